@@ -1,0 +1,76 @@
+# Test helpers shared by every folder.
+#
+# folivo_add_tests(<dir> LIBS <libs...>)
+#   Every <dir>/*_test.cpp becomes a GoogleTest program labelled "unit" (headless);
+#   every <dir>/*_guitest.cpp one labelled "gui" (needs a display: the test command
+#   runs those under xvfb-run). Tests run with FOLIVO_TESTDATA pointing at
+#   <dir>/testdata and a private FOLIVO_HOME, so no test touches the user's folder.
+#
+# folivo_add_benchmarks(<dir> LIBS <libs...>)
+#   Every <dir>/*_bench.cpp becomes a Google Benchmark program, built by the
+#   "bench" target and run by scripts/bench.
+
+if(NOT TARGET bench)
+    add_custom_target(bench)
+endif()
+
+function(folivo_add_tests dir)
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    if(NOT FOLIVO_BUILD_TESTS)
+        return()
+    endif()
+    file(GLOB unit_tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    file(GLOB gui_tests CONFIGURE_DEPENDS ${dir}/*_guitest.cpp)
+    foreach(src IN LISTS unit_tests gui_tests)
+        get_filename_component(name ${src} NAME_WE)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+        string(REPLACE "/" "_" prefix ${rel})
+        set(target ${prefix}_${name})
+        add_executable(${target} ${src})
+        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+        if(src IN_LIST gui_tests)
+            set(label gui)
+        else()
+            set(label unit)
+        endif()
+        add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES
+            LABELS ${label}
+            TIMEOUT 300
+            ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    endforeach()
+endfunction()
+
+function(folivo_add_benchmarks dir)
+    cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+    if(NOT FOLIVO_BUILD_BENCH)
+        return()
+    endif()
+    file(GLOB benches CONFIGURE_DEPENDS ${dir}/*_bench.cpp)
+    foreach(src IN LISTS benches)
+        get_filename_component(name ${src} NAME_WE)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+        string(REPLACE "/" "_" prefix ${rel})
+        set(target ${prefix}_${name})
+        add_executable(${target} EXCLUDE_FROM_ALL ${src})
+        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+        target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+        add_dependencies(bench ${target})
+    endforeach()
+endfunction()
+
+# folivo_add_fuzzer(<name> SOURCES <srcs...> LIBS <libs...>)
+#   A libFuzzer target, built only when the compiler is clang with FOLIVO_FUZZ=ON
+#   (scripts/fuzz configures such a build); CI does not run fuzzers.
+function(folivo_add_fuzzer name)
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT FOLIVO_FUZZ)
+        return()
+    endif()
+    add_executable(${name} ${F_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

@@ -1,0 +1,348 @@
+#include "platform/codepage/CodePage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+#include <memory>
+
+namespace plat
+{
+namespace
+{
+
+const char* IconvName(unsigned codePage)
+{
+    switch (codePage)
+    {
+    case kCodePageAnsi:
+    case kCodePageOem:
+    case kCodePageGbk:
+        return "CP936";
+    case kCodePageUtf16Le:
+        return "UTF-16LE";
+    case kCodePageUtf16Be:
+        return "UTF-16BE";
+    case kCodePageUtf8:
+        return "UTF-8";
+    default:
+        return nullptr;
+    }
+}
+
+// One converter per direction and thread: iconv descriptors keep shift state,
+// so they must not be shared between threads, and opening one is not cheap.
+class IconvCache
+{
+public:
+    ~IconvCache()
+    {
+        for (auto& [key, cd] : m_open)
+            iconv_close(cd);
+    }
+
+    iconv_t Get(const char* to, const char* from)
+    {
+        std::string key = std::string(to) + '<' + from;
+        auto it = m_open.find(key);
+        if (it != m_open.end())
+        {
+            iconv(it->second, nullptr, nullptr, nullptr, nullptr); // reset state
+            return it->second;
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return cd;
+        m_open.emplace(key, cd);
+        return cd;
+    }
+
+private:
+    std::map<std::string, iconv_t> m_open;
+};
+
+iconv_t Converter(const char* to, const char* from)
+{
+    thread_local IconvCache cache;
+    return cache.Get(to, from);
+}
+
+} // namespace
+
+std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage)
+{
+    if (bytes.empty())
+        return {};
+    if (codePage == kCodePageUtf8)
+        return Utf8ToWide(bytes);
+    if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be)
+        return Utf16BytesToWide(bytes, codePage == kCodePageUtf16Be);
+    const char* name = IconvName(codePage);
+    iconv_t cd = name ? Converter("WCHAR_T", name) : reinterpret_cast<iconv_t>(-1);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+    {
+        // An unknown code page: keep ASCII, substitute the rest.
+        std::wstring out;
+        for (unsigned char c : bytes)
+            out += c < 0x80 ? wchar_t(c) : kReplacementChar;
+        return out;
+    }
+
+    std::wstring out(bytes.size() + 1, L'\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* dst = reinterpret_cast<char*>(out.data());
+    size_t dstLeft = out.size() * sizeof(wchar_t);
+    while (inLeft > 0)
+    {
+        size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        if (r != size_t(-1))
+            break;
+        if (errno == E2BIG)
+        {
+            size_t used = out.size() * sizeof(wchar_t) - dstLeft;
+            out.resize(out.size() * 2);
+            dst = reinterpret_cast<char*>(out.data()) + used;
+            dstLeft = out.size() * sizeof(wchar_t) - used;
+            continue;
+        }
+        // EILSEQ or a sequence cut off at the end (EINVAL): substitute one byte.
+        if (dstLeft < sizeof(wchar_t))
+        {
+            size_t used = out.size() * sizeof(wchar_t) - dstLeft;
+            out.resize(out.size() * 2);
+            dst = reinterpret_cast<char*>(out.data()) + used;
+            dstLeft = out.size() * sizeof(wchar_t) - used;
+        }
+        wchar_t sub = kReplacementChar;
+        std::memcpy(dst, &sub, sizeof sub);
+        dst += sizeof(wchar_t);
+        dstLeft -= sizeof(wchar_t);
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize((out.size() * sizeof(wchar_t) - dstLeft) / sizeof(wchar_t));
+    return out;
+}
+
+std::string WideToMultiByte(std::wstring_view text, unsigned codePage, bool* usedDefault)
+{
+    if (usedDefault)
+        *usedDefault = false;
+    if (text.empty())
+        return {};
+    if (codePage == kCodePageUtf8)
+        return WideToUtf8(text);
+    if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be)
+        return WideToUtf16Bytes(text, codePage == kCodePageUtf16Be);
+
+    const char* name = IconvName(codePage);
+    iconv_t cd = name ? Converter(name, "WCHAR_T") : reinterpret_cast<iconv_t>(-1);
+    std::string out;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+    {
+        for (wchar_t c : text)
+        {
+            bool ascii = c >= 0 && c < 0x80;
+            out += ascii ? char(c) : '?';
+            if (!ascii && usedDefault)
+                *usedDefault = true;
+        }
+        return out;
+    }
+
+    out.resize(text.size() * 2 + 8);
+    char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(text.data()));
+    size_t inLeft = text.size() * sizeof(wchar_t);
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    auto grow = [&] {
+        size_t used = out.size() - dstLeft;
+        out.resize(out.size() * 2);
+        dst = out.data() + used;
+        dstLeft = out.size() - used;
+    };
+    while (inLeft > 0)
+    {
+        size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        if (r != size_t(-1))
+            break;
+        if (errno == E2BIG)
+        {
+            grow();
+            continue;
+        }
+        if (dstLeft < 1)
+            grow();
+        *dst++ = '?';
+        --dstLeft;
+        in += sizeof(wchar_t);
+        inLeft -= sizeof(wchar_t);
+        if (usedDefault)
+            *usedDefault = true;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+std::wstring Utf8ToWide(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n)
+    {
+        unsigned char c = bytes[i];
+        if (c < 0x80)
+        {
+            out += wchar_t(c);
+            ++i;
+            continue;
+        }
+        int extra;
+        char32_t value;
+        char32_t min;
+        if (c >= 0xC2 && c <= 0xDF)
+            extra = 1, value = c & 0x1F, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            extra = 2, value = c & 0x0F, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3, value = c & 0x07, min = 0x10000;
+        else
+        {
+            out += kReplacementChar;
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        for (; j <= i + extra; ++j)
+        {
+            if (j >= n || (static_cast<unsigned char>(bytes[j]) & 0xC0) != 0x80)
+                break;
+            value = (value << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
+        }
+        if (j != i + extra + 1 || value < min || value > 0x10FFFF ||
+            (value >= 0xD800 && value <= 0xDFFF))
+        {
+            out += kReplacementChar;
+            i = j > i + 1 ? j : i + 1;
+            continue;
+        }
+        out += wchar_t(value);
+        i = j;
+    }
+    return out;
+}
+
+std::string WideToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text)
+    {
+        char32_t c = static_cast<char32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = kReplacementChar;
+        if (c < 0x80)
+            out += char(c);
+        else if (c < 0x800)
+        {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string WideToUtf16(std::wstring_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text)
+    {
+        char32_t c = static_cast<char32_t>(wc);
+        if (c > 0x10FFFF)
+            c = kReplacementChar;
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        }
+        else
+            out += char16_t(c);
+    }
+    return out;
+}
+
+std::wstring Utf16ToWide(std::u16string_view units)
+{
+    std::wstring out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
+        {
+            out += wchar_t(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        }
+        else if (u >= 0xD800 && u <= 0xDFFF)
+            out += kReplacementChar;
+        else
+            out += wchar_t(u);
+    }
+    return out;
+}
+
+std::string WideToUtf16Bytes(std::wstring_view text, bool bigEndian)
+{
+    std::u16string units = WideToUtf16(text);
+    std::string out(units.size() * 2, '\0');
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        char hi = char(units[i] >> 8), lo = char(units[i] & 0xFF);
+        out[2 * i] = bigEndian ? hi : lo;
+        out[2 * i + 1] = bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+std::wstring Utf16BytesToWide(std::string_view bytes, bool bigEndian)
+{
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+        auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
+    }
+    return Utf16ToWide(units);
+}
+
+size_t Utf16Length(std::wstring_view text)
+{
+    size_t n = 0;
+    for (wchar_t c : text)
+        n += (static_cast<char32_t>(c) >= 0x10000 && static_cast<char32_t>(c) <= 0x10FFFF) ? 2 : 1;
+    return n;
+}
+
+} // namespace plat

@@ -1,0 +1,51 @@
+// Conversions between wide text (wchar_t is 32-bit here: one element per code
+// point), UTF-8, UTF-16 and the "ANSI" code page, which is CP936 (GBK).
+//
+// Every conversion substitutes what it cannot convert and never throws:
+// undecodable bytes become U+FFFD, characters a narrow code page cannot hold
+// become '?'. Any thread may call any function here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat
+{
+
+// Code page numbers as the rest of the system passes them around.
+enum CodePage : unsigned
+{
+    kCodePageAnsi = 0,  // the system's ANSI code page: CP936
+    kCodePageOem = 1,   // the OEM code page; also CP936 here
+    kCodePageGbk = 936,
+    kCodePageUtf16Le = 1200,
+    kCodePageUtf16Be = 1201,
+    kCodePageUtf8 = 65001,
+};
+
+constexpr wchar_t kReplacementChar = 0xFFFD;
+
+// Bytes in `codePage` to wide text.
+std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage);
+// Wide text to bytes in `codePage`; `usedDefault` (optional) tells whether a
+// character had to be substituted.
+std::string WideToMultiByte(std::wstring_view text, unsigned codePage,
+                            bool* usedDefault = nullptr);
+
+// UTF-8 with substitution (an invalid sequence becomes one U+FFFD).
+std::wstring Utf8ToWide(std::string_view bytes);
+std::string WideToUtf8(std::wstring_view text);
+
+// UTF-16 as bytes, little- or big-endian, without a byte-order mark. Characters
+// outside the BMP become surrogate pairs; lone surrogates on the way in become
+// U+FFFD, and an odd trailing byte is dropped.
+std::string WideToUtf16Bytes(std::wstring_view text, bool bigEndian = false);
+std::wstring Utf16BytesToWide(std::string_view bytes, bool bigEndian = false);
+// The same over 16-bit units.
+std::u16string WideToUtf16(std::wstring_view text);
+std::wstring Utf16ToWide(std::u16string_view units);
+
+// Number of UTF-16 code units `text` takes (characters outside the BMP count 2).
+size_t Utf16Length(std::wstring_view text);
+
+} // namespace plat
