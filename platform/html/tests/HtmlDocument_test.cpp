@@ -1,0 +1,132 @@
+#include "platform/html/HtmlDocument.h"
+#include "platform/codepage/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using plat::html::Document;
+
+namespace
+{
+
+std::wstring Fixture(const char* name)
+{
+    return plat::Utf8ToWide(std::string(std::getenv("FOLIVO_TESTDATA")) + "/" + name);
+}
+
+std::unique_ptr<Document> Parse(const std::string& html)
+{
+    return Document::FromBytes(html, L"http://example.com/dir/page.htm");
+}
+
+TEST(HtmlDocument, ReadsEachEncodingOfPageFiles)
+{
+    struct Case
+    {
+        const char* file;
+        std::wstring charset;
+        std::wstring text;
+    } cases[] = {
+        {"gbk-meta.htm", L"gbk", L"中文 text"},
+        {"utf16le-bom.htm", L"unicode", L"第一段\r\n第二行\r\n\U0001F600 emoji"},
+        {"utf8-nometa.htm", L"utf-8", L"中文 UTF-8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::wstring error;
+        auto doc = Document::LoadFile(Fixture(c.file), &error);
+        ASSERT_TRUE(doc) << plat::WideToUtf8(error);
+        EXPECT_EQ(doc->Charset(), c.charset);
+        EXPECT_EQ(doc->Body().InnerText(), c.text);
+    }
+    EXPECT_FALSE(Document::LoadFile(Fixture("missing.htm")));
+}
+
+TEST(HtmlDocument, SerialisesWithUpperCaseTags)
+{
+    auto doc = Parse("<html><head><title>t</title></head><body><div class=a id=\"x y\">a<br>b"
+                     "<img src=\"p.gif\" alt=\"\"></div><!-- c --></body></html>");
+    EXPECT_EQ(doc->DocumentElement().OuterHtml(),
+              L"<HTML>\r\n<HEAD>\r\n<TITLE>t</TITLE></HEAD>\r\n<BODY>\r\n<DIV class=a id=\"x y\">a<BR>b"
+              L"<IMG src=\"p.gif\" alt=\"\"></DIV><!-- c --></BODY></HTML>");
+    // Reading back what was written changes nothing: line starts don't pile up.
+    auto again = Parse(plat::WideToUtf8(doc->DocumentElement().OuterHtml()));
+    EXPECT_EQ(again->DocumentElement().OuterHtml(), doc->DocumentElement().OuterHtml());
+    EXPECT_EQ(doc->Body().InnerHtml().find(L"<DIV"), 0u);
+}
+
+TEST(HtmlDocument, BrokenMarkupStillGivesABody)
+{
+    auto doc = Document::LoadFile(Fixture("broken.htm"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Body().InnerText(), L"one\r\n\r\ntwo\r\n\r\nbold both italic\r\na\tb\r\ntrailing &  x");
+    EXPECT_EQ(doc->ByTagName(L"TD").size(), 2u);
+}
+
+TEST(HtmlDocument, ScriptsNeverRunAndGiveNoText)
+{
+    auto doc = Document::LoadFile(Fixture("scripts.htm"));
+    ASSERT_TRUE(doc);
+    std::wstring text = doc->Body().InnerText();
+    EXPECT_EQ(text.find(L"injected"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"alert"), std::wstring::npos);
+    EXPECT_NE(text.find(L"visible"), std::wstring::npos);
+    auto links = doc->LinkAddresses();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_NE(links[0].find(L"/tests/testdata/sub/page.htm"), std::wstring::npos);
+    EXPECT_EQ(links[0].rfind(L"file:///", 0), 0u);
+    EXPECT_EQ(links[1], L"http://example.com/abs");
+    ASSERT_EQ(doc->Images().size(), 1u);
+    EXPECT_EQ(doc->Images()[0].GetAttribute(L"src"), L"pic.gif");
+}
+
+TEST(HtmlDocument, LinksResolveAgainstTheBase)
+{
+    auto doc = Parse("<a href=\"a.htm\">1</a><a href=\"../b.htm\">2</a><a href=\" /c \">3</a>"
+                     "<a href=\"#top\">4</a><area href=\"//other.org/d\">");
+    auto links = doc->LinkAddresses();
+    ASSERT_EQ(links.size(), 5u);
+    EXPECT_EQ(links[0], L"http://example.com/dir/a.htm");
+    EXPECT_EQ(links[1], L"http://example.com/b.htm");
+    EXPECT_EQ(links[2], L"http://example.com/c");
+    EXPECT_EQ(links[3], L"http://example.com/dir/page.htm#top");
+    EXPECT_EQ(links[4], L"http://other.org/d");
+    auto based = Parse("<head><base href=\"http://b.net/x/\"></head><a href=\"y\">y</a>");
+    EXPECT_EQ(based->LinkAddresses().at(0), L"http://b.net/x/y");
+}
+
+TEST(HtmlDocument, EditsAttributesStylesAndContent)
+{
+    auto doc = Parse("<body><p style=\"color:red\">a<font style=\"folivo:true\">b<i>c</i></font>d</p></body>");
+    auto fonts = doc->ByTagName(L"FONT");
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0].StyleCssText(), L"folivo:true");
+    fonts[0].Remove(false); // unwrap: the content stays
+    EXPECT_EQ(doc->Body().InnerHtml(), L"<P style=\"color:red\">ab<I>c</I>d</P>");
+
+    auto p = doc->ByTagName(L"P")[0];
+    p.SetStyleCssText(L"");
+    p.SetAttribute(L"align", L"center");
+    EXPECT_TRUE(p.SetInnerHtml(L"<b>x</b><br>中"));
+    EXPECT_EQ(p.OuterHtml(), L"<P align=center><B>x</B><BR>中</P>");
+    p.SetInnerText(L"1\r\n2");
+    EXPECT_EQ(p.InnerHtml(), L"1<BR>2");
+    EXPECT_FALSE(doc->Images().size());
+    EXPECT_TRUE(doc->Body().SetInnerHtml(L"<p>new</p>&lt;tag&gt; &amp; \u00A0"));
+    EXPECT_EQ(doc->Body().InnerHtml(), L"<P>new</P>&lt;tag&gt; &amp; &nbsp;");
+    doc->ByTagName(L"P")[0].Remove();
+    EXPECT_EQ(doc->Body().InnerText(), L"<tag> &");
+}
+
+TEST(HtmlDocument, OnlyHttpAddressesAreFetched)
+{
+    std::wstring error;
+    EXPECT_FALSE(Document::LoadUrl(L"file:///etc/passwd", {}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Document::LoadUrl(L"ftp://example.com/x", {}, &error));
+}
+
+} // namespace
