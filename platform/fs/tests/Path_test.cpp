@@ -1,0 +1,258 @@
+#include "platform/fs/Path.h"
+
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/AppDir.h"
+#include "platform/fs/tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct TextCase
+{
+    const wchar_t* input;
+    const wchar_t* expected;
+};
+
+// Runs `function` over the table; each case shows its input on failure.
+template <typename Function>
+void ExpectEach(std::initializer_list<TextCase> cases, Function function)
+{
+    for (const TextCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "input: \"" << plat::WideToUtf8(c.input) << "\"");
+        EXPECT_EQ(function(c.input), std::wstring(c.expected));
+    }
+}
+
+TEST(PathTest, NormalizePathAcceptsBothSeparators)
+{
+    ExpectEach(
+        {
+            {L"", L""},
+            {L".", L"."},
+            {L"./", L"."},
+            {L".//information.ini", L"information.ini"},
+            {L".\\chm\\", L"chm/"},
+            {L".//chm//", L"chm/"},
+            {L"current_data\\12.htm", L"current_data/12.htm"},
+            {L"a\\/\\/b", L"a/b"},
+            {L"/home//u/./x", L"/home/u/x"},
+            {L"\\\\server\\share", L"/server/share"},
+            {L"/", L"/"},
+            {L"//", L"/"},
+            {L"a/.", L"a/"},
+            {L"../a/../b", L"../a/../b"},
+            {L"书籍\\第一章.htm", L"书籍/第一章.htm"},
+        },
+        [](const wchar_t* in) { return plat::NormalizePath(in); });
+}
+
+TEST(PathTest, ToForwardSlashesChangesOnlySeparators)
+{
+    ExpectEach({{L".\\a\\\\b", L"./a//b"}, {L"", L""}, {L"a b/c", L"a b/c"}},
+               [](const wchar_t* in) { return plat::ToForwardSlashes(in); });
+}
+
+TEST(PathTest, JoinPathPutsOneSeparatorBetween)
+{
+    struct Case
+    {
+        const wchar_t* base;
+        const wchar_t* rest;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"/home/u/Folivo", L"current_data", L"/home/u/Folivo/current_data"},
+        {L"/home/u/Folivo/", L"\\current_data\\", L"/home/u/Folivo/current_data/"},
+        {L"/home/u/Folivo", L"/html/0.gif", L"/home/u/Folivo/html/0.gif"},
+        {L"/home/u/Folivo", L".//chm//", L"/home/u/Folivo/chm/"},
+        {L"", L"a\\b", L"a/b"},
+        {L"a\\", L"", L"a/"},
+        {L"", L"", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(std::wstring(c.base) + L" + " + c.rest));
+        EXPECT_EQ(plat::JoinPath(c.base, c.rest), c.expected);
+    }
+}
+
+TEST(PathTest, PartsOfAPath)
+{
+    struct Case
+    {
+        const wchar_t* path;
+        const wchar_t* parent;
+        const wchar_t* name;
+        const wchar_t* extension;
+    };
+    const Case cases[] = {
+        {L"a/b/c.htm", L"a/b", L"c.htm", L".htm"},
+        {L"C:\\book\\word_temp\\3.htm", L"C:/book/word_temp", L"3.htm", L".htm"},
+        {L"a\\b/", L"a", L"", L""},
+        {L"/c", L"/", L"c", L""},
+        {L"//c", L"/", L"c", L""},
+        {L"c.htm", L"", L"c.htm", L".htm"},
+        {L"", L"", L"", L""},
+        {L"/", L"/", L"", L""},
+        {L"a.d/b", L"a.d", L"b", L""},
+        {L"x/archive.tar.gz", L"x", L"archive.tar.gz", L".gz"},
+        {L"x/.profile", L"x", L".profile", L".profile"},
+        {L"x/name.", L"x", L"name.", L"."},
+        {L"书/封面.JPG", L"书", L"封面.JPG", L".JPG"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.path));
+        EXPECT_EQ(plat::ParentFolder(c.path), c.parent);
+        EXPECT_EQ(plat::FileName(c.path), c.name);
+        EXPECT_EQ(plat::FileExtension(c.path), c.extension);
+    }
+}
+
+TEST(PathTest, HasExtensionIgnoresCaseAndTheDot)
+{
+    struct Case
+    {
+        const wchar_t* path;
+        const wchar_t* extension;
+        bool expected;
+    };
+    const Case cases[] = {
+        {L"a.HTM", L"htm", true},        {L"a.htm", L".HTM", true},
+        {L"a.html", L".htm", false},     {L"a.htm", L".html", false},
+        {L"a.htm.txt", L".htm", false},  {L"a", L"", true},
+        {L"a", L".htm", false},          {L"a.umd", L"", false},
+        {L"dir.jar\\a", L".jar", false}, {L"书.Jar", L"jar", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(std::wstring(c.path) + L" ~ " + c.extension));
+        EXPECT_EQ(plat::HasExtension(c.path, c.extension), c.expected);
+    }
+}
+
+TEST(PathTest, Utf8Validation)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ascii", "abc", true},
+        {"chinese", "\xE4\xB8\xAD\xE6\x96\x87", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"largest", "\xF4\x8F\xBF\xBF", true},
+        {"gbk", "\xD6\xD0\xCE\xC4", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above the last code point", "\xF4\x90\x80\x80", false},
+        {"cut short", "\xE4\xB8", false},
+        {"stray continuation", "a\x80", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plat::IsValidUtf8(c.bytes), c.valid);
+    }
+    EXPECT_EQ(plat::DecodeUtf8OrGbk("\xD6\xD0\xCE\xC4"), L"中文");
+    EXPECT_EQ(plat::DecodeUtf8OrGbk("\xE4\xB8\xAD\xE6\x96\x87"), L"中文");
+}
+
+TEST(PathTest, FilesystemPathsAreUtf8OnDisk)
+{
+    TempFolder temp;
+    const std::wstring name = L"第一章 (草稿).htm";
+    fs::path onDisk = temp / plat::ToFsPath(L"书籍\\" + name);
+    EXPECT_EQ(onDisk.filename().string(), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0 (\xE8\x8D\x89"
+                                          "\xE7\xA8\xBF).htm");
+    fs::create_directories(onDisk.parent_path());
+    std::ofstream(onDisk) << "x";
+    ASSERT_TRUE(fs::exists(onDisk));
+
+    std::wstring back = plat::FromFsPath(onDisk);
+    EXPECT_EQ(plat::FileName(back), name);
+    EXPECT_EQ(plat::ToFsPath(back), onDisk);
+
+    // A name unpacked from an old archive in GBK still reads as Chinese.
+    EXPECT_EQ(plat::FromFsPath(fs::path("/x/\xD6\xD0\xCE\xC4.txt")), L"/x/中文.txt");
+}
+
+TEST(PathTest, PathToFileUrlEscapesWhatMust)
+{
+    ExpectEach(
+        {
+            {L"/home/u/Folivo/current_data/12.htm", L"file:///home/u/Folivo/current_data/12.htm"},
+            {L"\\home\\u\\a.htm", L"file:///home/u/a.htm"},
+            {L"//home//u/./a.htm", L"file:///home/u/a.htm"},
+            {L"/home/张三/书籍/封面.jpg", L"file:///home/张三/书籍/封面.jpg"},
+            {L"/a b/c%d#e?f.htm", L"file:///a%20b/c%25d%23e%3Ff.htm"},
+            {L"/a/[1]{2}.jpg", L"file:///a/%5B1%5D%7B2%7D.jpg"},
+            {L"/a/\"q\"<x>`|^.htm", L"file:///a/%22q%22%3Cx%3E%60%7C%5E.htm"},
+            {L"/a/\t.htm", L"file:///a/%09.htm"},
+            {L"/a/b&c=d;e,f+g~h!'()*@$.htm", L"file:///a/b&c=d;e,f+g~h!'()*@$.htm"},
+        },
+        [](const wchar_t* in) { return plat::PathToFileUrl(in); });
+}
+
+TEST(PathTest, PathToFileUrlTakesRelativePathsInTheProgramFolder)
+{
+    const std::wstring home = plat::FromFsPath(plat::ProgramDir());
+    EXPECT_EQ(plat::PathToFileUrl(L"./current_data/12.htm"),
+              plat::PathToFileUrl(home + L"/current_data/12.htm"));
+    EXPECT_EQ(plat::PathToFileUrl(L"html\\0.gif"), plat::PathToFileUrl(home + L"/html/0.gif"));
+}
+
+TEST(PathTest, FileUrlToPathAcceptsEveryCommonForm)
+{
+    ExpectEach(
+        {
+            {L"file:///home/u/a.htm", L"/home/u/a.htm"},
+            {L"FILE:///home/u/a.htm", L"/home/u/a.htm"},
+            {L"file://home/u/a.htm", L"/home/u/a.htm"},
+            {L"file:/home/u/a.htm", L"/home/u/a.htm"},
+            {L"file:////home/u/a.htm", L"/home/u/a.htm"},
+            {L"file://localhost/home/u/a.htm", L"/home/u/a.htm"},
+            {L"file:///home\\u\\current_data\\1.htm", L"/home/u/current_data/1.htm"},
+            {L"file:\\\\\\home\\u\\a.htm", L"/home/u/a.htm"},
+            {L"file:///a%20b/c%25d%23e%3Ff.htm", L"/a b/c%d#e?f.htm"},
+            {L"file:///home/%E5%BC%A0%E4%B8%89/a.htm", L"/home/张三/a.htm"},
+            {L"file:///home/%D5%C5%C8%FD/a.htm", L"/home/张三/a.htm"},
+            {L"file:///home/张三/a%20b.htm", L"/home/张三/a b.htm"},
+            {L"file:///a/1.htm#chapter2", L"/a/1.htm"},
+            {L"file:///a/1.htm?x=1", L"/a/1.htm"},
+            {L"file:///a/bad%zz%4.htm", L"/a/bad%zz%4.htm"},
+            {L"file:///a/cut%00.jpg", L"/a/cut%00.jpg"},
+            {L"file:", L"/"},
+            {L"/home/u/a.htm", L"/home/u/a.htm"},
+            {L".\\current_data\\1.htm", L"current_data/1.htm"},
+        },
+        [](const wchar_t* in) { return plat::FileUrlToPath(in); });
+}
+
+TEST(PathTest, FileUrlsRoundTrip)
+{
+    const wchar_t* paths[] = {
+        L"/home/u/Folivo/current_data/12.htm",
+        L"/home/张三/我的 书/第1章 [草稿] {v2} 100%.htm",
+        L"/a/#?%&=+;@$!~'\"<>`|^\t.htm",
+        L"/a/😀.htm",
+    };
+    for (const wchar_t* path : paths)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(path));
+        EXPECT_EQ(plat::FileUrlToPath(plat::PathToFileUrl(path)), path);
+    }
+}
+
+} // namespace
