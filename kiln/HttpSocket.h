@@ -1,0 +1,104 @@
+// MHttpSocket: Kiln's HTTP client. It sends one POST request with a body to an
+// http or https address and hands what comes back to virtual operations that a
+// subclass overrides: the body in chunks, the first Set-Cookie value, failures.
+//
+// Underneath is libcurl, one easy handle per request. The process-wide
+// "session" (Init2 / closeSession) carries the user agent and one cookie store
+// that every request of the session shares, so a login cookie set by one reply
+// goes out with the later requests. https addresses are verified (certificate
+// chain and host name); proxies come from the environment (http_proxy,
+// https_proxy, no_proxy).
+//
+// Error codes handed to OnError and kept as the last error are libcurl's
+// CURLcode values.
+//
+// Threads: Init2 and closeSession may be called from any thread, also at the
+// same time. One object carries one request at a time and must not be used by
+// two threads at once; different objects may post on different threads
+// together. The virtual operations run on the thread that called Post_M or
+// Post_binary, before it returns.
+#pragma once
+
+#include "kiln/StdStr.h"
+
+#include <cstdint>
+#include <memory>
+
+struct MHttpSession;
+
+class MHttpSocket
+{
+public:
+    MHttpSocket();
+    // A copy takes the settings and the last status and error, never the
+    // source's open request: that stays with the source.
+    MHttpSocket(const MHttpSocket& other);
+    MHttpSocket& operator=(const MHttpSocket& other);
+    virtual ~MHttpSocket();
+
+    // A failed response wait or body read (and a refused TLS handshake).
+    virtual void OnError(unsigned long error);
+    // Closes the request. A subclass that overrides it takes over the closing.
+    // Called from inside one of the other operations, it only marks the request
+    // for closing: the transfer stops and the handle goes when Post_M returns.
+    virtual void OnClose();
+    // A piece of the body of Post_M: at most 500,000 bytes, followed by a 0
+    // byte that length does not count.
+    virtual void OnReceiveData(char* data, int length);
+    // The value of the reply's first Set-Cookie header (Post_M with keepOpen
+    // only), terminated; length is its size in bytes (characters times
+    // sizeof(wchar_t)).
+    virtual void OnReceiveHeader(const wchar_t* text, int length);
+    // A piece of the body of Post_binary, as it arrived, followed by a 0 byte.
+    virtual void OnReceiveBINData(unsigned char* data, int length);
+
+    // Opens the process-wide session unless one is open; the agent of a later
+    // call is ignored. async is accepted and ignored: every request is
+    // synchronous. Nonzero when a session is open afterwards.
+    int Init2(const wchar_t* agent, int async);
+    // Closes the process-wide session and forgets its cookies; posts fail
+    // until Init2 opens a new one. Requests still open keep their old session
+    // until they are closed. Returns 1.
+    int closeSession();
+
+    // Extra request headers, several separated by CR LF, sent with every later
+    // request of this object. Empty lines are skipped.
+    void SetHeader(const wchar_t* text);
+    // Longest wait for data from the server, in milliseconds, rounded up to
+    // whole seconds; 0 or less waits without limit. 30,000 by default.
+    void SetTimeout(int ms);
+
+    // POSTs length bytes of data to url (http or https), on port when it is 1
+    // or more, else on the address's own port. Nonzero when the exchange ran to
+    // its end. With keepOpen the request stays open until OnClose, the next
+    // request or the destructor; otherwise OnClose is called before returning.
+    int Post_M(const wchar_t* url, const void* data, int length, int port, bool keepOpen);
+    // The same, but the body goes to OnReceiveBINData and no cookie is read.
+    int Post_binary(const wchar_t* url, const void* data, int length, int port, bool keepOpen);
+
+    // The status code of the last response as text ("200"); empty when none
+    // was read. Never the body.
+    CStdStr<char> GetHttpStatus_Binary() const;
+
+protected:
+    int m_nTimeout;
+    void* m_hRequest; // the libcurl easy handle of the current request, or null
+    CStdStr<wchar_t> m_strHeader;
+    CStdStr<char> m_strStatus;
+    std::uint32_t m_dwLastError; // CURLcode of the last failure that records one
+
+private:
+    struct CExchange;
+
+    int Post(const wchar_t* url, const void* data, int length, int port, bool keepOpen,
+             bool binary);
+    void CloseHandles();
+
+    // The session the open request was made in; it lives as long as the
+    // request, also after closeSession.
+    std::shared_ptr<MHttpSession> m_pRequestSession;
+    bool m_bInTransfer;
+    bool m_bClosePending;
+
+    static std::shared_ptr<MHttpSession> m_hSession;
+};

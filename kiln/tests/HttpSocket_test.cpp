@@ -1,0 +1,745 @@
+#include "kiln/HttpSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------
+// A loopback HTTP/1.1 server: one connection at a time, each answered with the
+// next scripted reply (raw bytes) and then closed.
+
+struct CSeenRequest
+{
+    std::string raw;
+    std::string requestLine;
+    std::vector<std::string> headers;
+    std::string body;
+
+    static bool NameIs(const std::string& line, const std::string& name)
+    {
+        if (line.size() <= name.size() || line[name.size()] != ':')
+            return false;
+        return strncasecmp(line.c_str(), name.c_str(), name.size()) == 0;
+    }
+    int Count(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& line : headers)
+            n += NameIs(line, name) ? 1 : 0;
+        return n;
+    }
+    // The value of the first header of that name, or "<none>".
+    std::string Header(const std::string& name) const
+    {
+        for (const std::string& line : headers)
+        {
+            if (NameIs(line, name))
+            {
+                size_t first = line.find_first_not_of(' ', name.size() + 1);
+                return first == std::string::npos ? std::string() : line.substr(first);
+            }
+        }
+        return "<none>";
+    }
+};
+
+std::string Reply(const std::string& status, const std::string& body,
+                  const std::string& extraHeaders = "")
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+           extraHeaders + "Connection: close\r\n\r\n" + body;
+}
+
+const std::string kHang = "(hang)"; // read the request and never answer
+
+class CLoopbackServer
+{
+public:
+    CLoopbackServer()
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(m_listen, 8) != 0)
+        {
+            ADD_FAILURE() << "loopback server: " << std::strerror(errno);
+            return;
+        }
+        socklen_t len = sizeof addr;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CLoopbackServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listen >= 0)
+            close(m_listen);
+    }
+    CLoopbackServer(const CLoopbackServer&) = delete;
+    CLoopbackServer& operator=(const CLoopbackServer&) = delete;
+
+    int Port() const { return m_port; }
+    std::wstring Url(const std::string& path, int port = 0) const
+    {
+        std::string url = "http://127.0.0.1:" + std::to_string(port ? port : m_port) + path;
+        return std::wstring(url.begin(), url.end());
+    }
+    void Script(const std::string& reply)
+    {
+        std::lock_guard lock(m_lock);
+        m_replies.push_back(reply);
+    }
+    std::vector<CSeenRequest> Requests()
+    {
+        std::lock_guard lock(m_lock);
+        return m_seen;
+    }
+    int Connections() const { return m_connections; }
+
+private:
+    void Run()
+    {
+        while (!m_stop)
+        {
+            pollfd p{m_listen, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            m_connections++;
+            Serve(fd);
+            close(fd);
+        }
+    }
+
+    // Waits for input on fd for at most ms, giving up early when stopping.
+    bool WaitReadable(int fd, int ms)
+    {
+        auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!m_stop && Clock::now() < end)
+        {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    void Serve(int fd)
+    {
+        CSeenRequest seen;
+        std::string& raw = seen.raw;
+        size_t headerEnd = std::string::npos;
+        size_t wanted = std::string::npos;
+        char buf[65536];
+        while (WaitReadable(fd, 5000))
+        {
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            raw.append(buf, static_cast<size_t>(n));
+            if (!raw.empty() && (raw[0] < 'A' || raw[0] > 'Z'))
+                break; // not HTTP (a TLS handshake): answer what we have
+            if (headerEnd == std::string::npos &&
+                (headerEnd = raw.find("\r\n\r\n")) != std::string::npos)
+            {
+                size_t pos = raw.find("\r\n");
+                seen.requestLine = raw.substr(0, pos);
+                while (pos < headerEnd)
+                {
+                    size_t next = raw.find("\r\n", pos + 2);
+                    seen.headers.push_back(raw.substr(pos + 2, next - pos - 2));
+                    pos = next;
+                }
+                std::string length = seen.Header("Content-Length");
+                wanted = headerEnd + 4 + (length == "<none>" ? 0 : std::stoul(length));
+            }
+            if (wanted != std::string::npos && raw.size() >= wanted)
+                break;
+        }
+        if (headerEnd != std::string::npos)
+            seen.body = raw.substr(headerEnd + 4);
+        std::string reply = Reply("200 OK", "");
+        {
+            std::lock_guard lock(m_lock);
+            m_seen.push_back(seen);
+            if (!m_replies.empty())
+            {
+                reply = m_replies.front();
+                m_replies.pop_front();
+            }
+        }
+        if (reply == kHang)
+        {
+            // Until the client gives up (or the test ends).
+            while (WaitReadable(fd, 10000) && recv(fd, buf, sizeof buf, 0) > 0)
+            {
+            }
+            return;
+        }
+        size_t sentBytes = 0;
+        while (sentBytes < reply.size())
+        {
+            ssize_t n = send(fd, reply.data() + sentBytes, reply.size() - sentBytes, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sentBytes += static_cast<size_t>(n);
+        }
+        // Half-close and let the client finish reading, so it sees a clean end.
+        shutdown(fd, SHUT_WR);
+        while (WaitReadable(fd, 2000) && recv(fd, buf, sizeof buf, 0) > 0)
+        {
+        }
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::mutex m_lock;
+    std::deque<std::string> m_replies;
+    std::vector<CSeenRequest> m_seen;
+};
+
+// A port nothing listens on: a socket bound to it but not listening, so the
+// kernel refuses connections and no other program can take the port meanwhile.
+class CClosedPort
+{
+public:
+    CClosedPort()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+    }
+    ~CClosedPort() { close(m_fd); }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// ---------------------------------------------------------------------------
+// A socket that records every callback.
+
+class CRecordingSocket : public MHttpSocket
+{
+public:
+    void OnError(unsigned long error) override { errors.push_back(error); }
+    void OnClose() override
+    {
+        closes++;
+        MHttpSocket::OnClose();
+    }
+    void OnReceiveData(char* data, int length) override
+    {
+        chunks.emplace_back(data, static_cast<size_t>(length));
+        allTerminated = allTerminated && data[length] == 0;
+        if (closeInData)
+            OnClose();
+    }
+    void OnReceiveHeader(const wchar_t* text, int length) override
+    {
+        cookies.emplace_back(text);
+        cookieLengths.push_back(length);
+    }
+    void OnReceiveBINData(unsigned char* data, int length) override
+    {
+        binChunks.emplace_back(reinterpret_cast<char*>(data), static_cast<size_t>(length));
+        allTerminated = allTerminated && data[length] == 0;
+    }
+
+    bool IsOpen() const { return m_hRequest != nullptr; }
+    std::uint32_t LastError() const { return m_dwLastError; }
+    std::string Body() const
+    {
+        std::string all;
+        for (const std::string& c : chunks)
+            all += c;
+        return all;
+    }
+
+    std::vector<unsigned long> errors;
+    int closes = 0;
+    std::vector<std::string> chunks;
+    std::vector<std::string> binChunks;
+    std::vector<std::wstring> cookies;
+    std::vector<int> cookieLengths;
+    bool allTerminated = true;
+    bool closeInData = false;
+};
+
+int Post(MHttpSocket& socket, const std::wstring& url, const std::string& body = "x", int port = 0,
+         bool keepOpen = false)
+{
+    return socket.Post_M(url.c_str(), body.data(), static_cast<int>(body.size()), port, keepOpen);
+}
+
+class HttpSocketTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The tests talk to loopback servers only; a proxy of the machine
+        // running them must not get in between.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                 "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+            unsetenv(name);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(MHttpSocket().Init2(L"Folivo", 0), 0);
+        m_socket.SetTimeout(5000);
+    }
+
+    CLoopbackServer m_server;
+    CRecordingSocket m_socket;
+};
+
+// ---------------------------------------------------------------------------
+
+TEST_F(HttpSocketTest, PostsBodyAndHeadersAndDeliversReply)
+{
+    m_server.Script(Reply("200 OK", "<r>ok</r>"));
+    m_socket.SetHeader(L"Content-Type: application/x-www-form-urlencoded\r\n\r\n"
+                       L"Accept-Language: zh-cn\r\nCache-Control: no-cache");
+    const std::string body("<req>\0\xE4\xB8\xAD</req>", 12);
+
+    EXPECT_NE(Post(m_socket, m_server.Url("/a/b?c=1#part"), body), 0);
+
+    auto seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    const CSeenRequest& r = seen[0];
+    EXPECT_EQ(r.requestLine, "POST /a/b?c=1 HTTP/1.1");
+    EXPECT_EQ(r.body, body);
+    EXPECT_EQ(r.Header("Content-Length"), "12");
+    EXPECT_EQ(r.Count("Content-Type"), 1);
+    EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.Header("Accept-Language"), "zh-cn");
+    EXPECT_EQ(r.Header("Cache-Control"), "no-cache");
+    EXPECT_EQ(r.Header("Accept"), "image/*, text/*, application/*, */*");
+    EXPECT_EQ(r.Header("User-Agent"), "Folivo");
+    EXPECT_EQ(r.Count("Expect"), 0);
+
+    EXPECT_EQ(m_socket.Body(), "<r>ok</r>");
+    EXPECT_TRUE(m_socket.allTerminated);
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "200");
+    EXPECT_TRUE(m_socket.errors.empty());
+    EXPECT_EQ(m_socket.closes, 1);
+    EXPECT_FALSE(m_socket.IsOpen());
+}
+
+TEST_F(HttpSocketTest, AddsNoContentTypeOfItsOwn)
+{
+    EXPECT_NE(Post(m_socket, m_server.Url("/")), 0);
+    auto seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Count("Content-Type"), 0);
+    EXPECT_EQ(seen[0].body, "x");
+}
+
+TEST_F(HttpSocketTest, PortArgumentOverridesTheAddressPort)
+{
+    CClosedPort closed;
+    const int open = m_server.Port();
+    struct Case
+    {
+        const char* name;
+        int urlPort;
+        int argument;
+        bool reaches;
+    } cases[] = {
+        {"address port, argument 0", open, 0, true},
+        {"address port, negative argument", open, -5, true},
+        {"argument overrides a closed address port", closed.Port(), open, true},
+        {"argument overrides an open address port", open, closed.Port(), false},
+    };
+    int connections = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRecordingSocket socket;
+        int result = Post(socket, m_server.Url("/p", c.urlPort), "x", c.argument);
+        EXPECT_EQ(result != 0, c.reaches);
+        connections += c.reaches ? 1 : 0;
+        EXPECT_EQ(static_cast<int>(m_server.Requests().size()), connections);
+        EXPECT_EQ(socket.GetHttpStatus_Binary(), c.reaches ? "200" : "");
+    }
+}
+
+TEST_F(HttpSocketTest, LargeBodyArrivesInTerminatedChunksOfAtMost500000Bytes)
+{
+    std::string body(1200000, '\0');
+    for (size_t i = 0; i < body.size(); i++)
+        body[i] = static_cast<char>('a' + i % 26);
+    m_server.Script(Reply("200 OK", body));
+
+    EXPECT_NE(Post(m_socket, m_server.Url("/big")), 0);
+
+    EXPECT_GE(m_socket.chunks.size(), 3u);
+    for (const std::string& chunk : m_socket.chunks)
+        EXPECT_LE(chunk.size(), 500000u);
+    EXPECT_TRUE(m_socket.allTerminated);
+    EXPECT_TRUE(m_socket.Body() == body);
+    EXPECT_TRUE(m_socket.errors.empty());
+}
+
+TEST_F(HttpSocketTest, EmptyBodySucceedsWithoutData)
+{
+    m_server.Script(Reply("200 OK", ""));
+    EXPECT_NE(Post(m_socket, m_server.Url("/empty")), 0);
+    EXPECT_TRUE(m_socket.chunks.empty());
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "200");
+}
+
+TEST_F(HttpSocketTest, StatusTextFollowsTheLastRequest)
+{
+    m_server.Script(Reply("404 Not Found", "missing"));
+    EXPECT_NE(Post(m_socket, m_server.Url("/nothing")), 0);
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "404");
+    EXPECT_EQ(m_socket.Body(), "missing"); // the body is never the status
+
+    // A refused connection: no status, result 0, the error kept but not
+    // reported through OnError.
+    CClosedPort closed;
+    EXPECT_EQ(Post(m_socket, m_server.Url("/", closed.Port())), 0);
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "");
+    EXPECT_EQ(m_socket.LastError(), static_cast<std::uint32_t>(CURLE_COULDNT_CONNECT));
+    EXPECT_TRUE(m_socket.errors.empty());
+    EXPECT_FALSE(m_socket.IsOpen());
+}
+
+TEST_F(HttpSocketTest, FirstSetCookieOnlyWithKeepOpen)
+{
+    const std::string cookies = "Set-Cookie: JSESSIONID=abc123; Path=/\r\n"
+                                "Set-Cookie: second=2\r\n";
+    for (bool keepOpen : {false, true})
+    {
+        SCOPED_TRACE(keepOpen ? "keepOpen" : "closed");
+        CRecordingSocket socket;
+        m_server.Script(Reply("200 OK", "body", cookies));
+        EXPECT_NE(Post(socket, m_server.Url("/login"), "x", 0, keepOpen), 0);
+        EXPECT_EQ(socket.Body(), "body");
+        if (!keepOpen)
+        {
+            EXPECT_TRUE(socket.cookies.empty());
+            continue;
+        }
+        ASSERT_EQ(socket.cookies.size(), 1u);
+        EXPECT_EQ(socket.cookies[0], L"JSESSIONID=abc123; Path=/");
+        EXPECT_EQ(socket.cookieLengths[0],
+                  static_cast<int>(socket.cookies[0].size() * sizeof(wchar_t)));
+    }
+
+    // No Set-Cookie at all: nothing reported, also with keepOpen.
+    CRecordingSocket socket;
+    m_server.Script(Reply("200 OK", "body"));
+    EXPECT_NE(Post(socket, m_server.Url("/login"), "x", 0, true), 0);
+    EXPECT_TRUE(socket.cookies.empty());
+}
+
+TEST_F(HttpSocketTest, KeepOpenLeavesTheRequestToOnCloseOrTheNextPost)
+{
+    EXPECT_NE(Post(m_socket, m_server.Url("/1"), "x", 0, true), 0);
+    EXPECT_TRUE(m_socket.IsOpen());
+    EXPECT_EQ(m_socket.closes, 0);
+    m_socket.OnClose();
+    EXPECT_FALSE(m_socket.IsOpen());
+
+    EXPECT_NE(Post(m_socket, m_server.Url("/2"), "x", 0, true), 0);
+    EXPECT_TRUE(m_socket.IsOpen());
+    // The next post closes what the last one left open, then closes its own.
+    EXPECT_NE(Post(m_socket, m_server.Url("/3"), "x", 0, false), 0);
+    EXPECT_FALSE(m_socket.IsOpen());
+    EXPECT_EQ(m_socket.closes, 2);
+    EXPECT_EQ(m_server.Requests().size(), 3u);
+
+    // A copy never shares the open request of its source.
+    EXPECT_NE(Post(m_socket, m_server.Url("/4"), "x", 0, true), 0);
+    CRecordingSocket copy(m_socket);
+    EXPECT_FALSE(copy.IsOpen());
+    EXPECT_EQ(copy.GetHttpStatus_Binary(), "200");
+    EXPECT_TRUE(m_socket.IsOpen());
+}
+
+TEST_F(HttpSocketTest, OnCloseInsideACallbackStopsTheTransferSafely)
+{
+    m_server.Script(Reply("200 OK", std::string(1200000, 'z')));
+    m_socket.closeInData = true;
+    EXPECT_EQ(Post(m_socket, m_server.Url("/big"), "x", 0, true), 0);
+    EXPECT_EQ(m_socket.chunks.size(), 1u);
+    EXPECT_FALSE(m_socket.IsOpen());
+}
+
+TEST_F(HttpSocketTest, RejectsAddressesItCannotPostTo)
+{
+    const std::string port = std::to_string(m_server.Port());
+    const std::string addresses[] = {
+        "",
+        "not a url",
+        "127.0.0.1:" + port + "/no-scheme",
+        "ftp://127.0.0.1:" + port + "/x",
+        "file:///etc/passwd",
+        "http://",
+    };
+    for (const std::string& address : addresses)
+    {
+        SCOPED_TRACE(address);
+        CRecordingSocket socket;
+        std::wstring url(address.begin(), address.end());
+        EXPECT_EQ(Post(socket, url), 0);
+        EXPECT_NE(socket.LastError(), 0u);
+        EXPECT_TRUE(socket.errors.empty());
+        EXPECT_EQ(socket.GetHttpStatus_Binary(), "");
+    }
+    CRecordingSocket socket;
+    EXPECT_EQ(socket.Post_M(nullptr, "x", 1, 0, false), 0);
+    EXPECT_EQ(socket.Post_M(m_server.Url("/").c_str(), "x", -1, 0, false), 0);
+    EXPECT_EQ(m_server.Connections(), 0);
+}
+
+TEST_F(HttpSocketTest, ReceiveTimeoutEndsAWaitForASilentServer)
+{
+    m_server.Script(kHang);
+    m_socket.SetTimeout(300);
+    auto start = Clock::now();
+    EXPECT_EQ(Post(m_socket, m_server.Url("/slow")), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(m_socket.errors.size(), 1u);
+    EXPECT_EQ(m_socket.errors[0], static_cast<unsigned long>(CURLE_OPERATION_TIMEDOUT));
+    EXPECT_TRUE(m_socket.chunks.empty());
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "");
+}
+
+TEST_F(HttpSocketTest, BodyCutShortIsReportedAfterWhatArrived)
+{
+    m_server.Script("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+    EXPECT_EQ(Post(m_socket, m_server.Url("/cut")), 0);
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "200");
+    EXPECT_EQ(m_socket.Body(), "0123456789");
+    ASSERT_EQ(m_socket.errors.size(), 1u);
+    EXPECT_EQ(m_socket.errors[0], static_cast<unsigned long>(CURLE_PARTIAL_FILE));
+    EXPECT_EQ(m_socket.LastError(), static_cast<std::uint32_t>(CURLE_PARTIAL_FILE));
+}
+
+TEST_F(HttpSocketTest, HttpsIsNeverSentAsPlainHttp)
+{
+    // A plain HTTP server behind an https address: the client must start TLS
+    // and fail, not send the password in the clear.
+    m_server.Script(Reply("200 OK", "welcome"));
+    std::wstring url = L"https://127.0.0.1:" + std::to_wstring(m_server.Port()) + L"/login";
+    EXPECT_EQ(Post(m_socket, url, "password=secret"), 0);
+    EXPECT_EQ(m_socket.errors.size(), 1u);
+    EXPECT_TRUE(m_socket.chunks.empty());
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "");
+    auto seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_FALSE(seen[0].raw.empty());
+    EXPECT_EQ(seen[0].raw[0], '\x16'); // a TLS handshake record
+    EXPECT_EQ(seen[0].raw.find("secret"), std::string::npos);
+}
+
+TEST_F(HttpSocketTest, PostBinaryHandsTheBodyOverAsItArrives)
+{
+    m_server.Script(Reply("200 OK", std::string("\x01\x00\x02", 3), "Set-Cookie: a=1\r\n"));
+    EXPECT_NE(m_socket.Post_binary(m_server.Url("/bin").c_str(), "x", 1, 0, true), 0);
+    std::string all;
+    for (const std::string& c : m_socket.binChunks)
+        all += c;
+    EXPECT_EQ(all, std::string("\x01\x00\x02", 3));
+    EXPECT_TRUE(m_socket.allTerminated);
+    EXPECT_TRUE(m_socket.chunks.empty());
+    EXPECT_TRUE(m_socket.cookies.empty());
+    auto seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Header("Accept"), "image/*, image/gif, text/*, application/*, */*");
+    m_socket.OnClose();
+}
+
+TEST_F(HttpSocketTest, SessionKeepsAgentAndCookiesUntilClosed)
+{
+    MHttpSocket control;
+    control.closeSession();
+    ASSERT_NE(control.Init2(L"first", 0), 0);
+    ASSERT_NE(control.Init2(L"second", 0), 0);
+
+    m_server.Script(Reply("200 OK", "", "Set-Cookie: sid=42; Path=/\r\n"));
+    EXPECT_NE(Post(m_socket, m_server.Url("/login")), 0);
+    CRecordingSocket other;
+    EXPECT_NE(Post(other, m_server.Url("/next")), 0);
+    auto seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Header("User-Agent"), "first");
+    EXPECT_EQ(seen[0].Count("Cookie"), 0);
+    EXPECT_EQ(seen[1].Header("Cookie"), "sid=42");
+
+    // Closed: posts fail without reaching the server.
+    EXPECT_EQ(control.closeSession(), 1);
+    EXPECT_EQ(Post(other, m_server.Url("/closed")), 0);
+    EXPECT_EQ(m_server.Connections(), 2);
+
+    // A new session starts without the old cookies.
+    ASSERT_NE(control.Init2(L"Folivo", 0), 0);
+    EXPECT_NE(Post(other, m_server.Url("/again")), 0);
+    seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].Count("Cookie"), 0);
+    EXPECT_EQ(seen[2].Header("User-Agent"), "Folivo");
+}
+
+TEST_F(HttpSocketTest, ProxyComesFromTheEnvironment)
+{
+    std::string proxy = "http://127.0.0.1:" + std::to_string(m_server.Port());
+    setenv("http_proxy", proxy.c_str(), 1);
+    int result = Post(m_socket, L"http://folivo-test.invalid/x?y=1");
+    unsetenv("http_proxy");
+    EXPECT_NE(result, 0);
+    auto seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].requestLine, "POST http://folivo-test.invalid/x?y=1 HTTP/1.1");
+}
+
+// ---------------------------------------------------------------------------
+// https against a server with a throwaway self-signed certificate.
+
+pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool CanConnect(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+int FreePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(HttpSocketTest, HttpsRefusesAnUntrustedCertificate)
+{
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) /
+                   ("HttpSocket_test." + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string key = (dir / "test-only.key").string();
+    const std::string cert = (dir / "test-only.crt").string();
+
+    pid_t gen = Spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                       "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                       "-days", "1", "-subj", "/CN=127.0.0.1"});
+    ASSERT_GT(gen, 0) << "openssl is needed for this test";
+    int status = 0;
+    ASSERT_EQ(waitpid(gen, &status, 0), gen);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl req failed";
+
+    // The port is free when chosen; s_server takes it a moment later.
+    int port = FreePort();
+    pid_t server = Spawn({"openssl", "s_server", "-quiet", "-www", "-accept",
+                          "127.0.0.1:" + std::to_string(port), "-cert", cert, "-key", key});
+    ASSERT_GT(server, 0);
+    bool up = false;
+    for (auto end = Clock::now() + std::chrono::seconds(10); !up && Clock::now() < end;)
+    {
+        up = CanConnect(port);
+        if (!up)
+        {
+            if (waitpid(server, &status, WNOHANG) == server)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    int result = -1;
+    if (up)
+    {
+        std::wstring url = L"https://127.0.0.1:" + std::to_wstring(port) + L"/login";
+        result = Post(m_socket, url, "password=secret");
+    }
+    if (waitpid(server, &status, WNOHANG) == 0)
+    {
+        kill(server, SIGTERM);
+        waitpid(server, &status, 0);
+    }
+    fs::remove_all(dir);
+
+    ASSERT_TRUE(up) << "openssl s_server did not start";
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(m_socket.errors.size(), 1u);
+    EXPECT_EQ(m_socket.errors[0], static_cast<unsigned long>(CURLE_PEER_FAILED_VERIFICATION));
+    EXPECT_TRUE(m_socket.chunks.empty());
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "");
+}
+
+} // namespace
