@@ -1,0 +1,685 @@
+#include "platform/process/ConsoleRunner.h"
+
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/AppDir.h"
+#include "platform/process/CommandLine.h"
+#include "platform/process/LineSplitter.h"
+#include "platform/process/ProgramLookup.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plat
+{
+
+struct ConsoleRunner::Child
+{
+    // Guards pid, pidfd and reaped: a signal is sent only under this lock and only
+    // while reaped is false, and the child is reaped only under it.
+    std::mutex mutex;
+    pid_t pid = -1;
+    int pidfd = -1; // -1 when the kernel has no pidfd_open
+    bool reaped = false;
+
+    int outFd = -1; // read ends, used by the reading thread only
+    int errFd = -1;
+
+    std::mutex inputMutex; // guards inputFd
+    int inputFd = -1;
+
+    ~Child()
+    {
+        for (int fd : {outFd, errFd, inputFd, pidfd})
+            if (fd >= 0)
+                ::close(fd);
+    }
+};
+
+namespace
+{
+
+constexpr size_t kChunkSize = 4096;
+
+// Through syscall(): glibc 2.36's <sys/pidfd.h> declares its wrappers without C
+// linkage, so C++ code cannot link against them.
+int PidfdOpen(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int PidfdSendSignal(int pidfd, int sig)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+    {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// A close-on-exec pipe whose ends are above the standard descriptors, so that
+// dup2 onto 0, 1 and 2 in the child never meets a pipe end already sitting there
+// (which happens when our own standard descriptors are closed).
+int MakePipe(int fds[2])
+{
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return errno;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (fds[i] > 2)
+            continue;
+        int moved = ::fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
+        if (moved < 0)
+        {
+            int err = errno;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return err;
+        }
+        ::close(fds[i]);
+        fds[i] = moved;
+    }
+    return 0;
+}
+
+class SpawnSetup
+{
+public:
+    SpawnSetup()
+    {
+        m_faOk = ::posix_spawn_file_actions_init(&m_fa) == 0;
+        m_attrOk = ::posix_spawnattr_init(&m_attr) == 0;
+    }
+    ~SpawnSetup()
+    {
+        if (m_faOk)
+            ::posix_spawn_file_actions_destroy(&m_fa);
+        if (m_attrOk)
+            ::posix_spawnattr_destroy(&m_attr);
+    }
+    bool Ok() const { return m_faOk && m_attrOk; }
+    posix_spawn_file_actions_t m_fa;
+    posix_spawnattr_t m_attr;
+
+private:
+    bool m_faOk = false;
+    bool m_attrOk = false;
+};
+
+int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
+{
+    std::filesystem::path workDir = spec.workDir.empty() ? ProgramDir() : spec.workDir;
+    std::filesystem::path file = FindProgram(spec.program, workDir);
+    if (file.empty())
+        return ENOENT;
+
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    int inPipe[2] = {-1, -1};
+    auto closeAll = [&]
+    {
+        for (int* p : {outPipe, errPipe, inPipe})
+        {
+            CloseFd(p[0]);
+            CloseFd(p[1]);
+        }
+    };
+    int err = MakePipe(outPipe);
+    if (!err && spec.errorOutput == ErrorOutput::Separate)
+        err = MakePipe(errPipe);
+    if (!err && spec.pipeInput)
+        err = MakePipe(inPipe);
+    if (err)
+    {
+        closeAll();
+        return err;
+    }
+
+    SpawnSetup setup;
+    if (!setup.Ok())
+    {
+        closeAll();
+        return ENOMEM;
+    }
+    posix_spawn_file_actions_t* fa = &setup.m_fa;
+    if (spec.pipeInput)
+        err = ::posix_spawn_file_actions_adddup2(fa, inPipe[0], 0);
+    else
+        err = ::posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
+    if (!err)
+        err = ::posix_spawn_file_actions_adddup2(fa, outPipe[1], 1);
+    if (!err)
+    {
+        switch (spec.errorOutput)
+        {
+        case ErrorOutput::Merge:
+            err = ::posix_spawn_file_actions_adddup2(fa, outPipe[1], 2);
+            break;
+        case ErrorOutput::Separate:
+            err = ::posix_spawn_file_actions_adddup2(fa, errPipe[1], 2);
+            break;
+        case ErrorOutput::Discard:
+            err = ::posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
+            break;
+        }
+    }
+    if (!err)
+        err = ::posix_spawn_file_actions_addchdir_np(fa, workDir.c_str());
+    // Descriptors that some library opened without close-on-exec stay ours.
+    if (!err)
+        err = ::posix_spawn_file_actions_addclosefrom_np(fa, 3);
+
+    // The child starts with no blocked signal and every signal at its default:
+    // a worker thread's mask or an ignored SIGPIPE must not be inherited.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    if (!err)
+        err = ::posix_spawnattr_setsigmask(&setup.m_attr, &none);
+    if (!err)
+        err = ::posix_spawnattr_setsigdefault(&setup.m_attr, &all);
+    if (!err)
+        err = ::posix_spawnattr_setflags(&setup.m_attr,
+                                         POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (err)
+    {
+        closeAll();
+        return err;
+    }
+
+    std::string argv0 = ProgramNameWithoutExe(spec.program);
+    std::vector<char*> argv;
+    argv.reserve(spec.args.size() + 2);
+    argv.push_back(argv0.data());
+    for (const std::string& arg : spec.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    // glibc reports a failed exec (and a failed chdir) as the result of posix_spawn.
+    err = ::posix_spawn(&pid, file.c_str(), fa, &setup.m_attr, argv.data(), environ);
+    CloseFd(outPipe[1]);
+    CloseFd(errPipe[1]);
+    CloseFd(inPipe[0]);
+    if (err)
+    {
+        closeAll();
+        return err;
+    }
+    child.pid = pid;
+    child.pidfd = PidfdOpen(pid); // -1 on old kernels: we then fall back on the pid
+    child.outFd = outPipe[0];
+    child.errFd = errPipe[0];
+    child.inputFd = inPipe[1];
+    return 0;
+}
+
+// Reads once from `fd`; closes it at end of file or on an error.
+// Returns the number of bytes handed on.
+size_t ReadOnce(int& fd, char* buffer, size_t size,
+                const std::function<void(std::string_view)>& deliver)
+{
+    for (;;)
+    {
+        ssize_t n = ::read(fd, buffer, size);
+        if (n > 0)
+        {
+            deliver(std::string_view(buffer, static_cast<size_t>(n)));
+            return static_cast<size_t>(n);
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return 0;
+        CloseFd(fd);
+        return 0;
+    }
+}
+
+// The child has ended: read what it left in the pipe, and no more (a background
+// grandchild may keep writing), then close our end.
+void DrainAndClose(int& fd, const std::function<void(std::string_view)>& deliver)
+{
+    if (fd < 0)
+        return;
+    int available = 0;
+    if (::ioctl(fd, FIONREAD, &available) == 0)
+    {
+        char buffer[kChunkSize];
+        size_t left = static_cast<size_t>(available);
+        while (left > 0 && fd >= 0)
+        {
+            size_t n = ReadOnce(fd, buffer, std::min(left, sizeof buffer), deliver);
+            if (n == 0)
+                break;
+            left -= n;
+        }
+    }
+    CloseFd(fd);
+}
+
+void WaitForExit(ConsoleRunner::Child& child)
+{
+    if (child.pidfd >= 0)
+    {
+        pollfd p{child.pidfd, POLLIN, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR)
+        {
+        }
+        return;
+    }
+    // Without a pidfd: wait, but leave the child a zombie, so that its pid cannot
+    // be given to another process before we have marked it reaped.
+    siginfo_t info;
+    while (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR)
+    {
+    }
+}
+
+// Whether the child has ended, without reaping it (pid fallback only).
+bool HasExited(const ConsoleRunner::Child& child)
+{
+    siginfo_t info{};
+    int r;
+    while ((r = ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT)) <
+               0 &&
+           errno == EINTR)
+    {
+    }
+    return r < 0 || info.si_pid != 0;
+}
+
+ExitStatus Reap(ConsoleRunner::Child& child)
+{
+    WaitForExit(child);
+    ExitStatus status;
+    std::lock_guard<std::mutex> lock(child.mutex);
+    int raw = 0;
+    pid_t r;
+    while ((r = ::waitpid(child.pid, &raw, 0)) < 0 && errno == EINTR)
+    {
+    }
+    child.reaped = true;
+    CloseFd(child.pidfd);
+    if (r < 0)
+    {
+        // Someone else in the process reaped it; how it ended is lost.
+        status.kind = ExitStatus::Exited;
+        status.code = -1;
+        status.error = errno;
+    }
+    else if (WIFSIGNALED(raw))
+    {
+        status.kind = ExitStatus::Signalled;
+        status.code = WTERMSIG(raw);
+    }
+    else
+    {
+        status.kind = ExitStatus::Exited;
+        status.code = WEXITSTATUS(raw);
+    }
+    return status;
+}
+
+void CloseChildInput(ConsoleRunner::Child& child)
+{
+    std::lock_guard<std::mutex> lock(child.inputMutex);
+    CloseFd(child.inputFd);
+}
+
+ExitStatus Pump(ConsoleRunner::Child& child, const ConsoleHandlers& handlers)
+{
+    LineSplitter outLines, errLines;
+    auto deliverTo = [&](OutputStream stream)
+    {
+        return [&handlers, &outLines, &errLines, stream](std::string_view bytes)
+        {
+            if (handlers.onChunk)
+                handlers.onChunk(stream, bytes);
+            if (handlers.onLine)
+            {
+                LineSplitter& splitter = stream == OutputStream::Err ? errLines : outLines;
+                splitter.Feed(bytes, [&](std::string&& line)
+                              { handlers.onLine(stream, std::move(line)); });
+            }
+        };
+    };
+    const std::function<void(std::string_view)> deliverOut = deliverTo(OutputStream::Out);
+    const std::function<void(std::string_view)> deliverErr = deliverTo(OutputStream::Err);
+
+    char buffer[kChunkSize];
+    while (child.outFd >= 0 || child.errFd >= 0)
+    {
+        pollfd fds[3];
+        nfds_t count = 0;
+        int outIndex = -1, errIndex = -1, pidIndex = -1;
+        if (child.outFd >= 0)
+        {
+            outIndex = static_cast<int>(count);
+            fds[count++] = {child.outFd, POLLIN, 0};
+        }
+        if (child.errFd >= 0)
+        {
+            errIndex = static_cast<int>(count);
+            fds[count++] = {child.errFd, POLLIN, 0};
+        }
+        if (child.pidfd >= 0)
+        {
+            pidIndex = static_cast<int>(count);
+            fds[count++] = {child.pidfd, POLLIN, 0};
+        }
+        // Without a pidfd the child's end is noticed by looking every 100 ms.
+        int ready = ::poll(fds, count, child.pidfd >= 0 ? -1 : 100);
+        if (ready < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if ((pidIndex >= 0 && fds[pidIndex].revents) || (pidIndex < 0 && HasExited(child)))
+        {
+            DrainAndClose(child.outFd, deliverOut);
+            DrainAndClose(child.errFd, deliverErr);
+            break;
+        }
+        if (outIndex >= 0 && fds[outIndex].revents)
+            ReadOnce(child.outFd, buffer, sizeof buffer, deliverOut);
+        if (errIndex >= 0 && fds[errIndex].revents)
+            ReadOnce(child.errFd, buffer, sizeof buffer, deliverErr);
+    }
+    CloseFd(child.outFd);
+    CloseFd(child.errFd);
+
+    if (handlers.onLine)
+    {
+        outLines.Finish([&](std::string&& line)
+                        { handlers.onLine(OutputStream::Out, std::move(line)); });
+        errLines.Finish([&](std::string&& line)
+                        { handlers.onLine(OutputStream::Err, std::move(line)); });
+    }
+    if (handlers.onOutputEnd)
+        handlers.onOutputEnd();
+
+    ExitStatus status = Reap(child);
+    CloseChildInput(child);
+    return status;
+}
+
+ExitStatus StartFailure(int error)
+{
+    ExitStatus status;
+    status.kind = ExitStatus::StartFailed;
+    status.error = error;
+    return status;
+}
+
+} // namespace
+
+ProcessSpec ProcessSpec::FromCommandLine(std::wstring_view commandLine)
+{
+    ProcessSpec spec;
+    std::vector<std::wstring> words = SplitCommandLine(commandLine);
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        if (i == 0)
+            spec.program = WideToUtf8(words[i]);
+        else
+            spec.args.push_back(WideToUtf8(words[i]));
+    }
+    return spec;
+}
+
+ConsoleRunner::ConsoleRunner() = default;
+
+ConsoleRunner::~ConsoleRunner()
+{
+    Stop();
+    Wait();
+}
+
+bool ConsoleRunner::Begin(ExitStatus& refused)
+{
+    std::thread finished;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_running)
+        {
+            refused = StartFailure(EBUSY);
+            return false;
+        }
+        m_running = true;
+        m_status = ExitStatus();
+        m_child.reset();
+        // A thread of an earlier run that nobody waited for; it has already passed
+        // its last use of m_mutex (End), so joining it below is quick.
+        finished = std::move(m_thread);
+    }
+    if (finished.joinable())
+        finished.join();
+    return true;
+}
+
+void ConsoleRunner::End(const ExitStatus& status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_status = status;
+    m_running = false;
+}
+
+ExitStatus ConsoleRunner::Run(const ProcessSpec& spec, ConsoleHandlers handlers)
+{
+    ExitStatus status;
+    if (!Begin(status))
+        return status;
+    auto child = std::make_shared<Child>();
+    int err = Spawn(spec, *child);
+    if (err)
+    {
+        status = StartFailure(err);
+        End(status);
+        return status;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_child = child;
+    }
+    status = Pump(*child, handlers);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_status = status;
+    }
+    if (handlers.onExit)
+        handlers.onExit(status);
+    End(status);
+    return status;
+}
+
+bool ConsoleRunner::Start(const ProcessSpec& spec, ConsoleHandlers handlers)
+{
+    ExitStatus status;
+    if (!Begin(status))
+        return false; // a run is going; LastStatus stays as it is
+    auto child = std::make_shared<Child>();
+    int err = Spawn(spec, *child);
+    if (err)
+    {
+        End(StartFailure(err));
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_child = child;
+    m_thread = std::thread(
+        [this, child, handlers = std::move(handlers)]
+        {
+            ExitStatus result = Pump(*child, handlers);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_status = result;
+            }
+            if (handlers.onExit)
+                handlers.onExit(result);
+            End(result);
+        });
+    return true;
+}
+
+bool ConsoleRunner::IsRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_running;
+}
+
+bool ConsoleRunner::Stop()
+{
+    std::shared_ptr<Child> child;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        child = m_child;
+    }
+    if (!child)
+        return false;
+    std::lock_guard<std::mutex> lock(child->mutex);
+    if (child->pid <= 0 || child->reaped)
+        return false;
+    if (child->pidfd >= 0)
+        return PidfdSendSignal(child->pidfd, SIGKILL) == 0;
+    // Not reaped yet, so at worst a zombie: the pid is still our child's.
+    return ::kill(child->pid, SIGKILL) == 0;
+}
+
+void ConsoleRunner::Wait()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable())
+            return;
+        if (m_thread.get_id() == std::this_thread::get_id())
+            return; // from the runner's own handlers: the run ends after them
+        thread = std::move(m_thread);
+    }
+    thread.join();
+}
+
+bool ConsoleRunner::WriteInput(std::string_view bytes)
+{
+    std::shared_ptr<Child> child;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        child = m_child;
+    }
+    if (!child)
+        return false;
+    std::lock_guard<std::mutex> lock(child->inputMutex);
+    if (child->inputFd < 0)
+        return false;
+
+    // A child that closed its input would raise SIGPIPE, which ends the whole
+    // process by default: block it on this thread and take back a SIGPIPE that the
+    // write raised.
+    sigset_t pipeSet, oldMask, pending;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
+    sigpending(&pending);
+    bool wasPending = sigismember(&pending, SIGPIPE);
+
+    bool ok = true;
+    while (!bytes.empty())
+    {
+        ssize_t n = ::write(child->inputFd, bytes.data(), bytes.size());
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            if (errno == EPIPE && !wasPending)
+            {
+                timespec zero{0, 0};
+                while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR)
+                {
+                }
+            }
+            ok = false;
+            break;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    return ok;
+}
+
+void ConsoleRunner::CloseInput()
+{
+    std::shared_ptr<Child> child;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        child = m_child;
+    }
+    if (child)
+        CloseChildInput(*child);
+}
+
+long ConsoleRunner::ProcessId() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_child ? static_cast<long>(m_child->pid) : -1;
+}
+
+ExitStatus ConsoleRunner::LastStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_status;
+}
+
+std::string ConsoleResult::Text() const
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    return text;
+}
+
+ConsoleResult RunAndCollect(const ProcessSpec& spec)
+{
+    ConsoleResult result;
+    ConsoleRunner runner;
+    ConsoleHandlers handlers;
+    handlers.onLine = [&result](OutputStream, std::string&& line)
+    { result.lines.push_back(std::move(line)); };
+    result.status = runner.Run(spec, std::move(handlers));
+    return result;
+}
+
+std::wstring ConsoleTextToWide(std::string_view bytes)
+{
+    return Utf8ToWide(bytes);
+}
+
+std::string_view StripLineEnd(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (!line.empty() && line.front() == '\r')
+        line.remove_prefix(1);
+    return line;
+}
+
+} // namespace plat
