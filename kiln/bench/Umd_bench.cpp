@@ -1,0 +1,168 @@
+// Writing and reading a 5 MB Chinese UMD book, beside zlib level 9 alone over
+// the same text in the same 32 KB blocks: the floor the writer cannot go under.
+#include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdEnvironment.h"
+#include "platform/fs/Path.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr size_t kBookBytes = 5 * 1024 * 1024;
+constexpr size_t kChapters = 40;
+
+// Chinese-like text: words of one to four ideographs from a vocabulary of a
+// few thousand, drawn with a skewed frequency, with punctuation and a line feed
+// every paragraph, so that it compresses about as well as a novel does.
+std::wstring NovelText(size_t characters)
+{
+    uint32_t state = 12345;
+    auto next = [&]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::vector<std::wstring> words(4000);
+    for (std::wstring& word : words)
+    {
+        const size_t length = 1 + next() % 4;
+        for (size_t i = 0; i < length; i++)
+            word += static_cast<wchar_t>(0x4E00 + next() % 6000);
+    }
+    std::wstring text;
+    text.reserve(characters + 8);
+    size_t sinceParagraph = 0;
+    while (text.size() < characters)
+    {
+        const uint32_t r = next();
+        if (sinceParagraph > 60 + r % 200)
+        {
+            text += L'\n';
+            sinceParagraph = 0;
+            continue;
+        }
+        if (r % 9 == 0)
+        {
+            text += (r % 4 == 0) ? L'。' : L'，';
+            sinceParagraph++;
+            continue;
+        }
+        // Small indexes are much more frequent.
+        const uint32_t a = next() % words.size();
+        const uint32_t b = next() % words.size();
+        const uint32_t c = next() % words.size();
+        const std::wstring& word = words[std::min({a, b, c})];
+        text += word;
+        sinceParagraph += word.size();
+    }
+    text.resize(characters);
+    return text;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        dir = fs::temp_directory_path() / ("umd_bench_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        CUmdEnvironment::SetWidthDataFolder(fs::path(__FILE__).parent_path() / ".." / ".." /
+                                            "data" / "ship" / "FontWidthData");
+        const std::wstring all = NovelText(kBookBytes / 2);
+        const size_t each = all.size() / kChapters;
+        for (size_t i = 0; i < kChapters; i++)
+            chapters.push_back(
+                all.substr(i * each, i + 1 == kChapters ? std::wstring::npos : each));
+        path = plat::FromFsPath(dir / "novel.umd");
+        CUMDFileManager book = Filled();
+        book.Make(path);
+    }
+    ~Fixture() { fs::remove_all(dir); }
+    CUMDFileManager Filled() const
+    {
+        CUMDFileManager book;
+        book.setInfo(L"长篇小说", L"作者", L"");
+        for (size_t i = 0; i < chapters.size(); i++)
+            book.AddCharpter(L"第" + std::to_wstring(i + 1) + L"章", chapters[i]);
+        return book;
+    }
+
+    fs::path dir;
+    std::vector<std::wstring> chapters;
+    std::wstring path;
+};
+
+Fixture& Book()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_UmdMake(benchmark::State& state)
+{
+    Fixture& f = Book();
+    const std::wstring path = plat::FromFsPath(f.dir / "make.umd");
+    for (auto _ : state)
+    {
+        CUMDFileManager book = f.Filled();
+        if (book.Make(path) != 1)
+            state.SkipWithError("Make failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+}
+BENCHMARK(BM_UmdMake)->Unit(benchmark::kMillisecond);
+
+void BM_UmdRead(benchmark::State& state)
+{
+    Fixture& f = Book();
+    for (auto _ : state)
+    {
+        CUMDFileManager book;
+        if (!book.Read(f.path) || book.Chapters().Size() != static_cast<int>(kChapters))
+            state.SkipWithError("Read failed");
+        benchmark::DoNotOptimize(book.Chapters().Size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+}
+BENCHMARK(BM_UmdRead)->Unit(benchmark::kMillisecond);
+
+// The writer's floor: level 9 over the same UTF-16LE text, block by block.
+void BM_Zlib9Floor(benchmark::State& state)
+{
+    Fixture& f = Book();
+    std::vector<unsigned char> bytes;
+    for (const std::wstring& chapter : f.chapters)
+        for (wchar_t c : chapter)
+        {
+            const unsigned u = c == L'\n' ? 0x2029u : static_cast<unsigned>(c);
+            bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(u >> 8));
+        }
+    std::vector<unsigned char> packed(compressBound(32768));
+    size_t packedTotal = 0;
+    for (auto _ : state)
+    {
+        packedTotal = 0;
+        for (size_t at = 0; at < bytes.size(); at += 32768)
+        {
+            const size_t n = std::min<size_t>(32768, bytes.size() - at);
+            uLongf out = packed.size();
+            compress2(packed.data(), &out, bytes.data() + at, n, 9);
+            packedTotal += out;
+        }
+    }
+    state.counters["ratio"] = static_cast<double>(packedTotal) / static_cast<double>(bytes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_Zlib9Floor)->Unit(benchmark::kMillisecond);
+
+} // namespace

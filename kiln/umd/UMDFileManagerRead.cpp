@@ -1,0 +1,342 @@
+// The reader and the HTML export of CUMDFileManager. The file is outside
+// input: every length and offset in it is checked against the data before it
+// is used, and a damaged file fails as a whole rather than giving a book with
+// missing or shifted text.
+#include "kiln/umd/UMDFileManager.h"
+
+#include "kiln/Notify.h"
+#include "kiln/umd/UmdTextConvert.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/AppDir.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+constexpr uint32_t kMagic = 0xDE9A9B89;
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    // The byte reader counts in 32-bit positions.
+    if (ec || size == 0 || size >= static_cast<uintmax_t>(INT_MAX))
+        return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    bytes.resize(n);
+    return n > 0;
+}
+} // namespace
+
+bool CUMDFileManager::Read(const std::wstring& path)
+{
+    m_chapters.Clear();
+    std::vector<unsigned char> file;
+    if (!ReadWholeFile(plat::InProgramDir(path), file))
+        return false;
+    CMByteInputStream in(file.data(), static_cast<int>(file.size()));
+    if (in.ReadUInt32LE() != kMagic)
+        return false;
+
+    m_blocks.clear();
+    m_chapterOffsets.clear();
+    auto fail = [this]
+    {
+        m_chapters.Clear();
+        m_blocks.clear();
+        return false;
+    };
+
+    int16_t currentSection = 0;
+    int tag = in.ReadByte();
+    while (tag == '#')
+    {
+        if (in.Remaining() < 4)
+            return fail();
+        const auto id = static_cast<int16_t>(in.ReadUInt16LE());
+        const auto flag = static_cast<uint8_t>(in.ReadByte());
+        const int length = in.ReadByte();
+        if (length < UMD_DCTS_HEAD_LEN || length - UMD_DCTS_HEAD_LEN > in.Remaining())
+            return fail();
+        const int payload = length - UMD_DCTS_HEAD_LEN;
+        CMByteInputStream section(in.Data() + in.Position(), payload);
+        if (!ReadSection(id, flag, static_cast<uint8_t>(payload), section))
+            return fail();
+        in.Skip(payload);
+
+        // Blocks go on after the licence and content-id sections that the
+        // writer puts between them.
+        currentSection = (id == DCTS_CMD_ID_CONTENT_ID || id == DCTS_CMD_ID_LICENSE_KEY)
+                             ? DCTS_CMD_ID_CHAP_STR
+                             : id;
+        tag = in.ReadByte();
+        while (tag == '$')
+        {
+            if (in.Remaining() < 8)
+                return fail();
+            const uint32_t reference = in.ReadUInt32LE();
+            const uint32_t recordLength = in.ReadUInt32LE();
+            if (recordLength < UMD_DCTD_HEAD_LEN ||
+                recordLength - UMD_DCTD_HEAD_LEN > static_cast<uint32_t>(in.Remaining()))
+                return fail();
+            const int recordPayload = static_cast<int>(recordLength - UMD_DCTD_HEAD_LEN);
+            CMByteInputStream record(in.Data() + in.Position(), recordPayload);
+            if (!ReadAdditional(currentSection, reference, recordPayload, record))
+                return fail();
+            in.Skip(recordPayload);
+            tag = in.ReadByte();
+        }
+    }
+
+    std::vector<unsigned char> text;
+    if (!AssembleText(text))
+        return fail();
+
+    // Offsets without a title record are ignored; titles without an offset
+    // keep an empty text.
+    const size_t used = std::min(m_chapterOffsets.size(), static_cast<size_t>(m_chapters.Size()));
+    for (size_t j = 0; j < used; j++)
+    {
+        if (j > 0 && m_chapterOffsets[j] < m_chapterOffsets[j - 1])
+            return fail();
+        const size_t start = std::min<size_t>(m_chapterOffsets[j], text.size());
+        const size_t end =
+            j + 1 < used ? std::min<size_t>(m_chapterOffsets[j + 1], text.size()) : text.size();
+        const size_t count = end > start ? end - start : 0;
+        m_chapters[static_cast<int>(j)].m_text =
+            UmdBytesToWideText(text.data() + start, static_cast<int>(count));
+    }
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    return true;
+}
+
+bool CUMDFileManager::AssembleText(std::vector<unsigned char>& text)
+{
+    text.clear();
+    if (m_fileLength == 0)
+        return true;
+    text.reserve(std::min<size_t>(m_fileLength, m_blocks.size() * kInflateCapacity));
+    std::vector<unsigned char> buffer;
+    for (const std::vector<unsigned char>& block : m_blocks)
+    {
+        if (text.size() >= m_fileLength)
+            break;
+        int produced = 0;
+        const int rc = Inflate(block, buffer, produced);
+        if (rc != Z_OK)
+        {
+            zerr(rc);
+            return false;
+        }
+        text.insert(text.end(), buffer.begin(), buffer.begin() + produced);
+    }
+    // Missing text would shift or blank the chapters behind it.
+    return text.size() >= m_fileLength;
+}
+
+bool CUMDFileManager::ReadSection(int16_t id, uint8_t, uint8_t payloadLength, CMByteInputStream& in)
+{
+    auto need = [&](int n) { return payloadLength >= n; };
+    switch (id)
+    {
+    case DCTS_CMD_ID_VERSION:
+        if (!need(3))
+            return false;
+        in.Skip(1);
+        m_seed = static_cast<uint16_t>(in.ReadUInt16LE());
+        return true;
+    case DCTS_CMD_ID_TITLE:
+        UmdBytesToWideString(in.Data(), payloadLength, m_title);
+        return true;
+    case DCTS_CMD_ID_AUTHOR:
+        UmdBytesToWideString(in.Data(), payloadLength, m_author);
+        return true;
+    case DCTS_CMD_ID_YEAR:
+        UmdBytesToWideString(in.Data(), payloadLength, m_year);
+        return true;
+    case DCTS_CMD_ID_MONTH:
+        UmdBytesToWideString(in.Data(), payloadLength, m_month);
+        return true;
+    case DCTS_CMD_ID_DAY:
+        UmdBytesToWideString(in.Data(), payloadLength, m_day);
+        return true;
+    case DCTS_CMD_ID_GENDER:
+        UmdBytesToWideString(in.Data(), payloadLength, m_gender);
+        return true;
+    case DCTS_CMD_ID_PUBLISHER:
+        UmdBytesToWideString(in.Data(), payloadLength, m_publisher);
+        return true;
+    case DCTS_CMD_ID_VENDOR:
+        UmdBytesToWideString(in.Data(), payloadLength, m_vendor);
+        return true;
+    case DCTS_CMD_ID_CONTENT_ID:
+        if (!need(4))
+            return false;
+        m_contentId = in.ReadUInt32LE();
+        return true;
+    case DCTS_CMD_ID_FILE_LENGTH:
+        if (!need(4))
+            return false;
+        m_fileLength = in.ReadUInt32LE();
+        return true;
+    case DCTS_CMD_ID_FIXED_LEN:
+        return need(4);
+    case DCTS_CMD_ID_REF_CONTENT:
+    case DCTS_CMD_ID_CHAP_OFF:
+    case DCTS_CMD_ID_CHAP_STR:
+        if (!need(4))
+            return false;
+        m_currentRef = in.ReadUInt32LE();
+        return true;
+    case DCTS_CMD_ID_COVER_PAGE:
+        if (!need(5))
+            return false;
+        in.Skip(1);
+        m_currentRef = in.ReadUInt32LE();
+        return true;
+    default:
+        // Page tables, the licence key and whatever else: not needed to read
+        // the book.
+        return true;
+    }
+}
+
+bool CUMDFileManager::ReadAdditional(int16_t sectionId, uint32_t reference, int payloadLength,
+                                     CMByteInputStream& in)
+{
+    switch (sectionId)
+    {
+    case DCTS_CMD_ID_COVER_PAGE:
+        // A second cover replaces the first.
+        in.ReadBytes(m_cover, payloadLength);
+        return true;
+    case DCTS_CMD_ID_CHAP_OFF:
+        m_chapterOffsets.clear();
+        for (int i = 0; i < payloadLength / 4; i++)
+            m_chapterOffsets.push_back(in.ReadUInt32LE());
+        return true;
+    case DCTS_CMD_ID_CHAP_STR:
+        if (reference == m_currentRef)
+        {
+            while (in.Remaining() > 0)
+            {
+                const int n = in.ReadByte();
+                if (n > in.Remaining())
+                    return false;
+                CUMDChapter chapter;
+                UmdBytesToWideString(in.Data() + in.Position(), n, chapter.m_title);
+                in.Skip(n);
+                m_chapters.Add(chapter);
+            }
+            return true;
+        }
+        m_blocks.emplace_back();
+        in.ReadBytes(m_blocks.back(), payloadLength);
+        return true;
+    default:
+        return true;
+    }
+}
+
+int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
+                             std::vector<unsigned char>& output, int& outputLength)
+{
+    outputLength = 0;
+    // One byte more than a block may hold tells an oversized block apart.
+    output.assign(kInflateCapacity + 1, 0);
+    z_stream zs{};
+    zs.next_in = const_cast<Bytef*>(block.data());
+    zs.avail_in = static_cast<uInt>(block.size());
+    int rc = inflateInit(&zs);
+    if (rc != Z_OK)
+        return rc;
+    for (;;)
+    {
+        const uLong produced = zs.total_out;
+        if (produced > static_cast<uLong>(kInflateCapacity))
+        {
+            rc = Z_DATA_ERROR;
+            break;
+        }
+        zs.next_out = output.data() + produced;
+        zs.avail_out = static_cast<uInt>(std::min<uLong>(16384, output.size() - produced));
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+        {
+            rc = zs.total_out > static_cast<uLong>(kInflateCapacity) ? Z_DATA_ERROR : Z_OK;
+            break;
+        }
+        if (rc == Z_NEED_DICT || rc == Z_BUF_ERROR)
+        {
+            // A dictionary this format never uses, or a stream that ends
+            // before its end mark.
+            rc = Z_DATA_ERROR;
+            break;
+        }
+        if (rc != Z_OK)
+            break;
+    }
+    if (rc == Z_OK)
+        outputLength = static_cast<int>(zs.total_out);
+    inflateEnd(&zs);
+    return rc;
+}
+
+int CUMDFileManager::SaveAsHtmlFile(const std::wstring& folder, int& number, std::wstring& titles,
+                                    int budget)
+{
+    int counted = 0;
+    bool ok = true;
+    for (int i = 0; ok && i < m_chapters.Size(); i++)
+    {
+        const CUMDChapter& chapter = m_chapters[i];
+        const size_t length = chapter.m_text.size();
+        for (size_t start = 0, k = 1; ok && (start < length || k == 1);
+             start += kHtmlPieceLength, k++)
+        {
+            std::wstring piece = chapter.m_text.substr(start, kHtmlPieceLength);
+            replace_all_distinct(piece, L"\n", L"<BR>\r\n");
+            const std::wstring page = folder + L"\\" + std::to_wstring(number) + L".htm";
+            const std::string bytes = "\xFF\xFE" + plat::WideToUtf16Bytes(piece, false);
+            const std::filesystem::path target = plat::InProgramDir(page);
+            FILE* file = std::fopen(target.c_str(), "wb");
+            bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            if (file && std::fclose(file) != 0)
+                written = false;
+            if (!written)
+            {
+                kiln::Notify(kiln::kNotifyError, L"无法写入页面文件：" + page, L"错误");
+                ok = false;
+                break;
+            }
+            number++;
+            if (counted < budget)
+            {
+                titles += chapter.m_title;
+                if (k > 1)
+                    titles += L" " + std::to_wstring(k);
+                titles += L"|";
+            }
+            counted += static_cast<int>(chapter.m_title.size()) + 1;
+        }
+    }
+    m_chapters.Clear();
+    m_cover.clear();
+    m_chapterOffsets.clear();
+    m_blocks.clear();
+    return ok ? 1 : 0;
+}
