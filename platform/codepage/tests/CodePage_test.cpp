@@ -1,0 +1,80 @@
+#include "platform/codepage/CodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const std::wstring kEmoji(1, wchar_t(0x1F600));
+
+TEST(CodePage, Utf16WithSurrogatePairs)
+{
+    struct Case
+    {
+        std::wstring text;
+        std::string le;
+    } cases[] = {
+        {L"A", std::string("A\0", 2)},
+        {L"中", std::string("\x2D\x4E", 2)},
+        {kEmoji, std::string("\x3D\xD8\x00\xDE", 4)},
+        {L"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.text));
+        EXPECT_EQ(plat::WideToUtf16Bytes(c.text), c.le);
+        EXPECT_EQ(plat::Utf16BytesToWide(c.le), c.text);
+        std::string be = c.le;
+        for (size_t i = 0; i + 1 < be.size(); i += 2)
+            std::swap(be[i], be[i + 1]);
+        EXPECT_EQ(plat::WideToUtf16Bytes(c.text, true), be);
+        EXPECT_EQ(plat::Utf16BytesToWide(be, true), c.text);
+        EXPECT_EQ(plat::MultiByteToWide(be, plat::kCodePageUtf16Be), c.text);
+    }
+    EXPECT_EQ(plat::Utf16Length(L"a" + kEmoji), 3u);
+    // A lone surrogate and an odd trailing byte never throw.
+    EXPECT_EQ(plat::Utf16BytesToWide(std::string("\x00\xDC" "a", 3)), L"\uFFFD");
+}
+
+TEST(CodePage, GbkRoundTripAndSubstitution)
+{
+    std::wstring text = L"中文，标点ABC";
+    std::string gbk = plat::WideToMultiByte(text, plat::kCodePageAnsi);
+    EXPECT_EQ(plat::MultiByteToWide(gbk, plat::kCodePageAnsi), text);
+
+    bool substituted = false;
+    EXPECT_EQ(plat::WideToMultiByte(L"a" + kEmoji + L"b", plat::kCodePageAnsi, &substituted), "a?b");
+    EXPECT_TRUE(substituted);
+    plat::WideToMultiByte(L"纯中文", plat::kCodePageGbk, &substituted);
+    EXPECT_FALSE(substituted);
+
+    // A lead byte at the end and an invalid pair each become one U+FFFD.
+    EXPECT_EQ(plat::MultiByteToWide("x\xD6", plat::kCodePageAnsi), L"x\uFFFD");
+    EXPECT_EQ(plat::MultiByteToWide("\xFF" "a", plat::kCodePageAnsi), L"\uFFFDa");
+}
+
+TEST(CodePage, Utf8SubstitutesBadSequences)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"ok", L"ok"},
+        {"\xE4\xB8\xAD", L"中"},
+        {"\xF0\x9F\x98\x80", kEmoji},
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},       // overlong
+        {"\xED\xA0\x80", L"\uFFFD"},          // encoded surrogate
+        {"a\xE4\xB8", L"a\uFFFD"},            // cut off
+        {"\x80z", L"\uFFFDz"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(plat::Utf8ToWide(c.bytes), c.text);
+    }
+    EXPECT_EQ(plat::WideToUtf8(kEmoji), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(plat::WideToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+} // namespace
