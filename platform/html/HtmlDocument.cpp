@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <iconv.h>
 #include <mutex>
@@ -26,7 +28,10 @@ bool NameIs(const xmlNode* node, const char* lower)
            xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(lower)) == 0;
 }
 
-std::string Utf8(const std::wstring& text) { return WideToUtf8(text); }
+std::string Utf8(const std::wstring& text)
+{
+    return WideToUtf8(text);
+}
 std::wstring Wide(const xmlChar* text)
 {
     return text ? Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
@@ -42,9 +47,9 @@ std::string Lower(std::string s)
 
 bool IsVoid(const xmlNode* node)
 {
-    static const char* const kVoid[] = {"area",  "base", "basefont", "br",   "col",
-                                        "embed", "frame", "hr",      "img",  "input",
-                                        "isindex", "link", "meta",   "param", "wbr"};
+    static const char* const kVoid[] = {"area",    "base",  "basefont", "br",    "col",
+                                        "embed",   "frame", "hr",       "img",   "input",
+                                        "isindex", "link",  "meta",     "param", "wbr"};
     for (const char* v : kVoid)
         if (NameIs(node, v))
             return true;
@@ -60,10 +65,11 @@ bool IsRawText(const xmlNode* node)
 bool IsBlock(const xmlNode* node)
 {
     static const char* const kBlocks[] = {
-        "address", "article", "aside", "blockquote", "body", "center", "dd", "dir",
-        "div", "dl", "dt", "fieldset", "footer", "form", "h1", "h2", "h3", "h4", "h5",
-        "h6", "header", "hr", "html", "li", "menu", "nav", "ol", "p", "pre", "section",
-        "table", "tbody", "tfoot", "thead", "tr", "ul", "caption", "noframes"};
+        "address", "article", "aside", "blockquote", "body",    "center",  "dd",    "dir",
+        "div",     "dl",      "dt",    "fieldset",   "footer",  "form",    "h1",    "h2",
+        "h3",      "h4",      "h5",    "h6",         "header",  "hr",      "html",  "li",
+        "menu",    "nav",     "ol",    "p",          "pre",     "section", "table", "tbody",
+        "tfoot",   "thead",   "tr",    "ul",         "caption", "noframes"};
     for (const char* b : kBlocks)
         if (NameIs(node, b))
             return true;
@@ -74,17 +80,20 @@ bool IsBlock(const xmlNode* node)
 // jobs were written against look when read back.
 bool StartsLine(const xmlNode* node)
 {
-    static const char* const kLineTags[] = {"head", "body", "meta", "link", "title", "style",
-                                            "script", "p", "div", "table", "tbody", "tr",
-                                            "ul", "ol", "li", "h1", "h2", "h3", "h4", "h5",
-                                            "h6", "center", "blockquote", "hr", "pre"};
+    static const char* const kLineTags[] = {
+        "head",  "body",  "meta", "link",   "title",      "style", "script", "p",  "div",
+        "table", "tbody", "tr",   "ul",     "ol",         "li",    "h1",     "h2", "h3",
+        "h4",    "h5",    "h6",   "center", "blockquote", "hr",    "pre"};
     for (const char* t : kLineTags)
         if (NameIs(node, t))
             return true;
     return false;
 }
 
-bool EndsWithNewline(const std::wstring& out) { return !out.empty() && out.back() == L'\n'; }
+bool EndsWithNewline(const std::wstring& out)
+{
+    return !out.empty() && out.back() == L'\n';
+}
 
 void AppendEscapedText(std::wstring& out, const std::wstring& text, bool attribute)
 {
@@ -259,8 +268,8 @@ public:
 
     std::wstring Result()
     {
-        while (!m_out.empty() && (m_out.back() == L' ' || m_out.back() == L'\n' ||
-                                  m_out.back() == L'\r'))
+        while (!m_out.empty() &&
+               (m_out.back() == L' ' || m_out.back() == L'\n' || m_out.back() == L'\r'))
             m_out.pop_back();
         return m_out;
     }
@@ -361,7 +370,8 @@ std::string ToUtf8(std::string_view bytes, const char* charset)
     size_t inLeft = bytes.size();
     char* dst = out.data();
     size_t dstLeft = out.size();
-    auto grow = [&] {
+    auto grow = [&]
+    {
         size_t used = out.size() - dstLeft;
         out.resize(out.size() * 2);
         dst = out.data() + used;
@@ -395,9 +405,11 @@ bool IsValidUtf8(std::string_view bytes)
     while (i < bytes.size())
     {
         auto c = static_cast<unsigned char>(bytes[i]);
-        int extra = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2
-                                                       : (c >= 0xF0 && c <= 0xF4)   ? 3
-                                                                                    : -1;
+        int extra = c < 0x80                   ? 0
+                    : (c >= 0xC2 && c <= 0xDF) ? 1
+                    : (c >= 0xE0 && c <= 0xEF) ? 2
+                    : (c >= 0xF0 && c <= 0xF4) ? 3
+                                               : -1;
         if (extra < 0 || (extra > 0 && i + extra >= bytes.size()))
             return false; // not a lead byte, or a sequence cut off at the end
         for (int k = 1; k <= extra; k++)
@@ -494,6 +506,31 @@ std::string FileUrl(const std::string& path)
     return "file:///" + p;
 }
 
+// Every document has an HTML element with a HEAD and a BODY (a frameset page
+// keeps its FRAMESET instead of a BODY), as the jobs expect when they look for
+// "</HEAD>" or the body; the parser leaves out what the page left out.
+void EnsureHeadAndBody(xmlDoc* doc)
+{
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (!root)
+    {
+        root = xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>("html"), nullptr);
+        xmlDocSetRootElement(doc, root);
+    }
+    if (!FindChild(root, "head"))
+    {
+        xmlNode* head =
+            xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>("head"), nullptr);
+        if (root->children)
+            xmlAddPrevSibling(root->children, head);
+        else
+            xmlAddChild(root, head);
+    }
+    if (!FindChild(root, "body") && !FindChild(root, "frameset"))
+        xmlAddChild(root,
+                    xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>("body"), nullptr));
+}
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<std::pair<std::string*, size_t>*>(user);
@@ -508,7 +545,10 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
 
 // ---- Element -------------------------------------------------------------
 
-std::wstring Element::TagName() const { return m_node ? UpperTag(m_node) : std::wstring(); }
+std::wstring Element::TagName() const
+{
+    return m_node ? UpperTag(m_node) : std::wstring();
+}
 
 bool Element::HasAttribute(const std::wstring& name) const
 {
@@ -541,7 +581,10 @@ void Element::RemoveAttribute(const std::wstring& name)
         xmlRemoveProp(a);
 }
 
-std::wstring Element::StyleCssText() const { return GetAttribute(L"style"); }
+std::wstring Element::StyleCssText() const
+{
+    return GetAttribute(L"style");
+}
 
 void Element::SetStyleCssText(const std::wstring& css)
 {
@@ -551,7 +594,10 @@ void Element::SetStyleCssText(const std::wstring& css)
         SetAttribute(L"style", css);
 }
 
-std::wstring Element::InnerText() const { return m_node ? RenderText(m_node) : std::wstring(); }
+std::wstring Element::InnerText() const
+{
+    return m_node ? RenderText(m_node) : std::wstring();
+}
 
 void Element::SetInnerText(const std::wstring& text)
 {
@@ -566,10 +612,11 @@ void Element::SetInnerText(const std::wstring& text)
         child = next;
     }
     std::wstring line;
-    auto flush = [&] {
+    auto flush = [&]
+    {
         if (!line.empty())
-            xmlAddChild(m_node, xmlNewDocText(m_node->doc,
-                                              reinterpret_cast<const xmlChar*>(Utf8(line).c_str())));
+            xmlAddChild(m_node, xmlNewDocText(m_node->doc, reinterpret_cast<const xmlChar*>(
+                                                               Utf8(line).c_str())));
         line.clear();
     };
     for (size_t i = 0; i < text.size(); ++i)
@@ -593,7 +640,10 @@ std::wstring Element::InnerHtml() const
     return m_node ? SerializeChildren(m_node) : std::wstring();
 }
 
-std::wstring Element::OuterHtml() const { return m_node ? SerializeNode(m_node) : std::wstring(); }
+std::wstring Element::OuterHtml() const
+{
+    return m_node ? SerializeNode(m_node) : std::wstring();
+}
 
 bool Element::SetInnerHtml(const std::wstring& html)
 {
@@ -601,7 +651,8 @@ bool Element::SetInnerHtml(const std::wstring& html)
         return false;
     // Parse the fragment inside a container of its own, then move the parsed
     // nodes over; libxml2 has no fragment parser for HTML that keeps context.
-    std::string wrapped = "<html><body><div id=\"__fragment\">" + Utf8(html) + "</div></body></html>";
+    std::string wrapped =
+        "<html><body><div id=\"__fragment\">" + Utf8(html) + "</div></body></html>";
     xmlDoc* frag = ParseUtf8(wrapped, "");
     if (!frag)
         return false;
@@ -646,6 +697,27 @@ std::vector<Element> Element::Children() const
     return out;
 }
 
+Element Element::Next(bool descend) const
+{
+    if (!m_node)
+        return {};
+    const xmlNode* n = m_node;
+    if (descend)
+        for (xmlNode* c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                return Element(m_doc, c);
+    while (n)
+    {
+        for (xmlNode* s = n->next; s; s = s->next)
+            if (s->type == XML_ELEMENT_NODE)
+                return Element(m_doc, s);
+        n = n->parent;
+        if (n && n->type != XML_ELEMENT_NODE)
+            break;
+    }
+    return {};
+}
+
 void Element::Remove(bool deep)
 {
     if (!m_node)
@@ -687,6 +759,7 @@ std::unique_ptr<Document> Document::FromBytes(std::string_view bytes, const std:
         doc->m_doc = ParseUtf8(std::string(), WideToUtf8(url));
     if (!doc->m_doc)
         return nullptr;
+    EnsureHeadAndBody(doc->m_doc);
     return doc;
 }
 
@@ -743,6 +816,8 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64) Folivo");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (!options.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -774,7 +849,34 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
     return FromBytes(body, Utf8ToWide(finalUrl), hint);
 }
 
-Element Document::DocumentElement() { return Element(this, xmlDocGetRootElement(m_doc)); }
+void Document::SetCharset(const std::wstring& charset)
+{
+    m_charset = charset;
+    for (Element& meta : ByTagName(L"META"))
+    {
+        if (meta.HasAttribute(L"charset"))
+        {
+            meta.SetAttribute(L"charset", charset);
+            continue;
+        }
+        std::wstring content = meta.GetAttribute(L"content");
+        std::wstring lower = content;
+        for (auto& c : lower)
+            c = static_cast<wchar_t>(std::towlower(c));
+        size_t p = lower.find(L"charset=");
+        if (p == std::wstring::npos)
+            continue;
+        size_t e = p + 8;
+        while (e < content.size() && content[e] != L';' && content[e] != L' ' && content[e] != L'"')
+            e++;
+        meta.SetAttribute(L"content", content.substr(0, p + 8) + charset + content.substr(e));
+    }
+}
+
+Element Document::DocumentElement()
+{
+    return Element(this, xmlDocGetRootElement(m_doc));
+}
 
 Element Document::Head()
 {
@@ -813,9 +915,9 @@ std::wstring Document::ResolveUrl(const std::wstring& relative)
     {
         if (b.HasAttribute(L"href"))
         {
-            xmlChar* resolved = xmlBuildURI(reinterpret_cast<const xmlChar*>(
-                                                WideToUtf8(b.GetAttribute(L"href")).c_str()),
-                                            reinterpret_cast<const xmlChar*>(base.c_str()));
+            xmlChar* resolved = xmlBuildURI(
+                reinterpret_cast<const xmlChar*>(WideToUtf8(b.GetAttribute(L"href")).c_str()),
+                reinterpret_cast<const xmlChar*>(base.c_str()));
             if (resolved)
             {
                 base = reinterpret_cast<char*>(resolved);
@@ -824,20 +926,58 @@ std::wstring Document::ResolveUrl(const std::wstring& relative)
             break;
         }
     }
-    std::string rel = WideToUtf8(relative);
+    std::wstring rel = relative;
     // Surrounding blanks are common in hand-written pages and never meant.
-    while (!rel.empty() && isspace(static_cast<unsigned char>(rel.back())))
+    while (!rel.empty() && iswspace(rel.back()))
         rel.pop_back();
     size_t start = 0;
-    while (start < rel.size() && isspace(static_cast<unsigned char>(rel[start])))
+    while (start < rel.size() && iswspace(rel[start]))
         start++;
     rel.erase(0, start);
-    xmlChar* resolved = xmlBuildURI(reinterpret_cast<const xmlChar*>(rel.c_str()),
+    // Characters an address cannot hold as they stand are escaped, as a
+    // browser does; "\\" separates like "/" (pages made on Windows). The
+    // parser of addresses takes ASCII only, so other characters stand in as
+    // "~~<code point>~~" while the address is built and come back after it:
+    // Chinese names stay as the page wrote them.
+    std::string escaped;
+    for (wchar_t c : rel)
+    {
+        if (c == L'\\')
+            escaped += '/';
+        else if (c == L' ' || c == L'"' || c == L'<' || c == L'>' || c == L'^' || c == L'`' ||
+                 c == L'{' || c == L'|' || c == L'}')
+        {
+            char buf[4];
+            snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned>(c));
+            escaped += buf;
+        }
+        else if (static_cast<unsigned>(c) >= 0x80 || c < 0x20)
+            escaped += "~~" + std::to_string(static_cast<unsigned>(c)) + "~~";
+        else
+            escaped += static_cast<char>(c);
+    }
+    xmlChar* resolved = xmlBuildURI(reinterpret_cast<const xmlChar*>(escaped.c_str()),
                                     reinterpret_cast<const xmlChar*>(base.c_str()));
     if (!resolved)
         return relative;
-    std::wstring out = Utf8ToWide(reinterpret_cast<char*>(resolved));
+    std::wstring built = Utf8ToWide(reinterpret_cast<char*>(resolved));
     xmlFree(resolved);
+    std::wstring out;
+    for (size_t i = 0; i < built.size(); i++)
+    {
+        if (built.compare(i, 2, L"~~") == 0)
+        {
+            size_t end = built.find(L"~~", i + 2);
+            if (end != std::wstring::npos && end > i + 2 &&
+                built.find_first_not_of(L"0123456789", i + 2) == end)
+            {
+                out += static_cast<wchar_t>(std::stoul(built.substr(i + 2, end - i - 2)));
+                i = end + 1;
+                continue;
+            }
+        }
+        out += built[i];
+    }
     return out;
 }
 

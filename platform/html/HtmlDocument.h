@@ -58,6 +58,10 @@ public:
 
     Element Parent() const;
     std::vector<Element> Children() const;
+    // The element after this one in document order: its first child element
+    // when `descend`, else the first element after its whole subtree. Walks
+    // that remove elements as they go take the next element before removing.
+    Element Next(bool descend = true) const;
     // Removes the element; with deep false its content stays in its place.
     void Remove(bool deep = true);
 
@@ -74,8 +78,9 @@ private:
 
 struct LoadOptions
 {
-    long timeoutSeconds = 30;        // whole transfer of an http/https page
+    long timeoutSeconds = 30;           // whole transfer of an http/https page
     size_t maxBytes = 16 * 1024 * 1024; // a bigger page is refused
+    std::string caFile;                 // extra trusted certificates (PEM), or ""
 };
 
 class Document
@@ -88,10 +93,13 @@ public:
     // Parses page bytes. The encoding comes from a byte-order mark, else from
     // `charsetHint` (an HTTP header's), else from the page's meta charset,
     // else UTF-8 when the bytes are valid UTF-8, else the ANSI code page (GBK).
+    // The document always has an HTML element with a HEAD and a BODY (or a
+    // FRAMESET), whatever the page left out.
     static std::unique_ptr<Document> FromBytes(std::string_view bytes, const std::wstring& url,
                                                const std::string& charsetHint = {});
     // A page file; `error` (optional) gets a reason when it cannot be read.
-    static std::unique_ptr<Document> LoadFile(const std::wstring& path, std::wstring* error = nullptr);
+    static std::unique_ptr<Document> LoadFile(const std::wstring& path,
+                                              std::wstring* error = nullptr);
     // An http:// or https:// address (other schemes are refused). TLS is
     // verified; redirects stay on http and https.
     static std::unique_ptr<Document> LoadUrl(const std::wstring& url, const LoadOptions& options,
@@ -101,7 +109,9 @@ public:
     // The charset the document was read in, as a lower-case label ("utf-8",
     // "gbk", "unicode"), and the one set on it for writing.
     std::wstring Charset() const { return m_charset; }
-    void SetCharset(const std::wstring& charset) { m_charset = charset; }
+    // Sets the charset for writing; a META that names a charset is made to
+    // name this one (none is added when the page has none).
+    void SetCharset(const std::wstring& charset);
 
     Element DocumentElement();
     Element Head();

@@ -14,12 +14,12 @@ TextRange::TextRange(std::wstring text) : m_text(std::move(text)), m_start(0), m
 bool TextRange::IsIdeographic(wchar_t c)
 {
     auto u = static_cast<uint32_t>(c);
-    return (u >= 0x3040 && u <= 0x30FF) ||   // kana
-           (u >= 0x3400 && u <= 0x4DBF) ||   // CJK extension A
-           (u >= 0x4E00 && u <= 0x9FFF) ||   // CJK unified ideographs
-           (u >= 0xAC00 && u <= 0xD7AF) ||   // hangul syllables
-           (u >= 0xF900 && u <= 0xFAFF) ||   // compatibility ideographs
-           (u >= 0x20000 && u <= 0x3FFFF);   // supplementary ideographs
+    return (u >= 0x3040 && u <= 0x30FF) || // kana
+           (u >= 0x3400 && u <= 0x4DBF) || // CJK extension A
+           (u >= 0x4E00 && u <= 0x9FFF) || // CJK unified ideographs
+           (u >= 0xAC00 && u <= 0xD7AF) || // hangul syllables
+           (u >= 0xF900 && u <= 0xFAFF) || // compatibility ideographs
+           (u >= 0x20000 && u <= 0x3FFFF); // supplementary ideographs
 }
 
 bool TextRange::IsWordChar(wchar_t c)

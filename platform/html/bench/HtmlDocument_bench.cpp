@@ -13,15 +13,17 @@ namespace
 
 const std::vector<std::string>& Pages()
 {
-    static const std::vector<std::string> pages = [] {
+    static const std::vector<std::string> pages = []
+    {
         std::vector<std::string> out;
         for (int p = 0; p < 1000; p++)
         {
             std::string page = "<html><head><meta charset=\"utf-8\"><title>第" + std::to_string(p) +
                                "章</title></head><body>";
             for (int i = 0; i < 40; i++)
-                page += "<p>这是第" + std::to_string(i) +
-                        "段正文，含有一些<b>粗体</b>文字和<a href=\"x.htm\">链接</a>。Some words.</p>";
+                page +=
+                    "<p>这是第" + std::to_string(i) +
+                    "段正文，含有一些<b>粗体</b>文字和<a href=\"x.htm\">链接</a>。Some words.</p>";
             page += "</body></html>";
             out.push_back(page);
         }

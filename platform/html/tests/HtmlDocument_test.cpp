@@ -49,9 +49,10 @@ TEST(HtmlDocument, SerialisesWithUpperCaseTags)
 {
     auto doc = Parse("<html><head><title>t</title></head><body><div class=a id=\"x y\">a<br>b"
                      "<img src=\"p.gif\" alt=\"\"></div><!-- c --></body></html>");
-    EXPECT_EQ(doc->DocumentElement().OuterHtml(),
-              L"<HTML>\r\n<HEAD>\r\n<TITLE>t</TITLE></HEAD>\r\n<BODY>\r\n<DIV class=a id=\"x y\">a<BR>b"
-              L"<IMG src=\"p.gif\" alt=\"\"></DIV><!-- c --></BODY></HTML>");
+    EXPECT_EQ(
+        doc->DocumentElement().OuterHtml(),
+        L"<HTML>\r\n<HEAD>\r\n<TITLE>t</TITLE></HEAD>\r\n<BODY>\r\n<DIV class=a id=\"x y\">a<BR>b"
+        L"<IMG src=\"p.gif\" alt=\"\"></DIV><!-- c --></BODY></HTML>");
     // Reading back what was written changes nothing: line starts don't pile up.
     auto again = Parse(plat::WideToUtf8(doc->DocumentElement().OuterHtml()));
     EXPECT_EQ(again->DocumentElement().OuterHtml(), doc->DocumentElement().OuterHtml());
@@ -62,8 +63,36 @@ TEST(HtmlDocument, BrokenMarkupStillGivesABody)
 {
     auto doc = Document::LoadFile(Fixture("broken.htm"));
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->Body().InnerText(), L"one\r\n\r\ntwo\r\n\r\nbold both italic\r\na\tb\r\ntrailing &  x");
+    EXPECT_EQ(doc->Body().InnerText(),
+              L"one\r\n\r\ntwo\r\n\r\nbold both italic\r\na\tb\r\ntrailing &  x");
     EXPECT_EQ(doc->ByTagName(L"TD").size(), 2u);
+}
+
+TEST(HtmlDocument, SerialisesFixturePagesAsTheJobsReadThem)
+{
+    struct Case
+    {
+        const char* file;
+        std::wstring html;
+    } cases[] = {
+        {"broken.htm",
+         L"<HTML>\r\n<HEAD></HEAD>\r\n<BODY>\r\n<P>one</P>\r\n<P>two</P>\r\n<DIV><B>bold "
+         L"<I>both</I></B> italic</DIV>\r\n<TABLE>\r\n<TR><TD>a</TD><TD>b</TD></TR></TABLE>"
+         L"trailing &amp; &nbsp;x</BODY></HTML>"},
+        {"scripts.htm",
+         L"<HTML>\r\n<HEAD>\r\n<SCRIPT>document.write(\"<p>injected</p>\")</SCRIPT>\r\n<STYLE>p{"
+         L"color:red}</STYLE></HEAD>\r\n<BODY onload=\"evil()\">\r\n<P>visible</P>\r\n<SCRIPT>"
+         L"alert(1)</SCRIPT><NOSCRIPT>ns</NOSCRIPT><A href=\"sub/page.htm\">rel</A> <A "
+         L"href=\"http://example.com/abs\">abs</A><A name=x>noref</A><IMG "
+         L"src=\"pic.gif\"></BODY></HTML>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto doc = Document::LoadFile(Fixture(c.file));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->DocumentElement().OuterHtml(), c.html);
+    }
 }
 
 TEST(HtmlDocument, ScriptsNeverRunAndGiveNoText)
@@ -94,13 +123,20 @@ TEST(HtmlDocument, LinksResolveAgainstTheBase)
     EXPECT_EQ(links[2], L"http://example.com/c");
     EXPECT_EQ(links[3], L"http://example.com/dir/page.htm#top");
     EXPECT_EQ(links[4], L"http://other.org/d");
+    // Blanks, backslashes and Chinese names, as hand-made pages write them.
+    auto loose = Parse("<img src=\"pics/图 1.png\"><img src=\"a\\b.gif\">");
+    EXPECT_EQ(loose->ResolveUrl(loose->Images()[0].GetAttribute(L"src")),
+              L"http://example.com/dir/pics/图%201.png");
+    EXPECT_EQ(loose->ResolveUrl(loose->Images()[1].GetAttribute(L"src")),
+              L"http://example.com/dir/a/b.gif");
     auto based = Parse("<head><base href=\"http://b.net/x/\"></head><a href=\"y\">y</a>");
     EXPECT_EQ(based->LinkAddresses().at(0), L"http://b.net/x/y");
 }
 
 TEST(HtmlDocument, EditsAttributesStylesAndContent)
 {
-    auto doc = Parse("<body><p style=\"color:red\">a<font style=\"folivo:true\">b<i>c</i></font>d</p></body>");
+    auto doc = Parse(
+        "<body><p style=\"color:red\">a<font style=\"folivo:true\">b<i>c</i></font>d</p></body>");
     auto fonts = doc->ByTagName(L"FONT");
     ASSERT_EQ(fonts.size(), 1u);
     EXPECT_EQ(fonts[0].StyleCssText(), L"folivo:true");
@@ -119,6 +155,41 @@ TEST(HtmlDocument, EditsAttributesStylesAndContent)
     EXPECT_EQ(doc->Body().InnerHtml(), L"<P>new</P>&lt;tag&gt; &amp; &nbsp;");
     doc->ByTagName(L"P")[0].Remove();
     EXPECT_EQ(doc->Body().InnerText(), L"<tag> &");
+}
+
+TEST(HtmlDocument, WalksInDocumentOrderWhileRemoving)
+{
+    auto doc = Parse("<body><div id=a><p id=b><i id=c>x</i></p></div><p id=d>y</p></body>");
+    std::wstring order;
+    for (auto e = doc->DocumentElement(); e; e = e.Next())
+        order += e.TagName() + L" ";
+    EXPECT_EQ(order, L"HTML HEAD BODY DIV P I P ");
+    // Removing the element met, after taking the one past its subtree.
+    order.clear();
+    for (auto e = doc->Body().Next(); e;)
+    {
+        order += e.GetAttribute(L"id");
+        auto next = e.Next(false);
+        e.Remove(true);
+        e = next;
+    }
+    EXPECT_EQ(order, L"ad");
+    EXPECT_EQ(doc->Body().InnerHtml(), L"");
+}
+
+TEST(HtmlDocument, SettingTheCharsetRewritesTheMeta)
+{
+    auto doc =
+        Parse("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+              "<meta charset=gbk></head><body>x</body>");
+    doc->SetCharset(L"utf-8");
+    EXPECT_EQ(doc->Charset(), L"utf-8");
+    EXPECT_EQ(doc->Head().InnerHtml(),
+              L"<META http-equiv=Content-Type content=\"text/html; charset=utf-8\">\r\n<META "
+              L"charset=utf-8>");
+    auto plain = Parse("<head><title>t</title></head><body>x</body>");
+    plain->SetCharset(L"GBK");
+    EXPECT_EQ(plain->Head().InnerHtml(), L"<TITLE>t</TITLE>");
 }
 
 TEST(HtmlDocument, OnlyHttpAddressesAreFetched)

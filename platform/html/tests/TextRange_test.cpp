@@ -20,7 +20,7 @@ TEST(TextRange, FindsWholeWordsIgnoringCase)
         {L"concatenate cat", L"cat", true, 12},
         {L"concatenate", L"cat", true, -1},
         {L"concatenate", L"cat", false, 3},
-        {L"我的猫在这里", L"猫", true, 2},      // ideographs are words of their own
+        {L"我的猫在这里", L"猫", true, 2}, // ideographs are words of their own
         {L"abc中文def", L"中文", true, 3},
         {L"x_cat", L"cat", true, -1},
         {L"", L"a", true, -1},

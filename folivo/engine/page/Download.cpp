@@ -1,0 +1,273 @@
+#include "folivo/engine/page/Download.h"
+
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <filesystem>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::wstring Lower(std::wstring_view text)
+{
+    std::wstring out(text);
+    for (auto& c : out)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return out;
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+}
+
+bool IsWebAddress(std::wstring_view address)
+{
+    return StartsWithNoCase(address, L"http://") || StartsWithNoCase(address, L"https://");
+}
+
+bool HasControlChar(std::wstring_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+bool HasDotDotSegment(std::wstring_view path)
+{
+    std::wstring p = plat::ToForwardSlashes(path);
+    size_t start = 0;
+    while (start <= p.size())
+    {
+        size_t end = p.find(L'/', start);
+        if (end == std::wstring::npos)
+            end = p.size();
+        if (p.compare(start, end - start, L"..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// `path` inside `folder` once symbolic links are followed (both exist or have
+// an existing ancestor).
+bool IsInsideCanonical(const fs::path& path, const fs::path& folder)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    fs::path f = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
+    {
+        if (fi->empty() && std::next(fi) == f.end())
+            break; // a trailing separator
+        if (pi == p.end() || *pi != *fi)
+            return false;
+    }
+    return true;
+}
+
+bool LocalSourceAllowed(const std::wstring& address, const std::vector<std::wstring>& roots,
+                        fs::path* local)
+{
+    if (roots.empty() || !plat::IsFileUrl(address))
+        return false;
+    std::wstring path = plat::FileUrlToPath(address);
+    if (HasDotDotSegment(path))
+        return false;
+    *local = plat::ToFsPath(path);
+    for (const auto& root : roots)
+        if (!root.empty() && IsInsideCanonical(*local, plat::ToFsPath(root)))
+            return true;
+    return false;
+}
+
+bool IsPlainFileName(const std::wstring& name)
+{
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"/\\") == std::wstring::npos && !HasControlChar(name);
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<std::pair<FILE*, size_t>*>(user);
+    size_t n = size * count;
+    if (n > sink->second)
+        return 0; // over the size limit: abort
+    sink->second -= n;
+    return fwrite(data, 1, n, sink->first) == n ? n : 0;
+}
+
+bool Fail(std::wstring* error, const std::wstring& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+std::wstring CheckedExtension(std::wstring_view source, DownloadKind kind)
+{
+    static const wchar_t* const kPictures[] = {L".jpg",  L".jpeg", L".png", L".gif", L".bmp",
+                                               L".webp", L".svg",  L".ico", L".tif", L".tiff"};
+    std::wstring path(source.substr(0, source.find_first_of(L"?#")));
+    size_t slash = path.find_last_of(L"/\\");
+    size_t dot = path.rfind(L'.');
+    std::wstring ext;
+    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
+        ext = Lower(path.substr(dot));
+    if (kind == DownloadKind::StyleSheet)
+        return L".css";
+    for (const wchar_t* known : kPictures)
+        if (ext == known)
+            return ext;
+    return L".jpg";
+}
+
+bool IsPathInsideFolder(std::wstring_view path, std::wstring_view folder)
+{
+    if (HasDotDotSegment(path) || HasDotDotSegment(folder) || !plat::IsAbsolutePath(path) ||
+        !plat::IsAbsolutePath(folder))
+        return false;
+    std::wstring p = plat::NormalizePath(path);
+    std::wstring f = plat::NormalizePath(folder);
+    if (f.empty() || f.back() != L'/')
+        f += L'/';
+    return p.size() > f.size() && p.compare(0, f.size(), f) == 0;
+}
+
+std::optional<DownloadItem> MakeDownloadItem(const std::wstring& source,
+                                             const std::wstring& targetFolder,
+                                             const std::wstring& name,
+                                             const std::vector<std::wstring>& localRoots)
+{
+    if (source.empty() || HasControlChar(source) || !IsPlainFileName(name))
+        return std::nullopt;
+    DownloadItem item;
+    item.address = source;
+    item.targetFolder = plat::NormalizePath(targetFolder);
+    item.destination = plat::JoinPath(item.targetFolder, name);
+    if (!IsPathInsideFolder(item.destination, item.targetFolder))
+        return std::nullopt;
+    if (IsWebAddress(source))
+        return item;
+    fs::path local;
+    if (!LocalSourceAllowed(source, localRoots, &local))
+        return std::nullopt;
+    item.localRoots = localRoots;
+    return item;
+}
+
+bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::wstring* error)
+{
+    if (HasControlChar(item.address))
+        return Fail(error, L"address with a control character");
+    if (!IsPathInsideFolder(item.destination, item.targetFolder) ||
+        !IsPlainFileName(plat::FileName(item.destination)))
+        return Fail(error, L"destination outside the target folder");
+    const fs::path dest = plat::ToFsPath(item.destination);
+    const fs::path folder = plat::ToFsPath(item.targetFolder);
+    std::error_code ec;
+    fs::create_directories(dest.parent_path(), ec);
+    // A symbolic link inside the book folder must not lead the write out of it.
+    if (!IsInsideCanonical(dest.parent_path(), folder) || fs::is_symlink(dest, ec))
+        return Fail(error, L"destination outside the target folder");
+    fs::path part = dest;
+    part += ".part";
+
+    if (!IsWebAddress(item.address))
+    {
+        fs::path local;
+        if (!LocalSourceAllowed(item.address, item.localRoots, &local))
+            return Fail(error, L"local source outside the allowed folders");
+        if (!fs::is_regular_file(local, ec))
+            return Fail(error, L"no such file");
+        fs::copy_file(local, part, fs::copy_options::overwrite_existing, ec);
+        if (!ec)
+            fs::rename(part, dest, ec);
+        if (ec)
+        {
+            fs::remove(part, ec);
+            return Fail(error, plat::Utf8ToWide(ec.message()));
+        }
+        return true;
+    }
+
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // Blanks and Chinese names are common in page addresses; the transfer
+    // wants them percent-encoded (as UTF-8).
+    std::string url;
+    for (char c : plat::WideToUtf8(item.address))
+    {
+        if (c == ' ' || static_cast<unsigned char>(c) >= 0x80)
+        {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            url += buf;
+        }
+        else
+            url += c;
+    }
+    FILE* file = fopen(part.c_str(), "wb");
+    if (!file)
+        return Fail(error, L"cannot create the file");
+    CURL* curl = curl_easy_init();
+    if (!curl)
+    {
+        fclose(file);
+        fs::remove(part, ec);
+        return Fail(error, L"no transfer handle");
+    }
+    std::pair<FILE*, size_t> sink(file, options.maxBytes);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(options.timeoutSeconds, 15L));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64) Folivo");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (!options.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    bool closed = fclose(file) == 0;
+    if (rc != CURLE_OK || !closed)
+    {
+        fs::remove(part, ec);
+        return Fail(error, rc != CURLE_OK ? plat::Utf8ToWide(curl_easy_strerror(rc))
+                                          : std::wstring(L"write failed"));
+    }
+    fs::rename(part, dest, ec);
+    if (ec)
+    {
+        fs::remove(part, ec);
+        return Fail(error, L"cannot move the file into place");
+    }
+    return true;
+}
+
+int FetchDownloads(const std::vector<DownloadItem>& items, const FetchOptions& options)
+{
+    int done = 0;
+    for (const auto& item : items)
+        if (FetchDownload(item, options))
+            done++;
+    return done;
+}

@@ -1,0 +1,214 @@
+#include "folivo/engine/page/HtmlPage.h"
+
+#include "folivo/engine/page/PageText.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace pagetext;
+
+CHtmlPage::CHtmlPage(CPageHost& host) : m_host(host) {}
+
+CHtmlPage::~CHtmlPage()
+{
+    Close();
+}
+
+std::wstring CHtmlPage::MakePageAddress(const std::wstring& path, const std::wstring& appDir)
+{
+    if (IsWebAddress(path) || plat::IsFileUrl(path))
+        return path;
+    std::wstring local =
+        plat::IsAbsolutePath(path) ? plat::NormalizePath(path) : plat::JoinPath(appDir, path);
+    return plat::PathToFileUrl(local);
+}
+
+std::wstring CHtmlPage::MakePageFileName(const std::wstring& path)
+{
+    const std::wstring text = plat::ToForwardSlashes(path);
+    std::wstring name;
+    size_t pos = text.find(L"current_data");
+    if (pos != std::wstring::npos && pos > 0)
+        name = pos + 13 <= text.size() ? text.substr(pos + 13) : std::wstring();
+    else if ((pos = text.find(L"word_temp")) != std::wstring::npos && pos > 0)
+        name = pos + 10 <= text.size() ? text.substr(pos + 10) : std::wstring();
+    if (name.size() > kMaxPageFileName)
+        name.resize(kMaxPageFileName);
+    return name;
+}
+
+PageResult CHtmlPage::OpenForJob(int mode, const std::wstring& path, const std::wstring& text1,
+                                 const std::wstring& text2, int value)
+{
+    if (m_bRunning)
+        return kPageUnexpected; // a job is running on this processor
+    const std::wstring appDir = m_host.GetAppDir();
+    m_strPageAddress = MakePageAddress(path, appDir);
+    // Every job names its own page file: a job on a page outside the data
+    // folders has none, so it can never write into the previous job's page.
+    if (IsWebAddress(path) || plat::IsFileUrl(path))
+        m_strPageFileName = MakePageFileName(IsWebAddress(path) ? path : plat::FileUrlToPath(path));
+    else
+        m_strPageFileName = MakePageFileName(plat::FileUrlToPath(m_strPageAddress));
+    m_nMode = mode;
+    m_strText1 = text1;
+    m_strText2 = text2;
+    m_nValue = value;
+    m_strResult.clear();
+    m_downloads.clear();
+    m_bDocCreated = true;
+    return kPageOk;
+}
+
+std::wstring CHtmlPage::LocalPagePath() const
+{
+    return plat::IsFileUrl(m_strPageAddress) ? plat::FileUrlToPath(m_strPageAddress)
+                                             : std::wstring();
+}
+
+PageResult CHtmlPage::Load()
+{
+    m_doc.reset();
+    m_nReadyState = 0;
+    if (m_strPageAddress.size() > kMaxPageAddress || m_strPageAddress.empty())
+        return kPageFail;
+    if (IsWebAddress(m_strPageAddress))
+    {
+        m_doc = plat::html::Document::LoadUrl(m_strPageAddress, m_loadOptions);
+    }
+    else
+    {
+        std::wstring local = LocalPagePath();
+        if (local.empty())
+            return kPageFail;
+        std::ifstream in(plat::ToFsPath(local), std::ios::binary);
+        if (!in)
+            return kPageFail;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() > m_loadOptions.maxBytes)
+            return kPageFail;
+        m_doc = plat::html::Document::FromBytes(bytes, m_strPageAddress);
+    }
+    if (!m_doc)
+        return kPageFail;
+    m_nReadyState = 4;
+    return kPageOk;
+}
+
+bool CHtmlPage::Run()
+{
+    if (m_bRunning)
+        return true;
+    m_bRunning = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_bRunning};
+    if (Load() != kPageOk)
+        return true;
+    try
+    {
+        switch (m_nMode)
+        {
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 11:
+        case 13:
+        case 15:
+        case 16:
+        case 17:
+            WriteTargetPage();
+            break;
+        case 9:
+            ListLinks();
+            break;
+        case 10:
+            m_nHitCount = 0;
+            SearchPageText(m_strText1, 2, 0);
+            break;
+        case 14:
+            ApplyFont(m_strText2, L"", m_nMode);
+            break;
+        default:
+            RunEditJob(m_strText2, m_strText1, m_nMode);
+            break;
+        }
+    }
+    catch (...)
+    {
+        // A caller must not fetch pictures for a page that failed half-way.
+        m_strResult.clear();
+        m_downloads.clear();
+    }
+    return true;
+}
+
+void CHtmlPage::Close()
+{
+    m_doc.reset();
+    m_nReadyState = 0;
+    m_bDocCreated = false;
+    m_nTextLength = 0;
+}
+
+std::vector<std::wstring> CHtmlPage::LocalRoots(bool withChmTemp) const
+{
+    std::vector<std::wstring> roots;
+    std::wstring local = LocalPagePath();
+    if (local.empty())
+        return roots; // a web page's pictures come over http and https only
+    // The page's own folder tree, unless the page lies in the root folder.
+    const std::wstring pageFolder = plat::ParentFolder(local);
+    if (pageFolder.find_first_not_of(L"/") != std::wstring::npos)
+        roots.push_back(pageFolder);
+    const std::wstring appDir = m_host.GetAppDir();
+    roots.push_back(plat::JoinPath(appDir, L"current_data"));
+    if (withChmTemp)
+        roots.push_back(plat::JoinPath(appDir, L"chm_temp"));
+    return roots;
+}
+
+void CHtmlPage::AddDownload(const std::wstring& source, const std::wstring& folder,
+                            const std::wstring& name, const std::vector<std::wstring>& roots)
+{
+    if (auto item = MakeDownloadItem(source, folder, name, roots))
+        m_downloads.push_back(std::move(*item));
+}
+
+std::wstring EncodeAsCharReferences(std::wstring_view text, bool allNonAscii)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+    {
+        if (c == 0)
+            break;
+        bool reference = false;
+        if (static_cast<unsigned>(c) >= 0x7F)
+        {
+            if (allNonAscii)
+                reference = true;
+            else
+            {
+                bool lost = false;
+                plat::WideToMultiByte(std::wstring_view(&c, 1), plat::kCodePageAnsi, &lost);
+                reference = lost;
+            }
+        }
+        if (!reference)
+        {
+            out += c;
+            continue;
+        }
+        wchar_t buf[16];
+        std::swprintf(buf, 16, L"&#x%04X;", static_cast<unsigned>(c));
+        out += buf;
+    }
+    return out;
+}

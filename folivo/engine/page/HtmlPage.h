@@ -1,0 +1,122 @@
+// CHtmlPage: the book engine's windowless page processor. It loads one page at
+// a time (a page file of the book or an http/https address) into a windowless
+// HTML document and runs one page job over it, chosen by a job mode:
+//
+//   0-4  editing jobs of the search-and-replace page   5  the page's plain text
+//   6    page of the HTML archive    7  page of the compiled help book
+//   8    page of the project folder  9  the page's links, one per line
+//   10   search                      11 length of the page text
+//   13   local page rewritten in the data folder       14 apply a font
+//   15   chapter page of a Word import                 16 chapter appended to a blog page
+//   17   page of an imported help file                 other values: save the page again
+//
+// Loading is synchronous with a time-out, so no message pump runs and a job
+// started while another runs on the same processor is refused. Jobs that write
+// a page for an output target leave the pictures (and style sheets) to fetch as
+// DownloadItems (GetDownloads), never as command lines.
+//
+// Calling order: OpenForJob, Run, GetResultText (and GetDownloads); any number
+// of times; then Close. Thread rules: one thread at a time per processor.
+#pragma once
+
+#include "folivo/engine/page/Download.h"
+#include "folivo/engine/page/PageHost.h"
+#include "platform/html/HtmlDocument.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Job results, with the values the callers know them by.
+using PageResult = long;
+constexpr PageResult kPageOk = 0;
+constexpr PageResult kPageUnexpected = static_cast<PageResult>(0x8000FFFFL);
+constexpr PageResult kPageFail = static_cast<PageResult>(0x80004005L);
+
+// The longest page address the processor loads.
+constexpr size_t kMaxPageAddress = 519;
+// At most this many characters of a page file name are kept.
+constexpr size_t kMaxPageFileName = 500;
+
+class CHtmlPage
+{
+public:
+    explicit CHtmlPage(CPageHost& host);
+    ~CHtmlPage();
+    CHtmlPage(const CHtmlPage&) = delete;
+    CHtmlPage& operator=(const CHtmlPage&) = delete;
+
+    PageResult OpenForJob(int mode, const std::wstring& path, const std::wstring& text1,
+                          const std::wstring& text2, int value);
+    // Loads the page and runs the job. Always true; a page that cannot be
+    // loaded runs no job and leaves the result text empty.
+    bool Run();
+    std::wstring GetResultText() const { return m_strResult; }
+    const std::vector<DownloadItem>& GetDownloads() const { return m_downloads; }
+    void Close();
+    PageResult Load();
+
+    // Time-out and size limit of web pages (tests shorten them).
+    void SetLoadOptions(const plat::html::LoadOptions& options) { m_loadOptions = options; }
+
+    const std::wstring& PageAddress() const { return m_strPageAddress; }
+    const std::wstring& PageFileName() const { return m_strPageFileName; }
+    int TextLength() const { return m_nTextLength; }
+    bool HasDocument() const { return m_doc != nullptr; }
+
+    // The page address for a path argument: web addresses and file: addresses
+    // stay; a local path (relative ones taken against `appDir`) becomes its
+    // file:/// address.
+    static std::wstring MakePageAddress(const std::wstring& path, const std::wstring& appDir);
+    // The part of a path after "current_data/" (or after "word_temp/"), or "".
+    static std::wstring MakePageFileName(const std::wstring& path);
+
+    // ---- Jobs (run by Run; public for the engine's callers and tests) ----
+    PageResult WriteTargetPage();
+    PageResult FixStyleSheetLink();
+    PageResult SavePage(const std::wstring& targetPath, int mode);
+    PageResult ListLinks();
+    PageResult SearchPageText(const std::wstring& text, int flags, int continuation);
+    PageResult ApplyFont(const std::wstring& fontTag, const std::wstring& unused, int mode);
+    PageResult RunEditJob(const std::wstring& replacement, const std::wstring& marker, int mode);
+    PageResult EditPageBody(const std::wstring& replacement, const std::wstring& marker, int mode,
+                            int* fallback, int* changed);
+    PageResult CutAdvertInElement(plat::html::Element element, const std::wstring& replacement,
+                                  const std::wstring& marker, int* done, int* mode,
+                                  std::wstring* markerElementText, size_t* markerPosition);
+    static void EscapeHtml(std::wstring& text);
+
+private:
+    bool Ready() const { return m_doc && m_nReadyState == 4; }
+    std::wstring LocalPagePath() const;
+    std::vector<std::wstring> LocalRoots(bool withChmTemp) const;
+    void AddDownload(const std::wstring& source, const std::wstring& folder,
+                     const std::wstring& name, const std::vector<std::wstring>& roots);
+
+    CPageHost& m_host;
+    int m_nTextLength = 0;
+    int m_nMode = 0;
+    std::unique_ptr<plat::html::Document> m_doc;
+    int m_nReadyState = 0;
+    std::wstring m_strPageFileName;
+    std::wstring m_strPageAddress;
+    std::wstring m_strResult;
+    std::wstring m_strText1;
+    std::wstring m_strText2;
+    int m_nHitCount = 0;
+    bool m_bDocCreated = false;
+    int m_nValue = 0;
+    bool m_bRunning = false;
+    std::vector<DownloadItem> m_downloads;
+    plat::html::LoadOptions m_loadOptions;
+    // The search goes on after the last hit while the search text stays.
+    std::wstring m_strLastSearch;
+    std::optional<std::wstring> m_lastBookmark;
+};
+
+// `text` with the characters that an ANSI (GBK) page cannot hold written as
+// "&#xHHHH;" references (at least four upper-case hexadecimal digits, one
+// reference per code point); with `allNonAscii` every character from U+007F up
+// becomes a reference. Stops at a NUL character.
+std::wstring EncodeAsCharReferences(std::wstring_view text, bool allNonAscii);

@@ -1,0 +1,413 @@
+// The link list (9), the search (10), the font (14) and the editing jobs of the
+// search-and-replace page (0 to 4, and every other mode).
+#include "folivo/engine/page/HtmlPage.h"
+#include "folivo/engine/page/PageText.h"
+
+#include "platform/fs/Path.h"
+#include "platform/html/TextRange.h"
+
+#include <cwchar>
+
+using namespace pagetext;
+using plat::html::Element;
+
+namespace
+{
+
+// The marker's first or last three characters (the whole marker when shorter).
+std::wstring FirstThree(const std::wstring& marker)
+{
+    return marker.substr(0, 3);
+}
+std::wstring LastThree(const std::wstring& marker)
+{
+    return marker.size() <= 3 ? marker : marker.substr(marker.size() - 3);
+}
+
+} // namespace
+
+PageResult CHtmlPage::ListLinks()
+{
+    if (!Ready())
+        return kPageUnexpected;
+    for (const std::wstring& address : m_doc->LinkAddresses())
+        m_strResult += address + L"\n";
+    return kPageOk;
+}
+
+PageResult CHtmlPage::SearchPageText(const std::wstring& text, int flags, int continuation)
+{
+    if (text != m_strLastSearch)
+        m_lastBookmark.reset();
+    m_strLastSearch = text;
+    if (continuation == 0)
+        m_lastBookmark.reset();
+    if (!m_doc)
+        return kPageOk;
+    Element body = m_doc->Body();
+    if (!body)
+        return kPageOk;
+    const plat::html::TextRange whole(body);
+    const std::wstring lowerText = Lower(text);
+    for (;;)
+    {
+        plat::html::TextRange range = whole;
+        if (m_lastBookmark)
+        {
+            if (range.MoveToBookmark(*m_lastBookmark))
+                range.MoveStartByCharacters(1);
+            else
+            {
+                m_lastBookmark.reset();
+                range.MoveStartByCharacters(static_cast<long>(range.WholeText().size()));
+            }
+        }
+        range.ExpandEndToEnd();
+        if (!range.FindText(text, (flags & 2) != 0))
+        {
+            if (!m_strResult.empty())
+            {
+                wchar_t line[64];
+                std::swprintf(line, 64, L"\r\nfound items count: %d in file - ", m_nHitCount);
+                m_strResult += line + m_strPageFileName;
+            }
+            return kPageOk;
+        }
+        m_lastBookmark = range.GetBookmark();
+        range.MoveEndByWords(10);
+        std::wstring context = Lower(range.Text());
+        ReplaceAll(context, lowerText, L"'" + lowerText + L"'");
+        m_nHitCount++;
+        m_strResult += L"\r\n pos:" + std::to_wstring(m_nHitCount) + L"," + m_strPageFileName +
+                       L" -- " + context;
+    }
+}
+
+PageResult CHtmlPage::ApplyFont(const std::wstring& fontTag, const std::wstring&, int)
+{
+    if (!Ready())
+        return kPageUnexpected;
+    // The font applied before goes; its content stays.
+    for (Element e = m_doc->DocumentElement(); e; e = e.Next())
+    {
+        if (Lower(e.TagName()) == L"font" &&
+            Lower(e.StyleCssText()).find(L"folivo") != std::wstring::npos)
+        {
+            e.Remove(false);
+            break;
+        }
+    }
+    Element body = m_doc->Body();
+    if (body && !fontTag.empty())
+        body.SetInnerHtml(fontTag + body.InnerHtml() + L"</font>");
+    const std::wstring target = LocalPagePath();
+    if (target.empty())
+        return kPageFail; // a web page has no file to write back to
+    return SavePage(target, 14);
+}
+
+PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wstring& marker,
+                                 int mode)
+{
+    int fallback = 0;
+    int changed = 0;
+    EditPageBody(replacement, marker, mode, &fallback, &changed);
+    if (changed && !m_strPageFileName.empty())
+    {
+        const std::wstring folder = plat::JoinPath(m_host.GetAppDir(), L"current_data");
+        const std::wstring target = plat::JoinPath(folder, m_strPageFileName);
+        if (IsPathInsideFolder(target, folder))
+            SavePage(target, 0);
+    }
+    return kPageOk;
+}
+
+PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::wstring& marker,
+                                   int mode, int* fallback, int* changed)
+{
+    if (!Ready())
+        return kPageUnexpected;
+    Element body = m_doc->Body();
+    if (!body)
+        return kPageUnexpected;
+    const std::wstring plain = body.InnerText();
+    const size_t markerPos = plain.find(marker);
+    if (markerPos == std::wstring::npos)
+    {
+        *changed = 0;
+        return kPageUnexpected;
+    }
+
+    if (mode == 2)
+    {
+        std::wstring find = marker;
+        std::wstring by = replacement;
+        EscapeHtml(find);
+        EscapeHtml(by);
+        ReplaceAll(find, L" ", L"&nbsp;");
+        std::wstring html = body.InnerHtml();
+        ReplaceAll(html, find, by);
+        body.SetInnerHtml(html);
+        *changed = 1;
+        return kPageOk;
+    }
+    if (mode == 3)
+    {
+        std::wstring html = body.InnerHtml();
+        ReplaceAll(html, L"<DIV>", L"<DIV>\u3000\u3000");
+        ReplaceAll(html, L"<div>", L"<DIV>\u3000\u3000");
+        ReplaceAll(html, L"<BR>", L"<BR>\u3000\u3000");
+        ReplaceAll(html, L"<br>", L"<BR>\u3000\u3000");
+        body.SetInnerHtml(html);
+        *changed = 1;
+        return kPageOk;
+    }
+    if (mode == 4)
+    {
+        static const wchar_t* const kRules[][2] = {
+            {L"<DIV>&nbsp;</DIV>", L""},
+            {L"<div>&nbsp;&nbsp;</div>", L""},
+            {L"<DIV>&nbsp;&nbsp;</DIV>", L""},
+            {L"<BR><BR><BR>", L"<BR>"},
+            {L"<BR><BR>", L"<BR>"},
+            {L"<BR>\r\n<BR>", L"<BR>"},
+            {L"<br><br>", L"<BR>"},
+            {L"<BR>\u3000\u3000 <BR>", L"<BR>"},
+            {L"<BR>\u3000\u3000<BR>", L"<BR>"},
+            {L"<BR>\u3000\u3000\u3000<BR>", L"<BR>"},
+            {L"<BR>&nbsp;&nbsp;&nbsp;&nbsp;\r\n<BR>", L"<BR>"},
+            {L"<BR>\r\n\u3000\u3000 <BR>", L"<BR>"},
+            {L"<BR>\r\n\u3000\u3000<BR>", L"<BR>"},
+            {L"<BR>\r\n\u3000\u3000\u3000<BR>", L"<BR>"},
+            {L"<br>\r\n<br>", L"<BR>"},
+            {L"<BR>\r\n<DIV>", L"<DIV>"},
+            {L"<BR><DIV>", L"<DIV>"},
+        };
+        std::wstring html = body.InnerHtml();
+        for (const auto& rule : kRules)
+            ReplaceAll(html, rule[0], rule[1]);
+        body.SetInnerHtml(html);
+        *changed = 1;
+        return kPageOk;
+    }
+
+    if (*fallback)
+    {
+        // The marker was not found element by element: cut the HTML as text.
+        std::wstring html = body.InnerHtml();
+        if (mode == 0)
+        {
+            const std::wstring anchor = LastThree(marker);
+            size_t at = html.find(anchor);
+            if (!anchor.empty() && at != std::wstring::npos)
+                body.SetInnerHtml(L"<BODY>" + html.substr(at + anchor.size()));
+        }
+        else if (mode == 1)
+        {
+            const std::wstring anchor = FirstThree(marker);
+            size_t at = html.find(anchor);
+            if (!anchor.empty() && at != std::wstring::npos)
+                body.SetInnerHtml(html.substr(0, at) + L"</BODY>");
+        }
+        else
+            body.SetInnerHtml(html);
+        *changed = 1;
+        return kPageOk;
+    }
+
+    bool pastBody = false;
+    for (Element e = m_doc->DocumentElement(); e;)
+    {
+        if (!pastBody)
+        {
+            pastBody = e.TagName() == L"BODY";
+            e = e.Next();
+            continue;
+        }
+        if (mode == 0)
+        {
+            const std::wstring text = e.OuterText();
+            if (text.empty())
+            {
+                e = e.Next();
+                continue;
+            }
+            if ((e.TagName() + text).find(marker) != std::wstring::npos)
+            {
+                // The element that holds the marker: keep what follows it.
+                int done = 0;
+                int m = mode;
+                std::wstring markerText;
+                size_t markerAt = 0;
+                if (CutAdvertInElement(e, replacement, marker, &done, &m, &markerText, &markerAt) !=
+                    kPageOk)
+                {
+                    const std::wstring outer = e.OuterHtml();
+                    const std::wstring anchor = LastThree(marker);
+                    size_t at = outer.find(anchor);
+                    if (!anchor.empty() && at != std::wstring::npos)
+                    {
+                        std::wstring opening = outer.substr(0, at + anchor.size() - 1);
+                        size_t gt = opening.rfind(L'>');
+                        opening =
+                            gt == std::wstring::npos ? std::wstring() : opening.substr(0, gt + 1);
+                        e.SetInnerHtml(opening + outer.substr(at + anchor.size()));
+                    }
+                }
+                const std::wstring outer = e.OuterHtml();
+                const std::wstring html = body.InnerHtml();
+                size_t at = html.find(outer);
+                if (at != std::wstring::npos && at > 0)
+                    body.SetInnerHtml(html.substr(at));
+                *changed = 1;
+                break;
+            }
+            size_t at = plain.find(text);
+            if (at != std::wstring::npos && at >= markerPos)
+                break; // content: the advertisement before it is gone
+            Element next = e.Next(false);
+            e.Remove(true);
+            e = next;
+            continue;
+        }
+        if (mode == 1)
+        {
+            const std::wstring text = e.InnerText();
+            if (!text.empty() && (e.TagName() + text).find(marker) != std::wstring::npos)
+            {
+                // The element that holds the marker: keep what precedes it.
+                int done = 0;
+                int m = mode;
+                std::wstring markerText;
+                size_t markerAt = 0;
+                if (CutAdvertInElement(e, replacement, marker, &done, &m, &markerText, &markerAt) !=
+                    kPageOk)
+                {
+                    const std::wstring outer = e.OuterHtml();
+                    const std::wstring anchor = FirstThree(marker);
+                    size_t at = outer.find(anchor);
+                    if (!anchor.empty() && at != std::wstring::npos)
+                    {
+                        size_t lt = outer.rfind(L'<');
+                        e.SetInnerHtml(outer.substr(0, at) + (lt == std::wstring::npos
+                                                                  ? std::wstring()
+                                                                  : outer.substr(lt)));
+                    }
+                }
+                std::wstring inner = e.InnerHtml();
+                if (inner.rfind(L"\r\n", 0) == 0)
+                    inner.erase(0, 2);
+                const std::wstring html = body.InnerHtml();
+                size_t at = inner.empty() ? std::wstring::npos : html.find(inner);
+                if (at != std::wstring::npos)
+                    body.SetInnerHtml(html.substr(0, at + inner.size()));
+                *changed = 1;
+                break;
+            }
+        }
+        e = e.Next();
+    }
+
+    if (!*changed)
+    {
+        *fallback = 1;
+        return EditPageBody(replacement, marker, mode, fallback, changed);
+    }
+    return kPageOk;
+}
+
+PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& replacement,
+                                         const std::wstring& marker, int* done, int* mode,
+                                         std::wstring* markerElementText, size_t* markerPosition)
+{
+    const std::wstring text = element.InnerText();
+    if (markerElementText->empty())
+    {
+        *markerElementText = text;
+        size_t at = text.find(marker);
+        if (at == std::wstring::npos)
+            return kPageUnexpected;
+        *markerPosition = at;
+    }
+    else if (*mode == 1)
+    {
+        size_t at = markerElementText->find(text);
+        if (!(at == 0 || (at != std::wstring::npos && at >= *markerPosition)))
+            return kPageUnexpected; // the element lies before the marker
+    }
+    const std::wstring anchor = *mode == 0 ? LastThree(marker) : FirstThree(marker);
+    bool afterCut = false;
+    for (Element child : element.Children())
+    {
+        std::wstring childText = child.InnerText();
+        if (childText.empty())
+            continue;
+        if (childText.find(anchor) == std::wstring::npos)
+        {
+            if (*mode == 0)
+                child.SetInnerText(L"");
+        }
+        else
+        {
+            PageResult r = CutAdvertInElement(child, replacement, marker, done, mode,
+                                              markerElementText, markerPosition);
+            if (r != kPageOk && *done == 0)
+            {
+                std::wstring kept;
+                if (*mode == 0)
+                {
+                    size_t at = childText.find(marker.empty() ? L'\0' : marker.back());
+                    kept = at == std::wstring::npos ? childText : childText.substr(at + 1);
+                }
+                else
+                {
+                    size_t at = childText.find(marker.empty() ? L'\0' : marker.front());
+                    kept = at == std::wstring::npos ? childText : childText.substr(0, at + 3);
+                }
+                child.SetInnerHtml(kept);
+                *done = 1;
+                if (*mode == 1)
+                    return kPageUnexpected;
+            }
+            if (*mode == 0)
+                return kPageOk;
+            afterCut = true;
+        }
+        if (*mode == 1 && *done && afterCut)
+        {
+            // What follows the cut inside the marker's element goes.
+            childText = child.InnerText();
+            if (!childText.empty() &&
+                markerElementText->find(childText, *markerPosition + 1) != std::wstring::npos)
+                child.SetInnerText(L"");
+        }
+    }
+    return kPageUnexpected;
+}
+
+void CHtmlPage::EscapeHtml(std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+    {
+        switch (c)
+        {
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    text = std::move(out);
+}

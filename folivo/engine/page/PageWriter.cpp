@@ -1,0 +1,365 @@
+// The page writer: the text jobs (5, 11) and the pages written for the output
+// targets (6, 7, 8, 13, 15, 16, 17) with their pictures and style sheets.
+#include "folivo/engine/page/HtmlPage.h"
+#include "folivo/engine/page/PageText.h"
+
+#include "platform/fs/Path.h"
+
+#include <filesystem>
+
+using namespace pagetext;
+
+namespace
+{
+
+struct Target
+{
+    const wchar_t* charset;
+    const wchar_t* pictureFolder; // below the program folder
+    const wchar_t* pagesFolder;   // where the page goes (jobs named by page file)
+};
+
+bool TargetOf(int mode, Target* t)
+{
+    switch (mode)
+    {
+    case 6:
+        *t = {L"utf-8", L"html_zip/doc/images", L"html_zip/doc"};
+        return true;
+    case 7:
+        *t = {L"GBK", L"chm/images", L"chm"};
+        return true;
+    case 8:
+        *t = {L"unicode", L"fvb/images", L"fvb"};
+        return true;
+    case 13:
+    case 15:
+    case 17:
+        *t = {L"unicode", L"current_data/images", L"current_data"};
+        return true;
+    case 16:
+        *t = {L"unicode", L"blog/images", L"blog"};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FileExists(const std::wstring& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(plat::ToFsPath(path), ec);
+}
+
+bool IsPlainName(const std::wstring& name)
+{
+    return !name.empty() && name.find_first_of(L"/\\") == std::wstring::npos && name != L"." &&
+           name != L"..";
+}
+
+} // namespace
+
+PageResult CHtmlPage::WriteTargetPage()
+{
+    if (m_nMode == 5 || m_nMode == 11)
+    {
+        if (!m_doc)
+            return kPageUnexpected;
+        plat::html::Element body = m_doc->Body();
+        if (!body)
+            return kPageFail;
+        std::wstring text = body.InnerText();
+        if (m_nMode == 5)
+            m_strResult = text;
+        else
+        {
+            m_nTextLength = static_cast<int>(text.size());
+            m_strResult = std::to_wstring(m_nTextLength);
+        }
+        return kPageOk;
+    }
+
+    Target target;
+    if (!TargetOf(m_nMode, &target))
+        return kPageUnexpected;
+    if (!Ready())
+        return kPageUnexpected;
+    const std::wstring appDir = m_host.GetAppDir();
+
+    plat::html::Element body = m_doc->Body();
+    if (body && m_nMode == 7)
+        body.SetInnerHtml(L"_dicpage_folivo" + body.InnerHtml() +
+                          L"<center>_nextpage_folivo\r\n</div></center><br><br>");
+    else if (body && m_nMode == 6)
+        body.SetInnerHtml(body.InnerHtml());
+
+    m_doc->SetCharset(target.charset);
+
+    // Pictures: each one with a source becomes a download item with a name of
+    // our own, and its source points to where the item will put it.
+    const bool withChmTemp = m_nMode == 17;
+    const std::vector<std::wstring> roots = LocalRoots(withChmTemp);
+    const bool chmTempPage = m_strPageAddress.find(L"chm_temp") != std::wstring::npos;
+    for (plat::html::Element& img : m_doc->Images())
+    {
+        std::wstring raw = img.GetAttribute(L"src");
+        if (raw.empty())
+            continue;
+        if (raw.find_first_of(L"\r\n") != std::wstring::npos)
+            continue; // not an address; the picture keeps its source
+        std::wstring src = m_doc->ResolveUrl(raw);
+        const std::wstring name = std::to_wstring(m_host.NextUniqueNumber()) +
+                                  CheckedExtension(src, DownloadKind::Picture);
+        std::wstring folder = plat::JoinPath(appDir, target.pictureFolder);
+        std::wstring newSrc;
+        switch (m_nMode)
+        {
+        case 6:
+        case 8:
+        case 16:
+            newSrc = L"images/" + name;
+            break;
+        case 7:
+            newSrc = L"/images/" + name;
+            break;
+        default:
+            newSrc = appDir + L"/current_data/images/" + name;
+            break;
+        }
+        if (m_nMode == 6 || m_nMode == 7 || m_nMode == 13 || m_nMode == 17)
+        {
+            // A picture of a local page that lives in an images folder. The
+            // source itself keeps its letter case: names on disk and web
+            // addresses are case-sensitive.
+            const std::wstring lower = Lower(src);
+            const size_t images = lower.find(L"/images");
+            if (lower.find(L"file:///") != std::wstring::npos && images != std::wstring::npos &&
+                images > 0)
+            {
+                if (!FileExists(plat::FileUrlToPath(src)))
+                    src = plat::PathToFileUrl(plat::JoinPath(
+                              appDir, m_nMode == 17 ? L"chm_temp" : L"current_data")) +
+                          src.substr(images);
+                if (m_nMode == 6 && chmTempPage)
+                {
+                    // The picture goes beside the page's copy in the archive.
+                    std::wstring page = plat::ToForwardSlashes(LocalPagePath());
+                    size_t at = page.find(L"chm_temp");
+                    if (at != std::wstring::npos)
+                    {
+                        std::wstring pageFolder = page.substr(at);
+                        pageFolder = pageFolder.substr(0, pageFolder.rfind(L'/'));
+                        folder =
+                            plat::JoinPath(plat::JoinPath(appDir, L"html_zip/doc"), pageFolder);
+                        newSrc = L"./" + name;
+                    }
+                }
+            }
+            ReplaceAll(src, L"\\", L"/");
+        }
+        const size_t before = m_downloads.size();
+        AddDownload(src, folder, name, roots);
+        if (m_downloads.size() == before)
+            continue; // a source we do not fetch keeps its place
+        const size_t sep = src.find_first_of(L"/\\");
+        if (sep != std::wstring::npos && sep > 0)
+        {
+            ReplaceAll(newSrc, L"//", L"/");
+            img.SetAttribute(L"src", newSrc);
+        }
+    }
+
+    // Where the page goes.
+    std::wstring targetPath;
+    const std::wstring pagesFolder = plat::JoinPath(appDir, target.pagesFolder);
+    switch (m_nMode)
+    {
+    case 7:
+    case 16:
+        targetPath = plat::JoinPath(pagesFolder, std::to_wstring(m_nValue) + L".htm");
+        break;
+    case 17:
+        if (IsPlainName(m_strText1))
+            targetPath = plat::JoinPath(pagesFolder, m_strText1 + L".htm");
+        break;
+    default:
+        if (!m_strPageFileName.empty())
+            targetPath = plat::JoinPath(pagesFolder, plat::ToForwardSlashes(m_strPageFileName));
+        break;
+    }
+
+    if (m_nMode != 16)
+        FixStyleSheetLink();
+
+    // A page file name taken from an address must not lead the page out of
+    // the target's folder.
+    if (targetPath.empty() || !IsPathInsideFolder(targetPath, pagesFolder))
+        return kPageFail;
+    return SavePage(targetPath, m_nMode);
+}
+
+PageResult CHtmlPage::FixStyleSheetLink()
+{
+    if (!Ready())
+        return kPageUnexpected;
+    plat::html::Element link;
+    for (const plat::html::Element& e : m_doc->All())
+        if (e.TagName() == L"LINK")
+        {
+            link = e;
+            break;
+        }
+    if (!link)
+        return kPageOk;
+    const std::wstring appDir = m_host.GetAppDir();
+    std::wstring href = link.GetAttribute(L"href");
+    ReplaceAll(href, L"\\", L"/");
+    ReplaceAll(href, L"../", L"");
+
+    if (m_nMode == 7 || m_nMode == 17)
+    {
+        // The style sheet is copied into the book under a name of our own.
+        const std::wstring name = std::to_wstring(m_host.NextUniqueNumber()) +
+                                  CheckedExtension(href, DownloadKind::StyleSheet);
+        const std::wstring workFolder = m_nMode == 17 ? L"chm_temp" : L"current_data";
+        if (FindNoCase(href, L"file:///") != std::wstring::npos)
+        {
+            if (!FileExists(plat::FileUrlToPath(href)))
+            {
+                // Kept from its "styles" folder on, like a missing picture
+                // from its "images" folder.
+                size_t at = FindNoCase(href, L"/styles");
+                if (at == std::wstring::npos)
+                    at = href.rfind(L'/');
+                href = plat::PathToFileUrl(plat::JoinPath(appDir, workFolder)) +
+                       (at == std::wstring::npos ? L"/" + href : href.substr(at));
+            }
+        }
+        else if (m_nMode == 17)
+            href = plat::PathToFileUrl(plat::JoinPath(appDir, L"chm_temp")) + L"/" + href;
+        std::wstring source =
+            FindNoCase(href, L"file://") != std::wstring::npos ? href : L"file:///" + href;
+        const std::wstring folder =
+            plat::JoinPath(appDir, m_nMode == 17 ? L"current_data/styles" : L"chm/styles");
+        href = plat::JoinPath(folder, name);
+        if (FindNoCase(source, L"styles/style.css") == std::wstring::npos)
+        {
+            const size_t before = m_downloads.size();
+            AddDownload(source, folder, name, LocalRoots(m_nMode == 17));
+            if (m_downloads.size() == before)
+                return kPageOk; // not ours to copy: the link stays as the page had it
+        }
+        else
+            href = plat::JoinPath(appDir, L"current_data/styles/style.css");
+        if (m_nMode == 7)
+        {
+            size_t at = FindNoCase(href, L"styles");
+            if (at != std::wstring::npos)
+                href = href.substr(at);
+            ReplaceAll(href, L"\\", L"/");
+        }
+    }
+    else if (m_nMode == 13)
+    {
+        if (!href.empty() && href[0] == L'/' && href.rfind(appDir, 0) != 0)
+            href = appDir + L"/current_data/" + href;
+    }
+    else if (m_nMode == 6)
+    {
+        if (FindNoCase(href, L"chm_temp") != std::wstring::npos)
+            href = href.substr(href.rfind(L'/') + 1);
+        else
+            href = L"Res/styles/style.css";
+    }
+    else if (m_nMode == 8 || m_nMode == 15)
+    {
+        ReplaceAll(href, L"///", L"/");
+        ReplaceAll(href, L"//", L"/");
+        size_t at = FindNoCase(href, L"current_data");
+        if (at != std::wstring::npos)
+            href = href.substr(std::min(href.size(), at + 13));
+        ReplaceAll(href, L"html/", L"styles/");
+        at = href.find(L"styles/");
+        if (at != std::wstring::npos)
+            href = href.substr(at);
+    }
+    ReplaceAll(href, L"//", L"/");
+    link.SetAttribute(L"href", href);
+    return kPageOk;
+}
+
+PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
+{
+    if (!Ready())
+        return kPageUnexpected;
+    if (mode == 16)
+    {
+        plat::html::Element body = m_doc->Body();
+        std::wstring html = body ? body.InnerHtml() : std::wstring();
+        if (m_strText1 == L"1")
+            html = L"<a name=\"titlename_" + m_strText2 + L"\"></a><h3>" + m_strText2 +
+                   L"</h3><br>\r\n" + html;
+        return m_host.AppendTextFile(html, targetPath, kPageEncodingUtf8, 1) ? kPageOk : kPageFail;
+    }
+
+    plat::html::Element root;
+    for (const plat::html::Element& e : m_doc->All())
+        if (e.TagName() == L"HTML")
+        {
+            root = e;
+            break;
+        }
+    if (!root)
+        return kPageFail;
+    std::wstring page = root.OuterHtml();
+    const bool hasLink = Lower(page).find(L"<link") != std::wstring::npos;
+    if (mode == 6 && !hasLink)
+    {
+        if (m_strPageAddress.find(L"chm_temp") != std::wstring::npos)
+            ReplaceAll(page, L"</HEAD>",
+                       L"\r\n<link href=\"../Res/styles/style.css\" rel=\"stylesheet\" "
+                       L"type=\"text/css\">\r\n</HEAD>");
+        else
+            ReplaceAll(page, L"</HEAD>",
+                       L"\r\n <link href=\"Res/styles/style.css\" rel=\"stylesheet\" "
+                       L"type=\"text/css\">\r\n</HEAD>");
+    }
+    if (mode == 7)
+    {
+        if (!hasLink)
+        {
+            ReplaceAll(page, L"</HEAD>",
+                       L"\r\n <link href=\"styles/style.css\" rel=\"stylesheet\" "
+                       L"type=\"text/css\"> \r\n</HEAD>");
+            ReplaceAll(page, L"content=\"text/html; charset=Verdana\">",
+                       L"content=\"text/html;\"> ");
+        }
+        ReplaceAll(page, L"charset=gb2312", L"");
+        ReplaceAll(page, L"charset=GBK", L"");
+    }
+    ReplaceAll(page, L"\r\n\r\n\r\n", L"");
+    if (mode == 7)
+    {
+        const int n = m_nValue;
+        const std::wstring next =
+            L"</div><a name=\"tail_folivo\"></a><div class=\"pagination\"> <a "
+            L"href=\"/0.htm\">回目录</a> / <a href=\"/" +
+            std::to_wstring(n - 1) + L".htm\">上一页</a>  <a href=\"/" + std::to_wstring(n + 1) +
+            L".htm\">下一页</a> </div>\r\n<br>";
+        const std::wstring catalogue =
+            L"<div id=\"breadCrumb\"><a href=\"/0.htm\">目录</a> / <a href=\"/" +
+            std::to_wstring(n) + L".htm#tail_folivo\">" + m_strText2 +
+            L" ↓</a> </div><br>\r\n<div id=\"center_content\">";
+        ReplaceAll(page, L"_nextpage_folivo", next);
+        ReplaceAll(page, L"_dicpage_folivo", catalogue);
+        // The help book's pages are ANSI: what GBK cannot hold is written as a
+        // character reference. A page with one of these letters is written
+        // with references for everything outside ASCII.
+        const bool all = page.find_first_of(L"\u04D9\u00E6\u0254") != std::wstring::npos;
+        page = EncodeAsCharReferences(page, all);
+    }
+    const int encoding = mode == 6   ? kPageEncodingUtf8
+                         : mode == 7 ? kPageEncodingAnsi
+                                     : kPageEncodingUtf16Le;
+    return m_host.WriteTextFile(page, targetPath, encoding) ? kPageOk : kPageFail;
+}

@@ -1,0 +1,97 @@
+// Shared set-up of the page tests: a private program folder per test, a host
+// with predictable picture numbers, and file helpers.
+#pragma once
+
+#include "folivo/engine/page/HtmlPage.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace pagetest
+{
+
+namespace fs = std::filesystem;
+
+// Picture and style-sheet numbers count from 1000, so names are predictable.
+class CountingHost : public CDefaultPageHost
+{
+public:
+    using CDefaultPageHost::CDefaultPageHost;
+    long long NextUniqueNumber() override { return m_next++; }
+
+private:
+    long long m_next = 1000;
+};
+
+inline std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A page file as the book writes it: UTF-16LE with the byte-order mark.
+inline void WritePage(const fs::path& file, const std::wstring& html)
+{
+    WriteBytes(file, "\xFF\xFE" + plat::WideToUtf16Bytes(html));
+}
+
+inline std::wstring ReadPage(const fs::path& file)
+{
+    std::string bytes = ReadBytes(file);
+    if (bytes.rfind("\xFF\xFE", 0) == 0)
+        return plat::Utf16BytesToWide(bytes.substr(2));
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        return plat::Utf8ToWide(bytes.substr(3));
+    return plat::Utf8ToWide(bytes);
+}
+
+inline fs::path Fixture(const char* name)
+{
+    return fs::path(std::getenv("FOLIVO_TESTDATA")) / name;
+}
+
+class PageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+        m_appDir = fs::path(out ? out : "/tmp") / "page" / info->test_suite_name() / info->name();
+        fs::remove_all(m_appDir);
+        fs::create_directories(m_appDir / "current_data");
+        m_host = std::make_unique<CountingHost>(plat::Utf8ToWide(m_appDir.string()));
+        m_page = std::make_unique<CHtmlPage>(*m_host);
+    }
+
+    std::wstring AppDir() const { return plat::Utf8ToWide(m_appDir.string()); }
+    fs::path Data(const std::string& name) const { return m_appDir / "current_data" / name; }
+
+    std::wstring Run(int mode, const std::wstring& path, const std::wstring& text1 = L"",
+                     const std::wstring& text2 = L"", int value = 1)
+    {
+        m_page->OpenForJob(mode, path, text1, text2, value);
+        m_page->Run();
+        return m_page->GetResultText();
+    }
+
+    fs::path m_appDir;
+    std::unique_ptr<CountingHost> m_host;
+    std::unique_ptr<CHtmlPage> m_page;
+};
+
+} // namespace pagetest

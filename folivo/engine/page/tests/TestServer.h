@@ -1,0 +1,216 @@
+// Loopback servers for the page tests: a small plain HTTP server with fixed
+// answers, and an HTTPS server (openssl s_server) over a throwaway
+// self-signed certificate.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testserver
+{
+
+struct Answer
+{
+    int status = 200;
+    std::string contentType = "text/html";
+    std::string body;
+    bool hang = false; // accept the request and never answer
+};
+
+class HttpServer
+{
+public:
+    HttpServer()
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        listen(m_listen, 16);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~HttpServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_listen);
+    }
+    void Set(const std::string& path, Answer answer) { m_answers[path] = std::move(answer); }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Serve()
+    {
+        std::vector<int> hanging;
+        while (!m_stop)
+        {
+            pollfd p{m_listen, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            int c = accept(m_listen, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\n") == std::string::npos)
+            {
+                pollfd q{c, POLLIN, 0};
+                if (poll(&q, 1, 2000) <= 0)
+                    break;
+                ssize_t n = read(c, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                request.append(buf, static_cast<size_t>(n));
+            }
+            std::string path = request.substr(4, request.find(' ', 4) - 4);
+            auto it = m_answers.find(path);
+            Answer a =
+                it == m_answers.end() ? Answer{404, "text/plain", "missing", false} : it->second;
+            if (a.hang)
+            {
+                hanging.push_back(c);
+                continue;
+            }
+            std::string reply = "HTTP/1.1 " + std::to_string(a.status) +
+                                " X\r\nContent-Type: " + a.contentType +
+                                "\r\nContent-Length: " + std::to_string(a.body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + a.body;
+            (void)!write(c, reply.data(), reply.size());
+            close(c);
+        }
+        for (int c : hanging)
+            close(c);
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::map<std::string, Answer> m_answers;
+    std::thread m_thread;
+};
+
+inline int RunTool(const std::vector<std::string>& args)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int FreePort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    close(s);
+    return port;
+}
+
+// `openssl s_server -WWW` serving the files of `root` over TLS on a loopback
+// port, with a certificate made for 127.0.0.1. Ready() is false when openssl
+// is missing or the server did not come up.
+class HttpsServer
+{
+public:
+    explicit HttpsServer(const std::filesystem::path& root) : m_root(root)
+    {
+        m_cert = (root / "cert.pem").string();
+        std::string key = (root / "key.pem").string();
+        if (RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                     "-out", m_cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                     "subjectAltName=IP:127.0.0.1"}) != 0)
+            return;
+        m_port = FreePort();
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            // The child serves from `root`; our own process keeps its folder.
+            if (chdir(root.c_str()) != 0)
+                _exit(127);
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            std::string port = std::to_string(m_port);
+            execlp("openssl", "openssl", "s_server", "-WWW", "-quiet", "-accept", port.c_str(),
+                   "-cert", m_cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && !m_ready; i++)
+        {
+            int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(static_cast<uint16_t>(m_port));
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            m_ready = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+            close(s);
+            if (!m_ready)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~HttpsServer()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return m_ready; }
+    const std::string& CertFile() const { return m_cert; }
+    std::string Url(const std::string& path) const
+    {
+        return "https://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    std::filesystem::path m_root;
+    std::string m_cert;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+} // namespace testserver
