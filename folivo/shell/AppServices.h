@@ -1,0 +1,59 @@
+// What the application object and the main frame reach of the parts that are
+// built apart from them: the book engine (projects, the catalogue, transfer
+// lists, the PDF conversion), the worker threads and Docpilot. The program installs one
+// implementation at start; until those parts are joined in, the default below stands in and says
+// plainly what it cannot do.
+//
+// Thread rules: every call on the UI thread.
+#pragma once
+
+#include <string>
+
+class wxWindow;
+
+namespace folivo
+{
+
+class IAppServices
+{
+public:
+    virtual ~IAppServices() = default;
+
+    // Start-up: the command thread, the transfer thread and the start-up
+    // task's login request. The start-up task ends by posting WM_AFTER_LOAD
+    // with a non-zero lParam to the main frame.
+    virtual void StartCommandThread() = 0;
+    virtual void StartTransferThread() = 0;
+    virtual void PostStartupLogin() = 0;
+
+    // Word modes. False from Available when Docpilot or the PostScript
+    // conversion is missing.
+    virtual bool WordModesAvailable() = 0;
+    // Runs "Docpilot printdoc=<document>" in the program folder and returns its
+    // output lines joined.
+    virtual std::wstring PrintWordDocument(const std::wstring& document) = 0;
+    // Asks for the PDF's path; false when the user cancels.
+    virtual bool AskPdfPath(wxWindow* parent, const std::wstring& initialName,
+                            std::wstring& path) = 0;
+    // Converts the waiting PostScript print file into the PDF.
+    virtual void ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
+
+    // The hand-over codes once the main frame has them.
+    virtual void OpenHandedOverProject(const std::wstring& path) = 0;
+    virtual void ShowLinkedBook(const std::wstring& link) = 0;
+    virtual void UploadPdfDirectly(const std::wstring& pdfPath) = 0;
+
+    // The transfer lists (.\uploadata.xml and .\downloadata.xml).
+    virtual void LoadTransferLists() = 0;
+    virtual void SaveTransferLists() = 0;
+    // Entries in the open book's catalogue.
+    virtual int GetEntryCount() = 0;
+};
+
+// The services in use; never null.
+IAppServices& AppServices();
+// Installs an implementation (the caller keeps it alive); null restores the
+// stand-in.
+void SetAppServices(IAppServices* services);
+
+} // namespace folivo

@@ -1,0 +1,212 @@
+#include "folivo/shell/FolivoApp.h"
+
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/AppServices.h"
+#include "folivo/shell/SplashDlg.h"
+#include "folivo/shell/TestHooks.h"
+#include "platform/fs/AppDir.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Config.h"
+#include "platform/ui/HandOver.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/UiThread.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <wx/log.h>
+#include <wx/mimetype.h>
+#include <wx/utils.h>
+
+namespace folivo
+{
+
+CFolivoApp& TheApp()
+{
+    return static_cast<CFolivoApp&>(*wxApp::GetInstance());
+}
+
+CFolivoApp::CFolivoApp()
+{
+    SetAppName("Folivo");
+    SetVendorName("Varrow");
+}
+
+bool CFolivoApp::OnInit()
+{
+    plat::ui::InstallUiDispatcher();
+    // wx's own complaints go to the error output, never into a modal box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    plat::ui::InitConfig("Varrow", "Folivo");
+    CTestHooks::Get().Init();
+
+    const StartRequest request = ParseStartRequest(m_args);
+    StartRequest effective = request;
+    if (effective.mode == StartMode::Project)
+    {
+        // The running instance has another working folder: hand it a full path.
+        std::error_code ec;
+        std::filesystem::path full =
+            std::filesystem::absolute(plat::ToFsPath(effective.fileName), ec);
+        if (!ec)
+            effective.fileName = plat::FromFsPath(full.lexically_normal());
+    }
+
+    const bool anotherRuns = m_instanceLock.AnotherInstanceRuns();
+    const std::filesystem::path programDir = plat::ProgramDir();
+    LoadSettings(plat::FromFsPath(programDir));
+    SetVersionText(m_strVersion);
+
+    std::wstring pendingPdf;
+    const bool wordMode =
+        request.mode == StartMode::WordPrint || request.mode == StartMode::WordPdf;
+    if (wordMode && !RunWordMode(request, pendingPdf))
+        return false;
+
+    if (anotherRuns)
+    {
+        unsigned code = 0;
+        std::wstring text;
+        ChooseHandOver(effective, pendingPdf, code, text);
+        const bool sent = plat::ui::SendHandOver(plat::ui::HandOver{code, text});
+        CTestHooks::Get().Trace(sent ? L"handed-over" : L"no-instance-to-hand-over");
+        m_nStartExitCode = 0;
+        return false;
+    }
+
+    m_pMainFrame = new CMainFrame(*this);
+    m_pMainFrame->Bind(wxEVT_DESTROY,
+                       [this](wxWindowDestroyEvent& event)
+                       {
+                           if (event.GetEventObject() == m_pMainFrame)
+                               OnFrameDestroyed();
+                           event.Skip();
+                       });
+    SetTopWindow(m_pMainFrame);
+    m_pMainFrame->m_bAcceptHandOver = m_instanceLock.Held();
+
+    LoadLanguage(InfoIniValue(SettingKeys::Lang), programDir);
+    m_pMainFrame->ApplyLanguage();
+
+    AppServices().StartCommandThread();
+    AppServices().StartTransferThread();
+
+    m_pMainFrame->Show();
+    m_pMainFrame->RegisterViews();
+    CTestHooks::Get().Attach(m_pMainFrame);
+
+    AppServices().PostStartupLogin();
+
+    if (!wordMode && !effective.fileName.empty())
+    {
+        const unsigned code =
+            effective.mode == StartMode::Link ? HANDOVER_LINKED_BOOK : HANDOVER_OPEN_PROJECT;
+        const std::wstring text = effective.fileName;
+        CallAfter(
+            [this, code, text]
+            {
+                if (m_pMainFrame)
+                    m_pMainFrame->OnCopyData(code, text);
+            });
+    }
+    if (!pendingPdf.empty())
+    {
+        m_strUploadLocalPath = pendingPdf;
+        m_nUploadType = 0;
+        CallAfter(
+            [this]
+            {
+                if (m_pMainFrame)
+                    m_pMainFrame->RunCommand(ID_DIRECT_UPLOAD);
+            });
+    }
+    m_bStarted = true;
+    return true;
+}
+
+bool CFolivoApp::RunWordMode(const StartRequest& request, std::wstring& pdf)
+{
+    IAppServices& services = AppServices();
+    if (!services.WordModesAvailable())
+    {
+        plat::ui::MessageBox(nullptr,
+                             L"Folivo无法将Word文档转换为PDF：本机没有可用的Docpilot "
+                             L"（Word文档转换程序）。",
+                             L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONSTOP);
+        m_nStartExitCode = 1;
+        return false;
+    }
+    const std::filesystem::path programDir = plat::ProgramDir();
+    if (request.mode == StartMode::WordPrint)
+    {
+        ShowWaitWindow(nullptr);
+        std::wstring document = request.document;
+        // Print a copy, so that the add-in's own save file stays free.
+        std::error_code ec;
+        const std::filesystem::path copy = programDir / "temp.doc";
+        std::filesystem::copy_file(plat::ToFsPath(document), copy,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        const size_t at = document.find(L"user_temp.doc");
+        if (at != std::wstring::npos)
+            document = plat::FromFsPath(copy);
+        const std::wstring output = services.PrintWordDocument(document);
+        if (output.find(L"error") != std::wstring::npos)
+        {
+            plat::ui::MessageBox(nullptr, L"Word转PDF错误，请联系Folivo", L"Folivo");
+            HideWaitWindow(nullptr);
+            m_nStartExitCode = 1;
+            return false;
+        }
+        std::wstring pdfPath;
+        if (!services.AskPdfPath(nullptr, L"", pdfPath))
+        {
+            HideWaitWindow(nullptr);
+            return false;
+        }
+        services.ConvertPrintFileToPdf(pdfPath);
+        std::filesystem::remove(copy, ec);
+        HideWaitWindow(nullptr);
+        pdf = pdfPath;
+    }
+    else
+    {
+        std::wstring name = plat::FileName(request.document);
+        const size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos)
+            name.erase(dot);
+        std::wstring pdfPath;
+        if (!services.AskPdfPath(nullptr, name + L".pdf", pdfPath))
+            return false;
+        services.ConvertPrintFileToPdf(pdfPath);
+        pdf = pdfPath;
+    }
+    if (plat::ui::MessageBox(nullptr, L"是否上传此pdf文件至网上分享？", L"Folivo",
+                             plat::ui::MB_YESNO) == plat::ui::IDYES)
+        return true;
+    wxLaunchDefaultApplication(pdf);
+    pdf.clear();
+    return false;
+}
+
+void CFolivoApp::OnFrameDestroyed()
+{
+    m_pMainFrame = nullptr;
+    CTestHooks::Get().Trace(L"closed");
+    // The program ends with its main window, whatever small windows remain.
+    ExitMainLoop();
+}
+
+int CFolivoApp::OnExit()
+{
+    // Only the instance that came up writes: a process that handed over or
+    // ended in a Word mode never loaded a language and would blank `Lang`.
+    if (m_bStarted)
+        SaveExitSettings(LoadedLanguageName());
+    plat::ui::FlushConfig();
+    plat::ui::ShutdownUiDispatcher();
+    return wxApp::OnExit();
+}
+
+} // namespace folivo

@@ -1,0 +1,115 @@
+#include "folivo/shell/FolivoAppState.h"
+
+#include "folivo/shell/PasswordVault.h"
+#include "platform/fs/AppDir.h"
+#include "platform/fs/Ini.h"
+
+#include <climits>
+#include <cwctype>
+
+namespace folivo
+{
+
+const wchar_t* const kSiteAddress = L"https://www.folivo.cn";
+
+namespace
+{
+constexpr const wchar_t* kSection = L"setting";
+constexpr size_t kMaxValue = 4096;
+} // namespace
+
+bool IsBlankSetting(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n')
+            return false;
+    return true;
+}
+
+int SettingToInt(const std::wstring& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
+        negative = text[i++] == L'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+    {
+        value = value * 10 + (text[i] - L'0');
+        if (value > INT_MAX)
+            return 0; // out of range: as good as no number
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+CFolivoAppState::CFolivoAppState() : m_passwordKeyFile(DefaultPasswordKeyFile())
+{
+    m_infoIni = plat::ProgramDir() / "information.ini";
+}
+
+std::wstring CFolivoAppState::InfoIniValue(const std::wstring& key) const
+{
+    return plat::GetProfileString(kSection, key, L"", kMaxValue, m_infoIni);
+}
+
+void CFolivoAppState::SetInfoIniValue(const std::wstring& key, const std::wstring& value) const
+{
+    plat::WriteProfileString(kSection, key, value, m_infoIni);
+}
+
+void CFolivoAppState::LoadSettings(const std::wstring& programDir)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_session.request_url = std::wstring(kSiteAddress) + L"/ebook/common_down.jsp";
+        m_session.jump_format =
+            std::wstring(kSiteAddress) + L"/ebook/jumpAction.do;jsessionid=%s?continue=";
+        m_session.vu_seq_id = InfoIniValue(SettingKeys::myhome_id);
+        m_session.blog_name = InfoIniValue(SettingKeys::myblog_name);
+    }
+    m_strSavePath = InfoIniValue(SettingKeys::savepath);
+    if (m_strSavePath.empty())
+        m_strSavePath = programDir;
+    std::wstring value = InfoIniValue(SettingKeys::how_word);
+    if (!IsBlankSetting(value))
+        m_nWordImportMode = SettingToInt(value);
+    value = InfoIniValue(SettingKeys::remember_me);
+    if (!IsBlankSetting(value))
+        m_nTipMask = SettingToInt(value);
+}
+
+void CFolivoAppState::SaveExitSettings(const std::wstring& loadedLanguage) const
+{
+    SetInfoIniValue(SettingKeys::savepath, m_strSavePath);
+    SetInfoIniValue(SettingKeys::Lang, loadedLanguage);
+    SetInfoIniValue(SettingKeys::remember_me, std::to_wstring(m_nTipMask));
+}
+
+void CFolivoAppState::SaveCloseSettings() const
+{
+    SetInfoIniValue(SettingKeys::how_word, std::to_wstring(m_nWordImportMode));
+    std::wstring homeId, blogName;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        homeId = m_session.vu_seq_id;
+        blogName = m_session.blog_name;
+    }
+    if (!homeId.empty())
+        SetInfoIniValue(SettingKeys::myhome_id, homeId);
+    if (!blogName.empty())
+        SetInfoIniValue(SettingKeys::myblog_name, blogName);
+}
+
+std::wstring CFolivoAppState::ReadPassword() const
+{
+    return CPasswordVault(m_passwordKeyFile).Unprotect(InfoIniValue(SettingKeys::password));
+}
+
+void CFolivoAppState::WritePassword(const std::wstring& password) const
+{
+    SetInfoIniValue(SettingKeys::password, CPasswordVault(m_passwordKeyFile).Protect(password));
+}
+
+} // namespace folivo

@@ -1,0 +1,216 @@
+// The shared state of the one application object: the queues and output
+// lists that the worker threads share with the UI thread, the site session,
+// the book settings of the open project, the flags several parts read, and the
+// settings file information.ini with the tips mask.
+//
+// CFolivoApp (the wx application) derives from this class; keeping the state
+// apart from wx lets it be built and tested without a display.
+//
+// Thread rules: `m_lock` guards the queues, the output lists, the runners'
+// outputs, the share-download maps and the site session; take it for one
+// operation at a time and never across a wait for a child or a sent message.
+// Everything else belongs to the UI thread (makers started by it may read).
+#pragma once
+
+#include "folivo/site/TransferRecord.h"
+
+#include <deque>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Which editor shows the current page.
+enum
+{
+    EDITOR_WYSIWYG = 0,
+    EDITOR_SOURCE = 1,
+    EDITOR_WEB = 2,
+};
+
+// The kind of book; BOOK_NONE until one is chosen.
+enum BookKind
+{
+    BOOK_BLOG = 1,
+    BOOK_JAR = 2,
+    BOOK_UMD = 3,
+    BOOK_CHM = 4,
+    BOOK_PDF = 5,
+    BOOK_HTML = 6,
+    BOOK_WORD = 7,
+    BOOK_TXT = 8,
+    BOOK_DIRECT_UPLOAD = 9,
+    BOOK_OTHER_UPLOAD = 20,
+    BOOK_NONE = 21,
+};
+
+namespace folivo
+{
+
+// The site address that the request address, the session jump format and the
+// site links are formed from.
+extern const wchar_t* const kSiteAddress;
+
+// The settings of information.ini, section "setting".
+struct SettingKeys
+{
+    static constexpr const wchar_t* savepath = L"savepath";
+    static constexpr const wchar_t* myhome_id = L"myhome_id";
+    static constexpr const wchar_t* myblog_name = L"myblog_name";
+    static constexpr const wchar_t* how_word = L"how_word";
+    static constexpr const wchar_t* remember_me = L"remember_me";
+    static constexpr const wchar_t* Lang = L"Lang";
+    static constexpr const wchar_t* auto_login = L"auto_login";
+    static constexpr const wchar_t* rem_passwd = L"rem_passwd";
+    static constexpr const wchar_t* rm_ad = L"rm_ad";
+    static constexpr const wchar_t* email = L"email";
+    static constexpr const wchar_t* password = L"password";
+};
+
+struct SiteSession
+{
+    std::wstring session_id; // not empty exactly while a user is logged in
+    std::wstring vu_seq_id;
+    std::wstring vu_name;
+    std::wstring user_id;
+    std::wstring request_url;
+    std::wstring ftpstr;
+    std::wstring online_ftpstr;
+    std::wstring blog_ftpstr;
+    std::wstring upload_url;
+    std::wstring selfriends_url;
+    std::wstring download_url;
+    std::wstring cover_url;
+    std::wstring jump_format; // formatted with the session id
+    std::wstring blog_name;
+};
+
+struct SearchRequest
+{
+    std::wstring findText;
+    std::wstring replaceText;
+    int option1 = 0;
+    int option2 = 0;
+    int scope = 0;
+};
+
+class CFolivoAppState
+{
+public:
+    CFolivoAppState();
+    virtual ~CFolivoAppState() = default;
+
+    // information.ini in the program folder (a test may point it elsewhere).
+    std::filesystem::path m_infoIni;
+
+    // One value of section "setting"; empty when missing.
+    std::wstring InfoIniValue(const std::wstring& key) const;
+    void SetInfoIniValue(const std::wstring& key, const std::wstring& value) const;
+
+    // Reads the request address, savepath, myhome_id, myblog_name, how_word
+    // and remember_me. `programDir` is the default save path.
+    void LoadSettings(const std::wstring& programDir);
+    // Written when the program ends: savepath, Lang (the loaded language's
+    // name) and remember_me.
+    void SaveExitSettings(const std::wstring& loadedLanguage) const;
+    // Written when the main window closes: how_word always, myhome_id and
+    // myblog_name when not empty.
+    void SaveCloseSettings() const;
+
+    // The switches and the login e-mail that the login, the start-up task and
+    // the options read when they need them: a switch is on only for "1".
+    bool AutoLogin() const { return InfoIniValue(SettingKeys::auto_login) == L"1"; }
+    bool RememberPassword() const { return InfoIniValue(SettingKeys::rem_passwd) == L"1"; }
+    bool HideAdverts() const { return InfoIniValue(SettingKeys::rm_ad) == L"1"; }
+    std::wstring LoginEmail() const { return InfoIniValue(SettingKeys::email); }
+    void SetSwitch(const wchar_t* key, bool on) const { SetInfoIniValue(key, on ? L"1" : L"0"); }
+    void SetLoginEmail(const std::wstring& email) const
+    {
+        SetInfoIniValue(SettingKeys::email, email);
+    }
+
+    // The remembered password (empty when none or when it does not open).
+    std::wstring ReadPassword() const;
+    void WritePassword(const std::wstring& password) const;
+    // The key file of the password's protection (a test may point it elsewhere).
+    std::filesystem::path m_passwordKeyFile;
+
+    // Tip bits: set means the tip is not shown again.
+    bool IsTipOff(int tip) const { return tip >= 0 && tip < 31 && (m_nTipMask >> tip) & 1; }
+    void SetTipOff(int tip)
+    {
+        if (tip >= 0 && tip < 31)
+            m_nTipMask |= 1 << tip;
+    }
+
+    int m_nNextWebViewId = 0;
+    int m_nNextTabViewId = 0;
+    std::wstring m_strVersion = L"2.1.7";
+    std::wstring m_strUpdaterVersion = L"2.0.1";
+
+    std::list<std::wstring> UploadOutput;
+    std::list<std::wstring> OnlineUploadOutput;
+    std::list<std::wstring> DownloadOutput;
+    std::list<std::wstring> UpdateDownloadOutput;
+    int m_nEntryCount = 0;
+    std::list<std::wstring> ImportQueue;
+    std::deque<CTransferRecord> UploadQueue;
+    std::deque<CTransferRecord> DownloadQueue;
+    std::list<std::wstring> AdTexts;
+    bool m_bImportPending = false;
+    int m_nEditorMode = EDITOR_WYSIWYG;
+    int m_nPreviousEditorMode = EDITOR_WYSIWYG;
+    std::map<std::wstring, int> ViewRegistry;
+    std::map<int, std::list<std::wstring>> ShareOutputs;
+    std::map<int, CTransferRecord> RecordsByKey;
+    int m_nDownloadKey = 0;
+    int m_nWordImportMode = 0;
+    int m_nActiveFrame = 0;
+    SiteSession m_session;
+    CTransferRecord m_currentRecord;
+    SearchRequest m_searchRequest;
+    int m_bShareUploadRow = 0;
+    std::vector<std::wstring> m_pendingFiles;
+
+    // Book settings of the open project.
+    int m_nBookKind = BOOK_NONE;
+    int m_nShareMode = 0;
+    std::wstring m_strBookName;
+    std::wstring m_strRemark;
+    std::wstring m_strAuthor;
+    std::wstring m_strSavePath;
+    std::wstring m_strFileName;
+    int m_nBookType = 1;
+    std::wstring m_strCover;
+    std::wstring m_strOnlineName;
+    std::wstring m_strUploadLocalPath;
+    int m_nUploadType = 0;
+    std::wstring m_strUploadFormatComment;
+
+    int m_nJarOption = 0;
+    int m_bUploadIdle = 1;
+    int m_bLoggedInButton = 0;
+    // The search hit the editor selects once its page has loaded twice.
+    int m_bPendingHit = 0;
+    std::wstring m_strPendingHitText;
+    int m_nPendingHitIndex = 0;
+    int m_nPendingHitLoads = 0;
+    int m_bAskSaveAtClose = 1;
+    std::wstring m_strEditorScratch;
+    std::wstring m_strAppDir;
+    int m_nTxtEncoding = 0;
+    int m_nTxtTitleMode = 0;
+    int m_bConfirmSave = 1;
+    int m_nTipMask = 0;
+
+    mutable std::mutex m_lock;
+};
+
+// Decimal text as the settings store it: leading blanks and a sign allowed,
+// digits up to the first other character; anything else gives 0.
+int SettingToInt(const std::wstring& text);
+bool IsBlankSetting(const std::wstring& text);
+
+} // namespace folivo

@@ -1,0 +1,682 @@
+#include "folivo/shell/MainFrm.h"
+
+#include "folivo/shell/AboutBox.h"
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/PopupNotice.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/AppServices.h"
+#include "folivo/shell/SplashDlg.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Config.h"
+#include "platform/ui/HandOver.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/ProgressStatusBar.h"
+#include "platform/ui/UiThread.h"
+
+#include <wx/accel.h>
+#include <wx/artprov.h>
+#include <wx/aui/auibar.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/simplebook.h>
+#include <wx/utils.h>
+
+namespace folivo
+{
+
+namespace
+{
+// The main menu: per pull-down, its commands in order (0 a separator).
+const std::vector<std::vector<int>> kMenus = {
+    {ID_PROJECT_OPEN, ID_PROJECT_SAVE, ID_PROJECT_SAVE_AS, 0, ID_APP_EXIT},
+    {ID_PAGE_UNDO, ID_PAGE_REDO, 0, ID_PAGE_CUT, ID_PAGE_COPY, ID_PAGE_PASTE, 0, ID_FIND_REPLACE},
+    {ID_WIZARD, 0, ID_MAKE_JAR, ID_MAKE_PDF, ID_MAKE_CHM, ID_MAKE_HTML, ID_MAKE_UMD, ID_MAKE_WORD,
+     ID_MAKE_TXT, ID_MAKE_BLOG, ID_DIRECT_UPLOAD},
+    {ID_GET_WEB_BOOK, ID_GET_LOCAL_CONTENT, ID_RENAME_ENTRIES, ID_BOOK_SETTINGS, ID_LOGIN_LOGOUT,
+     ID_MAKE, 0, ID_GOTO_UPLOADS, ID_GOTO_DOWNLOADS, ID_LATEST_RECOMMENDED},
+    {ID_VIEW_TOOLBAR, 0, ID_RESTORE_DEFAULTS, 0, ID_OPTIONS},
+    {ID_HELP_TOPICS, ID_FEEDBACK, 0, ID_CHECK_VERSION, 0, ID_APP_ABOUT},
+};
+
+struct ToolDef
+{
+    int id;
+    const char* art;
+};
+// The main toolbar (0 a separator).
+const ToolDef kTools[] = {
+    {ID_PROJECT_OPEN, wxART_FILE_OPEN},
+    {ID_PROJECT_SAVE, wxART_FILE_SAVE},
+    {0, nullptr},
+    {ID_WIZARD, wxART_NEW},
+    {ID_MAKE_JAR, wxART_EXECUTABLE_FILE},
+    {ID_MAKE_PDF, wxART_PRINT},
+    {ID_MAKE_CHM, wxART_HELP_BOOK},
+    {ID_MAKE_WORD, wxART_REPORT_VIEW},
+    {ID_MAKE_TXT, wxART_NORMAL_FILE},
+    {ID_DIRECT_UPLOAD, wxART_GO_UP},
+    {0, nullptr},
+    {ID_ADD_ENTRIES, wxART_PLUS},
+    {ID_DELETE_BUTTON, wxART_DELETE},
+    {ID_RENAME_ENTRIES, wxART_EDIT},
+    {ID_FIND_REPLACE, wxART_FIND_AND_REPLACE},
+    {ID_BOOK_SETTINGS, wxART_LIST_VIEW},
+    {ID_MAKE, wxART_TICK_MARK},
+    {0, nullptr},
+    {ID_HELP_TOPICS, wxART_HELP},
+    {ID_GOTO_SITE, wxART_GO_HOME},
+    {0, nullptr},
+    {ID_LOGIN_LOGOUT, wxART_GO_FORWARD},
+};
+
+// The shortcut shown with the wizard's menu item would take Ctrl+Z from undo.
+std::wstring MenuItemLabel(int command)
+{
+    std::wstring label = MenuLabelForWx(UiText(static_cast<uint32_t>(command)));
+    if (command == ID_WIZARD)
+        label = label.substr(0, label.find(L'\t'));
+    return label;
+}
+
+// The status-bar prompt and the tooltip of a command ("prompt\ntooltip").
+void CommandPrompt(int command, std::wstring& prompt, std::wstring& tip)
+{
+    const std::wstring text = UiText(0x08000000u + static_cast<uint32_t>(command));
+    const size_t nl = text.find(L'\n');
+    prompt = text.substr(0, nl);
+    tip = nl == std::wstring::npos ? text : text.substr(nl + 1);
+}
+
+std::wstring SiteUrl(const wchar_t* path)
+{
+    return std::wstring(kSiteAddress) + path;
+}
+} // namespace
+
+CMainFrame::CMainFrame(CFolivoAppState& app)
+    : wxFrame(nullptr, wxID_ANY, L"Folivo", wxDefaultPosition, wxSize(1000, 700)), m_app(app)
+{
+    m_aui.SetManagedWindow(this);
+    CreateMenuBar();
+    CreateStatusBar4();
+    CreateToolBar();
+    CreateClient();
+    InstallCommands();
+    InstallMessages();
+    InstallAccelerators();
+    plat::ui::LoadLayout(m_aui, "MainFrame");
+    // The navigation bar's caption is the program's, whatever the saved layout says.
+    m_aui.GetPane("NavigationBar").Caption(L"导航条");
+    m_aui.Update();
+
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_handOver)
+        m_handOver->Stop();
+    m_aui.UnInit();
+}
+
+void CMainFrame::CreateMenuBar()
+{
+    auto* bar = new wxMenuBar;
+    for (size_t p = 0; p < kMenus.size(); ++p)
+    {
+        auto* menu = new wxMenu;
+        for (int command : kMenus[p])
+        {
+            if (command == 0)
+            {
+                menu->AppendSeparator();
+                continue;
+            }
+            std::wstring prompt, tip;
+            CommandPrompt(command, prompt, tip);
+            if (command == ID_VIEW_TOOLBAR)
+                menu->AppendCheckItem(plat::ui::WxCommandId(command), MenuItemLabel(command),
+                                      prompt);
+            else
+                menu->Append(plat::ui::WxCommandId(command), MenuItemLabel(command), prompt);
+        }
+        bar->Append(menu, UiText(static_cast<uint32_t>((p + 1) * 0x01000000)));
+    }
+    SetMenuBar(bar);
+}
+
+void CMainFrame::CreateStatusBar4()
+{
+    m_statusBar = new plat::ui::CProgressStatusBar(this, wxID_ANY);
+    const int widths[4] = {-1, 48, 48, 48};
+    m_statusBar->SetFieldsCount(4, widths);
+    SetStatusBar(m_statusBar);
+    SetStatusBarPane(0);
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_toolBar = new wxAuiToolBar(this, IDR_MAINFRAME, wxDefaultPosition, wxDefaultSize,
+                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+    for (const ToolDef& t : kTools)
+    {
+        if (t.id == 0)
+        {
+            m_toolBar->AddSeparator();
+            continue;
+        }
+        std::wstring prompt, tip;
+        CommandPrompt(t.id, prompt, tip);
+        const wxString label = t.id == ID_DELETE_BUTTON ? wxString(L"测试") : wxString(tip);
+        m_toolBar->AddTool(plat::ui::WxCommandId(t.id), label,
+                           wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR, wxSize(24, 24)), tip,
+                           wxITEM_NORMAL);
+        if (auto* tool = m_toolBar->FindTool(plat::ui::WxCommandId(t.id)))
+            tool->SetLongHelp(prompt);
+    }
+    // The delete button drops down its two delete commands; its face does nothing.
+    m_toolBar->SetToolDropDown(plat::ui::WxCommandId(ID_DELETE_BUTTON), true);
+    m_toolBar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnDeleteDropDown, this,
+                    plat::ui::WxCommandId(ID_DELETE_BUTTON));
+    m_toolBar->Realize();
+    m_aui.AddPane(m_toolBar, wxAuiPaneInfo()
+                                 .Name("MainToolbar")
+                                 .Caption("Folivo")
+                                 .ToolbarPane()
+                                 .Top()
+                                 .Gripper()
+                                 .Dockable(true));
+}
+
+void CMainFrame::OnDeleteDropDown(wxAuiToolBarEvent& event)
+{
+    if (!event.IsDropDownClicked())
+    {
+        event.Skip();
+        return;
+    }
+    wxMenu menu;
+    menu.Append(plat::ui::WxCommandId(ID_DELETE_ALL_ENTRIES), L"删除全部目录");
+    menu.Append(plat::ui::WxCommandId(ID_DELETE_ENTRY), L"删除当前目录");
+    m_toolBar->SetToolSticky(plat::ui::WxCommandId(ID_DELETE_BUTTON), true);
+    const wxRect rect = m_toolBar->GetToolRect(plat::ui::WxCommandId(ID_DELETE_BUTTON));
+    m_toolBar->PopupMenu(&menu, rect.GetBottomLeft());
+    m_toolBar->SetToolSticky(plat::ui::WxCommandId(ID_DELETE_BUTTON), false);
+}
+
+void CMainFrame::CreateClient()
+{
+    m_viewBook = new wxSimplebook(this, wxID_ANY);
+    // Web view 0 (the site view) is put into this place by its own window.
+    m_webViewPlace = new wxPanel(m_viewBook, plat::ui::WxCommandId(ID_PANE_FIRST));
+    m_editorFrame = new wxPanel(m_viewBook, plat::ui::WxCommandId(ID_EDITOR_FRAME));
+    m_listFrame = new CListSplitFrame(m_viewBook);
+    m_viewBook->AddPage(m_webViewPlace, L"CBCGIEView");
+    m_viewBook->AddPage(m_editorFrame, L"CSplitFrame");
+    m_viewBook->AddPage(m_listFrame, L"CListSplitFrame");
+    m_viewBook->ChangeSelection(0);
+    m_aui.AddPane(m_viewBook, wxAuiPaneInfo().Name("Views").CenterPane().PaneBorder(false));
+
+    m_navBar = new CNavOutlookBar(this, this);
+    m_aui.AddPane(m_navBar, wxAuiPaneInfo()
+                                .Name("NavigationBar")
+                                .Caption(L"导航条")
+                                .Left()
+                                .Layer(1)
+                                .BestSize(200, 400)
+                                .MinSize(160, 200)
+                                .Gripper()
+                                .CloseButton(false)
+                                .LeftDockable(true)
+                                .RightDockable(false)
+                                .TopDockable(false)
+                                .BottomDockable(false));
+
+    // The JAR content view is built hidden; its content comes with it.
+    m_jarContentView = new wxPanel(this, plat::ui::WxCommandId(ID_JAR_CONTENT_VIEW),
+                                   wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
+    m_jarContentView->Hide();
+
+    RegisterViewWindow(L"CBCGIEView", 0, m_webViewPlace, FRAME_MAIN, L"CBCGIEView0");
+    RegisterViewWindow(L"CDicDetailsFormView", 0, m_navBar->CatalogueBar(), FRAME_MAIN,
+                       L"CDicDetailsFormView");
+    RegisterViewWindow(L"CUploadListView", 0, m_listFrame->UploadPlace(), FRAME_LIST,
+                       L"CUploadListView");
+    RegisterViewWindow(L"CDownloadListView", 0, m_listFrame->DownloadPlace(), FRAME_LIST,
+                       L"CDownloadListView");
+    m_activeView[FRAME_MAIN] = m_webViewPlace;
+    m_activeView[FRAME_LIST] = m_listFrame->DownloadPlace();
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler)
+{
+    m_commands[id] = std::move(handler);
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, plat::ui::WxCommandId(id));
+    event.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(event);
+}
+
+void CMainFrame::OnMenu(wxCommandEvent& event)
+{
+    auto it = m_commands.find(plat::ui::CommandIdOf(event.GetId()));
+    if (it == m_commands.end())
+    {
+        event.Skip();
+        return;
+    }
+    std::function<void()> handler = it->second;
+    handler();
+}
+
+void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event)
+{
+    const int id = plat::ui::CommandIdOf(event.GetId());
+    if (id == ID_VIEW_TOOLBAR)
+    {
+        event.Enable(true);
+        event.Check(m_aui.GetPane("MainToolbar").IsShown());
+        return;
+    }
+    if (id == ID_VIEW_EDITOR || id == ID_VIEW_EDITOR2)
+    {
+        event.Enable(FindView(L"CTabbedViewView", id == ID_VIEW_EDITOR ? 0 : 1) != nullptr);
+        return;
+    }
+    // Commands whose work comes with later parts of the program show disabled.
+    if (id >= 600 && id < 60000 && id != IDR_MAINFRAME)
+        event.Enable(m_commands.count(id) != 0);
+    else
+        event.Skip();
+}
+
+void CMainFrame::InstallCommands()
+{
+    Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUi, this);
+
+    SetCommandHandler(ID_APP_EXIT, [this] { Close(); });
+    SetCommandHandler(ID_APP_ABOUT, [this] { ShowAboutBox(this); });
+    SetCommandHandler(ID_HELP_TOPICS, [] { wxLaunchDefaultBrowser(SiteUrl(L"/help/index.html")); });
+    SetCommandHandler(ID_HELP, [] { wxLaunchDefaultBrowser(SiteUrl(L"/help/index.html")); });
+    SetCommandHandler(ID_SITE_FORUM, [] { wxLaunchDefaultBrowser(SiteUrl(L"/bbs/")); });
+    SetCommandHandler(ID_FEEDBACK,
+                      [] { wxLaunchDefaultBrowser(SiteUrl(L"/ebook/bugreport.jsp")); });
+    SetCommandHandler(ID_DELETE_BUTTON, [] {});
+    SetCommandHandler(ID_VIEW_TOOLBAR,
+                      [this]
+                      {
+                          wxAuiPaneInfo& pane = m_aui.GetPane("MainToolbar");
+                          pane.Show(!pane.IsShown());
+                          m_aui.Update();
+                      });
+    SetCommandHandler(ID_VIEW_UPLOADS,
+                      [this]
+                      {
+                          ActivateView(L"CUploadListView", 0);
+                          m_listFrame->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 1);
+                      });
+    SetCommandHandler(ID_VIEW_DOWNLOADS,
+                      [this]
+                      {
+                          ActivateView(L"CDownloadListView", 0);
+                          m_listFrame->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 2);
+                      });
+    SetCommandHandler(ID_VIEW_WEB, [this] { ActivateView(L"CBCGIEView", 0); });
+    SetCommandHandler(ID_VIEW_EDITOR, [this] { ActivateView(L"CTabbedViewView", 0); });
+    SetCommandHandler(ID_VIEW_EDITOR2, [this] { ActivateView(L"CTabbedViewView", 1); });
+    SetCommandHandler(ID_GOTO_UPLOADS,
+                      [this]
+                      {
+                          RunCommand(ID_VIEW_UPLOADS);
+                          m_navBar->SetActiveTab(1);
+                      });
+    SetCommandHandler(ID_GOTO_DOWNLOADS,
+                      [this]
+                      {
+                          RunCommand(ID_VIEW_DOWNLOADS);
+                          m_navBar->SetActiveTab(1);
+                      });
+    SetCommandHandler(ID_LATEST_RECOMMENDED,
+                      [this]
+                      {
+                          RunCommand(ID_VIEW_WEB);
+                          m_navBar->SetActiveTab(2);
+                      });
+    SetCommandHandler(ID_SHOW_POPUP, [this] { ShowPopupNotice(); });
+    SetCommandHandler(ID_POPUP_LINK,
+                      [this]
+                      {
+                          if (IsIconized())
+                              Iconize(false);
+                          Raise();
+                          plat::ui::PostToUi([this] { RunCommand(ID_GOTO_DOWNLOADS); });
+                      });
+}
+
+void CMainFrame::InstallAccelerators()
+{
+    // The keys of the frame's accelerator table that the menu items do not
+    // carry already; the framework commands go to the active view.
+    struct Key
+    {
+        int flags;
+        int key;
+        int command;
+    };
+    const Key keys[] = {
+        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},   {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE}, {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+        {wxACCEL_CTRL, 'N', ID_FILE_NEW},           {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},     {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+    };
+    std::vector<wxAcceleratorEntry> entries;
+    for (const Key& k : keys)
+        entries.emplace_back(k.flags, k.key, plat::ui::WxCommandId(k.command));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+void CMainFrame::InstallMessages()
+{
+    m_msgs.OnMsg(WM_AFTER_LOAD,
+                 [this](uintptr_t, intptr_t fromStartup) -> intptr_t
+                 {
+                     if (fromStartup != 0)
+                         OnAfterStartup();
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_JOB_PROGRESS,
+                 [this](uintptr_t, intptr_t done) -> intptr_t
+                 {
+                     if (done != 0)
+                     {
+                         m_statusBar->SetProgress(static_cast<int>(2 * done));
+                         m_statusBar->Refresh();
+                     }
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_JOB_STATE,
+                 [this](uintptr_t ends, intptr_t value) -> intptr_t
+                 {
+                     if (ends == 0)
+                     {
+                         ShowWaitWindow(this);
+                         size_t queued;
+                         {
+                             std::lock_guard<std::mutex> lock(m_app.m_lock);
+                             queued = m_app.ImportQueue.size();
+                         }
+                         m_statusBar->EnableProgress(
+                             static_cast<int>(2 * (queued ? queued : value)));
+                     }
+                     else
+                     {
+                         m_statusBar->DisableProgress();
+                         HideWaitWindow(this);
+                     }
+                     m_statusBar->Refresh();
+                     return 0;
+                 });
+    // The hand-over: wParam the code, lParam a std::wstring* valid while handled.
+    m_msgs.OnMsg(WM_COPYDATA,
+                 [this](uintptr_t code, intptr_t text) -> intptr_t
+                 {
+                     OnCopyData(static_cast<unsigned>(code),
+                                text ? *reinterpret_cast<const std::wstring*>(text)
+                                     : std::wstring());
+                     return 1;
+                 });
+}
+
+void CMainFrame::OnAfterStartup()
+{
+    SetTitle(L"Folivo v" + m_app.m_strVersion);
+    AppServices().LoadTransferLists();
+    if (m_bAcceptHandOver && !m_handOver)
+    {
+        m_handOver = std::make_unique<plat::ui::CHandOverServer>();
+        m_handOver->Listen([this](const plat::ui::HandOver& request)
+                           { OnCopyData(request.code, request.text); });
+    }
+    m_bReady = true;
+    if (m_onReady)
+        m_onReady();
+}
+
+void CMainFrame::OnCopyData(unsigned code, const std::wstring& text)
+{
+    if (IsIconized())
+        Iconize(false);
+    Show();
+    Raise();
+    switch (code)
+    {
+    case HANDOVER_OPEN_PROJECT:
+        if (!text.empty())
+            AppServices().OpenHandedOverProject(text);
+        break;
+    case HANDOVER_LINKED_BOOK:
+        AppServices().ShowLinkedBook(text);
+        break;
+    case HANDOVER_UPLOAD_PDF:
+        if (!text.empty())
+            AppServices().UploadPdfDirectly(text);
+        break;
+    default:
+        break;
+    }
+    if (m_onHandOver)
+        m_onHandOver(code, text);
+}
+
+void CMainFrame::ApplyLanguage()
+{
+    wxMenuBar* bar = GetMenuBar();
+    for (size_t p = 0; bar && p < bar->GetMenuCount() && p < kMenus.size(); ++p)
+    {
+        const std::wstring top = UiText(static_cast<uint32_t>((p + 1) * 0x01000000));
+        if (!top.empty())
+            bar->SetMenuLabel(p, top);
+        for (int command : kMenus[p])
+        {
+            if (command == 0)
+                continue;
+            wxMenuItem* item = bar->FindItem(plat::ui::WxCommandId(command));
+            const std::wstring label = MenuItemLabel(command);
+            if (item && !label.empty())
+                item->SetItemLabel(label);
+            std::wstring prompt, tip;
+            CommandPrompt(command, prompt, tip);
+            if (item && !prompt.empty())
+                item->SetHelp(prompt);
+        }
+    }
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        const std::wstring name = UiText(0x09000000u + tab);
+        if (!name.empty())
+            m_navBar->SetTabTitle(tab, name);
+    }
+    // The first two buttons of the manage page and the first three of the
+    // recommend page are named by their commands.
+    const size_t counts[3] = {0, 2, 3};
+    for (int page = 1; page <= 2; ++page)
+    {
+        std::vector<wxButton*> buttons = m_navBar->PageButtons(page);
+        for (size_t i = 0; i < buttons.size() && i < counts[page]; ++i)
+        {
+            const std::wstring text =
+                UiText(static_cast<uint32_t>(plat::ui::CommandIdOf(buttons[i]->GetId())));
+            if (!text.empty())
+                buttons[i]->SetLabel(text);
+        }
+        m_navBar->Layout();
+    }
+    for (const ToolDef& t : kTools)
+    {
+        if (t.id == 0)
+            continue;
+        std::wstring prompt, tip;
+        CommandPrompt(t.id, prompt, tip);
+        if (!tip.empty())
+            m_toolBar->SetToolShortHelp(plat::ui::WxCommandId(t.id), tip);
+        if (!prompt.empty())
+            m_toolBar->SetToolLongHelp(plat::ui::WxCommandId(t.id), prompt);
+    }
+    m_toolBar->Realize();
+    m_aui.Update();
+    Refresh();
+}
+
+void CMainFrame::RegisterViewWindow(const std::wstring& className, int viewId, wxWindow* window,
+                                    int frame, const std::wstring& registryName)
+{
+    for (ViewEntry& e : m_viewEntries)
+    {
+        if (e.className == className && e.viewId == viewId)
+        {
+            if (m_activeView[e.frame] == e.window)
+                m_activeView[e.frame] = window;
+            e = ViewEntry{className, viewId, window, frame, registryName};
+            return;
+        }
+    }
+    m_viewEntries.push_back(ViewEntry{className, viewId, window, frame, registryName});
+    if (frame >= 0 && frame < 3 && !m_activeView[frame])
+        m_activeView[frame] = window;
+}
+
+wxWindow* CMainFrame::FindView(const std::wstring& className, int viewId) const
+{
+    // Only the web views and the tabbed views are told apart by their ids.
+    const bool byId = className == L"CBCGIEView" || className == L"CTabbedViewView";
+    for (const ViewEntry& e : m_viewEntries)
+        if (e.className == className && (!byId || e.viewId == viewId))
+            return e.window;
+    return nullptr;
+}
+
+const CMainFrame::ViewEntry* CMainFrame::EntryOf(const wxWindow* window) const
+{
+    for (const ViewEntry& e : m_viewEntries)
+        if (e.window == window)
+            return &e;
+    return nullptr;
+}
+
+void CMainFrame::RegisterViews()
+{
+    auto record = [this](const wchar_t* name, const wxWindow* window)
+    {
+        if (window)
+            m_app.ViewRegistry[name] = plat::ui::CommandIdOf(window->GetId());
+    };
+    if (wxWindow* web0 = FindView(L"CBCGIEView", 0))
+    {
+        record(L"CBCGIEView0", web0);
+        record(L"CMainFrame", m_viewBook);
+    }
+    record(L"CBCGIEView1", FindView(L"CBCGIEView", 1));
+    record(L"CDicDetailsFormView", FindView(L"CDicDetailsFormView", 0));
+    if (wxWindow* downloads = FindView(L"CDownloadListView", 0))
+    {
+        record(L"CDownloadListView", downloads);
+        record(L"CListSplitFrame", m_listFrame);
+    }
+    record(L"CUploadListView", FindView(L"CUploadListView", 0));
+    if (wxWindow* tab0 = FindView(L"CTabbedViewView", 0))
+    {
+        record(L"CTabbedViewView", tab0);
+        record(L"CSplitFrame", m_editorFrame);
+    }
+    record(L"CHtmlEditor", FindView(L"CHtmlEditor", 0));
+    record(L"CSourceView", FindView(L"CSourceView", 0));
+}
+
+wxWindow* CMainFrame::ActiveViewOf(int frame) const
+{
+    return frame >= 0 && frame < 3 ? m_activeView[frame] : nullptr;
+}
+
+void CMainFrame::SetActiveView(wxWindow* view)
+{
+    if (const ViewEntry* e = EntryOf(view))
+        m_activeView[e->frame] = view;
+}
+
+bool CMainFrame::ActivateView(const std::wstring& className, int viewId)
+{
+    wxWindow* target = FindView(className, viewId);
+    if (!target)
+        return false;
+    wxWindow* current = ActiveViewOf(m_app.m_nActiveFrame);
+    if (!current)
+        return false;
+    if (target == current)
+        return true;
+    const ViewEntry* currentEntry = EntryOf(current);
+    if (currentEntry && currentEntry->className == L"CDicDetailsFormView")
+    {
+        plat::ui::MessageBox(this, L"active view is CDicDetailsFormView", L"Folivo");
+        return false;
+    }
+    const ViewEntry* targetEntry = EntryOf(target);
+    const int targetFrame = targetEntry ? targetEntry->frame : FRAME_MAIN;
+    if (targetFrame != m_app.m_nActiveFrame)
+    {
+        m_viewBook->ChangeSelection(static_cast<size_t>(targetFrame));
+        m_app.m_nActiveFrame = targetFrame;
+    }
+    // Inside a frame the views share one place: show the target's page.
+    if (wxSimplebook* book = wxDynamicCast(target->GetParent(), wxSimplebook))
+    {
+        const int page = book->FindPage(target);
+        if (page != wxNOT_FOUND)
+            book->ChangeSelection(static_cast<size_t>(page));
+    }
+    target->Show();
+    m_activeView[targetFrame] = target;
+    target->Refresh();
+    m_aui.Update();
+    Layout();
+    Refresh();
+    return true;
+}
+
+void CMainFrame::ShowPopupNotice()
+{
+    const CTransferRecord& record = m_app.m_currentRecord;
+    const int command = record.popup_command;
+    auto* popup = new CPopupNotice(
+        this, record.message, record.local_file,
+        [this, command]
+        {
+            if (command)
+                RunCommand(command);
+        },
+        [this](wxPoint where) { m_popupPosition = where; });
+    popup->ShowAt(m_popupPosition);
+}
+
+void CMainFrame::OnCloseWindow(wxCloseEvent& event)
+{
+    if (event.CanVeto() && m_app.m_bAskSaveAtClose && AppServices().GetEntryCount() > 0)
+        AskSaveProject(m_app, this, 1);
+    m_app.SaveCloseSettings();
+    AppServices().SaveTransferLists();
+    plat::ui::SaveLayout(m_aui, "MainFrame");
+    plat::ui::FlushConfig();
+    if (m_handOver)
+        m_handOver->Stop();
+    HideWaitWindow(nullptr);
+    Destroy();
+}
+
+} // namespace folivo

@@ -1,0 +1,150 @@
+// CMainFrame: Folivo's main window and the program's message hub. It carries
+// the menu bar, the main toolbar, the status bar (pane 0 with the job
+// progress gauge) and the docked navigation bar, and holds the places of the
+// views: web view 0, the editor frame and the list frame, of which one shows
+// at a time (switched through the view registry).
+//
+// Thread rules: UI thread only. Workers reach it through Messages() (post or
+// send) and never touch its windows.
+#pragma once
+
+#include "platform/ui/IdTimers.h"
+#include "platform/ui/MsgTarget.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class wxAuiToolBar;
+class wxAuiToolBarEvent;
+class wxSimplebook;
+
+namespace plat::ui
+{
+class CProgressStatusBar;
+class CHandOverServer;
+} // namespace plat::ui
+
+namespace folivo
+{
+
+class CFolivoAppState;
+class CListSplitFrame;
+class CNavOutlookBar;
+
+// Frames that hold views (CFolivoAppState::m_nActiveFrame).
+enum
+{
+    FRAME_MAIN = 0,
+    FRAME_EDITOR = 1,
+    FRAME_LIST = 2,
+};
+
+class CMainFrame : public wxFrame
+{
+public:
+    explicit CMainFrame(CFolivoAppState& app);
+    ~CMainFrame() override;
+
+    plat::ui::CMsgTarget& Messages() { return m_msgs; }
+    plat::ui::CIdTimers& Timers() { return m_timers; }
+
+    // Puts the language texts into the menu, the navigation bar and the toolbars.
+    void ApplyLanguage();
+
+    // A command of the main frame: the handler runs for menu, toolbar and
+    // button clicks with that id, and the command's menu item and button are
+    // enabled (commands without a handler show disabled).
+    void SetCommandHandler(int id, std::function<void()> handler);
+    bool HasCommandHandler(int id) const { return m_commands.count(id) != 0; }
+    // Runs a command as a click would.
+    void RunCommand(int id);
+
+    // The hand-over of a second instance or of the start-up: code 1 open a
+    // project, 2 show a linked book, 3 upload a PDF; every code brings the
+    // window up first.
+    void OnCopyData(unsigned code, const std::wstring& text);
+    // Called once per hand-over after it was handled (tests watch it).
+    std::function<void(unsigned, const std::wstring&)> m_onHandOver;
+
+    // View registry and switching.
+    void RegisterViewWindow(const std::wstring& className, int viewId, wxWindow* window, int frame,
+                            const std::wstring& registryName);
+    wxWindow* FindView(const std::wstring& className, int viewId) const;
+    void RegisterViews();
+    bool ActivateView(const std::wstring& className, int viewId);
+    wxWindow* ActiveViewOf(int frame) const;
+    // Called when the user moves into a view (the catalogue pane, for one).
+    void SetActiveView(wxWindow* view);
+
+    // The pop-up notice of the current record (title, link text, command).
+    void ShowPopupNotice();
+    wxPoint m_popupPosition{-1, -1};
+
+    // Ready once the start-up task has reported: the title carries the
+    // version and a second instance can hand over to this one.
+    bool IsReady() const { return m_bReady; }
+    std::function<void()> m_onReady;
+    // Set by the instance that holds the single-instance lock: only it opens
+    // the hand-over channel once ready.
+    bool m_bAcceptHandOver = false;
+
+    wxAuiManager& Aui() { return m_aui; }
+    wxAuiToolBar* MainToolBar() { return m_toolBar; }
+    plat::ui::CProgressStatusBar* ProgressStatusBar() { return m_statusBar; }
+    CNavOutlookBar* NavigationBar() { return m_navBar; }
+    wxWindow* EditorFrame() { return m_editorFrame; }
+    CListSplitFrame* ListFrame() { return m_listFrame; }
+    wxWindow* WebViewPlace() { return m_webViewPlace; }
+    wxSimplebook* ViewBook() { return m_viewBook; }
+
+private:
+    void CreateMenuBar();
+    void CreateToolBar();
+    void CreateStatusBar4();
+    void CreateClient();
+    void InstallCommands();
+    void InstallAccelerators();
+    void InstallMessages();
+    void OnAfterStartup();
+    void OnUpdateUi(wxUpdateUIEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnDeleteDropDown(wxAuiToolBarEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    CFolivoAppState& m_app;
+    wxAuiManager m_aui;
+    wxAuiToolBar* m_toolBar = nullptr;
+    plat::ui::CProgressStatusBar* m_statusBar = nullptr;
+    CNavOutlookBar* m_navBar = nullptr;
+    wxSimplebook* m_viewBook = nullptr;
+    wxWindow* m_webViewPlace = nullptr;
+    wxWindow* m_editorFrame = nullptr;
+    CListSplitFrame* m_listFrame = nullptr;
+    wxWindow* m_jarContentView = nullptr;
+    std::unique_ptr<plat::ui::CHandOverServer> m_handOver;
+    bool m_bReady = false;
+    plat::ui::CMsgTarget m_msgs;
+    plat::ui::CIdTimers m_timers;
+    std::map<int, std::function<void()>> m_commands;
+
+    struct ViewEntry
+    {
+        std::wstring className;
+        int viewId;
+        wxWindow* window;
+        int frame;
+        std::wstring registryName;
+    };
+    std::vector<ViewEntry> m_viewEntries;
+    wxWindow* m_activeView[3] = {};
+    const ViewEntry* EntryOf(const wxWindow* window) const;
+};
+
+} // namespace folivo

@@ -1,0 +1,38 @@
+// Hooks through which the GUI tests watch a running Folivo from outside:
+//   FOLIVO_TEST_TRACE=<file>       lines about start-up, the windows found,
+//                                  hand-overs received and the end
+//   FOLIVO_TEST_SCREENSHOT=<png>   a picture of the main window once it is ready
+//   FOLIVO_TEST_CLOSE=ready|handover  close the main window after the
+//                                  screenshot, or after the first hand-over
+//   FOLIVO_TEST_ANSWER=ok|cancel   answer every message box so (and trace it)
+// Without these variables nothing happens.
+//
+// Thread rules: UI thread only.
+#pragma once
+
+#include <string>
+
+namespace folivo
+{
+
+class CMainFrame;
+
+class CTestHooks
+{
+public:
+    static CTestHooks& Get();
+    void Init();
+    void Attach(CMainFrame* frame);
+    void Trace(const std::wstring& line);
+
+private:
+    void OnReady();
+    void TakeScreenshot();
+
+    CMainFrame* m_frame = nullptr;
+    std::string m_traceFile;
+    std::string m_screenshot;
+    std::string m_close;
+};
+
+} // namespace folivo

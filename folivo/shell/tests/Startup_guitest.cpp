@@ -1,0 +1,206 @@
+// Starts the built Folivo from the install folder with a fresh program
+// folder, as a user would, and watches it through its test hooks: the main
+// window with its bars comes up and is photographed; a second Folivo started
+// with a project path hands it over and ends with status 0; the first receives
+// code 1 with that path and closes; information.ini then holds the settings
+// written at exit.
+#include "platform/fs/Ini.h"
+#include "TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e)
+    {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& mine : env)
+            if (entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1))
+                replaced = true;
+        if (!replaced)
+            envStrings.push_back(entry);
+    }
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// The exit status, or -1 when the process did not end in time (it is then killed).
+int WaitFor(pid_t pid, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+bool WaitForLine(const std::filesystem::path& trace, const std::string& line, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (("\n" + ReadAll(trace)).find("\n" + line + "\n") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+} // namespace
+
+TEST(Startup, WordModeWithoutDocpilotEndsWithAClearMessage)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+    const auto root = FreshTestDir("wordmode");
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto trace = root / "trace";
+    const pid_t pid = Spawn({std::string(FOLIVO_INSTALL_DIR) + "/Folivo",
+                             "office_folivo_new/" + (root / "a.doc").string() + "/"},
+                            {"FOLIVO_HOME=" + (root / "home").string(),
+                             "XDG_CONFIG_HOME=" + (root / "config").string(),
+                             "XDG_RUNTIME_DIR=" + runtime.string(),
+                             "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_ANSWER=ok"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, 30), 1);
+    const std::string seen = ReadAll(trace);
+    EXPECT_NE(seen.find("prompt Folivo无法将Word文档转换为PDF"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("ready"), std::string::npos) << "no window comes up";
+    // A process that never came up writes no settings.
+    EXPECT_FALSE(std::filesystem::exists(root / "home" / "information.ini"));
+}
+
+TEST(Startup, ALinkOnTheOwnCommandLineGoesToTheOwnWindow)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+    const auto root = FreshTestDir("ownlink");
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto trace = root / "trace";
+    const pid_t pid = Spawn({std::string(FOLIVO_INSTALL_DIR) + "/Folivo", "\"folivo://1234/\""},
+                            {"FOLIVO_HOME=" + (root / "home").string(),
+                             "XDG_CONFIG_HOME=" + (root / "config").string(),
+                             "XDG_RUNTIME_DIR=" + runtime.string(),
+                             "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_CLOSE=handover"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, 60), 0);
+    const std::string seen = ReadAll(trace);
+    EXPECT_NE(seen.find("handover 2 folivo://1234/\n"), std::string::npos) << seen;
+}
+
+TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+
+    const auto root = FreshTestDir("startup");
+    const auto home = root / "home";
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto trace1 = root / "first.trace";
+    const auto trace2 = root / "second.trace";
+    const char* outputEnv = std::getenv("FOLIVO_TEST_OUTPUT");
+    const std::filesystem::path output = outputEnv ? outputEnv : root.string();
+    std::filesystem::create_directories(output);
+    const auto screenshot = output / "folivo-main-window.png";
+    std::filesystem::remove(screenshot);
+
+    const std::string exe = std::string(FOLIVO_INSTALL_DIR) + "/Folivo";
+    const std::vector<std::string> common = {"FOLIVO_HOME=" + home.string(),
+                                             "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                             "XDG_RUNTIME_DIR=" + runtime.string()};
+    std::vector<std::string> env1 = common;
+    env1.push_back("FOLIVO_TEST_TRACE=" + trace1.string());
+    env1.push_back("FOLIVO_TEST_SCREENSHOT=" + screenshot.string());
+    env1.push_back("FOLIVO_TEST_CLOSE=handover");
+
+    const pid_t first = Spawn({exe}, env1);
+    ASSERT_GT(first, 0);
+    if (!WaitForLine(trace1, "ready", 60))
+    {
+        kill(first, SIGKILL);
+        waitpid(first, nullptr, 0);
+        FAIL() << "the main window never became ready:\n" << ReadAll(trace1);
+    }
+    const std::string seen = ReadAll(trace1);
+    EXPECT_NE(seen.find("title Folivo v2.1.7\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("menus 工程,编辑,制作,操作,视图,帮助\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("toolbar 22\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("statusbar 4\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("navbar 图书制作,图书管理,最新推荐 active=2\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("editorframe hidden\n"), std::string::npos) << seen;
+    // The shipped Chinese language file was found through the program folder.
+    EXPECT_NE(seen.find("language cn-gb 13"), std::string::npos) << seen;
+
+    // A project in a folder named office_folivo is a project, not a Word mode.
+    const std::string project = (root / "office_folivo" / "我的书.fvb").string();
+    std::vector<std::string> env2 = common;
+    env2.push_back("FOLIVO_TEST_TRACE=" + trace2.string());
+    const pid_t second = Spawn({exe, project}, env2);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_NE(ReadAll(trace2).find("handed-over\n"), std::string::npos) << ReadAll(trace2);
+
+    EXPECT_EQ(WaitFor(first, 30), 0);
+    const std::string all = ReadAll(trace1);
+    EXPECT_NE(all.find("handover 1 " + project + "\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("screenshot " + screenshot.string() + "\n"), std::string::npos) << all;
+    EXPECT_TRUE(std::filesystem::exists(screenshot));
+    EXPECT_NE(all.find("closed\n"), std::string::npos) << all;
+
+    const auto ini = home / "information.ini";
+    auto value = [&](const wchar_t* key)
+    { return plat::GetProfileString(L"setting", key, L"<missing>", 4096, ini); };
+    EXPECT_EQ(value(L"savepath"), home.wstring());
+    EXPECT_EQ(value(L"Lang"), L"cn-gb");
+    EXPECT_EQ(value(L"remember_me"), L"0");
+    EXPECT_EQ(value(L"how_word"), L"0");
+    // The window layout went into the per-user config.
+    EXPECT_NE(ReadAll(root / "config" / "Folivo" / "Folivo.conf").find("MainFrame="),
+              std::string::npos);
+}

@@ -1,0 +1,377 @@
+// The shell's windows built in this process on the test display: the tip
+// prompt, the language texts in real windows, the main frame's bars, view
+// switching and the navigation bar.
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/Localize.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/ProgressStatusBar.h"
+#include "TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/simplebook.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+using namespace folivo;
+
+namespace
+{
+// Set when wx came up on a display. Every test asserts it, so that a run
+// without a display fails instead of skipping.
+bool g_wxReady = false;
+
+class WxEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            return;
+        static int argc = 1;
+        static char name[] = "Windows_guitest";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp());
+        if (!wxEntryStart(argc, argv))
+            return;
+        wxTheApp->CallOnInit();
+        g_wxReady = true;
+    }
+    void TearDown() override
+    {
+        if (!g_wxReady)
+            return;
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+#define ASSERT_DISPLAY() ASSERT_TRUE(g_wxReady) << "no display: run this test under xvfb-run"
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+void Pump()
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+struct Frame : ::testing::Test
+{
+    std::filesystem::path dir = FreshTestDir("windows");
+    CFolivoAppState app;
+    CMainFrame* frame = nullptr;
+    std::vector<plat::ui::PromptRecord> prompts;
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        app.m_infoIni = dir / "information.ini";
+        LoadLanguage(L"-", dir);
+        plat::ui::SetPromptAnswerer(
+            [this](const plat::ui::PromptRecord& r)
+            {
+                prompts.push_back(r);
+                return plat::ui::IDOK;
+            });
+        frame = new CMainFrame(app);
+        frame->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (!frame)
+            return;
+        frame->Close(true);
+        Pump();
+        plat::ui::SetPromptAnswerer(nullptr);
+    }
+    bool Enabled(int command)
+    {
+        wxUpdateUIEvent event(plat::ui::WxCommandId(command));
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+        return !event.GetSetEnabled() || event.GetEnabled();
+    }
+};
+} // namespace
+
+TEST(DlgInfoWindow, YesNoModeWithTheBoxTickedAnswersNoAndReportsTheBox)
+{
+    ASSERT_DISPLAY();
+    std::wstring shownText, okLabel, cancelLabel;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            for (wxWindow* child : dlg.GetChildren())
+                if (auto* text = wxDynamicCast(child, wxStaticText))
+                    shownText = text->GetLabel().ToStdWstring();
+            okLabel = dlg.FindWindow(wxID_OK)->GetLabel().ToStdWstring();
+            cancelLabel = dlg.FindWindow(wxID_CANCEL)->GetLabel().ToStdWstring();
+            wxDynamicCast(dlg.FindWindow(IDC_INFO_NO_REMIND), wxCheckBox)->SetValue(true);
+            return static_cast<int>(wxID_CANCEL);
+        });
+    CDlgInfo dlg(nullptr);
+    dlg.SetMessage(L"要先保存吗？", 4);
+    EXPECT_EQ(dlg.DoModal(), plat::ui::IDCANCEL);
+    EXPECT_EQ(dlg.m_bNoRemind, 1);
+    EXPECT_EQ(shownText, L"\u3000\u3000要先保存吗？");
+    EXPECT_EQ(okLabel, L"是");
+    EXPECT_EQ(cancelLabel, L"否");
+    EXPECT_EQ(dlg.GetTitle(), L"信息提示");
+    plat::ui::SetModalAnswerer(nullptr);
+}
+
+TEST(LocalizeWindows, CaptionAndChildrenFromTheFileVersionLineAlways)
+{
+    ASSERT_DISPLAY();
+    const auto dir = FreshTestDir("localize");
+    WriteFile(dir / "Lang" / "en.txt",
+              ";!@Lang@!UTF-8!\nC000000=\"Tip\"\nC000001=\"Don't remind me\"\nC000002=\"\"\n"
+              "6100000=\"About\"\n6100001=\"never used\"\n");
+    LoadLanguage(L"en", dir);
+    CDlgInfo dlg(nullptr);
+    LocalizeDialog(&dlg, IDD_INFO);
+    EXPECT_EQ(dlg.GetTitle(), L"Tip");
+    EXPECT_EQ(dlg.FindWindow(IDC_INFO_NO_REMIND)->GetLabel(), L"Don't remind me");
+    EXPECT_EQ(dlg.FindWindow(wxID_OK)->GetLabel(), L"确定") << "an empty text keeps the built-in";
+
+    wxDialog about(nullptr, plat::ui::WxCommandId(IDD_ABOUTBOX), L"关于");
+    auto* version = new wxStaticText(&about, IDC_ABOUT_VERSION, L"Folivo V2.1.7");
+    LocalizeDialog(&about, IDD_ABOUTBOX);
+    EXPECT_EQ(about.GetTitle(), L"About");
+    EXPECT_EQ(version->GetLabel(), L"Folivo v2.1.7 Build 090620");
+    LoadLanguage(L"-", dir);
+}
+
+TEST_F(Frame, BarsAndTheHiddenFramesAfterStart)
+{
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuCount(), 6u);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), L"工程(&F)");
+    EXPECT_TRUE(frame->MainToolBar()->IsShownOnScreen());
+    EXPECT_EQ(frame->ProgressStatusBar()->GetFieldsCount(), 4);
+    EXPECT_TRUE(frame->NavigationBar()->IsShownOnScreen());
+    EXPECT_EQ(frame->NavigationBar()->GetActiveTab(), 2);
+    EXPECT_TRUE(frame->WebViewPlace()->IsShownOnScreen());
+    EXPECT_FALSE(frame->EditorFrame()->IsShownOnScreen());
+    EXPECT_FALSE(frame->ListFrame()->IsShownOnScreen());
+    EXPECT_EQ(app.m_nActiveFrame, FRAME_MAIN);
+    EXPECT_EQ(frame->GetTitle(), L"Folivo");
+    // Commands whose work is not there yet show disabled; the built ones do not.
+    EXPECT_FALSE(Enabled(ID_MAKE_JAR));
+    EXPECT_FALSE(Enabled(ID_PROJECT_OPEN));
+    EXPECT_TRUE(Enabled(ID_APP_ABOUT));
+    EXPECT_TRUE(Enabled(ID_VIEW_UPLOADS));
+    EXPECT_FALSE(Enabled(ID_VIEW_EDITOR)) << "no tabbed view yet";
+    EXPECT_TRUE(Enabled(ID_DELETE_BUTTON));
+}
+
+TEST_F(Frame, StartUpReportMakesTheFrameReady)
+{
+    frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 0);
+    EXPECT_FALSE(frame->IsReady());
+    EXPECT_EQ(frame->GetTitle(), L"Folivo");
+    frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+    EXPECT_TRUE(frame->IsReady());
+    EXPECT_EQ(frame->GetTitle(), L"Folivo v2.1.7");
+}
+
+TEST_F(Frame, SwitchingViews)
+{
+    frame->RegisterViews();
+    EXPECT_GT(app.ViewRegistry.count(L"CBCGIEView0"), 0u);
+    EXPECT_GT(app.ViewRegistry.count(L"CListSplitFrame"), 0u);
+    EXPECT_EQ(app.ViewRegistry.count(L"CTabbedViewView"), 0u) << "not built yet: skipped";
+
+    EXPECT_TRUE(frame->ActivateView(L"CUploadListView", 0));
+    Pump();
+    EXPECT_EQ(app.m_nActiveFrame, FRAME_LIST);
+    EXPECT_TRUE(frame->ListFrame()->UploadPlace()->IsShownOnScreen());
+    EXPECT_FALSE(frame->WebViewPlace()->IsShownOnScreen());
+
+    // Inside the list frame: no frame step, the frame stays.
+    EXPECT_TRUE(frame->ActivateView(L"CDownloadListView", 0));
+    Pump();
+    EXPECT_EQ(app.m_nActiveFrame, FRAME_LIST);
+    EXPECT_TRUE(frame->ListFrame()->DownloadPlace()->IsShownOnScreen());
+    EXPECT_FALSE(frame->ListFrame()->UploadPlace()->IsShownOnScreen());
+    EXPECT_TRUE(frame->ActivateView(L"CDownloadListView", 0)) << "already active";
+
+    EXPECT_TRUE(frame->ActivateView(L"CBCGIEView", 0));
+    Pump();
+    EXPECT_EQ(app.m_nActiveFrame, FRAME_MAIN);
+    EXPECT_TRUE(frame->WebViewPlace()->IsShownOnScreen());
+    EXPECT_FALSE(frame->ListFrame()->IsShownOnScreen());
+
+    EXPECT_FALSE(frame->ActivateView(L"CTabbedViewView", 0)) << "no such view";
+    EXPECT_FALSE(frame->ActivateView(L"CBCGIEView", 1));
+
+    // With the catalogue pane active nothing switches.
+    frame->SetActiveView(frame->NavigationBar()->CatalogueBar());
+    EXPECT_FALSE(frame->ActivateView(L"CUploadListView", 0));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, L"active view is CDicDetailsFormView");
+    EXPECT_EQ(app.m_nActiveFrame, FRAME_MAIN);
+}
+
+TEST_F(Frame, NavigationTabsSendTheirViewCommandEvenWhenActive)
+{
+    std::vector<int> sent;
+    for (int command : {ID_VIEW_EDITOR, ID_VIEW_DOWNLOADS, ID_VIEW_WEB})
+        frame->SetCommandHandler(command, [&sent, command] { sent.push_back(command); });
+    CNavOutlookBar* nav = frame->NavigationBar();
+    nav->ClickTab(2);
+    nav->ClickTab(2);
+    nav->ClickTab(0);
+    nav->ClickTab(1);
+    EXPECT_EQ(sent,
+              (std::vector<int>{ID_VIEW_WEB, ID_VIEW_WEB, ID_VIEW_EDITOR, ID_VIEW_DOWNLOADS}));
+    EXPECT_EQ(nav->GetActiveTab(), 1);
+    nav->SetActiveTab(0);
+    EXPECT_EQ(sent.size(), 4u) << "making a tab active from code sends nothing";
+}
+
+TEST_F(Frame, TransferListToolbarsFollowTheListInView)
+{
+    CListSplitFrame* list = frame->ListFrame();
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    Pump();
+    EXPECT_TRUE(list->UploadToolBar()->IsShown());
+    EXPECT_FALSE(list->DownloadToolBar()->IsShown());
+    list->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 0);
+    EXPECT_TRUE(list->UploadToolBar()->IsShown());
+    EXPECT_FALSE(list->DownloadToolBar()->IsShown());
+    frame->RunCommand(ID_GOTO_DOWNLOADS);
+    Pump();
+    EXPECT_FALSE(list->UploadToolBar()->IsShown());
+    EXPECT_TRUE(list->DownloadToolBar()->IsShown());
+    EXPECT_EQ(frame->NavigationBar()->GetActiveTab(), 1);
+}
+
+TEST_F(Frame, JobStateDrivesTheStatusBarGaugeAndTheWaitWindow)
+{
+    plat::ui::CProgressStatusBar* status = frame->ProgressStatusBar();
+    frame->Messages().Dispatch(WM_JOB_STATE, 0, 7);
+    EXPECT_TRUE(status->IsProgressShown());
+    EXPECT_EQ(status->GetProgressRange(), 14);
+    ASSERT_NE(CurrentWaitWindow(), nullptr);
+    EXPECT_FALSE(frame->IsEnabled());
+    frame->Messages().Dispatch(WM_JOB_PROGRESS, 0, 3);
+    EXPECT_EQ(status->GetProgress(), 6);
+    frame->Messages().Dispatch(WM_JOB_STATE, 1, 0);
+    EXPECT_FALSE(status->IsProgressShown());
+    EXPECT_EQ(CurrentWaitWindow(), nullptr);
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+TEST_F(Frame, LanguageFileRenamesMenusAndNavigationBar)
+{
+    WriteFile(dir / "Lang" / "en.txt",
+              ";!@Lang@!UTF-8!\n1000000=\"Project(&F)\"\n1000001=\"Open...\\tCtrl+O(&O)\"\n"
+              "9000002=\"Latest\"\n7000001=\"Channel\"\n");
+    LoadLanguage(L"en", dir);
+    frame->ApplyLanguage();
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), L"Project(&F)");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(1), L"编辑(&E)");
+    wxMenuItem* open = frame->GetMenuBar()->FindItem(plat::ui::WxCommandId(ID_PROJECT_OPEN));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->GetItemLabelText(), L"Open...");
+    EXPECT_EQ(frame->NavigationBar()->GetTabTitle(2), L"Latest");
+    EXPECT_EQ(frame->NavigationBar()->GetTabTitle(0), L"图书制作");
+    EXPECT_EQ(frame->NavigationBar()->PageButtons(2)[0]->GetLabel(), L"Channel");
+    LoadLanguage(L"-", dir);
+}
+
+TEST_F(Frame, ClosingWritesTheCloseSettings)
+{
+    app.m_nWordImportMode = 2;
+    app.m_session.vu_seq_id = L"88";
+    frame->Close();
+    Pump();
+    frame = new CMainFrame(app); // for the fixture's own close
+    EXPECT_EQ(app.InfoIniValue(L"how_word"), L"2");
+    EXPECT_EQ(app.InfoIniValue(L"myhome_id"), L"88");
+    EXPECT_EQ(app.InfoIniValue(L"myblog_name"), L"");
+}
+
+TEST_F(Frame, PopupNoticeOpensWhereTheLastOneClosed)
+{
+    app.m_currentRecord.message = L"信息提示";
+    app.m_currentRecord.local_file = L"《书》下载完毕";
+    app.m_currentRecord.popup_command = ID_GOTO_DOWNLOADS;
+    EXPECT_EQ(frame->m_popupPosition, wxPoint(-1, -1));
+    frame->RunCommand(ID_SHOW_POPUP);
+    Pump();
+    wxWindow* popup = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetLabel() == "Folivo" && w != frame)
+            popup = w;
+    ASSERT_NE(popup, nullptr);
+    popup->Move(40, 50);
+    Pump();
+    const wxPoint where = popup->GetPosition();
+    popup->Close();
+    Pump();
+    EXPECT_EQ(frame->m_popupPosition, where);
+}
+
+TEST_F(Frame, WaitWindowCountsTenthsUntilTold)
+{
+    ShowWaitWindow(frame);
+    CSplashDlg* wait = CurrentWaitWindow();
+    ASSERT_NE(wait, nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (wait->Ticks() < 3 && std::chrono::steady_clock::now() < end)
+        wxTheApp->Yield(true);
+    EXPECT_GE(wait->Ticks(), 3);
+    wait->Messages().Dispatch(WM_STOP_ANIMATION);
+    EXPECT_FALSE(wait->Animating());
+    const int stopped = wait->Ticks();
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < later)
+        wxTheApp->Yield(true);
+    EXPECT_EQ(wait->Ticks(), stopped);
+    HideWaitWindow(frame);
+    EXPECT_EQ(CurrentWaitWindow(), nullptr);
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+TEST_F(Frame, TimersByIdRunOnTheUiThreadAndRestartWithANewProcedure)
+{
+    int first = 0, second = 0;
+    frame->Timers().Start(77, 10,
+                          [&](int id)
+                          {
+                              EXPECT_EQ(id, 77);
+                              ++first;
+                          });
+    frame->Timers().Start(77, 10,
+                          [&](int)
+                          {
+                              if (++second == 2)
+                                  frame->Timers().Stop(77);
+                          });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (second < 2 && std::chrono::steady_clock::now() < end)
+        wxTheApp->Yield(true);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+    EXPECT_FALSE(frame->Timers().IsRunning(77));
+}

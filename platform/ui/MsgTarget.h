@@ -1,0 +1,48 @@
+// Numbered private messages delivered to a window's message table.
+//
+// A window (or any long-lived receiver) owns a CMsgTarget and registers one
+// handler per message number. Post queues the message to the UI thread and
+// returns at once; Send runs the handler on the UI thread and returns its
+// result, waiting when called from a worker, so that pointers carried in the
+// parameters stay valid while they are read. Messages that reach a target
+// after it was destroyed are dropped (a Send then returns 0): no raw pointer
+// of the receiver crosses threads.
+//
+// Thread rules: OnMsg, Dispatch and destruction on the UI thread; Post and
+// Send from any thread. Never hold a lock while sending.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace plat::ui
+{
+
+using MsgHandler = std::function<intptr_t(uintptr_t wParam, intptr_t lParam)>;
+
+class CMsgTarget
+{
+public:
+    CMsgTarget();
+    ~CMsgTarget();
+    CMsgTarget(const CMsgTarget&) = delete;
+    CMsgTarget& operator=(const CMsgTarget&) = delete;
+
+    // Replaces an earlier handler of the same number.
+    void OnMsg(unsigned msg, MsgHandler handler);
+    bool Handles(unsigned msg) const;
+
+    // Runs the handler at once on the calling (UI) thread; 0 when unhandled.
+    intptr_t Dispatch(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+    // False when the message cannot be queued (no application object).
+    bool Post(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0) const;
+    intptr_t Send(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace plat::ui

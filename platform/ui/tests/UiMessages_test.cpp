@@ -1,0 +1,128 @@
+// The message table and the UI-thread calls, driven by a console wx
+// application whose pending events the test runs itself (no display needed).
+#include "platform/thread/UiDispatcher.h"
+#include "platform/ui/MsgTarget.h"
+#include "platform/ui/UiThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace
+{
+struct ConsoleApp : ::testing::Test
+{
+    wxInitializer init;
+    void Pump()
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            wxTheApp->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Runs pending events until `done` or a time limit passes.
+    template <class Pred> bool PumpUntil(Pred done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end)
+        {
+            wxTheApp->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+};
+} // namespace
+
+TEST_F(ConsoleApp, PostedMessagesRunLaterInOrderOnTheUiThread)
+{
+    ASSERT_TRUE(init.IsOk());
+    plat::ui::CMsgTarget target;
+    std::vector<intptr_t> seen;
+    target.OnMsg(1006,
+                 [&](uintptr_t w, intptr_t l) -> intptr_t
+                 {
+                     EXPECT_TRUE(plat::ui::IsUiThread());
+                     seen.push_back(static_cast<intptr_t>(w) * 100 + l);
+                     return 0;
+                 });
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(target.Post(1006, 1, i));
+            target.Post(9999); // nobody handles it
+        });
+    worker.join();
+    EXPECT_TRUE(seen.empty()) << "posting must not run the handler";
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::vector<intptr_t>{100, 101, 102}));
+    EXPECT_EQ(target.Dispatch(9999), 0);
+}
+
+TEST_F(ConsoleApp, SentMessageWaitsForTheHandlerAndReturnsItsResult)
+{
+    plat::ui::CMsgTarget target;
+    target.OnMsg(1037,
+                 [](uintptr_t w, intptr_t) -> intptr_t
+                 {
+                     *reinterpret_cast<int*>(w) = 42; // the sender's variable is still alive
+                     return 7;
+                 });
+    std::atomic<bool> done{false};
+    int answer = 0;
+    intptr_t result = 0;
+    std::thread worker(
+        [&]
+        {
+            result = target.Send(1037, reinterpret_cast<uintptr_t>(&answer));
+            done = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done) << "a send must wait for the UI thread";
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(result, 7);
+    // On the UI thread a send runs at once.
+    EXPECT_EQ(target.Send(1037, reinterpret_cast<uintptr_t>(&answer)), 7);
+}
+
+TEST_F(ConsoleApp, MessagesToADestroyedTargetAreDropped)
+{
+    int calls = 0;
+    auto target = std::make_unique<plat::ui::CMsgTarget>();
+    target->OnMsg(1, [&](uintptr_t, intptr_t) -> intptr_t { return ++calls; });
+    target->Post(1);
+    target.reset();
+    Pump();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ConsoleApp, TheInstalledDispatcherCoalescesWakeUps)
+{
+    plat::ui::InstallUiDispatcher();
+    ASSERT_NE(plat::ui::TheUiDispatcher(), nullptr);
+    std::atomic<int> ran{0};
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < 100; ++i)
+                plat::ui::PostToUi([&] { ++ran; });
+        });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return ran.load() == 100; }));
+    // A worker sending through the dispatcher that engine code uses.
+    bool sent = false;
+    std::thread sender([&] { sent = plat::ui::TheUiDispatcher()->SendToUi([] {}); });
+    ASSERT_TRUE(PumpUntil([&] { return sent; }));
+    sender.join();
+    plat::ui::ShutdownUiDispatcher();
+    EXPECT_FALSE(plat::ui::PostToUi([] {}));
+}
