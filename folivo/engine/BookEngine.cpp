@@ -1,0 +1,253 @@
+#include "folivo/engine/BookEngine.h"
+
+#include <ctime>
+#include <cwctype>
+#include <filesystem>
+#include <system_error>
+
+#include "folivo/engine/EnginePaths.h"
+#include "platform/fs/AppDir.h"
+#include "platform/fs/Ini.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices& editor,
+                         const std::wstring& programDir)
+    : m_app(app), m_shell(shell), m_editor(editor),
+      m_programDir(programDir.empty() ? plat::FromFsPath(plat::ProgramDir()) : programDir)
+{
+    while (m_programDir.size() > 1 && (m_programDir.back() == L'/' || m_programDir.back() == L'\\'))
+        m_programDir.pop_back();
+    // A deleted entry takes its page with it.
+    m_catalogue.SetPageDeleter(
+        [this](int id) { DeleteAppFile(L"current_data/" + std::to_wstring(id) + L".htm"); });
+}
+
+fs::path CBookEngine::Resolve(const std::wstring& path) const
+{
+    return engine::InDir(m_programDir, path);
+}
+
+bool CBookEngine::InfoIniValue(const std::wstring& key, std::wstring& value, bool write)
+{
+    const fs::path file = Resolve(L"information.ini");
+    if (write)
+        return plat::WriteProfileString(L"setting", key, value, file);
+    value = plat::GetProfileString(L"setting", key, L"", 2000, file);
+    return true;
+}
+
+// ---- Views ----
+
+IEditCommands* CBookEngine::GetActiveFrameView()
+{
+    const int frame = m_app.m_nActiveFrame;
+    if (frame < 0 || frame > 2)
+        return nullptr;
+    return m_editor.GetFrameActiveView(frame);
+}
+
+bool CBookEngine::SendCtrlKey(wchar_t key)
+{
+    IEditCommands* view = GetActiveFrameView();
+    if (!view)
+        return false;
+    switch (std::towupper(key))
+    {
+    case L'A':
+        view->SelectAll();
+        break;
+    case L'V':
+        view->Paste();
+        break;
+    case L'C':
+        view->Copy();
+        break;
+    case L'X':
+        view->Cut();
+        break;
+    case L'Z':
+        view->Undo();
+        break;
+    case L'Y':
+        view->Redo();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// ---- Prompts ----
+
+bool CBookEngine::TipIsOff(int tip) const
+{
+    return tip >= 0 && tip < 32 && (m_app.m_tipMask & (1u << tip)) != 0;
+}
+
+void CBookEngine::SwitchTipOff(int tip)
+{
+    if (tip >= 0 && tip < 32)
+        m_app.m_tipMask |= 1u << tip;
+}
+
+// The language text of a UI id; a text that the table or the language file
+// lacks (or that is empty) leaves the built-in text.
+std::wstring CBookEngine::LangTextOr(unsigned uiId, const std::wstring& builtIn)
+{
+    unsigned langId = 0;
+    if (uiId == kNoLanguageId || !m_shell.FindLangId(uiId, &langId))
+        return builtIn;
+    std::wstring text = m_shell.GetLangText(langId);
+    return text.empty() ? builtIn : text;
+}
+
+bool CBookEngine::ShowTip(int tip, const std::wstring& text, int mode, unsigned uiId)
+{
+    if (tip < 0)
+        tip = 0;
+    if (TipIsOff(tip))
+        return true;
+    const PromptAnswer answer = m_shell.ShowPrompt(LangTextOr(uiId, text), mode);
+    if (answer.doNotRemind)
+        SwitchTipOff(tip);
+    return answer.button == 1;
+}
+
+bool CBookEngine::AskSaveProject(int tip)
+{
+    if (tip < 0)
+        tip = 0;
+    m_app.m_bSaveCommandUsed = 0;
+    if (TipIsOff(tip))
+        return true;
+    const PromptAnswer answer = m_shell.ShowPrompt(
+        LangTextOr(kLangSaveQuestion, L"要先保存目前内容进书籍工程(*.fvb文件)吗？"), 4);
+    if (answer.doNotRemind)
+        SwitchTipOff(tip);
+    if (answer.button != 1)
+        return false;
+    m_shell.SendMainCommand(ID_PROJECT_SAVE);
+    return true;
+}
+
+bool CBookEngine::ShowWaitWindow(ShellWindow owner)
+{
+    if (m_shell.HasWaitWindow())
+        m_shell.DestroyWaitWindow();
+    if (!m_shell.CreateWaitWindow(owner))
+        return false;
+    m_shell.EnableWindow(owner, false);
+    return true;
+}
+
+bool CBookEngine::HideWaitWindow(ShellWindow owner)
+{
+    if (m_shell.HasWaitWindow())
+        m_shell.DestroyWaitWindow();
+    m_shell.EnableWindow(owner, true);
+    m_shell.FocusWindow(owner);
+    return true;
+}
+
+// ---- Small services ----
+
+long long CBookEngine::NextUniqueNumber()
+{
+    return static_cast<long long>(std::time(nullptr)) + m_counter.fetch_add(1);
+}
+
+bool CBookEngine::OpenInBrowser(const std::wstring& first, const std::wstring& second)
+{
+    m_shell.OpenUrl(first + second);
+    return true;
+}
+
+bool CBookEngine::ShowInExplorer(const std::wstring& path)
+{
+    m_shell.ShowInFileManager(plat::FromFsPath(Resolve(path)));
+    return true;
+}
+
+bool CBookEngine::ShellCopy(const std::wstring& destination, const std::wstring& source)
+{
+    std::error_code ec;
+    const fs::path from = Resolve(source);
+    fs::path to = Resolve(destination);
+    if (fs::is_directory(to, ec))
+        to /= from.filename();
+    if (fs::is_directory(from, ec))
+    {
+        fs::create_directories(to, ec);
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
+    else
+    {
+        fs::create_directories(to.parent_path(), ec);
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    }
+    return !ec;
+}
+
+namespace
+{
+// The path with its file name's extension made ".pdf" (added when it has none).
+std::wstring WithPdfExtension(const std::wstring& path)
+{
+    const std::wstring ext = plat::FileExtension(path);
+    return path.substr(0, path.size() - ext.size()) + L".pdf";
+}
+} // namespace
+
+bool CBookEngine::AskPdfPath(std::wstring& path)
+{
+    std::wstring chosen = plat::FileExtension(path).empty() ? path : WithPdfExtension(path);
+    if (!m_shell.ChooseSaveFile(chosen, L"PDF files (*.pdf)|*.pdf"))
+        return false;
+    path = WithPdfExtension(chosen);
+    return true;
+}
+
+std::wstring CBookEngine::BrowseFolder()
+{
+    return m_shell.ChooseFolder(L"请选择一个目录");
+}
+
+int CBookEngine::CountCharsInSet(const std::wstring& text, const std::wstring& set)
+{
+    int count = 0;
+    for (wchar_t c : text)
+        if (set.find(c) != std::wstring::npos)
+            ++count;
+    return count;
+}
+
+bool CBookEngine::LessByLengthNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const wint_t x = std::towlower(a[i]);
+        const wint_t y = std::towlower(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+// ---- Console runs ----
+
+bool CBookEngine::RunRedirected(CRedirect* runner, std::list<std::wstring>* lines, std::mutex* lock,
+                                const std::wstring& commandLine, unsigned timerId,
+                                unsigned elapseMs, std::function<void()> tick)
+{
+    m_app.m_downloadProgress = 0;
+    runner->setResultList(lines, lock);
+    const bool started = runner->setCmd(commandLine) && runner->Run();
+    // The timer runs even when the start failed: it sees a runner that is not
+    // running with no lines left and reports the end, as for any finished run.
+    m_shell.SetTimer(timerId, elapseMs, std::move(tick));
+    return started;
+}

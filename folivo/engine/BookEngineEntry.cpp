@@ -1,0 +1,196 @@
+// CBookEngine: the current entry, the page display, the captions of the views
+// and the catalogue XML around the window.
+#include <filesystem>
+#include <system_error>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/CatalogueXml.h"
+#include "folivo/engine/EnginePaths.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+std::wstring CBookEngine::EntryPagePath(int id) const
+{
+    const CatalogueEntry* entry = m_catalogue.GetEntry(id);
+    if (entry && !entry->localPage.empty())
+        return entry->localPage;
+    return m_programDir + L"/current_data/" + std::to_wstring(id) + L".htm";
+}
+
+bool CBookEngine::ShowCurrentPage()
+{
+    const int id = m_nCurrentEntryId;
+    if (m_app.m_nEditorMode == 0)
+    {
+        if (IHtmlEditor* editor = m_editor.FindHtmlEditor())
+            editor->OpenPage(plat::PathToFileUrl(EntryPagePath(id)));
+    }
+    else if (m_app.m_nEditorMode == 1)
+    {
+        if (ISourceView* source = m_editor.FindSourceView())
+        {
+            const std::wstring path = EntryPagePath(id);
+            std::wstring text;
+            ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0,
+                         true);
+            source->SetText(text);
+        }
+    }
+    return true;
+}
+
+bool CBookEngine::ResetCurrentData()
+{
+    m_catalogue.DeleteAllEntries();
+    std::error_code ec;
+    const fs::path folder = Resolve(L"current_data");
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    return true;
+}
+
+bool CBookEngine::ResetBookInfo(bool clear)
+{
+    if (clear)
+    {
+        ResetCurrentData();
+        m_app.m_nEntryCount = 0;
+    }
+    m_app.m_book.m_strBookName = m_app.m_currentRecord.m_strBookName;
+    m_app.m_book.m_strRemark = m_app.m_currentRecord.m_strRemark;
+    m_app.m_book.m_strAuthor = m_app.m_currentRecord.m_strAuthor;
+    m_app.m_book.m_nBookKind = m_app.m_currentRecord.m_nBookKind;
+    return true;
+}
+
+void CBookEngine::InitViewCaptions()
+{
+    // A caption changes only when the language file has a text for it; an
+    // empty or missing text leaves the built-in one.
+    auto text = [this](unsigned uiId, std::wstring* out)
+    {
+        *out = LangTextOr(uiId, L"");
+        return !out->empty();
+    };
+    std::wstring caption;
+    if (ICataloguePane* pane = m_shell.FindCataloguePane())
+    {
+        if (text(0xE207, &caption))
+            pane->SetGutterColumnHeaderTitle(1, caption);
+        if (text(0xE208, &caption))
+            pane->SetGutterColumnHeaderTitle(0xFFFF, caption);
+    }
+    if (ITabbedView* tabs = m_shell.FindTabbedView())
+        for (int tab = 0; tab < 3; ++tab)
+            if (text(0x0A000002 + tab, &caption))
+                tabs->SetTabLabel(tab, caption);
+    if (IListHeaderView* uploads = m_shell.FindUploadListView())
+        for (int column = 0; column < 7; ++column)
+            if (text(0x0A000005 + column, &caption))
+                uploads->SetColumnHeader(column, caption);
+    if (IListHeaderView* downloads = m_shell.FindDownloadListView())
+        for (int column = 0; column < 9; ++column)
+            if (text(0x0A00000E + column, &caption))
+                downloads->SetColumnHeader(column, caption);
+}
+
+bool CBookEngine::DeleteSelectedBranch()
+{
+    if (!ShowTip(kTipDeleteBranch, L"确定要删除当前目录及内容吗？", 4, kNoLanguageId))
+        return false;
+    const bool deleted = m_catalogue.DeleteSelectedEntries(false, true);
+    m_app.m_nEntryCount = m_catalogue.Count();
+    if (m_catalogue.Count() > 0 && m_catalogue.Anchor())
+    {
+        m_nCurrentEntryId = m_catalogue.Anchor();
+        ShowCurrentPage();
+    }
+    return deleted;
+}
+
+// The page shown in the active editor goes back into the current entry's page
+// file. Nothing is written for an entry that is no longer in the catalogue, so
+// that a deleted entry's page does not come back.
+void CBookEngine::SaveShownPage()
+{
+    if (!m_catalogue.Exists(m_nCurrentEntryId))
+        return;
+    std::wstring html;
+    if (m_app.m_nEditorMode == 0)
+    {
+        IHtmlEditor* editor = m_editor.FindHtmlEditor();
+        if (!editor)
+            return;
+        html = editor->GetPageHtml();
+    }
+    else if (m_app.m_nEditorMode == 1)
+    {
+        ISourceView* source = m_editor.FindSourceView();
+        if (!source)
+            return;
+        html = source->GetText();
+    }
+    else
+        return;
+    WriteTextFile(html, EntryPagePath(m_nCurrentEntryId), kEncodingUtf16Le);
+}
+
+int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
+{
+    const int selected = m_catalogue.FirstSelected();
+    if (onlyQuery)
+        return selected;
+    SaveShownPage();
+    if (selected)
+    {
+        m_nCurrentEntryId = selected;
+        ShowCurrentPage();
+    }
+    return selected;
+}
+
+int CBookEngine::SaveCatalogueXml(const std::wstring& mode)
+{
+    CTaskFile tasks;
+    return ::SaveCatalogueXml(m_catalogue, tasks, mode, m_app.m_book, m_programDir);
+}
+
+int CBookEngine::SaveCatalogueXmlFile(const std::wstring& file)
+{
+    CTaskFile tasks;
+    m_catalogue.GetTasks(tasks);
+    return WriteCatalogueXmlFile(plat::FromFsPath(Resolve(file)), tasks, m_catalogue, m_app.m_book,
+                                 false);
+}
+
+int CBookEngine::LoadCatalogueXml(const std::wstring& path)
+{
+    ShellWindow main = m_shell.MainWindow();
+    m_shell.EnableWindow(main, false);
+    CBookSettings book = m_app.m_book;
+    CTaskFile tasks;
+    int count = 0;
+    if (!ReadCatalogueXmlFile(plat::FromFsPath(Resolve(path)), m_programDir, book, tasks, &count))
+    {
+        m_shell.EnableWindow(main, true);
+        return 9;
+    }
+    m_catalogue.DeleteAllEntries();
+    m_app.m_book = book;
+    m_app.m_nEntryCount = count;
+    m_catalogue.LoadTaskFile(tasks);
+    m_shell.PostMainCommand(ID_VIEW_EDITOR);
+    m_shell.ShowNavigationPane(0);
+    const std::vector<int>& top = m_catalogue.Children(kCatalogueRoot);
+    const int first = top.empty() ? 0 : top.front();
+    if (first)
+    {
+        m_catalogue.SetAnchor(first);
+        m_catalogue.AddToSelection(first);
+    }
+    m_nCurrentEntryId = first;
+    ShowCurrentPage();
+    m_shell.EnableWindow(main, true);
+    return 9;
+}

@@ -1,0 +1,385 @@
+// CBookEngine: text and page files, and the plain file utilities.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
+#include "kiln/DealFunctionLib.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LeMark[] = "\xFF\xFE";
+constexpr int kArticleLimit = 200000;
+
+bool IsUtf16(int encoding)
+{
+    return encoding != kEncodingAnsi && encoding != kEncodingUtf8;
+}
+
+// The byte count, at most `count`, that ends on a whole character of the
+// encoding, for bytes that begin on one.
+size_t WholeCharacterCut(const std::string& bytes, size_t count, int encoding)
+{
+    if (encoding == kEncodingAnsi)
+    {
+        // GBK: a lead byte 0x81..0xFE always takes the byte after it.
+        size_t i = 0;
+        while (i < count)
+        {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            const size_t width = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+            if (i + width > count)
+                break;
+            i += width;
+        }
+        return i;
+    }
+    if (encoding == kEncodingUtf8)
+    {
+        size_t lead = count;
+        for (size_t back = 0; back < 4 && lead > 0; ++back)
+        {
+            --lead;
+            const unsigned char c = static_cast<unsigned char>(bytes[lead]);
+            if ((c & 0xC0) != 0x80)
+            {
+                const size_t width = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+                return lead + width <= count ? count : lead;
+            }
+        }
+        return count;
+    }
+    size_t even = count & ~size_t(1);
+    if (even >= 2)
+    {
+        const bool be = encoding == kEncodingUtf16Be;
+        const unsigned char hi = static_cast<unsigned char>(bytes[even - (be ? 2 : 1)]);
+        if (hi >= 0xD8 && hi <= 0xDB) // a high surrogate whose partner was cut off
+            even -= 2;
+    }
+    return even;
+}
+
+bool ContainsContentTxt(const std::wstring& path)
+{
+    const std::wstring slashed = plat::ToForwardSlashes(path);
+    const size_t pos = slashed.find(L"/content/txt");
+    return pos != std::wstring::npos && pos >= 1;
+}
+
+// Decodes bytes read from a text file. `atStart`: the bytes begin the file.
+std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std::wstring& path)
+{
+    if (!IsUtf16(encoding))
+    {
+        const size_t zero = bytes.find('\0');
+        if (zero != std::string::npos)
+            bytes.resize(zero);
+        if (encoding == kEncodingAnsi)
+            return plat::MultiByteToWide(bytes, plat::kCodePageAnsi);
+        if (atStart && bytes.compare(0, 3, kUtf8Mark) == 0)
+            bytes.erase(0, 3);
+        return plat::Utf8ToWide(bytes);
+    }
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+        {
+            bytes.resize(i);
+            break;
+        }
+    std::wstring text = plat::Utf16BytesToWide(bytes, encoding == kEncodingUtf16Be);
+    if (atStart)
+    {
+        // The chapter files of phone reader archives begin with a header of 7
+        // characters.
+        if (ContainsContentTxt(path))
+            text.erase(0, std::min<size_t>(7, text.size()));
+        else if (!text.empty() && text.front() == 0xFEFF)
+            text.erase(0, 1);
+    }
+    return text;
+}
+
+// The bytes of `text` in a writable encoding, with or without its mark; false
+// for an encoding that is not written.
+bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::string* out)
+{
+    switch (encoding)
+    {
+    case kEncodingAnsi:
+        *out = plat::WideToMultiByte(text, plat::kCodePageAnsi);
+        return true;
+    case kEncodingUtf16Le:
+        *out = (withMark ? std::string(kUtf16LeMark, 2) : std::string()) +
+               plat::WideToUtf16Bytes(text, false);
+        return true;
+    case kEncodingUtf8:
+        *out = (withMark ? std::string(kUtf8Mark, 3) : std::string()) + plat::WideToUtf8(text);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WriteBytes(const fs::path& file, const std::string& bytes, bool append)
+{
+    std::ofstream out(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool ReadAllBytes(const fs::path& file, std::string* bytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The notice that follows the book information block.
+const wchar_t kUploadNotice[] =
+    L"------------------------------------------------------------\r\n"
+    L"本站仅为网友提供存放与分享电子书的空间，不对上传内容负责；上传者须对所上传的内容负全部责任。"
+    L"\r\n"
+    L"本书由 Folivo 制作。Folivo 是一个电子书制作工具：从网页、本地文件或剪贴板收集内容，"
+    L"在内置的编辑器中编辑，再制作成多种格式的电子书并发布分享。\r\n";
+
+} // namespace
+
+int CBookEngine::ReadPageText(std::wstring* text, const std::wstring& path, int encoding,
+                              int offset, int maxBytes, bool checkSize)
+{
+    text->clear();
+    std::ifstream in(Resolve(path), std::ios::binary | std::ios::ate);
+    if (!in)
+        return 0;
+    const long long size = static_cast<long long>(in.tellg());
+    long long total = size - offset;
+    bool cut = false;
+    if (checkSize && total >= kPageSizeLimit)
+    {
+        if (maxBytes == 0)
+        {
+            m_shell.ShowMessage(
+                L"此章节内容太长！>400KB，请分开成多书目。自动帮你截断本章后面内容.");
+            total = kPageSizeLimit - 1;
+            cut = true;
+        }
+        else
+            total = std::min<long long>(total, maxBytes);
+    }
+    else if (maxBytes != 0)
+        total = std::min<long long>(total, maxBytes);
+    if (total <= 0 || offset < 0)
+        return 0;
+
+    std::string bytes(static_cast<size_t>(total), '\0');
+    in.seekg(offset);
+    in.read(bytes.data(), total);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (cut)
+        bytes.resize(WholeCharacterCut(bytes, bytes.size(), encoding));
+    const int taken = static_cast<int>(bytes.size());
+    *text = DecodeText(std::move(bytes), encoding, offset == 0, path);
+    return taken;
+}
+
+bool CBookEngine::IsUnicodeFile(const std::wstring& path)
+{
+    char head[2] = {0, 0};
+    std::ifstream in(Resolve(path), std::ios::binary);
+    if (in)
+        in.read(head, 2);
+    CDealFunctionLib detector;
+    return detector.GetFileEncode(head, 2) == kEncodingUtf16Le;
+}
+
+bool CBookEngine::CheckArticleSize(const std::wstring& path, int* length, std::string* buffer)
+{
+    std::error_code ec;
+    const fs::path file = Resolve(path);
+    const auto size = fs::file_size(file, ec);
+    if (ec)
+        return false;
+    if (size > static_cast<std::uintmax_t>(kArticleLimit))
+    {
+        wchar_t message[1024];
+        std::swprintf(message, sizeof message / sizeof message[0],
+                      L"您在%ls目录文章字数太多(共%d byte,>200kb),请缩短字数再制作", path.c_str(),
+                      static_cast<int>(size));
+        m_shell.ShowMessage(message);
+        return false;
+    }
+    if (!ReadAllBytes(file, buffer))
+        return false;
+    *length = static_cast<int>(buffer->size());
+    return true;
+}
+
+bool CBookEngine::WriteTextFile(const std::wstring& text, const std::wstring& path, int encoding)
+{
+    std::string bytes;
+    if (!EncodeText(text, encoding, encoding == kEncodingUtf16Le, &bytes))
+        return false;
+    return WriteBytes(Resolve(path), bytes, false);
+}
+
+bool CBookEngine::AppendTextFile(const std::wstring& text, const std::wstring& path, int encoding,
+                                 int mode)
+{
+    const fs::path file = Resolve(path);
+    std::string bytes;
+    if (mode != 0)
+    {
+        std::error_code ec;
+        const bool fresh = !fs::exists(file, ec) || fs::file_size(file, ec) == 0;
+        if (!EncodeText(text, encoding, fresh, &bytes))
+            return false;
+        return WriteBytes(file, bytes, true);
+    }
+    // Put in front: the old content is read whole (no size cap), and the file
+    // is rewritten only when the new content could be encoded.
+    std::string old;
+    if (!ReadAllBytes(file, &old))
+        old.clear();
+    const std::wstring oldText = DecodeText(std::move(old), encoding, true, L"");
+    if (!EncodeText(text + oldText, encoding, encoding != kEncodingAnsi, &bytes))
+        return false;
+    return WriteBytes(file, bytes, false);
+}
+
+bool CBookEngine::WriteBookInfoHeader(const std::wstring& path, const std::wstring& bookName,
+                                      const std::wstring& author, const std::wstring& contributor,
+                                      const std::wstring& remark)
+{
+    wchar_t date[64] = L"";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::wcsftime(date, sizeof date / sizeof date[0], L"%Y-%m-%d %H:%M:%S", &local);
+    const std::wstring block = L"书名：" + bookName + L"\r\n作者：" + author +
+                               L"\r\n贡献者(上传者)：" + contributor + L"\r\n日期：" + date +
+                               L"\r\n备注：" + remark + L"\r\n" + kUploadNotice;
+    return WriteBytes(Resolve(path), std::string(kUtf8Mark, 3) + plat::WideToUtf8(block), false);
+}
+
+bool CBookEngine::WideToUtf8(std::string* out, const std::wstring& text)
+{
+    *out = plat::WideToUtf8(text);
+    return true;
+}
+
+int CBookEngine::WriteWideFile(const std::wstring& text, const std::wstring& path, int* length)
+{
+    if (*length < 1)
+        return 0;
+    *length = static_cast<int>(plat::Utf16Length(text));
+    if (!WriteBytes(Resolve(path), plat::WideToUtf16Bytes(text, false), false))
+        return 0;
+    return *length;
+}
+
+// ---- File utilities ----
+
+std::uint32_t CBookEngine::GetFileLength(const std::wstring& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(Resolve(path), ec);
+    return ec ? 0 : static_cast<std::uint32_t>(size);
+}
+
+int CBookEngine::GetPathKind(const std::wstring& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(Resolve(path), ec);
+    if (ec || !fs::exists(status))
+        return 0;
+    return fs::is_directory(status) ? 2 : 1;
+}
+
+bool CBookEngine::DeleteAppFile(const std::wstring& path)
+{
+    std::error_code ec;
+    return fs::remove(Resolve(path), ec) && !ec;
+}
+
+long long CBookEngine::CopyFileTo(const std::wstring& destination, const std::wstring& source)
+{
+    std::ifstream in(Resolve(source), std::ios::binary);
+    int error = in ? 0 : errno;
+    std::ofstream out;
+    if (in)
+    {
+        out.open(Resolve(destination), std::ios::binary | std::ios::trunc);
+        if (!out)
+            error = errno;
+    }
+    if (!in || !out)
+    {
+        m_shell.ShowMessage(plat::Utf8ToWide(std::strerror(error ? error : EIO)));
+        return 0;
+    }
+    long long copied = 0;
+    char piece[4096];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0)
+    {
+        out.write(piece, in.gcount());
+        if (!out)
+            break;
+        copied += in.gcount();
+    }
+    return copied;
+}
+
+bool CBookEngine::ListImportableFiles(std::list<std::wstring>* files, const std::wstring& folder,
+                                      bool withSubfolders)
+{
+    static const wchar_t* const kExtensions[] = {L".htm", L".html", L".txt", L".umd",
+                                                 L".jar", L".doc",  L".chm"};
+    std::vector<fs::path> found;
+    std::error_code ec;
+    const fs::path root = Resolve(folder);
+    auto consider = [&](const fs::directory_entry& entry)
+    {
+        std::error_code e;
+        if (!entry.is_regular_file(e))
+            return;
+        const std::wstring name = plat::FromFsPath(entry.path().filename());
+        for (const wchar_t* ext : kExtensions)
+            if (plat::HasExtension(name, ext))
+            {
+                found.push_back(entry.path());
+                return;
+            }
+    };
+    if (withSubfolders)
+    {
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            consider(*it);
+    }
+    else
+    {
+        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            consider(*it);
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& p : found)
+        files->push_back(plat::FromFsPath(p));
+    return true;
+}

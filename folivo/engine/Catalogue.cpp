@@ -1,0 +1,794 @@
+#include "folivo/engine/Catalogue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cwctype>
+#include <unordered_set>
+
+namespace
+{
+const std::vector<int> kNoChildren;
+const std::wstring kNoLabel;
+} // namespace
+
+double CurrentOleDate()
+{
+    using namespace std::chrono;
+    const double seconds = duration<double>(system_clock::now().time_since_epoch()).count();
+    return 25569.0 + seconds / 86400.0; // 25569: the days from 1899-12-30 to 1970-01-01
+}
+
+CCatalogue::CCatalogue() = default;
+
+void CCatalogue::Notify(const std::function<void(ICatalogueObserver&)>& call)
+{
+    if (m_observer)
+        call(*m_observer);
+}
+
+CatalogueEntry* CCatalogue::Find(int id)
+{
+    auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+const CatalogueEntry* CCatalogue::GetEntry(int id) const
+{
+    auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+std::vector<int>* CCatalogue::ChildList(int parent)
+{
+    if (parent == kCatalogueRoot)
+        return &m_top;
+    CatalogueEntry* entry = Find(parent);
+    return entry ? &entry->children : nullptr;
+}
+
+const std::vector<int>& CCatalogue::Children(int parent) const
+{
+    if (parent == kCatalogueRoot)
+        return m_top;
+    const CatalogueEntry* entry = GetEntry(parent);
+    return entry ? entry->children : kNoChildren;
+}
+
+int CCatalogue::ParentOf(int id) const
+{
+    const CatalogueEntry* entry = GetEntry(id);
+    return entry ? entry->parent : kCatalogueRoot;
+}
+
+int CCatalogue::PrevSibling(int id) const
+{
+    if (!Exists(id))
+        return 0;
+    const std::vector<int>& siblings = Children(ParentOf(id));
+    auto it = std::find(siblings.begin(), siblings.end(), id);
+    return it == siblings.begin() ? 0 : *(it - 1);
+}
+
+int CCatalogue::NextSibling(int id) const
+{
+    if (!Exists(id))
+        return 0;
+    const std::vector<int>& siblings = Children(ParentOf(id));
+    auto it = std::find(siblings.begin(), siblings.end(), id);
+    return (it == siblings.end() || it + 1 == siblings.end()) ? 0 : *(it + 1);
+}
+
+std::vector<int> CCatalogue::CatalogueOrder() const
+{
+    std::vector<int> order;
+    order.reserve(m_entries.size());
+    // An explicit stack: imported catalogues may nest deeply.
+    std::vector<std::pair<const std::vector<int>*, size_t>> stack{{&m_top, 0}};
+    while (!stack.empty())
+    {
+        auto& [list, index] = stack.back();
+        if (index == list->size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int id = (*list)[index++];
+        order.push_back(id);
+        stack.emplace_back(&GetEntry(id)->children, 0);
+    }
+    return order;
+}
+
+void CCatalogue::ComputeLabels() const
+{
+    if (!m_labelsDirty)
+        return;
+    m_labels.clear();
+    m_labels.reserve(m_entries.size());
+    std::vector<std::pair<const std::vector<int>*, size_t>> stack{{&m_top, 0}};
+    std::vector<const std::wstring*> prefixes{nullptr};
+    while (!stack.empty())
+    {
+        auto& [list, index] = stack.back();
+        if (index == list->size())
+        {
+            stack.pop_back();
+            prefixes.pop_back();
+            continue;
+        }
+        const int id = (*list)[index++];
+        std::wstring label = prefixes.back() ? *prefixes.back() + L"." : std::wstring();
+        label += std::to_wstring(index);
+        const std::wstring& stored = m_labels[id] = std::move(label);
+        prefixes.push_back(&stored);
+        stack.emplace_back(&GetEntry(id)->children, 0);
+    }
+    m_labelsDirty = false;
+}
+
+const std::wstring& CCatalogue::PositionLabel(int id) const
+{
+    ComputeLabels();
+    auto it = m_labels.find(id);
+    return it == m_labels.end() ? kNoLabel : it->second;
+}
+
+bool CCatalogue::IsAncestor(int ancestor, int id) const
+{
+    if (ancestor == kCatalogueRoot)
+        return Exists(id);
+    for (int p = ParentOf(id); p != kCatalogueRoot; p = ParentOf(p))
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+// ---- Inserting ----
+
+int CCatalogue::InsertNew(std::unique_ptr<CatalogueEntry> entry, int parent, int after)
+{
+    std::vector<int>* siblings = ChildList(parent);
+    if (!siblings)
+        return 0;
+    std::vector<int>::iterator pos;
+    if (after == kInsertFirst)
+        pos = siblings->begin();
+    else if (after == kInsertLast)
+        pos = siblings->end();
+    else
+    {
+        pos = std::find(siblings->begin(), siblings->end(), after);
+        if (pos == siblings->end())
+            return 0; // the insert-after entry is not a child of the parent
+        ++pos;
+    }
+    const int id = entry->id;
+    if (id <= 0 || Exists(id))
+        return 0;
+    entry->parent = parent;
+    siblings->insert(pos, id);
+    m_entries.emplace(id, std::move(entry));
+    m_labelsDirty = true;
+    Notify([&](ICatalogueObserver& o) { o.OnEntryAdded(parent, id); });
+    return id;
+}
+
+int CCatalogue::InsertEntry(const std::wstring& title, int code, bool select, bool editLabel,
+                            const std::wstring& source)
+{
+    if (title.empty())
+        return 0;
+    const int sel = Exists(FirstSelected()) ? FirstSelected() : 0;
+    int parent = kCatalogueRoot;
+    int after = kInsertLast;
+    switch (code)
+    {
+    case kPosTopFirst:
+        after = kInsertFirst;
+        break;
+    case kPosTopLast:
+        break;
+    case kPosSiblingFirst:
+        parent = sel ? ParentOf(sel) : kCatalogueRoot;
+        after = kInsertFirst;
+        break;
+    case kPosSiblingLast:
+        parent = sel ? ParentOf(sel) : kCatalogueRoot;
+        break;
+    case kPosAfterSelection:
+        if (sel)
+        {
+            parent = ParentOf(sel);
+            after = sel;
+        }
+        break;
+    case kPosBeforeSelection:
+        if (sel)
+        {
+            parent = ParentOf(sel);
+            const int prev = PrevSibling(sel);
+            after = prev ? prev : kInsertFirst;
+        }
+        else
+            after = kInsertFirst;
+        break;
+    case kPosChildFirst:
+        parent = sel ? sel : kCatalogueRoot;
+        after = kInsertFirst;
+        break;
+    case kPosChildLast:
+        parent = sel ? sel : kCatalogueRoot;
+        break;
+    default:
+        return 0;
+    }
+    return CreateEntry(title, parent, after, select, editLabel, &source);
+}
+
+int CCatalogue::CreateEntry(const std::wstring& title, int parent, int after, bool select,
+                            bool editLabel, const std::wstring* source)
+{
+    m_labelEditItem = 0;
+    if (title.empty())
+        return 0;
+    auto entry = std::make_unique<CatalogueEntry>();
+    entry->id = m_nextId;
+    entry->title = title;
+    if (source)
+        entry->source = *source;
+    entry->lastModified = CurrentOleDate();
+    const int id = InsertNew(std::move(entry), parent, after);
+    if (!id)
+        return 0; // no number used up
+    ++m_nextId;
+    SetModified(true, 0);
+    m_caret = id;
+    if (select)
+    {
+        SelectEntryItem(id);
+        if (editLabel)
+        {
+            m_labelEditItem = id;
+            Notify([&](ICatalogueObserver& o) { o.OnEditLabel(id); });
+        }
+    }
+    return id;
+}
+
+bool CCatalogue::RenameEntry(int id, const std::wstring& title)
+{
+    CatalogueEntry* entry = Find(id);
+    if (!entry || title.empty())
+        return false;
+    if (entry->title != title)
+    {
+        entry->title = title;
+        SetModified(true, 0);
+        Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
+    }
+    return true;
+}
+
+// ---- Selection ----
+
+bool CCatalogue::IsSelected(int id) const
+{
+    return std::find(m_selection.begin(), m_selection.end(), id) != m_selection.end();
+}
+
+bool CCatalogue::ClearSelection()
+{
+    if (m_selection.empty())
+        return false;
+    m_selection.clear();
+    Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+    return true;
+}
+
+void CCatalogue::AddToSelection(int id)
+{
+    if (!Exists(id) || IsSelected(id))
+        return;
+    m_selection.push_back(id);
+    Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+}
+
+void CCatalogue::AddRangeToSelection(int from, int to)
+{
+    if (!Exists(from) || !Exists(to))
+        return;
+    const std::vector<int> rows = VisibleRows();
+    auto a = std::find(rows.begin(), rows.end(), from);
+    auto b = std::find(rows.begin(), rows.end(), to);
+    if (a == rows.end() || b == rows.end())
+        return;
+    if (a > b)
+        std::swap(a, b);
+    bool changed = false;
+    for (auto it = a; it <= b; ++it)
+        if (!IsSelected(*it))
+        {
+            m_selection.push_back(*it);
+            changed = true;
+        }
+    if (changed)
+        Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+}
+
+void CCatalogue::SelectEntryItem(int id)
+{
+    const bool had = !m_selection.empty();
+    m_selection.clear();
+    if (!Exists(id))
+    {
+        if (had)
+            Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+        return;
+    }
+    m_selection.push_back(id);
+    m_anchor = id;
+    m_caret = id;
+    for (int p = ParentOf(id); p != kCatalogueRoot; p = ParentOf(p))
+        Find(p)->expanded = true;
+    Notify(
+        [&](ICatalogueObserver& o)
+        {
+            o.OnSelectionChanged();
+            o.OnEnsureVisible(id);
+        });
+}
+
+void CCatalogue::SelectOnClick(int id, bool onLabel, bool ctrl, bool shift)
+{
+    if (!Exists(id))
+        return;
+    m_lastClicked = id;
+    if (ctrl && !shift)
+    {
+        // Ctrl toggles the row and makes it the anchor.
+        auto it = std::find(m_selection.begin(), m_selection.end(), id);
+        if (it != m_selection.end())
+            m_selection.erase(it);
+        else
+            m_selection.push_back(id);
+        m_anchor = id;
+        Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+        return;
+    }
+    if (shift && Anchor())
+    {
+        // Shift selects the rows from the anchor to this one; the anchor stays.
+        if (!ctrl)
+            m_selection.clear();
+        AddRangeToSelection(Anchor(), id);
+        Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+        return;
+    }
+    if (IsSelected(id))
+    {
+        m_anchor = id;
+        return;
+    }
+    if (onLabel)
+    {
+        m_selection.assign(1, id);
+        Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+    }
+    else
+        SelectEntryItem(id);
+    m_anchor = id;
+}
+
+bool CCatalogue::SelectOnRightClick(int id)
+{
+    if (!Exists(id) || IsSelected(id))
+        return false;
+    SelectEntryItem(id);
+    return true;
+}
+
+void CCatalogue::SelectByKeyboard(int id, bool ctrl, bool shift)
+{
+    if (!Exists(id))
+        return;
+    m_caret = id;
+    if (ctrl)
+        return; // Ctrl with a navigation key only moves the caret
+    if (shift && Anchor())
+    {
+        m_selection.clear();
+        AddRangeToSelection(Anchor(), id);
+        Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+        return;
+    }
+    m_selection.assign(1, id);
+    m_anchor = id;
+    Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+}
+
+// ---- Expansion and visible rows ----
+
+void CCatalogue::SetExpanded(int id, bool expanded)
+{
+    if (CatalogueEntry* entry = Find(id))
+        entry->expanded = expanded;
+}
+
+bool CCatalogue::IsExpanded(int id) const
+{
+    const CatalogueEntry* entry = GetEntry(id);
+    return entry && entry->expanded;
+}
+
+int CCatalogue::GetNextVisibleItem(int id, bool allowChildren) const
+{
+    const CatalogueEntry* entry = GetEntry(id);
+    if (!entry)
+        return 0;
+    if (allowChildren && entry->expanded && !entry->children.empty())
+        return entry->children.front();
+    for (int cur = id; cur != kCatalogueRoot; cur = ParentOf(cur))
+        if (const int next = NextSibling(cur))
+            return next;
+    return 0;
+}
+
+int CCatalogue::GetPrevVisibleItem(int id, bool allowChildren) const
+{
+    if (!Exists(id))
+        return 0;
+    int prev = PrevSibling(id);
+    if (!prev)
+        return ParentOf(id);
+    if (allowChildren)
+        for (const CatalogueEntry* e = GetEntry(prev); e->expanded && !e->children.empty();
+             e = GetEntry(prev))
+            prev = e->children.back();
+    return prev;
+}
+
+std::vector<int> CCatalogue::VisibleRows() const
+{
+    std::vector<int> rows;
+    std::vector<std::pair<const std::vector<int>*, size_t>> stack{{&m_top, 0}};
+    while (!stack.empty())
+    {
+        auto& [list, index] = stack.back();
+        if (index == list->size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int id = (*list)[index++];
+        rows.push_back(id);
+        const CatalogueEntry* entry = GetEntry(id);
+        if (entry->expanded)
+            stack.emplace_back(&entry->children, 0);
+    }
+    return rows;
+}
+
+// ---- Deleting ----
+
+std::vector<int> CCatalogue::WithoutChildDuplicates(const std::vector<int>& items) const
+{
+    std::unordered_set<int> listed(items.begin(), items.end());
+    std::vector<int> roots;
+    for (int id : items)
+    {
+        if (!Exists(id))
+            continue;
+        bool hasListedAncestor = false;
+        for (int p = ParentOf(id); p != kCatalogueRoot && !hasListedAncestor; p = ParentOf(p))
+            hasListedAncestor = listed.count(p) != 0;
+        if (!hasListedAncestor && std::find(roots.begin(), roots.end(), id) == roots.end())
+            roots.push_back(id);
+    }
+    return roots;
+}
+
+void CCatalogue::RemoveSubtree(int id)
+{
+    const int parent = ParentOf(id);
+    std::vector<int>* siblings = ChildList(parent);
+    siblings->erase(std::find(siblings->begin(), siblings->end(), id));
+    std::vector<int> pending{id};
+    while (!pending.empty())
+    {
+        const int cur = pending.back();
+        pending.pop_back();
+        auto it = m_entries.find(cur);
+        pending.insert(pending.end(), it->second->children.begin(), it->second->children.end());
+        m_entries.erase(it);
+    }
+    m_labelsDirty = true;
+    Notify([&](ICatalogueObserver& o) { o.OnEntryRemoved(parent, id); });
+}
+
+void CCatalogue::RemoveEntries(const std::vector<int>& roots, bool deletePages)
+{
+    for (int id : roots)
+    {
+        if (!Exists(id))
+            continue;
+        if (deletePages && m_pageDeleter)
+        {
+            // Every entry that leaves takes its page along, the children's
+            // included: a page left behind would show up again under a number
+            // that a reloaded catalogue gives out anew.
+            std::vector<int> pending{id};
+            while (!pending.empty())
+            {
+                const int cur = pending.back();
+                pending.pop_back();
+                m_pageDeleter(cur);
+                const std::vector<int>& children = Children(cur);
+                pending.insert(pending.end(), children.begin(), children.end());
+            }
+        }
+        RemoveSubtree(id);
+    }
+}
+
+bool CCatalogue::DeleteSelectedEntries(bool /*confirm*/, bool selectNext)
+{
+    if (m_selection.empty())
+        return false;
+    const std::vector<int> items = m_selection;
+    if (const int anchor = Anchor())
+        for (int p = ParentOf(anchor); p != kCatalogueRoot; p = ParentOf(p))
+            if (IsSelected(p))
+            {
+                m_anchor = 0;
+                break;
+            }
+    int next = 0;
+    if (selectNext && items.size() == 1)
+    {
+        const int item = items.front();
+        next = GetNextVisibleItem(item, false);
+        while (next && IsSelected(next))
+            next = GetNextVisibleItem(next, true);
+        if (!next)
+        {
+            next = GetPrevVisibleItem(item, false);
+            while (next && IsSelected(next))
+                next = GetPrevVisibleItem(next, true);
+        }
+    }
+    if (IsSelected(m_caret))
+        m_caret = 0;
+    RemoveEntries(WithoutChildDuplicates(items), true);
+    m_selection.clear();
+    Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+    SetModified(true, 0);
+    if (next && Exists(next))
+        SelectEntryItem(next);
+    return true;
+}
+
+bool CCatalogue::DeleteAllEntries()
+{
+    m_entries.clear();
+    m_top.clear();
+    m_nextId = 1;
+    m_selection.clear();
+    m_anchor = m_caret = m_lastClicked = m_labelEditItem = 0;
+    m_labelsDirty = true;
+    Notify([](ICatalogueObserver& o) { o.OnCatalogueCleared(); });
+    return true;
+}
+
+// ---- Task files ----
+
+void CCatalogue::ExportSubtree(CTaskFile& tasks, int id, HTASKITEM parentTask,
+                               bool withLocalPage) const
+{
+    // Explicit stack of (entry, parent task) in catalogue order.
+    std::vector<std::pair<int, HTASKITEM>> pending{{id, parentTask}};
+    while (!pending.empty())
+    {
+        auto [cur, parent] = pending.back();
+        pending.pop_back();
+        const CatalogueEntry* entry = GetEntry(cur);
+        if (!entry)
+            continue;
+        HTASKITEM task = tasks.NewTask(entry->title, parent, entry->id);
+        tasks.SetTaskFileReferencePath(task, entry->source);
+        tasks.SetTaskLastModifiedOle(task, entry->lastModified);
+        if (withLocalPage)
+            tasks.SetTaskLocalURL(task, entry->localPage);
+        for (auto it = entry->children.rbegin(); it != entry->children.rend(); ++it)
+            pending.emplace_back(*it, task);
+    }
+}
+
+int CCatalogue::ExportToTaskFile(CTaskFile& tasks, int /*kind*/, int /*flags*/,
+                                 const std::wstring& /*text*/) const
+{
+    for (int id : m_top)
+        ExportSubtree(tasks, id, nullptr, false);
+    return tasks.GetTaskCount();
+}
+
+// Id modes of an entry taken from a task file with the id t:
+//  - during a drop: t (the moved entry keeps its number and page);
+//  - t == 0: the next entry id;
+//  - mode 1: t, the next entry id rising above it;
+//  - mode 2: as mode 1, but the next entry id when t is taken;
+//  - other modes: the next entry id.
+// A number that is already taken, or outside 1 .. kMaxEntryId, never enters the
+// catalogue: the entry gets the next entry id instead, since task files are
+// also filled from catalogue XML of other people (and a number near INT_MAX
+// would leave no room for the numbers after it).
+int CCatalogue::AssignId(int taskId, int idMode)
+{
+    if (m_loading && taskId > 0 && !Exists(taskId))
+        return taskId; // a moved entry keeps its number whatever it is
+    const bool usable = taskId > 0 && taskId <= kMaxEntryId && !Exists(taskId);
+    if (usable && (idMode == 1 || idMode == 2))
+    {
+        if (m_nextId <= taskId)
+            m_nextId = taskId + 1;
+        return taskId;
+    }
+    return m_nextId++;
+}
+
+int CCatalogue::LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int parent, int after,
+                                 int idMode)
+{
+    int made = 0;
+    int firstChildItem = 0;
+    int under = parent;
+    if (task)
+    {
+        auto entry = std::make_unique<CatalogueEntry>();
+        entry->lastModified = tasks.GetTaskLastModifiedOle(task);
+        entry->title = tasks.GetTaskTitle(task);
+        entry->source = tasks.GetTaskFileReferencePath(task);
+        entry->localPage = tasks.GetTaskLocalURL(task);
+        // Check the place before a number is used up.
+        const std::vector<int>* siblings = ChildList(parent);
+        if (!siblings || (after != kInsertFirst && after != kInsertLast &&
+                          std::find(siblings->begin(), siblings->end(), after) == siblings->end()))
+            return 0;
+        entry->id = AssignId(tasks.GetTaskID(task), idMode);
+        made = InsertNew(std::move(entry), parent, after);
+        if (!made)
+            return 0;
+        under = made;
+    }
+    for (HTASKITEM child = tasks.GetFirstTask(task); child; child = tasks.GetNextTask(child))
+    {
+        const int item = LoadFromTaskFile(tasks, child, under, kInsertLast, idMode);
+        if (!firstChildItem)
+            firstChildItem = item;
+    }
+    return task ? made : firstChildItem;
+}
+
+int CCatalogue::SetTasks(const CTaskFile& tasks)
+{
+    ClearSelection();
+    return LoadFromTaskFile(tasks, nullptr, kCatalogueRoot, kInsertLast, 1);
+}
+
+bool CCatalogue::LoadTaskFile(const CTaskFile& tasks)
+{
+    m_taskFileVersion = tasks.GetFileVersion();
+    m_projectName = tasks.GetProjectName();
+    if (m_nextId == 0)
+        m_nextId = 1;
+    if (tasks.GetTaskCount() > 0)
+        SelectEntryItem(SetTasks(tasks));
+    return true;
+}
+
+int CCatalogue::CopySelectedToTaskFile(CTaskFile& tasks, int /*flags*/) const
+{
+    if (m_selection.empty())
+        return 0;
+    for (int id : WithoutChildDuplicates(m_selection))
+        ExportSubtree(tasks, id, nullptr, true);
+    return tasks.GetTaskCount();
+}
+
+bool CCatalogue::InsertTasksAt(const CTaskFile& tasks, int parent, int after, int idMode)
+{
+    if (parent != kCatalogueRoot && !Exists(parent))
+        return false;
+    if (!tasks.GetFirstTask(nullptr))
+        return false;
+    m_selection.clear();
+    for (HTASKITEM task = tasks.GetFirstTask(nullptr); task; task = tasks.GetNextTask(task))
+    {
+        const int item = LoadFromTaskFile(tasks, task, parent, after, idMode);
+        if (!item)
+            break;
+        m_selection.push_back(item);
+        after = item;
+    }
+    if (CatalogueEntry* p = Find(parent))
+    {
+        p->expanded = true;
+        Notify([&](ICatalogueObserver& o) { o.OnExpand(parent); });
+    }
+    if (!m_selection.empty())
+        m_caret = m_selection.front();
+    Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+    SetModified(true, 0);
+    return true;
+}
+
+bool CCatalogue::DropSelection(int parent, int after)
+{
+    if (m_selection.empty())
+        return false;
+    if (parent != kCatalogueRoot && !Exists(parent))
+        return false;
+    const std::vector<int> roots = WithoutChildDuplicates(m_selection);
+    if (roots.empty())
+        return false;
+    const std::unordered_set<int> moved(roots.begin(), roots.end());
+    // Never into a moved entry or below one.
+    for (int p = parent; p != kCatalogueRoot; p = ParentOf(p))
+        if (moved.count(p))
+            return false;
+    if (after != kInsertFirst && after != kInsertLast)
+    {
+        if (!Exists(after) || ParentOf(after) != parent)
+            return false;
+        // The insert-after entry leaves with the drop: take its nearest unmoved
+        // previous sibling, or the first place.
+        while (after != kInsertFirst && moved.count(after))
+        {
+            const int prev = PrevSibling(after);
+            after = prev ? prev : kInsertFirst;
+        }
+    }
+    m_loading = true;
+    CTaskFile tasks;
+    if (CopySelectedToTaskFile(tasks, 0) > 0)
+    {
+        if (IsSelected(m_caret))
+            m_caret = 0;
+        RemoveEntries(roots, false);
+        m_selection.clear();
+        SetModified(true, 0);
+        InsertTasksAt(tasks, parent, after, 0);
+    }
+    m_loading = false;
+    return true;
+}
+
+// ---- Pages ----
+
+std::wstring CCatalogue::EntryPagePath(int id, const std::wstring& programDir) const
+{
+    const CatalogueEntry* entry = GetEntry(id);
+    if (!entry)
+        return L"";
+    std::wstring path = !entry->localPage.empty()
+                            ? entry->localPage
+                            : programDir + L"/current_data/" + std::to_wstring(id) + L".htm";
+    for (wchar_t& c : path)
+        c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(c));
+    return path;
+}
+
+int CCatalogue::FindEntryItemByPage(const std::wstring& path, const std::wstring& programDir) const
+{
+    for (int id : CatalogueOrder())
+        if (EntryPagePath(id, programDir) == path)
+            return id;
+    return 0;
+}
+
+void CCatalogue::SetModified(bool modified, int /*attribute*/)
+{
+    m_modified = modified;
+    if (modified)
+        m_modifiedTime = CurrentOleDate();
+}

@@ -1,0 +1,315 @@
+#include "folivo/engine/CatalogueXml.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "folivo/engine/EnginePaths.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace
+{
+
+std::string U8(const std::wstring& text)
+{
+    return plat::WideToUtf8(text);
+}
+
+std::wstring Attr(const TiXmlElement* element, const char* name)
+{
+    const char* value = element->Attribute(name);
+    return value ? plat::Utf8ToWide(value) : std::wstring();
+}
+
+// A decimal number as the program always read it: leading blanks, a sign and
+// digits; 0 when there is no number. Clamped to the int range.
+int DecimalAttr(const TiXmlElement* element, const char* name, bool* present = nullptr)
+{
+    const char* value = element->Attribute(name);
+    if (present)
+        *present = value && *value;
+    if (!value)
+        return 0;
+    errno = 0;
+    long long n = std::strtoll(value, nullptr, 10);
+    if (n > INT_MAX)
+        n = INT_MAX;
+    if (n < INT_MIN)
+        n = INT_MIN;
+    return static_cast<int>(n);
+}
+
+std::wstring CoverValue(const std::wstring& cover)
+{
+    const size_t dot = cover.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return L"";
+    return L"cover" + cover.substr(dot, 10);
+}
+
+void SetEntryAttributes(TiXmlElement& element, const CCatalogue& catalogue, int id, int seq,
+                        bool topLevel)
+{
+    const CatalogueEntry* entry = catalogue.GetEntry(id);
+    element.SetAttribute("seq_id", seq);
+    element.SetAttribute("dic_name", entry ? U8(entry->title) : std::string());
+    // A page of an imported Word document lives in word_temp, which a project
+    // does not carry.
+    const bool writeLocal = entry && !entry->localPage.empty() &&
+                            entry->localPage.find(L"word_temp") == std::wstring::npos;
+    const std::string local = writeLocal ? U8(engine::LocalPageRelativePart(entry->localPage)) : "";
+    const std::string url = entry ? U8(entry->source) : std::string();
+    if (topLevel)
+    {
+        if (writeLocal)
+            element.SetAttribute("localurl", local);
+        element.SetAttribute("url", url);
+    }
+    else
+    {
+        element.SetAttribute("url", url);
+        if (writeLocal)
+            element.SetAttribute("localurl", local);
+    }
+}
+
+// Writes the children of `task` into `parentElement`, depth first, without
+// recursion (catalogues may nest deeply).
+void WriteEntryElements(const CTaskFile& tasks, HTASKITEM task, TiXmlElement* element,
+                        const CCatalogue& catalogue, bool onlineRead, int& counter)
+{
+    struct Frame
+    {
+        HTASKITEM child;
+        TiXmlElement* element;
+    };
+    std::vector<Frame> stack{{tasks.GetFirstTask(task), element}};
+    while (!stack.empty())
+    {
+        Frame& frame = stack.back();
+        if (!frame.child)
+        {
+            stack.pop_back();
+            continue;
+        }
+        HTASKITEM child = frame.child;
+        frame.child = tasks.GetNextTask(child);
+        const int id = tasks.GetTaskID(child);
+        TiXmlElement childElement("dic_data");
+        SetEntryAttributes(childElement, catalogue, id, onlineRead ? ++counter : id, false);
+        TiXmlNode* added = frame.element->InsertEndChild(childElement);
+        stack.push_back({tasks.GetFirstTask(child), added->ToElement()});
+    }
+}
+
+void ReadEntryElements(const TiXmlElement* parentElement, HTASKITEM parentTask, CTaskFile& tasks,
+                       const std::wstring& programDir, int* entryCount)
+{
+    struct Frame
+    {
+        const TiXmlElement* element;
+        HTASKITEM task;
+    };
+    std::vector<Frame> stack{{parentElement->FirstChildElement("dic_data"), parentTask}};
+    while (!stack.empty())
+    {
+        Frame& frame = stack.back();
+        if (!frame.element)
+        {
+            stack.pop_back();
+            continue;
+        }
+        const TiXmlElement* element = frame.element;
+        HTASKITEM parent = frame.task;
+        frame.element = element->NextSiblingElement("dic_data");
+
+        HTASKITEM task =
+            tasks.NewTask(Attr(element, "dic_name"), parent, DecimalAttr(element, "seq_id"));
+        tasks.SetTaskFileReferencePath(task, Attr(element, "url"));
+        std::wstring localPage;
+        if (engine::LocalPageFromOutside(Attr(element, "localurl"), programDir, &localPage))
+            tasks.SetTaskLocalURL(task, localPage);
+        ++*entryCount;
+        stack.push_back({element->FirstChildElement("dic_data"), task});
+    }
+}
+
+// Whether no element of the XML text lies deeper than `limit`. The XML library
+// parses and frees nested elements recursively, so a file of someone else's
+// project with elements nested many thousands deep would exhaust the stack;
+// such a file is refused before it is parsed. Quoted attribute values,
+// comments, CDATA and declarations are skipped.
+bool NestingWithin(const std::string& text, int limit)
+{
+    int depth = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto skipPast = [&](const char* end)
+    {
+        const size_t at = text.find(end, i);
+        i = at == std::string::npos ? n : at + std::strlen(end);
+    };
+    while (i < n)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 4, "<!--") == 0)
+            skipPast("-->");
+        else if (text.compare(i, 9, "<![CDATA[") == 0)
+            skipPast("]]>");
+        else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!'))
+            skipPast(">");
+        else if (i + 1 < n && text[i + 1] == '/')
+        {
+            --depth;
+            skipPast(">");
+        }
+        else
+        {
+            // A start tag: find its end outside quoted values.
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < n; ++j)
+            {
+                const char c = text[j];
+                if (quote)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (j >= n || text[j - 1] != '/')
+                ++depth;
+            if (depth > limit)
+                return false;
+            i = j + 1;
+        }
+    }
+    return true;
+}
+
+// Catalogues are nested a few levels deep; this leaves ample room.
+constexpr int kMaxNesting = 256;
+
+} // namespace
+
+int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
+                          const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead)
+{
+    if (!tasks.GetFirstTask(nullptr))
+        return kXmlEmptyCatalogue;
+    TiXmlDocument doc;
+    doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    TiXmlElement* root = doc.InsertEndChild(TiXmlElement("dic_root"))->ToElement();
+
+    TiXmlElement info("book_info");
+    info.SetAttribute("book_name", U8(book.m_strBookName));
+    info.SetAttribute("file_name", U8(book.m_strFileName));
+    info.SetAttribute("save_path", U8(book.m_strSavePath));
+    info.SetAttribute("author", U8(book.m_strAuthor));
+    info.SetAttribute("remark", U8(book.m_strRemark));
+    info.SetAttribute("version", 1);
+    info.SetAttribute("book_format", book.m_nBookKind);
+    info.SetAttribute("book_type", book.m_nBookType);
+    info.SetAttribute("upload_type", book.m_nUploadType);
+    info.SetAttribute("upload_localpath", U8(book.m_strUploadLocalPath));
+    info.SetAttribute("upload_formatcomment", U8(book.m_strUploadFormatComment));
+    info.SetAttribute("cover", U8(CoverValue(book.m_strCover)));
+    root->InsertEndChild(info);
+
+    int counter = 0;
+    for (HTASKITEM task = tasks.GetFirstTask(nullptr); task; task = tasks.GetNextTask(task))
+    {
+        const int id = tasks.GetTaskID(task);
+        TiXmlElement element("dic_data");
+        SetEntryAttributes(element, catalogue, id, onlineRead ? ++counter : id, true);
+        TiXmlElement* added = root->InsertEndChild(element)->ToElement();
+        WriteEntryElements(tasks, task, added, catalogue, onlineRead, counter);
+    }
+
+    const std::string path = engine::FsPath(file).string();
+    if (!doc.SaveFile(path.c_str()))
+        return kXmlNotWritten;
+    return kXmlWritten;
+}
+
+int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,
+                     const CBookSettings& book, const std::wstring& programDir)
+{
+    catalogue.GetTasks(tasks);
+    const bool onlineRead = mode == kOnlineReadMode;
+    const std::wstring file =
+        programDir + (onlineRead ? L"/blog/dic_info.xml" : L"/fvb/dic_info.xml");
+    return WriteCatalogueXmlFile(file, tasks, catalogue, book, onlineRead);
+}
+
+bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
+                          CBookSettings& book, CTaskFile& tasks, int* entryCount, bool* hasRoot)
+{
+    std::string text;
+    {
+        std::ifstream in(engine::FsPath(file), std::ios::binary);
+        if (!in)
+            return false;
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return ReadCatalogueXmlText(text, programDir, book, tasks, entryCount, hasRoot);
+}
+
+bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDir,
+                          CBookSettings& book, CTaskFile& tasks, int* entryCount, bool* hasRoot)
+{
+    // The XML library trusts the lengths that UTF-8 lead bytes announce and
+    // reads past the end of a text cut inside a character, so only valid UTF-8
+    // (which the catalogue XML is) reaches it.
+    if (!plat::IsValidUtf8(text) || !NestingWithin(text, kMaxNesting))
+        return false;
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error())
+        return false;
+    *entryCount = 0;
+    if (hasRoot)
+        *hasRoot = false;
+    const TiXmlElement* root = doc.FirstChildElement("dic_root");
+    if (!root)
+        return true;
+    if (hasRoot)
+        *hasRoot = true;
+    if (const TiXmlElement* info = root->FirstChildElement("book_info"))
+    {
+        book.m_strBookName = Attr(info, "book_name");
+        book.m_strFileName = Attr(info, "file_name");
+        book.m_strSavePath = Attr(info, "save_path");
+        book.m_strAuthor = Attr(info, "author");
+        book.m_strRemark = Attr(info, "remark");
+        book.m_nBookKind = DecimalAttr(info, "book_format");
+        book.m_nBookType = DecimalAttr(info, "book_type");
+        bool present = false;
+        const int uploadType = DecimalAttr(info, "upload_type", &present);
+        if (present)
+            book.m_nUploadType = uploadType;
+        book.m_strUploadLocalPath = Attr(info, "upload_localpath");
+        book.m_strUploadFormatComment = Attr(info, "upload_formatcomment");
+        const std::wstring cover = Attr(info, "cover");
+        book.m_strCover =
+            engine::IsAcceptableCoverName(cover) ? programDir + L"/current_data/" + cover : L"";
+    }
+    ReadEntryElements(root, nullptr, tasks, programDir, entryCount);
+    return true;
+}

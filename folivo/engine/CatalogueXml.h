@@ -1,0 +1,51 @@
+// The catalogue XML dic_info.xml: the book settings and the catalogue's entries,
+// nested as in the tree. UTF-8 without a byte-order mark, laid out the way
+// TinyXML prints a document.
+//
+// These functions only read and write; CBookEngine::LoadCatalogueXml adds what
+// the window does around a load. Thread rule: the UI thread (they use the
+// catalogue); WriteCatalogueXmlFile and ReadCatalogueXmlFile touch no catalogue
+// and may run on any thread.
+#pragma once
+
+#include <string>
+
+#include "folivo/engine/AppState.h"
+#include "folivo/engine/Catalogue.h"
+#include "folivo/engine/TaskFile.h"
+
+// The mode text of the online-read package: entries numbered 1..n.
+inline const wchar_t kOnlineReadMode[] = L"online_read";
+
+enum CatalogueXmlResult
+{
+    kXmlWritten = 0,
+    kXmlEmptyCatalogue = 6,
+    kXmlNotWritten = -1, // the file could not be written
+};
+
+// Writes `tasks` (as GetTasks fills it) with the live entries of `catalogue` and
+// the book settings to `file`. With onlineRead the seq_id values are running
+// numbers 1..n in catalogue order, else the entry numbers.
+int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
+                          const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead);
+
+// SaveCatalogueXml: fills `tasks` from the catalogue and writes
+// <programDir>/fvb/dic_info.xml (empty mode) or <programDir>/blog/dic_info.xml
+// ("online_read"). kXmlEmptyCatalogue when the catalogue is empty (no file).
+int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,
+                     const CBookSettings& book, const std::wstring& programDir);
+
+// Reads `file`: the dic_data elements into `tasks` (nested as in the file), the
+// book_info attributes into `book`, and counts the entries in *entryCount.
+// Values from the file are checked: a local page only as a relative path inside
+// current_data, a cover only as "cover.<extension>"; anything else is dropped
+// and the entry kept. Returns false, with nothing changed, when the file is
+// missing or not well-formed. *hasRoot tells whether dic_root was found.
+bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
+                          CBookSettings& book, CTaskFile& tasks, int* entryCount,
+                          bool* hasRoot = nullptr);
+// The same over the file's bytes.
+bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDir,
+                          CBookSettings& book, CTaskFile& tasks, int* entryCount,
+                          bool* hasRoot = nullptr);

@@ -1,0 +1,59 @@
+// What the book engine uses of the HTML editor and the other views that show a
+// page: opening a page, inserting HTML, the source view's text, and the edit
+// operations of the active view. The editor implements these with wx; the
+// tests with fakes.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <string>
+
+// The edit operations of a view, called directly instead of faking keys.
+class IEditCommands
+{
+public:
+    virtual ~IEditCommands() = default;
+    virtual void SelectAll() = 0;
+    // As Ctrl+V in the view, the editor's paste of Word content included.
+    virtual void Paste() = 0;
+    virtual void Copy() = 0;
+    virtual void Cut() = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+};
+
+// The WYSIWYG editor CHtmlEditor.
+class IHtmlEditor
+{
+public:
+    virtual ~IHtmlEditor() = default;
+    // Remembers the address, clears the document and loads the address.
+    virtual void OpenPage(const std::wstring& url) = 0;
+    // The edited page as HTML.
+    virtual std::wstring GetPageHtml() = 0;
+    // Puts an HTML fragment at the caret.
+    virtual void InsertHtml(const std::wstring& fragment) = 0;
+    // The editor notification (code 5000 to 5004; 5001: the page changed) to
+    // the editor's frame and the main frame.
+    virtual void NotifyFrame(int code, int flag) = 0;
+};
+
+// The HTML source view CSourceView: its text is the page's HTML.
+class ISourceView
+{
+public:
+    virtual ~ISourceView() = default;
+    virtual void SetText(const std::wstring& text) = 0;
+    virtual std::wstring GetText() = 0;
+};
+
+class IEditorServices
+{
+public:
+    virtual ~IEditorServices() = default;
+    virtual IHtmlEditor* FindHtmlEditor() = 0;
+    virtual ISourceView* FindSourceView() = 0;
+    // The active view of a frame (0 the main frame, 1 the editor frame, 2 the
+    // list frame), or null.
+    virtual IEditCommands* GetFrameActiveView(int frame) = 0;
+};

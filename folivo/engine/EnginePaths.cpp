@@ -1,0 +1,82 @@
+#include "folivo/engine/EnginePaths.h"
+
+#include "platform/fs/Path.h"
+
+namespace engine
+{
+
+std::filesystem::path FsPath(const std::wstring& path)
+{
+    return plat::ToFsPath(path);
+}
+
+std::filesystem::path InDir(const std::wstring& programDir, const std::wstring& path)
+{
+    std::filesystem::path p = FsPath(path);
+    if (p.is_absolute())
+        return p;
+    return FsPath(programDir) / p;
+}
+
+std::wstring LocalPageRelativePart(const std::wstring& localPage)
+{
+    static const std::wstring kFolder = L"current_data";
+    const size_t pos = localPage.find(kFolder, 1);
+    if (pos == std::wstring::npos || localPage.size() < 1)
+        return localPage;
+    const size_t start = pos + kFolder.size() + 1;
+    return start <= localPage.size() ? localPage.substr(start) : std::wstring();
+}
+
+bool LocalPageFromOutside(const std::wstring& value, const std::wstring& programDir,
+                          std::wstring* localPage)
+{
+    if (value.empty())
+        return false;
+    std::wstring rel = value;
+    for (wchar_t& c : rel)
+        if (c == L'\\')
+            c = L'/';
+    if (rel.front() == L'/' || (rel.size() >= 2 && rel[1] == L':'))
+        return false;
+    size_t start = 0;
+    bool anyName = false;
+    while (start <= rel.size())
+    {
+        size_t end = rel.find(L'/', start);
+        if (end == std::wstring::npos)
+            end = rel.size();
+        const std::wstring segment = rel.substr(start, end - start);
+        if (segment == L"..")
+            return false;
+        for (wchar_t c : segment)
+            if (c < 0x20)
+                return false;
+        if (!segment.empty() && segment != L".")
+            anyName = true;
+        start = end + 1;
+    }
+    if (!anyName)
+        return false;
+    *localPage = programDir + L"/current_data/" + rel;
+    return true;
+}
+
+bool IsAcceptableCoverName(const std::wstring& value)
+{
+    static const std::wstring kPrefix = L"cover.";
+    if (value.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    const size_t extLength = value.size() - kPrefix.size();
+    if (extLength < 1 || extLength > 9)
+        return false;
+    for (size_t i = kPrefix.size(); i < value.size(); ++i)
+    {
+        const wchar_t c = value[i];
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace engine

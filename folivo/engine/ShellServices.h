@@ -1,0 +1,111 @@
+// What the book engine uses of the application shell: prompts, message boxes,
+// the wait window, the main window and its commands, language texts, the views
+// whose captions the engine sets, timers and the desktop. The shell implements
+// IShellServices with wx; the tests implement it with fakes.
+//
+// Thread rules: ShowMessage may be called from any thread (the shell runs the
+// box on the UI thread and waits for it; the import batches of the command
+// thread reach it). Everything else: the UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A window of the shell (a wxWindow* there), passed through the engine
+// untouched. nullptr stands for the main window where an owner is asked for.
+using ShellWindow = void*;
+
+// How the prompt CDlgInfo ended: button 1 (OK / Yes) or 2 (Cancel / No), and
+// whether its "do not remind me again" box was ticked.
+struct PromptAnswer
+{
+    int button = 2;
+    bool doNotRemind = false;
+};
+
+// The catalogue pane (CDicDetailsFormView): its tree's gutter column titles.
+class ICataloguePane
+{
+public:
+    virtual ~ICataloguePane() = default;
+    // Column ids as the catalogue defines them: 1 the title column, 0xFFFF the
+    // tree's own (URL) column, 0xFFFE the position column.
+    virtual void SetGutterColumnHeaderTitle(unsigned columnId, const std::wstring& title) = 0;
+};
+
+// The tabbed view (CTabbedViewView): the labels of its three tabs.
+class ITabbedView
+{
+public:
+    virtual ~ITabbedView() = default;
+    virtual void SetTabLabel(int tab, const std::wstring& label) = 0;
+};
+
+// A list view of the transfer lists: its column headers.
+class IListHeaderView
+{
+public:
+    virtual ~IListHeaderView() = default;
+    // Sets the header text of `column`, keeping its width; false when the list
+    // has no such column.
+    virtual bool SetColumnHeader(int column, const std::wstring& text) = 0;
+};
+
+class IShellServices
+{
+public:
+    virtual ~IShellServices() = default;
+
+    // Any thread: a modal message box with `text` over the main window.
+    virtual void ShowMessage(const std::wstring& text) = 0;
+
+    // The prompt CDlgInfo (caption "信息提示"): `text` behind two ideographic
+    // spaces; mode 4 captions its buttons "是" and "否", other modes keep "确定"
+    // and "取消".
+    virtual PromptAnswer ShowPrompt(const std::wstring& text, int mode) = 0;
+
+    // The wait window CSplashDlg: created modeless over `owner`, centred, shown
+    // and painted at once; false when it could not be created.
+    virtual bool CreateWaitWindow(ShellWindow owner) = 0;
+    // Stops its animation, hides and destroys it; nothing when there is none.
+    virtual void DestroyWaitWindow() = 0;
+    virtual bool HasWaitWindow() const = 0;
+
+    // The main frame window; null until it exists.
+    virtual ShellWindow MainWindow() = 0;
+    virtual void EnableWindow(ShellWindow window, bool enable) = 0;
+    virtual void FocusWindow(ShellWindow window) = 0;
+
+    // A command of the main frame: sent (handled before the call returns) or
+    // posted (handled later on the UI thread).
+    virtual void SendMainCommand(int commandId) = 0;
+    virtual void PostMainCommand(int commandId) = 0;
+    // Makes a pane of the navigation bar the active one (0: the catalogue).
+    virtual void ShowNavigationPane(int pane) = 0;
+
+    // LangIdTable: the language id of a UI id; false when the table lacks it.
+    virtual bool FindLangId(unsigned uiId, unsigned* langId) = 0;
+    // GetLangText: the loaded language file's text of the id, or empty.
+    virtual std::wstring GetLangText(unsigned langId) = 0;
+
+    // The open views, or null.
+    virtual ICataloguePane* FindCataloguePane() = 0;
+    virtual ITabbedView* FindTabbedView() = 0;
+    virtual IListHeaderView* FindUploadListView() = 0;
+    virtual IListHeaderView* FindDownloadListView() = 0;
+
+    // A timer of the main window: `tick` runs on the UI thread every `elapseMs`
+    // until KillTimer with the same id. A second SetTimer with an id replaces it.
+    virtual void SetTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick) = 0;
+    virtual void KillTimer(unsigned timerId) = 0;
+
+    // The desktop: an http or https address in the browser (other schemes are
+    // refused: false); a file shown in the file manager.
+    virtual bool OpenUrl(const std::wstring& url) = 0;
+    virtual bool ShowInFileManager(const std::wstring& path) = 0;
+    // A save-file dialog; false when cancelled. `path` holds the suggested name
+    // and receives the chosen full path.
+    virtual bool ChooseSaveFile(std::wstring& path, const std::wstring& filter) = 0;
+    // A folder dialog titled `title`; the empty text when cancelled.
+    virtual std::wstring ChooseFolder(const std::wstring& title) = 0;
+};

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/CatalogueXml.h"
+#include "folivo/engine/tests/CatalogueTestUtil.h"
+#include "folivo/engine/tests/EngineTestUtil.h"
+#include "folivo/engine/tests/FakeServices.h"
+#include "platform/fs/Path.h"
+
+using namespace enginetest;
+
+namespace
+{
+
+struct Engine
+{
+    CAppState app;
+    FakeShell shell;
+    FakeEditor editor;
+    std::filesystem::path dir;
+    CBookEngine engine;
+    Engine() : dir(FreshDir()), engine(app, shell, editor, Wide(dir))
+    {
+        std::filesystem::create_directories(dir / "current_data");
+    }
+    CCatalogue& cat() { return engine.Catalogue(); }
+    std::wstring Page(int id) const
+    {
+        return Wide(dir / "current_data" / (std::to_string(id) + ".htm"));
+    }
+};
+
+} // namespace
+
+TEST(CurrentEntry, ShowCurrentPageInEachEditorMode)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    CTaskFile local;
+    HTASKITEM t = local.NewTask(L"local", nullptr, 3);
+    local.SetTaskLocalURL(t, Wide(e.dir / "current_data/chm_temp/a b.htm"));
+    e.cat().SetTasks(local);
+    std::filesystem::create_directories(e.dir / "current_data/chm_temp");
+    e.engine.WriteTextFile(L"<p>页</p>", e.Page(1), kEncodingUtf16Le);
+    e.engine.WriteTextFile(L"<p>汉字</p>", e.Page(2), kEncodingAnsi);
+    e.engine.WriteTextFile(L"<p>local</p>", L"current_data/chm_temp/a b.htm", kEncodingUtf16Le);
+
+    e.engine.m_nCurrentEntryId = 1;
+    e.app.m_nEditorMode = 0;
+    EXPECT_TRUE(e.engine.ShowCurrentPage());
+    ASSERT_EQ(e.editor.html.opened.size(), 1u);
+    EXPECT_EQ(e.editor.html.opened[0], plat::PathToFileUrl(e.Page(1)));
+    e.engine.m_nCurrentEntryId = 3;
+    e.engine.ShowCurrentPage();
+    EXPECT_EQ(e.editor.html.opened.back(),
+              plat::PathToFileUrl(Wide(e.dir / "current_data/chm_temp/a b.htm")));
+
+    e.app.m_nEditorMode = 1;
+    struct Case
+    {
+        int id;
+        const wchar_t* text;
+    };
+    for (const Case& c :
+         {Case{1, L"<p>页</p>"}, Case{2, L"<p>汉字</p>"}, Case{3, L"<p>local</p>"}, Case{9, L""}})
+    {
+        SCOPED_TRACE(c.id);
+        e.engine.m_nCurrentEntryId = c.id;
+        e.engine.ShowCurrentPage();
+        EXPECT_EQ(e.editor.source.text, c.text);
+    }
+
+    e.app.m_nEditorMode = 2;
+    const int sets = e.editor.source.setCount;
+    const size_t opens = e.editor.html.opened.size();
+    EXPECT_TRUE(e.engine.ShowCurrentPage());
+    EXPECT_EQ(e.editor.source.setCount, sets);
+    EXPECT_EQ(e.editor.html.opened.size(), opens);
+}
+
+TEST(CurrentEntry, BigPageInTheSourceViewIsCutWithAMessage)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1");
+    e.engine.WriteTextFile(std::wstring(250000, L'x'), e.Page(1), kEncodingUtf16Le);
+    e.app.m_nEditorMode = 1;
+    e.engine.m_nCurrentEntryId = 1;
+    e.engine.ShowCurrentPage();
+    EXPECT_EQ(e.shell.messages.size(), 1u);
+    EXPECT_EQ(e.editor.source.text.size(), (399998u - 2) / 2);
+}
+
+TEST(CurrentEntry, ResetCurrentDataAndBookInfo)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    std::filesystem::create_directories(e.dir / "current_data/images");
+    WriteBytes(e.dir / "current_data/images/p.png", "x");
+    WriteBytes(e.dir / "current_data/1.htm", "x");
+    e.app.m_nEntryCount = 2;
+    e.app.m_currentRecord.m_strBookName = L"新书";
+    e.app.m_currentRecord.m_strAuthor = L"作者";
+    e.app.m_currentRecord.m_strRemark = L"备注";
+    e.app.m_currentRecord.m_nBookKind = 4;
+    e.app.m_book.m_strSavePath = L"/kept";
+
+    EXPECT_TRUE(e.engine.ResetBookInfo(false));
+    EXPECT_EQ(e.cat().Count(), 2);
+    EXPECT_EQ(e.app.m_book.m_strBookName, L"新书");
+
+    EXPECT_TRUE(e.engine.ResetBookInfo(true));
+    EXPECT_EQ(e.cat().Count(), 0);
+    EXPECT_EQ(e.cat().GetNextEntryId(), 1);
+    EXPECT_EQ(e.app.m_nEntryCount, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(e.dir / "current_data"));
+    EXPECT_TRUE(std::filesystem::is_empty(e.dir / "current_data"));
+    EXPECT_EQ(e.app.m_book.m_strAuthor, L"作者");
+    EXPECT_EQ(e.app.m_book.m_strRemark, L"备注");
+    EXPECT_EQ(e.app.m_book.m_nBookKind, 4);
+    EXPECT_EQ(e.app.m_book.m_strSavePath, L"/kept");
+}
+
+TEST(CurrentEntry, ViewCaptionsKeepTheBuiltInTextWithoutALanguageText)
+{
+    Engine e;
+    e.shell.langTable = {{0xE207, 0x0A000000},     {0xE208, 0x0A000001},
+                         {0x0A000002, 0x0A000002}, {0x0A000003, 0x0A000003},
+                         {0x0A000005, 0x0A000005}, {0x0A000006, 0x0A000006},
+                         {0x0A000016, 0x0A000016}};
+    e.shell.langTexts = {{0x0A000000, L"Title"}, {0x0A000001, L""},
+                         {0x0A000002, L"Edit"},  {0x0A000005, L"Share"},
+                         {0x0A000006, L"Name"},  {0x0A000016, L"Last download column"}};
+    e.shell.uploads.columns = 1; // a list that lacks column 1
+    e.engine.InitViewCaptions();
+    EXPECT_EQ(e.shell.pane.texts, (std::map<unsigned, std::wstring>{{1, L"Title"}}));
+    EXPECT_EQ(e.shell.tabs.texts, (std::map<unsigned, std::wstring>{{0, L"Edit"}}));
+    EXPECT_EQ(e.shell.uploads.texts, (std::map<unsigned, std::wstring>{{0, L"Share"}}));
+    EXPECT_EQ(e.shell.downloads.texts,
+              (std::map<unsigned, std::wstring>{{8, L"Last download column"}}));
+    e.shell.viewsOpen = false;
+    e.engine.InitViewCaptions(); // closed views are skipped
+}
+
+TEST(CurrentEntry, DeleteSelectedBranch)
+{
+    {
+        SCOPED_TRACE("declined");
+        Engine e;
+        cattest::Build(e.cat(), "1,2");
+        e.cat().SelectEntryItem(1);
+        e.shell.answers.push_back({2, false});
+        EXPECT_FALSE(e.engine.DeleteSelectedBranch());
+        EXPECT_EQ(e.cat().Count(), 2);
+        EXPECT_EQ(e.shell.prompts.at(0), L"确定要删除当前目录及内容吗？");
+        EXPECT_EQ(e.shell.promptModes.at(0), 4);
+    }
+    {
+        SCOPED_TRACE("tip switched off");
+        Engine e;
+        e.app.m_tipMask = 1u << kTipDeleteBranch;
+        cattest::Build(e.cat(), "1[2],3");
+        for (int id : {1, 2, 3})
+            e.engine.WriteTextFile(L"p", e.Page(id), kEncodingUtf16Le);
+        e.cat().SelectEntryItem(1);
+        EXPECT_TRUE(e.engine.DeleteSelectedBranch());
+        EXPECT_TRUE(e.shell.prompts.empty());
+        EXPECT_EQ(cattest::Structure(e.cat()), "3");
+        EXPECT_EQ(e.app.m_nEntryCount, 1);
+        EXPECT_EQ(e.engine.m_nCurrentEntryId, 3);
+        EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(e.Page(3)));
+        EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/1.htm"));
+        EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/2.htm"));
+        EXPECT_TRUE(std::filesystem::exists(e.dir / "current_data/3.htm"));
+    }
+}
+
+TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPage)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    e.cat().SelectEntryItem(2);
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(1), 2);
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 0) << "a query changes nothing";
+
+    e.engine.m_nCurrentEntryId = 1;
+    e.editor.html.html = L"<p>edited 编辑</p>";
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
+    std::wstring text;
+    e.engine.ReadPageText(&text, e.Page(1), kEncodingUtf16Le, 0, 0, true);
+    EXPECT_EQ(text, L"<p>edited 编辑</p>");
+    EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(e.Page(2)));
+
+    // A current entry that was deleted gets no page written.
+    e.engine.m_nCurrentEntryId = 7;
+    e.engine.SwitchToSelectedEntry(0);
+    EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/7.htm"));
+}
+
+TEST(CurrentEntry, SaveAndLoadTheCatalogueKeepsNumbersPagesAndTheNextNumber)
+{
+    Engine e;
+    // Build by hand: add, rename, delete, move.
+    CCatalogue& cat = e.cat();
+    for (const wchar_t* title : {L"一", L"二", L"三", L"四"})
+    {
+        const int id = cat.InsertEntry(title, kPosTopLast, true, true, L"");
+        e.engine.WriteTextFile(L"page " + std::to_wstring(id), e.Page(id), kEncodingUtf16Le);
+    }
+    cat.SelectEntryItem(3);
+    cat.InsertEntry(L"三.1", kPosChildLast, true, false, L"http://example.org/");
+    cat.RenameEntry(2, L"二 renamed");
+    cat.SelectEntryItem(4);
+    e.app.m_tipMask = 1u << kTipDeleteBranch;
+    e.engine.DeleteSelectedBranch();
+    cat.SelectEntryItem(1);
+    cat.DropSelection(3, kInsertFirst);
+    EXPECT_EQ(cattest::Structure(cat), "2,3[1,5]");
+    e.app.m_book.m_strBookName = L"书";
+    EXPECT_EQ(e.engine.SaveCatalogueXmlFile(L"current_data/dic_info.xml"), kXmlWritten);
+
+    // A fresh engine over the same folder.
+    struct
+    {
+        CAppState app;
+        FakeShell shell;
+        FakeEditor editor;
+    } other;
+    CAppState& app = other.app;
+    CBookEngine engine(app, other.shell, other.editor, Wide(e.dir));
+    engine.Catalogue().InsertEntry(L"old", kPosTopLast, true, false, L"");
+    engine.LoadCatalogueXml(L"current_data/dic_info.xml");
+    const CCatalogue& loaded = engine.Catalogue();
+    EXPECT_EQ(cattest::Structure(loaded), "2,3[1,5]");
+    EXPECT_EQ(loaded.GetEntry(2)->title, L"二 renamed");
+    EXPECT_EQ(loaded.GetEntry(5)->source, L"http://example.org/");
+    EXPECT_EQ(loaded.GetNextEntryId(), 6);
+    EXPECT_EQ(app.m_nEntryCount, 4);
+    EXPECT_EQ(app.m_book.m_strBookName, L"书");
+    EXPECT_EQ(engine.m_nCurrentEntryId, 2);
+    EXPECT_EQ(loaded.Anchor(), 2);
+    EXPECT_EQ(loaded.FirstSelected(), 2);
+    EXPECT_EQ(other.shell.postedCommands, std::vector<int>{ID_VIEW_EDITOR});
+    EXPECT_EQ(other.shell.navigationPane, 0);
+    EXPECT_TRUE(other.shell.enabled[other.shell.MainWindow()]);
+    std::wstring text;
+    engine.ReadPageText(&text, engine.EntryPagePath(1), kEncodingUtf16Le, 0, 0, true);
+    EXPECT_EQ(text, L"page 1");
+}
+
+TEST(CurrentEntry, LoadingABrokenFileChangesNothing)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    e.app.m_book.m_strBookName = L"kept";
+    e.engine.m_nCurrentEntryId = 2;
+    WriteBytes(e.dir / "current_data/dic_info.xml", "<dic_root><dic_data");
+    EXPECT_EQ(e.engine.LoadCatalogueXml(Wide(e.dir / "current_data/dic_info.xml")), 9);
+    EXPECT_EQ(cattest::Structure(e.cat()), "1,2");
+    EXPECT_EQ(e.app.m_book.m_strBookName, L"kept");
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
+    EXPECT_TRUE(e.shell.enabled[e.shell.MainWindow()]);
+    EXPECT_TRUE(e.shell.postedCommands.empty());
+
+    // A file without dic_root empties the catalogue and keeps the settings.
+    WriteBytes(e.dir / "current_data/dic_info.xml", "<other/>");
+    e.engine.LoadCatalogueXml(L"current_data/dic_info.xml");
+    EXPECT_EQ(e.cat().Count(), 0);
+    EXPECT_EQ(e.app.m_book.m_strBookName, L"kept");
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 0);
+}

@@ -1,0 +1,175 @@
+// Fakes of the shell and editor services for the engine tests: prompts answered
+// from a script, views that record what they were given.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "folivo/engine/EditorServices.h"
+#include "folivo/engine/ShellServices.h"
+
+namespace enginetest
+{
+
+struct FakeHeaders : ICataloguePane, ITabbedView, IListHeaderView
+{
+    std::map<unsigned, std::wstring> texts;
+    int columns = 100;
+    void SetGutterColumnHeaderTitle(unsigned id, const std::wstring& t) override { texts[id] = t; }
+    void SetTabLabel(int tab, const std::wstring& t) override { texts[tab] = t; }
+    bool SetColumnHeader(int column, const std::wstring& t) override
+    {
+        if (column >= columns)
+            return false;
+        texts[column] = t;
+        return true;
+    }
+};
+
+class FakeShell : public IShellServices
+{
+public:
+    // Prompts
+    std::deque<PromptAnswer> answers; // taken from the front; an empty script answers 2
+    std::vector<std::wstring> prompts;
+    std::vector<int> promptModes;
+    std::vector<std::wstring> messages;
+    // Windows
+    bool waitWindow = false;
+    bool canCreateWaitWindow = true;
+    int waitWindowsCreated = 0;
+    std::map<ShellWindow, bool> enabled;
+    std::vector<ShellWindow> focused;
+    int mainWindowObject = 0;
+    std::vector<int> sentCommands, postedCommands;
+    int navigationPane = -1;
+    // Languages: UI id -> language id, language id -> text
+    std::map<unsigned, unsigned> langTable;
+    std::map<unsigned, std::wstring> langTexts;
+    // Views
+    FakeHeaders pane, tabs, uploads, downloads;
+    bool viewsOpen = true;
+    // Timers
+    std::map<unsigned, std::function<void()>> timers;
+    std::vector<std::wstring> openedUrls;
+    std::wstring chosenFile; // empty: the save dialog is cancelled
+
+    void ShowMessage(const std::wstring& text) override { messages.push_back(text); }
+    PromptAnswer ShowPrompt(const std::wstring& text, int mode) override
+    {
+        prompts.push_back(text);
+        promptModes.push_back(mode);
+        if (answers.empty())
+            return PromptAnswer{};
+        PromptAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    bool CreateWaitWindow(ShellWindow) override
+    {
+        if (!canCreateWaitWindow)
+            return false;
+        waitWindow = true;
+        ++waitWindowsCreated;
+        return true;
+    }
+    void DestroyWaitWindow() override { waitWindow = false; }
+    bool HasWaitWindow() const override { return waitWindow; }
+    ShellWindow MainWindow() override { return &mainWindowObject; }
+    void EnableWindow(ShellWindow w, bool e) override { enabled[w] = e; }
+    void FocusWindow(ShellWindow w) override { focused.push_back(w); }
+    void SendMainCommand(int id) override { sentCommands.push_back(id); }
+    void PostMainCommand(int id) override { postedCommands.push_back(id); }
+    void ShowNavigationPane(int p) override { navigationPane = p; }
+    bool FindLangId(unsigned uiId, unsigned* langId) override
+    {
+        auto it = langTable.find(uiId);
+        if (it == langTable.end())
+            return false;
+        *langId = it->second;
+        return true;
+    }
+    std::wstring GetLangText(unsigned langId) override
+    {
+        auto it = langTexts.find(langId);
+        return it == langTexts.end() ? L"" : it->second;
+    }
+    ICataloguePane* FindCataloguePane() override { return viewsOpen ? &pane : nullptr; }
+    ITabbedView* FindTabbedView() override { return viewsOpen ? &tabs : nullptr; }
+    IListHeaderView* FindUploadListView() override { return viewsOpen ? &uploads : nullptr; }
+    IListHeaderView* FindDownloadListView() override { return viewsOpen ? &downloads : nullptr; }
+    void SetTimer(unsigned id, unsigned, std::function<void()> tick) override
+    {
+        timers[id] = std::move(tick);
+    }
+    void KillTimer(unsigned id) override { timers.erase(id); }
+    bool OpenUrl(const std::wstring& url) override
+    {
+        openedUrls.push_back(url);
+        return true;
+    }
+    bool ShowInFileManager(const std::wstring&) override { return true; }
+    bool ChooseSaveFile(std::wstring& path, const std::wstring&) override
+    {
+        suggested = path;
+        if (chosenFile.empty())
+            return false;
+        path = chosenFile;
+        return true;
+    }
+    std::wstring ChooseFolder(const std::wstring&) override { return L""; }
+
+    std::wstring suggested;
+};
+
+struct FakeEditCommands : IEditCommands
+{
+    std::string log;
+    void SelectAll() override { log += "all "; }
+    void Paste() override { log += "paste "; }
+    void Copy() override { log += "copy "; }
+    void Cut() override { log += "cut "; }
+    void Undo() override { log += "undo "; }
+    void Redo() override { log += "redo "; }
+};
+
+struct FakeHtmlEditor : IHtmlEditor
+{
+    std::vector<std::wstring> opened;
+    std::wstring html;
+    void OpenPage(const std::wstring& url) override { opened.push_back(url); }
+    std::wstring GetPageHtml() override { return html; }
+    void InsertHtml(const std::wstring& f) override { html += f; }
+    void NotifyFrame(int, int) override {}
+};
+
+struct FakeSourceView : ISourceView
+{
+    std::wstring text;
+    int setCount = 0;
+    void SetText(const std::wstring& t) override
+    {
+        text = t;
+        ++setCount;
+    }
+    std::wstring GetText() override { return text; }
+};
+
+class FakeEditor : public IEditorServices
+{
+public:
+    FakeHtmlEditor html;
+    FakeSourceView source;
+    FakeEditCommands frames[3];
+    bool open = true;
+    IHtmlEditor* FindHtmlEditor() override { return open ? &html : nullptr; }
+    ISourceView* FindSourceView() override { return open ? &source : nullptr; }
+    IEditCommands* GetFrameActiveView(int frame) override
+    {
+        return open && frame >= 0 && frame < 3 ? &frames[frame] : nullptr;
+    }
+};
+
+} // namespace enginetest
