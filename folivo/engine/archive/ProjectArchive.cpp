@@ -1,0 +1,516 @@
+#include "folivo/engine/archive/ProjectArchive.h"
+
+#include "folivo/engine/archive/ArchiveListing.h"
+#include "platform/fs/Path.h"
+#include "platform/process/ConsoleRunner.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace engine::archive
+{
+
+namespace
+{
+
+constexpr char kArchiver[] = "7za";
+constexpr char kStagingFolder[] = "fvb";
+constexpr char kProjectFolder[] = "current_data";
+
+// ---- Small helpers ----
+
+fs::path Resolve(const std::wstring& programDir, const std::wstring& path)
+{
+    fs::path p = plat::ToFsPath(path);
+    if (p.is_relative())
+        p = plat::ToFsPath(programDir) / p;
+    return p;
+}
+
+std::wstring Wide(const fs::path& path)
+{
+    return plat::FromFsPath(path);
+}
+
+std::wstring Quoted(const fs::path& path)
+{
+    return L"“" + Wide(path) + L"”";
+}
+
+std::wstring ErrorText(const std::error_code& ec)
+{
+    return plat::ConsoleTextToWide(ec.message());
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// True when `path` is `folder` or lies below it (both made absolute and free of
+// links and ".." first, as far as they exist).
+bool IsWithin(const fs::path& path, const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    const fs::path f = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
+    {
+        if (fi->empty())
+            continue; // the trailing "" of a path that ends in "/"
+        if (pi == p.end() || *pi != *fi)
+            return false;
+    }
+    return true;
+}
+
+// Writes the file's data to the disk before it is renamed into place.
+void SyncFile(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void SyncFolder(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A folder of our own with a name no one else has; deleted with its content
+// when the object goes.
+class CTempFolder
+{
+public:
+    CTempFolder(const fs::path& base, const std::string& prefix)
+    {
+        std::string pattern = (base / (prefix + "XXXXXX")).native();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+        else
+            m_error = std::error_code(errno, std::generic_category());
+    }
+    ~CTempFolder()
+    {
+        if (!m_path.empty())
+        {
+            std::error_code ec;
+            fs::remove_all(m_path, ec);
+        }
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    bool Made() const { return !m_path.empty(); }
+    const fs::path& Path() const { return m_path; }
+    const std::error_code& Error() const { return m_error; }
+
+private:
+    fs::path m_path;
+    std::error_code m_error;
+};
+
+// ---- Running 7za ----
+
+plat::ConsoleResult RunArchiver(std::vector<std::string> args, const fs::path& workDir)
+{
+    plat::ProcessSpec spec;
+    spec.program = kArchiver;
+    spec.args = std::move(args);
+    spec.workDir = workDir;
+    return plat::RunAndCollect(spec);
+}
+
+// Why a run of 7za failed, in words for the user.
+std::wstring ArchiverFailure(const plat::ConsoleResult& run)
+{
+    const plat::ExitStatus& status = run.status;
+    if (status.kind == plat::ExitStatus::StartFailed)
+    {
+        if (status.error == ENOENT)
+            return L"找不到压缩程序 7za（请安装 p7zip-full）";
+        return L"压缩程序 7za 无法启动：" +
+               ErrorText(std::error_code(status.error, std::generic_category()));
+    }
+    std::wstring text = status.kind == plat::ExitStatus::Signalled
+                            ? L"压缩程序 7za 被信号 " + std::to_wstring(status.code) + L" 中止"
+                            : L"压缩程序 7za 出错（返回值 " + std::to_wstring(status.code) + L"）";
+    // 7za tells the reason on a line of its own: "ERROR: x.fvb : Cannot open ...".
+    for (const std::string& line : run.lines)
+    {
+        const std::string_view bare = plat::StripLineEnd(line);
+        if (bare.find("ERROR") != std::string_view::npos)
+        {
+            text += L"：" + plat::ConsoleTextToWide(bare);
+            break;
+        }
+    }
+    return text;
+}
+
+// ---- Saving ----
+
+// Copies the plain files and folders below `from` into `to`, merging with and
+// overwriting what is there. Links, devices and pipes are left out: a project
+// takes nothing from outside its folder.
+bool CopyTree(const fs::path& from, const fs::path& to, std::error_code& ec)
+{
+    fs::create_directories(to, ec);
+    if (ec)
+        return false;
+    fs::directory_iterator it(from, ec);
+    if (ec)
+        return false;
+    for (; it != fs::directory_iterator(); it.increment(ec))
+    {
+        if (ec)
+            return false;
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec)
+            return false;
+        const fs::path target = to / it->path().filename();
+        if (fs::is_directory(status))
+        {
+            if (!CopyTree(it->path(), target, ec))
+                return false;
+        }
+        else if (fs::is_regular_file(status))
+        {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                return false;
+        }
+    }
+    return !ec;
+}
+
+// The folders below current_data, all levels, whose name begins with
+// "chm_temp" or "styles".
+std::vector<fs::path> FoldersToStage(const fs::path& projectFolder)
+{
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(projectFolder, ec)))
+        return folders;
+    fs::recursive_directory_iterator it(projectFolder,
+                                        fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        std::error_code statusError;
+        if (!fs::is_directory(it->symlink_status(statusError)))
+            continue;
+        const std::string name = it->path().filename().native();
+        if (StartsWith(name, "chm_temp") || StartsWith(name, "styles"))
+            folders.push_back(it->path());
+    }
+    return folders;
+}
+
+// The extension that the archive is built under, so that 7za chooses the same
+// format as for the user's name; one that is not plain letters and digits tells
+// 7za nothing, and neither does "fvb".
+std::string BuildExtension(std::wstring_view fileName)
+{
+    const size_t dot = fileName.rfind(L'.');
+    const std::wstring_view ext =
+        dot == std::wstring_view::npos ? std::wstring_view() : fileName.substr(dot + 1);
+    if (ext.empty() || ext.size() > 16)
+        return "fvb";
+    std::string out;
+    for (wchar_t c : ext)
+    {
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')))
+            return "fvb";
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// Copies `from` to a new file of our own beside `to`, then renames it onto `to`.
+bool CopyIntoPlace(const fs::path& from, const fs::path& to, std::error_code& ec)
+{
+    std::string pattern = (to.parent_path() / ".folivo-save-XXXXXX").native();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+    {
+        ec = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    ::close(fd);
+    const fs::path temp = pattern;
+    bool ok = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (ok)
+    {
+        fs::permissions(temp, fs::status(from, ec).permissions(), ec);
+        ec.clear(); // the mode is a nicety; the content is what counts
+        SyncFile(temp);
+        fs::rename(temp, to, ec);
+        ok = !ec;
+    }
+    if (!ok)
+    {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+    }
+    return ok;
+}
+
+// ---- Opening ----
+
+// Checks what 7za made in `work`: only the copied archive and `unpack`, below
+// that only `project`, and below that only plain files and folders that the
+// listing named.
+bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const fs::path& unpack,
+                      const fs::path& target, const std::set<std::string>& expected)
+{
+    std::error_code ec;
+    for (const auto& [folder, only] :
+         {std::pair{work, std::set<fs::path>{archiveCopy.filename(), unpack.filename()}},
+          std::pair{unpack, std::set<fs::path>{target.filename()}}})
+    {
+        for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
+        {
+            if (!only.count(it->path().filename()))
+                return false;
+        }
+        if (ec)
+            return false;
+    }
+    fs::recursive_directory_iterator it(target, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec || !(fs::is_directory(status) || fs::is_regular_file(status)))
+            return false;
+        if (!expected.count(it->path().lexically_relative(target).generic_string()))
+            return false;
+    }
+    return !ec;
+}
+
+} // namespace
+
+bool HasArchiveExtension(std::wstring_view fileName)
+{
+    const size_t dot = fileName.rfind(L'.');
+    return dot != std::wstring_view::npos && dot != 0;
+}
+
+ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& steps)
+{
+    const fs::path home = plat::ToFsPath(programDir);
+    const fs::path staging = home / kStagingFolder;
+    std::error_code ec;
+
+    fs::remove_all(staging, ec);
+    if (!ec)
+        fs::create_directories(staging / "images", ec);
+    if (!ec)
+        fs::create_directories(staging / "styles", ec);
+    if (ec)
+        return ArchiveResult::Failure(L"无法准备工程暂存文件夹 fvb：" + ErrorText(ec) +
+                                      L"。书籍工程没有保存。");
+
+    for (const fs::path& folder : FoldersToStage(home / kProjectFolder))
+    {
+        if (!CopyTree(folder, staging / folder.filename(), ec))
+            return ArchiveResult::Failure(L"无法把文件夹" + Quoted(folder) + L"复制进 fvb：" +
+                                          ErrorText(ec) + L"。书籍工程没有保存。");
+    }
+
+    if (steps.saveCatalogueXml)
+        steps.saveCatalogueXml();
+    if (!fs::is_regular_file(staging / "dic_info.xml", ec))
+        return ArchiveResult::Failure(L"目录文件 dic_info.xml 没有写成，书籍工程没有保存。");
+    if (steps.writeProjectPages)
+        steps.writeProjectPages();
+
+    // The program's own style sheet; a program folder without one still saves.
+    const fs::path styleSheet = home / "html" / "style.css";
+    if (fs::is_regular_file(styleSheet, ec))
+    {
+        fs::copy_file(styleSheet, staging / "styles" / "style.css",
+                      fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return ArchiveResult::Failure(L"无法复制样式表 html/style.css：" + ErrorText(ec) +
+                                          L"。书籍工程没有保存。");
+    }
+    return ArchiveResult::Success();
+}
+
+ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& destinationPath,
+                          const std::wstring& fileName)
+{
+    const fs::path home = plat::ToFsPath(programDir);
+    const fs::path staging = home / kStagingFolder;
+    std::error_code ec;
+    if (!fs::is_directory(staging, ec))
+        return ArchiveResult::Failure(L"工程暂存文件夹 fvb 不存在，书籍工程没有保存。");
+
+    const fs::path destination = Resolve(programDir, destinationPath);
+    const fs::path destinationFolder = destination.parent_path();
+    if (destination.filename().empty() || !fs::is_directory(destinationFolder, ec))
+        return ArchiveResult::Failure(L"保存位置" + Quoted(destinationFolder) +
+                                      L"不存在，书籍工程没有保存。");
+    if (fs::is_directory(destination, ec))
+        return ArchiveResult::Failure(Quoted(destination) + L"是一个文件夹，书籍工程没有保存。");
+
+    // The archive is built beside its destination, so that moving it there is a
+    // rename; never inside fvb, which 7za is packing.
+    std::unique_ptr<CTempFolder> build;
+    if (!IsWithin(destinationFolder, staging))
+        build = std::make_unique<CTempFolder>(destinationFolder, ".folivo-save-");
+    if (!build || !build->Made())
+        build = std::make_unique<CTempFolder>(home, ".folivo-save-");
+    if (!build->Made())
+        return ArchiveResult::Failure(L"无法建立临时文件夹：" + ErrorText(build->Error()) +
+                                      L"。书籍工程没有保存。");
+
+    // 7za runs in fvb and packs "." so that the archive's root holds what fvb
+    // holds, hidden files included, with no shell to expand a wildcard.
+    const fs::path built = build->Path() / ("project." + BuildExtension(fileName));
+    const plat::ConsoleResult run =
+        RunArchiver({"a", "-y", "-r", "-sccUTF-8", "--", built.native(), "."}, staging);
+    if (!run.status.Succeeded())
+        return ArchiveResult::Failure(L"书籍工程打包失败：" + ArchiverFailure(run) +
+                                      L"。书籍工程没有保存。");
+    if (!fs::is_regular_file(fs::symlink_status(built, ec)))
+        return ArchiveResult::Failure(L"压缩程序 7za 没有生成书籍工程文件，书籍工程没有保存。");
+    SyncFile(built);
+
+    fs::rename(built, destination, ec);
+    if (ec == std::errc::cross_device_link)
+    {
+        ec.clear();
+        CopyIntoPlace(built, destination, ec);
+    }
+    if (ec)
+        return ArchiveResult::Failure(L"无法把书籍工程写到" + Quoted(destination) + L"：" +
+                                      ErrorText(ec) + L"。");
+    SyncFolder(destinationFolder);
+    return ArchiveResult::Success();
+}
+
+ArchiveResult SaveProject(const std::wstring& programDir, const std::wstring& destinationPath,
+                          const std::wstring& fileName, const SaveSteps& steps)
+{
+    if (!HasArchiveExtension(fileName))
+        return ArchiveResult::Failure({});
+    if (steps.saveEditedPage)
+        steps.saveEditedPage();
+    if (steps.stage)
+    {
+        ArchiveResult staged = StageProject(programDir, steps);
+        if (!staged)
+            return staged;
+    }
+    return PackProject(programDir, destinationPath, fileName);
+}
+
+ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path)
+{
+    const fs::path home = plat::ToFsPath(programDir);
+    const fs::path archive = Resolve(programDir, path);
+    const std::wstring unchanged = L"当前工程没有改动。";
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec))
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) + L"不存在。");
+
+    CTempFolder work(home, ".folivo-open-");
+    if (!work.Made())
+        return ArchiveResult::Failure(L"无法建立临时文件夹：" + ErrorText(work.Error()) + L"。" +
+                                      unchanged);
+
+    // Our own copy: the file that is checked is the file that is unpacked.
+    const fs::path copy = work.Path() / "project.fvb";
+    fs::copy_file(archive, copy, ec);
+    if (ec)
+        return ArchiveResult::Failure(L"无法读取书籍工程文件" + Quoted(archive) + L"：" +
+                                      ErrorText(ec) + L"。" + unchanged);
+
+    const plat::ConsoleResult listing =
+        RunArchiver({"l", "-slt", "-sccUTF-8", "--", copy.native()}, work.Path());
+    if (listing.status.kind == plat::ExitStatus::StartFailed)
+        return ArchiveResult::Failure(ArchiverFailure(listing) + L"。" + unchanged);
+    std::vector<ListedEntry> entries;
+    if (!listing.status.Succeeded() || !ParseListing(listing.Text(), &entries))
+    {
+        const std::wstring detail =
+            listing.status.Succeeded() ? L"" : L"（" + ArchiverFailure(listing) + L"）";
+        return ArchiveResult::Failure(L"无法读取书籍工程文件" + Quoted(archive) +
+                                      L"，文件可能已损坏" + detail + L"。" + unchanged);
+    }
+    for (const ListedEntry& entry : entries)
+    {
+        if (std::optional<std::wstring> refusal = EntryRefusal(entry))
+            return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
+                                          L"不安全，已拒绝打开：" + *refusal + L"。" + unchanged);
+    }
+
+    const fs::path unpack = work.Path() / "unpack";
+    const fs::path target = unpack / "project";
+    const plat::ConsoleResult unpacked = RunArchiver(
+        {"x", "-y", "-sccUTF-8", "-o" + target.native(), "--", copy.native()}, work.Path());
+    if (!unpacked.status.Succeeded())
+        return ArchiveResult::Failure(L"解压书籍工程文件" + Quoted(archive) + L"失败：" +
+                                      ArchiverFailure(unpacked) + L"。" + unchanged);
+    // An archive without entries leaves no folder behind.
+    fs::create_directories(target, ec);
+    if (ec || !UnpackedAsListed(work.Path(), copy, unpack, target, ExpectedUnpackedPaths(entries)))
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
+                                      L"解压出了清单以外的内容，已拒绝打开。" + unchanged);
+    fs::create_directories(target / "images", ec);
+    if (ec)
+        return ArchiveResult::Failure(L"无法建立文件夹 images：" + ErrorText(ec) + L"。" +
+                                      unchanged);
+
+    // The swap: the old project goes into the temporary folder (and is deleted
+    // with it), the new one takes its name.
+    const fs::path current = home / kProjectFolder;
+    const fs::path old = work.Path() / "old";
+    const bool hadCurrent = fs::exists(fs::symlink_status(current, ec));
+    if (hadCurrent)
+    {
+        fs::rename(current, old, ec);
+        if (ec)
+            return ArchiveResult::Failure(L"无法移开当前工程文件夹 current_data：" + ErrorText(ec) +
+                                          L"。" + unchanged);
+    }
+    fs::rename(target, current, ec);
+    if (ec)
+    {
+        const std::error_code failure = ec;
+        if (hadCurrent)
+            fs::rename(old, current, ec);
+        return ArchiveResult::Failure(L"无法放入新的工程文件夹 current_data：" +
+                                      ErrorText(failure) + L"。" + unchanged);
+    }
+    return ArchiveResult::Success();
+}
+
+} // namespace engine::archive

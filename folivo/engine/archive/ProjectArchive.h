@@ -1,0 +1,99 @@
+// The file work of the project archive (".fvb"): a 7-Zip archive, made with the
+// console archiver 7za, of the staging folder `fvb` of the program folder; opening
+// one unpacks it into `current_data`, the open project.
+//
+// Saving
+//   1. A file name whose last "." stands at its start, or that has none, refuses
+//      the save before anything is touched (SaveProject returns a failure with an
+//      empty message: there is nothing to tell the user beyond the refusal).
+//   2. steps.saveEditedPage (the page being edited goes into its page file).
+//   3. When steps.stage: `fvb` is emptied and made again with images/ and styles/;
+//      every folder below current_data (all levels) whose name begins with
+//      "chm_temp" or "styles" is copied into fvb under its name, merged with what
+//      is there; steps.saveCatalogueXml writes fvb/dic_info.xml and
+//      steps.writeProjectPages the cover and the pages; html/style.css of the
+//      program folder is copied to fvb/styles/style.css. Only plain files and
+//      folders are copied. Without staging, fvb is packed as it is.
+//   4. 7za packs what fvb holds (the archive's root holds fvb's content) into a
+//      new file under a private temporary folder beside the destination (in the
+//      program folder when the destination's folder takes no new folder), and
+//      the archive is checked: 7za must end with status 0 and leave the file.
+//   5. The new archive is renamed onto the destination (across file systems:
+//      copied to a temporary file beside it, then renamed), so the destination
+//      is either the old file or the complete new one, never a mixture; an older
+//      archive of that name is replaced, not added to.
+//
+// Opening
+//   1. The archive is copied into a private temporary folder beside
+//      current_data, so that what is checked is what is unpacked.
+//   2. 7za lists it; the archive is refused when the listing fails or names an
+//      absolute path, a ".." segment, a link, a device (ArchiveListing.h).
+//   3. 7za unpacks it into the temporary folder; it must end with status 0, make
+//      nothing beside its target folder, nothing that the listing did not name,
+//      and nothing but plain files and folders.
+//   4. current_data/images is made when missing; then the old current_data is
+//      renamed away, the new folder renamed to current_data, and the old one
+//      deleted.
+//   On any failure the temporary folder is deleted and current_data is as it
+//   was.
+//
+// Paths are wide text as the engine keeps them ("\" and "/" both separate; UTF-8
+// on disk); a relative path is taken against the program folder. Every name
+// reaches 7za as a UTF-8 argument of its own, after "--", and 7za runs with
+// the program folder's subfolders as working folders, never through a shell.
+//
+// Thread rules: the functions block until 7za has ended; call them from one
+// thread at a time per program folder (the engine calls them on the UI thread).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine::archive
+{
+
+// The outcome of a save or an open: ok, or a message for the user (Chinese).
+struct ArchiveResult
+{
+    bool ok = false;
+    std::wstring message;
+
+    explicit operator bool() const { return ok; }
+    static ArchiveResult Success() { return {true, {}}; }
+    static ArchiveResult Failure(std::wstring text) { return {false, std::move(text)}; }
+};
+
+// What the engine does while a project is saved. Every callback may be empty.
+struct SaveSteps
+{
+    // Saves the page being edited into its page file (first, after the name check).
+    std::function<void()> saveEditedPage;
+    // False when the catalogue pane is closed: fvb is packed with what it holds.
+    bool stage = true;
+    // Writes <program folder>/fvb/dic_info.xml (the catalogue XML, empty mode).
+    std::function<void()> saveCatalogueXml;
+    // Writes the cover and the page of every entry into <program folder>/fvb.
+    std::function<void()> writeProjectPages;
+};
+
+// True when the last "." of `fileName` stands after its first character.
+bool HasArchiveExtension(std::wstring_view fileName);
+
+// Saves the project as `destinationPath`; `fileName` is its file-name part, whose
+// extension chooses 7za's format (an unknown one, such as ".fvb", gives 7z).
+ArchiveResult SaveProject(const std::wstring& programDir, const std::wstring& destinationPath,
+                          const std::wstring& fileName, const SaveSteps& steps);
+
+// Stage 3 of a save alone: empties and fills <programDir>/fvb.
+ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& steps);
+
+// Stages 4 and 5 of a save alone: packs <programDir>/fvb into `destinationPath`.
+ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& destinationPath,
+                          const std::wstring& fileName);
+
+// Unpacks the archive `path` as the new <programDir>/current_data. After success
+// the caller loads current_data/dic_info.xml into the catalogue.
+ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path);
+
+} // namespace engine::archive
