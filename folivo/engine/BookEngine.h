@@ -17,14 +17,18 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/Catalogue.h"
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
+#include "folivo/engine/page/Download.h"
+#include "folivo/engine/page/HtmlPage.h"
 
 // Tips that the engine asks itself.
 enum EngineTip
@@ -51,6 +55,29 @@ enum TextEncoding
 
 // A chapter read with the size check stays below this many bytes.
 constexpr int kPageSizeLimit = 400000;
+
+// Page job modes that the engine itself starts.
+enum PageJobMode
+{
+    kJobHtmlArchivePage = 6,
+    kJobProjectPage = 8,
+    kJobSearch = 10,
+    kJobDataFolderPage = 13,
+    kJobApplyFont = 14,
+    kJobWordChapterPage = 15,
+};
+
+// The main window's timer that runs while the pages are searched.
+constexpr unsigned kSearchTimerId = 1;
+
+// One row of the catalogue tidy-up page: an entry's position label, title and
+// source.
+struct EntryRow
+{
+    std::wstring position;
+    std::wstring title;
+    std::wstring source;
+};
 
 class CBookEngine
 {
@@ -169,9 +196,92 @@ public:
     // first entry; a missing or broken file changes nothing. Returns 9.
     int LoadCatalogueXml(const std::wstring& path);
 
+    // ---- Page processor ----
+    // Runs one page job on the engine's processor: the page (a path relative to
+    // the program folder, an absolute path or an http/https address), the two
+    // texts, the job mode and the value; the job's result text goes to
+    // `result`, and the pictures and style sheets that the job wants fetched to
+    // `downloads` when given. Always true.
+    bool RunPageJob(const std::wstring& path, const std::wstring& text1, const std::wstring& text2,
+                    unsigned mode, std::wstring* result, int value,
+                    std::vector<DownloadItem>* downloads = nullptr);
+    // Releases the processor's document. Always true.
+    bool ClosePageProcessor();
+    CHtmlPage& PageProcessor() { return m_page; }
+    // How the walks fetch the pictures that page jobs hand back (tests set
+    // extra trusted certificates).
+    void SetFetchOptions(const FetchOptions& options) { m_fetchOptions = options; }
+
+    // ---- Catalogue walks (on a task-file copy, in catalogue order) ----
+    // One entry's page through a page job: `page` empty means
+    // ./current_data/<number>.htm; the job gets the number as its first text,
+    // `text` as its second and `value`; then its downloads are fetched and the
+    // processor is closed. false when the job failed with an exception.
+    bool ProcessEntryPage(int number, int mode, const std::wstring& page, const std::wstring& text,
+                          int value);
+    // Appends "title|page|position" for every entry (page: the local page, or
+    // `prefix` + "<number>.htm"). Mode 13 first rewrites each local page in the
+    // data folder.
+    void ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix, int mode);
+    // Writes every entry's page into html_zip (job 6) and packs html_zip, over
+    // the template html/html_template.zip, into <saveFolder>/<fileName>.
+    // html_zip with the book's index is made before (`writeBookIndex`, when
+    // given, is called for it after the empty-catalogue check; false from it
+    // ends the make). false for an empty catalogue or when the archive could
+    // not be made.
+    bool ZipHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName,
+                     const std::wstring& bookName,
+                     const std::function<bool()>& writeBookIndex = {});
+    // The cover and every entry's page (job 8) into the project folder fvb.
+    // false for an empty catalogue.
+    bool WriteProjectPages();
+    // Mode 0: `rows` gets one row per entry, keyed 0, 1, 2, ... in catalogue
+    // order. Mode 1: every entry whose position label is a key of `edited`
+    // takes the title (and, after a line feed, the source) of its value.
+    // false for an empty catalogue.
+    bool ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited,
+                           std::map<int, EntryRow>& rows, int mode);
+
+    // ---- Search and font commands ----
+    // Runs the search (request type 1: job 10, hit lines into the results
+    // bar) or the editing job `jobIndex` over every page of current_data, or
+    // with a non-zero scope over the current entry's page only. 0 when there
+    // is no program folder, else 1.
+    int SearchPages(const std::wstring& find, const std::wstring& replacement, int requestType,
+                    int scope, int jobIndex);
+    // Wraps the chapter's page body in a marked font tag with `cssProperties`
+    // (job 14); a font applied before goes.
+    bool ApplyFontToChapter(const std::wstring& pagePath, const std::wstring& cssProperties);
+
     int m_nCurrentEntryId = 0;
 
 private:
+    // The processor's view of the engine: the program folder, unique numbers
+    // and the writers, with absolute paths.
+    class CEnginePageHost : public CPageHost
+    {
+    public:
+        explicit CEnginePageHost(CBookEngine& engine) : m_engine(engine) {}
+        std::wstring GetAppDir() override { return m_engine.GetAppDir(); }
+        long long NextUniqueNumber() override { return m_engine.NextUniqueNumber(); }
+        bool WriteTextFile(const std::wstring& text, const std::wstring& path,
+                           int encoding) override;
+        bool AppendTextFile(const std::wstring& text, const std::wstring& path, int encoding,
+                            int mode) override;
+
+    private:
+        CBookEngine& m_engine;
+    };
+
+    // Calls `visit` for every task below `parent` in catalogue order whose
+    // number still finds a live entry.
+    void WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
+                     const std::function<void(const CatalogueEntry&)>& visit) const;
+    void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
+                         const std::wstring& prefix, int mode);
+    bool CopyCoverToProject();
+    bool PackHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName);
+
     std::filesystem::path Resolve(const std::wstring& path) const;
     std::wstring LangTextOr(unsigned uiId, const std::wstring& builtIn);
     bool TipIsOff(int tip) const;
@@ -184,4 +294,9 @@ private:
     std::wstring m_programDir;
     CCatalogue m_catalogue;
     std::atomic<int> m_counter{0};
+    CEnginePageHost m_pageHost{*this};
+    FetchOptions m_fetchOptions;
+    int m_nRowCounter = 0;
+    // Last, so that it is destroyed first.
+    CHtmlPage m_page{m_pageHost};
 };

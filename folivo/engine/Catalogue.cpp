@@ -270,6 +270,21 @@ bool CCatalogue::RenameEntry(int id, const std::wstring& title)
     return true;
 }
 
+bool CCatalogue::SetEntryText(int id, const std::wstring& title, const std::wstring& source)
+{
+    CatalogueEntry* entry = Find(id);
+    if (!entry)
+        return false;
+    if (entry->title != title || entry->source != source)
+    {
+        entry->title = title;
+        entry->source = source;
+        SetModified(true, 0);
+        Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
+    }
+    return true;
+}
+
 // ---- Selection ----
 
 bool CCatalogue::IsSelected(int id) const

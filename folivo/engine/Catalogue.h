@@ -117,6 +117,9 @@ public:
     // The user renamed the entry in place; an empty title is refused.
     bool RenameEntry(int id, const std::wstring& title);
     int LabelEditItem() const { return m_labelEditItem; }
+    // Sets the entry's title and source as they are given (the tidy-up page).
+    // false for an unknown entry.
+    bool SetEntryText(int id, const std::wstring& title, const std::wstring& source);
 
     // ---- Selection ----
     // Ordered as the entries were added to it; the first is "the selection".

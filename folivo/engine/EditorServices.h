@@ -47,6 +47,17 @@ public:
     virtual std::wstring GetText() = 0;
 };
 
+// The results bar CResultsBar: a read-only edit of search results.
+class IResultsBar
+{
+public:
+    virtual ~IResultsBar() = default;
+    // Shows the bar (a docking pane of the main frame).
+    virtual void Show() = 0;
+    // Appends `line` at the end of the edit and scrolls to it.
+    virtual void AppendLine(const std::wstring& line) = 0;
+};
+
 class IEditorServices
 {
 public:
@@ -56,4 +67,6 @@ public:
     // The active view of a frame (0 the main frame, 1 the editor frame, 2 the
     // list frame), or null.
     virtual IEditCommands* GetFrameActiveView(int frame) = 0;
+    // The results bar, or null. The shell must override it; the default has none.
+    virtual IResultsBar* FindResultsBar() { return nullptr; }
 };

@@ -108,4 +108,11 @@ public:
     virtual bool ChooseSaveFile(std::wstring& path, const std::wstring& filter) = 0;
     // A folder dialog titled `title`; the empty text when cancelled.
     virtual std::wstring ChooseFolder(const std::wstring& title) = 0;
+
+    // The main frame's job messages, sent (handled before the call returns).
+    // WM_JOB_STATE: `ends` 0 when a job begins, with the number of steps it
+    // will take in `count`; 1 when it has ended. WM_JOB_PROGRESS: `done` steps
+    // are done. The shell must override both; the defaults do nothing.
+    virtual void SendJobState(int /*ends*/, int /*count*/) {}
+    virtual void SendJobProgress(int /*done*/) {}
 };

@@ -100,8 +100,10 @@ public:
     ITabbedView* FindTabbedView() override { return viewsOpen ? &tabs : nullptr; }
     IListHeaderView* FindUploadListView() override { return viewsOpen ? &uploads : nullptr; }
     IListHeaderView* FindDownloadListView() override { return viewsOpen ? &downloads : nullptr; }
+    std::vector<unsigned> timersSet; // every SetTimer id, in order
     void SetTimer(unsigned id, unsigned, std::function<void()> tick) override
     {
+        timersSet.push_back(id);
         timers[id] = std::move(tick);
     }
     void KillTimer(unsigned id) override { timers.erase(id); }
@@ -120,6 +122,16 @@ public:
         return true;
     }
     std::wstring ChooseFolder(const std::wstring&) override { return L""; }
+    // Job messages, in the order sent: "state <ends> <count>", "progress <done>".
+    std::vector<std::string> jobMessages;
+    void SendJobState(int ends, int count) override
+    {
+        jobMessages.push_back("state " + std::to_string(ends) + " " + std::to_string(count));
+    }
+    void SendJobProgress(int done) override
+    {
+        jobMessages.push_back("progress " + std::to_string(done));
+    }
 
     std::wstring suggested;
 };
@@ -157,9 +169,18 @@ struct FakeSourceView : ISourceView
     std::wstring GetText() override { return text; }
 };
 
+struct FakeResultsBar : IResultsBar
+{
+    int shown = 0;
+    std::vector<std::wstring> lines;
+    void Show() override { ++shown; }
+    void AppendLine(const std::wstring& line) override { lines.push_back(line); }
+};
+
 class FakeEditor : public IEditorServices
 {
 public:
+    FakeResultsBar results;
     FakeHtmlEditor html;
     FakeSourceView source;
     FakeEditCommands frames[3];
@@ -170,6 +191,7 @@ public:
     {
         return open && frame >= 0 && frame < 3 ? &frames[frame] : nullptr;
     }
+    IResultsBar* FindResultsBar() override { return open ? &results : nullptr; }
 };
 
 } // namespace enginetest

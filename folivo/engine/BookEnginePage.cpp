@@ -1,0 +1,136 @@
+// CBookEngine: the page processor's entry points, and the two commands of the
+// shell that run page jobs over the book's pages (the search-and-replace page
+// and the chapter font).
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "folivo/engine/BookEngine.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The page jobs write into book folders that the makers have made, and into
+// folders below them that a page's own path names.
+void MakeParentFolder(const std::wstring& path)
+{
+    const fs::path file = plat::ToFsPath(path);
+    std::error_code ec;
+    if (file.has_parent_path())
+        fs::create_directories(file.parent_path(), ec);
+}
+
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
+{
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::wstring::npos)
+    {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+} // namespace
+
+bool CBookEngine::CEnginePageHost::WriteTextFile(const std::wstring& text, const std::wstring& path,
+                                                 int encoding)
+{
+    MakeParentFolder(path);
+    return m_engine.WriteTextFile(text, path, encoding);
+}
+
+bool CBookEngine::CEnginePageHost::AppendTextFile(const std::wstring& text,
+                                                  const std::wstring& path, int encoding, int mode)
+{
+    MakeParentFolder(path);
+    return m_engine.AppendTextFile(text, path, encoding, mode);
+}
+
+bool CBookEngine::RunPageJob(const std::wstring& path, const std::wstring& text1,
+                             const std::wstring& text2, unsigned mode, std::wstring* result,
+                             int value, std::vector<DownloadItem>* downloads)
+{
+    m_page.OpenForJob(static_cast<int>(mode), path, text1, text2, value);
+    m_page.Run();
+    if (result)
+        *result = m_page.GetResultText();
+    if (downloads)
+        *downloads = m_page.GetDownloads();
+    return true;
+}
+
+bool CBookEngine::ClosePageProcessor()
+{
+    m_page.Close();
+    return true;
+}
+
+int CBookEngine::SearchPages(const std::wstring& find, const std::wstring& replacement,
+                             int requestType, int scope, int jobIndex)
+{
+    if (m_programDir.empty())
+        return 0;
+    // Timer 1 of the main frame belongs to the frame; it only has to run while
+    // the pages are searched.
+    m_shell.SetTimer(kSearchTimerId, 10, {});
+
+    const fs::path folder = Resolve(L"current_data");
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (scope != 0)
+    {
+        const fs::path page = folder / (std::to_string(m_nCurrentEntryId) + ".htm");
+        if (fs::is_regular_file(page, ec))
+            files.push_back(page);
+    }
+    else
+    {
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        {
+            std::error_code e;
+            if (it->is_regular_file(e) && it->path().extension() == ".htm")
+                files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+    }
+
+    IResultsBar* results = requestType == 1 ? m_editor.FindResultsBar() : nullptr;
+    if (results)
+        results->Show();
+    const int count = static_cast<int>(files.size());
+    m_shell.SendJobState(0, count);
+    int done = 0;
+    for (const fs::path& file : files)
+    {
+        std::wstring path = plat::FromFsPath(file);
+        ReplaceAll(path, L"\\", L"/");
+        ReplaceAll(path, L"//", L"/");
+        std::wstring result;
+        RunPageJob(path, find, replacement,
+                   requestType == 1 ? static_cast<unsigned>(kJobSearch)
+                                    : static_cast<unsigned>(jobIndex),
+                   &result, 1);
+        if (results)
+            results->AppendLine(result);
+        m_shell.SendJobProgress(++done);
+    }
+    m_shell.SendJobState(1, count);
+
+    ShowCurrentPage();
+    m_shell.KillTimer(kSearchTimerId);
+    ClosePageProcessor();
+    return 1;
+}
+
+bool CBookEngine::ApplyFontToChapter(const std::wstring& pagePath,
+                                     const std::wstring& cssProperties)
+{
+    // The marker property lets the next font command find this tag again.
+    const std::wstring fontTag = L"<Font Style=\"" + cssProperties + L"folivo:true;\" >";
+    std::wstring result;
+    RunPageJob(pagePath, L"", fontTag, kJobApplyFont, &result, 1);
+    return true;
+}

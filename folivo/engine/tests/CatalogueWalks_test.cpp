@@ -1,0 +1,417 @@
+// The catalogue walks: page lists, entry page jobs with their downloads, the
+// project pages with the cover, the HTML archive and the tidy-up rows.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <regex>
+
+#include "folivo/engine/tests/CatalogueTestUtil.h"
+#include "folivo/engine/tests/EngineFixture.h"
+#include "platform/fs/Path.h"
+#include "platform/process/ConsoleRunner.h"
+
+using namespace enginetest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A(A.1, A.2), B as entries 1[2,3],4; titles T<n>, sources S<n>; with
+// `localPage`, entry 3's page is that file instead of current_data/3.htm.
+void BuildNested(EngineFixture& e, const std::wstring& localPage = L"")
+{
+    CTaskFile tasks;
+    HTASKITEM a = tasks.NewTask(L"T1", nullptr, 1);
+    tasks.NewTask(L"T2", a, 2);
+    HTASKITEM a2 = tasks.NewTask(L"T3", a, 3);
+    tasks.NewTask(L"T4", nullptr, 4);
+    for (HTASKITEM t : {a, a2})
+        tasks.SetTaskFileReferencePath(t, L"S" + std::to_wstring(tasks.GetTaskID(t)));
+    if (!localPage.empty())
+        tasks.SetTaskLocalURL(a2, localPage);
+    e.cat().SetTasks(tasks);
+}
+
+// A page for each entry 1..4 with one picture from current_data/images.
+void WritePicturePages(EngineFixture& e)
+{
+    fs::copy_file(TestData("walks/picture.png"), e.Data("images/p.png"),
+                  fs::copy_options::overwrite_existing);
+    for (int id = 1; id <= 4; ++id)
+        e.WritePage(e.Data(std::to_string(id) + ".htm"),
+                    L"<html><head></head><body><p>第" + std::to_wstring(id) +
+                        L"页</p><img src=\"images/p.png\"></body></html>");
+}
+
+// The picture number that a written page names ("images/<number>.png").
+long long PictureNumber(const fs::path& page)
+{
+    const std::wstring html = EngineFixture::ReadPage(page);
+    std::wsmatch m;
+    if (!std::regex_search(html, m, std::wregex(L"images/([0-9]+)\\.png")))
+        return -1;
+    return std::stoll(m[1].str());
+}
+
+// html/html_template.zip: a real archive holding index.htm.
+void WriteTemplateArchive(EngineFixture& e)
+{
+    fs::create_directories(e.dir / "template");
+    WriteBytes(e.dir / "template" / "index.htm", "<html>viewer</html>");
+    fs::create_directories(e.dir / "html");
+    plat::ProcessSpec make;
+    make.program = "7za";
+    make.args = {"a",        "-tzip", "-y", "--", (e.dir / "html" / "html_template.zip").string(),
+                 "index.htm"};
+    make.workDir = e.dir / "template";
+    ASSERT_TRUE(plat::RunAndCollect(make).status.Succeeded());
+}
+
+std::string ArchiveListing(const fs::path& archive)
+{
+    plat::ProcessSpec spec;
+    spec.program = "7za";
+    spec.args = {"l", "-slt", "--", archive.string()};
+    spec.workDir = archive.parent_path();
+    const plat::ConsoleResult r = plat::RunAndCollect(spec);
+    EXPECT_TRUE(r.status.Succeeded());
+    return r.Text();
+}
+
+} // namespace
+
+TEST(CatalogueWalks, PageListFollowsCatalogueOrderAndKeepsLocalPages)
+{
+    EngineFixture e;
+    const std::wstring local = Wide(e.Data("chm_temp/a b.htm"));
+    BuildNested(e, local);
+    std::list<std::wstring> pages = {L"kept|x|0"};
+    e.engine.ProcessAllPages(pages, L"/prog/current_data/", 0);
+    const std::list<std::wstring> expected = {
+        L"kept|x|0",
+        L"T1|/prog/current_data/1.htm|1",
+        L"T2|/prog/current_data/2.htm|1.1",
+        L"T3|" + local + L"|1.2",
+        L"T4|/prog/current_data/4.htm|2",
+    };
+    EXPECT_EQ(pages, expected);
+
+    // An empty catalogue appends nothing.
+    e.cat().DeleteAllEntries();
+    e.engine.ProcessAllPages(pages, L"/prog/current_data/", 0);
+    EXPECT_EQ(pages.size(), expected.size());
+}
+
+TEST(CatalogueWalks, DataFolderModeRewritesOnlyLocalPages)
+{
+    struct Case
+    {
+        int mode;
+        bool localRewritten;
+    };
+    for (const Case& c : {Case{0, false}, Case{13, true}})
+    {
+        SCOPED_TRACE(c.mode);
+        EngineFixture e;
+        const fs::path localFile = e.Data("chm_temp/a.htm");
+        BuildNested(e, Wide(localFile));
+        // UTF-8 pages without a mark: a page job rewrites them as UTF-16LE.
+        fs::create_directories(localFile.parent_path());
+        WriteBytes(localFile, "<html><body><p>local</p></body></html>");
+        WriteBytes(e.Data("1.htm"), "<html><body><p>one</p></body></html>");
+        std::list<std::wstring> pages;
+        e.engine.ProcessAllPages(pages, L"", c.mode);
+        EXPECT_EQ(pages.size(), 4u);
+        EXPECT_EQ(ReadBytes(localFile).rfind("\xFF\xFE", 0) == 0, c.localRewritten);
+        EXPECT_EQ(ReadBytes(e.Data("1.htm")), "<html><body><p>one</p></body></html>");
+        EXPECT_FALSE(e.engine.PageProcessor().HasDocument());
+    }
+}
+
+TEST(CatalogueWalks, ProjectPagesRunInCatalogueOrderAndFetchTheirPictures)
+{
+    EngineFixture e;
+    // Catalogue order differs from number order: 1[3,2],4.
+    CTaskFile tasks;
+    HTASKITEM a = tasks.NewTask(L"A", nullptr, 1);
+    tasks.NewTask(L"A.1", a, 3);
+    tasks.NewTask(L"A.2", a, 2);
+    tasks.NewTask(L"B", nullptr, 4);
+    e.cat().SetTasks(tasks);
+    WritePicturePages(e);
+
+    EXPECT_TRUE(e.engine.WriteProjectPages());
+
+    // Picture numbers grow with every job, so they show the order of the jobs.
+    std::vector<long long> numbers;
+    for (int id : {1, 3, 2, 4})
+    {
+        SCOPED_TRACE(id);
+        const fs::path page = e.dir / "fvb" / (std::to_string(id) + ".htm");
+        ASSERT_TRUE(fs::exists(page));
+        EXPECT_NE(EngineFixture::ReadPage(page).find(L"第" + std::to_wstring(id) + L"页"),
+                  std::wstring::npos);
+        numbers.push_back(PictureNumber(page));
+        // The picture was fetched into the project folder before the walk went on.
+        const fs::path picture =
+            e.dir / "fvb" / "images" / (std::to_string(numbers.back()) + ".png");
+        EXPECT_TRUE(fs::exists(picture));
+        EXPECT_EQ(ReadBytes(picture), ReadBytes(TestData("walks/picture.png")));
+    }
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_LT(numbers.front(), numbers.back());
+    EXPECT_FALSE(e.engine.PageProcessor().HasDocument());
+}
+
+TEST(CatalogueWalks, PicturesOutsideTheBookAreNotCopied)
+{
+    EngineFixture e;
+    cattest::Build(e.cat(), "1");
+    const fs::path secret = e.dir / "secret.png";
+    fs::copy_file(TestData("walks/picture.png"), secret);
+    e.WritePage(e.Data("1.htm"),
+                L"<html><body><img src=\"" + plat::PathToFileUrl(Wide(secret)) +
+                    L"\"><img src=\"images/missing.png -o ../../x\"></body></html>");
+    EXPECT_TRUE(e.engine.WriteProjectPages());
+    EXPECT_TRUE(fs::exists(e.dir / "fvb" / "1.htm"));
+    EXPECT_TRUE(!fs::exists(e.dir / "fvb" / "images") || fs::is_empty(e.dir / "fvb" / "images"));
+    EXPECT_FALSE(fs::exists(e.dir / "x"));
+}
+
+TEST(CatalogueWalks, EmptyCatalogueWritesNoProjectPagesAndNoCover)
+{
+    EngineFixture e;
+    fs::copy_file(TestData("walks/picture.png"), e.Data("cover.png"));
+    e.app.m_book.m_strCover = Wide(e.Data("cover.png"));
+    EXPECT_FALSE(e.engine.WriteProjectPages());
+    EXPECT_FALSE(fs::exists(e.dir / "fvb"));
+}
+
+TEST(CatalogueWalks, CoverIsCopiedFromCurrentDataUnderACheckedName)
+{
+    struct Case
+    {
+        const char* file;     // below the program folder; written when not empty
+        std::wstring cover;   // the setting, with <dir> for the program folder
+        const char* expected; // the copy in fvb, or "" for none
+        std::wstring stored;  // the setting afterwards
+    };
+    const Case cases[] = {
+        {"current_data/my.cover.jpeg", L"<dir>/current_data/my.cover.jpeg", "cover.jpeg",
+         L"<dir>\\current_data\\my.cover.jpeg"},
+        {"current_data/pic", L"<dir>/current_data/pic", "cover.jpg", L"<dir>\\current_data\\pic"},
+        {"current_data/pic.png", L"current_data/pic.png", "cover.png", L"current_data\\pic.png"},
+        // Outside current_data, or with an extension that is not a plain word.
+        {"outside.png", L"<dir>/outside.png", "", L"<dir>\\outside.png"},
+        {"current_data/../outside2.png", L"<dir>/current_data/../outside2.png", "", L""},
+        {"current_data/a.p g", L"<dir>/current_data/a.p g", "", L"<dir>\\current_data\\a.p g"},
+        {"current_data/a.png", L"<dir>/current_data/a.png\" -o x", "", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EngineFixture e;
+        const std::wstring dir = plat::ToForwardSlashes(Wide(e.dir));
+        auto expand = [&](std::wstring text, bool backslashes)
+        {
+            std::wstring d = backslashes ? plat::ToForwardSlashes(dir) : dir;
+            if (backslashes)
+                for (wchar_t& ch : d)
+                    if (ch == L'/')
+                        ch = L'\\';
+            const size_t at = text.find(L"<dir>");
+            if (at != std::wstring::npos)
+                text.replace(at, 5, d);
+            return text;
+        };
+        const fs::path file = e.dir / c.file;
+        fs::create_directories(file.parent_path());
+        fs::copy_file(TestData("walks/picture.png"), file, fs::copy_options::overwrite_existing);
+        cattest::Build(e.cat(), "1");
+        e.app.m_book.m_strCover = expand(c.cover, false);
+
+        EXPECT_TRUE(e.engine.WriteProjectPages());
+
+        std::vector<std::string> copied;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(e.dir / "fvb", ec))
+            if (entry.path().filename().string().rfind("cover", 0) == 0)
+                copied.push_back(entry.path().filename().string());
+        if (*c.expected)
+        {
+            EXPECT_EQ(copied, std::vector<std::string>{c.expected});
+            EXPECT_EQ(ReadBytes(e.dir / "fvb" / c.expected),
+                      ReadBytes(TestData("walks/picture.png")));
+        }
+        else
+        {
+            EXPECT_TRUE(copied.empty());
+        }
+        if (!c.stored.empty())
+        {
+            EXPECT_EQ(e.app.m_book.m_strCover, expand(c.stored, true));
+        }
+        EXPECT_TRUE(fs::exists(e.dir / "fvb" / "1.htm") || !fs::exists(e.Data("1.htm")));
+    }
+}
+
+TEST(CatalogueWalks, WordChapterPagesAreFixedBeforeTheirJob)
+{
+    struct Case
+    {
+        std::string bytes; // the chapter as the Word import wrote it (GBK)
+        size_t breaks;     // <BR> elements in the page afterwards
+    };
+    const std::string gbk = plat::WideToMultiByte(L"汉字", plat::kCodePageAnsi);
+    const Case cases[] = {
+        {"line one\r\n<![if !vml]><img src=\"images/p.png\"><![endif]>\r\n" + gbk, 2},
+        {"<HTML><BODY><P>line one\r\n<![if !vml]>two<![endif]>\r\n" + gbk + "</P></BODY></HTML>",
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.breaks);
+        EngineFixture e;
+        fs::copy_file(TestData("walks/picture.png"), e.Data("images/p.png"));
+        WriteBytes(e.Data("5.htm"), c.bytes);
+        EXPECT_TRUE(e.engine.ProcessEntryPage(5, kJobWordChapterPage, L"", L"", 0));
+        const std::string bytes = ReadBytes(e.Data("5.htm"));
+        ASSERT_EQ(bytes.rfind("\xFF\xFE", 0), 0u);
+        const std::wstring page = EngineFixture::ReadPage(e.Data("5.htm"));
+        std::wstring upper = page;
+        for (wchar_t& ch : upper)
+            ch = static_cast<wchar_t>(std::towupper(ch));
+        size_t breaks = 0;
+        for (size_t p = upper.find(L"<BR"); p != std::wstring::npos; p = upper.find(L"<BR", p + 1))
+            ++breaks;
+        EXPECT_EQ(breaks, c.breaks) << plat::WideToUtf8(page);
+        EXPECT_EQ(page.find(L"<![if"), std::wstring::npos);
+        EXPECT_EQ(page.find(L"<![endif"), std::wstring::npos);
+        EXPECT_NE(page.find(L"汉字"), std::wstring::npos);
+        EXPECT_FALSE(e.engine.PageProcessor().HasDocument());
+    }
+}
+
+TEST(CatalogueWalks, ExchangeEntryRowsFillsRowsFromZeroEveryTime)
+{
+    EngineFixture e;
+    BuildNested(e);
+    std::map<std::wstring, std::wstring> edited;
+    for (int call = 0; call < 2; ++call)
+    {
+        SCOPED_TRACE(call);
+        std::map<int, EntryRow> rows;
+        EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, 0));
+        ASSERT_EQ(rows.size(), 4u);
+        const std::vector<std::array<std::wstring, 3>> expected = {
+            {L"1", L"T1", L"S1"}, {L"1.1", L"T2", L""}, {L"1.2", L"T3", L"S3"}, {L"2", L"T4", L""}};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(rows[i].position, expected[i][0]);
+            EXPECT_EQ(rows[i].title, expected[i][1]);
+            EXPECT_EQ(rows[i].source, expected[i][2]);
+        }
+    }
+    // Other modes change nothing.
+    std::map<int, EntryRow> rows;
+    EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, 5));
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST(CatalogueWalks, ExchangeEntryRowsAppliesEditedRowsByPosition)
+{
+    EngineFixture e;
+    BuildNested(e);
+    std::map<std::wstring, std::wstring> edited = {
+        {L"1", L"新标题\nhttp://example.com/a"}, // title and source
+        {L"1.2", L"Only title"},                 // title only
+        {L"9", L"no such row\nx"},
+    };
+    std::map<int, EntryRow> rows;
+    EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, 1));
+    EXPECT_TRUE(rows.empty());
+    const CCatalogue& cat = e.cat();
+    EXPECT_EQ(cat.GetEntry(1)->title, L"新标题");
+    EXPECT_EQ(cat.GetEntry(1)->source, L"http://example.com/a");
+    EXPECT_EQ(cat.GetEntry(3)->title, L"Only title");
+    EXPECT_EQ(cat.GetEntry(3)->source, L"S3");
+    EXPECT_EQ(cat.GetEntry(2)->title, L"T2"); // no edited row: kept
+    EXPECT_EQ(cat.GetEntry(4)->title, L"T4");
+
+    e.cat().DeleteAllEntries();
+    EXPECT_FALSE(e.engine.ExchangeEntryRows(edited, rows, 0));
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST(ZipHtmlBook, PacksTheTemplateAndTheWrittenPagesIntoTheMadeFile)
+{
+    EngineFixture e;
+    BuildNested(e);
+    WritePicturePages(e);
+    WriteTemplateArchive(e);
+
+    const fs::path saveFolder = e.dir / "书 籍";
+    fs::create_directories(saveFolder);
+    int indexCalls = 0;
+    auto writeIndex = [&]
+    {
+        ++indexCalls;
+        fs::create_directories(e.dir / "html_zip" / "doc" / "images");
+        WriteBytes(e.dir / "html_zip" / "doc" / "logo.htm", "<html>index</html>");
+        return true;
+    };
+    EXPECT_TRUE(e.engine.ZipHtmlBook(Wide(saveFolder), L"我的书.zip", L"书", writeIndex));
+    EXPECT_EQ(indexCalls, 1);
+    EXPECT_FALSE(fs::exists(e.dir / "temp.zip"));
+    const fs::path made = saveFolder / "我的书.zip";
+    ASSERT_TRUE(fs::exists(made));
+    const std::string listing = ArchiveListing(made);
+    for (const char* name : {"Path = index.htm", "Path = doc/logo.htm", "Path = doc/1.htm",
+                             "Path = doc/2.htm", "Path = doc/3.htm", "Path = doc/4.htm"})
+        EXPECT_NE(listing.find(name), std::string::npos) << name << "\n" << listing;
+    EXPECT_NE(listing.find("Path = doc/images/"), std::string::npos);
+}
+
+TEST(ZipHtmlBook, RefusesWithoutAMadeFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool emptyCatalogue;
+        bool withTemplate;
+        std::wstring fileName;
+        bool indexOk;
+    };
+    const Case cases[] = {
+        {"empty catalogue", true, true, L"book.zip", true},
+        {"no template", false, false, L"book.zip", true},
+        {"file name with a folder", false, true, L"../book.zip", true},
+        {"index not written", false, true, L"book.zip", false},
+        {"template that is no archive", false, false, L"book.zip", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EngineFixture e;
+        if (!c.emptyCatalogue)
+            BuildNested(e);
+        fs::create_directories(e.dir / "html_zip" / "doc");
+        if (c.withTemplate)
+            WriteTemplateArchive(e);
+        if (std::string(c.what) == "template that is no archive")
+        {
+            fs::create_directories(e.dir / "html");
+            WriteBytes(e.dir / "html" / "html_template.zip", "not an archive");
+        }
+        const fs::path saveFolder = e.dir / "out" / "sub";
+        fs::create_directories(saveFolder);
+        EXPECT_FALSE(
+            e.engine.ZipHtmlBook(Wide(saveFolder), c.fileName, L"", [&] { return c.indexOk; }));
+        EXPECT_FALSE(fs::exists(e.dir / "temp.zip"));
+        EXPECT_TRUE(fs::is_empty(saveFolder));
+        EXPECT_FALSE(fs::exists(e.dir / "out" / "book.zip"));
+    }
+}
