@@ -196,6 +196,18 @@ public:
     // first entry; a missing or broken file changes nothing. Returns 9.
     int LoadCatalogueXml(const std::wstring& path);
 
+    // ---- Project archive ----
+    // Saves the project as `destinationPath` (`fileName` is its file-name part):
+    // the edited page, the catalogue XML, the pages, pictures, styles and cover
+    // are staged in fvb and packed with 7za. false, with a message to the user,
+    // when the archive could not be made; false without one when `fileName`
+    // has no extension.
+    bool SaveProjectArchive(const std::wstring& destinationPath, const std::wstring& fileName);
+    // Unpacks the archive as the new current_data; the caller then loads
+    // current_data/dic_info.xml. A broken or unsafe archive is refused with a
+    // message (false) and the open project stays as it was.
+    bool OpenProjectArchive(const std::wstring& path);
+
     // ---- Page processor ----
     // Runs one page job on the engine's processor: the page (a path relative to
     // the program folder, an absolute path or an http/https address), the two
