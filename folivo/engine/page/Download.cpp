@@ -3,6 +3,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
+#include "platform/html/WebFetch.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -204,8 +206,6 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
         return true;
     }
 
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     // Blanks and Chinese names are common in page addresses; the transfer
     // wants them percent-encoded (as UTF-8).
     std::string url;
@@ -223,7 +223,7 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
     FILE* file = fopen(part.c_str(), "wb");
     if (!file)
         return Fail(error, L"cannot create the file");
-    CURL* curl = curl_easy_init();
+    CURL* curl = plat::html::NewWebGet(url, options.timeoutSeconds, options.caFile);
     if (!curl)
     {
         fclose(file);
@@ -231,20 +231,9 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
         return Fail(error, L"no transfer handle");
     }
     std::pair<FILE*, size_t> sink(file, options.maxBytes);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(options.timeoutSeconds, 15L));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64) Folivo");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    if (!options.caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     bool closed = fclose(file) == 0;
