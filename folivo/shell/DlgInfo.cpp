@@ -92,6 +92,12 @@ void SetTipPrompter(TipPrompter prompter)
     g_prompter = prompter ? std::move(prompter) : TipPrompter(AskWithDlgInfo);
 }
 
+int AskTipPrompt(wxWindow* parent, const std::wstring& text, int mode, int& noRemind)
+{
+    noRemind = 0;
+    return g_prompter(parent, text, mode, noRemind);
+}
+
 bool ShowTip(CFolivoAppState& app, wxWindow* parent, int tip, const std::wstring& text, int uiId,
              int mode)
 {

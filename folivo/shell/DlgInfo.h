@@ -46,6 +46,8 @@ private:
 using TipPrompter =
     std::function<int(wxWindow* parent, const std::wstring& text, int mode, int& noRemind)>;
 void SetTipPrompter(TipPrompter prompter);
+// Asks through the prompter in use (no tip bits are read or set).
+int AskTipPrompt(wxWindow* parent, const std::wstring& text, int mode, int& noRemind);
 
 // Shows tip `tip` unless it is switched off (then true at once). The text is
 // that of `uiId` when it is not -1, else `text`. A ticked box switches the

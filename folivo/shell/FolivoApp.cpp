@@ -95,6 +95,8 @@ bool CFolivoApp::OnInit()
 
     m_pMainFrame->Show();
     m_pMainFrame->RegisterViews();
+    // The catalogue left in the program folder by the last run.
+    m_pMainFrame->LoadCurrentCatalogue();
     CTestHooks::Get().Attach(m_pMainFrame);
 
     AppServices().PostStartupLogin();

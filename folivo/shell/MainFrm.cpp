@@ -1,6 +1,9 @@
 #include "folivo/shell/MainFrm.h"
 
+#include "folivo/engine/CatalogueXml.h"
 #include "folivo/shell/AboutBox.h"
+#include "folivo/shell/DicDetailsFormView.h"
+#include "folivo/shell/EngineHost.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/ProgressStatusBar.h"
 #include "platform/ui/UiThread.h"
+#include "platform/fs/Path.h"
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
@@ -23,7 +27,12 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
+#include <wx/sizer.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace folivo
 {
@@ -100,6 +109,7 @@ std::wstring SiteUrl(const wchar_t* path)
 CMainFrame::CMainFrame(CFolivoAppState& app)
     : wxFrame(nullptr, wxID_ANY, L"Folivo", wxDefaultPosition, wxSize(1000, 700)), m_app(app)
 {
+    m_engine = std::make_unique<CEngineHost>(app, *this, app.m_strAppDir);
     m_aui.SetManagedWindow(this);
     CreateMenuBar();
     CreateStatusBar4();
@@ -107,6 +117,7 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     CreateClient();
     InstallCommands();
     InstallMessages();
+    InstallCatalogueCommands();
     InstallAccelerators();
     plat::ui::LoadLayout(m_aui, "MainFrame");
     // The navigation bar's caption is the program's, whatever the saved layout says.
@@ -121,6 +132,11 @@ CMainFrame::~CMainFrame()
     if (m_handOver)
         m_handOver->Stop();
     m_aui.UnInit();
+    // The catalogue pane reads the engine's catalogue: it goes before the
+    // engine does.
+    if (m_cataloguePane)
+        m_cataloguePane->Destroy();
+    m_cataloguePane = nullptr;
 }
 
 void CMainFrame::CreateMenuBar()
@@ -222,13 +238,16 @@ void CMainFrame::CreateClient()
     m_aui.AddPane(m_viewBook, wxAuiPaneInfo().Name("Views").CenterPane().PaneBorder(false));
 
     m_navBar = new CNavOutlookBar(this, this);
+    CreateCataloguePane();
+    // The bar is never narrower than the catalogue pane wants to be.
+    const int catalogueWidth = m_cataloguePane->GetMinSize().x + 8;
     m_aui.AddPane(m_navBar, wxAuiPaneInfo()
                                 .Name("NavigationBar")
                                 .Caption(L"导航条")
                                 .Left()
                                 .Layer(1)
-                                .BestSize(200, 400)
-                                .MinSize(160, 200)
+                                .BestSize(std::max(200, catalogueWidth), 400)
+                                .MinSize(std::max(160, catalogueWidth), 200)
                                 .Gripper()
                                 .CloseButton(false)
                                 .LeftDockable(true)
@@ -242,7 +261,7 @@ void CMainFrame::CreateClient()
     m_jarContentView->Hide();
 
     RegisterViewWindow(L"CBCGIEView", 0, m_webViewPlace, FRAME_MAIN, L"CBCGIEView0");
-    RegisterViewWindow(L"CDicDetailsFormView", 0, m_navBar->CatalogueBar(), FRAME_MAIN,
+    RegisterViewWindow(L"CDicDetailsFormView", 0, m_cataloguePane, FRAME_MAIN,
                        L"CDicDetailsFormView");
     RegisterViewWindow(L"CUploadListView", 0, m_listFrame->UploadPlace(), FRAME_LIST,
                        L"CUploadListView");
@@ -531,6 +550,8 @@ void CMainFrame::ApplyLanguage()
             m_toolBar->SetToolLongHelp(plat::ui::WxCommandId(t.id), prompt);
     }
     m_toolBar->Realize();
+    // The catalogue's column titles from the language file.
+    m_engine->Engine().InitViewCaptions();
     m_aui.Update();
     Refresh();
 }
@@ -667,8 +688,9 @@ void CMainFrame::ShowPopupNotice()
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
-    if (event.CanVeto() && m_app.m_bAskSaveAtClose && AppServices().GetEntryCount() > 0)
+    if (event.CanVeto() && m_app.m_bAskSaveAtClose && m_engine->Engine().GetEntryCount() > 0)
         AskSaveProject(m_app, this, 1);
+    SaveCurrentCatalogue();
     m_app.SaveCloseSettings();
     AppServices().SaveTransferLists();
     plat::ui::SaveLayout(m_aui, "MainFrame");
@@ -677,6 +699,131 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         m_handOver->Stop();
     HideWaitWindow(nullptr);
     Destroy();
+}
+
+} // namespace folivo
+
+namespace folivo
+{
+
+void CMainFrame::CreateCataloguePane()
+{
+    CNavListBar* host = m_navBar->CatalogueBar();
+    m_cataloguePane = new CDicDetailsFormView(host, m_engine->Engine().Catalogue());
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_cataloguePane, 1, wxEXPAND);
+    host->SetSizer(sizer);
+    m_cataloguePane->m_runCommand = [this](int command) { RunCommand(command); };
+    m_cataloguePane->m_switchToSelectedEntry = [this]
+    {
+        m_engine->SyncToEngine();
+        m_engine->Engine().SwitchToSelectedEntry(0);
+        m_engine->SyncFromEngine();
+    };
+    m_engine->Shell().m_findCataloguePane = [this]() -> ICataloguePane* { return m_cataloguePane; };
+}
+
+void CMainFrame::InstallCatalogueCommands()
+{
+    CBookEngine& engine = m_engine->Engine();
+    // The catalogue's Delete key: the delete command runs once the key is done.
+    SetCommandHandler(ID_DELETE_LAST_ENTRY,
+                      [this] { CallAfter([this] { RunCommand(ID_DELETE_ENTRY); }); });
+    SetCommandHandler(ID_DELETE_ENTRY,
+                      [this, &engine]
+                      {
+                          if (engine.GetEntryCount() <= 0)
+                              return;
+                          m_engine->SyncToEngine();
+                          engine.DeleteSelectedBranch();
+                          m_engine->SyncFromEngine();
+                      });
+    SetCommandHandler(ID_DELETE_ALL_ENTRIES,
+                      [this, &engine]
+                      {
+                          if (engine.GetEntryCount() <= 0)
+                              return;
+                          if (!ShowTip(m_app, this, 7, L"确定删除全部目录及内容吗？", -1, 4))
+                              return;
+                          m_app.m_nEntryCount = 0;
+                          engine.Catalogue().DeleteAllEntries();
+                          m_engine->SyncToEngine();
+                      });
+    SetCommandHandler(ID_EXPAND_CATALOGUE,
+                      [this]
+                      {
+                          if (m_cataloguePane)
+                              m_cataloguePane->Tree().ExpandAll();
+                      });
+    // Until the project archive joins in, saving keeps the catalogue in the
+    // program folder's current_data.
+    SetCommandHandler(ID_PROJECT_SAVE,
+                      [this, &engine]
+                      {
+                          if (engine.GetEntryCount() <= 0)
+                          {
+                              plat::ui::MessageBox(this, L"不能保存空内容书籍！", L"Folivo");
+                              return;
+                          }
+                          SaveCurrentCatalogue();
+                      });
+
+    // The import batches of the command thread (sent, so the sender waits).
+    m_msgs.OnMsg(WM_GET_NEXT_ENTRY_ID,
+                 [&engine](uintptr_t out, intptr_t) -> intptr_t
+                 {
+                     if (out)
+                         *reinterpret_cast<int*>(out) = engine.Catalogue().GetNextEntryId();
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_ADD_ENTRY,
+                 [&engine](uintptr_t textPtr, intptr_t) -> intptr_t
+                 {
+                     if (!textPtr)
+                         return 0;
+                     const std::wstring& text = *reinterpret_cast<const std::wstring*>(textPtr);
+                     const size_t mark = text.find(L"-|");
+                     if (mark == std::wstring::npos)
+                         return 0;
+                     std::wstring name = text.substr(0, mark);
+                     if (name.empty())
+                         name = L"no name";
+                     engine.Catalogue().InsertEntry(name, kPosTopLast, true, true,
+                                                    text.substr(mark + 2));
+                     return 0;
+                 });
+}
+
+std::wstring CMainFrame::CurrentCataloguePath() const
+{
+    return m_engine->Engine().GetAppDir() + L"/current_data/dic_info.xml";
+}
+
+bool CMainFrame::LoadCurrentCatalogue()
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(plat::ToFsPath(CurrentCataloguePath()), ec))
+        return false;
+    m_engine->SyncToEngine();
+    m_engine->Engine().LoadCatalogueXml(CurrentCataloguePath());
+    m_engine->SyncFromEngine();
+    return true;
+}
+
+bool CMainFrame::SaveCurrentCatalogue()
+{
+    CBookEngine& engine = m_engine->Engine();
+    const std::filesystem::path file = plat::ToFsPath(CurrentCataloguePath());
+    std::error_code ec;
+    if (engine.GetEntryCount() <= 0)
+    {
+        // An emptied catalogue must not come back at the next start.
+        std::filesystem::remove(file, ec);
+        return true;
+    }
+    std::filesystem::create_directories(file.parent_path(), ec);
+    m_engine->SyncToEngine();
+    return engine.SaveCatalogueXmlFile(CurrentCataloguePath()) == kXmlWritten;
 }
 
 } // namespace folivo

@@ -34,6 +34,8 @@ class CHandOverServer;
 namespace folivo
 {
 
+class CDicDetailsFormView;
+class CEngineHost;
 class CFolivoAppState;
 class CListSplitFrame;
 class CNavOutlookBar;
@@ -104,6 +106,16 @@ public:
     wxWindow* WebViewPlace() { return m_webViewPlace; }
     wxSimplebook* ViewBook() { return m_viewBook; }
 
+    // The book engine and the catalogue pane.
+    CEngineHost& EngineHost() { return *m_engine; }
+    CDicDetailsFormView* CataloguePane() { return m_cataloguePane; }
+    // The catalogue kept in the program folder between runs:
+    // current_data/dic_info.xml. Loading a missing or broken file changes
+    // nothing; saving an empty catalogue removes the file.
+    std::wstring CurrentCataloguePath() const;
+    bool LoadCurrentCatalogue();
+    bool SaveCurrentCatalogue();
+
 private:
     void CreateMenuBar();
     void CreateToolBar();
@@ -112,6 +124,8 @@ private:
     void InstallCommands();
     void InstallAccelerators();
     void InstallMessages();
+    void InstallCatalogueCommands();
+    void CreateCataloguePane();
     void OnAfterStartup();
     void OnUpdateUi(wxUpdateUIEvent& event);
     void OnMenu(wxCommandEvent& event);
@@ -119,6 +133,8 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
 
     CFolivoAppState& m_app;
+    std::unique_ptr<CEngineHost> m_engine;
+    CDicDetailsFormView* m_cataloguePane = nullptr;
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;

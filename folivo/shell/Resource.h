@@ -3,6 +3,10 @@
 // the layout of the windows refer to them.
 #pragma once
 
+// The engine's header declares the commands it sends itself (ID_PROJECT_SAVE,
+// ID_VIEW_EDITOR) with the same numbers; they are taken from there.
+#include "folivo/engine/BookEngine.h"
+
 // Framework commands.
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
@@ -22,7 +26,6 @@ constexpr int ID_PREV_PANE = 57681;
 
 // Project and edit commands.
 constexpr int ID_PROJECT_OPEN = 32864;
-constexpr int ID_PROJECT_SAVE = 32865;
 constexpr int ID_PROJECT_SAVE_AS = 32866;
 constexpr int ID_PAGE_UNDO = 32882;
 constexpr int ID_PAGE_REDO = 32883;
@@ -60,7 +63,6 @@ constexpr int ID_DELETE_BUTTON = 12809;
 constexpr int ID_VIEW_UPLOADS = 59119;
 constexpr int ID_VIEW_DOWNLOADS = 59120;
 constexpr int ID_VIEW_WEB = 59121;
-constexpr int ID_VIEW_EDITOR = 59122;
 constexpr int ID_VIEW_EDITOR2 = 59123;
 constexpr int ID_GOTO_UPLOADS = 32875;
 constexpr int ID_GOTO_DOWNLOADS = 32876;
@@ -106,12 +108,14 @@ constexpr unsigned WM_SHOW_TRANSFER_LIST = 1027;
 constexpr unsigned WM_INSERT_TEXT = 1028;
 constexpr unsigned WM_AFTER_LOAD = 1029;
 constexpr unsigned WM_SHOW_STATUS_POPUP = 1030;
+// wParam: a const std::wstring* with "name-|source", valid while handled.
 constexpr unsigned WM_ADD_ENTRY = 1031;
 constexpr unsigned WM_WEBVIEW_NAVIGATE = 1032;
 constexpr unsigned WM_REFRESH_AD = 1033;
 constexpr unsigned WM_IMPORT_CHM_SITEMAP = 1034;
 constexpr unsigned WM_APPLY_FONT = 1035;
 constexpr unsigned WM_ADD_WORD_ENTRIES = 1036;
+// wParam: an int* that receives the catalogue's next entry number.
 constexpr unsigned WM_GET_NEXT_ENTRY_ID = 1037;
 constexpr unsigned WM_EDITOR_NOTIFY = 1040;
 // The hand-over of a second instance (the record's code in wParam, a pointer

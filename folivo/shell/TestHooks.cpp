@@ -1,5 +1,7 @@
 #include "folivo/shell/TestHooks.h"
 
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/EngineHost.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
@@ -48,6 +50,14 @@ void CTestHooks::Init()
             [this, button](const plat::ui::PromptRecord& r)
             {
                 Trace(L"prompt " + r.text);
+                return button;
+            });
+        // The tip prompts (CDlgInfo), such as the save question at close.
+        SetTipPrompter(
+            [this, button](wxWindow*, const std::wstring& text, int, int& noRemind)
+            {
+                Trace(L"tip " + text);
+                noRemind = 0;
                 return button;
             });
     }
@@ -111,6 +121,7 @@ void CTestHooks::OnReady()
     Trace(L"navbar " + tabs + L" active=" + std::to_wstring(nav ? nav->GetActiveTab() : -1));
     Trace(std::wstring(L"editorframe ") +
           (m_frame->EditorFrame()->IsShownOnScreen() ? L"shown" : L"hidden"));
+    Trace(L"catalogue " + std::to_wstring(m_frame->EngineHost().Engine().GetEntryCount()));
     Trace(L"language " + LoadedLanguageName() + L" " + std::to_wstring(TheLang().m_pairs.Size()));
     Trace(L"ready");
     if (!m_screenshot.empty())

@@ -1,10 +1,12 @@
 // Hooks through which the GUI tests watch a running Folivo from outside:
-//   FOLIVO_TEST_TRACE=<file>       lines about start-up, the windows found,
+//   FOLIVO_TEST_TRACE=<file>       lines about start-up, the windows found
+//                                  (and the catalogue's entry count),
 //                                  hand-overs received and the end
 //   FOLIVO_TEST_SCREENSHOT=<png>   a picture of the main window once it is ready
 //   FOLIVO_TEST_CLOSE=ready|handover  close the main window after the
 //                                  screenshot, or after the first hand-over
-//   FOLIVO_TEST_ANSWER=ok|cancel   answer every message box so (and trace it)
+//   FOLIVO_TEST_ANSWER=ok|cancel   answer every message box and tip prompt so
+//                                  (and trace it)
 // Without these variables nothing happens.
 //
 // Thread rules: UI thread only.

@@ -204,3 +204,37 @@ TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)
     EXPECT_NE(ReadAll(root / "config" / "Folivo" / "Folivo.conf").find("MainFrame="),
               std::string::npos);
 }
+
+TEST(Startup, TheCatalogueOfTheLastRunComesBackAndIsKeptAtExit)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+    const auto root = FreshTestDir("catalogue");
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto xml = root / "home" / "current_data" / "dic_info.xml";
+    WriteFile(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>\n"
+                   "    <book_info book_name=\"书\" version=\"1\" />\n"
+                   "    <dic_data seq_id=\"3\" dic_name=\"第一卷\" url=\"http://a/3\">\n"
+                   "        <dic_data seq_id=\"7\" dic_name=\"第一章\" url=\"\" />\n"
+                   "    </dic_data>\n"
+                   "    <dic_data seq_id=\"5\" dic_name=\"第二卷\" url=\"\" />\n</dic_root>\n");
+    const auto trace = root / "trace";
+    const pid_t pid = Spawn(
+        {std::string(FOLIVO_INSTALL_DIR) + "/Folivo"},
+        {"FOLIVO_HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
+         "XDG_RUNTIME_DIR=" + runtime.string(), "FOLIVO_TEST_TRACE=" + trace.string(),
+         "FOLIVO_TEST_CLOSE=ready", "FOLIVO_TEST_ANSWER=cancel"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, 60), 0);
+    const std::string seen = ReadAll(trace);
+    EXPECT_NE(seen.find("\ncatalogue 3\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("active=0"), std::string::npos) << "the catalogue's page is shown\n"
+                                                        << seen;
+    // Leaving a book with entries asks whether to keep it as a project first.
+    EXPECT_NE(seen.find("\ntip "), std::string::npos) << seen;
+    const std::string kept = ReadAll(xml);
+    for (const char* id : {"seq_id=\"3\"", "seq_id=\"7\"", "seq_id=\"5\"", "book_name=\"书\""})
+        EXPECT_NE(kept.find(id), std::string::npos) << id << "\n" << kept;
+}

@@ -1,6 +1,7 @@
 // The shell's windows built in this process on the test display: the tip
 // prompt, the language texts in real windows, the main frame's bars, view
 // switching and the navigation bar.
+#include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
@@ -224,7 +225,7 @@ TEST_F(Frame, SwitchingViews)
     EXPECT_FALSE(frame->ActivateView(L"CBCGIEView", 1));
 
     // With the catalogue pane active nothing switches.
-    frame->SetActiveView(frame->NavigationBar()->CatalogueBar());
+    frame->SetActiveView(frame->CataloguePane());
     EXPECT_FALSE(frame->ActivateView(L"CUploadListView", 0));
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].text, L"active view is CDicDetailsFormView");

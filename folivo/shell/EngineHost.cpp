@@ -1,0 +1,243 @@
+#include "folivo/shell/EngineHost.h"
+
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/UiThread.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+namespace folivo
+{
+
+CShellServices::CShellServices(CFolivoAppState& app, CMainFrame& frame) : m_app(app), m_frame(frame)
+{
+}
+
+void CShellServices::ShowMessage(const std::wstring& text)
+{
+    auto show = [this, &text] { plat::ui::MessageBox(&m_frame, text, L"Folivo"); };
+    if (plat::ui::IsUiThread())
+        show();
+    else
+        plat::ui::SendToUi(show);
+}
+
+PromptAnswer CShellServices::ShowPrompt(const std::wstring& text, int mode)
+{
+    if (m_beforePrompt)
+        m_beforePrompt();
+    int noRemind = 0;
+    const int answer = AskTipPrompt(&m_frame, text, mode, noRemind);
+    PromptAnswer result;
+    result.button = answer == plat::ui::IDOK ? 1 : 2;
+    result.doNotRemind = noRemind != 0;
+    return result;
+}
+
+bool CShellServices::CreateWaitWindow(ShellWindow owner)
+{
+    m_waitOwner = owner ? static_cast<wxWindow*>(owner) : &m_frame;
+    ShowWaitWindow(m_waitOwner);
+    return CurrentWaitWindow() != nullptr;
+}
+
+void CShellServices::DestroyWaitWindow()
+{
+    if (!CurrentWaitWindow())
+        return;
+    HideWaitWindow(m_waitOwner);
+    m_waitOwner = nullptr;
+}
+
+bool CShellServices::HasWaitWindow() const
+{
+    return CurrentWaitWindow() != nullptr;
+}
+
+ShellWindow CShellServices::MainWindow()
+{
+    return &m_frame;
+}
+
+void CShellServices::EnableWindow(ShellWindow window, bool enable)
+{
+    if (window)
+        static_cast<wxWindow*>(window)->Enable(enable);
+}
+
+void CShellServices::FocusWindow(ShellWindow window)
+{
+    if (window)
+        static_cast<wxWindow*>(window)->SetFocus();
+}
+
+void CShellServices::SendMainCommand(int commandId)
+{
+    m_frame.RunCommand(commandId);
+}
+
+void CShellServices::PostMainCommand(int commandId)
+{
+    m_frame.CallAfter([this, commandId] { m_frame.RunCommand(commandId); });
+}
+
+void CShellServices::ShowNavigationPane(int pane)
+{
+    if (CNavOutlookBar* nav = m_frame.NavigationBar())
+        nav->SetActiveTab(pane);
+}
+
+bool CShellServices::FindLangId(unsigned uiId, unsigned* langId)
+{
+    const int index = FindLangIndex(uiId);
+    if (index < 0)
+    {
+        // The catalogue's column titles: their UI ids are the string resources
+        // 0xE207 and 0xE208, which the language table lists under the language
+        // ids themselves.
+        if (uiId != 0xE207 && uiId != 0xE208)
+            return false;
+        if (langId)
+            *langId = uiId == 0xE207 ? 0x0A000000u : 0x0A000001u;
+        return true;
+    }
+    if (langId)
+        *langId = LangIdTable[index].langId;
+    return true;
+}
+
+std::wstring CShellServices::GetLangText(unsigned langId)
+{
+    return folivo::GetLangText(langId);
+}
+
+ICataloguePane* CShellServices::FindCataloguePane()
+{
+    return m_findCataloguePane ? m_findCataloguePane() : nullptr;
+}
+
+void CShellServices::SetTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick)
+{
+    m_frame.Timers().Start(static_cast<int>(timerId), static_cast<int>(elapseMs),
+                           [tick](int)
+                           {
+                               if (tick)
+                                   tick();
+                           });
+}
+
+void CShellServices::KillTimer(unsigned timerId)
+{
+    m_frame.Timers().Stop(static_cast<int>(timerId));
+}
+
+bool CShellServices::OpenUrl(const std::wstring& url)
+{
+    const std::wstring lower = wxString(url).Lower().ToStdWstring();
+    if (lower.rfind(L"http://", 0) != 0 && lower.rfind(L"https://", 0) != 0)
+        return false;
+    return wxLaunchDefaultBrowser(url);
+}
+
+bool CShellServices::ShowInFileManager(const std::wstring& path)
+{
+    wxFileName name(path);
+    const wxString folder = wxDirExists(path) ? wxString(path) : name.GetPath();
+    if (folder.empty())
+        return false;
+    return wxLaunchDefaultApplication(folder);
+}
+
+bool CShellServices::ChooseSaveFile(std::wstring& path, const std::wstring& filter)
+{
+    // The filter comes in the "text|pattern|...||" form; wx wants no empty tail.
+    std::wstring wildcard = filter;
+    while (!wildcard.empty() && wildcard.back() == L'|')
+        wildcard.pop_back();
+    wxFileDialog dlg(&m_frame, wxEmptyString, wxEmptyString, path, wildcard,
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (plat::ui::ShowModal(dlg) != wxID_OK)
+        return false;
+    path = dlg.GetPath().ToStdWstring();
+    return true;
+}
+
+std::wstring CShellServices::ChooseFolder(const std::wstring& title)
+{
+    wxDirDialog dlg(&m_frame, title);
+    if (plat::ui::ShowModal(dlg) != wxID_OK)
+        return L"";
+    return dlg.GetPath().ToStdWstring();
+}
+
+void CShellServices::SendJobState(int ends, int count)
+{
+    m_frame.Messages().Send(WM_JOB_STATE, static_cast<uintptr_t>(ends), count);
+}
+
+void CShellServices::SendJobProgress(int done)
+{
+    m_frame.Messages().Send(WM_JOB_PROGRESS, 0, done);
+}
+
+// ---- CEngineHost ----
+
+CEngineHost::CEngineHost(CFolivoAppState& app, CMainFrame& frame, const std::wstring& programDir)
+    : m_app(app), m_shell(app, frame)
+{
+    m_engine = std::make_unique<CBookEngine>(m_state, m_shell, m_editor, programDir);
+    m_state.m_strAppDir = m_engine->GetAppDir();
+    SyncToEngine();
+}
+
+void CEngineHost::SyncToEngine()
+{
+    CBookSettings& book = m_state.m_book;
+    book.m_nBookKind = m_app.m_nBookKind;
+    book.m_strBookName = m_app.m_strBookName;
+    book.m_strFileName = m_app.m_strFileName;
+    book.m_strSavePath = m_app.m_strSavePath;
+    book.m_strAuthor = m_app.m_strAuthor;
+    book.m_strRemark = m_app.m_strRemark;
+    book.m_strCover = m_app.m_strCover;
+    book.m_nBookType = m_app.m_nBookType;
+    book.m_nUploadType = m_app.m_nUploadType;
+    book.m_strUploadLocalPath = m_app.m_strUploadLocalPath;
+    book.m_strUploadFormatComment = m_app.m_strUploadFormatComment;
+    m_state.m_nEntryCount = m_app.m_nEntryCount;
+    m_state.m_nActiveFrame = m_app.m_nActiveFrame;
+    m_state.m_nEditorMode = m_app.m_nEditorMode;
+    m_state.m_tipMask |= static_cast<unsigned>(m_app.m_nTipMask);
+}
+
+void CEngineHost::SyncFromEngine()
+{
+    const CBookSettings& book = m_state.m_book;
+    m_app.m_nBookKind = book.m_nBookKind;
+    m_app.m_strBookName = book.m_strBookName;
+    m_app.m_strFileName = book.m_strFileName;
+    m_app.m_strSavePath = book.m_strSavePath;
+    m_app.m_strAuthor = book.m_strAuthor;
+    m_app.m_strRemark = book.m_strRemark;
+    m_app.m_strCover = book.m_strCover;
+    m_app.m_nBookType = book.m_nBookType;
+    m_app.m_nUploadType = book.m_nUploadType;
+    m_app.m_strUploadLocalPath = book.m_strUploadLocalPath;
+    m_app.m_strUploadFormatComment = book.m_strUploadFormatComment;
+    m_app.m_nEntryCount = m_state.m_nEntryCount;
+    // Tips are only ever switched off here; the bits the engine set join the
+    // application's mask, which the settings file keeps.
+    m_app.m_nTipMask |= static_cast<int>(m_state.m_tipMask & 0x7FFFFFFFu);
+    m_state.m_tipMask |= static_cast<unsigned>(m_app.m_nTipMask);
+}
+
+} // namespace folivo

@@ -1,0 +1,106 @@
+// CEngineHost: the book engine as the main frame holds it, with the shell's
+// side of the engine's service interfaces: prompts through CDlgInfo, the wait
+// window CSplashDlg, the language texts, the main frame's commands, timers and
+// the catalogue pane. The editor views come with the editor; until then the
+// engine finds none and leaves pages alone.
+//
+// The engine keeps its own copy of the members of the application object that
+// it reads and writes (CAppState); SyncToEngine and SyncFromEngine carry the
+// book settings, the entry count and the switched-off tips across before and
+// after engine work.
+//
+// Thread rules: UI thread only, except IShellServices::ShowMessage (any thread).
+#pragma once
+
+#include "folivo/engine/AppState.h"
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EditorServices.h"
+#include "folivo/engine/ShellServices.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class wxWindow;
+
+namespace folivo
+{
+
+class CFolivoAppState;
+class CMainFrame;
+
+class CShellServices : public IShellServices
+{
+public:
+    CShellServices(CFolivoAppState& app, CMainFrame& frame);
+
+    // The catalogue pane once it exists.
+    std::function<ICataloguePane*()> m_findCataloguePane;
+    // Called before a prompt is shown, so that the tips mask is current.
+    std::function<void()> m_beforePrompt;
+
+    void ShowMessage(const std::wstring& text) override;
+    PromptAnswer ShowPrompt(const std::wstring& text, int mode) override;
+    bool CreateWaitWindow(ShellWindow owner) override;
+    void DestroyWaitWindow() override;
+    bool HasWaitWindow() const override;
+    ShellWindow MainWindow() override;
+    void EnableWindow(ShellWindow window, bool enable) override;
+    void FocusWindow(ShellWindow window) override;
+    void SendMainCommand(int commandId) override;
+    void PostMainCommand(int commandId) override;
+    void ShowNavigationPane(int pane) override;
+    bool FindLangId(unsigned uiId, unsigned* langId) override;
+    std::wstring GetLangText(unsigned langId) override;
+    ICataloguePane* FindCataloguePane() override;
+    ITabbedView* FindTabbedView() override { return nullptr; }
+    IListHeaderView* FindUploadListView() override { return nullptr; }
+    IListHeaderView* FindDownloadListView() override { return nullptr; }
+    void SetTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick) override;
+    void KillTimer(unsigned timerId) override;
+    bool OpenUrl(const std::wstring& url) override;
+    bool ShowInFileManager(const std::wstring& path) override;
+    bool ChooseSaveFile(std::wstring& path, const std::wstring& filter) override;
+    std::wstring ChooseFolder(const std::wstring& title) override;
+    void SendJobState(int ends, int count) override;
+    void SendJobProgress(int done) override;
+
+private:
+    CFolivoAppState& m_app;
+    CMainFrame& m_frame;
+    wxWindow* m_waitOwner = nullptr;
+};
+
+// No editor yet: the engine finds no view to show pages in.
+class CNoEditorServices : public IEditorServices
+{
+public:
+    IHtmlEditor* FindHtmlEditor() override { return nullptr; }
+    ISourceView* FindSourceView() override { return nullptr; }
+    IEditCommands* GetFrameActiveView(int) override { return nullptr; }
+};
+
+class CEngineHost
+{
+public:
+    // `programDir`: the program folder (empty: the process's program folder).
+    CEngineHost(CFolivoAppState& app, CMainFrame& frame, const std::wstring& programDir);
+
+    CBookEngine& Engine() { return *m_engine; }
+    CShellServices& Shell() { return m_shell; }
+    CAppState& EngineState() { return m_state; }
+
+    // Book settings, entry count and tips from the application object into
+    // the engine's copy, and back.
+    void SyncToEngine();
+    void SyncFromEngine();
+
+private:
+    CFolivoAppState& m_app;
+    CAppState m_state;
+    CShellServices m_shell;
+    CNoEditorServices m_editor;
+    std::unique_ptr<CBookEngine> m_engine;
+};
+
+} // namespace folivo
