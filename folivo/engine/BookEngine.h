@@ -24,6 +24,7 @@
 
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/Catalogue.h"
+#include "folivo/engine/CommandIds.h"
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
@@ -38,9 +39,7 @@ enum EngineTip
     kTipSaveProject = 11,
 };
 
-// Commands and language ids the engine uses.
-constexpr int ID_PROJECT_SAVE = 32865;
-constexpr int ID_VIEW_EDITOR = 59122;
+// Language ids the engine uses.
 constexpr unsigned kNoLanguageId = 0xFFFFFFFF;
 constexpr unsigned kLangSaveQuestion = 0x0C000008;
 

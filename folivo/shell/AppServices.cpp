@@ -27,7 +27,6 @@ public:
     std::wstring PrintWordDocument(const std::wstring&) override { return L"error"; }
     bool AskPdfPath(wxWindow*, const std::wstring&, std::wstring&) override { return false; }
     void ConvertPrintFileToPdf(const std::wstring&) override {}
-    void OpenHandedOverProject(const std::wstring&) override {}
     void ShowLinkedBook(const std::wstring&) override {}
     void UploadPdfDirectly(const std::wstring&) override {}
     void LoadTransferLists() override {}

@@ -1,6 +1,6 @@
 // What the application object and the main frame reach of the parts that are
-// built apart from them: the book engine (projects, the catalogue, transfer
-// lists, the PDF conversion), the worker threads and Docpilot. The program installs one
+// built apart from them: the book engine's transfer lists and PDF
+// conversion, the worker threads and Docpilot. The program installs one
 // implementation at start; until those parts are joined in, the default below stands in and says
 // plainly what it cannot do.
 //
@@ -38,8 +38,8 @@ public:
     // Converts the waiting PostScript print file into the PDF.
     virtual void ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
 
-    // The hand-over codes once the main frame has them.
-    virtual void OpenHandedOverProject(const std::wstring& path) = 0;
+    // The hand-over codes 2 and 3 once the main frame has them (code 1 opens
+    // the project in the main frame itself).
     virtual void ShowLinkedBook(const std::wstring& link) = 0;
     virtual void UploadPdfDirectly(const std::wstring& pdfPath) = 0;
 

@@ -23,6 +23,7 @@
 
 class wxAuiToolBar;
 class wxAuiToolBarEvent;
+class wxMenuItem;
 class wxSimplebook;
 
 namespace plat::ui
@@ -39,6 +40,7 @@ class CEngineHost;
 class CFolivoAppState;
 class CListSplitFrame;
 class CNavOutlookBar;
+class CRecentFiles;
 
 // Frames that hold views (CFolivoAppState::m_nActiveFrame).
 enum
@@ -116,6 +118,17 @@ public:
     bool LoadCurrentCatalogue();
     bool SaveCurrentCatalogue();
 
+    // Project files. OpenProject unpacks the archive behind the wait window
+    // and has the catalogue load it (asking nothing); false when the archive
+    // was refused, and the open project then stays. SaveProject is the save
+    // command (its questions, the file dialog, the archive).
+    bool OpenProject(const std::wstring& path);
+    void SaveProject();
+    // The five recently used project files, newest first.
+    std::vector<std::wstring> RecentFiles() const;
+    // Called after each project command and hand-over (tests watch it).
+    std::function<void(const std::wstring& what)> m_onProjectDone;
+
 private:
     void CreateMenuBar();
     void CreateToolBar();
@@ -125,6 +138,12 @@ private:
     void InstallAccelerators();
     void InstallMessages();
     void InstallCatalogueCommands();
+    void InstallProjectCommands();
+    void OpenProjectCommand();
+    bool KeepOpenBook(int tip);
+    void OpenRecentFile(size_t index);
+    void AddRecentFile(const std::wstring& path);
+    void RefreshRecentMenu();
     void CreateCataloguePane();
     void OnAfterStartup();
     void OnUpdateUi(wxUpdateUIEvent& event);
@@ -135,6 +154,9 @@ private:
     CFolivoAppState& m_app;
     std::unique_ptr<CEngineHost> m_engine;
     CDicDetailsFormView* m_cataloguePane = nullptr;
+    std::unique_ptr<CRecentFiles> m_recent;
+    std::vector<wxMenuItem*> m_recentItems;
+    bool m_bProjectSaved = false; // the last save command wrote its archive
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;

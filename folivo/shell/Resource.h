@@ -3,9 +3,8 @@
 // the layout of the windows refer to them.
 #pragma once
 
-// The engine's header declares the commands it sends itself (ID_PROJECT_SAVE,
-// ID_VIEW_EDITOR) with the same numbers; they are taken from there.
-#include "folivo/engine/BookEngine.h"
+// The commands that the engine sends itself (ID_PROJECT_SAVE, ID_VIEW_EDITOR).
+#include "folivo/engine/CommandIds.h"
 
 // Framework commands.
 constexpr int ID_FILE_NEW = 57600;
@@ -20,6 +19,9 @@ constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;
 constexpr int ID_EDIT_UNDO = 57643;
+// The five recently used project files of the project menu.
+constexpr int ID_FILE_MRU_FIRST = 57616;
+constexpr int ID_FILE_MRU_COUNT = 5;
 constexpr int ID_VIEW_TOOLBAR = 59392;
 constexpr int ID_NEXT_PANE = 57680;
 constexpr int ID_PREV_PANE = 57681;

@@ -1,18 +1,22 @@
 #include "folivo/shell/TestHooks.h"
 
+#include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/ProjectFiles.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/ProgressStatusBar.h"
 #include "platform/ui/Prompt.h"
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 
 #include <wx/aui/auibar.h>
+#include <wx/dataview.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -42,6 +46,18 @@ void CTestHooks::Init()
     m_traceFile = Env("FOLIVO_TEST_TRACE");
     m_screenshot = Env("FOLIVO_TEST_SCREENSHOT");
     m_close = Env("FOLIVO_TEST_CLOSE");
+    m_command = Env("FOLIVO_TEST_COMMAND");
+    const std::string file = Env("FOLIVO_TEST_FILE");
+    if (!file.empty())
+    {
+        SetProjectFileAnswerer(
+            [this, file](bool save, const std::wstring& name, std::wstring& path)
+            {
+                Trace(std::wstring(save ? L"save-dialog " : L"open-dialog ") + name);
+                path = plat::Utf8ToWide(file);
+                return true;
+            });
+    }
     const std::string answer = Env("FOLIVO_TEST_ANSWER");
     if (!answer.empty())
     {
@@ -74,7 +90,7 @@ void CTestHooks::Trace(const std::wstring& line)
 
 void CTestHooks::Attach(CMainFrame* frame)
 {
-    if (m_traceFile.empty() && m_screenshot.empty() && m_close.empty())
+    if (m_traceFile.empty() && m_screenshot.empty() && m_close.empty() && m_command.empty())
         return;
     m_frame = frame;
     frame->m_onReady = [this]
@@ -90,9 +106,15 @@ void CTestHooks::Attach(CMainFrame* frame)
                     });
         timer->StartOnce(800);
     };
+    frame->m_onProjectDone = [this](const std::wstring& what)
+    {
+        Trace(L"project " + what);
+        TraceProject();
+    };
     frame->m_onHandOver = [this](unsigned code, const std::wstring& text)
     {
         Trace(L"handover " + std::to_wstring(code) + L" " + text);
+        TraceProject();
         if (m_close == "handover" && m_frame)
             m_frame->CallAfter([this] { m_frame->Close(); });
     };
@@ -123,11 +145,52 @@ void CTestHooks::OnReady()
           (m_frame->EditorFrame()->IsShownOnScreen() ? L"shown" : L"hidden"));
     Trace(L"catalogue " + std::to_wstring(m_frame->EngineHost().Engine().GetEntryCount()));
     Trace(L"language " + LoadedLanguageName() + L" " + std::to_wstring(TheLang().m_pairs.Size()));
+    TraceRecent();
     Trace(L"ready");
     if (!m_screenshot.empty())
         TakeScreenshot();
+    if (!m_command.empty())
+        m_frame->RunCommand(std::atoi(m_command.c_str()));
     if (m_close == "ready")
         m_frame->Close();
+}
+
+void CTestHooks::TraceProject()
+{
+    if (!m_frame)
+        return;
+    Trace(L"catalogue " + std::to_wstring(m_frame->EngineHost().Engine().GetEntryCount()));
+    // What the pane's tree shows, walked through its model in tree order.
+    std::wstring titles;
+    if (CDicDetailsFormView* pane = m_frame->CataloguePane())
+    {
+        wxDataViewCtrl* tree = pane->Tree().Tree();
+        wxDataViewModel* model = tree ? tree->GetModel() : nullptr;
+        std::function<void(const wxDataViewItem&)> walk = [&](const wxDataViewItem& parent)
+        {
+            wxDataViewItemArray children;
+            model->GetChildren(parent, children);
+            for (const wxDataViewItem& child : children)
+            {
+                wxVariant value;
+                model->GetValue(value, child, kViewColTitle);
+                titles += (titles.empty() ? L"" : L"|") + value.GetString().ToStdWstring();
+                walk(child);
+            }
+        };
+        if (model)
+            walk(wxDataViewItem());
+    }
+    Trace(L"entries " + titles);
+    TraceRecent();
+}
+
+void CTestHooks::TraceRecent()
+{
+    std::wstring files;
+    for (const std::wstring& file : m_frame->RecentFiles())
+        files += (files.empty() ? L"" : L"|") + file;
+    Trace(L"recent " + std::to_wstring(m_frame->RecentFiles().size()) + L" " + files);
 }
 
 void CTestHooks::TakeScreenshot()

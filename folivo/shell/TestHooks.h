@@ -7,6 +7,12 @@
 //                                  screenshot, or after the first hand-over
 //   FOLIVO_TEST_ANSWER=ok|cancel   answer every message box and tip prompt so
 //                                  (and trace it)
+//   FOLIVO_TEST_FILE=<path>        answer every project file dialog with the path
+//   FOLIVO_TEST_COMMAND=<id>       run that command of the main frame once it is
+//                                  ready (before a close at ready)
+// After each hand-over and project command the catalogue is traced:
+// "catalogue <count>", "entries <titles in tree order, joined by |>" and
+// "recent <count> <files joined by |>".
 // Without these variables nothing happens.
 //
 // Thread rules: UI thread only.
@@ -30,11 +36,14 @@ public:
 private:
     void OnReady();
     void TakeScreenshot();
+    void TraceProject();
+    void TraceRecent();
 
     CMainFrame* m_frame = nullptr;
     std::string m_traceFile;
     std::string m_screenshot;
     std::string m_close;
+    std::string m_command;
 };
 
 } // namespace folivo

@@ -2,7 +2,8 @@
 // through the command thread's message, selection by clicks and keys, in-place
 // renaming, the Delete key and the delete commands, moving by drag and drop
 // (through the drop's own entry point), and the catalogue kept in
-// current_data/dic_info.xml between runs.
+// current_data/dic_info.xml between runs; the project save and open commands
+// with their questions and the recent-files list.
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/TaskFile.h"
 #include "folivo/shell/DicDetailsFormView.h"
@@ -12,6 +13,7 @@
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/ProjectFiles.h"
 #include "folivo/shell/Resource.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -29,6 +31,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 
 using namespace folivo;
 
@@ -378,6 +381,98 @@ TEST_F(Catalogue, DeleteAllAsksFirstAndStartsNumbersAgain)
     EXPECT_EQ(prompts.size(), 2u) << "an empty catalogue asks nothing";
 }
 
+TEST_F(Catalogue, ProjectCommandsAskFirstAndKeepTheFileInTheRecentList)
+{
+    struct Dialog
+    {
+        bool save;
+        std::wstring name;
+    };
+    std::vector<Dialog> dialogs;
+    std::wstring chosen;
+    bool accept = false;
+    SetProjectFileAnswerer(
+        [&](bool save, const std::wstring& name, std::wstring& path)
+        {
+            dialogs.push_back({save, name});
+            path = chosen;
+            return accept;
+        });
+    auto askedTip = [&](size_t i, const wchar_t* start)
+    { return i < prompts.size() && prompts[i].text.rfind(start, 0) == 0; };
+
+    frame->RunCommand(ID_PROJECT_SAVE);
+    EXPECT_TRUE(prompts.empty() && dialogs.empty()) << "an empty book is not saved";
+
+    AddChapters(2);
+    app.m_strBookName = L"书 名";
+    answer = plat::ui::IDCANCEL;
+    frame->RunCommand(ID_PROJECT_SAVE);
+    EXPECT_TRUE(askedTip(0, L"您是要保持*.fvb工程文件吗？"));
+    EXPECT_TRUE(dialogs.empty()) << "No ends the save";
+    // Cancelling the dialog asks the question again next time.
+    answer = plat::ui::IDOK;
+    frame->RunCommand(ID_PROJECT_SAVE);
+    frame->RunCommand(ID_PROJECT_SAVE_AS);
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_TRUE(askedTip(2, L"您是要保持*.fvb工程文件吗？"));
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[1].save);
+    EXPECT_EQ(dialogs[1].name, L"书 名.fvb");
+    EXPECT_TRUE(frame->RecentFiles().empty());
+
+    // A name typed without its extension gets it.
+    accept = true;
+    chosen = plat::FromFsPath(dir / "存档 一");
+    frame->RunCommand(ID_PROJECT_SAVE);
+    const std::wstring saved = chosen + L".fvb";
+    ASSERT_TRUE(std::filesystem::is_regular_file(plat::ToFsPath(saved)));
+    EXPECT_EQ(frame->RecentFiles(), std::vector<std::wstring>{saved});
+    // The recent file stands between "另存为" and "退出".
+    wxMenu* menu = frame->GetMenuBar()->GetMenu(0);
+    size_t at = 0;
+    wxMenuItem* item = menu->FindChildItem(plat::ui::WxCommandId(ID_FILE_MRU_FIRST), &at);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabel().ToStdWstring(), L"&1 " + saved);
+    EXPECT_EQ(at, 4u);
+    EXPECT_TRUE(menu->FindItemByPosition(5)->IsSeparator());
+    EXPECT_EQ(plat::ui::CommandIdOf(menu->FindItemByPosition(6)->GetId()), ID_APP_EXIT);
+
+    // Open asks the save question (tip 4), then whether a project is meant (tip 13).
+    prompts.clear();
+    dialogs.clear();
+    answer = plat::ui::IDCANCEL;
+    frame->RunCommand(ID_PROJECT_OPEN);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].mode, 4);
+    EXPECT_TRUE(askedTip(1, L"您是想打开*.fvb工程文件吗？"));
+    EXPECT_TRUE(dialogs.empty());
+
+    // Yes to saving, but the save dialog is cancelled: the book stays and
+    // nothing is opened over it.
+    AddChapters(1);
+    prompts.clear();
+    answer = plat::ui::IDOK;
+    accept = false;
+    frame->RunCommand(ID_FILE_MRU_FIRST);
+    EXPECT_EQ(prompts.size(), 1u) << "only the save question";
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].save);
+    EXPECT_EQ(Cat().Count(), 3);
+    accept = true;
+
+    // The recent file opens the project again into an emptied catalogue.
+    answer = plat::ui::IDOK;
+    frame->RunCommand(ID_DELETE_ALL_ENTRIES);
+    ASSERT_EQ(Cat().Count(), 0);
+    frame->RunCommand(ID_FILE_MRU_FIRST);
+    Pump();
+    EXPECT_EQ(Cat().Count(), 2);
+    EXPECT_EQ(app.m_strBookName, L"书 名");
+    EXPECT_EQ(ViewShape(), L"1 2");
+    SetProjectFileAnswerer(nullptr);
+}
+
 TEST_F(Catalogue, DropMovesSubtreesKeepingNumbersAndPages)
 {
     AddChapters(9);
@@ -467,7 +562,7 @@ TEST_F(Catalogue, SavedAtCloseAndLoadedAtStartWithNumbersPagesAndNextNumber)
     app.m_strBookName = L"测试书";
     app.m_strAuthor = L"作者";
 
-    frame->RunCommand(ID_PROJECT_SAVE);
+    ASSERT_TRUE(frame->SaveCurrentCatalogue());
     const std::filesystem::path xml = dir / "current_data" / "dic_info.xml";
     ASSERT_TRUE(std::filesystem::exists(xml));
     const std::string saved = ReadAll(xml);

@@ -5,88 +5,12 @@
 // code 1 with that path and closes; information.ini then holds the settings
 // written at exit.
 #include "platform/fs/Ini.h"
+#include "RunFolivo.h"
 #include "TestDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
-namespace
-{
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e)
-    {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& mine : env)
-            if (entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1))
-                replaced = true;
-        if (!replaced)
-            envStrings.push_back(entry);
-    }
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-// The exit status, or -1 when the process did not end in time (it is then killed).
-int WaitFor(pid_t pid, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-bool WaitForLine(const std::filesystem::path& trace, const std::string& line, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (("\n" + ReadAll(trace)).find("\n" + line + "\n") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-} // namespace
 
 TEST(Startup, WordModeWithoutDocpilotEndsWithAClearMessage)
 {
@@ -158,6 +82,8 @@ TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)
     env1.push_back("FOLIVO_TEST_TRACE=" + trace1.string());
     env1.push_back("FOLIVO_TEST_SCREENSHOT=" + screenshot.string());
     env1.push_back("FOLIVO_TEST_CLOSE=handover");
+    // The handed-over project does not exist: its refusal is answered.
+    env1.push_back("FOLIVO_TEST_ANSWER=ok");
 
     const pid_t first = Spawn({exe}, env1);
     ASSERT_GT(first, 0);
@@ -189,6 +115,7 @@ TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)
     EXPECT_EQ(WaitFor(first, 30), 0);
     const std::string all = ReadAll(trace1);
     EXPECT_NE(all.find("handover 1 " + project + "\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\nprompt "), std::string::npos) << "a missing project is refused\n" << all;
     EXPECT_NE(all.find("screenshot " + screenshot.string() + "\n"), std::string::npos) << all;
     EXPECT_TRUE(std::filesystem::exists(screenshot));
     EXPECT_NE(all.find("closed\n"), std::string::npos) << all;

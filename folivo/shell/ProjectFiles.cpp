@@ -1,0 +1,103 @@
+#include "folivo/shell/ProjectFiles.h"
+
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+
+#include <wx/config.h>
+#include <wx/filedlg.h>
+
+namespace folivo
+{
+
+namespace
+{
+ProjectFileAnswerer g_answerer;
+const wchar_t kFilter[] = L"fvb (*.fvb)|*.fvb";
+const wchar_t kRecentGroup[] = L"/Recent File List";
+} // namespace
+
+void SetProjectFileAnswerer(ProjectFileAnswerer answerer)
+{
+    g_answerer = std::move(answerer);
+}
+
+bool ChooseProjectFile(wxWindow* parent, bool save, const std::wstring& folder,
+                       const std::wstring& name, std::wstring& path)
+{
+    if (g_answerer)
+        return g_answerer(save, name, path);
+    // The dialog starts in the folder; the process's current folder stays.
+    wxFileDialog dlg(parent, wxEmptyString, folder, save ? name : std::wstring(), kFilter,
+                     save ? wxFD_SAVE : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+    if (plat::ui::ShowModal(dlg) != wxID_OK)
+        return false;
+    path = dlg.GetPath().ToStdWstring();
+    return !path.empty();
+}
+
+std::wstring WithProjectExtension(const std::wstring& path)
+{
+    const std::wstring name = plat::FileName(path);
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0)
+        return path + L".fvb";
+    return path;
+}
+
+CRecentFiles::CRecentFiles() : m_history(kMaxFiles) {}
+
+void CRecentFiles::Load(wxConfigBase& config)
+{
+    const wxString old = config.GetPath();
+    config.SetPath(kRecentGroup);
+    m_history.Load(config);
+    config.SetPath(old);
+}
+
+void CRecentFiles::Save(wxConfigBase& config)
+{
+    const wxString old = config.GetPath();
+    config.SetPath(kRecentGroup);
+    m_history.Save(config);
+    config.SetPath(old);
+}
+
+void CRecentFiles::Add(const std::wstring& path)
+{
+    if (!path.empty())
+        m_history.AddFileToHistory(path);
+}
+
+void CRecentFiles::Remove(const std::wstring& path)
+{
+    for (size_t i = 0; i < m_history.GetCount(); ++i)
+    {
+        if (m_history.GetHistoryFile(i).ToStdWstring() == path)
+        {
+            m_history.RemoveFileFromHistory(i);
+            return;
+        }
+    }
+}
+
+std::vector<std::wstring> CRecentFiles::Files() const
+{
+    std::vector<std::wstring> files;
+    for (size_t i = 0; i < m_history.GetCount(); ++i)
+        files.push_back(m_history.GetHistoryFile(i).ToStdWstring());
+    return files;
+}
+
+std::wstring CRecentFiles::MenuLabel(size_t index, const std::wstring& path)
+{
+    std::wstring label = L"&" + std::to_wstring(index + 1) + L" ";
+    for (wchar_t c : path)
+    {
+        if (c == L'&')
+            label += L'&';
+        label += c;
+    }
+    return label;
+}
+
+} // namespace folivo
