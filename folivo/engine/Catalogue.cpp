@@ -81,6 +81,11 @@ int CCatalogue::NextSibling(int id) const
 
 std::vector<int> CCatalogue::CatalogueOrder() const
 {
+    return PreOrder(false);
+}
+
+std::vector<int> CCatalogue::PreOrder(bool onlyExpanded) const
+{
     std::vector<int> order;
     order.reserve(m_entries.size());
     // An explicit stack: imported catalogues may nest deeply.
@@ -95,7 +100,9 @@ std::vector<int> CCatalogue::CatalogueOrder() const
         }
         const int id = (*list)[index++];
         order.push_back(id);
-        stack.emplace_back(&GetEntry(id)->children, 0);
+        const CatalogueEntry* entry = GetEntry(id);
+        if (!onlyExpanded || entry->expanded)
+            stack.emplace_back(&entry->children, 0);
     }
     return order;
 }
@@ -465,23 +472,7 @@ int CCatalogue::GetPrevVisibleItem(int id, bool allowChildren) const
 
 std::vector<int> CCatalogue::VisibleRows() const
 {
-    std::vector<int> rows;
-    std::vector<std::pair<const std::vector<int>*, size_t>> stack{{&m_top, 0}};
-    while (!stack.empty())
-    {
-        auto& [list, index] = stack.back();
-        if (index == list->size())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const int id = (*list)[index++];
-        rows.push_back(id);
-        const CatalogueEntry* entry = GetEntry(id);
-        if (entry->expanded)
-            stack.emplace_back(&entry->children, 0);
-    }
-    return rows;
+    return PreOrder(true);
 }
 
 // ---- Deleting ----

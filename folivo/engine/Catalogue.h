@@ -190,6 +190,8 @@ public:
     bool IsModified() const { return m_modified; }
 
 private:
+    // Entries in pre-order; with onlyExpanded, children of collapsed entries are skipped.
+    std::vector<int> PreOrder(bool onlyExpanded) const;
     CatalogueEntry* Find(int id);
     std::vector<int>* ChildList(int parent);
     int InsertNew(std::unique_ptr<CatalogueEntry> entry, int parent, int after);
