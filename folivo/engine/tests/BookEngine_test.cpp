@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "folivo/engine/tests/EngineFixture.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 
@@ -13,15 +14,7 @@ using namespace enginetest;
 namespace
 {
 
-struct Engine
-{
-    CAppState app;
-    FakeShell shell;
-    FakeEditor editor;
-    std::filesystem::path dir;
-    CBookEngine engine;
-    explicit Engine(const std::filesystem::path& d) : dir(d), engine(app, shell, editor, Wide(d)) {}
-};
+using Engine = EngineFixture;
 
 } // namespace
 
@@ -55,7 +48,7 @@ TEST(BookEngine, TipsTable)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Engine e(FreshDir());
+        Engine e;
         e.app.m_tipMask = c.maskBefore;
         e.shell.answers.push_back(c.answer);
         EXPECT_EQ(e.engine.ShowTip(c.tip, L"文本", 4, kNoLanguageId), c.result);
@@ -81,7 +74,7 @@ TEST(BookEngine, TipTextsFallBackToTheBuiltInText)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Engine e(FreshDir());
+        Engine e;
         if (c.inTable)
             e.shell.langTable[0x8000] = 0x0C000077;
         e.shell.langTexts[0x0C000077] = c.languageText;
@@ -96,7 +89,7 @@ TEST(BookEngine, AskSaveProject)
 {
     {
         SCOPED_TRACE("switched off: no question, no save");
-        Engine e(FreshDir());
+        Engine e;
         e.app.m_tipMask = 1u << 3;
         e.app.m_bSaveCommandUsed = 1;
         EXPECT_TRUE(e.engine.AskSaveProject(3));
@@ -106,7 +99,7 @@ TEST(BookEngine, AskSaveProject)
     }
     {
         SCOPED_TRACE("yes saves");
-        Engine e(FreshDir());
+        Engine e;
         e.shell.answers.push_back({1, true});
         EXPECT_TRUE(e.engine.AskSaveProject(4));
         EXPECT_EQ(e.shell.prompts.at(0), L"要先保存目前内容进书籍工程(*.fvb文件)吗？");
@@ -116,7 +109,7 @@ TEST(BookEngine, AskSaveProject)
     }
     {
         SCOPED_TRACE("no does not save; the language text is used");
-        Engine e(FreshDir());
+        Engine e;
         e.shell.langTable[kLangSaveQuestion] = kLangSaveQuestion;
         e.shell.langTexts[kLangSaveQuestion] = L"Save first?";
         e.shell.answers.push_back({2, false});
@@ -128,7 +121,7 @@ TEST(BookEngine, AskSaveProject)
 
 TEST(BookEngine, WaitWindow)
 {
-    Engine e(FreshDir());
+    Engine e;
     int owner = 0;
     EXPECT_TRUE(e.engine.ShowWaitWindow(&owner));
     EXPECT_TRUE(e.shell.waitWindow);
@@ -149,7 +142,7 @@ TEST(BookEngine, WaitWindow)
 
 TEST(BookEngine, SendCtrlKeyCallsTheActiveViewsEditOperation)
 {
-    Engine e(FreshDir());
+    Engine e;
     e.app.m_nActiveFrame = 1;
     for (wchar_t key : {L'A', L'V', L'C', L'X', L'Z', L'Y', L'Q'})
         EXPECT_TRUE(e.engine.SendCtrlKey(key));
@@ -164,7 +157,7 @@ TEST(BookEngine, SendCtrlKeyCallsTheActiveViewsEditOperation)
 
 TEST(BookEngine, NextUniqueNumberNeverRepeats)
 {
-    Engine e(FreshDir());
+    Engine e;
     const long long a = e.engine.NextUniqueNumber();
     const long long b = e.engine.NextUniqueNumber();
     EXPECT_GE(b - a, 1);
@@ -187,7 +180,7 @@ TEST(BookEngine, NextUniqueNumberNeverRepeats)
 
 TEST(BookEngine, InfoIniValue)
 {
-    Engine e(FreshDir());
+    Engine e;
     std::wstring value = L"old";
     EXPECT_TRUE(e.engine.InfoIniValue(L"missing", value, false));
     EXPECT_EQ(value, L"");
@@ -219,14 +212,14 @@ TEST(BookEngine, AskPdfPath)
     };
     for (const Case& c : cases)
     {
-        Engine e(FreshDir());
+        Engine e;
         e.shell.chosenFile = c.chosen;
         std::wstring path = c.given;
         EXPECT_TRUE(e.engine.AskPdfPath(path));
         EXPECT_EQ(e.shell.suggested, c.suggested);
         EXPECT_EQ(path, c.result);
     }
-    Engine e(FreshDir());
+    Engine e;
     std::wstring path = L"/keep.doc";
     EXPECT_FALSE(e.engine.AskPdfPath(path));
     EXPECT_EQ(path, L"/keep.doc");
@@ -244,7 +237,7 @@ TEST(BookEngine, SmallHelpers)
 
 TEST(BookEngine, ShellCopyCopiesFoldersInto)
 {
-    Engine e(FreshDir());
+    Engine e;
     std::filesystem::create_directories(e.dir / "current_data/chm_temp/sub");
     WriteBytes(e.dir / "current_data/chm_temp/sub/a.htm", "a");
     std::filesystem::create_directories(e.dir / "fvb");
@@ -255,7 +248,7 @@ TEST(BookEngine, ShellCopyCopiesFoldersInto)
 
 TEST(BookEngine, RunRedirectedStartsTheRunAndArmsTheTimer)
 {
-    Engine e(FreshDir());
+    Engine e;
     e.app.m_downloadProgress = 55;
     CRedirect runner;
     std::list<std::wstring> lines;

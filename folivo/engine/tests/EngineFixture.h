@@ -26,6 +26,7 @@ struct EngineFixture
         std::filesystem::create_directories(dir / "current_data" / "images");
     }
     CCatalogue& cat() { return engine.Catalogue(); }
+    std::wstring Path(const char* name) const { return Wide(dir / name); }
     std::filesystem::path Data(const std::string& relative) const
     {
         return dir / "current_data" / relative;

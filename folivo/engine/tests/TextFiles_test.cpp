@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/tests/EngineFixture.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
@@ -10,16 +11,7 @@ using namespace enginetest;
 namespace
 {
 
-struct Engine
-{
-    CAppState app;
-    FakeShell shell;
-    FakeEditor editor;
-    std::filesystem::path dir;
-    CBookEngine engine;
-    Engine() : dir(FreshDir()), engine(app, shell, editor, Wide(dir)) {}
-    std::wstring Path(const char* name) const { return Wide(dir / name); }
-};
+using Engine = EngineFixture;
 
 const std::wstring kSample = L"第一章 abc \U00020000 “引号” end";
 
