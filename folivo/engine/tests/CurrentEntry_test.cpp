@@ -26,15 +26,15 @@ TEST(CurrentEntry, ShowCurrentPageInEachEditorMode)
     local.SetTaskLocalURL(t, Wide(e.dir / "current_data/chm_temp/a b.htm"));
     e.cat().SetTasks(local);
     std::filesystem::create_directories(e.dir / "current_data/chm_temp");
-    e.engine.WriteTextFile(L"<p>页</p>", Wide(e.Data(std::to_string(1) + ".htm")), kEncodingUtf16Le);
-    e.engine.WriteTextFile(L"<p>汉字</p>", Wide(e.Data(std::to_string(2) + ".htm")), kEncodingAnsi);
+    e.engine.WriteTextFile(L"<p>页</p>", e.Page(1), kEncodingUtf16Le);
+    e.engine.WriteTextFile(L"<p>汉字</p>", e.Page(2), kEncodingAnsi);
     e.engine.WriteTextFile(L"<p>local</p>", L"current_data/chm_temp/a b.htm", kEncodingUtf16Le);
 
     e.engine.m_nCurrentEntryId = 1;
     e.app.m_nEditorMode = 0;
     EXPECT_TRUE(e.engine.ShowCurrentPage());
     ASSERT_EQ(e.editor.html.opened.size(), 1u);
-    EXPECT_EQ(e.editor.html.opened[0], plat::PathToFileUrl(Wide(e.Data(std::to_string(1) + ".htm"))));
+    EXPECT_EQ(e.editor.html.opened[0], plat::PathToFileUrl(e.Page(1)));
     e.engine.m_nCurrentEntryId = 3;
     e.engine.ShowCurrentPage();
     EXPECT_EQ(e.editor.html.opened.back(),
@@ -67,7 +67,7 @@ TEST(CurrentEntry, BigPageInTheSourceViewIsCutWithAMessage)
 {
     Engine e;
     cattest::Build(e.cat(), "1");
-    e.engine.WriteTextFile(std::wstring(250000, L'x'), Wide(e.Data(std::to_string(1) + ".htm")), kEncodingUtf16Le);
+    e.engine.WriteTextFile(std::wstring(250000, L'x'), e.Page(1), kEncodingUtf16Le);
     e.app.m_nEditorMode = 1;
     e.engine.m_nCurrentEntryId = 1;
     e.engine.ShowCurrentPage();
@@ -145,14 +145,14 @@ TEST(CurrentEntry, DeleteSelectedBranch)
         e.app.m_tipMask = 1u << kTipDeleteBranch;
         cattest::Build(e.cat(), "1[2],3");
         for (int id : {1, 2, 3})
-            e.engine.WriteTextFile(L"p", Wide(e.Data(std::to_string(id) + ".htm")), kEncodingUtf16Le);
+            e.engine.WriteTextFile(L"p", e.Page(id), kEncodingUtf16Le);
         e.cat().SelectEntryItem(1);
         EXPECT_TRUE(e.engine.DeleteSelectedBranch());
         EXPECT_TRUE(e.shell.prompts.empty());
         EXPECT_EQ(cattest::Structure(e.cat()), "3");
         EXPECT_EQ(e.app.m_nEntryCount, 1);
         EXPECT_EQ(e.engine.m_nCurrentEntryId, 3);
-        EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(Wide(e.Data(std::to_string(3) + ".htm"))));
+        EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(e.Page(3)));
         EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/1.htm"));
         EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/2.htm"));
         EXPECT_TRUE(std::filesystem::exists(e.dir / "current_data/3.htm"));
@@ -172,9 +172,9 @@ TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPage)
     EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
     EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
     std::wstring text;
-    e.engine.ReadPageText(&text, Wide(e.Data(std::to_string(1) + ".htm")), kEncodingUtf16Le, 0, 0, true);
+    e.engine.ReadPageText(&text, e.Page(1), kEncodingUtf16Le, 0, 0, true);
     EXPECT_EQ(text, L"<p>edited 编辑</p>");
-    EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(Wide(e.Data(std::to_string(2) + ".htm"))));
+    EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(e.Page(2)));
 
     // A current entry that was deleted gets no page written.
     e.engine.m_nCurrentEntryId = 7;
@@ -190,7 +190,7 @@ TEST(CurrentEntry, SaveAndLoadTheCatalogueKeepsNumbersPagesAndTheNextNumber)
     for (const wchar_t* title : {L"一", L"二", L"三", L"四"})
     {
         const int id = cat.InsertEntry(title, kPosTopLast, true, true, L"");
-        e.engine.WriteTextFile(L"page " + std::to_wstring(id), Wide(e.Data(std::to_string(id) + ".htm")), kEncodingUtf16Le);
+        e.engine.WriteTextFile(L"page " + std::to_wstring(id), e.Page(id), kEncodingUtf16Le);
     }
     cat.SelectEntryItem(3);
     cat.InsertEntry(L"三.1", kPosChildLast, true, false, L"http://example.org/");

@@ -27,6 +27,8 @@ struct EngineFixture
     }
     CCatalogue& cat() { return engine.Catalogue(); }
     std::wstring Path(const char* name) const { return Wide(dir / name); }
+    // The default page file of entry `id`.
+    std::wstring Page(int id) const { return Wide(Data(std::to_string(id) + ".htm")); }
     std::filesystem::path Data(const std::string& relative) const
     {
         return dir / "current_data" / relative;
