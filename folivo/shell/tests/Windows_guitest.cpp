@@ -11,6 +11,8 @@
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
+#include "folivo/shell/StaticImage.h"
+#include "folivo/shell/TransferListCtrl.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/ProgressStatusBar.h"
@@ -25,6 +27,9 @@
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
 #include <wx/stattext.h>
@@ -375,4 +380,196 @@ TEST_F(Frame, TimersByIdRunOnTheUiThreadAndRestartWithANewProcedure)
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 2);
     EXPECT_FALSE(frame->Timers().IsRunning(77));
+}
+
+namespace
+{
+// The colour of one pixel of what `draw` paints on a white bitmap of `size`.
+template <class DrawFn> wxImage Painted(wxSize size, DrawFn draw)
+{
+    wxBitmap bitmap(size, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        draw(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+wxColour Pixel(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+} // namespace
+
+TEST(TransferList, RowsCellsAndTheProgressColumn)
+{
+    ASSERT_DISPLAY();
+    wxFrame host(nullptr, wxID_ANY, L"list");
+    auto* list = new CTransferListCtrl(&host, wxID_ANY);
+    for (const wchar_t* header : {L"发送人", L"书名", L"下载比例", L"编号"})
+        list->InsertTextColumn(header, 100);
+    EXPECT_FALSE(list->InitProgressColumn(4));
+    EXPECT_EQ(list->ProgressColumn(), -1);
+    EXPECT_EQ(list->GetProgress(0), 0) << "no progress column, no row";
+    ASSERT_TRUE(list->InitProgressColumn(2));
+    list->HideProgressPos(false);
+    host.Show();
+
+    // New rows go on top, as the transfer lists put them.
+    EXPECT_EQ(list->InsertRow(0), 0);
+    EXPECT_TRUE(list->SetItemText(0, 3, L"1"));
+    EXPECT_EQ(list->InsertRow(0), 0);
+    EXPECT_TRUE(list->SetItemText(0, 3, L"2"));
+    EXPECT_EQ(list->InsertRow(9), 2) << "past the end appends";
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(list->GetItemText(0, 3), L"2");
+    EXPECT_EQ(list->GetItemText(1, 3), L"1");
+    EXPECT_EQ(list->GetItemText(2, 1), L"");
+
+    EXPECT_TRUE(list->SetItemText(1, 2, L"37%"));
+    EXPECT_TRUE(list->SetItemText(1, 1, L"《书》"));
+    EXPECT_EQ(list->GetItemText(1, 2), L"37%");
+    EXPECT_EQ(list->GetProgress(1), 37);
+    EXPECT_EQ(list->GetProgress(0), 0);
+    EXPECT_EQ(list->GetItemText(1, 1), L"《书》");
+    EXPECT_FALSE(list->SetItemText(3, 0, L"x"));
+    EXPECT_FALSE(list->SetItemText(0, 4, L"x"));
+    EXPECT_EQ(list->GetItemText(5, 0), L"");
+    Pump();
+
+    const int width = list->GetColumn(1)->GetWidth();
+    EXPECT_TRUE(list->SetColumnHeader(1, L"Name"));
+    EXPECT_EQ(list->GetColumn(1)->GetTitle(), L"Name");
+    EXPECT_EQ(list->GetColumn(1)->GetWidth(), width);
+    EXPECT_FALSE(list->SetColumnHeader(4, L"x"));
+}
+
+TEST(TransferList, ProgressCellsDrawABarFilledToTheirPercentage)
+{
+    ASSERT_DISPLAY();
+    wxFrame host(nullptr, wxID_ANY, L"list");
+    auto* list = new CTransferListCtrl(&host, wxID_ANY);
+    list->InsertTextColumn(L"书名", 100);
+    list->InsertTextColumn(L"上传比例", 100);
+    ASSERT_TRUE(list->InitProgressColumn(1));
+    auto* bar = dynamic_cast<plat::ui::CProgressCellRenderer*>(list->GetColumn(1)->GetRenderer());
+    auto* text = dynamic_cast<plat::ui::CProgressCellRenderer*>(list->GetColumn(0)->GetRenderer());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(bar->IsProgressMode());
+    EXPECT_FALSE(text->IsProgressMode());
+
+    const wxColour fill = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const wxRect cell(0, 0, 200, 20);
+    // The bar is the cell less 2 pixels, its inside 1 more: x 3 .. 196.
+    const struct
+    {
+        const wchar_t* text;
+        bool leftFilled, rightFilled;
+    } cases[] = {
+        {L"37%", true, false}, {L"0%", false, false}, {L"100%", true, true}, {L"", false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "cell: " << c.text);
+        const wxImage image =
+            Painted(wxSize(200, 20), [&](wxDC& dc) { bar->Draw(dc, cell, c.text, false); });
+        EXPECT_EQ(Pixel(image, 4, 4) == fill, c.leftFilled);
+        EXPECT_EQ(Pixel(image, 194, 4) == fill, c.rightFilled);
+    }
+    // 37% of the 194-pixel inside: filled up to x 3 + 71.
+    const wxImage image =
+        Painted(wxSize(200, 20), [&](wxDC& dc) { bar->Draw(dc, cell, L"37%", false); });
+    EXPECT_EQ(Pixel(image, 3 + 70, 4), fill);
+    EXPECT_NE(Pixel(image, 3 + 72, 4), fill);
+    const wxImage plain =
+        Painted(wxSize(200, 20), [&](wxDC& dc) { text->Draw(dc, cell, L"37%", false); });
+    EXPECT_NE(Pixel(plain, 4, 4), fill) << "text columns draw no bar";
+}
+
+namespace
+{
+// A strip of three 8x6 images: red, green (with a magenta first column) and blue.
+wxBitmap Strip()
+{
+    wxImage image(24, 6);
+    for (int x = 0; x < 24; ++x)
+        for (int y = 0; y < 6; ++y)
+        {
+            const int part = x / 8;
+            if (x == 8)
+                image.SetRGB(x, y, 255, 0, 255);
+            else
+                image.SetRGB(x, y, part == 0 ? 255 : 0, part == 1 ? 255 : 0, part == 2 ? 255 : 0);
+        }
+    return wxBitmap(image);
+}
+} // namespace
+
+TEST(StaticImage, CutsTheStripAndKeepsItWhenANewOneFails)
+{
+    ASSERT_DISPLAY();
+    wxFrame host(nullptr, wxID_ANY, L"picture");
+    auto* picture = new CStaticImage(&host, wxID_ANY);
+    EXPECT_EQ(picture->ImageCount(), 0);
+    ASSERT_TRUE(picture->SetBitmap(Strip(), 8, 0xFF00FF));
+    EXPECT_EQ(picture->ImageCount(), 3);
+    EXPECT_EQ(picture->ImageSize(), wxSize(8, 6));
+    EXPECT_EQ(picture->GetBestSize(), wxSize(8, 6));
+
+    EXPECT_FALSE(picture->SetBitmap(Strip(), 0, -1)) << "width below 1";
+    EXPECT_FALSE(picture->SetBitmap(Strip(), -3, -1));
+    EXPECT_FALSE(picture->SetBitmap(64999, 8, -1)) << "no such bitmap";
+    EXPECT_FALSE(picture->SetBitmap(wxBitmap(), 8, -1));
+    EXPECT_EQ(picture->ImageCount(), 3) << "the images held so far stay";
+    EXPECT_EQ(picture->ImageSize(), wxSize(8, 6));
+
+    ASSERT_TRUE(picture->SetBitmap(Strip(), 5, -1));
+    EXPECT_EQ(picture->ImageCount(), 4) << "as many whole images as fit";
+    EXPECT_EQ(picture->GetBestSize(), wxSize(5, 6));
+}
+
+TEST(StaticImage, DrawsTheChosenImageCentredOverItsBackground)
+{
+    ASSERT_DISPLAY();
+    wxFrame host(nullptr, wxID_ANY, L"picture");
+    auto* picture = new CStaticImage(&host, wxID_ANY, wxDefaultPosition, wxSize(20, 20));
+    picture->SetSize(20, 20);
+    ASSERT_EQ(picture->GetClientSize(), wxSize(20, 20));
+    ASSERT_TRUE(picture->SetBitmap(Strip(), 8, 0xFF00FF));
+    picture->SetImageIndex(1);
+    picture->SetBkColour(0xFF0000); // blue, as a Windows colour value
+    const wxImage image = Painted(wxSize(20, 20), [&](wxDC& dc) { picture->Draw(dc); });
+    // The image sits at (6, 7); its magenta column is transparent.
+    EXPECT_EQ(Pixel(image, 0, 0), wxColour(0, 0, 255));
+    EXPECT_EQ(Pixel(image, 10, 10), wxColour(0, 255, 0));
+    EXPECT_EQ(Pixel(image, 6, 10), wxColour(0, 0, 255)) << "the mask colour shows the background";
+    EXPECT_EQ(Pixel(image, 5, 10), wxColour(0, 0, 255));
+    EXPECT_EQ(Pixel(image, 14, 10), wxColour(0, 0, 255));
+
+    // Without a colour of its own it takes its parent's background.
+    host.SetBackgroundColour(wxColour(10, 20, 30));
+    picture->SetBkColour(-1);
+    picture->SetImageIndex(0);
+    const wxImage clear = Painted(wxSize(20, 20), [&](wxDC& dc) { picture->Draw(dc); });
+    EXPECT_EQ(Pixel(clear, 0, 0), wxColour(10, 20, 30));
+    EXPECT_EQ(Pixel(clear, 10, 10), wxColour(255, 0, 0));
+    // An index outside the strip draws only the background.
+    picture->SetImageIndex(3);
+    const wxImage none = Painted(wxSize(20, 20), [&](wxDC& dc) { picture->Draw(dc); });
+    EXPECT_EQ(Pixel(none, 10, 10), wxColour(10, 20, 30));
+}
+
+TEST(StaticImage, BitmapResourcesAreFilesByNumber)
+{
+    ASSERT_DISPLAY();
+    const auto dir = FreshTestDir("bitmaps");
+    wxImage small(4, 3);
+    ASSERT_TRUE(small.SaveFile((dir / "7.png").wstring(), wxBITMAP_TYPE_PNG));
+    wxImage other(6, 2);
+    ASSERT_TRUE(other.SaveFile((dir / "5.bmp").wstring(), wxBITMAP_TYPE_BMP));
+    WriteFile(dir / "5.png", "not a picture");
+    EXPECT_EQ(LoadBitmapResource(7, dir).GetSize(), wxSize(4, 3));
+    EXPECT_EQ(LoadBitmapResource(5, dir).GetSize(), wxSize(6, 2)) << "a broken PNG falls back";
+    EXPECT_FALSE(LoadBitmapResource(6, dir).IsOk());
 }
