@@ -19,6 +19,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
+#include "WxTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -37,48 +38,7 @@ using namespace folivo;
 
 namespace
 {
-// Set when wx came up on a display. Every test asserts it, so that a run
-// without a display fails instead of skipping.
-bool g_wxReady = false;
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            return;
-        static int argc = 1;
-        static char name[] = "Catalogue_guitest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return;
-        wxTheApp->CallOnInit();
-        g_wxReady = true;
-    }
-    void TearDown() override
-    {
-        if (!g_wxReady)
-            return;
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-};
-#define ASSERT_DISPLAY() ASSERT_TRUE(g_wxReady) << "no display: run this test under xvfb-run"
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-void Pump()
-{
-    for (int i = 0; i < 10; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-    // Let the toolkit lay out and draw what changed.
-    wxTheApp->Yield(true);
-}
+using wxtest::Pump;
 
 std::string ReadAll(const std::filesystem::path& path)
 {

@@ -17,6 +17,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/ProgressStatusBar.h"
 #include "TestDir.h"
+#include "WxTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -39,46 +40,7 @@ using namespace folivo;
 
 namespace
 {
-// Set when wx came up on a display. Every test asserts it, so that a run
-// without a display fails instead of skipping.
-bool g_wxReady = false;
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            return;
-        static int argc = 1;
-        static char name[] = "Windows_guitest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        if (!wxEntryStart(argc, argv))
-            return;
-        wxTheApp->CallOnInit();
-        g_wxReady = true;
-    }
-    void TearDown() override
-    {
-        if (!g_wxReady)
-            return;
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-};
-#define ASSERT_DISPLAY() ASSERT_TRUE(g_wxReady) << "no display: run this test under xvfb-run"
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-void Pump()
-{
-    for (int i = 0; i < 10; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
+using wxtest::Pump;
 
 struct Frame : ::testing::Test
 {
