@@ -1,15 +1,19 @@
 // The members of the application object that the book engine reads and writes.
-// The shell's application object (CFolivoApp) owns one CAppState and hands it to
-// the engine; the engine never sees the rest of the application object.
+// The shell's application state (CFolivoAppState, the base of CFolivoApp) is a
+// CAppState: the shell reads and writes these members in place and hands the
+// same object to the engine, so there is one copy of each and nothing to carry
+// across. The engine never sees the rest of the application object.
 //
 // Thread rule: the UI thread, except where a member says otherwise. Members that
 // the worker threads share (pending files, import queue) are guarded by the
 // application's lock, which the shell takes around each use.
 #pragma once
 
+#include "folivo/site/TransferRecord.h"
+
 #include <atomic>
-#include <list>
 #include <string>
+#include <vector>
 
 // The book settings of the open book, saved in the catalogue XML.
 struct CBookSettings
@@ -27,20 +31,16 @@ struct CBookSettings
     std::wstring m_strUploadFormatComment;
 };
 
-// The book details of the current transfer record that ResetBookInfo takes over
-// (the shell copies them from CFolivoApp::m_currentRecord).
-struct CCurrentBookDetails
-{
-    std::wstring m_strBookName;
-    std::wstring m_strRemark;
-    std::wstring m_strAuthor;
-    int m_nBookKind = 21;
-};
-
 struct CAppState
 {
+    // The open project starts with book type 1; a CBookSettings of its own
+    // (a catalogue being read) starts with 0.
+    CAppState() { m_book.m_nBookType = 1; }
+
     CBookSettings m_book;
-    CCurrentBookDetails m_currentRecord;
+    // The record of the book being made, shared or uploaded; ResetBookInfo
+    // takes its book name, remark, author and kind (book_format).
+    CTransferRecord m_currentRecord;
 
     // The program folder as GetAppDir gives it: no trailing separator.
     std::wstring m_strAppDir;
@@ -50,23 +50,29 @@ struct CAppState
     int m_nEntryCount = 0;  // the entry count the shell keeps
 
     // Files waiting to become catalogue entries (under the application's lock).
-    std::list<std::wstring> m_pendingFiles;
+    std::vector<std::wstring> m_pendingFiles;
 
-    int m_bSaveCommandUsed = 0;
-    // Switched-off tips: bit n set, tip n is not shown again ("remember_me").
-    unsigned m_tipMask = 0;
+    // When set, the save command first asks tip 11; the save question clears
+    // it and every save sets it again.
+    int m_bConfirmSave = 1;
+    // Switched-off tips: bit n set, tip n is not shown again. The settings
+    // keep it as "remember_me" in decimal.
+    int m_nTipMask = 0;
 
     // Choices of the make page.
     int m_nVolumeCount = 1;
     int m_nCharCount = 0;
-    int m_nJadChoice = 0;
-    int m_nTxtEncoding = -1;
-    int m_nTxtTitleChoice = 0;
+    int m_nJarOption = 0;    // JAD for a JAR book: 0 none, 1 make one
+    int m_nTxtEncoding = 0;  // 0 ANSI, 1 UTF-8, 2 Unicode, -1 nothing chosen
+    int m_nTxtTitleMode = 0; // 0 entry names go into a TXT book, 1 they do not
 
     // Share wizard and upload registration.
     int m_nShareMode = 0;
-    int m_nUploadSource = 0;
-    std::wstring m_strOnlineReadName;
+    // 1 while the share pages work on the upload-list row held in
+    // m_currentRecord, 0 while they work on the open project's book settings.
+    int m_bShareUploadRow = 0;
+    // The online-read package of the current book in online_temp, or empty.
+    std::wstring m_strOnlineName;
 
     // The download progress word that the site client's download parser and its
     // timer read and write; any thread.

@@ -83,13 +83,13 @@ bool CBookEngine::SendCtrlKey(wchar_t key)
 
 bool CBookEngine::TipIsOff(int tip) const
 {
-    return tip >= 0 && tip < 32 && (m_app.m_tipMask & (1u << tip)) != 0;
+    return tip >= 0 && tip < 32 && (static_cast<unsigned>(m_app.m_nTipMask) & (1u << tip)) != 0;
 }
 
 void CBookEngine::SwitchTipOff(int tip)
 {
     if (tip >= 0 && tip < 32)
-        m_app.m_tipMask |= 1u << tip;
+        m_app.m_nTipMask = static_cast<int>(static_cast<unsigned>(m_app.m_nTipMask) | (1u << tip));
 }
 
 // The language text of a UI id; a text that the table or the language file
@@ -119,7 +119,7 @@ bool CBookEngine::AskSaveProject(int tip)
 {
     if (tip < 0)
         tip = 0;
-    m_app.m_bSaveCommandUsed = 0;
+    m_app.m_bConfirmSave = 0;
     if (TipIsOff(tip))
         return true;
     const PromptAnswer answer = m_shell.ShowPrompt(

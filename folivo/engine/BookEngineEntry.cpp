@@ -57,10 +57,10 @@ bool CBookEngine::ResetBookInfo(bool clear)
         ResetCurrentData();
         m_app.m_nEntryCount = 0;
     }
-    m_app.m_book.m_strBookName = m_app.m_currentRecord.m_strBookName;
-    m_app.m_book.m_strRemark = m_app.m_currentRecord.m_strRemark;
-    m_app.m_book.m_strAuthor = m_app.m_currentRecord.m_strAuthor;
-    m_app.m_book.m_nBookKind = m_app.m_currentRecord.m_nBookKind;
+    m_app.m_book.m_strBookName = m_app.m_currentRecord.book_name;
+    m_app.m_book.m_strRemark = m_app.m_currentRecord.remark;
+    m_app.m_book.m_strAuthor = m_app.m_currentRecord.author;
+    m_app.m_book.m_nBookKind = m_app.m_currentRecord.book_format;
     return true;
 }
 

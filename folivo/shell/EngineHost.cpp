@@ -33,8 +33,6 @@ void CShellServices::ShowMessage(const std::wstring& text)
 
 PromptAnswer CShellServices::ShowPrompt(const std::wstring& text, int mode)
 {
-    if (m_beforePrompt)
-        m_beforePrompt();
     int noRemind = 0;
     const int answer = AskTipPrompt(&m_frame, text, mode, noRemind);
     PromptAnswer result;
@@ -192,52 +190,10 @@ void CShellServices::SendJobProgress(int done)
 // ---- CEngineHost ----
 
 CEngineHost::CEngineHost(CFolivoAppState& app, CMainFrame& frame, const std::wstring& programDir)
-    : m_app(app), m_shell(app, frame)
+    : m_shell(app, frame)
 {
-    m_engine = std::make_unique<CBookEngine>(m_state, m_shell, m_editor, programDir);
-    m_state.m_strAppDir = m_engine->GetAppDir();
-    SyncToEngine();
-}
-
-void CEngineHost::SyncToEngine()
-{
-    CBookSettings& book = m_state.m_book;
-    book.m_nBookKind = m_app.m_nBookKind;
-    book.m_strBookName = m_app.m_strBookName;
-    book.m_strFileName = m_app.m_strFileName;
-    book.m_strSavePath = m_app.m_strSavePath;
-    book.m_strAuthor = m_app.m_strAuthor;
-    book.m_strRemark = m_app.m_strRemark;
-    book.m_strCover = m_app.m_strCover;
-    book.m_nBookType = m_app.m_nBookType;
-    book.m_nUploadType = m_app.m_nUploadType;
-    book.m_strUploadLocalPath = m_app.m_strUploadLocalPath;
-    book.m_strUploadFormatComment = m_app.m_strUploadFormatComment;
-    m_state.m_nEntryCount = m_app.m_nEntryCount;
-    m_state.m_nActiveFrame = m_app.m_nActiveFrame;
-    m_state.m_nEditorMode = m_app.m_nEditorMode;
-    m_state.m_tipMask |= static_cast<unsigned>(m_app.m_nTipMask);
-}
-
-void CEngineHost::SyncFromEngine()
-{
-    const CBookSettings& book = m_state.m_book;
-    m_app.m_nBookKind = book.m_nBookKind;
-    m_app.m_strBookName = book.m_strBookName;
-    m_app.m_strFileName = book.m_strFileName;
-    m_app.m_strSavePath = book.m_strSavePath;
-    m_app.m_strAuthor = book.m_strAuthor;
-    m_app.m_strRemark = book.m_strRemark;
-    m_app.m_strCover = book.m_strCover;
-    m_app.m_nBookType = book.m_nBookType;
-    m_app.m_nUploadType = book.m_nUploadType;
-    m_app.m_strUploadLocalPath = book.m_strUploadLocalPath;
-    m_app.m_strUploadFormatComment = book.m_strUploadFormatComment;
-    m_app.m_nEntryCount = m_state.m_nEntryCount;
-    // Tips are only ever switched off here; the bits the engine set join the
-    // application's mask, which the settings file keeps.
-    m_app.m_nTipMask |= static_cast<int>(m_state.m_tipMask & 0x7FFFFFFFu);
-    m_state.m_tipMask |= static_cast<unsigned>(m_app.m_nTipMask);
+    m_engine = std::make_unique<CBookEngine>(app, m_shell, m_editor, programDir);
+    app.m_strAppDir = m_engine->GetAppDir();
 }
 
 } // namespace folivo

@@ -4,10 +4,9 @@
 // the catalogue pane. The editor views come with the editor; until then the
 // engine finds none and leaves pages alone.
 //
-// The engine keeps its own copy of the members of the application object that
-// it reads and writes (CAppState); SyncToEngine and SyncFromEngine carry the
-// book settings, the entry count and the switched-off tips across before and
-// after engine work.
+// The engine works on the application state itself: CFolivoAppState is the
+// CAppState the engine is built with, so the shell and the engine read and
+// write the same book settings, entry count and tips mask.
 //
 // Thread rules: UI thread only, except IShellServices::ShowMessage (any thread).
 #pragma once
@@ -36,8 +35,6 @@ public:
 
     // The catalogue pane once it exists.
     std::function<ICataloguePane*()> m_findCataloguePane;
-    // Called before a prompt is shown, so that the tips mask is current.
-    std::function<void()> m_beforePrompt;
 
     void ShowMessage(const std::wstring& text) override;
     PromptAnswer ShowPrompt(const std::wstring& text, int mode) override;
@@ -88,16 +85,8 @@ public:
 
     CBookEngine& Engine() { return *m_engine; }
     CShellServices& Shell() { return m_shell; }
-    CAppState& EngineState() { return m_state; }
-
-    // Book settings, entry count and tips from the application object into
-    // the engine's copy, and back.
-    void SyncToEngine();
-    void SyncFromEngine();
 
 private:
-    CFolivoAppState& m_app;
-    CAppState m_state;
     CShellServices m_shell;
     CNoEditorServices m_editor;
     std::unique_ptr<CBookEngine> m_engine;

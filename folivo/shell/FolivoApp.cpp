@@ -115,8 +115,8 @@ bool CFolivoApp::OnInit()
     }
     if (!pendingPdf.empty())
     {
-        m_strUploadLocalPath = pendingPdf;
-        m_nUploadType = 0;
+        m_book.m_strUploadLocalPath = pendingPdf;
+        m_book.m_nUploadType = 0;
         CallAfter(
             [this]
             {

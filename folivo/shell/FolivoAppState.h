@@ -4,14 +4,19 @@
 // settings file information.ini with the tips mask.
 //
 // CFolivoApp (the wx application) derives from this class; keeping the state
-// apart from wx lets it be built and tested without a display.
+// apart from wx lets it be built and tested without a display. The members the
+// book engine reads and writes (book settings, entry count, editor mode, active
+// frame, tips mask, ...) are those of the CAppState base: the shell uses them in
+// place and the engine holds a reference to this same object.
 //
 // Thread rules: `m_lock` guards the queues, the output lists, the runners'
-// outputs, the share-download maps and the site session; take it for one
-// operation at a time and never across a wait for a child or a sent message.
+// outputs, the share-download maps, the site session and the base's
+// m_pendingFiles; take it for one operation at a time and never across a wait
+// for a child or a sent message.
 // Everything else belongs to the UI thread (makers started by it may read).
 #pragma once
 
+#include "folivo/engine/AppState.h"
 #include "folivo/site/TransferRecord.h"
 
 #include <deque>
@@ -96,7 +101,7 @@ struct SearchRequest
     int scope = 0;
 };
 
-class CFolivoAppState
+class CFolivoAppState : public CAppState
 {
 public:
     CFolivoAppState();
@@ -137,13 +142,18 @@ public:
     // The key file of the password's protection (a test may point it elsewhere).
     std::filesystem::path m_passwordKeyFile;
 
-    // Tip bits: set means the tip is not shown again.
+    // Tip bits of CAppState::m_nTipMask, the mask the engine's prompts use
+    // too: set means the tip is not shown again.
     bool IsTipOff(int tip) const { return tip >= 0 && tip < 31 && (m_nTipMask >> tip) & 1; }
     void SetTipOff(int tip)
     {
         if (tip >= 0 && tip < 31)
             m_nTipMask |= 1 << tip;
     }
+
+    // The book settings (m_book), m_currentRecord, m_nEntryCount, m_nEditorMode,
+    // m_nActiveFrame, m_pendingFiles, m_strAppDir, the make page's choices, the
+    // share values and m_bConfirmSave are members of the CAppState base.
 
     int m_nNextWebViewId = 0;
     int m_nNextTabViewId = 0;
@@ -154,42 +164,20 @@ public:
     std::list<std::wstring> OnlineUploadOutput;
     std::list<std::wstring> DownloadOutput;
     std::list<std::wstring> UpdateDownloadOutput;
-    int m_nEntryCount = 0;
     std::list<std::wstring> ImportQueue;
     std::deque<CTransferRecord> UploadQueue;
     std::deque<CTransferRecord> DownloadQueue;
     std::list<std::wstring> AdTexts;
     bool m_bImportPending = false;
-    int m_nEditorMode = EDITOR_WYSIWYG;
     int m_nPreviousEditorMode = EDITOR_WYSIWYG;
     std::map<std::wstring, int> ViewRegistry;
     std::map<int, std::list<std::wstring>> ShareOutputs;
     std::map<int, CTransferRecord> RecordsByKey;
     int m_nDownloadKey = 0;
     int m_nWordImportMode = 0;
-    int m_nActiveFrame = 0;
     SiteSession m_session;
-    CTransferRecord m_currentRecord;
     SearchRequest m_searchRequest;
-    int m_bShareUploadRow = 0;
-    std::vector<std::wstring> m_pendingFiles;
 
-    // Book settings of the open project.
-    int m_nBookKind = BOOK_NONE;
-    int m_nShareMode = 0;
-    std::wstring m_strBookName;
-    std::wstring m_strRemark;
-    std::wstring m_strAuthor;
-    std::wstring m_strSavePath;
-    std::wstring m_strFileName;
-    int m_nBookType = 1;
-    std::wstring m_strCover;
-    std::wstring m_strOnlineName;
-    std::wstring m_strUploadLocalPath;
-    int m_nUploadType = 0;
-    std::wstring m_strUploadFormatComment;
-
-    int m_nJarOption = 0;
     int m_bUploadIdle = 1;
     int m_bLoggedInButton = 0;
     // The search hit the editor selects once its page has loaded twice.
@@ -199,11 +187,6 @@ public:
     int m_nPendingHitLoads = 0;
     int m_bAskSaveAtClose = 1;
     std::wstring m_strEditorScratch;
-    std::wstring m_strAppDir;
-    int m_nTxtEncoding = 0;
-    int m_nTxtTitleMode = 0;
-    int m_bConfirmSave = 1;
-    int m_nTipMask = 0;
 
     mutable std::mutex m_lock;
 };

@@ -720,11 +720,7 @@ void CMainFrame::CreateCataloguePane()
     host->SetSizer(sizer);
     m_cataloguePane->m_runCommand = [this](int command) { RunCommand(command); };
     m_cataloguePane->m_switchToSelectedEntry = [this]
-    {
-        m_engine->SyncToEngine();
-        m_engine->Engine().SwitchToSelectedEntry(0);
-        m_engine->SyncFromEngine();
-    };
+    { m_engine->Engine().SwitchToSelectedEntry(0); };
     m_engine->Shell().m_findCataloguePane = [this]() -> ICataloguePane* { return m_cataloguePane; };
 }
 
@@ -739,9 +735,7 @@ void CMainFrame::InstallCatalogueCommands()
                       {
                           if (engine.GetEntryCount() <= 0)
                               return;
-                          m_engine->SyncToEngine();
                           engine.DeleteSelectedBranch();
-                          m_engine->SyncFromEngine();
                       });
     SetCommandHandler(ID_DELETE_ALL_ENTRIES,
                       [this, &engine]
@@ -752,7 +746,6 @@ void CMainFrame::InstallCatalogueCommands()
                               return;
                           m_app.m_nEntryCount = 0;
                           engine.Catalogue().DeleteAllEntries();
-                          m_engine->SyncToEngine();
                       });
     SetCommandHandler(ID_EXPAND_CATALOGUE,
                       [this]
@@ -796,9 +789,7 @@ bool CMainFrame::LoadCurrentCatalogue()
     std::error_code ec;
     if (!std::filesystem::is_regular_file(plat::ToFsPath(CurrentCataloguePath()), ec))
         return false;
-    m_engine->SyncToEngine();
     m_engine->Engine().LoadCatalogueXml(CurrentCataloguePath());
-    m_engine->SyncFromEngine();
     return true;
 }
 
@@ -814,7 +805,6 @@ bool CMainFrame::SaveCurrentCatalogue()
         return true;
     }
     std::filesystem::create_directories(file.parent_path(), ec);
-    m_engine->SyncToEngine();
     return engine.SaveCatalogueXmlFile(CurrentCataloguePath()) == kXmlWritten;
 }
 
@@ -869,7 +859,7 @@ void CMainFrame::OpenProjectCommand()
     if (!ShowTip(m_app, this, 13, kAskOpenProject, -1, 4))
         return;
     std::wstring path;
-    if (ChooseProjectFile(this, false, m_app.m_strSavePath, L"", path))
+    if (ChooseProjectFile(this, false, m_app.m_book.m_strSavePath, L"", path))
         OpenProject(path);
     if (m_onProjectDone)
         m_onProjectDone(L"open");
@@ -896,13 +886,11 @@ void CMainFrame::OpenRecentFile(size_t index)
 bool CMainFrame::OpenProject(const std::wstring& path)
 {
     CBookEngine& engine = m_engine->Engine();
-    m_engine->SyncToEngine();
     engine.ShowWaitWindow(this);
     const bool opened = engine.OpenProjectArchive(path);
     if (opened)
         engine.LoadCatalogueXml(L"current_data/dic_info.xml");
     engine.HideWaitWindow(this);
-    m_engine->SyncFromEngine();
     if (opened)
         AddRecentFile(path);
     return opened;
@@ -919,18 +907,16 @@ void CMainFrame::SaveProject()
     if (m_app.m_bConfirmSave && !ShowTip(m_app, this, 11, kAskSaveProject, -1, 4))
         return;
     std::wstring path;
-    const bool chosen =
-        ChooseProjectFile(this, true, m_app.m_strSavePath, m_app.m_strBookName + L".fvb", path);
+    const bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath,
+                                          m_app.m_book.m_strBookName + L".fvb", path);
     m_app.m_bConfirmSave = 1;
     if (chosen)
     {
         // A name typed without ".fvb" would otherwise be refused without a word.
         path = WithProjectExtension(path);
-        m_engine->SyncToEngine();
         engine.ShowWaitWindow(this);
         const bool saved = engine.SaveProjectArchive(path, plat::FileName(path));
         engine.HideWaitWindow(this);
-        m_engine->SyncFromEngine();
         m_bProjectSaved = saved;
         if (saved)
             AddRecentFile(path);

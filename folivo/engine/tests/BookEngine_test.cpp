@@ -49,11 +49,11 @@ TEST(BookEngine, TipsTable)
     {
         SCOPED_TRACE(c.name);
         Engine e;
-        e.app.m_tipMask = c.maskBefore;
+        e.app.m_nTipMask = static_cast<int>(c.maskBefore);
         e.shell.answers.push_back(c.answer);
         EXPECT_EQ(e.engine.ShowTip(c.tip, L"文本", 4, kNoLanguageId), c.result);
         EXPECT_EQ(e.shell.prompts.size(), c.prompted ? 1u : 0u);
-        EXPECT_EQ(e.app.m_tipMask, c.maskAfter);
+        EXPECT_EQ(static_cast<unsigned>(e.app.m_nTipMask), c.maskAfter);
     }
 }
 
@@ -90,12 +90,12 @@ TEST(BookEngine, AskSaveProject)
     {
         SCOPED_TRACE("switched off: no question, no save");
         Engine e;
-        e.app.m_tipMask = 1u << 3;
-        e.app.m_bSaveCommandUsed = 1;
+        e.app.m_nTipMask = 1 << 3;
+        e.app.m_bConfirmSave = 1;
         EXPECT_TRUE(e.engine.AskSaveProject(3));
         EXPECT_TRUE(e.shell.prompts.empty());
         EXPECT_TRUE(e.shell.sentCommands.empty());
-        EXPECT_EQ(e.app.m_bSaveCommandUsed, 0);
+        EXPECT_EQ(e.app.m_bConfirmSave, 0);
     }
     {
         SCOPED_TRACE("yes saves");
@@ -105,7 +105,7 @@ TEST(BookEngine, AskSaveProject)
         EXPECT_EQ(e.shell.prompts.at(0), L"要先保存目前内容进书籍工程(*.fvb文件)吗？");
         EXPECT_EQ(e.shell.promptModes.at(0), 4);
         EXPECT_EQ(e.shell.sentCommands, std::vector<int>{ID_PROJECT_SAVE});
-        EXPECT_EQ(e.app.m_tipMask, 1u << 4);
+        EXPECT_EQ(e.app.m_nTipMask, 1 << 4);
     }
     {
         SCOPED_TRACE("no does not save; the language text is used");

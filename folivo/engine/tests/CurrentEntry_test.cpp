@@ -83,10 +83,10 @@ TEST(CurrentEntry, ResetCurrentDataAndBookInfo)
     WriteBytes(e.dir / "current_data/images/p.png", "x");
     WriteBytes(e.dir / "current_data/1.htm", "x");
     e.app.m_nEntryCount = 2;
-    e.app.m_currentRecord.m_strBookName = L"新书";
-    e.app.m_currentRecord.m_strAuthor = L"作者";
-    e.app.m_currentRecord.m_strRemark = L"备注";
-    e.app.m_currentRecord.m_nBookKind = 4;
+    e.app.m_currentRecord.book_name = L"新书";
+    e.app.m_currentRecord.author = L"作者";
+    e.app.m_currentRecord.remark = L"备注";
+    e.app.m_currentRecord.book_format = 4;
     e.app.m_book.m_strSavePath = L"/kept";
 
     EXPECT_TRUE(e.engine.ResetBookInfo(false));
@@ -142,7 +142,7 @@ TEST(CurrentEntry, DeleteSelectedBranch)
     {
         SCOPED_TRACE("tip switched off");
         Engine e;
-        e.app.m_tipMask = 1u << kTipDeleteBranch;
+        e.app.m_nTipMask = 1 << kTipDeleteBranch;
         cattest::Build(e.cat(), "1[2],3");
         for (int id : {1, 2, 3})
             e.engine.WriteTextFile(L"p", e.Page(id), kEncodingUtf16Le);
@@ -196,7 +196,7 @@ TEST(CurrentEntry, SaveAndLoadTheCatalogueKeepsNumbersPagesAndTheNextNumber)
     cat.InsertEntry(L"三.1", kPosChildLast, true, false, L"http://example.org/");
     cat.RenameEntry(2, L"二 renamed");
     cat.SelectEntryItem(4);
-    e.app.m_tipMask = 1u << kTipDeleteBranch;
+    e.app.m_nTipMask = 1 << kTipDeleteBranch;
     e.engine.DeleteSelectedBranch();
     cat.SelectEntryItem(1);
     cat.DropSelection(3, kInsertFirst);

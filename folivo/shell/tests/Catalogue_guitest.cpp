@@ -365,7 +365,7 @@ TEST_F(Catalogue, ProjectCommandsAskFirstAndKeepTheFileInTheRecentList)
     EXPECT_TRUE(prompts.empty() && dialogs.empty()) << "an empty book is not saved";
 
     AddChapters(2);
-    app.m_strBookName = L"书 名";
+    app.m_book.m_strBookName = L"书 名";
     answer = plat::ui::IDCANCEL;
     frame->RunCommand(ID_PROJECT_SAVE);
     EXPECT_TRUE(askedTip(0, L"您是要保持*.fvb工程文件吗？"));
@@ -428,7 +428,7 @@ TEST_F(Catalogue, ProjectCommandsAskFirstAndKeepTheFileInTheRecentList)
     frame->RunCommand(ID_FILE_MRU_FIRST);
     Pump();
     EXPECT_EQ(Cat().Count(), 2);
-    EXPECT_EQ(app.m_strBookName, L"书 名");
+    EXPECT_EQ(app.m_book.m_strBookName, L"书 名");
     EXPECT_EQ(ViewShape(), L"1 2");
     SetProjectFileAnswerer(nullptr);
 }
@@ -519,8 +519,8 @@ TEST_F(Catalogue, SavedAtCloseAndLoadedAtStartWithNumbersPagesAndNextNumber)
     const int next = NextEntryId();
     EXPECT_EQ(next, 21);
     WriteFile(Page(child), "child page");
-    app.m_strBookName = L"测试书";
-    app.m_strAuthor = L"作者";
+    app.m_book.m_strBookName = L"测试书";
+    app.m_book.m_strAuthor = L"作者";
 
     ASSERT_TRUE(frame->SaveCurrentCatalogue());
     const std::filesystem::path xml = dir / "current_data" / "dic_info.xml";
@@ -532,8 +532,8 @@ TEST_F(Catalogue, SavedAtCloseAndLoadedAtStartWithNumbersPagesAndNextNumber)
 
     CloseFrame(); // saves again on the way out
     ASSERT_TRUE(std::filesystem::exists(xml));
-    app.m_strBookName.clear();
-    app.m_strAuthor.clear();
+    app.m_book.m_strBookName.clear();
+    app.m_book.m_strAuthor.clear();
 
     OpenFrame();
     EXPECT_EQ(Cat().Count(), 0) << "nothing before the start-up load";
@@ -548,8 +548,8 @@ TEST_F(Catalogue, SavedAtCloseAndLoadedAtStartWithNumbersPagesAndNextNumber)
     EXPECT_EQ(ReadAll(Page(child)), "child page");
     EXPECT_EQ(NextEntryId(), next);
     EXPECT_EQ(Cell(6, kViewColPosition), L"2.1");
-    EXPECT_EQ(app.m_strBookName, L"测试书");
-    EXPECT_EQ(app.m_strAuthor, L"作者");
+    EXPECT_EQ(app.m_book.m_strBookName, L"测试书");
+    EXPECT_EQ(app.m_book.m_strAuthor, L"作者");
     EXPECT_EQ(app.m_nEntryCount, 6);
     EXPECT_EQ(frame->NavigationBar()->GetActiveTab(), 0) << "the catalogue is shown";
     EXPECT_EQ(Tree().ViewSelection(), std::vector<int>{1}) << "the first entry is selected";

@@ -31,7 +31,7 @@ struct SettingsFixture : ::testing::Test
 TEST_F(SettingsFixture, DefaultsWhenTheFileIsMissing)
 {
     app.LoadSettings(L"/prog");
-    EXPECT_EQ(app.m_strSavePath, L"/prog");
+    EXPECT_EQ(app.m_book.m_strSavePath, L"/prog");
     EXPECT_EQ(app.m_nWordImportMode, 0);
     EXPECT_EQ(app.m_nTipMask, 0);
     EXPECT_TRUE(app.m_session.vu_seq_id.empty());
@@ -44,7 +44,7 @@ TEST_F(SettingsFixture, ValuesAreReadIntoTheirMembers)
 {
     Write("[setting]\nsavepath=/books\nmyhome_id=77\nmyblog_name=b\nhow_word=2\nremember_me=3\n");
     app.LoadSettings(L"/prog");
-    EXPECT_EQ(app.m_strSavePath, L"/books");
+    EXPECT_EQ(app.m_book.m_strSavePath, L"/books");
     EXPECT_EQ(app.m_session.vu_seq_id, L"77");
     EXPECT_EQ(app.m_session.blog_name, L"b");
     EXPECT_EQ(app.m_nWordImportMode, 2);
