@@ -4,7 +4,8 @@
 #   Every <dir>/*_test.cpp becomes a GoogleTest program labelled "unit" (headless);
 #   every <dir>/*_guitest.cpp one labelled "gui" (needs a display: the test command
 #   runs those under xvfb-run). Tests run with FOLIVO_TESTDATA pointing at
-#   <dir>/testdata and a private FOLIVO_HOME, so no test touches the user's folder.
+#   <dir>/testdata, a private FOLIVO_HOME and a private XDG_CONFIG_HOME, so no
+#   test touches the user's program folder or settings.
 #
 # folivo_add_benchmarks(<dir> LIBS <libs...>)
 #   Every <dir>/*_bench.cpp becomes a Google Benchmark program, built by the
@@ -38,7 +39,7 @@ function(folivo_add_tests dir)
         set_tests_properties(${target} PROPERTIES
             LABELS ${label}
             TIMEOUT 300
-            ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+            ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
     endforeach()
 endfunction()
 
