@@ -1,6 +1,7 @@
 // The UMD reader: books written by the writer read back whole; damaged files
 // fail cleanly; the HTML export.
 #include "kiln/Notify.h"
+#include "kiln/tests/UmdTestFixture.h"
 #include "kiln/umd/UMDFileManager.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/codepage/CodePage.h"
@@ -22,20 +23,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
+using namespace umdtest;
 
 uint32_t Le32(const Bytes& b, size_t at)
 {
@@ -205,38 +193,9 @@ std::wstring ChineseText(size_t length, unsigned seed)
     return text;
 }
 
-struct Notice
-{
-    std::wstring text;
-    std::wstring caption;
-};
-
-class UmdReader : public ::testing::Test
+class UmdReader : public UmdSeamTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-        m_dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                ("UmdReader_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "nowidths");
-        m_oldClock = CUmdEnvironment::SetClock([] { return std::time_t{1700000000}; });
-        m_oldFolder = CUmdEnvironment::SetWidthDataFolder(m_dir / "nowidths");
-        m_oldHook = kiln::SetNotifyHook(
-            [this](kiln::NotifyKind, const std::wstring& text, const std::wstring& caption) {
-                m_notices.push_back({text, caption});
-            });
-    }
-    void TearDown() override
-    {
-        CUmdEnvironment::SetClock(m_oldClock);
-        CUmdEnvironment::SetRandom(nullptr);
-        CUmdEnvironment::SetWidthDataFolder(m_oldFolder);
-        kiln::SetNotifyHook(m_oldHook);
-    }
-    std::wstring PathOf(const std::string& name) const { return plat::FromFsPath(m_dir / name); }
 
     Bytes Make(const std::vector<ChapterText>& chapters, const std::wstring& cover = L"",
                const std::string& name = "book.umd")
@@ -256,12 +215,6 @@ protected:
         WriteFile(m_dir / "in.umd", bytes);
         return book.Read(PathOf("in.umd"));
     }
-
-    fs::path m_dir;
-    std::vector<Notice> m_notices;
-    CUmdEnvironment::Clock m_oldClock;
-    fs::path m_oldFolder;
-    kiln::NotifyHook m_oldHook;
 };
 
 TEST_F(UmdReader, WrittenBooksReadBack)

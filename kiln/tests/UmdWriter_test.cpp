@@ -1,6 +1,7 @@
 // The UMD writer: the exact bytes of a small book, and the rules behind each
 // part of the layout.
 #include "kiln/Notify.h"
+#include "kiln/tests/UmdTestFixture.h"
 #include "kiln/umd/UMDFileManager.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/codepage/CodePage.h"
@@ -22,9 +23,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using Bytes = std::vector<unsigned char>;
+using namespace umdtest;
 
-constexpr std::time_t kFixedTime = 1700000000; // 2023-11-14 22:13:20 UTC
 
 // A file as the list of its sections and additional records.
 struct Item
@@ -105,19 +105,6 @@ std::vector<uint32_t> Values32(const Bytes& payload)
     return values;
 }
 
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 // Gives the protected steps to the tests.
 class CUmdProbe : public CUMDFileManager
 {
@@ -129,55 +116,14 @@ public:
     using CUMDFileManager::Prepare;
 };
 
-struct Notice
-{
-    kiln::NotifyKind kind;
-    std::wstring text;
-    std::wstring caption;
-};
-
-class UmdWriter : public ::testing::Test
+class UmdWriter : public UmdSeamTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-        m_dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                ("UmdWriter_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "nowidths");
-        setenv("TZ", "UTC", 1);
-        tzset();
-        m_oldClock = CUmdEnvironment::SetClock([] { return kFixedTime; });
-        m_oldFolder = CUmdEnvironment::SetWidthDataFolder(m_dir / "nowidths");
-        m_oldCounter = CUmdEnvironment::SetReferenceCounter(0);
-        m_oldHook = kiln::SetNotifyHook(
-            [this](kiln::NotifyKind kind, const std::wstring& text, const std::wstring& caption) {
-                m_notices.push_back({kind, text, caption});
-            });
-    }
-    void TearDown() override
-    {
-        CUmdEnvironment::SetClock(m_oldClock);
-        CUmdEnvironment::SetRandom(nullptr);
-        CUmdEnvironment::SetWidthDataFolder(m_oldFolder);
-        CUmdEnvironment::SetReferenceCounter(m_oldCounter);
-        kiln::SetNotifyHook(m_oldHook);
-    }
-    std::wstring PathOf(const std::string& name) const { return plat::FromFsPath(m_dir / name); }
     Bytes MakeBook(CUMDFileManager& book, const std::string& name = "book.umd")
     {
         EXPECT_EQ(book.Make(PathOf(name)), 1);
         return ReadFile(m_dir / name);
     }
-
-    fs::path m_dir;
-    std::vector<Notice> m_notices;
-    CUmdEnvironment::Clock m_oldClock;
-    fs::path m_oldFolder;
-    uint32_t m_oldCounter = 0;
-    kiln::NotifyHook m_oldHook;
 };
 
 // The expected file, built by hand from the layout.
