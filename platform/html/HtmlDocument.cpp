@@ -346,6 +346,18 @@ const xmlNode* FindChild(const xmlNode* parent, const char* lower)
     return nullptr;
 }
 
+void RemoveChildren(xmlNode* node)
+{
+    xmlNode* child = node->children;
+    while (child)
+    {
+        xmlNode* next = child->next;
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+        child = next;
+    }
+}
+
 void CollectElements(xmlNode* node, std::vector<xmlNode*>& out)
 {
     for (; node; node = node->next)
@@ -604,14 +616,7 @@ void Element::SetInnerText(const std::wstring& text)
 {
     if (!m_node || IsVoid(m_node))
         return;
-    xmlNode* child = m_node->children;
-    while (child)
-    {
-        xmlNode* next = child->next;
-        xmlUnlinkNode(child);
-        xmlFreeNode(child);
-        child = next;
-    }
+    RemoveChildren(m_node);
     std::wstring line;
     auto flush = [&]
     {
@@ -664,14 +669,7 @@ bool Element::SetInnerHtml(const std::wstring& html)
         xmlFreeDoc(frag);
         return false;
     }
-    xmlNode* child = m_node->children;
-    while (child)
-    {
-        xmlNode* next = child->next;
-        xmlUnlinkNode(child);
-        xmlFreeNode(child);
-        child = next;
-    }
+    RemoveChildren(m_node);
     // The parser closes the container early for content it cannot hold (a
     // stray </div>); what follows it in the body belongs to the fragment too.
     for (xmlNode* n = container->children; n; n = n->next)
