@@ -8,6 +8,7 @@
 // thread reach it). Everything else: the UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -115,4 +116,18 @@ public:
     // are done. The shell must override both; the defaults do nothing.
     virtual void SendJobState(int /*ends*/, int /*count*/) {}
     virtual void SendJobProgress(int /*done*/) {}
+
+    // Any thread: a numbered private message of the main frame's message table
+    // (WM_ADD_ENTRY, WM_GET_NEXT_ENTRY_ID, ...). Sent: handled on the UI thread
+    // before the call returns, with the handler's result (0 when unhandled or
+    // when the frame is gone); pointers in the parameters stay valid meanwhile.
+    // Posted: queued for the UI thread; false when it cannot be queued.
+    virtual intptr_t SendMainMessage(unsigned /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/)
+    {
+        return 0;
+    }
+    virtual bool PostMainMessage(unsigned /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/)
+    {
+        return false;
+    }
 };

@@ -187,6 +187,16 @@ void CShellServices::SendJobProgress(int done)
     m_frame.Messages().Send(WM_JOB_PROGRESS, 0, done);
 }
 
+intptr_t CShellServices::SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    return m_frame.Messages().Send(msg, wParam, lParam);
+}
+
+bool CShellServices::PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    return m_frame.Messages().Post(msg, wParam, lParam);
+}
+
 // ---- CEngineHost ----
 
 CEngineHost::CEngineHost(CFolivoAppState& app, CMainFrame& frame, const std::wstring& programDir)

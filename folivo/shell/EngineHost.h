@@ -61,6 +61,8 @@ public:
     std::wstring ChooseFolder(const std::wstring& title) override;
     void SendJobState(int ends, int count) override;
     void SendJobProgress(int done) override;
+    intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:
     CFolivoAppState& m_app;
