@@ -89,6 +89,8 @@ int CWordJob::ConvertFromWord(const std::vector<std::wstring>& items, int firstN
 int CWordJob::MakeWordBook(const std::vector<std::wstring>& items, int kind)
 {
     fs::path book = m_env.programDir / "temp.doc";
+    if (kind != 2)
+        RemovePrintFile();
     try
     {
         if (kind != 2 && m_env.printFile.empty())
@@ -116,7 +118,10 @@ int CWordJob::MakeWordBook(const std::vector<std::wstring>& items, int kind)
             fs::remove(book, ec);
             doc->SaveAs(book, office::SaveFormat::Word97);
             if (!NonEmptyFile(book))
+            {
+                fs::remove(book, ec);
                 throw office::OfficeError("没有生成Word文档：" + book.string());
+            }
         }
         else
             PrintTo(*doc);
@@ -132,6 +137,7 @@ int CWordJob::MakeWordBook(const std::vector<std::wstring>& items, int kind)
 
 int CWordJob::PrintDocument(const fs::path& document)
 {
+    RemovePrintFile();
     try
     {
         if (m_env.printFile.empty())
@@ -147,6 +153,15 @@ int CWordJob::PrintDocument(const fs::path& document)
         Report(e.what());
         return 0;
     }
+}
+
+void CWordJob::RemovePrintFile()
+{
+    // Folivo converts whatever print file it finds: one left from an earlier
+    // job must not pass for this job's.
+    std::error_code ec;
+    if (!m_env.printFile.empty())
+        fs::remove(m_env.printFile, ec);
 }
 
 void CWordJob::PrintTo(office::Document& document)

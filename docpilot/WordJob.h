@@ -53,6 +53,7 @@ public:
 
 private:
     void PrintTo(office::Document& document);
+    void RemovePrintFile();
     void Report(const std::string& message) const;
 
     JobEnv m_env;
