@@ -393,6 +393,7 @@ public:
                 factory->createInstance("com.sun.star.text.ContentIndex"), UNO_QUERY_THROW);
             SetProp(index, "CreateFromOutline", Any(true));
             SetProp(index, "Level", Any(static_cast<sal_Int16>(to)));
+            SetProp(index, "Title", Any(OUString())); // entries only, no caption line
             LinkEntries(index, from, to);
             m_text->insertTextContent(At(cursor), index, false);
             // The text after the table starts on a new page.
@@ -561,9 +562,10 @@ LibreOfficeSuite::LibreOfficeSuite(const LibreOfficeOptions& options) : m_impl(s
                     impl.process->Restart();
                     continue;
                 }
-                throw OfficeError(impl.timedOut ? "LibreOffice没有在规定时间内完成，已被结束"
-                                                : "LibreOffice启动后意外退出（退出码 " +
-                                                      std::to_string(status.code) + "）");
+                if (impl.timedOut)
+                    throw OfficeError(impl.Describe("LibreOffice没有响应", ""));
+                throw OfficeError("LibreOffice启动后意外退出（退出码 " + std::to_string(status.code) +
+                                  "）");
             }
             if (std::chrono::steady_clock::now() >= deadline)
                 throw OfficeError("LibreOffice在" + std::to_string(options.startTimeoutSeconds) +
