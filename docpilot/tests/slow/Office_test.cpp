@@ -274,6 +274,16 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
     WriteFile(hang, "#!/bin/sh\nexec sleep 86399\n");
     fs::permissions(hang, fs::perms::owner_all);
     WriteFile(s_home / "corrupt.docx", "PK\x03\x04 this is not really a zip archive");
+    {
+        // Saved with a password through the office's own Save As command.
+        office::LibreOfficeSuite suite({});
+        auto doc = suite.NewDocument();
+        doc->AppendHeading(1, L"secret");
+        doc->Dispatch(".uno:SaveAs?URL:string=file://" + (s_home / "locked.odt").string() +
+                      "&FilterName:string=writer8&Password:string=folivo");
+        doc->Close();
+        ASSERT_TRUE(fs::exists(s_home / "locked.odt"));
+    }
     struct Case
     {
         const char* name;
@@ -283,6 +293,7 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
     } cases[] = {
         {"missing", (s_home / "no such.doc").string(), {}, "no such.doc"},
         {"corrupt", (s_home / "corrupt.docx").string(), {}, "corrupt.docx"},
+        {"password-protected", (s_home / "locked.odt").string(), {}, "locked.odt"},
         {"office missing", (s_home / "corrupt.docx").string(), {{"FOLIVO_SOFFICE", "/nonexistent/soffice.bin"}},
          "/nonexistent/soffice.bin"},
         {"office hanging", (s_home / "corrupt.docx").string(),
