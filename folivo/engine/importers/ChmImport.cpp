@@ -3,7 +3,8 @@
 // frame, which makes the entries (ImportChmSitemap, SitemapImport.cpp).
 //
 // The help decompiler is our `hh` program; the file's path reaches it as one
-// argument, so any name works.
+// argument, so any name works. A help file that hh refuses (one whose
+// entries would leave the work folder) or cannot unpack is told to the user.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -28,9 +29,11 @@ int CBookEngine::ImportChm(std::vector<std::wstring>& /*titles*/, const std::wst
 
     plat::ProcessSpec decompile;
     decompile.program = "hh";
-    decompile.args = {"-decompile", work.string(), plat::ToFsPath(Resolve(path).wstring()).string()};
+    decompile.args = {"-decompile", work.string(), Resolve(path).string()};
     decompile.workDir = plat::ToFsPath(m_programDir);
-    plat::RunAndCollect(decompile);
+    if (!plat::RunAndCollect(decompile).status.Succeeded())
+        m_shell.ShowMessage(L"无法解开帮助文件“" + path +
+                            L"”：文件已损坏，或含有指向解压目录之外的内容。没有导入。");
 
     std::vector<fs::path> contents;
     for (fs::directory_iterator it(work, ec), end; !ec && it != end; it.increment(ec))

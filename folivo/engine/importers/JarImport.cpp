@@ -77,7 +77,7 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work, ec);
-    const std::string source = plat::ToFsPath(Resolve(path).wstring()).string();
+    const std::string source = Resolve(path).string();
 
     plat::ProcessSpec list;
     list.program = "7za";

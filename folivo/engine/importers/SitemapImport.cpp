@@ -90,7 +90,9 @@ int CBookEngine::ImportChmSitemap(const std::wstring& sitemapPath, int* nextId)
         m_shell.EnableWindow(main, false);
     TiXmlDocument doc;
     const std::string file = Resolve(sitemapPath).string();
-    if (!doc.LoadFile(file.c_str(), TIXML_ENCODING_LEGACY))
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) ||
+        !doc.LoadFile(file.c_str(), TIXML_ENCODING_LEGACY))
     {
         if (main)
             m_shell.EnableWindow(main, true);
