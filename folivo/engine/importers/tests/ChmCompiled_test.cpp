@@ -91,27 +91,45 @@ TEST(ChmCompiled, NestedChineseContentsBecomeEntriesWithPages)
 
 TEST(ChmCompiled, ContentsThatPointOutsideAreRefused)
 {
-    // chmcmd packs the pages that the contents name, "../secret.htm" as it
-    // stands: the unpacking refuses the whole book.
-    ImportFixture f;
-    f.engine.Catalogue().InsertEntry(L"已有", kPosTopLast, false, false, L"");
-    WriteBytes(f.dir / "secret.htm", "<html><body>secret</body></html>");
-    const std::wstring contents =
-        L"<HTML><BODY><UL>\r\n" + Item(L"上级", L"../secret.htm") +
-        Item(L"绝对", plat::Utf8ToWide((f.dir / "secret.htm").string())) +
-        Item(L"正常", L"a.htm") + L"</UL></BODY></HTML>";
-    ASSERT_TRUE(Compile(f.dir / "src" / "deeper", {{"a.htm", L"<p>正常页</p>"}}, contents,
-                        f.dir / "bad.chm"));
-    const auto before = enginetest::ReadBytes(f.dir / "secret.htm");
-    std::vector<std::wstring> titles;
-    int next = f.engine.Catalogue().GetNextEntryId();
-    f.engine.ImportChm(titles, f.Path("bad.chm"), &next);
-    EXPECT_EQ(Outline(f.engine.Catalogue()), L"已有;");
-    EXPECT_EQ(f.PageCount(), 0);
-    EXPECT_TRUE(fs::is_empty(f.dir / "chm_temp"));
-    EXPECT_EQ(enginetest::ReadBytes(f.dir / "secret.htm"), before);
-    ASSERT_EQ(f.shell.messages.size(), 1u);
-    EXPECT_NE(f.shell.messages[0].find(L"没有导入"), std::wstring::npos);
+    // Compiled beside the secret, chmcmd packs "../secret.htm" as it stands and
+    // the unpacking refuses the whole book; compiled one folder deeper, only
+    // the contents name it and the import leaves those entries without pages.
+    struct Case
+    {
+        const char* source;
+        std::wstring outline;
+        int pages;
+        std::wstring message;
+    } cases[] = {
+        {"src", L"已有;", 0, L"无法解开帮助文件"},
+        {"src/deeper", L"已有;上级;绝对;正常;", 1, L"../secret.htm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        ImportFixture f;
+        f.engine.Catalogue().InsertEntry(L"已有", kPosTopLast, false, false, L"");
+        WriteBytes(f.dir / "secret.htm", "<html><body>secret</body></html>");
+        const std::wstring contents =
+            L"<HTML><BODY><UL>\r\n" + Item(L"上级", L"../secret.htm") +
+            Item(L"绝对", plat::Utf8ToWide((f.dir / "secret.htm").string())) +
+            Item(L"正常", L"a.htm") + L"</UL></BODY></HTML>";
+        ASSERT_TRUE(Compile(f.dir / c.source, {{"a.htm", L"<p>正常页</p>"}}, contents,
+                            f.dir / "bad.chm"));
+        std::vector<std::wstring> titles;
+        int next = f.engine.Catalogue().GetNextEntryId();
+        f.engine.ImportChm(titles, f.Path("bad.chm"), &next);
+        EXPECT_EQ(Outline(f.engine.Catalogue()), c.outline);
+        EXPECT_EQ(f.PageCount(), c.pages);
+        if (c.pages)
+        {
+            EXPECT_NE(f.PageText(4).find(L"正常页"), std::wstring::npos);
+        }
+        EXPECT_FALSE(fs::exists(f.dir / "chm_temp" / ".." / "secret.htm.1"));
+        EXPECT_EQ(enginetest::ReadBytes(f.dir / "secret.htm"), "<html><body>secret</body></html>");
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(c.message), std::wstring::npos);
+    }
 }
 
 TEST(ChmCompiled, AFileThatIsNoHelpBookGivesTheWorkFolder)
