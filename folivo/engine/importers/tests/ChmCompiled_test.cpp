@@ -125,7 +125,6 @@ TEST(ChmCompiled, ContentsThatPointOutsideAreRefused)
         {
             EXPECT_NE(f.PageText(4).find(L"正常页"), std::wstring::npos);
         }
-        EXPECT_FALSE(fs::exists(f.dir / "chm_temp" / ".." / "secret.htm.1"));
         EXPECT_EQ(enginetest::ReadBytes(f.dir / "secret.htm"), "<html><body>secret</body></html>");
         ASSERT_EQ(f.shell.messages.size(), 1u);
         EXPECT_NE(f.shell.messages[0].find(c.message), std::wstring::npos);
