@@ -6,11 +6,13 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/page/tests/TestServer.h"
 #include "folivo/shell/DicDetailsFormView.h"
+#include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/Resource.h"
 #include "folivo/site/CommandThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -147,4 +149,77 @@ TEST(ImportBatch, AFolderAndTwoWebAddressesBecomeEntriesWithPages)
     frame->Close(true);
     wxtest::Pump();
     plat::ui::SetPromptAnswerer(nullptr);
+}
+
+// The handlers of the help-book and Word messages and the Word question, as
+// the command thread sends them.
+TEST(ImportBatch, HelpBookWordAndQuestionMessages)
+{
+    ASSERT_DISPLAY();
+    const fs::path dir = FreshTestDir("importmessages");
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    // An unpacked help book without a usable contents file: its files are
+    // queued as a further batch.
+    WriteFile(dir / "chm_temp" / "temp.hhc", "<UL><LI>broken");
+    WriteFile(dir / "chm_temp" / "p1.htm", "<html><body>p1</body></html>");
+    WriteFile(dir / "chm_temp" / "p2.HTM", "<html><body>p2</body></html>");
+    WriteFile(dir / "word_temp" / "8.htm", "<html><body>word eight</body></html>");
+    WriteFile(dir / "word_temp" / "9.htm", "<html><body>word nine</body></html>");
+    LoadLanguage(L"-", dir);
+    int answer = plat::ui::IDCANCEL;
+    std::vector<std::wstring> asked;
+    SetTipPrompter(
+        [&](wxWindow*, const std::wstring& text, int, int& noRemind)
+        {
+            asked.push_back(text);
+            noRemind = 0;
+            return answer;
+        });
+
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    wxtest::Pump();
+    CCatalogue& cat = frame->EngineHost().Engine().Catalogue();
+
+    std::wstring sitemap = plat::FromFsPath(dir / "chm_temp" / "temp.hhc");
+    int next = 1;
+    frame->Messages().Dispatch(WM_IMPORT_CHM_SITEMAP, reinterpret_cast<uintptr_t>(&sitemap),
+                               reinterpret_cast<intptr_t>(&next));
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        EXPECT_TRUE(app.m_bImportPending);
+        EXPECT_EQ(std::vector<std::wstring>(app.ImportQueue.begin(), app.ImportQueue.end()),
+                  (std::vector<std::wstring>{
+                      L"第1章-|" + plat::FromFsPath(dir / "chm_temp" / "p1.htm"),
+                      L"第2章-|" + plat::FromFsPath(dir / "chm_temp" / "p2.HTM")}));
+    }
+    EXPECT_EQ(cat.Count(), 0);
+
+    std::vector<std::wstring> lines = {
+        L"8-|1-|八-|" + plat::FromFsPath(dir / "word_temp" / "8.htm") + L"\r",
+        L"9-|2-|九-|" + plat::FromFsPath(dir / "word_temp" / "9.htm") + L"\r"};
+    next = 8;
+    frame->Messages().Dispatch(WM_ADD_WORD_ENTRIES, reinterpret_cast<uintptr_t>(&lines),
+                               reinterpret_cast<intptr_t>(&next));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(next, 10);
+    ASSERT_EQ(cat.Count(), 2);
+    EXPECT_EQ(cat.ParentOf(9), 8);
+    EXPECT_NE(ReadPage(dir / "current_data" / "9.htm").find(L"word nine"), std::wstring::npos);
+
+    int go = -1;
+    frame->Messages().Dispatch(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&go));
+    EXPECT_EQ(go, 0);
+    answer = plat::ui::IDOK;
+    frame->Messages().Dispatch(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&go));
+    EXPECT_EQ(go, 1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find(L"您关闭Word了吗？"), std::wstring::npos);
+
+    frame->Close(true);
+    wxtest::Pump();
+    SetTipPrompter(nullptr);
 }
