@@ -32,7 +32,7 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                        std::wstring name = text.substr(0, mark);
                        if (name.empty())
                            name = L"no name";
-                       return engine.Catalogue().InsertEntry(name, kPosTopLast, true, false,
+                       return engine.Catalogue().InsertEntry(name, kPosTopLast, true, true,
                                                              text.substr(mark + 2));
                    });
     messages.OnMsg(WM_IMPORT_CHM_SITEMAP,
