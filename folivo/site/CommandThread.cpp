@@ -35,15 +35,14 @@ CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::
     : m_engine(engine), m_shell(shell), m_lock(lock), m_queue(importQueue),
       m_pending(importPending)
 {
-    using namespace std::placeholders;
     m_importers[L".jar"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportJar(t, p, n); };
     m_importers[L".chm"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportChm(t, p, n); };
     m_importers[L".txt"] = [this](auto& t, auto& p, int* n)
     { return m_engine.ImportTxtChapters(t, p, n); };
     // MERGE: the UMD importer (importers/UmdImport.*) lands from another
-    // branch; wire it here as
+    // branch; until it is wired here a .umd item is skipped with a message:
     //   m_importers[L".umd"] = [this](auto& t, auto& p, int* n)
-    //   { return m_engine.ImportUmd(t, p, n); };
+    //   { return m_engine.ImportUmd(t, p, *n) ? 1 : 0; };
     m_duvrant.program = "Duvrant";
     m_duvrant.args = {"5"};
 }

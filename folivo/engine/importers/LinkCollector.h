@@ -32,7 +32,7 @@ public:
     };
     struct Options
     {
-        size_t maxPages = 2000; // pages fetched, the entry page included
+        size_t maxPages = 20000; // pages fetched, the entry page included
         std::function<bool()> cancelled;
     };
 

@@ -152,3 +152,21 @@ TEST_F(LinkCrawl, PageLinksAreListedInDocumentOrder)
     CLinkCollector(f.engine).FetchPageLinks(Url("/book/404.htm"), links);
     EXPECT_TRUE(links.empty());
 }
+
+TEST(LinkChain, AChainOfThousandsOfPagesIsCollectedCompletely)
+{
+    testserver::HttpServer server;
+    constexpr int kPages = 2500;
+    for (int i = 0; i < kPages; ++i)
+        server.Set("/c/" + std::to_string(i) + ".htm",
+                   testserver::Answer{200, "text/html",
+                                      "<a href='" + std::to_string(i + 1) + ".htm'>next</a>"});
+    ImportFixture f;
+    std::wstring filter = plat::Utf8ToWide(server.Url("/c/*"));
+    int converted = 0;
+    std::set<std::wstring> accepted;
+    EXPECT_EQ(CLinkCollector(f.engine).CollectLinks(plat::Utf8ToWide(server.Url("/c/0.htm")),
+                                                    filter, accepted, converted),
+              CLinkCollector::Outcome::Done);
+    EXPECT_EQ(accepted.size(), static_cast<size_t>(kPages)); // 1.htm .. 2500.htm (a 404)
+}
