@@ -112,7 +112,7 @@ bool LooksLikeText(const std::string& head, int encoding)
     size_t controls = 0;
     for (wchar_t c : sample)
     {
-        const unsigned u = static_cast<unsigned>(c) & 0xFF'FFFFu;
+        const unsigned u = static_cast<unsigned>(c);
         if (u == 0)
             return false;
         if (u < 0x20 && u != L'\t' && u != L'\n' && u != L'\r' && u != L'\f' && u != 0x1A)

@@ -1,8 +1,7 @@
 // hh -decompile <folder> <file>: unpacks the compiled help file <file> into
 // <folder>. 7z does the unpacking; every entry of its listing must stay below
-// the folder (no absolute path, no "..", no link), or nothing is unpacked.
-// Without 7z, extract_chmLib (libchm-bin) unpacks instead. The paths reach the
-// tools as arguments of their own, never through a shell.
+// the folder (no absolute path, no "..", no link), or nothing is unpacked. The
+// paths reach 7z as arguments of their own, never through a shell.
 //
 // Exit status: 0 unpacked, 1 refused or failed, 2 wrong arguments.
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include "folivo/engine/archive/ArchiveListing.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/process/ConsoleRunner.h"
-#include "platform/process/ProgramLookup.h"
 
 namespace fs = std::filesystem;
 
@@ -49,17 +47,6 @@ int With7z(const fs::path& folder, const std::string& file)
     return done.status.Succeeded() ? 0 : 1;
 }
 
-int WithChmLib(const fs::path& folder, const std::string& file)
-{
-    plat::ProcessSpec unpack;
-    unpack.program = "extract_chmLib";
-    unpack.args = {file, folder.string()};
-    unpack.workDir = folder;
-    const plat::ConsoleResult done = plat::RunAndCollect(unpack);
-    std::fputs(done.Text().c_str(), stdout);
-    return done.status.Succeeded() ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,7 +65,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hh: no such file %s\n", file.c_str());
         return 1;
     }
-    if (!plat::FindProgram("7z").empty())
-        return With7z(folder, file);
-    return WithChmLib(folder, file);
+    return With7z(folder, file);
 }
