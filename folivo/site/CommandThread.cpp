@@ -112,6 +112,12 @@ void CCommandThread::Loop()
     }
 }
 
+bool CCommandThread::StopRequested()
+{
+    std::lock_guard<std::mutex> guard(m_wakeLock);
+    return m_stop;
+}
+
 bool CCommandThread::TakeItem(std::wstring* item)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -153,7 +159,7 @@ bool CCommandThread::RunImportBatch()
     };
 
     std::wstring item;
-    while (TakeItem(&item))
+    while (!StopRequested() && TakeItem(&item))
     {
         const std::wstring ending = Ending(item);
         const bool isTxt = ending == L".txt";
