@@ -191,6 +191,9 @@ public:
     // Writes the catalogue XML to `file` (relative paths: the program folder),
     // with entry numbers.
     int SaveCatalogueXmlFile(const std::wstring& file);
+    // Writes current_data/dic_info.xml, the catalogue beside the pages (an
+    // empty catalogue removes it). The catalogue calls it after every edit.
+    bool SaveCurrentCatalogue();
     // Rebuilds the catalogue and the book settings from the file and shows the
     // first entry; a missing or broken file changes nothing. Returns 9.
     int LoadCatalogueXml(const std::wstring& path);
@@ -205,7 +208,14 @@ public:
     // Unpacks the archive as the new current_data; the caller then loads
     // current_data/dic_info.xml. A broken or unsafe archive is refused with a
     // message (false) and the open project stays as it was.
+    // An archive whose catalogue (dic_info.xml) is missing or unreadable, or
+    // that would unpack to more than the free space or the limits, is refused.
+    // The job messages show its progress.
     bool OpenProjectArchive(const std::wstring& path);
+    // At start-up: puts current_data back when the last run ended while a
+    // project was being opened, and deletes the temporary folders of earlier
+    // opens and saves. True when current_data was put back.
+    bool RecoverProjectFolder();
 
     // ---- Page processor ----
     // Runs one page job on the engine's processor: the page (a path relative to
@@ -257,7 +267,8 @@ public:
     // Runs the search (request type 1: job 10, hit lines into the results
     // bar) or the editing job `jobIndex` over every page of current_data, or
     // with a non-zero scope over the current entry's page only. 0 when there
-    // is no program folder, else 1.
+    // is no program folder, -1 when a listing search finds no results bar,
+    // else 1.
     int SearchPages(const std::wstring& find, const std::wstring& replacement, int requestType,
                     int scope, int jobIndex);
     // Wraps the chapter's page body in a marked font tag with `cssProperties`
