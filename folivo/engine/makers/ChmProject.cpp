@@ -5,6 +5,7 @@
 // The help compiler reads these files in the ANSI code page (GBK). Every
 // character GBK cannot hold is written as a character reference, so no title
 // or text turns into "?".
+#include <cwchar>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +26,57 @@ namespace
 
 const wchar_t kStartPageEnd[] =
     L" \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n</html>";
+
+// A title or page for the contents file, in GBK. TinyXML escapes every "&",
+// so a character GBK cannot hold goes in as a marker (DEL, its hex code, DEL)
+// that becomes its character reference once the tree is printed. GBK never
+// uses the byte DEL, and a DEL of the text itself becomes a blank.
+std::string ForContents(const std::wstring& text)
+{
+    std::wstring marked;
+    for (wchar_t c : text)
+    {
+        bool lost = false;
+        if (c == 0x7F)
+            c = L' ';
+        else if (c >= 0x80)
+            plat::WideToMultiByte(std::wstring_view(&c, 1), plat::kCodePageAnsi, &lost);
+        if (!lost)
+        {
+            marked += c;
+            continue;
+        }
+        wchar_t buf[16];
+        std::swprintf(buf, 16, L"\x7F%04X\x7F", static_cast<unsigned>(c));
+        marked += buf;
+    }
+    return plat::WideToMultiByte(marked, plat::kCodePageAnsi);
+}
+
+// The printed contents file: the markers as character references, and the
+// apostrophe as the reference that HTML readers know.
+std::string ResolveMarkers(const std::string& printed)
+{
+    std::string out;
+    out.reserve(printed.size());
+    for (size_t i = 0; i < printed.size(); ++i)
+    {
+        const size_t end = printed[i] == '\x7F' ? printed.find('\x7F', i + 1) : std::string::npos;
+        if (end != std::string::npos)
+        {
+            out += "&#x" + printed.substr(i + 1, end - i - 1) + ";";
+            i = end;
+        }
+        else if (printed.compare(i, 6, "&apos;") == 0)
+        {
+            out += "&#39;";
+            i += 5;
+        }
+        else
+            out += printed[i];
+    }
+    return out;
+}
 
 TiXmlElement* NewItem(const std::string& title, const std::string& page)
 {
@@ -66,7 +119,7 @@ struct ChmWalk
             const std::wstring page = entry.localPage.empty()
                                           ? std::to_wstring(n) + L".htm"
                                           : makers::EntryPageLink(entry.id, entry.localPage);
-            TiXmlElement* li = NewItem(makers::ToAnsiBytes(entry.title), makers::ToAnsiBytes(page));
+            TiXmlElement* li = NewItem(ForContents(entry.title), ForContents(page));
             const std::wstring source =
                 entry.localPage.empty() ? std::wstring() : L"./current_data/" + page;
             // The page shows the title in its HTML: it goes in escaped.
@@ -158,7 +211,7 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
     auto* html = new TiXmlElement("html");
     auto* body = new TiXmlElement("body");
     auto* top = new TiXmlElement("UL");
-    top->LinkEndChild(NewItem(makers::ToAnsiBytes(L"目录"), "0.htm"));
+    top->LinkEndChild(NewItem(ForContents(L"目录"), "0.htm"));
     ChmWalk walk(*this, chm);
     walk.Entries(tasks, nullptr, top);
     body->LinkEndChild(top);
@@ -174,8 +227,8 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
     printer.SetIndent("    ");
     printer.SetLineBreak("\r\n");
     doc.Accept(&printer);
-    std::string contents =
-        std::string("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n") + printer.Str();
+    std::string contents = std::string("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n") +
+                           ResolveMarkers(printer.Str());
     // Each item's OBJECT follows its LI on the same line.
     for (size_t pos = 0; (pos = contents.find("<LI>\r\n", pos)) != std::string::npos;)
         contents.erase(pos + 4, 2);

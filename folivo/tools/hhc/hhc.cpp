@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     }
     std::string arg = argv[1];
     std::replace(arg.begin(), arg.end(), '\\', '/');
-    const fs::path projectFile = fs::absolute(fs::path(arg));
+    const fs::path projectFile = fs::absolute(fs::path(arg)).lexically_normal();
 
     hhc::HelpProject project;
     if (!hhc::ReadProject(projectFile, &project))
