@@ -216,14 +216,21 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
             return DeliverMadeFile(L"temp.doc", madeFile);
         if (!m_kindMakers.convertPsToPdf)
             return notBuilt();
+        // The PDF is written in a staging folder of its own and then put at
+        // the made file, so a failed conversion leaves the old file alone.
+        const std::wstring staging = L"pdf_made";
+        makers::RemoveFolder(Resolve(staging));
+        std::error_code ec;
+        fs::create_directories(Resolve(staging), ec);
         CTransferRecord record;
-        record.file_path = madeFile;
-        if (!m_kindMakers.convertPsToPdf(record))
-        {
+        record.file_path = m_programDir + L"/" + staging + L"/" + book.m_strFileName;
+        bool made = m_kindMakers.convertPsToPdf(record);
+        if (!made)
             m_shell.ShowMessage(L"制作pdf失败，请重试或联系Quillnest.");
-            return false;
-        }
-        return true;
+        else
+            made = DeliverMadeFile(record.file_path, madeFile);
+        makers::RemoveFolder(Resolve(staging));
+        return made;
     }
     case 9:
     default:
