@@ -88,6 +88,12 @@ bool CBookEngine::MakeBook()
         return true;
     }
 
+    if (kind != 9 && m_catalogue.Count() == 0)
+    {
+        m_shell.ShowMessage(L"目录是空的，没有可以制作的章节。");
+        HideWaitWindow(main);
+        return false;
+    }
     // Every kind but a direct upload reads the pages: one that is missing
     // stops the make before anything is written.
     if (kind != 9)

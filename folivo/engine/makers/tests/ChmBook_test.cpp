@@ -153,6 +153,20 @@ TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
     }
 }
 
+TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
+{
+    ChmFixture f;
+    f.MakeBook3();
+    WriteBytes(f.dir / "plainfile", "x");
+    f.app.m_book.m_strSavePath = Wide(f.dir / "plainfile" / "sub");
+    EXPECT_FALSE(f.engine.MakeBook());
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.Messages().find("请检查目标保持路径是否正确"), std::string::npos);
+    EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
+    EXPECT_TRUE(f.Listing(f.out).empty());
+    EXPECT_TRUE(f.site.log.empty());
+}
+
 TEST(ChmBook, StartPageRowsAndShortTitles)
 {
     MakersFixture f;

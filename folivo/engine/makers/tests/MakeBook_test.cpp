@@ -291,6 +291,23 @@ TEST(MakeBook, PublishTable)
     }
 }
 
+// Without a site client the publish steps say that they need one; the book
+// itself is made.
+TEST(MakeBook, WithoutASiteClientPublishingSaysWhatIsMissing)
+{
+    MakersFixture f;
+    f.engine.SetSiteServices(nullptr);
+    f.MakeBook3();
+    f.app.m_book.m_nBookKind = 8;
+    f.app.m_book.m_strFileName = L"b.txt";
+    f.shell.answers.push_back(PromptAnswer{1, false});
+    EXPECT_TRUE(f.engine.MakeBook());
+    EXPECT_TRUE(fs::exists(f.out / "b.txt"));
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"网站客户端"), std::wstring::npos);
+    EXPECT_TRUE(f.site.log.empty());
+}
+
 TEST(MakeBook, AnEmptySavePathMakesTheBookInTheProgramFolder)
 {
     MakersFixture f;
@@ -334,6 +351,7 @@ TEST(MakeBook, BadInputKeepsTheTargetAndTheProject)
         {"html unwritable folder", 6, "b.zip", false, true},
         {"blog unwritable folder", 1, "b.zip", false, true},
         {"name with a folder", 8, "../b.txt", false, false},
+        {"empty catalogue", 6, "b.zip", false, false},
     };
     for (const Case& c : cases)
     {
@@ -347,21 +365,27 @@ TEST(MakeBook, BadInputKeepsTheTargetAndTheProject)
         WriteBytes(f.out / "b.zip", "old");
         if (c.missingPage)
             fs::remove(f.Data(std::to_string(f.a1) + ".htm"));
+        const bool empty = std::string(c.name) == "empty catalogue";
+        const std::string pageBefore = ReadBytes(f.Data(std::to_string(f.a) + ".htm"));
+        if (empty)
+            f.cat().DeleteAllEntries();
         if (c.badFolder)
         {
             // A save path below a file: no folder can take the book.
             WriteBytes(f.dir / "plainfile", "x");
             f.app.m_book.m_strSavePath = Wide(f.dir / "plainfile" / "sub");
         }
-        const std::string pageBefore = ReadBytes(f.Data(std::to_string(f.a) + ".htm"));
 
         EXPECT_FALSE(f.engine.MakeBook());
         EXPECT_FALSE(f.shell.messages.empty());
         EXPECT_EQ(ReadBytes(f.out / "b.txt"), "old");
         EXPECT_EQ(ReadBytes(f.out / "b.zip"), "old");
         EXPECT_EQ(f.Listing(f.out), (std::vector<std::string>{"b.txt", "b.zip"}));
-        EXPECT_EQ(ReadBytes(f.Data(std::to_string(f.a) + ".htm")), pageBefore);
-        EXPECT_EQ(f.cat().Count(), 3);
+        if (!empty)
+        {
+            EXPECT_EQ(ReadBytes(f.Data(std::to_string(f.a) + ".htm")), pageBefore);
+            EXPECT_EQ(f.cat().Count(), 3);
+        }
         EXPECT_TRUE(f.site.log.empty());
         EXPECT_FALSE(f.shell.waitWindow);
     }
