@@ -28,6 +28,8 @@
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
+#include "folivo/engine/SiteServices.h"
+#include "folivo/engine/makers/KindMakers.h"
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
 
@@ -275,6 +277,44 @@ public:
     // (job 14); a font applied before goes.
     bool ApplyFontToChapter(const std::wstring& pagePath, const std::wstring& cssProperties);
 
+    // ---- Book makers (makers/) ----
+    // The site client's services for the publish step; null puts back the
+    // stand-in that says publishing needs the site client.
+    void SetSiteServices(ISiteServices* site) { m_site = site ? site : &m_noSite; }
+    // The makers of the kinds built in modules of their own (tests put fakes).
+    CKindMakers& KindMakers() { return m_kindMakers; }
+    // Makes the book of the kind in the book settings and offers to publish
+    // it. false when the kind is unknown, the Word prompt was declined or a
+    // step failed (its message was shown); the previous made file then stays.
+    bool MakeBook();
+    // Prepares html_zip for an HTML book: the folders, the chm_temp page
+    // folders, the index page logo.htm and the tree script. false for an
+    // empty catalogue (html_zip stays as it was) or when a file could not be
+    // written.
+    bool MakeHtmlBook(const std::wstring& savePath, const std::wstring& fileName,
+                      const std::wstring& bookName);
+    bool WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent, std::wstring& script,
+                              std::wstring& index);
+    // Writes the help project into chm: the pages, the cover, 0.htm, the
+    // contents file and the project file. false for an empty catalogue or
+    // when a file could not be written.
+    bool MakeChmProject(const std::wstring& saveFolder, const std::wstring& fileName,
+                        const std::wstring& bookName);
+    // The blog book (not numbered, not online: delivered to the made file) or
+    // the online-read package's archive blog.zip (numbered and online). The
+    // list is consumed. false when the book or archive was not made.
+    bool MakeBlog(std::list<std::wstring>& pages, bool numbered, bool online);
+    // The online-read package in online_temp; `name` gets its file name. true
+    // when the package was written.
+    bool MakeOnlineReadPackage(std::wstring& name);
+    bool BuildOnlineReadTasks(std::list<std::wstring>& ignored);
+    // The TXT book at `target` (encoding index 0 ANSI, 1 UTF-8, 2 Unicode).
+    // The list is consumed. false, with the previous file kept, when it could
+    // not be written.
+    bool MakeTxtBook(std::list<std::wstring>& pages, const std::wstring& bookName,
+                     const std::wstring& author, const std::wstring& uploader,
+                     const std::wstring& remark, const std::wstring& target, int encoding);
+
     int m_nCurrentEntryId = 0;
 
 private:
@@ -310,6 +350,16 @@ private:
     void SwitchTipOff(int tip);
     void SaveShownPage();
 
+    // The makers' own steps (makers/).
+    bool MakeChmBook(const std::wstring& madeFile);
+    bool MakeKindBook(int kind, const std::wstring& madeFile);
+    bool PublishBook(int kind, const std::wstring& madeFile);
+    void AddUploadRow(int kind, const std::wstring& madeFile);
+    // Puts the finished `source` at `target` under a temporary name in the
+    // target's folder, then renames it; false (the previous target kept, the
+    // reason shown) when it could not.
+    bool DeliverMadeFile(const std::wstring& source, const std::wstring& target);
+
     CAppState& m_app;
     IShellServices& m_shell;
     IEditorServices& m_editor;
@@ -319,6 +369,9 @@ private:
     CEnginePageHost m_pageHost{*this};
     FetchOptions m_fetchOptions;
     int m_nRowCounter = 0;
+    CNoSiteServices m_noSite{m_shell};
+    ISiteServices* m_site = &m_noSite;
+    CKindMakers m_kindMakers;
     // Last, so that it is destroyed first.
     CHtmlPage m_page{m_pageHost};
 };
