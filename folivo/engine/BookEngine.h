@@ -314,6 +314,31 @@ public:
     bool MakeTxtBook(std::list<std::wstring>& pages, const std::wstring& bookName,
                      const std::wstring& author, const std::wstring& uploader,
                      const std::wstring& remark, const std::wstring& target, int encoding);
+    // ---- Importers (importers/) ----
+    // The importers of an import batch share one contract: they run on the
+    // command thread, write their pages as current_data/<number>.htm taking
+    // each number from *nextPage and increasing it, and append one title per
+    // page to `titles`. Result 1 when the importer ran to its end; what cannot
+    // be imported is told with a message and gives no page.
+    // Turns the pending paths (consumed) into import items appended to `items`:
+    // shortest path first; .umd/.jar/.doc/.chm alone, .htm/.html/.txt as
+    // "第N章-|path"; a folder adds its importable files at the end. Returns 1.
+    int AddFilesAsEntries(std::vector<std::wstring>& pending, std::list<std::wstring>& items);
+    // One chapter's text as the page of *nextPage (see TextImport.cpp), titled
+    // "第<*titleNumber>章"; both numbers grow by one.
+    bool WriteChapterPage(std::wstring text, std::vector<std::wstring>& titles, int* nextPage,
+                          int* titleNumber);
+    int ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
+                          int* nextPage);
+    int ImportJar(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);
+    // Unpacks the help file into chm_temp, repairs its contents file and sends
+    // the main frame WM_IMPORT_CHM_SITEMAP; `titles` stays empty.
+    int ImportChm(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);
+    // UI thread: the entries of a repaired contents file (9: the file cannot be
+    // used), and of the Word import's catalogue lines (always 9; `lines` is
+    // emptied). *nextId becomes the catalogue's next entry number.
+    int ImportChmSitemap(const std::wstring& sitemapPath, int* nextId);
+    int AddImportedEntries(std::vector<std::wstring>& lines, int* nextId);
 
     int m_nCurrentEntryId = 0;
 
