@@ -33,6 +33,8 @@
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
 
+class IJarPublishServices;
+
 // Tips that the engine asks itself.
 enum EngineTip
 {
@@ -339,6 +341,31 @@ public:
     // emptied). *nextId becomes the catalogue's next entry number.
     int ImportChmSitemap(const std::wstring& sitemapPath, int* nextId);
     int AddImportedEntries(std::vector<std::wstring>& lines, int* nextId);
+    // ---- JAR book (makers/JarBook.cpp, makers/JarPackage.cpp) ----
+    // The chapters of one volume from the front of `chapters` (records taken
+    // off as used): chapter files jar/0, jar/1, ... and their index entries
+    // appended to `index`. 1, or 0 when the make stops (index too long, or the
+    // size warning answered Yes).
+    int SplitJarVolumes(std::list<CTransferRecord>& chapters, std::string* index,
+                        int* chapterCount, std::wstring& carry);
+    // One volume's JAR (and JAD) from the template ebook.jar; `volume` advances.
+    // 1, or 0 with a message when the volume was not made.
+    int BuildJar(std::list<CTransferRecord>& chapters, int* volume, std::wstring* carry,
+                 CTransferRecord* book);
+    // The whole JAR make over a chapter list that starts with its head record,
+    // then the publish offer. 1, or 0 when the book was not made.
+    int PackJarForUpload(std::list<CTransferRecord>& chapters, IJarPublishServices& publish);
+    // The JAR make of the catalogue with its share step: 6 for an empty
+    // catalogue, else 0.
+    int MakeJarBook(IJarPublishServices& publish);
+
+    // ---- UMD import (importers/UmdImport.cpp) ----
+    // The chapters of a UMD book as pages current_data/<pageNumber>.htm, ...
+    // (pageNumber advances); one title per page appended to `titles`. false,
+    // with a message and nothing written, when the book cannot be read.
+    bool ImportUmd(std::vector<std::wstring>& titles, const std::wstring& umdPath, int& pageNumber);
+
+    IShellServices& Shell() { return m_shell; }
 
     int m_nCurrentEntryId = 0;
 
