@@ -177,3 +177,32 @@ TEST(ReadByExtension, RowsAndFileTypes)
     EXPECT_EQ(-1, readAs("pic.png", "x", t, &fileType));
     EXPECT_EQ(-1, readAs("noextension", "x", t, &fileType));
 }
+
+TEST(ReadByExtension, FilesWrittenByImageMagick)
+{
+    // Small files made once with ImageMagick and checked in (also the fuzz seeds).
+    struct
+    {
+        const char* name;
+        uint32_t wide, high;
+        int fileType;
+    } cases[] = {{"dib_fuzz/small.bmp", 16, 12, 3},  {"dib_fuzz/rle.bmp", 16, 12, 3},
+                 {"dib_fuzz/icon.ico", 16, 16, 10},  {"gif_fuzz/interlaced.gif", 16, 12, 4},
+                 {"jpeg_fuzz/small.jpg", 16, 12, 1}, {"pcxpnm_fuzz/small.pcx", 16, 12, 21},
+                 {"pcxpnm_fuzz/text.pgm", 8, 6, 23}, {"pcxpnm_fuzz/raw.ppm", 8, 6, 28},
+                 {"pcxpnm_fuzz/small.wbmp", 16, 8, 29}, {"xbm_fuzz/small.xbm", 16, 8, 9}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string file = std::string(getenv("FOLIVO_TESTDATA")) + "/fuzz/" + c.name;
+        TestBitmap t;
+        int fileType = -1;
+        CaptureStderr();
+        int r = bmReadFileByExtension(file.c_str(), &t.buffer, &t.bd, &fileType);
+        GetCapturedStderr();
+        ASSERT_EQ(0, r);
+        EXPECT_EQ(c.fileType, fileType);
+        EXPECT_EQ(c.wide, t.bd.bdPixelsWide);
+        EXPECT_EQ(c.high, t.bd.bdPixelsHigh);
+    }
+}
