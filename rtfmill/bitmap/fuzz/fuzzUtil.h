@@ -23,9 +23,10 @@ void fuzzStreamReader(Reader reader, const uint8_t* data, size_t size)
     if (reader(&bd, &buffer, sis) >= 0 && buffer)
     {
         // Touch the whole buffer, so that a short allocation shows.
-        volatile unsigned sum = 0;
+        unsigned sum = 0;
         for (uint32_t i = 0; i < bd.bdBufferLength; i++)
             sum += buffer[i];
+        asm volatile("" : : "r"(sum));
     }
     free(buffer);
     bmLayoutClean(&bd);
@@ -49,9 +50,10 @@ void fuzzFileReader(Reader reader, const char* extension, const uint8_t* data, s
     int privateFormat = 0;
     if (reader(name.c_str(), &buffer, &bd, &privateFormat) == 0 && buffer)
     {
-        volatile unsigned sum = 0;
+        unsigned sum = 0;
         for (uint32_t i = 0; i < bd.bdBufferLength; i++)
             sum += buffer[i];
+        asm volatile("" : : "r"(sum));
     }
     free(buffer);
     bmLayoutClean(&bd);
