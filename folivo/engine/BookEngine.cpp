@@ -25,6 +25,10 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
     // Pages change on disk at once (a delete removes them), so the catalogue
     // file beside them follows every edit of the catalogue, not only the save.
     m_catalogue.SetChangeListener([this] { SaveCurrentCatalogue(); });
+    m_kindMakers.writeWordCatalogue = [this](std::list<std::wstring>& pages, int mode) {
+        return WriteWordCatalogue(pages, mode);
+    };
+    m_kindMakers.convertPsToPdf = [this](CTransferRecord& record) { return ConvertPsToPdf(record); };
 }
 
 fs::path CBookEngine::Resolve(const std::wstring& path) const
