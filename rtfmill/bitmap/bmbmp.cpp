@@ -786,3 +786,104 @@ int bmReadIcoFile(const char* filename, unsigned char** pBuffer, BitmapLayout* b
     *pBuffer = buffer;
     return 0;
 }
+
+int bmWriteIcoFile(const char* filename, const unsigned char* buffer, const BitmapLayout* bd,
+                   int privateFormat)
+{
+    if (bmIcoCanWrite(bd, privateFormat))
+    {
+        APP_LOG(bd->bdPixelsWide, bd->bdPixelsHigh);
+        return -1;
+    }
+    bool alpha = bd->bdHasAlpha != 0;
+    if (alpha && bd->bdBitsPerPixel != 8)
+    {
+        APP_LOG(bd->bdBitsPerPixel);
+        return -1;
+    }
+    std::vector<RGB8Color> palette;
+    int bits = alpha ? 4 : bd->bdBitsPerPixel;
+    if (bd->bdColorEncoding == BMcoRGB8PALETTE)
+        palette.assign(bd->bdRGB8Palette, bd->bdRGB8Palette + bd->bdColorCount);
+    else
+    {
+        RGB8Color grey[256];
+        int count = 0;
+        if (bmMakeGrayPalette(bd, &count, grey))
+            return -1;
+        palette.assign(grey, grey + count);
+    }
+    if (bits != 1 && bits != 4)
+        bits = 4; // 2-bit pictures are widened to nibbles
+    long w = bd->bdPixelsWide, h = bd->bdPixelsHigh;
+    long colourRow = ((bits * w + 31) / 32) * 4;
+    long maskRow = ((w + 31) / 32) * 4;
+    std::vector<unsigned char> image;
+    put32(image, 40);
+    put32(image, static_cast<uint32_t>(w));
+    put32(image, static_cast<uint32_t>(2 * h));
+    put16(image, 1);
+    put16(image, bits);
+    put32(image, 0);
+    put32(image, static_cast<uint32_t>((colourRow + maskRow) * h));
+    for (int i = 0; i < 4; i++)
+        put32(image, 0);
+    for (const RGB8Color& c : palette)
+    {
+        image.push_back(c.rgb8Blue);
+        image.push_back(c.rgb8Green);
+        image.push_back(c.rgb8Red);
+        image.push_back(0);
+    }
+    std::vector<unsigned char> mask;
+    for (long r = h - 1; r >= 0; r--)
+    {
+        const unsigned char* from = buffer + r * bd->bdBytesPerRow;
+        std::vector<unsigned char> colours(colourRow, 0), bitsRow(maskRow, 0);
+        for (long x = 0; x < w; x++)
+        {
+            int index, opaque = 1;
+            if (alpha)
+            {
+                index = from[x] >> 4;
+                opaque = (from[x] & 15) != 0;
+            }
+            else
+            {
+                int b = bd->bdBitsPerPixel;
+                index = (from[x * b / 8] >> (8 - b - (x * b) % 8)) & ((1 << b) - 1);
+            }
+            if (bits == 1)
+                colours[x / 8] |= static_cast<unsigned char>(index << (7 - x % 8));
+            else
+                colours[x / 2] |= static_cast<unsigned char>(x % 2 ? index : index << 4);
+            // A set mask bit lets the background through.
+            if (!opaque)
+                bitsRow[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        }
+        image.insert(image.end(), colours.begin(), colours.end());
+        mask.insert(mask.end(), bitsRow.begin(), bitsRow.end());
+    }
+    image.insert(image.end(), mask.begin(), mask.end());
+    std::vector<unsigned char> head;
+    put16(head, 0);
+    put16(head, 1);
+    put16(head, 1);
+    head.push_back(static_cast<unsigned char>(w));
+    head.push_back(static_cast<unsigned char>(h));
+    head.push_back(static_cast<unsigned char>(palette.size() >= 256 ? 0 : palette.size()));
+    head.push_back(0);
+    put16(head, 0);
+    put16(head, 0);
+    put32(head, static_cast<uint32_t>(image.size()));
+    put32(head, 22);
+    SioOutputStream* sos = sioFileOutputCreate(filename);
+    if (!sos)
+    {
+        APP_LOG(filename);
+        return -1;
+    }
+    sioOutputWriteBytes(sos, head.data(), static_cast<int>(head.size()));
+    sioOutputWriteBytes(sos, image.data(), static_cast<int>(image.size()));
+    return sioOutputClose(sos);
+}

@@ -332,3 +332,37 @@ TEST(Gif, MalformedFilesFail)
         EXPECT_EQ(nullptr, bad.buffer);
     }
 }
+
+TEST(Icon, WriteReadWithTransparency)
+{
+    // 16 colours with alpha: 4-bit index in the high nibble, alpha in the low one.
+    TestBitmap t;
+    t.bd.bdHasAlpha = 1;
+    t.make(16, 16, BMcoRGB8PALETTE, 8, 16);
+    for (int i = 0; i < 16; i++)
+        t.bd.bdRGB8Palette[i] = {static_cast<unsigned char>(15 * i), 0, 0, 255};
+    for (uint32_t i = 0; i < t.bd.bdBufferLength; i++)
+        t.buffer[i] = static_cast<unsigned char>(((i % 16) << 4) | (i % 3 ? 15 : 0));
+    std::string file = tempPath("t.ico");
+    ASSERT_EQ(0, bmWriteIcoFile(file.c_str(), t.buffer, &t.bd, 40));
+    TestBitmap back;
+    int type = 0;
+    ASSERT_EQ(0, bmReadIcoFile(file.c_str(), &back.buffer, &back.bd, &type));
+    EXPECT_EQ(8, back.bd.bdBitsPerPixel);
+    EXPECT_EQ(1, back.bd.bdHasAlpha);
+    for (uint32_t i = 0; i < t.bd.bdBufferLength; i++)
+        ASSERT_EQ(t.buffer[i], back.buffer[i]) << i;
+
+    // Without alpha every pixel stays opaque.
+    TestBitmap opaque;
+    opaque.make(32, 32, BMcoRGB8PALETTE, 4, 16);
+    memset(opaque.buffer, 0x12, opaque.bd.bdBufferLength);
+    ASSERT_EQ(0, bmWriteIcoFile(file.c_str(), opaque.buffer, &opaque.bd, 40));
+    TestBitmap read;
+    ASSERT_EQ(0, bmReadIcoFile(file.c_str(), &read.buffer, &read.bd, &type));
+    EXPECT_EQ(0x1F, read.buffer[0]);
+    EXPECT_EQ(0x2F, read.buffer[1]);
+    TestBitmap odd;
+    odd.make(20, 16, BMcoRGB8PALETTE, 4, 16);
+    EXPECT_EQ(-1, bmIcoCanWrite(&odd.bd, 40));
+}
