@@ -109,8 +109,7 @@ TEST(MakeBook, WordPromptTable)
             return true;
         };
         const bool result = f.engine.MakeBook();
-        EXPECT_EQ(!f.shell.prompts.empty() &&
-                      f.shell.prompts[0].find(L"您关闭Word了吗？") == 0,
+        EXPECT_EQ(!f.shell.prompts.empty() && f.shell.prompts[0].find(L"您关闭Word了吗？") == 0,
                   c.prompted);
         EXPECT_EQ(result, c.made);
         EXPECT_EQ(fs::exists(f.out / "book.out"), c.made);
@@ -216,7 +215,8 @@ TEST(MakeBook, PublishTable)
         bool result;
         const wchar_t* question;
     } cases[] = {
-        {"declined", 9, 0, false, 2, 2, 0, true, 2, "row ", true, L"您将发布该书籍（文件）至Quillnest上共享"},
+        {"declined", 9, 0, false, 2, 2, 0, true, 2, "row ", true,
+         L"您将发布该书籍（文件）至Quillnest上共享"},
         {"tip off", 9, 0, true, 2, 2, 0, true, 2, "wizard row ", true, nullptr},
         {"wizard cancelled", 9, 0, false, 1, 2, 0, true, 2, "wizard row ", true, L"您将发布"},
         {"friends fail", 9, 0, true, 1, 1, 0, false, 1, "wizard friends ", false, nullptr},
@@ -224,8 +224,10 @@ TEST(MakeBook, PublishTable)
         {"share closed", 9, 0, true, 1, 1, 0, true, 2, "wizard friends share row ", true, nullptr},
         {"direct upload", 9, 0, true, 1, 1, 1, true, 1, "wizard package ", true, nullptr},
         {"mode 2 of a book", 8, 0, true, 1, 1, 2, true, 1, "wizard ", true, nullptr},
-        {"txt declined", 8, 0, false, 2, 2, 0, true, 2, "row ", true, L"您还可以发布到Folivo，共享图书,现在发布吗？"},
-        {"blog declined", 1, 0, false, 2, 2, 0, true, 2, "row ", true, L"您现在要发布博客至网上吗？"},
+        {"txt declined", 8, 0, false, 2, 2, 0, true, 2, "row ", true,
+         L"您还可以发布到Folivo，共享图书,现在发布吗？"},
+        {"blog declined", 1, 0, false, 2, 2, 0, true, 2, "row ", true,
+         L"您现在要发布博客至网上吗？"},
     };
     for (const Case& c : cases)
     {

@@ -82,8 +82,7 @@ TEST(Hhc, ListsMissingPagesAndFails)
     const fs::path dir = Project("missing", false);
     const HhcRun run = Hhc(dir, "chm/t.hhp");
     EXPECT_NE(run.code, 0);
-    EXPECT_NE(run.output.find("The following files were not compiled:\n1.htm\n"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("The following files were not compiled:\n1.htm\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("Created"), std::string::npos);
 }
