@@ -124,7 +124,13 @@ bool CBookEngine::MakeBook()
         HideWaitWindow(main);
         return false;
     }
-    if (kind != 2 && !PublishBook(kind, madeFile))
+    // The JAR makers make their own publish offer.
+    if (kind == 2)
+    {
+        HideWaitWindow(main);
+        return true;
+    }
+    if (!PublishBook(kind, madeFile))
     {
         HideWaitWindow(main);
         return false;
