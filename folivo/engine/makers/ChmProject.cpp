@@ -192,7 +192,7 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
         coverSource = plat::FromFsPath(Resolve(cover));
         makers::ReplaceAll(cover, L"/", L"\\");
     }
-    makers::ReplaceAll(start, L"_cover_", coverName);
+    makers::ReplaceAll(start, L"_cover_", makers::HtmlEscape(coverName));
     const std::wstring coverFile = plat::NormalizePath(coverSource);
     const std::optional<DownloadItem> item =
         engine::IsAcceptableCoverName(coverName)

@@ -170,6 +170,37 @@ TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
     EXPECT_TRUE(f.site.log.empty());
 }
 
+TEST(ChmBook, CoverTable)
+{
+    struct Case
+    {
+        const char* file; // the user's picture, below the test folder; "" for none
+        const char* copied;
+    } cases[] = {
+        {"", "cover.gif"},
+        {"pics/my cover.jpeg", "cover.jpeg"},
+        {"pics/nodot", "cover.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        MakersFixture f;
+        f.MakeBook3();
+        if (*c.file)
+        {
+            fs::create_directories(f.dir / "pics");
+            WriteBytes(f.dir / c.file, "GIF89a picture");
+            f.app.m_book.m_strCover = Wide(f.dir / c.file);
+        }
+        ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
+        EXPECT_TRUE(fs::is_regular_file(f.dir / "chm/images" / c.copied));
+        const std::string start = ReadBytes(f.dir / "chm/0.htm");
+        EXPECT_NE(start.find(std::string("images/") + c.copied), std::string::npos);
+        // The setting keeps its backslash form.
+        EXPECT_EQ(f.app.m_book.m_strCover.find(L'/'), std::wstring::npos);
+    }
+}
+
 TEST(ChmBook, StartPageRowsAndShortTitles)
 {
     MakersFixture f;
