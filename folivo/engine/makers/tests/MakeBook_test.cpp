@@ -31,7 +31,8 @@ TEST(MakeBook, KindTable)
         {0, false, false, "很抱歉，目前只支持制作", false},
         {21, false, false, "很抱歉，目前只支持制作", false},
         {10, false, false, "很抱歉，目前只支持制作", false},
-        {2, false, false, "这个版本还不能制作JAR格式", false},
+        {7, false, false, "这个版本还不能制作Word格式", false},
+        {3, false, true, "", true},
         {2, true, true, "", false},
         {9, false, true, "", true},
     };
@@ -41,6 +42,8 @@ TEST(MakeBook, KindTable)
         MakersFixture f;
         f.MakeBook3();
         f.app.m_book.m_nBookKind = c.kind;
+        f.app.m_book.m_strFileName = L"b.umd";
+        f.app.m_nTipMask = 1; // no Word prompt
         f.app.m_currentRecord.upload_type = 0;
         f.app.m_currentRecord.file_path = L"/some/file.pdf";
         int jarCalls = 0;
@@ -61,6 +64,11 @@ TEST(MakeBook, KindTable)
         if (c.withJarMaker)
         {
             EXPECT_EQ(jarCalls, 1);
+        }
+        if (c.kind == 3)
+        {
+            // The real UMD maker behind the dispatcher.
+            EXPECT_GT(fs::file_size(f.out / "b.umd"), 0u);
         }
         if (c.kind == 9)
         {
@@ -308,6 +316,26 @@ TEST(MakeBook, WithoutASiteClientPublishingSaysWhatIsMissing)
     ASSERT_EQ(f.shell.messages.size(), 1u);
     EXPECT_NE(f.shell.messages[0].find(L"网站客户端"), std::wstring::npos);
     EXPECT_TRUE(f.site.log.empty());
+}
+
+// The real JAR makers behind the dispatcher: the book is made and published
+// through the site services, and MakeBook itself asks nothing.
+TEST(MakeBook, JarGoesThroughItsOwnMakers)
+{
+    MakersFixture f;
+    f.MakeBook3();
+    fs::create_symlink(plat::InstallDir() / "data" / "ebook.jar", f.dir / "ebook.jar");
+    f.app.m_book.m_nBookKind = 2;
+    f.app.m_book.m_strFileName = L"b.jar";
+    f.shell.answers.push_back(PromptAnswer{2, false}); // the JAR makers' own question
+    EXPECT_TRUE(f.engine.MakeBook()) << Joined(f.shell.messages);
+    bool jar = false;
+    for (const std::string& file : f.Listing(f.out))
+        jar = jar || (file.size() > 4 && file.substr(file.size() - 4) == ".jar");
+    EXPECT_TRUE(jar);
+    for (const std::wstring& prompt : f.shell.prompts)
+        EXPECT_EQ(prompt.find(L"您还可以发布到Folivo"), std::wstring::npos);
+    EXPECT_FALSE(f.shell.waitWindow);
 }
 
 TEST(MakeBook, AnEmptySavePathMakesTheBookInTheProgramFolder)
