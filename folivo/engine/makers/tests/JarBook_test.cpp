@@ -274,6 +274,18 @@ TEST(JarBook, VolumeOverHalfAMillionCharactersAsksFirst)
     }
 }
 
+TEST(JarBook, ACarryOfASmallBookStopsTwoVolumesAfterTheChosenCount)
+{
+    JarFixture e;
+    e.app.m_nVolumeCount = 2;
+    e.app.m_nCharCount = 100; // counted far too small: every volume carries on
+    AddChapters(e, {{L"A", std::wstring(1000, L'a')}});
+    EXPECT_EQ(e.engine.MakeJarBook(), 0);
+    EXPECT_EQ(ArchiveNames(e.out / "novel.zip"),
+              (std::vector<std::string>{"Readme.txt", "novel_1.jar", "novel_2.jar", "novel_3.jar",
+                                        "novel_4.jar"}));
+}
+
 TEST(JarBook, EmptyCatalogueMakesNothing)
 {
     JarFixture e;
