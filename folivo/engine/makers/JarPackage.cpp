@@ -97,10 +97,12 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     m_app.m_strOnlineName = MakeOnlineReadPackage(onlineName) ? onlineName : std::wstring();
 
     bool addRow = true;
+    // Only a finished share wizard leads to the share step; a flag left from
+    // an earlier book must not.
+    m_app.m_currentRecord.shared = 0;
     if (ShowTip(kTipPublish, L"您还可以将书籍发布到Quillnest，共享图书，现在发布吗？", 4, kNoLanguageId))
     {
         m_app.m_currentRecord.file_name.clear();
-        m_app.m_currentRecord.shared = 0;
         if (m_site->RunShareWizard() != 2)
         {
             m_app.m_currentRecord.shared = 1;

@@ -302,22 +302,25 @@ TEST(JarBook, PublishOfferLeadsToTheShareStep)
         int wizardButton;
         bool friendsOk;
         int dialogButton;
+        int answer; // to the publish question
         const char* log;
         bool listShown;
         size_t messages;
     };
     const Case cases[] = {
-        {"wizard cancelled: listed", 2, true, 1, "wizard row ", true, 0},
-        {"shared, dialog ends with 2", 1, true, 2, "wizard friends share row ", false, 0},
-        {"shared, dialog closed", 1, true, 1, "wizard friends share ", false, 0},
-        {"friends list fails", 1, false, 2, "wizard friends ", false, 1},
+        {"declined: listed, no share step", 1, true, 2, 2, "row ", true, 0},
+        {"wizard cancelled: listed", 2, true, 1, 1, "wizard row ", true, 0},
+        {"shared, dialog ends with 2", 1, true, 2, 1, "wizard friends share row ", false, 0},
+        {"shared, dialog closed", 1, true, 1, 1, "wizard friends share ", false, 0},
+        {"friends list fails", 1, false, 2, 1, "wizard friends ", false, 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         JarFixture e;
         AddChapters(e, {{L"A", L"Alpha"}});
-        e.shell.answers.push_back(PromptAnswer{1, false});
+        e.shell.answers.push_back(PromptAnswer{c.answer, false});
+        e.app.m_currentRecord.shared = 1; // left from an earlier book
         e.site.wizardResult = c.wizardButton;
         e.site.friendsAnswer = c.friendsOk;
         e.site.shareResult = c.dialogButton;
@@ -331,7 +334,7 @@ TEST(JarBook, PublishOfferLeadsToTheShareStep)
         {
             EXPECT_EQ(e.shell.messages[0], L"网络异常，不能获取好友列表！");
         }
-        EXPECT_TRUE(e.app.m_currentRecord.file_name.empty());
+        EXPECT_EQ(e.app.m_currentRecord.file_name.empty(), c.answer == 1);
     }
 }
 
