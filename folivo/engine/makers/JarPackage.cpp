@@ -19,15 +19,6 @@ constexpr int kTipPublish = 8;
 // The main window's command that shows the upload list (ID_VIEW_UPLOADS).
 constexpr int kCmdViewUploads = 59119;
 
-void Trim(std::wstring& text)
-{
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    const auto first = std::find_if_not(text.begin(), text.end(), blank);
-    text.erase(text.begin(), first);
-}
-
 } // namespace
 
 int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
@@ -48,7 +39,7 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     std::wstring carry;
     while (true)
     {
-        Trim(carry);
+        jarumd::TrimBlanks(carry);
         if (volume >= volumeCount && carry.empty())
             break;
         if (!BuildJar(chapters, &volume, &carry, &book))
@@ -66,7 +57,7 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     else if (fileName.find(L'.') != std::wstring::npos)
     {
         std::wstring uploader = m_site->UserName();
-        Trim(uploader);
+        jarumd::TrimBlanks(uploader);
         if (uploader.empty())
             uploader = L"Quillnest网友";
         WriteBookInfoHeader(L"jar_temp/Readme.txt", book.file_name, book.author, uploader,
