@@ -286,6 +286,24 @@ TEST(JarBook, ACarryOfASmallBookStopsTwoVolumesAfterTheChosenCount)
                                         "novel_4.jar"}));
 }
 
+TEST(JarBook, ChapterRecordWithoutANumberIsToldAndStillMade)
+{
+    JarFixture e;
+    CTransferRecord head;
+    head.file_name = L"Novel";
+    head.file_path = Wide(e.out);
+    CTransferRecord chapter;
+    chapter.message = L"无号";
+    chapter.position = L"1";
+    std::list<CTransferRecord> chapters = {head, chapter};
+    EXPECT_EQ(e.engine.PackJarForUpload(chapters), 1);
+    EXPECT_EQ(e.shell.messages, std::vector<std::wstring>{L"error: i=0"});
+    const std::vector<std::wstring> book = ReadBack(e.out / "novel.jar");
+    ASSERT_EQ(book.size(), 4u);
+    EXPECT_EQ(book[2], L"1 无号");
+    EXPECT_EQ(book[3].rfind(L"更多书籍尽在Quillnest", 0), 0u);
+}
+
 TEST(JarBook, EmptyCatalogueMakesNothing)
 {
     JarFixture e;
