@@ -7,10 +7,8 @@
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/makers/JarPublish.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
-#include "folivo/engine/makers/UmdHelper.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -49,38 +47,6 @@ std::wstring KindName(int kind)
                                            L"PDF", L"HTML", L"Word", L"TXT", L"直接上传"};
     return kind >= 1 && kind <= 9 ? names[kind] : L"";
 }
-
-// The JAR makers' publish offer over the site services and the shell.
-class CJarPublish : public IJarPublishServices
-{
-public:
-    CJarPublish(CBookEngine& engine, ISiteServices& site, IShellServices& shell)
-        : m_engine(engine), m_site(site), m_shell(shell)
-    {
-    }
-    std::wstring MakeOnlineReadPackage() override
-    {
-        std::wstring name;
-        return m_engine.MakeOnlineReadPackage(name) ? name : std::wstring();
-    }
-    int RunShareWizard() override { return m_site.RunShareWizard(); }
-    bool RequestFriendList(CTransferRecord& record) override
-    {
-        return m_site.RequestFriendList(&record);
-    }
-    int RunShareDialog(const std::wstring& text) override { return m_site.RunShareDialog(text); }
-    void UpdateUploadRow(CTransferRecord& record, int mode) override
-    {
-        m_site.UpdateUploadRow(&record, mode);
-    }
-    void ShowUploadList() override { m_shell.SendMainCommand(kCmdViewUploads); }
-    std::wstring UserName() override { return m_site.UserName(); }
-
-private:
-    CBookEngine& m_engine;
-    ISiteServices& m_site;
-    IShellServices& m_shell;
-};
 
 } // namespace
 
@@ -187,15 +153,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     {
     case 2:
         m_shell.SendMainCommand(kCmdExpandCatalogue);
-        if (m_kindMakers.makeJar)
-            return m_kindMakers.makeJar();
-        {
-            // The JAR makers show their own messages and make their own
-            // publish offer; an empty catalogue was refused above.
-            CJarPublish publish(*this, *m_site, m_shell);
-            MakeJarBook(publish);
-            return true;
-        }
+        return m_kindMakers.makeJar ? m_kindMakers.makeJar() : notBuilt();
     case 4:
         return MakeChmBook(madeFile);
     case 6:
@@ -244,12 +202,9 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         }
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, 0);
-        if (m_kindMakers.packUmd)
-            return m_kindMakers.packUmd(madeFile, book.m_strBookName, book.m_strAuthor, pages,
-                                        cover);
-        std::wstring made = madeFile;
-        return CUmdHelper(*this, m_site->UserName())
-            .PackUmdVolumes(made, book.m_strBookName, book.m_strAuthor, pages, &cover);
+        if (!m_kindMakers.packUmd)
+            return notBuilt();
+        return m_kindMakers.packUmd(madeFile, book.m_strBookName, book.m_strAuthor, pages, cover);
     }
     case 1:
     case 5:

@@ -31,6 +31,7 @@ TEST(MakeBook, KindTable)
         {0, false, false, "很抱歉，目前只支持制作", false},
         {21, false, false, "很抱歉，目前只支持制作", false},
         {10, false, false, "很抱歉，目前只支持制作", false},
+        {2, false, false, "这个版本还不能制作JAR格式", false},
         {7, false, false, "这个版本还不能制作Word格式", false},
         {3, false, true, "", true},
         {2, true, true, "", false},
