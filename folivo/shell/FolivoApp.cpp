@@ -4,6 +4,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/AppServices.h"
+#include "folivo/shell/EngineHost.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/TestHooks.h"
 #include "platform/fs/AppDir.h"
@@ -100,6 +101,7 @@ bool CFolivoApp::OnInit()
     m_pMainFrame->Show();
     m_pMainFrame->RegisterViews();
     // The catalogue left in the program folder by the last run.
+    m_pMainFrame->EngineHost().Engine().RecoverProjectFolder();
     m_pMainFrame->LoadCurrentCatalogue();
     CTestHooks::Get().Attach(m_pMainFrame);
 
