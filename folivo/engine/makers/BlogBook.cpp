@@ -85,9 +85,8 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
         }
         else if (!online)
         {
-            made = DeliverMadeFile(L"blog.zip",
-                                   plat::JoinPath(m_app.m_book.m_strSavePath,
-                                                  m_app.m_book.m_strFileName));
+            made = DeliverMadeFile(L"blog.zip", plat::JoinPath(m_app.m_book.m_strSavePath,
+                                                               m_app.m_book.m_strFileName));
             fs::remove(zip, ec);
         }
         else
