@@ -164,7 +164,9 @@ TEST_F(SettingsFixture, AKeyFileOthersCanReadIsNotUsed)
     app.WritePassword(L"pw");
     chmod(app.m_passwordKeyFile.c_str(), 0644);
     EXPECT_EQ(app.ReadPassword(), L"");
-    EXPECT_EQ(folivo::CPasswordVault(app.m_passwordKeyFile).Protect(L"pw"), L"");
+    // The next password is sealed under a new private key.
+    app.WritePassword(L"pw2");
+    EXPECT_EQ(app.ReadPassword(), L"pw2");
 }
 
 TEST_F(SettingsFixture, EmptyPasswordStoresNothing)
