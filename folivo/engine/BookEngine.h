@@ -253,9 +253,11 @@ public:
     bool ZipHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName,
                      const std::wstring& bookName,
                      const std::function<bool()>& writeBookIndex = {});
-    // The cover and every entry's page (job 8) into the project folder fvb.
-    // false for an empty catalogue.
-    bool WriteProjectPages();
+    // The cover and every entry's page (job 8) into the project folder fvb; a
+    // page the job does not write is copied as it is. false for an empty
+    // catalogue, and false with `failure` set (for the user) when the cover or
+    // a page could not be put into fvb.
+    bool WriteProjectPages(std::wstring* failure = nullptr);
     // Mode 0: `rows` gets one row per entry, keyed 0, 1, 2, ... in catalogue
     // order. Mode 1: every entry whose position label is a key of `edited`
     // takes the title (and, after a line feed, the source) of its value.
@@ -301,7 +303,8 @@ private:
                      const std::function<void(const CatalogueEntry&)>& visit) const;
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
                          const std::wstring& prefix, int mode);
-    bool CopyCoverToProject();
+    bool CopyCoverToProject(std::wstring* problem);
+    bool WriteProjectPage(const CatalogueEntry& entry, std::wstring* problem);
     bool PackHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName);
 
     std::filesystem::path Resolve(const std::wstring& path) const;

@@ -173,6 +173,7 @@ protected:
             fs::copy(CurrentData() / "images", Staging() / "images",
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
             WriteFile(Staging() / "cover.jpg", "cover " + m_marker);
+            return std::wstring();
         };
         return steps;
     }
@@ -238,7 +239,7 @@ TEST_F(ProjectArchiveTest, SavedProjectReopensIdenticalUnderAChineseNameWithBlan
     const fs::path folder = m_home.parent_path() / "保存 位置";
     fs::create_directories(folder);
     const fs::path archive = SaveTo(folder / "我的 书 籍 (1).fvb");
-    EXPECT_EQ((std::vector<std::string>{"page", "xml", "pages"}), m_calls);
+    EXPECT_EQ((std::vector<std::string>{"page", "pages", "xml"}), m_calls);
     ASSERT_TRUE(fs::is_regular_file(archive));
     EXPECT_EQ(Names(folder), std::vector<std::string>{"我的 书 籍 (1).fvb"});
     ExpectNoLeftovers(m_home);
@@ -405,6 +406,25 @@ TEST_F(ProjectArchiveTest, SaveFailuresAreReportedAndLeaveTheDestinationAlone)
          {
              SaveSteps steps = Steps();
              steps.saveCatalogueXml = nullptr;
+             return std::pair{plat::FromFsPath(destination), steps};
+         }},
+        {"a page could not be staged",
+         [&]
+         {
+             SaveSteps steps = Steps();
+             steps.writeProjectPages = [] { return std::wstring(L"页面无法写入"); };
+             return std::pair{plat::FromFsPath(destination), steps};
+         }},
+        {"a page written over the catalogue",
+         [&]
+         {
+             SaveSteps steps = Steps();
+             steps.saveCatalogueXml = nullptr;
+             steps.writeProjectPages = [this]
+             {
+                 WriteFile(Staging() / "dic_info.xml", "a page");
+                 return std::wstring();
+             };
              return std::pair{plat::FromFsPath(destination), steps};
          }},
         {"nothing staged and no staging folder",
