@@ -14,11 +14,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,23 @@ private:
 
     // Calls `visit` for every task below `parent` in catalogue order whose
     // number still finds a live entry.
+    // Lives while a walk runs page jobs: the pictures that all its pages fetch
+    // share one deadline, and the wait window (shown when a web picture is to
+    // be fetched and none is up) stays until the outermost walk ends.
+    class CFetchWalk
+    {
+    public:
+        explicit CFetchWalk(CBookEngine& engine);
+        ~CFetchWalk();
+        CFetchWalk(const CFetchWalk&) = delete;
+        CFetchWalk& operator=(const CFetchWalk&) = delete;
+
+    private:
+        CBookEngine& m_engine;
+    };
+    // How the pictures of `page` are fetched in the walk that runs now.
+    FetchOptions PageFetchOptions(const std::wstring& page);
+
     void WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                      const std::function<void(const CatalogueEntry&)>& visit) const;
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
@@ -321,6 +340,9 @@ private:
     std::atomic<int> m_counter{0};
     CEnginePageHost m_pageHost{*this};
     FetchOptions m_fetchOptions;
+    int m_fetchWalks = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_fetchDeadline;
+    bool m_fetchWaitWindow = false; // the walk made the wait window
     int m_nRowCounter = 0;
     // Last, so that it is destroyed first.
     CHtmlPage m_page{m_pageHost};

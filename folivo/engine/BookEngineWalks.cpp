@@ -49,6 +49,35 @@ bool IsPlainFileName(const std::wstring& name)
 
 } // namespace
 
+CBookEngine::CFetchWalk::CFetchWalk(CBookEngine& engine) : m_engine(engine)
+{
+    if (m_engine.m_fetchWalks++ == 0)
+        m_engine.m_fetchDeadline = std::chrono::steady_clock::now() +
+                                   std::chrono::seconds(m_engine.m_fetchOptions.walkSeconds);
+}
+
+CBookEngine::CFetchWalk::~CFetchWalk()
+{
+    if (--m_engine.m_fetchWalks > 0)
+        return;
+    m_engine.m_fetchDeadline.reset();
+    if (m_engine.m_fetchWaitWindow)
+    {
+        m_engine.m_fetchWaitWindow = false;
+        m_engine.m_shell.DestroyWaitWindow();
+    }
+}
+
+FetchOptions CBookEngine::PageFetchOptions(const std::wstring& page)
+{
+    FetchOptions options = m_fetchOptions;
+    options.deadline = m_fetchDeadline;
+    options.cancelled = [this] { return m_shell.IsWaitCancelled(); };
+    // A web page may have its pictures on its own host, even a local one.
+    options.pageHost = HostOfAddress(page);
+    return options;
+}
+
 void CBookEngine::WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                               const std::function<void(const CatalogueEntry&)>& visit) const
 {
@@ -102,7 +131,13 @@ bool CBookEngine::ProcessEntryPage(int number, int mode, const std::wstring& pag
         RunPageJob(path, std::to_wstring(number), text, static_cast<unsigned>(mode), &result, value,
                    &downloads);
         // A download that fails leaves its file missing; the page goes on.
-        FetchDownloads(downloads, m_fetchOptions);
+        CFetchWalk walk(*this);
+        const bool fromTheWeb =
+            std::any_of(downloads.begin(), downloads.end(),
+                        [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
+        if (fromTheWeb && !m_shell.HasWaitWindow())
+            m_fetchWaitWindow = m_shell.CreateWaitWindow(m_shell.MainWindow());
+        FetchDownloads(downloads, PageFetchOptions(path));
         ClosePageProcessor();
         return true;
     }
@@ -150,6 +185,7 @@ void CBookEngine::ProcessAllPages(std::list<std::wstring>& pages, const std::wst
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
         return;
+    CFetchWalk walk(*this);
     AppendPageLines(tasks, nullptr, pages, prefix, mode);
 }
 
@@ -164,6 +200,7 @@ bool CBookEngine::ZipHtmlBook(const std::wstring& saveFolder, const std::wstring
         return false;
     if (writeBookIndex && !writeBookIndex())
         return false;
+    CFetchWalk walk(*this);
     WalkEntries(tasks, nullptr,
                 [this](const CatalogueEntry& entry)
                 { ProcessEntryPage(entry.id, kJobHtmlArchivePage, entry.localPage, L"", 0); });
@@ -215,6 +252,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
     if (!tasks.GetFirstTask())
         return false;
     std::wstring problem;
+    CFetchWalk walk(*this);
     if (!m_app.m_book.m_strCover.empty())
         CopyCoverToProject(&problem);
     WalkEntries(tasks, nullptr,

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "folivo/engine/page/tests/TestServer.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineFixture.h"
 #include "platform/fs/Path.h"
@@ -291,6 +292,27 @@ TEST(CatalogueWalks, SavingKeepsEveryPageThatTheProcessorCannotWrite)
     }
     EXPECT_EQ(ReadBytes(e.dir / "fvb" / "3.htm"), ReadBytes(e.Data("3.htm"))) << "kept as it is";
     EXPECT_FALSE(fs::exists(e.dir / "fvb" / "4.htm"));
+}
+
+TEST(CatalogueWalks, APageFromElsewhereCannotFetchFromTheLocalNetwork)
+{
+    // The test server stands for an internal site: it is on loopback, and the
+    // page (a project's own page) is not.
+    testserver::HttpServer server;
+    server.Set("/p.png", {200, "image/png", ReadBytes(TestData("walks/picture.png"))});
+    EngineFixture e;
+    cattest::Build(e.cat(), "1");
+    e.WritePage(e.Data("1.htm"), L"<html><body><p>一</p><img src=\"" +
+                                     plat::Utf8ToWide(server.Url("/p.png")) +
+                                     L"\"></body></html>");
+    ASSERT_TRUE(e.engine.WriteProjectPages());
+    EXPECT_TRUE(fs::exists(e.dir / "fvb" / "1.htm"));
+    EXPECT_TRUE(!fs::exists(e.dir / "fvb" / "images") || fs::is_empty(e.dir / "fvb" / "images"));
+    // The wait window was up while the picture was tried, with its cancel
+    // asked, and is gone again.
+    EXPECT_EQ(e.shell.waitWindowsCreated, 1);
+    EXPECT_FALSE(e.shell.waitWindow);
+    EXPECT_GT(e.shell.cancelAsked, 0);
 }
 
 TEST(CatalogueWalks, NoPageCanTakeThePlaceOfTheCatalogueOrTheCover)

@@ -268,6 +268,14 @@ TEST(CatalogueXml, OutsideValueRules)
         {L"a/../../b", false, L""},
         {L"a\\..\\b", false, L""},
         {L"./", false, L""},
+        {L"sub/Page.HTML", true, L"/p/current_data/sub/Page.HTML"},
+        // The project's own files are no pages.
+        {L"dic_info.xml", false, L""},
+        {L"./DIC_INFO.XML", false, L""},
+        {L"cover.jpg", false, L""},
+        {L"images/1.png", false, L""},
+        {L"styles/style.css", false, L""},
+        {L"a.htm/x", false, L""},
     };
     for (const Case& c : cases)
     {
