@@ -204,8 +204,8 @@ public:
     // Saves the project as `destinationPath` (`fileName` is its file-name part):
     // the edited page, the catalogue XML, the pages, pictures, styles and cover
     // are staged in fvb and packed with 7za. false, with a message to the user,
-    // when the archive could not be made; false without one when `fileName`
-    // has no extension.
+    // when the archive could not be made or a page or the cover could not be
+    // staged; false without one when `fileName` has no extension.
     bool SaveProjectArchive(const std::wstring& destinationPath, const std::wstring& fileName);
     // Unpacks the archive as the new current_data; the caller then loads
     // current_data/dic_info.xml. A broken or unsafe archive is refused with a
