@@ -3,6 +3,7 @@
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/shell/AboutBox.h"
 #include "folivo/shell/DicDetailsFormView.h"
+#include "folivo/shell/ImportMessages.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -777,6 +778,7 @@ void CMainFrame::InstallCatalogueCommands()
                                                     text.substr(mark + 2));
                      return 0;
                  });
+    InstallImportMessages(m_msgs, engine, m_app);
 }
 
 std::wstring CMainFrame::CurrentCataloguePath() const
