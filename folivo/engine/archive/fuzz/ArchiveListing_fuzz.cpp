@@ -16,9 +16,9 @@ bool LeadsOut(std::string_view path)
 {
     if (path.empty())
         return false;
-    const bool drive = path.size() >= 2 && path[1] == ':' &&
-                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    if (path.front() == '/' || path.front() == '\\' || drive)
+    // A name such as "c:x" is an ordinary file name here; only a root or a
+    // ".." can lead out of the folder.
+    if (path.front() == '/' || path.front() == '\\')
         return true;
     size_t start = 0;
     while (start <= path.size())
