@@ -74,6 +74,11 @@ enum PageJobMode
 
 // The main window's timer that runs while the pages are searched.
 constexpr unsigned kSearchTimerId = 1;
+// The main window's timer that writes the catalogue file once a run of quick
+// changes to a large catalogue pauses.
+constexpr unsigned kCatalogueSaveTimerId = 0x0C47;
+// Catalogues up to this many entries are written after every change at once.
+constexpr int kCatalogueWrittenAtOnce = 300;
 
 // One row of the catalogue tidy-up page: an entry's position label, title and
 // source.
@@ -198,7 +203,8 @@ public:
     // with entry numbers.
     int SaveCatalogueXmlFile(const std::wstring& file);
     // Writes current_data/dic_info.xml, the catalogue beside the pages (an
-    // empty catalogue removes it). The catalogue calls it after every edit.
+    // empty catalogue removes it). Runs after every edit of the catalogue (see
+    // OnCatalogueChanged).
     bool SaveCurrentCatalogue();
     // Rebuilds the catalogue and the book settings from the file and shows the
     // first entry; a missing or broken file changes nothing. Returns 9.
@@ -410,6 +416,7 @@ private:
     // How the pictures of `page` are fetched in the walk that runs now.
     FetchOptions PageFetchOptions(const std::wstring& page);
 
+    void OnCatalogueChanged(bool removed);
     void WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                      const std::function<void(const CatalogueEntry&)>& visit) const;
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
@@ -441,6 +448,8 @@ private:
     CCatalogue m_catalogue;
     std::atomic<int> m_counter{0};
     CEnginePageHost m_pageHost{*this};
+    std::optional<std::chrono::steady_clock::time_point> m_lastCatalogueSave;
+    bool m_catalogueSavePending = false;
     FetchOptions m_fetchOptions;
     int m_fetchWalks = 0;
     std::optional<std::chrono::steady_clock::time_point> m_fetchDeadline;
