@@ -704,3 +704,43 @@ TEST_F(ProjectArchiveTest, UnpackingMoreThanTheListingNamedIsRefused)
         }
     }
 }
+
+TEST_F(ProjectArchiveTest, LimitsAndTheCatalogueCheckDecideBeforeTheSwap)
+{
+    MakeProject("L");
+    const fs::path archive = SaveTo(m_home.parent_path() / "l.fvb");
+    MakeProject("now open");
+    const Tree before = Snapshot(CurrentData());
+    struct Case
+    {
+        const char* name;
+        OpenSteps steps;
+        const wchar_t* message;
+    };
+    OpenSteps fewFiles;
+    fewFiles.limits.maxEntries = 3;
+    OpenSteps fewBytes;
+    fewBytes.limits.maxBytes = 1000;
+    OpenSteps checked;
+    checked.checkProject = [](const fs::path& folder) -> std::optional<std::wstring>
+    {
+        if (fs::exists(folder / "dic_info.xml"))
+            return L"目录不对。";
+        return std::nullopt;
+    };
+    const Case cases[] = {
+        {"too many files", fewFiles, L"个文件，超过上限 3 个"},
+        {"too many bytes", fewBytes, L"超过上限 1 MB"},
+        {"the engine's check", checked, L"目录不对。"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ArchiveResult result = OpenProject(Home(), plat::FromFsPath(archive), c.steps);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(c.message), std::wstring::npos)
+            << plat::WideToUtf8(result.message);
+        EXPECT_EQ(Snapshot(CurrentData()), before);
+        ExpectNoLeftovers(m_home);
+    }
+}
