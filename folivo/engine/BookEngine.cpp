@@ -25,6 +25,7 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
     // Pages change on disk at once (a delete removes them), so the catalogue
     // file beside them follows every edit of the catalogue, not only the save.
     m_catalogue.SetChangeListener([this](bool removed) { OnCatalogueChanged(removed); });
+    InstallJarUmdMakers();
 }
 
 void CBookEngine::OnCatalogueChanged(bool removed)

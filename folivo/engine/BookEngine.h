@@ -35,7 +35,6 @@
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
 
-class IJarPublishServices;
 
 // Tips that the engine asks itself.
 enum EngineTip
@@ -364,10 +363,13 @@ public:
                  CTransferRecord* book);
     // The whole JAR make over a chapter list that starts with its head record,
     // then the publish offer. 1, or 0 when the book was not made.
-    int PackJarForUpload(std::list<CTransferRecord>& chapters, IJarPublishServices& publish);
+    int PackJarForUpload(std::list<CTransferRecord>& chapters);
     // The JAR make of the catalogue with its share step: 6 for an empty
-    // catalogue, else 0.
-    int MakeJarBook(IJarPublishServices& publish);
+    // catalogue, else 0; `made` (when given) tells whether the book was made.
+    int MakeJarBook(bool* made = nullptr);
+    // Puts the JAR and UMD makers into the dispatcher's table (the engine
+    // does it when it is made).
+    void InstallJarUmdMakers();
 
     // ---- UMD import (importers/UmdImport.cpp) ----
     // The chapters of a UMD book as pages current_data/<pageNumber>.htm, ...

@@ -39,10 +39,8 @@ CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::
     m_importers[L".chm"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportChm(t, p, n); };
     m_importers[L".txt"] = [this](auto& t, auto& p, int* n)
     { return m_engine.ImportTxtChapters(t, p, n); };
-    // MERGE: the UMD importer (importers/UmdImport.*) lands from another
-    // branch; until it is wired here a .umd item is skipped with a message:
-    //   m_importers[L".umd"] = [this](auto& t, auto& p, int* n)
-    //   { return m_engine.ImportUmd(t, p, *n) ? 1 : 0; };
+    m_importers[L".umd"] = [this](auto& t, auto& p, int* n)
+    { return m_engine.ImportUmd(t, p, *n) ? 1 : 0; };
     m_duvrant.program = "Duvrant";
     m_duvrant.args = {"5"};
 }
@@ -112,6 +110,12 @@ void CCommandThread::Loop()
     }
 }
 
+bool CCommandThread::StopRequested()
+{
+    std::lock_guard<std::mutex> guard(m_wakeLock);
+    return m_stop;
+}
+
 bool CCommandThread::TakeItem(std::wstring* item)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -153,7 +157,7 @@ bool CCommandThread::RunImportBatch()
     };
 
     std::wstring item;
-    while (TakeItem(&item))
+    while (!StopRequested() && TakeItem(&item))
     {
         const std::wstring ending = Ending(item);
         const bool isTxt = ending == L".txt";
@@ -162,15 +166,12 @@ bool CCommandThread::RunImportBatch()
         {
             m_shell.ShowMessage(L"暂不能导入 Word 文档，已跳过：" + SourceOf(item));
         }
-        else if (importer != m_importers.end() || ending == L".umd")
+        else if (importer != m_importers.end())
         {
             const std::wstring source = isTxt ? SourceOf(item) : item;
             std::vector<std::wstring> titles;
             int first = next;
-            if (importer != m_importers.end() && importer->second)
-                importer->second(titles, source, &next);
-            else
-                m_shell.ShowMessage(L"暂不能导入 UMD 文件，已跳过：" + source);
+            importer->second(titles, source, &next);
             for (const std::wstring& title : titles)
             {
                 const int id = addEntry(title + L"-|" + source);

@@ -52,7 +52,10 @@ public:
     // Starts the polling cycle (a batch whenever the flag is set, else a
     // 100 ms pause). false when it already runs.
     bool Start();
-    // Ends the cycle after the batch that runs, and waits for the thread.
+    // Ends the cycle and waits for the thread; a running batch stops after its
+    // current item (the rest stays queued). The batch's messages are sent to
+    // the UI thread, so the UI thread calls Stop only once the main frame is
+    // gone (sends then return at once) or while no batch runs.
     void Stop();
 
     // Appends items to the queue and sets the flag (any thread).
@@ -73,6 +76,7 @@ public:
 private:
     void Loop();
     bool TakeItem(std::wstring* item);
+    bool StopRequested();
     void AppendPathLine(const std::wstring& source, int number);
 
     CBookEngine& m_engine;

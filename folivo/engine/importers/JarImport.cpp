@@ -6,7 +6,7 @@
 // gigabytes). Only chapter files become pages: numbered files without an
 // extension and ".txt"/".mb" files, each once, in natural name order; the
 // reader's index, language and readme files, its classes, icons and manifest
-// give none.
+// give none. A file that 7za cannot read is told to the user, as is a refusal.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +87,10 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
     const plat::ConsoleResult listed = plat::RunAndCollect(list);
     std::vector<engine::archive::ListedEntry> entries;
     if (!listed.status.Succeeded() || !engine::archive::ParseListing(listed.Text(), &entries))
-        return 1; // not an archive 7za can read: nothing to import
+    {
+        m_shell.ShowMessage(L"无法解开 JAR 文件“" + path + L"”：文件已损坏或不是 JAR 文件。没有导入。");
+        return 1;
+    }
     for (const auto& entry : entries)
         if (auto refusal = engine::archive::EntryRefusal(entry))
         {

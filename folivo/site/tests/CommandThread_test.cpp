@@ -12,6 +12,8 @@
 
 #include "folivo/engine/importers/tests/ImportFixture.h"
 #include "folivo/engine/page/tests/TestServer.h"
+#include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdEnvironment.h"
 
 using namespace importtest;
 namespace fs = std::filesystem;
@@ -176,4 +178,30 @@ TEST(CommandThread, TheRunningThreadServesTheQueue)
     f.thread.Stop();
     EXPECT_EQ(f.cat().Count(), 1);
     EXPECT_TRUE(fs::exists(f.Page(1)));
+}
+
+TEST(CommandThread, AUmdBookMadeByKilnGivesOneEntryPerPage)
+{
+    BatchFixture f;
+    fs::create_directories(f.dir / "nowidths");
+    const fs::path oldWidths = CUmdEnvironment::SetWidthDataFolder(f.dir / "nowidths");
+    CUMDFileManager book;
+    ASSERT_TRUE(book.setInfo(L"书", L"作者", L""));
+    book.AddCharpter(L"开端", L"第一章的正文。");
+    book.AddCharpter(L"结局", L"第二章的正文。");
+    ASSERT_EQ(book.Make(f.Path("book.umd")), 1);
+    CUmdEnvironment::SetWidthDataFolder(oldWidths);
+
+    f.cat().InsertEntry(L"已有", kPosTopLast, false, false, L"");
+    f.app.m_nEntryCount = 1;
+    f.thread.QueueImport({f.Path("book.umd")});
+    f.thread.RunImportBatch();
+    ASSERT_EQ(f.cat().Count(), 3);
+    EXPECT_EQ(f.cat().GetEntry(2)->title, L"开端");
+    EXPECT_EQ(f.cat().GetEntry(3)->title, L"结局");
+    EXPECT_EQ(f.cat().GetEntry(3)->source, f.Path("book.umd"));
+    EXPECT_NE(f.PageText(2).find(L"第一章的正文"), std::wstring::npos);
+    EXPECT_NE(f.PageText(3).find(L"第二章的正文"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
+    EXPECT_EQ(f.app.m_nEntryCount, 3);
 }

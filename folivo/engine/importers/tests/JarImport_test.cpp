@@ -93,6 +93,7 @@ TEST(JarImport, LinksAndBombsAreRefusedAndNothingIsWritten)
              fs::create_symlink("/etc/passwd", src / "2");
          },
          {"-snl"}},
+        {"not an archive", [](const fs::path& src) { WriteBytes(src / "1", "plain"); }, {"-tzip"}},
         {"bomb",
          [](const fs::path& src)
          {
@@ -107,7 +108,10 @@ TEST(JarImport, LinksAndBombsAreRefusedAndNothingIsWritten)
         ImportFixture f;
         fs::create_directories(f.dir / "src");
         c.fill(f.dir / "src");
-        ASSERT_TRUE(Pack(f.dir / "src", f.dir / "bad.jar", c.packOptions));
+        if (std::string(c.name) == "not an archive")
+            WriteBytes(f.dir / "bad.jar", "this is no archive at all");
+        else
+            ASSERT_TRUE(Pack(f.dir / "src", f.dir / "bad.jar", c.packOptions));
         fs::remove_all(f.dir / "src");
         std::vector<std::wstring> titles;
         int next = 1;

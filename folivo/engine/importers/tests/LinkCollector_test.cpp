@@ -3,6 +3,8 @@
 // back-link loop, a page that never answers, a 404), with its cap and cancel.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "folivo/engine/importers/LinkCollector.h"
 #include "folivo/engine/importers/tests/ImportFixture.h"
 #include "folivo/engine/page/tests/TestServer.h"
@@ -82,13 +84,18 @@ class LinkCrawl : public ::testing::Test
 protected:
     void SetUp() override
     {
+        std::signal(SIGPIPE, SIG_IGN); // a page given up leaves the server writing
         auto page = [](const std::string& links)
         { return testserver::Answer{200, "text/html", "<html><body>" + links + "</body></html>"}; };
         // index -> 1, ../book/2 (".."), /book/3 (root-relative), mailto, javascript
         server.Set("/book/index.htm",
                    page("<a href='1.htm'>1</a><a href='../book/2.htm'>2</a>"
                         "<a href='/book/3.htm'>3</a><a href='mailto:x@y.z'>m</a>"
-                        "<a href='javascript:void(0)'>j</a><a href='/other/9.htm'>o</a>"));
+                        "<a href='javascript:void(0)'>j</a><a href='/other/9.htm'>o</a>"
+                        "<a href='huge.htm'>h</a>"));
+        // Over the processor's size limit: accepted, but its links are never read.
+        server.Set("/book/huge.htm",
+                   page(std::string(2 * 1024 * 1024, ' ') + "<a href='hidden.htm'>x</a>"));
         // 1 links back to the index and on to 2 (found twice) and a 404.
         server.Set("/book/1.htm", page("<a href='index.htm'>i</a><a href='2.htm'>2</a>"
                                        "<a href='404.htm'>x</a>"));
@@ -116,7 +123,8 @@ TEST_F(LinkCrawl, CollectsEveryPageOnceInRowOrder)
     EXPECT_EQ(CLinkCollector::SortedForRows(accepted),
               (std::vector<std::wstring>{Url("/book/1.htm"), Url("/book/2.htm"),
                                          Url("/book/3.htm"), Url("/book/404.htm"),
-                                         Url("/book/slow.htm"), Url("/book/index.htm")}));
+                                         Url("/book/huge.htm"), Url("/book/slow.htm"),
+                                         Url("/book/index.htm")}));
 }
 
 TEST_F(LinkCrawl, StopsAtTheCapAndWhenCancelled)

@@ -46,6 +46,8 @@ TEST(MakeBook, KindTable)
         int jarCalls = 0;
         if (c.withJarMaker)
             f.engine.KindMakers().makeJar = [&] { return ++jarCalls > 0; };
+        else
+            f.engine.KindMakers().makeJar = nullptr;
         EXPECT_EQ(f.engine.MakeBook(), c.result);
         if (*c.message)
         {
