@@ -168,12 +168,17 @@ TEST(CatalogueXml, CoverWithoutExtensionIsWrittenEmpty)
     const auto dir = FreshDir();
     CCatalogue cat;
     cattest::Build(cat, "1");
-    CBookSettings book;
-    book.m_strCover = L"/pic/front";
     CTaskFile tasks;
     cat.GetTasks(tasks);
-    ASSERT_EQ(WriteCatalogueXmlFile(Wide(dir / "d.xml"), tasks, cat, book, false), kXmlWritten);
-    EXPECT_NE(ReadBytes(dir / "d.xml").find("cover=\"\""), std::string::npos);
+    for (const wchar_t* cover : {L"/pic/front", L"/my.pictures/front"})
+    {
+        CBookSettings book;
+        book.m_strCover = cover;
+        ASSERT_EQ(WriteCatalogueXmlFile(Wide(dir / "d.xml"), tasks, cat, book, false),
+                  kXmlWritten);
+        EXPECT_NE(ReadBytes(dir / "d.xml").find("cover=\"\""), std::string::npos)
+            << plat::WideToUtf8(cover);
+    }
 }
 
 TEST(CatalogueXml, ReadsAGoodFile)
