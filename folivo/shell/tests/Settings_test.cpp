@@ -108,6 +108,18 @@ TEST_F(SettingsFixture, ExitWritesSavePathLanguageAndTips)
     EXPECT_EQ(Read(L"remember_me"), L"16");
 }
 
+TEST_F(SettingsFixture, AnOpenedProjectsBookSettingsStayWithTheProject)
+{
+    Write("[setting]\nsavepath=/books\n");
+    app.LoadSettings(L"/prog");
+    // What an opened project's catalogue brings.
+    app.m_book.m_strSavePath = L"/someone/else";
+    app.m_book.m_strUploadLocalPath = L"/someone/else/book.pdf";
+    app.SaveExitSettings(L"cn-gb");
+    EXPECT_EQ(Read(L"savepath"), L"/books");
+    EXPECT_EQ(Read(L"upload_localpath"), L"<none>");
+}
+
 TEST_F(SettingsFixture, CloseWritesWordModeAndOnlyNonEmptySessionValues)
 {
     Write("[setting]\nmyhome_id=old\nmyblog_name=oldblog\n");
