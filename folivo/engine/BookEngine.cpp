@@ -26,6 +26,10 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
     // file beside them follows every edit of the catalogue, not only the save.
     m_catalogue.SetChangeListener([this](bool removed) { OnCatalogueChanged(removed); });
     InstallJarUmdMakers();
+    m_kindMakers.writeWordCatalogue = [this](std::list<std::wstring>& pages, int mode) {
+        return WriteWordCatalogue(pages, mode);
+    };
+    m_kindMakers.convertPsToPdf = [this](CTransferRecord& record) { return ConvertPsToPdf(record); };
 }
 
 void CBookEngine::OnCatalogueChanged(bool removed)
