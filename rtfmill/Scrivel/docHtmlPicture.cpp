@@ -44,8 +44,10 @@ static int docIsPicture(const InsertedObject* io)
 // The size of the picture in the page from its goal size.
 static void docPictureGoalPixels(int* wide, int* high, const InsertedObject* io)
 {
-    long w = static_cast<long>(io->ioTwipsWide) * io->ioScaleX / 100 / TWIPS_PER_PIXEL;
-    long h = static_cast<long>(io->ioTwipsHigh) * io->ioScaleY / 100 / TWIPS_PER_PIXEL;
+    long w = (static_cast<long>(io->ioTwipsWide) * io->ioScaleX / 100 + TWIPS_PER_PIXEL / 2) /
+             TWIPS_PER_PIXEL;
+    long h = (static_cast<long>(io->ioTwipsHigh) * io->ioScaleY / 100 + TWIPS_PER_PIXEL / 2) /
+             TWIPS_PER_PIXEL;
     if (w <= 0 || h <= 0)
     {
         // Metafile extents are hundredths of millimetres.
@@ -145,7 +147,7 @@ static int docHtmlPreparePicture(InsertedObject* io)
             return 1;
         if (appMetafileBytesToBitmap(&io->ioBitmap, &io->ioBitmapBuffer, bytes, count, wide, high))
             return 1;
-        if (!bmJpegCanWrite(&io->ioBitmap, 0))
+        if (bmJpegCanWrite(&io->ioBitmap, 0))
             return 1;
         io->ioPixelsWide = static_cast<int>(io->ioBitmap.bdPixelsWide);
         io->ioPixelsHigh = static_cast<int>(io->ioBitmap.bdPixelsHigh);
@@ -164,7 +166,7 @@ static int docHtmlImageName(InsertedObject* io, HtmlWriter* hw, const char* exte
     if (!io->ioFileName.empty())
         return 0;
     const char* folder = hw->hwcPictureFolder.c_str();
-    if (!appDirectoryExists(folder) && appCreateDirectory(folder))
+    if (appDirectoryExists(folder) && appCreateDirectory(folder) && appDirectoryExists(folder))
     {
         APP_LOG(folder);
         return -1;

@@ -696,7 +696,8 @@ static int docHtmlWriteParagraph(DocTreeItem* para, HtmlWriter* hw)
         }
         docHtmlPutString(">", hw);
         docHtmlWriteParticules(hw, para, 0, tab);
-        docHtmlPutString("</SPAN>", hw);
+        if (c < 0)
+            docHtmlPutString("</SPAN>", hw);
         hw->hwcCurrentClass = -1;
         docHtmlNewline(hw);
         bodyStart = tab + 1;
