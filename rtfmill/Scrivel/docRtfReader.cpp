@@ -818,6 +818,10 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrState.rgsDestination = RTFdestBODY;
     if (docRtfFinishTree(rr))
         return docRtfFail(rr);
+    // A document has at least one paragraph.
+    if (rr->rrDocument->bdItem.biChildren[0]->biChildren.empty() &&
+        !docAppendParagraph(rr->rrDocument->bdItem.biChildren[0], rr->rrTextAttrNr))
+        return docRtfFail(rr);
     docFontClean(&rr->rrFont);
     docObjectClean(&rr->rrObject);
     // A section that got no paragraph is dropped, but the body keeps one.
