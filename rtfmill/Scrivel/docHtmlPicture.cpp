@@ -176,9 +176,13 @@ static int docHtmlImageName(InsertedObject* io, HtmlWriter* hw, const char* exte
     for (int attempt = 0; attempt < 100000; attempt++, number++)
     {
         number &= 0xFFFFFFFFUL;
-        char name[64];
+        char name[64], other[64];
         snprintf(name, sizeof name, "/%08lx.%s", number, extension);
+        // A number is one picture's, whatever its kind.
+        snprintf(other, sizeof other, "/%08lx.%s", number, strcmp(extension, "png") ? "png" : "jpg");
         std::string path = hw->hwcPictureFolder + name;
+        if (access((hw->hwcPictureFolder + other).c_str(), F_OK) == 0)
+            continue;
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd >= 0)
         {

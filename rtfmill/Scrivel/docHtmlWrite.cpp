@@ -5,6 +5,7 @@
 #include "appUtil/appLog.h"
 #include "appUtil/appSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -815,6 +816,40 @@ static int docCellRowSpan(const DocTreeItem* row, int col)
     return span;
 }
 
+// The column edges of the table a row belongs to: the right edges of the
+// cells of its rows, edges closer than 40 twips counting as one. A cell spans
+// the columns whose edges lie inside it, so a cell as wide as two columns of
+// the other rows (a merge that the document gives by widths) gets COLSPAN 2.
+static std::vector<int> docTableColumnEdges(const DocTreeItem* row)
+{
+    const DocTreeItem* sect = row->biParent;
+    int first = row->biNumberInParent, past = row->biNumberInParent + 1;
+    while (first > 0 && sect->biChildren[first - 1]->biRowProperties.rpIsTableRow)
+        first--;
+    while (past < static_cast<int>(sect->biChildren.size()) &&
+           sect->biChildren[past]->biRowProperties.rpIsTableRow)
+        past++;
+    std::vector<int> all;
+    for (int r = first; r < past; r++)
+        for (const CellProperties& cp : sect->biChildren[r]->biRowProperties.rpCells)
+            all.push_back(cp.cpRightBoundaryTwips);
+    std::sort(all.begin(), all.end());
+    std::vector<int> edges;
+    for (int e : all)
+        if (edges.empty() || e - edges.back() >= 40)
+            edges.push_back(e);
+    return edges;
+}
+
+static int docTableColumnsBetween(const std::vector<int>& edges, int x0, int x1)
+{
+    int n = 0;
+    for (int e : edges)
+        if (e > x0 + 20 && e <= x1 + 20)
+            n++;
+    return n;
+}
+
 static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
 {
     const RowProperties* rp = &row->biRowProperties;
@@ -842,6 +877,7 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
     }
     else
         docHtmlPutString("<TR VALIGN=\"TOP\">", hw);
+    std::vector<int> edges = docTableColumnEdges(row);
     int count = static_cast<int>(row->biChildren.size());
     for (int i = 0; i < count; i++)
     {
@@ -852,8 +888,11 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         int colSpan = 1, rowSpan = 1;
         if (cp)
         {
+            int x0 = i == 0 ? rp->rpLeftIndentTwips : rp->rpCells[i - 1].cpRightBoundaryTwips;
+            int x1 = cp->cpRightBoundaryTwips;
             for (int k = i + 1; k < static_cast<int>(rp->rpCells.size()) && rp->rpCells[k].cpMergedWithLeft; k++)
-                colSpan++;
+                x1 = rp->rpCells[k].cpRightBoundaryTwips;
+            colSpan = std::max(1, docTableColumnsBetween(edges, x0, x1));
             if (cp->cpFirstInMergedColumn)
                 rowSpan = docCellRowSpan(row, i);
         }

@@ -7,6 +7,7 @@
 #include "appUtil/sioMemory.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,14 +103,17 @@ struct RunResult
     std::string out, err;
 };
 
-// Runs a program with its arguments in a folder, without a shell.
-inline RunResult runProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd)
+// Runs a program with its arguments in a folder, without a shell, in a
+// process group of its own that is ended when it overruns the time limit.
+inline RunResult runProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                            int timeLimitSeconds = 120)
 {
     RunResult r{-1, {}, {}};
     std::filesystem::path outFile = cwd / ".stdout", errFile = cwd / ".stderr";
     pid_t pid = fork();
     if (pid == 0)
     {
+        setpgid(0, 0);
         if (chdir(cwd.c_str()))
             _exit(127);
         FILE* o = freopen(outFile.c_str(), "wb", stdout);
@@ -123,9 +127,23 @@ inline RunResult runProgram(const std::vector<std::string>& argv, const std::fil
         execvp(args[0], args.data());
         _exit(127);
     }
+    if (pid < 0)
+        return r;
+    setpgid(pid, pid);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-        ;
+    for (int waited = 0;; waited++)
+    {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (waited >= timeLimitSeconds * 20)
+        {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(50000);
+    }
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = readFile(outFile);
     r.err = readFile(errFile);
