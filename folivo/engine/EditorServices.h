@@ -63,6 +63,8 @@ public:
     virtual void Show() = 0;
     // Appends `line` at the end of the edit and scrolls to it.
     virtual void AppendLine(const std::wstring& line) = 0;
+    // Empties the bar: it holds the hits of the last listing search only.
+    virtual void Clear() {}
 };
 
 class IEditorServices

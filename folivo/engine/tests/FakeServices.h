@@ -182,6 +182,7 @@ struct FakeResultsBar : IResultsBar
     std::vector<std::wstring> lines;
     void Show() override { ++shown; }
     void AppendLine(const std::wstring& line) override { lines.push_back(line); }
+    void Clear() override { lines.clear(); }
 };
 
 class FakeEditor : public IEditorServices
