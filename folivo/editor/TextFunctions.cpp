@@ -141,4 +141,43 @@ std::string EncodeCharRefs(const std::wstring& text)
     return out;
 }
 
+std::string JsonQuote(const std::wstring& text)
+{
+    std::string out = "\"";
+    char esc[40];
+    for (wchar_t wc : text)
+    {
+        const unsigned long c = static_cast<unsigned long>(wc);
+        switch (c)
+        {
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x2028 || c == 0x2029 || c == '<' || c == '>' || c == '&' || c == 0x7F)
+        {
+            std::snprintf(esc, sizeof esc, "\\u%04lx", c);
+            out += esc;
+        }
+        else if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c >= 0x10000)
+        {
+            const unsigned long v = c - 0x10000;
+            std::snprintf(esc, sizeof esc, "\\u%04lx\\u%04lx", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+            out += esc;
+        }
+        else
+        {
+            std::snprintf(esc, sizeof esc, "\\u%04lx", c);
+            out += esc;
+        }
+    }
+    out += "\"";
+    return out;
+}
+
 } // namespace editor

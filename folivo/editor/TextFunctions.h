@@ -29,6 +29,11 @@ std::wstring UrlDecode(const std::wstring& text);
 // one reference of five or six digits). Stops at a NUL.
 std::string EncodeCharRefs(const std::wstring& text);
 
+// The text as a JSON string literal (quotes included), safe to hand to the
+// page's script as a value: quotes, backslashes, control characters and the
+// two line separators JavaScript ends lines at are escaped.
+std::string JsonQuote(const std::wstring& text);
+
 // Trims blanks, tabs, CR and LF from both ends.
 std::wstring TrimBlank(const std::wstring& text);
 

@@ -55,3 +55,11 @@ TEST(TextFunctions, EncodeCharRefsOnePerCodePoint)
     const std::string big = EncodeCharRefs(std::wstring(100000, L'\u6C49'));
     EXPECT_EQ(big.size(), 100000u * 8);
 }
+
+TEST(TextFunctions, JsonQuoteKeepsEveryValueALiteral)
+{
+    EXPECT_EQ(JsonQuote(L"a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(JsonQuote(L"</script>\n"), "\"\\u003c/script\\u003e\\n\"");
+    EXPECT_EQ(JsonQuote(L"\u2028\u4E2D\U0001F600"), "\"\\u2028\\u4e2d\\ud83d\\ude00\"");
+    EXPECT_EQ(JsonQuote(L"'); alert(1); ('"), "\"'); alert(1); ('\"");
+}
