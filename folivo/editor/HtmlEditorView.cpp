@@ -76,12 +76,9 @@ std::wstring JsonField(const std::wstring& json, const std::wstring& name)
 
 } // namespace
 
-CHtmlEditor::CHtmlEditor(wxWindow* parent)
-    : wxPanel(parent), m_settleTimer(this, editor::kSettleTimerId), m_settle(*this)
+void DisablePageScripts(wxWebView* web)
 {
-    m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
-                           wxWebViewBackendDefault);
-    if (auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend()))
+    if (auto* native = static_cast<WebKitWebView*>(web->GetNativeBackend()))
     {
         // Scripts of the page itself never run; the bridge runs as a user
         // script, which this setting does not touch.
@@ -89,6 +86,14 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
         webkit_settings_set_enable_javascript_markup(settings, FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     }
+}
+
+CHtmlEditor::CHtmlEditor(wxWindow* parent)
+    : wxPanel(parent), m_settleTimer(this, editor::kSettleTimerId), m_settle(*this)
+{
+    m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
+                           wxWebViewBackendDefault);
+    DisablePageScripts(m_web);
     m_web->EnableContextMenu(true);
     m_web->AddScriptMessageHandler("folivo");
     m_web->AddUserScript(wxString::FromUTF8(kEditorBridgeScript));
@@ -115,6 +120,7 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
 {
     m_settled = false;
     m_loading = true;
+    ++m_pendingLoads;
     if (markClean)
         m_settle.MarkCleanPending();
     m_web->SetPage(wxString(cleanedHtml), wxString(m_baseUrl));
@@ -248,13 +254,19 @@ void CHtmlEditor::OnNavigating(wxWebViewEvent& event)
 {
     // Only the loads the editor starts itself; links, refreshes and anything
     // a page might still try are refused.
-    if (m_loading)
+    if (m_pendingLoads > 0)
+    {
+        --m_pendingLoads;
         return;
+    }
     event.Veto();
 }
 
 void CHtmlEditor::OnLoaded(wxWebViewEvent&)
 {
+    // A late report of an earlier load does not end the one still coming.
+    if (m_pendingLoads > 0)
+        return;
     m_loading = false;
     m_settleTimer.Start(editor::kSettleMs);
 }

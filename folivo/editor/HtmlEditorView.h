@@ -21,6 +21,10 @@
 class wxWebView;
 class wxWebViewEvent;
 
+// Switches off the scripts of the pages a web view shows (the markup's
+// scripts and event handlers); scripts the program injects still run.
+void DisablePageScripts(wxWebView* web);
+
 class CHtmlEditor : public wxPanel, public IHtmlEditor, public IEditCommands, public editor::IEditorOwner
 {
 public:
@@ -88,5 +92,6 @@ private:
     std::wstring m_baseUrl = L"about:blank";
     std::wstring m_caretFont;
     bool m_loading = false;
+    int m_pendingLoads = 0; // loads started by the editor, not yet begun
     bool m_settled = false;
 };
