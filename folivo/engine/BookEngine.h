@@ -439,6 +439,10 @@ private:
     bool TipIsOff(int tip) const;
     void SwitchTipOff(int tip);
     void SaveShownPage();
+    // A page text written whole or not at all (a temporary file renamed over it).
+    bool WritePageFile(const std::wstring& html, const std::wstring& path);
+    // A page file's text as the editors show it (cut below 400 KB).
+    std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).
     bool MakeChmBook(const std::wstring& madeFile);
