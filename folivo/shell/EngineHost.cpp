@@ -41,24 +41,32 @@ PromptAnswer CShellServices::ShowPrompt(const std::wstring& text, int mode)
     return result;
 }
 
+// The engine's long work is one holder of the shared wait window: what it
+// creates and destroys is its own hold, never another job's.
 bool CShellServices::CreateWaitWindow(ShellWindow owner)
 {
+    if (m_bHoldsWait)
+        DestroyWaitWindow();
     m_waitOwner = owner ? static_cast<wxWindow*>(owner) : &m_frame;
     ShowWaitWindow(m_waitOwner);
-    return CurrentWaitWindow() != nullptr;
+    m_bHoldsWait = CurrentWaitWindow() != nullptr;
+    if (!m_bHoldsWait)
+        HideWaitWindow(nullptr);
+    return m_bHoldsWait;
 }
 
 void CShellServices::DestroyWaitWindow()
 {
-    if (!CurrentWaitWindow())
+    if (!m_bHoldsWait)
         return;
+    m_bHoldsWait = false;
     HideWaitWindow(m_waitOwner);
     m_waitOwner = nullptr;
 }
 
 bool CShellServices::HasWaitWindow() const
 {
-    return CurrentWaitWindow() != nullptr;
+    return m_bHoldsWait;
 }
 
 ShellWindow CShellServices::MainWindow()
@@ -68,8 +76,13 @@ ShellWindow CShellServices::MainWindow()
 
 void CShellServices::EnableWindow(ShellWindow window, bool enable)
 {
-    if (window)
-        static_cast<wxWindow*>(window)->Enable(enable);
+    if (!window)
+        return;
+    // While another job holds the wait window its owner stays disabled; the
+    // last holder gives the input back.
+    if (enable && WaitWindowHolds() > 0)
+        return;
+    static_cast<wxWindow*>(window)->Enable(enable);
 }
 
 void CShellServices::FocusWindow(ShellWindow window)

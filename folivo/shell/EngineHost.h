@@ -68,6 +68,7 @@ private:
     CFolivoAppState& m_app;
     CMainFrame& m_frame;
     wxWindow* m_waitOwner = nullptr;
+    bool m_bHoldsWait = false;
 };
 
 // No editor yet: the engine finds no view to show pages in.

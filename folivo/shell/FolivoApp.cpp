@@ -5,7 +5,7 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/AppServices.h"
 #include "folivo/shell/SplashDlg.h"
-#include "folivo/shell/TestHooks.h"
+#include "folivo/shell/StartWatcher.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Config.h"
@@ -40,7 +40,7 @@ bool CFolivoApp::OnInit()
     // wx's own complaints go to the error output, never into a modal box.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     plat::ui::InitConfig("Varrow", "Folivo");
-    CTestHooks::Get().Init();
+    WatchInit();
 
     const StartRequest request = ParseStartRequest(m_args);
     StartRequest effective = request;
@@ -71,7 +71,7 @@ bool CFolivoApp::OnInit()
         std::wstring text;
         ChooseHandOver(effective, pendingPdf, code, text);
         const bool sent = plat::ui::SendHandOver(plat::ui::HandOver{code, text});
-        CTestHooks::Get().Trace(sent ? L"handed-over" : L"no-instance-to-hand-over");
+        WatchTrace(sent ? L"handed-over" : L"no-instance-to-hand-over");
         m_nStartExitCode = 0;
         return false;
     }
@@ -97,7 +97,7 @@ bool CFolivoApp::OnInit()
     m_pMainFrame->RegisterViews();
     // The catalogue left in the program folder by the last run.
     m_pMainFrame->LoadCurrentCatalogue();
-    CTestHooks::Get().Attach(m_pMainFrame);
+    WatchAttach(m_pMainFrame);
 
     AppServices().PostStartupLogin();
 
@@ -195,7 +195,7 @@ bool CFolivoApp::RunWordMode(const StartRequest& request, std::wstring& pdf)
 void CFolivoApp::OnFrameDestroyed()
 {
     m_pMainFrame = nullptr;
-    CTestHooks::Get().Trace(L"closed");
+    WatchTrace(L"closed");
     // The program ends with its main window, whatever small windows remain.
     ExitMainLoop();
 }

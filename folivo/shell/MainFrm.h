@@ -13,6 +13,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <map>
@@ -126,6 +127,9 @@ public:
     void SaveProject();
     // The five recently used project files, newest first.
     std::vector<std::wstring> RecentFiles() const;
+    // Called when the wait window is up and the long work of a project
+    // command is about to start (tests watch it).
+    std::function<void()> m_onLongWorkStarts;
     // Called after each project command and hand-over (tests watch it).
     std::function<void(const std::wstring& what)> m_onProjectDone;
 
@@ -133,6 +137,7 @@ private:
     void CreateMenuBar();
     void CreateToolBar();
     void CreateStatusBar4();
+    void UpdateKeyStatePanes();
     void CreateClient();
     void InstallCommands();
     void InstallAccelerators();
@@ -140,6 +145,7 @@ private:
     void InstallCatalogueCommands();
     void InstallProjectCommands();
     void OpenProjectCommand();
+    void TellWizardPending(int command);
     bool KeepOpenBook(int tip);
     void OpenRecentFile(size_t index);
     void AddRecentFile(const std::wstring& path);
@@ -160,6 +166,8 @@ private:
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;
+    wxTimer m_keyStateTimer;
+    int m_hoverTool = wxID_NONE; // the toolbar button whose prompt shows
     CNavOutlookBar* m_navBar = nullptr;
     wxSimplebook* m_viewBook = nullptr;
     wxWindow* m_webViewPlace = nullptr;
