@@ -40,29 +40,38 @@ bool NamesEqualNoCase(const CStringBase<wchar_t>& a, const CStringBase<wchar_t>&
     return true;
 }
 
+// Same answers as trying every split of every star, but only the last star
+// is ever backtracked to: when a later part fails, letting an earlier star
+// take more characters cannot help, since the last star can take those
+// characters too. Time is bounded by the product of the two lengths.
 bool EnhancedMaskTest(const wchar_t* mask, const wchar_t* name)
 {
+    const wchar_t* starMask = nullptr; // behind the last star seen
+    const wchar_t* starName = nullptr; // where that star's match ends now
     for (;;)
     {
-        wchar_t m = *mask;
-        wchar_t c = *name;
-        if (m == 0)
-            return c == 0;
+        const wchar_t m = *mask;
+        const wchar_t c = *name;
         if (m == L'*')
         {
-            if (EnhancedMaskTest(mask + 1, name))
-                return true;
-            if (c == 0)
-                return false;
-            name++; // the star takes one more character
+            starMask = ++mask;
+            starName = name;
             continue;
         }
-        if (c == 0)
+        if (c == 0 && m == 0)
+            return true;
+        if (c != 0 && m != 0 && (m == L'?' || CharsEqualNoCase(m, c)))
+        {
+            mask++;
+            name++;
+            continue;
+        }
+        // A mismatch, or one side ended: the last star takes one more
+        // character and the rest of the mask is tried again.
+        if (!starMask || *starName == 0)
             return false;
-        if (m != L'?' && !CharsEqualNoCase(m, c))
-            return false;
-        mask++;
-        name++;
+        mask = starMask;
+        name = ++starName;
     }
 }
 

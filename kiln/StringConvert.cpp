@@ -117,7 +117,13 @@ CStringBase<char> ConvertUnicodeToMultiByte(const CStringBase<wchar_t>& src, uns
 
 CStringBase<char> ConvertUnicodeToOem(const CStringBase<wchar_t>& src)
 {
-    CStringBase<char> s = ConvertUnicodeToMultiByte(src, plat::kCodePageOem);
-    int zero = s.Find('\0');
-    return zero >= 0 ? s.Left(zero) : s;
+    if (src.IsEmpty())
+        return CStringBase<char>();
+    std::string s =
+        plat::WideToMultiByte(std::wstring_view(src.Ptr(), src.Length()), plat::kCodePageOem);
+    // The text ends at its first zero byte, as a C string would.
+    const size_t zero = s.find('\0');
+    if (zero != std::string::npos)
+        s.resize(zero);
+    return CStringBase<char>(s);
 }

@@ -22,6 +22,9 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
     // A deleted entry takes its page with it.
     m_catalogue.SetPageDeleter(
         [this](int id) { DeleteAppFile(L"current_data/" + std::to_wstring(id) + L".htm"); });
+    // Pages change on disk at once (a delete removes them), so the catalogue
+    // file beside them follows every edit of the catalogue, not only the save.
+    m_catalogue.SetChangeListener([this] { SaveCurrentCatalogue(); });
 }
 
 fs::path CBookEngine::Resolve(const std::wstring& path) const

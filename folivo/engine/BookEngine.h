@@ -28,8 +28,12 @@
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
+#include "folivo/engine/SiteServices.h"
+#include "folivo/engine/makers/KindMakers.h"
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
+
+class IJarPublishServices;
 
 // Tips that the engine asks itself.
 enum EngineTip
@@ -191,6 +195,9 @@ public:
     // Writes the catalogue XML to `file` (relative paths: the program folder),
     // with entry numbers.
     int SaveCatalogueXmlFile(const std::wstring& file);
+    // Writes current_data/dic_info.xml, the catalogue beside the pages (an
+    // empty catalogue removes it). The catalogue calls it after every edit.
+    bool SaveCurrentCatalogue();
     // Rebuilds the catalogue and the book settings from the file and shows the
     // first entry; a missing or broken file changes nothing. Returns 9.
     int LoadCatalogueXml(const std::wstring& path);
@@ -205,7 +212,14 @@ public:
     // Unpacks the archive as the new current_data; the caller then loads
     // current_data/dic_info.xml. A broken or unsafe archive is refused with a
     // message (false) and the open project stays as it was.
+    // An archive whose catalogue (dic_info.xml) is missing or unreadable, or
+    // that would unpack to more than the free space or the limits, is refused.
+    // The job messages show its progress.
     bool OpenProjectArchive(const std::wstring& path);
+    // At start-up: puts current_data back when the last run ended while a
+    // project was being opened, and deletes the temporary folders of earlier
+    // opens and saves. True when current_data was put back.
+    bool RecoverProjectFolder();
 
     // ---- Page processor ----
     // Runs one page job on the engine's processor: the page (a path relative to
@@ -257,12 +271,101 @@ public:
     // Runs the search (request type 1: job 10, hit lines into the results
     // bar) or the editing job `jobIndex` over every page of current_data, or
     // with a non-zero scope over the current entry's page only. 0 when there
-    // is no program folder, else 1.
+    // is no program folder, -1 when a listing search finds no results bar,
+    // else 1.
     int SearchPages(const std::wstring& find, const std::wstring& replacement, int requestType,
                     int scope, int jobIndex);
     // Wraps the chapter's page body in a marked font tag with `cssProperties`
     // (job 14); a font applied before goes.
     bool ApplyFontToChapter(const std::wstring& pagePath, const std::wstring& cssProperties);
+
+    // ---- Book makers (makers/) ----
+    // The site client's services for the publish step; null puts back the
+    // stand-in that says publishing needs the site client.
+    void SetSiteServices(ISiteServices* site) { m_site = site ? site : &m_noSite; }
+    // The makers of the kinds built in modules of their own (tests put fakes).
+    CKindMakers& KindMakers() { return m_kindMakers; }
+    // Makes the book of the kind in the book settings and offers to publish
+    // it. false when the kind is unknown, the Word prompt was declined or a
+    // step failed (its message was shown); the previous made file then stays.
+    bool MakeBook();
+    // Prepares html_zip for an HTML book: the folders, the chm_temp page
+    // folders, the index page logo.htm and the tree script. false for an
+    // empty catalogue (html_zip stays as it was) or when a file could not be
+    // written.
+    bool MakeHtmlBook(const std::wstring& savePath, const std::wstring& fileName,
+                      const std::wstring& bookName);
+    bool WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent, std::wstring& script,
+                              std::wstring& index);
+    // Writes the help project into chm: the pages, the cover, 0.htm, the
+    // contents file and the project file. false for an empty catalogue or
+    // when a file could not be written.
+    bool MakeChmProject(const std::wstring& saveFolder, const std::wstring& fileName,
+                        const std::wstring& bookName);
+    // The blog book (not numbered, not online: delivered to the made file) or
+    // the online-read package's archive blog.zip (numbered and online). The
+    // list is consumed. false when the book or archive was not made.
+    bool MakeBlog(std::list<std::wstring>& pages, bool numbered, bool online);
+    // The online-read package in online_temp; `name` gets its file name. true
+    // when the package was written.
+    bool MakeOnlineReadPackage(std::wstring& name);
+    bool BuildOnlineReadTasks(std::list<std::wstring>& ignored);
+    // The TXT book at `target` (encoding index 0 ANSI, 1 UTF-8, 2 Unicode).
+    // The list is consumed. false, with the previous file kept, when it could
+    // not be written.
+    bool MakeTxtBook(std::list<std::wstring>& pages, const std::wstring& bookName,
+                     const std::wstring& author, const std::wstring& uploader,
+                     const std::wstring& remark, const std::wstring& target, int encoding);
+    // ---- Importers (importers/) ----
+    // The importers of an import batch share one contract: they run on the
+    // command thread, write their pages as current_data/<number>.htm taking
+    // each number from *nextPage and increasing it, and append one title per
+    // page to `titles`. Result 1 when the importer ran to its end; what cannot
+    // be imported is told with a message and gives no page.
+    // Turns the pending paths (consumed) into import items appended to `items`:
+    // shortest path first; .umd/.jar/.doc/.chm alone, .htm/.html/.txt as
+    // "第N章-|path"; a folder adds its importable files at the end. Returns 1.
+    int AddFilesAsEntries(std::vector<std::wstring>& pending, std::list<std::wstring>& items);
+    // One chapter's text as the page of *nextPage (see TextImport.cpp), titled
+    // "第<*titleNumber>章"; both numbers grow by one.
+    bool WriteChapterPage(std::wstring text, std::vector<std::wstring>& titles, int* nextPage,
+                          int* titleNumber);
+    int ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
+                          int* nextPage);
+    int ImportJar(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);
+    // Unpacks the help file into chm_temp, repairs its contents file and sends
+    // the main frame WM_IMPORT_CHM_SITEMAP; `titles` stays empty.
+    int ImportChm(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);
+    // UI thread: the entries of a repaired contents file (9: the file cannot be
+    // used), and of the Word import's catalogue lines (always 9; `lines` is
+    // emptied). *nextId becomes the catalogue's next entry number.
+    int ImportChmSitemap(const std::wstring& sitemapPath, int* nextId);
+    int AddImportedEntries(std::vector<std::wstring>& lines, int* nextId);
+    // ---- JAR book (makers/JarBook.cpp, makers/JarPackage.cpp) ----
+    // The chapters of one volume from the front of `chapters` (records taken
+    // off as used): chapter files jar/0, jar/1, ... and their index entries
+    // appended to `index`. 1, or 0 when the make stops (index too long, or the
+    // size warning answered Yes).
+    int SplitJarVolumes(std::list<CTransferRecord>& chapters, std::string* index,
+                        int* chapterCount, std::wstring& carry);
+    // One volume's JAR (and JAD) from the template ebook.jar; `volume` advances.
+    // 1, or 0 with a message when the volume was not made.
+    int BuildJar(std::list<CTransferRecord>& chapters, int* volume, std::wstring* carry,
+                 CTransferRecord* book);
+    // The whole JAR make over a chapter list that starts with its head record,
+    // then the publish offer. 1, or 0 when the book was not made.
+    int PackJarForUpload(std::list<CTransferRecord>& chapters, IJarPublishServices& publish);
+    // The JAR make of the catalogue with its share step: 6 for an empty
+    // catalogue, else 0.
+    int MakeJarBook(IJarPublishServices& publish);
+
+    // ---- UMD import (importers/UmdImport.cpp) ----
+    // The chapters of a UMD book as pages current_data/<pageNumber>.htm, ...
+    // (pageNumber advances); one title per page appended to `titles`. false,
+    // with a message and nothing written, when the book cannot be read.
+    bool ImportUmd(std::vector<std::wstring>& titles, const std::wstring& umdPath, int& pageNumber);
+
+    IShellServices& Shell() { return m_shell; }
 
     int m_nCurrentEntryId = 0;
 
@@ -299,6 +402,16 @@ private:
     void SwitchTipOff(int tip);
     void SaveShownPage();
 
+    // The makers' own steps (makers/).
+    bool MakeChmBook(const std::wstring& madeFile);
+    bool MakeKindBook(int kind, const std::wstring& madeFile);
+    bool PublishBook(int kind, const std::wstring& madeFile);
+    void AddUploadRow(int kind, const std::wstring& madeFile);
+    // Puts the finished `source` at `target` under a temporary name in the
+    // target's folder, then renames it; false (the previous target kept, the
+    // reason shown) when it could not.
+    bool DeliverMadeFile(const std::wstring& source, const std::wstring& target);
+
     CAppState& m_app;
     IShellServices& m_shell;
     IEditorServices& m_editor;
@@ -308,6 +421,9 @@ private:
     CEnginePageHost m_pageHost{*this};
     FetchOptions m_fetchOptions;
     int m_nRowCounter = 0;
+    CNoSiteServices m_noSite{m_shell};
+    ISiteServices* m_site = &m_noSite;
+    CKindMakers m_kindMakers;
     // Last, so that it is destroyed first.
     CHtmlPage m_page{m_pageHost};
 };

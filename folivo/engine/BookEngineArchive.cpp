@@ -3,7 +3,9 @@
 // module's.
 #include "folivo/engine/BookEngine.h"
 
+#include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/archive/ProjectArchive.h"
+#include "platform/fs/Path.h"
 
 bool CBookEngine::SaveProjectArchive(const std::wstring& destinationPath, const std::wstring& fileName)
 {
@@ -22,12 +24,36 @@ bool CBookEngine::SaveProjectArchive(const std::wstring& destinationPath, const 
 
 bool CBookEngine::OpenProjectArchive(const std::wstring& path)
 {
-    engine::archive::ArchiveResult r = engine::archive::OpenProject(GetAppDir(), path);
+    engine::archive::OpenSteps steps;
+    // The catalogue is what binds titles to pages: an archive without a
+    // readable one would leave the old titles over the new pages.
+    steps.checkProject =
+        [this](const std::filesystem::path& folder) -> std::optional<std::wstring>
+    {
+        CBookSettings book;
+        CTaskFile tasks;
+        int count = 0;
+        bool hasRoot = false;
+        if (!ReadCatalogueXmlFile(plat::FromFsPath(folder / "dic_info.xml"), m_programDir, book,
+                                  tasks, &count, &hasRoot) ||
+            !hasRoot)
+            return L"书籍工程文件中没有可读的目录文件 dic_info.xml，已拒绝打开。";
+        return std::nullopt;
+    };
+    steps.begin = [this](int count) { m_shell.SendJobState(0, count); };
+    steps.progress = [this](int done) { m_shell.SendJobProgress(done); };
+    const engine::archive::ArchiveResult r =
+        engine::archive::OpenProject(GetAppDir(), path, steps);
+    m_shell.SendJobState(1, 0);
     if (!r.ok)
     {
         m_shell.ShowMessage(r.message);
         return false;
     }
     return true; // the caller loads current_data/dic_info.xml into the catalogue
+}
 
+bool CBookEngine::RecoverProjectFolder()
+{
+    return engine::archive::RecoverProjectFolder(GetAppDir());
 }

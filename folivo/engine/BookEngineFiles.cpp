@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/EnginePaths.h"
@@ -323,6 +324,16 @@ long long CBookEngine::CopyFileTo(const std::wstring& destination, const std::ws
 {
     std::ifstream in(Resolve(source), std::ios::binary);
     int error = in ? 0 : errno;
+    // Opening the destination would empty a file that is also the source (under
+    // another name, through a link or a hard link): compare the files themselves.
+    struct stat from{}, to{};
+    if (in && ::stat(Resolve(source).c_str(), &from) == 0 &&
+        ::stat(Resolve(destination).c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+        from.st_ino == to.st_ino)
+    {
+        m_shell.ShowMessage(L"不能把文件复制到它自己上面：" + destination);
+        return 0;
+    }
     std::ofstream out;
     if (in)
     {

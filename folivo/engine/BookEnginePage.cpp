@@ -78,28 +78,37 @@ int CBookEngine::SearchPages(const std::wstring& find, const std::wstring& repla
     m_shell.SetTimer(kSearchTimerId, 10, {});
 
     const fs::path folder = Resolve(L"current_data");
+    // The pages of the book, subfolders included (imported help files keep
+    // theirs below the page folder); with a scope only the current entry's
+    // page file.
+    const std::string only = std::to_string(m_nCurrentEntryId) + ".htm";
     std::vector<fs::path> files;
     std::error_code ec;
-    if (scope != 0)
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                             ec),
+         end;
+         !ec && it != end; it.increment(ec))
     {
-        const fs::path page = folder / (std::to_string(m_nCurrentEntryId) + ".htm");
-        if (fs::is_regular_file(page, ec))
-            files.push_back(page);
+        std::error_code e;
+        if (!it->is_regular_file(e))
+            continue;
+        const fs::path& file = it->path();
+        if (scope != 0 ? file.filename() == only : file.extension() == ".htm")
+            files.push_back(file);
     }
-    else
-    {
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        {
-            std::error_code e;
-            if (it->is_regular_file(e) && it->path().extension() == ".htm")
-                files.push_back(it->path());
-        }
-        std::sort(files.begin(), files.end());
-    }
+    std::sort(files.begin(), files.end());
 
-    IResultsBar* results = requestType == 1 ? m_editor.FindResultsBar() : nullptr;
-    if (results)
+    IResultsBar* results = nullptr;
+    if (requestType == 1)
+    {
+        results = m_editor.FindResultsBar();
+        if (!results)
+        {
+            m_shell.KillTimer(kSearchTimerId);
+            return -1;
+        }
         results->Show();
+    }
     const int count = static_cast<int>(files.size());
     m_shell.SendJobState(0, count);
     int done = 0;
@@ -117,9 +126,10 @@ int CBookEngine::SearchPages(const std::wstring& find, const std::wstring& repla
             results->AppendLine(result);
         m_shell.SendJobProgress(++done);
     }
-    m_shell.SendJobState(1, count);
 
+    // Replacements in the shown page become visible before the wait ends.
     ShowCurrentPage();
+    m_shell.SendJobState(1, 0);
     m_shell.KillTimer(kSearchTimerId);
     ClosePageProcessor();
     return 1;

@@ -249,6 +249,7 @@ bool CBookEngine::ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
         return false;
+    CCatalogue::CChangeBatch batch(m_catalogue); // the tidy-up is one edit
     WalkEntries(tasks, nullptr,
                 [&](const CatalogueEntry& entry)
                 {

@@ -141,6 +141,32 @@ const std::wstring& CCatalogue::PositionLabel(int id) const
     return it == m_labels.end() ? kNoLabel : it->second;
 }
 
+int CCatalogue::Depth(int id) const
+{
+    int depth = 0;
+    for (int p = id; Exists(p); p = ParentOf(p))
+        ++depth;
+    return depth;
+}
+
+int CCatalogue::SubtreeHeight(int id) const
+{
+    int height = 0;
+    std::vector<std::pair<int, int>> pending{{id, 1}};
+    while (!pending.empty())
+    {
+        const auto [cur, level] = pending.back();
+        pending.pop_back();
+        const CatalogueEntry* entry = GetEntry(cur);
+        if (!entry)
+            continue;
+        height = std::max(height, level);
+        for (int child : entry->children)
+            pending.emplace_back(child, level + 1);
+    }
+    return height;
+}
+
 bool CCatalogue::IsAncestor(int ancestor, int id) const
 {
     if (ancestor == kCatalogueRoot)
@@ -171,7 +197,7 @@ int CCatalogue::InsertNew(std::unique_ptr<CatalogueEntry> entry, int parent, int
         ++pos;
     }
     const int id = entry->id;
-    if (id <= 0 || Exists(id))
+    if (id <= 0 || Exists(id) || Depth(parent) >= kMaxCatalogueDepth)
         return 0;
     entry->parent = parent;
     siblings->insert(pos, id);
@@ -249,7 +275,7 @@ int CCatalogue::CreateEntry(const std::wstring& title, int parent, int after, bo
     if (!id)
         return 0; // no number used up
     ++m_nextId;
-    SetModified(true, 0);
+    MarkChanged();
     m_caret = id;
     if (select)
     {
@@ -271,7 +297,7 @@ bool CCatalogue::RenameEntry(int id, const std::wstring& title)
     if (entry->title != title)
     {
         entry->title = title;
-        SetModified(true, 0);
+        MarkChanged();
         Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
     }
     return true;
@@ -286,7 +312,7 @@ bool CCatalogue::SetEntryText(int id, const std::wstring& title, const std::wstr
     {
         entry->title = title;
         entry->source = source;
-        SetModified(true, 0);
+        MarkChanged();
         Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
     }
     return true;
@@ -568,7 +594,7 @@ bool CCatalogue::DeleteSelectedEntries(bool /*confirm*/, bool selectNext)
     RemoveEntries(WithoutChildDuplicates(items), true);
     m_selection.clear();
     Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
-    SetModified(true, 0);
+    MarkChanged();
     if (next && Exists(next))
         SelectEntryItem(next);
     return true;
@@ -642,8 +668,37 @@ int CCatalogue::AssignId(int taskId, int idMode)
     return m_nextId++;
 }
 
+// Before a task file is taken over with its numbers, the next entry id rises
+// above every number that will be kept, so that an entry whose number cannot be
+// kept (0, taken, out of range, or a duplicate) never gets a number that a later
+// task brings.
+void CCatalogue::ReserveTaskIds(const CTaskFile& tasks)
+{
+    std::vector<HTASKITEM> pending;
+    for (HTASKITEM t = tasks.GetFirstTask(nullptr); t; t = tasks.GetNextTask(t))
+        pending.push_back(t);
+    while (!pending.empty())
+    {
+        HTASKITEM task = pending.back();
+        pending.pop_back();
+        const int id = tasks.GetTaskID(task);
+        if (id > 0 && id <= kMaxEntryId && !Exists(id) && m_nextId <= id)
+            m_nextId = id + 1;
+        for (HTASKITEM t = tasks.GetFirstTask(task); t; t = tasks.GetNextTask(t))
+            pending.push_back(t);
+    }
+}
+
 int CCatalogue::LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int parent, int after,
                                  int idMode)
+{
+    if (!m_loading && (idMode == 1 || idMode == 2))
+        ReserveTaskIds(tasks);
+    return LoadTaskSubtree(tasks, task, parent, after, idMode);
+}
+
+int CCatalogue::LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int parent, int after,
+                                int idMode)
 {
     int made = 0;
     int firstChildItem = 0;
@@ -668,7 +723,7 @@ int CCatalogue::LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int par
     }
     for (HTASKITEM child = tasks.GetFirstTask(task); child; child = tasks.GetNextTask(child))
     {
-        const int item = LoadFromTaskFile(tasks, child, under, kInsertLast, idMode);
+        const int item = LoadTaskSubtree(tasks, child, under, kInsertLast, idMode);
         if (!firstChildItem)
             firstChildItem = item;
     }
@@ -708,9 +763,11 @@ bool CCatalogue::InsertTasksAt(const CTaskFile& tasks, int parent, int after, in
     if (!tasks.GetFirstTask(nullptr))
         return false;
     m_selection.clear();
+    if (!m_loading && (idMode == 1 || idMode == 2))
+        ReserveTaskIds(tasks);
     for (HTASKITEM task = tasks.GetFirstTask(nullptr); task; task = tasks.GetNextTask(task))
     {
-        const int item = LoadFromTaskFile(tasks, task, parent, after, idMode);
+        const int item = LoadTaskSubtree(tasks, task, parent, after, idMode);
         if (!item)
             break;
         m_selection.push_back(item);
@@ -724,7 +781,7 @@ bool CCatalogue::InsertTasksAt(const CTaskFile& tasks, int parent, int after, in
     if (!m_selection.empty())
         m_caret = m_selection.front();
     Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
-    SetModified(true, 0);
+    MarkChanged();
     return true;
 }
 
@@ -742,6 +799,11 @@ bool CCatalogue::DropSelection(int parent, int after)
     for (int p = parent; p != kCatalogueRoot; p = ParentOf(p))
         if (moved.count(p))
             return false;
+    // Nothing of a moved subtree may end up deeper than the catalogue allows.
+    const int parentDepth = Depth(parent);
+    for (int root : roots)
+        if (parentDepth + SubtreeHeight(root) > kMaxCatalogueDepth)
+            return false;
     if (after != kInsertFirst && after != kInsertLast)
     {
         if (!Exists(after) || ParentOf(after) != parent)
@@ -754,6 +816,7 @@ bool CCatalogue::DropSelection(int parent, int after)
             after = prev ? prev : kInsertFirst;
         }
     }
+    CChangeBatch batch(*this); // one change: the move
     m_loading = true;
     CTaskFile tasks;
     if (CopySelectedToTaskFile(tasks, 0) > 0)
@@ -762,7 +825,7 @@ bool CCatalogue::DropSelection(int parent, int after)
             m_caret = 0;
         RemoveEntries(roots, false);
         m_selection.clear();
-        SetModified(true, 0);
+        MarkChanged();
         InsertTasksAt(tasks, parent, after, 0);
     }
     m_loading = false;
@@ -790,6 +853,25 @@ int CCatalogue::FindEntryItemByPage(const std::wstring& path, const std::wstring
         if (EntryPagePath(id, programDir) == path)
             return id;
     return 0;
+}
+
+void CCatalogue::MarkChanged()
+{
+    SetModified(true, 0);
+    if (m_batchDepth > 0)
+        m_changePending = true;
+    else if (m_changeListener)
+        m_changeListener();
+}
+
+void CCatalogue::EndBatch()
+{
+    if (--m_batchDepth == 0 && m_changePending)
+    {
+        m_changePending = false;
+        if (m_changeListener)
+            m_changeListener();
+    }
 }
 
 void CCatalogue::SetModified(bool modified, int /*attribute*/)

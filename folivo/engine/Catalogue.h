@@ -29,6 +29,10 @@ constexpr int kInsertLast = -2;   // as "insert after": last among the siblings
 // The largest entry number taken over from a task file; numbers given out grow
 // from there, far below INT_MAX.
 constexpr int kMaxEntryId = 1000000000;
+// The deepest an entry may lie (top-level entries: depth 1). Catalogues nest a
+// few levels; the bound keeps every file the catalogue is written to readable
+// by the reader, which refuses deeper nesting.
+constexpr int kMaxCatalogueDepth = 512;
 
 // Position codes of CCatalogue::InsertEntry, relative to the first selected entry.
 enum EntryInsertPos
@@ -85,6 +89,26 @@ public:
     // Called with an entry's number when a delete removes it from the catalogue,
     // so that its page file goes too (the engine installs it).
     void SetPageDeleter(std::function<void(int id)> deleter) { m_pageDeleter = std::move(deleter); }
+    // Called once after each command that changed the entries (added, deleted,
+    // moved, renamed, imported), so that the engine can write the catalogue file
+    // at once; loading a catalogue and clearing it do not call it.
+    void SetChangeListener(std::function<void()> listener) { m_changeListener = std::move(listener); }
+    // While a batch lives, the change listener waits; it is called once when the
+    // outermost batch ends, if anything changed.
+    class CChangeBatch
+    {
+    public:
+        explicit CChangeBatch(CCatalogue& catalogue) : m_catalogue(catalogue)
+        {
+            ++m_catalogue.m_batchDepth;
+        }
+        ~CChangeBatch() { m_catalogue.EndBatch(); }
+        CChangeBatch(const CChangeBatch&) = delete;
+        CChangeBatch& operator=(const CChangeBatch&) = delete;
+
+    private:
+        CCatalogue& m_catalogue;
+    };
 
     // ---- Reading the tree ----
     int Count() const { return static_cast<int>(m_entries.size()); }
@@ -100,6 +124,8 @@ public:
     std::vector<int> CatalogueOrder() const;
     // The outline number of the entry ("1", "2.1"); empty for an unknown id.
     const std::wstring& PositionLabel(int id) const;
+    // 1 for a top-level entry, 0 for kCatalogueRoot and unknown entries.
+    int Depth(int id) const;
     // Whether `ancestor` is a proper ancestor of `id`.
     bool IsAncestor(int ancestor, int id) const;
 
@@ -166,8 +192,10 @@ public:
     // ---- Task files ----
     int GetTasks(CTaskFile& tasks) const { return ExportToTaskFile(tasks, 1, 0, L""); }
     int ExportToTaskFile(CTaskFile& tasks, int kind, int flags, const std::wstring& text) const;
-    // Id modes: see the .cpp. Returns the entry made for `task` (null task: the
-    // entry of the task file's first top-level task), or 0.
+    // Id modes: see the .cpp. Numbers are kept in modes 1 and 2; new numbers
+    // are given only above every number of the task file that is kept. Returns
+    // the entry made for `task` (null task: the entry of the task file's first
+    // top-level task), or 0.
     int LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int parent, int after, int idMode);
     int SetTasks(const CTaskFile& tasks);
     bool LoadTaskFile(const CTaskFile& tasks);
@@ -200,6 +228,11 @@ private:
     void RemoveEntries(const std::vector<int>& roots, bool deletePages);
     void ExportSubtree(CTaskFile& tasks, int id, HTASKITEM parentTask, bool withLocalPage) const;
     int AssignId(int taskId, int idMode);
+    void ReserveTaskIds(const CTaskFile& tasks);
+    int LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int parent, int after, int idMode);
+    int SubtreeHeight(int id) const;
+    void MarkChanged();
+    void EndBatch();
     void ComputeLabels() const;
     void Notify(const std::function<void(ICatalogueObserver&)>& call);
 
@@ -222,6 +255,9 @@ private:
 
     ICatalogueObserver* m_observer = nullptr;
     std::function<void(int)> m_pageDeleter;
+    std::function<void()> m_changeListener;
+    int m_batchDepth = 0;
+    bool m_changePending = false;
 };
 
 // Days since 1899-12-30 (the date form the entries and task files keep).

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -203,8 +207,9 @@ bool NestingWithin(const std::string& text, int limit)
     return true;
 }
 
-// Catalogues are nested a few levels deep; this leaves ample room.
-constexpr int kMaxNesting = 256;
+// dic_root holds the top-level entries, so a file the catalogue writes nests at
+// most one level deeper than the catalogue itself; the rest is room to spare.
+constexpr int kMaxNesting = kMaxCatalogueDepth + 8;
 
 } // namespace
 
@@ -242,9 +247,35 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
         WriteEntryElements(tasks, task, added, catalogue, onlineRead, counter);
     }
 
-    const std::string path = engine::FsPath(file).string();
-    if (!doc.SaveFile(path.c_str()))
+    // Written beside the file and renamed onto it: a crash or a full disk
+    // leaves the old catalogue or the new one, never half of one.
+    const std::filesystem::path path = engine::FsPath(file);
+    std::string temp = (path.parent_path() / ".dic_info-XXXXXX").string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
         return kXmlNotWritten;
+    FILE* out = ::fdopen(fd, "wb");
+    if (!out)
+    {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return kXmlNotWritten;
+    }
+    // mkostemp makes the file for its owner only; a catalogue is an ordinary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    bool written = doc.SaveFile(out);
+    written = std::fflush(out) == 0 && written;
+    written = std::fclose(out) == 0 && written;
+    std::error_code ec;
+    if (written)
+        std::filesystem::rename(temp, path, ec);
+    if (!written || ec)
+    {
+        ::unlink(temp.c_str());
+        return kXmlNotWritten;
+    }
     return kXmlWritten;
 }
 
@@ -276,11 +307,15 @@ bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDi
 {
     // The XML library trusts the lengths that UTF-8 lead bytes announce and
     // reads past the end of a text cut inside a character, so only valid UTF-8
-    // (which the catalogue XML is) reaches it.
-    if (!plat::IsValidUtf8(text) || !NestingWithin(text, kMaxNesting))
+    // reaches it: a stray byte (an editor that saved one title in another
+    // encoding) becomes U+FFFD and the rest of the catalogue is kept.
+    const bool wasValid = plat::IsValidUtf8(text);
+    const std::string repaired = wasValid ? std::string() : plat::WideToUtf8(plat::Utf8ToWide(text));
+    const std::string& valid = wasValid ? text : repaired;
+    if (!NestingWithin(valid, kMaxNesting))
         return false;
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc.Parse(valid.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error())
         return false;
     *entryCount = 0;

@@ -4,6 +4,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/AppServices.h"
+#include "folivo/shell/EngineHost.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/StartWatcher.h"
 #include "platform/fs/AppDir.h"
@@ -96,6 +97,7 @@ bool CFolivoApp::OnInit()
     m_pMainFrame->Show();
     m_pMainFrame->RegisterViews();
     // The catalogue left in the program folder by the last run.
+    m_pMainFrame->EngineHost().Engine().RecoverProjectFolder();
     m_pMainFrame->LoadCurrentCatalogue();
     WatchAttach(m_pMainFrame);
 

@@ -4,6 +4,7 @@
 #include "folivo/shell/AboutBox.h"
 #include "folivo/shell/AppIcon.h"
 #include "folivo/shell/DicDetailsFormView.h"
+#include "folivo/shell/ImportMessages.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -883,6 +884,7 @@ void CMainFrame::InstallCatalogueCommands()
                                                     text.substr(mark + 2));
                      return 0;
                  });
+    InstallImportMessages(m_msgs, engine, m_app);
 }
 
 std::wstring CMainFrame::CurrentCataloguePath() const

@@ -81,4 +81,5 @@ public:
     std::wstring format_comment;
     int upload_type = 0;
     int online_stage = 0;
+    std::wstring position; // in a JAR chapter record: the entry's position label
 };

@@ -1,5 +1,8 @@
 // Writing and reading a 5 MB Chinese UMD book, beside zlib level 9 alone over
-// the same text in the same 32 KB blocks: the floor the writer cannot go under.
+// the same text in the same 32 KB blocks (the floor the writer is measured
+// against) and inflate alone over those blocks (the reader's floor). The
+// make and read benchmarks print their time as a multiple of the floor
+// ("x_floor"), measured in the same run; the goals are 1.3 and 1.5.
 #include "kiln/umd/UMDFileManager.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/fs/Path.h"
@@ -8,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -69,6 +73,63 @@ std::wstring NovelText(size_t characters)
     return text;
 }
 
+// UTF-16LE bytes of the chapters, line feeds as the writer stores them.
+std::vector<unsigned char> BookBytes(const std::vector<std::wstring>& chapters)
+{
+    std::vector<unsigned char> bytes;
+    for (const std::wstring& chapter : chapters)
+        for (wchar_t c : chapter)
+        {
+            const unsigned u = c == L'\n' ? 0x2029u : static_cast<unsigned>(c);
+            bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(u >> 8));
+        }
+    return bytes;
+}
+
+// zlib level 9 over 32 KB blocks, one stream each; the packed blocks.
+std::vector<std::vector<unsigned char>> DeflateBlocks(const std::vector<unsigned char>& bytes)
+{
+    std::vector<std::vector<unsigned char>> blocks;
+    for (size_t at = 0; at < bytes.size(); at += 32768)
+    {
+        const size_t n = std::min<size_t>(32768, bytes.size() - at);
+        std::vector<unsigned char> packed(compressBound(n));
+        uLongf out = packed.size();
+        compress2(packed.data(), &out, bytes.data() + at, n, 9);
+        packed.resize(out);
+        blocks.push_back(std::move(packed));
+    }
+    return blocks;
+}
+
+size_t InflateBlocks(const std::vector<std::vector<unsigned char>>& blocks)
+{
+    std::vector<unsigned char> plain(32768);
+    size_t total = 0;
+    for (const auto& block : blocks)
+    {
+        uLongf out = plain.size();
+        uncompress(plain.data(), &out, block.data(), block.size());
+        total += out;
+    }
+    return total;
+}
+
+// Seconds of the fastest of three runs of `work`.
+template <typename Work>
+double BestSeconds(Work work)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; i++)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 struct Fixture
 {
     Fixture()
@@ -85,6 +146,10 @@ struct Fixture
         path = plat::FromFsPath(dir / "novel.umd");
         CUMDFileManager book = Filled();
         book.Make(path);
+        const std::vector<unsigned char> bytes = BookBytes(chapters);
+        blocks = DeflateBlocks(bytes);
+        deflateFloor = BestSeconds([&] { benchmark::DoNotOptimize(DeflateBlocks(bytes)); });
+        inflateFloor = BestSeconds([&] { benchmark::DoNotOptimize(InflateBlocks(blocks)); });
     }
     ~Fixture() { fs::remove_all(dir); }
     CUMDFileManager Filled() const
@@ -99,7 +164,26 @@ struct Fixture
     fs::path dir;
     std::vector<std::wstring> chapters;
     std::wstring path;
+    std::vector<std::vector<unsigned char>> blocks;
+    double deflateFloor = 0; // seconds
+    double inflateFloor = 0;
 };
+
+// Runs `work` once per iteration and reports its mean time over `floor`.
+template <typename Work>
+void Timed(benchmark::State& state, double floor, Work work)
+{
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (state.iterations() > 0 && floor > 0)
+        state.counters["x_floor"] = seconds / static_cast<double>(state.iterations()) / floor;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+}
 
 Fixture& Book()
 {
@@ -111,27 +195,27 @@ void BM_UmdMake(benchmark::State& state)
 {
     Fixture& f = Book();
     const std::wstring path = plat::FromFsPath(f.dir / "make.umd");
-    for (auto _ : state)
-    {
-        CUMDFileManager book = f.Filled();
-        if (book.Make(path) != 1)
-            state.SkipWithError("Make failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+    Timed(state, f.deflateFloor,
+          [&]
+          {
+              CUMDFileManager book = f.Filled();
+              if (book.Make(path) != 1)
+                  state.SkipWithError("Make failed");
+          });
 }
 BENCHMARK(BM_UmdMake)->Unit(benchmark::kMillisecond);
 
 void BM_UmdRead(benchmark::State& state)
 {
     Fixture& f = Book();
-    for (auto _ : state)
-    {
-        CUMDFileManager book;
-        if (!book.Read(f.path) || book.Chapters().Size() != static_cast<int>(kChapters))
-            state.SkipWithError("Read failed");
-        benchmark::DoNotOptimize(book.Chapters().Size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+    Timed(state, f.inflateFloor,
+          [&]
+          {
+              CUMDFileManager book;
+              if (!book.Read(f.path) || book.Chapters().Size() != static_cast<int>(kChapters))
+                  state.SkipWithError("Read failed");
+              benchmark::DoNotOptimize(book.Chapters().Size());
+          });
 }
 BENCHMARK(BM_UmdRead)->Unit(benchmark::kMillisecond);
 
@@ -139,30 +223,27 @@ BENCHMARK(BM_UmdRead)->Unit(benchmark::kMillisecond);
 void BM_Zlib9Floor(benchmark::State& state)
 {
     Fixture& f = Book();
-    std::vector<unsigned char> bytes;
-    for (const std::wstring& chapter : f.chapters)
-        for (wchar_t c : chapter)
-        {
-            const unsigned u = c == L'\n' ? 0x2029u : static_cast<unsigned>(c);
-            bytes.push_back(static_cast<unsigned char>(u & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(u >> 8));
-        }
-    std::vector<unsigned char> packed(compressBound(32768));
+    const std::vector<unsigned char> bytes = BookBytes(f.chapters);
     size_t packedTotal = 0;
     for (auto _ : state)
     {
         packedTotal = 0;
-        for (size_t at = 0; at < bytes.size(); at += 32768)
-        {
-            const size_t n = std::min<size_t>(32768, bytes.size() - at);
-            uLongf out = packed.size();
-            compress2(packed.data(), &out, bytes.data() + at, n, 9);
-            packedTotal += out;
-        }
+        for (const auto& block : DeflateBlocks(bytes))
+            packedTotal += block.size();
     }
     state.counters["ratio"] = static_cast<double>(packedTotal) / static_cast<double>(bytes.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_Zlib9Floor)->Unit(benchmark::kMillisecond);
+
+// The reader's floor: inflate alone over those blocks.
+void BM_InflateFloor(benchmark::State& state)
+{
+    Fixture& f = Book();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InflateBlocks(f.blocks));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+}
+BENCHMARK(BM_InflateFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "kiln/rtf/html_text.h"
 #include "kiln/rtf/rtf_keyword.h"
 #include "kiln/rtf/table.h"
+#include "platform/codepage/CodePage.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <list>
@@ -57,6 +59,25 @@ bool SkipGroup(text_pos& p, text_pos end)
     return false;
 }
 
+// The Windows code page that a font's \fcharset names, for the double-byte
+// character sets only; 0 otherwise.
+unsigned DoubleByteCodePage(int charset)
+{
+    switch (charset)
+    {
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    default:
+        return 0;
+    }
+}
+
 // The state of one conversion.
 class CRtfConversion
 {
@@ -66,9 +87,18 @@ public:
     std::string Run();
 
 private:
-    void OpenGroup() { m_saved.push_back(m_cur); }
+    void OpenGroup()
+    {
+        m_saved.push_back(m_cur);
+        m_savedUc.push_back(m_uc);
+    }
     void CloseGroup();
-    void OnControlSymbol(char c);
+    void OnControlSymbol(char c, bool trail);
+    void OnHexByte(int value, bool trail);
+    void OnUnicode(int param);
+    void WriteCodePoint(char32_t cp);
+    bool SkipSubstitute(char c);
+    unsigned CodePage() const;
     void OnControlWord(const rtf_keyword& kw);
     void SkipRestOfGroup();
     void ReadColorTable();
@@ -89,6 +119,17 @@ private:
     std::map<int, rtf_font> m_fonts;
     bool m_asterisk = false;
 
+    // Text outside ASCII: the document's code page (\ansicpg; 1252 when it
+    // names none), whether the next byte is the second of a double-byte
+    // character, and the Unicode escapes with the substitutes that follow
+    // each of them (\ucN, kept per group).
+    unsigned m_codePage = 1252;
+    bool m_trailNext = false;
+    int m_uc = 1;
+    std::vector<int> m_savedUc;
+    int m_skip = 0;
+    char32_t m_highSurrogate = 0;
+
     // Rows point at their definition lists, so the lists never move. The first
     // list stands in for \cellx and \row met before any \trowd.
     std::list<table_cell_defs> m_cellDefsList = std::list<table_cell_defs>(1);
@@ -107,10 +148,17 @@ std::string CRtfConversion::Run()
     while (m_p != m_end)
     {
         char c = *m_p++;
+        const bool trail = m_trailNext;
+        m_trailNext = false;
+        if (m_skip > 0 && SkipSubstitute(c))
+            continue;
         switch (c)
         {
         case '\r':
         case '\n':
+            // Writers break lines anywhere, between the two bytes of a
+            // character too.
+            m_trailNext = trail;
             break;
         case ' ':
             m_par.write("&nbsp;");
@@ -131,17 +179,63 @@ std::string CRtfConversion::Run()
         {
             rtf_keyword kw(m_p, m_end);
             if (kw.is_control_char())
-                OnControlSymbol(kw.control_char());
+                OnControlSymbol(kw.control_char(), trail);
             else
                 OnControlWord(kw);
             break;
         }
         default:
             m_par.write(c);
+            if (!trail && plat::IsLeadByte(static_cast<unsigned char>(c), CodePage()))
+                m_trailNext = true;
             break;
         }
     }
     return m_out;
+}
+
+// The code page of the text at hand: a font with a double-byte character set
+// speaks for its text; otherwise the document's.
+unsigned CRtfConversion::CodePage() const
+{
+    const unsigned font = DoubleByteCodePage(m_cur.font.charset);
+    return font != 0 ? font : m_codePage;
+}
+
+// While the substitutes of a \uN are being passed over: a character, a hex
+// escape or a control word counts as one; a brace ends the substitutes.
+// Returns true when c was consumed.
+bool CRtfConversion::SkipSubstitute(char c)
+{
+    switch (c)
+    {
+    case '\r':
+    case '\n':
+        return true;
+    case '{':
+    case '}':
+        m_skip = 0;
+        return false;
+    case '\\':
+    {
+        text_pos p = m_p;
+        rtf_keyword kw(p, m_end);
+        if (kw.is_control_char() && kw.control_char() == '\'')
+            p += std::min<std::ptrdiff_t>(2, m_end - p);
+        else if (!kw.is_control_char() && kw.word() == "u")
+        {
+            // A new escape ends the substitutes of the one before.
+            m_skip = 0;
+            return false;
+        }
+        m_p = p;
+        m_skip--;
+        return true;
+    }
+    default:
+        m_skip--;
+        return true;
+    }
 }
 
 void CRtfConversion::CloseGroup()
@@ -150,9 +244,72 @@ void CRtfConversion::CloseGroup()
         return;
     m_cur = m_saved.back();
     m_saved.pop_back();
+    m_uc = m_savedUc.back();
+    m_savedUc.pop_back();
 }
 
-void CRtfConversion::OnControlSymbol(char c)
+void CRtfConversion::OnUnicode(int param)
+{
+    m_skip = m_uc;
+    if (param == -1)
+        return; // "\u" without a number
+    // RTF writes the code units above 32767 as negative numbers.
+    char32_t unit = static_cast<char32_t>(param < 0 ? param + 65536 : param) & 0xFFFF;
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+    {
+        if (m_highSurrogate)
+            WriteCodePoint(0xFFFD);
+        m_highSurrogate = unit;
+        return;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+    {
+        if (!m_highSurrogate)
+        {
+            WriteCodePoint(0xFFFD);
+            return;
+        }
+        unit = 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+        m_highSurrogate = 0;
+        WriteCodePoint(unit);
+        return;
+    }
+    if (m_highSurrogate)
+    {
+        m_highSurrogate = 0;
+        WriteCodePoint(0xFFFD);
+    }
+    WriteCodePoint(unit);
+}
+
+// A character from a Unicode escape: in the code page of the text where it
+// has a place there, else as a character reference.
+void CRtfConversion::WriteCodePoint(char32_t cp)
+{
+    if (cp < 0x20 || cp == 0x7F)
+        return; // control characters have no place in the page
+    if (cp < 0x80)
+    {
+        if (cp == '<')
+            m_par.write("&lt;");
+        else if (cp == '>')
+            m_par.write("&gt;");
+        else if (cp == '&')
+            m_par.write("&amp;");
+        else
+            m_par.write(static_cast<char>(cp));
+        return;
+    }
+    bool substituted = false;
+    const std::string bytes = plat::WideToMultiByte(
+        std::wstring(1, static_cast<wchar_t>(cp)), CodePage(), &substituted);
+    if (!substituted && !bytes.empty())
+        m_par.write(bytes);
+    else
+        m_par.write("&#" + std::to_string(static_cast<unsigned long>(cp)) + ";");
+}
+
+void CRtfConversion::OnControlSymbol(char c, bool trail)
 {
     switch (c)
     {
@@ -179,17 +336,7 @@ void CRtfConversion::OnControlSymbol(char c)
             }
             value = value * 16 + digit;
         }
-        if (value == 167)
-            m_par.write("&bull;");
-        else if (value == 188)
-            m_par.write("&hellip;");
-        // A hex escape must not smuggle markup past the escaping of < and >.
-        else if (value == '<')
-            m_par.write("&lt;");
-        else if (value == '>')
-            m_par.write("&gt;");
-        else
-            m_par.write(static_cast<char>(value));
+        OnHexByte(value, trail);
         break;
     }
     case '~':
@@ -202,6 +349,37 @@ void CRtfConversion::OnControlSymbol(char c)
     default:
         break;
     }
+}
+
+// A byte written as \'hh. The bullet and ellipsis of the single-byte code
+// pages are no characters of their own in a double-byte one: there A7 and BC
+// are halves of common characters (BC D2 is "家"), so a byte that opens or
+// closes such a character passes unchanged.
+void CRtfConversion::OnHexByte(int value, bool trail)
+{
+    const auto byte = static_cast<unsigned char>(value);
+    if (trail && byte >= 0x40)
+    {
+        m_par.write(static_cast<char>(byte));
+        return;
+    }
+    if (plat::IsLeadByte(byte, CodePage()))
+    {
+        m_par.write(static_cast<char>(byte));
+        m_trailNext = true;
+        return;
+    }
+    if (value == 167)
+        m_par.write("&bull;");
+    else if (value == 188)
+        m_par.write("&hellip;");
+    // A hex escape must not smuggle markup past the escaping of < and >.
+    else if (value == '<')
+        m_par.write("&lt;");
+    else if (value == '>')
+        m_par.write("&gt;");
+    else
+        m_par.write(static_cast<char>(value));
 }
 
 // Whatever consumes the closing brace of a group ends that group, so the
@@ -221,6 +399,17 @@ void CRtfConversion::OnControlWord(const rtf_keyword& kw)
         return;
     }
     const int param = kw.parameter();
+    if (kw.keyword() == rtf_keyword::rkw_unknown)
+    {
+        // Unicode text and the code page of the document's bytes.
+        if (kw.word() == "u")
+            OnUnicode(param);
+        else if (kw.word() == "uc" && param >= 0)
+            m_uc = param;
+        else if (kw.word() == "ansicpg" && param > 0)
+            m_codePage = static_cast<unsigned>(param);
+        return;
+    }
     switch (kw.keyword())
     {
     case rtf_keyword::rkw_b:

@@ -112,6 +112,27 @@ const char* FamilySuffix(int family)
     }
 }
 
+// What character equality compares, as one text.
+std::string CharKey(const formatting_options& o)
+{
+    std::string key;
+    for (int v : {int(o.bold), int(o.italic), int(o.underline), o.vertical_pos, o.font_size,
+                  o.fg_color.r, o.fg_color.g, o.fg_color.b, o.bg_color.r, o.bg_color.g,
+                  o.bg_color.b, o.highlight, o.font.family})
+    {
+        key += std::to_string(v);
+        key += ',';
+    }
+    return key + o.font.name;
+}
+
+// Sub- and superscript text is drawn at 0.7 of its size.
+void ShrinkScript(formatting_options& o)
+{
+    if (o.vertical_pos != formatting_options::va_normal)
+        o.font_size = static_cast<int>((o.font_size != 0 ? o.font_size : kDefaultFontSize) * 0.7);
+}
+
 } // namespace
 
 formatter::formatter() = default;
@@ -123,27 +144,40 @@ formatter::~formatter()
     clear();
 }
 
+void formatter::push(const formatting_options& o)
+{
+    m_index[CharKey(o)].push_back(m_stack.size());
+    m_stack.push_back(o);
+}
+
+void formatter::pop()
+{
+    auto it = m_index.find(CharKey(m_stack.back()));
+    it->second.pop_back();
+    if (it->second.empty())
+        m_index.erase(it);
+    m_stack.pop_back();
+}
+
 std::string formatter::format(const formatting_options& opt)
 {
     formatting_options o = opt;
+    // Script text is compared at the size its span was opened with, so a run
+    // of superscript characters stays in one span.
+    ShrinkScript(o);
     std::string m;
     formatting_options t;
     if (!m_stack.empty())
     {
-        size_t unequal = 0;
-        auto it = m_stack.rbegin();
-        for (; it != m_stack.rend(); ++it, ++unequal)
-        {
-            if (it->char_equal(o))
-                break;
-        }
-        if (it != m_stack.rend())
+        auto found = m_index.find(CharKey(o));
+        if (found != m_index.end())
         {
             // Back to the formatting of an open span: close the ones inside it.
+            const size_t unequal = m_stack.size() - 1 - found->second.back();
             for (size_t i = 0; i < unequal; i++)
             {
                 m += "</span>";
-                m_stack.pop_back();
+                pop();
             }
             return m;
         }
@@ -157,7 +191,7 @@ std::string formatter::format(const formatting_options& opt)
         while (!m_stack.empty() && m_stack.back().vertical_pos != formatting_options::va_normal)
         {
             m += "</span>";
-            m_stack.pop_back();
+            pop();
         }
         t = m_stack.empty() ? formatting_options() : m_stack.back();
     }
@@ -169,8 +203,6 @@ std::string formatter::format(const formatting_options& opt)
         s += std::string("font-style:") + (o.italic ? "italic" : "normal") + ";";
     if (o.underline != t.underline)
         s += std::string("text-decoration:") + (o.underline ? "underline" : "none") + ";";
-    if (o.vertical_pos != formatting_options::va_normal)
-        o.font_size = static_cast<int>((o.font_size != 0 ? o.font_size : kDefaultFontSize) * 0.7);
     if (o.font_size != t.font_size)
     {
         // Back to a size that is not set means the default 12pt; "0pt" would
@@ -200,7 +232,7 @@ std::string formatter::format(const formatting_options& opt)
              FamilySuffix(o.font.family) + ";";
     }
 
-    m_stack.push_back(o);
+    push(o);
     return m + "<span style=\"" + s + "\">";
 }
 
@@ -215,4 +247,5 @@ std::string formatter::close() const
 void formatter::clear()
 {
     m_stack.clear();
+    m_index.clear();
 }

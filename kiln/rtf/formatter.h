@@ -8,6 +8,8 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class formatter
 {
@@ -24,5 +26,12 @@ public:
     void clear();
 
 private:
+    void push(const formatting_options& o);
+    void pop();
+
     std::deque<formatting_options> m_stack;
+    // Stack positions by character formatting, so that finding the innermost
+    // open span of a formatting does not walk the whole stack: a paragraph
+    // with thousands of size changes stays linear.
+    std::unordered_map<std::string, std::vector<size_t>> m_index;
 };

@@ -1,6 +1,8 @@
 #include "kiln/rtf/table.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -23,6 +25,28 @@ std::string Px(long long twips)
 size_t DefCount(const table_row& row)
 {
     return row.cell_defs ? row.cell_defs->size() : 0;
+}
+
+// Rows by edge: for each edge value, the sorted row numbers where something
+// holds of a cell definition at that edge. Lets a merged cell ask about the
+// rows below it without walking them cell by cell.
+typedef std::map<int, std::vector<size_t>> rows_by_edge;
+
+void AddRow(rows_by_edge& rows, int edge, size_t row)
+{
+    std::vector<size_t>& list = rows[edge];
+    if (list.empty() || list.back() != row)
+        list.push_back(row);
+}
+
+// Whether any row of [first, last) is listed for edge.
+bool AnyRowIn(const rows_by_edge& rows, int edge, size_t first, size_t last)
+{
+    auto found = rows.find(edge);
+    if (found == rows.end())
+        return false;
+    auto it = std::lower_bound(found->second.begin(), found->second.end(), first);
+    return it != found->second.end() && *it < last;
 }
 
 // The index of value among the sorted points, or -1.
@@ -103,7 +127,8 @@ std::string table::make()
     }
     html += "</tr>\n";
 
-    // Left edges and row spans.
+    // Left edges, and for every edge the rows that continue a merge there.
+    rows_by_edge mergedRows;
     for (size_t r = 0; r < size(); r++)
     {
         table_row& row = *(*this)[r];
@@ -114,29 +139,56 @@ std::string table::make()
         {
             table_cell_def& def = *defs[c];
             def.left = c == 0 ? row.left : defs[c - 1]->right;
+            if (def.merged)
+                AddRow(mergedRows, def.right, r);
+        }
+    }
+    // For each listed row, the last row of the unbroken run it belongs to.
+    std::map<int, std::vector<size_t>> runEnds;
+    for (const auto& [edge, rows] : mergedRows)
+    {
+        std::vector<size_t>& ends = runEnds[edge];
+        ends.resize(rows.size());
+        for (size_t i = rows.size(); i-- > 0;)
+            ends[i] = i + 1 < rows.size() && rows[i + 1] == rows[i] + 1 ? ends[i + 1] : rows[i];
+    }
+    // Row spans: from a first merged cell down to the last row that continues
+    // the merge without a break.
+    for (size_t r = 0; r < size(); r++)
+    {
+        table_row& row = *(*this)[r];
+        table_cell_defs& defs = *row.cell_defs;
+        for (size_t c = 0; c < defs.size(); c++)
+        {
+            const table_cell_def& def = *defs[c];
             if (!def.first_merged)
                 continue;
-            int span = 1;
-            for (size_t below = r + 1; below < size(); below++)
+            size_t span = 1;
+            auto found = mergedRows.find(def.right);
+            if (found != mergedRows.end())
             {
-                const table_row& next = *(*this)[below];
-                bool continues = false;
-                if (next.cell_defs)
-                {
-                    for (const table_cell_def* d : *next.cell_defs)
-                    {
-                        if (d->right == def.right && d->merged)
-                        {
-                            continues = true;
-                            break;
-                        }
-                    }
-                }
-                if (!continues)
-                    break;
-                span++;
+                const std::vector<size_t>& rows = found->second;
+                auto it = std::lower_bound(rows.begin(), rows.end(), r + 1);
+                if (it != rows.end() && *it == r + 1)
+                    span = runEnds[def.right][static_cast<size_t>(it - rows.begin())] - r + 1;
             }
-            row.cells[c]->rowspan = span;
+            row.cells[c]->rowspan = static_cast<int>(std::min<size_t>(span, INT_MAX));
+        }
+    }
+
+    // The rows where a side border of a merged cell breaks off: a cell whose
+    // right edge is e without a right border, or whose left edge is e without
+    // a left border.
+    rows_by_edge noRightBorder;
+    rows_by_edge noLeftBorder;
+    for (size_t r = 0; r < size(); r++)
+    {
+        for (const table_cell_def* d : *(*this)[r]->cell_defs)
+        {
+            if (!d->right_border)
+                AddRow(noRightBorder, d->right, r);
+            if (!d->left_border)
+                AddRow(noLeftBorder, d->left, r);
         }
     }
 
@@ -172,17 +224,10 @@ std::string table::make()
                 // A merged cell keeps a side border only where the cells beside
                 // it agree, or the border would break off half way down.
                 size_t last = r + static_cast<size_t>(cell.rowspan > 0 ? cell.rowspan : 1) - 1;
-                for (size_t rr = r; rr < last && rr < size(); rr++)
-                {
-                    const table_row& other = *(*this)[rr];
-                    for (const table_cell_def* d : *other.cell_defs)
-                    {
-                        if (d->right == def.left)
-                            left = left && d->right_border;
-                        if (d->left == def.right)
-                            right = right && d->left_border;
-                    }
-                }
+                if (AnyRowIn(noRightBorder, def.left, r, last))
+                    left = false;
+                if (AnyRowIn(noLeftBorder, def.right, r, last))
+                    right = false;
             }
             std::string borders;
             if (top && bottom && left && right)

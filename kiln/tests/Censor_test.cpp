@@ -41,6 +41,53 @@ TEST(Censor, MaskTest)
     }
 }
 
+// The plain recursive definition, to hold the matcher against.
+bool ReferenceMatch(const std::wstring& mask, size_t m, const std::wstring& name, size_t n)
+{
+    if (m == mask.size())
+        return n == name.size();
+    if (mask[m] == L'*')
+        return ReferenceMatch(mask, m + 1, name, n) ||
+               (n < name.size() && ReferenceMatch(mask, m, name, n + 1));
+    if (n == name.size())
+        return false;
+    if (mask[m] != L'?' && mask[m] != name[n])
+        return false;
+    return ReferenceMatch(mask, m + 1, name, n + 1);
+}
+
+TEST(Censor, MaskTestAgreesWithTheRecursiveDefinition)
+{
+    // Every mask of up to 5 characters over {a, b, *, ?} against every name
+    // of up to 5 characters over {a, b}.
+    auto all = [](const std::wstring& alphabet, size_t maxLength)
+    {
+        std::vector<std::wstring> out{L""};
+        for (size_t i = 0; i < out.size(); i++)
+            if (out[i].size() < maxLength)
+                for (wchar_t c : alphabet)
+                    out.push_back(out[i] + c);
+        return out;
+    };
+    const auto masks = all(L"ab*?", 5);
+    const auto names = all(L"ab", 5);
+    for (const auto& mask : masks)
+        for (const auto& name : names)
+            ASSERT_EQ(CompareWildcardWithName(mask.c_str(), name.c_str()),
+                      ReferenceMatch(mask, 0, name, 0))
+                << std::string(mask.begin(), mask.end()) << " / "
+                << std::string(name.begin(), name.end());
+}
+
+TEST(Censor, ManyStarsDoNotBacktrackWithoutEnd)
+{
+    // Trying every split of every star takes years on these.
+    const std::wstring as(200, L'a');
+    EXPECT_FALSE(CompareWildcardWithName(L"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", as.c_str()));
+    EXPECT_TRUE(CompareWildcardWithName(L"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*", as.c_str()));
+    EXPECT_FALSE(CompareWildcardWithName(L"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*?", L"aaaaaaaaaaaaaaaa"));
+}
+
 TEST(Censor, SplitsAtEverySeparator)
 {
     const struct

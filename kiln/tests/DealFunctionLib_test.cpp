@@ -110,6 +110,11 @@ TEST(DealFunctionLib, Bytes)
         // The same shape with 0x81, a GBK lead byte: taken for GBK.
         {"GBK lead bytes veto statistics", "\x01\x81\x02\x81\x03\x81\x04\x81", 0, 0, 0},
         {"GBK text whose trail bytes repeat", "\xB0\xA1\xC1\xA1\xD2\xA1\xE3\xA1", 0, 0, 0},
+        // Each ASCII byte widens the examined part by one.
+        {"UTF-8 that opens with three ASCII bytes",
+         "abc\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", 3, 0, 1},
+        {"UTF-8 after a short ASCII title line", "1.\n\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0", 3, 0,
+         1},
     };
     for (const auto& c : cases)
     {

@@ -1,4 +1,5 @@
 #include "kiln/rtf/Rtf2Rtfmill.h"
+#include "platform/codepage/CodePage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,8 +69,8 @@ TEST(Rtf2Rtfmill, ConvertsText)
          Par(kSpan + "&lt;b&gt;&nbsp;</span>")},
         {"a hex escape reads two characters", "\\'9zy\\'zzy\\par",
          Par(kSpan + "\ty" + std::string(1, '\0') + "y&nbsp;</span>")},
-        {"unknown control symbols and words write nothing", "\\-\\_\\|a\\rtf1\\ansi\\u8212?\\par",
-         Par(kSpan + "a?&nbsp;</span>")},
+        {"unknown control symbols and words write nothing", "\\-\\_\\|a\\rtf1\\ansi\\par",
+         Par(kSpan + "a&nbsp;</span>")},
         {"special characters",
          "\\line\\softline\\tab\\emspace\\enspace\\emdash\\endash\\bullet\\lquote\\rquote"
          "\\ldblquote\\rdblquote\\par",
@@ -251,21 +252,54 @@ TEST(Rtf2Rtfmill, PathologicalInputs)
         EXPECT_EQ(r.html, Par(kSpan + std::string(200000, 'x') + "&nbsp;</span>"));
     }
     {
-        // Each superscript character opens one more span; they all close.
-        SCOPED_TRACE("a long superscript");
-        const int n = 3000;
+        SCOPED_TRACE("a long superscript stays in one span");
+        const int n = 200000;
         Conversion r = Convert("\\super " + std::string(n, 'x') + "\\par");
         EXPECT_EQ(r.result, 1);
-        size_t opened = 0;
-        for (size_t at = r.html.find("<span"); at != std::string::npos;
-             at = r.html.find("<span", at + 1))
-            opened++;
+        EXPECT_EQ(r.html, Par("<span style=\"font-size:8pt;vertical-align:super;\">" +
+                              std::string(n, 'x') + "&nbsp;</span>"));
+    }
+    {
+        // Every size opens a span inside the one before; coming back to a
+        // size closes the spans inside the one that has it.
+        SCOPED_TRACE("many size changes");
+        std::string rtf;
+        const int n = 20000;
+        for (int i = 1; i <= n; i++)
+            rtf += "\\fs" + std::to_string(i) + " x";
+        rtf += "\\fs1 y\\par";
+        Conversion r = Convert(rtf);
+        EXPECT_EQ(r.result, 1);
         size_t closed = 0;
         for (size_t at = r.html.find("</span>"); at != std::string::npos;
              at = r.html.find("</span>", at + 1))
             closed++;
-        EXPECT_EQ(opened, static_cast<size_t>(n));
         EXPECT_EQ(closed, static_cast<size_t>(n));
+        EXPECT_NE(r.html.find("</span>y&nbsp;</span></DIV>"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("a long vertical merge in many columns");
+        const int rows = 1000;
+        const int columns = 30;
+        std::string defs;
+        std::string rtf;
+        for (int r = 0; r < rows; r++)
+        {
+            rtf += "\\trowd";
+            for (int c = 1; c <= columns; c++)
+                rtf += std::string(r == 0 ? "\\clvmgf" : "\\clvmrg") + "\\clbrdrl\\clbrdrr\\cellx" +
+                       std::to_string(c * 300);
+            rtf += " ";
+            for (int c = 0; c < columns; c++)
+                rtf += "a\\cell ";
+            rtf += "\\row ";
+        }
+        rtf += "\\pard\\par";
+        Conversion r = Convert(rtf);
+        EXPECT_EQ(r.result, 1);
+        EXPECT_NE(r.html.find("<td style=\"border-left:1px solid black;border-right:1px solid "
+                              "black;\" rowspan=1000 valign=top>"),
+                  std::string::npos);
     }
     {
         SCOPED_TRACE("many rows");
@@ -285,6 +319,117 @@ std::string ReadFile(const fs::path& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The text of a converted page as a reader sees it: bytes in the document's
+// code page, tags dropped, character references resolved.
+std::wstring VisibleText(const std::string& html, unsigned codePage)
+{
+    std::string text;
+    for (size_t i = 0; i < html.size(); i++)
+    {
+        if (html[i] == '<')
+            i = html.find('>', i);
+        else if (html.compare(i, 6, "&nbsp;") == 0)
+        {
+            text += ' ';
+            i += 5;
+        }
+        else
+            text += html[i];
+        if (i == std::string::npos)
+            break;
+    }
+    std::wstring wide = plat::MultiByteToWide(text, codePage);
+    std::wstring out;
+    for (size_t i = 0; i < wide.size(); i++)
+    {
+        size_t end = wide.find(L';', i);
+        if (wide.compare(i, 2, L"&#") == 0 && end != std::wstring::npos)
+        {
+            out += static_cast<wchar_t>(std::stoul(wide.substr(i + 2, end - i - 2)));
+            i = end;
+        }
+        else
+            out += wide[i];
+    }
+    return out;
+}
+
+// Office suites write every character outside ASCII as \uN with a
+// substitute: a page written by one converts to the same Chinese text in the
+// document's code page, or as character references where it has no place.
+TEST(Rtf2Rtfmill, ChineseTextFromAnOfficeSuite)
+{
+    const char* root = std::getenv("FOLIVO_TESTDATA");
+    ASSERT_NE(root, nullptr);
+    const std::string rtf = ReadFile(fs::path(root) / "rtf" / "office" / "chinese.rtf");
+    ASSERT_FALSE(rtf.empty());
+    const std::wstring first = L"家及技计间：国家技术计划期间。";
+    {
+        SCOPED_TRACE("no code page named: Western, Chinese as references");
+        Conversion r = Convert(rtf);
+        ASSERT_EQ(r.result, 1);
+        EXPECT_NE(r.html.find("&#23478;&#21450;"), std::string::npos);
+        const std::wstring text = VisibleText(r.html, 1252);
+        EXPECT_NE(text.find(first), std::wstring::npos);
+        EXPECT_NE(text.find(L"E=mc2 한글 Ünïcödé"), std::wstring::npos);
+        EXPECT_NE(text.find(L"合并"), std::wstring::npos);
+        EXPECT_NE(text.find(L"结束"), std::wstring::npos);
+        // The substitutes are passed over.
+        EXPECT_EQ(text.find(L'?'), std::wstring::npos);
+    }
+    {
+        SCOPED_TRACE("Chinese code page: GBK bytes, references for the rest");
+        std::string gbk = rtf;
+        gbk.replace(gbk.find("\\ansi"), 5, "\\ansi\\ansicpg936");
+        Conversion r = Convert(gbk);
+        ASSERT_EQ(r.result, 1);
+        EXPECT_NE(r.html.find("\xBC\xD2\xBC\xB0\xBC\xBC\xBC\xC6\xBC\xE4"), std::string::npos);
+        EXPECT_NE(r.html.find("&#54620;"), std::string::npos); // Hangul is not in GBK
+        const std::wstring text = VisibleText(r.html, 936);
+        EXPECT_NE(text.find(first), std::wstring::npos);
+        EXPECT_NE(text.find(L"E=mc2 한글"), std::wstring::npos);
+        EXPECT_EQ(text.find(L'?'), std::wstring::npos);
+    }
+}
+
+TEST(Rtf2Rtfmill, HexBytesOfDoubleByteCharacters)
+{
+    const struct
+    {
+        const char* name;
+        std::string rtf;
+        std::string text; // between the span and the closing "&nbsp;"
+    } cases[] = {
+        {"bullet and ellipsis in a Western page", "\\'a7\\'bc\\'e9", "&bull;&hellip;\xE9"},
+        // 家 及 技 计 间 肮 (B0 A7): BC and A7 as first and as second bytes.
+        {"GBK page", "\\ansicpg936 \\'bc\\'d2\\'bc\\'b0\\'bc\\'bc\\'bc\\'c6\\'bc\\'e4\\'b0\\'a7",
+         "\xBC\xD2\xBC\xB0\xBC\xBC\xBC\xC6\xBC\xE4\xB0\xA7"},
+        {"a line break between the two bytes", "\\ansicpg936 \\'bc\r\n\\'bc", "\xBC\xBC"},
+        // A7 opens a character in GBK: it is never a bullet there.
+        {"a second byte written as it is", "\\ansicpg936 \\'bc@\\'a7", "\xBC@\xA7"},
+        {"\\u in GBK with two substitutes", "\\ansicpg936\\uc2 \\u23478\\'bc\\'d2x", "\xBC\xD2x"},
+        {"\\u without substitutes", "\\uc0\\u23478 x", "&#23478;x"},
+        {"negative \\u and a pair of surrogates", "\\u-3913?\\u-10179?\\u-8694?",
+         "&#61623;&#128522;"},
+        {"\\uc is kept per group", "{\\uc0\\u20013}\\u20013?x", "&#20013;&#20013;x"},
+        {"a brace ends the substitutes", "{\\uc3\\u20013?}x", "&#20013;x"},
+        {"markup characters as \\u", "\\u60?\\u38?\\u62?", "&lt;&amp;&gt;"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Conversion r = Convert(c.rtf + "\\par");
+        EXPECT_EQ(r.result, 1);
+        EXPECT_EQ(r.html, Par(kSpan + c.text + "&nbsp;</span>"));
+    }
+    // A font with a Chinese character set speaks for its text in a Western
+    // page.
+    Conversion r = Convert("{\\fonttbl{\\f1\\fcharset134 x;}}\\f1\\'bc\\'d2\\f0\\'a7\\par");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_NE(r.html.find("\xBC\xD2<"), std::string::npos) << r.html;
+    EXPECT_NE(r.html.find("&bull;"), std::string::npos) << r.html;
 }
 
 // Golden files: each <name>.rtf has either <name>.html, the HTML that the

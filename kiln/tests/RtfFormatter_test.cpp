@@ -77,13 +77,13 @@ TEST(RtfFormatter, EmitsOnlyTheMarkupAChangeNeeds)
                    o.in_table = true;
                }),
            ""}}},
-        // The pushed entry carries the reduced size; the unchanged options
-        // never match it again, so each write opens one more empty span.
+        // The options are compared at the reduced size the span was opened
+        // with: a run of superscript stays in one span.
         {"superscript at an unset size",
          {{kSuper, "<span style=\"font-size:8pt;vertical-align:super;\">"},
-          {kSuper, "<span style=\"\">"},
-          {kSuper, "<span style=\"\">"},
-          {kPlain, "</span></span></span><span style=\"\">"}}},
+          {kSuper, ""},
+          {kSuper, ""},
+          {kPlain, "</span><span style=\"\">"}}},
         {"subscript at 10pt",
          {{With(
                [](formatting_options& o)

@@ -205,6 +205,11 @@ TEST(StringConvert, AnsiIsGbkAndSubstitutes)
     EXPECT_EQ(broken.Std(), std::wstring(L"a\uFFFD"));
     EXPECT_TRUE(ConvertMultiByteToUnicode(AString("")).IsEmpty());
     EXPECT_EQ(ConvertUnicodeToOem(chinese).Std(), gbk.Std());
+    // The OEM text ends at the first zero.
+    const wchar_t withZero[] = {L'中', L'a', 0, L'b', L'c'};
+    const AString cut = ConvertUnicodeToOem(UString(withZero, 5));
+    EXPECT_EQ(cut.Length(), 3);
+    EXPECT_EQ(cut.Std(), std::string("\xD6\xD0" "a"));
 }
 
 TEST(StdStr, MidLeftFindAndBuffers)

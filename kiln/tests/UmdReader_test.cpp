@@ -376,6 +376,41 @@ TEST_F(UmdReader, DamagedFilesFailCleanly)
              b.RecordOf(135).payload = {1, 2, 3, 4, 5, 6, 7};
          },
          true, original},
+        {"last block padded past the declared length",
+         [](Book& b)
+         {
+             Item& last = b.Block(0);
+             Bytes plain(32868);
+             uLongf n = plain.size();
+             ASSERT_EQ(uncompress(plain.data(), &n, last.payload.data(), last.payload.size()),
+                       Z_OK);
+             plain.resize(n + 4000, 0);
+             last.payload = Deflate(plain);
+         },
+         true, original},
+        {"trailer cut short",
+         [](Book& b)
+         {
+             Item& last = b.items.back();
+             if (last.tag == '#')
+                 last.length = 255;
+             else
+                 last.length = 0xFFFFFFF0;
+         },
+         true, original},
+        {"page table missing",
+         [](Book& b)
+         {
+             for (size_t i = 0; i < b.items.size(); i++)
+                 if (b.items[i].tag == '#' && b.items[i].id == 135)
+                 {
+                     b.items.erase(b.items.begin() + i, b.items.begin() + i + 2);
+                     break;
+                 }
+         },
+         true, original},
+        {"page table record cut", [](Book& b) { b.RecordOf(135).length = 0xFFFFFFF0; }, true,
+         original},
         {"trailing bytes end the walk",
          [](Book& b) {
              b.tail = {0x00, '#', 0xFF};

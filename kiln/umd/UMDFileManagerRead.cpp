@@ -1,7 +1,8 @@
 // The reader and the HTML export of CUMDFileManager. The file is outside
 // input: every length and offset in it is checked against the data before it
-// is used, and a damaged file fails as a whole rather than giving a book with
-// missing or shifted text.
+// is used. Damaged text fails the file as a whole rather than giving a book
+// with missing or shifted text; a file cut or damaged behind the text (a lost
+// trailer or page table) still gives its chapters.
 #include "kiln/umd/UMDFileManager.h"
 
 #include "kiln/Notify.h"
@@ -60,17 +61,27 @@ bool CUMDFileManager::Read(const std::wstring& path)
         return false;
     };
 
+    // A framing fault (a header or payload running past the data, a length
+    // below its header) ends the walk; whether the book survives is decided
+    // by the text below.
+    bool damaged = false;
     int16_t currentSection = 0;
     int tag = in.ReadByte();
-    while (tag == '#')
+    while (tag == '#' && !damaged)
     {
         if (in.Remaining() < 4)
-            return fail();
+        {
+            damaged = true;
+            break;
+        }
         const auto id = static_cast<int16_t>(in.ReadUInt16LE());
         const auto flag = static_cast<uint8_t>(in.ReadByte());
         const int length = in.ReadByte();
         if (length < UMD_DCTS_HEAD_LEN || length - UMD_DCTS_HEAD_LEN > in.Remaining())
-            return fail();
+        {
+            damaged = true;
+            break;
+        }
         const int payload = length - UMD_DCTS_HEAD_LEN;
         CMByteInputStream section(in.Data() + in.Position(), payload);
         if (!ReadSection(id, flag, static_cast<uint8_t>(payload), section))
@@ -86,12 +97,18 @@ bool CUMDFileManager::Read(const std::wstring& path)
         while (tag == '$')
         {
             if (in.Remaining() < 8)
-                return fail();
+            {
+                damaged = true;
+                break;
+            }
             const uint32_t reference = in.ReadUInt32LE();
             const uint32_t recordLength = in.ReadUInt32LE();
             if (recordLength < UMD_DCTD_HEAD_LEN ||
                 recordLength - UMD_DCTD_HEAD_LEN > static_cast<uint32_t>(in.Remaining()))
-                return fail();
+            {
+                damaged = true;
+                break;
+            }
             const int recordPayload = static_cast<int>(recordLength - UMD_DCTD_HEAD_LEN);
             CMByteInputStream record(in.Data() + in.Position(), recordPayload);
             if (!ReadAdditional(currentSection, reference, recordPayload, record))
@@ -103,6 +120,10 @@ bool CUMDFileManager::Read(const std::wstring& path)
 
     std::vector<unsigned char> text;
     if (!AssembleText(text))
+        return fail();
+    // Behind damage, only a book whose whole text and chapter list were read
+    // before it is kept.
+    if (damaged && (m_fileLength == 0 || m_chapters.IsEmpty()))
         return fail();
 
     // Offsets without a title record are ignored; titles without an offset
@@ -145,7 +166,11 @@ bool CUMDFileManager::AssembleText(std::vector<unsigned char>& text)
         text.insert(text.end(), buffer.begin(), buffer.begin() + produced);
     }
     // Missing text would shift or blank the chapters behind it.
-    return text.size() >= m_fileLength;
+    if (text.size() < m_fileLength)
+        return false;
+    // Other writers pad the last block; the declared length is the text.
+    text.resize(m_fileLength);
+    return true;
 }
 
 bool CUMDFileManager::ReadSection(int16_t id, uint8_t, uint8_t payloadLength, CMByteInputStream& in)

@@ -25,6 +25,37 @@ const char* IconvName(unsigned codePage)
         return "UTF-16BE";
     case kCodePageUtf8:
         return "UTF-8";
+    // Other Windows code pages that documents name (RTF's \ansicpg).
+    case 437:
+        return "CP437";
+    case 850:
+        return "CP850";
+    case 874:
+        return "CP874";
+    case 932:
+        return "CP932";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1252:
+        return "CP1252";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
     default:
         return nullptr;
     }
@@ -343,6 +374,23 @@ size_t Utf16Length(std::wstring_view text)
     for (wchar_t c : text)
         n += (static_cast<char32_t>(c) >= 0x10000 && static_cast<char32_t>(c) <= 0x10FFFF) ? 2 : 1;
     return n;
+}
+
+bool IsLeadByte(unsigned char byte, unsigned codePage)
+{
+    switch (codePage)
+    {
+    case kCodePageAnsi:
+    case kCodePageOem:
+    case kCodePageGbk:
+    case 949:
+    case 950:
+        return byte >= 0x81 && byte <= 0xFE;
+    case 932:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    default:
+        return false;
+    }
 }
 
 } // namespace plat

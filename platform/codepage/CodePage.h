@@ -45,6 +45,10 @@ std::wstring Utf16BytesToWide(std::string_view bytes, bool bigEndian = false);
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view units);
 
+// Whether `byte` opens a two-byte character in `codePage` (only the
+// double-byte code pages 932, 936, 949 and 950 have such bytes).
+bool IsLeadByte(unsigned char byte, unsigned codePage);
+
 // Number of UTF-16 code units `text` takes (characters outside the BMP count 2).
 size_t Utf16Length(std::wstring_view text);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <cwctype>
 #include <fstream>
@@ -499,13 +500,80 @@ Decoded DecodePage(std::string_view bytes, std::string hint)
     return {ToUtf8(bytes, "GB18030"), L"gbk"};
 }
 
-xmlDoc* ParseUtf8(const std::string& utf8, const std::string& url)
+// Deeper than this, a page is not taken as whole: the walks over the tree
+// recurse, and browsers themselves stop nesting well before it.
+constexpr int kMaxDepth = 4096;
+
+void NoteParseError(void* data, xmlErrorPtr error)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(data);
+    // Out of memory, or a limit hit: the parser then drops the rest of the
+    // page (recovery goes on for everything else it meets).
+    if (ctxt && ctxt->_private && error &&
+        (error->code == XML_ERR_NO_MEMORY || error->code == XML_ERR_INTERNAL_ERROR))
+        *static_cast<bool*>(ctxt->_private) = false;
+}
+
+int MaxDepth(const xmlNode* root)
+{
+    int depth = 0;
+    int deepest = 0;
+    const xmlNode* node = root;
+    while (node)
+    {
+        if (node->type == XML_ELEMENT_NODE && node->children)
+        {
+            node = node->children;
+            if (++depth > deepest)
+                deepest = depth;
+            continue;
+        }
+        while (node && !node->next && node != root)
+        {
+            node = node->parent;
+            depth--;
+        }
+        if (!node || node == root)
+            break;
+        node = node->next;
+    }
+    return deepest;
+}
+
+// Parses without libxml2's own limits (256 levels of nesting, 10 MB of text
+// in one run), which cut the rest of a page off silently; `whole` tells
+// whether the page came through whole.
+xmlDoc* ParseUtf8(const std::string& utf8, const std::string& url, bool* whole = nullptr)
 {
     int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                  HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC;
+                  HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
     const char* data = utf8.empty() ? "<html><body></body></html>" : utf8.c_str();
     int size = utf8.empty() ? int(std::strlen(data)) : int(utf8.size());
-    return htmlReadMemory(data, size, url.empty() ? nullptr : url.c_str(), "UTF-8", options);
+    if (utf8.size() > static_cast<size_t>(INT_MAX))
+    {
+        if (whole)
+            *whole = false;
+        return nullptr;
+    }
+    htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+    if (!ctxt)
+    {
+        if (whole)
+            *whole = false;
+        return nullptr;
+    }
+    bool ok = true;
+    htmlCtxtUseOptions(ctxt, options);
+    ctxt->_private = &ok;
+    ctxt->sax->serror = NoteParseError;
+    xmlDoc* doc = htmlCtxtReadMemory(ctxt, data, size, url.empty() ? nullptr : url.c_str(),
+                                     "UTF-8", options);
+    htmlFreeParserCtxt(ctxt);
+    if (doc && ok && MaxDepth(xmlDocGetRootElement(doc)) > kMaxDepth)
+        ok = false;
+    if (whole)
+        *whole = doc && ok;
+    return doc;
 }
 
 std::string FileUrl(const std::string& path)
@@ -659,9 +727,15 @@ bool Element::SetInnerHtml(const std::wstring& html)
     // nodes over; libxml2 has no fragment parser for HTML that keeps context.
     std::string wrapped =
         "<html><body><div id=\"__fragment\">" + Utf8(html) + "</div></body></html>";
-    xmlDoc* frag = ParseUtf8(wrapped, "");
+    bool whole = false;
+    xmlDoc* frag = ParseUtf8(wrapped, "", &whole);
     if (!frag)
         return false;
+    if (!whole)
+    {
+        xmlFreeDoc(frag);
+        return false;
+    }
     xmlNode* body = const_cast<xmlNode*>(FindChild(xmlDocGetRootElement(frag), "body"));
     xmlNode* container = body ? const_cast<xmlNode*>(FindChild(body, "div")) : nullptr;
     if (!container)
@@ -753,9 +827,12 @@ std::unique_ptr<Document> Document::FromBytes(std::string_view bytes, const std:
     std::unique_ptr<Document> doc(new Document);
     doc->m_url = url;
     doc->m_charset = page.label;
-    doc->m_doc = ParseUtf8(page.utf8, WideToUtf8(url));
+    doc->m_doc = ParseUtf8(page.utf8, WideToUtf8(url), &doc->m_whole);
     if (!doc->m_doc)
+    {
+        doc->m_whole = false;
         doc->m_doc = ParseUtf8(std::string(), WideToUtf8(url));
+    }
     if (!doc->m_doc)
         return nullptr;
     EnsureHeadAndBody(doc->m_doc);
@@ -894,16 +971,138 @@ std::vector<Element> Document::ByTagName(const std::wstring& upperTag)
     return out;
 }
 
+namespace
+{
+
+// An address as the parser of addresses takes it: ASCII only. Characters
+// outside ASCII become their UTF-8 bytes percent-encoded; "\" separates like
+// "/" (pages made on Windows); blanks and the other characters an address
+// cannot hold as they stand are escaped, as a browser does.
+std::string AsciiAddress(const std::wstring& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (wchar_t c : text)
+    {
+        if (c == L'\\')
+            out += '/';
+        else if (c == L'%')
+            out += "%25"; // the address's own escapes are kept apart from ours
+        else if (c < 0x20 || c == 0x7F || c == L' ' || c == L'"' || c == L'<' || c == L'>' ||
+                 c == L'^' || c == L'`' || c == L'{' || c == L'|' || c == L'}' ||
+                 static_cast<unsigned>(c) >= 0x80)
+        {
+            for (unsigned char b : WideToUtf8(std::wstring(1, c)))
+            {
+                out += '%';
+                out += kHex[b >> 4];
+                out += kHex[b & 0xF];
+            }
+        }
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+int HexValue(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+// The built address with its characters outside ASCII back as characters and
+// its own escapes back as they were: every run of percent-encoded bytes above
+// 0x7F is ours and decodes to those characters; "%25" was a "%" of the
+// address; escapes of blanks and the like stay.
+std::wstring DecodeNonAscii(const std::wstring& address)
+{
+    std::wstring out;
+    size_t i = 0;
+    while (i < address.size())
+    {
+        std::string bytes;
+        size_t j = i;
+        while (j + 2 < address.size() && address[j] == L'%' && HexValue(address[j + 1]) >= 0 &&
+               HexValue(address[j + 2]) >= 0)
+        {
+            const int b = HexValue(address[j + 1]) * 16 + HexValue(address[j + 2]);
+            if (b < 0x80)
+                break;
+            bytes += static_cast<char>(b);
+            j += 3;
+        }
+        if (bytes.empty())
+        {
+            if (address.compare(i, 3, L"%25") == 0)
+            {
+                out += L'%';
+                i += 3;
+            }
+            else
+                out += address[i++];
+            continue;
+        }
+        // Decode the longest whole characters; what does not decode stays.
+        size_t k = 0;
+        while (k < bytes.size())
+        {
+            const unsigned char lead = static_cast<unsigned char>(bytes[k]);
+            const size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                                  : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                                 : 0;
+            const std::string piece = length && k + length <= bytes.size()
+                                          ? bytes.substr(k, length)
+                                          : std::string();
+            if (!piece.empty() && IsValidUtf8(piece))
+            {
+                out += Utf8ToWide(piece);
+                k += length;
+            }
+            else
+            {
+                out += address.substr(i + 3 * k, 3);
+                k++;
+            }
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::wstring TrimBlanks(const std::wstring& text)
+{
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && iswspace(text[start]))
+        start++;
+    while (end > start && iswspace(text[end - 1]))
+        end--;
+    return text.substr(start, end - start);
+}
+
+} // namespace
+
+// The parser of addresses takes ASCII only, so the base and the relative
+// address are resolved in their percent-encoded form (a program folder or a
+// page named in Chinese) and the characters are mapped back after.
 std::wstring Document::ResolveUrl(const std::wstring& relative)
 {
-    std::string base = WideToUtf8(m_url);
+    std::string base = AsciiAddress(m_url);
     for (const Element& b : ByTagName(L"BASE"))
     {
         if (b.HasAttribute(L"href"))
         {
-            xmlChar* resolved = xmlBuildURI(
-                reinterpret_cast<const xmlChar*>(WideToUtf8(b.GetAttribute(L"href")).c_str()),
-                reinterpret_cast<const xmlChar*>(base.c_str()));
+            xmlChar* resolved =
+                xmlBuildURI(reinterpret_cast<const xmlChar*>(
+                                AsciiAddress(TrimBlanks(b.GetAttribute(L"href"))).c_str()),
+                            reinterpret_cast<const xmlChar*>(base.c_str()));
             if (resolved)
             {
                 base = reinterpret_cast<char*>(resolved);
@@ -912,59 +1111,15 @@ std::wstring Document::ResolveUrl(const std::wstring& relative)
             break;
         }
     }
-    std::wstring rel = relative;
     // Surrounding blanks are common in hand-written pages and never meant.
-    while (!rel.empty() && iswspace(rel.back()))
-        rel.pop_back();
-    size_t start = 0;
-    while (start < rel.size() && iswspace(rel[start]))
-        start++;
-    rel.erase(0, start);
-    // Characters an address cannot hold as they stand are escaped, as a
-    // browser does; "\\" separates like "/" (pages made on Windows). The
-    // parser of addresses takes ASCII only, so other characters stand in as
-    // "~~<code point>~~" while the address is built and come back after it:
-    // Chinese names stay as the page wrote them.
-    std::string escaped;
-    for (wchar_t c : rel)
-    {
-        if (c == L'\\')
-            escaped += '/';
-        else if (c == L' ' || c == L'"' || c == L'<' || c == L'>' || c == L'^' || c == L'`' ||
-                 c == L'{' || c == L'|' || c == L'}')
-        {
-            char buf[4];
-            snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned>(c));
-            escaped += buf;
-        }
-        else if (static_cast<unsigned>(c) >= 0x80 || c < 0x20)
-            escaped += "~~" + std::to_string(static_cast<unsigned>(c)) + "~~";
-        else
-            escaped += static_cast<char>(c);
-    }
+    const std::string escaped = AsciiAddress(TrimBlanks(relative));
     xmlChar* resolved = xmlBuildURI(reinterpret_cast<const xmlChar*>(escaped.c_str()),
                                     reinterpret_cast<const xmlChar*>(base.c_str()));
     if (!resolved)
         return relative;
     std::wstring built = Utf8ToWide(reinterpret_cast<char*>(resolved));
     xmlFree(resolved);
-    std::wstring out;
-    for (size_t i = 0; i < built.size(); i++)
-    {
-        if (built.compare(i, 2, L"~~") == 0)
-        {
-            size_t end = built.find(L"~~", i + 2);
-            if (end != std::wstring::npos && end > i + 2 &&
-                built.find_first_not_of(L"0123456789", i + 2) == end)
-            {
-                out += static_cast<wchar_t>(std::stoul(built.substr(i + 2, end - i - 2)));
-                i = end + 1;
-                continue;
-            }
-        }
-        out += built[i];
-    }
-    return out;
+    return DecodeNonAscii(built);
 }
 
 std::vector<std::wstring> Document::LinkAddresses()

@@ -106,6 +106,10 @@ public:
                                              std::wstring* error = nullptr);
 
     const std::wstring& Url() const { return m_url; }
+    // False when the parser could not take in the whole page (out of memory,
+    // or nesting deeper than the tree walks allow): such a document must not
+    // be written back over the page, or the rest of the page is lost.
+    bool Whole() const { return m_whole; }
     // The charset the document was read in, as a lower-case label ("utf-8",
     // "gbk", "unicode"), and the one set on it for writing.
     std::wstring Charset() const { return m_charset; }
@@ -136,6 +140,7 @@ private:
     _xmlDoc* m_doc = nullptr;
     std::wstring m_url;
     std::wstring m_charset;
+    bool m_whole = true;
 };
 
 // Serialisation helpers shared by Element and the tests.

@@ -8,9 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <future>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -95,29 +96,16 @@ int MakePipe(int fds[2])
     return 0;
 }
 
-class SpawnSetup
+// Writes errno of a failed step to `fd` and ends the forked child. Only
+// async-signal-safe calls are made between fork and exec: the parent has
+// other threads.
+[[noreturn]] void ChildFail(int fd)
 {
-public:
-    SpawnSetup()
-    {
-        m_faOk = ::posix_spawn_file_actions_init(&m_fa) == 0;
-        m_attrOk = ::posix_spawnattr_init(&m_attr) == 0;
-    }
-    ~SpawnSetup()
-    {
-        if (m_faOk)
-            ::posix_spawn_file_actions_destroy(&m_fa);
-        if (m_attrOk)
-            ::posix_spawnattr_destroy(&m_attr);
-    }
-    bool Ok() const { return m_faOk && m_attrOk; }
-    posix_spawn_file_actions_t m_fa;
-    posix_spawnattr_t m_attr;
-
-private:
-    bool m_faOk = false;
-    bool m_attrOk = false;
-};
+    const int err = errno;
+    ssize_t ignored = ::write(fd, &err, sizeof err);
+    (void)ignored;
+    ::_exit(127);
+}
 
 int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
 {
@@ -129,9 +117,10 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
     int inPipe[2] = {-1, -1};
+    int failPipe[2] = {-1, -1}; // the child's errno when it cannot exec
     auto closeAll = [&]
     {
-        for (int* p : {outPipe, errPipe, inPipe})
+        for (int* p : {outPipe, errPipe, inPipe, failPipe})
         {
             CloseFd(p[0]);
             CloseFd(p[1]);
@@ -142,66 +131,15 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
         err = MakePipe(errPipe);
     if (!err && spec.pipeInput)
         err = MakePipe(inPipe);
+    if (!err)
+        err = MakePipe(failPipe);
     if (err)
     {
         closeAll();
         return err;
     }
 
-    SpawnSetup setup;
-    if (!setup.Ok())
-    {
-        closeAll();
-        return ENOMEM;
-    }
-    posix_spawn_file_actions_t* fa = &setup.m_fa;
-    if (spec.pipeInput)
-        err = ::posix_spawn_file_actions_adddup2(fa, inPipe[0], 0);
-    else
-        err = ::posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
-    if (!err)
-        err = ::posix_spawn_file_actions_adddup2(fa, outPipe[1], 1);
-    if (!err)
-    {
-        switch (spec.errorOutput)
-        {
-        case ErrorOutput::Merge:
-            err = ::posix_spawn_file_actions_adddup2(fa, outPipe[1], 2);
-            break;
-        case ErrorOutput::Separate:
-            err = ::posix_spawn_file_actions_adddup2(fa, errPipe[1], 2);
-            break;
-        case ErrorOutput::Discard:
-            err = ::posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
-            break;
-        }
-    }
-    if (!err)
-        err = ::posix_spawn_file_actions_addchdir_np(fa, workDir.c_str());
-    // Descriptors that some library opened without close-on-exec stay ours.
-    if (!err)
-        err = ::posix_spawn_file_actions_addclosefrom_np(fa, 3);
-
-    // The child starts with no blocked signal and every signal at its default:
-    // a worker thread's mask or an ignored SIGPIPE must not be inherited.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    if (!err)
-        err = ::posix_spawnattr_setsigmask(&setup.m_attr, &none);
-    if (!err)
-        err = ::posix_spawnattr_setsigdefault(&setup.m_attr, &all);
-    if (!err)
-        err = ::posix_spawnattr_setflags(&setup.m_attr,
-                                         POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (err)
-    {
-        closeAll();
-        return err;
-    }
-
+    // Everything the child needs is made before the fork.
     std::string argv0 = ProgramNameWithoutExe(spec.program);
     std::vector<char*> argv;
     argv.reserve(spec.args.size() + 2);
@@ -209,17 +147,100 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
     for (const std::string& arg : spec.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const std::string fileName = file.string();
+    const std::string workDirName = workDir.string();
+    const pid_t parent = ::getpid();
+    const int stdinFd = spec.pipeInput ? inPipe[0] : -1;
+    const int stdoutFd = outPipe[1];
+    const int stderrFd = spec.errorOutput == ErrorOutput::Merge      ? outPipe[1]
+                         : spec.errorOutput == ErrorOutput::Separate ? errPipe[1]
+                                                                     : -1;
+    const int failFd = failPipe[1];
+    sigset_t none;
+    sigemptyset(&none);
 
-    pid_t pid = -1;
-    // glibc reports a failed exec (and a failed chdir) as the result of posix_spawn.
-    err = ::posix_spawn(&pid, file.c_str(), fa, &setup.m_attr, argv.data(), environ);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+    {
+        err = errno;
+        closeAll();
+        return err;
+    }
+    if (pid == 0)
+    {
+        // The child starts with no blocked signal and every signal at its
+        // default: a worker thread's mask or an ignored SIGPIPE must not be
+        // inherited.
+        struct sigaction dfl = {};
+        dfl.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; sig++)
+            if (sig != SIGKILL && sig != SIGSTOP)
+                ::sigaction(sig, &dfl, nullptr);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A group of its own, so that Stop ends what it started too; and it
+        // ends with the thread that started it, so that nothing outlives us
+        // when we die.
+        if (::setpgid(0, 0) != 0)
+            ChildFail(failFd);
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            ChildFail(failFd);
+        if (::getppid() != parent)
+            ::_exit(127); // we died before the signal was asked for
+        if (stdinFd >= 0)
+        {
+            if (::dup2(stdinFd, 0) < 0)
+                ChildFail(failFd);
+        }
+        else
+        {
+            const int null = ::open("/dev/null", O_RDONLY);
+            if (null < 0 || (null != 0 && ::dup2(null, 0) < 0))
+                ChildFail(failFd);
+        }
+        if (::dup2(stdoutFd, 1) < 0)
+            ChildFail(failFd);
+        if (stderrFd >= 0)
+        {
+            if (::dup2(stderrFd, 2) < 0)
+                ChildFail(failFd);
+        }
+        else
+        {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null < 0 || (null != 2 && ::dup2(null, 2) < 0))
+                ChildFail(failFd);
+        }
+        if (::chdir(workDirName.c_str()) != 0)
+            ChildFail(failFd);
+        // Descriptors that some library opened without close-on-exec stay
+        // ours; the failure pipe closes itself at exec.
+        if (failFd > 3)
+            ::syscall(SYS_close_range, 3u, static_cast<unsigned>(failFd - 1), 0u);
+        ::syscall(SYS_close_range, static_cast<unsigned>(failFd + 1), ~0u, 0u);
+        ::execve(fileName.c_str(), argv.data(), environ);
+        ChildFail(failFd);
+    }
+
+    // Also here, so that the group exists before Stop can be called.
+    ::setpgid(pid, pid);
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
     CloseFd(inPipe[0]);
-    if (err)
+    CloseFd(failPipe[1]);
+    int childErr = 0;
+    ssize_t n;
+    while ((n = ::read(failPipe[0], &childErr, sizeof childErr)) < 0 && errno == EINTR)
     {
+    }
+    CloseFd(failPipe[0]);
+    if (n == static_cast<ssize_t>(sizeof childErr))
+    {
+        // It never ran: reap it here.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
         closeAll();
-        return err;
+        return childErr != 0 ? childErr : ECHILD;
     }
     child.pid = pid;
     child.pidfd = PidfdOpen(pid); // -1 on old kernels: we then fall back on the pid
@@ -516,17 +537,20 @@ bool ConsoleRunner::Start(const ProcessSpec& spec, ConsoleHandlers handlers)
     if (!Begin(status))
         return false; // a run is going; LastStatus stays as it is
     auto child = std::make_shared<Child>();
-    int err = Spawn(spec, *child);
-    if (err)
-    {
-        End(StartFailure(err));
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    // The child is started on the runner's own thread: it is ended when the
+    // thread that started it goes away, and this thread lives until the child
+    // has been reaped, while the caller's may not.
+    std::promise<int> started;
+    std::future<int> startResult = started.get_future();
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_child = child;
-    m_thread = std::thread(
-        [this, child, handlers = std::move(handlers)]
+    std::thread thread(
+        [this, child, &spec, &started, handlers = std::move(handlers)]
         {
+            const int err = Spawn(spec, *child);
+            started.set_value(err);
+            if (err)
+                return;
             ExitStatus result = Pump(*child, handlers);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -536,6 +560,16 @@ bool ConsoleRunner::Start(const ProcessSpec& spec, ConsoleHandlers handlers)
                 handlers.onExit(result);
             End(result);
         });
+    const int err = startResult.get();
+    if (err)
+    {
+        thread.join();
+        m_child.reset();
+        lock.unlock();
+        End(StartFailure(err));
+        return false;
+    }
+    m_thread = std::move(thread);
     return true;
 }
 
@@ -557,10 +591,14 @@ bool ConsoleRunner::Stop()
     std::lock_guard<std::mutex> lock(child->mutex);
     if (child->pid <= 0 || child->reaped)
         return false;
+    // The child leads a group of its own; while it is not reaped its id cannot
+    // name anything else, so the group is what it started (a shell's
+    // children included).
+    const bool group = ::kill(-child->pid, SIGKILL) == 0;
     if (child->pidfd >= 0)
-        return PidfdSendSignal(child->pidfd, SIGKILL) == 0;
+        return PidfdSendSignal(child->pidfd, SIGKILL) == 0 || group;
     // Not reaped yet, so at worst a zombie: the pid is still our child's.
-    return ::kill(child->pid, SIGKILL) == 0;
+    return ::kill(child->pid, SIGKILL) == 0 || group;
 }
 
 void ConsoleRunner::Wait()

@@ -20,6 +20,11 @@
 //   child only while it has not been reaped (through a pidfd where the kernel
 //   has one), so a process id that the system has given to another process
 //   since is never signalled.
+// - Each child leads a process group of its own, and Stop() ends the whole
+//   group: a tool started through a shell does not leave its own children
+//   running. A child is also ended (SIGKILL) when the thread that started it
+//   goes away, so nothing we start outlives us: Run() starts it on the calling
+//   thread, which waits for it; Start() on the runner's own thread.
 //
 // Thread rules:
 // - Run, Start and Wait may be called from any thread; one run at a time (a
@@ -126,7 +131,7 @@ public:
     // True from the start of a run until its onExit handler has returned.
     bool IsRunning() const;
 
-    // Ends the running child (SIGKILL). True when a signal was sent; false when no
+    // Ends the running child and its process group (SIGKILL). True when a signal was sent; false when no
     // child is running or it has already been reaped. Does not wait: Wait() or
     // onExit tell when the run is over.
     bool Stop();

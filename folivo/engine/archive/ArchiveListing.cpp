@@ -96,6 +96,10 @@ void AddModeKind(std::string_view mode, EntryKind* kind)
     switch (mode.front())
     {
     case '-':
+    // "0": the mode of a zip entry whose maker stored permissions without a
+    // file type (common for zip tools on Unix); the entry's own folder flag
+    // tells a folder from a file.
+    case '0':
         break;
     case 'd':
         kind->folder = true;
@@ -140,6 +144,21 @@ EntryKind KindOf(const ListedEntry& entry)
             kind.other = true;
     }
     return kind;
+}
+
+unsigned long long SizeValue(std::string_view text)
+{
+    constexpr unsigned long long kMax = ~0ULL;
+    if (text.empty())
+        return 0;
+    unsigned long long value = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9' || value > (kMax - 9) / 10)
+            return kMax;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
 }
 
 std::wstring Quoted(const std::string& path)
@@ -209,6 +228,8 @@ bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries)
             entry.symbolicLink = value;
         else if (key == "Hard Link")
             entry.hardLink = value;
+        else if (key == "Size")
+            entry.size = SizeValue(value);
     }
     return true;
 }
@@ -220,10 +241,7 @@ bool IsUnsafeEntryPath(std::string_view path)
     if (path.size() >= 2 && path[1] == ':' &&
         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
         return true;
-    const std::vector<std::string_view> parts = Segments(path, true);
-    if (parts.empty())
-        return true;
-    for (std::string_view part : parts)
+    for (std::string_view part : Segments(path, true))
     {
         if (part == "..")
             return true;
@@ -238,9 +256,17 @@ std::optional<std::wstring> EntryRefusal(const ListedEntry& entry)
     const EntryKind kind = KindOf(entry);
     if (kind.link || !entry.symbolicLink.empty() || !entry.hardLink.empty())
         return L"条目" + Quoted(entry.path) + L"是链接";
-    if (kind.other)
+    if (kind.other || (Segments(entry.path, true).empty() && !kind.folder))
         return L"条目" + Quoted(entry.path) + L"不是普通文件或文件夹";
     return std::nullopt;
+}
+
+unsigned long long TotalUnpackedSize(const std::vector<ListedEntry>& entries)
+{
+    unsigned long long total = 0;
+    for (const ListedEntry& entry : entries)
+        total = entry.size > ~0ULL - total ? ~0ULL : total + entry.size;
+    return total;
 }
 
 std::set<std::string> ExpectedUnpackedPaths(const std::vector<ListedEntry>& entries)

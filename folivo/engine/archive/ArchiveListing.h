@@ -35,7 +35,13 @@ struct ListedEntry
     std::string mode;         // "Mode" (tar and others): "-rw-r--r--"
     std::string symbolicLink; // "Symbolic Link" / "Link"
     std::string hardLink;     // "Hard Link"
+    // "Size": the unpacked bytes; a value that is not a plain decimal number
+    // (or is too large for this type) reads as the largest value.
+    unsigned long long size = 0;
 };
+
+// The total of the entries' sizes, saturating instead of wrapping.
+unsigned long long TotalUnpackedSize(const std::vector<ListedEntry>& entries);
 
 // The entries of a listing: the blocks after the "----------" line. False when
 // the listing has no such line or is malformed (see above).
@@ -45,7 +51,10 @@ bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries);
 // when it may.
 std::optional<std::wstring> EntryRefusal(const ListedEntry& entry);
 
-// True when `path` is empty, absolute, names a drive or has a ".." segment.
+// True when `path` is empty, absolute, names a drive or has a ".." segment. A
+// path of only "." segments ("." or "./", which tar writes for the folder it
+// was made in) is the target folder itself, not unsafe; EntryRefusal accepts
+// it only as a folder.
 bool IsUnsafeEntryPath(std::string_view path);
 
 // The forms under which an unpacked entry may appear below the target folder:

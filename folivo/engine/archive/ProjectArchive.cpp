@@ -4,6 +4,7 @@
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,6 +28,9 @@ namespace
 constexpr char kArchiver[] = "7za";
 constexpr char kStagingFolder[] = "fvb";
 constexpr char kProjectFolder[] = "current_data";
+// The name the open project has inside an open's temporary folder while the new
+// one takes its place.
+constexpr char kKeptProjectFolder[] = "old";
 
 // ---- Small helpers ----
 
@@ -432,14 +436,22 @@ ArchiveResult SaveProject(const std::wstring& programDir, const std::wstring& de
     return PackProject(programDir, destinationPath, fileName);
 }
 
-ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path)
+ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path,
+                          const OpenSteps& steps)
 {
     const fs::path home = plat::ToFsPath(programDir);
     const fs::path archive = Resolve(programDir, path);
     const std::wstring unchanged = L"当前工程没有改动。";
+    auto progress = [&](int done)
+    {
+        if (steps.progress)
+            steps.progress(done);
+    };
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec))
         return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) + L"不存在。");
+    if (steps.begin)
+        steps.begin(kOpenProgressSteps);
 
     CTempFolder work(home, ".folivo-open-");
     if (!work.Made())
@@ -452,6 +464,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     if (ec)
         return ArchiveResult::Failure(L"无法读取书籍工程文件" + Quoted(archive) + L"：" +
                                       ErrorText(ec) + L"。" + unchanged);
+    progress(2);
 
     const plat::ConsoleResult listing =
         RunArchiver({"l", "-slt", "-sccUTF-8", "--", copy.native()}, work.Path());
@@ -471,11 +484,65 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
             return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
                                           L"不安全，已拒绝打开：" + *refusal + L"。" + unchanged);
     }
+    // What the archive says it holds decides before anything is unpacked: a
+    // small file that unpacks to gigabytes, or to countless files, is refused.
+    const unsigned long long total = TotalUnpackedSize(entries);
+    if (entries.size() > steps.limits.maxEntries)
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) + L"含有 " +
+                                      std::to_wstring(entries.size()) + L" 个文件，超过上限 " +
+                                      std::to_wstring(steps.limits.maxEntries) +
+                                      L" 个，已拒绝打开。" + unchanged);
+    const auto megabytes = [](unsigned long long bytes)
+    { return std::to_wstring(bytes / (1024 * 1024) + (bytes % (1024 * 1024) ? 1 : 0)) + L" MB"; };
+    if (total > steps.limits.maxBytes)
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) + L"解压后有 " +
+                                      megabytes(total) + L"，超过上限 " +
+                                      megabytes(steps.limits.maxBytes) + L"，已拒绝打开。" +
+                                      unchanged);
+    const fs::space_info space = fs::space(work.Path(), ec);
+    if (!ec && total > space.available)
+        return ArchiveResult::Failure(L"磁盘空间不足：书籍工程文件" + Quoted(archive) +
+                                      L"解压后需要 " + megabytes(total) + L"，只剩 " +
+                                      megabytes(space.available) + L"。" + unchanged);
+    progress(5);
 
     const fs::path unpack = work.Path() / "unpack";
     const fs::path target = unpack / "project";
-    const plat::ConsoleResult unpacked = RunArchiver(
-        {"x", "-y", "-sccUTF-8", "-o" + target.native(), "--", copy.native()}, work.Path());
+    plat::ConsoleResult unpacked;
+    {
+        // 7za tells how far it is ("-bsp1": " 42% 7 - name" on standard output).
+        plat::ProcessSpec spec;
+        spec.program = kArchiver;
+        spec.args = {"x", "-y", "-sccUTF-8", "-o" + target.native(), "-bsp1", "--", copy.native()};
+        spec.workDir = work.Path();
+        plat::ConsoleHandlers handlers;
+        int shown = 5;
+        std::string digits;
+        handlers.onChunk = [&](plat::OutputStream, std::string_view bytes)
+        {
+            for (char c : bytes)
+            {
+                if (c >= '0' && c <= '9')
+                {
+                    if (digits.size() < 3)
+                        digits += c;
+                    continue;
+                }
+                if (c == '%' && !digits.empty())
+                {
+                    const int percent = std::min(100, std::stoi(digits));
+                    const int done = 5 + percent * 85 / 100;
+                    if (done > shown)
+                        progress(shown = done);
+                }
+                digits.clear();
+            }
+        };
+        handlers.onLine = [&](plat::OutputStream, std::string&& line)
+        { unpacked.lines.push_back(std::move(line)); };
+        plat::ConsoleRunner runner;
+        unpacked.status = runner.Run(spec, handlers);
+    }
     if (!unpacked.status.Succeeded())
         return ArchiveResult::Failure(L"解压书籍工程文件" + Quoted(archive) + L"失败：" +
                                       ArchiverFailure(unpacked) + L"。" + unchanged);
@@ -484,15 +551,22 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     if (ec || !UnpackedAsListed(work.Path(), copy, unpack, target, ExpectedUnpackedPaths(entries)))
         return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
                                       L"解压出了清单以外的内容，已拒绝打开。" + unchanged);
+    progress(90);
+    if (steps.checkProject)
+    {
+        if (std::optional<std::wstring> refusal = steps.checkProject(target))
+            return ArchiveResult::Failure(*refusal + unchanged);
+    }
     fs::create_directories(target / "images", ec);
     if (ec)
         return ArchiveResult::Failure(L"无法建立文件夹 images：" + ErrorText(ec) + L"。" +
                                       unchanged);
+    progress(95);
 
     // The swap: the old project goes into the temporary folder (and is deleted
     // with it), the new one takes its name.
     const fs::path current = home / kProjectFolder;
-    const fs::path old = work.Path() / "old";
+    const fs::path old = work.Path() / kKeptProjectFolder;
     const bool hadCurrent = fs::exists(fs::symlink_status(current, ec));
     if (hadCurrent)
     {
@@ -510,7 +584,56 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
         return ArchiveResult::Failure(L"无法放入新的工程文件夹 current_data：" +
                                       ErrorText(failure) + L"。" + unchanged);
     }
+    SyncFolder(home);
+    progress(kOpenProgressSteps);
     return ArchiveResult::Success();
+}
+
+bool RecoverProjectFolder(const std::wstring& programDir)
+{
+    const fs::path home = plat::ToFsPath(programDir);
+    const fs::path current = home / kProjectFolder;
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().native();
+        if (StartsWith(name, ".folivo-open-") || StartsWith(name, ".folivo-save-"))
+            leftovers.push_back(it->path());
+    }
+    bool restored = false;
+    if (!fs::exists(fs::symlink_status(current, ec)))
+    {
+        // The newest kept folder is the project that was open last.
+        fs::path newest;
+        fs::file_time_type newestTime{};
+        for (const fs::path& leftover : leftovers)
+        {
+            const fs::path kept = leftover / kKeptProjectFolder;
+            std::error_code e;
+            if (!fs::is_directory(fs::symlink_status(kept, e)))
+                continue;
+            const fs::file_time_type time = fs::last_write_time(kept, e);
+            if (!e && (newest.empty() || time > newestTime))
+            {
+                newest = kept;
+                newestTime = time;
+            }
+        }
+        if (!newest.empty())
+        {
+            fs::rename(newest, current, ec);
+            restored = !ec;
+            if (restored)
+                SyncFolder(home);
+        }
+    }
+    for (const fs::path& leftover : leftovers)
+    {
+        std::error_code e;
+        fs::remove_all(leftover, e);
+    }
+    return restored;
 }
 
 } // namespace engine::archive

@@ -27,13 +27,19 @@
 //   1. The archive is copied into a private temporary folder beside
 //      current_data, so that what is checked is what is unpacked.
 //   2. 7za lists it; the archive is refused when the listing fails or names an
-//      absolute path, a ".." segment, a link, a device (ArchiveListing.h).
+//      absolute path, a ".." segment, a link, a device (ArchiveListing.h), or
+//      when what it would unpack is larger than the free space or the limits
+//      (OpenLimits): nothing is unpacked then.
 //   3. 7za unpacks it into the temporary folder; it must end with status 0, make
 //      nothing beside its target folder, nothing that the listing did not name,
 //      and nothing but plain files and folders.
-//   4. current_data/images is made when missing; then the old current_data is
+//   4. steps.checkProject looks at the unpacked project (the engine reads its
+//      catalogue); a message from it refuses the archive.
+//   5. current_data/images is made when missing; then the old current_data is
 //      renamed away, the new folder renamed to current_data, and the old one
-//      deleted.
+//      deleted. Should the program end between the two renames, the next start
+//      finds the old folder in the temporary folder and puts it back
+//      (RecoverProjectFolder).
 //   On any failure the temporary folder is deleted and current_data is as it
 //   was.
 //
@@ -46,7 +52,9 @@
 // thread at a time per program folder (the engine calls them on the UI thread).
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +85,28 @@ struct SaveSteps
     std::function<void()> writeProjectPages;
 };
 
+// How much an opened archive may unpack, besides the free space of the disk.
+struct OpenLimits
+{
+    unsigned long long maxBytes = 4ULL << 30;
+    size_t maxEntries = 200000;
+};
+
+// What the engine does while a project is opened. Every callback may be empty.
+struct OpenSteps
+{
+    // Looks at the unpacked project folder before it replaces current_data; a
+    // message (for the user) refuses the archive.
+    std::function<std::optional<std::wstring>(const std::filesystem::path& folder)> checkProject;
+    // Progress: begin with the number of steps, then the steps done so far.
+    std::function<void(int steps)> begin;
+    std::function<void(int done)> progress;
+    OpenLimits limits;
+};
+
+// The number of progress steps OpenProject reports.
+constexpr int kOpenProgressSteps = 100;
+
 // True when the last "." of `fileName` stands after its first character.
 bool HasArchiveExtension(std::wstring_view fileName);
 
@@ -94,6 +124,14 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
 
 // Unpacks the archive `path` as the new <programDir>/current_data. After success
 // the caller loads current_data/dic_info.xml into the catalogue.
-ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path);
+ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path,
+                          const OpenSteps& steps = {});
+
+// At start-up, before the catalogue is loaded: when an earlier run ended in the
+// middle of an open's swap and current_data is missing, the old project folder
+// is put back; then the temporary folders of earlier opens and saves in the
+// program folder (".folivo-open-*", ".folivo-save-*") are deleted. True when
+// current_data was put back.
+bool RecoverProjectFolder(const std::wstring& programDir);
 
 } // namespace engine::archive

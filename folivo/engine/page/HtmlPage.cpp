@@ -73,6 +73,7 @@ PageResult CHtmlPage::Load()
 {
     m_doc.reset();
     m_nReadyState = 0;
+    m_bWhole = true;
     if (m_strPageAddress.size() > kMaxPageAddress || m_strPageAddress.empty())
         return kPageFail;
     if (IsWebAddress(m_strPageAddress))
@@ -94,6 +95,14 @@ PageResult CHtmlPage::Load()
     }
     if (!m_doc)
         return kPageFail;
+    m_bWhole = m_doc->Whole();
+    // A page that did not load whole is only read (links, search, length),
+    // never written anywhere: the part that was cut off would be lost.
+    if (!m_bWhole && m_nMode != 9 && m_nMode != 10 && m_nMode != 11)
+    {
+        m_doc.reset();
+        return kPageFail;
+    }
     m_nReadyState = 4;
     return kPageOk;
 }

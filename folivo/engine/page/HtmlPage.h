@@ -64,6 +64,9 @@ public:
     const std::wstring& PageFileName() const { return m_strPageFileName; }
     int TextLength() const { return m_nTextLength; }
     bool HasDocument() const { return m_doc != nullptr; }
+    // False after a load that could not take in the whole page; the jobs that
+    // write a page then refuse to run, and the page stays as it is.
+    bool LoadedWhole() const { return m_bWhole; }
 
     // The page address for a path argument: web addresses and file: addresses
     // stay; a local path (relative ones taken against `appDir`) becomes its
@@ -99,6 +102,7 @@ private:
     int m_nMode = 0;
     std::unique_ptr<plat::html::Document> m_doc;
     int m_nReadyState = 0;
+    bool m_bWhole = true;
     std::wstring m_strPageFileName;
     std::wstring m_strPageAddress;
     std::wstring m_strResult;

@@ -292,6 +292,8 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
 {
     if (!Ready())
         return kPageUnexpected;
+    if (!m_doc->Whole())
+        return kPageFail;
     if (mode == 16)
     {
         plat::html::Element body = m_doc->Body();

@@ -70,6 +70,83 @@ TEST(BookEngineArchive, BrokenArchiveLeavesTheOpenProject)
     EXPECT_TRUE(fs::exists(e.Data("cover.png")));
 }
 
+TEST(BookEngineArchive, AnArchiveWithoutAReadableCatalogueKeepsTheOpenProject)
+{
+    for (const char* name : {"no_catalogue.fvb", "broken_catalogue.fvb"})
+    {
+        SCOPED_TRACE(name);
+        EngineFixture e;
+        MakeProject(e);
+        const std::string before = ReadBytes(e.Data("1.htm"));
+        EXPECT_FALSE(e.engine.OpenProjectArchive(Wide(TestData(std::string("archives/") + name))));
+        ASSERT_EQ(e.shell.messages.size(), 1u);
+        EXPECT_NE(e.shell.messages[0].find(L"dic_info.xml"), std::wstring::npos);
+        EXPECT_EQ(ReadBytes(e.Data("1.htm")), before);
+        // The catalogue file of the open project still names its own pages.
+        EXPECT_NE(ReadBytes(e.Data("dic_info.xml")).find("第二章"), std::string::npos);
+        EXPECT_EQ(e.shell.jobMessages.back(), "state 1 0");
+    }
+}
+
+TEST(BookEngineArchive, ABombIsRefusedBeforeAnythingIsUnpacked)
+{
+    EngineFixture e;
+    MakeProject(e);
+    // 428 bytes whose listing claims two files of 4 GB each.
+    EXPECT_FALSE(e.engine.OpenProjectArchive(Wide(TestData("archives/bomb.zip"))));
+    ASSERT_EQ(e.shell.messages.size(), 1u);
+    EXPECT_NE(e.shell.messages[0].find(L"超过上限"), std::wstring::npos)
+        << plat::WideToUtf8(e.shell.messages[0]);
+    EXPECT_TRUE(fs::exists(e.Data("1.htm")));
+    // The refusal came before the unpacking step of the progress.
+    EXPECT_EQ(e.shell.jobMessages,
+              (std::vector<std::string>{"state 0 100", "progress 2", "state 1 0"}));
+    for (const auto& entry : fs::directory_iterator(e.dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".folivo-", 0), std::string::npos);
+}
+
+TEST(BookEngineArchive, ArchivesOfOrdinaryToolsOpen)
+{
+    // tar of "." (entries "./", "./1.htm") and a zip whose entries carry no
+    // Unix file type.
+    for (const char* name : {"dot.tar", "nomode.zip"})
+    {
+        SCOPED_TRACE(name);
+        EngineFixture e;
+        ASSERT_TRUE(e.engine.OpenProjectArchive(Wide(TestData(std::string("archives/") + name))))
+            << plat::WideToUtf8(e.shell.messages.empty() ? L"" : e.shell.messages.back());
+        e.engine.LoadCatalogueXml(L"current_data/dic_info.xml");
+        EXPECT_EQ(e.app.m_book.m_strBookName, L"外来");
+        ASSERT_EQ(e.cat().Count(), 1);
+        EXPECT_NE(ReadBytes(e.Data("1.htm")).find("外来的页"), std::string::npos);
+        EXPECT_EQ(e.shell.jobMessages.back(), "state 1 0");
+        EXPECT_EQ(e.shell.jobMessages[e.shell.jobMessages.size() - 2], "progress 100");
+    }
+}
+
+TEST(BookEngineArchive, AnOpenCutShortBetweenTheRenamesIsPutBackAtStart)
+{
+    EngineFixture e;
+    MakeProject(e);
+    ASSERT_TRUE(e.engine.SaveCurrentCatalogue());
+    // As an open leaves it when the program dies after the first rename.
+    const fs::path work = e.dir / ".folivo-open-AbC123";
+    fs::create_directories(work / "unpack/project");
+    fs::rename(e.dir / "current_data", work / "old");
+    fs::create_directories(e.dir / ".folivo-save-XyZ789");
+
+    EXPECT_TRUE(e.engine.RecoverProjectFolder());
+    EXPECT_TRUE(fs::exists(e.Data("1.htm")));
+    EXPECT_TRUE(fs::exists(e.Data("dic_info.xml")));
+    for (const auto& entry : fs::directory_iterator(e.dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".folivo-", 0), std::string::npos);
+    // With current_data in place, a leftover is only cleaned away.
+    fs::create_directories(e.dir / ".folivo-open-Q/old");
+    EXPECT_FALSE(e.engine.RecoverProjectFolder());
+    EXPECT_FALSE(fs::exists(e.dir / ".folivo-open-Q"));
+    EXPECT_TRUE(fs::exists(e.Data("1.htm")));
+}
+
 TEST(BookEngineArchive, NameWithoutExtensionIsRefusedQuietly)
 {
     EngineFixture e;

@@ -183,10 +183,11 @@ TEST(CatalogueXml, ReadsAGoodFile)
     Load(l, Wide(TestData("catalogue/good/nested.xml")), L"/prog");
     ASSERT_TRUE(l.ok);
     EXPECT_EQ(l.count, 4);
-    // seq_id 0 takes the next number once 5, 7 and 8 ... have raised it.
-    EXPECT_EQ(cattest::Structure(l.catalogue), "5[7,8],9");
-    EXPECT_EQ(l.catalogue.GetEntry(8)->title, L"无号");
-    EXPECT_EQ(l.catalogue.GetEntry(9)->title, L"第二章");
+    // seq_id 0 gets a number above every kept one: it never takes 8, which
+    // a later entry brings.
+    EXPECT_EQ(cattest::Structure(l.catalogue), "5[7,9],8");
+    EXPECT_EQ(l.catalogue.GetEntry(9)->title, L"无号");
+    EXPECT_EQ(l.catalogue.GetEntry(8)->title, L"第二章");
     EXPECT_EQ(l.catalogue.GetEntry(5)->localPage, L"/prog/current_data/chm_temp/a.htm");
     EXPECT_EQ(l.book.m_strBookName, L"测试书");
     EXPECT_EQ(l.book.m_nBookKind, 3);
@@ -321,4 +322,46 @@ TEST(CatalogueXml, NestingDepthIsLimited)
     Load(deep, Wide(dir / "deep.xml"), L"/prog");
     EXPECT_FALSE(deep.ok);
     EXPECT_EQ(deep.book.m_strBookName, L"kept");
+}
+
+TEST(CatalogueXml, AStrayByteBecomesAReplacementCharacterAndTheFileIsKept)
+{
+    const auto dir = FreshDir();
+    // A title saved in GBK by another editor, between two good entries.
+    WriteBytes(dir / "dic_info.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>"
+               "<book_info book_name=\"\xE4\xB9\xA6\" />"
+               "<dic_data seq_id=\"1\" dic_name=\"first\" url=\"\" />"
+               "<dic_data seq_id=\"2\" dic_name=\"\xB5\xDA\xD2\xBB x\" url=\"\" />"
+               "<dic_data seq_id=\"3\" dic_name=\"\xE7\xAC\xAC\xE4\xB8\x89\" url=\"\xFF\" />"
+               "</dic_root>\n");
+    Loaded l;
+    Load(l, Wide(dir / "dic_info.xml"), L"/prog");
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(l.count, 3);
+    EXPECT_EQ(l.book.m_strBookName, L"书");
+    ASSERT_NE(l.catalogue.GetEntry(2), nullptr);
+    EXPECT_EQ(l.catalogue.GetEntry(2)->title.back(), L'x');
+    EXPECT_NE(l.catalogue.GetEntry(2)->title.find(L'\uFFFD'), std::wstring::npos);
+    EXPECT_EQ(l.catalogue.GetEntry(3)->title, L"第三");
+    EXPECT_EQ(l.catalogue.GetEntry(3)->source, L"\uFFFD");
+}
+
+TEST(CatalogueXml, TheDeepestCatalogueIsWrittenAndReadBack)
+{
+    const auto dir = FreshDir();
+    std::filesystem::create_directories(dir / "fvb");
+    CCatalogue cat;
+    int parent = kCatalogueRoot;
+    for (int depth = 1; depth <= kMaxCatalogueDepth; ++depth)
+        parent = cat.CreateEntry(L"e", parent, kInsertLast, false, false, nullptr);
+    ASSERT_EQ(cat.Depth(parent), kMaxCatalogueDepth);
+    CBookSettings book;
+    CTaskFile tasks;
+    ASSERT_EQ(SaveCatalogueXml(cat, tasks, L"", book, Wide(dir)), kXmlWritten);
+    Loaded l;
+    Load(l, Wide(dir / "fvb/dic_info.xml"), Wide(dir));
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(l.count, kMaxCatalogueDepth);
+    EXPECT_EQ(l.catalogue.Depth(parent), kMaxCatalogueDepth);
 }

@@ -63,9 +63,12 @@ TEST(Catalogue, TaskFileIdModes)
     const Case cases[] = {
         {"mode 1 keeps ids and rises above them", 1, {7, 3}, {7, 3}, 8},
         {"mode 1 keeps free ids", 1, {7, 9}, {7, 9}, 10},
-        {"id 0 takes the next id", 1, {0, 6}, {5, 6}, 7},
-        {"mode 1 gives a taken id a new one", 1, {2, 6}, {5, 6}, 7},
-        {"mode 2 gives a taken id a new one", 2, {2, 6}, {5, 6}, 7},
+        // New numbers come only after every kept number is known, so a later
+        // task's own number is never taken by an earlier one.
+        {"id 0 takes a number above the kept ones", 1, {0, 6}, {7, 6}, 8},
+        {"mode 1 gives a taken id a new one", 1, {2, 6}, {7, 6}, 8},
+        {"mode 2 gives a taken id a new one", 2, {2, 6}, {7, 6}, 8},
+        {"a duplicate never takes a later number", 1, {6, 6, 7, 0, 8}, {6, 9, 7, 10, 8}, 11},
         {"mode 0 numbers anew", 0, {9, 3}, {5, 6}, 7},
         {"negative and overflowing ids take the next id", 1, {-4, 2147483647}, {5, 6}, 7},
         {"the largest number kept", 1, {1000000000, 0}, {1000000000, 1000000001}, 1000000002},
@@ -98,10 +101,10 @@ TEST(Catalogue, SetTasksAppendsWithIdsKeptAndLoadTaskFileSelectsFirst)
     tasks.NewTask(L"three-a", t7, 3);
     tasks.NewTask(L"eleven", nullptr, 11);
     EXPECT_TRUE(cat.LoadTaskFile(tasks));
-    // 3 is taken: that task gets the next number, which 7 has raised to 8.
-    EXPECT_EQ(Structure(cat), "1,2,3,4,7[8],11");
-    EXPECT_EQ(cat.GetEntry(8)->title, L"three-a");
-    EXPECT_EQ(cat.GetNextEntryId(), 12);
+    // 3 is taken: that task gets a number above every kept one (7 and 11).
+    EXPECT_EQ(Structure(cat), "1,2,3,4,7[12],11");
+    EXPECT_EQ(cat.GetEntry(12)->title, L"three-a");
+    EXPECT_EQ(cat.GetNextEntryId(), 13);
     EXPECT_EQ(Ids(cat.Selection()), "7");
     EXPECT_EQ(cat.Anchor(), 7);
 }
@@ -544,4 +547,73 @@ TEST(Catalogue, EntriesAboveTheLargestKeptNumberKeepTheirNumberWhenMoved)
     EXPECT_TRUE(cat.DropSelection(kCatalogueRoot, kInsertFirst));
     EXPECT_EQ(Ids(cat.Children(kCatalogueRoot)), Ids({kMaxEntryId + 1, kMaxEntryId}));
     EXPECT_EQ(cat.GetNextEntryId(), kMaxEntryId + 2);
+}
+
+TEST(Catalogue, NestingStopsAtTheDeepestLevel)
+{
+    CCatalogue cat;
+    int parent = kCatalogueRoot;
+    for (int depth = 1; depth <= kMaxCatalogueDepth; ++depth)
+    {
+        parent = cat.CreateEntry(L"e", parent, kInsertLast, false, false, nullptr);
+        ASSERT_NE(parent, 0) << depth;
+    }
+    EXPECT_EQ(cat.Depth(parent), kMaxCatalogueDepth);
+    EXPECT_EQ(cat.CreateEntry(L"too deep", parent, kInsertLast, false, false, nullptr), 0);
+
+    // A subtree two levels high cannot be moved under the deepest entry but one.
+    const int top = cat.CreateEntry(L"top", kCatalogueRoot, kInsertLast, false, false, nullptr);
+    cat.CreateEntry(L"child", top, kInsertLast, false, false, nullptr);
+    cat.SelectEntryItem(top);
+    const int count = cat.Count();
+    EXPECT_FALSE(cat.DropSelection(parent, kInsertLast));
+    EXPECT_FALSE(cat.DropSelection(cat.ParentOf(parent), kInsertLast));
+    EXPECT_EQ(cat.Count(), count);
+    EXPECT_EQ(cat.Depth(top), 1);
+    EXPECT_TRUE(cat.DropSelection(cat.ParentOf(cat.ParentOf(parent)), kInsertLast));
+    EXPECT_EQ(cat.Depth(top), kMaxCatalogueDepth - 1);
+    EXPECT_EQ(cat.Count(), count);
+}
+
+TEST(Catalogue, EachCommandCallsTheChangeListenerOnce)
+{
+    CCatalogue cat;
+    Build(cat, "1[2],3");
+    int calls = 0;
+    cat.SetChangeListener([&] { ++calls; });
+    auto expectOne = [&](const char* what, const std::function<void()>& command)
+    {
+        SCOPED_TRACE(what);
+        calls = 0;
+        command();
+        EXPECT_EQ(calls, 1);
+    };
+    expectOne("add", [&] { cat.InsertEntry(L"new", kPosTopLast, true, false, L""); });
+    expectOne("rename", [&] { cat.RenameEntry(1, L"renamed"); });
+    expectOne("move",
+              [&]
+              {
+                  cat.SelectEntryItem(1);
+                  cat.DropSelection(3, kInsertLast);
+              });
+    expectOne("import",
+              [&]
+              {
+                  CTaskFile tasks;
+                  tasks.NewTask(L"a", nullptr, 0);
+                  tasks.NewTask(L"b", nullptr, 0);
+                  cat.InsertTasksAt(tasks, kCatalogueRoot, kInsertLast, 1);
+              });
+    expectOne("delete",
+              [&]
+              {
+                  cat.SelectEntryItem(3);
+                  cat.DeleteSelectedEntries(false, true);
+              });
+    calls = 0;
+    CTaskFile tasks;
+    tasks.NewTask(L"loaded", nullptr, 40);
+    cat.LoadTaskFile(tasks);
+    cat.DeleteAllEntries();
+    EXPECT_EQ(calls, 0) << "loading and clearing are no edits";
 }

@@ -159,6 +159,44 @@ TEST(CurrentEntry, DeleteSelectedBranch)
     }
 }
 
+TEST(CurrentEntry, TheCatalogueFileFollowsEveryEditAtOnce)
+{
+    Engine e;
+    e.app.m_nTipMask = 1 << kTipDeleteBranch;
+    const std::filesystem::path file = e.dir / "current_data/dic_info.xml";
+    e.cat().InsertEntry(L"第一章", kPosTopLast, true, false, L"");
+    e.cat().InsertEntry(L"第二章", kPosTopLast, true, false, L"");
+    for (int id : {1, 2})
+        e.engine.WriteTextFile(L"p", e.Page(id), kEncodingUtf16Le);
+    // No save and no close: the file on disk already names both entries.
+    auto names = [&]
+    {
+        CBookSettings book;
+        CTaskFile tasks;
+        int count = 0;
+        EXPECT_TRUE(ReadCatalogueXmlFile(Wide(file), Wide(e.dir), book, tasks, &count));
+        std::wstring out;
+        for (HTASKITEM t = tasks.GetFirstTask(); t; t = tasks.GetNextTask(t))
+            out += tasks.GetTaskTitle(t) + L" ";
+        return out;
+    };
+    EXPECT_EQ(names(), L"第一章 第二章 ");
+
+    e.cat().SelectEntryItem(1);
+    ASSERT_TRUE(e.engine.DeleteSelectedBranch());
+    EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/1.htm"));
+    EXPECT_EQ(names(), L"第二章 ") << "a crash now finds no entry without its page";
+
+    e.cat().RenameEntry(2, L"新名");
+    EXPECT_EQ(names(), L"新名 ");
+    e.cat().SelectEntryItem(2);
+    ASSERT_TRUE(e.engine.DeleteSelectedBranch());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    // Only the catalogue file itself is in the folder: no temporary left over.
+    for (const auto& entry : std::filesystem::directory_iterator(e.dir / "current_data"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".dic_info", 0), std::string::npos);
+}
+
 TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPage)
 {
     Engine e;
@@ -213,7 +251,10 @@ TEST(CurrentEntry, SaveAndLoadTheCatalogueKeepsNumbersPagesAndTheNextNumber)
     } other;
     CAppState& app = other.app;
     CBookEngine engine(app, other.shell, other.editor, Wide(e.dir));
-    engine.Catalogue().InsertEntry(L"old", kPosTopLast, true, false, L"");
+    // Something open before (loaded, so that it writes no catalogue file).
+    CTaskFile before;
+    before.NewTask(L"old", nullptr, 1);
+    engine.Catalogue().LoadTaskFile(before);
     engine.LoadCatalogueXml(L"current_data/dic_info.xml");
     const CCatalogue& loaded = engine.Catalogue();
     EXPECT_EQ(cattest::Structure(loaded), "2,3[1,5]");

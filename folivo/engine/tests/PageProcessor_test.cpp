@@ -95,7 +95,7 @@ TEST(SearchPages, SearchAppendsHitLinesReportsProgressAndClosesTheProcessor)
     EXPECT_EQ(Count(e.editor.results.lines[2], L" pos:"), 1u);
 
     const std::vector<std::string> expected = {"state 0 3", "progress 1", "progress 2",
-                                               "progress 3", "state 1 3"};
+                                               "progress 3", "state 1 0"};
     EXPECT_EQ(e.shell.jobMessages, expected);
     EXPECT_EQ(e.shell.timersSet, std::vector<unsigned>{kSearchTimerId});
     EXPECT_TRUE(e.shell.timers.empty()); // killed again
@@ -113,7 +113,7 @@ TEST(SearchPages, ScopeLimitsTheSearchToTheCurrentEntrysPage)
     e.engine.SearchPages(L"apple", L"", 1, 1, 0);
     ASSERT_EQ(e.editor.results.lines.size(), 1u);
     EXPECT_NE(e.editor.results.lines[0].find(L"3.htm"), std::wstring::npos);
-    const std::vector<std::string> expected = {"state 0 1", "progress 1", "state 1 1"};
+    const std::vector<std::string> expected = {"state 0 1", "progress 1", "state 1 0"};
     EXPECT_EQ(e.shell.jobMessages, expected);
 
     // A current entry without a page: nothing to search.
@@ -121,6 +121,31 @@ TEST(SearchPages, ScopeLimitsTheSearchToTheCurrentEntrysPage)
     e.engine.m_nCurrentEntryId = 9;
     EXPECT_EQ(e.engine.SearchPages(L"apple", L"", 1, 1, 0), 1);
     EXPECT_EQ(e.shell.jobMessages, (std::vector<std::string>{"state 0 0", "state 1 0"}));
+}
+
+TEST(SearchPages, PagesInSubfoldersAreSearchedInNameOrder)
+{
+    EngineFixture e;
+    CopySearchPages(e);
+    fs::create_directories(e.Data("chm_temp1/part"));
+    fs::copy_file(TestData("search/1.htm"), e.Data("chm_temp1/part/a.htm"));
+    fs::copy_file(TestData("search/3.htm"), e.Data("chm_temp1/3.htm"));
+
+    EXPECT_EQ(e.engine.SearchPages(L"apple", L"", 1, 0, 0), 1);
+    ASSERT_EQ(e.editor.results.lines.size(), 5u);
+    EXPECT_NE(e.editor.results.lines[3].find(L"chm_temp1/3.htm"), std::wstring::npos);
+    EXPECT_NE(e.editor.results.lines[4].find(L" pos:2,chm_temp1/part/a.htm -- "),
+              std::wstring::npos)
+        << plat::WideToUtf8(e.editor.results.lines[4]);
+    EXPECT_EQ(e.shell.jobMessages.front(), "state 0 5");
+    EXPECT_EQ(e.shell.jobMessages.back(), "state 1 0");
+
+    // Without a results bar a listing search sends no job message.
+    e.shell.jobMessages.clear();
+    e.editor.open = false;
+    EXPECT_EQ(e.engine.SearchPages(L"apple", L"", 1, 0, 0), -1);
+    EXPECT_TRUE(e.shell.jobMessages.empty());
+    EXPECT_TRUE(e.shell.timers.empty());
 }
 
 TEST(SearchPages, OtherRequestTypesRunTheChosenEditingJobWithoutResults)

@@ -323,6 +323,18 @@ TEST(TextFiles, FileUtilities)
     EXPECT_EQ(e.engine.CopyFileTo(L"folder/c2.bin", L"missing.bin"), 0);
     EXPECT_EQ(e.shell.messages.size(), 1u);
 
+    // A copy onto the file itself, under any name, leaves it whole.
+    std::filesystem::create_hard_link(e.dir / "file.bin", e.dir / "folder/hard.bin");
+    std::filesystem::create_symlink(e.dir / "file.bin", e.dir / "folder/soft.bin");
+    for (const wchar_t* self : {L"file.bin", L"./folder/../file.bin", L"folder/hard.bin",
+                                L"folder/soft.bin"})
+    {
+        SCOPED_TRACE(plat::WideToUtf8(self));
+        EXPECT_EQ(e.engine.CopyFileTo(self, L"file.bin"), 0);
+        EXPECT_EQ(ReadBytes(e.dir / "file.bin"), std::string(1234, 'x'));
+    }
+    EXPECT_EQ(e.shell.messages.size(), 5u);
+
     EXPECT_TRUE(e.engine.DeleteAppFile(L"folder/copy.bin"));
     EXPECT_FALSE(e.engine.DeleteAppFile(L"folder/copy.bin"));
 

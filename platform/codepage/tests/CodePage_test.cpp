@@ -78,3 +78,24 @@ TEST(CodePage, Utf8SubstitutesBadSequences)
 }
 
 } // namespace
+
+TEST(CodePage, DocumentCodePagesAndLeadBytes)
+{
+    EXPECT_EQ(plat::WideToMultiByte(L"caf\u00e9", 1252), "caf\xE9");
+    EXPECT_EQ(plat::MultiByteToWide("\xA4\xA4", 950), L"\u4E2D");
+    bool substituted = false;
+    EXPECT_EQ(plat::WideToMultiByte(L"\u4E2D", 1252, &substituted), "?");
+    EXPECT_TRUE(substituted);
+    struct
+    {
+        unsigned char byte;
+        unsigned codePage;
+        bool lead;
+    } cases[] = {{0xBC, 936, true}, {0x80, 936, false}, {0xFF, 936, false}, {0x41, 936, false},
+                 {0xA4, 950, true}, {0xA0, 932, false}, {0xE0, 932, true}, {0xBC, 1252, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.byte) << " in " << c.codePage);
+        EXPECT_EQ(plat::IsLeadByte(c.byte, c.codePage), c.lead);
+    }
+}

@@ -133,6 +133,65 @@ TEST(HtmlDocument, LinksResolveAgainstTheBase)
     EXPECT_EQ(based->LinkAddresses().at(0), L"http://b.net/x/y");
 }
 
+// A page's address may hold characters outside ASCII (a program folder named
+// in Chinese): relative addresses resolve against it all the same.
+TEST(HtmlDocument, AddressesResolveUnderNonAsciiFolders)
+{
+    auto doc = Document::FromBytes("<img src=x>", L"file:///home/用户/程序%20一/current_data/7.htm");
+    ASSERT_TRUE(doc);
+    struct
+    {
+        const wchar_t* relative;
+        const wchar_t* resolved;
+    } cases[] = {
+        {L"images/图.png", L"file:///home/用户/程序%20一/current_data/images/图.png"},
+        {L"../a b.png", L"file:///home/用户/程序%20一/a%20b.png"},
+        {L"..\\章\\c.gif", L"file:///home/用户/程序%20一/章/c.gif"},
+        {L"http://例子.cn/图.gif", L"http://例子.cn/图.gif"},
+        // The page's own escapes of ASCII stay; no stand-in of ours is read
+        // into what the page wrote.
+        {L"%41%2F~~99999999999999999999~~.png",
+         L"file:///home/用户/程序%20一/current_data/%41%2F~~99999999999999999999~~.png"},
+        {L"%E4%B8%AD%FF.png", L"file:///home/用户/程序%20一/current_data/%E4%B8%AD%FF.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.relative));
+        EXPECT_EQ(doc->ResolveUrl(c.relative), c.resolved);
+    }
+    auto based = Document::FromBytes("<head><base href=\"file:///数据/页/\"></head><a href=\"甲.htm\">y</a>",
+                                     L"http://example.com/");
+    EXPECT_EQ(based->LinkAddresses().at(0), L"file:///数据/页/甲.htm");
+}
+
+// libxml2 cuts a page at 256 levels of nesting and at 10 MB of text in one
+// run unless told otherwise; the rest of the page would be lost silently.
+TEST(HtmlDocument, DeepAndLongPagesLoadWhole)
+{
+    std::string deep = "<html><body>";
+    for (int i = 0; i < 1000; i++)
+        deep += "<font size=2>x";
+    deep += "END</body></html>";
+    auto doc = Document::FromBytes(deep, L"file:///p.htm");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->Whole());
+    EXPECT_NE(doc->Body().InnerHtml().find(L"xEND</FONT>"), std::wstring::npos);
+    EXPECT_EQ(doc->ByTagName(L"FONT").size(), 1000u);
+
+    const std::string text(12 * 1024 * 1024, 'a');
+    auto longRun = Document::FromBytes("<p>" + text + "</p>TAIL", L"file:///p.htm");
+    ASSERT_TRUE(longRun);
+    EXPECT_TRUE(longRun->Whole());
+    EXPECT_NE(longRun->Body().InnerText().find(L"TAIL"), std::wstring::npos);
+
+    std::string tooDeep;
+    for (int i = 0; i < 10000; i++)
+        tooDeep += "<span>";
+    auto refused = Document::FromBytes(tooDeep + "x", L"file:///p.htm");
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->Whole());
+}
+
 TEST(HtmlDocument, EditsAttributesStylesAndContent)
 {
     auto doc = Parse(

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -337,6 +338,94 @@ TEST(ConsoleRunner, DestructorStopsARunningChild)
         ASSERT_TRUE(runner.Start(Spec("sleep", {"30"}), {}));
     }
     EXPECT_TRUE(NoChildLeft());
+}
+
+// Whether process `pid` has ended (gone, or a zombie nobody has reaped yet),
+// waiting up to five seconds for it.
+bool EndsSoon(pid_t pid)
+{
+    for (int i = 0; i < 100; i++)
+    {
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(ConsoleRunner, StopEndsWhatTheChildStarted)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "Start" : "Run");
+        ConsoleRunner runner;
+        std::atomic<pid_t> grandchild{0};
+        ConsoleHandlers handlers;
+        handlers.onLine = [&](OutputStream, std::string&& line)
+        {
+            grandchild = static_cast<pid_t>(std::stol(line));
+            runner.Stop();
+        };
+        const ProcessSpec spec = Sh("sleep 30 & echo $!; wait");
+        if (threaded)
+        {
+            ASSERT_TRUE(runner.Start(spec, handlers));
+            runner.Wait();
+        }
+        else
+            runner.Run(spec, handlers);
+        EXPECT_EQ(runner.LastStatus().kind, ExitStatus::Signalled);
+        ASSERT_GT(grandchild.load(), 0);
+        EXPECT_TRUE(EndsSoon(grandchild));
+    }
+}
+
+// A child started by Start() lives on when the thread that asked for it ends.
+TEST(ConsoleRunner, ChildOutlivesTheThreadThatStartedIt)
+{
+    ConsoleRunner runner;
+    std::thread([&] { ASSERT_TRUE(runner.Start(Spec("sleep", {"30"}), {})); }).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(runner.IsRunning());
+    EXPECT_EQ(::kill(static_cast<pid_t>(runner.ProcessId()), 0), 0);
+    EXPECT_TRUE(runner.Stop());
+    runner.Wait();
+    EXPECT_EQ(runner.LastStatus().kind, ExitStatus::Signalled);
+}
+
+// When the program dies, whatever it started dies with it: an archiver left
+// unpacking would otherwise go on writing into the program folder.
+TEST(ConsoleRunner, ChildrenEndWhenTheProgramDies)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0)
+    {
+        ::close(fds[0]);
+        ConsoleRunner runner;
+        if (!runner.Start(Spec("sleep", {"30"}), {}))
+            ::_exit(1);
+        const pid_t child = static_cast<pid_t>(runner.ProcessId());
+        if (::write(fds[1], &child, sizeof child) != sizeof child)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(fds[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(fds[0]);
+    ASSERT_EQ(::kill(child, 0), 0);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    EXPECT_TRUE(EndsSoon(child));
 }
 
 // A background grandchild that keeps the pipe open must not hold the run.

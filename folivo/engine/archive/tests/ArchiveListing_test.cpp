@@ -102,8 +102,10 @@ TEST(ArchiveListing, UnsafePaths)
         {"a..b/..c/d..", false},
         {"...", false},
         {"", true},
-        {".", true},
-        {"./", true},
+        // The folder an archive was made in, as tar writes it: the root.
+        {".", false},
+        {"./", false},
+        {".\\", false},
         {"/etc/passwd", true},
         {"//server/share", true},
         {"\\windows\\x", true},
@@ -151,6 +153,11 @@ TEST(ArchiveListing, EntriesThatMayNotBeUnpacked)
     hard.hardLink = "f.txt";
     ListedEntry outside = withAttributes("A -rw-r--r--");
     outside.path = "../x";
+    ListedEntry root = withMode("drwxr-xr-x");
+    root.path = "./";
+    root.folder = true;
+    ListedEntry rootFile = withMode("-rw-r--r--");
+    rootFile.path = ".";
 
     const std::vector<Case> cases = {
         {"7z file", withAttributes("A -rw-r--r--"), false},
@@ -170,6 +177,10 @@ TEST(ArchiveListing, EntriesThatMayNotBeUnpacked)
         {"tar symbolic link", symbolic, true},
         {"tar hard link", hard, true},
         {"path outside", outside, true},
+        // Zip tools on Unix that store permissions without a file type.
+        {"zip entry without a Unix file type", withAttributes("V 01800000 0rw-------"), false},
+        {"tar root folder", root, false},
+        {"root that is not a folder", rootFile, true},
     };
     for (const Case& c : cases)
     {
@@ -193,4 +204,23 @@ TEST(ArchiveListing, ExpectedPathsIncludeParentsAndBothSeparators)
     const std::set<std::string> want = {"chm_temp2",     "chm_temp2/sub", "chm_temp2/sub/x.htm",
                                         "win\\page.htm", "win",           "win/page.htm"};
     EXPECT_EQ(expected, want);
+}
+
+TEST(ArchiveListing, SizesAddUpWithoutWrapping)
+{
+    const std::string text = Listing("Path = a\nSize = 1000\n\n"
+                                     "Path = b\nSize = \n\n"
+                                     "Path = c\nSize = 4294967296\n\n");
+    std::vector<ListedEntry> entries;
+    ASSERT_TRUE(ParseListing(text, &entries));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].size, 0u);
+    EXPECT_EQ(TotalUnpackedSize(entries), 4294968296ull);
+
+    ASSERT_TRUE(ParseListing(Listing("Path = a\nSize = 99999999999999999999999\n\n"
+                                     "Path = b\nSize = 12x\n\nPath = c\nSize = 5\n\n"),
+                             &entries));
+    EXPECT_EQ(entries[0].size, ~0ull);
+    EXPECT_EQ(entries[1].size, ~0ull);
+    EXPECT_EQ(TotalUnpackedSize(entries), ~0ull);
 }

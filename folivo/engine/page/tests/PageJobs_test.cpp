@@ -140,3 +140,77 @@ TEST_F(PageJobsTest, CutsTheAdvertisementAfterTheMarker)
 }
 
 } // namespace
+
+namespace
+{
+
+// Pages deeper than the parser's old cut of 256 levels, or with a text run
+// over its old 10 MB, are written back whole by every job that writes; a page
+// too deep to be taken in whole is never written back.
+TEST_F(PageJobsTest, DeepAndLongPagesAreWrittenBackWhole)
+{
+    std::string deep = "<html><body>";
+    for (int i = 0; i < 300; i++)
+        deep += "<font size=2>" + std::to_string(i);
+    deep += "END</body></html>";
+    const std::string longText =
+        "<html><body><p>" + std::string(11 * 1024 * 1024, 'a') + "</p>TAIL</body></html>";
+    struct
+    {
+        const char* name;
+        int mode;
+        const std::string* page;
+        fs::path written; // below the program folder
+    } cases[] = {
+        {"font on a deep page", 14, &deep, "current_data/60.htm"},
+        {"project page of a deep page", 8, &deep, "fvb/60.htm"},
+        {"data page of a deep page", 13, &deep, "current_data/60.htm"},
+        {"replace on a deep page", 2, &deep, "current_data/60.htm"},
+        {"font on a long text", 14, &longText, "current_data/60.htm"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Data("60.htm"), *c.page);
+        Run(c.mode, L"./current_data/60.htm", c.mode == 2 ? L"END" : L"",
+            c.mode == 2 ? L"FIN" : L"<font style=\"folivo:true\">");
+        EXPECT_TRUE(m_page->LoadedWhole());
+        const std::wstring page = ReadPage(m_appDir / c.written);
+        if (c.page == &deep)
+        {
+            EXPECT_NE(page.find(c.mode == 2 ? L"299FIN" : L"299END"), std::wstring::npos);
+            size_t fonts = 0;
+            for (size_t at = page.find(L"<FONT size=2>"); at != std::wstring::npos;
+                 at = page.find(L"<FONT size=2>", at + 1))
+                fonts++;
+            EXPECT_EQ(fonts, 300u);
+        }
+        else
+        {
+            EXPECT_NE(page.find(L"TAIL"), std::wstring::npos);
+            EXPECT_NE(page.find(std::wstring(11 * 1024 * 1024, L'a')), std::wstring::npos);
+        }
+    }
+}
+
+TEST_F(PageJobsTest, APageTooDeepToLoadWholeIsNeverWrittenBack)
+{
+    std::string deep = "<html><body>";
+    for (int i = 0; i < 20000; i++)
+        deep += "<font>";
+    deep += "END</body></html>";
+    for (int mode : {14, 13, 8, 2})
+    {
+        SCOPED_TRACE(mode);
+        WriteBytes(Data("61.htm"), deep);
+        Run(mode, L"./current_data/61.htm", L"END", L"<font style=\"folivo:true\">");
+        EXPECT_FALSE(m_page->LoadedWhole());
+        EXPECT_EQ(ReadBytes(Data("61.htm")), deep);
+        EXPECT_FALSE(fs::exists(m_appDir / "fvb" / "61.htm"));
+    }
+    // Reading jobs still answer.
+    Run(9, L"./current_data/61.htm");
+    EXPECT_FALSE(m_page->LoadedWhole());
+}
+
+} // namespace

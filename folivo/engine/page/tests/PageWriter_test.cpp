@@ -329,3 +329,29 @@ TEST_F(PageWriterTest, APageFileNameCannotLeadOutOfTheTargetFolder)
 }
 
 } // namespace
+
+namespace
+{
+
+// A program folder named in Chinese: the pages' own addresses hold those
+// characters, and relative pictures still resolve and are copied.
+TEST_F(PageWriterTest, PicturesResolveUnderANonAsciiProgramFolder)
+{
+    m_appDir = m_appDir / "用户 程序" / "书";
+    fs::create_directories(m_appDir / "current_data");
+    m_host = std::make_unique<CountingHost>(plat::Utf8ToWide(m_appDir.string()));
+    m_page = std::make_unique<CHtmlPage>(*m_host);
+    WriteBytes(m_appDir / "current_data" / "images" / "图.png", "PNG1");
+    WriteBytes(m_appDir / "current_data" / "章节" / "插图 2.gif", "GIF2");
+    WritePage(Data("章节/5.htm"),
+              L"<html><body><img src=\"../images/图.png\"><img src=\"插图 2.gif\"></body></html>");
+    Run(8, L"./current_data/章节/5.htm");
+    ASSERT_EQ(m_page->GetDownloads().size(), 2u);
+    EXPECT_EQ(FetchDownloads(m_page->GetDownloads(), {}), 2);
+    EXPECT_EQ(ReadBytes(m_appDir / "fvb" / "images" / "1000.png"), "PNG1");
+    EXPECT_EQ(ReadBytes(m_appDir / "fvb" / "images" / "1001.gif"), "GIF2");
+    ReadSources(m_appDir / "fvb" / "章节" / "5.htm");
+    EXPECT_EQ(m_srcs, (std::vector<std::wstring>{L"images/1000.png", L"images/1001.gif"}));
+}
+
+} // namespace

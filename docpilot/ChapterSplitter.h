@@ -1,0 +1,51 @@
+// Cuts a whole document, as the office exports it to HTML, into the chapter
+// files of a Word import and writes their catalogue lines.
+//
+// - A heading (<h1> .. <h9>) starts a chapter that runs to the next heading.
+//   The first chapter also takes everything before its heading and the heading
+//   itself; later chapter files hold the text after their heading. A document
+//   without headings is one chapter of level 1.
+// - Headings inside wrapping blocks (sections, divisions) count as well.
+// - A chapter of more than `pieceChars` characters (the characters of its
+//   text) is cut into pieces of exactly that many, the last one shorter; a cut
+//   may fall inside a paragraph, whose markup both pieces then keep.
+// - Files are `<outDir>/<n>.htm`, numbered on from `firstNumber`. In HTML mode
+//   they are HTML pages in GBK (characters GBK lacks as &#N;), keeping the
+//   document's style sheet; in text mode GBK text with CR LF line ends.
+// - Each file gives one line "n-|level-|title-|path\r\n" (pieces: title, a
+//   blank and the piece number from 1). An empty title is "第n章"; "-|" in a
+//   title becomes "-｜" so that the line keeps its four fields.
+//
+// Thread rules: any thread; calls share nothing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace docpilot
+{
+
+struct SplitOptions
+{
+    std::filesystem::path outDir; // made when missing
+    int firstNumber = 0;
+    bool html = true;
+    size_t pieceChars = 100000;
+};
+
+struct SplitResult
+{
+    std::wstring lines; // the catalogue lines, each ending in CR LF
+    int nextNumber = 0; // the number after the last file written
+    int files = 0;
+    std::string error; // not empty when a file could not be written; the
+                       // files and lines before it stay
+};
+
+SplitResult SplitIntoChapters(std::string_view htmlUtf8, const SplitOptions& options);
+
+// The characters of `text` that GBK holds, in GBK; the others as &#N;.
+std::string ToGbkWithReferences(std::wstring_view text);
+
+} // namespace docpilot

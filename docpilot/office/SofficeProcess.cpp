@@ -1,0 +1,157 @@
+#include "docpilot/office/SofficeProcess.h"
+
+#include "docpilot/office/Office.h"
+#include "platform/process/ProgramLookup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#ifndef FOLIVO_LO_PROGRAM_DIR
+#define FOLIVO_LO_PROGRAM_DIR "/usr/lib/libreoffice/program"
+#endif
+
+namespace office
+{
+
+namespace fs = std::filesystem;
+
+fs::path SofficeProgram()
+{
+    if (const char* env = std::getenv("FOLIVO_SOFFICE"); env && *env)
+        return env;
+    return fs::path(FOLIVO_LO_PROGRAM_DIR) / "soffice.bin";
+}
+
+int OfficeTimeoutSeconds(int fallback)
+{
+    if (const char* env = std::getenv("FOLIVO_OFFICE_TIMEOUT"); env && *env)
+    {
+        char* end = nullptr;
+        long value = std::strtol(env, &end, 10);
+        if (end && *end == '\0' && value > 0 && value < 100000)
+            return static_cast<int>(value);
+    }
+    return fallback;
+}
+
+namespace
+{
+
+std::string RandomTag()
+{
+    std::random_device rd;
+    std::uniform_int_distribution<unsigned> dist(0, 0xFFFFFF);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld_%06x", static_cast<long>(::getpid()), dist(rd));
+    return buf;
+}
+
+} // namespace
+
+fs::path MakeRunFolder(const fs::path& parent)
+{
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        fs::path dir = parent / ("office_run_" + RandomTag());
+        // mkdir never follows a link at the new name: an existing name fails.
+        if (::mkdir(dir.c_str(), 0700) == 0)
+            return dir;
+        if (errno != EEXIST)
+            break;
+    }
+    throw OfficeError("无法建立办公软件的临时文件夹：" + parent.string());
+}
+
+SofficeProcess::SofficeProcess(fs::path program, fs::path runFolder)
+    : m_program(std::move(program)), m_runFolder(std::move(runFolder)),
+      m_pipeName("folivo_docpilot_" + RandomTag())
+{
+}
+
+SofficeProcess::~SofficeProcess()
+{
+    Kill();
+    std::error_code ec;
+    fs::remove_all(m_runFolder, ec);
+}
+
+void SofficeProcess::Start()
+{
+    if (m_program.empty() || plat::FindProgram(m_program.string()).empty())
+        throw OfficeError("找不到LibreOffice（" + m_program.string() +
+                          "），请安装 libreoffice-writer-nogui");
+    plat::ProcessSpec spec;
+    spec.program = m_program.string();
+    spec.args = {
+        "-env:UserInstallation=file://" + (m_runFolder / "profile").string(),
+        "--headless",
+        "--invisible",
+        "--norestore",
+        "--nologo",
+        "--nodefault",
+        "--nolockcheck",
+        "--nofirststartwizard",
+        "--accept=pipe,name=" + m_pipeName + ";urp;",
+    };
+    spec.workDir = m_runFolder;
+    spec.errorOutput = plat::ErrorOutput::Discard;
+    // Its output is read and dropped: Docpilot's own output is Folivo's answer.
+    plat::ConsoleHandlers handlers;
+    handlers.onChunk = [](plat::OutputStream, std::string_view) {};
+    if (!m_runner.Start(spec, handlers))
+        throw OfficeError("无法启动LibreOffice（" + m_program.string() + "）：" +
+                          std::strerror(m_runner.LastStatus().error));
+    m_started = true;
+}
+
+void SofficeProcess::Restart()
+{
+    Kill();
+    Start();
+}
+
+bool SofficeProcess::HasEnded(plat::ExitStatus* status) const
+{
+    if (m_runner.IsRunning())
+        return false;
+    if (status)
+        *status = m_runner.LastStatus();
+    return true;
+}
+
+bool SofficeProcess::WaitForEnd(double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_runner.IsRunning())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m_runner.Wait();
+    return true;
+}
+
+void SofficeProcess::Kill()
+{
+    if (!m_started)
+        return;
+    m_runner.Stop();
+    m_runner.Wait();
+}
+
+std::string SofficeProcess::ConnectUrl() const
+{
+    return "uno:pipe,name=" + m_pipeName + ";urp;StarOffice.ComponentContext";
+}
+
+} // namespace office

@@ -1,0 +1,119 @@
+#include "folivo/engine/importers/ImportUtil.h"
+
+#include <cwctype>
+#include <filesystem>
+#include <system_error>
+
+#include "folivo/engine/page/Download.h"
+#include "platform/fs/Path.h"
+
+namespace importers
+{
+
+bool NaturalLess(const std::wstring& a, const std::wstring& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+    {
+        if (iswdigit(a[i]) && iswdigit(b[j]))
+        {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && iswdigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && iswdigit(b[ej]))
+                ++ej;
+            std::wstring da = a.substr(i, ei - i), db = b.substr(j, ej - j);
+            da.erase(0, std::min(da.find_first_not_of(L'0'), da.size()));
+            db.erase(0, std::min(db.find_first_not_of(L'0'), db.size()));
+            if (da.size() != db.size())
+                return da.size() < db.size();
+            if (da != db)
+                return da < db;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+bool IsSafeRelativePath(std::wstring_view path)
+{
+    if (path.empty() || path.front() == L'/' || path.front() == L'\\' ||
+        path.find(L':') != std::wstring_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find_first_of(L"/\\", start);
+        if (end == std::wstring_view::npos)
+            end = path.size();
+        if (path.substr(start, end - start) == L"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsBelowWithoutLinks(const std::wstring& path, const std::wstring& folder)
+{
+    if (!IsPathInsideFolder(path, folder))
+        return false;
+    namespace fs = std::filesystem;
+    const fs::path root = plat::ToFsPath(plat::NormalizePath(folder));
+    const fs::path target = plat::ToFsPath(plat::NormalizePath(path));
+    fs::path walk = root;
+    for (const fs::path& part : target.lexically_relative(root))
+    {
+        walk /= part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(walk, ec)))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::wstring> SplitFields(const std::wstring& line)
+{
+    std::vector<std::wstring> fields;
+    size_t start = 0;
+    for (size_t at; (at = line.find(L"-|", start)) != std::wstring::npos; start = at + 2)
+        fields.push_back(line.substr(start, at - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+std::wstring TrimLineEnds(std::wstring text)
+{
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n'))
+        text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && (text[start] == L'\r' || text[start] == L'\n'))
+        ++start;
+    return text.substr(start);
+}
+
+int ParseInt(const std::wstring& text)
+{
+    size_t i = 0;
+    while (i < text.size() && iswspace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        negative = text[i++] == L'-';
+    long long value = 0;
+    while (i < text.size() && iswdigit(text[i]) && value < 1'000'000'000'000LL)
+        value = value * 10 + (text[i++] - L'0');
+    value = negative ? -value : value;
+    if (value > 0x7FFFFFFF)
+        return 0x7FFFFFFF;
+    if (value < -0x7FFFFFFF)
+        return -0x7FFFFFFF;
+    return static_cast<int>(value);
+}
+
+} // namespace importers

@@ -1,0 +1,36 @@
+// Small helpers that the importers share.
+//
+// Thread rules: pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace importers
+{
+
+// Compares names as people sort numbered files: runs of digits by their value
+// ("9" before "10"), everything else by code point.
+bool NaturalLess(const std::wstring& a, const std::wstring& b);
+
+// A relative path from an outside file (an archive, a help book's contents)
+// that may be joined to the folder it was unpacked into: not empty, no root, no
+// drive or scheme (no ":"), no ".." segment. "\" counts as a separator.
+bool IsSafeRelativePath(std::wstring_view path);
+
+// True when `path` lies below `folder` and neither it nor any folder between
+// them is a symbolic link (both absolute; `path` need not exist yet).
+bool IsBelowWithoutLinks(const std::wstring& path, const std::wstring& folder);
+
+// The fields of `line` cut at every "-|".
+std::vector<std::wstring> SplitFields(const std::wstring& line);
+
+// `text` without carriage returns and line feeds at either end.
+std::wstring TrimLineEnds(std::wstring text);
+
+// Decimal as _wtoi reads it: leading blanks, an optional sign, digits; 0 when
+// there are none.
+int ParseInt(const std::wstring& text);
+
+} // namespace importers

@@ -1,0 +1,177 @@
+#include "folivo/engine/importers/LinkCollector.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "folivo/engine/BookEngine.h"
+#include "platform/html/HtmlDocument.h"
+
+namespace
+{
+
+std::vector<std::wstring> SplitParts(const std::wstring& address)
+{
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (size_t at; (at = address.find(L'/', start)) != std::wstring::npos; start = at + 1)
+        parts.push_back(address.substr(start, at - start));
+    parts.push_back(address.substr(start));
+    return parts;
+}
+
+void InsertBefore(std::wstring& text, wchar_t c)
+{
+    std::wstring out;
+    for (wchar_t x : text)
+    {
+        if (x == c)
+            out += L'\\';
+        out += x;
+    }
+    text.swap(out);
+}
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
+{
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || static_cast<wchar_t>(towlower(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::wstring CLinkCollector::MakeUrlFilter(const std::wstring& entry, const std::wstring& chapter)
+{
+    const std::vector<std::wstring> entryParts = SplitParts(entry);
+    std::wstring filter;
+    const std::vector<std::wstring> chapterParts = SplitParts(chapter);
+    for (size_t i = 0; i < chapterParts.size(); ++i)
+    {
+        if (i)
+            filter += L'/';
+        filter += i < entryParts.size() && entryParts[i] == chapterParts[i] ? chapterParts[i]
+                                                                            : L"*";
+    }
+    return filter;
+}
+
+bool CLinkCollector::WildcardToRegex(std::wstring& filter, int& converted)
+{
+    for (wchar_t c : std::wstring(L"\\?=.+^{}[]|$()><!"))
+        InsertBefore(filter, c);
+    const size_t star = filter.rfind(L'*');
+    if (filter.empty() || (star != std::wstring::npos && star + 1 == filter.size()))
+        filter += L"[^/]+";
+    std::wstring out;
+    for (wchar_t c : filter)
+        out += c == L'*' ? std::wstring(L"[^/]+") : std::wstring(1, c);
+    filter.swap(out);
+    converted = 1;
+    return true;
+}
+
+bool CLinkCollector::MatchUrlFilter(const std::wstring& address, std::wstring& filter,
+                                    int& converted)
+{
+    if (converted == 0)
+        WildcardToRegex(filter, converted);
+    try
+    {
+        const std::wregex expression(filter);
+        std::wsmatch match;
+        return std::regex_search(address, match, expression) && match.str(0) == address;
+    }
+    catch (const std::regex_error&)
+    {
+        return false;
+    }
+}
+
+std::wstring CLinkCollector::ResolveLink(const std::wstring& base, const std::wstring& link)
+{
+    auto doc = plat::html::Document::FromBytes("", base);
+    std::wstring resolved = doc ? doc->ResolveUrl(link) : link;
+    if (!StartsWithNoCase(resolved, L"http://") && !StartsWithNoCase(resolved, L"https://"))
+        return {};
+    const size_t fragment = resolved.find(L'#');
+    if (fragment != std::wstring::npos)
+        resolved.erase(fragment);
+    return resolved;
+}
+
+std::vector<std::wstring> CLinkCollector::SortedForRows(const std::set<std::wstring>& accepted)
+{
+    std::vector<std::wstring> rows(accepted.begin(), accepted.end());
+    std::stable_sort(rows.begin(), rows.end(), &CBookEngine::LessByLengthNoCase);
+    return rows;
+}
+
+void CLinkCollector::FetchPageLinks(const std::wstring& page, std::vector<std::wstring>& links)
+{
+    std::wstring result;
+    m_engine.RunPageJob(page, L"", L"", 9, &result, 1);
+    m_engine.ClosePageProcessor();
+    result.erase(std::remove(result.begin(), result.end(), L'\r'), result.end());
+    size_t start = 0;
+    while (start < result.size())
+    {
+        size_t end = result.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = result.size();
+        if (end - start >= 3)
+            links.push_back(result.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+CLinkCollector::Outcome CLinkCollector::CollectLinks(const std::wstring& page,
+                                                     std::wstring& filter,
+                                                     std::set<std::wstring>& accepted,
+                                                     int& converted, const Options& options)
+{
+    // One frame per page being walked: its resolved links and the next one to
+    // look at. A newly accepted link is walked at once, as a recursion would.
+    struct Frame
+    {
+        std::vector<std::wstring> links;
+        size_t next = 0;
+    };
+    std::vector<Frame> work;
+    size_t fetched = 0;
+    auto open = [&](const std::wstring& address) -> Outcome
+    {
+        if (options.cancelled && options.cancelled())
+            return Outcome::Cancelled;
+        if (fetched >= options.maxPages)
+            return Outcome::Capped;
+        ++fetched;
+        std::vector<std::wstring> raw;
+        FetchPageLinks(address, raw);
+        Frame frame;
+        for (const std::wstring& link : raw)
+        {
+            std::wstring resolved = ResolveLink(address, link);
+            if (!resolved.empty())
+                frame.links.push_back(std::move(resolved));
+        }
+        work.push_back(std::move(frame));
+        return Outcome::Done;
+    };
+    Outcome outcome = open(page);
+    while (outcome == Outcome::Done && !work.empty())
+    {
+        Frame& top = work.back();
+        if (top.next >= top.links.size())
+        {
+            work.pop_back();
+            continue;
+        }
+        const std::wstring link = top.links[top.next++];
+        if (accepted.count(link) || !MatchUrlFilter(link, filter, converted))
+            continue;
+        accepted.insert(link);
+        outcome = open(link);
+    }
+    return outcome;
+}

@@ -1,0 +1,183 @@
+// CBookEngine::ImportChmSitemap and CBookEngine::AddImportedEntries: a help
+// book's repaired contents file, or the Word import's catalogue lines, become
+// catalogue entries, collected in a scratch task file and added in one go.
+//
+// A contents file comes from someone else's help book: an item's page ("Local")
+// is used only as a relative path that stays inside the unpacked folder (no
+// root, no drive, no "..", no link on the way); an item whose page breaks that
+// rule still becomes an entry, without a page, and the user is told once.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <tinyxml.h>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/ImportUtil.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace
+{
+
+std::wstring Ansi(const char* text)
+{
+    return text ? plat::MultiByteToWide(text, plat::kCodePageAnsi) : std::wstring();
+}
+
+struct SitemapWalk
+{
+    CBookEngine& engine;
+    CTaskFile& tasks;
+    std::wstring folder; // with a trailing "/"
+    int nextId;
+    std::vector<std::wstring> refused;
+
+    void Items(const TiXmlElement* list, HTASKITEM parent)
+    {
+        HTASKITEM last = nullptr;
+        for (const TiXmlElement* li = list->FirstChildElement("LI"); li;
+             li = li->NextSiblingElement("LI"))
+        {
+            HTASKITEM made = nullptr;
+            if (const TiXmlElement* object = li->FirstChildElement("OBJECT"))
+            {
+                std::wstring title, page;
+                for (const TiXmlElement* p = object->FirstChildElement("param"); p;
+                     p = p->NextSiblingElement("param"))
+                {
+                    const char* name = p->Attribute("name");
+                    const char* value = p->Attribute("value");
+                    if (name && std::string(name) == "Name")
+                        title = Ansi(value);
+                    else if (name && std::string(name) == "Local")
+                        page = Ansi(value);
+                }
+                const int number = nextId++;
+                made = tasks.NewTask(title, parent, number);
+                last = made;
+                Page(number, page);
+                ++engine.App().m_nEntryCount;
+            }
+            if (const TiXmlElement* nested = li->FirstChildElement("UL"))
+                Items(nested, made ? made : (last ? last : nullptr));
+        }
+    }
+
+    void Page(int number, std::wstring page)
+    {
+        const size_t fragment = page.find(L'#');
+        if (fragment != std::wstring::npos)
+            page.erase(fragment);
+        if (page.empty())
+            return;
+        const std::wstring full = folder + plat::ToForwardSlashes(page);
+        if (!importers::IsSafeRelativePath(page) || !importers::IsBelowWithoutLinks(full, folder))
+        {
+            refused.push_back(page);
+            return;
+        }
+        engine.ProcessEntryPage(number, 17, full, L"", 0);
+    }
+};
+
+} // namespace
+
+int CBookEngine::ImportChmSitemap(const std::wstring& sitemapPath, int* nextId)
+{
+    ShellWindow main = m_shell.MainWindow();
+    if (main)
+        m_shell.EnableWindow(main, false);
+    TiXmlDocument doc;
+    const std::string file = Resolve(sitemapPath).string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) ||
+        !doc.LoadFile(file.c_str(), TIXML_ENCODING_LEGACY))
+    {
+        if (main)
+            m_shell.EnableWindow(main, true);
+        return 9;
+    }
+    std::wstring slashed = plat::ToForwardSlashes(plat::FromFsPath(Resolve(sitemapPath)));
+    const size_t cut = slashed.rfind(L'/');
+    const std::wstring folder = cut == std::wstring::npos ? slashed : slashed.substr(0, cut + 1);
+
+    CTaskFile tasks;
+    SitemapWalk walk{*this, tasks, folder, m_catalogue.GetNextEntryId(), {}};
+    if (const TiXmlElement* top = doc.FirstChildElement("UL"))
+        walk.Items(top, nullptr);
+    m_catalogue.LoadTaskFile(tasks);
+    if (main)
+        m_shell.EnableWindow(main, true);
+    if (nextId)
+        *nextId = m_catalogue.GetNextEntryId();
+    if (!walk.refused.empty())
+    {
+        std::wstring list;
+        for (const std::wstring& page : walk.refused)
+            list += L"\r\n" + page;
+        m_shell.ShowMessage(L"帮助文件的目录中有页面路径指向解压目录之外，这些页面没有导入：" +
+                            list);
+    }
+    return 0;
+}
+
+int CBookEngine::AddImportedEntries(std::vector<std::wstring>& lines, int* nextId)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(Resolve(L"current_data/images"), ec);
+    CTaskFile tasks;
+    HTASKITEM lastTop = nullptr;
+
+    struct Line
+    {
+        bool ok = false;
+        int number = 0;
+        int level = 0;
+        std::wstring title, page;
+    };
+    auto parse = [](const std::wstring& text)
+    {
+        Line line;
+        std::vector<std::wstring> fields = importers::SplitFields(text);
+        if (fields.size() != 4)
+            return line;
+        for (std::wstring& f : fields)
+            f = importers::TrimLineEnds(f);
+        line = {true, importers::ParseInt(fields[0]), importers::ParseInt(fields[1]), fields[2],
+                fields[3]};
+        return line;
+    };
+    auto makeEntry = [&](const Line& line, HTASKITEM parent)
+    {
+        HTASKITEM task = tasks.NewTask(line.title, parent, line.number);
+        ++m_app.m_nEntryCount;
+        ProcessEntryPage(line.number, kJobWordChapterPage, line.page, L"", 0);
+        return task;
+    };
+    std::function<void(HTASKITEM, int)> nested = [&](HTASKITEM parent, int level)
+    {
+        while (!lines.empty())
+        {
+            const Line line = parse(lines.front());
+            if (!line.ok || line.level <= level)
+                return;
+            HTASKITEM task = makeEntry(line, parent);
+            lines.erase(lines.begin());
+            nested(task, line.level);
+        }
+    };
+    while (!lines.empty())
+    {
+        const Line line = parse(lines.front());
+        lines.erase(lines.begin());
+        HTASKITEM made = nullptr;
+        if (line.ok)
+            made = lastTop = makeEntry(line, nullptr);
+        nested(made ? made : lastTop, 1);
+    }
+    m_catalogue.LoadTaskFile(tasks);
+    if (nextId)
+        *nextId = m_catalogue.GetNextEntryId();
+    return 9;
+}

@@ -1,0 +1,253 @@
+// CBookEngine: the local file queue and the import of plain text files.
+//
+// A text file becomes pages of about 80,000 characters (ANSI files, cut at
+// line ends where they can be) or of at most 100,000 bytes (UTF-8 and UTF-16
+// files, cut on whole characters so that no character is split between two
+// pages). Each piece goes through the chapter conversion: doubled line breaks
+// are thinned, every line feed gains a <BR>, and the text's own "&", "<" and
+// ">" are written as references so that a text stays text in its page.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
+#include "kiln/DealFunctionLib.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr size_t kAnsiPageChars = 80000;
+constexpr size_t kUnicodePageBytes = 100000;
+constexpr size_t kTextProbeBytes = 4096;
+
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t at; (at = text.find(from, start)) != std::wstring::npos; start = at + from.size())
+        out.append(text, start, at - start).append(to);
+    out.append(text, start, std::wstring::npos);
+    text.swap(out);
+}
+
+std::wstring LowerAscii(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
+bool EndsWith(const std::wstring& text, const wchar_t* tail)
+{
+    const std::wstring t(tail);
+    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+}
+
+// The byte count, at most `count`, that ends on a whole character.
+size_t WholeCharacterBytes(const std::string& bytes, size_t count, int encoding)
+{
+    if (encoding == kEncodingUtf8)
+    {
+        size_t lead = count;
+        for (size_t back = 0; back < 4 && lead > 0; ++back)
+        {
+            --lead;
+            const unsigned char c = static_cast<unsigned char>(bytes[lead]);
+            if ((c & 0xC0) != 0x80)
+            {
+                const size_t width = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+                return lead + width <= count ? count : lead;
+            }
+        }
+        return count;
+    }
+    size_t even = count & ~size_t(1);
+    if (even >= 2)
+    {
+        const bool be = encoding == kEncodingUtf16Be;
+        const unsigned char hi = static_cast<unsigned char>(bytes[even - (be ? 2 : 1)]);
+        if (hi >= 0xD8 && hi <= 0xDB) // a high surrogate whose partner would be cut off
+            even -= 2;
+    }
+    return even;
+}
+
+std::wstring DecodePiece(std::string_view bytes, int encoding, bool atStart)
+{
+    if (encoding == kEncodingUtf8)
+    {
+        if (atStart && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.remove_prefix(3);
+        return plat::Utf8ToWide(bytes);
+    }
+    std::wstring text = plat::Utf16BytesToWide(bytes, encoding == kEncodingUtf16Be);
+    if (atStart && !text.empty() && text.front() == 0xFEFF)
+        text.erase(0, 1);
+    return text;
+}
+
+// False when the beginning of the file holds binary data rather than text:
+// NUL characters, or many control characters that no text holds.
+bool LooksLikeText(const std::string& head, int encoding)
+{
+    std::wstring sample;
+    if (encoding == kEncodingAnsi || encoding == kEncodingUtf8)
+    {
+        if (head.find('\0') != std::string::npos)
+            return false;
+        sample.assign(head.begin(), head.end()); // control bytes are ASCII in both
+    }
+    else
+        sample = plat::Utf16BytesToWide(
+            std::string_view(head).substr(0, head.size() & ~size_t(1)),
+            encoding == kEncodingUtf16Be);
+    size_t controls = 0;
+    for (wchar_t c : sample)
+    {
+        const unsigned u = static_cast<unsigned>(c);
+        if (u == 0)
+            return false;
+        if (u < 0x20 && u != L'\t' && u != L'\n' && u != L'\r' && u != L'\f' && u != 0x1A)
+            ++controls;
+    }
+    return controls * 20 <= sample.size();
+}
+
+} // namespace
+
+int CBookEngine::AddFilesAsEntries(std::vector<std::wstring>& pending,
+                                   std::list<std::wstring>& items)
+{
+    int title = m_app.m_nEntryCount;
+    std::stable_sort(pending.begin(), pending.end(), &CBookEngine::LessByLengthNoCase);
+    if (!pending.empty())
+        ++title;
+    for (size_t i = 0; i < pending.size(); ++i)
+    {
+        const std::wstring path = pending[i];
+        const std::wstring lower = LowerAscii(path);
+        std::wstring item;
+        if (EndsWith(lower, L".umd") || EndsWith(lower, L".jar") || EndsWith(lower, L".doc") ||
+            EndsWith(lower, L".chm"))
+            item = path;
+        else if (EndsWith(lower, L".html") || EndsWith(lower, L".htm") ||
+                 EndsWith(lower, L".txt"))
+            item = L"第" + std::to_wstring(title) + L"章-|" + path;
+        else if (GetPathKind(path) == 2)
+        {
+            std::list<std::wstring> files;
+            ListImportableFiles(&files, path, false);
+            pending.insert(pending.end(), files.begin(), files.end());
+        }
+        if (!item.empty())
+        {
+            items.push_back(item);
+            ++title;
+        }
+    }
+    pending.clear();
+    return 1;
+}
+
+bool CBookEngine::WriteChapterPage(std::wstring text, std::vector<std::wstring>& titles,
+                                   int* nextPage, int* titleNumber)
+{
+    ReplaceAll(text, L"\r\n\r\n", L"\r\n");
+    ReplaceAll(text, L"\r\n \r\n", L"\r\n");
+    ReplaceAll(text, L"&", L"&amp;");
+    ReplaceAll(text, L"<", L"&lt;");
+    ReplaceAll(text, L">", L"&gt;");
+    ReplaceAll(text, L"\n", L"\r\n<BR>");
+    std::error_code ec;
+    fs::create_directories(Resolve(L"current_data"), ec);
+    const bool written =
+        WriteTextFile(text, L"./current_data/" + std::to_wstring(*nextPage) + L".htm",
+                      kEncodingUtf16Le);
+    ++*nextPage;
+    titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
+    ++*titleNumber;
+    return written;
+}
+
+int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
+                                   int* nextPage)
+{
+    int title = m_app.m_nEntryCount + 1;
+    std::ifstream in(Resolve(path), std::ios::binary);
+    if (!in)
+    {
+        m_shell.ShowMessage(L"无法打开文本文件“" + path + L"”，没有导入。");
+        return 1;
+    }
+    std::string head(kTextProbeBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    in.clear();
+    in.seekg(0);
+    CDealFunctionLib detector;
+    const int encoding =
+        detector.GetFileEncode(head.data(), static_cast<int>(std::min<size_t>(head.size(), 30)));
+    if (!LooksLikeText(head, encoding))
+    {
+        m_shell.ShowMessage(L"“" + path + L"”不是文本文件，没有导入。");
+        return 1;
+    }
+
+    if (encoding != kEncodingAnsi)
+    {
+        std::string bytes;
+        bool atStart = true;
+        for (;;)
+        {
+            const size_t kept = bytes.size();
+            bytes.resize(kUnicodePageBytes);
+            in.read(bytes.data() + kept, static_cast<std::streamsize>(kUnicodePageBytes - kept));
+            bytes.resize(kept + static_cast<size_t>(in.gcount()));
+            if (bytes.empty())
+                break;
+            const bool last = !in;
+            size_t cut = last ? bytes.size() : WholeCharacterBytes(bytes, bytes.size(), encoding);
+            if (cut == 0)
+                cut = bytes.size();
+            WriteChapterPage(DecodePiece(std::string_view(bytes).substr(0, cut), encoding, atStart),
+                             titles, nextPage, &title);
+            atStart = false;
+            bytes.erase(0, cut);
+            if (last && bytes.empty())
+                break;
+        }
+        return 1;
+    }
+
+    std::wstring piece;
+    size_t count = 0;
+    for (std::string raw; std::getline(in, raw);)
+    {
+        const std::wstring line = plat::MultiByteToWide(raw, plat::kCodePageAnsi);
+        if (count + line.size() >= kAnsiPageChars)
+        {
+            const size_t take = count >= kAnsiPageChars ? 0 : kAnsiPageChars - count;
+            piece.append(line, 0, take);
+            WriteChapterPage(std::move(piece), titles, nextPage, &title);
+            piece.assign(line, std::min(take, line.size()), std::wstring::npos);
+            count = count + line.size() - kAnsiPageChars;
+        }
+        else
+        {
+            piece += line;
+            piece += L'\n';
+            count += line.size();
+        }
+    }
+    if (!piece.empty())
+        WriteChapterPage(std::move(piece), titles, nextPage, &title);
+    return 1;
+}

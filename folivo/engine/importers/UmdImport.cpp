@@ -1,0 +1,50 @@
+// Import of a UMD book: its chapters become pages of the open book.
+#include <filesystem>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/UmdHelper.h"
+#include "kiln/umd/UMDFileManager.h"
+
+namespace
+{
+
+// Title characters that one book may bring (Kiln cuts the titles text there).
+constexpr int kTitleBudget = 50000;
+
+} // namespace
+
+int CUmdHelper::ImportUmdBook(std::wstring& path, int& nextPage)
+{
+    CUMDFileManager book;
+    if (!book.Read(path))
+        return 0;
+    std::wstring titles;
+    if (!book.SaveAsHtmlFile(m_engine.GetAppDir() + L"/current_data", nextPage, titles,
+                             kTitleBudget))
+        return 0;
+    path = titles;
+    return 1;
+}
+
+bool CBookEngine::ImportUmd(std::vector<std::wstring>& titles, const std::wstring& umdPath,
+                            int& pageNumber)
+{
+    CUmdHelper helper(*this);
+    std::wstring text = umdPath;
+    if (!helper.ImportUmdBook(text, pageNumber))
+    {
+        m_shell.ShowMessage(L"无法读取UMD电子书（文件缺失、不完整或已损坏）：" + umdPath);
+        return false;
+    }
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(L'|', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        if (end > start)
+            titles.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}

@@ -1,0 +1,145 @@
+// The compiled help import end to end: help books compiled here with chmcmd,
+// unpacked by our hh, their contents repaired and turned into entries.
+// Labelled slow (outside programs).
+#include <gtest/gtest.h>
+
+#include "folivo/engine/importers/tests/ImportFixture.h"
+#include "folivo/engine/page/tests/TestServer.h"
+
+using namespace importtest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string Gbk(const std::wstring& text)
+{
+    return plat::WideToMultiByte(text, plat::kCodePageAnsi);
+}
+
+// Compiles a help book from pages and a contents file (GBK, as help
+// workshops write them) into `chm`.
+bool Compile(const fs::path& folder, const std::map<std::string, std::wstring>& pages,
+             const std::wstring& contents, const fs::path& chm)
+{
+    fs::create_directories(folder);
+    std::string files;
+    for (const auto& [name, body] : pages)
+    {
+        WriteBytes(folder / name, Gbk(L"<html><head><meta charset=\"gbk\"></head><body>" + body +
+                                      L"</body></html>"));
+        files += name + "\n";
+    }
+    WriteBytes(folder / "toc.hhc", Gbk(contents));
+    WriteBytes(folder / "book.hhp", "[OPTIONS]\nCompatibility=1.1 or later\nCompiled file=" +
+                                        chm.filename().string() +
+                                        "\nContents file=toc.hhc\nLanguage=0x804\nTitle=book\n\n"
+                                        "[FILES]\n" + files);
+    testserver::RunTool({"sh", "-c", "cd '" + folder.string() + "' && chmcmd book.hhp"});
+    std::error_code ec;
+    fs::rename(folder / chm.filename(), chm, ec);
+    return fs::is_regular_file(chm);
+}
+
+std::wstring Item(const std::wstring& name, const std::wstring& local)
+{
+    return L"<LI> <OBJECT type=\"text/sitemap\">\r\n<param name=\"Name\" value=\"" + name +
+           L"\">\r\n<param name=\"Local\" value=\"" + local + L"\">\r\n</OBJECT>\r\n";
+}
+
+std::wstring Outline(const CCatalogue& cat, int parent = kCatalogueRoot)
+{
+    std::wstring out;
+    for (int id : cat.Children(parent))
+    {
+        out += cat.GetEntry(id)->title;
+        if (!cat.Children(id).empty())
+            out += L"(" + Outline(cat, id) + L")";
+        out += L";";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ChmCompiled, NestedChineseContentsBecomeEntriesWithPages)
+{
+    ImportFixture f;
+    const std::wstring contents =
+        L"<HTML><BODY>\r\n<OBJECT type=\"text/site properties\">\r\n"
+        L"<param name=\"ImageType\" value=\"Folder\">\r\n</OBJECT>\r\n<UL>\r\n" +
+        Item(L"第一章", L"a.htm") + L"<UL>\r\n" + Item(L"第一节", L"b.htm") + L"</UL>\r\n" +
+        Item(L"第二章", L"c.htm") + L"</UL>\r\n</BODY></HTML>\r\n";
+    const fs::path chm = f.dir / "my books" / "帮助 书.chm";
+    fs::create_directories(chm.parent_path());
+    ASSERT_TRUE(Compile(f.dir / "src", {{"a.htm", L"<p>甲页</p>"}, {"b.htm", L"<p>乙页</p>"},
+                                        {"c.htm", L"<p>丙页</p>"}},
+                        contents, chm));
+    std::vector<std::wstring> titles;
+    int next = 1;
+    EXPECT_EQ(f.engine.ImportChm(titles, Wide(chm), &next), 1);
+    EXPECT_TRUE(titles.empty());
+    ASSERT_EQ(f.shell.sitemaps.size(), 1u);
+    EXPECT_EQ(f.shell.sitemaps[0], f.Path("chm_temp/temp.hhc"));
+    EXPECT_EQ(Outline(f.engine.Catalogue()), L"第一章(第一节;);第二章;");
+    EXPECT_EQ(next, 4);
+    EXPECT_NE(f.PageText(1).find(L"甲页"), std::wstring::npos);
+    EXPECT_NE(f.PageText(2).find(L"乙页"), std::wstring::npos);
+    EXPECT_NE(f.PageText(3).find(L"丙页"), std::wstring::npos);
+    EXPECT_TRUE(f.shell.messages.empty());
+}
+
+TEST(ChmCompiled, ContentsThatPointOutsideAreRefused)
+{
+    // Compiled beside the secret, chmcmd packs "../secret.htm" as it stands and
+    // the unpacking refuses the whole book; compiled one folder deeper, only
+    // the contents name it and the import leaves those entries without pages.
+    struct Case
+    {
+        const char* source;
+        std::wstring outline;
+        int pages;
+        std::wstring message;
+    } cases[] = {
+        {"src", L"已有;", 0, L"无法解开帮助文件"},
+        {"src/deeper", L"已有;上级;绝对;正常;", 1, L"../secret.htm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        ImportFixture f;
+        f.engine.Catalogue().InsertEntry(L"已有", kPosTopLast, false, false, L"");
+        WriteBytes(f.dir / "secret.htm", "<html><body>secret</body></html>");
+        const std::wstring contents =
+            L"<HTML><BODY><UL>\r\n" + Item(L"上级", L"../secret.htm") +
+            Item(L"绝对", plat::Utf8ToWide((f.dir / "secret.htm").string())) +
+            Item(L"正常", L"a.htm") + L"</UL></BODY></HTML>";
+        ASSERT_TRUE(Compile(f.dir / c.source, {{"a.htm", L"<p>正常页</p>"}}, contents,
+                            f.dir / "bad.chm"));
+        std::vector<std::wstring> titles;
+        int next = f.engine.Catalogue().GetNextEntryId();
+        f.engine.ImportChm(titles, f.Path("bad.chm"), &next);
+        EXPECT_EQ(Outline(f.engine.Catalogue()), c.outline);
+        EXPECT_EQ(f.PageCount(), c.pages);
+        if (c.pages)
+        {
+            EXPECT_NE(f.PageText(4).find(L"正常页"), std::wstring::npos);
+        }
+        EXPECT_EQ(enginetest::ReadBytes(f.dir / "secret.htm"), "<html><body>secret</body></html>");
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(c.message), std::wstring::npos);
+    }
+}
+
+TEST(ChmCompiled, AFileThatIsNoHelpBookGivesTheWorkFolder)
+{
+    ImportFixture f;
+    WriteBytes(f.dir / "x.chm", "not a help book");
+    std::vector<std::wstring> titles;
+    int next = 1;
+    f.engine.ImportChm(titles, f.Path("x.chm"), &next);
+    ASSERT_EQ(f.shell.sitemaps.size(), 1u);
+    EXPECT_EQ(f.shell.sitemaps[0], f.Path("chm_temp"));
+    EXPECT_EQ(f.engine.Catalogue().Count(), 0);
+    EXPECT_EQ(f.shell.messages.size(), 1u);
+}

@@ -1,0 +1,92 @@
+// An engine over a fresh program folder whose shell answers the import
+// messages the way the main frame does (entries into the engine's catalogue),
+// for the importer tests.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/engine/tests/EngineTestUtil.h"
+#include "folivo/engine/tests/FakeServices.h"
+#include "platform/codepage/CodePage.h"
+
+namespace importtest
+{
+
+using enginetest::ReadBytes;
+using enginetest::Wide;
+using enginetest::WriteBytes;
+
+class ImportShell : public enginetest::FakeShell
+{
+public:
+    CBookEngine* engine = nullptr;
+    std::vector<std::wstring> sitemaps;
+
+    intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        CCatalogue& cat = engine->Catalogue();
+        switch (msg)
+        {
+        case importmsg::kMsgGetNextEntryId:
+            *reinterpret_cast<int*>(wParam) = cat.GetNextEntryId();
+            return 0;
+        case importmsg::kMsgAddEntry:
+        {
+            const std::wstring& text = *reinterpret_cast<const std::wstring*>(wParam);
+            const size_t mark = text.find(L"-|");
+            return cat.InsertEntry(text.substr(0, mark), kPosTopLast, true, false,
+                                   text.substr(mark + 2));
+        }
+        case importmsg::kMsgImportChmSitemap:
+        {
+            const std::wstring& path = *reinterpret_cast<const std::wstring*>(wParam);
+            sitemaps.push_back(path);
+            return engine->ImportChmSitemap(path, reinterpret_cast<int*>(lParam));
+        }
+        default:
+            return 0;
+        }
+    }
+};
+
+struct ImportFixture
+{
+    CAppState app;
+    ImportShell shell;
+    enginetest::FakeEditor editor;
+    std::filesystem::path dir;
+    CBookEngine engine;
+
+    ImportFixture() : dir(enginetest::FreshDir()), engine(app, shell, editor, Wide(dir))
+    {
+        shell.engine = &engine;
+        std::filesystem::create_directories(dir / "current_data" / "images");
+    }
+    std::wstring Path(const std::string& name) const { return Wide(dir / name); }
+    std::filesystem::path Page(int number) const
+    {
+        return dir / "current_data" / (std::to_string(number) + ".htm");
+    }
+    // A page file's text (UTF-16LE after its mark).
+    std::wstring PageText(int number) const
+    {
+        const std::string bytes = ReadBytes(Page(number));
+        if (bytes.rfind("\xFF\xFE", 0) != 0)
+            return plat::Utf8ToWide(bytes);
+        return plat::Utf16BytesToWide(bytes.substr(2), false);
+    }
+    int PageCount() const
+    {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "current_data"))
+            n += e.path().extension() == ".htm";
+        return n;
+    }
+};
+
+} // namespace importtest

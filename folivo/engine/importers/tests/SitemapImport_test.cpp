@@ -1,0 +1,167 @@
+// The repair of a help book's contents file, the entries it gives (pages kept
+// inside the unpacked folder), and the Word import's catalogue lines.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include "folivo/engine/importers/ChmSitemapRepair.h"
+#include "folivo/engine/importers/tests/ImportFixture.h"
+
+using namespace importtest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::wstring kFlat =
+    L"<HTML><BODY><OBJECT type=\"text/site properties\"></OBJECT>\r\n<UL>\r\n"
+    L"<LI> <OBJECT type=\"text/sitemap\">\r\n<param name=\"Name\" value=\"一\">\r\n"
+    L"<param name=\"Local\" value=\"a.htm\">\r\n</OBJECT>\r\n"
+    L"<LI> <OBJECT type=\"text/sitemap\">\r\n<param name=\"Name\" value=\"二\">\r\n"
+    L"</OBJECT>\r\n</UL>\r\n</BODY></HTML>";
+
+const std::wstring kNested =
+    L"<HTML><BODY><UL>\r\n"
+    L"<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"一\">"
+    L"<param name=\"Local\" value=\"a.htm\"></OBJECT>\r\n"
+    L"<UL>\r\n<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"一.1\">"
+    L"<param name=\"Local\" value=\"sub/b.htm\"></OBJECT>\r\n</UL>\r\n"
+    L"<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"二\">"
+    L"<param name=\"Local\" value=\"c.htm\"></OBJECT>\r\n</UL></BODY></HTML>";
+
+// The titles of the catalogue, nested as "title(children)".
+std::wstring Outline(const CCatalogue& cat, int parent = kCatalogueRoot)
+{
+    std::wstring out;
+    for (int id : cat.Children(parent))
+    {
+        out += cat.GetEntry(id)->title;
+        if (!cat.Children(id).empty())
+            out += L"(" + Outline(cat, id) + L")";
+        out += L";";
+    }
+    return out;
+}
+
+void WritePage(const fs::path& file, const std::string& body)
+{
+    fs::create_directories(file.parent_path());
+    WriteBytes(file, "<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>");
+}
+
+} // namespace
+
+TEST(SitemapRepair, EveryFormBecomesXml)
+{
+    const std::wstring closed = L"junk<UL><LI><OBJECT></OBJECT></LI></UL>tail";
+    EXPECT_EQ(importers::RepairSitemap(closed), L"<UL><LI><OBJECT></OBJECT></LI></UL>");
+    for (const std::wstring* text : {&kFlat, &kNested})
+    {
+        const std::string repaired =
+            plat::WideToMultiByte(importers::RepairSitemap(*text), plat::kCodePageAnsi);
+        SCOPED_TRACE(repaired);
+        TiXmlDocument doc;
+        doc.Parse(repaired.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+        ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+        const TiXmlElement* ul = doc.FirstChildElement("UL");
+        ASSERT_NE(ul, nullptr);
+        int items = 0;
+        for (const TiXmlElement* li = ul->FirstChildElement("LI"); li;
+             li = li->NextSiblingElement("LI"))
+            ++items;
+        EXPECT_EQ(items, 2);
+    }
+    // The nested list stays inside its item.
+    const std::string nested =
+        plat::WideToMultiByte(importers::RepairSitemap(kNested), plat::kCodePageAnsi);
+    TiXmlDocument doc;
+    doc.Parse(nested.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    EXPECT_NE(doc.FirstChildElement("UL")->FirstChildElement("LI")->FirstChildElement("UL"),
+              nullptr);
+}
+
+TEST(SitemapImport, ItemsBecomeNestedEntriesWithTheirPages)
+{
+    ImportFixture f;
+    f.engine.Catalogue().InsertEntry(L"old", kPosTopLast, false, false, L"");
+    const fs::path work = f.dir / "chm_temp";
+    WritePage(work / "a.htm", "<p>page a</p>");
+    WritePage(work / "sub" / "b.htm", "<p>page b</p>");
+    WritePage(work / "c.htm", "<p>page c</p>");
+    f.engine.WriteTextFile(importers::RepairSitemap(kNested), f.Path("chm_temp/temp.hhc"),
+                           kEncodingAnsi);
+    int next = 0;
+    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp/temp.hhc"), &next), 0);
+    EXPECT_EQ(Outline(f.engine.Catalogue()), L"old;一(一.1;);二;");
+    EXPECT_EQ(next, 5);
+    EXPECT_EQ(f.app.m_nEntryCount, 3);
+    EXPECT_NE(f.PageText(2).find(L"page a"), std::wstring::npos);
+    EXPECT_NE(f.PageText(3).find(L"page b"), std::wstring::npos);
+    EXPECT_NE(f.PageText(4).find(L"page c"), std::wstring::npos);
+    EXPECT_TRUE(f.shell.messages.empty());
+}
+
+TEST(SitemapImport, PagesOutsideTheUnpackedFolderAreRefused)
+{
+    ImportFixture f;
+    WritePage(f.dir / "secret.htm", "<p>secret</p>");
+    WritePage(f.dir / "chm_temp" / "ok.htm", "<p>fine</p>");
+    fs::create_directories(f.dir / "chm_temp" / "inner");
+    fs::create_symlink(f.dir, f.dir / "chm_temp" / "inner" / "up");
+    const std::string secret = (f.dir / "secret.htm").string();
+    const std::wstring sitemap =
+        L"<UL>"
+        L"<LI><OBJECT><param name=\"Name\" value=\"dots\" /><param name=\"Local\" "
+        L"value=\"../secret.htm\" /></OBJECT></LI>"
+        L"<LI><OBJECT><param name=\"Name\" value=\"root\" /><param name=\"Local\" value=\"" +
+        plat::Utf8ToWide(secret) +
+        L"\" /></OBJECT></LI>"
+        L"<LI><OBJECT><param name=\"Name\" value=\"link\" /><param name=\"Local\" "
+        L"value=\"inner/up/secret.htm\" /></OBJECT></LI>"
+        L"<LI><OBJECT><param name=\"Name\" value=\"ok\" /><param name=\"Local\" "
+        L"value=\"ok.htm#top\" /></OBJECT></LI></UL>";
+    f.engine.WriteTextFile(sitemap, f.Path("chm_temp/temp.hhc"), kEncodingAnsi);
+    int next = 0;
+    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp/temp.hhc"), &next), 0);
+    EXPECT_EQ(Outline(f.engine.Catalogue()), L"dots;root;link;ok;");
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_FALSE(fs::exists(f.Page(id))) << id;
+    EXPECT_NE(f.PageText(4).find(L"fine"), std::wstring::npos);
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"../secret.htm"), std::wstring::npos);
+}
+
+TEST(SitemapImport, UnreadableSitemapAnswers9)
+{
+    ImportFixture f;
+    int next = -1;
+    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp"), &next), 9);
+    EXPECT_EQ(f.engine.Catalogue().Count(), 0);
+}
+
+TEST(WordLines, LevelsNestAndLineEndsAreTrimmed)
+{
+    ImportFixture f;
+    for (int n = 3; n <= 7; ++n)
+        WritePage(f.dir / "word_temp" / (std::to_string(n) + ".htm"),
+                  "<p>chapter " + std::to_string(n) + "</p>");
+    auto page = [&](int n) { return f.Path("word_temp/" + std::to_string(n) + ".htm"); };
+    std::vector<std::wstring> lines = {
+        L"3-|1-|一-|" + page(3) + L"\r",
+        L"4-|2-|一.1-|" + page(4) + L"\r\n",
+        L"5-|3-|一.1.1-|" + page(5),
+        L"not a line",
+        L"6-|2-|二.1-|" + page(6),
+        L" 7-|1-|三-|" + page(7) + L"\r",
+    };
+    int next = 0;
+    EXPECT_EQ(f.engine.AddImportedEntries(lines, &next), 9);
+    EXPECT_TRUE(lines.empty());
+    // The broken line ends the nesting; the next line then goes under the
+    // top-level entry made last.
+    EXPECT_EQ(Outline(f.engine.Catalogue()), L"一(一.1(一.1.1;);二.1;);三;");
+    EXPECT_EQ(next, 8);
+    EXPECT_EQ(f.app.m_nEntryCount, 5);
+    for (int n = 3; n <= 7; ++n)
+        EXPECT_NE(f.PageText(n).find(L"chapter " + std::to_wstring(n)), std::wstring::npos) << n;
+}

@@ -1,0 +1,215 @@
+// The local file queue and the text import: item order and titles, folders,
+// the chapter conversion, ANSI pages cut by characters and lines, and UTF-8 /
+// UTF-16 pages cut on whole characters.
+#include <gtest/gtest.h>
+
+#include "folivo/engine/importers/tests/ImportFixture.h"
+
+using namespace importtest;
+
+namespace
+{
+
+// A page's text with the conversion's line breaks taken out again.
+std::wstring Unconverted(std::wstring text)
+{
+    for (const std::wstring from : {L"\r\n<BR>"})
+        for (size_t at; (at = text.find(from)) != std::wstring::npos;)
+            text.replace(at, from.size(), L"\n");
+    return text;
+}
+
+} // namespace
+
+TEST(TxtQueue, OrdersByLengthThenCaseAndNumbersTitles)
+{
+    ImportFixture f;
+    f.app.m_nEntryCount = 4; // N = 5
+    std::vector<std::wstring> pending = {L"b.txt", L"a.TXT", L"c.umd", L"10.txt"};
+    std::list<std::wstring> items;
+    EXPECT_EQ(f.engine.AddFilesAsEntries(pending, items), 1);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(std::vector<std::wstring>(items.begin(), items.end()),
+              (std::vector<std::wstring>{L"第5章-|a.TXT", L"第6章-|b.txt", L"c.umd",
+                                         L"第8章-|10.txt"}));
+}
+
+TEST(TxtQueue, FolderAddsItsImportableFilesAfterTheWaitingPaths)
+{
+    ImportFixture f;
+    std::filesystem::create_directories(f.dir / "books" / "sub");
+    for (const char* name : {"X.TXT", "y.Htm", "z.bin", "w.CHM", "sub/deep.txt"})
+        WriteBytes(f.dir / "books" / name, "text");
+    std::vector<std::wstring> pending = {f.Path("books"), L"/nowhere/zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz.jar"};
+    std::list<std::wstring> items;
+    f.engine.AddFilesAsEntries(pending, items);
+    std::vector<std::wstring> got(items.begin(), items.end());
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], L"/nowhere/zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz.jar");
+    EXPECT_EQ(got[1], L"第2章-|" + f.Path("books/X.TXT"));
+    EXPECT_EQ(got[2], f.Path("books/w.CHM"));
+    EXPECT_EQ(got[3], L"第4章-|" + f.Path("books/y.Htm"));
+}
+
+TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
+{
+    struct Case
+    {
+        std::wstring text, page;
+    } cases[] = {
+        {L"a\r\n\r\nb", L"a\r\r\n<BR>b"},
+        {L"a\r\n\r\n\r\nb", L"a\r\r\n<BR>\r\r\n<BR>b"},
+        {L"a\r\n \r\nb", L"a\r\r\n<BR>b"},
+        {L"a\nb", L"a\r\n<BR>b"},
+        {L"x<script>&y", L"x&lt;script&gt;&amp;y"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.text));
+        ImportFixture f;
+        std::vector<std::wstring> titles;
+        int next = 7, title = 3;
+        f.engine.WriteChapterPage(c.text, titles, &next, &title);
+        EXPECT_EQ(f.PageText(7), c.page);
+        EXPECT_EQ(next, 8);
+        EXPECT_EQ(title, 4);
+        EXPECT_EQ(titles, std::vector<std::wstring>{L"第3章"});
+    }
+}
+
+TEST(TxtImport, AnsiLinesMakePagesOf80000Characters)
+{
+    ImportFixture f;
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::string(100, 'a' + i % 26) + "\n";
+    WriteBytes(f.dir / "lines.txt", text);
+    f.app.m_nEntryCount = 9;
+    std::vector<std::wstring> titles;
+    int next = 20;
+    EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path("lines.txt"), &next), 1);
+    EXPECT_EQ(next, 23);
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"第10章", L"第11章", L"第12章"}));
+    const int expected[] = {800, 800, 400};
+    for (int p = 0; p < 3; ++p)
+    {
+        const std::wstring page = f.PageText(20 + p);
+        size_t breaks = 0;
+        for (size_t at = 0; (at = page.find(L"<BR>", at)) != std::wstring::npos; ++at)
+            ++breaks;
+        // The last line of a full page carries no line feed.
+        EXPECT_EQ(breaks, static_cast<size_t>(p < 2 ? expected[p] - 1 : expected[p]));
+        EXPECT_EQ(page.size(), expected[p] * 100 + breaks * 6);
+    }
+}
+
+TEST(TxtImport, OneLongAnsiLineIsCutOnce)
+{
+    ImportFixture f;
+    WriteBytes(f.dir / "long.txt", std::string(200000, 'x'));
+    std::vector<std::wstring> titles;
+    int next = 1;
+    f.engine.ImportTxtChapters(titles, f.Path("long.txt"), &next);
+    ASSERT_EQ(next, 3);
+    EXPECT_EQ(f.PageText(1).size(), 80000u);
+    EXPECT_EQ(f.PageText(2).size(), 120000u);
+}
+
+TEST(TxtImport, NotTextIsRefusedWithAMessage)
+{
+    ImportFixture f;
+    std::string binary = "\x7F" "ELF";
+    for (int i = 0; i < 3000; ++i)
+        binary += static_cast<char>(i % 7);
+    WriteBytes(f.dir / "prog.txt", binary);
+    std::vector<std::wstring> titles;
+    int next = 1;
+    EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path("prog.txt"), &next), 1);
+    EXPECT_TRUE(titles.empty());
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(f.PageCount(), 0);
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"不是文本文件"), std::wstring::npos);
+}
+
+TEST(TxtImport, MissingFileGivesNoPage)
+{
+    ImportFixture f;
+    std::vector<std::wstring> titles;
+    int next = 1;
+    EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path("none.txt"), &next), 1);
+    EXPECT_TRUE(titles.empty());
+    EXPECT_EQ(f.shell.messages.size(), 1u);
+}
+
+// Each encoding: the file's text comes back whole, whatever the cuts.
+struct EncodingCase
+{
+    const char* name;
+    std::string (*encode)(const std::wstring&);
+    size_t pages;
+};
+
+class TxtEncoding : public ::testing::TestWithParam<EncodingCase>
+{
+};
+
+// 150,000 characters of text mixing ASCII, two-, three- and four-byte
+// UTF-8 characters, so that characters straddle every piece boundary.
+std::wstring MixedText()
+{
+    std::wstring text;
+    const wchar_t* pattern[] = {L"a", L"é", L"中", L"\U0001F600", L"文", L"b"};
+    for (size_t i = 0; text.size() < 150000; ++i)
+        text += pattern[i % 6];
+    return text;
+}
+
+TEST_P(TxtEncoding, TextComesBackWhole)
+{
+    ImportFixture f;
+    std::wstring text = MixedText();
+    if (std::string(GetParam().name) == "gbk")
+        for (wchar_t& c : text)
+            if (c == L'é' || c == L'\U0001F600')
+                c = L'书';
+    WriteBytes(f.dir / "book.txt", GetParam().encode(text));
+    std::vector<std::wstring> titles;
+    int next = 1;
+    f.engine.ImportTxtChapters(titles, f.Path("book.txt"), &next);
+    EXPECT_EQ(titles.size(), GetParam().pages);
+    std::wstring back;
+    for (int p = 1; p < next; ++p)
+        back += Unconverted(f.PageText(p));
+    EXPECT_TRUE(back == text) << "lengths " << back.size() << " / " << text.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, TxtEncoding,
+    ::testing::Values(
+        EncodingCase{"gbk", [](const std::wstring& t)
+                     { return plat::WideToMultiByte(t, plat::kCodePageAnsi); },
+                     2},
+        EncodingCase{"utf8", [](const std::wstring& t)
+                     { return "\xEF\xBB\xBF" + plat::WideToUtf8(t); },
+                     4},
+        EncodingCase{"utf16le", [](const std::wstring& t)
+                     { return "\xFF\xFE" + plat::WideToUtf16Bytes(t, false); },
+                     4},
+        EncodingCase{"utf16be", [](const std::wstring& t)
+                     { return "\xFE\xFF" + plat::WideToUtf16Bytes(t, true); },
+                     4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TxtImport, Utf16Of250000BytesGivesThreePages)
+{
+    ImportFixture f;
+    WriteBytes(f.dir / "u.txt", "\xFF\xFE" + plat::WideToUtf16Bytes(std::wstring(124999, L'字'), false));
+    std::vector<std::wstring> titles;
+    int next = 1;
+    f.engine.ImportTxtChapters(titles, f.Path("u.txt"), &next);
+    ASSERT_EQ(next, 4);
+    EXPECT_EQ(f.PageText(1).size(), 49999u); // the mark is no character
+    EXPECT_EQ(f.PageText(2).size(), 50000u);
+    EXPECT_EQ(f.PageText(3).size(), 25000u);
+}

@@ -1,0 +1,86 @@
+// CBookEngine: the compiled help book. The project is written into the
+// staging folder chm, compiled there by the help compiler hhc (a program of
+// ours in the install folder), and the compiled file is put at the made file.
+// A compile that fails keeps chm as it is and shows what the compiler said.
+#include <filesystem>
+#include <system_error>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/makers/MakerText.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const wchar_t kWorkName[] = L"temp_filename";
+
+} // namespace
+
+bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
+{
+    try
+    {
+        const fs::path chm = Resolve(L"chm");
+        if (!makers::RemoveFolder(chm))
+        {
+            m_shell.ShowMessage(L"CHM工作目录无法清空，请检查程序目录是否可写。");
+            return false;
+        }
+        std::error_code ec;
+        fs::create_directories(chm / "images", ec);
+        fs::create_directories(chm / "styles", ec);
+        fs::copy_file(Resolve(L"html/style.css"), chm / "styles/style.css",
+                      fs::copy_options::overwrite_existing, ec);
+
+        // The pages of imported help files live in chm_temp folders of the
+        // page folder; the book takes those folders whole.
+        const fs::path data = Resolve(L"current_data");
+        if (fs::is_directory(data, ec))
+            for (const fs::directory_entry& e : fs::directory_iterator(data, ec))
+                if (e.is_directory(ec) && !e.is_symlink(ec) &&
+                    e.path().filename().string().rfind("chm_temp", 0) == 0)
+                    fs::copy(e.path(), chm / e.path().filename(),
+                             fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                             ec);
+
+        const std::wstring name = kWorkName;
+        if (!MakeChmProject(m_app.m_book.m_strSavePath, name + L".chm", m_app.m_book.m_strBookName))
+            return false;
+
+        plat::ProcessSpec spec;
+        spec.program = "hhc.exe";
+        spec.args = {plat::WideToUtf8(L".\\chm\\" + name + L".hhp")};
+        spec.workDir = Resolve(L".");
+        std::list<std::wstring> lines;
+        CRedirect runner;
+        runner.SetCommand(spec);
+        runner.setResultList(&lines);
+        const plat::ExitStatus status = runner.RunNoThread();
+        std::wstring output;
+        for (const std::wstring& line : lines)
+            output += line;
+        if (!makers::ChmOutputSaysMade(output))
+        {
+            std::wstring text = L"CHM制作失败，可能章节太多，请分册制作。";
+            if (!status.Started())
+                text += L"\r\n没有找到CHM编译程序 hhc。";
+            else if (!output.empty())
+                text += L"\r\n\r\n" + output;
+            m_shell.ShowMessage(text);
+            return false;
+        }
+        const bool delivered = DeliverMadeFile(L"chm/" + name + L".chm", madeFile);
+        for (const wchar_t* ext : {L".hhp", L".hhc", L".chm"})
+            DeleteAppFile(L"chm/" + name + ext);
+        return delivered;
+    }
+    catch (...)
+    {
+        m_shell.ShowMessage(L"make chm error");
+        return false;
+    }
+}

@@ -1,0 +1,327 @@
+// CBookEngine::MakeBook: the one entry for making a book of any kind. It checks
+// the kind, saves the edited page, hands the making to the kind's maker, puts
+// the made file at the user's target and ends with the publish offer.
+#include <filesystem>
+#include <ctime>
+#include <cwctype>
+#include <system_error>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/makers/MakerText.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Main-frame commands the dispatcher sends (numbers of the shell's Resource.h).
+constexpr int kCmdExpandCatalogue = 32902;
+constexpr int kCmdViewUploads = 59119;
+constexpr int kTipCloseWord = 0;
+
+const wchar_t kUnknownKindText[] =
+    L"很抱歉，目前只支持制作JAR,TXT,CHM,HTML,UMD,PDF,DOC,Blog和直接上传九种格式电子书，\r\n"
+    L"Quillnest新功能推出时间表：见Quillnest网站 \r\n"
+    L"敬请用户监督！";
+const wchar_t kCloseWordText[] =
+    L"您关闭Word了吗？\r\n"
+    L"您选择制作PDF(或Word)电子书。由于Folivo会调用Word进行排版,如果您现在正打开Word,"
+    L"请关闭后再制作，否则会影响Word的剪贴板使用 :( ";
+
+// A name that stays in the save folder it is joined to.
+bool IsPlainFileName(const std::wstring& name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name)
+        if (c == L'/' || c == L'\\' || c < 0x20)
+            return false;
+    return true;
+}
+
+std::wstring KindName(int kind)
+{
+    static const wchar_t* const names[] = {L"",    L"Blog", L"JAR",  L"UMD", L"CHM",
+                                           L"PDF", L"HTML", L"Word", L"TXT", L"直接上传"};
+    return kind >= 1 && kind <= 9 ? names[kind] : L"";
+}
+
+} // namespace
+
+bool CBookEngine::DeliverMadeFile(const std::wstring& source, const std::wstring& target)
+{
+    std::wstring error;
+    if (makers::ReplaceTarget(Resolve(source), Resolve(target), &error))
+        return true;
+    m_shell.ShowMessage(error);
+    return false;
+}
+
+bool CBookEngine::MakeBook()
+{
+    CBookSettings& book = m_app.m_book;
+    const int kind = book.m_nBookKind;
+    if (kind < 1 || kind > 9)
+    {
+        m_shell.ShowMessage(kUnknownKindText);
+        return false;
+    }
+    if ((kind == 5 || kind == 7) && !TipIsOff(kTipCloseWord))
+    {
+        const PromptAnswer answer = m_shell.ShowPrompt(kCloseWordText, 4);
+        if (answer.doNotRemind)
+            SwitchTipOff(kTipCloseWord);
+        if (answer.button != 1)
+            return false;
+    }
+    if (book.m_strSavePath.empty())
+        book.m_strSavePath = m_programDir;
+
+    ShellWindow main = m_shell.MainWindow();
+    ShowWaitWindow(main);
+    SwitchToSelectedEntry(0);
+    if (!m_shell.FindCataloguePane())
+    {
+        HideWaitWindow(main);
+        return true;
+    }
+
+    if (kind != 9 && m_catalogue.Count() == 0)
+    {
+        m_shell.ShowMessage(L"目录是空的，没有可以制作的章节。");
+        HideWaitWindow(main);
+        return false;
+    }
+    // Every kind but a direct upload reads the pages: one that is missing
+    // stops the make before anything is written.
+    if (kind != 9)
+        for (int id : m_catalogue.CatalogueOrder())
+        {
+            std::error_code ec;
+            if (!fs::is_regular_file(Resolve(EntryPagePath(id)), ec))
+            {
+                const CatalogueEntry* entry = m_catalogue.GetEntry(id);
+                m_shell.ShowMessage(L"找不到章节“" + (entry ? entry->title : std::wstring()) +
+                                    L"”的页面文件，书没有制作。");
+                HideWaitWindow(main);
+                return false;
+            }
+        }
+
+    // The file name comes with the book settings, which someone else's
+    // project may bring: it must not lead out of the save folder.
+    if (kind != 9 && kind != 2 && !IsPlainFileName(book.m_strFileName))
+    {
+        m_shell.ShowMessage(L"文件名不正确：" + book.m_strFileName);
+        HideWaitWindow(main);
+        return false;
+    }
+    const std::wstring madeFile = plat::JoinPath(book.m_strSavePath, book.m_strFileName);
+    if (!MakeKindBook(kind, madeFile))
+    {
+        HideWaitWindow(main);
+        return false;
+    }
+    if (kind != 2 && !PublishBook(kind, madeFile))
+    {
+        HideWaitWindow(main);
+        return false;
+    }
+    m_shell.ShowNavigationPane(1);
+    HideWaitWindow(main);
+    return true;
+}
+
+bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
+{
+    CBookSettings& book = m_app.m_book;
+    const std::wstring pagePrefix = m_programDir + L"/current_data/";
+    auto notBuilt = [this, kind]()
+    {
+        m_shell.ShowMessage(L"这个版本还不能制作" + KindName(kind) + L"格式的电子书。");
+        return false;
+    };
+    switch (kind)
+    {
+    case 2:
+        m_shell.SendMainCommand(kCmdExpandCatalogue);
+        return m_kindMakers.makeJar ? m_kindMakers.makeJar() : notBuilt();
+    case 4:
+        return MakeChmBook(madeFile);
+    case 6:
+    {
+        m_shell.SendMainCommand(kCmdExpandCatalogue);
+        const std::wstring staging = L"html_made";
+        makers::RemoveFolder(Resolve(staging));
+        std::error_code ec;
+        fs::create_directories(Resolve(staging), ec);
+        const bool made =
+            MakeHtmlBook(book.m_strSavePath, book.m_strFileName, book.m_strBookName) &&
+            ZipHtmlBook(m_programDir + L"/" + staging, book.m_strFileName, book.m_strBookName);
+        // The archive is offered only when it was made and delivered.
+        const bool delivered =
+            made && DeliverMadeFile(staging + L"/" + book.m_strFileName, madeFile);
+        makers::RemoveFolder(Resolve(staging));
+        if (!made)
+            m_shell.ShowMessage(L"HTML电子书制作失败，请检查章节内容和程序目录是否可写。");
+        return delivered;
+    }
+    case 8:
+    {
+        std::list<std::wstring> pages;
+        ProcessAllPages(pages, pagePrefix, 0);
+        return MakeTxtBook(pages, book.m_strBookName, book.m_strAuthor, m_site->UserName(),
+                           book.m_strRemark, madeFile, m_app.m_nTxtEncoding);
+    }
+    case 3:
+    {
+        const std::wstring cover =
+            book.m_strCover.empty() ? m_programDir + L"\\html\\0.gif" : book.m_strCover;
+        const size_t dot = cover.rfind(L'.');
+        if (dot == std::wstring::npos || dot == 0)
+            return false;
+        std::wstring ext = cover.substr(dot + 1);
+        for (wchar_t& c : ext)
+            c = static_cast<wchar_t>(std::towlower(c));
+        while (!ext.empty() && std::iswspace(ext.back()))
+            ext.pop_back();
+        while (!ext.empty() && std::iswspace(ext.front()))
+            ext.erase(0, 1);
+        if (ext != L"gif" && ext != L"jpg" && ext != L"jpeg")
+        {
+            m_shell.ShowMessage(L"UMD封面文件只能是gif或jpg格式,请重新设置");
+            return false;
+        }
+        std::list<std::wstring> pages;
+        ProcessAllPages(pages, pagePrefix, 0);
+        if (!m_kindMakers.packUmd)
+            return notBuilt();
+        return m_kindMakers.packUmd(madeFile, book.m_strBookName, book.m_strAuthor, pages, cover);
+    }
+    case 1:
+    case 5:
+    case 7:
+    {
+        m_shell.SendMainCommand(kCmdExpandCatalogue);
+        std::list<std::wstring> pages;
+        ProcessAllPages(pages, pagePrefix, kJobDataFolderPage);
+        if (kind == 1)
+            return MakeBlog(pages, false, false);
+        if (!m_kindMakers.writeWordCatalogue)
+            return notBuilt();
+        if (kind == 7)
+            DeleteAppFile(L"temp.doc");
+        if (!m_kindMakers.writeWordCatalogue(pages, kind == 7 ? 2 : 1))
+        {
+            m_shell.ShowMessage(L"制作失败，请检查章节中内容是否为空");
+            return false;
+        }
+        if (kind == 7)
+            return DeliverMadeFile(L"temp.doc", madeFile);
+        if (!m_kindMakers.convertPsToPdf)
+            return notBuilt();
+        // The PDF is written in a staging folder of its own and then put at
+        // the made file, so a failed conversion leaves the old file alone.
+        const std::wstring staging = L"pdf_made";
+        makers::RemoveFolder(Resolve(staging));
+        std::error_code ec;
+        fs::create_directories(Resolve(staging), ec);
+        CTransferRecord record;
+        record.file_path = m_programDir + L"/" + staging + L"/" + book.m_strFileName;
+        bool made = m_kindMakers.convertPsToPdf(record);
+        if (!made)
+            m_shell.ShowMessage(L"制作pdf失败，请重试或联系Quillnest.");
+        else
+            made = DeliverMadeFile(record.file_path, madeFile);
+        makers::RemoveFolder(Resolve(staging));
+        return made;
+    }
+    case 9:
+    default:
+        return true;
+    }
+}
+
+bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
+{
+    CTransferRecord& current = m_app.m_currentRecord;
+    // The online-read package goes with the book (not with a blog, nor with a
+    // direct upload whose user chose to send the file only).
+    if (kind == 9 && current.upload_type == 0)
+        m_app.m_strOnlineName.clear();
+    else if (kind != 1)
+    {
+        std::wstring name;
+        m_app.m_strOnlineName = MakeOnlineReadPackage(name) ? name : std::wstring();
+    }
+
+    std::wstring question = L"您还可以发布到Folivo，共享图书,现在发布吗？";
+    if (kind == 9)
+        question = L"您将发布该书籍（文件）至" + m_site->SiteName() + L"上共享，要继续吗？";
+    else if (kind == 1)
+        question = L"您现在要发布博客至网上吗？";
+    if (!ShowTip(9, question, 4, kNoLanguageId))
+    {
+        AddUploadRow(kind, madeFile);
+        return true;
+    }
+    current.file_name.clear();
+    m_app.m_bShareUploadRow = 0;
+    if (m_site->RunShareWizard() == 2)
+    {
+        AddUploadRow(kind, madeFile);
+        return true;
+    }
+    if (m_app.m_nShareMode == 0)
+    {
+        current.parsed = 0;
+        if (!m_site->RequestFriendList(&current))
+        {
+            m_shell.ShowMessage(L"网络异常，不能获取好友列表！");
+            return false;
+        }
+        current.online_name = m_app.m_strOnlineName;
+        if (m_site->RunShareDialog(L"1") != 1)
+            AddUploadRow(kind, madeFile);
+    }
+    else if ((m_app.m_nShareMode == 1 || m_app.m_nShareMode == 2) && kind == 9)
+    {
+        CTransferRecord record;
+        record.file_path = current.file_path;
+        record.format_comment = current.format_comment;
+        record.online_name = m_app.m_strOnlineName;
+        record.file_name = m_app.m_book.m_strBookName;
+        record.file_remark = m_app.m_book.m_strRemark;
+        record.author = m_app.m_book.m_strAuthor;
+        record.kind_name = KindName(9);
+        record.book_format = 20;
+        record.book_type = m_app.m_book.m_nBookType;
+        record.upload_type = current.upload_type;
+        m_site->PackageForUpload(&record);
+    }
+    return true;
+}
+
+void CBookEngine::AddUploadRow(int kind, const std::wstring& madeFile)
+{
+    CTransferRecord record;
+    record.type = REQ_UPLOAD;
+    record.url = m_site->UploadUrl();
+    record.file_name = m_app.m_book.m_strBookName;
+    record.file_path = kind == 9 ? m_app.m_currentRecord.file_path : madeFile;
+    record.file_remark = m_app.m_book.m_strRemark;
+    record.book_format = kind;
+    record.author = m_app.m_book.m_strAuthor;
+    wchar_t now[64] = L"";
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::wcsftime(now, 64, L"%Y-%m-%d %H:%M:%S", &local);
+    record.start_time = now;
+    record.kind_name = KindName(kind);
+    record.online_name = m_app.m_strOnlineName;
+    m_site->UpdateUploadRow(&record, 0);
+    m_shell.SendMainCommand(kCmdViewUploads);
+}

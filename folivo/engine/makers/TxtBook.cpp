@@ -1,0 +1,108 @@
+// CBookEngine: the TXT book. The book is written in the staging folder
+// txt_temp and put at the target only when it is whole.
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/makers/MakerText.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The notice at the start and the end of every TXT book.
+const wchar_t kBookNotice[] =
+    L"---------------------------\r\n"
+    L"声明：\r\n"
+    L"1、本站只为用户提供上传与共享书籍的空间，不对用户上传的内容进行编辑。\r\n"
+    L"2、如发现有害内容，请通过本站的举报页面 https://www.folivo.cn/report 告诉我们。\r\n"
+    L"\r\n"
+    L"　　本书由Folivo制作。Folivo把网页、文本和文档整理成目录，做成TXT、CHM、HTML、"
+    L"UMD、JAR、PDF等格式的电子书。\r\n"
+    L"　　欢迎访问 https://www.folivo.cn ，和大家一起分享好书。\r\n";
+
+int TxtEncodingCode(int index)
+{
+    switch (index)
+    {
+    case 1:
+        return kEncodingUtf8;
+    case 2:
+        return kEncodingUtf16Le;
+    default:
+        // Nothing chosen (-1) writes the first choice, ANSI, rather than an
+        // empty book.
+        return kEncodingAnsi;
+    }
+}
+
+std::wstring NowText(const wchar_t* format)
+{
+    wchar_t buf[64] = L"";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::wcsftime(buf, 64, format, &local);
+    return buf;
+}
+
+} // namespace
+
+bool CBookEngine::MakeTxtBook(std::list<std::wstring>& pages, const std::wstring& bookName,
+                              const std::wstring& author, const std::wstring& uploader,
+                              const std::wstring& remark, const std::wstring& target,
+                              int encoding)
+{
+    const int code = TxtEncodingCode(encoding);
+    const size_t n = pages.size();
+    if (n == 0)
+    {
+        m_shell.ShowMessage(L"目录是空的，没有可以制作的章节。");
+        return false;
+    }
+    const fs::path staging = Resolve(L"txt_temp");
+    makers::RemoveFolder(staging);
+    std::error_code ec;
+    fs::create_directories(staging, ec);
+    const std::wstring work = plat::FromFsPath(staging / "book.txt");
+
+    const bool titles = m_app.m_nTxtTitleMode == 0;
+    bool written = true;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const std::wstring line = pages.front();
+        pages.pop_front();
+        const size_t bar = line.find(L'|');
+        if (bar == std::wstring::npos)
+            continue;
+        const std::wstring title = line.substr(0, bar);
+        const size_t bar2 = line.find(L'|', bar + 1);
+        const std::wstring page =
+            line.substr(bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
+        std::wstring text;
+        RunPageJob(page, L"", L"", 5, &text, 1);
+        std::wstring chunk = titles ? L"\r\n" + title + L"\r\n" + text : text;
+        if (i == 0)
+            chunk = L"书名：" + bookName + L"\r\n作者：" + author + L"\r\n上传者(贡献者)：" +
+                    (uploader.empty() ? makers::kDefaultUploader : uploader) + L"\r\n日期：" +
+                    NowText(L"%Y-%m-%d %H:%M:%S") + L"\r\n备注：" + remark + L"\r\n" +
+                    kBookNotice + L"\r\n" + chunk;
+        if (i + 1 == n)
+            chunk += std::wstring(L"\r\n\r\n") + kBookNotice;
+        written = AppendTextFile(chunk, work, code, 1) && written;
+    }
+    ClosePageProcessor();
+    if (!written)
+    {
+        m_shell.ShowMessage(L"制作失败：TXT文件没有写完整。");
+        makers::RemoveFolder(staging);
+        return false;
+    }
+    const bool made = DeliverMadeFile(work, target);
+    makers::RemoveFolder(staging);
+    return made;
+}

@@ -1,0 +1,51 @@
+// CUmdHelper joins the book engine to Kiln's UMD writer and reader: it makes
+// the UMD book of the catalogue's pages (one file, or volumes cut at a size
+// limit, linked by continuation markers and packed with a readme into one
+// zip), and imports a UMD book as pages of the open book.
+//
+// Thread rules: PackUmdVolumes and MakeUmdVolumes on the UI thread (Kiln's
+// writer shares its reference counter there); ImportUmdBook on the command
+// thread of an import batch. Callers make one helper on the stack.
+#pragma once
+
+#include <list>
+#include <string>
+
+class CBookEngine;
+class CUMDFileManager;
+
+class CUmdHelper
+{
+public:
+    // `uploader`: the site session's user name, for the readme of volumes.
+    explicit CUmdHelper(CBookEngine& engine, const std::wstring& uploader = L"")
+        : m_engine(engine), m_uploader(uploader)
+    {
+    }
+
+    // Reads the UMD book at `path` and writes its chapters as pages
+    // current_data/<nextPage>.htm, ... (nextPage advances). `path` becomes the
+    // titles text: each page's title followed by "|". 1, or 0 when the book
+    // could not be read (nothing written then) or a page not written.
+    int ImportUmdBook(std::wstring& path, int& nextPage);
+
+    // Makes the UMD book of the page list ("title|page|position" lines, taken
+    // off as used) at `madeFile`, or with volumes the zip of them beside it.
+    // The target is replaced only when the whole book was made. true when the
+    // book stands at its place (or, for a file name without an extension, when
+    // the volumes stand in umd_temp); false, with a message, otherwise.
+    bool PackUmdVolumes(std::wstring& madeFile, const std::wstring& bookName,
+                        const std::wstring& author, std::list<std::wstring>& pages,
+                        const std::wstring* coverPath);
+
+    // One volume from the front of the page list: its chapters, cut at the
+    // volume's share of the character count with the rest carried in
+    // `carry`, written by `book`. `volume` advances. The result of
+    // CUMDFileManager::Make (1 written, 0 not).
+    int MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* book,
+                       std::wstring& madeFile, int* volume, std::wstring& carry);
+
+private:
+    CBookEngine& m_engine;
+    std::wstring m_uploader;
+};

@@ -1,0 +1,56 @@
+// File steps that the JAR and UMD makers share: staging folders, volume names,
+// packing with 7za and placing finished files at the user's targets.
+//
+// Targets are replaced only when everything is ready: files are first copied
+// beside their targets under a temporary name, and renamed over them only
+// when every copy succeeded, so a failed make never leaves a half-written
+// book where the user asked for one.
+//
+// UI thread (the makers run there); the functions touch no catalogue.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+class IShellServices;
+
+namespace jarumd
+{
+
+// Empties `folder` (removing it with its content) and creates it again.
+// false when it could not be created.
+bool ResetFolder(const std::filesystem::path& folder);
+
+// A file name that stays in the folder it is joined to.
+bool IsPlainName(const std::wstring& name);
+
+// The file name up to its last "."; the whole name when it has none (or only
+// a leading one), so that volumes of such a name still get usable names.
+std::wstring NameStem(const std::wstring& fileName);
+
+// Adds `names` (relative to `folder`, each one argument) to the zip archive
+// `archive` with 7za run in `folder`; an existing archive is updated. true
+// when 7za succeeded and the archive exists.
+bool AddToZip(const std::filesystem::path& archive, const std::filesystem::path& folder,
+              const std::vector<std::string>& names);
+
+// The names of the regular files directly in `folder`, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder);
+
+// Places each source file at its target (pairs of target, source). All or
+// nothing: on any failure the targets stay as they were, a message naming
+// the target goes to `shell`, and false is returned.
+bool PlaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& files,
+                IShellServices& shell);
+
+// Writes `bytes` as the whole file; false, with a message naming the file,
+// when it could not be written.
+bool WriteFileBytes(const std::filesystem::path& file, const std::string& bytes,
+                    IShellServices& shell);
+
+// Local time now as "%Y-%m-%d %H:%M:%S".
+std::wstring NowText();
+
+} // namespace jarumd

@@ -1,0 +1,199 @@
+// The compiled help book, made through the real chmcmd by our hhc and read
+// back with libchm's extract_chmLib; and the project files it is made from.
+// Slow: every make runs the compiler.
+#include <cstdlib>
+#include <regex>
+
+#include "folivo/engine/makers/tests/MakersFixture.h"
+
+namespace
+{
+
+using namespace makertest;
+namespace fs = std::filesystem;
+
+struct ChmFixture : MakersFixture
+{
+    ChmFixture()
+    {
+        app.m_book.m_nBookKind = 4;
+        app.m_book.m_strFileName = L"帮助.chm";
+        app.m_nTipMask = 1 << 9;
+    }
+
+    fs::path ExtractChm(const fs::path& chm)
+    {
+        const fs::path to = dir / "extracted";
+        fs::remove_all(to);
+        const std::string cmd = "extract_chmLib '" + chm.string() + "' '" + to.string() + "' >/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return to;
+    }
+
+    // The Name and Local values of a contents file, decoded as GBK.
+    static std::vector<std::pair<std::wstring, std::wstring>> Items(const std::string& gbk)
+    {
+        const std::wstring text = plat::MultiByteToWide(gbk, plat::kCodePageGbk);
+        const std::wregex item(
+            LR"re(<param name="Name" value="([^"]*)" />\s*<param name="Local" value="([^"]*)" />)re");
+        std::vector<std::pair<std::wstring, std::wstring>> items;
+        for (auto it = std::wsregex_iterator(text.begin(), text.end(), item);
+             it != std::wsregex_iterator(); ++it)
+            items.emplace_back((*it)[1].str(), (*it)[2].str());
+        return items;
+    }
+
+    std::string Messages() const
+    {
+        std::string out;
+        for (const std::wstring& m : shell.messages)
+            out += plat::WideToUtf8(m) + "\n";
+        return out;
+    }
+};
+
+TEST(ChmBook, MakesABookWithEveryPageInOrder)
+{
+    ChmFixture f;
+    f.MakeBook3();
+    ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
+    EXPECT_EQ(f.Listing(f.out), std::vector<std::string>{"帮助.chm"});
+    // The work files are gone, the staged pages stay for a look.
+    EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.hhp"));
+    EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
+
+    const fs::path book = f.ExtractChm(f.out / "帮助.chm");
+    const auto items = ChmFixture::Items(ReadBytes(book / "temp_filename.hhc"));
+    ASSERT_EQ(items.size(), 4u);
+    const std::vector<std::wstring> titles = {L"目录", L"第一章 开始", L"第一节 细节", L"第二章 结束"};
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        EXPECT_EQ(items[i].first, titles[i]);
+        EXPECT_TRUE(fs::is_regular_file(book / plat::WideToUtf8(items[i].second)))
+            << plat::WideToUtf8(items[i].second);
+    }
+    // The nested entry sits in a list of its own below the first chapter.
+    const std::string hhc = ReadBytes(book / "temp_filename.hhc");
+    EXPECT_EQ(std::count(hhc.begin(), hhc.end(), '\n') > 4, true);
+    EXPECT_NE(hhc.find("<UL>", hhc.find("1.htm")), std::string::npos);
+
+    // The start page links the chapters, the first page shows its picture.
+    const std::string start = plat::WideToUtf8(
+        plat::MultiByteToWide(ReadBytes(book / "0.htm"), plat::kCodePageGbk));
+    EXPECT_NE(start.find("<li><a href=\"/2.htm\">第一节 细节</a></li>"), std::string::npos);
+    EXPECT_NE(start.find("测试之书"), std::string::npos);
+    EXPECT_NE(start.find("Quillnest网友"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(book / "images/cover.gif"));
+    EXPECT_TRUE(fs::is_regular_file(book / "styles/style.css"));
+    std::smatch m;
+    const std::string first = ReadBytes(book / "1.htm");
+    ASSERT_TRUE(std::regex_search(first, m, std::regex(R"re(src="/(images/[^"]+)")re")));
+    EXPECT_TRUE(fs::is_regular_file(book / m[1].str()));
+}
+
+TEST(ChmBook, AwkwardTitlesAreEscapedNotLost)
+{
+    ChmFixture f;
+    f.MakeBook3(L"O'Brien \\ 第\r\n二行 <b>&ə");
+    f.app.m_book.m_strBookName = L"书名ə";
+    ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
+    const fs::path book = f.ExtractChm(f.out / "帮助.chm");
+    const std::string hhc = ReadBytes(book / "temp_filename.hhc");
+    // ə is not in GBK: it stays as a character reference; markup is escaped.
+    EXPECT_NE(hhc.find("&lt;b&gt;&amp;&#x0259;"), std::string::npos) << hhc;
+    const auto items = ChmFixture::Items(hhc);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[1].first.substr(0, 13), L"O&#39;Brien \\");
+    const std::string start = ReadBytes(book / "0.htm");
+    EXPECT_NE(start.find("&#x0259;"), std::string::npos);
+    EXPECT_EQ(start.find("<b>"), std::string::npos);
+}
+
+// The compiler missing or failing: the make says so with the compiler's own
+// words, the previous book stays, and the work files stay for a look.
+TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fakeChmcmd; // script body, or null for no chmcmd at all
+        const char* said;
+    } cases[] = {
+        {"chmcmd missing", nullptr, "chmcmd could not be started"},
+        {"chmcmd failing", "echo 'Error: the disk is full'; exit 3", "Error: the disk is full"},
+        {"chmcmd writing nothing", "echo 'Writing CHM temp_filename.chm'; exit 0", "Compilation failed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChmFixture f;
+        f.MakeBook3();
+        WriteBytes(f.out / "帮助.chm", "old book");
+        const fs::path bin = f.dir / "bin";
+        fs::create_directories(bin);
+        if (c.fakeChmcmd)
+        {
+            WriteBytes(bin / "chmcmd", std::string("#!/bin/sh\n") + c.fakeChmcmd + "\n");
+            fs::permissions(bin / "chmcmd", fs::perms::owner_all);
+        }
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", bin.c_str(), 1);
+        const bool made = f.engine.MakeBook();
+        setenv("PATH", path.c_str(), 1);
+
+        EXPECT_FALSE(made);
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.Messages().find("CHM制作失败"), std::string::npos);
+        EXPECT_NE(f.Messages().find(c.said), std::string::npos) << f.Messages();
+        EXPECT_EQ(ReadBytes(f.out / "帮助.chm"), "old book");
+        EXPECT_EQ(f.Listing(f.out), std::vector<std::string>{"帮助.chm"});
+        EXPECT_TRUE(fs::exists(f.dir / "chm/temp_filename.hhp"));
+        EXPECT_TRUE(fs::exists(f.dir / "chm/temp_filename.hhc"));
+        EXPECT_TRUE(f.site.log.empty());
+    }
+}
+
+TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
+{
+    ChmFixture f;
+    f.MakeBook3();
+    WriteBytes(f.dir / "plainfile", "x");
+    f.app.m_book.m_strSavePath = Wide(f.dir / "plainfile" / "sub");
+    EXPECT_FALSE(f.engine.MakeBook());
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.Messages().find("请检查目标保持路径是否正确"), std::string::npos);
+    EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
+    EXPECT_TRUE(f.Listing(f.out).empty());
+    EXPECT_TRUE(f.site.log.empty());
+}
+
+TEST(ChmBook, StartPageRowsAndShortTitles)
+{
+    MakersFixture f;
+    for (int i = 1; i <= 9; ++i)
+    {
+        const std::wstring title = i == 1 ? L"一二三四五六七八九十甲乙" : i == 2 ? L"一二三四五六七八九十甲乙丙" : L"章" + std::to_wstring(i);
+        const int id = f.cat().CreateEntry(title, kCatalogueRoot, kInsertLast, false, false, nullptr);
+        f.WritePage(f.Page(id), L"<html><body>x</body></html>");
+    }
+    ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
+    const std::wstring start =
+        plat::MultiByteToWide(ReadBytes(f.dir / "chm/0.htm"), plat::kCodePageGbk);
+    const std::wstring rowEnd = L"</a></li></ul><br>\r\n<ul id=\"nav\">";
+    EXPECT_NE(start.find(L"/4.htm\">章4" + rowEnd), std::wstring::npos);
+    EXPECT_NE(start.find(L"/8.htm\">章8" + rowEnd), std::wstring::npos);
+    EXPECT_NE(start.find(L"/9.htm\">章9</a></li> \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n</html>"),
+              std::wstring::npos);
+    EXPECT_NE(start.find(L">一二三四五六七八九十甲乙</a>"), std::wstring::npos);
+    EXPECT_NE(start.find(L">一二三四五六七八九十甲乙...</a>"), std::wstring::npos);
+    const std::string hhp = ReadBytes(f.dir / "chm/temp_filename.hhp");
+    EXPECT_EQ(hhp, plat::WideToMultiByte(
+                       L"[OPTIONS]\r\nCompiled file=temp_filename.chm\r\nContents file="
+                       L"temp_filename.hhc\r\nTitle=书\r\nDefault topic=0.htm\r\nAuto Index=Yes\r\n"
+                       L"Full-text search=Yes\r\nCompatibility=1.1 or later\r\n",
+                       plat::kCodePageGbk));
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_TRUE(fs::exists(f.dir / "chm" / (std::to_string(n) + ".htm"))) << n;
+}
+
+} // namespace

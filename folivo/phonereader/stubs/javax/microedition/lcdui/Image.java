@@ -1,0 +1,5 @@
+package javax.microedition.lcdui;
+
+/** Compile-time stand-in of the phone API; never packed. */
+public class Image {
+}

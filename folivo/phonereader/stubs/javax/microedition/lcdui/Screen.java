@@ -1,0 +1,7 @@
+package javax.microedition.lcdui;
+
+/** Compile-time stand-in of the phone API; never packed. */
+public abstract class Screen extends Displayable {
+    public void setTitle(String s) {
+    }
+}

@@ -1,0 +1,86 @@
+#include "folivo/shell/ImportMessages.h"
+
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/Resource.h"
+#include "platform/ui/MsgTarget.h"
+
+void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
+                           folivo::CFolivoAppState& app)
+{
+    messages.OnMsg(WM_GET_NEXT_ENTRY_ID,
+                   [&engine](uintptr_t out, intptr_t) -> intptr_t
+                   {
+                       if (out)
+                           *reinterpret_cast<int*>(out) = engine.Catalogue().GetNextEntryId();
+                       return 0;
+                   });
+    messages.OnMsg(WM_ADD_ENTRY,
+                   [&engine](uintptr_t textPtr, intptr_t) -> intptr_t
+                   {
+                       if (!textPtr)
+                           return 0;
+                       const std::wstring& text = *reinterpret_cast<const std::wstring*>(textPtr);
+                       const size_t mark = text.find(L"-|");
+                       if (mark == std::wstring::npos)
+                           return 0;
+                       std::wstring name = text.substr(0, mark);
+                       if (name.empty())
+                           name = L"no name";
+                       return engine.Catalogue().InsertEntry(name, kPosTopLast, true, true,
+                                                             text.substr(mark + 2));
+                   });
+    messages.OnMsg(WM_IMPORT_CHM_SITEMAP,
+                   [&engine, &app](uintptr_t pathPtr, intptr_t nextPtr) -> intptr_t
+                   {
+                       if (!pathPtr)
+                           return 0;
+                       const std::wstring& path = *reinterpret_cast<const std::wstring*>(pathPtr);
+                       int* next = reinterpret_cast<int*>(nextPtr);
+                       if (engine.ImportChmSitemap(path, next) != 9)
+                           return 0;
+                       std::wstring folder = path;
+                       const size_t name = folder.rfind(L"temp.hhc");
+                       if (name != std::wstring::npos && name + 8 == folder.size())
+                           folder.erase(name);
+                       std::list<std::wstring> files;
+                       engine.ListImportableFiles(&files, folder, false);
+                       if (files.empty())
+                           return 0;
+                       std::vector<std::wstring> pending(files.begin(), files.end());
+                       std::list<std::wstring> items;
+                       engine.AddFilesAsEntries(pending, items);
+                       std::lock_guard<std::mutex> lock(app.m_lock);
+                       app.ImportQueue.insert(app.ImportQueue.end(), items.begin(), items.end());
+                       app.m_bImportPending = true;
+                       return 0;
+                   });
+    messages.OnMsg(WM_ADD_WORD_ENTRIES,
+                   [&engine](uintptr_t linesPtr, intptr_t nextPtr) -> intptr_t
+                   {
+                       if (!linesPtr)
+                           return 0;
+                       auto& lines = *reinterpret_cast<std::vector<std::wstring>*>(linesPtr);
+                       engine.AddImportedEntries(lines, reinterpret_cast<int*>(nextPtr));
+                       lines.clear();
+                       return 0;
+                   });
+    messages.OnMsg(WM_ASK_CLOSE_WORD,
+                   [&engine](uintptr_t, intptr_t answerPtr) -> intptr_t
+                   {
+                       const bool go = engine.ShowTip(
+                           13,
+                           L"您关闭Word了吗？\r\n您正导入Word文档，Folivo处理时将借用word剪贴板。"
+                           L"\r\n*此过程中请不要使用剪贴板，剪贴板内容会被置换；\r\n*正打开的word"
+                           L"最好保存后关闭；\r\n导入完成后恢复正常，请放心使用.",
+                           1, kNoLanguageId);
+                       if (answerPtr)
+                           *reinterpret_cast<int*>(answerPtr) = go ? 1 : 0;
+                       return 0;
+                   });
+}

@@ -1,0 +1,225 @@
+// An import batch in a real main frame on the test display: a folder of
+// local files and two loopback web addresses are queued through the engine,
+// the command thread serves them with the main frame's messages and Duvrant
+// makes the web pages; the catalogue pane ends with the entries and every
+// entry has its page. A screenshot of the frame is kept.
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/page/tests/TestServer.h"
+#include "folivo/shell/DicDetailsFormView.h"
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/site/CommandThread.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
+using namespace folivo;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::wstring ReadPage(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.rfind("\xFF\xFE", 0) != 0)
+        return L"";
+    return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
+}
+
+void SaveScreenshot(wxWindow* window, const std::string& name)
+{
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    const fs::path folder = out ? out : fs::temp_directory_path().string();
+    fs::create_directories(folder);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const wxRect rect = window->GetScreenRect();
+    wxScreenDC screen;
+    wxBitmap picture(rect.width, rect.height);
+    {
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    const fs::path png = folder / name;
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(png.string()), wxBITMAP_TYPE_PNG));
+    EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+} // namespace
+
+TEST(ImportBatch, AFolderAndTwoWebAddressesBecomeEntriesWithPages)
+{
+    ASSERT_DISPLAY();
+    std::signal(SIGPIPE, SIG_IGN);
+    testserver::HttpServer server;
+    auto html = [](const char* text)
+    {
+        return testserver::Answer{200, "text/html",
+                                  std::string("<html><head><meta charset=\"utf-8\"></head><body><p>") +
+                                      text + "</p></body></html>"};
+    };
+    server.Set("/book/1.htm", html("网上第一章"));
+    server.Set("/book/2.htm", html("网上第二章"));
+
+    const fs::path dir = FreshTestDir("importbatch");
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    WriteFile(dir / "books" / "a.TXT", "第一行\n第二行\n");
+    WriteFile(dir / "books" / "b.htm",
+              "<html><head><meta charset=\"utf-8\"></head><body><p>本地网页</p></body></html>");
+    WriteFile(dir / "books" / "notes.bin", "not importable");
+    LoadLanguage(L"-", dir);
+    plat::ui::SetPromptAnswerer([](const plat::ui::PromptRecord&) { return plat::ui::IDOK; });
+
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    frame->NavigationBar()->SetActiveTab(0);
+    frame->SetSize(900, 600);
+    wxtest::Pump();
+    CBookEngine& engine = frame->EngineHost().Engine();
+
+    // What the drop and the web source page will do: items into the queue.
+    std::vector<std::wstring> pending = {plat::FromFsPath(dir / "books")};
+    std::list<std::wstring> items;
+    engine.AddFilesAsEntries(pending, items);
+    items.push_back(L"网一-|" + plat::Utf8ToWide(server.Url("/book/1.htm")));
+    items.push_back(L"网二-|" + plat::Utf8ToWide(server.Url("/book/2.htm")));
+
+    {
+        CCommandThread thread(engine, frame->EngineHost().Shell(), app.m_lock, app.ImportQueue,
+                              app.m_bImportPending);
+        ASSERT_TRUE(thread.Start());
+        thread.QueueImport(items);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;)
+        {
+            wxtest::Pump();
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
+        thread.Stop();
+    }
+    wxtest::Pump();
+
+    CCatalogue& cat = engine.Catalogue();
+    ASSERT_EQ(cat.Count(), 4);
+    EXPECT_EQ(cat.GetEntry(1)->title, L"第1章");
+    EXPECT_EQ(cat.GetEntry(1)->source, plat::FromFsPath(dir / "books" / "a.TXT"));
+    EXPECT_EQ(cat.GetEntry(2)->source, plat::FromFsPath(dir / "books" / "b.htm"));
+    EXPECT_EQ(cat.GetEntry(3)->title, L"网一");
+    EXPECT_EQ(cat.GetEntry(4)->title, L"网二");
+    EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"第二行"), std::wstring::npos);
+    EXPECT_NE(ReadPage(dir / "current_data" / "2.htm").find(L"本地网页"), std::wstring::npos);
+    EXPECT_NE(ReadPage(dir / "current_data" / "3.htm").find(L"网上第一章"), std::wstring::npos);
+    EXPECT_NE(ReadPage(dir / "current_data" / "4.htm").find(L"网上第二章"), std::wstring::npos);
+    EXPECT_EQ(app.m_nEntryCount, 4);
+    // The pane's tree shows the four entries.
+    wxDataViewItemArray rows;
+    frame->CataloguePane()->Tree().Tree()->GetModel()->GetChildren(wxDataViewItem(), rows);
+    EXPECT_EQ(rows.size(), 4u);
+
+    frame->Raise();
+    wxtest::Pump();
+    frame->Update();
+    SaveScreenshot(frame, "import-batch.png");
+
+    frame->Close(true);
+    wxtest::Pump();
+    plat::ui::SetPromptAnswerer(nullptr);
+}
+
+// The handlers of the help-book and Word messages and the Word question, as
+// the command thread sends them.
+TEST(ImportBatch, HelpBookWordAndQuestionMessages)
+{
+    ASSERT_DISPLAY();
+    const fs::path dir = FreshTestDir("importmessages");
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    // An unpacked help book without a usable contents file: its files are
+    // queued as a further batch.
+    WriteFile(dir / "chm_temp" / "temp.hhc", "<UL><LI>broken");
+    WriteFile(dir / "chm_temp" / "p1.htm", "<html><body>p1</body></html>");
+    WriteFile(dir / "chm_temp" / "p2.HTM", "<html><body>p2</body></html>");
+    WriteFile(dir / "word_temp" / "8.htm", "<html><body>word eight</body></html>");
+    WriteFile(dir / "word_temp" / "9.htm", "<html><body>word nine</body></html>");
+    LoadLanguage(L"-", dir);
+    int answer = plat::ui::IDCANCEL;
+    std::vector<std::wstring> asked;
+    SetTipPrompter(
+        [&](wxWindow*, const std::wstring& text, int, int& noRemind)
+        {
+            asked.push_back(text);
+            noRemind = 0;
+            return answer;
+        });
+
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    wxtest::Pump();
+    CCatalogue& cat = frame->EngineHost().Engine().Catalogue();
+
+    std::wstring sitemap = plat::FromFsPath(dir / "chm_temp" / "temp.hhc");
+    int next = 1;
+    frame->Messages().Dispatch(WM_IMPORT_CHM_SITEMAP, reinterpret_cast<uintptr_t>(&sitemap),
+                               reinterpret_cast<intptr_t>(&next));
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        EXPECT_TRUE(app.m_bImportPending);
+        EXPECT_EQ(std::vector<std::wstring>(app.ImportQueue.begin(), app.ImportQueue.end()),
+                  (std::vector<std::wstring>{
+                      L"第1章-|" + plat::FromFsPath(dir / "chm_temp" / "p1.htm"),
+                      L"第2章-|" + plat::FromFsPath(dir / "chm_temp" / "p2.HTM")}));
+    }
+    EXPECT_EQ(cat.Count(), 0);
+
+    std::vector<std::wstring> lines = {
+        L"8-|1-|八-|" + plat::FromFsPath(dir / "word_temp" / "8.htm") + L"\r",
+        L"9-|2-|九-|" + plat::FromFsPath(dir / "word_temp" / "9.htm") + L"\r"};
+    next = 8;
+    frame->Messages().Dispatch(WM_ADD_WORD_ENTRIES, reinterpret_cast<uintptr_t>(&lines),
+                               reinterpret_cast<intptr_t>(&next));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(next, 10);
+    ASSERT_EQ(cat.Count(), 2);
+    EXPECT_EQ(cat.ParentOf(9), 8);
+    EXPECT_NE(ReadPage(dir / "current_data" / "9.htm").find(L"word nine"), std::wstring::npos);
+
+    int go = -1;
+    frame->Messages().Dispatch(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&go));
+    EXPECT_EQ(go, 0);
+    answer = plat::ui::IDOK;
+    frame->Messages().Dispatch(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&go));
+    EXPECT_EQ(go, 1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find(L"您关闭Word了吗？"), std::wstring::npos);
+
+    frame->Close(true);
+    wxtest::Pump();
+    SetTipPrompter(nullptr);
+}

@@ -1,0 +1,219 @@
+#include "folivo/site/CommandThread.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/ImportMessages.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::wstring Ending(const std::wstring& item)
+{
+    std::wstring tail = item.size() >= 4 ? item.substr(item.size() - 4) : item;
+    for (wchar_t& c : tail)
+        c = static_cast<wchar_t>(towlower(c));
+    return tail;
+}
+
+std::wstring SourceOf(const std::wstring& item)
+{
+    const size_t mark = item.find(L"-|");
+    return mark == std::wstring::npos ? item : item.substr(mark + 2);
+}
+
+} // namespace
+
+CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::mutex& lock,
+                               std::list<std::wstring>& importQueue, bool& importPending)
+    : m_engine(engine), m_shell(shell), m_lock(lock), m_queue(importQueue),
+      m_pending(importPending)
+{
+    m_importers[L".jar"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportJar(t, p, n); };
+    m_importers[L".chm"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportChm(t, p, n); };
+    m_importers[L".txt"] = [this](auto& t, auto& p, int* n)
+    { return m_engine.ImportTxtChapters(t, p, n); };
+    m_importers[L".umd"] = [this](auto& t, auto& p, int* n)
+    { return m_engine.ImportUmd(t, p, *n) ? 1 : 0; };
+    m_duvrant.program = "Duvrant";
+    m_duvrant.args = {"5"};
+}
+
+CCommandThread::~CCommandThread()
+{
+    Stop();
+}
+
+bool CCommandThread::Start()
+{
+    if (m_thread.joinable())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(m_wakeLock);
+        m_stop = false;
+    }
+    m_thread = std::thread([this] { Loop(); });
+    return true;
+}
+
+void CCommandThread::Stop()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_wakeLock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CCommandThread::Wake()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_wakeLock);
+        m_woken = true;
+    }
+    m_wake.notify_all();
+}
+
+void CCommandThread::QueueImport(const std::list<std::wstring>& items)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_queue.insert(m_queue.end(), items.begin(), items.end());
+        m_pending = true;
+    }
+    Wake();
+}
+
+void CCommandThread::SetImporter(const std::wstring& ending, Importer importer)
+{
+    m_importers[ending] = std::move(importer);
+}
+
+void CCommandThread::Loop()
+{
+    for (;;)
+    {
+        RunImportBatch();
+        std::unique_lock<std::mutex> guard(m_wakeLock);
+        m_wake.wait_for(guard, std::chrono::milliseconds(100), [this] { return m_stop || m_woken; });
+        m_woken = false;
+        if (m_stop)
+            return;
+    }
+}
+
+bool CCommandThread::StopRequested()
+{
+    std::lock_guard<std::mutex> guard(m_wakeLock);
+    return m_stop;
+}
+
+bool CCommandThread::TakeItem(std::wstring* item)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_queue.empty())
+        return false;
+    *item = std::move(m_queue.front());
+    m_queue.pop_front();
+    return true;
+}
+
+void CCommandThread::AppendPathLine(const std::wstring& source, int number)
+{
+    std::ofstream out(plat::ToFsPath(m_engine.GetAppDir() + L"/pathtemp.txt"),
+                      std::ios::binary | std::ios::app);
+    out << plat::WideToUtf8(source) << ' ' << number << '\n';
+}
+
+bool CCommandThread::RunImportBatch()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_pending)
+            return false;
+    }
+    CAppState& app = m_engine.App();
+    m_shell.SendJobState(0, 0);
+    int running = app.m_nEntryCount;
+    int next = 0;
+    m_shell.SendMainMessage(importmsg::kMsgGetNextEntryId, reinterpret_cast<uintptr_t>(&next), 0);
+    std::error_code ec;
+    fs::remove(plat::ToFsPath(m_engine.GetAppDir() + L"/pathtemp.txt"), ec);
+    bool anyPathLine = false;
+
+    // One entry; returns the number the main frame gave it.
+    auto addEntry = [this](const std::wstring& text)
+    {
+        return static_cast<int>(
+            m_shell.SendMainMessage(importmsg::kMsgAddEntry, reinterpret_cast<uintptr_t>(&text), 0));
+    };
+
+    std::wstring item;
+    while (!StopRequested() && TakeItem(&item))
+    {
+        const std::wstring ending = Ending(item);
+        const bool isTxt = ending == L".txt";
+        const auto importer = m_importers.find(ending);
+        if (ending == L".doc")
+        {
+            m_shell.ShowMessage(L"暂不能导入 Word 文档，已跳过：" + SourceOf(item));
+        }
+        else if (importer != m_importers.end())
+        {
+            const std::wstring source = isTxt ? SourceOf(item) : item;
+            std::vector<std::wstring> titles;
+            int first = next;
+            importer->second(titles, source, &next);
+            for (const std::wstring& title : titles)
+            {
+                const int id = addEntry(title + L"-|" + source);
+                // The page was written for the number the batch expected; when
+                // the catalogue gave another one, the page follows the entry.
+                if (id > 0 && id != first)
+                {
+                    const std::wstring data = m_engine.GetAppDir() + L"/current_data/";
+                    fs::rename(plat::ToFsPath(data + std::to_wstring(first) + L".htm"),
+                               plat::ToFsPath(data + std::to_wstring(id) + L".htm"), ec);
+                }
+                ++first;
+                ++running;
+            }
+            m_shell.SendJobProgress(++m_progress);
+            if (app.m_nEntryCount > running)
+                running = app.m_nEntryCount;
+            app.m_nEntryCount = running;
+        }
+        else
+        {
+            const int id = addEntry(item);
+            ++running;
+            AppendPathLine(SourceOf(item), id > 0 ? id : next);
+            anyPathLine = true;
+            next = std::max(next, id) + 1;
+            m_shell.SendJobProgress(++m_progress);
+        }
+    }
+
+    if (anyPathLine)
+    {
+        plat::ProcessSpec duvrant = m_duvrant;
+        duvrant.workDir = plat::ToFsPath(m_engine.GetAppDir());
+        plat::RunAndCollect(duvrant);
+    }
+    app.m_nEntryCount = std::max(app.m_nEntryCount, running);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pending = !m_queue.empty();
+    }
+    m_shell.SendJobState(1, app.m_nEntryCount);
+    m_progress = 0;
+    return true;
+}

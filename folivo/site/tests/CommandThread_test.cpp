@@ -1,0 +1,207 @@
+// The command thread's import batch: entries through the main frame's
+// messages, pathtemp.txt numbered by the entries it belongs to (also after a
+// deletion), importers by ending, and Duvrant making the pages of web
+// addresses and HTML files, failed sources included.
+#include "folivo/site/CommandThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "folivo/engine/importers/tests/ImportFixture.h"
+#include "folivo/engine/page/tests/TestServer.h"
+#include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdEnvironment.h"
+
+using namespace importtest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class BatchShell : public ImportShell
+{
+public:
+    std::vector<std::pair<int, int>> states;
+    std::vector<int> progress;
+    void SendJobState(int ends, int count) override { states.emplace_back(ends, count); }
+    void SendJobProgress(int done) override { progress.push_back(done); }
+};
+
+struct BatchFixture : ImportFixture
+{
+    BatchShell batchShell;
+    CBookEngine batchEngine;
+    std::mutex lock;
+    std::list<std::wstring> queue;
+    bool pending = false;
+    CCommandThread thread;
+
+    BatchFixture()
+        : batchEngine(app, batchShell, editor, Wide(dir)),
+          thread(batchEngine, batchShell, lock, queue, pending)
+    {
+        batchShell.engine = &batchEngine;
+        std::signal(SIGPIPE, SIG_IGN); // a page fetch given up leaves the server writing
+    }
+    CCatalogue& cat() { return batchEngine.Catalogue(); }
+    std::vector<std::string> PathLines()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(dir / "pathtemp.txt");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+std::string Html(const std::string& body)
+{
+    return "<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+}
+
+} // namespace
+
+TEST(CommandThread, WebAddressesAndHtmlFilesGetEntriesAndDuvrantPages)
+{
+    testserver::HttpServer server;
+    server.Set("/a.htm", {200, "text/html", Html("<p>网页甲</p>")});
+    server.Set("/b.htm", {200, "text/html", Html("<p>网页乙</p>")});
+    BatchFixture f;
+    WriteBytes(f.dir / "local page.htm", Html("<p>本地页</p>"));
+    f.thread.QueueImport({L"甲-|" + plat::Utf8ToWide(server.Url("/a.htm")),
+                          L"乙-|" + plat::Utf8ToWide(server.Url("/b.htm")),
+                          L"缺-|" + plat::Utf8ToWide(server.Url("/missing.htm")),
+                          L"本地-|" + f.Path("local page.htm")});
+    ASSERT_TRUE(f.thread.RunImportBatch());
+    EXPECT_FALSE(f.pending);
+    EXPECT_TRUE(f.queue.empty());
+    ASSERT_EQ(f.cat().Count(), 4);
+    EXPECT_EQ(f.cat().GetEntry(1)->title, L"甲");
+    EXPECT_EQ(f.cat().GetEntry(4)->source, f.Path("local page.htm"));
+    EXPECT_EQ(f.PathLines(), (std::vector<std::string>{server.Url("/a.htm") + " 1",
+                                                       server.Url("/b.htm") + " 2",
+                                                       server.Url("/missing.htm") + " 3",
+                                                       (f.dir / "local page.htm").string() + " 4"}));
+    EXPECT_NE(f.PageText(1).find(L"网页甲"), std::wstring::npos);
+    EXPECT_NE(f.PageText(2).find(L"网页乙"), std::wstring::npos);
+    EXPECT_NE(f.PageText(3).find(L"无法获取此页面"), std::wstring::npos);
+    EXPECT_NE(f.PageText(4).find(L"本地页"), std::wstring::npos);
+    EXPECT_EQ(f.app.m_nEntryCount, 4);
+    EXPECT_EQ(f.batchShell.states, (std::vector<std::pair<int, int>>{{0, 0}, {1, 4}}));
+    EXPECT_EQ(f.batchShell.progress, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(CommandThread, PagesFollowTheirEntriesAfterADeletion)
+{
+    testserver::HttpServer server;
+    server.Set("/new.htm", {200, "text/html", Html("<p>新页</p>")});
+    BatchFixture f;
+    for (const wchar_t* title : {L"一", L"二", L"三"})
+        f.cat().InsertEntry(title, kPosTopLast, false, false, L"");
+    WriteBytes(f.Page(1), "\xFF\xFE" + plat::WideToUtf16Bytes(L"<p>第一页</p>", false));
+    f.cat().SelectEntryItem(2);
+    f.cat().AddToSelection(3);
+    f.cat().DeleteSelectedEntries(false, false);
+    f.app.m_nEntryCount = 1;
+    f.thread.QueueImport({L"新-|" + plat::Utf8ToWide(server.Url("/new.htm")),
+                          L"新二-|" + plat::Utf8ToWide(server.Url("/new.htm"))});
+    f.thread.RunImportBatch();
+    EXPECT_EQ(f.PathLines(), (std::vector<std::string>{server.Url("/new.htm") + " 4",
+                                                       server.Url("/new.htm") + " 5"}));
+    EXPECT_EQ(f.PageText(1), L"<p>第一页</p>");
+    EXPECT_NE(f.PageText(4).find(L"新页"), std::wstring::npos);
+    EXPECT_NE(f.PageText(5).find(L"新页"), std::wstring::npos);
+    EXPECT_EQ(f.cat().GetEntry(5)->title, L"新二");
+}
+
+TEST(CommandThread, ImportersByEndingAndWordSkipped)
+{
+    BatchFixture f;
+    f.thread.SetImporter(L".umd",
+                         [&f](std::vector<std::wstring>& titles, const std::wstring&, int* next)
+                         {
+                             for (int i = 1; i <= 5; ++i)
+                             {
+                                 WriteBytes(f.Page((*next)++), "page");
+                                 titles.push_back(L"T" + std::to_wstring(i));
+                             }
+                             return 1;
+                         });
+    WriteBytes(f.dir / "c.txt", "line one\nline two\n");
+    f.thread.QueueImport({L"/books/x.UMD", L"/books/w.doc", L"第1章-|" + f.Path("c.txt")});
+    f.thread.RunImportBatch();
+    ASSERT_EQ(f.cat().Count(), 6);
+    for (int id = 1; id <= 5; ++id)
+    {
+        EXPECT_EQ(f.cat().GetEntry(id)->title, L"T" + std::to_wstring(id));
+        EXPECT_EQ(f.cat().GetEntry(id)->source, L"/books/x.UMD");
+    }
+    EXPECT_EQ(f.cat().GetEntry(6)->title, L"第6章");
+    EXPECT_EQ(f.cat().GetEntry(6)->source, f.Path("c.txt"));
+    EXPECT_EQ(f.PageText(6), L"line one\r\n<BR>line two\r\n<BR>");
+    EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
+    ASSERT_EQ(f.batchShell.messages.size(), 1u);
+    EXPECT_NE(f.batchShell.messages[0].find(L"w.doc"), std::wstring::npos);
+    EXPECT_EQ(f.app.m_nEntryCount, 6);
+}
+
+TEST(CommandThread, ATooBigWebPageIsRefusedByDuvrant)
+{
+    testserver::HttpServer server;
+    server.Set("/huge.htm", {200, "text/html", Html(std::string(20u * 1024 * 1024, 'x'))});
+    BatchFixture f;
+    f.thread.QueueImport({L"大-|" + plat::Utf8ToWide(server.Url("/huge.htm"))});
+    f.thread.RunImportBatch();
+    const std::wstring page = f.PageText(1);
+    EXPECT_NE(page.find(L"无法获取此页面"), std::wstring::npos);
+    EXPECT_LT(page.size(), 1000u);
+}
+
+TEST(CommandThread, TheRunningThreadServesTheQueue)
+{
+    BatchFixture f;
+    WriteBytes(f.dir / "p.htm", Html("<p>x</p>"));
+    ASSERT_TRUE(f.thread.Start());
+    f.thread.QueueImport({L"页-|" + f.Path("p.htm")});
+    for (int i = 0; i < 200; ++i)
+    {
+        {
+            std::lock_guard<std::mutex> guard(f.lock);
+            if (!f.pending)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    f.thread.Stop();
+    EXPECT_EQ(f.cat().Count(), 1);
+    EXPECT_TRUE(fs::exists(f.Page(1)));
+}
+
+TEST(CommandThread, AUmdBookMadeByKilnGivesOneEntryPerPage)
+{
+    BatchFixture f;
+    fs::create_directories(f.dir / "nowidths");
+    const fs::path oldWidths = CUmdEnvironment::SetWidthDataFolder(f.dir / "nowidths");
+    CUMDFileManager book;
+    ASSERT_TRUE(book.setInfo(L"书", L"作者", L""));
+    book.AddCharpter(L"开端", L"第一章的正文。");
+    book.AddCharpter(L"结局", L"第二章的正文。");
+    ASSERT_EQ(book.Make(f.Path("book.umd")), 1);
+    CUmdEnvironment::SetWidthDataFolder(oldWidths);
+
+    f.cat().InsertEntry(L"已有", kPosTopLast, false, false, L"");
+    f.app.m_nEntryCount = 1;
+    f.thread.QueueImport({f.Path("book.umd")});
+    f.thread.RunImportBatch();
+    ASSERT_EQ(f.cat().Count(), 3);
+    EXPECT_EQ(f.cat().GetEntry(2)->title, L"开端");
+    EXPECT_EQ(f.cat().GetEntry(3)->title, L"结局");
+    EXPECT_EQ(f.cat().GetEntry(3)->source, f.Path("book.umd"));
+    EXPECT_NE(f.PageText(2).find(L"第一章的正文"), std::wstring::npos);
+    EXPECT_NE(f.PageText(3).find(L"第二章的正文"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
+    EXPECT_EQ(f.app.m_nEntryCount, 3);
+}

@@ -1,0 +1,177 @@
+#include "folivo/tools/hhc/HelpProject.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <system_error>
+
+#include <chm_lib.h>
+
+namespace fs = std::filesystem;
+
+namespace hhc
+{
+
+namespace
+{
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+        text.replace(pos, from.size(), to);
+}
+
+} // namespace
+
+bool ReadProject(const fs::path& file, HelpProject* project)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    project->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    project->folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::string section;
+    size_t pos = 0;
+    while (pos < project->text.size())
+    {
+        size_t end = project->text.find('\n', pos);
+        if (end == std::string::npos)
+            end = project->text.size();
+        const std::string line = Trim(project->text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+        {
+            section = Lower(line.substr(1, line.size() - 2));
+            if (section == "files")
+                project->hasFiles = true;
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (section != "options" || eq == std::string::npos)
+            continue;
+        const std::string key = Lower(Trim(line.substr(0, eq)));
+        const std::string value = Trim(line.substr(eq + 1));
+        if (key == "compiled file")
+            project->compiledFile = value;
+        else if (key == "contents file")
+            project->contentsFile = value;
+        else if (key == "language")
+            project->hasLanguage = true;
+    }
+    return true;
+}
+
+std::string CompletedProject(const HelpProject& project, const std::vector<std::string>& files)
+{
+    std::string text = project.text;
+    if (!project.hasLanguage)
+    {
+        const std::string language = "Language=0x804 Chinese (PRC)\r\n";
+        const size_t options = Lower(text).find("[options]");
+        if (options == std::string::npos)
+            text = "[OPTIONS]\r\n" + language + text;
+        else
+        {
+            size_t eol = text.find('\n', options);
+            if (eol == std::string::npos)
+            {
+                text += "\r\n";
+                eol = text.size() - 1;
+            }
+            text.insert(eol + 1, language);
+        }
+    }
+    if (!project.hasFiles && !files.empty())
+    {
+        if (!text.empty() && text.back() != '\n')
+            text += "\r\n";
+        text += "\r\n[FILES]\r\n";
+        for (const std::string& f : files)
+        {
+            std::string name = f;
+            std::replace(name.begin(), name.end(), '/', '\\');
+            text += name + "\r\n";
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> ContentsPages(const std::string& contents)
+{
+    static const std::regex param(
+        R"re(<param\s+name\s*=\s*"Local"\s+value\s*=\s*"([^"]*)")re", std::regex::icase);
+    std::vector<std::string> pages;
+    for (auto it = std::sregex_iterator(contents.begin(), contents.end(), param);
+         it != std::sregex_iterator(); ++it)
+    {
+        std::string page = (*it)[1].str();
+        const size_t hash = page.find('#');
+        if (hash != std::string::npos)
+            page.erase(hash);
+        std::replace(page.begin(), page.end(), '\\', '/');
+        while (!page.empty() && page.front() == '/')
+            page.erase(0, 1);
+        ReplaceAll(page, "&lt;", "<");
+        ReplaceAll(page, "&gt;", ">");
+        ReplaceAll(page, "&quot;", "\"");
+        ReplaceAll(page, "&amp;", "&");
+        if (!page.empty())
+            pages.push_back(page);
+    }
+    return pages;
+}
+
+std::vector<std::string> ProjectFiles(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        if (!it->is_regular_file(ec))
+            continue;
+        const std::string ext = Lower(it->path().extension().string());
+        if (ext == ".hhp" || ext == ".chm" || ext == ".hhc" || ext == ".hhk")
+            continue;
+        files.push_back(it->path().lexically_relative(folder).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> MissingFromChm(const fs::path& chm, const std::vector<std::string>& pages)
+{
+    chmFile* file = chm_open(chm.c_str());
+    if (!file)
+        return pages;
+    std::vector<std::string> missing;
+    for (const std::string& page : pages)
+    {
+        chmUnitInfo info;
+        const std::string object = "/" + page;
+        if (chm_resolve_object(file, object.c_str(), &info) != CHM_RESOLVE_SUCCESS)
+            missing.push_back(page);
+    }
+    chm_close(file);
+    return missing;
+}
+
+} // namespace hhc

@@ -1,0 +1,27 @@
+#include "appFrame/appWinMeta.h"
+#include "appUtil/sioMemory.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    memoryBufferSet(&mb, data, static_cast<int>(size));
+    SioInputStream* sis = sioMemoryInputCreate(&mb);
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    unsigned char* buffer = nullptr;
+    if (wmfExtractBitmap(&bd, &buffer, sis) == 0)
+        free(buffer);
+    bmLayoutClean(&bd);
+    sioInputClose(sis);
+    // Drawn small, so that each run stays quick.
+    bmLayoutInit(&bd);
+    buffer = nullptr;
+    if (appMetafileBytesToBitmap(&bd, &buffer, data, static_cast<int>(size), 64, 48) == 0)
+        free(buffer);
+    bmLayoutClean(&bd);
+    memoryBufferClean(&mb);
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include "appUtil/appSystem.h"
+#include "appUtil/appLog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int appWorkingDirectory(char* buffer, int size)
+{
+    if (!getcwd(buffer, size))
+    {
+        int len = size;
+        APP_LOG(len, strerror(errno));
+        return -1;
+    }
+    return static_cast<int>(strlen(buffer));
+}
+
+int appDirectoryExists(const char* dir)
+{
+    struct stat st;
+    if (stat(dir, &st))
+    {
+        if (errno != ENOENT)
+            APP_LOG(dir, strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
+int appFileExists(const char* file)
+{
+    struct stat st;
+    if (stat(file, &st))
+    {
+        if (errno != ENOENT)
+            APP_LOG(file, strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
+int appCreateDirectory(const char* dir)
+{
+    if (mkdir(dir, 0777))
+    {
+        APP_LOG(dir, strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
+int appUniqueNumber()
+{
+    static int counter = 0;
+    return static_cast<int>(time(nullptr)) + counter++;
+}
+
+namespace
+{
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && !s.compare(s.size() - tail.size(), tail.size(), tail);
+}
+
+int listDirectory(const std::string& dir, const char* extension, void* through, AppListFunction f)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+    {
+        const char* scratch = dir.c_str();
+        const char* names = strerror(errno);
+        APP_LOG(scratch, names);
+        return -1;
+    }
+    int rval = 0;
+    while (struct dirent* e = readdir(d))
+    {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+            continue;
+        std::string name = dir + "/" + e->d_name;
+        if (name.size() > 999)
+        {
+            const char* scratch = name.c_str();
+            long len = static_cast<long>(name.size());
+            APP_LOG(scratch, len);
+            continue;
+        }
+        if (extension)
+        {
+            struct stat st;
+            if (stat(name.c_str(), &st))
+                continue;
+            if (S_ISDIR(st.st_mode))
+            {
+                if (listDirectory(name, extension, through, f))
+                {
+                    rval = -1;
+                    break;
+                }
+                continue;
+            }
+            if (!endsWith(name, std::string(".") + extension))
+                continue;
+        }
+        if (f(name.c_str(), through))
+        {
+            const char* scratch = name.c_str();
+            APP_LOG(scratch);
+            rval = -1;
+            break;
+        }
+    }
+    closedir(d);
+    return rval;
+}
+} // namespace
+
+int appListDirectory(const char* dir, const char* extension, void* through, AppListFunction f)
+{
+    if (!dir)
+    {
+        APP_LOG(dir);
+        return -1;
+    }
+    return listDirectory(dir, extension, through, f);
+}

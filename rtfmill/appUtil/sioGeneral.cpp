@@ -1,0 +1,244 @@
+#include "appUtil/sioGeneral.h"
+#include "appUtil/appLog.h"
+
+#include <cstdlib>
+#include <cstring>
+
+SioInputStream* sioInputCreate(void* privateData, SIOinReadBytes readBytes,
+                               SIOinClosePrivate closePrivate)
+{
+    SioInputStream* sis = static_cast<SioInputStream*>(malloc(sizeof(SioInputStream)));
+    if (!sis)
+    {
+        APP_LOG(sis);
+        return nullptr;
+    }
+    sis->sisCursor = sis->sisBytes;
+    sis->sisN = 0;
+    sis->sisPrivate = privateData;
+    sis->sisBytesRead = 0;
+    sis->sisReadBytes = readBytes;
+    sis->sisClosePrivate = closePrivate;
+    sis->sisError = 0;
+    return sis;
+}
+
+int sioInputRefill(SioInputStream* sis)
+{
+    if (sis->sisN > 0)
+    {
+        sis->sisN--;
+        return *sis->sisCursor++;
+    }
+    int n = sis->sisReadBytes(sis->sisPrivate, sis->sisBytes, SIOsizBUF);
+    if (n <= 0)
+    {
+        if (n < 0)
+            sis->sisError = 1;
+        sis->sisN = 0;
+        return -1;
+    }
+    if (n > SIOsizBUF)
+        n = SIOsizBUF;
+    sis->sisBytesRead += n;
+    sis->sisCursor = sis->sisBytes;
+    sis->sisN = n - 1;
+    return *sis->sisCursor++;
+}
+
+int sioInputUnget(SioInputStream* sis)
+{
+    if (sis->sisN >= SIOsizBUF || sis->sisCursor <= sis->sisBytes)
+    {
+        APP_LOG(sis->sisN, SIOsizBUF);
+        return -1;
+    }
+    sis->sisN++;
+    sis->sisCursor--;
+    return 0;
+}
+
+char* sioInputReadLine(char* buffer, int size, SioInputStream* sis)
+{
+    if (size <= 0)
+    {
+        APP_LOG(size);
+        return nullptr;
+    }
+    if (size == 1)
+    {
+        APP_LOG(size);
+        buffer[0] = 0;
+        return buffer;
+    }
+    int done = 0;
+    while (done < size - 1)
+    {
+        int c = sioInputGetCharacter(sis);
+        if (c < 0)
+        {
+            if (done == 0)
+                return nullptr;
+            break;
+        }
+        buffer[done++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    buffer[done] = 0;
+    return buffer;
+}
+
+int sioInputReadBytes(SioInputStream* sis, unsigned char* buffer, int count)
+{
+    int done = 0;
+    while (done < count)
+    {
+        int c = sioInputGetCharacter(sis);
+        if (c < 0)
+            break;
+        buffer[done++] = static_cast<unsigned char>(c);
+        int todo = count - done;
+        if (todo > sis->sisN)
+            todo = sis->sisN;
+        if (todo > 0)
+        {
+            memcpy(buffer + done, sis->sisCursor, todo);
+            sis->sisCursor += todo;
+            sis->sisN -= todo;
+            done += todo;
+        }
+    }
+    return done;
+}
+
+int sioInputClose(SioInputStream* sis)
+{
+    int rval = sis->sisClosePrivate ? sis->sisClosePrivate(sis->sisPrivate) : 0;
+    free(sis);
+    return rval;
+}
+
+SioOutputStream* sioOutputCreate(void* privateData, SIOoutWriteBytes writeBytes,
+                                 SIOoutSeekPrivate seekPrivate, SIOoutClosePrivate closePrivate)
+{
+    SioOutputStream* sos = static_cast<SioOutputStream*>(malloc(sizeof(SioOutputStream)));
+    if (!sos)
+    {
+        APP_LOG(sos);
+        return nullptr;
+    }
+    sos->sosCursor = sos->sosBytes;
+    sos->sosN = 0;
+    sos->sosPrivate = privateData;
+    sos->sosWriteBytes = writeBytes;
+    sos->sosSeekPrivate = seekPrivate;
+    sos->sosClosePrivate = closePrivate;
+    sos->sosError = 0;
+    return sos;
+}
+
+// Hands count bytes to the layer, repeating on partial writes.
+static int sioWriteAll(SioOutputStream* sos, const unsigned char* bytes, int count)
+{
+    int done = 0;
+    while (done < count)
+    {
+        int n = sos->sosWriteBytes(sos->sosPrivate, bytes + done, count - done);
+        if (n <= 0)
+        {
+            APP_LOG(n, done);
+            APP_LOG(sos->sosN);
+            return -1;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+int sioOutputFlush(SioOutputStream* sos)
+{
+    if (sos->sosN > 0 && sioWriteAll(sos, sos->sosBytes, sos->sosN))
+        return -1;
+    sos->sosN = 0;
+    sos->sosCursor = sos->sosBytes;
+    return 0;
+}
+
+int sioOutputSeek(SioOutputStream* sos, long pos)
+{
+    if (sioOutputFlush(sos))
+    {
+        APP_LOG(pos);
+        return -1;
+    }
+    if (!sos->sosSeekPrivate || sos->sosSeekPrivate(sos->sosPrivate, pos))
+    {
+        APP_LOG(sos->sosPrivate, pos);
+        return -1;
+    }
+    return 0;
+}
+
+int sioOutputPutString(const char* s, SioOutputStream* sos)
+{
+    while (*s)
+    {
+        if (sioOutputPutCharacter(static_cast<unsigned char>(*s++), sos))
+        {
+            APP_LOG(sos->sosN);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int sioOutputWriteBytes(SioOutputStream* sos, const unsigned char* bytes, int count)
+{
+    if (count <= 0)
+        return count < 0 ? -1 : 0;
+    int room = SIOsizBUF - sos->sosN;
+    int first = count < room ? count : room;
+    memcpy(sos->sosCursor, bytes, first);
+    sos->sosCursor += first;
+    sos->sosN += first;
+    if (first == count)
+        return count;
+    if (sioOutputFlush(sos))
+    {
+        APP_LOG(sos->sosN);
+        sos->sosError = 1;
+        return -1;
+    }
+    int done = first;
+    while (count - done >= SIOsizBUF)
+    {
+        if (sioWriteAll(sos, bytes + done, SIOsizBUF))
+        {
+            sos->sosError = 1;
+            return -1;
+        }
+        done += SIOsizBUF;
+    }
+    memcpy(sos->sosCursor, bytes + done, count - done);
+    sos->sosCursor += count - done;
+    sos->sosN += count - done;
+    return count;
+}
+
+int sioOutputClose(SioOutputStream* sos)
+{
+    int rval = sos->sosError ? -1 : 0;
+    if (sioOutputFlush(sos))
+    {
+        APP_LOG(sos->sosN);
+        rval = -1;
+    }
+    if (sos->sosClosePrivate && sos->sosClosePrivate(sos->sosPrivate))
+    {
+        APP_LOG(sos->sosPrivate);
+        rval = -1;
+    }
+    free(sos);
+    return rval;
+}

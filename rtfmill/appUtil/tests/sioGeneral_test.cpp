@@ -1,0 +1,218 @@
+#include "appUtil/sioFileio.h"
+#include "sioTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+TEST(MemoryBuffer, SetEmptyAllocatesTerminator)
+{
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    ASSERT_EQ(0, memoryBufferSet(&mb, nullptr, 0));
+    EXPECT_EQ(0, mb.mbSize);
+    ASSERT_NE(nullptr, mb.mbBytes);
+    EXPECT_STREQ("", reinterpret_cast<char*>(mb.mbBytes));
+    memoryBufferAppend(&mb, reinterpret_cast<const unsigned char*>("ab"), 2);
+    memoryBufferAppend(&mb, reinterpret_cast<const unsigned char*>("c"), 1);
+    EXPECT_STREQ("abc", reinterpret_cast<char*>(mb.mbBytes));
+    memoryBufferEmpty(&mb);
+    EXPECT_EQ(0, mb.mbSize);
+    EXPECT_STREQ("", reinterpret_cast<char*>(mb.mbBytes));
+    memoryBufferClean(&mb);
+    EXPECT_EQ(nullptr, mb.mbBytes);
+}
+
+TEST(SioInput, EmptyBufferEndsAtOnce)
+{
+    StringSource src("");
+    EXPECT_EQ(-1, sioInputGetCharacter(src.sis));
+    char line[10];
+    EXPECT_EQ(nullptr, sioInputReadLine(line, sizeof line, src.sis));
+    EXPECT_EQ(0, src.sis->sisError);
+}
+
+TEST(SioInput, ReadLinePiecesAndLastLine)
+{
+    StringSource src("abcdefg\nxy");
+    char line[5];
+    std::vector<std::string> got;
+    while (sioInputReadLine(line, sizeof line, src.sis))
+        got.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"abcd", "efg\n", "xy"}), got);
+}
+
+TEST(SioInput, UngetAndReadBytes)
+{
+    std::string text(3000, 'x');
+    text[2999] = 'z';
+    StringSource src(text);
+    EXPECT_EQ('x', sioInputGetCharacter(src.sis));
+    EXPECT_EQ(0, sioInputUnget(src.sis));
+    std::vector<unsigned char> buf(4000);
+    EXPECT_EQ(3000, sioInputReadBytes(src.sis, buf.data(), 4000));
+    EXPECT_EQ('z', buf[2999]);
+    EXPECT_EQ(0, sioInputReadBytes(src.sis, buf.data(), 4000));
+}
+
+namespace
+{
+// A layer that records its writes and can be told to fail.
+struct RecordingLayer
+{
+    std::vector<int> writes;
+    bool fail = false;
+    static int write(void* p, const unsigned char*, int count)
+    {
+        RecordingLayer* self = static_cast<RecordingLayer*>(p);
+        if (self->fail)
+            return -1;
+        self->writes.push_back(count);
+        return count;
+    }
+    static int close(void*) { return 0; }
+};
+} // namespace
+
+TEST(SioOutput, WriteBytesBuffersAndBypasses)
+{
+    RecordingLayer layer;
+    SioOutputStream* sos = sioOutputCreate(&layer, RecordingLayer::write, nullptr, RecordingLayer::close);
+    std::vector<unsigned char> bytes(2500, 'a');
+    EXPECT_EQ(1024, sioOutputWriteBytes(sos, bytes.data(), 1024));
+    EXPECT_TRUE(layer.writes.empty());
+    ASSERT_EQ(0, sioOutputFlush(sos));
+    layer.writes.clear();
+    sioOutputWriteBytes(sos, bytes.data(), 10);
+    EXPECT_EQ(2500, sioOutputWriteBytes(sos, bytes.data(), 2500));
+    EXPECT_EQ((std::vector<int>{1024, 1024}), layer.writes);
+    EXPECT_EQ(462, sos->sosN);
+    EXPECT_EQ(0, sioOutputClose(sos));
+}
+
+TEST(SioOutput, FailedFlushIsStickyAndCloseFails)
+{
+    RecordingLayer layer;
+    layer.fail = true;
+    SioOutputStream* sos = sioOutputCreate(&layer, RecordingLayer::write, nullptr, RecordingLayer::close);
+    CaptureStderr();
+    for (int i = 0; i < 1025; i++)
+        sioOutputPutCharacter('a', sos);
+    EXPECT_EQ(1, sos->sosError);
+    EXPECT_EQ(1024, sos->sosN);
+    EXPECT_EQ(-1, sioOutputPrintf(sos, "x"));
+    layer.fail = false; // the waiting bytes reach the layer, but one was lost
+    EXPECT_EQ(-1, sioOutputClose(sos));
+    EXPECT_NE("", GetCapturedStderr());
+}
+
+TEST(SioMemory, WriteSeekOverwrite)
+{
+    StringSink sink;
+    sioOutputPutString("abc", sink.sos);
+    EXPECT_EQ(0, sioOutputSeek(sink.sos, 1));
+    sioOutputPutCharacter('Z', sink.sos);
+    EXPECT_EQ("aZc", sink.close());
+    EXPECT_EQ(3, sink.mb.mbSize);
+    EXPECT_STREQ("aZc", reinterpret_cast<char*>(sink.mb.mbBytes));
+}
+
+TEST(SioStdout, SeekFailsAndLogs)
+{
+    SioOutputStream* sos = sioStdoutCreate();
+    CaptureStderr();
+    EXPECT_EQ(-1, sioOutputSeek(sos, 5));
+    std::string log = GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("pos=5"));
+    EXPECT_EQ(0, sioOutputClose(sos));
+}
+
+TEST(SioFile, WriteThenRead)
+{
+    std::string name = testing::TempDir() + "/sio_file_test.bin";
+    SioOutputStream* sos = sioFileOutputCreate(name.c_str());
+    ASSERT_NE(nullptr, sos);
+    sioOutputPrintf(sos, "%s-%ld", "line", 123456789012L);
+    EXPECT_EQ(0, sioOutputClose(sos));
+    SioInputStream* sis = sioFileInputCreate(name.c_str());
+    ASSERT_NE(nullptr, sis);
+    EXPECT_EQ("line-123456789012", readAll(sis));
+    EXPECT_EQ(0, sioInputClose(sis));
+    EXPECT_EQ(nullptr, sioFileInputCreate("/nonexistent/dir/file"));
+}
+
+namespace
+{
+std::string format(int* result, const char* fmt, ...)
+{
+    StringSink sink;
+    va_list ap;
+    va_start(ap, fmt);
+    *result = sioOutputVPrintf(sink.sos, fmt, ap);
+    va_end(ap);
+    return sink.close();
+}
+} // namespace
+
+TEST(SioPrintf, Conversions)
+{
+    struct Case
+    {
+        std::string got, want;
+    };
+    int r = 0;
+    std::vector<Case> cases = {
+        {format(&r, "%5d", 42), "   42"},
+        {format(&r, "%-5d|", 42), "42   |"},
+        {format(&r, "%05d", -42), "-0042"},
+        {format(&r, "%#o", 8), "010"},
+        {format(&r, "%#x", 0), "0"},
+        {format(&r, "%#X", 255), "0XFF"},
+        {format(&r, "%P", reinterpret_cast<void*>(255)), "0xff"},
+        {format(&r, "[%.0d]", 0), "[]"},
+        {format(&r, "%+u", 7u), "+7"},
+        {format(&r, "% d % u", 5, 5u), " 5 5"},
+        {format(&r, "%ld", -9000000000L), "-9000000000"},
+        {format(&r, "%lx", 0xfffffffffUL), "fffffffff"},
+        {format(&r, "%*d|%-*s|", 4, 7, 3, "a"), "   7|a  |"},
+        {format(&r, "%.2s%c", "abc", 'z'), "abz"},
+        {format(&r, "%.2f %g", 3.14159, 0.5), "3.14 0.5"},
+        {format(&r, "%.3d", 7), "007"},
+        {format(&r, "100%%"), "100%"},
+        {format(&r, "end%"), "end%"},
+    };
+    for (size_t i = 0; i < cases.size(); i++)
+    {
+        SCOPED_TRACE(cases[i].want);
+        EXPECT_EQ(cases[i].want, cases[i].got);
+    }
+    EXPECT_EQ("   42", format(&r, "%5d", 42));
+    EXPECT_EQ(5, r);
+}
+
+TEST(SioPrintf, UnknownConversionCopiedAndLogged)
+{
+    int r = 0;
+    CaptureStderr();
+    EXPECT_EQ("a%qb", format(&r, "a%qb"));
+    std::string log = GetCapturedStderr();
+    EXPECT_EQ(4, r);
+    EXPECT_NE(std::string::npos, log.find("conversion=0x71=q"));
+    int written = 0;
+    EXPECT_EQ("abc", format(&r, "abc%n", &written));
+    EXPECT_EQ(3, written);
+}
+
+TEST(SioPrintf, OverlongRealConversionFails)
+{
+    int r = 0;
+    CaptureStderr();
+    format(&r, "%600f", 1.0);
+    GetCapturedStderr();
+    EXPECT_EQ(-1, r);
+}

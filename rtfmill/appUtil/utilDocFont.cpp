@@ -1,0 +1,277 @@
+#include "appUtil/utilDocFont.h"
+#include "appUtil/appLog.h"
+#include "appUtil/utilMatchFont.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+void docFontInit(DocFont* df)
+{
+    memset(df, 0, sizeof *df);
+    df->dfDocFontNumber = -1;
+    df->dfFamilyNumber = -1;
+    df->dfCharset = FONTcharsetDEFAULT;
+    df->dfCharsetIndex = -1;
+    df->dfCodepage = -1;
+    df->dfPsFamilyNumber = -1;
+    for (short& f : df->dfPsFaceNumber)
+        f = -1;
+}
+
+void docFontClean(DocFont* df)
+{
+    free(df->dfFamilyStyle);
+    free(df->dfName);
+    free(df->dfAltName);
+    df->dfFamilyStyle = df->dfName = df->dfAltName = nullptr;
+}
+
+static int replaceString(char** target, const char* value)
+{
+    char* saved = nullptr;
+    if (value)
+    {
+        saved = strdup(value);
+        if (!saved)
+        {
+            APP_LOG(saved);
+            return -1;
+        }
+    }
+    free(*target);
+    *target = saved;
+    return 0;
+}
+
+int docFontSetName(DocFont* df, const char* name)
+{
+    return replaceString(&df->dfName, name);
+}
+
+int docFontSetAltName(DocFont* df, const char* name)
+{
+    return replaceString(&df->dfAltName, name);
+}
+
+const char* docFontFamilyWord(int styleInt)
+{
+    static const char* const words[] = {"fnil",   "froman", "fswiss", "fmodern",
+                                        "fscript", "fdecor", "ftech"};
+    if (styleInt < 0 || styleInt > 6)
+    {
+        APP_LOG(styleInt);
+        return nullptr;
+    }
+    return words[styleInt];
+}
+
+int docFontSetFamilyWord(DocFont* df, int styleInt)
+{
+    const char* styleStr = docFontFamilyWord(styleInt);
+    if (!styleStr)
+    {
+        APP_LOG(styleInt, styleStr);
+        return -1;
+    }
+    return replaceString(&df->dfFamilyStyle, styleStr);
+}
+
+int docFontCopy(DocFont* to, const DocFont* from)
+{
+    DocFont copy = *from;
+    copy.dfFamilyStyle = copy.dfName = copy.dfAltName = nullptr;
+    if (replaceString(&copy.dfFamilyStyle, from->dfFamilyStyle) ||
+        replaceString(&copy.dfName, from->dfName) ||
+        replaceString(&copy.dfAltName, from->dfAltName))
+    {
+        docFontClean(&copy);
+        return -1;
+    }
+    docFontClean(to);
+    *to = copy;
+    return 0;
+}
+
+void docFontListInit(DocFontList* dfl)
+{
+    memset(dfl, 0, sizeof *dfl);
+}
+
+void docFontListClean(DocFontList* dfl)
+{
+    for (int i = 0; i < dfl->dflFontCount; i++)
+        docFontClean(&dfl->dflFonts[i]);
+    free(dfl->dflFonts);
+    for (int i = 0; i < dfl->dflFamilyCount; i++)
+        free(dfl->dflFamilies[i].dffFamilyName);
+    free(dfl->dflFamilies);
+    docFontListInit(dfl);
+}
+
+int docFontListAddToFamily(DocFontList* dfl, DocFont* df, int charset)
+{
+    if (!df->dfName)
+    {
+        APP_LOG(df->dfName);
+        return -1;
+    }
+    if (charset < 0)
+        charset = df->dfCharset;
+    int charsetIndex = -1;
+    const OfficeCharset* oc = utilCharsetIndex(&charsetIndex, charset);
+    std::string family = df->dfName;
+    if (oc && oc->ocOfficeFontnameSuffix)
+    {
+        size_t lenS = strlen(oc->ocOfficeFontnameSuffix);
+        if (family.size() > lenS &&
+            !family.compare(family.size() - lenS, lenS, oc->ocOfficeFontnameSuffix))
+            family.resize(family.size() - lenS);
+    }
+    int f = 0;
+    while (f < dfl->dflFamilyCount && family != dfl->dflFamilies[f].dffFamilyName)
+        f++;
+    if (f == dfl->dflFamilyCount)
+    {
+        DocFontFamily* dff = static_cast<DocFontFamily*>(
+            realloc(dfl->dflFamilies, (dfl->dflFamilyCount + 1) * sizeof(DocFontFamily)));
+        if (!dff)
+        {
+            APP_LOG(dfl->dflFamilyCount, dff);
+            return -1;
+        }
+        dfl->dflFamilies = dff;
+        dff[f].dffFamilyName = strdup(family.c_str());
+        if (!dff[f].dffFamilyName)
+        {
+            APP_LOG(dfl->dflFamilyCount);
+            return -1;
+        }
+        for (int& n : dff[f].dffFontForCharset)
+            n = -1;
+        dfl->dflFamilyCount++;
+    }
+    df->dfFamilyNumber = static_cast<short>(f);
+    if (charset != FONTcharsetDEFAULT)
+    {
+        df->dfCharsetIndex = static_cast<short>(charsetIndex);
+        if (charsetIndex >= 0)
+            dfl->dflFamilies[f].dffFontForCharset[charsetIndex] = df->dfDocFontNumber;
+    }
+    return 0;
+}
+
+DocFont* docFontListInsert(DocFontList* dfl, int n, const DocFont* df)
+{
+    if (n > FONT_MAX_NUMBER || n < -1)
+    {
+        APP_LOG(n);
+        return nullptr;
+    }
+    if (n < 0)
+    {
+        n = 0;
+        while (n < dfl->dflFontCount && dfl->dflFonts[n].dfDocFontNumber >= 0)
+            n++;
+        if (n > FONT_MAX_NUMBER)
+        {
+            APP_LOG(n);
+            return nullptr;
+        }
+    }
+    else if (n < dfl->dflFontCount && dfl->dflFonts[n].dfDocFontNumber >= 0)
+        APP_LOG(n, dfl->dflFonts[n].dfDocFontNumber);
+
+    int count = dfl->dflFontCount > n + 1 ? dfl->dflFontCount : n + 1;
+    if (count > dfl->dflFontCount)
+    {
+        DocFont* fresh =
+            static_cast<DocFont*>(realloc(dfl->dflFonts, count * sizeof(DocFont)));
+        if (!fresh)
+        {
+            APP_LOG(dfl->dflFontCount, fresh);
+            return nullptr;
+        }
+        dfl->dflFonts = fresh;
+        for (int i = dfl->dflFontCount; i < count; i++)
+            docFontInit(&fresh[i]);
+        dfl->dflFontCount = count;
+    }
+    DocFont dfNew;
+    docFontInit(&dfNew);
+    if (docFontCopy(&dfNew, df))
+        return nullptr;
+    dfNew.dfDocFontNumber = static_cast<short>(n);
+    if (dfNew.dfName && docFontListAddToFamily(dfl, &dfNew, dfNew.dfCharset))
+    {
+        APP_LOG(dfNew.dfName);
+        docFontClean(&dfNew);
+        return nullptr;
+    }
+    docFontClean(&dfl->dflFonts[n]);
+    dfl->dflFonts[n] = dfNew;
+    return &dfl->dflFonts[n];
+}
+
+static int docFontListFind(const DocFontList* dfl, const char* name, int charset, bool anyCharset)
+{
+    for (int i = 0; i < dfl->dflFontCount; i++)
+    {
+        const DocFont* df = &dfl->dflFonts[i];
+        if (df->dfDocFontNumber < 0 || !df->dfName || strcmp(df->dfName, name))
+            continue;
+        if (anyCharset || df->dfCharset == charset)
+            return i;
+    }
+    return -1;
+}
+
+int docFontListFindOrAdd(DocFontList* dfl, const char* name, int charset)
+{
+    std::string searched = name;
+    if (charset != FONTcharsetDEFAULT)
+    {
+        const OfficeCharset* oc = utilCharsetIndex(nullptr, charset);
+        if (oc && oc->ocOfficeFontnameSuffix)
+        {
+            size_t lenS = strlen(oc->ocOfficeFontnameSuffix);
+            if (searched.size() <= lenS ||
+                searched.compare(searched.size() - lenS, lenS, oc->ocOfficeFontnameSuffix))
+                searched += oc->ocOfficeFontnameSuffix;
+        }
+    }
+    int n = docFontListFind(dfl, searched.c_str(), charset, false);
+    if (n < 0 && charset == FONTcharsetDEFAULT)
+        n = docFontListFind(dfl, searched.c_str(), charset, true);
+    if (n >= 0)
+        return n;
+    DocFont df;
+    docFontInit(&df);
+    df.dfCharset = static_cast<short>(charset);
+    if (docFontSetName(&df, searched.c_str()) ||
+        docFontSetFamilyWord(&df, utilFontFamilyOfName(searched.c_str())))
+    {
+        docFontClean(&df);
+        return -1;
+    }
+    DocFont* stored = docFontListInsert(dfl, -1, &df);
+    docFontClean(&df);
+    return stored ? stored->dfDocFontNumber : -1;
+}
+
+int docFontListMerge(DocFontList* dfl, const DocFont* df)
+{
+    if (df->dfName)
+    {
+        int n = docFontListFind(dfl, df->dfName, df->dfCharset, false);
+        if (n >= 0)
+            return n;
+    }
+    DocFont* dfTo = docFontListInsert(dfl, -1, df);
+    if (!dfTo)
+    {
+        APP_LOG(dfTo);
+        return -1;
+    }
+    return dfTo->dfDocFontNumber;
+}

@@ -1,0 +1,56 @@
+// The fonts of a document, numbered as the document numbers them, grouped into
+// families of one name in several character sets.
+#pragma once
+
+#include "appUtil/utilFontEncoding.h"
+
+#define FONTlenPANOSE 20
+// Font numbers from a document size the font array; larger ones are refused.
+#define FONT_MAX_NUMBER 32767
+
+struct DocFont
+{
+    char* dfFamilyStyle;
+    char* dfName;
+    char* dfAltName;
+    short dfDocFontNumber;
+    short dfFamilyNumber;
+    short dfCharset;
+    short dfCharsetIndex;
+    short dfCodepage;
+    short dfPsFamilyNumber;
+    short dfPsFaceNumber[4];
+    unsigned char dfPitch;
+    unsigned char dfFromDocument;
+    char dfPanose[FONTlenPANOSE + 1];
+    const OfficeCharsetMapping* dfOfficeCharsetMapping;
+};
+
+struct DocFontFamily
+{
+    char* dffFamilyName;
+    int dffFontForCharset[CHARSETidx_COUNT];
+};
+
+struct DocFontList
+{
+    int dflFontCount;
+    DocFont* dflFonts;
+    int dflFamilyCount;
+    DocFontFamily* dflFamilies;
+};
+
+void docFontInit(DocFont* df);
+void docFontClean(DocFont* df);
+int docFontSetName(DocFont* df, const char* name);
+int docFontSetAltName(DocFont* df, const char* name);
+int docFontSetFamilyWord(DocFont* df, int styleInt);
+const char* docFontFamilyWord(int styleInt);
+int docFontCopy(DocFont* to, const DocFont* from);
+
+void docFontListInit(DocFontList* dfl);
+void docFontListClean(DocFontList* dfl);
+DocFont* docFontListInsert(DocFontList* dfl, int n, const DocFont* df);
+int docFontListFindOrAdd(DocFontList* dfl, const char* name, int charset);
+int docFontListMerge(DocFontList* dfl, const DocFont* df);
+int docFontListAddToFamily(DocFontList* dfl, DocFont* df, int charset);

@@ -1,0 +1,688 @@
+#include "bitmap/bmbmp.h"
+#include "appUtil/appLog.h"
+#include "appUtil/sioEndian.h"
+#include "appUtil/sioFileio.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#define BMP_ID 0x4D42
+
+namespace
+{
+uint32_t le32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+unsigned le16(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8);
+}
+
+struct DibHeader
+{
+    long size;
+    long wide;
+    long high;
+    int planes;
+    int bitsPerPixel;
+    long compression;
+    long xPerMeter, yPerMeter;
+    long colorsUsed;
+};
+
+// Reads the information header and the palette; the bytes consumed or -1.
+long readDibHeader(DibHeader* h, RGB8Color** palette, SioInputStream* sis)
+{
+    unsigned char b[64];
+    if (sioInputReadBytes(sis, b, 4) != 4)
+    {
+        APP_LOG(sis);
+        return -1;
+    }
+    h->size = le32(b);
+    if (h->size != 12 && h->size != 40 && h->size != 64)
+    {
+        APP_LOG(h->size);
+        return -1;
+    }
+    if (sioInputReadBytes(sis, b + 4, static_cast<int>(h->size - 4)) != h->size - 4)
+    {
+        APP_LOG(sis);
+        return -1;
+    }
+    if (h->size == 12)
+    {
+        h->wide = static_cast<int16_t>(le16(b + 4));
+        h->high = static_cast<int16_t>(le16(b + 6));
+        h->planes = le16(b + 8);
+        h->bitsPerPixel = le16(b + 10);
+        h->compression = 0;
+        h->xPerMeter = h->yPerMeter = 2834;
+        h->colorsUsed = 0;
+    }
+    else
+    {
+        h->wide = static_cast<int32_t>(le32(b + 4));
+        h->high = static_cast<int32_t>(le32(b + 8));
+        h->planes = le16(b + 12);
+        h->bitsPerPixel = le16(b + 14);
+        h->compression = le32(b + 16);
+        h->xPerMeter = static_cast<int32_t>(le32(b + 24));
+        h->yPerMeter = static_cast<int32_t>(le32(b + 28));
+        h->colorsUsed = le32(b + 32);
+    }
+    long consumed = h->size;
+    int bits = h->bitsPerPixel;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+    {
+        APP_LOG(bits);
+        return -1;
+    }
+    if (h->planes != 1)
+    {
+        APP_LOG(h->planes);
+        return -1;
+    }
+    // Negative widths and heights (top-down bitmaps) are refused.
+    if (bmCheckPictureSize(h->wide, h->high, bits))
+        return -1;
+    long colors = h->colorsUsed;
+    if (colors == 0 && bits <= 8)
+        colors = 1L << bits;
+    if (colors > 256 || (bits <= 8 && colors > (1L << bits)))
+    {
+        APP_LOG(colors);
+        return -1;
+    }
+    *palette = nullptr;
+    if (colors > 0)
+    {
+        int entry = h->size == 12 ? 3 : 4;
+        *palette = static_cast<RGB8Color*>(malloc(colors * sizeof(RGB8Color)));
+        if (!*palette)
+        {
+            APP_LOG(palette);
+            return -1;
+        }
+        for (long i = 0; i < colors; i++)
+        {
+            if (sioInputReadBytes(sis, b, entry) != entry)
+            {
+                APP_LOG(sis);
+                free(*palette);
+                *palette = nullptr;
+                return -1;
+            }
+            (*palette)[i] = RGB8Color{b[2], b[1], b[0], 255};
+        }
+        consumed += colors * entry;
+        // A true-colour picture's colour list is only advice for displays.
+        if (bits >= 24)
+        {
+            free(*palette);
+            *palette = nullptr;
+        }
+    }
+    h->colorsUsed = colors;
+    return consumed;
+}
+
+void layoutFromHeader(BitmapLayout* bd, const DibHeader* h, RGB8Color* palette, bool alpha)
+{
+    bd->bdPixelsWide = static_cast<uint32_t>(h->wide);
+    bd->bdPixelsHigh = static_cast<uint32_t>(h->high);
+    bd->bdBitsPerSample = 8;
+    bd->bdHasAlpha = alpha;
+    if (!palette)
+        bd->bdColorEncoding = BMcoRGB;
+    else
+    {
+        bd->bdColorEncoding = BMcoRGB8PALETTE;
+        bd->bdColorCount = static_cast<int>(h->colorsUsed);
+        bd->bdBitsPerPixel = alpha ? 2 * h->bitsPerPixel : h->bitsPerPixel;
+        bd->bdRGB8Palette = palette;
+    }
+    if (h->xPerMeter < 500 || h->yPerMeter <= 0)
+    {
+        bd->bdUnit = BMunitPIXEL;
+        bd->bdXResolution = bd->bdYResolution = 1;
+    }
+    else
+    {
+        bd->bdUnit = BMunitM;
+        bd->bdXResolution = static_cast<int>(h->xPerMeter);
+        bd->bdYResolution = static_cast<int>(h->yPerMeter);
+    }
+}
+
+// Uncompressed rows, bottom-up, each padded to 4 bytes. Bytes consumed or -1.
+long readRows(unsigned char* buffer, const BitmapLayout* bd, int bits, SioInputStream* sis)
+{
+    long fileRow = ((static_cast<long>(bits) * bd->bdPixelsWide + 31) / 32) * 4;
+    std::vector<unsigned char> row(fileRow);
+    for (long r = static_cast<long>(bd->bdPixelsHigh) - 1; r >= 0; r--)
+    {
+        if (sioInputReadBytes(sis, row.data(), static_cast<int>(fileRow)) != fileRow)
+        {
+            APP_LOG(r);
+            return -1;
+        }
+        unsigned char* to = buffer + r * bd->bdBytesPerRow;
+        if (bits == 24 || bits == 32)
+        {
+            int step = bits / 8;
+            for (uint32_t i = 0; i < bd->bdPixelsWide; i++)
+            {
+                to[3 * i] = row[step * i + 2];
+                to[3 * i + 1] = row[step * i + 1];
+                to[3 * i + 2] = row[step * i];
+            }
+        }
+        else
+            memcpy(to, row.data(), bd->bdBytesPerRow);
+    }
+    return fileRow * bd->bdPixelsHigh;
+}
+
+void putPixel(unsigned char* buffer, const BitmapLayout* bd, long x, long y, int bits, int value)
+{
+    if (x < 0 || y < 0 || x >= static_cast<long>(bd->bdPixelsWide) ||
+        y >= static_cast<long>(bd->bdPixelsHigh))
+        return;
+    unsigned char* row = buffer + (bd->bdPixelsHigh - 1 - y) * bd->bdBytesPerRow;
+    if (bits == 8)
+        row[x] = static_cast<unsigned char>(value);
+    else if (x % 2 == 0)
+        row[x / 2] = static_cast<unsigned char>((row[x / 2] & 0x0f) | (value << 4));
+    else
+        row[x / 2] = static_cast<unsigned char>((row[x / 2] & 0xf0) | (value & 15));
+}
+
+// RLE8 and RLE4 rows; pixels placed outside the picture are dropped.
+long readRle(unsigned char* buffer, const BitmapLayout* bd, int bits, SioInputStream* sis)
+{
+    long x = 0, y = 0, consumed = 0;
+    memset(buffer, 0, bd->bdBufferLength);
+    for (;;)
+    {
+        int count = sioInputGetCharacter(sis);
+        int value = sioInputGetCharacter(sis);
+        if (count < 0 || value < 0)
+            return consumed; // a picture cut short keeps what arrived
+        consumed += 2;
+        if (count > 0)
+        {
+            for (int i = 0; i < count; i++, x++)
+                putPixel(buffer, bd, x, y, bits,
+                         bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 15));
+            continue;
+        }
+        if (value == 0)
+        {
+            x = 0;
+            y++;
+            continue;
+        }
+        if (value == 1)
+            return consumed;
+        if (value == 2)
+        {
+            int dx = sioInputGetCharacter(sis);
+            int dy = sioInputGetCharacter(sis);
+            if (dx < 0 || dy < 0)
+                return consumed;
+            consumed += 2;
+            x += dx;
+            y += dy;
+            continue;
+        }
+        int bytes = bits == 8 ? value : (value + 1) / 2;
+        int c = 0;
+        for (int i = 0; i < bytes; i++)
+        {
+            c = sioInputGetCharacter(sis);
+            if (c < 0)
+                return consumed;
+            consumed++;
+            if (bits == 8)
+                putPixel(buffer, bd, x++, y, bits, c);
+            else
+            {
+                putPixel(buffer, bd, x++, y, bits, c >> 4);
+                if (2 * i + 1 < value)
+                    putPixel(buffer, bd, x++, y, bits, c & 15);
+            }
+        }
+        if (bytes % 2)
+        {
+            sioInputGetCharacter(sis);
+            consumed++;
+        }
+        if (y >= static_cast<long>(bd->bdPixelsHigh))
+            return consumed;
+    }
+}
+
+// Header, palette and rows of a device-independent bitmap. Bytes consumed or -1.
+long readDib(BitmapLayout* bdOut, unsigned char** pBuffer, SioInputStream* sis, long skipToData,
+             bool squeezeAny)
+{
+    DibHeader h;
+    RGB8Color* palette = nullptr;
+    long done = readDibHeader(&h, &palette, sis);
+    if (done < 0)
+        return -1;
+    if (skipToData > done)
+    {
+        for (long i = done; i < skipToData; i++)
+            if (sioInputGetCharacter(sis) < 0)
+            {
+                APP_LOG(done);
+                free(palette);
+                return -1;
+            }
+        done = skipToData;
+    }
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    layoutFromHeader(&bd, &h, palette, false);
+    if (bd.bdColorEncoding == BMcoRGB && h.bitsPerPixel != 24 && h.bitsPerPixel != 32)
+    {
+        APP_LOG(h.bitsPerPixel);
+        return -1;
+    }
+    if (bmCalculateSizes(&bd))
+    {
+        bmLayoutClean(&bd);
+        return -1;
+    }
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(bd.bdBufferLength + 3));
+    if (!buffer)
+    {
+        APP_LOG(bd.bdBufferLength);
+        bmLayoutClean(&bd);
+        return -1;
+    }
+    long rows;
+    if (h.compression == 0)
+        rows = readRows(buffer, &bd, h.bitsPerPixel, sis);
+    else if ((h.compression == 1 && h.bitsPerPixel == 8) || (h.compression == 2 && h.bitsPerPixel == 4))
+        rows = readRle(buffer, &bd, h.bitsPerPixel, sis);
+    else
+    {
+        long compression = h.compression;
+        APP_LOG(compression);
+        rows = -1;
+    }
+    if (rows < 0)
+    {
+        free(buffer);
+        bmLayoutClean(&bd);
+        return -1;
+    }
+    if (bd.bdColorEncoding == BMcoRGB8PALETTE && (squeezeAny || h.colorsUsed > 0) &&
+        !bmSqueezeBlackWhite(&bd, bd.bdRGB8Palette, buffer))
+        bd.bdRGB8Palette = nullptr;
+    *bdOut = bd;
+    *pBuffer = buffer;
+    return done + rows;
+}
+} // namespace
+
+int bmReadDibStream(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
+{
+    long done = readDib(bd, pBuffer, sis, 0, true);
+    if (done < 0)
+    {
+        APP_LOG(done);
+        return -1;
+    }
+    return static_cast<int>(done);
+}
+
+int bmReadBmpFile(const char* filename, unsigned char** pBuffer, BitmapLayout* bd,
+                  int* privateFormat)
+{
+    SioInputStream* sis = sioFileInputCreate(filename);
+    if (!sis)
+    {
+        APP_LOG(filename, sis);
+        return -1;
+    }
+    unsigned char fh[14];
+    int rval = -1;
+    if (sioInputReadBytes(sis, fh, 14) == 14 && le16(fh) == BMP_ID)
+    {
+        long offset = le32(fh + 10);
+        // The data offset counts from the file start; the DIB reader counts
+        // from the information header.
+        long done = readDib(bd, pBuffer, sis, offset > 14 ? offset - 14 : 0, false);
+        if (done >= 0)
+        {
+            unsigned char b[4];
+            *privateFormat = 40;
+            rval = 0;
+            (void)b;
+        }
+    }
+    else
+        APP_LOG(le16(fh), BMP_ID);
+    sioInputClose(sis);
+    return rval;
+}
+
+namespace
+{
+int bmpResolution(long* x, long* y, const BitmapLayout* bd)
+{
+    switch (bd->bdUnit)
+    {
+    case BMunitM:
+        *x = bd->bdXResolution;
+        *y = bd->bdYResolution;
+        return 0;
+    case BMunitINCH:
+        *x = 40L * bd->bdXResolution;
+        *y = 40L * bd->bdYResolution;
+        return 0;
+    case BMunitPOINT:
+        *x = static_cast<long>(2834.65 * bd->bdXResolution);
+        *y = static_cast<long>(2834.65 * bd->bdYResolution);
+        return 0;
+    case BMunitPIXEL:
+        *x = *y = 0;
+        return 0;
+    default:
+        APP_LOG(bd->bdUnit);
+        return -1;
+    }
+}
+
+void put32(std::vector<unsigned char>& v, uint32_t x)
+{
+    for (int i = 0; i < 4; i++)
+        v.push_back(static_cast<unsigned char>(x >> (8 * i)));
+}
+void put16(std::vector<unsigned char>& v, unsigned x)
+{
+    v.push_back(static_cast<unsigned char>(x));
+    v.push_back(static_cast<unsigned char>(x >> 8));
+}
+
+// The whole device-independent bitmap (information header, palette, rows) in memory.
+int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsigned char* buffer)
+{
+    long xRes, yRes;
+    if (bmpResolution(&xRes, &yRes, bd))
+        return -1;
+    if (bmCheckPictureSize(bd->bdPixelsWide, bd->bdPixelsHigh, bd->bdBitsPerPixel))
+        return -1;
+    int bits;
+    std::vector<RGB8Color> palette;
+    switch (bd->bdColorEncoding)
+    {
+    case BMcoRGB:
+        if (bd->bdSamplesPerPixel != 3 || bd->bdBitsPerSample != 8)
+        {
+            APP_LOG(bd->bdSamplesPerPixel, bd->bdBitsPerSample != 8);
+            return -1;
+        }
+        bits = 24;
+        break;
+    case BMcoRGB8PALETTE:
+        if (bd->bdHasAlpha || (bd->bdBitsPerPixel != 1 && bd->bdBitsPerPixel != 4 &&
+                               bd->bdBitsPerPixel != 8))
+        {
+            APP_LOG(bd->bdColorEncoding, bd->bdBitsPerPixel);
+            return -1;
+        }
+        bits = bd->bdBitsPerPixel;
+        palette.assign(bd->bdRGB8Palette, bd->bdRGB8Palette + bd->bdColorCount);
+        break;
+    case BMcoBLACKWHITE:
+    case BMcoWHITEBLACK:
+    {
+        if (bd->bdHasAlpha || (bd->bdBitsPerPixel != 1 && bd->bdBitsPerPixel != 4 &&
+                               bd->bdBitsPerPixel != 8))
+        {
+            APP_LOG(bd->bdColorEncoding);
+            return -1;
+        }
+        bits = bd->bdBitsPerPixel;
+        RGB8Color grey[256];
+        int count = 0;
+        if (bmMakeGrayPalette(bd, &count, grey))
+            return -1;
+        palette.assign(grey, grey + count);
+        break;
+    }
+    default:
+        APP_LOG(bd->bdColorEncoding);
+        return -1;
+    }
+    long fileRow = ((static_cast<long>(bits) * bd->bdPixelsWide + 31) / 32) * 4;
+    put32(out, 40);
+    put32(out, bd->bdPixelsWide);
+    put32(out, bd->bdPixelsHigh);
+    put16(out, 1);
+    put16(out, bits);
+    put32(out, 0);
+    put32(out, static_cast<uint32_t>(fileRow * bd->bdPixelsHigh));
+    put32(out, static_cast<uint32_t>(xRes));
+    put32(out, static_cast<uint32_t>(yRes));
+    put32(out, static_cast<uint32_t>(palette.size()));
+    put32(out, static_cast<uint32_t>(palette.size()));
+    for (const RGB8Color& c : palette)
+    {
+        out.push_back(c.rgb8Blue);
+        out.push_back(c.rgb8Green);
+        out.push_back(c.rgb8Red);
+        out.push_back(0);
+    }
+    for (long r = static_cast<long>(bd->bdPixelsHigh) - 1; r >= 0; r--)
+    {
+        const unsigned char* from = buffer + r * bd->bdBytesPerRow;
+        size_t start = out.size();
+        if (bits == 24)
+            for (uint32_t i = 0; i < bd->bdPixelsWide; i++)
+            {
+                out.push_back(from[3 * i + 2]);
+                out.push_back(from[3 * i + 1]);
+                out.push_back(from[3 * i]);
+            }
+        else
+            out.insert(out.end(), from, from + bd->bdBytesPerRow);
+        out.resize(start + fileRow, 0);
+    }
+    return 0;
+}
+} // namespace
+
+int bmWriteDibStream(const BitmapLayout* bd, const unsigned char* buffer, SioOutputStream* sos)
+{
+    std::vector<unsigned char> dib;
+    if (makeDib(dib, bd, buffer))
+        return -1;
+    if (sioOutputWriteBytes(sos, dib.data(), static_cast<int>(dib.size())) !=
+        static_cast<int>(dib.size()))
+        return -1;
+    return static_cast<int>(dib.size());
+}
+
+int bmWriteBmpFile(const char* filename, const unsigned char* buffer, const BitmapLayout* bd, int)
+{
+    std::vector<unsigned char> dib;
+    if (makeDib(dib, bd, buffer))
+        return -1;
+    uint32_t paletteBytes = le32(&dib[32]) * 4;
+    std::vector<unsigned char> fh;
+    put16(fh, BMP_ID);
+    put32(fh, static_cast<uint32_t>(14 + dib.size()));
+    put32(fh, 0);
+    put32(fh, 14 + 40 + paletteBytes);
+    SioOutputStream* sos = sioFileOutputCreate(filename);
+    if (!sos)
+    {
+        APP_LOG(filename, sos);
+        return -1;
+    }
+    sioOutputWriteBytes(sos, fh.data(), static_cast<int>(fh.size()));
+    sioOutputWriteBytes(sos, dib.data(), static_cast<int>(dib.size()));
+    return sioOutputClose(sos);
+}
+
+int bmIcoCanWrite(const BitmapLayout* bd, int)
+{
+    auto sideOk = [](uint32_t s) { return s == 16 || s == 32 || s == 64; };
+    if (!sideOk(bd->bdPixelsWide) || !sideOk(bd->bdPixelsHigh))
+        return -1;
+    if (bd->bdColorEncoding <= BMcoWHITEBLACK && bd->bdBitsPerSample <= 4)
+        return 0;
+    if (bd->bdColorEncoding == BMcoRGB8PALETTE && bd->bdColorCount <= 16)
+        return 0;
+    return -1;
+}
+
+int bmReadIcoFile(const char* filename, unsigned char** pBuffer, BitmapLayout* bdOut,
+                  int* privateFormat)
+{
+    SioInputStream* sis = sioFileInputCreate(filename);
+    if (!sis)
+    {
+        APP_LOG(filename, sis);
+        return -1;
+    }
+    unsigned char head[22];
+    int rval = -1;
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    unsigned char* buffer = nullptr;
+    do
+    {
+        if (sioInputReadBytes(sis, head, 22) != 22 || le16(head) != 0 || le16(head + 2) != 1)
+        {
+            APP_LOG(le16(head));
+            break;
+        }
+        if (le16(head + 4) != 1)
+            APP_LOG(le16(head + 4));
+        long offset = le32(head + 18);
+        for (long i = 22; i < offset; i++)
+            if (sioInputGetCharacter(sis) < 0)
+            {
+                APP_LOG(offset);
+                break;
+            }
+        DibHeader h;
+        RGB8Color* palette = nullptr;
+        if (readDibHeader(&h, &palette, sis) < 0)
+            break;
+        h.high /= 2;
+        if (bmCheckPictureSize(h.wide, h.high, h.bitsPerPixel))
+        {
+            free(palette);
+            break;
+        }
+        layoutFromHeader(&bd, &h, palette, true);
+        if (!palette)
+        {
+            bd.bdBitsPerPixel = 32;
+            bd.bdColorEncoding = BMcoRGB;
+        }
+        else if (h.colorsUsed == 2)
+            bd.bdBitsPerPixel = 2;
+        else if (h.colorsUsed == 16)
+            bd.bdBitsPerPixel = 8;
+        else if (h.colorsUsed == 256)
+            bd.bdBitsPerPixel = 16;
+        else
+        {
+            APP_LOG(bd.bdColorCount);
+            break;
+        }
+        if (bmCalculateSizes(&bd))
+            break;
+        buffer = static_cast<unsigned char*>(calloc(bd.bdBufferLength + 3, 1));
+        if (!buffer)
+            break;
+        long w = bd.bdPixelsWide;
+        // Rows carry their padding to a multiple of 4 bytes.
+        long colourRow = ((h.bitsPerPixel * w + 31) / 32) * 4;
+        long maskRow = ((w + 31) / 32) * 4;
+        std::vector<unsigned char> colours(colourRow * bd.bdPixelsHigh);
+        std::vector<unsigned char> mask(maskRow * bd.bdPixelsHigh);
+        if (sioInputReadBytes(sis, colours.data(), static_cast<int>(colours.size())) !=
+                static_cast<int>(colours.size()) ||
+            sioInputReadBytes(sis, mask.data(), static_cast<int>(mask.size())) !=
+                static_cast<int>(mask.size()))
+        {
+            APP_LOG(colourRow, maskRow);
+            break;
+        }
+        bool ok = true;
+        for (uint32_t r = 0; r < bd.bdPixelsHigh && ok; r++)
+        {
+            const unsigned char* c = &colours[(bd.bdPixelsHigh - 1 - r) * colourRow];
+            const unsigned char* m = &mask[(bd.bdPixelsHigh - 1 - r) * maskRow];
+            unsigned char* to = buffer + r * bd.bdBytesPerRow;
+            for (long x = 0; x < w; x++)
+            {
+                bool opaque = !((m[x / 8] >> (7 - x % 8)) & 1);
+                int index = 0;
+                if (h.bitsPerPixel <= 8)
+                {
+                    int bits = h.bitsPerPixel;
+                    index = (c[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1 << bits) - 1);
+                    if (index >= bd.bdColorCount)
+                        index = 0;
+                }
+                switch (bd.bdBitsPerPixel)
+                {
+                case 2:
+                    to[x / 4] |= static_cast<unsigned char>(((index << 1) | opaque) << (6 - 2 * (x % 4)));
+                    break;
+                case 8:
+                    to[x] = static_cast<unsigned char>((index << 4) | (opaque ? 15 : 0));
+                    break;
+                case 16:
+                    to[2 * x] = static_cast<unsigned char>(index);
+                    to[2 * x + 1] = opaque ? 255 : 0;
+                    break;
+                case 32:
+                {
+                    int step = h.bitsPerPixel / 8;
+                    if (step < 3)
+                    {
+                        ok = false;
+                        break;
+                    }
+                    to[4 * x] = c[step * x + 2];
+                    to[4 * x + 1] = c[step * x + 1];
+                    to[4 * x + 2] = c[step * x];
+                    to[4 * x + 3] = opaque ? 255 : 0;
+                    break;
+                }
+                }
+            }
+        }
+        if (!ok)
+            break;
+        if (bd.bdColorEncoding == BMcoRGB8PALETTE &&
+            !bmSqueezeBlackWhite(&bd, bd.bdRGB8Palette, buffer))
+            bd.bdRGB8Palette = nullptr;
+        *privateFormat = static_cast<int>(h.size);
+        rval = 0;
+    } while (false);
+    sioInputClose(sis);
+    if (rval)
+    {
+        free(buffer);
+        bmLayoutClean(&bd);
+        return -1;
+    }
+    *bdOut = bd;
+    *pBuffer = buffer;
+    return 0;
+}
