@@ -1,5 +1,6 @@
 #include "folivo/shell/FolivoApp.h"
 
+#include "folivo/shell/EngineHost.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
@@ -77,6 +78,8 @@ bool CFolivoApp::OnInit()
         return false;
     }
 
+    // The engine outlives the main frame and the workers that call it.
+    m_engineHost = std::make_shared<CEngineHost>(*this, plat::FromFsPath(programDir));
     m_pMainFrame = new CMainFrame(*this);
     m_pMainFrame->Bind(wxEVT_DESTROY,
                        [this](wxWindowDestroyEvent& event)
@@ -209,6 +212,7 @@ int CFolivoApp::OnExit()
     if (m_bStarted)
         SaveExitSettings(LoadedLanguageName());
     plat::ui::FlushConfig();
+    m_engineHost.reset();
     plat::ui::ShutdownUiDispatcher();
     return wxApp::OnExit();
 }

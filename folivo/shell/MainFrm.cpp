@@ -113,7 +113,9 @@ std::wstring SiteUrl(const wchar_t* path)
 CMainFrame::CMainFrame(CFolivoAppState& app)
     : wxFrame(nullptr, wxID_ANY, L"Folivo", wxDefaultPosition, wxSize(1000, 700)), m_app(app)
 {
-    m_engine = std::make_unique<CEngineHost>(app, *this, app.m_strAppDir);
+    m_engine = app.m_engineHost ? app.m_engineHost
+                                : std::make_shared<CEngineHost>(app, app.m_strAppDir);
+    m_engine->Shell().AttachFrame(this);
     SetIcons(AppIcons());
     m_aui.SetManagedWindow(this);
     CreateMenuBar();
@@ -135,6 +137,9 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
 
 CMainFrame::~CMainFrame()
 {
+    m_msgs.Close();
+    m_engine->Shell().AttachFrame(nullptr);
+    m_engine->Shell().m_findCataloguePane = nullptr;
     if (m_handOver)
         m_handOver->Stop();
     m_aui.UnInit();
@@ -810,6 +815,14 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
     if (m_handOver)
         m_handOver->Stop();
     CloseWaitWindow();
+    // The workers go before the frame: its messages fail from now on (a
+    // worker waiting in a send is released), then each worker is ended and
+    // joined, and only then is the frame destroyed.
+    m_msgs.Close();
+    plat::ui::RunQueuedNow();
+    for (const std::function<void()>& stop : m_workerStops)
+        stop();
+    m_workerStops.clear();
     Destroy();
 }
 

@@ -127,6 +127,11 @@ public:
     void SaveProject();
     // The five recently used project files, newest first.
     std::vector<std::wstring> RecentFiles() const;
+    // Ends a worker and waits for it (any worker that reaches this frame);
+    // run at close after the frame's messages were closed, before the frame
+    // goes. Stops run in the order they were added.
+    void AddWorkerStop(std::function<void()> stop) { m_workerStops.push_back(std::move(stop)); }
+
     // Called when the wait window is up and the long work of a project
     // command is about to start (tests watch it).
     std::function<void()> m_onLongWorkStarts;
@@ -158,7 +163,7 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
 
     CFolivoAppState& m_app;
-    std::unique_ptr<CEngineHost> m_engine;
+    std::shared_ptr<CEngineHost> m_engine;
     CDicDetailsFormView* m_cataloguePane = nullptr;
     std::unique_ptr<CRecentFiles> m_recent;
     std::vector<wxMenuItem*> m_recentItems;
@@ -179,6 +184,7 @@ private:
     plat::ui::CMsgTarget m_msgs;
     plat::ui::CIdTimers m_timers;
     std::map<int, std::function<void()>> m_commands;
+    std::vector<std::function<void()>> m_workerStops;
 
     struct ViewEntry
     {
