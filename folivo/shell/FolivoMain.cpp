@@ -1,10 +1,11 @@
 #include "folivo/shell/FolivoMain.h"
 
 #include "folivo/shell/FolivoApp.h"
-#include "platform/codepage/CodePage.h"
+#include "folivo/shell/StartRequest.h"
 
 #include <clocale>
 #include <cstdio>
+#include <vector>
 
 #include <wx/init.h>
 
@@ -15,8 +16,10 @@ int FolivoMain(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
     auto* app = new CFolivoApp();
-    for (int i = 1; i < argc; ++i)
-        app->m_args.push_back(plat::Utf8ToWide(argv[i]));
+    std::vector<int> skipped;
+    app->m_args = ArgumentsAsText(argc, argv, &skipped);
+    for (int i : skipped)
+        std::fprintf(stderr, "Folivo: argument %d is not UTF-8 text and is left out.\n", i);
     wxApp::SetInstance(app);
     if (!wxEntryStart(argc, argv))
     {
