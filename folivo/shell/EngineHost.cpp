@@ -293,6 +293,11 @@ bool CShellServices::PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lP
     return FrameMessages().Post(msg, wParam, lParam);
 }
 
+bool CShellServices::IsWaitCancelled()
+{
+    return WaitWindowCancelled();
+}
+
 // ---- CEngineHost ----
 
 CEngineHost::CEngineHost(CFolivoAppState& app, const std::wstring& programDir)

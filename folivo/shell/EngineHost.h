@@ -74,6 +74,7 @@ public:
     void SendJobState(int ends, int count) override;
     void SendJobProgress(int done) override;
     intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool IsWaitCancelled() override;
     bool PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:

@@ -8,11 +8,13 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/weakref.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace folivo
@@ -22,6 +24,7 @@ namespace
 {
 constexpr int kTickTimer = 2;
 CSplashDlg* g_waitWindow = nullptr;
+std::atomic<bool> g_waitCancelled{false};
 } // namespace
 
 CSplashDlg::CSplashDlg(wxWindow* parent)
@@ -33,8 +36,18 @@ CSplashDlg::CSplashDlg(wxWindow* parent)
     row->Add(m_anim, 0, wxALL | wxALIGN_CENTER_VERTICAL, 12);
     row->Add(new wxStaticText(this, wxID_ANY, L"Time "), 0, wxALIGN_CENTER_VERTICAL);
     row->AddStretchSpacer();
+    // Work that can stop early asks IsWaitCancelled; the button tells it.
+    auto* cancel = new wxButton(this, wxID_CANCEL, L"取消");
+    cancel->Bind(wxEVT_BUTTON,
+                 [cancel](wxCommandEvent&)
+                 {
+                     g_waitCancelled = true;
+                     cancel->Disable();
+                 });
+    row->Add(cancel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 12);
     SetSizer(row);
-    SetMinSize(wxSize(180, 60));
+    SetMinSize(wxSize(260, 60));
+    SetSize(wxSize(260, 60));
 
     m_timer.SetOwner(this, kTickTimer);
     Bind(wxEVT_TIMER, &CSplashDlg::OnTimer, this, kTickTimer);
@@ -176,6 +189,7 @@ void ShowWaitWindow(wxWindow* owner)
     }
     if (g_waitWindow)
         return;
+    g_waitCancelled = false;
     g_waitWindow = new CSplashDlg(owner);
     g_waitWindow->CentreOnParent();
     g_waitWindow->Show();
@@ -208,6 +222,11 @@ void CloseWaitWindow()
 int WaitWindowHolds()
 {
     return g_holds;
+}
+
+bool WaitWindowCancelled()
+{
+    return g_waitCancelled;
 }
 
 CSplashDlg* CurrentWaitWindow()

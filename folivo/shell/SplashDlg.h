@@ -1,6 +1,6 @@
 // CSplashDlg: the wait window that long work shows over its owner, with an
-// activity animation and a counter of tenths of seconds; and the engine's
-// ShowWaitWindow/HideWaitWindow pair around it.
+// activity animation, a counter of tenths of seconds and a 取消 button for
+// work that can stop early; and the ShowWaitWindow/HideWaitWindow pair around it.
 //
 // Thread rules: UI thread only. Workers reach it through the main frame's
 // messages.
@@ -52,6 +52,8 @@ void HideWaitWindow(wxWindow* owner);
 // At close: the window goes whatever holds remain.
 void CloseWaitWindow();
 int WaitWindowHolds();
+// Any thread: the user pressed the wait window's 取消 since it was opened.
+bool WaitWindowCancelled();
 CSplashDlg* CurrentWaitWindow();
 
 } // namespace folivo

@@ -14,6 +14,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/ProgressStatusBar.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -433,4 +436,28 @@ TEST_F(MainWindowInput, TipsWrapTheirTextAboveTheYesNoButtons)
         if (answer > 0)
             waitpid(answer, nullptr, 0);
     }
+}
+
+TEST_F(MainWindowInput, TheWaitWindowsCancelButtonTellsTheWork)
+{
+    IShellServices& shell = frame->EngineHost().Shell();
+    ASSERT_TRUE(shell.CreateWaitWindow(nullptr));
+    EXPECT_FALSE(shell.IsWaitCancelled());
+    CSplashDlg* wait = CurrentWaitWindow();
+    ASSERT_TRUE(wait);
+    auto* cancel = wxDynamicCast(wait->FindWindow(wxID_CANCEL), wxButton);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->GetLabel(), L"取消");
+    xinput::PumpFor(200);
+    ASSERT_TRUE(xinput::Click(xinput::Centre(cancel)));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return shell.IsWaitCancelled(); }));
+    std::atomic<bool> seenByWorker{false};
+    std::thread worker([&] { seenByWorker = shell.IsWaitCancelled(); });
+    worker.join();
+    EXPECT_TRUE(seenByWorker) << "any thread may ask";
+    shell.DestroyWaitWindow();
+    ASSERT_TRUE(shell.CreateWaitWindow(nullptr));
+    EXPECT_FALSE(shell.IsWaitCancelled()) << "a new wait window starts uncancelled";
+    shell.DestroyWaitWindow();
+    EXPECT_TRUE(frame->IsEnabled());
 }
