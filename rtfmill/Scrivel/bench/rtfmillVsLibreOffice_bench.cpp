@@ -22,9 +22,12 @@ std::filesystem::path benchFolder()
         std::filesystem::path f = std::filesystem::temp_directory_path() /
                                   ("rtfmill_bench." + std::to_string(getpid()));
         std::filesystem::create_directories(f);
+        // Removed at exit; the name is kept where static destruction cannot reach it.
+        static char name[4096];
+        snprintf(name, sizeof name, "%s", f.c_str());
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(benchFolder(), ec);
+            std::filesystem::remove_all(name, ec);
         });
         // Chinese paragraphs and a table every few paragraphs, about 2 MB.
         std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
