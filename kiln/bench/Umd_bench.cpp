@@ -2,7 +2,7 @@
 // the same text in the same 32 KB blocks (the floor the writer is measured
 // against) and inflate alone over those blocks (the reader's floor). The
 // make and read benchmarks print their time as a multiple of the floor
-// ("x_floor"), measured in the same run; the goals are 1.3 and 1.5.
+// ("x_floor"), the floor run beside each iteration; the goals are 1.3 and 1.5.
 #include "kiln/umd/UMDFileManager.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/fs/Path.h"
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -116,20 +117,6 @@ size_t InflateBlocks(const std::vector<std::vector<unsigned char>>& blocks)
     return total;
 }
 
-// Seconds of the fastest of three runs of `work`.
-template <typename Work>
-double BestSeconds(Work work)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; i++)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 struct Fixture
 {
     Fixture()
@@ -146,10 +133,8 @@ struct Fixture
         path = plat::FromFsPath(dir / "novel.umd");
         CUMDFileManager book = Filled();
         book.Make(path);
-        const std::vector<unsigned char> bytes = BookBytes(chapters);
+        bytes = BookBytes(chapters);
         blocks = DeflateBlocks(bytes);
-        deflateFloor = BestSeconds([&] { benchmark::DoNotOptimize(DeflateBlocks(bytes)); });
-        inflateFloor = BestSeconds([&] { benchmark::DoNotOptimize(InflateBlocks(blocks)); });
     }
     ~Fixture() { fs::remove_all(dir); }
     CUMDFileManager Filled() const
@@ -164,26 +149,9 @@ struct Fixture
     fs::path dir;
     std::vector<std::wstring> chapters;
     std::wstring path;
+    std::vector<unsigned char> bytes; // the book text as the writer packs it
     std::vector<std::vector<unsigned char>> blocks;
-    double deflateFloor = 0; // seconds
-    double inflateFloor = 0;
 };
-
-// Runs `work` once per iteration and reports its mean time over `floor`.
-template <typename Work>
-void Timed(benchmark::State& state, double floor, Work work)
-{
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    if (state.iterations() > 0 && floor > 0)
-        state.counters["x_floor"] = seconds / static_cast<double>(state.iterations()) / floor;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
-}
 
 Fixture& Book()
 {
@@ -191,11 +159,38 @@ Fixture& Book()
     return fixture;
 }
 
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs `work` once per iteration, and `floor` beside it outside the timed
+// region, so that both see the same load on the machine; "x_floor" is the
+// time of the one over the time of the other.
+void Timed(benchmark::State& state, const std::function<void()>& floor,
+           const std::function<void()>& work)
+{
+    double workSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state)
+    {
+        workSeconds += Seconds(work);
+        state.PauseTiming();
+        floorSeconds += Seconds(floor);
+        state.ResumeTiming();
+    }
+    if (floorSeconds > 0)
+        state.counters["x_floor"] = workSeconds / floorSeconds;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+}
+
 void BM_UmdMake(benchmark::State& state)
 {
     Fixture& f = Book();
     const std::wstring path = plat::FromFsPath(f.dir / "make.umd");
-    Timed(state, f.deflateFloor,
+    Timed(state, [&] { benchmark::DoNotOptimize(DeflateBlocks(f.bytes)); },
           [&]
           {
               CUMDFileManager book = f.Filled();
@@ -208,7 +203,7 @@ BENCHMARK(BM_UmdMake)->Unit(benchmark::kMillisecond);
 void BM_UmdRead(benchmark::State& state)
 {
     Fixture& f = Book();
-    Timed(state, f.inflateFloor,
+    Timed(state, [&] { benchmark::DoNotOptimize(InflateBlocks(f.blocks)); },
           [&]
           {
               CUMDFileManager book;
@@ -223,7 +218,7 @@ BENCHMARK(BM_UmdRead)->Unit(benchmark::kMillisecond);
 void BM_Zlib9Floor(benchmark::State& state)
 {
     Fixture& f = Book();
-    const std::vector<unsigned char> bytes = BookBytes(f.chapters);
+    const std::vector<unsigned char>& bytes = f.bytes;
     size_t packedTotal = 0;
     for (auto _ : state)
     {

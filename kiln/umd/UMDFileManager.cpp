@@ -10,11 +10,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace
 {
@@ -35,6 +37,8 @@ constexpr size_t kMaxTitleUnits = 127;
 // The file is assembled in memory with 32-bit lengths; far above any book.
 constexpr size_t kMaxBookUnits = 0x20000000;
 constexpr wchar_t kParagraphEnd = 0x2029;
+// Threads that pack the text blocks of one book at most.
+constexpr unsigned kMaxPackThreads = 4;
 
 // The longest start of `text` that takes at most maxUnits UTF-16 code units.
 std::wstring CutToUtf16Units(const std::wstring& text, size_t maxUnits)
@@ -182,27 +186,58 @@ bool CUMDFileManager::Prepare()
 
     m_blocks.clear();
     m_blockRefs.clear();
+    // Every block is a zlib stream of its own, so the blocks are packed on a
+    // few threads at once; the reference numbers are still taken in order on
+    // the calling thread, and the output is the same as packing them one by one.
     const size_t unitsPerBlock = UMD_SEGMENT_LENGTH / 2;
-    std::vector<unsigned char> plain;
-    for (size_t start = 0; start < m_bookText.size(); start += unitsPerBlock)
+    const size_t blockCount = (m_bookText.size() + unitsPerBlock - 1) / unitsPerBlock;
+    m_blocks.resize(blockCount);
+    std::vector<int> codes(blockCount, Z_OK);
+    std::atomic<size_t> nextBlock{0};
+    auto pack = [&]
     {
-        const size_t count = std::min(unitsPerBlock, m_bookText.size() - start);
-        plain.resize(2 * count);
-        for (size_t i = 0; i < count; i++)
+        std::vector<unsigned char> plain;
+        for (size_t b = nextBlock++; b < blockCount; b = nextBlock++)
         {
-            const char16_t c = m_bookText[start + i];
-            plain[2 * i] = static_cast<unsigned char>(c & 0xFF);
-            plain[2 * i + 1] = static_cast<unsigned char>(c >> 8);
+            const size_t start = b * unitsPerBlock;
+            const size_t count = std::min(unitsPerBlock, m_bookText.size() - start);
+            plain.resize(2 * count);
+            for (size_t i = 0; i < count; i++)
+            {
+                const char16_t c = m_bookText[start + i];
+                plain[2 * i] = static_cast<unsigned char>(c & 0xFF);
+                plain[2 * i + 1] = static_cast<unsigned char>(c >> 8);
+            }
+            int packedLength = 0;
+            codes[b] = Deflate(plain.data(), m_blocks[b], static_cast<int>(plain.size()),
+                               packedLength);
         }
-        std::vector<unsigned char> packed;
-        int packedLength = 0;
-        const int rc = Deflate(plain.data(), packed, static_cast<int>(plain.size()), packedLength);
-        if (rc != Z_OK)
+    };
+    const size_t workers =
+        std::min<size_t>(blockCount / 4, std::min(kMaxPackThreads, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < workers; i++)
+    {
+        try
         {
-            zerr(rc);
+            threads.emplace_back(pack);
+        }
+        catch (const std::system_error&)
+        {
+            break; // the calling thread packs what the others do not
+        }
+    }
+    pack();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t b = 0; b < blockCount; b++)
+    {
+        if (codes[b] != Z_OK)
+        {
+            zerr(codes[b]);
+            m_blocks.clear();
             return false;
         }
-        m_blocks.push_back(std::move(packed));
         m_blockRefs.push_back(CUmdEnvironment::TakeReference() - kBlockRefOffset);
     }
     return true;

@@ -153,6 +153,20 @@ void CUMDFileManager::ParseOnePage(int pageIndex, uint8_t, uint32_t textWidth,
     const int lines =
         platform == UMD_PLATFORM_ID_S60 ? FIXED_LINE_PER_PAGE_S60 : FIXED_LINE_PER_PAGE_SP;
     const size_t end = m_bookText.size();
+    const char16_t* text = m_bookText.data();
+    const uint8_t* widths = m_widthCache.data();
+    // UnitWidth, written out here: this loop runs once per character for each
+    // of the five page tables.
+    auto unitWidth = [&](size_t at, char16_t c) -> uint32_t
+    {
+        if (c == 0 || c == u'\t')
+            c = kIdeographicSpace;
+        else if (c == kParagraphEnd)
+            return 0;
+        else if (IsLowSurrogate(c) && at > 0 && IsHighSurrogate(text[at - 1]))
+            return 0;
+        return widths[c];
+    };
     size_t pos = static_cast<size_t>(pageStarts[pageIndex]);
     for (int line = 0; line < lines; line++)
     {
@@ -160,8 +174,8 @@ void CUMDFileManager::ParseOnePage(int pageIndex, uint8_t, uint32_t textWidth,
         bool empty = true;
         for (;;)
         {
-            const char16_t c = pos < end ? m_bookText[pos] : 0;
-            const uint32_t w = static_cast<uint32_t>(UnitWidth(pos));
+            const char16_t c = pos < end ? text[pos] : 0;
+            const uint32_t w = unitWidth(pos, c);
             if (width + w > textWidth)
             {
                 if (!empty)
@@ -169,7 +183,7 @@ void CUMDFileManager::ParseOnePage(int pageIndex, uint8_t, uint32_t textWidth,
                 // Wider than a whole line: it stands alone on one, or the
                 // layout would never get past it.
                 pos++;
-                if (IsHighSurrogate(c) && pos < end && IsLowSurrogate(m_bookText[pos]))
+                if (IsHighSurrogate(c) && pos < end && IsLowSurrogate(text[pos]))
                     pos++;
                 break;
             }

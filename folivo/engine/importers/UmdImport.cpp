@@ -19,9 +19,17 @@ int CUmdHelper::ImportUmdBook(std::wstring& path, int& nextPage)
     if (!book.Read(path))
         return 0;
     std::wstring titles;
+    const int first = nextPage;
     if (!book.SaveAsHtmlFile(m_engine.GetAppDir() + L"/current_data", nextPage, titles,
                              kTitleBudget))
+    {
+        // The batch adds no entry for a failed book, so its pages would only
+        // lie there unowned: they go, and the numbers are given back.
+        for (int page = first; page < nextPage; ++page)
+            m_engine.DeleteAppFile(L"current_data/" + std::to_wstring(page) + L".htm");
+        nextPage = first;
         return 0;
+    }
     path = titles;
     return 1;
 }

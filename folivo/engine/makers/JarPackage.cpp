@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/makers/JarPublish.h"
+#include "folivo/engine/SiteServices.h"
+#include "folivo/engine/makers/UmdHelper.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -15,20 +16,12 @@ namespace
 {
 
 constexpr int kTipPublish = 8;
-
-void Trim(std::wstring& text)
-{
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    const auto first = std::find_if_not(text.begin(), text.end(), blank);
-    text.erase(text.begin(), first);
-}
+// The main window's command that shows the upload list (ID_VIEW_UPLOADS).
+constexpr int kCmdViewUploads = 59119;
 
 } // namespace
 
-int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters,
-                                  IJarPublishServices& publish)
+int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
 {
     if (chapters.empty())
         return 0;
@@ -46,7 +39,7 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters,
     std::wstring carry;
     while (true)
     {
-        Trim(carry);
+        jarumd::TrimBlanks(carry);
         if (volume >= volumeCount && carry.empty())
             break;
         if (!BuildJar(chapters, &volume, &carry, &book))
@@ -63,8 +56,8 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters,
         book.file_path = plat::JoinPath(saveFolder, fileName);
     else if (fileName.find(L'.') != std::wstring::npos)
     {
-        std::wstring uploader = publish.UserName();
-        Trim(uploader);
+        std::wstring uploader = m_site->UserName();
+        jarumd::TrimBlanks(uploader);
         if (uploader.empty())
             uploader = L"Quillnest网友";
         WriteBookInfoHeader(L"jar_temp/Readme.txt", book.file_name, book.author, uploader,
@@ -91,14 +84,17 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters,
     book.kind_name = L"JAR";
     book.author = m_app.m_book.m_strAuthor;
     m_shell.ShowNavigationPane(1);
-    m_app.m_strOnlineName = publish.MakeOnlineReadPackage();
+    std::wstring onlineName;
+    m_app.m_strOnlineName = MakeOnlineReadPackage(onlineName) ? onlineName : std::wstring();
 
     bool addRow = true;
+    // Only a finished share wizard leads to the share step; a flag left from
+    // an earlier book must not.
+    m_app.m_currentRecord.shared = 0;
     if (ShowTip(kTipPublish, L"您还可以将书籍发布到Quillnest，共享图书，现在发布吗？", 4, kNoLanguageId))
     {
         m_app.m_currentRecord.file_name.clear();
-        m_app.m_currentRecord.shared = 0;
-        if (publish.RunShareWizard() != 2)
+        if (m_site->RunShareWizard() != 2)
         {
             m_app.m_currentRecord.shared = 1;
             addRow = false;
@@ -107,15 +103,17 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters,
     if (addRow)
     {
         book.online_name = m_app.m_strOnlineName;
-        publish.UpdateUploadRow(book, 0);
-        publish.ShowUploadList();
+        m_site->UpdateUploadRow(&book, 0);
+        m_shell.SendMainCommand(kCmdViewUploads);
     }
     ClosePageProcessor();
     return 1;
 }
 
-int CBookEngine::MakeJarBook(IJarPublishServices& publish)
+int CBookEngine::MakeJarBook(bool* made)
 {
+    if (made)
+        *made = false;
     CTaskFile tasks;
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
@@ -137,8 +135,10 @@ int CBookEngine::MakeJarBook(IJarPublishServices& publish)
                     chapter.file_path = entry.localPage;
                     chapters.push_back(chapter);
                 });
-    if (!PackJarForUpload(chapters, publish))
+    if (!PackJarForUpload(chapters))
         return 0;
+    if (made)
+        *made = true;
 
     // The share step runs only when the share wizard was finished.
     CTransferRecord& record = m_app.m_currentRecord;
@@ -148,18 +148,37 @@ int CBookEngine::MakeJarBook(IJarPublishServices& publish)
     {
         record.shared = 0;
         record.parsed = 0;
-        if (!publish.RequestFriendList(record))
+        if (!m_site->RequestFriendList(&record))
         {
             m_shell.ShowMessage(L"网络异常，不能获取好友列表！");
             return 0;
         }
     }
     record.share_type = m_app.m_nShareMode;
-    if (publish.RunShareDialog(L"1") == 2)
+    if (m_site->RunShareDialog(L"1") == 2)
     {
-        record.online_name = publish.MakeOnlineReadPackage();
+        std::wstring onlineName;
+        record.online_name = MakeOnlineReadPackage(onlineName) ? onlineName : std::wstring();
         record.start_time = jarumd::NowText();
-        publish.UpdateUploadRow(record, 0);
+        m_site->UpdateUploadRow(&record, 0);
     }
     return 0;
+}
+
+void CBookEngine::InstallJarUmdMakers()
+{
+    m_kindMakers.makeJar = [this]
+    {
+        bool made = false;
+        MakeJarBook(&made);
+        return made;
+    };
+    m_kindMakers.packUmd = [this](const std::wstring& madeFile, const std::wstring& bookName,
+                                  const std::wstring& author, std::list<std::wstring>& pages,
+                                  const std::wstring& cover)
+    {
+        std::wstring made = madeFile;
+        CUmdHelper helper(*this, m_site->UserName());
+        return helper.PackUmdVolumes(made, bookName, author, pages, &cover);
+    };
 }

@@ -33,14 +33,6 @@ std::vector<std::wstring> SplitNonEmpty(const std::wstring& line, wchar_t separa
     return pieces;
 }
 
-void Trim(std::wstring& text)
-{
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-}
-
 // The made file's name without its folder ("\" or "/" separated).
 std::wstring BaseName(const std::wstring& path)
 {
@@ -75,7 +67,7 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
     bool made = true;
     while (true)
     {
-        Trim(carry);
+        jarumd::TrimBlanks(carry);
         if (volume >= volumeCount && carry.empty())
             break;
         if (volumeCount != 1)
@@ -94,7 +86,7 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
     if (made && volumeCount != 1 && fileName.find(L'.') != std::wstring::npos)
     {
         std::wstring uploader = m_uploader;
-        Trim(uploader);
+        jarumd::TrimBlanks(uploader);
         if (uploader.empty())
             uploader = L"Quillnest网友";
         m_engine.WriteBookInfoHeader(L"umd_temp/Readme.txt", bookName, author, uploader,

@@ -25,6 +25,14 @@ bool ResetFolder(const fs::path& folder)
     return fs::is_directory(folder, ec);
 }
 
+void TrimBlanks(std::wstring& text)
+{
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
+}
+
 bool IsPlainName(const std::wstring& name)
 {
     if (name.empty() || name == L"." || name == L"..")

@@ -23,6 +23,9 @@ namespace jarumd
 // false when it could not be created.
 bool ResetFolder(const std::filesystem::path& folder);
 
+// `text` without the blanks, tabs and line ends at either end.
+void TrimBlanks(std::wstring& text);
+
 // A file name that stays in the folder it is joined to.
 bool IsPlainName(const std::wstring& name);
 

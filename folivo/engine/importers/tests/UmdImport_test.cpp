@@ -116,3 +116,18 @@ TEST(UmdImport, BrokenBookIsRefusedAndNothingWritten)
     EXPECT_FALSE(e.engine.ImportUmd(titles, Wide(e.dir / "missing.umd"), next));
     EXPECT_EQ(e.shell.messages.size(), 1u);
 }
+
+TEST(UmdImport, PageThatCannotBeWrittenTakesTheBooksOtherPagesAlong)
+{
+    UmdImportFixture e;
+    const fs::path file = e.MakeBook();
+    fs::create_directories(e.Data("8.htm")); // page 8 cannot be written
+    std::vector<std::wstring> titles;
+    int next = 7;
+    EXPECT_FALSE(e.engine.ImportUmd(titles, Wide(file), next));
+    EXPECT_TRUE(titles.empty());
+    EXPECT_EQ(next, 7);
+    EXPECT_FALSE(fs::exists(e.Data("7.htm")));
+    EXPECT_FALSE(fs::exists(e.Data("9.htm")));
+    EXPECT_EQ(e.shell.messages.size(), 1u);
+}

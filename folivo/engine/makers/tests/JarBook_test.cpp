@@ -19,14 +19,10 @@ namespace
 // The Chinese text of a chapter, with one character outside the BMP.
 const std::wstring kChinese = L"第一章　春眠不觉晓，处处闻啼鸟。\U00020BB7字在此。";
 
-struct JarFixture : EngineFixture
+struct JarFixture : MakersFixture
 {
-    FakePublish publish;
-    fs::path out;
-
-    JarFixture() : out(dir / "out")
+    JarFixture()
     {
-        fs::create_directories(out);
         fs::copy_file(FOLIVO_EBOOK_JAR, dir / "ebook.jar");
         app.m_book.m_strBookName = L"Novel";
         app.m_book.m_strFileName = L"novel.jar";
@@ -69,7 +65,9 @@ TEST(JarBook, OneVolumeWithJadReadsBackThroughThePhoneReader)
     e.app.m_nJarOption = 1;
     AddChapters(e, {{L"A", L"Alpha text"}, {L"第二章", kChinese}, {L"C", L"Gamma"}});
 
-    EXPECT_EQ(e.engine.MakeJarBook(e.publish), 0);
+    bool made = false;
+    EXPECT_EQ(e.engine.MakeJarBook(&made), 0);
+    EXPECT_TRUE(made);
     ASSERT_TRUE(e.shell.messages.empty()) << plat::WideToUtf8(e.shell.messages.front());
 
     const fs::path jar = e.out / "novel.jar";
@@ -104,18 +102,20 @@ TEST(JarBook, OneVolumeWithJadReadsBackThroughThePhoneReader)
     EXPECT_TRUE(fs::is_empty(e.dir / "jar_temp"));
     EXPECT_FALSE(fs::exists(e.dir / "temp.jar"));
     // Declined publish offer: one upload row naming the made file.
-    ASSERT_EQ(e.publish.rows.size(), 1u);
-    EXPECT_EQ(e.publish.rows[0].file_path, Wide(jar));
-    EXPECT_EQ(e.publish.rows[0].kind_name, L"JAR");
-    EXPECT_EQ(e.publish.rows[0].online_name, L"online.zip");
-    EXPECT_EQ(e.publish.calls, (std::vector<std::string>{"online", "row 0", "uploads"}));
+    ASSERT_EQ(e.site.rows.size(), 1u);
+    EXPECT_EQ(e.site.rows[0].file_path, Wide(jar));
+    EXPECT_EQ(e.site.rows[0].kind_name, L"JAR");
+    EXPECT_FALSE(e.site.rows[0].online_name.empty());
+    EXPECT_EQ(e.site.rows[0].online_name, e.app.m_strOnlineName);
+    EXPECT_EQ(e.site.log, "row ");
+    EXPECT_EQ(e.shell.sentCommands, std::vector<int>{59119}); // the upload list
 }
 
 TEST(JarBook, IndexOfThreeChaptersHasTheExactBytes)
 {
     JarFixture e;
     AddChapters(e, {{L"A", L"0123456789"}, {L"B", L"xy"}, {L"C", L""}});
-    EXPECT_EQ(e.engine.MakeJarBook(e.publish), 0);
+    EXPECT_EQ(e.engine.MakeJarBook(), 0);
 
     // An empty page gets the placeholder text (19 UTF-16 units: 38 bytes).
     const std::wstring placeholder = L"更多书籍尽在Quillnest(https://www.quillnest.com)";
@@ -155,15 +155,15 @@ TEST(JarBook, ThreeVolumesArePackedIntoOneZipWithCarryMarkers)
     fs::create_directories(e.dir / "jar_temp");
     WriteBytes(e.dir / "jar_temp" / "stale.jar", "old");
 
-    EXPECT_EQ(e.engine.MakeJarBook(e.publish), 0);
+    EXPECT_EQ(e.engine.MakeJarBook(), 0);
     ASSERT_TRUE(e.shell.messages.empty()) << plat::WideToUtf8(e.shell.messages.front());
     const fs::path zip = e.out / "novel.zip";
     EXPECT_EQ(ArchiveNames(zip),
               (std::vector<std::string>{"Readme.txt", "novel_1.jad", "novel_1.jar", "novel_2.jad",
                                         "novel_2.jar", "novel_3.jad", "novel_3.jar"}));
     EXPECT_FALSE(fs::exists(e.out / "novel.jar"));
-    ASSERT_EQ(e.publish.rows.size(), 1u);
-    EXPECT_EQ(e.publish.rows[0].file_path, plat::JoinPath(Wide(e.out), L"novel.zip"));
+    ASSERT_EQ(e.site.rows.size(), 1u);
+    EXPECT_EQ(e.site.rows[0].file_path, plat::JoinPath(Wide(e.out), L"novel.zip"));
 
     Unpack(zip, e.dir / "unpacked");
     std::wstring joined;
@@ -211,10 +211,10 @@ TEST(JarBook, IndexOverTwentyThousandBytesStopsTheMake)
     AddChapters(e, chapters);
     WriteBytes(e.out / "novel.jar", "the book made before");
 
-    EXPECT_EQ(e.engine.MakeJarBook(e.publish), 0);
+    EXPECT_EQ(e.engine.MakeJarBook(), 0);
     EXPECT_EQ(e.shell.messages, std::vector<std::wstring>{L"目录文字过长，请减少目录"});
     EXPECT_EQ(ReadBytes(e.out / "novel.jar"), "the book made before");
-    EXPECT_TRUE(e.publish.calls.empty());
+    EXPECT_TRUE(e.site.log.empty());
     EXPECT_TRUE(e.shell.prompts.empty());
 }
 
@@ -245,13 +245,13 @@ TEST(JarBook, BadTemplateOrTargetFailsAndKeepsTheOldBook)
             WriteBytes(e.out, "a file");
         }
 
-        EXPECT_EQ(e.engine.MakeJarBook(e.publish), 0);
+        EXPECT_EQ(e.engine.MakeJarBook(), 0);
         EXPECT_EQ(e.shell.messages.size(), 1u);
         if (c.targetIsFile)
             EXPECT_EQ(ReadBytes(e.out), "a file");
         else
             EXPECT_EQ(ReadBytes(target), "the book made before");
-        EXPECT_TRUE(e.publish.rows.empty());
+        EXPECT_TRUE(e.site.rows.empty());
         EXPECT_FALSE(fs::exists(e.dir / "temp.jar"));
     }
 }
@@ -264,7 +264,7 @@ TEST(JarBook, VolumeOverHalfAMillionCharactersAsksFirst)
         JarFixture e;
         AddChapters(e, {{L"A", std::wstring(500001, L'字')}});
         e.shell.answers.push_back(PromptAnswer{answer, false});
-        e.engine.MakeJarBook(e.publish);
+        e.engine.MakeJarBook();
         ASSERT_FALSE(e.shell.prompts.empty());
         EXPECT_EQ(e.shell.prompts[0], L"单册书籍内容太长(目前字数：500001，>50万字),有些手机不能正常安装，建议您分册制作");
         EXPECT_EQ(e.shell.promptModes[0], 4);
@@ -274,11 +274,41 @@ TEST(JarBook, VolumeOverHalfAMillionCharactersAsksFirst)
     }
 }
 
+TEST(JarBook, ACarryOfASmallBookStopsTwoVolumesAfterTheChosenCount)
+{
+    JarFixture e;
+    e.app.m_nVolumeCount = 2;
+    e.app.m_nCharCount = 100; // counted far too small: every volume carries on
+    AddChapters(e, {{L"A", std::wstring(1000, L'a')}});
+    EXPECT_EQ(e.engine.MakeJarBook(), 0);
+    EXPECT_EQ(ArchiveNames(e.out / "novel.zip"),
+              (std::vector<std::string>{"Readme.txt", "novel_1.jar", "novel_2.jar", "novel_3.jar",
+                                        "novel_4.jar"}));
+}
+
+TEST(JarBook, ChapterRecordWithoutANumberIsToldAndStillMade)
+{
+    JarFixture e;
+    CTransferRecord head;
+    head.file_name = L"Novel";
+    head.file_path = Wide(e.out);
+    CTransferRecord chapter;
+    chapter.message = L"无号";
+    chapter.position = L"1";
+    std::list<CTransferRecord> chapters = {head, chapter};
+    EXPECT_EQ(e.engine.PackJarForUpload(chapters), 1);
+    EXPECT_EQ(e.shell.messages, std::vector<std::wstring>{L"error: i=0"});
+    const std::vector<std::wstring> book = ReadBack(e.out / "novel.jar");
+    ASSERT_EQ(book.size(), 4u);
+    EXPECT_EQ(book[2], L"1 无号");
+    EXPECT_EQ(book[3].rfind(L"更多书籍尽在Quillnest", 0), 0u);
+}
+
 TEST(JarBook, EmptyCatalogueMakesNothing)
 {
     JarFixture e;
-    EXPECT_EQ(e.engine.MakeJarBook(e.publish), 6);
-    EXPECT_TRUE(e.publish.calls.empty());
+    EXPECT_EQ(e.engine.MakeJarBook(), 6);
+    EXPECT_TRUE(e.site.log.empty());
     EXPECT_FALSE(fs::exists(e.dir / "jar"));
 }
 
@@ -290,34 +320,53 @@ TEST(JarBook, PublishOfferLeadsToTheShareStep)
         int wizardButton;
         bool friendsOk;
         int dialogButton;
-        std::vector<std::string> calls;
+        int answer; // to the publish question
+        const char* log;
+        bool listShown;
         size_t messages;
     };
     const Case cases[] = {
-        {"wizard cancelled: listed", 2, true, 1, {"online", "wizard", "row 0", "uploads"}, 0},
-        {"shared, dialog ends with 2", 1, true, 2,
-         {"online", "wizard", "friends", "dialog", "online", "row 0"}, 0},
-        {"shared, dialog closed", 1, true, 1, {"online", "wizard", "friends", "dialog"}, 0},
-        {"friends list fails", 1, false, 2, {"online", "wizard", "friends"}, 1},
+        {"declined: listed, no share step", 1, true, 2, 2, "row ", true, 0},
+        {"wizard cancelled: listed", 2, true, 1, 1, "wizard row ", true, 0},
+        {"shared, dialog ends with 2", 1, true, 2, 1, "wizard friends share row ", false, 0},
+        {"shared, dialog closed", 1, true, 1, 1, "wizard friends share ", false, 0},
+        {"friends list fails", 1, false, 2, 1, "wizard friends ", false, 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         JarFixture e;
         AddChapters(e, {{L"A", L"Alpha"}});
-        e.shell.answers.push_back(PromptAnswer{1, false});
-        e.publish.wizardButton = c.wizardButton;
-        e.publish.friendsOk = c.friendsOk;
-        e.publish.dialogButton = c.dialogButton;
+        e.shell.answers.push_back(PromptAnswer{c.answer, false});
+        e.app.m_currentRecord.shared = 1; // left from an earlier book
+        e.site.wizardResult = c.wizardButton;
+        e.site.friendsAnswer = c.friendsOk;
+        e.site.shareResult = c.dialogButton;
         e.app.m_currentRecord.file_name = L"old";
-        EXPECT_EQ(e.engine.MakeJarBook(e.publish), 0);
+        EXPECT_EQ(e.engine.MakeJarBook(), 0);
         EXPECT_EQ(e.shell.prompts[0], L"您还可以将书籍发布到Quillnest，共享图书，现在发布吗？");
-        EXPECT_EQ(e.publish.calls, c.calls);
+        EXPECT_EQ(e.site.log, c.log);
+        EXPECT_EQ(e.shell.sentCommands.size(), c.listShown ? 1u : 0u);
         EXPECT_EQ(e.shell.messages.size(), c.messages);
         if (c.messages)
         {
             EXPECT_EQ(e.shell.messages[0], L"网络异常，不能获取好友列表！");
         }
-        EXPECT_TRUE(e.app.m_currentRecord.file_name.empty());
+        EXPECT_EQ(e.app.m_currentRecord.file_name.empty(), c.answer == 1);
+    }
+}
+
+// The dispatcher reaches both makers through its table.
+TEST(JarBook, DispatcherMakesJarAndUmdBooks)
+{
+    for (const int kind : {2, 3})
+    {
+        SCOPED_TRACE(kind);
+        JarFixture e;
+        e.MakeBook3();
+        e.app.m_book.m_nBookKind = kind;
+        e.app.m_book.m_strFileName = kind == 2 ? L"book.jar" : L"book.umd";
+        EXPECT_TRUE(e.engine.MakeBook()) << (e.shell.messages.empty() ? "" : plat::WideToUtf8(e.shell.messages[0]));
+        EXPECT_TRUE(fs::is_regular_file(e.out / plat::WideToUtf8(e.app.m_book.m_strFileName)));
     }
 }

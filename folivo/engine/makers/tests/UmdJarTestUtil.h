@@ -1,5 +1,5 @@
 // Helpers of the JAR and UMD maker tests: a catalogue with pages, archives
-// listed and unpacked with 7za, a fake of the publish services.
+// listed and unpacked with 7za.
 #pragma once
 
 #include <algorithm>
@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "folivo/engine/makers/JarPublish.h"
-#include "folivo/engine/tests/EngineFixture.h"
+#include "folivo/engine/makers/tests/MakersFixture.h"
 #include "platform/process/ConsoleRunner.h"
 
 namespace makertest
@@ -75,44 +74,5 @@ inline void Unpack(const std::filesystem::path& archive, const std::filesystem::
         SevenZip({"x", "-y", "-o" + folder.string(), "--", archive.string()}, folder);
     ASSERT_TRUE(r.status.Succeeded()) << r.Text();
 }
-
-struct FakePublish : IJarPublishServices
-{
-    std::wstring onlineName = L"online.zip";
-    int wizardButton = 2;
-    bool friendsOk = true;
-    int dialogButton = 1;
-    std::wstring userName;
-    std::vector<CTransferRecord> rows;
-    std::vector<std::string> calls;
-
-    std::wstring MakeOnlineReadPackage() override
-    {
-        calls.push_back("online");
-        return onlineName;
-    }
-    int RunShareWizard() override
-    {
-        calls.push_back("wizard");
-        return wizardButton;
-    }
-    bool RequestFriendList(CTransferRecord&) override
-    {
-        calls.push_back("friends");
-        return friendsOk;
-    }
-    int RunShareDialog(const std::wstring&) override
-    {
-        calls.push_back("dialog");
-        return dialogButton;
-    }
-    void UpdateUploadRow(CTransferRecord& record, int mode) override
-    {
-        calls.push_back("row " + std::to_string(mode));
-        rows.push_back(record);
-    }
-    void ShowUploadList() override { calls.push_back("uploads"); }
-    std::wstring UserName() override { return userName; }
-};
 
 } // namespace makertest
