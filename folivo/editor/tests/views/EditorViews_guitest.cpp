@@ -9,10 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -60,20 +57,20 @@ void Settle(int ms)
     }
 }
 
+// The screen as X has it (WebKit draws outside what a wx screen DC reads).
 void Shot(wxWindow* frame, const std::string& name)
 {
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
     if (!out)
         return;
     fs::create_directories(out);
+    Settle(300);
     const wxRect r = frame->GetScreenRect();
-    wxBitmap bmp(r.width, r.height);
-    wxMemoryDC mem(bmp);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    bmp.SaveFile(wxString::FromUTF8((fs::path(out) / ("editor_" + name + ".png")).string()),
-                 wxBITMAP_TYPE_PNG);
+    const std::string file = (fs::path(out) / ("editor_" + name + ".png")).string();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                            std::to_string(r.y) + " '" + file + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 void Xdo(const std::string& args)
@@ -152,7 +149,6 @@ struct EditorBook
 TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
 {
     ASSERT_DISPLAY();
-    wxInitAllImageHandlers();
     EditorBook b;
 
     for (int id : {1, 2, 3})
