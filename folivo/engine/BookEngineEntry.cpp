@@ -259,6 +259,12 @@ int CBookEngine::SaveCatalogueXmlFile(const std::wstring& file)
 
 bool CBookEngine::SaveCurrentCatalogue()
 {
+    if (m_catalogueSavePending)
+    {
+        m_catalogueSavePending = false;
+        m_shell.KillTimer(kCatalogueSaveTimerId);
+    }
+    m_lastCatalogueSave = std::chrono::steady_clock::now();
     const fs::path file = Resolve(L"current_data/dic_info.xml");
     std::error_code ec;
     if (m_catalogue.Count() <= 0)

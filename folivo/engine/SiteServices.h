@@ -70,7 +70,11 @@ public:
     std::wstring SiteName() override { return L"Quillnest"; }
 
 private:
-    void Explain() { m_shell.ShowMessage(L"发布书籍需要网站客户端，这个版本还没有网站客户端。书已做好，可以直接使用。"); }
+    void Explain()
+    {
+        m_shell.ShowMessage(
+            L"发布书籍需要网站客户端，这个版本还没有网站客户端。书已做好，可以直接使用。");
+    }
 
     IShellServices& m_shell;
 };

@@ -47,12 +47,12 @@ struct Book
         {
             const bool top = n % 10 == 0;
             const int id = engine.Catalogue().CreateEntry(
-                (top ? L"第" : L"第一节之") + std::to_wstring(n + 1) + L"章 春晓", top ? 0 : chapter,
-                kInsertLast, false, false, nullptr);
+                (top ? L"第" : L"第一节之") + std::to_wstring(n + 1) + L"章 春晓",
+                top ? 0 : chapter, kInsertLast, false, false, nullptr);
             if (top)
                 chapter = id;
-            const std::wstring html = L"<html><head><title>章</title></head><body><p>" +
-                                      paragraph + L"</p><p>" + paragraph + L"</p></body></html>";
+            const std::wstring html = L"<html><head><title>章</title></head><body><p>" + paragraph +
+                                      L"</p><p>" + paragraph + L"</p></body></html>";
             std::ofstream(dir / "current_data" / (std::to_string(id) + ".htm"), std::ios::binary)
                 << "\xFF\xFE" << plat::WideToUtf16Bytes(html, false);
         }
@@ -106,7 +106,8 @@ void BM_ChmcmdAlone(benchmark::State& state)
     hhc::ReadProject(chm / "temp_filename.hhp", &project);
     std::ofstream(chm / "run.hhp", std::ios::binary)
         << hhc::CompletedProject(project, hhc::ProjectFiles(chm));
-    const std::string cmd = "cd '" + chm.string() + "' && chmcmd --no-html-scan run.hhp >/dev/null 2>&1";
+    const std::string cmd =
+        "cd '" + chm.string() + "' && chmcmd --no-html-scan run.hhp >/dev/null 2>&1";
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0)
             state.SkipWithError("chmcmd failed");

@@ -24,8 +24,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const wchar_t kStartPageEnd[] =
-    L" \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n</html>";
+const wchar_t kStartPageEnd[] = L" \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n</html>";
 
 // A title or page for the contents file, in GBK. TinyXML escapes every "&",
 // so a character GBK cannot hold goes in as a marker (DEL, its hex code, DEL)
@@ -125,8 +124,7 @@ struct ChmWalk
             // The page shows the title in its HTML: it goes in escaped.
             engine.ProcessEntryPage(entry.id, 7, source, makers::HtmlEscape(entry.title), n);
             std::error_code ec;
-            if (failedTitle.empty() &&
-                !fs::is_regular_file(chm / (std::to_string(n) + ".htm"), ec))
+            if (failedTitle.empty() && !fs::is_regular_file(chm / (std::to_string(n) + ".htm"), ec))
                 failedTitle = entry.title;
             links += L"<li><a href=\"/" + std::to_wstring(n) + L".htm\">" +
                      makers::HtmlEscape(makers::ShortTitle(entry.title, 12));
@@ -194,13 +192,12 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
         coverSource = plat::FromFsPath(Resolve(cover));
         makers::ReplaceAll(cover, L"/", L"\\");
     }
-    makers::ReplaceAll(start, L"_cover_", coverName);
+    makers::ReplaceAll(start, L"_cover_", makers::HtmlEscape(coverName));
     const std::wstring coverFile = plat::NormalizePath(coverSource);
     const std::optional<DownloadItem> item =
         engine::IsAcceptableCoverName(coverName)
-            ? MakeDownloadItem(plat::PathToFileUrl(coverFile),
-                               plat::FromFsPath(chm / "images"), coverName,
-                               {plat::ParentFolder(coverFile)})
+            ? MakeDownloadItem(plat::PathToFileUrl(coverFile), plat::FromFsPath(chm / "images"),
+                               coverName, {plat::ParentFolder(coverFile)})
             : std::nullopt;
     // A cover that cannot be copied shows as a missing picture; the book goes on.
     if (item)
@@ -233,14 +230,14 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
     for (size_t pos = 0; (pos = contents.find("<LI>\r\n", pos)) != std::string::npos;)
         contents.erase(pos + 4, 2);
 
-    const std::wstring options = L"[OPTIONS]\r\nCompiled file=" + fileName +
-                                 L"\r\nContents file=" + base + L".hhc\r\nTitle=" +
-                                 OneLine(bookName) +
+    const std::wstring options = L"[OPTIONS]\r\nCompiled file=" + fileName + L"\r\nContents file=" +
+                                 base + L".hhc\r\nTitle=" + OneLine(bookName) +
                                  L"\r\nDefault topic=0.htm\r\nAuto Index=Yes\r\n"
                                  L"Full-text search=Yes\r\nCompatibility=1.1 or later\r\n";
     const bool written =
         makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhc"), contents) &&
-        makers::WriteWholeFile(chm / "0.htm", makers::ToAnsiBytes(start + walk.links + kStartPageEnd)) &&
+        makers::WriteWholeFile(chm / "0.htm",
+                               makers::ToAnsiBytes(start + walk.links + kStartPageEnd)) &&
         makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhp"), makers::ToAnsiBytes(options));
     if (!written)
         m_shell.ShowMessage(L"CHM工程文件没有写成，请检查程序目录是否可写。");

@@ -1,8 +1,8 @@
 // The makers that the dispatcher hands the JAR, UMD, PDF and Word kinds to.
-// Those makers live in modules of their own; the dispatcher reaches them
-// through this table so that each kind can be tried alone (tests put fakes
-// here). A hook left empty makes its kind fail with a message saying that the
-// kind cannot be made yet.
+// Those makers live in modules of their own, which put themselves into this
+// table when the engine is made; tests put fakes here, so each kind can be
+// tried alone. A hook left empty makes its kind fail with a message saying
+// that the kind cannot be made yet.
 //
 // Thread rules: the UI thread, like the dispatcher.
 #pragma once

@@ -124,7 +124,13 @@ bool CBookEngine::MakeBook()
         HideWaitWindow(main);
         return false;
     }
-    if (kind != 2 && !PublishBook(kind, madeFile))
+    // The JAR makers make their own publish offer.
+    if (kind == 2)
+    {
+        HideWaitWindow(main);
+        return true;
+    }
+    if (!PublishBook(kind, madeFile))
     {
         HideWaitWindow(main);
         return false;
@@ -178,7 +184,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     case 3:
     {
         const std::wstring cover =
-            book.m_strCover.empty() ? m_programDir + L"\\html\\0.gif" : book.m_strCover;
+            book.m_strCover.empty() ? m_programDir + L"/html/0.gif" : book.m_strCover;
         const size_t dot = cover.rfind(L'.');
         if (dot == std::wstring::npos || dot == 0)
             return false;

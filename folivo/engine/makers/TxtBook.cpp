@@ -54,8 +54,7 @@ std::wstring NowText(const wchar_t* format)
 
 bool CBookEngine::MakeTxtBook(std::list<std::wstring>& pages, const std::wstring& bookName,
                               const std::wstring& author, const std::wstring& uploader,
-                              const std::wstring& remark, const std::wstring& target,
-                              int encoding)
+                              const std::wstring& remark, const std::wstring& target, int encoding)
 {
     const int code = TxtEncodingCode(encoding);
     const size_t n = pages.size();
@@ -89,8 +88,8 @@ bool CBookEngine::MakeTxtBook(std::list<std::wstring>& pages, const std::wstring
         if (i == 0)
             chunk = L"书名：" + bookName + L"\r\n作者：" + author + L"\r\n上传者(贡献者)：" +
                     (uploader.empty() ? makers::kDefaultUploader : uploader) + L"\r\n日期：" +
-                    NowText(L"%Y-%m-%d %H:%M:%S") + L"\r\n备注：" + remark + L"\r\n" +
-                    kBookNotice + L"\r\n" + chunk;
+                    NowText(L"%Y-%m-%d %H:%M:%S") + L"\r\n备注：" + remark + L"\r\n" + kBookNotice +
+                    L"\r\n" + chunk;
         if (i + 1 == n)
             chunk += std::wstring(L"\r\n\r\n") + kBookNotice;
         written = AppendTextFile(chunk, work, code, 1) && written;

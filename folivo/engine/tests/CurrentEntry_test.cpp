@@ -197,6 +197,37 @@ TEST(CurrentEntry, TheCatalogueFileFollowsEveryEditAtOnce)
         EXPECT_EQ(entry.path().filename().string().rfind(".dic_info", 0), std::string::npos);
 }
 
+TEST(CurrentEntry, ALargeCatalogueIsWrittenOnceQuickChangesPause)
+{
+    Engine e;
+    e.app.m_nTipMask = 1 << kTipDeleteBranch;
+    const std::filesystem::path file = e.dir / "current_data/dic_info.xml";
+    auto count = [&]
+    {
+        CBookSettings book;
+        CTaskFile tasks;
+        int n = 0;
+        ReadCatalogueXmlFile(Wide(file), Wide(e.dir), book, tasks, &n);
+        return n;
+    };
+    // An import: many entries in a row.
+    for (int i = 0; i < kCatalogueWrittenAtOnce + 50; ++i)
+        e.cat().InsertEntry(L"章", kPosTopLast, true, false, L"");
+    EXPECT_LT(count(), e.cat().Count()) << "not rewritten for every one of them";
+    ASSERT_EQ(e.shell.timers.count(kCatalogueSaveTimerId), 1u);
+    const std::function<void()> tick = e.shell.timers[kCatalogueSaveTimerId];
+    tick();
+    EXPECT_EQ(count(), e.cat().Count());
+    EXPECT_EQ(e.shell.timers.count(kCatalogueSaveTimerId), 0u);
+
+    // A delete is written at once, large catalogue or not.
+    e.cat().InsertEntry(L"新", kPosTopLast, true, false, L"");
+    e.cat().SelectEntryItem(1);
+    ASSERT_TRUE(e.engine.DeleteSelectedBranch());
+    EXPECT_EQ(count(), e.cat().Count());
+    EXPECT_EQ(e.shell.timers.count(kCatalogueSaveTimerId), 0u);
+}
+
 TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPageAndLoadsTheNext)
 {
     Engine e;

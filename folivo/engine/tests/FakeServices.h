@@ -134,6 +134,14 @@ public:
     }
 
     std::wstring suggested;
+    // The wait window's cancel: how often it was asked, and the answer.
+    bool waitCancelled = false;
+    int cancelAsked = 0;
+    bool IsWaitCancelled() override
+    {
+        ++cancelAsked;
+        return waitCancelled;
+    }
 };
 
 struct FakeEditCommands : IEditCommands

@@ -117,8 +117,8 @@ std::string CompletedProject(const HelpProject& project, const std::vector<std::
 
 std::vector<std::string> ContentsPages(const std::string& contents)
 {
-    static const std::regex param(
-        R"re(<param\s+name\s*=\s*"Local"\s+value\s*=\s*"([^"]*)")re", std::regex::icase);
+    static const std::regex param(R"re(<param\s+name\s*=\s*"Local"\s+value\s*=\s*"([^"]*)")re",
+                                  std::regex::icase);
     std::vector<std::string> pages;
     for (auto it = std::sregex_iterator(contents.begin(), contents.end(), param);
          it != std::sregex_iterator(); ++it)

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "folivo/tools/hhc/HelpProject.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/process/ConsoleRunner.h"
 
 namespace fs = std::filesystem;
@@ -60,9 +61,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The contents file is in the ANSI code page (GBK); file names on disk and
+    // inside the compiled file are UTF-8.
     std::vector<std::string> pages;
     if (!project.contentsFile.empty())
-        pages = hhc::ContentsPages(ReadFile(project.folder / project.contentsFile));
+        for (const std::string& page :
+             hhc::ContentsPages(ReadFile(project.folder / project.contentsFile)))
+            pages.push_back(plat::WideToUtf8(plat::MultiByteToWide(page, plat::kCodePageGbk)));
     std::vector<std::string> present, missing;
     for (const std::string& page : pages)
     {

@@ -25,7 +25,8 @@ struct ChmFixture : MakersFixture
     {
         const fs::path to = dir / "extracted";
         fs::remove_all(to);
-        const std::string cmd = "extract_chmLib '" + chm.string() + "' '" + to.string() + "' >/dev/null";
+        const std::string cmd =
+            "extract_chmLib '" + chm.string() + "' '" + to.string() + "' >/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return to;
     }
@@ -65,7 +66,8 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
     const fs::path book = f.ExtractChm(f.out / "帮助.chm");
     const auto items = ChmFixture::Items(ReadBytes(book / "temp_filename.hhc"));
     ASSERT_EQ(items.size(), 4u);
-    const std::vector<std::wstring> titles = {L"目录", L"第一章 开始", L"第一节 细节", L"第二章 结束"};
+    const std::vector<std::wstring> titles = {L"目录", L"第一章 开始", L"第一节 细节",
+                                              L"第二章 结束"};
     for (size_t i = 0; i < items.size(); ++i)
     {
         EXPECT_EQ(items[i].first, titles[i]);
@@ -78,8 +80,8 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
     EXPECT_NE(hhc.find("<UL>", hhc.find("1.htm")), std::string::npos);
 
     // The start page links the chapters, the first page shows its picture.
-    const std::string start = plat::WideToUtf8(
-        plat::MultiByteToWide(ReadBytes(book / "0.htm"), plat::kCodePageGbk));
+    const std::string start =
+        plat::WideToUtf8(plat::MultiByteToWide(ReadBytes(book / "0.htm"), plat::kCodePageGbk));
     EXPECT_NE(start.find("<li><a href=\"/2.htm\">第一节 细节</a></li>"), std::string::npos);
     EXPECT_NE(start.find("测试之书"), std::string::npos);
     EXPECT_NE(start.find("Quillnest网友"), std::string::npos);
@@ -121,7 +123,8 @@ TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
     } cases[] = {
         {"chmcmd missing", nullptr, "chmcmd could not be started"},
         {"chmcmd failing", "echo 'Error: the disk is full'; exit 3", "Error: the disk is full"},
-        {"chmcmd writing nothing", "echo 'Writing CHM temp_filename.chm'; exit 0", "Compilation failed"},
+        {"chmcmd writing nothing", "echo 'Writing CHM temp_filename.chm'; exit 0",
+         "Compilation failed"},
     };
     for (const Case& c : cases)
     {
@@ -167,13 +170,47 @@ TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
     EXPECT_TRUE(f.site.log.empty());
 }
 
+TEST(ChmBook, CoverTable)
+{
+    struct Case
+    {
+        const char* file; // the user's picture, below the test folder; "" for none
+        const char* copied;
+    } cases[] = {
+        {"", "cover.gif"},
+        {"pics/my cover.jpeg", "cover.jpeg"},
+        {"pics/nodot", "cover.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        MakersFixture f;
+        f.MakeBook3();
+        if (*c.file)
+        {
+            fs::create_directories(f.dir / "pics");
+            WriteBytes(f.dir / c.file, "GIF89a picture");
+            f.app.m_book.m_strCover = Wide(f.dir / c.file);
+        }
+        ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
+        EXPECT_TRUE(fs::is_regular_file(f.dir / "chm/images" / c.copied));
+        const std::string start = ReadBytes(f.dir / "chm/0.htm");
+        EXPECT_NE(start.find(std::string("images/") + c.copied), std::string::npos);
+        // The setting keeps its backslash form.
+        EXPECT_EQ(f.app.m_book.m_strCover.find(L'/'), std::wstring::npos);
+    }
+}
+
 TEST(ChmBook, StartPageRowsAndShortTitles)
 {
     MakersFixture f;
     for (int i = 1; i <= 9; ++i)
     {
-        const std::wstring title = i == 1 ? L"一二三四五六七八九十甲乙" : i == 2 ? L"一二三四五六七八九十甲乙丙" : L"章" + std::to_wstring(i);
-        const int id = f.cat().CreateEntry(title, kCatalogueRoot, kInsertLast, false, false, nullptr);
+        const std::wstring title = i == 1   ? L"一二三四五六七八九十甲乙"
+                                   : i == 2 ? L"一二三四五六七八九十甲乙丙"
+                                            : L"章" + std::to_wstring(i);
+        const int id =
+            f.cat().CreateEntry(title, kCatalogueRoot, kInsertLast, false, false, nullptr);
         f.WritePage(f.Page(id), L"<html><body>x</body></html>");
     }
     ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
@@ -182,8 +219,9 @@ TEST(ChmBook, StartPageRowsAndShortTitles)
     const std::wstring rowEnd = L"</a></li></ul><br>\r\n<ul id=\"nav\">";
     EXPECT_NE(start.find(L"/4.htm\">章4" + rowEnd), std::wstring::npos);
     EXPECT_NE(start.find(L"/8.htm\">章8" + rowEnd), std::wstring::npos);
-    EXPECT_NE(start.find(L"/9.htm\">章9</a></li> \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n</html>"),
-              std::wstring::npos);
+    EXPECT_NE(
+        start.find(L"/9.htm\">章9</a></li> \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n</html>"),
+        std::wstring::npos);
     EXPECT_NE(start.find(L">一二三四五六七八九十甲乙</a>"), std::wstring::npos);
     EXPECT_NE(start.find(L">一二三四五六七八九十甲乙...</a>"), std::wstring::npos);
     const std::string hhp = ReadBytes(f.dir / "chm/temp_filename.hhp");

@@ -42,12 +42,14 @@ std::string NodeTitles(const fs::path& script)
 TEST(HtmlBook, OneEntryGivesTheFixedScript)
 {
     MakersFixture f;
-    const int id = f.cat().CreateEntry(L"Intro", kCatalogueRoot, kInsertLast, false, false, nullptr);
+    const int id =
+        f.cat().CreateEntry(L"Intro", kCatalogueRoot, kInsertLast, false, false, nullptr);
     ASSERT_TRUE(f.engine.MakeHtmlBook(L"", L"", L"B"));
     EXPECT_EQ(ReadBytes(f.dir / "html_zip/doc/res/tree/tree_items.js"),
               " var TREE_ITEMS = [\n ['Home','logo.htm',{'sb':' '},\n"
-              "      ['1 Intro','" + std::to_string(id) + ".htm',{'tt':'1 Intro','sb':'" +
-                  std::to_string(id) + ".htm'},\n],]];");
+              "      ['1 Intro','" +
+                  std::to_string(id) + ".htm',{'tt':'1 Intro','sb':'" + std::to_string(id) +
+                  ".htm'},\n],]];");
 }
 
 TEST(HtmlBook, NestedScriptAndIndex)
@@ -59,7 +61,8 @@ TEST(HtmlBook, NestedScriptAndIndex)
     EXPECT_TRUE(NodeAccepts(script));
     EXPECT_EQ(NodeTitles(script), "Home\n1 第一章 开始\n1.1 第一节 细节\n2 第二章 结束");
     const std::string index = ReadBytes(f.dir / "html_zip/doc/logo.htm");
-    EXPECT_NE(index.find("<DIV>&nbsp;<a href=\"" + std::to_string(f.a) + ".htm\">1 第一章 开始</a></DIV>"),
+    EXPECT_NE(index.find("<DIV>&nbsp;<a href=\"" + std::to_string(f.a) +
+                         ".htm\">1 第一章 开始</a></DIV>"),
               std::string::npos);
     EXPECT_NE(index.find("　　<a href=\"" + std::to_string(f.a1) + ".htm\">1.1 第一节 细节</a>"),
               std::string::npos);

@@ -32,6 +32,8 @@ TEST(MakeBook, KindTable)
         {21, false, false, "很抱歉，目前只支持制作", false},
         {10, false, false, "很抱歉，目前只支持制作", false},
         {2, false, false, "这个版本还不能制作JAR格式", false},
+        {7, false, false, "这个版本还不能制作Word格式", false},
+        {3, false, true, "", true},
         {2, true, true, "", false},
         {9, false, true, "", true},
     };
@@ -41,6 +43,8 @@ TEST(MakeBook, KindTable)
         MakersFixture f;
         f.MakeBook3();
         f.app.m_book.m_nBookKind = c.kind;
+        f.app.m_book.m_strFileName = L"b.umd";
+        f.app.m_nTipMask = 1; // no Word prompt
         f.app.m_currentRecord.upload_type = 0;
         f.app.m_currentRecord.file_path = L"/some/file.pdf";
         int jarCalls = 0;
@@ -63,6 +67,11 @@ TEST(MakeBook, KindTable)
         if (c.withJarMaker)
         {
             EXPECT_EQ(jarCalls, 1);
+        }
+        if (c.kind == 3)
+        {
+            // The real UMD maker behind the dispatcher.
+            EXPECT_GT(fs::file_size(f.out / "b.umd"), 0u);
         }
         if (c.kind == 9)
         {
@@ -111,8 +120,7 @@ TEST(MakeBook, WordPromptTable)
             return true;
         };
         const bool result = f.engine.MakeBook();
-        EXPECT_EQ(!f.shell.prompts.empty() &&
-                      f.shell.prompts[0].find(L"您关闭Word了吗？") == 0,
+        EXPECT_EQ(!f.shell.prompts.empty() && f.shell.prompts[0].find(L"您关闭Word了吗？") == 0,
                   c.prompted);
         EXPECT_EQ(result, c.made);
         EXPECT_EQ(fs::exists(f.out / "book.out"), c.made);
@@ -218,7 +226,8 @@ TEST(MakeBook, PublishTable)
         bool result;
         const wchar_t* question;
     } cases[] = {
-        {"declined", 9, 0, false, 2, 2, 0, true, 2, "row ", true, L"您将发布该书籍（文件）至Quillnest上共享"},
+        {"declined", 9, 0, false, 2, 2, 0, true, 2, "row ", true,
+         L"您将发布该书籍（文件）至Quillnest上共享"},
         {"tip off", 9, 0, true, 2, 2, 0, true, 2, "wizard row ", true, nullptr},
         {"wizard cancelled", 9, 0, false, 1, 2, 0, true, 2, "wizard row ", true, L"您将发布"},
         {"friends fail", 9, 0, true, 1, 1, 0, false, 1, "wizard friends ", false, nullptr},
@@ -226,8 +235,10 @@ TEST(MakeBook, PublishTable)
         {"share closed", 9, 0, true, 1, 1, 0, true, 2, "wizard friends share row ", true, nullptr},
         {"direct upload", 9, 0, true, 1, 1, 1, true, 1, "wizard package ", true, nullptr},
         {"mode 2 of a book", 8, 0, true, 1, 1, 2, true, 1, "wizard ", true, nullptr},
-        {"txt declined", 8, 0, false, 2, 2, 0, true, 2, "row ", true, L"您还可以发布到Folivo，共享图书,现在发布吗？"},
-        {"blog declined", 1, 0, false, 2, 2, 0, true, 2, "row ", true, L"您现在要发布博客至网上吗？"},
+        {"txt declined", 8, 0, false, 2, 2, 0, true, 2, "row ", true,
+         L"您还可以发布到Folivo，共享图书,现在发布吗？"},
+        {"blog declined", 1, 0, false, 2, 2, 0, true, 2, "row ", true,
+         L"您现在要发布博客至网上吗？"},
     };
     for (const Case& c : cases)
     {
@@ -308,6 +319,26 @@ TEST(MakeBook, WithoutASiteClientPublishingSaysWhatIsMissing)
     ASSERT_EQ(f.shell.messages.size(), 1u);
     EXPECT_NE(f.shell.messages[0].find(L"网站客户端"), std::wstring::npos);
     EXPECT_TRUE(f.site.log.empty());
+}
+
+// The real JAR makers behind the dispatcher: the book is made and published
+// through the site services, and MakeBook itself asks nothing.
+TEST(MakeBook, JarGoesThroughItsOwnMakers)
+{
+    MakersFixture f;
+    f.MakeBook3();
+    fs::create_symlink(plat::InstallDir() / "data" / "ebook.jar", f.dir / "ebook.jar");
+    f.app.m_book.m_nBookKind = 2;
+    f.app.m_book.m_strFileName = L"b.jar";
+    f.shell.answers.push_back(PromptAnswer{2, false}); // the JAR makers' own question
+    EXPECT_TRUE(f.engine.MakeBook()) << Joined(f.shell.messages);
+    bool jar = false;
+    for (const std::string& file : f.Listing(f.out))
+        jar = jar || (file.size() > 4 && file.substr(file.size() - 4) == ".jar");
+    EXPECT_TRUE(jar);
+    for (const std::wstring& prompt : f.shell.prompts)
+        EXPECT_EQ(prompt.find(L"您还可以发布到Folivo"), std::wstring::npos);
+    EXPECT_FALSE(f.shell.waitWindow);
 }
 
 TEST(MakeBook, AnEmptySavePathMakesTheBookInTheProgramFolder)

@@ -87,7 +87,8 @@ struct MakersFixture : EngineFixture
                                    Data("images/pic.gif"));
         WritePage(Data(std::to_string(a) + ".htm"),
                   L"<html><head><title>A</title></head><body><p>开始的文字。</p>"
-                  L"<img src=\"" + Wide(Data("images/pic.gif")) + L"\"></body></html>");
+                  L"<img src=\"" +
+                      Wide(Data("images/pic.gif")) + L"\"></body></html>");
         WritePage(Data(std::to_string(a1) + ".htm"),
                   L"<html><head></head><body><p>细节的文字。</p></body></html>");
         WritePage(Data(std::to_string(b) + ".htm"),
@@ -100,7 +101,8 @@ struct MakersFixture : EngineFixture
         const std::filesystem::path to = dir / name;
         std::filesystem::remove_all(to);
         std::filesystem::create_directories(to);
-        const std::string cmd = "7z x -y -o'" + to.string() + "' '" + archive.string() + "' >/dev/null";
+        const std::string cmd =
+            "7z x -y -o'" + to.string() + "' '" + archive.string() + "' >/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return to;
     }

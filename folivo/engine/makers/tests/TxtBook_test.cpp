@@ -60,7 +60,8 @@ TEST_P(TxtBookTest, MatchesTheGoldenFile)
     f.site.userName = L"";
     // An old book of that name is replaced, not extended.
     WriteBytes(f.out / "书.txt", "old book");
-    ASSERT_TRUE(f.engine.MakeBook()) << (f.shell.messages.empty() ? "" : plat::WideToUtf8(f.shell.messages[0]));
+    ASSERT_TRUE(f.engine.MakeBook())
+        << (f.shell.messages.empty() ? "" : plat::WideToUtf8(f.shell.messages[0]));
 
     const std::string made = PinDate(ReadBytes(f.out / "书.txt"), GetParam().encoding);
     const fs::path golden = TestData(GetParam().golden);

@@ -82,10 +82,24 @@ TEST(Hhc, ListsMissingPagesAndFails)
     const fs::path dir = Project("missing", false);
     const HhcRun run = Hhc(dir, "chm/t.hhp");
     EXPECT_NE(run.code, 0);
-    EXPECT_NE(run.output.find("The following files were not compiled:\n1.htm\n"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("The following files were not compiled:\n1.htm\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("Created"), std::string::npos);
+}
+
+// A page with a Chinese name: the contents file names it in GBK, the disk
+// and the compiled file in UTF-8.
+TEST(Hhc, PagesWithChineseNames)
+{
+    const fs::path dir = Project("chinese", true);
+    Write(dir / "chm/chm_temp/章节.htm", "<html><body>x</body></html>");
+    Write(dir / "chm/t.hhc",
+          "<html><body><UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"a\" />"
+          "<param name=\"Local\" value=\"chm_temp/\xD5\xC2\xBD\xDA.htm\" /></OBJECT></UL>"
+          "</body></html>");
+    const HhcRun run = Hhc(dir, "chm/t.hhp");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("Created"), std::string::npos) << run.output;
 }
 
 TEST(Hhc, NoProjectIsAnError)
