@@ -134,6 +134,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar4();
     void CreateClient();
+    void CreateEditorViews(wxWindow* host);
     void InstallCommands();
     void InstallAccelerators();
     void InstallMessages();
