@@ -3,6 +3,7 @@
 // and back, the web tab, and a page whose scripts must not run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +152,9 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
     ASSERT_DISPLAY();
     EditorBook b;
 
+    std::vector<std::pair<int, bool>> notes;
+    b.editor().SetNotifier([&](int code, bool toMain)
+                           { if (code != 5001) notes.emplace_back(code, toMain); });
     for (int id : {1, 2, 3})
     {
         SCOPED_TRACE(id);
@@ -158,6 +162,12 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
         const wchar_t* texts[] = {L"第一页 first", L"第二页 second", L"第三页 third"};
         EXPECT_TRUE(b.Shows(texts[id - 1])) << plat::WideToUtf8(b.editor().GetBodyText());
         EXPECT_EQ(b.engine->m_nCurrentEntryId, id);
+        // Each page is cleaned before it loads and once settled; a 5003 to
+        // the main window follows each clean, and 5004 ends the load.
+        EXPECT_GE(std::count(notes.begin(), notes.end(), std::make_pair(5003, true)), 2);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.back(), std::make_pair(5004, false));
+        notes.clear();
     }
 
     // The hostile page: none of its scripts ran, and its refresh went nowhere.
@@ -202,6 +212,20 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
     Pump();
     Xdo("type --delay 30 'changed'");
     Settle(200);
+    // Ctrl+F opens the find and replace dialog once, with HTML to find;
+    // Ctrl+S does nothing here.
+    Xdo("key ctrl+s");
+    Xdo("key ctrl+f");
+    ASSERT_TRUE(WaitFor([&] { return b.tabs->Source()->FindReplaceDialog() != nullptr; }));
+    wxFindReplaceDialog* dialog = b.tabs->Source()->FindReplaceDialog();
+    EXPECT_EQ(dialog->GetData()->GetFindString(), "HTML");
+    b.tabs->Source()->SetFocus();
+    Pump();
+    Xdo("key ctrl+f");
+    Settle(200);
+    EXPECT_EQ(b.tabs->Source()->FindReplaceDialog(), dialog);
+    dialog->Close();
+    Pump();
     EXPECT_NE(b.tabs->Source()->GetText().find(L"第二页 changed"), std::wstring::npos);
     Shot(b.frame, "source");
     b.tabs->SetSelection(0);
