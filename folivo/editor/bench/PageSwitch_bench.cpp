@@ -92,10 +92,14 @@ struct Bench
     }
 };
 
+// Made on first use and taken down before wx is.
+std::unique_ptr<Bench> g_bench;
+
 Bench& TheBench()
 {
-    static Bench bench;
-    return bench;
+    if (!g_bench)
+        g_bench = std::make_unique<Bench>();
+    return *g_bench;
 }
 
 void BM_SwitchBetweenTwoPages(benchmark::State& state)
@@ -150,6 +154,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_bench.reset();
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;
