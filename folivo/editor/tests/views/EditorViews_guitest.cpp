@@ -10,6 +10,8 @@
 #include <functional>
 #include <thread>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -265,4 +267,34 @@ TEST(EditorViews, PageScriptsDoNotRunInAnEditorWebViewEvenUncleaned)
     EXPECT_EQ(editorLike->GetCurrentTitle(), "page");
     frame->Destroy();
     Pump();
+}
+
+TEST(EditorViews, PastedHtmlIsCleanedBeforeItReachesThePage)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    int cleanNotes = 0;
+    b.editor().SetNotifier([&](int code, bool toMain) { cleanNotes += code == 5003 && toMain; });
+    ASSERT_TRUE(wxTheClipboard->Open());
+    auto* both = new wxDataObjectComposite();
+    both->Add(new wxHTMLDataObject(wxString::FromUTF8(
+                  "<p onclick=\"document.title='CLICK RAN'\">粘贴 pasted</p><script>x()</script>")),
+              true);
+    both->Add(new wxTextDataObject(wxString::FromUTF8("粘贴 pasted")));
+    wxTheClipboard->SetData(both);
+    wxTheClipboard->Close();
+    Pump();
+    const wxPoint at = b.editor().WebView()->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(at.x + 300) + " " + std::to_string(at.y + 12) + " click 1");
+    Settle(300);
+    Xdo("key End ctrl+v");
+    ASSERT_TRUE(WaitFor([&] { return b.editor().GetBodyText().find(L"粘贴 pasted") != std::wstring::npos; }))
+        << plat::WideToUtf8(b.editor().GetBodyText());
+    const std::wstring html = b.editor().GetPageHtml();
+    EXPECT_EQ(html.find(L"onclick"), std::wstring::npos) << plat::WideToUtf8(html);
+    EXPECT_EQ(html.find(L"<script"), std::wstring::npos);
+    EXPECT_EQ(html.find(L"<p"), std::wstring::npos) << "paragraphs become DIV lines";
+    EXPECT_GE(cleanNotes, 1);
 }
