@@ -73,8 +73,9 @@ struct Frame : ::testing::Test
     }
     bool Enabled(int command)
     {
+        // As a menu asks for its items.
         wxUpdateUIEvent event(plat::ui::WxCommandId(command));
-        event.SetEventObject(frame);
+        event.SetEventObject(frame->GetMenuBar()->GetMenu(0));
         frame->ProcessWindowEvent(event);
         return !event.GetSetEnabled() || event.GetEnabled();
     }
