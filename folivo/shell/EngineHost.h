@@ -89,13 +89,26 @@ private:
     bool m_bHoldsWait = false;
 };
 
-// No editor yet: the engine finds no view to show pages in.
+// The editor's services once the frame has made its editor views; before
+// that the engine finds no view to show pages in.
 class CNoEditorServices : public IEditorServices
 {
 public:
-    IHtmlEditor* FindHtmlEditor() override { return nullptr; }
-    ISourceView* FindSourceView() override { return nullptr; }
-    IEditCommands* GetFrameActiveView(int) override { return nullptr; }
+    void SetTarget(IEditorServices* target) { m_target = target; }
+    IHtmlEditor* FindHtmlEditor() override { return m_target ? m_target->FindHtmlEditor() : nullptr; }
+    ISourceView* FindSourceView() override { return m_target ? m_target->FindSourceView() : nullptr; }
+    IEditCommands* GetFrameActiveView(int frame) override
+    {
+        return m_target ? m_target->GetFrameActiveView(frame) : nullptr;
+    }
+    IResultsBar* FindResultsBar() override { return m_target ? m_target->FindResultsBar() : nullptr; }
+    bool ShowWebSource(const std::wstring& url) override
+    {
+        return m_target && m_target->ShowWebSource(url);
+    }
+
+private:
+    IEditorServices* m_target = nullptr;
 };
 
 class CEngineHost
@@ -106,6 +119,7 @@ public:
 
     CBookEngine& Engine() { return *m_engine; }
     CShellServices& Shell() { return m_shell; }
+    void SetEditorServices(IEditorServices* editor) { m_editor.SetTarget(editor); }
 
 private:
     CShellServices m_shell;

@@ -5,6 +5,10 @@
 #include "folivo/shell/AppIcon.h"
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/ImportMessages.h"
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/SourceView.h"
+#include "folivo/editor/TabbedPageView.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -287,6 +291,22 @@ void CMainFrame::OnDeleteDropDown(wxAuiToolBarEvent& event)
     m_toolBar->SetToolSticky(plat::ui::WxCommandId(ID_DELETE_BUTTON), false);
 }
 
+// The editor's tabbed view fills the editor frame; the engine reaches the
+// editor, the source view and the results pane through it.
+void CMainFrame::CreateEditorViews(wxWindow* host)
+{
+    auto* tabs = new CTabbedViewView(host, &m_app.m_nEditorMode,
+                                     [this] { return m_engine->Engine().SwitchToSelectedEntry(0); });
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(tabs, 1, wxEXPAND);
+    host->SetSizer(sizer);
+    tabs->SetResultsBar(new CResultsBar(this, &m_aui));
+    m_engine->SetEditorServices(tabs);
+    RegisterViewWindow(L"CTabbedViewView", 0, tabs, 1, L"CTabbedViewView");
+    RegisterViewWindow(L"CHtmlEditor", 0, tabs->Editor(), 1, L"CHtmlEditor");
+    RegisterViewWindow(L"CSourceView", 0, tabs->Source(), 1, L"CSourceView");
+}
+
 void CMainFrame::CreateClient()
 {
     m_viewBook = new wxSimplebook(this, wxID_ANY);
@@ -296,6 +316,7 @@ void CMainFrame::CreateClient()
     m_listFrame = new CListSplitFrame(m_viewBook);
     m_viewBook->AddPage(m_webViewPlace, L"CBCGIEView");
     m_viewBook->AddPage(m_editorFrame, L"CSplitFrame");
+    CreateEditorViews(m_editorFrame);
     m_viewBook->AddPage(m_listFrame, L"CListSplitFrame");
     m_viewBook->ChangeSelection(0);
     m_aui.AddPane(m_viewBook, wxAuiPaneInfo().Name("Views").CenterPane().PaneBorder(false));

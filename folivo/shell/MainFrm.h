@@ -144,6 +144,7 @@ private:
     void CreateStatusBar4();
     void UpdateKeyStatePanes();
     void CreateClient();
+    void CreateEditorViews(wxWindow* host);
     void InstallCommands();
     void InstallAccelerators();
     void InstallMessages();
