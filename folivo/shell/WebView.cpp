@@ -2,6 +2,7 @@
 
 #include "platform/fs/Path.h"
 
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -104,6 +105,8 @@ bool CWebView::Call(std::string_view function, const std::vector<std::wstring>& 
                            "!=='function')throw 'missing';var r=" + JsCall(function, args) +
                            ";return r===undefined||r===null?'':String(r);})()";
     wxString out;
+    // a failed call is an answer here, not an error to show the user
+    wxLogNull quiet;
     if (!m_web->RunScript(wxString::FromUTF8(js), &out))
         return false;
     if (result)
