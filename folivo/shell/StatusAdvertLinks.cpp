@@ -7,6 +7,11 @@
 namespace folivo
 {
 
+namespace
+{
+constexpr long kStyle = wxHL_ALIGN_LEFT | wxNO_BORDER;
+}
+
 CStatusAdvertLinks::CStatusAdvertLinks(wxStatusBar* bar, CStatusAdvert& advert, std::wstring siteAddress,
                                        std::function<std::wstring()> requestReply)
     : m_bar(bar), m_advert(advert), m_site(std::move(siteAddress)), m_request(std::move(requestReply))
@@ -53,8 +58,8 @@ void CStatusAdvertLinks::Update(bool show)
     if (!m_first)
     {
         const auto [a, b] = m_advert.NextLinks();
-        m_first = new wxHyperlinkCtrl(m_bar, 12345, a.text, a.address);
-        m_second = new wxHyperlinkCtrl(m_bar, 1234, b.text, b.address);
+        m_first = new wxHyperlinkCtrl(m_bar, 12345, a.text, a.address, wxDefaultPosition, wxDefaultSize, kStyle);
+        m_second = new wxHyperlinkCtrl(m_bar, 1234, b.text, b.address, wxDefaultPosition, wxDefaultSize, kStyle);
         for (wxHyperlinkCtrl* link : {m_first, m_second})
             // Never the control's own opener: it would take any scheme.
             link->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent& e) { Open(e.GetURL().ToStdWstring()); });

@@ -6,8 +6,6 @@
 #include "folivo/shell/WebView.h"
 #include "platform/fs/Path.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/statusbr.h>
@@ -29,6 +27,7 @@ namespace
 
 const std::wstring kSite = L"https://www.example.com";
 
+
 bool WaitFor(const std::function<bool()>& done, int ms = 15000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -42,6 +41,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 15000)
     return done();
 }
 
+// The X server's own picture of the frame's area (what the user sees, web
+// content included).
 void Shot(wxWindow* frame, const std::string& name)
 {
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
@@ -49,12 +50,10 @@ void Shot(wxWindow* frame, const std::string& name)
         return;
     fs::create_directories(out);
     const wxRect r = frame->GetScreenRect();
-    wxBitmap bmp(r.width, r.height);
-    wxMemoryDC mem(bmp);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    bmp.SaveFile(wxString::FromUTF8((fs::path(out) / ("webview_" + name + ".png")).string()), wxBITMAP_TYPE_PNG);
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                            " '" + (fs::path(out) / ("webview_" + name + ".png")).string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 void Xdo(const std::string& args)
@@ -179,6 +178,7 @@ TEST_F(WebFixture, UploadPageIsFilledAfterLoading)
                            "document.getElementById('0c0000f0').textContent;})",
                            {}, &text));
     EXPECT_EQ(text, L"我的书<b>|请确认");
+    WaitFor([] { return false; }, 500);
     Shot(frame, "upload_step2");
 }
 
@@ -223,7 +223,9 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     EXPECT_EQ(links.Second()->GetLabel(), L"B");
     EXPECT_EQ(links.Numbers(), std::make_pair(5, 30));
     EXPECT_TRUE(links.First()->IsShownOnScreen());
-    WaitFor([] { return false; }, 300);
+    frame->Raise();
+    frame->Refresh();
+    WaitFor([] { return false; }, 500);
     Shot(frame, "status_advert");
 
     for (wxHyperlinkCtrl* link : {links.First(), links.Second()})
