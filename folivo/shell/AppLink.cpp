@@ -1,0 +1,186 @@
+#include "folivo/shell/AppLink.h"
+
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+#include <cwctype>
+#include <cstdio>
+
+namespace folivo
+{
+
+namespace
+{
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::towlower(text[i]) != std::towlower(prefix[i]))
+            return false;
+    return true;
+}
+
+std::wstring Lower(std::wstring_view text)
+{
+    std::wstring out(text);
+    for (auto& c : out)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return out;
+}
+
+} // namespace
+
+std::optional<AppLink> ParseAppLink(std::wstring_view url)
+{
+    static constexpr std::wstring_view kPrefix = L"app:";
+    if (!StartsWithNoCase(url, kPrefix))
+        return std::nullopt;
+    const std::wstring_view rest = url.substr(kPrefix.size());
+    AppLink link;
+    size_t i = 0;
+    long long value = 0;
+    while (i < rest.size() && rest[i] >= L'0' && rest[i] <= L'9')
+    {
+        if (value < 100000000)
+            value = value * 10 + (rest[i] - L'0');
+        ++i;
+    }
+    link.command = static_cast<int>(value);
+    const size_t at = rest.find(L'@');
+    link.parameter = at == std::wstring_view::npos ? std::wstring(L" ") : std::wstring(rest.substr(at + 1));
+    return link;
+}
+
+std::wstring UrlHost(std::wstring_view url, std::wstring* scheme)
+{
+    const size_t colon = url.find(L"://");
+    if (colon == std::wstring_view::npos)
+        return {};
+    const std::wstring sch = Lower(url.substr(0, colon));
+    if (sch != L"http" && sch != L"https")
+        return {};
+    std::wstring_view rest = url.substr(colon + 3);
+    rest = rest.substr(0, rest.find_first_of(L"/?#\\"));
+    // user:password@ never names the host
+    if (const size_t at = rest.rfind(L'@'); at != std::wstring_view::npos)
+        rest = rest.substr(at + 1);
+    if (scheme)
+        *scheme = sch;
+    return Lower(rest);
+}
+
+bool IsTrustedPage(std::wstring_view pageUrl, const TrustedOrigins& origins)
+{
+    if (plat::IsFileUrl(pageUrl))
+    {
+        if (origins.htmlFolder.empty())
+            return false;
+        const std::wstring path = plat::FileUrlToPath(pageUrl);
+        std::wstring folder = plat::NormalizePath(origins.htmlFolder);
+        if (folder.empty() || folder.back() != L'/')
+            folder += L'/';
+        // ".." could climb out of the folder; such a page is never ours
+        if (path.find(L"/../") != std::wstring::npos || path.ends_with(L"/.."))
+            return false;
+        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+    }
+    std::wstring scheme;
+    const std::wstring host = UrlHost(pageUrl, &scheme);
+    if (host.empty() || scheme != L"https")
+        return false;
+    return host == UrlHost(origins.siteAddress);
+}
+
+std::string JsStringLiteral(std::wstring_view text)
+{
+    std::string out = "\"";
+    for (const wchar_t c : text)
+    {
+        switch (c)
+        {
+        case L'"': out += "\\\""; break;
+        case L'\\': out += "\\\\"; break;
+        case L'\n': out += "\\n"; break;
+        case L'\r': out += "\\r"; break;
+        case L'\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x2028 || c == 0x2029 || c == L'<' || c == L'>')
+            {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                out += buf;
+            }
+            else
+                out += plat::WideToUtf8(std::wstring_view(&c, 1));
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string JsCall(std::string_view function, const std::vector<std::wstring>& args)
+{
+    std::string out(function);
+    out += '(';
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        if (i)
+            out += ',';
+        out += JsStringLiteral(args[i]);
+    }
+    out += ')';
+    return out;
+}
+
+std::wstring SafeBaseName(std::wstring_view name)
+{
+    const size_t slash = name.find_last_of(L"/\\");
+    std::wstring base(slash == std::wstring_view::npos ? name : name.substr(slash + 1));
+    if (base == L"." || base == L"..")
+        return {};
+    return base;
+}
+
+std::wstring UrlEncode(std::wstring_view value)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::wstring out;
+    for (const unsigned char b : plat::WideToUtf8(value))
+    {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+            b == '_' || b == '.' || b == '~')
+            out += static_cast<wchar_t>(b);
+        else
+        {
+            out += L'%';
+            out += static_cast<wchar_t>(kHex[b >> 4]);
+            out += static_cast<wchar_t>(kHex[b & 15]);
+        }
+    }
+    return out;
+}
+
+std::wstring UploadSizeText(unsigned long long length)
+{
+    if (length == 0)
+        return {};
+    return std::to_wstring(length / 1000) + L"KB";
+}
+
+std::wstring DownDetailLangKey(int i)
+{
+    wchar_t buf[16];
+    std::swprintf(buf, 16, L"0c0000e%d", i);
+    return buf;
+}
+
+std::wstring UploadLangKey(int i)
+{
+    wchar_t buf[16];
+    std::swprintf(buf, 16, L"0c0000f%x", static_cast<unsigned>(i));
+    return buf;
+}
+
+} // namespace folivo

@@ -1,0 +1,179 @@
+#include "folivo/shell/WebView.h"
+
+#include "platform/fs/Path.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <webkit2/webkit2.h>
+
+#include <cwctype>
+
+namespace folivo
+{
+
+namespace
+{
+
+// Shown for the commands whose work belongs to the site client, which this
+// build does not have yet.
+constexpr const wchar_t* kNoSiteClient = L"网站客户端功能尚未提供，暂时无法登录或上传。";
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void IWebViewHost::OnLoginForUpload(CWebView& view)
+{
+    wxMessageBox(kNoSiteClient, L"Folivo", wxOK | wxICON_INFORMATION, &view);
+}
+
+void IWebViewHost::OnConfirmUpload(CWebView& view, const std::wstring&)
+{
+    wxMessageBox(kNoSiteClient, L"Folivo", wxOK | wxICON_INFORMATION, &view);
+}
+
+CWebView::CWebView(wxWindow* parent, int viewId, TrustedOrigins origins, IWebViewHost* host)
+    : wxPanel(parent), m_viewId(viewId), m_origins(std::move(origins)), m_host(host ? host : &m_defaultHost)
+{
+    m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
+                           wxWebViewBackendDefault);
+    m_web->EnableContextMenu(false);
+    AllowPageScripts(false);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_web, 1, wxEXPAND);
+    SetSizer(sizer);
+    m_web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebView::OnNavigating, this);
+    m_web->Bind(wxEVT_WEBVIEW_LOADED, &CWebView::OnLoaded, this);
+}
+
+void CWebView::AllowPageScripts(bool allow)
+{
+    // Our script calls run whatever this says; it only governs the page's
+    // own scripts, which a page from elsewhere must not run in a view that
+    // can reach the program.
+    if (auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend()))
+    {
+        WebKitSettings* settings = webkit_web_view_get_settings(native);
+        webkit_settings_set_enable_javascript_markup(settings, allow ? TRUE : FALSE);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    }
+}
+
+void CWebView::Navigate(const std::wstring& url)
+{
+    AllowPageScripts(IsTrustedPage(url, m_origins));
+    m_web->LoadURL(url);
+}
+
+void CWebView::OnNavigating(wxWebViewEvent& event)
+{
+    const std::wstring url = event.GetURL().ToStdWstring();
+    if (const auto link = ParseAppLink(url))
+    {
+        event.Veto();
+        const std::wstring page = m_web->GetCurrentURL().ToStdWstring();
+        if (!IsTrustedPage(page, m_origins))
+        {
+            ++m_ignored;
+            return;
+        }
+        // Carry it out after the browser's callback has returned: the
+        // commands run scripts and may open modal windows.
+        CallAfter([this, l = *link] { Dispatch(l); });
+        return;
+    }
+    if (event.GetTarget().empty())
+        AllowPageScripts(IsTrustedPage(url, m_origins));
+}
+
+bool CWebView::Call(std::string_view function, const std::vector<std::wstring>& args, std::wstring* result)
+{
+    // A missing function throws in the page; the wrapper turns that into a
+    // failed call instead of a script error.
+    const std::string js = "(function(){if(typeof " + std::string(function) +
+                           "!=='function')throw 'missing';var r=" + JsCall(function, args) +
+                           ";return r===undefined||r===null?'':String(r);})()";
+    wxString out;
+    // a failed call is an answer here, not an error to show the user
+    wxLogNull quiet;
+    if (!m_web->RunScript(wxString::FromUTF8(js), &out))
+        return false;
+    if (result)
+        *result = out.ToStdWstring();
+    return true;
+}
+
+void CWebView::Dispatch(const AppLink& link)
+{
+    m_host->OnAppLink(*this, link);
+    switch (link.command)
+    {
+    case APP_LOGIN_FOR_UPLOAD:
+        m_host->OnLoginForUpload(*this);
+        break;
+    case APP_CONFIRM_UPLOAD:
+    {
+        std::wstring receivers;
+        Call("getReceiver", {}, &receivers);
+        m_host->OnConfirmUpload(*this, receivers);
+        break;
+    }
+    case APP_NAMED_COMMAND:
+        for (const auto& [name, id] : m_commandMap)
+        {
+            if (!EqualsNoCase(name, link.parameter))
+                continue;
+            if (EqualsNoCase(name, L"down"))
+            {
+                std::wstring file;
+                if (Call("getFileName", {}, &file))
+                    m_host->OnNamedCommand(*this, id, SafeBaseName(file));
+            }
+            else
+                m_host->OnNamedCommand(*this, id, {});
+        }
+        break;
+    case APP_IMAGE:
+        if (EqualsNoCase(link.parameter, L"selImg"))
+            m_host->OnBrowseImage(*this);
+        else if (EqualsNoCase(link.parameter, L"loadImg"))
+        {
+            const std::wstring cover = m_host->CoverPath();
+            Call("setImg", {cover.empty() ? std::wstring(L".//0.gif") : plat::PathToFileUrl(cover)}, nullptr);
+        }
+        else if (EqualsNoCase(link.parameter, L"changeImg"))
+        {
+            std::wstring path;
+            if (Call("getImgpath", {}, &path))
+                m_host->OnImagePath(*this, path);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CWebView::OnLoaded(wxWebViewEvent& event)
+{
+    const std::wstring url = event.GetURL().ToStdWstring();
+    if (!IsTrustedPage(url, m_origins))
+        return;
+    if (url.find(L"down_detail.jsp") != std::wstring::npos)
+        FillDownDetailPage(*this, m_lang);
+    else if (url.find(L"upload_step2.htm") != std::wstring::npos && m_upload)
+        FillUploadPage(*this, m_lang, *m_upload);
+    m_host->OnPageLoaded(*this, url);
+}
+
+} // namespace folivo
