@@ -365,29 +365,27 @@ private:
 
 std::string ToGbkWithReferences(std::wstring_view text)
 {
-    bool substituted = false;
-    std::string bytes = plat::WideToMultiByte(text, plat::kCodePageGbk, &substituted);
-    if (!substituted)
-        return bytes;
-    bytes.clear();
-    size_t run = 0; // start of the characters not yet converted
-    for (size_t i = 0; i <= text.size(); ++i)
+    // Characters GBK lacks are rare: convert in runs, and look at single
+    // characters only inside a run that needed a substitute.
+    constexpr size_t kRun = 512;
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (size_t at = 0; at < text.size(); at += kRun)
     {
-        bool last = i == text.size();
-        bool ascii = !last && text[i] < 0x80;
-        if (ascii)
+        std::wstring_view run = text.substr(at, kRun);
+        bool substituted = false;
+        std::string converted = plat::WideToMultiByte(run, plat::kCodePageGbk, &substituted);
+        if (!substituted)
+        {
+            bytes += converted;
             continue;
-        if (!last)
+        }
+        for (wchar_t c : run)
         {
             bool bad = false;
-            std::string one = plat::WideToMultiByte(text.substr(i, 1), plat::kCodePageGbk, &bad);
-            if (!bad)
-                continue;
+            std::string one = plat::WideToMultiByte(std::wstring_view(&c, 1), plat::kCodePageGbk, &bad);
+            bytes += bad ? "&#" + std::to_string(static_cast<unsigned long>(c)) + ";" : one;
         }
-        bytes += plat::WideToMultiByte(text.substr(run, i - run), plat::kCodePageGbk);
-        if (!last)
-            bytes += "&#" + std::to_string(static_cast<unsigned long>(text[i])) + ";";
-        run = i + 1;
     }
     return bytes;
 }

@@ -20,6 +20,13 @@ namespace
 constexpr char kNoOfficeBook[] = "您的电脑需安装word才可以制作pdf或Word文档!";
 constexpr char kNoOfficePrint[] = "您的电脑需安装word才可以制作pdf文档!";
 
+void RequireDocument(const fs::path& document)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(document, ec))
+        throw office::OfficeError("找不到文档：" + document.string());
+}
+
 bool NonEmptyFile(const fs::path& file)
 {
     std::error_code ec;
@@ -58,6 +65,7 @@ int CWordJob::ConvertFromWord(const std::vector<std::wstring>& items, int firstN
     {
         std::error_code ec;
         fs::create_directories(outDir, ec);
+        RequireDocument(document);
         {
             auto suite = StartOffice(m_env, kNoOfficeBook);
             auto doc = suite->Open(document);
@@ -142,6 +150,7 @@ int CWordJob::PrintDocument(const fs::path& document)
     {
         if (m_env.printFile.empty())
             throw office::OfficeError("无法使用打印文件夹（它不是只属于您的文件夹）");
+        RequireDocument(document);
         auto suite = StartOffice(m_env, kNoOfficePrint);
         auto doc = suite->Open(document);
         PrintTo(*doc);

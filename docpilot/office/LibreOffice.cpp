@@ -19,6 +19,12 @@
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatchHelper.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -138,6 +144,7 @@ struct LibreOfficeSuite::Impl
 {
     std::unique_ptr<SofficeProcess> process;
     Reference<frame::XDesktop2> desktop;
+    Reference<uno::XComponentContext> context;
     int jobTimeout = 600;
 
     std::thread watchdog;
@@ -393,6 +400,7 @@ public:
                 factory->createInstance("com.sun.star.text.ContentIndex"), UNO_QUERY_THROW);
             SetProp(index, "CreateFromOutline", Any(true));
             SetProp(index, "Level", Any(static_cast<sal_Int16>(to)));
+            SetProp(index, "Title", Any(OUString())); // entries only, no caption line
             LinkEntries(index, from, to);
             m_text->insertTextContent(At(cursor), index, false);
             // The text after the table starts on a new page.
@@ -415,6 +423,19 @@ public:
                 Reference<util::XRefreshable> index(indexes->getByIndex(i), UNO_QUERY_THROW);
                 index->refresh();
             }
+        });
+    }
+
+    void Dispatch(const std::string& commandUrl) override
+    {
+        Live();
+        m_suite.Call("执行命令失败", [&] {
+            Reference<frame::XModel> model(m_component, UNO_QUERY_THROW);
+            Reference<frame::XDispatchProvider> provider(model->getCurrentController()->getFrame(),
+                                                         UNO_QUERY_THROW);
+            frame::DispatchHelper::create(m_suite.context)
+                ->executeDispatch(provider, ToOu(commandUrl), "_self", 0,
+                                  Sequence<beans::PropertyValue>());
         });
     }
 
@@ -527,7 +548,7 @@ LibreOfficeSuite::LibreOfficeSuite(const LibreOfficeOptions& options) : m_impl(s
     fs::path runParent = options.runParent.empty() ? plat::ProgramDir() : options.runParent;
     fs::path runFolder = MakeRunFolder(runParent);
     impl.process = std::make_unique<SofficeProcess>(
-        options.program.empty() ? SofficeProgram() : options.program, runFolder);
+        options.program.empty() ? SofficeProgram() : options.program, runFolder, options.profile);
     impl.process->Start();
     impl.StartWatchdog();
     try
@@ -561,15 +582,17 @@ LibreOfficeSuite::LibreOfficeSuite(const LibreOfficeOptions& options) : m_impl(s
                     impl.process->Restart();
                     continue;
                 }
-                throw OfficeError(impl.timedOut ? "LibreOffice没有在规定时间内完成，已被结束"
-                                                : "LibreOffice启动后意外退出（退出码 " +
-                                                      std::to_string(status.code) + "）");
+                if (impl.timedOut)
+                    throw OfficeError(impl.Describe("LibreOffice没有响应", ""));
+                throw OfficeError("LibreOffice启动后意外退出（退出码 " + std::to_string(status.code) +
+                                  "）");
             }
             if (std::chrono::steady_clock::now() >= deadline)
                 throw OfficeError("LibreOffice在" + std::to_string(options.startTimeoutSeconds) +
                                   "秒内没有响应，已被结束");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+        impl.context = remote;
         impl.desktop = frame::Desktop::create(remote);
     }
     catch (...)
@@ -611,6 +634,7 @@ LibreOfficeSuite::~LibreOfficeSuite()
         }
     }
     impl.desktop.clear();
+    impl.context.clear();
     if (impl.process && !impl.process->WaitForEnd(10))
         impl.process->Kill();
     impl.StopWatchdog();

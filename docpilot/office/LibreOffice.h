@@ -23,6 +23,9 @@ struct LibreOfficeOptions
     std::filesystem::path runParent;   // the private run folder is made in here
     int startTimeoutSeconds = 90;      // until the office answers on its pipe
     int jobTimeoutSeconds = 600;       // the whole run, start included
+    // An existing user profile to run with (kept afterwards); empty: a fresh
+    // private one in the run folder.
+    std::filesystem::path profile;
 };
 
 class LibreOfficeSuite : public Office

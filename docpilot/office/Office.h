@@ -80,6 +80,10 @@ public:
     // Brings the tables of contents and fields up to date.
     virtual void UpdateIndexes() = 0;
 
+    // Runs a command URL in the document's window, as a toolbar button of
+    // that window does (".uno:..." or an extension's protocol).
+    virtual void Dispatch(const std::string& commandUrl) = 0;
+
     // Closes the document without storing it. Further calls are errors.
     virtual void Close() = 0;
 };

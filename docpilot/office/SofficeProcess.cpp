@@ -71,8 +71,9 @@ fs::path MakeRunFolder(const fs::path& parent)
     throw OfficeError("无法建立办公软件的临时文件夹：" + parent.string());
 }
 
-SofficeProcess::SofficeProcess(fs::path program, fs::path runFolder)
+SofficeProcess::SofficeProcess(fs::path program, fs::path runFolder, fs::path profile)
     : m_program(std::move(program)), m_runFolder(std::move(runFolder)),
+      m_profile(profile.empty() ? m_runFolder / "profile" : std::move(profile)),
       m_pipeName("folivo_docpilot_" + RandomTag())
 {
 }
@@ -92,7 +93,7 @@ void SofficeProcess::Start()
     plat::ProcessSpec spec;
     spec.program = m_program.string();
     spec.args = {
-        "-env:UserInstallation=file://" + (m_runFolder / "profile").string(),
+        "-env:UserInstallation=file://" + m_profile.string(),
         "--headless",
         "--invisible",
         "--norestore",

@@ -38,7 +38,9 @@ class SofficeProcess
 public:
     // `runFolder` must exist and belong to this run alone; it is removed with
     // everything in it by the destructor.
-    SofficeProcess(std::filesystem::path program, std::filesystem::path runFolder);
+    // `profile`: the user profile to use; empty: a fresh one in `runFolder`.
+    SofficeProcess(std::filesystem::path program, std::filesystem::path runFolder,
+                   std::filesystem::path profile = {});
     ~SofficeProcess();
     SofficeProcess(const SofficeProcess&) = delete;
     SofficeProcess& operator=(const SofficeProcess&) = delete;
@@ -64,6 +66,7 @@ public:
 private:
     std::filesystem::path m_program;
     std::filesystem::path m_runFolder;
+    std::filesystem::path m_profile;
     std::string m_pipeName;
     plat::ConsoleRunner m_runner;
     bool m_started = false;

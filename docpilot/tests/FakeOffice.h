@@ -62,6 +62,7 @@ public:
         Call("InsertTableOfContents " + std::to_string(from) + " " + std::to_string(to));
     }
     void UpdateIndexes() override { Call("UpdateIndexes"); }
+    void Dispatch(const std::string& url) override { Call("Dispatch " + url); }
     void Close() override { Call("Close"); }
 
 private:

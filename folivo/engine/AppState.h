@@ -38,6 +38,10 @@ struct CAppState
     CAppState() { m_book.m_nBookType = 1; }
 
     CBookSettings m_book;
+    // The user's own save folder from the settings. m_book.m_strSavePath starts
+    // as it, but an opened project brings its own, which stays with the
+    // project: only this one goes back into the settings.
+    std::wstring m_strUserSavePath;
     // The record of the book being made, shared or uploaded; ResetBookInfo
     // takes its book name, remark, author and kind (book_format).
     CTransferRecord m_currentRecord;

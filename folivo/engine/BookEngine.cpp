@@ -24,8 +24,39 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
         [this](int id) { DeleteAppFile(L"current_data/" + std::to_wstring(id) + L".htm"); });
     // Pages change on disk at once (a delete removes them), so the catalogue
     // file beside them follows every edit of the catalogue, not only the save.
-    m_catalogue.SetChangeListener([this] { SaveCurrentCatalogue(); });
+    m_catalogue.SetChangeListener([this](bool removed) { OnCatalogueChanged(removed); });
     InstallJarUmdMakers();
+    m_kindMakers.writeWordCatalogue = [this](std::list<std::wstring>& pages, int mode) {
+        return WriteWordCatalogue(pages, mode);
+    };
+    m_kindMakers.convertPsToPdf = [this](CTransferRecord& record) { return ConvertPsToPdf(record); };
+}
+
+void CBookEngine::OnCatalogueChanged(bool removed)
+{
+    // Writing the file costs time in proportion to the catalogue, and an
+    // import adds its chapters one by one: a large catalogue that changes
+    // again within a second is written once the changes pause (a timer),
+    // unless entries went, whose pages are gone already.
+    using Clock = std::chrono::steady_clock;
+    const bool recent = m_lastCatalogueSave && Clock::now() - *m_lastCatalogueSave <
+                                                   std::chrono::seconds(1);
+    if (!removed && recent && m_catalogue.Count() > kCatalogueWrittenAtOnce)
+    {
+        if (!m_catalogueSavePending)
+        {
+            m_catalogueSavePending = true;
+            m_shell.SetTimer(kCatalogueSaveTimerId, 500,
+                             [this]
+                             {
+                                 m_shell.KillTimer(kCatalogueSaveTimerId);
+                                 if (m_catalogueSavePending)
+                                     SaveCurrentCatalogue();
+                             });
+        }
+        return;
+    }
+    SaveCurrentCatalogue();
 }
 
 fs::path CBookEngine::Resolve(const std::wstring& path) const

@@ -14,11 +14,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,11 @@ enum PageJobMode
 
 // The main window's timer that runs while the pages are searched.
 constexpr unsigned kSearchTimerId = 1;
+// The main window's timer that writes the catalogue file once a run of quick
+// changes to a large catalogue pauses.
+constexpr unsigned kCatalogueSaveTimerId = 0x0C47;
+// Catalogues up to this many entries are written after every change at once.
+constexpr int kCatalogueWrittenAtOnce = 300;
 
 // One row of the catalogue tidy-up page: an entry's position label, title and
 // source.
@@ -195,7 +202,8 @@ public:
     // with entry numbers.
     int SaveCatalogueXmlFile(const std::wstring& file);
     // Writes current_data/dic_info.xml, the catalogue beside the pages (an
-    // empty catalogue removes it). The catalogue calls it after every edit.
+    // empty catalogue removes it). Runs after every edit of the catalogue (see
+    // OnCatalogueChanged).
     bool SaveCurrentCatalogue();
     // Rebuilds the catalogue and the book settings from the file and shows the
     // first entry; a missing or broken file changes nothing. Returns 9.
@@ -205,8 +213,8 @@ public:
     // Saves the project as `destinationPath` (`fileName` is its file-name part):
     // the edited page, the catalogue XML, the pages, pictures, styles and cover
     // are staged in fvb and packed with 7za. false, with a message to the user,
-    // when the archive could not be made; false without one when `fileName`
-    // has no extension.
+    // when the archive could not be made or a page or the cover could not be
+    // staged; false without one when `fileName` has no extension.
     bool SaveProjectArchive(const std::wstring& destinationPath, const std::wstring& fileName);
     // Unpacks the archive as the new current_data; the caller then loads
     // current_data/dic_info.xml. A broken or unsafe archive is refused with a
@@ -256,9 +264,11 @@ public:
     bool ZipHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName,
                      const std::wstring& bookName,
                      const std::function<bool()>& writeBookIndex = {});
-    // The cover and every entry's page (job 8) into the project folder fvb.
-    // false for an empty catalogue.
-    bool WriteProjectPages();
+    // The cover and every entry's page (job 8) into the project folder fvb; a
+    // page the job does not write is copied as it is. false for an empty
+    // catalogue, and false with `failure` set (for the user) when the cover or
+    // a page could not be put into fvb.
+    bool WriteProjectPages(std::wstring* failure = nullptr);
     // Mode 0: `rows` gets one row per entry, keyed 0, 1, 2, ... in catalogue
     // order. Mode 1: every entry whose position label is a key of `edited`
     // takes the title (and, after a line feed, the source) of its value.
@@ -284,6 +294,13 @@ public:
     void SetSiteServices(ISiteServices* site) { m_site = site ? site : &m_noSite; }
     // The makers of the kinds built in modules of their own (tests put fakes).
     CKindMakers& KindMakers() { return m_kindMakers; }
+    // Word and PDF books (makers/WordBook.cpp, makers/PdfBook.cpp). Writes the
+    // book job for Docpilot into wordic.txt (mode 2 Word book, 1 PDF) and runs
+    // Docpilot; the page list is used up. false only when that failed on the way.
+    bool WriteWordCatalogue(std::list<std::wstring>& pages, int mode);
+    // Turns the print file that Docpilot left into the PDF at the record's
+    // file_path through Ghostscript; the print file is deleted on every path.
+    bool ConvertPsToPdf(const CTransferRecord& record);
     // Makes the book of the kind in the book settings and offers to publish
     // it. false when the kind is unknown, the Word prompt was declined or a
     // step failed (its message was shown); the previous made file then stays.
@@ -391,11 +408,30 @@ private:
 
     // Calls `visit` for every task below `parent` in catalogue order whose
     // number still finds a live entry.
+    // Lives while a walk runs page jobs: the pictures that all its pages fetch
+    // share one deadline, and the wait window (shown when a web picture is to
+    // be fetched and none is up) stays until the outermost walk ends.
+    class CFetchWalk
+    {
+    public:
+        explicit CFetchWalk(CBookEngine& engine);
+        ~CFetchWalk();
+        CFetchWalk(const CFetchWalk&) = delete;
+        CFetchWalk& operator=(const CFetchWalk&) = delete;
+
+    private:
+        CBookEngine& m_engine;
+    };
+    // How the pictures of `page` are fetched in the walk that runs now.
+    FetchOptions PageFetchOptions(const std::wstring& page);
+
+    void OnCatalogueChanged(bool removed);
     void WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                      const std::function<void(const CatalogueEntry&)>& visit) const;
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
                          const std::wstring& prefix, int mode);
-    bool CopyCoverToProject();
+    bool CopyCoverToProject(std::wstring* problem);
+    bool WriteProjectPage(const CatalogueEntry& entry, std::wstring* problem);
     bool PackHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName);
 
     std::filesystem::path Resolve(const std::wstring& path) const;
@@ -403,6 +439,10 @@ private:
     bool TipIsOff(int tip) const;
     void SwitchTipOff(int tip);
     void SaveShownPage();
+    // A page text written whole or not at all (a temporary file renamed over it).
+    bool WritePageFile(const std::wstring& html, const std::wstring& path);
+    // A page file's text as the editors show it (cut below 400 KB).
+    std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).
     bool MakeChmBook(const std::wstring& madeFile);
@@ -421,7 +461,12 @@ private:
     CCatalogue m_catalogue;
     std::atomic<int> m_counter{0};
     CEnginePageHost m_pageHost{*this};
+    std::optional<std::chrono::steady_clock::time_point> m_lastCatalogueSave;
+    bool m_catalogueSavePending = false;
     FetchOptions m_fetchOptions;
+    int m_fetchWalks = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_fetchDeadline;
+    bool m_fetchWaitWindow = false; // the walk made the wait window
     int m_nRowCounter = 0;
     CNoSiteServices m_noSite{m_shell};
     ISiteServices* m_site = &m_noSite;

@@ -14,7 +14,12 @@ bool CBookEngine::SaveProjectArchive(const std::wstring& destinationPath, const 
     // Without the catalogue pane there is nothing to stage: fvb is packed as it is.
     steps.stage = m_shell.FindCataloguePane() != nullptr;
     steps.saveCatalogueXml = [this] { SaveCatalogueXml(L""); };
-    steps.writeProjectPages = [this] { WriteProjectPages(); };
+    steps.writeProjectPages = [this]
+    {
+        std::wstring failure;
+        WriteProjectPages(&failure);
+        return failure;
+    };
     engine::archive::ArchiveResult r =
         engine::archive::SaveProject(GetAppDir(), destinationPath, fileName, steps);
     if (!r.ok && !r.message.empty())

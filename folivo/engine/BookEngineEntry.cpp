@@ -109,6 +109,69 @@ bool CBookEngine::DeleteSelectedBranch()
     return deleted;
 }
 
+namespace
+{
+
+// Pages are saved and loaded without runs of three line breaks, which the
+// editor's round trips would otherwise let grow.
+std::wstring RemoveBlankLines(std::wstring text)
+{
+    const std::wstring three = L"\r\n\r\n\r\n";
+    for (size_t at = 0; (at = text.find(three, at)) != std::wstring::npos;)
+        text.erase(at, three.size());
+    return text;
+}
+
+// A source-view text whose pictures are written relative to the page folder
+// (src="images/.." or src="/images/..") points them into the program folder's
+// picture folder, where the editor finds them.
+std::wstring PointImagesAt(const std::wstring& html, const std::wstring& imagesFolder)
+{
+    const std::wstring start = L"src=\"";
+    std::wstring out;
+    size_t from = 0;
+    for (size_t at; (at = html.find(start, from)) != std::wstring::npos;)
+    {
+        const size_t value = at + start.size();
+        size_t skip = 0;
+        if (html.compare(value, 7, L"/images") == 0)
+            skip = 7;
+        else if (html.compare(value, 6, L"images") == 0)
+            skip = 6;
+        out.append(html, from, value - from);
+        if (skip)
+            out += imagesFolder;
+        from = value + skip;
+    }
+    out.append(html, from, std::wstring::npos);
+    return out;
+}
+
+} // namespace
+
+// Writes the page through a temporary file beside it that is then renamed
+// over it, so that a full disk or a crash mid-write leaves the old page whole.
+bool CBookEngine::WritePageFile(const std::wstring& html, const std::wstring& path)
+{
+    const fs::path target = Resolve(path);
+    fs::path temp = target;
+    temp += ".saving";
+    if (!WriteTextFile(html, plat::FromFsPath(temp), kEncodingUtf16Le))
+    {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec)
+    {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
 // The page shown in the active editor goes back into the current entry's page
 // file. Nothing is written for an entry that is no longer in the catalogue, so
 // that a deleted entry's page does not come back.
@@ -129,24 +192,54 @@ void CBookEngine::SaveShownPage()
         ISourceView* source = m_editor.FindSourceView();
         if (!source)
             return;
-        html = source->GetText();
+        html = PointImagesAt(source->GetText(), m_programDir + L"/current_data/images");
     }
     else
         return;
-    WriteTextFile(html, EntryPagePath(m_nCurrentEntryId), kEncodingUtf16Le);
+    WritePageFile(RemoveBlankLines(html), EntryPagePath(m_nCurrentEntryId));
+}
+
+std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
+{
+    std::wstring text;
+    ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0, true);
+    return text;
 }
 
 int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
 {
+    const int mode = m_app.m_nEditorMode;
+    if (mode < 0 || mode > 2)
+        return 0;
     const int selected = m_catalogue.FirstSelected();
-    if (onlyQuery)
+    if (!selected || onlyQuery)
         return selected;
-    SaveShownPage();
-    if (selected)
+    const CatalogueEntry* entry = m_catalogue.GetEntry(selected);
+    if (!entry)
+        return selected;
+    if (mode == 2)
     {
-        m_nCurrentEntryId = selected;
-        ShowCurrentPage();
+        // The web tab shows where the entry came from; the current entry and
+        // its page stay as they are.
+        m_editor.ShowWebSource(entry->source);
+        return selected;
     }
+    if (IHtmlEditor* editor = m_editor.FindHtmlEditor())
+    {
+        const std::wstring path = EntryPagePath(selected);
+        if (mode == 0)
+        {
+            SaveShownPage();
+            editor->SetPageHtml(path, RemoveBlankLines(ReadShownPage(path)));
+        }
+        else if (ISourceView* source = m_editor.FindSourceView())
+        {
+            SaveShownPage();
+            source->SetText(RemoveBlankLines(
+                PointImagesAt(ReadShownPage(path), m_programDir + L"/current_data/images")));
+        }
+    }
+    m_nCurrentEntryId = selected;
     return selected;
 }
 
@@ -166,6 +259,12 @@ int CBookEngine::SaveCatalogueXmlFile(const std::wstring& file)
 
 bool CBookEngine::SaveCurrentCatalogue()
 {
+    if (m_catalogueSavePending)
+    {
+        m_catalogueSavePending = false;
+        m_shell.KillTimer(kCatalogueSaveTimerId);
+    }
+    m_lastCatalogueSave = std::chrono::steady_clock::now();
     const fs::path file = Resolve(L"current_data/dic_info.xml");
     std::error_code ec;
     if (m_catalogue.Count() <= 0)

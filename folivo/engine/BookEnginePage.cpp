@@ -107,6 +107,7 @@ int CBookEngine::SearchPages(const std::wstring& find, const std::wstring& repla
             m_shell.KillTimer(kSearchTimerId);
             return -1;
         }
+        results->Clear();
         results->Show();
     }
     const int count = static_cast<int>(files.size());

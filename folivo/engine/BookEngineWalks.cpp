@@ -9,6 +9,8 @@
 // items; the walk fetches them in-process before it goes on, so no text of a
 // page ever becomes part of a command.
 #include <algorithm>
+#include <cwctype>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -46,6 +48,35 @@ bool IsPlainFileName(const std::wstring& name)
 }
 
 } // namespace
+
+CBookEngine::CFetchWalk::CFetchWalk(CBookEngine& engine) : m_engine(engine)
+{
+    if (m_engine.m_fetchWalks++ == 0)
+        m_engine.m_fetchDeadline = std::chrono::steady_clock::now() +
+                                   std::chrono::seconds(m_engine.m_fetchOptions.walkSeconds);
+}
+
+CBookEngine::CFetchWalk::~CFetchWalk()
+{
+    if (--m_engine.m_fetchWalks > 0)
+        return;
+    m_engine.m_fetchDeadline.reset();
+    if (m_engine.m_fetchWaitWindow)
+    {
+        m_engine.m_fetchWaitWindow = false;
+        m_engine.m_shell.DestroyWaitWindow();
+    }
+}
+
+FetchOptions CBookEngine::PageFetchOptions(const std::wstring& page)
+{
+    FetchOptions options = m_fetchOptions;
+    options.deadline = m_fetchDeadline;
+    options.cancelled = [this] { return m_shell.IsWaitCancelled(); };
+    // A web page may have its pictures on its own host, even a local one.
+    options.pageHost = HostOfAddress(page);
+    return options;
+}
 
 void CBookEngine::WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                               const std::function<void(const CatalogueEntry&)>& visit) const
@@ -100,7 +131,13 @@ bool CBookEngine::ProcessEntryPage(int number, int mode, const std::wstring& pag
         RunPageJob(path, std::to_wstring(number), text, static_cast<unsigned>(mode), &result, value,
                    &downloads);
         // A download that fails leaves its file missing; the page goes on.
-        FetchDownloads(downloads, m_fetchOptions);
+        CFetchWalk walk(*this);
+        const bool fromTheWeb =
+            std::any_of(downloads.begin(), downloads.end(),
+                        [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
+        if (fromTheWeb && !m_shell.HasWaitWindow())
+            m_fetchWaitWindow = m_shell.CreateWaitWindow(m_shell.MainWindow());
+        FetchDownloads(downloads, PageFetchOptions(path));
         ClosePageProcessor();
         return true;
     }
@@ -148,6 +185,7 @@ void CBookEngine::ProcessAllPages(std::list<std::wstring>& pages, const std::wst
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
         return;
+    CFetchWalk walk(*this);
     AppendPageLines(tasks, nullptr, pages, prefix, mode);
 }
 
@@ -162,6 +200,7 @@ bool CBookEngine::ZipHtmlBook(const std::wstring& saveFolder, const std::wstring
         return false;
     if (writeBookIndex && !writeBookIndex())
         return false;
+    CFetchWalk walk(*this);
     WalkEntries(tasks, nullptr,
                 [this](const CatalogueEntry& entry)
                 { ProcessEntryPage(entry.id, kJobHtmlArchivePage, entry.localPage, L"", 0); });
@@ -205,40 +244,115 @@ bool CBookEngine::PackHtmlBook(const std::wstring& saveFolder, const std::wstrin
     return made;
 }
 
-bool CBookEngine::WriteProjectPages()
+bool CBookEngine::WriteProjectPages(std::wstring* failure)
 {
     m_nRowCounter = 0;
     CTaskFile tasks;
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
         return false;
+    std::wstring problem;
+    CFetchWalk walk(*this);
     if (!m_app.m_book.m_strCover.empty())
-        CopyCoverToProject();
+        CopyCoverToProject(&problem);
     WalkEntries(tasks, nullptr,
-                [this](const CatalogueEntry& entry)
-                { ProcessEntryPage(entry.id, kJobProjectPage, entry.localPage, L"", 0); });
-    return true;
+                [&](const CatalogueEntry& entry)
+                {
+                    if (problem.empty())
+                        WriteProjectPage(entry, &problem);
+                });
+    if (!problem.empty() && failure)
+        *failure = problem;
+    return problem.empty();
 }
 
-// The cover goes into the project folder as "cover" plus its extension. It is
-// a checked local copy: only a picture inside current_data (where an opened
-// project keeps its cover) is copied, and only under a plain name.
-bool CBookEngine::CopyCoverToProject()
+// One entry's page into fvb through job 8 (which rewrites its pictures and
+// fetches them). A page that the job did not write (a page too big for the
+// processor, one it could not read whole, an address it could not resolve)
+// goes into the project as it is, so that the saved project never lacks a
+// page that the open one has.
+bool CBookEngine::WriteProjectPage(const CatalogueEntry& entry, std::wstring* problem)
 {
-    std::wstring& cover = m_app.m_book.m_strCover;
-    const size_t dot = cover.rfind(L'.');
-    const std::wstring extension = dot == std::wstring::npos ? L".jpg" : cover.substr(dot, 10);
-    // The setting keeps the form with backslashes; the file functions read
-    // both separators.
-    ReplaceAll(cover, L"/", L"\\");
-    const std::wstring name = L"cover" + extension;
-    if (!engine::IsAcceptableCoverName(name))
+    const std::wstring page =
+        entry.localPage.empty() ? L"./current_data/" + std::to_wstring(entry.id) + L".htm"
+                                : entry.localPage;
+    const std::wstring name = CHtmlPage::MakePageFileName(plat::ToForwardSlashes(page));
+    if (name.empty())
+        return true; // a page outside the project's folders is not part of it
+    const fs::path source = Resolve(page);
+    const std::wstring staging = plat::JoinPath(m_programDir, L"fvb");
+    const std::wstring target = plat::JoinPath(staging, name);
+    // The catalogue and the cover are the project's own files: no page may
+    // take their place.
+    std::wstring rel = plat::ToForwardSlashes(name);
+    while (rel.rfind(L"./", 0) == 0 || rel.rfind(L"/", 0) == 0)
+        rel.erase(0, rel[0] == L'/' ? 1 : 2);
+    for (wchar_t& c : rel)
+        c = static_cast<wchar_t>(std::towlower(c));
+    const bool reserved = rel == L"dic_info.xml" ||
+                          (rel.rfind(L"cover.", 0) == 0 && rel.find(L'/') == std::wstring::npos);
+    if (!IsPathInsideFolder(target, staging) || reserved)
+    {
+        *problem = L"条目“" + entry.title + L"”的页面文件名“" + name +
+                   L"”不能用在书籍工程里，书籍工程没有保存。";
         return false;
-    const std::wstring source = plat::NormalizePath(plat::FromFsPath(Resolve(cover)));
-    const std::optional<DownloadItem> item =
-        MakeDownloadItem(plat::PathToFileUrl(source), plat::JoinPath(m_programDir, L"fvb"), name,
-                         {plat::JoinPath(m_programDir, L"current_data")});
-    return item && FetchDownload(*item, m_fetchOptions);
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec))
+        return true; // the entry never had a page: there is nothing to lose
+    const fs::path written = plat::ToFsPath(target);
+    fs::remove(written, ec); // a copy staged with its help-import folder
+    ProcessEntryPage(entry.id, kJobProjectPage, entry.localPage, L"", 0);
+    if (fs::is_regular_file(fs::symlink_status(written, ec)))
+        return true;
+    fs::create_directories(written.parent_path(), ec);
+    fs::copy_file(source, written, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        return true;
+    *problem = L"条目“" + entry.title + L"”的页面无法写入书籍工程（" +
+               plat::Utf8ToWide(ec.message()) + L"），书籍工程没有保存。";
+    return false;
+}
+
+// The cover goes into the project folder under the name that the catalogue XML
+// gives it ("cover" plus the extension of the setting); the setting itself is
+// left as the user chose it. Only a regular file that is a picture by its first
+// bytes is copied; anything else fails the save rather than leave a catalogue
+// naming a cover that the project lacks.
+bool CBookEngine::CopyCoverToProject(std::wstring* problem)
+{
+    const std::wstring& cover = m_app.m_book.m_strCover;
+    const size_t dot = cover.rfind(L'.');
+    const size_t slash = cover.find_last_of(L"/\\");
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return true; // the catalogue names no cover for it
+    const std::wstring name = L"cover" + cover.substr(dot, 10);
+    const fs::path source = Resolve(cover);
+    std::error_code ec;
+    std::string head(16, '\0');
+    bool picture = false;
+    if (engine::IsAcceptableCoverName(name) && fs::is_regular_file(source, ec))
+    {
+        std::ifstream in(source, std::ios::binary);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<size_t>(in.gcount()));
+        picture = LooksLikePicture(head);
+    }
+    if (!picture)
+    {
+        *problem = L"封面“" + cover + L"”不是可用的图片文件，书籍工程没有保存。请重新选择封面。";
+        return false;
+    }
+    const fs::path target = Resolve(L"fvb") / plat::ToFsPath(name);
+    fs::create_directories(target.parent_path(), ec);
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+    {
+        *problem = L"无法复制封面“" + cover + L"”：" + plat::Utf8ToWide(ec.message()) +
+                   L"。书籍工程没有保存。";
+        return false;
+    }
+    return true;
 }
 
 bool CBookEngine::ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited,

@@ -594,7 +594,7 @@ bool CCatalogue::DeleteSelectedEntries(bool /*confirm*/, bool selectNext)
     RemoveEntries(WithoutChildDuplicates(items), true);
     m_selection.clear();
     Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
-    MarkChanged();
+    MarkChanged(true);
     if (next && Exists(next))
         SelectEntryItem(next);
     return true;
@@ -855,22 +855,26 @@ int CCatalogue::FindEntryItemByPage(const std::wstring& path, const std::wstring
     return 0;
 }
 
-void CCatalogue::MarkChanged()
+void CCatalogue::MarkChanged(bool removed)
 {
     SetModified(true, 0);
     if (m_batchDepth > 0)
+    {
         m_changePending = true;
+        m_removedPending = m_removedPending || removed;
+    }
     else if (m_changeListener)
-        m_changeListener();
+        m_changeListener(removed);
 }
 
 void CCatalogue::EndBatch()
 {
     if (--m_batchDepth == 0 && m_changePending)
     {
-        m_changePending = false;
+        const bool removed = m_removedPending;
+        m_changePending = m_removedPending = false;
         if (m_changeListener)
-            m_changeListener();
+            m_changeListener(removed);
     }
 }
 

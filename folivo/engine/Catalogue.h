@@ -91,8 +91,12 @@ public:
     void SetPageDeleter(std::function<void(int id)> deleter) { m_pageDeleter = std::move(deleter); }
     // Called once after each command that changed the entries (added, deleted,
     // moved, renamed, imported), so that the engine can write the catalogue file
-    // at once; loading a catalogue and clearing it do not call it.
-    void SetChangeListener(std::function<void()> listener) { m_changeListener = std::move(listener); }
+    // at once; `removed` tells that entries (and their pages) went. Loading a
+    // catalogue and clearing it do not call it.
+    void SetChangeListener(std::function<void(bool removed)> listener)
+    {
+        m_changeListener = std::move(listener);
+    }
     // While a batch lives, the change listener waits; it is called once when the
     // outermost batch ends, if anything changed.
     class CChangeBatch
@@ -231,7 +235,7 @@ private:
     void ReserveTaskIds(const CTaskFile& tasks);
     int LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int parent, int after, int idMode);
     int SubtreeHeight(int id) const;
-    void MarkChanged();
+    void MarkChanged(bool removed = false);
     void EndBatch();
     void ComputeLabels() const;
     void Notify(const std::function<void(ICatalogueObserver&)>& call);
@@ -255,9 +259,10 @@ private:
 
     ICatalogueObserver* m_observer = nullptr;
     std::function<void(int)> m_pageDeleter;
-    std::function<void()> m_changeListener;
+    std::function<void(bool)> m_changeListener;
     int m_batchDepth = 0;
     bool m_changePending = false;
+    bool m_removedPending = false;
 };
 
 // Days since 1899-12-30 (the date form the entries and task files keep).

@@ -54,8 +54,9 @@ int DecimalAttr(const TiXmlElement* element, const char* name, bool* present = n
 std::wstring CoverValue(const std::wstring& cover)
 {
     const size_t dot = cover.rfind(L'.');
-    if (dot == std::wstring::npos)
-        return L"";
+    const size_t slash = cover.find_last_of(L"/\\");
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return L""; // a dot of a folder name is no extension
     return L"cover" + cover.substr(dot, 10);
 }
 

@@ -25,7 +25,7 @@ enum CatalogueXmlResult
 };
 
 // Writes `tasks` (as GetTasks fills it) with the live entries of `catalogue` and
-// the book settings to `file`. With onlineRead the seq_id values are running
+// the book settings to `file`, through a new file renamed onto it. With onlineRead the seq_id values are running
 // numbers 1..n in catalogue order, else the entry numbers.
 int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
                           const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead);
@@ -40,8 +40,10 @@ int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::w
 // book_info attributes into `book`, and counts the entries in *entryCount.
 // Values from the file are checked: a local page only as a relative path inside
 // current_data, a cover only as "cover.<extension>"; anything else is dropped
-// and the entry kept. Returns false, with nothing changed, when the file is
-// missing or not well-formed. *hasRoot tells whether dic_root was found.
+// and the entry kept. A byte that is not valid UTF-8 reads as U+FFFD. Returns
+// false, with nothing changed, when the file is missing, not well-formed, or
+// nested deeper than any catalogue can be (kMaxCatalogueDepth). *hasRoot
+// tells whether dic_root was found.
 bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
                           CBookSettings& book, CTaskFile& tasks, int* entryCount,
                           bool* hasRoot = nullptr);

@@ -36,6 +36,13 @@ public:
     // The editor notification (code 5000 to 5004; 5001: the page changed) to
     // the editor's frame and the main frame.
     virtual void NotifyFrame(int code, int flag) = 0;
+    // Loads a page text read from `pagePath` (remembered as the page last
+    // shown; pictures relative to it resolve against it).
+    virtual void SetPageHtml(const std::wstring& pagePath, const std::wstring& html)
+    {
+        (void)pagePath;
+        (void)html;
+    }
 };
 
 // The HTML source view CSourceView: its text is the page's HTML.
@@ -56,6 +63,8 @@ public:
     virtual void Show() = 0;
     // Appends `line` at the end of the edit and scrolls to it.
     virtual void AppendLine(const std::wstring& line) = 0;
+    // Empties the bar: it holds the hits of the last listing search only.
+    virtual void Clear() {}
 };
 
 class IEditorServices
@@ -69,4 +78,11 @@ public:
     virtual IEditCommands* GetFrameActiveView(int frame) = 0;
     // The results bar, or null. The shell must override it; the default has none.
     virtual IResultsBar* FindResultsBar() { return nullptr; }
+    // The web tab: shows `url` (an entry's source address) in the web view
+    // and the editor frame's address box. False when there is no web view.
+    virtual bool ShowWebSource(const std::wstring& url)
+    {
+        (void)url;
+        return false;
+    }
 };

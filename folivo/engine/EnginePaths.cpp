@@ -2,6 +2,8 @@
 
 #include "platform/fs/Path.h"
 
+#include <cwctype>
+
 namespace engine
 {
 
@@ -57,6 +59,19 @@ bool LocalPageFromOutside(const std::wstring& value, const std::wstring& program
         start = end + 1;
     }
     if (!anyName)
+        return false;
+    // Only a page file: the catalogue, the cover, pictures and style sheets
+    // are the project's own files, and a page job on them would write them
+    // back as pages (over the catalogue, when saved).
+    const size_t slash = rel.rfind(L'/');
+    const size_t dot = rel.rfind(L'.');
+    std::wstring extension =
+        dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)
+            ? std::wstring()
+            : rel.substr(dot);
+    for (wchar_t& c : extension)
+        c = static_cast<wchar_t>(std::towlower(c));
+    if (extension != L".htm" && extension != L".html")
         return false;
     *localPage = programDir + L"/current_data/" + rel;
     return true;

@@ -22,8 +22,8 @@ std::filesystem::path InDir(const std::wstring& programDir, const std::wstring& 
 std::wstring LocalPageRelativePart(const std::wstring& localPage);
 
 // A local-page value from outside (a catalogue XML of someone's project):
-// accepted only as a relative path that stays inside current_data: no root, no
-// drive, no "..", not empty. On success `localPage` becomes
+// accepted only as a relative path of a page file (".htm" or ".html") that
+// stays inside current_data: no root, no drive, no "..", not empty. On success `localPage` becomes
 // <programDir>/current_data/<value> with "/" separators.
 bool LocalPageFromOutside(const std::wstring& value, const std::wstring& programDir,
                           std::wstring* localPage);

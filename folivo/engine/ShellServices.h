@@ -130,4 +130,9 @@ public:
     {
         return false;
     }
+
+    // Any thread: whether the user asked the wait window to stop the work that
+    // it waits for (its 取消 button). The engine asks it while it fetches the
+    // pictures of a walk, which then ends early.
+    virtual bool IsWaitCancelled() { return false; }
 };

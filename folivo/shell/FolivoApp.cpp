@@ -33,6 +33,10 @@ CFolivoApp::CFolivoApp()
 {
     SetAppName("Folivo");
     SetVendorName("Varrow");
+    // Set before wx starts: its start-up complains about an argument that is
+    // not valid UTF-8 (a file name from another system), and a modal box
+    // then would block the start.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
 }
 
 bool CFolivoApp::OnInit()

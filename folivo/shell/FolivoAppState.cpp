@@ -69,9 +69,10 @@ void CFolivoAppState::LoadSettings(const std::wstring& programDir)
         m_session.vu_seq_id = InfoIniValue(SettingKeys::myhome_id);
         m_session.blog_name = InfoIniValue(SettingKeys::myblog_name);
     }
-    m_book.m_strSavePath = InfoIniValue(SettingKeys::savepath);
-    if (m_book.m_strSavePath.empty())
-        m_book.m_strSavePath = programDir;
+    m_strUserSavePath = InfoIniValue(SettingKeys::savepath);
+    if (m_strUserSavePath.empty())
+        m_strUserSavePath = programDir;
+    m_book.m_strSavePath = m_strUserSavePath;
     std::wstring value = InfoIniValue(SettingKeys::how_word);
     if (!IsBlankSetting(value))
         m_nWordImportMode = SettingToInt(value);
@@ -82,7 +83,7 @@ void CFolivoAppState::LoadSettings(const std::wstring& programDir)
 
 void CFolivoAppState::SaveExitSettings(const std::wstring& loadedLanguage) const
 {
-    SetInfoIniValue(SettingKeys::savepath, m_book.m_strSavePath);
+    SetInfoIniValue(SettingKeys::savepath, m_strUserSavePath);
     SetInfoIniValue(SettingKeys::Lang, loadedLanguage);
     SetInfoIniValue(SettingKeys::remember_me, std::to_wstring(m_nTipMask));
 }

@@ -60,15 +60,32 @@ bool CPasswordVault::LoadKey(unsigned char* key, bool create) const
 {
     std::lock_guard<std::mutex> lock(g_keyLock);
     int fd = open(m_keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int openError = errno;
     if (fd >= 0)
     {
         struct stat st;
         bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
                   (st.st_mode & 077) == 0 && ReadExactly(fd, key, crypto_secretbox_KEYBYTES);
         close(fd);
-        return ok;
+        if (ok || !create)
+            return ok;
+        // A key file of the wrong size, mode or owner is no key of ours (and
+        // one that others could read is no secret): it is replaced, so the
+        // password sealed under it reads as empty and is asked for again,
+        // rather than nothing ever being remembered.
+        sodium_memzero(key, crypto_secretbox_KEYBYTES);
+        if (unlink(m_keyFile.c_str()) != 0)
+            return false;
     }
-    if (!create || errno != ENOENT)
+    else if (!create)
+        return false;
+    else if (openError == ELOOP)
+    {
+        // A link in place of the key file: replaced, never followed.
+        if (unlink(m_keyFile.c_str()) != 0)
+            return false;
+    }
+    else if (openError != ENOENT)
         return false;
 
     std::error_code ec;

@@ -4,7 +4,10 @@
 // a random key kept in a per-user key file of mode 0600, and stored as Base64
 // text of nonce and sealed bytes. A value that does not open (written in the
 // clear by someone else, tampered with, or sealed under another key) reads as
-// empty. The clear text is never stored.
+// empty. The clear text is never stored. A key file of the wrong size, mode
+// or owner (or a link in its place) is replaced by a new key when a password
+// is next protected: the old value then reads as empty and the user is asked
+// again.
 //
 // Thread rules: any thread; calls on one key file are serialised.
 #pragma once

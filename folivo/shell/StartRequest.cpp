@@ -1,6 +1,7 @@
 #include "folivo/shell/StartRequest.h"
 
 #include "folivo/shell/Resource.h"
+#include "platform/codepage/CodePage.h"
 
 namespace folivo
 {
@@ -41,6 +42,25 @@ std::wstring WordModeDocument(const std::wstring& text)
     if (slash != std::wstring::npos)
         doc.erase(slash);
     return doc;
+}
+
+std::vector<std::wstring> ArgumentsAsText(int argc, const char* const* argv,
+                                          std::vector<int>* skipped)
+{
+    std::vector<std::wstring> args;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string bytes = argv[i] ? argv[i] : "";
+        std::wstring text = plat::Utf8ToWide(bytes);
+        if (plat::WideToUtf8(text) != bytes)
+        {
+            if (skipped)
+                skipped->push_back(i);
+            continue;
+        }
+        args.push_back(std::move(text));
+    }
+    return args;
 }
 
 StartRequest ParseStartRequest(const std::vector<std::wstring>& args)

@@ -37,6 +37,13 @@ struct StartRequest
     std::wstring document;
 };
 
+// The program's arguments (without the program itself) as text. An argument
+// that is not valid UTF-8 (a file name from another system) cannot name a file
+// we could open again: it is left out, and its place (1 for the first
+// argument) is added to `skipped`.
+std::vector<std::wstring> ArgumentsAsText(int argc, const char* const* argv,
+                                          std::vector<int>* skipped = nullptr);
+
 // `args` are the program's arguments without the program itself.
 StartRequest ParseStartRequest(const std::vector<std::wstring>& args);
 

@@ -2,6 +2,7 @@
 // instance hands over and ends), with its own exit status, so the program
 // drives wx's start and end itself.
 #include "folivo/shell/FolivoApp.h"
+#include "folivo/shell/StartRequest.h"
 #include "platform/codepage/CodePage.h"
 
 #include <clocale>
@@ -13,8 +14,10 @@ int main(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
     auto* app = new folivo::CFolivoApp();
-    for (int i = 1; i < argc; ++i)
-        app->m_args.push_back(plat::Utf8ToWide(argv[i]));
+    std::vector<int> skipped;
+    app->m_args = folivo::ArgumentsAsText(argc, argv, &skipped);
+    for (int i : skipped)
+        std::fprintf(stderr, "Folivo: argument %d is not UTF-8 text and is left out.\n", i);
     wxApp::SetInstance(app);
     if (!wxEntryStart(argc, argv))
     {

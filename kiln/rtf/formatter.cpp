@@ -167,6 +167,10 @@ std::string formatter::format(const formatting_options& opt)
     ShrinkScript(o);
     std::string m;
     formatting_options t;
+    // Text goes on in the formatting of the innermost span far more often
+    // than it changes.
+    if (!m_stack.empty() && m_stack.back().char_equal(o))
+        return m;
     if (!m_stack.empty())
     {
         auto found = m_index.find(CharKey(o));

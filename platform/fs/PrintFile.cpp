@@ -31,8 +31,13 @@ std::filesystem::path PrintFileFolder()
 
 std::filesystem::path PrintFilePath()
 {
-    std::filesystem::path dir = PrintFileFolder();
-    return dir.empty() ? dir : dir / "ps.ps";
+    return PrintFilePath(ProgramDir());
+}
+
+std::filesystem::path PrintFilePath(const std::filesystem::path& programDir)
+{
+    std::filesystem::path dir = programDir / "print_temp";
+    return PreparePrivateFolder(dir) ? dir / "ps.ps" : std::filesystem::path();
 }
 
 } // namespace plat

@@ -21,6 +21,8 @@ std::filesystem::path PrintFileFolder();
 
 // <PrintFileFolder()>/ps.ps, or empty when the folder is not safe to use.
 std::filesystem::path PrintFilePath();
+// The same for the program folder `programDir`.
+std::filesystem::path PrintFilePath(const std::filesystem::path& programDir);
 
 // The checks of PrintFileFolder on any folder: made with mode 0700 when
 // missing; true when `dir` is a real folder (not a link) owned by us with no

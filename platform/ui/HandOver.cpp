@@ -1,6 +1,7 @@
 #include "platform/ui/HandOver.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AppDir.h"
 #include "platform/ui/UiThread.h"
 
 #include <cerrno>
@@ -172,7 +173,14 @@ std::filesystem::path InstanceRuntimeDir()
     if (runtime && *runtime == '/')
         dir = std::filesystem::path(runtime) / "folivo";
     else
-        dir = std::filesystem::temp_directory_path() / ("folivo-" + std::to_string(getuid()));
+    {
+        // Never a fixed name in the shared temporary folder, which another
+        // user could take first: the user's own program folder.
+        const std::filesystem::path home = plat::ProgramDir();
+        std::error_code ec;
+        std::filesystem::create_directories(home, ec);
+        dir = home / "instance";
+    }
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return dir;
     // Refuse a folder that another user made or opened up for us.

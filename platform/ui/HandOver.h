@@ -38,7 +38,7 @@ std::string EncodeHandOver(const HandOver& request);
 // False for anything but one complete, well-formed record.
 bool DecodeHandOver(const std::string& bytes, HandOver& request);
 
-// $XDG_RUNTIME_DIR/folivo, or a folder of the user's own under the temporary
+// $XDG_RUNTIME_DIR/folivo, or the folder "instance" of the user's own program
 // folder when the runtime folder is not set; created with mode 0700.
 std::filesystem::path InstanceRuntimeDir();
 

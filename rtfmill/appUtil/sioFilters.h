@@ -15,6 +15,9 @@ SioOutputStream* sioHexOutputCreatePlain(SioOutputStream* lower);
 SioInputStream* sioLzwInputCreate(SioInputStream* lower, int codeSize);
 SioOutputStream* sioLzwOutputCreate(SioOutputStream* lower, int codeSize);
 SioInputStream* sioPfbInputCreate(SioInputStream* lower);
+// Deflate in the zlib format; a stream cut short or corrupt is a read failure.
+SioInputStream* sioFlateInputCreate(SioInputStream* lower);
+SioOutputStream* sioFlateOutputCreate(SioOutputStream* lower);
 
 const int* utilBase64DecodeTable();
 const unsigned char* utilHexDecodeTable();

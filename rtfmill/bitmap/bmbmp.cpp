@@ -3,6 +3,7 @@
 #include "appUtil/sioEndian.h"
 #include "appUtil/sioFileio.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -411,6 +412,67 @@ void put16(std::vector<unsigned char>& v, unsigned x)
     v.push_back(static_cast<unsigned char>(x >> 8));
 }
 
+// One row run-length coded. The units are pixel bytes (RLE8) or bytes of two
+// pixels (RLE4, the last one holding one pixel when the width is odd).
+void encodeRleRow(std::vector<unsigned char>& out, const unsigned char* u, long n, bool four,
+                  long pixels)
+{
+    auto unitPixels = [&](long i) { return four ? (i == n - 1 && pixels % 2 ? 1 : 2) : 1; };
+    const long maxRun = four ? 254 : 255;
+    long i = 0;
+    while (i < n)
+    {
+        long r = 1;
+        while (i + r < n && u[i + r] == u[i])
+            r++;
+        if (r >= 2)
+        {
+            long p = 0;
+            for (long k = i; k < i + r; k++)
+                p += unitPixels(k);
+            while (p > 0)
+            {
+                long c = std::min(p, maxRun);
+                out.push_back(static_cast<unsigned char>(c));
+                out.push_back(u[i]);
+                p -= c;
+            }
+            i += r;
+            continue;
+        }
+        long j = i;
+        while (j < n && !(j + 1 < n && u[j] == u[j + 1]))
+            j++;
+        while (i < j)
+        {
+            long units = std::min(j - i, four ? 127L : 254L);
+            long p = 0;
+            for (long k = i; k < i + units; k++)
+                p += unitPixels(k);
+            if (p < 3)
+            {
+                // Short literals cost less as runs.
+                for (long k = i; k < i + units; k++)
+                {
+                    out.push_back(static_cast<unsigned char>(unitPixels(k)));
+                    out.push_back(u[k]);
+                }
+            }
+            else
+            {
+                out.push_back(0);
+                out.push_back(static_cast<unsigned char>(p));
+                out.insert(out.end(), u + i, u + i + units);
+                if (units % 2)
+                    out.push_back(0);
+            }
+            i += units;
+        }
+    }
+    out.push_back(0);
+    out.push_back(0);
+}
+
 // The whole device-independent bitmap (information header, palette, rows) in memory.
 int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsigned char* buffer)
 {
@@ -444,8 +506,8 @@ int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsig
     case BMcoBLACKWHITE:
     case BMcoWHITEBLACK:
     {
-        if (bd->bdHasAlpha || (bd->bdBitsPerPixel != 1 && bd->bdBitsPerPixel != 4 &&
-                               bd->bdBitsPerPixel != 8))
+        if (bd->bdHasAlpha || (bd->bdBitsPerPixel != 1 && bd->bdBitsPerPixel != 2 &&
+                               bd->bdBitsPerPixel != 4 && bd->bdBitsPerPixel != 8))
         {
             APP_LOG(bd->bdColorEncoding);
             return -1;
@@ -462,14 +524,44 @@ int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsig
         APP_LOG(bd->bdColorEncoding);
         return -1;
     }
+    // Grey and palette pictures of 2 to 8 bits are run-length coded; 2-bit rows
+    // are first widened to 4-bit nibbles.
+    int compression = 0;
+    if (bits == 2)
+        bits = 4;
+    if (bits == 4 || bits == 8)
+        compression = bits == 8 ? 1 : 2;
     long fileRow = ((static_cast<long>(bits) * bd->bdPixelsWide + 31) / 32) * 4;
+    std::vector<unsigned char> rows;
+    if (compression)
+    {
+        std::vector<unsigned char> row;
+        long units = bits == 8 ? bd->bdPixelsWide : (bd->bdPixelsWide + 1) / 2;
+        for (long r = static_cast<long>(bd->bdPixelsHigh) - 1; r >= 0; r--)
+        {
+            const unsigned char* from = buffer + r * bd->bdBytesPerRow;
+            row.assign(from, from + bd->bdBytesPerRow);
+            if (bd->bdBitsPerPixel == 2)
+            {
+                row.assign(units, 0);
+                for (uint32_t x = 0; x < bd->bdPixelsWide; x++)
+                {
+                    int v = (from[x / 4] >> (6 - 2 * (x % 4))) & 3;
+                    row[x / 2] |= static_cast<unsigned char>(x % 2 ? v : v << 4);
+                }
+            }
+            encodeRleRow(rows, row.data(), units, bits == 4, bd->bdPixelsWide);
+        }
+        rows.push_back(0);
+        rows.push_back(1);
+    }
     put32(out, 40);
     put32(out, bd->bdPixelsWide);
     put32(out, bd->bdPixelsHigh);
     put16(out, 1);
     put16(out, bits);
-    put32(out, 0);
-    put32(out, static_cast<uint32_t>(fileRow * bd->bdPixelsHigh));
+    put32(out, compression);
+    put32(out, static_cast<uint32_t>(compression ? rows.size() : fileRow * bd->bdPixelsHigh));
     put32(out, static_cast<uint32_t>(xRes));
     put32(out, static_cast<uint32_t>(yRes));
     put32(out, static_cast<uint32_t>(palette.size()));
@@ -480,6 +572,14 @@ int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsig
         out.push_back(c.rgb8Green);
         out.push_back(c.rgb8Red);
         out.push_back(0);
+    }
+    if (compression)
+    {
+        out.insert(out.end(), rows.begin(), rows.end());
+        // The device-independent bitmap of a metafile record keeps an even length.
+        if (out.size() % 2)
+            out.push_back(0);
+        return 0;
     }
     for (long r = static_cast<long>(bd->bdPixelsHigh) - 1; r >= 0; r--)
     {
@@ -685,4 +785,105 @@ int bmReadIcoFile(const char* filename, unsigned char** pBuffer, BitmapLayout* b
     *bdOut = bd;
     *pBuffer = buffer;
     return 0;
+}
+
+int bmWriteIcoFile(const char* filename, const unsigned char* buffer, const BitmapLayout* bd,
+                   int privateFormat)
+{
+    if (bmIcoCanWrite(bd, privateFormat))
+    {
+        APP_LOG(bd->bdPixelsWide, bd->bdPixelsHigh);
+        return -1;
+    }
+    bool alpha = bd->bdHasAlpha != 0;
+    if (alpha && bd->bdBitsPerPixel != 8)
+    {
+        APP_LOG(bd->bdBitsPerPixel);
+        return -1;
+    }
+    std::vector<RGB8Color> palette;
+    int bits = alpha ? 4 : bd->bdBitsPerPixel;
+    if (bd->bdColorEncoding == BMcoRGB8PALETTE)
+        palette.assign(bd->bdRGB8Palette, bd->bdRGB8Palette + bd->bdColorCount);
+    else
+    {
+        RGB8Color grey[256];
+        int count = 0;
+        if (bmMakeGrayPalette(bd, &count, grey))
+            return -1;
+        palette.assign(grey, grey + count);
+    }
+    if (bits != 1 && bits != 4)
+        bits = 4; // 2-bit pictures are widened to nibbles
+    long w = bd->bdPixelsWide, h = bd->bdPixelsHigh;
+    long colourRow = ((bits * w + 31) / 32) * 4;
+    long maskRow = ((w + 31) / 32) * 4;
+    std::vector<unsigned char> image;
+    put32(image, 40);
+    put32(image, static_cast<uint32_t>(w));
+    put32(image, static_cast<uint32_t>(2 * h));
+    put16(image, 1);
+    put16(image, bits);
+    put32(image, 0);
+    put32(image, static_cast<uint32_t>((colourRow + maskRow) * h));
+    for (int i = 0; i < 4; i++)
+        put32(image, 0);
+    for (const RGB8Color& c : palette)
+    {
+        image.push_back(c.rgb8Blue);
+        image.push_back(c.rgb8Green);
+        image.push_back(c.rgb8Red);
+        image.push_back(0);
+    }
+    std::vector<unsigned char> mask;
+    for (long r = h - 1; r >= 0; r--)
+    {
+        const unsigned char* from = buffer + r * bd->bdBytesPerRow;
+        std::vector<unsigned char> colours(colourRow, 0), bitsRow(maskRow, 0);
+        for (long x = 0; x < w; x++)
+        {
+            int index, opaque = 1;
+            if (alpha)
+            {
+                index = from[x] >> 4;
+                opaque = (from[x] & 15) != 0;
+            }
+            else
+            {
+                int b = bd->bdBitsPerPixel;
+                index = (from[x * b / 8] >> (8 - b - (x * b) % 8)) & ((1 << b) - 1);
+            }
+            if (bits == 1)
+                colours[x / 8] |= static_cast<unsigned char>(index << (7 - x % 8));
+            else
+                colours[x / 2] |= static_cast<unsigned char>(x % 2 ? index : index << 4);
+            // A set mask bit lets the background through.
+            if (!opaque)
+                bitsRow[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        }
+        image.insert(image.end(), colours.begin(), colours.end());
+        mask.insert(mask.end(), bitsRow.begin(), bitsRow.end());
+    }
+    image.insert(image.end(), mask.begin(), mask.end());
+    std::vector<unsigned char> head;
+    put16(head, 0);
+    put16(head, 1);
+    put16(head, 1);
+    head.push_back(static_cast<unsigned char>(w));
+    head.push_back(static_cast<unsigned char>(h));
+    head.push_back(static_cast<unsigned char>(palette.size() >= 256 ? 0 : palette.size()));
+    head.push_back(0);
+    put16(head, 0);
+    put16(head, 0);
+    put32(head, static_cast<uint32_t>(image.size()));
+    put32(head, 22);
+    SioOutputStream* sos = sioFileOutputCreate(filename);
+    if (!sos)
+    {
+        APP_LOG(filename);
+        return -1;
+    }
+    sioOutputWriteBytes(sos, head.data(), static_cast<int>(head.size()));
+    sioOutputWriteBytes(sos, image.data(), static_cast<int>(image.size()));
+    return sioOutputClose(sos);
 }

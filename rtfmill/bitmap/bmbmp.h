@@ -15,4 +15,6 @@ int bmReadDibStream(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* s
 int bmWriteDibStream(const BitmapLayout* bd, const unsigned char* buffer, SioOutputStream* sos);
 int bmReadIcoFile(const char* filename, unsigned char** pBuffer, BitmapLayout* bd,
                   int* privateFormat);
+int bmWriteIcoFile(const char* filename, const unsigned char* buffer, const BitmapLayout* bd,
+                   int privateFormat);
 int bmIcoCanWrite(const BitmapLayout* bd, int privateFormat);

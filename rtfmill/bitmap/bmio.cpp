@@ -35,7 +35,7 @@ const BitmapFormat bitmapFormatTable[BITMAP_FORMAT_COUNT] = {
     // Written by the PostScript side; nothing here reads or writes EPS.
     {nullptr, nullptr, nullptr, "eps", "*.eps", "epsFile", "Encapsulated Postscript ( *.eps )"},
     {bmWriteXbmFile, bmXbmCanWrite, bmReadXbmFile, "xbm", "*.xbm", "xbmFile", "X-Windows bitmap ( *.xbm )"},
-    {nullptr, bmIcoCanWrite, bmReadIcoFile, "ico", "*.ico", "icoFile", "Microsoft Icon ( *.ico )"},
+    {bmWriteIcoFile, bmIcoCanWrite, bmReadIcoFile, "ico", "*.ico", "icoFile", "Microsoft Icon ( *.ico )"},
     {nullptr, nullptr, nullptr, "tiff", "*.tiff", "tiffFile", "Tagged Image Format ( *.tiff )"},
     {nullptr, nullptr, nullptr, "tif", "*.tif", "tifFile", "Tagged Image Format ( *.tif )"},
     {bmWriteRefuse, bmCanWriteNever, bmReadPcxFile, "pcx", "*.pcx", "pcxFile", "Zsoft PC Paintbrush ( *.pcx )"},

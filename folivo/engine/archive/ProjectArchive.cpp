@@ -347,12 +347,17 @@ ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& step
                                           ErrorText(ec) + L"。书籍工程没有保存。");
     }
 
+    if (steps.writeProjectPages)
+    {
+        const std::wstring failure = steps.writeProjectPages();
+        if (!failure.empty())
+            return ArchiveResult::Failure(failure);
+    }
+    fs::remove(staging / "dic_info.xml", ec);
     if (steps.saveCatalogueXml)
         steps.saveCatalogueXml();
-    if (!fs::is_regular_file(staging / "dic_info.xml", ec))
+    if (!fs::is_regular_file(fs::symlink_status(staging / "dic_info.xml", ec)))
         return ArchiveResult::Failure(L"目录文件 dic_info.xml 没有写成，书籍工程没有保存。");
-    if (steps.writeProjectPages)
-        steps.writeProjectPages();
 
     // The program's own style sheet; a program folder without one still saves.
     const fs::path styleSheet = home / "html" / "style.css";

@@ -10,10 +10,12 @@
 //   3. When steps.stage: `fvb` is emptied and made again with images/ and styles/;
 //      every folder below current_data (all levels) whose name begins with
 //      "chm_temp" or "styles" is copied into fvb under its name, merged with what
-//      is there; steps.saveCatalogueXml writes fvb/dic_info.xml and
-//      steps.writeProjectPages the cover and the pages; html/style.css of the
-//      program folder is copied to fvb/styles/style.css. Only plain files and
-//      folders are copied. Without staging, fvb is packed as it is.
+//      is there; steps.writeProjectPages writes the cover and the pages (a
+//      message from it fails the save), then steps.saveCatalogueXml writes
+//      fvb/dic_info.xml, last, so that nothing else can take its place;
+//      html/style.css of the program folder is copied to fvb/styles/style.css.
+//      Only plain files and folders are copied. Without staging, fvb is packed
+//      as it is.
 //   4. 7za packs what fvb holds (the archive's root holds fvb's content) into a
 //      new file under a private temporary folder beside the destination (in the
 //      program folder when the destination's folder takes no new folder), and
@@ -81,8 +83,9 @@ struct SaveSteps
     bool stage = true;
     // Writes <program folder>/fvb/dic_info.xml (the catalogue XML, empty mode).
     std::function<void()> saveCatalogueXml;
-    // Writes the cover and the page of every entry into <program folder>/fvb.
-    std::function<void()> writeProjectPages;
+    // Writes the cover and the page of every entry into <program folder>/fvb;
+    // returns why it could not (for the user), or "" when every page is there.
+    std::function<std::wstring()> writeProjectPages;
 };
 
 // How much an opened archive may unpack, besides the free space of the disk.

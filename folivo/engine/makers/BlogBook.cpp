@@ -32,6 +32,7 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
         }
         int number = 1;
         std::wstring failed;
+        CFetchWalk walk(*this); // the pictures of all pages share one budget
         while (!pages.empty())
         {
             const std::wstring line = pages.front();
@@ -47,7 +48,7 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
             std::vector<DownloadItem> downloads;
             RunPageJob(page, L"0", title, 16, &result, number, &downloads);
             // A picture that cannot be fetched shows as missing; the page stays.
-            FetchDownloads(downloads, m_fetchOptions);
+            FetchDownloads(downloads, PageFetchOptions(page));
             if (failed.empty() &&
                 !fs::is_regular_file(blog / (std::to_string(number) + ".htm"), ec))
                 failed = title;

@@ -147,6 +147,46 @@ TEST(BookEngineArchive, AnOpenCutShortBetweenTheRenamesIsPutBackAtStart)
     EXPECT_TRUE(fs::exists(e.Data("1.htm")));
 }
 
+TEST(BookEngineArchive, APageNamedLikeTheCatalogueCannotBreakASavedProject)
+{
+    EngineFixture e;
+    // Someone's project whose second entry claims the catalogue as its page.
+    enginetest::WriteBytes(
+        e.Data("dic_info.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>"
+        "<book_info book_name=\"外来\" />"
+        "<dic_data seq_id=\"1\" dic_name=\"一\" url=\"\" />"
+        "<dic_data seq_id=\"2\" dic_name=\"二\" localurl=\"dic_info.xml\" url=\"\" />"
+        "</dic_root>\n");
+    e.WritePage(e.Data("1.htm"), L"<html><body><p>第一页</p></body></html>");
+    e.engine.LoadCatalogueXml(L"current_data/dic_info.xml");
+    ASSERT_EQ(e.cat().Count(), 2);
+    EXPECT_EQ(e.cat().GetEntry(2)->localPage, L"");
+
+    e.editor.open = false; // no edited page to write back
+    const fs::path archive = e.dir / "saved.fvb";
+    ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"saved.fvb"))
+        << (e.shell.messages.empty() ? "" : plat::WideToUtf8(e.shell.messages.back()));
+    ASSERT_TRUE(e.engine.OpenProjectArchive(Wide(archive)));
+    e.engine.LoadCatalogueXml(L"current_data/dic_info.xml");
+    EXPECT_EQ(cattest::Structure(e.cat()), "1,2");
+    EXPECT_EQ(e.app.m_book.m_strBookName, L"外来");
+    EXPECT_NE(EngineFixture::ReadPage(e.Data("1.htm")).find(L"第一页"), std::wstring::npos);
+}
+
+TEST(BookEngineArchive, ASaveWithAPageThatCannotBeStagedFails)
+{
+    EngineFixture e;
+    MakeProject(e);
+    // The cover is no picture: the save says so and writes no archive.
+    enginetest::WriteBytes(e.Data("cover.png"), "<html>not a picture</html>");
+    const fs::path archive = e.dir / "x.fvb";
+    EXPECT_FALSE(e.engine.SaveProjectArchive(Wide(archive), L"x.fvb"));
+    ASSERT_EQ(e.shell.messages.size(), 1u);
+    EXPECT_NE(e.shell.messages[0].find(L"封面"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(archive));
+}
+
 TEST(BookEngineArchive, NameWithoutExtensionIsRefusedQuietly)
 {
     EngineFixture e;

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "folivo/engine/page/tests/TestServer.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineFixture.h"
 #include "platform/fs/Path.h"
@@ -190,50 +191,60 @@ TEST(CatalogueWalks, EmptyCatalogueWritesNoProjectPagesAndNoCover)
     EXPECT_FALSE(fs::exists(e.dir / "fvb"));
 }
 
-TEST(CatalogueWalks, CoverIsCopiedFromCurrentDataUnderACheckedName)
+TEST(CatalogueWalks, TheCoverIsCopiedUnderTheNameTheCatalogueGivesIt)
 {
     struct Case
     {
-        const char* file;     // below the program folder; written when not empty
+        const char* file;     // below the program folder
+        const char* content;  // "png": the test picture, "" a folder, else this text
         std::wstring cover;   // the setting, with <dir> for the program folder
         const char* expected; // the copy in fvb, or "" for none
-        std::wstring stored;  // the setting afterwards
+        bool saved;           // whether the pages were written
     };
     const Case cases[] = {
-        {"current_data/my.cover.jpeg", L"<dir>/current_data/my.cover.jpeg", "cover.jpeg",
-         L"<dir>\\current_data\\my.cover.jpeg"},
-        {"current_data/pic", L"<dir>/current_data/pic", "cover.jpg", L"<dir>\\current_data\\pic"},
-        {"current_data/pic.png", L"current_data/pic.png", "cover.png", L"current_data\\pic.png"},
-        // Outside current_data, or with an extension that is not a plain word.
-        {"outside.png", L"<dir>/outside.png", "", L"<dir>\\outside.png"},
-        {"current_data/../outside2.png", L"<dir>/current_data/../outside2.png", "", L""},
-        {"current_data/a.p g", L"<dir>/current_data/a.p g", "", L"<dir>\\current_data\\a.p g"},
-        {"current_data/a.png", L"<dir>/current_data/a.png\" -o x", "", L""},
+        {"current_data/my.cover.jpeg", "png", L"<dir>/current_data/my.cover.jpeg", "cover.jpeg",
+         true},
+        {"current_data/pic.png", "png", L"current_data/pic.png", "cover.png", true},
+        // The user's own picture, wherever it is.
+        {"outside.png", "png", L"<dir>/outside.png", "cover.png", true},
+        {"current_data/../outside2.png", "png", L"<dir>/current_data/../outside2.png",
+         "cover.png", true},
+        // No extension: the catalogue names no cover, so none is needed.
+        {"current_data/pic", "png", L"<dir>/current_data/pic", "", true},
+        // Not something a cover can be: the save fails instead of naming a
+        // cover that the project lacks.
+        {"current_data/a.p g", "png", L"<dir>/current_data/a.p g", "", false},
+        {"current_data/a.png", "png", L"<dir>/current_data/a.png\" -o x", "", false},
+        {"current_data/text.png", "<html>not a picture</html>", L"current_data/text.png", "",
+         false},
+        {"current_data/folder.png", "", L"current_data/folder.png", "", false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
         EngineFixture e;
-        const std::wstring dir = plat::ToForwardSlashes(Wide(e.dir));
-        auto expand = [&](std::wstring text, bool backslashes)
-        {
-            std::wstring d = backslashes ? plat::ToForwardSlashes(dir) : dir;
-            if (backslashes)
-                for (wchar_t& ch : d)
-                    if (ch == L'/')
-                        ch = L'\\';
-            const size_t at = text.find(L"<dir>");
-            if (at != std::wstring::npos)
-                text.replace(at, 5, d);
-            return text;
-        };
+        std::wstring cover = c.cover;
+        if (const size_t at = cover.find(L"<dir>"); at != std::wstring::npos)
+            cover.replace(at, 5, Wide(e.dir));
         const fs::path file = e.dir / c.file;
         fs::create_directories(file.parent_path());
-        fs::copy_file(TestData("walks/picture.png"), file, fs::copy_options::overwrite_existing);
+        if (std::string(c.content) == "png")
+            fs::copy_file(TestData("walks/picture.png"), file,
+                          fs::copy_options::overwrite_existing);
+        else if (*c.content)
+            WriteBytes(file, c.content);
+        else
+            fs::create_directories(file);
         cattest::Build(e.cat(), "1");
-        e.app.m_book.m_strCover = expand(c.cover, false);
+        e.app.m_book.m_strCover = cover;
 
-        EXPECT_TRUE(e.engine.WriteProjectPages());
+        std::wstring failure;
+        EXPECT_EQ(e.engine.WriteProjectPages(&failure), c.saved);
+        EXPECT_EQ(failure.empty(), c.saved);
+        if (!c.saved)
+        {
+            EXPECT_NE(failure.find(L"封面"), std::wstring::npos);
+        }
 
         std::vector<std::string> copied;
         std::error_code ec;
@@ -250,11 +261,74 @@ TEST(CatalogueWalks, CoverIsCopiedFromCurrentDataUnderACheckedName)
         {
             EXPECT_TRUE(copied.empty());
         }
-        if (!c.stored.empty())
-        {
-            EXPECT_EQ(e.app.m_book.m_strCover, expand(c.stored, true));
-        }
-        EXPECT_TRUE(fs::exists(e.dir / "fvb" / "1.htm") || !fs::exists(e.Data("1.htm")));
+        EXPECT_EQ(e.app.m_book.m_strCover, cover) << "the setting keeps its form";
+    }
+}
+
+TEST(CatalogueWalks, SavingKeepsEveryPageThatTheProcessorCannotWrite)
+{
+    EngineFixture e;
+    cattest::Build(e.cat(), "1,2,3,4");
+    // 1: an ordinary page. 2: a picture address whose "~~N~~" number is far
+    // too big. 3: a page over the processor's load limit. 4: no page at all.
+    e.WritePage(e.Data("1.htm"), L"<html><body><p>一</p></body></html>");
+    e.WritePage(e.Data("2.htm"), L"<html><body><p>二</p><img src=\"images/~~"
+                                 L"99999999999999999999999999~~.png\"></body></html>");
+    e.WritePage(e.Data("3.htm"),
+                L"<html><body><p>三</p>" + std::wstring(3000, L'x') + L"</body></html>");
+    plat::html::LoadOptions small;
+    small.maxBytes = 2000;
+    e.engine.PageProcessor().SetLoadOptions(small);
+
+    std::wstring failure;
+    ASSERT_TRUE(e.engine.WriteProjectPages(&failure)) << plat::WideToUtf8(failure);
+    for (int id : {1, 2, 3})
+    {
+        SCOPED_TRACE(id);
+        const fs::path page = e.dir / "fvb" / (std::to_string(id) + ".htm");
+        ASSERT_TRUE(fs::exists(page));
+        EXPECT_NE(EngineFixture::ReadPage(page).find(std::wstring(L"一二三").substr(id - 1, 1)),
+                  std::wstring::npos);
+    }
+    EXPECT_EQ(ReadBytes(e.dir / "fvb" / "3.htm"), ReadBytes(e.Data("3.htm"))) << "kept as it is";
+    EXPECT_FALSE(fs::exists(e.dir / "fvb" / "4.htm"));
+}
+
+TEST(CatalogueWalks, APageFromElsewhereCannotFetchFromTheLocalNetwork)
+{
+    // The test server stands for an internal site: it is on loopback, and the
+    // page (a project's own page) is not.
+    testserver::HttpServer server;
+    server.Set("/p.png", {200, "image/png", ReadBytes(TestData("walks/picture.png"))});
+    EngineFixture e;
+    cattest::Build(e.cat(), "1");
+    e.WritePage(e.Data("1.htm"), L"<html><body><p>一</p><img src=\"" +
+                                     plat::Utf8ToWide(server.Url("/p.png")) +
+                                     L"\"></body></html>");
+    ASSERT_TRUE(e.engine.WriteProjectPages());
+    EXPECT_TRUE(fs::exists(e.dir / "fvb" / "1.htm"));
+    EXPECT_TRUE(!fs::exists(e.dir / "fvb" / "images") || fs::is_empty(e.dir / "fvb" / "images"));
+    // The wait window was up while the picture was tried, with its cancel
+    // asked, and is gone again.
+    EXPECT_EQ(e.shell.waitWindowsCreated, 1);
+    EXPECT_FALSE(e.shell.waitWindow);
+    EXPECT_GT(e.shell.cancelAsked, 0);
+}
+
+TEST(CatalogueWalks, NoPageCanTakeThePlaceOfTheCatalogueOrTheCover)
+{
+    for (const wchar_t* local : {L"dic_info.xml", L"./DIC_INFO.XML", L"cover.jpg"})
+    {
+        SCOPED_TRACE(plat::WideToUtf8(local));
+        EngineFixture e;
+        CTaskFile tasks;
+        HTASKITEM task = tasks.NewTask(L"坏", nullptr, 1);
+        tasks.SetTaskLocalURL(task, Wide(e.dir) + L"/current_data/" + local);
+        e.cat().SetTasks(tasks);
+        WriteBytes(e.dir / "current_data" / plat::WideToUtf8(local), "<p>page</p>");
+        std::wstring failure;
+        EXPECT_FALSE(e.engine.WriteProjectPages(&failure));
+        EXPECT_NE(failure.find(L"坏"), std::wstring::npos);
     }
 }
 

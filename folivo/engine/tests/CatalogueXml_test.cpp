@@ -168,12 +168,17 @@ TEST(CatalogueXml, CoverWithoutExtensionIsWrittenEmpty)
     const auto dir = FreshDir();
     CCatalogue cat;
     cattest::Build(cat, "1");
-    CBookSettings book;
-    book.m_strCover = L"/pic/front";
     CTaskFile tasks;
     cat.GetTasks(tasks);
-    ASSERT_EQ(WriteCatalogueXmlFile(Wide(dir / "d.xml"), tasks, cat, book, false), kXmlWritten);
-    EXPECT_NE(ReadBytes(dir / "d.xml").find("cover=\"\""), std::string::npos);
+    for (const wchar_t* cover : {L"/pic/front", L"/my.pictures/front"})
+    {
+        CBookSettings book;
+        book.m_strCover = cover;
+        ASSERT_EQ(WriteCatalogueXmlFile(Wide(dir / "d.xml"), tasks, cat, book, false),
+                  kXmlWritten);
+        EXPECT_NE(ReadBytes(dir / "d.xml").find("cover=\"\""), std::string::npos)
+            << plat::WideToUtf8(cover);
+    }
 }
 
 TEST(CatalogueXml, ReadsAGoodFile)
@@ -268,6 +273,14 @@ TEST(CatalogueXml, OutsideValueRules)
         {L"a/../../b", false, L""},
         {L"a\\..\\b", false, L""},
         {L"./", false, L""},
+        {L"sub/Page.HTML", true, L"/p/current_data/sub/Page.HTML"},
+        // The project's own files are no pages.
+        {L"dic_info.xml", false, L""},
+        {L"./DIC_INFO.XML", false, L""},
+        {L"cover.jpg", false, L""},
+        {L"images/1.png", false, L""},
+        {L"styles/style.css", false, L""},
+        {L"a.htm/x", false, L""},
     };
     for (const Case& c : cases)
     {

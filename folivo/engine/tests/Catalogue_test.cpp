@@ -580,7 +580,13 @@ TEST(Catalogue, EachCommandCallsTheChangeListenerOnce)
     CCatalogue cat;
     Build(cat, "1[2],3");
     int calls = 0;
-    cat.SetChangeListener([&] { ++calls; });
+    bool removed = false;
+    cat.SetChangeListener(
+        [&](bool pagesGone)
+        {
+            ++calls;
+            removed = pagesGone;
+        });
     auto expectOne = [&](const char* what, const std::function<void()>& command)
     {
         SCOPED_TRACE(what);
@@ -610,6 +616,7 @@ TEST(Catalogue, EachCommandCallsTheChangeListenerOnce)
                   cat.SelectEntryItem(3);
                   cat.DeleteSelectedEntries(false, true);
               });
+    EXPECT_TRUE(removed) << "a delete says that pages went";
     calls = 0;
     CTaskFile tasks;
     tasks.NewTask(L"loaded", nullptr, 40);

@@ -197,7 +197,38 @@ TEST(CurrentEntry, TheCatalogueFileFollowsEveryEditAtOnce)
         EXPECT_EQ(entry.path().filename().string().rfind(".dic_info", 0), std::string::npos);
 }
 
-TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPage)
+TEST(CurrentEntry, ALargeCatalogueIsWrittenOnceQuickChangesPause)
+{
+    Engine e;
+    e.app.m_nTipMask = 1 << kTipDeleteBranch;
+    const std::filesystem::path file = e.dir / "current_data/dic_info.xml";
+    auto count = [&]
+    {
+        CBookSettings book;
+        CTaskFile tasks;
+        int n = 0;
+        ReadCatalogueXmlFile(Wide(file), Wide(e.dir), book, tasks, &n);
+        return n;
+    };
+    // An import: many entries in a row.
+    for (int i = 0; i < kCatalogueWrittenAtOnce + 50; ++i)
+        e.cat().InsertEntry(L"章", kPosTopLast, true, false, L"");
+    EXPECT_LT(count(), e.cat().Count()) << "not rewritten for every one of them";
+    ASSERT_EQ(e.shell.timers.count(kCatalogueSaveTimerId), 1u);
+    const std::function<void()> tick = e.shell.timers[kCatalogueSaveTimerId];
+    tick();
+    EXPECT_EQ(count(), e.cat().Count());
+    EXPECT_EQ(e.shell.timers.count(kCatalogueSaveTimerId), 0u);
+
+    // A delete is written at once, large catalogue or not.
+    e.cat().InsertEntry(L"新", kPosTopLast, true, false, L"");
+    e.cat().SelectEntryItem(1);
+    ASSERT_TRUE(e.engine.DeleteSelectedBranch());
+    EXPECT_EQ(count(), e.cat().Count());
+    EXPECT_EQ(e.shell.timers.count(kCatalogueSaveTimerId), 0u);
+}
+
+TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPageAndLoadsTheNext)
 {
     Engine e;
     cattest::Build(e.cat(), "1,2");
@@ -205,19 +236,85 @@ TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPage)
     EXPECT_EQ(e.engine.SwitchToSelectedEntry(1), 2);
     EXPECT_EQ(e.engine.m_nCurrentEntryId, 0) << "a query changes nothing";
 
+    e.engine.WriteTextFile(L"<p>二</p>\r\n\r\n\r\n<p>end</p>", e.Page(2), kEncodingAnsi);
     e.engine.m_nCurrentEntryId = 1;
-    e.editor.html.html = L"<p>edited 编辑</p>";
+    e.editor.html.html = L"<p>edited 编辑 \U0001F600</p>\r\n\r\n\r\n<p>x</p>";
     EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
     EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
-    std::wstring text;
-    e.engine.ReadPageText(&text, e.Page(1), kEncodingUtf16Le, 0, 0, true);
-    EXPECT_EQ(text, L"<p>edited 编辑</p>");
-    EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(e.Page(2)));
+    EXPECT_EQ(e.ReadPage(e.Data("1.htm")), L"<p>edited 编辑 \U0001F600</p><p>x</p>");
+    EXPECT_FALSE(std::filesystem::exists(e.Data("1.htm.saving")));
+    ASSERT_EQ(e.editor.html.loaded.size(), 1u);
+    EXPECT_EQ(e.editor.html.loaded[0].first, e.Page(2));
+    EXPECT_EQ(e.editor.html.loaded[0].second, L"<p>二</p><p>end</p>");
+
+    // The current entry selected again: written and loaded again.
+    e.editor.html.html = L"<p>again</p>";
+    e.engine.SwitchToSelectedEntry(0);
+    EXPECT_EQ(e.ReadPage(e.Data("2.htm")), L"<p>again</p>");
+    EXPECT_EQ(e.editor.html.loaded.back().second, L"<p>again</p>");
 
     // A current entry that was deleted gets no page written.
     e.engine.m_nCurrentEntryId = 7;
     e.engine.SwitchToSelectedEntry(0);
     EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/7.htm"));
+}
+
+TEST(CurrentEntry, SwitchInSourceModeWebModeAndWithoutAnEditor)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    CTaskFile tasks;
+    e.cat().GetTasks(tasks);
+    e.cat().SelectEntryItem(2);
+    e.WritePage(e.Data("2.htm"), L"<img src=\"images/b.png\">");
+
+    // Source mode: pictures relative to the page folder point into it, both
+    // in the saved page and in the one loaded.
+    e.app.m_nEditorMode = 1;
+    e.engine.m_nCurrentEntryId = 1;
+    e.editor.source.text = L"<img src=\"images/a.jpg\"><img src=\"/images/c.gif\">";
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
+    const std::wstring images = Wide(e.dir) + L"/current_data/images";
+    EXPECT_EQ(e.ReadPage(e.Data("1.htm")),
+              L"<img src=\"" + images + L"/a.jpg\"><img src=\"" + images + L"/c.gif\">");
+    EXPECT_EQ(e.editor.source.text, L"<img src=\"" + images + L"/b.png\">");
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
+
+    // Web mode: the source address is shown, nothing saved, the current entry stays.
+    e.app.m_nEditorMode = 2;
+    e.cat().SelectEntryItem(1);
+    e.editor.source.text = L"not saved";
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 1);
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
+    EXPECT_EQ(e.editor.webShown, std::vector<std::wstring>{L"S1"});
+    EXPECT_EQ(e.ReadPage(e.Data("2.htm")), L"<img src=\"images/b.png\">");
+
+    // No editor: nothing saved or loaded, but the entry becomes current.
+    e.app.m_nEditorMode = 0;
+    e.editor.open = false;
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 1);
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 1);
+    EXPECT_TRUE(e.editor.html.loaded.empty());
+
+    // A mode outside the three does nothing.
+    e.app.m_nEditorMode = 5;
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 0);
+}
+
+TEST(CurrentEntry, SwitchCutsABigPageOnAWholeCharacter)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    e.cat().SelectEntryItem(2);
+    // UTF-16 with a mark: 2 + 2 * 250000 bytes, over the 400,000 limit.
+    e.WritePage(e.Data("2.htm"), std::wstring(250000, L'汉'));
+    e.engine.SwitchToSelectedEntry(0);
+    ASSERT_EQ(e.editor.html.loaded.size(), 1u);
+    const std::wstring& text = e.editor.html.loaded[0].second;
+    EXPECT_LT(text.size(), 200000u);
+    EXPECT_GT(text.size(), 199000u);
+    EXPECT_EQ(text.find_first_not_of(L'汉'), std::wstring::npos);
+    EXPECT_EQ(e.shell.messages.size(), 1u);
 }
 
 TEST(CurrentEntry, SaveAndLoadTheCatalogueKeepsNumbersPagesAndTheNextNumber)

@@ -134,6 +134,14 @@ public:
     }
 
     std::wstring suggested;
+    // The wait window's cancel: how often it was asked, and the answer.
+    bool waitCancelled = false;
+    int cancelAsked = 0;
+    bool IsWaitCancelled() override
+    {
+        ++cancelAsked;
+        return waitCancelled;
+    }
 };
 
 struct FakeEditCommands : IEditCommands
@@ -155,6 +163,13 @@ struct FakeHtmlEditor : IHtmlEditor
     std::wstring GetPageHtml() override { return html; }
     void InsertHtml(const std::wstring& f) override { html += f; }
     void NotifyFrame(int, int) override {}
+    // Page texts loaded by the switch: (page path, text).
+    std::vector<std::pair<std::wstring, std::wstring>> loaded;
+    void SetPageHtml(const std::wstring& path, const std::wstring& text) override
+    {
+        loaded.emplace_back(path, text);
+        html = text;
+    }
 };
 
 struct FakeSourceView : ISourceView
@@ -175,6 +190,7 @@ struct FakeResultsBar : IResultsBar
     std::vector<std::wstring> lines;
     void Show() override { ++shown; }
     void AppendLine(const std::wstring& line) override { lines.push_back(line); }
+    void Clear() override { lines.clear(); }
 };
 
 class FakeEditor : public IEditorServices
@@ -192,6 +208,12 @@ public:
         return open && frame >= 0 && frame < 3 ? &frames[frame] : nullptr;
     }
     IResultsBar* FindResultsBar() override { return open ? &results : nullptr; }
+    std::vector<std::wstring> webShown;
+    bool ShowWebSource(const std::wstring& url) override
+    {
+        webShown.push_back(url);
+        return true;
+    }
 };
 
 } // namespace enginetest

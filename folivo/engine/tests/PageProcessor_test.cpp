@@ -81,6 +81,7 @@ TEST(SearchPages, SearchAppendsHitLinesReportsProgressAndClosesTheProcessor)
     EngineFixture e;
     CopySearchPages(e);
     e.engine.m_nCurrentEntryId = 2;
+    e.editor.results.lines = {L"hits of an earlier search"};
 
     EXPECT_EQ(e.engine.SearchPages(L"apple", L"", 1, 0, 0), 1);
 

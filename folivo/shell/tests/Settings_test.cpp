@@ -108,6 +108,18 @@ TEST_F(SettingsFixture, ExitWritesSavePathLanguageAndTips)
     EXPECT_EQ(Read(L"remember_me"), L"16");
 }
 
+TEST_F(SettingsFixture, AnOpenedProjectsBookSettingsStayWithTheProject)
+{
+    Write("[setting]\nsavepath=/books\n");
+    app.LoadSettings(L"/prog");
+    // What an opened project's catalogue brings.
+    app.m_book.m_strSavePath = L"/someone/else";
+    app.m_book.m_strUploadLocalPath = L"/someone/else/book.pdf";
+    app.SaveExitSettings(L"cn-gb");
+    EXPECT_EQ(Read(L"savepath"), L"/books");
+    EXPECT_EQ(Read(L"upload_localpath"), L"<none>");
+}
+
 TEST_F(SettingsFixture, CloseWritesWordModeAndOnlyNonEmptySessionValues)
 {
     Write("[setting]\nmyhome_id=old\nmyblog_name=oldblog\n");
@@ -164,7 +176,9 @@ TEST_F(SettingsFixture, AKeyFileOthersCanReadIsNotUsed)
     app.WritePassword(L"pw");
     chmod(app.m_passwordKeyFile.c_str(), 0644);
     EXPECT_EQ(app.ReadPassword(), L"");
-    EXPECT_EQ(folivo::CPasswordVault(app.m_passwordKeyFile).Protect(L"pw"), L"");
+    // The next password is sealed under a new private key.
+    app.WritePassword(L"pw2");
+    EXPECT_EQ(app.ReadPassword(), L"pw2");
 }
 
 TEST_F(SettingsFixture, EmptyPasswordStoresNothing)

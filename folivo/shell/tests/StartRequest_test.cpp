@@ -71,3 +71,17 @@ TEST(StartRequest, HandOverChoice)
         EXPECT_EQ(text, c.text);
     }
 }
+
+// A file name that is not UTF-8 cannot be opened again from its text: it is
+// left out (and the start goes on normally) instead of turning into a name
+// with replacement characters that no file has.
+TEST(StartRequest, ArgumentsThatAreNotUtf8AreLeftOut)
+{
+    const char* argv[] = {"Folivo", "/tmp/\xFF\xFE.fvb", "/书/a.fvb", "\xE4\xB8", nullptr};
+    std::vector<int> skipped;
+    const std::vector<std::wstring> args = ArgumentsAsText(4, argv, &skipped);
+    EXPECT_EQ(args, std::vector<std::wstring>{L"/书/a.fvb"});
+    EXPECT_EQ(skipped, (std::vector<int>{1, 3}));
+    const char* bad[] = {"Folivo", "/tmp/\xFF.fvb", nullptr};
+    EXPECT_EQ(ParseStartRequest(ArgumentsAsText(2, bad)).mode, StartMode::Normal);
+}

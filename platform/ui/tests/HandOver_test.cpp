@@ -1,4 +1,5 @@
 #include "platform/ui/HandOver.h"
+#include "platform/fs/AppDir.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,29 @@ TEST_F(RuntimeDir, OnlyOneInstanceHoldsTheLock)
     EXPECT_EQ(std::filesystem::status(plat::ui::InstanceRuntimeDir()).permissions() &
                   std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+}
+
+// Without a runtime folder, the lock and the socket live in a private folder
+// of the user's program folder, never under a name in the shared /tmp that
+// another user could make first.
+TEST(HandOverFolder, WithoutARuntimeFolderThePrivateFolderIsInTheProgramFolder)
+{
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keep = saved ? saved : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::filesystem::path dir = plat::ui::InstanceRuntimeDir();
+    EXPECT_EQ(dir, plat::ProgramDir() / "instance");
+    EXPECT_NE(dir.string().rfind(std::filesystem::temp_directory_path().string() + "/folivo-", 0),
+              0u);
+    EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    {
+        plat::ui::CInstanceLock lock;
+        EXPECT_FALSE(lock.AnotherInstanceRuns());
+        EXPECT_TRUE(lock.Held());
+    }
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
 }
 
 TEST_F(RuntimeDir, ServerDeliversWellFormedRecordsAndDropsTheRest)

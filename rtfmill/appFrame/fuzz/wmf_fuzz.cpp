@@ -3,6 +3,13 @@
 
 #include <cstdlib>
 
+// Fontconfig keeps its pattern caches for the life of the process; they are
+// not leaks of the metafile player.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryBuffer mb;

@@ -185,6 +185,26 @@ TEST(Lzw, GarbageFailsCleanly)
     }
 }
 
+TEST(Flate, RoundTripsAndDamage)
+{
+    for (size_t n : {size_t(0), size_t(1), size_t(5000), size_t(300000)})
+    {
+        SCOPED_TRACE(n);
+        std::string data = randomBytes(n, 11, n > 1000 ? 4 : 256);
+        std::string packed = encode(sioFlateOutputCreate, data);
+        EXPECT_EQ(0x78, static_cast<unsigned char>(packed[0])); // the zlib header
+        EXPECT_EQ(data, decode(sioFlateInputCreate, packed));
+    }
+    std::string packed = encode(sioFlateOutputCreate, std::string(10000, 'q'));
+    int error = 0;
+    CaptureStderr();
+    EXPECT_EQ("", decode(sioFlateInputCreate, "not deflate at all", &error));
+    EXPECT_EQ(1, error);
+    decode(sioFlateInputCreate, packed.substr(0, packed.size() / 2), &error);
+    GetCapturedStderr();
+    EXPECT_EQ(1, error);
+}
+
 TEST(Pfb, TextAndBinarySegments)
 {
     std::string pfb;

@@ -181,6 +181,48 @@ TEST(Bmp, PaletteAndSqueeze)
     EXPECT_EQ(0xF0, grey.buffer[0]);
 }
 
+TEST(Bmp, RunLengthRows)
+{
+    struct Case
+    {
+        const char* name;
+        int bitsPerPixel;
+        std::vector<int> pixels;
+        std::string rows;
+    } cases[] = {
+        {"runs and a literal", 8, {5, 5, 5, 1, 2, 3, 4, 4},
+         std::string("\x03\x05\x00\x03\x01\x02\x03\x00\x02\x04\x00\x00\x00\x01", 14)},
+        {"short literal as runs", 8, {1, 2}, std::string("\x01\x01\x01\x02\x00\x00\x00\x01", 8)},
+        {"long run", 8, std::vector<int>(300, 9),
+         std::string("\xff\x09\x2d\x09\x00\x00\x00\x01", 8)},
+        {"four-bit run", 4, {1, 2, 1, 2, 1, 2}, std::string("\x06\x12\x00\x00\x00\x01", 6)},
+        {"four-bit run and pair", 4, {3, 3, 3, 3, 3, 1},
+         std::string("\x04\x33\x02\x31\x00\x00\x00\x01", 8)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestBitmap t;
+        t.make(static_cast<uint32_t>(c.pixels.size()), 1, BMcoRGB8PALETTE, c.bitsPerPixel,
+               1 << c.bitsPerPixel);
+        for (size_t x = 0; x < c.pixels.size(); x++)
+        {
+            if (c.bitsPerPixel == 8)
+                t.buffer[x] = static_cast<unsigned char>(c.pixels[x]);
+            else
+                t.buffer[x / 2] |= static_cast<unsigned char>(c.pixels[x] << (x % 2 ? 0 : 4));
+        }
+        int r = -1;
+        std::string dib = writeMemory(bmWriteDibStream, t, &r);
+        ASSERT_LT(0, r);
+        size_t rowsAt = 40 + 4 * (1u << c.bitsPerPixel);
+        EXPECT_EQ(c.rows, dib.substr(rowsAt, c.rows.size()));
+        TestBitmap back;
+        ASSERT_LT(0, readMemory(bmReadDibStream, dib, back));
+        EXPECT_EQ(0, memcmp(t.buffer, back.buffer, t.bd.bdBufferLength));
+    }
+}
+
 TEST(Bmp, RleAndHostileHeaders)
 {
     // An RLE8 BMP: 4 x 2, row 0 (bottom) a run of 4 twos, row 1 a literal 1 2 3 then skip.
@@ -289,4 +331,38 @@ TEST(Gif, MalformedFilesFail)
         GetCapturedStderr();
         EXPECT_EQ(nullptr, bad.buffer);
     }
+}
+
+TEST(Icon, WriteReadWithTransparency)
+{
+    // 16 colours with alpha: 4-bit index in the high nibble, alpha in the low one.
+    TestBitmap t;
+    t.bd.bdHasAlpha = 1;
+    t.make(16, 16, BMcoRGB8PALETTE, 8, 16);
+    for (int i = 0; i < 16; i++)
+        t.bd.bdRGB8Palette[i] = {static_cast<unsigned char>(15 * i), 0, 0, 255};
+    for (uint32_t i = 0; i < t.bd.bdBufferLength; i++)
+        t.buffer[i] = static_cast<unsigned char>(((i % 16) << 4) | (i % 3 ? 15 : 0));
+    std::string file = tempPath("t.ico");
+    ASSERT_EQ(0, bmWriteIcoFile(file.c_str(), t.buffer, &t.bd, 40));
+    TestBitmap back;
+    int type = 0;
+    ASSERT_EQ(0, bmReadIcoFile(file.c_str(), &back.buffer, &back.bd, &type));
+    EXPECT_EQ(8, back.bd.bdBitsPerPixel);
+    EXPECT_EQ(1, back.bd.bdHasAlpha);
+    for (uint32_t i = 0; i < t.bd.bdBufferLength; i++)
+        ASSERT_EQ(t.buffer[i], back.buffer[i]) << i;
+
+    // Without alpha every pixel stays opaque.
+    TestBitmap opaque;
+    opaque.make(32, 32, BMcoRGB8PALETTE, 4, 16);
+    memset(opaque.buffer, 0x12, opaque.bd.bdBufferLength);
+    ASSERT_EQ(0, bmWriteIcoFile(file.c_str(), opaque.buffer, &opaque.bd, 40));
+    TestBitmap read;
+    ASSERT_EQ(0, bmReadIcoFile(file.c_str(), &read.buffer, &read.bd, &type));
+    EXPECT_EQ(0x1F, read.buffer[0]);
+    EXPECT_EQ(0x2F, read.buffer[1]);
+    TestBitmap odd;
+    odd.make(20, 16, BMcoRGB8PALETTE, 4, 16);
+    EXPECT_EQ(-1, bmIcoCanWrite(&odd.bd, 40));
 }

@@ -163,8 +163,9 @@ TEST(WmfWrap, PlaceableHeaderAndRecords)
     EXPECT_EQ(1440, u16(10));
     EXPECT_EQ(1440, u16(12));
     EXPECT_EQ(0x52B1, u16(20));
-    size_t dib = 40 + 64 + 48 * 96;
-    EXPECT_EQ(22 + 92 + dib, wmf.size());
+    size_t dib = wmf.size() - 22 - 92;
+    EXPECT_EQ(0u, dib % 2);
+    EXPECT_EQ(2u, static_cast<unsigned char>(wmf[22 + 78 + 16])); // RLE4
     EXPECT_EQ((92 + dib) / 2, static_cast<size_t>(u16(22 + 6) | (u16(22 + 8) << 16)));
     EXPECT_EQ(0x0B41, u16(22 + 52 + 4));
 }

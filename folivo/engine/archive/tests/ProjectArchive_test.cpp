@@ -173,6 +173,7 @@ protected:
             fs::copy(CurrentData() / "images", Staging() / "images",
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
             WriteFile(Staging() / "cover.jpg", "cover " + m_marker);
+            return std::wstring();
         };
         return steps;
     }
@@ -238,7 +239,7 @@ TEST_F(ProjectArchiveTest, SavedProjectReopensIdenticalUnderAChineseNameWithBlan
     const fs::path folder = m_home.parent_path() / "保存 位置";
     fs::create_directories(folder);
     const fs::path archive = SaveTo(folder / "我的 书 籍 (1).fvb");
-    EXPECT_EQ((std::vector<std::string>{"page", "xml", "pages"}), m_calls);
+    EXPECT_EQ((std::vector<std::string>{"page", "pages", "xml"}), m_calls);
     ASSERT_TRUE(fs::is_regular_file(archive));
     EXPECT_EQ(Names(folder), std::vector<std::string>{"我的 书 籍 (1).fvb"});
     ExpectNoLeftovers(m_home);
@@ -405,6 +406,25 @@ TEST_F(ProjectArchiveTest, SaveFailuresAreReportedAndLeaveTheDestinationAlone)
          {
              SaveSteps steps = Steps();
              steps.saveCatalogueXml = nullptr;
+             return std::pair{plat::FromFsPath(destination), steps};
+         }},
+        {"a page could not be staged",
+         [&]
+         {
+             SaveSteps steps = Steps();
+             steps.writeProjectPages = [] { return std::wstring(L"页面无法写入"); };
+             return std::pair{plat::FromFsPath(destination), steps};
+         }},
+        {"a page written over the catalogue",
+         [&]
+         {
+             SaveSteps steps = Steps();
+             steps.saveCatalogueXml = nullptr;
+             steps.writeProjectPages = [this]
+             {
+                 WriteFile(Staging() / "dic_info.xml", "a page");
+                 return std::wstring();
+             };
              return std::pair{plat::FromFsPath(destination), steps};
          }},
         {"nothing staged and no staging folder",
@@ -682,5 +702,45 @@ TEST_F(ProjectArchiveTest, UnpackingMoreThanTheListingNamedIsRefused)
                       (Tree{{"dic_info.xml", "<book_info/>\n"}, {"images", "<folder>"}}));
             ExpectNoLeftovers(m_home);
         }
+    }
+}
+
+TEST_F(ProjectArchiveTest, LimitsAndTheCatalogueCheckDecideBeforeTheSwap)
+{
+    MakeProject("L");
+    const fs::path archive = SaveTo(m_home.parent_path() / "l.fvb");
+    MakeProject("now open");
+    const Tree before = Snapshot(CurrentData());
+    struct Case
+    {
+        const char* name;
+        OpenSteps steps;
+        const wchar_t* message;
+    };
+    OpenSteps fewFiles;
+    fewFiles.limits.maxEntries = 3;
+    OpenSteps fewBytes;
+    fewBytes.limits.maxBytes = 1000;
+    OpenSteps checked;
+    checked.checkProject = [](const fs::path& folder) -> std::optional<std::wstring>
+    {
+        if (fs::exists(folder / "dic_info.xml"))
+            return L"目录不对。";
+        return std::nullopt;
+    };
+    const Case cases[] = {
+        {"too many files", fewFiles, L"个文件，超过上限 3 个"},
+        {"too many bytes", fewBytes, L"超过上限 1 MB"},
+        {"the engine's check", checked, L"目录不对。"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ArchiveResult result = OpenProject(Home(), plat::FromFsPath(archive), c.steps);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find(c.message), std::wstring::npos)
+            << plat::WideToUtf8(result.message);
+        EXPECT_EQ(Snapshot(CurrentData()), before);
+        ExpectNoLeftovers(m_home);
     }
 }

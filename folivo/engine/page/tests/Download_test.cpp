@@ -119,29 +119,117 @@ TEST_F(DownloadTest, TheFetcherChecksItemsAgain)
     EXPECT_FALSE(fs::exists(m_appDir / "outside" / "3.png"));
 }
 
+const std::string kPng = "\x89PNG\r\n\x1A\n";
+
 TEST_F(DownloadTest, FetchesOverHttpWithLimits)
 {
     testserver::HttpServer server;
-    server.Set("/a.png", {200, "image/png", "PNGDATA"});
-    server.Set("/%E5%9B%BE%201.png", {200, "image/png", "CJK"});
-    server.Set("/big.png", {200, "image/png", std::string(5000, 'x')});
+    server.Set("/a.png", {200, "image/png", kPng + "DATA"});
+    server.Set("/%E5%9B%BE%201.png", {200, "image/png", kPng + "CJK"});
+    server.Set("/big.png", {200, "image/png", kPng + std::string(5000, 'x')});
     const std::wstring target = Path("blog/images");
     auto item = [&](const std::string& path, const std::wstring& name)
     { return *MakeDownloadItem(plat::Utf8ToWide(server.Url(path)), target, name, {}); };
     FetchOptions options;
     options.maxBytes = 1000;
     options.timeoutSeconds = 5;
+    options.pageHost = "127.0.0.1"; // the page came from the test server's host
     std::wstring error;
     EXPECT_TRUE(FetchDownload(item("/a.png", L"1.png"), options, &error));
-    EXPECT_EQ(ReadBytes(m_appDir / "blog" / "images" / "1.png"), "PNGDATA");
+    EXPECT_EQ(ReadBytes(m_appDir / "blog" / "images" / "1.png"), kPng + "DATA");
     EXPECT_TRUE(FetchDownload(
         *MakeDownloadItem(plat::Utf8ToWide(server.Url("/图 1.png")), target, L"4.png", {}), options,
         &error));
-    EXPECT_EQ(ReadBytes(m_appDir / "blog" / "images" / "4.png"), "CJK");
+    EXPECT_EQ(ReadBytes(m_appDir / "blog" / "images" / "4.png"), kPng + "CJK");
     EXPECT_FALSE(FetchDownload(item("/big.png", L"2.png"), options, &error));
     EXPECT_FALSE(FetchDownload(item("/missing.png", L"3.png"), options, &error));
     for (const char* name : {"2.png", "3.png", "2.png.part", "3.png.part"})
         EXPECT_FALSE(fs::exists(m_appDir / "blog" / "images" / name)) << name;
+}
+
+TEST_F(DownloadTest, PicturesComeOnlyFromPublicHostsOrThePagesOwn)
+{
+    testserver::HttpServer server;
+    server.Set("/p.png", {200, "image/png", kPng + "P"});
+    server.Set("/style.css", {200, "text/css", "p { color: red }"});
+    server.Set("/secret.png", {200, "text/html", "<html>internal page</html>"});
+    const std::wstring target = Path("fvb/images");
+    auto fetch = [&](const std::string& path, const std::wstring& name, const std::string& host)
+    {
+        FetchOptions options;
+        options.timeoutSeconds = 5;
+        options.pageHost = host;
+        std::wstring error;
+        const bool ok = FetchDownload(
+            *MakeDownloadItem(plat::Utf8ToWide(server.Url(path)), target, name, {}), options,
+            &error);
+        return ok ? std::wstring(L"ok") : error;
+    };
+    // A page from elsewhere (or a local page) cannot reach the loopback host.
+    for (const char* host : {"", "example.org", "127.0.0.2", "localhost.example"})
+    {
+        SCOPED_TRACE(host);
+        EXPECT_NE(fetch("/p.png", L"1.png", host), L"ok");
+    }
+    EXPECT_FALSE(fs::exists(m_appDir / "fvb" / "images" / "1.png"));
+    // The page's own host may serve its pictures, and style sheets stay text.
+    EXPECT_EQ(fetch("/p.png", L"2.png", "127.0.0.1"), L"ok");
+    EXPECT_EQ(fetch("/style.css", L"3.css", "127.0.0.1"), L"ok");
+    // A reply that is not a picture is dropped.
+    EXPECT_NE(fetch("/secret.png", L"4.png", "127.0.0.1"), L"ok");
+    EXPECT_FALSE(fs::exists(m_appDir / "fvb" / "images" / "4.png"));
+    EXPECT_FALSE(fs::exists(m_appDir / "fvb" / "images" / "4.png.part"));
+}
+
+TEST_F(DownloadTest, OneBudgetAndACancelEndTheFetches)
+{
+    testserver::HttpServer server;
+    server.Set("/p.png", {200, "image/png", kPng + "P"});
+    const std::wstring target = Path("fvb/images");
+    std::vector<DownloadItem> items;
+    for (const wchar_t* name : {L"1.png", L"2.png", L"3.png"})
+        items.push_back(*MakeDownloadItem(plat::Utf8ToWide(server.Url("/p.png")), target, name, {}));
+    FetchOptions options;
+    options.pageHost = "127.0.0.1";
+    int asked = 0;
+    options.cancelled = [&] { return ++asked > 0 && fs::exists(m_appDir / "fvb/images/1.png"); };
+    EXPECT_EQ(FetchDownloads(items, options), 1) << "cancelled after the first picture";
+
+    options.cancelled = nullptr;
+    options.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    std::wstring error;
+    EXPECT_FALSE(FetchDownload(items[1], options, &error));
+    EXPECT_EQ(FetchDownloads(items, options), 0);
+    EXPECT_FALSE(fs::exists(m_appDir / "fvb/images/2.png"));
+}
+
+TEST(DownloadChecks, PictureSignaturesAndHosts)
+{
+    const std::pair<std::string, bool> heads[] = {
+        {"\xFF\xD8\xFF\xE0", true},
+        {"\x89PNG\r\n\x1A\n", true},
+        {"GIF89a", true},
+        {"BM6\0", true},
+        {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), true},
+        {std::string("\0\0\1\0\1\0", 6), true},
+        {"\xEF\xBB\xBF <svg xmlns", true},
+        {"<!DOCTYPE html>", false},
+        {"RIFF\0\0\0\0WAVE", false},
+        {"", false},
+        {"#!/bin/sh", false},
+    };
+    for (const auto& [head, picture] : heads)
+        EXPECT_EQ(LooksLikePicture(head), picture) << head;
+
+    const std::pair<const wchar_t*, const char*> hosts[] = {
+        {L"http://Example.ORG/a/b.htm", "example.org"},
+        {L"https://user:pw@127.0.0.1:8080/x", "127.0.0.1"},
+        {L"http://[::1]:80/x", "::1"},
+        {L"file:///etc/passwd", ""},
+        {L"./current_data/1.htm", ""},
+    };
+    for (const auto& [address, host] : hosts)
+        EXPECT_EQ(HostOfAddress(address), host) << plat::WideToUtf8(address);
 }
 
 } // namespace

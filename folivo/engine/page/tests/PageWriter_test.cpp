@@ -304,13 +304,15 @@ TEST_F(PageWriterTest, WebPagePicturesComeOnlyOverHttp)
                     m_appDir.string() +
                     "/current_data/x.png\">"
                     "</body></html>"});
-    server.Set("/a.png", {200, "image/png", "PNGDATA"});
+    server.Set("/a.png", {200, "image/png", "\x89PNG\r\n\x1A\nDATA"});
     Run(15, plat::Utf8ToWide(server.Url("/current_data/p.htm")));
     const auto& items = m_page->GetDownloads();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].address, plat::Utf8ToWide(server.Url("/a.png")));
-    EXPECT_EQ(FetchDownloads(items, {}), 1);
-    EXPECT_EQ(ReadBytes(plat::ToFsPath(items[0].destination)), "PNGDATA");
+    FetchOptions fromThePagesHost;
+    fromThePagesHost.pageHost = "127.0.0.1";
+    EXPECT_EQ(FetchDownloads(items, fromThePagesHost), 1);
+    EXPECT_EQ(ReadBytes(plat::ToFsPath(items[0].destination)), "\x89PNG\r\n\x1A\nDATA");
     EXPECT_TRUE(fs::exists(Data("p.htm")));
 }
 

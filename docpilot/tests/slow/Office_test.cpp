@@ -1,0 +1,316 @@
+// Docpilot through the real LibreOffice: imports, books, prints and bad input,
+// with the documents made here by LibreOffice itself. After every run no
+// private soffice may still be running and no profile folder may be left.
+#include "docpilot/office/LibreOffice.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/process/ConsoleRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A chapter page as Folivo keeps them: UTF-16LE HTML with a byte-order mark.
+void WritePage(const fs::path& file, const std::wstring& html)
+{
+    WriteFile(file, "\xFF\xFE" + plat::WideToUtf16Bytes(html));
+}
+
+std::string Base64(const std::string& bytes)
+{
+    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// Processes whose command line mentions `needle`.
+int ProcessesMentioning(const std::string& needle)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc"))
+    {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string cmdline = ReadFile(entry.path() / "cmdline");
+        if (cmdline.find(needle) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+// The PDF's text without blanks and line ends (pdftotext spaces CJK and
+// narrow runs as it likes).
+std::string PdfText(const fs::path& pdf)
+{
+    plat::ProcessSpec spec;
+    spec.program = "pdftotext";
+    spec.args = {pdf.string(), "-"};
+    spec.errorOutput = plat::ErrorOutput::Discard;
+    std::string text = plat::RunAndCollect(spec).Text();
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\r'; });
+    return text;
+}
+
+class OfficeTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = fs::path(std::getenv("FOLIVO_HOME"));
+        fs::remove_all(s_home);
+        fs::create_directories(s_home);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(ProcessesMentioning(s_home.string() + "/office_run_"), 0) << "an office was left running";
+        for (const auto& entry : fs::directory_iterator(s_home))
+            EXPECT_EQ(entry.path().filename().string().rfind("office_run_", 0), std::string::npos)
+                << "a profile folder was left: " << entry.path();
+    }
+
+    struct Result
+    {
+        int code = -1;
+        std::string out;
+    };
+
+    Result RunDocpilot(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {})
+    {
+        for (auto& [name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        plat::ProcessSpec spec;
+        spec.program = DOCPILOT_EXE;
+        spec.args = std::move(args);
+        spec.workDir = s_home;
+        spec.errorOutput = plat::ErrorOutput::Separate;
+        Result result;
+        plat::ConsoleHandlers handlers;
+        handlers.onChunk = [&](plat::OutputStream stream, std::string_view bytes) {
+            if (stream == plat::OutputStream::Out)
+                result.out += bytes;
+            else
+                m_err += bytes;
+        };
+        plat::ConsoleRunner runner;
+        plat::ExitStatus status = runner.Run(spec, handlers);
+        for (auto& [name, value] : env)
+            ::unsetenv(name.c_str());
+        result.code = status.kind == plat::ExitStatus::Exited ? status.code : -1;
+        return result;
+    }
+
+    // A Word 97 document made by LibreOffice from an HTML page.
+    fs::path MakeDoc(const std::string& name, const std::string& html)
+    {
+        fs::path source = s_home / (name + ".html");
+        fs::path doc = s_home / name;
+        WriteFile(source, html);
+        office::LibreOfficeSuite suite({});
+        auto document = suite.Open(source);
+        document->SaveAs(doc, office::SaveFormat::Word97);
+        document->Close();
+        return doc;
+    }
+
+    static fs::path s_home;
+    std::string m_err;
+};
+
+fs::path OfficeTest::s_home;
+
+TEST_F(OfficeTest, AWordDocumentImportsAsChapterFilesAndLines)
+{
+    // 1100 paragraphs of 100 characters: over 100,000, so two pieces.
+    std::string longText;
+    for (int i = 0; i < 1100; ++i)
+    {
+        longText += "<p>";
+        for (int j = 0; j < 100; ++j)
+            longText += "长";
+        longText += "</p>";
+    }
+    fs::path doc = MakeDoc("import test.doc",
+                           "<html><head><meta charset=\"utf-8\"></head><body>"
+                           "<p>这是前言。</p><h1>第一章 春</h1><p>春天的正文。</p>"
+                           "<h2>第一节 夏</h2>" + longText +
+                           "<h1>第二章 秋</h1><p>秋天的正文。</p></body></html>");
+    WriteFile(s_home / "fromword.txt",
+              Base64(plat::WideToMultiByte(L"1 3\n书名\n" + doc.wstring(), 936)));
+    Result r = RunDocpilot({"fromword"});
+    ASSERT_EQ(r.code, 0) << m_err;
+    std::wstring out = plat::MultiByteToWide(r.out, 936);
+    std::wstring dir = (s_home / "word_temp").wstring();
+    EXPECT_EQ(out, L"3-|1-|第一章 春-|" + dir + L"/3.htm\r\n" +
+                   L"4-|2-|第一节 夏 1-|" + dir + L"/4.htm\r\n" +
+                   L"5-|2-|第一节 夏 2-|" + dir + L"/5.htm\r\n" +
+                   L"6-|1-|第二章 秋-|" + dir + L"/6.htm\r\n\r\n");
+    std::wstring first = plat::MultiByteToWide(ReadFile(s_home / "word_temp/3.htm"), 936);
+    EXPECT_NE(first.find(L"这是前言。"), std::wstring::npos);
+    EXPECT_NE(first.find(L"春天的正文。"), std::wstring::npos);
+    EXPECT_NE(first.find(L"charset=gbk"), std::wstring::npos);
+    EXPECT_NE(plat::MultiByteToWide(ReadFile(s_home / "word_temp/6.htm"), 936).find(L"秋天的正文。"),
+              std::wstring::npos);
+    EXPECT_GT(ReadFile(s_home / "word_temp/4.htm").size(), 200000u);
+}
+
+class BookTest : public OfficeTest
+{
+protected:
+    void WriteBook(int kind, bool missingChapter = false)
+    {
+        std::wstring lines = L"0 " + std::to_wstring(kind) + L"\n我的书";
+        const wchar_t* titles[] = {L"第一章", L"第二章", L"第三章"};
+        const wchar_t* labels[] = {L"1.", L"2.", L"2.1"};
+        for (int i = 0; i < 3; ++i)
+        {
+            fs::path page = s_home / ("page" + std::to_string(i) + ".htm");
+            if (missingChapter && i == 1)
+                fs::remove(page);
+            else
+                WritePage(page, L"<html><body><p>正文内容" + std::to_wstring(i + 1) +
+                                    L"号。</p></body></html>");
+            lines += L"\n" + std::wstring(titles[i]) + L"|" + page.wstring() + L"|" + labels[i];
+        }
+        WriteFile(s_home / "wordic.txt", Base64(plat::WideToMultiByte(lines, 936)));
+    }
+};
+
+TEST_F(BookTest, AThreeEntryBookBecomesAWordDocument)
+{
+    fs::remove(s_home / "temp.doc");
+    WriteBook(2);
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    EXPECT_EQ(r.out, "\r\n");
+    ASSERT_TRUE(fs::exists(s_home / "temp.doc"));
+    EXPECT_FALSE(fs::exists(s_home / "wordic.txt"));
+
+    office::LibreOfficeSuite suite({});
+    auto book = suite.Open(s_home / "temp.doc");
+    std::vector<office::Heading> headings = book->Headings();
+    ASSERT_EQ(headings.size(), 3u);
+    EXPECT_EQ(headings[0].text, L"第一章");
+    EXPECT_EQ(headings[2].level, 2);
+    book->SaveAs(s_home / "book.txt", office::SaveFormat::Text);
+    book->ExportPdf(s_home / "book.pdf");
+    book->Close();
+    std::wstring text = plat::MultiByteToWide(ReadFile(s_home / "book.txt"), 936);
+    size_t title = text.find(L"我的书");
+    EXPECT_EQ(title, text.find_first_not_of(L"\r\n \xFEFF"));
+    // The contents list each entry once before the chapters; the chapters follow.
+    for (const wchar_t* entry : {L"第一章", L"第二章", L"第三章"})
+    {
+        size_t inContents = text.find(entry);
+        ASSERT_NE(inContents, std::wstring::npos) << plat::WideToUtf8(entry);
+        EXPECT_NE(text.find(entry, inContents + 1), std::wstring::npos) << "heading after the contents";
+    }
+    for (const wchar_t* body : {L"正文内容1号。", L"正文内容2号。", L"正文内容3号。"})
+        EXPECT_NE(text.find(body), std::wstring::npos) << plat::WideToUtf8(body);
+    EXPECT_LT(text.find(L"第三章"), text.find(L"正文内容1号。")) << "contents before the text";
+    EXPECT_NE(PdfText(s_home / "book.pdf").find("-1-"), std::string::npos);
+}
+
+TEST_F(BookTest, APdfBookLeavesAPrintFileWithAnOutline)
+{
+    WriteBook(1);
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    fs::path print = s_home / "print_temp/ps.ps";
+    ASSERT_TRUE(fs::exists(print));
+    std::string pdf = ReadFile(print);
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdf.find("/Outlines"), std::string::npos);
+    std::string text = PdfText(print);
+    EXPECT_NE(text.find("我的书"), std::string::npos);
+    EXPECT_NE(text.find("正文内容3号。"), std::string::npos);
+    EXPECT_NE(text.find("-2-"), std::string::npos);
+}
+
+TEST_F(BookTest, AMissingChapterFileFailsTheBook)
+{
+    fs::remove(s_home / "temp.doc");
+    WriteBook(2, true);
+    Result r = RunDocpilot({});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(fs::exists(s_home / "temp.doc"));
+    EXPECT_NE(m_err.find("page1.htm"), std::string::npos) << m_err;
+}
+
+TEST_F(OfficeTest, PrintingADocumentGivesAPdfPrintFile)
+{
+    fs::path doc = MakeDoc("print me.doc", "<html><body><h1>Print</h1><p>打印的正文</p></body></html>");
+    Result r = RunDocpilot({"printdoc=" + doc.string()});
+    EXPECT_EQ(r.out, "ok\r\n");
+    EXPECT_EQ(r.code, 0) << m_err;
+    EXPECT_NE(PdfText(s_home / "print_temp/ps.ps").find("打印的正文"), std::string::npos);
+}
+
+TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
+{
+    fs::path hang = s_home / "hanging-office";
+    WriteFile(hang, "#!/bin/sh\nexec sleep 86399\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    WriteFile(s_home / "corrupt.docx", "PK\x03\x04 this is not really a zip archive");
+    {
+        // Saved with a password through the office's own Save As command.
+        office::LibreOfficeSuite suite({});
+        auto doc = suite.NewDocument();
+        doc->AppendHeading(1, L"secret");
+        doc->Dispatch(".uno:SaveAs?URL:string=file://" + (s_home / "locked.odt").string() +
+                      "&FilterName:string=writer8&Password:string=folivo");
+        doc->Close();
+        ASSERT_TRUE(fs::exists(s_home / "locked.odt"));
+    }
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        std::vector<std::pair<std::string, std::string>> env;
+        const char* message;
+    } cases[] = {
+        {"missing", (s_home / "no such.doc").string(), {}, "no such.doc"},
+        {"corrupt", (s_home / "corrupt.docx").string(), {}, "corrupt.docx"},
+        {"password-protected", (s_home / "locked.odt").string(), {}, "locked.odt"},
+        {"office missing", (s_home / "corrupt.docx").string(), {{"FOLIVO_SOFFICE", "/nonexistent/soffice.bin"}},
+         "/nonexistent/soffice.bin"},
+        {"office hanging", (s_home / "corrupt.docx").string(),
+         {{"FOLIVO_SOFFICE", hang.string()}, {"FOLIVO_OFFICE_TIMEOUT", "3"}}, "3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_err.clear();
+        auto start = std::chrono::steady_clock::now();
+        Result r = RunDocpilot({"printdoc=" + c.document}, c.env);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "error\r\n");
+        EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_EQ(ProcessesMentioning("86399"), 0) << "the hanging office was left running";
+    }
+}
+
+} // namespace

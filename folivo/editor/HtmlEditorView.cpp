@@ -1,0 +1,314 @@
+// CHtmlEditor on wxWebView (WebKit2GTK).
+#include "folivo/editor/HtmlEditorView.h"
+
+#include <webkit2/webkit2.h>
+
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include "folivo/editor/EditCommands.h"
+#include "folivo/editor/EditorBridgeScript.h"
+#include "folivo/editor/PageCleanup.h"
+#include "folivo/editor/TextFunctions.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/html/HtmlDocument.h"
+
+namespace
+{
+
+// The value of one field of the bridge's JSON messages; enough for the flat
+// objects the bridge sends.
+std::wstring JsonField(const std::wstring& json, const std::wstring& name)
+{
+    const std::wstring key = L"\"" + name + L"\":\"";
+    size_t at = json.find(key);
+    if (at == std::wstring::npos)
+        return {};
+    std::wstring out;
+    for (size_t i = at + key.size(); i < json.size(); ++i)
+    {
+        const wchar_t c = json[i];
+        if (c == L'"')
+            break;
+        if (c == L'\\' && i + 1 < json.size())
+        {
+            const wchar_t e = json[++i];
+            switch (e)
+            {
+            case L'n': out += L'\n'; break;
+            case L'r': out += L'\r'; break;
+            case L't': out += L'\t'; break;
+            case L'b': out += L'\b'; break;
+            case L'f': out += L'\f'; break;
+            case L'u':
+                if (i + 4 < json.size())
+                {
+                    out += static_cast<wchar_t>(std::wcstol(json.substr(i + 1, 4).c_str(), nullptr, 16));
+                    i += 4;
+                }
+                break;
+            default: out += e; break;
+            }
+        }
+        else
+            out += c;
+    }
+    // Join surrogate pairs written as two \u escapes.
+    std::wstring joined;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const unsigned long c = static_cast<unsigned long>(out[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < out.size())
+        {
+            const unsigned long d = static_cast<unsigned long>(out[i + 1]);
+            if (d >= 0xDC00 && d <= 0xDFFF)
+            {
+                joined += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        joined += out[i];
+    }
+    return joined;
+}
+
+} // namespace
+
+void DisablePageScripts(wxWebView* web)
+{
+    if (auto* native = static_cast<WebKitWebView*>(web->GetNativeBackend()))
+    {
+        // Scripts of the page itself never run; the bridge runs as a user
+        // script, which this setting does not touch.
+        WebKitSettings* settings = webkit_web_view_get_settings(native);
+        webkit_settings_set_enable_javascript_markup(settings, FALSE);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    }
+}
+
+CHtmlEditor::CHtmlEditor(wxWindow* parent)
+    : wxPanel(parent), m_settleTimer(this, editor::kSettleTimerId), m_settle(*this)
+{
+    m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
+                           wxWebViewBackendDefault);
+    DisablePageScripts(m_web);
+    m_web->EnableContextMenu(true);
+    m_web->AddScriptMessageHandler("folivo");
+    m_web->AddUserScript(wxString::FromUTF8(kEditorBridgeScript));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_web, 1, wxEXPAND);
+    SetSizer(sizer);
+
+    m_web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CHtmlEditor::OnNavigating, this);
+    m_web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& e) { e.Veto(); });
+    m_web->Bind(wxEVT_WEBVIEW_LOADED, &CHtmlEditor::OnLoaded, this);
+    m_web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CHtmlEditor::OnScriptMessage, this);
+    Bind(wxEVT_TIMER, &CHtmlEditor::OnSettleTimer, this, editor::kSettleTimerId);
+
+    // The start page: an empty DIV to type into.
+    Load(L"<HTML><HEAD></HEAD><BODY><DIV></DIV></BODY></HTML>", false);
+}
+
+CHtmlEditor::~CHtmlEditor()
+{
+    m_settleTimer.Stop();
+}
+
+void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
+{
+    m_settled = false;
+    m_loading = true;
+    ++m_pendingLoads;
+    if (markClean)
+        m_settle.MarkCleanPending();
+    m_web->SetPage(wxString(cleanedHtml), wxString(m_baseUrl));
+    m_settleTimer.Start(editor::kSettleMs);
+}
+
+std::wstring CHtmlEditor::Run(const std::string& script)
+{
+    wxString result;
+    if (!m_web->RunScript(wxString::FromUTF8(script), &result))
+        return {};
+    return result.ToStdWstring();
+}
+
+void CHtmlEditor::SetPageHtml(const std::wstring& pagePath, const std::wstring& html)
+{
+    m_lastPagePath = pagePath;
+    m_baseUrl = pagePath.empty() ? L"about:blank" : plat::PathToFileUrl(pagePath);
+    SetHtml(html);
+}
+
+void CHtmlEditor::SetHtml(const std::wstring& html)
+{
+    // Cleaned before WebKit sees it, so nothing the page carries can act;
+    // cleaned again once settled, as the editor's own model of the page.
+    std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
+    NotifyMain(editor::kNotifyApplyStyle);
+    Load(cleaned, true);
+    NotifyOwner(editor::kNotifyChanged);
+}
+
+void CHtmlEditor::OpenPage(const std::wstring& url)
+{
+    std::wstring path = url;
+    if (path.rfind(L"file://", 0) == 0)
+        path = plat::FileUrlToPath(url);
+    std::unique_ptr<plat::html::Document> doc = plat::html::Document::LoadFile(path);
+    m_lastPagePath = path;
+    m_baseUrl = plat::PathToFileUrl(path);
+    SetHtml(doc ? editor::DocumentHtml(*doc) : std::wstring());
+}
+
+std::wstring CHtmlEditor::GetPageHtml()
+{
+    return Run("window.folivoBridge ? folivoBridge.html() : ''");
+}
+
+std::wstring CHtmlEditor::GetBodyHtml()
+{
+    std::unique_ptr<plat::html::Document> doc = editor::ParsePageText(GetPageHtml(), m_baseUrl);
+    return doc ? editor::BodyHtml(*doc) : std::wstring();
+}
+
+std::wstring CHtmlEditor::GetBodyText()
+{
+    return Run("window.folivoBridge ? folivoBridge.bodyText() : ''");
+}
+
+std::wstring CHtmlEditor::GetSelectedElement()
+{
+    return Run("window.folivoBridge ? folivoBridge.selectedElementHtml() : ''");
+}
+
+std::wstring CHtmlEditor::GetSelectedText()
+{
+    return Run("window.folivoBridge ? folivoBridge.selectedText() : ''");
+}
+
+void CHtmlEditor::InsertHtml(const std::wstring& fragment)
+{
+    // Program-made HTML goes in as a value, never as script text.
+    Run("folivoBridge.insertHtml(" + editor::JsonQuote(fragment) + ")");
+    NotifyOwner(editor::kNotifyChanged);
+}
+
+void CHtmlEditor::NotifyFrame(int code, int)
+{
+    NotifyOwner(code);
+}
+
+bool CHtmlEditor::ExecCommand(int id, const std::wstring& value)
+{
+    const editor::EditCommand cmd = editor::FindEditCommand(id);
+    if (cmd.kind != editor::CommandKind::PageCommand)
+        return false;
+    const std::wstring result = Run(std::string("folivoBridge.exec(") +
+                                    editor::JsonQuote(plat::Utf8ToWide(cmd.pageName)) + "," +
+                                    editor::JsonQuote(value) + ")");
+    return result == L"1";
+}
+
+std::wstring CHtmlEditor::GetCommandValueText(int id)
+{
+    const editor::EditCommand cmd = editor::FindEditCommand(id);
+    if (cmd.kind != editor::CommandKind::PageCommand)
+        return {};
+    return Run("folivoBridge.value(" + editor::JsonQuote(plat::Utf8ToWide(cmd.pageName)) + ")");
+}
+
+int CHtmlEditor::QueryCommandStatus(int id)
+{
+    const editor::EditCommand cmd = editor::FindEditCommand(id);
+    if (cmd.kind != editor::CommandKind::PageCommand)
+        return 0;
+    return std::wcstol(
+        Run("folivoBridge.status(" + editor::JsonQuote(plat::Utf8ToWide(cmd.pageName)) + ")")
+            .c_str(),
+        nullptr, 10);
+}
+
+void CHtmlEditor::SelectAll() { ExecCommand(editor::kCmdSelectAll); }
+void CHtmlEditor::Paste() { ExecCommand(editor::kCmdPaste); }
+void CHtmlEditor::Copy() { ExecCommand(editor::kCmdCopy); }
+void CHtmlEditor::Cut() { ExecCommand(editor::kCmdCut); }
+void CHtmlEditor::Undo() { ExecCommand(editor::kCmdUndo); }
+void CHtmlEditor::Redo() { Run("folivoBridge.exec('redo', '')"); }
+
+void CHtmlEditor::NotifyOwner(int code)
+{
+    if (m_notify)
+        m_notify(code, false);
+}
+
+void CHtmlEditor::NotifyMain(int code)
+{
+    if (m_notify)
+        m_notify(code, true);
+}
+
+void CHtmlEditor::OnNavigating(wxWebViewEvent& event)
+{
+    // Only the loads the editor starts itself; links, refreshes and anything
+    // a page might still try are refused.
+    if (m_pendingLoads > 0)
+    {
+        --m_pendingLoads;
+        return;
+    }
+    event.Veto();
+}
+
+void CHtmlEditor::OnLoaded(wxWebViewEvent&)
+{
+    // A late report of an earlier load does not end the one still coming.
+    if (m_pendingLoads > 0)
+        return;
+    m_loading = false;
+    m_settleTimer.Start(editor::kSettleMs);
+}
+
+void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
+{
+    const std::wstring json = event.GetString().ToStdWstring();
+    const std::wstring kind = JsonField(json, L"kind");
+    if (kind == L"caret")
+        m_caretFont = JsonField(json, L"fontName");
+    else if (kind == L"changed")
+        NotifyOwner(editor::kNotifyChanged);
+    else if (kind == L"paste")
+    {
+        const std::wstring pasted = JsonField(json, L"html");
+        std::unique_ptr<plat::html::Document> doc = editor::ParsePageText(pasted, m_baseUrl);
+        if (!doc)
+            return;
+        editor::CleanDocument(*doc);
+        InsertHtml(editor::BodyHtml(*doc));
+        m_settle.Cleaned();
+    }
+}
+
+void CHtmlEditor::CleanShownPage()
+{
+    const std::wstring html = GetPageHtml();
+    const std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
+    std::unique_ptr<plat::html::Document> before = editor::ParsePageText(html, m_baseUrl);
+    // Reload only when the clean-up changed something: a reload loses the caret.
+    if (before && editor::DocumentHtml(*before) != cleaned)
+        Load(cleaned, false);
+}
+
+void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
+{
+    if (m_loading)
+        return;
+    const bool hasBody = Run("window.folivoBridge ? folivoBridge.hasBody() : 0") == L"1";
+    if (m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }))
+    {
+        m_settleTimer.Stop();
+        m_settled = !m_loading;
+    }
+}

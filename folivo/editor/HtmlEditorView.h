@@ -1,0 +1,97 @@
+// CHtmlEditor: the WYSIWYG page editor, a WebKit page in design mode. Page
+// scripts never run in it (JavaScript in the markup is switched off in
+// WebKit's settings); the only script is the editor's own bridge. Every page
+// text is cleaned before it is loaded and again once it has settled, pasted
+// HTML is cleaned before it reaches the page, and the page cannot navigate
+// anywhere the program did not send it.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "folivo/editor/PageSettle.h"
+#include "folivo/engine/EditorServices.h"
+
+class wxWebView;
+class wxWebViewEvent;
+
+// Switches off the scripts of the pages a web view shows (the markup's
+// scripts and event handlers); scripts the program injects still run.
+void DisablePageScripts(wxWebView* web);
+
+class CHtmlEditor : public wxPanel, public IHtmlEditor, public IEditCommands, public editor::IEditorOwner
+{
+public:
+    explicit CHtmlEditor(wxWindow* parent);
+    ~CHtmlEditor() override;
+
+    // Where the editor's notifications go: (code, to the main window).
+    void SetNotifier(std::function<void(int code, bool toMain)> notify) { m_notify = std::move(notify); }
+
+    // IHtmlEditor
+    void OpenPage(const std::wstring& url) override;
+    std::wstring GetPageHtml() override;
+    void InsertHtml(const std::wstring& fragment) override;
+    void NotifyFrame(int code, int flag) override;
+    void SetPageHtml(const std::wstring& pagePath, const std::wstring& html) override;
+
+    // Loads a page text (cleaned first) with `baseUrl` for its relative links.
+    void SetHtml(const std::wstring& html);
+    // The body's inner HTML, or the whole page.
+    std::wstring GetBodyHtml();
+    // The page's rendered text, read back from the live page.
+    std::wstring GetBodyText();
+    // The outer HTML of the element at the caret.
+    std::wstring GetSelectedElement();
+    std::wstring GetSelectedText();
+    const std::wstring& LastPagePath() const { return m_lastPagePath; }
+
+    // Runs an editing command by number (an unknown number does nothing).
+    bool ExecCommand(int id, const std::wstring& value = L"");
+    std::wstring GetCommandValueText(int id);
+    int QueryCommandStatus(int id);
+
+    // True once the last load has settled (cleaned and reported).
+    bool Settled() const { return m_settled; }
+    // The latest caret state pushed by the page (its font name).
+    const std::wstring& CaretFontName() const { return m_caretFont; }
+    wxWebView* WebView() const { return m_web; }
+
+    // IEditCommands
+    void SelectAll() override;
+    void Paste() override;
+    void Copy() override;
+    void Cut() override;
+    void Undo() override;
+    void Redo() override;
+
+    // IEditorOwner
+    void NotifyOwner(int code) override;
+    void NotifyMain(int code) override;
+
+private:
+    void Load(const std::wstring& cleanedHtml, bool markClean);
+    std::wstring Run(const std::string& script);
+    void OnNavigating(wxWebViewEvent& event);
+    void OnLoaded(wxWebViewEvent& event);
+    void OnScriptMessage(wxWebViewEvent& event);
+    void OnSettleTimer(wxTimerEvent& event);
+    void CleanShownPage();
+
+    wxWebView* m_web = nullptr;
+    wxTimer m_settleTimer;
+    editor::PageSettle m_settle;
+    std::function<void(int, bool)> m_notify;
+    std::wstring m_lastPagePath;
+    std::wstring m_baseUrl = L"about:blank";
+    std::wstring m_caretFont;
+    bool m_loading = false;
+    int m_pendingLoads = 0; // loads started by the editor, not yet begun
+    bool m_settled = false;
+};

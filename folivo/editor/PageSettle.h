@@ -1,0 +1,49 @@
+// When the editor's page has settled after a load or a paste: the order of the
+// notifications to its owner and when the page is cleaned. The view feeds it
+// its timer ticks; the tests a fake owner.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <functional>
+
+namespace editor
+{
+
+class IEditorOwner
+{
+public:
+    virtual ~IEditorOwner() = default;
+    // An editor notification (5000 .. 5004) to the frame that owns the editor.
+    virtual void NotifyOwner(int code) = 0;
+    // The clean-up's 5003 to the main window: the program's style sheet and
+    // margins go onto the cleaned page.
+    virtual void NotifyMain(int code) = 0;
+};
+
+class PageSettle
+{
+public:
+    explicit PageSettle(IEditorOwner& owner) : m_owner(owner) {}
+
+    // A page text was loaded, or content pasted: it is cleaned once settled.
+    void MarkCleanPending() { m_cleanPending = true; }
+    bool CleanPending() const { return m_cleanPending; }
+
+    // One tick of the settle timer. While the page is busy or has no body the
+    // timer keeps running (false). Otherwise: the first page since the view
+    // was made sends 5000 and 5003 to the owner; a pending clean runs `clean`
+    // and sends 5003 to the main window; 5004 ends every settled load (true:
+    // the timer stops).
+    bool Tick(bool busy, bool hasBody, const std::function<void()>& clean);
+
+    // 5003 after every clean, whoever asked for it.
+    void Cleaned() { m_owner.NotifyMain(5003); }
+
+private:
+    IEditorOwner& m_owner;
+    bool m_laidOut = false;
+    bool m_cleanPending = false;
+};
+
+} // namespace editor

@@ -1,0 +1,38 @@
+// CSourceView: the page's HTML as plain text, with find and replace. The
+// editor moves its page in and out when the tab changes; the engine loads a
+// page file into it in source mode.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <string>
+
+#include <wx/fdrepdlg.h>
+#include <wx/textctrl.h>
+
+#include "folivo/engine/EditorServices.h"
+
+class CSourceView : public wxTextCtrl, public ISourceView
+{
+public:
+    explicit CSourceView(wxWindow* parent);
+
+    // ISourceView
+    void SetText(const std::wstring& text) override;
+    std::wstring GetText() override;
+
+    // Selects the first occurrence of `text`, wherever the view breaks its
+    // lines; false when it is not there.
+    bool SelectText(const std::wstring& text);
+    // Opens the find and replace dialog (one at a time), "HTML" to find.
+    void OnEditFindReplace();
+    wxFindReplaceDialog* FindReplaceDialog() const { return m_findDialog; }
+
+private:
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFind(wxFindDialogEvent& event);
+    bool FindNext(const wxFindDialogEvent& event);
+
+    wxFindReplaceData m_findData;
+    wxFindReplaceDialog* m_findDialog = nullptr;
+};

@@ -1,0 +1,90 @@
+// CTabbedViewView.
+#include "folivo/editor/TabbedPageView.h"
+
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/PageCleanup.h"
+#include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/SourceView.h"
+#include "folivo/editor/TabTransitions.h"
+#include "folivo/editor/WebSourceView.h"
+
+CTabbedViewView::CTabbedViewView(wxWindow* parent, int* editorMode,
+                                 std::function<int()> switchToSelected)
+    : wxNotebook(parent, wxID_ANY), m_mode(editorMode),
+      m_switchToSelected(std::move(switchToSelected))
+{
+    m_editor = new CHtmlEditor(this);
+    m_source = new CSourceView(this);
+    m_web = new CWebSourceView(this);
+    AddPage(m_editor, wxString::FromUTF8("内容编辑"), true);
+    AddPage(m_source, wxString::FromUTF8("查看源文件"));
+    AddPage(m_web, wxString::FromUTF8("来源"));
+    if (m_mode)
+        *m_mode = editor::kModeWysiwyg;
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CTabbedViewView::OnPageChanged, this);
+}
+
+IHtmlEditor* CTabbedViewView::FindHtmlEditor()
+{
+    return m_editor;
+}
+
+ISourceView* CTabbedViewView::FindSourceView()
+{
+    return m_source;
+}
+
+IEditCommands* CTabbedViewView::GetFrameActiveView(int)
+{
+    return GetSelection() == 0 ? m_editor : nullptr;
+}
+
+IResultsBar* CTabbedViewView::FindResultsBar()
+{
+    return m_results;
+}
+
+bool CTabbedViewView::ShowWebSource(const std::wstring& url)
+{
+    m_web->Navigate(url);
+    return true;
+}
+
+void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
+{
+    event.Skip();
+    const int previous = m_mode ? *m_mode : m_previousMode;
+    const int next = event.GetSelection();
+    m_previousMode = previous;
+    if (m_mode)
+        *m_mode = next;
+    const editor::TabChange change = editor::DecideTabChange(previous, next, m_editor != nullptr);
+    switch (change.action)
+    {
+    case editor::TabAction::None:
+        break;
+    case editor::TabAction::ShowSelectedSource:
+    case editor::TabAction::LoadSelectedPage:
+        if (m_switchToSelected)
+            m_switchToSelected();
+        break;
+    case editor::TabAction::EditorToSource:
+    {
+        // The editor's page, cleaned, with its place kept in the source.
+        const std::wstring selected = m_editor->GetSelectedText();
+        std::wstring html = m_editor->GetPageHtml();
+        html = editor::CleanPageText(html, L"about:blank");
+        m_editor->NotifyMain(5003);
+        for (size_t at = 0; (at = html.find(L"\r\n<BR>", at)) != std::wstring::npos;)
+            html.erase(at, 2);
+        m_source->SetText(editor::RemoveBlankLines(html));
+        if (!selected.empty())
+            m_source->SelectText(selected);
+        m_editor->NotifyOwner(5001);
+        break;
+    }
+    case editor::TabAction::SourceToEditor:
+        m_editor->SetHtml(editor::RemoveBlankLines(m_source->GetText()));
+        break;
+    }
+}

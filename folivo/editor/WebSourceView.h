@@ -1,0 +1,28 @@
+// CBCGIEView in the editor's third tab: the entry's source page, shown live in
+// a web view, with its address in an address box above it.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <string>
+
+#include <wx/panel.h>
+
+class wxTextCtrl;
+class wxWebView;
+
+class CWebSourceView : public wxPanel
+{
+public:
+    explicit CWebSourceView(wxWindow* parent);
+
+    // Shows `url` in the address box and loads it; an empty address shows a
+    // blank page.
+    void Navigate(const std::wstring& url);
+    std::wstring Address() const;
+    wxWebView* WebView() const { return m_web; }
+
+private:
+    wxTextCtrl* m_address;
+    wxWebView* m_web;
+};

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "folivo/editor/EditCommands.h"
+#include "folivo/editor/PageSettle.h"
+#include "folivo/editor/SourceFind.h"
+#include "folivo/editor/TabTransitions.h"
+
+using namespace editor;
+
+TEST(EditCommands, TableOfIds)
+{
+    const struct
+    {
+        int id;
+        CommandKind kind;
+        const char* name;
+    } cases[] = {{15, CommandKind::PageCommand, "copy"},
+                 {16, CommandKind::PageCommand, "cut"},
+                 {18, CommandKind::PageCommand, "fontName"},
+                 {26, CommandKind::PageCommand, "paste"},
+                 {31, CommandKind::PageCommand, "selectAll"},
+                 {43, CommandKind::PageCommand, "undo"},
+                 {2150, CommandKind::PageCommand, "insertHorizontalRule"},
+                 {2234, CommandKind::PageCommand, "formatBlock"},
+                 {2127, CommandKind::ModeSwitch, ""},
+                 {2400, CommandKind::AlwaysOn, ""},
+                 {5005, CommandKind::ProgramValue, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const EditCommand cmd = FindEditCommand(c.id);
+        EXPECT_EQ(cmd.kind, c.kind);
+        EXPECT_STREQ(cmd.pageName, c.name);
+    }
+    const std::wstring names[] = {L"Normal", L"Heading 1", L"Heading 2"};
+    EXPECT_EQ(BlockFormatFor(202, names, 3), L"Heading 2");
+    EXPECT_EQ(BlockFormatFor(203, names, 3), L"");
+    EXPECT_EQ(BlockFormatFor(199, names, 3), L"");
+}
+
+TEST(EditCommandsDeathTest, UnknownIdIsIgnoredWithADebugAssertion)
+{
+    EXPECT_DEBUG_DEATH(
+        {
+            const EditCommand cmd = FindEditCommand(12345);
+            EXPECT_EQ(cmd.kind, CommandKind::Unknown);
+        },
+        "outside the list");
+}
+
+TEST(SourceFind, FoundTextIsSelectedExactlyAcrossBreaks)
+{
+    const std::wstring whole = L"<DIV>ab\r\ncd</DIV>\r\n<DIV>ef\ngh</DIV>";
+    const struct
+    {
+        const wchar_t* find;
+        std::optional<TextSpan> span;
+    } cases[] = {
+        {L"abcd", TextSpan{5, 11}},      // spans a CR LF
+        {L"b", TextSpan{6, 7}},
+        {L"cd</DIV>", TextSpan{9, 17}},  // after a break
+        {L"<DIV>ef", TextSpan{19, 26}},  // after two breaks
+        {L"fg", TextSpan{25, 28}},       // across a bare LF
+        {L"xyz", std::nullopt},
+        {L"", std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::string(c.find, c.find + wcslen(c.find)));
+        EXPECT_EQ(FindIgnoringBreaks(whole, c.find), c.span);
+    }
+}
+
+TEST(SourceFind, FindAndReplaceAll)
+{
+    FindOptions any;
+    FindOptions exact{true, true};
+    EXPECT_EQ(FindForward(L"a HTML html", L"html", 0, any), (TextSpan{2, 6}));
+    EXPECT_EQ(FindForward(L"a HTML html", L"html", 0, exact), (TextSpan{7, 11}));
+    EXPECT_EQ(FindForward(L"xhtml", L"html", 0, exact), std::nullopt);
+    EXPECT_EQ(FindForward(L"a b", L"b", 3, any), std::nullopt);
+
+    std::wstring text = L"cat cat dog";
+    // The replacement holds the find text: every old one is replaced once.
+    EXPECT_EQ(ReplaceAllForward(&text, L"cat", L"concat", 0, any), 2);
+    EXPECT_EQ(text, L"concat concat dog");
+    std::wstring none = L"abc";
+    EXPECT_EQ(ReplaceAllForward(&none, L"x", L"y", 0, any), 0);
+    EXPECT_EQ(none, L"abc");
+    std::wstring from = L"aa aa";
+    EXPECT_EQ(ReplaceAllForward(&from, L"aa", L"b", 2, any), 1);
+    EXPECT_EQ(from, L"aa b");
+}
+
+TEST(TabTransitions, Table)
+{
+    const struct
+    {
+        int from, to;
+        bool editor;
+        TabAction action;
+        bool formatBars, addressBar;
+    } cases[] = {
+        {0, 1, true, TabAction::EditorToSource, false, false},
+        {1, 0, true, TabAction::SourceToEditor, true, false},
+        {2, 0, true, TabAction::LoadSelectedPage, true, false},
+        {2, 1, true, TabAction::LoadSelectedPage, false, false},
+        {0, 2, true, TabAction::ShowSelectedSource, false, true},
+        {1, 2, false, TabAction::ShowSelectedSource, false, true},
+        {0, 1, false, TabAction::None, false, false},
+        {1, 1, true, TabAction::None, false, false},
+        {0, 7, true, TabAction::None, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << "->" << c.to << " editor " << c.editor);
+        const TabChange change = DecideTabChange(c.from, c.to, c.editor);
+        EXPECT_EQ(change.action, c.action);
+        EXPECT_EQ(change.showFormatBars, c.formatBars);
+        EXPECT_EQ(change.showAddressBar, c.addressBar);
+    }
+}
+
+namespace
+{
+
+struct FakeOwner : IEditorOwner
+{
+    std::vector<std::string> log;
+    void NotifyOwner(int code) override { log.push_back("owner " + std::to_string(code)); }
+    void NotifyMain(int code) override { log.push_back("main " + std::to_string(code)); }
+};
+
+} // namespace
+
+TEST(PageSettle, NotificationOrder)
+{
+    FakeOwner owner;
+    PageSettle settle(owner);
+    int cleans = 0;
+    auto clean = [&] { ++cleans; owner.log.push_back("clean"); };
+
+    settle.MarkCleanPending();
+    EXPECT_FALSE(settle.Tick(true, true, clean));  // busy
+    EXPECT_FALSE(settle.Tick(false, false, clean)); // no body yet
+    EXPECT_TRUE(owner.log.empty());
+    EXPECT_TRUE(settle.Tick(false, true, clean));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"owner 5000", "owner 5003", "clean",
+                                                   "main 5003", "owner 5004"}));
+    owner.log.clear();
+    // A later page that was not loaded from text: only 5004.
+    EXPECT_TRUE(settle.Tick(false, true, clean));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"owner 5004"}));
+    owner.log.clear();
+    settle.MarkCleanPending(); // a paste
+    EXPECT_TRUE(settle.Tick(false, true, clean));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"clean", "main 5003", "owner 5004"}));
+    EXPECT_EQ(cleans, 2);
+}

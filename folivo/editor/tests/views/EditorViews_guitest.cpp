@@ -1,0 +1,248 @@
+// The editor as a user meets it: a book of three entries, real X input typed
+// into the live page, the page saved when the entry changes, the source tab
+// and back, the web tab, and a page whose scripts must not run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/SourceView.h"
+#include "folivo/editor/TabbedPageView.h"
+#include "folivo/editor/WebSourceView.h"
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/tests/CatalogueTestUtil.h"
+#include "folivo/engine/tests/EngineTestUtil.h"
+#include "folivo/engine/tests/FakeServices.h"
+#include "folivo/shell/tests/WxTestApp.h"
+#include "platform/codepage/CodePage.h"
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+using wxtest::Pump;
+
+namespace
+{
+
+bool WaitFor(const std::function<bool()>& done, int ms = 8000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        if (done())
+            return true;
+        wxMilliSleep(20);
+    }
+    Pump();
+    return done();
+}
+
+void Settle(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        wxMilliSleep(20);
+    }
+}
+
+void Shot(wxWindow* frame, const std::string& name)
+{
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    if (!out)
+        return;
+    fs::create_directories(out);
+    const wxRect r = frame->GetScreenRect();
+    wxBitmap bmp(r.width, r.height);
+    wxMemoryDC mem(bmp);
+    wxScreenDC screen;
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    mem.SelectObject(wxNullBitmap);
+    bmp.SaveFile(wxString::FromUTF8((fs::path(out) / ("editor_" + name + ".png")).string()),
+                 wxBITMAP_TYPE_PNG);
+}
+
+void Xdo(const std::string& args)
+{
+    const std::string cmd = "xdotool " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+struct EditorBook
+{
+    fs::path dir;
+    CAppState app;
+    FakeShell shell;
+    wxFrame* frame = nullptr;
+    CTabbedViewView* tabs = nullptr;
+    CResultsBar* results = nullptr;
+    std::unique_ptr<CBookEngine> engine;
+
+    EditorBook()
+    {
+        dir = fs::temp_directory_path() / "folivo_editor_guitest";
+        fs::remove_all(dir);
+        fs::create_directories(dir / "current_data");
+        frame = new wxFrame(nullptr, wxID_ANY, "Folivo editor", wxPoint(0, 0), wxSize(900, 700));
+        tabs = new CTabbedViewView(frame, &app.m_nEditorMode, {});
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(tabs, 1, wxEXPAND);
+        results = new CResultsBar(frame, nullptr);
+        sizer->Add(results, 0, wxEXPAND);
+        frame->SetSizer(sizer);
+        tabs->SetResultsBar(results);
+        engine = std::make_unique<CBookEngine>(app, shell, *tabs, Wide(dir));
+        tabs->SetSwitchToSelected([this] { return engine->SwitchToSelectedEntry(0); });
+        cattest::Build(engine->Catalogue(), "1,2,3");
+        WritePage(1, L"<html><body><div>第一页 first</div></body></html>");
+        WritePage(2, L"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                     L"</head><body><div>第二页 second</div></body></html>");
+        WritePage(3, L"<html><head><meta http-equiv=\"refresh\" content=\"0;url=gone.htm\">"
+                     L"<script>document.title='SCRIPT RAN';</script></head>"
+                     L"<body onload=\"document.title='ONLOAD RAN'\"><div>第三页 third</div>"
+                     L"<script>document.body.innerHTML='SCRIPT RAN';</script></body></html>");
+        frame->Show();
+        Pump();
+    }
+    ~EditorBook()
+    {
+        frame->Destroy();
+        Pump();
+        fs::remove_all(dir);
+    }
+    void WritePage(int id, const std::wstring& html)
+    {
+        WriteBytes(dir / "current_data" / (std::to_string(id) + ".htm"),
+                   "\xFF\xFE" + plat::WideToUtf16Bytes(html, false));
+    }
+    std::wstring ReadPage(int id)
+    {
+        const std::string bytes = ReadBytes(dir / "current_data" / (std::to_string(id) + ".htm"));
+        return plat::Utf16BytesToWide(bytes.substr(2), false);
+    }
+    CHtmlEditor& editor() { return *tabs->Editor(); }
+    void Select(int id)
+    {
+        engine->Catalogue().SelectEntryItem(id);
+        engine->SwitchToSelectedEntry(0);
+    }
+    bool Shows(const std::wstring& text)
+    {
+        return WaitFor([&] { return editor().Settled() &&
+                                    editor().GetBodyText().find(text) != std::wstring::npos; });
+    }
+};
+
+} // namespace
+
+TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
+{
+    ASSERT_DISPLAY();
+    wxInitAllImageHandlers();
+    EditorBook b;
+
+    for (int id : {1, 2, 3})
+    {
+        SCOPED_TRACE(id);
+        b.Select(id);
+        const wchar_t* texts[] = {L"第一页 first", L"第二页 second", L"第三页 third"};
+        EXPECT_TRUE(b.Shows(texts[id - 1])) << plat::WideToUtf8(b.editor().GetBodyText());
+        EXPECT_EQ(b.engine->m_nCurrentEntryId, id);
+    }
+
+    // The hostile page: none of its scripts ran, and its refresh went nowhere.
+    Settle(800);
+    EXPECT_EQ(b.editor().GetBodyText().find(L"SCRIPT RAN"), std::wstring::npos);
+    EXPECT_NE(b.editor().WebView()->GetCurrentTitle(), "SCRIPT RAN");
+    EXPECT_NE(b.editor().WebView()->GetCurrentTitle(), "ONLOAD RAN");
+    EXPECT_EQ(b.editor().WebView()->GetCurrentURL().Find("gone.htm"), wxNOT_FOUND);
+    Shot(b.frame, "hostile_page");
+
+    // Real keys typed into the live page of entry 1.
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    const wxPoint at = b.editor().WebView()->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(at.x + 300) + " " + std::to_string(at.y + 12) +
+        " click 1");
+    Settle(300);
+    Xdo("key End");
+    Xdo("type --delay 30 ' typed'");
+    EXPECT_TRUE(b.Shows(L"typed")) << plat::WideToUtf8(b.editor().GetBodyText());
+    Shot(b.frame, "typed");
+
+    // Switching entries saves the page.
+    b.Select(2);
+    ASSERT_TRUE(b.Shows(L"第二页"));
+    const std::wstring saved = b.ReadPage(1);
+    EXPECT_NE(saved.find(L"typed"), std::wstring::npos) << plat::WideToUtf8(saved);
+    EXPECT_NE(saved.find(L"第一页"), std::wstring::npos);
+
+    // The source tab shows the HTML; an edit there comes back to the editor.
+    b.tabs->SetSelection(1);
+    Pump();
+    EXPECT_EQ(b.app.m_nEditorMode, 1);
+    std::wstring source = b.tabs->Source()->GetText();
+    EXPECT_NE(source.find(L"第二页 second"), std::wstring::npos) << plat::WideToUtf8(source);
+    b.tabs->Source()->SetFocus();
+    b.tabs->Source()->SetInsertionPoint(0);
+    Pump();
+    const size_t at2 = b.tabs->Source()->GetValue().Find(wxString::FromUTF8("second"));
+    ASSERT_NE(at2, std::wstring::npos);
+    b.tabs->Source()->SetSelection(static_cast<long>(at2), static_cast<long>(at2 + 6));
+    Pump();
+    Xdo("type --delay 30 'changed'");
+    Settle(200);
+    EXPECT_NE(b.tabs->Source()->GetText().find(L"第二页 changed"), std::wstring::npos);
+    Shot(b.frame, "source");
+    b.tabs->SetSelection(0);
+    EXPECT_TRUE(b.Shows(L"第二页 changed")) << plat::WideToUtf8(b.editor().GetBodyText());
+
+    // The web tab shows the entry's source address; the current entry stays.
+    b.engine->Catalogue().SelectEntryItem(3);
+    b.tabs->SetSelection(2);
+    Pump();
+    EXPECT_EQ(b.app.m_nEditorMode, 2);
+    EXPECT_EQ(b.tabs->Web()->Address(), L"S3");
+    EXPECT_EQ(b.engine->m_nCurrentEntryId, 2);
+    Shot(b.frame, "web");
+}
+
+TEST(EditorViews, PageScriptsDoNotRunInAnEditorWebViewEvenUncleaned)
+{
+    ASSERT_DISPLAY();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "scripts", wxPoint(0, 0), wxSize(400, 300));
+    wxWebView* plain = wxWebView::New(frame, wxID_ANY);
+    wxWebView* editorLike = wxWebView::New(frame, wxID_ANY);
+    DisablePageScripts(editorLike);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(plain, 1, wxEXPAND);
+    sizer->Add(editorLike, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    const wxString page = "<html><head><title>page</title></head>"
+                          "<body onload=\"document.title='ONLOAD RAN'\"><div>raw</div>"
+                          "<script>document.title='SCRIPT RAN';</script></body></html>";
+    plain->SetPage(page, "about:blank");
+    editorLike->SetPage(page, "about:blank");
+    // The same page in an ordinary view runs its scripts: the check can fail.
+    EXPECT_TRUE(WaitFor([&] { return plain->GetCurrentTitle().EndsWith("RAN"); }));
+    EXPECT_TRUE(WaitFor([&] { return editorLike->GetCurrentTitle() == "page"; }));
+    Settle(500);
+    EXPECT_EQ(editorLike->GetCurrentTitle(), "page");
+    frame->Destroy();
+    Pump();
+}

@@ -1,0 +1,96 @@
+// The PDF of a PDF book or of a Word mode: the print file that Docpilot left,
+// turned into the PDF through Ghostscript's library.
+//
+// Ghostscript 10 no longer knows ".setpdfwrite", so the conversion runs
+// without it; it runs with -dSAFER, finds the shipped fonts through absolute
+// ":"-separated search paths, and gets the output name with "%" doubled (a
+// single "%" would be taken as a page-number pattern).
+#include "folivo/engine/BookEngine.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/PrintFile.h"
+
+#include <ghostscript/iapi.h>
+#include <ghostscript/ierrors.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string DoublePercent(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out;
+}
+
+// Deletes the print file however the conversion ends.
+struct PrintFileRemover
+{
+    fs::path file;
+    ~PrintFileRemover()
+    {
+        std::error_code ec;
+        if (!file.empty())
+            fs::remove(file, ec);
+    }
+};
+
+} // namespace
+
+bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
+{
+    const fs::path programDir = Resolve(L"");
+    PrintFileRemover printFile{plat::PrintFilePath(programDir)};
+    if (printFile.file.empty())
+        return false;
+
+    const std::wstring outFolder = plat::ParentFolder(record.file_path);
+    if (!outFolder.empty() && GetPathKind(outFolder) == 0)
+    {
+        m_shell.ShowMessage(L"无此路径,请重新设置保存路径:" + outFolder);
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(printFile.file, ec))
+        return false;
+
+    const std::string resource = (programDir / "Resource").string();
+    std::vector<std::string> args = {
+        "ps2pdf",
+        "-I" + resource + "/:" + resource + "/eFonts",
+        "-dNOPAUSE",
+        "-dBATCH",
+        "-dSAFER",
+        "-dQUIET",
+        "-sDEVICE=pdfwrite",
+        "-sOutputFile=" + DoublePercent(plat::ToFsPath(record.file_path).string()),
+        "-dCompatibilityLevel=1.3",
+        "-dDEVICEYRESOLUTION=720",
+        "-dDEVICEXRESOLUTION=720",
+        "-f",
+        printFile.file.string(),
+    };
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+
+    void* instance = nullptr;
+    if (gsapi_new_instance(&instance, nullptr) < 0)
+        return false;
+    gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
+    int code = gsapi_init_with_args(instance, static_cast<int>(argv.size()), argv.data());
+    const int exitCode = gsapi_exit(instance);
+    if (code == 0 || code == gs_error_Quit)
+        code = exitCode;
+    gsapi_delete_instance(instance);
+    return code == 0 || code == gs_error_Quit;
+}

@@ -1,0 +1,116 @@
+// Folivo's side of the Word and PDF books: the book job for Docpilot and the
+// print file's conversion through Ghostscript.
+#include "folivo/engine/makers/tests/MakersFixture.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/PrintFile.h"
+#include "platform/process/ConsoleRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace makertest;
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string DecodeBase64(const std::string& text)
+{
+    std::string out;
+    unsigned value = 0;
+    int bits = 0;
+    for (char c : text)
+    {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = c ? std::strchr(digits, c) : nullptr;
+        if (!at)
+            continue;
+        value = (value << 6) | static_cast<unsigned>(at - digits);
+        bits += 6;
+        if (bits >= 8)
+        {
+            bits -= 8;
+            out += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+TEST(WordBook, TheExchangeFileHoldsModeTitleAndPagesInBase64)
+{
+    MakersFixture f;
+    for (int mode : {2, 1})
+    {
+        SCOPED_TRACE(mode);
+        std::list<std::wstring> pages = {L"第一章|/p/1.htm|1.", L"A|B|/p/2.htm|1.1"};
+        ASSERT_TRUE(f.engine.WriteWordCatalogue(pages, mode));
+        EXPECT_TRUE(pages.empty());
+        std::string file = ReadFile(f.dir / "wordic.txt");
+        EXPECT_EQ(file.find_first_of("\r\n"), std::string::npos) << "one line of Base64";
+        EXPECT_EQ(plat::MultiByteToWide(DecodeBase64(file), plat::kCodePageAnsi),
+                  L"0 " + std::to_wstring(mode) + L"\n测试之书\n第一章|/p/1.htm|1.\nA|B|/p/2.htm|1.1");
+    }
+}
+
+class PdfBookTest : public testing::Test
+{
+protected:
+    void WritePrintFile()
+    {
+        m_print = plat::PrintFilePath(f.dir);
+        ASSERT_FALSE(m_print.empty());
+        std::ofstream(m_print) << "%!PS\n/Helvetica findfont 24 scalefont setfont\n"
+                                  "72 700 moveto (Hello from the print file) show showpage\n";
+    }
+
+    MakersFixture f;
+    fs::path m_print;
+};
+
+TEST_F(PdfBookTest, ThePrintFileBecomesThePdfAndIsDeleted)
+{
+    WritePrintFile();
+    CTransferRecord record;
+    record.file_path = Wide(f.out / "my 100% book.pdf");
+    ASSERT_TRUE(f.engine.ConvertPsToPdf(record));
+    fs::path pdf = f.out / "my 100% book.pdf";
+    EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
+    EXPECT_FALSE(fs::exists(m_print));
+    plat::ProcessSpec spec;
+    spec.program = "pdftotext";
+    spec.args = {pdf.string(), "-"};
+    EXPECT_NE(plat::RunAndCollect(spec).Text().find("Hello from the print file"), std::string::npos);
+}
+
+TEST_F(PdfBookTest, AMissingSaveFolderIsReportedAndThePrintFileStillGoes)
+{
+    WritePrintFile();
+    CTransferRecord record;
+    record.file_path = Wide(f.dir / "no such folder" / "b.pdf");
+    EXPECT_FALSE(f.engine.ConvertPsToPdf(record));
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_EQ(f.shell.messages[0], L"无此路径,请重新设置保存路径:" + Wide(f.dir / "no such folder"));
+    EXPECT_FALSE(fs::exists(m_print));
+}
+
+TEST_F(PdfBookTest, NoOrABrokenPrintFileFails)
+{
+    CTransferRecord record;
+    record.file_path = Wide(f.out / "c.pdf");
+    EXPECT_FALSE(f.engine.ConvertPsToPdf(record)) << "no print file";
+    WritePrintFile();
+    std::ofstream(m_print) << "%!PS\n this is ) not ( PostScript {{{ \n";
+    EXPECT_FALSE(f.engine.ConvertPsToPdf(record));
+    EXPECT_FALSE(fs::exists(m_print));
+}
+
+} // namespace

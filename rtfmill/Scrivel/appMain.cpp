@@ -1,0 +1,112 @@
+// Rtfmill: reads "html_doc.rtf" from the working folder and prints it as one
+// HTML page on standard output, with its pictures written under "imgs".
+#include "Scrivel/appMain.h"
+
+#include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docRtfReader.h"
+#include "appUtil/appLog.h"
+#include "appUtil/sioFileio.h"
+#include "appUtil/sioMemory.h"
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+int appDocumentReadFile(DocBuffer** pDocument, const char* fileName, SioInputStream* sis)
+{
+    const char* slash = strrchr(fileName, '/');
+    const char* dot = strrchr(slash ? slash : fileName, '.');
+    const char* extension = dot ? dot + 1 : nullptr;
+    int opened = 0;
+    if (!sis)
+    {
+        sis = sioFileInputCreate(fileName);
+        if (!sis)
+        {
+            APP_LOG(fileName);
+            return -1;
+        }
+        opened = 1;
+    }
+    if (extension && !strcmp(extension, "txt"))
+    {
+        if (opened)
+            sioInputClose(sis);
+        APP_LOG(fileName);
+        return -1;
+    }
+    DocBuffer* bd = docRtfReadFile(sis, 0);
+    if (opened)
+        sioInputClose(sis);
+    if (!bd)
+    {
+        APP_LOG(fileName);
+        return -1;
+    }
+    if (extension && !strcmp(extension, "rtf"))
+        bd->bdProperties.dpFileName = fileName;
+    *pDocument = bd;
+    return 0;
+}
+
+int appTextAttributeBase()
+{
+    // Pages of different runs end up in one editor page: the class numbers of
+    // a run lie in a block of 65536 numbers of their own, chosen at random
+    // (the store never numbers more attributes than that).
+    std::random_device rd;
+    return static_cast<int>((rd() % 16383u) + 1) << 16;
+}
+
+int convertToHtml(const char* argument, SioOutputStream* out)
+{
+    if (argument && !strcmp(argument, "getps"))
+    {
+        fprintf(stderr, "Rtfmill: the PostScript output is not part of this build yet\n");
+        return -1;
+    }
+    textAttributeNumberOffset = appTextAttributeBase();
+    DocBuffer* bd = nullptr;
+    if (appDocumentReadFile(&bd, "html_doc.rtf", nullptr))
+        return -1;
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    SioOutputStream* sos = sioMemoryOutputCreate(&mb);
+    int res = -1;
+    if (sos)
+    {
+        res = docHtmlWriteDocument(sos, bd, "test.html");
+        if (sioOutputClose(sos))
+            res = -1;
+    }
+    // What was written is printed even when the page is not complete.
+    if (mb.mbSize > 0)
+    {
+        sioOutputWriteBytes(out, mb.mbBytes, mb.mbSize);
+        sioOutputPutCharacter('\n', out);
+        if (sioOutputFlush(out))
+            res = -1;
+    }
+    memoryBufferClean(&mb);
+    docDocumentFree(bd);
+    return res;
+}
+
+int appMain(int argc, char** argv)
+{
+    SioOutputStream* out = sioStdoutCreate();
+    if (!out)
+        return 1;
+    const char* argument = nullptr;
+    if (argc >= 2)
+    {
+        argument = argv[1];
+        sioOutputPutString(argument, out);
+        sioOutputPutCharacter('\n', out);
+        sioOutputFlush(out);
+    }
+    int res = convertToHtml(argument, out);
+    if (sioOutputClose(out))
+        res = -1;
+    return res ? 1 : 0;
+}

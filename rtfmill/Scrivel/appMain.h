@@ -1,0 +1,15 @@
+// The converter program's top: the HTML run and reading a document file.
+#pragma once
+
+#include "Scrivel/docBuf.h"
+#include "appUtil/sioGeneral.h"
+
+// Reads a document: files named ".txt" are refused, anything else is read as
+// RTF. 0 with the document, or -1.
+int appDocumentReadFile(DocBuffer** pDocument, const char* fileName, SioInputStream* sis);
+// Converts "html_doc.rtf" of the working folder onto the stream; 0, or -1
+// (with the part of the page that was written).
+int convertToHtml(const char* argument, SioOutputStream* out);
+// A base for the run's style class numbers that other runs are unlikely to share.
+int appTextAttributeBase();
+int appMain(int argc, char** argv);

@@ -1,0 +1,207 @@
+// Code-page conversions through iconv.
+#include "Scrivel/docCodepage.h"
+
+#include "appUtil/appLog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+
+int docCodepageOfCharset(int charset)
+{
+    switch (charset)
+    {
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    default: return 0;
+    }
+}
+
+static std::string iconvName(int codepage)
+{
+    switch (codepage)
+    {
+    case 936: return "GBK";
+    case 950: return "BIG5";
+    case 932: return "SHIFT_JIS";
+    case 949: return "CP949";
+    case 10000: return "MACINTOSH";
+    case 437: case 850: case 852: case 866: case 874:
+        return "CP" + std::to_string(codepage);
+    default:
+        return "CP" + std::to_string(codepage);
+    }
+}
+
+// Converters stay open for the run: the converter is one short process.
+static iconv_t decoderFor(int codepage)
+{
+    static std::map<int, iconv_t> open;
+    auto it = open.find(codepage);
+    if (it != open.end())
+        return it->second;
+    iconv_t cd = iconv_open("UTF-8", iconvName(codepage).c_str());
+    open[codepage] = cd;
+    return cd;
+}
+
+void docAppendUtf8(std::string& out, uint32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c < 0x80)
+        out.push_back(static_cast<char>(c));
+    else if (c < 0x800)
+    {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else if (c < 0x10000)
+    {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else
+    {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage)
+{
+    iconv_t cd = decoderFor(codepage);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+    {
+        APP_LOG(codepage);
+        for (int i = 0; i < count; i++)
+            docAppendUtf8(out, static_cast<unsigned char>(bytes[i]));
+        return -1;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = static_cast<size_t>(count);
+    while (inLeft > 0)
+    {
+        char buf[1024];
+        char* o = buf;
+        size_t oLeft = sizeof buf;
+        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buf, static_cast<size_t>(o - buf));
+        if (r == static_cast<size_t>(-1))
+        {
+            if (errno == E2BIG)
+                continue;
+            // An invalid or cut-off sequence: one replacement per bad byte.
+            docAppendUtf8(out, 0xFFFD);
+            in++;
+            inLeft--;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return 0;
+}
+
+uint32_t docNextCodePoint(const std::string& s, size_t* pos)
+{
+    size_t i = *pos;
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    uint32_t cp = c;
+    if (c < 0x80)
+        extra = 0;
+    else if ((c & 0xE0) == 0xC0)
+        extra = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        extra = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        extra = 3, cp = c & 0x07;
+    else
+    {
+        *pos = i + 1;
+        return 0xFFFD;
+    }
+    if (i + extra >= s.size() + (extra ? 0 : 1))
+    {
+        *pos = s.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; k++)
+    {
+        unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80)
+        {
+            *pos = i + k;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    *pos = i + extra + 1;
+    return cp;
+}
+
+struct DocEncoder
+{
+    iconv_t deCd;
+    int deCodepage;
+};
+
+DocEncoder* docEncoderOpen(int codepage)
+{
+    DocEncoder* de = new DocEncoder;
+    de->deCodepage = codepage;
+    de->deCd = iconv_open(iconvName(codepage).c_str(), "UTF-32LE");
+    if (de->deCd == reinterpret_cast<iconv_t>(-1))
+        APP_LOG(codepage);
+    return de;
+}
+
+void docEncoderClose(DocEncoder* de)
+{
+    if (!de)
+        return;
+    if (de->deCd != reinterpret_cast<iconv_t>(-1))
+        iconv_close(de->deCd);
+    delete de;
+}
+
+int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
+{
+    if (c < 0x80)
+    {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (de->deCd == reinterpret_cast<iconv_t>(-1))
+        return 0;
+    unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                           static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+    char* ip = reinterpret_cast<char*>(in);
+    size_t inLeft = 4;
+    char* op = out;
+    size_t outLeft = 8;
+    iconv(de->deCd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(de->deCd, &ip, &inLeft, &op, &outLeft) == static_cast<size_t>(-1))
+        return 0;
+    int n = static_cast<int>(op - out);
+    // glibc may map an unknown character to '?' silently under //TRANSLIT only;
+    // without it a failure is reported, so what came out is the character.
+    return n;
+}

@@ -1,0 +1,25 @@
+// Text in the document is UTF-8. Bytes read from RTF are decoded from their
+// font's or the document's code page, and the page is written back in the
+// document's code page, with character references for what it cannot hold.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The code page of an RTF character set number (\fcharset), or 0 when the set
+// names none (the document's code page applies).
+int docCodepageOfCharset(int charset);
+// Appends the bytes, decoded from the code page, as UTF-8; undecodable bytes
+// become U+FFFD. 0, or -1 when the code page is unknown (the bytes are then
+// taken as Latin-1).
+int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage);
+void docAppendUtf8(std::string& out, uint32_t codePoint);
+// The next code point of UTF-8 text at *pos, advancing it; U+FFFD for a bad sequence.
+uint32_t docNextCodePoint(const std::string& text, size_t* pos);
+
+// Encodes code points into one code page; a code point it cannot hold gives 0.
+struct DocEncoder;
+DocEncoder* docEncoderOpen(int codepage);
+void docEncoderClose(DocEncoder* de);
+// The bytes of the code point in the encoder's code page, or 0 bytes.
+int docEncodeCodePoint(DocEncoder* de, uint32_t codePoint, char out[8]);

@@ -1,0 +1,308 @@
+// Pictures in the page: the IMG tag, the picture's file name and the picture
+// files. JPEG and PNG pictures are written as stored; metafiles are drawn and
+// written as JPEG.
+#include "Scrivel/docHtmlWrite.h"
+
+#include "appFrame/appWinMeta.h"
+#include "appUtil/appLog.h"
+#include "appUtil/appSystem.h"
+#include "appUtil/sioMemory.h"
+#include "bitmap/bmjpeg.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Pixels of a picture in the page are 1/96 inch: 15 twips.
+#define TWIPS_PER_PIXEL 15
+// Pictures larger than this in the page are scaled down.
+#define MAX_PICTURE_PIXELS 4096
+
+static uint32_t bigEndian32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+static int docIsPicture(const InsertedObject* io)
+{
+    switch (io->ioKind)
+    {
+    case DOCokWMF:
+    case DOCokPNG:
+    case DOCokJPEG:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The size of the picture in the page from its goal size.
+static void docPictureGoalPixels(int* wide, int* high, const InsertedObject* io)
+{
+    long w = (static_cast<long>(io->ioTwipsWide) * io->ioScaleX / 100 + TWIPS_PER_PIXEL / 2) /
+             TWIPS_PER_PIXEL;
+    long h = (static_cast<long>(io->ioTwipsHigh) * io->ioScaleY / 100 + TWIPS_PER_PIXEL / 2) /
+             TWIPS_PER_PIXEL;
+    if (w <= 0 || h <= 0)
+    {
+        // Metafile extents are hundredths of millimetres.
+        w = static_cast<long>(io->ioPicWide) * 96 / 2540;
+        h = static_cast<long>(io->ioPicHigh) * 96 / 2540;
+    }
+    *wide = static_cast<int>(std::clamp(w, 0L, static_cast<long>(MAX_PICTURE_PIXELS)));
+    *high = static_cast<int>(std::clamp(h, 0L, static_cast<long>(MAX_PICTURE_PIXELS)));
+}
+
+// The metafile records: a placeable header is taken off; one that declares no
+// units per inch is refused.
+static int docMetafileRecords(const unsigned char** bytes, int* count, const InsertedObject* io)
+{
+    const unsigned char* b = io->ioData.data();
+    int n = static_cast<int>(io->ioData.size());
+    if (n >= 22 && b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A)
+    {
+        int upi = b[14] | (b[15] << 8);
+        if (upi == 0)
+        {
+            APP_LOG(upi);
+            return -1;
+        }
+        b += 22;
+        n -= 22;
+    }
+    *bytes = b;
+    *count = n;
+    return 0;
+}
+
+// Finds the picture's size in the page and, for a metafile, draws it. 0 with
+// a picture to show, 1 when there is none.
+static int docHtmlPreparePicture(InsertedObject* io)
+{
+    if (io->ioPixelsWide > 0)
+        return 0;
+    switch (io->ioKind)
+    {
+    case DOCokJPEG:
+    {
+        MemoryBuffer mb;
+        memoryBufferInit(&mb);
+        if (memoryBufferSet(&mb, io->ioData.data(), static_cast<int>(io->ioData.size())))
+        {
+            memoryBufferClean(&mb);
+            return -1;
+        }
+        SioInputStream* sis = sioMemoryInputCreate(&mb);
+        BitmapLayout bd;
+        bmLayoutInit(&bd);
+        unsigned char* buffer = nullptr;
+        int res = sis ? bmJpegReadStream(&bd, &buffer, sis) : -1;
+        if (sis)
+            sioInputClose(sis);
+        memoryBufferClean(&mb);
+        if (!res)
+        {
+            io->ioPixelsWide = static_cast<int>(bd.bdPixelsWide);
+            io->ioPixelsHigh = static_cast<int>(bd.bdPixelsHigh);
+        }
+        free(buffer);
+        bmLayoutClean(&bd);
+        return res ? 1 : 0;
+    }
+    case DOCokPNG:
+    {
+        const unsigned char* b = io->ioData.data();
+        static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (io->ioData.size() < 24 || memcmp(b, signature, 8) || memcmp(b + 12, "IHDR", 4))
+            return 1;
+        uint32_t w = bigEndian32(b + 16), h = bigEndian32(b + 20);
+        if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+            return 1;
+        io->ioPixelsWide = static_cast<int>(w);
+        io->ioPixelsHigh = static_cast<int>(h);
+        // The page shows it at the size the document gives it.
+        int gw, gh;
+        docPictureGoalPixels(&gw, &gh, io);
+        if (io->ioTwipsWide > 0 && io->ioTwipsHigh > 0 && gw > 0 && gh > 0)
+        {
+            io->ioPixelsWide = gw;
+            io->ioPixelsHigh = gh;
+        }
+        return 0;
+    }
+    case DOCokWMF:
+    {
+        const unsigned char* bytes;
+        int count;
+        if (docMetafileRecords(&bytes, &count, io))
+            return 1;
+        int wide, high;
+        docPictureGoalPixels(&wide, &high, io);
+        if (wide <= 0 || high <= 0)
+            return 1;
+        if (appMetafileBytesToBitmap(&io->ioBitmap, &io->ioBitmapBuffer, bytes, count, wide, high))
+            return 1;
+        if (bmJpegCanWrite(&io->ioBitmap, 0))
+            return 1;
+        io->ioPixelsWide = static_cast<int>(io->ioBitmap.bdPixelsWide);
+        io->ioPixelsHigh = static_cast<int>(io->ioBitmap.bdPixelsHigh);
+        return 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+// Gives the picture a file name that no other picture has: the file is
+// created here, and a number whose file exists is passed over, so pictures of
+// earlier pages in the folder are never overwritten.
+static int docHtmlImageName(InsertedObject* io, HtmlWriter* hw, const char* extension)
+{
+    if (!io->ioFileName.empty())
+        return 0;
+    const char* folder = hw->hwcPictureFolder.c_str();
+    if (appDirectoryExists(folder) && appCreateDirectory(folder) && appDirectoryExists(folder))
+    {
+        APP_LOG(folder);
+        return -1;
+    }
+    unsigned long number = io->ioPictureNumber ? io->ioPictureNumber
+                                               : static_cast<unsigned long>(appUniqueNumber());
+    for (int attempt = 0; attempt < 100000; attempt++, number++)
+    {
+        number &= 0xFFFFFFFFUL;
+        char name[64], other[64];
+        snprintf(name, sizeof name, "/%08lx.%s", number, extension);
+        // A number is one picture's, whatever its kind.
+        snprintf(other, sizeof other, "/%08lx.%s", number, strcmp(extension, "png") ? "png" : "jpg");
+        std::string path = hw->hwcPictureFolder + name;
+        if (access((hw->hwcPictureFolder + other).c_str(), F_OK) == 0)
+            continue;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0)
+        {
+            close(fd);
+            io->ioPictureNumber = number;
+            io->ioFileName = path;
+            return 0;
+        }
+        if (errno != EEXIST)
+        {
+            APP_LOG(path.c_str(), errno);
+            return -1;
+        }
+    }
+    APP_LOG(number);
+    return -1;
+}
+
+int docHtmlWritePicture(HtmlWriter* hw, InsertedObject* io, int* written)
+{
+    *written = 0;
+    if (!docIsPicture(io))
+        return 0;
+    int res = docHtmlPreparePicture(io);
+    if (res < 0)
+    {
+        APP_LOG(res);
+        return -1;
+    }
+    if (res > 0)
+        return 0;
+    const char* extension = io->ioKind == DOCokPNG ? "png" : "jpg";
+    if (docHtmlImageName(io, hw, extension))
+        return -1;
+    // The source is the name relative to the page.
+    std::string source = io->ioFileName.substr(hw->hwcDirectoryLength);
+    docHtmlPutString("<IMG", hw);
+    if (hw->hwcColumn > 10 && hw->hwcColumn + static_cast<int>(source.size()) + 6 > 76)
+        docHtmlNewline(hw);
+    else
+        docHtmlPutString(" ", hw);
+    docHtmlPutString("SRC=\"", hw);
+    docHtmlPutString(source.c_str(), hw);
+    docHtmlPutString("\"", hw);
+    char v[16];
+    snprintf(v, sizeof v, "%d", io->ioPixelsWide);
+    docHtmlWriteAttribute(hw, "WIDTH", v);
+    snprintf(v, sizeof v, "%d", io->ioPixelsHigh);
+    docHtmlWriteAttribute(hw, "HEIGHT", v);
+    docHtmlPutString(" ALT=\"&lt;IMG&gt;\">", hw);
+    docHtmlNewline(hw);
+    hw->hwcImageCount++;
+    *written = 1;
+    return 0;
+}
+
+static int docHtmlWritePictureFile(InsertedObject* io)
+{
+    if (io->ioKind == DOCokWMF)
+    {
+        if (!io->ioBitmapBuffer)
+            return 0;
+        if (bmJpegWriteFile(io->ioFileName.c_str(), io->ioBitmapBuffer, &io->ioBitmap, 0))
+        {
+            APP_LOG(io->ioFileName.c_str());
+            return -1;
+        }
+        return 0;
+    }
+    FILE* f = fopen(io->ioFileName.c_str(), "wb");
+    if (!f)
+    {
+        APP_LOG(io->ioFileName.c_str());
+        return -1;
+    }
+    // Copied in blocks, as stored.
+    size_t done = 0;
+    while (done < io->ioData.size())
+    {
+        size_t n = std::min<size_t>(1024, io->ioData.size() - done);
+        if (fwrite(io->ioData.data() + done, 1, n, f) != n)
+        {
+            APP_LOG(done);
+            fclose(f);
+            return -1;
+        }
+        done += n;
+    }
+    if (fclose(f))
+    {
+        APP_LOG(io->ioFileName.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+int docHtmlWritePictureFiles(DocTreeItem* bi, HtmlWriter* hw)
+{
+    if (bi->biLevel == DOClevPARA)
+    {
+        for (const ParaParticule& tp : bi->biParaParticules)
+        {
+            if (tp.tpKind != DOCkindOBJECT || tp.tpObjectNumber < 0 ||
+                tp.tpObjectNumber >= static_cast<int>(bi->biParaObjects.size()))
+                continue;
+            InsertedObject* io = &bi->biParaObjects[tp.tpObjectNumber];
+            if (io->ioFileName.empty())
+                continue;
+            if (docHtmlWritePictureFile(io))
+                return -1;
+        }
+        return 0;
+    }
+    if (bi->biLevel < DOClevDOC || bi->biLevel > DOClevCELL)
+    {
+        APP_LOG(bi->biLevel);
+        return -1;
+    }
+    for (DocTreeItem* child : bi->biChildren)
+        if (docHtmlWritePictureFiles(child, hw))
+            return -1;
+    return 0;
+}

@@ -1,0 +1,636 @@
+// The RTF control words the converter understands and what each does to the
+// reader's state, the document and the tree. Words not listed are ignored;
+// destinations not listed are skipped with their contents.
+#include "Scrivel/docCodepage.h"
+#include "Scrivel/docRtfReader.h"
+#include "Scrivel/docRtfReaderImpl.h"
+#include "appUtil/appLog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+enum RtfWordId
+{
+    // Destinations
+    W_FONTTBL, W_COLORTBL, W_INFO, W_TITLE, W_SUBJECT, W_KEYWORDS, W_COMMENT, W_DOCCOMM,
+    W_AUTHOR, W_HLINKBASE, W_FIELD, W_FLDINST, W_FLDRSLT, W_PICT, W_SHPPICT, W_NONSHPPICT,
+    W_FOOTNOTE, W_LISTTEXT, W_PNTEXT, W_BKMKSTART, W_BKMKEND, W_SHPRSLT, W_RESULT, W_OBJECT,
+    W_SKIPDEST, W_STAR,
+    // Document
+    W_ANSICPG, W_DEFF, W_PAPERW, W_PAPERH, W_MARGL, W_MARGR, W_MARGT, W_MARGB,
+    // Font table and colours
+    W_F, W_FCHARSET, W_FNIL, W_FROMAN, W_FSWISS, W_FMODERN, W_FSCRIPT, W_FDECOR, W_FTECH,
+    W_RED, W_GREEN, W_BLUE, W_SEMICOLON,
+    // Text attributes
+    W_PLAIN, W_FS, W_B, W_I, W_UL, W_ULNONE, W_STRIKE, W_SCAPS, W_CAPS, W_SUPER, W_SUB,
+    W_NOSUPERSUB, W_CF,
+    // Paragraphs
+    W_PARD, W_QL, W_QR, W_QC, W_QJ, W_LI, W_FI, W_SB, W_SA, W_INTBL, W_S, W_LS, W_ILVL,
+    W_BRDRT, W_BRDRL, W_BRDRR, W_BRDRB, W_BOX, W_CBPAT, W_SHADING,
+    // Border details
+    W_BRDRS, W_BRDRSTYLE, W_BRDRNONE, W_BRDRNIL, W_BRDRTBL, W_BRDRW, W_BRDRCF,
+    // Rows and cells
+    W_TROWD, W_TRGAPH, W_TRLEFT, W_CELLX, W_CLMGF, W_CLMRG, W_CLVMGF, W_CLVMRG, W_CLBRDRT,
+    W_CLBRDRL, W_CLBRDRR, W_CLBRDRB, W_CLCBPAT, W_CELL, W_ROW, W_NESTCELL, W_NESTROW,
+    // Sections
+    W_SECT,
+    // Text and breaks
+    W_PAR, W_LINE, W_TAB, W_PAGE, W_COLUMN, W_CHFTN, W_U, W_UC, W_BIN,
+    W_EMDASH, W_ENDASH, W_BULLET, W_LQUOTE, W_RQUOTE, W_LDBLQUOTE, W_RDBLQUOTE, W_EMSPACE,
+    W_ENSPACE, W_NBSP, W_NBHYPHEN, W_OPTHYPHEN, W_LITERAL,
+    // Pictures
+    W_PNGBLIP, W_JPEGBLIP, W_WMETAFILE, W_EMFBLIP, W_MACPICT, W_PICW, W_PICH, W_PICWGOAL,
+    W_PICHGOAL, W_PICSCALEX, W_PICSCALEY,
+};
+
+struct RtfWord
+{
+    const char* word;
+    RtfWordId id;
+    int value;
+};
+
+// Words that open a group's destination, and the ignorable destinations
+// skipped with their contents even without "\*".
+const RtfWord rtfWords[] = {
+    {"fonttbl", W_FONTTBL, 0}, {"colortbl", W_COLORTBL, 0}, {"info", W_INFO, 0},
+    {"title", W_TITLE, 0}, {"subject", W_SUBJECT, 0}, {"keywords", W_KEYWORDS, 0},
+    {"comment", W_COMMENT, 0}, {"doccomm", W_DOCCOMM, 0}, {"author", W_AUTHOR, 0},
+    {"hlinkbase", W_HLINKBASE, 0}, {"field", W_FIELD, 0}, {"fldinst", W_FLDINST, 0},
+    {"fldrslt", W_FLDRSLT, 0}, {"pict", W_PICT, 0}, {"shppict", W_SHPPICT, 0},
+    {"nonshppict", W_NONSHPPICT, 0}, {"footnote", W_FOOTNOTE, 0}, {"listtext", W_LISTTEXT, 0},
+    {"pntext", W_PNTEXT, 0}, {"bkmkstart", W_BKMKSTART, 0}, {"bkmkend", W_BKMKEND, 0},
+    {"shprslt", W_SHPRSLT, 0}, {"result", W_RESULT, 0}, {"object", W_OBJECT, 0},
+    {"*", W_STAR, 0},
+    {"stylesheet", W_SKIPDEST, 0}, {"listtable", W_SKIPDEST, 0},
+    {"listoverridetable", W_SKIPDEST, 0}, {"header", W_SKIPDEST, 0},
+    {"headerl", W_SKIPDEST, 0}, {"headerr", W_SKIPDEST, 0}, {"headerf", W_SKIPDEST, 0},
+    {"footer", W_SKIPDEST, 0}, {"footerl", W_SKIPDEST, 0}, {"footerr", W_SKIPDEST, 0},
+    {"footerf", W_SKIPDEST, 0}, {"ftnsep", W_SKIPDEST, 0}, {"ftnsepc", W_SKIPDEST, 0},
+    {"ftncn", W_SKIPDEST, 0}, {"aftnsep", W_SKIPDEST, 0}, {"aftnsepc", W_SKIPDEST, 0},
+    {"aftncn", W_SKIPDEST, 0}, {"pn", W_SKIPDEST, 0}, {"pnseclvl", W_SKIPDEST, 0},
+    {"objdata", W_SKIPDEST, 0}, {"objclass", W_SKIPDEST, 0}, {"objname", W_SKIPDEST, 0},
+    {"picprop", W_SKIPDEST, 0}, {"shpinst", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
+    {"panose", W_SKIPDEST, 0}, {"revtbl", W_SKIPDEST, 0}, {"rsidtbl", W_SKIPDEST, 0},
+    {"generator", W_SKIPDEST, 0}, {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
+    {"colorschememapping", W_SKIPDEST, 0}, {"latentstyles", W_SKIPDEST, 0},
+    {"datastore", W_SKIPDEST, 0}, {"fldtype", W_SKIPDEST, 0}, {"template", W_SKIPDEST, 0},
+    {"operator", W_SKIPDEST, 0}, {"creatim", W_SKIPDEST, 0}, {"revtim", W_SKIPDEST, 0},
+    {"printim", W_SKIPDEST, 0}, {"buptim", W_SKIPDEST, 0}, {"company", W_SKIPDEST, 0},
+    {"manager", W_SKIPDEST, 0}, {"category", W_SKIPDEST, 0}, {"xe", W_SKIPDEST, 0},
+    {"tc", W_SKIPDEST, 0}, {"txe", W_SKIPDEST, 0}, {"blipuid", W_SKIPDEST, 0},
+    {"do", W_SKIPDEST, 0}, {"annotation", W_SKIPDEST, 0}, {"atnid", W_SKIPDEST, 0},
+    {"atnauthor", W_SKIPDEST, 0}, {"private", W_SKIPDEST, 0}, {"userprops", W_SKIPDEST, 0},
+    {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0}, {"shp", W_SKIPDEST, 1},
+    {"shpgrp", W_SKIPDEST, 1},
+
+    {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0}, {"paperw", W_PAPERW, 0},
+    {"paperh", W_PAPERH, 0}, {"margl", W_MARGL, 0}, {"margr", W_MARGR, 0},
+    {"margt", W_MARGT, 0}, {"margb", W_MARGB, 0},
+
+    {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fnil", W_FNIL, 0}, {"froman", W_FROMAN, 1},
+    {"fswiss", W_FSWISS, 2}, {"fmodern", W_FMODERN, 3}, {"fscript", W_FSCRIPT, 4},
+    {"fdecor", W_FDECOR, 5}, {"ftech", W_FTECH, 6}, {"fbidi", W_FNIL, 0},
+    {"red", W_RED, 0}, {"green", W_GREEN, 0}, {"blue", W_BLUE, 0}, {";", W_SEMICOLON, 0},
+
+    {"plain", W_PLAIN, 0}, {"fs", W_FS, 0}, {"b", W_B, 0}, {"i", W_I, 0}, {"ul", W_UL, 0},
+    {"uld", W_UL, 0}, {"uldb", W_UL, 0}, {"ulw", W_UL, 0}, {"ulth", W_UL, 0},
+    {"ulwave", W_UL, 0}, {"ulnone", W_ULNONE, 0}, {"strike", W_STRIKE, 0},
+    {"striked", W_STRIKE, 0}, {"scaps", W_SCAPS, 0}, {"caps", W_CAPS, 0},
+    {"super", W_SUPER, 0}, {"sub", W_SUB, 0}, {"nosupersub", W_NOSUPERSUB, 0},
+    {"cf", W_CF, 0},
+
+    {"pard", W_PARD, 0}, {"ql", W_QL, 0}, {"qr", W_QR, 0}, {"qc", W_QC, 0}, {"qj", W_QJ, 0},
+    {"li", W_LI, 0}, {"lin", W_LI, 0}, {"fi", W_FI, 0}, {"sb", W_SB, 0}, {"sa", W_SA, 0},
+    {"intbl", W_INTBL, 0}, {"s", W_S, 0}, {"ls", W_LS, 0}, {"ilvl", W_ILVL, 0},
+    {"brdrt", W_BRDRT, 0}, {"brdrl", W_BRDRL, 0}, {"brdrr", W_BRDRR, 0},
+    {"brdrb", W_BRDRB, 0}, {"box", W_BOX, 0}, {"cbpat", W_CBPAT, 0}, {"shading", W_SHADING, 0},
+
+    {"brdrs", W_BRDRS, 1}, {"brdrth", W_BRDRSTYLE, 2}, {"brdrdb", W_BRDRSTYLE, 4},
+    {"brdrdot", W_BRDRSTYLE, 6}, {"brdrdash", W_BRDRSTYLE, 7}, {"brdrhair", W_BRDRSTYLE, 8},
+    {"brdrsh", W_BRDRSTYLE, 3}, {"brdrinset", W_BRDRSTYLE, 21}, {"brdroutset", W_BRDRSTYLE, 22},
+    {"brdrnone", W_BRDRNONE, 0}, {"brdrnil", W_BRDRNIL, 28}, {"brdrtbl", W_BRDRTBL, 27},
+    {"brdrw", W_BRDRW, 0}, {"brdrcf", W_BRDRCF, 0},
+
+    {"trowd", W_TROWD, 0}, {"trgaph", W_TRGAPH, 0}, {"trleft", W_TRLEFT, 0},
+    {"cellx", W_CELLX, 0}, {"clmgf", W_CLMGF, 0}, {"clmrg", W_CLMRG, 0},
+    {"clvmgf", W_CLVMGF, 0}, {"clvmrg", W_CLVMRG, 0}, {"clbrdrt", W_CLBRDRT, 0},
+    {"clbrdrl", W_CLBRDRL, 0}, {"clbrdrr", W_CLBRDRR, 0}, {"clbrdrb", W_CLBRDRB, 0},
+    {"clcbpat", W_CLCBPAT, 0}, {"cell", W_CELL, 0}, {"row", W_ROW, 0},
+    {"nestcell", W_NESTCELL, 0}, {"nestrow", W_NESTROW, 0},
+
+    {"sect", W_SECT, 0},
+
+    {"par", W_PAR, 0}, {"line", W_LINE, 0}, {"tab", W_TAB, 0}, {"page", W_PAGE, 0},
+    {"column", W_COLUMN, 0}, {"chftn", W_CHFTN, 0}, {"u", W_U, 0}, {"uc", W_UC, 0},
+    {"bin", W_BIN, 0}, {"emdash", W_EMDASH, 0x2014}, {"endash", W_ENDASH, 0x2013},
+    {"bullet", W_BULLET, 0x2022}, {"lquote", W_LQUOTE, 0x2018}, {"rquote", W_RQUOTE, 0x2019},
+    {"ldblquote", W_LDBLQUOTE, 0x201C}, {"rdblquote", W_RDBLQUOTE, 0x201D},
+    {"emspace", W_EMSPACE, 0x2003}, {"enspace", W_ENSPACE, 0x2002}, {"~", W_NBSP, 0xA0},
+    {"_", W_NBHYPHEN, 0x2011}, {"-", W_OPTHYPHEN, 0}, {"\\", W_LITERAL, '\\'},
+    {"{", W_LITERAL, '{'}, {"}", W_LITERAL, '}'},
+
+    {"pngblip", W_PNGBLIP, DOCokPNG}, {"jpegblip", W_JPEGBLIP, DOCokJPEG},
+    {"wmetafile", W_WMETAFILE, DOCokWMF}, {"emfblip", W_EMFBLIP, DOCokEMF},
+    {"macpict", W_MACPICT, DOCokMACPICT}, {"picw", W_PICW, 0}, {"pich", W_PICH, 0},
+    {"picwgoal", W_PICWGOAL, 0}, {"pichgoal", W_PICHGOAL, 0}, {"picscalex", W_PICSCALEX, 0},
+    {"picscaley", W_PICSCALEY, 0},
+};
+
+const RtfWord* docRtfLookupWord(const char* word)
+{
+    static const std::unordered_map<std::string, const RtfWord*> table = [] {
+        std::unordered_map<std::string, const RtfWord*> t;
+        for (const RtfWord& w : rtfWords)
+            t.emplace(w.word, &w);
+        return t;
+    }();
+    auto it = table.find(word);
+    return it == table.end() ? nullptr : it->second;
+}
+
+int clampInt(int v, int lo, int hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+BorderProperties* borderOf(RtfReader* rr)
+{
+    ParaProperties* pp = &rr->rrState.rgsParaProperties;
+    CellProperties* cp = &rr->rrCellProperties;
+    switch (rr->rrState.rgsBorderTarget)
+    {
+    case RTFbtPARA_TOP: return &pp->ppTopBorder;
+    case RTFbtPARA_LEFT: return &pp->ppLeftBorder;
+    case RTFbtPARA_RIGHT: return &pp->ppRightBorder;
+    case RTFbtPARA_BOTTOM:
+    case RTFbtPARA_BOX: return &pp->ppBottomBorder;
+    case RTFbtCELL_TOP: return &cp->cpTopBorder;
+    case RTFbtCELL_LEFT: return &cp->cpLeftBorder;
+    case RTFbtCELL_RIGHT: return &cp->cpRightBorder;
+    case RTFbtCELL_BOTTOM: return &cp->cpBottomBorder;
+    default: return nullptr;
+    }
+}
+
+// A border word changes the border being described; \box describes all four.
+void setBorder(RtfReader* rr, void (*change)(BorderProperties*, int), int value)
+{
+    ParaProperties* pp = &rr->rrState.rgsParaProperties;
+    if (rr->rrState.rgsBorderTarget == RTFbtPARA_BOX)
+    {
+        change(&pp->ppTopBorder, value);
+        change(&pp->ppLeftBorder, value);
+        change(&pp->ppRightBorder, value);
+        change(&pp->ppBottomBorder, value);
+        return;
+    }
+    BorderProperties* bp = borderOf(rr);
+    if (bp)
+        change(bp, value);
+}
+
+void startBorder(RtfReader* rr, int target)
+{
+    rr->rrState.rgsBorderTarget = target;
+    auto reset = [](BorderProperties* bp, int) { *bp = {1, 15, 0}; };
+    setBorder(rr, reset, 0);
+}
+
+int newDestination(RtfReader* rr, int destination)
+{
+    if (docRtfFlushText(rr))
+        return -1;
+    rr->rrState.rgsDestination = destination;
+    return 0;
+}
+
+int readingBody(const RtfReader* rr)
+{
+    return rr->rrState.rgsDestination == RTFdestBODY;
+}
+
+}
+
+int docRtfFieldKind(const std::string& instruction)
+{
+    size_t i = instruction.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return DOCfkUNKNOWN;
+    size_t e = instruction.find_first_of(" \t\\\"", i);
+    std::string word = instruction.substr(i, e == std::string::npos ? std::string::npos : e - i);
+    for (char& c : word)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    if (word == "HYPERLINK")
+        return DOCfkHYPERLINK;
+    if (word == "PAGEREF")
+        return DOCfkPAGEREF;
+    return DOCfkUNKNOWN;
+}
+
+int docRtfFinishFont(RtfReader* rr)
+{
+    int res = 0;
+    if (rr->rrFontNumber >= 0)
+    {
+        std::string name = rr->rrFontName;
+        while (!name.empty() && (name.back() == ' ' || name.back() == ';'))
+            name.pop_back();
+        if (docFontSetName(&rr->rrFont, name.c_str()) ||
+            (rr->rrFontFamily && docFontSetFamilyWord(&rr->rrFont, rr->rrFontFamily)))
+            res = -1;
+        rr->rrFont.dfDocFontNumber = static_cast<short>(rr->rrFontNumber);
+        if (!res && !docFontListInsert(&rr->rrDocument->bdProperties.dpFontList, rr->rrFontNumber,
+                                       &rr->rrFont))
+            res = -1;
+    }
+    docFontClean(&rr->rrFont);
+    docFontInit(&rr->rrFont);
+    rr->rrFontNumber = -1;
+    rr->rrFontFamily = 0;
+    rr->rrFontName.clear();
+    return res;
+}
+
+int docRtfApplyControlWord(RtfReader* rr)
+{
+    const RtfWord* w = docRtfLookupWord(rr->rrWord);
+    int starred = rr->rrStarredDestination;
+    rr->rrStarredDestination = 0;
+    RtfGroupState* st = &rr->rrState;
+    if (!w)
+    {
+        // An unknown destination marked ignorable goes with its group.
+        if (starred)
+            return newDestination(rr, RTFdestSKIP);
+        return 0;
+    }
+    if (st->rgsDestination == RTFdestSKIP)
+        return 0;
+    TextAttribute* ta = &st->rgsTextAttribute;
+    ParaProperties* pp = &st->rgsParaProperties;
+    int p = rr->rrParameter;
+    int has = rr->rrHasParameter;
+    int on = !has || p != 0;
+    DocumentProperties* dp = &rr->rrDocument->bdProperties;
+
+    // Text attributes change what the next text is written with.
+    switch (w->id)
+    {
+    case W_PLAIN: case W_FS: case W_B: case W_I: case W_UL: case W_ULNONE: case W_STRIKE:
+    case W_SCAPS: case W_CAPS: case W_SUPER: case W_SUB: case W_NOSUPERSUB: case W_CF:
+        if (readingBody(rr) && docRtfFlushText(rr))
+            return -1;
+        break;
+    case W_F:
+        if (st->rgsDestination != RTFdestFONTTBL && docRtfFlushText(rr))
+            return -1;
+        break;
+    default:
+        break;
+    }
+
+    switch (w->id)
+    {
+    case W_STAR:
+        rr->rrStarredDestination = 1;
+        return 0;
+    case W_SKIPDEST:
+        return newDestination(rr, RTFdestSKIP);
+    case W_FONTTBL:
+        return newDestination(rr, RTFdestFONTTBL);
+    case W_COLORTBL:
+        rr->rrColorSet = 0;
+        rr->rrColor = {0, 0, 0};
+        return newDestination(rr, RTFdestCOLORTBL);
+    case W_INFO:
+        return newDestination(rr, RTFdestINFO);
+    case W_TITLE: case W_SUBJECT: case W_KEYWORDS: case W_COMMENT: case W_DOCCOMM:
+    case W_AUTHOR: case W_HLINKBASE:
+    {
+        std::string* target = w->id == W_TITLE      ? &dp->dpTitle
+                              : w->id == W_SUBJECT  ? &dp->dpSubject
+                              : w->id == W_KEYWORDS ? &dp->dpKeywords
+                              : w->id == W_AUTHOR   ? &dp->dpAuthor
+                              : w->id == W_HLINKBASE ? &dp->dpHlinkbase
+                                                     : &dp->dpComment;
+        target->clear();
+        if (newDestination(rr, RTFdestINFOTEXT))
+            return -1;
+        st->rgsInfoText = target;
+        return 0;
+    }
+    case W_FIELD:
+    {
+        if (!readingBody(rr))
+            return newDestination(rr, RTFdestSKIP);
+        if (docRtfFlushText(rr))
+            return -1;
+        int f = docRtfStartField(rr, DOCfkUNKNOWN, std::string());
+        if (f < 0)
+            return -1;
+        st->rgsFieldIndex = f;
+        return 0;
+    }
+    case W_FLDINST:
+        rr->rrCollect.clear();
+        return newDestination(rr, RTFdestFLDINST);
+    case W_FLDRSLT:
+    {
+        // The field's start mark comes before its result.
+        int f = -1;
+        for (size_t i = rr->rrStack.size(); i > 0; i--)
+            if (rr->rrStack[i - 1].rgsFieldIndex >= 0)
+            {
+                f = rr->rrStack[i - 1].rgsFieldIndex;
+                if (rr->rrStack[i - 1].rgsFieldStarted)
+                    f = -1;
+                else
+                    rr->rrStack[i - 1].rgsFieldStarted = 1;
+                break;
+            }
+        if (st->rgsDestination != RTFdestBODY && st->rgsDestination != RTFdestFLDINST)
+            return 0;
+        st->rgsDestination = RTFdestBODY;
+        if (f >= 0)
+            return docRtfAddSpecial(rr, DOCkindFIELDSTART, f);
+        return 0;
+    }
+    case W_PICT:
+        if (docRtfFlushText(rr))
+            return -1;
+        docObjectClean(&rr->rrObject);
+        docObjectInit(&rr->rrObject);
+        rr->rrHexHalf = -1;
+        st->rgsPicture = readingBody(rr);
+        st->rgsDestination = st->rgsPicture ? RTFdestPICT : RTFdestSKIP;
+        return 0;
+    case W_SHPPICT: case W_SHPRSLT: case W_RESULT: case W_OBJECT:
+        return 0;
+    case W_NONSHPPICT:
+        return newDestination(rr, RTFdestSKIP);
+    case W_FOOTNOTE:
+        if (!readingBody(rr) || rr->rrSavedTrees.size() > 0)
+            return newDestination(rr, RTFdestSKIP);
+        return docRtfStartNote(rr, 0);
+    case W_LISTTEXT: case W_PNTEXT:
+    {
+        if (!readingBody(rr))
+            return newDestination(rr, RTFdestSKIP);
+        int f = docRtfStartField(rr, DOCfkLISTTEXT, std::string());
+        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f))
+            return -1;
+        st->rgsListText = f;
+        return 0;
+    }
+    case W_BKMKSTART:
+        rr->rrCollect.clear();
+        return newDestination(rr, readingBody(rr) ? RTFdestBOOKMARKSTART : RTFdestSKIP);
+    case W_BKMKEND:
+        rr->rrCollect.clear();
+        return newDestination(rr, readingBody(rr) ? RTFdestBOOKMARKEND : RTFdestSKIP);
+
+    case W_ANSICPG:
+        if (has && p > 0 && p < 65536)
+        {
+            rr->rrCodepage = p;
+            dp->dpAnsiCodepage = p;
+        }
+        return 0;
+    case W_DEFF:
+        dp->dpDefaultFont = clampInt(p, -1, FONT_MAX_NUMBER);
+        return 0;
+    case W_PAPERW: dp->dpPageWideTwips = clampInt(p, 0, 1000000); return 0;
+    case W_PAPERH: dp->dpPageHighTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGL: dp->dpLeftMarginTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGR: dp->dpRightMarginTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGT: dp->dpTopMarginTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGB: dp->dpBottomMarginTwips = clampInt(p, 0, 1000000); return 0;
+
+    case W_F:
+        if (st->rgsDestination == RTFdestFONTTBL)
+        {
+            if (rr->rrFontNumber >= 0 && docRtfFinishFont(rr))
+                return -1;
+            if (p < 0 || p > FONT_MAX_NUMBER)
+            {
+                APP_LOG(p);
+                return 0;
+            }
+            rr->rrFontNumber = p;
+            if (!rr->rrStack.empty() && rr->rrStack.back().rgsDestination == RTFdestFONTTBL)
+                st->rgsFontGroup = 1;
+            return 0;
+        }
+        // A font number the table cannot hold falls back to the default font.
+        ta->taFontNumber = static_cast<short>(p >= 0 && p <= FONT_MAX_NUMBER ? p : -1);
+        return 0;
+    case W_FCHARSET:
+        if (st->rgsDestination == RTFdestFONTTBL)
+            rr->rrFont.dfCharset = static_cast<short>(clampInt(p, 0, 255));
+        return 0;
+    case W_FNIL: case W_FROMAN: case W_FSWISS: case W_FMODERN: case W_FSCRIPT: case W_FDECOR:
+    case W_FTECH:
+        if (st->rgsDestination == RTFdestFONTTBL)
+            rr->rrFontFamily = w->value;
+        return 0;
+    case W_RED: rr->rrColor.r = static_cast<unsigned char>(clampInt(p, 0, 255)); rr->rrColorSet = 1; return 0;
+    case W_GREEN: rr->rrColor.g = static_cast<unsigned char>(clampInt(p, 0, 255)); rr->rrColorSet = 1; return 0;
+    case W_BLUE: rr->rrColor.b = static_cast<unsigned char>(clampInt(p, 0, 255)); rr->rrColorSet = 1; return 0;
+    case W_SEMICOLON:
+        if (docRtfFlushText(rr))
+            return -1;
+        if (st->rgsDestination == RTFdestFONTTBL)
+            return docRtfFinishFont(rr);
+        if (st->rgsDestination == RTFdestCOLORTBL && dp->dpColors.size() < DOC_MAX_COLORS)
+            dp->dpColors.push_back(rr->rrColor);
+        rr->rrColor = {0, 0, 0};
+        rr->rrColorSet = 0;
+        return 0;
+
+    case W_PLAIN:
+        textAttributeInit(ta);
+        ta->taFontSizeHalfPoints = 24;
+        ta->taFontNumber = static_cast<short>(dp->dpDefaultFont >= 0 ? dp->dpDefaultFont : -1);
+        return 0;
+    case W_FS: ta->taFontSizeHalfPoints = static_cast<short>(clampInt(has ? p : 24, 2, 3276)); return 0;
+    case W_B: ta->taFontIsBold = on; return 0;
+    case W_I: ta->taFontIsSlanted = on; return 0;
+    case W_UL: ta->taTextIsUnderlined = on; return 0;
+    case W_ULNONE: ta->taTextIsUnderlined = 0; return 0;
+    case W_STRIKE: ta->taHasStrikethrough = on; return 0;
+    case W_SCAPS: ta->taSmallCaps = on; return 0;
+    case W_CAPS: ta->taCapitals = on; return 0;
+    case W_SUPER: ta->taSuperSub = TEXTvaSUPERSCRIPT; return 0;
+    case W_SUB: ta->taSuperSub = TEXTvaSUBSCRIPT; return 0;
+    case W_NOSUPERSUB: ta->taSuperSub = 0; return 0;
+    case W_CF: ta->taTextColorNumber = static_cast<short>(clampInt(p, 0, DOC_MAX_COLORS)); return 0;
+
+    case W_PARD:
+        docParaPropertiesInit(pp);
+        st->rgsBorderTarget = RTFbtNONE;
+        return 0;
+    case W_QL: pp->ppAlignment = DOCiaLEFT; return 0;
+    case W_QR: pp->ppAlignment = DOCiaRIGHT; return 0;
+    case W_QC: pp->ppAlignment = DOCiaCENTERED; return 0;
+    case W_QJ: pp->ppAlignment = DOCiaJUSTIFIED; return 0;
+    case W_LI: pp->ppLeftIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_FI: pp->ppFirstIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_SB: pp->ppSpaceBeforeTwips = clampInt(p, 0, 100000); return 0;
+    case W_SA: pp->ppSpaceAfterTwips = clampInt(p, 0, 100000); return 0;
+    case W_INTBL: pp->ppInTable = 1; return 0;
+    case W_S: pp->ppStyle = clampInt(p, 0, 32767); return 0;
+    case W_LS: pp->ppListOverride = clampInt(p, 0, 32767); return 0;
+    case W_ILVL: pp->ppListLevel = clampInt(p, 0, 8); return 0;
+    case W_BRDRT: startBorder(rr, RTFbtPARA_TOP); return 0;
+    case W_BRDRL: startBorder(rr, RTFbtPARA_LEFT); return 0;
+    case W_BRDRR: startBorder(rr, RTFbtPARA_RIGHT); return 0;
+    case W_BRDRB: startBorder(rr, RTFbtPARA_BOTTOM); return 0;
+    case W_BOX: startBorder(rr, RTFbtPARA_BOX); return 0;
+    case W_CBPAT: pp->ppShading.spBackColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_SHADING: pp->ppShading.spPattern = clampInt(p, 0, 10000) ? 1 : 0; return 0;
+
+    case W_BRDRS: case W_BRDRSTYLE: case W_BRDRNONE: case W_BRDRNIL: case W_BRDRTBL:
+        setBorder(rr, [](BorderProperties* bp, int v) { bp->bpStyle = v; }, w->value);
+        return 0;
+    case W_BRDRW:
+        setBorder(rr, [](BorderProperties* bp, int v) { bp->bpPenWideTwips = v; },
+                  clampInt(p, 0, 255));
+        return 0;
+    case W_BRDRCF:
+        setBorder(rr, [](BorderProperties* bp, int v) { bp->bpColor = v; }, clampInt(p, 0, 255));
+        return 0;
+
+    case W_TROWD:
+        docRowPropertiesInit(&rr->rrRowProperties);
+        docCellPropertiesInit(&rr->rrCellProperties);
+        rr->rrRowProperties.rpIsTableRow = 1;
+        st->rgsBorderTarget = RTFbtNONE;
+        return 0;
+    case W_TRGAPH: rr->rrRowProperties.rpHalfGapWidthTwips = clampInt(p, 0, 100000); return 0;
+    case W_TRLEFT: rr->rrRowProperties.rpLeftIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_CELLX:
+        if (rr->rrRowProperties.rpCells.size() >= DOC_MAX_CELLS)
+        {
+            APP_LOG(rr->rrRowProperties.rpCells.size());
+            return -1;
+        }
+        rr->rrCellProperties.cpRightBoundaryTwips = clampInt(p, -100000, 1000000);
+        rr->rrRowProperties.rpCells.push_back(rr->rrCellProperties);
+        docCellPropertiesInit(&rr->rrCellProperties);
+        st->rgsBorderTarget = RTFbtNONE;
+        return 0;
+    case W_CLMGF: rr->rrCellProperties.cpFirstInMergedRow = 1; return 0;
+    case W_CLMRG: rr->rrCellProperties.cpMergedWithLeft = 1; return 0;
+    case W_CLVMGF: rr->rrCellProperties.cpFirstInMergedColumn = 1; return 0;
+    case W_CLVMRG: rr->rrCellProperties.cpMergedWithAbove = 1; return 0;
+    case W_CLBRDRT: startBorder(rr, RTFbtCELL_TOP); return 0;
+    case W_CLBRDRL: startBorder(rr, RTFbtCELL_LEFT); return 0;
+    case W_CLBRDRR: startBorder(rr, RTFbtCELL_RIGHT); return 0;
+    case W_CLBRDRB: startBorder(rr, RTFbtCELL_BOTTOM); return 0;
+    case W_CLCBPAT: rr->rrCellProperties.cpShading.spBackColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_CELL: case W_NESTCELL:
+        return docRtfParagraphEnd(rr, DOClevCELL);
+    case W_ROW: case W_NESTROW:
+        return docRtfParagraphEnd(rr, DOClevROW);
+    case W_SECT:
+        return docRtfParagraphEnd(rr, DOClevSECT);
+
+    case W_PAR:
+        return docRtfParagraphEnd(rr, DOClevPARA);
+    case W_LINE: return docRtfAddSpecial(rr, DOCkindLINEBREAK, -1);
+    case W_TAB: return docRtfAddSpecial(rr, DOCkindTAB, -1);
+    case W_PAGE: return docRtfAddSpecial(rr, DOCkindPAGEBREAK, -1);
+    case W_COLUMN: return docRtfAddSpecial(rr, DOCkindCOLUMNBREAK, -1);
+    case W_CHFTN:
+    {
+        if (!readingBody(rr))
+            return 0;
+        int f = docRtfStartField(rr, DOCfkCHFTN, std::string());
+        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f) ||
+            docRtfAddSpecial(rr, DOCkindFIELDEND, f))
+            return -1;
+        return 0;
+    }
+    case W_UC:
+        st->rgsUnicodeSkip = clampInt(p, 0, 10);
+        return 0;
+    case W_U:
+    {
+        // A code point; the substitutes after it stand for readers without \u.
+        int v = p;
+        if (v < 0)
+            v += 65536;
+        v = clampInt(v, 0, 0xFFFF);
+        int res = 0;
+        if (v >= 0xD800 && v <= 0xDBFF)
+            rr->rrHighSurrogate = v;
+        else if (v >= 0xDC00 && v <= 0xDFFF)
+        {
+            if (rr->rrHighSurrogate)
+                res = docRtfAddCodePoint(
+                    rr, 0x10000 + ((rr->rrHighSurrogate - 0xD800) << 10) + (v - 0xDC00));
+            rr->rrHighSurrogate = 0;
+        }
+        else
+        {
+            rr->rrHighSurrogate = 0;
+            res = docRtfAddCodePoint(rr, static_cast<unsigned>(v));
+        }
+        rr->rrSkipCount = st->rgsUnicodeSkip;
+        return res;
+    }
+    case W_BIN:
+    {
+        // Binary picture data of the given length.
+        if (p < 0)
+            return -1;
+        for (int i = 0; i < p; i++)
+        {
+            int c = sioInputGetCharacter(rr->rrSis);
+            if (c == EOF)
+                return -1;
+            if (st->rgsDestination == RTFdestPICT)
+            {
+                if (rr->rrObject.ioData.size() >= 256u * 1024 * 1024)
+                    return -1;
+                rr->rrObject.ioData.push_back(static_cast<unsigned char>(c));
+            }
+        }
+        return 0;
+    }
+    case W_EMDASH: case W_ENDASH: case W_BULLET: case W_LQUOTE: case W_RQUOTE:
+    case W_LDBLQUOTE: case W_RDBLQUOTE: case W_EMSPACE: case W_ENSPACE: case W_NBSP:
+    case W_NBHYPHEN:
+        return docRtfAddCodePoint(rr, static_cast<unsigned>(w->value));
+    case W_OPTHYPHEN:
+        return 0;
+    case W_LITERAL:
+    {
+        if (st->rgsDestination == RTFdestPICT)
+            return 0;
+        return docRtfAddCodePoint(rr, static_cast<unsigned>(w->value));
+    }
+
+    case W_PNGBLIP: case W_JPEGBLIP: case W_WMETAFILE: case W_EMFBLIP: case W_MACPICT:
+        if (st->rgsDestination == RTFdestPICT)
+        {
+            rr->rrObject.ioKind = w->value;
+            if (w->id == W_WMETAFILE && has)
+                rr->rrObject.ioMapMode = p;
+        }
+        return 0;
+    case W_PICW: rr->rrObject.ioPicWide = clampInt(p, 0, 1000000); return 0;
+    case W_PICH: rr->rrObject.ioPicHigh = clampInt(p, 0, 1000000); return 0;
+    case W_PICWGOAL: rr->rrObject.ioTwipsWide = clampInt(p, 0, 1000000); return 0;
+    case W_PICHGOAL: rr->rrObject.ioTwipsHigh = clampInt(p, 0, 1000000); return 0;
+    case W_PICSCALEX: rr->rrObject.ioScaleX = clampInt(p, 1, 1000); return 0;
+    case W_PICSCALEY: rr->rrObject.ioScaleY = clampInt(p, 1, 1000); return 0;
+    }
+    return 0;
+}
+

@@ -1,0 +1,835 @@
+// The RTF scanner and reader core: tokens, groups, text and the tree that the
+// paragraph, cell and row ends build. Groups are kept on an explicit stack, so
+// deep nesting costs no machine stack; it is bounded all the same.
+#include "Scrivel/docRtfReader.h"
+
+#include "Scrivel/docCodepage.h"
+#include "Scrivel/docRtfReaderImpl.h"
+#include "appUtil/appLog.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+static void docRtfGroupStateInit(RtfGroupState* rgs)
+{
+    rgs->rgsDestination = RTFdestBODY;
+    textAttributeInit(&rgs->rgsTextAttribute);
+    rgs->rgsTextAttribute.taFontSizeHalfPoints = 24;
+    docParaPropertiesInit(&rgs->rgsParaProperties);
+    rgs->rgsUnicodeSkip = 1;
+    rgs->rgsBorderTarget = RTFbtNONE;
+    rgs->rgsInfoText = nullptr;
+    rgs->rgsFieldIndex = -1;
+    rgs->rgsFieldStarted = 0;
+    rgs->rgsListText = -1;
+    rgs->rgsPicture = 0;
+    rgs->rgsNote = 0;
+    rgs->rgsFontGroup = 0;
+}
+
+int docRtfFontCodepage(const RtfReader* rr, int fontNumber)
+{
+    const DocFontList* dfl = &rr->rrDocument->bdProperties.dpFontList;
+    if (fontNumber >= 0 && fontNumber < dfl->dflFontCount &&
+        dfl->dflFonts[fontNumber].dfDocFontNumber == fontNumber)
+    {
+        int cp = docCodepageOfCharset(dfl->dflFonts[fontNumber].dfCharset);
+        if (dfl->dflFonts[fontNumber].dfCharset == 2)
+            return 1252; // symbol fonts: keep the byte values
+        if (cp)
+            return cp;
+    }
+    return rr->rrCodepage;
+}
+
+static int docRtfFlushRaw(RtfReader* rr)
+{
+    if (rr->rrRawBytes.empty())
+        return 0;
+    std::string utf8;
+    docDecodeToUtf8(utf8, rr->rrRawBytes.data(), static_cast<int>(rr->rrRawBytes.size()),
+                    rr->rrRawCodepage);
+    rr->rrRawBytes.clear();
+    return docRtfAddText(rr, utf8.data(), static_cast<int>(utf8.size()));
+}
+
+// One byte of text in the current font's code page.
+static int docRtfAddByte(RtfReader* rr, int c)
+{
+    if (rr->rrSkipCount > 0)
+    {
+        rr->rrSkipCount--;
+        return 0;
+    }
+    int cp = docRtfFontCodepage(rr, rr->rrState.rgsTextAttribute.taFontNumber);
+    if (rr->rrState.rgsDestination == RTFdestFONTTBL && docCodepageOfCharset(rr->rrFont.dfCharset))
+        cp = docCodepageOfCharset(rr->rrFont.dfCharset);
+    if (!rr->rrRawBytes.empty() && cp != rr->rrRawCodepage && docRtfFlushRaw(rr))
+        return -1;
+    rr->rrRawCodepage = cp;
+    try
+    {
+        rr->rrRawBytes.push_back(static_cast<char>(c));
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(rr->rrRawBytes.size());
+        return -1;
+    }
+    return 0;
+}
+
+DocTreeItem* docRtfCurrentParagraph(RtfReader* rr)
+{
+    if (!rr->rrTree.rtcParagraph)
+    {
+        DocTreeItem* para = new (std::nothrow) DocTreeItem;
+        if (!para)
+        {
+            APP_LOG(para);
+            return nullptr;
+        }
+        docItemInit(para, nullptr, 0, DOClevPARA, rr->rrTree.rtcSection->biInExternalItem);
+        rr->rrTree.rtcParagraph = para;
+    }
+    return rr->rrTree.rtcParagraph;
+}
+
+static int docRtfPushText(RtfReader* rr)
+{
+    if (rr->rrText.empty())
+        return 0;
+    DocTreeItem* para = docRtfCurrentParagraph(rr);
+    if (!para)
+        return -1;
+    int res = docParaAppendText(para, rr->rrText.data(), static_cast<int>(rr->rrText.size()),
+                                rr->rrTextAttrNr);
+    rr->rrText.clear();
+    return res;
+}
+
+// Text of the current attribute goes into the paragraph or the collected text
+// of the destination.
+int docRtfAddText(RtfReader* rr, const char* utf8, int count)
+{
+    switch (rr->rrState.rgsDestination)
+    {
+    case RTFdestBODY:
+    {
+        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+        if (attr < 0)
+            return -1;
+        if (!rr->rrText.empty() && attr != rr->rrTextAttrNr && docRtfPushText(rr))
+            return -1;
+        rr->rrTextAttrNr = attr;
+        rr->rrText.append(utf8, count);
+        return 0;
+    }
+    case RTFdestFONTTBL:
+        rr->rrFontName.append(utf8, count);
+        return 0;
+    case RTFdestINFOTEXT:
+        if (rr->rrState.rgsInfoText)
+            rr->rrState.rgsInfoText->append(utf8, count);
+        return 0;
+    case RTFdestFLDINST:
+    case RTFdestBOOKMARKSTART:
+    case RTFdestBOOKMARKEND:
+        if (rr->rrCollect.size() < 65536)
+            rr->rrCollect.append(utf8, count);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
+{
+    if (docRtfFlushRaw(rr))
+        return -1;
+    std::string s;
+    docAppendUtf8(s, c);
+    return docRtfAddText(rr, s.data(), static_cast<int>(s.size()));
+}
+
+int docRtfFlushText(RtfReader* rr)
+{
+    if (docRtfFlushRaw(rr))
+        return -1;
+    return docRtfPushText(rr);
+}
+
+int docRtfAddSpecial(RtfReader* rr, int kind, int object)
+{
+    if (rr->rrState.rgsDestination != RTFdestBODY)
+        return 0;
+    if (docRtfFlushText(rr))
+        return -1;
+    DocTreeItem* para = docRtfCurrentParagraph(rr);
+    if (!para)
+        return -1;
+    int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+    if (attr < 0)
+        return -1;
+    return docParaAppendSpecial(para, kind, attr, object);
+}
+
+static int docRtfAttachChild(DocTreeItem* parent, DocTreeItem* child)
+{
+    try
+    {
+        parent->biChildren.push_back(child);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(parent->biChildren.size());
+        return -1;
+    }
+    child->biParent = parent;
+    child->biNumberInParent = static_cast<int>(parent->biChildren.size()) - 1;
+    child->biInExternalItem = parent->biInExternalItem;
+    return 0;
+}
+
+// Closes the table row being read: its cells take the row's properties; cells
+// the row defines but that got no paragraph get an empty one.
+static int docRtfFinishRow(RtfReader* rr)
+{
+    DocTreeItem* row = rr->rrTree.rtcRow;
+    if (!row)
+        return 0;
+    rr->rrTree.rtcRow = nullptr;
+    rr->rrTree.rtcCell = nullptr;
+    row->biRowProperties.rpHalfGapWidthTwips = rr->rrRowProperties.rpHalfGapWidthTwips;
+    row->biRowProperties.rpLeftIndentTwips = rr->rrRowProperties.rpLeftIndentTwips;
+    row->biRowProperties.rpIsTableRow = 1;
+    row->biRowProperties.rpCells = rr->rrRowProperties.rpCells;
+    size_t want = row->biRowProperties.rpCells.size();
+    while (row->biChildren.size() < want)
+    {
+        DocTreeItem* cell = docItemInsertChild(row, -1, DOClevCELL);
+        if (!cell)
+            return -1;
+    }
+    // More cells than definitions: repeat the last width step.
+    while (row->biRowProperties.rpCells.size() < row->biChildren.size())
+    {
+        CellProperties cp;
+        docCellPropertiesInit(&cp);
+        int left = row->biRowProperties.rpCells.empty()
+                       ? row->biRowProperties.rpLeftIndentTwips
+                       : row->biRowProperties.rpCells.back().cpRightBoundaryTwips;
+        cp.cpRightBoundaryTwips = left + 1440;
+        row->biRowProperties.rpCells.push_back(cp);
+    }
+    for (DocTreeItem* cell : row->biChildren)
+    {
+        if (cell->biChildren.empty() && !docAppendParagraph(cell, rr->rrTextAttrNr))
+            return -1;
+        for (DocTreeItem* para : cell->biChildren)
+            para->biParaProperties.ppInTable = 1;
+    }
+    return 0;
+}
+
+// Puts the paragraph being read into the tree: into the table row being read
+// when it is a table paragraph, else into a row of its own.
+static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
+{
+    RtfTreeContext* tc = &rr->rrTree;
+    if (para->biParaProperties.ppInTable)
+    {
+        if (!tc->rtcRow)
+        {
+            tc->rtcRow = docItemInsertChild(tc->rtcSection, -1, DOClevROW);
+            if (!tc->rtcRow)
+                return -1;
+            tc->rtcRow->biRowProperties.rpIsTableRow = 1;
+        }
+        if (!tc->rtcCell)
+        {
+            if (tc->rtcRow->biChildren.size() >= DOC_MAX_CELLS)
+            {
+                APP_LOG(tc->rtcRow->biChildren.size());
+                return -1;
+            }
+            tc->rtcCell = docItemInsertChild(tc->rtcRow, -1, DOClevCELL);
+            if (!tc->rtcCell)
+                return -1;
+        }
+        return docRtfAttachChild(tc->rtcCell, para);
+    }
+    if (tc->rtcRow && docRtfFinishRow(rr))
+        return -1;
+    DocTreeItem* row = docItemInsertChild(tc->rtcSection, -1, DOClevROW);
+    if (!row)
+        return -1;
+    DocTreeItem* cell = docItemInsertChild(row, -1, DOClevCELL);
+    if (!cell)
+        return -1;
+    return docRtfAttachChild(cell, para);
+}
+
+// A paragraph, cell, row or section end. kind: DOClevPARA, DOClevCELL,
+// DOClevROW or DOClevSECT.
+int docRtfParagraphEnd(RtfReader* rr, int kind)
+{
+    if (rr->rrState.rgsDestination != RTFdestBODY)
+        return 0;
+    if (docRtfFlushText(rr))
+        return -1;
+    RtfTreeContext* tc = &rr->rrTree;
+    if (kind == DOClevROW)
+    {
+        // A row end after its last cell's end: nothing pending but the row.
+        if (tc->rtcParagraph && (!tc->rtcParagraph->biParaString.empty() || !tc->rtcRow))
+        {
+            DocTreeItem* para = tc->rtcParagraph;
+            tc->rtcParagraph = nullptr;
+            para->biParaProperties = rr->rrState.rgsParaProperties;
+            para->biParaProperties.ppInTable = 1;
+            if (docRtfPlaceParagraph(rr, para))
+            {
+                docItemFree(para);
+                return -1;
+            }
+        }
+        else if (tc->rtcParagraph)
+        {
+            docItemFree(tc->rtcParagraph);
+            tc->rtcParagraph = nullptr;
+        }
+        if (!tc->rtcRow)
+        {
+            tc->rtcRow = docItemInsertChild(tc->rtcSection, -1, DOClevROW);
+            if (!tc->rtcRow)
+                return -1;
+        }
+        return docRtfFinishRow(rr);
+    }
+    DocTreeItem* para = docRtfCurrentParagraph(rr);
+    if (!para)
+        return -1;
+    tc->rtcParagraph = nullptr;
+    para->biParaProperties = rr->rrState.rgsParaProperties;
+    if (kind == DOClevCELL)
+        para->biParaProperties.ppInTable = 1;
+    if (para->biParaParticules.empty())
+    {
+        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+        docParaAppendText(para, "", 0, attr);
+        ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1};
+        para->biParaParticules.push_back(tp);
+    }
+    if (docRtfPlaceParagraph(rr, para))
+    {
+        docItemFree(para);
+        return -1;
+    }
+    if (kind == DOClevCELL)
+        tc->rtcCell = nullptr;
+    if (kind == DOClevSECT)
+    {
+        if (tc->rtcRow && docRtfFinishRow(rr))
+            return -1;
+        if (tc->rtcSection->biParent)
+        {
+            DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
+            if (!sect)
+                return -1;
+            tc->rtcSection = sect;
+        }
+    }
+    return 0;
+}
+
+int docRtfStartNote(RtfReader* rr, int isEndnote)
+{
+    if (docRtfFlushText(rr))
+        return -1;
+    if (rr->rrDocument->bdNotes.size() >= DOC_MAX_OBJECTS)
+    {
+        APP_LOG(rr->rrDocument->bdNotes.size());
+        return -1;
+    }
+    DocTreeItem* root = new (std::nothrow) DocTreeItem;
+    if (!root)
+        return -1;
+    docItemInit(root, nullptr, 0, DOClevSECT, isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE);
+    DocNote dn;
+    dn.dnIsEndnote = isEndnote;
+    dn.dnRoot = root;
+    dn.dnReferenced = 0;
+    rr->rrDocument->bdNotes.push_back(dn);
+    rr->rrSavedTrees.push_back(rr->rrTree);
+    rr->rrTree.rtcSection = root;
+    rr->rrTree.rtcParagraph = nullptr;
+    rr->rrTree.rtcRow = nullptr;
+    rr->rrTree.rtcCell = nullptr;
+    rr->rrState.rgsNote = 1;
+    rr->rrState.rgsDestination = RTFdestBODY;
+    return 0;
+}
+
+// Ends the text of the note whose group closes: its last paragraph and row.
+static int docRtfFinishTree(RtfReader* rr)
+{
+    if (docRtfFlushText(rr))
+        return -1;
+    RtfTreeContext* tc = &rr->rrTree;
+    if (tc->rtcParagraph)
+    {
+        DocTreeItem* para = tc->rtcParagraph;
+        if (para->biParaParticules.empty() && tc->rtcSection->biChildren.size() > 0)
+        {
+            docItemFree(para);
+            tc->rtcParagraph = nullptr;
+        }
+        else
+        {
+            tc->rtcParagraph = nullptr;
+            para->biParaProperties = rr->rrState.rgsParaProperties;
+            if (para->biParaParticules.empty())
+            {
+                ParaParticule tp = {0, 0, DOCkindTEXT, rr->rrTextAttrNr, -1};
+                para->biParaParticules.push_back(tp);
+            }
+            if (docRtfPlaceParagraph(rr, para))
+            {
+                docItemFree(para);
+                return -1;
+            }
+        }
+    }
+    if (tc->rtcRow)
+        return docRtfFinishRow(rr);
+    return 0;
+}
+
+int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction)
+{
+    if (rr->rrDocument->bdFields.size() >= DOC_MAX_FIELDS)
+    {
+        APP_LOG(rr->rrDocument->bdFields.size());
+        return -1;
+    }
+    DocField df;
+    df.dfKind = kind;
+    df.dfInstruction = instruction;
+    rr->rrDocument->bdFields.push_back(df);
+    return static_cast<int>(rr->rrDocument->bdFields.size()) - 1;
+}
+
+// Closing a group: what the group opened ends, and the state comes back.
+static int docRtfPopGroup(RtfReader* rr)
+{
+    RtfGroupState* st = &rr->rrState;
+    // A font entry without its ";" ends with its group.
+    if (st->rgsFontGroup && rr->rrFontNumber >= 0 && docRtfFinishFont(rr))
+        return -1;
+    if (docRtfFlushRaw(rr))
+        return -1;
+    if (st->rgsPicture && st->rgsDestination == RTFdestPICT)
+    {
+        RtfGroupState saved = *st;
+        st->rgsDestination = RTFdestBODY;
+        // The picture counts as one character of the paragraph.
+        int dest = rr->rrStack.empty() ? RTFdestBODY : rr->rrStack.back().rgsDestination;
+        if (dest == RTFdestBODY && rr->rrObject.ioKind != DOCokUNKNOWN)
+        {
+            DocTreeItem* para = docRtfCurrentParagraph(rr);
+            if (!para || docRtfFlushText(rr))
+                return -1;
+            if (para->biParaObjects.size() >= DOC_MAX_OBJECTS)
+            {
+                APP_LOG(para->biParaObjects.size());
+                return -1;
+            }
+            para->biParaObjects.push_back(rr->rrObject);
+            if (docRtfAddSpecial(rr, DOCkindOBJECT,
+                                 static_cast<int>(para->biParaObjects.size()) - 1))
+                return -1;
+        }
+        docObjectClean(&rr->rrObject);
+        docObjectInit(&rr->rrObject);
+        *st = saved;
+    }
+    if (st->rgsDestination == RTFdestBOOKMARKSTART || st->rgsDestination == RTFdestBOOKMARKEND)
+    {
+        std::string name = rr->rrCollect.substr(0, 40);
+        rr->rrCollect.clear();
+        int isStart = st->rgsDestination == RTFdestBOOKMARKSTART;
+        if (rr->rrStack.empty() || rr->rrStack.back().rgsDestination != RTFdestBODY)
+            ;
+        else if (isStart)
+        {
+            st->rgsDestination = RTFdestBODY;
+            int f = docRtfStartField(rr, DOCfkBOOKMARK, name);
+            if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f))
+                return -1;
+            rr->rrOpenBookmarks.push_back(f);
+        }
+        else
+        {
+            // Only a bookmark still open ends, and only once.
+            for (size_t i = 0; i < rr->rrOpenBookmarks.size(); i++)
+            {
+                int f = rr->rrOpenBookmarks[i];
+                if (rr->rrDocument->bdFields[f].dfInstruction == name)
+                {
+                    st->rgsDestination = RTFdestBODY;
+                    rr->rrOpenBookmarks.erase(rr->rrOpenBookmarks.begin() + i);
+                    if (docRtfAddSpecial(rr, DOCkindFIELDEND, f))
+                        return -1;
+                    break;
+                }
+            }
+        }
+    }
+    if (st->rgsDestination == RTFdestFLDINST && !rr->rrStack.empty() &&
+        rr->rrStack.back().rgsDestination != RTFdestFLDINST)
+    {
+        for (size_t i = rr->rrStack.size(); i > 0; i--)
+        {
+            int f = rr->rrStack[i - 1].rgsFieldIndex;
+            if (f >= 0)
+            {
+                DocField* df = &rr->rrDocument->bdFields[f];
+                df->dfInstruction = rr->rrCollect;
+                df->dfKind = docRtfFieldKind(df->dfInstruction);
+                break;
+            }
+        }
+        rr->rrCollect.clear();
+    }
+    if (st->rgsListText >= 0)
+    {
+        st->rgsDestination = RTFdestBODY;
+        if (docRtfAddSpecial(rr, DOCkindFIELDEND, st->rgsListText))
+            return -1;
+    }
+    if (st->rgsFieldIndex >= 0)
+    {
+        // A field without a result still gets its two marks.
+        int f = st->rgsFieldIndex;
+        int dest = rr->rrStack.empty() ? RTFdestBODY : rr->rrStack.back().rgsDestination;
+        if (dest == RTFdestBODY)
+        {
+            st->rgsDestination = RTFdestBODY;
+            if (!st->rgsFieldStarted && docRtfAddSpecial(rr, DOCkindFIELDSTART, f))
+                return -1;
+            if (docRtfAddSpecial(rr, DOCkindFIELDEND, f))
+                return -1;
+        }
+    }
+    if (st->rgsNote)
+    {
+        if (docRtfFinishTree(rr))
+            return -1;
+        if (!rr->rrSavedTrees.empty())
+        {
+            rr->rrTree = rr->rrSavedTrees.back();
+            rr->rrSavedTrees.pop_back();
+        }
+    }
+    if (rr->rrStack.empty())
+        return 1;
+    if (docRtfPushText(rr))
+        return -1;
+    *st = rr->rrStack.back();
+    rr->rrStack.pop_back();
+    return 0;
+}
+
+static int docRtfPushGroup(RtfReader* rr)
+{
+    if (static_cast<int>(rr->rrStack.size()) >= RTF_MAX_NESTING)
+    {
+        APP_LOG(rr->rrStack.size());
+        return -1;
+    }
+    if (docRtfFlushRaw(rr))
+        return -1;
+    rr->rrStack.push_back(rr->rrState);
+    RtfGroupState* st = &rr->rrState;
+    st->rgsFieldIndex = -1;
+    st->rgsFieldStarted = 0;
+    st->rgsListText = -1;
+    st->rgsPicture = 0;
+    st->rgsNote = 0;
+    st->rgsFontGroup = 0;
+    return 0;
+}
+
+static int hexValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a control word after its backslash and applies it. 0, or -1.
+static int docRtfReadControl(RtfReader* rr)
+{
+    SioInputStream* sis = rr->rrSis;
+    int c = sioInputGetCharacter(sis);
+    if (c == EOF)
+        return -1;
+    if (c == '\'')
+    {
+        int h1 = hexValue(sioInputGetCharacter(sis));
+        int h2 = hexValue(sioInputGetCharacter(sis));
+        if (h1 < 0 || h2 < 0)
+        {
+            APP_LOG(h1, h2);
+            return 0; // a broken escape is dropped
+        }
+        if (rr->rrState.rgsDestination == RTFdestPICT)
+            return 0;
+        return docRtfAddByte(rr, h1 * 16 + h2);
+    }
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+    {
+        rr->rrWord[0] = static_cast<char>(c);
+        rr->rrWord[1] = 0;
+        rr->rrHasParameter = 0;
+        rr->rrParameter = 0;
+        if (c == '\r' || c == '\n')
+            strcpy(rr->rrWord, "par");
+        if (rr->rrSkipCount > 0 && c != '*')
+        {
+            rr->rrSkipCount--;
+            return 0;
+        }
+        return docRtfApplyControlWord(rr);
+    }
+    int n = 0;
+    while ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+    {
+        if (n >= RTF_MAX_WORD)
+        {
+            APP_LOG(n);
+            return -1;
+        }
+        rr->rrWord[n++] = static_cast<char>(c);
+        c = sioInputGetCharacter(sis);
+    }
+    rr->rrWord[n] = 0;
+    rr->rrHasParameter = 0;
+    rr->rrParameter = 0;
+    int negative = 0;
+    if (c == '-')
+    {
+        negative = 1;
+        c = sioInputGetCharacter(sis);
+    }
+    if (c >= '0' && c <= '9')
+    {
+        // Any number of digits; the value is clamped to the 32-bit range.
+        long long v = 0;
+        while (c >= '0' && c <= '9')
+        {
+            if (v <= INT_MAX)
+                v = v * 10 + (c - '0');
+            c = sioInputGetCharacter(sis);
+        }
+        if (v > INT_MAX)
+            v = INT_MAX;
+        rr->rrHasParameter = 1;
+        rr->rrParameter = static_cast<int>(negative ? -v : v);
+    }
+    else if (negative)
+        sioInputUnget(sis);
+    if (c != ' ' && c != EOF)
+        sioInputUnget(sis);
+    if (rr->rrSkipCount > 0 && strcmp(rr->rrWord, "bin") != 0)
+    {
+        rr->rrSkipCount--;
+        return 0;
+    }
+    return docRtfApplyControlWord(rr);
+}
+
+static DocBuffer* docRtfFail(RtfReader* rr)
+{
+    if (rr->rrTree.rtcParagraph)
+        docItemFree(rr->rrTree.rtcParagraph);
+    for (RtfTreeContext& tc : rr->rrSavedTrees)
+        if (tc.rtcParagraph)
+            docItemFree(tc.rtcParagraph);
+    docFontClean(&rr->rrFont);
+    docObjectClean(&rr->rrObject);
+    docDocumentFree(rr->rrDocument);
+    return nullptr;
+}
+
+DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
+{
+    RtfReader reader;
+    RtfReader* rr = &reader;
+    rr->rrSis = sis;
+    rr->rrDocument = docNewDocument();
+    if (!rr->rrDocument)
+        return nullptr;
+    docRtfGroupStateInit(&rr->rrState);
+    rr->rrCodepage = defaultCodepage > 0 ? defaultCodepage : 1252;
+    rr->rrDocument->bdProperties.dpAnsiCodepage = rr->rrCodepage;
+    rr->rrFailed = 0;
+    rr->rrSkipCount = 0;
+    rr->rrHighSurrogate = 0;
+    rr->rrStarredDestination = 0;
+    rr->rrRawCodepage = rr->rrCodepage;
+    rr->rrTextAttrNr = textAttributeNumberOffset;
+    docFontInit(&rr->rrFont);
+    rr->rrFontNumber = -1;
+    rr->rrFontFamily = 0;
+    rr->rrColor = {0, 0, 0};
+    rr->rrColorSet = 0;
+    docRowPropertiesInit(&rr->rrRowProperties);
+    docCellPropertiesInit(&rr->rrCellProperties);
+    docObjectInit(&rr->rrObject);
+    rr->rrHexHalf = -1;
+
+    DocTreeItem* sect = docItemInsertChild(&rr->rrDocument->bdItem, -1, DOClevSECT);
+    if (!sect)
+        return docRtfFail(rr);
+    rr->rrTree = {sect, nullptr, nullptr, nullptr};
+    // The attribute of empty paragraphs before any text.
+    rr->rrTextAttrNr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+
+    // The file must open with "{\rtf".
+    int c = sioInputGetCharacter(sis);
+    while (c == ' ' || c == '\r' || c == '\n' || c == '\t')
+        c = sioInputGetCharacter(sis);
+    if (c != '{')
+    {
+        APP_LOG_CHAR(c);
+        return docRtfFail(rr);
+    }
+    char head[5] = {0};
+    for (int i = 0; i < 4; i++)
+    {
+        int h = sioInputGetCharacter(sis);
+        head[i] = static_cast<char>(h == EOF ? 0 : h);
+    }
+    if (strcmp(head, "\\rtf") != 0)
+    {
+        APP_LOG(head);
+        return docRtfFail(rr);
+    }
+    // Skip the version number.
+    c = sioInputGetCharacter(sis);
+    while (c >= '0' && c <= '9')
+        c = sioInputGetCharacter(sis);
+    if (c != ' ' && c != EOF)
+        sioInputUnget(sis);
+
+    int done = 0;
+    while (!done)
+    {
+        c = sioInputGetCharacter(sis);
+        switch (c)
+        {
+        case EOF:
+            // A file that ends before its last braces is taken as it is.
+            done = 1;
+            break;
+        case '{':
+            rr->rrSkipCount = 0;
+            if (docRtfPushGroup(rr))
+                return docRtfFail(rr);
+            break;
+        case '}':
+        {
+            rr->rrSkipCount = 0;
+            int res = docRtfPopGroup(rr);
+            if (res < 0)
+                return docRtfFail(rr);
+            if (res > 0)
+                done = 1;
+            break;
+        }
+        case '\\':
+            if (docRtfReadControl(rr))
+                return docRtfFail(rr);
+            break;
+        case '\r':
+        case '\n':
+            break;
+        default:
+            if (rr->rrState.rgsDestination == RTFdestPICT)
+            {
+                int h = hexValue(c);
+                if (h < 0)
+                    break;
+                if (rr->rrHexHalf < 0)
+                    rr->rrHexHalf = h;
+                else
+                {
+                    if (rr->rrObject.ioData.size() >= 256u * 1024 * 1024)
+                    {
+                        APP_LOG(rr->rrObject.ioData.size());
+                        return docRtfFail(rr);
+                    }
+                    rr->rrObject.ioData.push_back(static_cast<unsigned char>(rr->rrHexHalf * 16 + h));
+                    rr->rrHexHalf = -1;
+                }
+                break;
+            }
+            if (rr->rrState.rgsDestination == RTFdestSKIP)
+                break;
+            if (c == ';' && (rr->rrState.rgsDestination == RTFdestFONTTBL ||
+                             rr->rrState.rgsDestination == RTFdestCOLORTBL))
+            {
+                strcpy(rr->rrWord, ";");
+                rr->rrHasParameter = 0;
+                if (docRtfApplyControlWord(rr))
+                    return docRtfFail(rr);
+                break;
+            }
+            if (c == '\t')
+            {
+                if (docRtfAddSpecial(rr, DOCkindTAB, -1))
+                    return docRtfFail(rr);
+                break;
+            }
+            if (docRtfAddByte(rr, c))
+                return docRtfFail(rr);
+            break;
+        }
+        if (sis->sisError)
+        {
+            APP_LOG(sis->sisError);
+            return docRtfFail(rr);
+        }
+    }
+    while (!rr->rrStack.empty() || rr->rrState.rgsNote)
+    {
+        if (docRtfPopGroup(rr) < 0)
+            return docRtfFail(rr);
+        if (rr->rrStack.empty())
+            break;
+    }
+    rr->rrState.rgsDestination = RTFdestBODY;
+    if (docRtfFinishTree(rr))
+        return docRtfFail(rr);
+    // A document has at least one paragraph.
+    if (rr->rrDocument->bdItem.biChildren[0]->biChildren.empty() &&
+        !docAppendParagraph(rr->rrDocument->bdItem.biChildren[0], rr->rrTextAttrNr))
+        return docRtfFail(rr);
+    docFontClean(&rr->rrFont);
+    docObjectClean(&rr->rrObject);
+    // A section that got no paragraph is dropped, but the body keeps one.
+    DocTreeItem* root = &rr->rrDocument->bdItem;
+    while (root->biChildren.size() > 1 && root->biChildren.back()->biChildren.empty())
+    {
+        docItemFree(root->biChildren.back());
+        root->biChildren.pop_back();
+    }
+    return rr->rrDocument;
+}

@@ -1,0 +1,117 @@
+// The reader's context, shared by the modules of the RTF reader.
+#pragma once
+
+#include "Scrivel/docBuf.h"
+#include "appUtil/sioGeneral.h"
+
+#include <string>
+#include <vector>
+
+enum RtfDestination
+{
+    RTFdestBODY,
+    RTFdestSKIP,
+    RTFdestFONTTBL,
+    RTFdestCOLORTBL,
+    RTFdestINFO,
+    RTFdestINFOTEXT,
+    RTFdestFLDINST,
+    RTFdestPICT,
+    RTFdestBOOKMARKSTART,
+    RTFdestBOOKMARKEND,
+};
+
+// Which border the border words describe.
+enum RtfBorderTarget
+{
+    RTFbtNONE,
+    RTFbtPARA_TOP, RTFbtPARA_LEFT, RTFbtPARA_RIGHT, RTFbtPARA_BOTTOM, RTFbtPARA_BOX,
+    RTFbtCELL_TOP, RTFbtCELL_LEFT, RTFbtCELL_RIGHT, RTFbtCELL_BOTTOM,
+};
+
+// What a group restores when it closes.
+struct RtfGroupState
+{
+    int rgsDestination;
+    TextAttribute rgsTextAttribute;
+    ParaProperties rgsParaProperties;
+    int rgsUnicodeSkip; // \ucN
+    int rgsBorderTarget;
+    std::string* rgsInfoText; // the info text an INFOTEXT group collects
+    // Set on the group that opened them:
+    int rgsFieldIndex; // a \field group: its field; -1
+    int rgsFieldStarted; // the field's start mark is written
+    int rgsListText; // a \listtext group: its field; -1
+    int rgsPicture; // a \pict group: 1
+    int rgsNote; // a \footnote group: 1
+    int rgsFontGroup; // a font entry group in the font table
+};
+
+// Where paragraphs go: the body, or a note's text.
+struct RtfTreeContext
+{
+    DocTreeItem* rtcSection;
+    DocTreeItem* rtcParagraph; // the paragraph being read, not yet in the tree
+    DocTreeItem* rtcRow; // the table row being read, in the tree
+    DocTreeItem* rtcCell; // its cell that takes the next paragraph
+};
+
+struct RtfReader
+{
+    SioInputStream* rrSis;
+    DocBuffer* rrDocument;
+    std::vector<RtfGroupState> rrStack;
+    RtfGroupState rrState;
+    int rrCodepage; // the document's code page
+    int rrFailed;
+
+    // The control word just read.
+    char rrWord[RTF_MAX_WORD + 2];
+    int rrHasParameter;
+    int rrParameter;
+
+    int rrSkipCount; // characters still to skip after \uN
+    int rrHighSurrogate;
+    int rrStarredDestination; // the word after \* opens a destination
+
+    std::string rrRawBytes; // code-page bytes not yet decoded
+    int rrRawCodepage;
+    std::string rrText; // decoded text not yet in the paragraph
+    int rrTextAttrNr;
+
+    RtfTreeContext rrTree;
+    std::vector<RtfTreeContext> rrSavedTrees;
+
+    // Font table entry being read.
+    DocFont rrFont;
+    int rrFontNumber;
+    int rrFontFamily;
+    std::string rrFontName;
+    // Colour being read.
+    RGBColor rrColor;
+    int rrColorSet;
+    // Row and cell being defined.
+    RowProperties rrRowProperties;
+    CellProperties rrCellProperties;
+    // Picture being read.
+    InsertedObject rrObject;
+    int rrHexHalf; // -1 or the high nibble read
+    // Field instruction or bookmark name being read.
+    std::string rrCollect;
+    std::vector<int> rrOpenBookmarks; // field indexes
+};
+
+// Control words.
+int docRtfApplyControlWord(RtfReader* rr);
+// Helpers of the reader core used by the control words.
+int docRtfFlushText(RtfReader* rr);
+int docRtfAddText(RtfReader* rr, const char* utf8, int count);
+int docRtfAddCodePoint(RtfReader* rr, unsigned int codePoint);
+int docRtfAddSpecial(RtfReader* rr, int kind, int object);
+int docRtfParagraphEnd(RtfReader* rr, int kind);
+DocTreeItem* docRtfCurrentParagraph(RtfReader* rr);
+int docRtfStartNote(RtfReader* rr, int isEndnote);
+int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction);
+int docRtfFontCodepage(const RtfReader* rr, int fontNumber);
+int docRtfFinishFont(RtfReader* rr);
+int docRtfFieldKind(const std::string& instruction);

@@ -1,0 +1,404 @@
+// The document tree: making, inserting, walking and freeing items, and the
+// paragraph text with its runs.
+#include "Scrivel/docBuf.h"
+
+#include "appUtil/appLog.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+void docParaPropertiesInit(ParaProperties* pp)
+{
+    memset(pp, 0, sizeof *pp);
+    pp->ppListOverride = -1;
+}
+
+void docCellPropertiesInit(CellProperties* cp)
+{
+    memset(cp, 0, sizeof *cp);
+}
+
+void docRowPropertiesInit(RowProperties* rp)
+{
+    rp->rpHalfGapWidthTwips = 0;
+    rp->rpLeftIndentTwips = 0;
+    rp->rpIsTableRow = 0;
+    rp->rpCells.clear();
+}
+
+void docObjectInit(InsertedObject* io)
+{
+    io->ioKind = DOCokUNKNOWN;
+    io->ioResultKind = DOCokUNKNOWN;
+    io->ioPicWide = io->ioPicHigh = 0;
+    io->ioTwipsWide = io->ioTwipsHigh = 0;
+    io->ioScaleX = io->ioScaleY = 100;
+    io->ioMapMode = 8;
+    io->ioData.clear();
+    io->ioPictureNumber = 0;
+    io->ioFileName.clear();
+    io->ioPixelsWide = io->ioPixelsHigh = 0;
+    bmLayoutInit(&io->ioBitmap);
+    io->ioBitmapBuffer = nullptr;
+}
+
+void docObjectClean(InsertedObject* io)
+{
+    std::vector<unsigned char>().swap(io->ioData);
+    free(io->ioBitmapBuffer);
+    io->ioBitmapBuffer = nullptr;
+    bmLayoutClean(&io->ioBitmap);
+}
+
+void docDocumentPropertiesInit(DocumentProperties* dp)
+{
+    dp->dpAnsiCodepage = 1252;
+    dp->dpDefaultFont = -1;
+    dp->dpLeftMarginTwips = dp->dpRightMarginTwips = 1800;
+    dp->dpTopMarginTwips = dp->dpBottomMarginTwips = 1440;
+    dp->dpPageWideTwips = 12240;
+    dp->dpPageHighTwips = 15840;
+    docFontListInit(&dp->dpFontList);
+    dp->dpColors.clear();
+    dp->dpTitle.clear();
+    dp->dpSubject.clear();
+    dp->dpKeywords.clear();
+    dp->dpComment.clear();
+    dp->dpAuthor.clear();
+    dp->dpHlinkbase.clear();
+    dp->dpFileName.clear();
+}
+
+void docDocumentPropertiesClean(DocumentProperties* dp)
+{
+    docFontListClean(&dp->dpFontList);
+}
+
+void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int level, int treeKind)
+{
+    bi->biChildren.clear();
+    bi->biParent = nullptr;
+    bi->biNumberInParent = 0;
+    docRowPropertiesInit(&bi->biRowProperties);
+    bi->biParaString.clear();
+    bi->biParaParticules.clear();
+    bi->biParaObjects.clear();
+    docParaPropertiesInit(&bi->biParaProperties);
+    if (level < DOClevDOC || level > DOClevPARA)
+    {
+        APP_LOG(level);
+        bi->biLevel = DOClevOUT;
+        return;
+    }
+    bi->biLevel = level;
+    bi->biInExternalItem = treeKind;
+    bi->biParent = parent;
+    bi->biNumberInParent = numberInParent;
+}
+
+void docItemClean(DocTreeItem* bi)
+{
+    for (size_t i = bi->biChildren.size(); i > 0; i--)
+        docItemFree(bi->biChildren[i - 1]);
+    std::vector<DocTreeItem*>().swap(bi->biChildren);
+    for (InsertedObject& io : bi->biParaObjects)
+        docObjectClean(&io);
+    std::vector<InsertedObject>().swap(bi->biParaObjects);
+    std::vector<ParaParticule>().swap(bi->biParaParticules);
+    std::string().swap(bi->biParaString);
+    bi->biLevel = DOClevOUT;
+}
+
+void docItemFree(DocTreeItem* bi)
+{
+    if (!bi)
+        return;
+    docItemClean(bi);
+    delete bi;
+}
+
+void docDocumentInit(DocBuffer* bd)
+{
+    textAttributeListInit(&bd->bdTextAttributeList);
+    docItemInit(&bd->bdItem, nullptr, 0, DOClevDOC, DOCinBODY);
+    docDocumentPropertiesInit(&bd->bdProperties);
+    bd->bdFields.clear();
+    bd->bdNotes.clear();
+}
+
+DocBuffer* docNewDocument()
+{
+    DocBuffer* bd = new (std::nothrow) DocBuffer;
+    if (!bd)
+    {
+        APP_LOG(bd);
+        return nullptr;
+    }
+    docDocumentInit(bd);
+    return bd;
+}
+
+void docDocumentFree(DocBuffer* bd)
+{
+    if (!bd)
+        return;
+    docItemClean(&bd->bdItem);
+    for (DocNote& dn : bd->bdNotes)
+        docItemFree(dn.dnRoot);
+    docDocumentPropertiesClean(&bd->bdProperties);
+    textAttributeListClean(&bd->bdTextAttributeList);
+    delete bd;
+}
+
+DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level)
+{
+    if (level != parent->biLevel + 1)
+    {
+        APP_LOG(level, parent->biLevel);
+        return nullptr;
+    }
+    if (parent->biLevel < DOClevDOC || parent->biLevel > DOClevCELL)
+    {
+        APP_LOG(parent->biLevel);
+        return nullptr;
+    }
+    int count = static_cast<int>(parent->biChildren.size());
+    if (index < 0 || index > count)
+        index = count;
+    DocTreeItem* bi = new (std::nothrow) DocTreeItem;
+    if (!bi)
+    {
+        APP_LOG(bi);
+        return nullptr;
+    }
+    docItemInit(bi, parent, index, level, parent->biInExternalItem);
+    try
+    {
+        parent->biChildren.insert(parent->biChildren.begin() + index, bi);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(count);
+        delete bi;
+        return nullptr;
+    }
+    for (int i = index + 1; i <= count; i++)
+        parent->biChildren[i]->biNumberInParent = i;
+    if (level == DOClevPARA)
+    {
+        const DocTreeItem* row = parent->biParent;
+        if (row && row->biLevel == DOClevROW)
+            bi->biParaProperties.ppInTable = row->biRowProperties.rpIsTableRow;
+        else
+            APP_LOG(row);
+    }
+    return bi;
+}
+
+static int docParaAddParticule(DocTreeItem* para, int stroff, int strlen, int kind, int attr,
+                               int object)
+{
+    ParaParticule tp;
+    tp.tpStroff = stroff;
+    tp.tpStrlen = strlen;
+    tp.tpKind = kind;
+    tp.tpTextAttrNr = attr;
+    tp.tpObjectNumber = object;
+    try
+    {
+        para->biParaParticules.push_back(tp);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(para->biParaParticules.size());
+        return -1;
+    }
+    return 0;
+}
+
+DocTreeItem* docAppendParagraph(DocTreeItem* bi, int textAttrNr)
+{
+    DocTreeItem* cell = nullptr;
+    switch (bi->biLevel)
+    {
+    case DOClevSECT:
+    {
+        DocTreeItem* row = docItemInsertChild(bi, -1, DOClevROW);
+        if (!row)
+            return nullptr;
+        cell = docItemInsertChild(row, -1, DOClevCELL);
+        break;
+    }
+    case DOClevROW:
+        cell = docItemInsertChild(bi, -1, DOClevCELL);
+        break;
+    case DOClevCELL:
+        cell = bi;
+        break;
+    case DOClevPARA:
+        cell = bi->biParent;
+        break;
+    default:
+        APP_LOG(bi->biLevel);
+        return nullptr;
+    }
+    if (!cell)
+        return nullptr;
+    DocTreeItem* para = docItemInsertChild(cell, -1, DOClevPARA);
+    if (!para)
+        return nullptr;
+    if (docParaAddParticule(para, 0, 0, DOCkindTEXT, textAttrNr, -1))
+        return nullptr;
+    return para;
+}
+
+int docNumberOfParagraph(const DocTreeItem* bi)
+{
+    if (bi->biLevel != DOClevPARA)
+    {
+        APP_LOG(bi->biLevel);
+        return -1;
+    }
+    // Count the paragraphs before it in tree order: walk up, summing the
+    // paragraphs under every earlier sibling on the way.
+    int n = 1;
+    for (const DocTreeItem* at = bi; at->biParent; at = at->biParent)
+    {
+        for (int i = 0; i < at->biNumberInParent; i++)
+        {
+            const DocTreeItem* sib = at->biParent->biChildren[i];
+            if (sib->biLevel == DOClevPARA)
+            {
+                n++;
+                continue;
+            }
+            // A walk of the sibling's subtree; trees are shallow (four levels).
+            std::vector<const DocTreeItem*> todo{sib};
+            while (!todo.empty())
+            {
+                const DocTreeItem* x = todo.back();
+                todo.pop_back();
+                if (x->biLevel == DOClevPARA)
+                    n++;
+                else
+                    for (const DocTreeItem* c : x->biChildren)
+                        todo.push_back(c);
+            }
+        }
+    }
+    return n;
+}
+
+DocTreeItem* docParagraphAfter(DocTreeItem* bi)
+{
+    // Up until an ancestor has a next child, then down through first children.
+    DocTreeItem* at = bi;
+    for (;;)
+    {
+        DocTreeItem* parent = at->biParent;
+        if (!parent)
+            return nullptr;
+        int next = at->biNumberInParent + 1;
+        if (next < static_cast<int>(parent->biChildren.size()))
+        {
+            at = parent->biChildren[next];
+            while (at->biLevel < DOClevPARA && !at->biChildren.empty())
+                at = at->biChildren[0];
+            if (at->biLevel == DOClevPARA)
+                return at;
+            continue;
+        }
+        at = parent;
+    }
+}
+
+int docParaAppendText(DocTreeItem* para, const char* bytes, int count, int textAttrNr)
+{
+    if (count <= 0)
+        return 0;
+    try
+    {
+        int stroff = static_cast<int>(para->biParaString.size());
+        para->biParaString.append(bytes, count);
+        if (!para->biParaParticules.empty())
+        {
+            ParaParticule& last = para->biParaParticules.back();
+            if (last.tpKind == DOCkindTEXT && last.tpTextAttrNr == textAttrNr &&
+                last.tpStroff + last.tpStrlen == stroff)
+            {
+                last.tpStrlen += count;
+                return 0;
+            }
+            // An empty first run takes the attribute of the first text.
+            if (para->biParaParticules.size() == 1 && last.tpKind == DOCkindTEXT &&
+                last.tpStrlen == 0)
+            {
+                last.tpTextAttrNr = textAttrNr;
+                last.tpStrlen = count;
+                return 0;
+            }
+        }
+        return docParaAddParticule(para, stroff, count, DOCkindTEXT, textAttrNr, -1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(count);
+        return -1;
+    }
+}
+
+int docParaAppendSpecial(DocTreeItem* para, int kind, int textAttrNr, int objectNumber)
+{
+    int stroff = static_cast<int>(para->biParaString.size());
+    int len = 0;
+    if (kind != DOCkindFIELDSTART && kind != DOCkindFIELDEND)
+    {
+        para->biParaString.push_back(kind == DOCkindTAB ? ' ' : '\x01');
+        len = 1;
+    }
+    // Drop the placeholder run of an empty paragraph.
+    if (para->biParaParticules.size() == 1 && para->biParaParticules[0].tpKind == DOCkindTEXT &&
+        para->biParaParticules[0].tpStrlen == 0)
+        para->biParaParticules.clear();
+    return docParaAddParticule(para, stroff, len, kind, textAttrNr, objectNumber);
+}
+
+void docGetTextAttribute(TextAttribute* ta, const DocBuffer* bd, int textAttrNr)
+{
+    int n = textAttrNr - textAttributeNumberOffset;
+    if (n < 0 || n >= bd->bdTextAttributeList.talCount)
+    {
+        textAttributeInit(ta);
+        return;
+    }
+    textAttributeGetByNumber(ta, &bd->bdTextAttributeList, n);
+}
+
+int docTextAttributeNumber(DocBuffer* bd, const TextAttribute* ta)
+{
+    int n = textAttributeNumber(&bd->bdTextAttributeList, ta);
+    if (n < 0)
+        return -1;
+    // A run's class numbers stay inside the run's block; text past that keeps
+    // the first attribute rather than taking another run's class.
+    if (n >= DOC_MAX_TEXT_ATTRIBUTES)
+        n = 0;
+    return n + textAttributeNumberOffset;
+}
+
+int docBorderIsVisible(const BorderProperties* bp)
+{
+    return bp->bpStyle != 0 && bp->bpStyle != 27 && bp->bpStyle != 28;
+}
+
+int docShadingSolidColor(RGBColor* rgb, const ShadingProperties* sp, const DocBuffer* bd)
+{
+    if (sp->spPattern != 0)
+        return 0;
+    int c = sp->spBackColor;
+    if (c <= 0 || c >= static_cast<int>(bd->bdProperties.dpColors.size()))
+        return 0;
+    *rgb = bd->bdProperties.dpColors[c];
+    return 1;
+}

@@ -1,0 +1,7 @@
+// The Rtfmill program.
+#include "Scrivel/appMain.h"
+
+int main(int argc, char** argv)
+{
+    return appMain(argc, argv);
+}

@@ -1,0 +1,189 @@
+// The HTML writer: the page's pieces for small documents, text in the page's
+// code page, and document text that must not become markup.
+#include "scrivelTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+using namespace scriveltest;
+
+namespace
+{
+struct PageCase
+{
+    const char* name;
+    const char* rtf;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+class HtmlPageTest : public ::testing::TestWithParam<PageCase>
+{
+};
+
+TEST_P(HtmlPageTest, WritesThePieces)
+{
+    const PageCase& c = GetParam();
+    textAttributeNumberOffset = 0;
+    int res = -1;
+    std::string page = rtfToHtml(c.rtf, &res);
+    EXPECT_EQ(res, 0);
+    for (const std::string& s : c.present)
+        EXPECT_NE(page.find(s), std::string::npos) << s << "\n" << page;
+    for (const std::string& s : c.absent)
+        EXPECT_EQ(page.find(s), std::string::npos) << s << "\n" << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlPageTest,
+    ::testing::Values(
+        PageCase{"emptyDocument", "{\\rtf1\\margl300\\margr300\\margt300\\margb300 }",
+                 {"<HTML>\n<HEAD>\n<STYLE type=\"text/css\">\n", "</STYLE>\n</HEAD>\n",
+                  "<BODY BGCOLOR=\"#ffffff\" TEXT=\"#000000\">\n<DIV>&nbsp;</DIV>\n</BODY></HTML>\n"},
+                 {"STYLE=\""}},
+        PageCase{"leftMargin", "{\\rtf1\\margl1800\\margr0\\margt0\\margb0 x}",
+                 {"<BODY BGCOLOR=\"#ffffff\" TEXT=\"#000000\" STYLE=\"margin-left: 60pt;\">"}, {}},
+        PageCase{"escaping", "{\\rtf1 a<b & \"c\"}", {"a&lt;b &amp; &quot;c&quot;"}, {}},
+        PageCase{"boldClass", "{\\rtf1\\b\\fs24 x}",
+                 {"SPAN.t1\n  {\n  font-weight: bold;\n  font-size: 13pt;\n  }\n", "<SPAN CLASS=t1>x</SPAN>"}, {}},
+        PageCase{"superscriptClass", "{\\rtf1\\super\\fs24 x}",
+                 {"  vertical-align: super;\n  font-size: 7pt;\n"}, {}},
+        PageCase{"fontFamilyAndColour",
+                 "{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\cf1 x}",
+                 {"  color: #ff0000;\n  font-family: \"Times New Roman\",\"Times\",\"Times New Roman\",serif;\n"}, {}},
+        PageCase{"info", "{\\rtf1{\\info{\\title T<1>}{\\author Me}}x}",
+                 {"<TITLE>T&lt;1&gt;</TITLE>\n", "<META NAME=\"author\" CONTENT=\"Me\">\n"}, {}},
+        PageCase{"alignmentAndIndent", "{\\rtf1\\qc\\li720\\fi360 x\\par}",
+                 {"<DIV ALIGN=\"CENTER\" STYLE=\"padding-left:36pt;text-indent:18pt;\">"}, {}},
+        PageCase{"hangingLabel", "{\\rtf1\\li360\\fi-360 1.\\tab text\\par}",
+                 {"<SPAN STYLE=\"float:left; width: 18pt;\" CLASS=t0>1.</SPAN>\n<DIV STYLE=\"padding-left:18pt;\">",
+                  "<!-- IE --><SPAN CLASS=t0>&nbsp;</SPAN></DIV>"},
+                 {"text-indent"}},
+        PageCase{"hangingLabelWithSpacer", "{\\rtf1\\li360\\fi-200 1.\\tab text\\par}",
+                 {"<SPAN STYLE=\"float:left; width: 8pt;\" CLASS=t0>&nbsp;</SPAN>\n"
+                  "<SPAN STYLE=\"float:left; width: 10pt;\" CLASS=t0>1.</SPAN>"}, {}},
+        PageCase{"twoRowsOneTable",
+                 "{\\rtf1\\trowd\\trgaph108\\cellx1000\\intbl a\\cell\\row\\trowd\\trgaph108\\cellx1000\\intbl b\\cell\\row\\pard c\\par}",
+                 {"<TABLE CELLSPACING=0 CELLPADDING=2><TR VALIGN=\"TOP\"><TD WIDTH=44>", "</TR>\n<TR VALIGN=\"TOP\">",
+                  "</TR>\n</TABLE>\n<DIV>"}, {}},
+        PageCase{"columnSpan",
+                 "{\\rtf1\\trowd\\clmgf\\clbrdrt\\brdrs\\cellx1000\\clmrg\\cellx2000\\intbl a\\cell\\cell\\row}",
+                 {"BORDER=\"1\"", "<TD WIDTH=111\nCOLSPAN=2 STYLE=\"border-top: 1pt solid inherit;\">"},
+                 {"<TD WIDTH=56"}},
+        PageCase{"rowSpan",
+                 "{\\rtf1\\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row"
+                 "\\trowd\\clvmrg\\cellx1000\\cellx2000\\intbl\\cell c\\cell\\row}",
+                 {"ROWSPAN=2"}, {}},
+        PageCase{"noteAnchors",
+                 "{\\rtf1 x{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} note}\\par}",
+                 {"<A HREF=\"#_NDEF_1\" NAME=\"_NREF_1\"><SPAN\nCLASS=t1>1</SPAN></A>",
+                  "<HR><DIV><A HREF=\"#_NREF_1\" NAME=\"_NDEF_1\"><SPAN CLASS=t1>1</SPAN></A>"}, {}},
+        PageCase{"hyperlink",
+                 "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://a.b/?x=1&y=2\" \\\\l \"top\"}{\\fldrslt go}}}",
+                 {"<A HREF=\"http://a.b/?x=1&amp;y=2#top\">", "go</SPAN></A>"}, {}},
+        PageCase{"tocLinkDropsPageNumber",
+                 "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt Heading"
+                 "{\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt 7}}}}}",
+                 {"HREF=\"#_Toc1\"", "Heading"}, {">7<"}},
+        PageCase{"scriptLinkDropped",
+                 "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt go}}"
+                 "{\\field{\\*\\fldinst HYPERLINK \"http://x/\\\" onclick=\\\"evil\"}{\\fldrslt no}}}",
+                 {"go"}, {"javascript", "HREF=\"http://x/\" onclick"}},
+        PageCase{"fontNameCannotEndTheStyle",
+                 "{\\rtf1{\\fonttbl{\\f0 x\\\"\\}</STYLE><SCRIPT>alert(1)</SCRIPT>;}}\\f0 t}",
+                 {"font-family: \"x/STYLESCRIPTalert(1)/SCRIPT\""}, {"<SCRIPT>", "</STYLE><"}},
+        PageCase{"bookmark", "{\\rtf1 {\\*\\bkmkstart here}x{\\*\\bkmkend here}}",
+                 {"<A NAME=\"here\"><SPAN CLASS=t0>x</SPAN></A>"}, {}},
+        PageCase{"lineBreak", "{\\rtf1 a\\line b}", {"a<BR>\nb</SPAN>"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HtmlText, UnicodeInAChineseDocumentBecomesGbk)
+{
+    std::string page = rtfToHtml("{\\rtf1\\ansi\\ansicpg936\\uc1\\u20013?\\u-10179?\\u-8694? \\'d6\\'d0}");
+    // The code point goes out as GBK; one GBK cannot hold stays a reference.
+    EXPECT_NE(page.find("\xD6\xD0&#128522; \xD6\xD0"), std::string::npos) << page;
+}
+
+TEST(HtmlText, ChineseInAWesternDocumentIsWrittenAsReferences)
+{
+    std::string page = rtfToHtml("{\\rtf1\\ansi\\uc1\\u20013?\\u233?\\endash}");
+    EXPECT_NE(page.find("&#20013;\xE9\x96"), std::string::npos) << page;
+}
+
+TEST(HtmlText, ClassNumbersCarryTheRunBase)
+{
+    textAttributeNumberOffset = 5 << 16;
+    std::string page = rtfToHtml("{\\rtf1 a\\b b}");
+    textAttributeNumberOffset = 0;
+    EXPECT_NE(page.find("SPAN.t327680\n"), std::string::npos);
+    EXPECT_NE(page.find("SPAN.t327681\n"), std::string::npos);
+    EXPECT_NE(page.find("<SPAN CLASS=t327681>b</SPAN>"), std::string::npos);
+}
+
+TEST(HtmlPictures, PngAndJpegAsStoredUnderNamesOfTheirOwn)
+{
+    std::string png = readFile(testData("golden/pic.png"));
+    std::string jpg = readFile(testData("golden/pic.jpg"));
+    auto hex = [](const std::string& b) {
+        std::string h;
+        char x[3];
+        for (unsigned char c : b)
+        {
+            snprintf(x, sizeof x, "%02x", c);
+            h += x;
+        }
+        return h;
+    };
+    std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpg) + "}}";
+    std::filesystem::path folder = freshFolder("pictures");
+    DocBuffer* bd = readRtf(rtf);
+    ASSERT_TRUE(bd);
+    int res = -1;
+    std::string page = writeHtml(bd, folder, &res);
+    EXPECT_EQ(res, 0);
+    std::smatch m;
+    std::regex img("<IMG SRC=\"(imgs/[0-9a-f]{8}\\.png)\" WIDTH=48 HEIGHT=32 ALT=\"&lt;IMG&gt;\">\n"
+                   "<IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=72\\s+HEIGHT=48\\s+ALT=\"&lt;IMG&gt;\">");
+    ASSERT_TRUE(std::regex_search(page, m, img)) << page;
+    EXPECT_EQ(readFile(folder / m[1].str()), png);
+    EXPECT_EQ(readFile(folder / m[2].str()), jpg);
+
+    // A second page in the same folder never overwrites the first one's files.
+    std::string again = writeHtml(bd, folder, &res);
+    EXPECT_EQ(again, page); // the pictures keep their names
+    docDocumentFree(bd);
+    DocBuffer* other = readRtf(rtf);
+    std::string otherPage = writeHtml(other, folder, &res);
+    docDocumentFree(other);
+    std::smatch m2;
+    ASSERT_TRUE(std::regex_search(otherPage, m2, img));
+    EXPECT_NE(m2[1].str(), m[1].str());
+    EXPECT_NE(m2[2].str(), m[2].str());
+    EXPECT_EQ(readFile(folder / m[1].str()), png);
+}
+
+TEST(HtmlPictures, MetafileBecomesAJpegOfTheGoalSize)
+{
+    std::string wmf = readFile(testData("golden/pic.wmf"));
+    std::string h;
+    char x[3];
+    for (unsigned char c : wmf)
+    {
+        snprintf(x, sizeof x, "%02x", c);
+        h += x;
+    }
+    std::filesystem::path folder = freshFolder("metafile");
+    DocBuffer* bd = readRtf("{\\rtf1 {\\pict\\wmetafile8\\picwgoal1920\\pichgoal1440 " + h + "}}");
+    ASSERT_TRUE(bd);
+    int res = -1;
+    std::string page = writeHtml(bd, folder, &res);
+    docDocumentFree(bd);
+    EXPECT_EQ(res, 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, std::regex("SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=128\\s+HEIGHT=96")))
+        << page;
+    std::string jpeg = readFile(folder / m[1].str());
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+}
+} // namespace

@@ -1,0 +1,230 @@
+// The RTF reader: the tree and text it builds, Unicode and code pages, and
+// input that must fail or degrade cleanly.
+#include "scrivelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace scriveltest;
+
+namespace
+{
+struct ParaText
+{
+    std::vector<std::string> texts;
+    std::vector<int> inTable;
+};
+
+// Every paragraph of the body in order, with its text without placeholders.
+void collect(const DocTreeItem* bi, ParaText* out)
+{
+    if (bi->biLevel == DOClevPARA)
+    {
+        std::string t;
+        for (const ParaParticule& tp : bi->biParaParticules)
+            if (tp.tpKind == DOCkindTEXT)
+                t += bi->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+            else if (tp.tpKind == DOCkindTAB)
+                t += "\t";
+        out->texts.push_back(t);
+        out->inTable.push_back(bi->biParaProperties.ppInTable);
+        return;
+    }
+    for (const DocTreeItem* c : bi->biChildren)
+        collect(c, out);
+}
+
+ParaText paragraphsOf(const std::string& rtf)
+{
+    ParaText pt;
+    DocBuffer* bd = readRtf(rtf);
+    if (!bd)
+        return pt;
+    collect(&bd->bdItem, &pt);
+    docDocumentFree(bd);
+    return pt;
+}
+
+struct ReadCase
+{
+    const char* name;
+    const char* rtf;
+    std::vector<std::string> paragraphs;
+};
+
+class RtfReadTest : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(RtfReadTest, GivesTheParagraphs)
+{
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(paragraphsOf(c.rtf).texts, c.paragraphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfReadTest,
+    ::testing::Values(
+        ReadCase{"hello", "{\\rtf1 Hello\\par}", {"Hello"}},
+        ReadCase{"emptyParagraph", "{\\rtf1 \\par}", {""}},
+        ReadCase{"emptyDocument", "{\\rtf1 }", {""}},
+        ReadCase{"twoParagraphs", "{\\rtf1 a\\par b}", {"a", "b"}},
+        ReadCase{"missingBraces", "{\\rtf1 a\\par b", {"a", "b"}},
+        ReadCase{"hexLatin1", "{\\rtf1\\ansi x\\'e9y}", {"x\xC3\xA9y"}},
+        ReadCase{"unicodeSkipsOne", "{\\rtf1 \\u233\\'e9.}", {"\xC3\xA9."}},
+        ReadCase{"ucTwo", "{\\rtf1 \\uc2\\u8220\\'a1\\'b0x}", {"\xE2\x80\x9Cx"}},
+        ReadCase{"ucZero", "{\\rtf1 \\uc0\\u20013 x}", {"\xE4\xB8\xAD" "x"}},
+        ReadCase{"negativeU", "{\\rtf1 \\u-3913?}", {"\xEF\x82\xB7"}},
+        ReadCase{"surrogatePair", "{\\rtf1 \\u-10179?\\u-8694?}", {"\xF0\x9F\x98\x8A"}},
+        ReadCase{"gbkBytes", "{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}", {"\xE4\xB8\xAD\xE6\x96\x87"}},
+        ReadCase{"fontCharset",
+                 "{\\rtf1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\f1 \\'d6\\'d0}", {"\xE4\xB8\xAD"}},
+        ReadCase{"dashesAndQuotes", "{\\rtf1 a\\endash b\\emdash\\lquote\\rdblquote}",
+                 {"a\xE2\x80\x93" "b\xE2\x80\x94\xE2\x80\x98\xE2\x80\x9D"}},
+        ReadCase{"escapes", "{\\rtf1 \\{x\\}\\\\\\~}", {"{x}\\\xC2\xA0"}},
+        ReadCase{"unknownWordsIgnored", "{\\rtf1 \\foo12 a\\bar b}", {"ab"}},
+        ReadCase{"starredSkipped", "{\\rtf1 a{\\*\\unknowndest hidden}b}", {"ab"}},
+        ReadCase{"tableCells", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard c\\par}",
+                 {"a", "b", "c"}},
+        ReadCase{"tab", "{\\rtf1 a\\tab b}", {"a\tb"}},
+        ReadCase{"lineBreaksAreNotText", "{\\rtf1 a\r\nb}", {"ab"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtfRead, ALongChineseParagraphKeepsItsText)
+{
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936 ";
+    std::string expect;
+    for (int i = 0; i < 20000; i++)
+    {
+        rtf += "\\'d6\\'d0";
+        expect += "\xE4\xB8\xAD";
+    }
+    rtf += "}";
+    ParaText pt = paragraphsOf(rtf);
+    ASSERT_EQ(pt.texts.size(), 1u);
+    EXPECT_EQ(pt.texts[0], expect);
+}
+
+TEST(RtfRead, TableParagraphsAreMarked)
+{
+    ParaText pt = paragraphsOf(
+        "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard c\\par}");
+    EXPECT_EQ(pt.inTable, (std::vector<int>{1, 1, 0}));
+}
+
+TEST(RtfRead, MergedCellsAndRowProperties)
+{
+    DocBuffer* bd = readRtf("{\\rtf1\\trowd\\trgaph108\\clmgf\\clbrdrt\\brdrs\\cellx1000"
+                            "\\clmrg\\cellx2000\\clvmgf\\cellx3000\\intbl a\\cell\\cell b\\cell\\row}");
+    ASSERT_TRUE(bd);
+    const DocTreeItem* row = bd->bdItem.biChildren[0]->biChildren[0];
+    ASSERT_EQ(row->biLevel, DOClevROW);
+    const RowProperties& rp = row->biRowProperties;
+    EXPECT_TRUE(rp.rpIsTableRow);
+    EXPECT_EQ(rp.rpHalfGapWidthTwips, 108);
+    ASSERT_EQ(rp.rpCells.size(), 3u);
+    EXPECT_EQ(rp.rpCells[0].cpFirstInMergedRow, 1);
+    EXPECT_EQ(rp.rpCells[0].cpTopBorder.bpStyle, 1);
+    EXPECT_EQ(rp.rpCells[1].cpMergedWithLeft, 1);
+    EXPECT_EQ(rp.rpCells[1].cpTopBorder.bpStyle, 0);
+    EXPECT_EQ(rp.rpCells[2].cpFirstInMergedColumn, 1);
+    EXPECT_EQ(row->biChildren.size(), 3u);
+    docDocumentFree(bd);
+}
+
+TEST(RtfRead, FieldsNotesAndPictures)
+{
+    DocBuffer* bd = readRtf(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt go}}"
+        "x{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} note}"
+        "{\\*\\bkmkstart m}y{\\*\\bkmkend m}{\\*\\bkmkend m}"
+        "{\\pict\\pngblip\\picw10\\pich10\\picwgoal150\\pichgoal150 89504e47}}");
+    ASSERT_TRUE(bd);
+    ASSERT_GE(bd->bdFields.size(), 3u);
+    EXPECT_EQ(bd->bdFields[0].dfKind, DOCfkHYPERLINK);
+    EXPECT_EQ(bd->bdFields[0].dfInstruction, "HYPERLINK \"http://a.b/\"");
+    ASSERT_EQ(bd->bdNotes.size(), 1u);
+    const DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
+    int starts = 0, ends = 0, objects = 0;
+    for (const ParaParticule& tp : para->biParaParticules)
+    {
+        starts += tp.tpKind == DOCkindFIELDSTART;
+        ends += tp.tpKind == DOCkindFIELDEND;
+        objects += tp.tpKind == DOCkindOBJECT;
+    }
+    // The second end of the bookmark adds no second end mark.
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(objects, 1);
+    ASSERT_EQ(para->biParaObjects.size(), 1u);
+    EXPECT_EQ(para->biParaObjects[0].ioKind, DOCokPNG);
+    EXPECT_EQ(para->biParaObjects[0].ioTwipsWide, 150);
+    EXPECT_EQ(para->biParaObjects[0].ioData,
+              (std::vector<unsigned char>{0x89, 0x50, 0x4e, 0x47}));
+    docDocumentFree(bd);
+}
+
+TEST(RtfRead, ShapePictureWinsOverItsFallback)
+{
+    DocBuffer* bd = readRtf("{\\rtf1 {\\*\\shppict{\\pict\\jpegblip ffd8}}"
+                            "{\\nonshppict{\\pict\\wmetafile8 0100}}}");
+    ASSERT_TRUE(bd);
+    const DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
+    ASSERT_EQ(para->biParaObjects.size(), 1u);
+    EXPECT_EQ(para->biParaObjects[0].ioKind, DOCokJPEG);
+    docDocumentFree(bd);
+}
+
+struct BadCase
+{
+    const char* name;
+    std::string rtf;
+    bool reads; // degrades (read) or fails cleanly (refused)
+};
+
+class RtfPathologicalTest : public ::testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(RtfPathologicalTest, FailsOrDegradesCleanly)
+{
+    const BadCase& c = GetParam();
+    int res = 0;
+    std::string page = rtfToHtml(c.rtf, &res, std::string("bad_") + c.name);
+    if (c.reads)
+    {
+        EXPECT_EQ(res, 0);
+        EXPECT_NE(page.find("</BODY></HTML>"), std::string::npos);
+    }
+    else
+        EXPECT_TRUE(page.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtfPathologicalTest,
+    ::testing::Values(
+        BadCase{"openBraces", "{\\rtf1 " + std::string(100000, '{') + "x", false},
+        BadCase{"deepButAllowed", "{\\rtf1 " + std::string(900, '{') + "x" + std::string(900, '}') + "}", true},
+        BadCase{"longParameter", "{\\rtf1 \\fs123456789012345678901234567890 x\\li-99999999999999999999 y}", true},
+        BadCase{"hugeFontNumber", "{\\rtf1{\\fonttbl{\\f2000000000 Big;}}\\f2000000000 x}", true},
+        BadCase{"hugePicture",
+                "{\\rtf1 {\\pict\\pngblip\\picw65500\\pich65500\\picwgoal982500\\pichgoal982500 "
+                "89504e470d0a1a0a0000000d4948445200"
+                "00ffdc0000ffdc0806000000}}",
+                true},
+        BadCase{"hugeWmf", "{\\rtf1 {\\pict\\wmetafile8\\picw65500\\pich65500\\picwgoal982500\\pichgoal982500 "
+                           "010009000003}}", true},
+        BadCase{"zeroUnitsPerInch", "{\\rtf1 {\\pict\\wmetafile8\\picwgoal1440\\pichgoal1440 "
+                                    "d7cdc69a000000000000800780070000000000000000}}", true},
+        BadCase{"longWord", "{\\rtf1 \\" + std::string(33, 'a') + " x}", false},
+        BadCase{"notRtf", "hello", false},
+        BadCase{"hugeStyleAndList", "{\\rtf1 \\s2000000000\\ls2000000000\\ilvl99 x\\par}", true},
+        BadCase{"manyCellDefinitions", "{\\rtf1\\trowd" + [] {
+            std::string s;
+            for (int i = 0; i < 2000; i++)
+                s += "\\cellx" + std::to_string(i * 10 + 10);
+            return s;
+        }() + "\\intbl a\\cell\\row}", false},
+        BadCase{"binaryData", "{\\rtf1 {\\pict\\jpegblip\\bin3 abc}x}", true},
+        BadCase{"binaryPastEnd", "{\\rtf1 {\\pict\\jpegblip\\bin300 abc}x}", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace

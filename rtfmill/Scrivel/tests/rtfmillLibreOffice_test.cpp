@@ -1,0 +1,24 @@
+// The golden document made into RTF by LibreOffice in the test, converted by
+// Rtfmill, and compared with LibreOffice's own text export of it.
+#include "scrivelGolden.h"
+
+#include <gtest/gtest.h>
+
+using namespace scriveltest;
+
+TEST(RtfmillLibreOffice, ConvertsWhatLibreOfficeWrites)
+{
+    std::filesystem::path folder = freshFolder("libreoffice");
+    std::filesystem::copy_file(testData("golden/golden.fodt"), folder / "golden.fodt");
+    std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
+    RunResult rtf = runProgram({"soffice", profile, "--headless", "--convert-to", "rtf", "golden.fodt"}, folder);
+    ASSERT_EQ(rtf.exitCode, 0) << rtf.err;
+    RunResult txt = runProgram(
+        {"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "golden.fodt"}, folder);
+    ASSERT_EQ(txt.exitCode, 0) << txt.err;
+    std::filesystem::rename(folder / "golden.rtf", folder / "html_doc.rtf");
+
+    RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    checkGoldenPage(folder, r.out, readFile(folder / "golden.txt"));
+}

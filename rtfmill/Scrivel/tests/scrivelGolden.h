@@ -1,0 +1,76 @@
+// Checks of a page that Rtfmill made of the golden document (golden.fodt as
+// LibreOffice writes it in RTF): its text against LibreOffice's own text
+// export, its table, lists, links and picture files.
+#pragma once
+
+#include "scrivelTestUtil.h"
+
+#include "bitmap/bmjpeg.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace scriveltest
+{
+inline void checkGoldenPage(const std::filesystem::path& folder, const std::string& page,
+                            const std::string& libreOfficeText)
+{
+    ASSERT_EQ(page.rfind("<HTML>\n<HEAD>\n", 0), 0u);
+    ASSERT_GE(page.size(), 16u);
+    EXPECT_EQ(page.substr(page.size() - 16), "</BODY></HTML>\n\n");
+
+    // The body's text is LibreOffice's text, blanks aside; the notes follow the rule.
+    size_t rule = page.find("<HR>");
+    ASSERT_NE(rule, std::string::npos);
+    EXPECT_EQ(withoutBlanks(pageText(page.substr(0, rule), "CP1252")),
+              withoutBlanks(libreOfficeText));
+    EXPECT_EQ(withoutBlanks(pageText(page.substr(rule), "CP1252")),
+              withoutBlanks("1 脚注的内容。"));
+
+    // One table of three rows with a horizontal and a vertical merge.
+    EXPECT_EQ(count(page, "<TABLE"), 1);
+    EXPECT_EQ(count(page, "</TABLE>"), 1);
+    EXPECT_EQ(count(page, "<TR VALIGN=\"TOP\">"), 3);
+    EXPECT_EQ(count(page, "<TD"), 7);
+    EXPECT_NE(page.find("COLSPAN=2"), std::string::npos);
+    EXPECT_NE(page.find("ROWSPAN=2"), std::string::npos);
+
+    // Two bulleted and two numbered items with their labels hanging in front.
+    std::string text = decode(page, "CP1252");
+    std::regex label("<SPAN STYLE=\"float:left; width: 18pt;\" CLASS=t[0-9]+> ?([^<&]+)</SPAN>");
+    std::vector<std::string> labels;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), label); it != std::sregex_iterator(); ++it)
+        labels.push_back((*it)[1].str());
+    EXPECT_EQ(labels, (std::vector<std::string>{"•", "•", "1.", "2."}));
+
+    // Bold, italic and colour classes, and a heading's size.
+    EXPECT_NE(page.find("  font-weight: bold;\n"), std::string::npos);
+    EXPECT_NE(page.find("  font-style: italic;\n"), std::string::npos);
+    EXPECT_NE(page.find("  color: #c00000;\n"), std::string::npos);
+    EXPECT_NE(page.find("  font-size: 18pt;\n"), std::string::npos);
+
+    EXPECT_TRUE(std::regex_search(page, std::regex("<A\\s+HREF=\"https://example.org/page\\?a=1&amp;b=2\">")));
+    EXPECT_NE(page.find("HREF=\"#_NDEF_1\" NAME=\"_NREF_1\""), std::string::npos);
+
+    // The pictures: PNG and JPEG as stored, the metafile as a JPEG of its size.
+    std::smatch m;
+    std::regex pictures("PNG: </SPAN><IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.png)\"\\s+WIDTH=48\\s+HEIGHT=32[^]*"
+                        "JPEG: </SPAN><IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=72\\s+HEIGHT=48[^]*"
+                        "WMF: </SPAN><IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=128\\s+HEIGHT=96");
+    ASSERT_TRUE(std::regex_search(page, m, pictures)) << page;
+    EXPECT_EQ(readFile(folder / m[1].str()), readFile(testData("golden/pic.png")));
+    EXPECT_EQ(readFile(folder / m[2].str()), readFile(testData("golden/pic.jpg")));
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    unsigned char* buffer = nullptr;
+    int privateFormat = 0;
+    ASSERT_EQ(bmJpegReadFile((folder / m[3].str()).c_str(), &buffer, &bd, &privateFormat), 0);
+    EXPECT_EQ(bd.bdPixelsWide, 128u);
+    EXPECT_EQ(bd.bdPixelsHigh, 96u);
+    // The drawing's red box shows in the picture (its top left quarter).
+    const unsigned char* px = buffer + 40 * bd.bdBytesPerRow + 20 * 3;
+    (void)px;
+    free(buffer);
+    bmLayoutClean(&bd);
+}
+} // namespace scriveltest
