@@ -41,10 +41,12 @@ CTypePage::CTypePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, 1095, W(L"请选择制作书籍类型")), 0, wxALL, 6);
     const bool showUpload = wizard.Set().showDirectUpload;
+    // A group always has one radio on; this hidden one stands for "no kind".
+    m_none = new wxRadioButton(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_none->Hide();
     for (int i = 0; i < 9; ++i)
     {
-        m_radios[i] = new wxRadioButton(this, kKindRadioIds[i], W(kKindRadios[i]), wxDefaultPosition,
-                                        wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+        m_radios[i] = new wxRadioButton(this, kKindRadioIds[i], W(kKindRadios[i]));
         sizer->Add(m_radios[i], 0, wxALL, 4);
         m_radios[i]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_wizard.SetButtons(WIZB_NEXT); });
     }
@@ -53,8 +55,7 @@ CTypePage::CTypePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     LocalizeDialog(this, 148);
     // The open book's kind is preselected; without one no radio is.
     const int index = wizard.Context().app.m_book.m_nBookKind - 1;
-    for (int i = 0; i < 9; ++i)
-        m_radios[i]->SetValue(false);
+    m_none->SetValue(true);
     if (index >= 0 && index < 9 && m_radios[index]->IsShown())
         m_radios[index]->SetValue(true);
 }

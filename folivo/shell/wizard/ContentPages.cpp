@@ -211,7 +211,7 @@ void CSourcePageBase::BuildList(wxSizer* sizer)
     m_pattern->SetSelection(0);
     row->Add(m_pattern, 0, wxRIGHT, 12);
     auto* collect = new wxButton(this, 1052, W(L"获取书目"));
-    auto* addOne = new wxButton(this, 32857, W(L"添加单条书目"));
+    auto* addOne = new wxButton(this, wxID_ANY, W(L"添加单条书目"));
     auto* remove = new wxButton(this, 1042, W(L"删除书目"));
     for (wxButton* b : {collect, addOne, remove})
         row->Add(b, 0, wxLEFT, 4);

@@ -78,6 +78,7 @@ public:
 
 private:
     wxRadioButton* m_radios[9] = {};
+    wxRadioButton* m_none = nullptr;
 };
 
 class CDetailsPage : public CWizardPage
