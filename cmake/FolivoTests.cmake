@@ -2,10 +2,11 @@
 #
 # folivo_add_tests(<dir> LIBS <libs...>)
 #   Every <dir>/*_test.cpp becomes a GoogleTest program labelled "unit" (headless);
-#   every <dir>/*_guitest.cpp one labelled "gui" (needs a display: the test command
-#   runs those under xvfb-run). Tests run with FOLIVO_TESTDATA pointing at
-#   <dir>/testdata, a private FOLIVO_HOME and a private XDG_CONFIG_HOME, so no
-#   test touches the user's program folder or settings.
+#   every <dir>/*_guitest.cpp one labelled "gui", run on an X server of its own
+#   (cmake/with-display starts a fresh Xvfb for it). Tests run with
+#   FOLIVO_TESTDATA pointing at <dir>/testdata, a private FOLIVO_HOME and a
+#   private XDG_CONFIG_HOME, so no test touches the user's program folder or
+#   settings.
 #
 # folivo_add_benchmarks(<dir> LIBS <libs...>)
 #   Every <dir>/*_bench.cpp becomes a Google Benchmark program, built by the
@@ -35,7 +36,13 @@ function(folivo_add_tests dir)
         else()
             set(label unit)
         endif()
-        add_test(NAME ${target} COMMAND ${target})
+        if(label STREQUAL "gui")
+            # Each window test gets an X server of its own (see with-display).
+            add_test(NAME ${target}
+                     COMMAND ${CMAKE_SOURCE_DIR}/cmake/with-display $<TARGET_FILE:${target}>)
+        else()
+            add_test(NAME ${target} COMMAND ${target})
+        endif()
         set_tests_properties(${target} PROPERTIES
             LABELS ${label}
             TIMEOUT 300

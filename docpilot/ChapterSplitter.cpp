@@ -363,30 +363,35 @@ private:
 
 } // namespace
 
+namespace
+{
+
+// Characters GBK lacks are rare: a run that converts cleanly is taken whole,
+// one that needed a substitute is halved until the culprits stand alone.
+void AppendGbk(std::wstring_view run, std::string& bytes)
+{
+    bool substituted = false;
+    std::string converted = plat::WideToMultiByte(run, plat::kCodePageGbk, &substituted);
+    if (!substituted)
+        bytes += converted;
+    else if (run.size() == 1)
+        bytes += "&#" + std::to_string(static_cast<unsigned long>(run[0])) + ";";
+    else
+    {
+        AppendGbk(run.substr(0, run.size() / 2), bytes);
+        AppendGbk(run.substr(run.size() / 2), bytes);
+    }
+}
+
+} // namespace
+
 std::string ToGbkWithReferences(std::wstring_view text)
 {
-    // Characters GBK lacks are rare: convert in runs, and look at single
-    // characters only inside a run that needed a substitute.
-    constexpr size_t kRun = 512;
     std::string bytes;
     bytes.reserve(text.size() * 2);
+    constexpr size_t kRun = 4096;
     for (size_t at = 0; at < text.size(); at += kRun)
-    {
-        std::wstring_view run = text.substr(at, kRun);
-        bool substituted = false;
-        std::string converted = plat::WideToMultiByte(run, plat::kCodePageGbk, &substituted);
-        if (!substituted)
-        {
-            bytes += converted;
-            continue;
-        }
-        for (wchar_t c : run)
-        {
-            bool bad = false;
-            std::string one = plat::WideToMultiByte(std::wstring_view(&c, 1), plat::kCodePageGbk, &bad);
-            bytes += bad ? "&#" + std::to_string(static_cast<unsigned long>(c)) + ";" : one;
-        }
-    }
+        AppendGbk(text.substr(at, kRun), bytes);
     return bytes;
 }
 

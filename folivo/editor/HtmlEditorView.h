@@ -51,6 +51,8 @@ public:
     std::wstring GetSelectedElement();
     std::wstring GetSelectedText();
     const std::wstring& LastPagePath() const { return m_lastPagePath; }
+    // The address the page's relative links and pictures resolve against.
+    const std::wstring& BaseUrl() const { return m_baseUrl; }
 
     // Runs an editing command by number (an unknown number does nothing).
     bool ExecCommand(int id, const std::wstring& value = L"");

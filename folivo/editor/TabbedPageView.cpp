@@ -73,7 +73,12 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
         // The editor's page, cleaned, with its place kept in the source.
         const std::wstring selected = m_editor->GetSelectedText();
         std::wstring html = m_editor->GetPageHtml();
-        html = editor::CleanPageText(html, L"about:blank");
+        if (auto doc = editor::ParsePageText(html, m_editor->BaseUrl()))
+        {
+            editor::MakeImageSourcesAbsolute(*doc);
+            editor::CleanDocument(*doc);
+            html = editor::DocumentHtml(*doc);
+        }
         m_editor->NotifyMain(5003);
         for (size_t at = 0; (at = html.find(L"\r\n<BR>", at)) != std::wstring::npos;)
             html.erase(at, 2);

@@ -349,6 +349,11 @@ public:
     int ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
                           int* nextPage);
     int ImportJar(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);
+    // Has Docpilot cut the Word document into chapter pages (fromword.txt,
+    // "Docpilot fromword") and sends the main frame WM_ADD_WORD_ENTRIES with
+    // its catalogue lines (importers/WordImport.cpp). 1, or 0 on a failure.
+    int ImportWordDocument(std::vector<std::wstring>& titles, const std::wstring& path,
+                           int* nextPage);
     // Unpacks the help file into chm_temp, repairs its contents file and sends
     // the main frame WM_IMPORT_CHM_SITEMAP; `titles` stays empty.
     int ImportChm(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);

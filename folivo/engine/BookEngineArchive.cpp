@@ -45,11 +45,19 @@ bool CBookEngine::OpenProjectArchive(const std::wstring& path)
             return L"书籍工程文件中没有可读的目录文件 dic_info.xml，已拒绝打开。";
         return std::nullopt;
     };
-    steps.begin = [this](int count) { m_shell.SendJobState(0, count); };
+    // Only a job that began ends: another job (an import batch) may hold the
+    // wait window meanwhile, and an end of ours must not end it.
+    bool begun = false;
+    steps.begin = [this, &begun](int count)
+    {
+        begun = true;
+        m_shell.SendJobState(0, count);
+    };
     steps.progress = [this](int done) { m_shell.SendJobProgress(done); };
     const engine::archive::ArchiveResult r =
         engine::archive::OpenProject(GetAppDir(), path, steps);
-    m_shell.SendJobState(1, 0);
+    if (begun)
+        m_shell.SendJobState(1, 0);
     if (!r.ok)
     {
         m_shell.ShowMessage(r.message);

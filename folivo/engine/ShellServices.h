@@ -3,9 +3,14 @@
 // whose captions the engine sets, timers and the desktop. The shell implements
 // IShellServices with wx; the tests implement it with fakes.
 //
-// Thread rules: ShowMessage may be called from any thread (the shell runs the
-// box on the UI thread and waits for it; the import batches of the command
-// thread reach it). Everything else: the UI thread only.
+// Thread rules: each service below says which threads may call it.
+// - Any thread: ShowMessage, SendMainMessage, PostMainMessage, SendMainCommand,
+//   PostMainCommand, SetTimer, KillTimer, EnableWindow, SendJobState,
+//   SendJobProgress. The shell carries the call to the UI thread (a send waits
+//   for it there, a post returns at once; the posts and sends of one thread
+//   keep their order). Once the main window is closing they do nothing (a send
+//   returns 0 at once), so a worker never waits for a window that is gone.
+// - The UI thread only (asserted in debug builds): every other service.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,11 @@
 // A window of the shell (a wxWindow* there), passed through the engine
 // untouched. nullptr stands for the main window where an owner is asked for.
 using ShellWindow = void*;
+
+// Timer ids: the engine's own timers (the page search's 1, the console
+// runners' ...) lie below kDownloadTimerBase; the download of share key K
+// arms kDownloadTimerBase + K, so the two never meet.
+constexpr unsigned kDownloadTimerBase = 0x10000;
 
 // How the prompt CDlgInfo ended: button 1 (OK / Yes) or 2 (Cancel / No), and
 // whether its "do not remind me again" box was ticked.
@@ -60,57 +70,63 @@ public:
     // Any thread: a modal message box with `text` over the main window.
     virtual void ShowMessage(const std::wstring& text) = 0;
 
-    // The prompt CDlgInfo (caption "信息提示"): `text` behind two ideographic
+    // UI thread: the prompt CDlgInfo (caption "信息提示"): `text` behind two ideographic
     // spaces; mode 4 captions its buttons "是" and "否", other modes keep "确定"
     // and "取消".
     virtual PromptAnswer ShowPrompt(const std::wstring& text, int mode) = 0;
 
-    // The wait window CSplashDlg: created modeless over `owner`, centred, shown
+    // UI thread: the wait window CSplashDlg: created modeless over `owner`, centred, shown
     // and painted at once; false when it could not be created.
     virtual bool CreateWaitWindow(ShellWindow owner) = 0;
     // Stops its animation, hides and destroys it; nothing when there is none.
     virtual void DestroyWaitWindow() = 0;
     virtual bool HasWaitWindow() const = 0;
 
-    // The main frame window; null until it exists.
+    // UI thread: the main frame window; null until it exists (and once it is gone).
     virtual ShellWindow MainWindow() = 0;
+    // Any thread: enables or disables a window (from a worker: posted).
     virtual void EnableWindow(ShellWindow window, bool enable) = 0;
+    // UI thread.
     virtual void FocusWindow(ShellWindow window) = 0;
 
-    // A command of the main frame: sent (handled before the call returns) or
-    // posted (handled later on the UI thread).
+    // Any thread: a command of the main frame: sent (handled before the call
+    // returns) or posted (handled later on the UI thread, in order with the
+    // posted messages).
     virtual void SendMainCommand(int commandId) = 0;
     virtual void PostMainCommand(int commandId) = 0;
-    // Makes a pane of the navigation bar the active one (0: the catalogue).
+    // UI thread: makes a pane of the navigation bar the active one (0: the catalogue).
     virtual void ShowNavigationPane(int pane) = 0;
 
-    // LangIdTable: the language id of a UI id; false when the table lacks it.
+    // UI thread: LangIdTable: the language id of a UI id; false when the table lacks it.
     virtual bool FindLangId(unsigned uiId, unsigned* langId) = 0;
     // GetLangText: the loaded language file's text of the id, or empty.
     virtual std::wstring GetLangText(unsigned langId) = 0;
 
-    // The open views, or null.
+    // UI thread: the open views, or null.
     virtual ICataloguePane* FindCataloguePane() = 0;
     virtual ITabbedView* FindTabbedView() = 0;
     virtual IListHeaderView* FindUploadListView() = 0;
     virtual IListHeaderView* FindDownloadListView() = 0;
 
-    // A timer of the main window: `tick` runs on the UI thread every `elapseMs`
-    // until KillTimer with the same id. A second SetTimer with an id replaces it.
+    // Any thread: a timer of the main window: `tick` runs on the UI thread
+    // every `elapseMs` until KillTimer with the same id. A second SetTimer with
+    // an id replaces it; one that would take over a running timer of the other
+    // range (see kDownloadTimerBase) is refused.
     virtual void SetTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick) = 0;
     virtual void KillTimer(unsigned timerId) = 0;
 
-    // The desktop: an http or https address in the browser (other schemes are
+    // UI thread: the desktop: an http or https address in the browser (other schemes are
     // refused: false); a file shown in the file manager.
     virtual bool OpenUrl(const std::wstring& url) = 0;
     virtual bool ShowInFileManager(const std::wstring& path) = 0;
-    // A save-file dialog; false when cancelled. `path` holds the suggested name
+    // UI thread: a save-file dialog; false when cancelled. `path` holds the suggested name
     // and receives the chosen full path.
     virtual bool ChooseSaveFile(std::wstring& path, const std::wstring& filter) = 0;
     // A folder dialog titled `title`; the empty text when cancelled.
     virtual std::wstring ChooseFolder(const std::wstring& title) = 0;
 
-    // The main frame's job messages, sent (handled before the call returns).
+    // Any thread: the main frame's job messages, sent (handled before the call
+    // returns).
     // WM_JOB_STATE: `ends` 0 when a job begins, with the number of steps it
     // will take in `count`; 1 when it has ended. WM_JOB_PROGRESS: `done` steps
     // are done. The shell must override both; the defaults do nothing.

@@ -6,6 +6,7 @@
 #include "folivo/shell/Resource.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/TextWrap.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,12 +16,18 @@
 namespace folivo
 {
 
+namespace
+{
+constexpr int kPromptWidth = 380;
+}
+
 CDlgInfo::CDlgInfo(wxWindow* parent)
     : wxDialog(parent, IDD_INFO, L"信息提示", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    m_text = new wxStaticText(this, wxID_ANY, L"信息提醒", wxDefaultPosition, wxSize(360, -1));
+    m_text = new wxStaticText(this, wxID_ANY, L"信息提醒", wxDefaultPosition,
+                              wxSize(kPromptWidth, -1));
     top->Add(m_text, 1, wxALL | wxEXPAND, 12);
     m_noRemind = new wxCheckBox(this, IDC_INFO_NO_REMIND,
                                 L"我知道了，不要老是提醒我（您以后可到视图->Option,重设提醒）");
@@ -47,8 +54,13 @@ void CDlgInfo::SetMessage(const std::wstring& text, int mode)
 void CDlgInfo::OnInitDialog(wxInitDialogEvent& event)
 {
     LocalizeDialog(this, IDD_INFO);
-    m_text->SetLabel(m_strPrompt);
-    m_text->Wrap(360);
+    // Chinese has no blanks to break at: wrap it ourselves, so that the
+    // whole prompt shows above the buttons.
+    m_text->SetLabel(plat::ui::WrapText(m_strPrompt, kPromptWidth,
+                                        [this](const std::wstring& piece)
+                                        { return m_text->GetTextExtent(piece).x; }));
+    m_text->SetMinSize(wxSize(kPromptWidth, -1));
+    m_text->InvalidateBestSize();
     if (m_nMode == 4)
     {
         FindWindow(wxID_OK)->SetLabel(L"是");

@@ -54,10 +54,7 @@ bool IsNavigationKey(int code)
 class CCatalogueViewModel : public wxDataViewModel
 {
 public:
-    CCatalogueViewModel(CDropTreeCtrl& view, CCatalogue& catalogue)
-        : m_view(view), m_catalogue(catalogue)
-    {
-    }
+    explicit CCatalogueViewModel(CCatalogue& catalogue) : m_catalogue(catalogue) {}
 
     unsigned int GetColumnCount() const override { return kViewColCount; }
     wxString GetColumnType(unsigned int) const override { return "string"; }
@@ -88,12 +85,9 @@ public:
         }
     }
 
-    bool SetValue(const wxVariant& variant, const wxDataViewItem& item, unsigned int col) override
-    {
-        if (col != kViewColTitle)
-            return false;
-        return m_view.RenameItem(CDropTreeCtrl::IdOf(item), variant.GetString().ToStdWstring());
-    }
+    // Titles are not edited in the tree (they are changed on the make
+    // wizard's tidy-up page).
+    bool SetValue(const wxVariant&, const wxDataViewItem&, unsigned int) override { return false; }
 
     bool GetAttr(const wxDataViewItem& item, unsigned int col,
                  wxDataViewItemAttr& attr) const override
@@ -146,7 +140,6 @@ public:
     }
 
 private:
-    CDropTreeCtrl& m_view;
     CCatalogue& m_catalogue;
 };
 
@@ -181,7 +174,7 @@ void CDropTreeCtrl::Initialise(wxWindow* pane)
         return;
     m_tree = new wxDataViewCtrl(pane, 1047, wxDefaultPosition, wxDefaultSize,
                                 wxDV_MULTIPLE | wxBORDER_THEME);
-    m_model = new CCatalogueViewModel(*this, m_catalogue);
+    m_model = new CCatalogueViewModel(m_catalogue);
     m_tree->AssociateModel(m_model);
     m_model->DecRef(); // the tree holds the model now
 
@@ -203,7 +196,7 @@ void CDropTreeCtrl::Initialise(wxWindow* pane)
         }
         else if (column.id == kColumnTitle)
         {
-            auto* renderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_EDITABLE);
+            auto* renderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT);
             renderer->SetAlignment(wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
             m_cols[kViewColTitle] = new wxDataViewColumn(
                 column.title, renderer, kViewColTitle, 120,
@@ -219,7 +212,9 @@ void CDropTreeCtrl::Initialise(wxWindow* pane)
             m_tree->AppendColumn(m_cols[kViewColSource]);
         }
     }
-    m_tree->SetExpanderColumn(m_cols[kViewColSource]);
+    // The title column carries the tree: children stand indented under their
+    // parent, with the expander before their titles.
+    m_tree->SetExpanderColumn(m_cols[kViewColTitle]);
 
     m_tree->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &CDropTreeCtrl::OnViewSelectionChanged, this);
     m_tree->Bind(wxEVT_KEY_DOWN, &CDropTreeCtrl::OnKeyDown, this);
@@ -321,6 +316,9 @@ void CDropTreeCtrl::ClickItem(int id, bool ctrl, bool shift)
     if (!m_catalogue.Exists(id))
         return;
     m_catalogue.SelectOnClick(id, true, ctrl, shift);
+    // The clicked row takes the tree's focus, as in any tree: the next arrow
+    // key goes on from it.
+    m_catalogue.SetCaret(id);
     PushSelectionToView();
     if (m_onUserSelected)
         m_onUserSelected();
@@ -350,19 +348,6 @@ bool CDropTreeCtrl::DropAt(int parent, int after)
     if (m_tree)
         m_tree->Refresh();
     return dropped;
-}
-
-bool CDropTreeCtrl::RenameItem(int id, const std::wstring& title)
-{
-    return m_catalogue.RenameEntry(id, title);
-}
-
-void CDropTreeCtrl::EditLabel(int id)
-{
-    if (!m_tree || !m_catalogue.Exists(id))
-        return;
-    ++m_editRequests;
-    m_tree->EditItem(ItemOf(id), m_cols[kViewColTitle]);
 }
 
 void CDropTreeCtrl::ExpandAll()
@@ -430,6 +415,7 @@ void CDropTreeCtrl::OnViewSelectionChanged(wxDataViewEvent& event)
     std::sort(held.begin(), held.end());
     const int pendingKey = m_pendingKey;
     m_pendingKey = 0;
+
     if (shown == held)
         return;
     int id = IdOf(m_tree->GetCurrentItem());
@@ -464,15 +450,11 @@ void CDropTreeCtrl::OnViewSelectionChanged(wxDataViewEvent& event)
 void CDropTreeCtrl::OnKeyDown(wxKeyEvent& event)
 {
     const int code = event.GetKeyCode();
+
     if ((code == WXK_DELETE || code == WXK_NUMPAD_DELETE) && !event.HasAnyModifiers())
     {
         if (m_sendCommand)
             m_sendCommand(ID_DELETE_LAST_ENTRY);
-        return;
-    }
-    if (code == WXK_F2 && !event.HasAnyModifiers())
-    {
-        EditLabel(m_catalogue.Caret() ? m_catalogue.Caret() : m_catalogue.FirstSelected());
         return;
     }
     if (IsNavigationKey(code))
@@ -508,22 +490,32 @@ void CDropTreeCtrl::OnBeginDrag(wxDataViewEvent& event)
     m_dragging = true;
 }
 
-bool CDropTreeCtrl::DropTargetOf(const wxDataViewEvent& event, int* parent, int* after) const
+bool CDropTreeCtrl::DropTargetOf(const wxDataViewEvent&, int* parent, int* after) const
 {
-    const int target = IdOf(event.GetItem());
-    int zone = 0;
-    if (target && event.GetProposedDropIndex() < 0)
+    // The place comes from the pointer itself: the toolkit names the row
+    // before or after a gap differently from platform to platform, and says
+    // nothing of "into". The row under the pointer, and where on it the
+    // pointer is, say before it, into it or after it; below the last row is
+    // the end of the top level.
+    const wxPoint pointer = m_tree->GetMainWindow()->ScreenToClient(wxGetMousePosition());
+    int target = 0;
+    wxRect row;
+    for (int id : m_catalogue.CatalogueOrder())
     {
-        // The tree tells only the row under the pointer: where on the row the
-        // pointer is says before it, into it or after it.
-        const wxRect row = m_tree->GetItemRect(event.GetItem(), m_cols[kViewColTitle]);
-        const int y = m_tree->ScreenToClient(wxGetMousePosition()).y;
-        if (row.height > 0 && y < row.y + row.height / 4)
-            zone = -1;
-        else if (row.height > 0 && y >= row.y + row.height - row.height / 4)
-            zone = 1;
+        const wxRect r = m_tree->GetItemRect(ItemOf(id), m_cols[kViewColTitle]);
+        if (r.height > 0 && pointer.y >= r.y && pointer.y < r.y + r.height)
+        {
+            target = id;
+            row = r;
+            break;
+        }
     }
-    return DropPlace(target, event.GetProposedDropIndex(), zone, parent, after);
+    int zone = 0;
+    if (target && pointer.y < row.y + row.height / 4)
+        zone = -1;
+    else if (target && pointer.y >= row.y + row.height - row.height / 4)
+        zone = 1;
+    return DropPlace(target, -1, zone, parent, after);
 }
 
 bool CDropTreeCtrl::DropPlace(int target, int index, int zone, int* parent, int* after) const
@@ -639,17 +631,10 @@ void CDropTreeCtrl::OnExpand(int id)
     --m_syncing;
 }
 
-void CDropTreeCtrl::OnEditLabel(int id)
+void CDropTreeCtrl::OnEditLabel(int)
 {
-    if (!m_tree)
-        return;
-    // Started once the insertion has been drawn, as a posted request.
-    m_tree->CallAfter(
-        [this, id]
-        {
-            if (m_catalogue.LabelEditItem() == id)
-                EditLabel(id);
-        });
+    // The tree has no in-place editing: a new entry keeps the title it came
+    // with until the user renames it on the tidy-up page.
 }
 
 } // namespace folivo

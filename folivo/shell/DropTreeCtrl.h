@@ -3,12 +3,12 @@
 // tree's own column, which shows each entry's source. It holds nothing of the
 // catalogue itself: the entries, their order, numbers, selection and anchor
 // live in the engine's CCatalogue, which this view follows as its observer and
-// changes only through the catalogue's own operations (clicks, keys, the drop,
-// in-place renaming).
+// changes only through the catalogue's own operations (clicks, keys, the
+// drop). Titles are not edited in the tree.
 //
 // Every user action goes through one public entry point that tests can call
 // too: ClickItem (left click with the modifiers), RightClickItem, KeySelect,
-// DropAt (the end of a drag), RenameItem (the end of in-place editing).
+// DropAt (the end of a drag).
 //
 // Thread rules: UI thread only.
 #pragma once
@@ -80,18 +80,12 @@ public:
     // before the target, 1 (lower quarter) after it, 0 into it as its last
     // child. false when the place lies in a dragged entry or below one.
     bool DropPlace(int target, int index, int zone, int* parent, int* after) const;
-    // The end of in-place editing of an entry's title.
-    bool RenameItem(int id, const std::wstring& title);
-    // Starts in-place editing of the entry's title.
-    void EditLabel(int id);
     // Expands every entry (ID_EXPAND_CATALOGUE).
     void ExpandAll();
 
     // The entries the wx tree shows as selected, in row order.
     std::vector<int> ViewSelection() const;
     bool IsExpandedInView(int id) const;
-    // How many in-place edits were started (tests watch it).
-    int EditRequests() const { return m_editRequests; }
 
     static wxDataViewItem ItemOf(int id);
     static int IdOf(const wxDataViewItem& item);
@@ -125,7 +119,6 @@ private:
     int m_pendingKey = 0; // the navigation or character key that moves the caret
     bool m_dragging = false;
     bool m_collapsing = false; // the tree hides rows; their selection is kept
-    int m_editRequests = 0;
 };
 
 } // namespace folivo

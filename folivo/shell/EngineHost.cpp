@@ -10,6 +10,8 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/UiThread.h"
 
+#include <cassert>
+
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -18,84 +20,151 @@
 namespace folivo
 {
 
-CShellServices::CShellServices(CFolivoAppState& app, CMainFrame& frame) : m_app(app), m_frame(frame)
+namespace
 {
+// The owners of the two timer ranges.
+const char kEngineTimers = 0;
+const char kDownloadTimers = 0;
+
+#define ASSERT_UI_THREAD() assert(plat::ui::IsUiThread() && "a UI-thread-only shell service")
+} // namespace
+
+CShellServices::CShellServices(CFolivoAppState& app) : m_app(app) {}
+
+void CShellServices::AttachFrame(CMainFrame* frame)
+{
+    ASSERT_UI_THREAD();
+    m_frame = frame;
+    std::lock_guard<std::mutex> lock(m_handleLock);
+    m_frameMsgs = frame ? frame->Messages().Handle() : plat::ui::CMsgHandle();
+}
+
+plat::ui::CMsgHandle CShellServices::FrameMessages() const
+{
+    std::lock_guard<std::mutex> lock(m_handleLock);
+    return m_frameMsgs;
 }
 
 void CShellServices::ShowMessage(const std::wstring& text)
 {
-    auto show = [this, &text] { plat::ui::MessageBox(&m_frame, text, L"Folivo"); };
+    auto show = [this, text] { plat::ui::MessageBox(m_frame, text, L"Folivo"); };
     if (plat::ui::IsUiThread())
         show();
     else
-        plat::ui::SendToUi(show);
+        FrameMessages().SendTask(show);
 }
 
 PromptAnswer CShellServices::ShowPrompt(const std::wstring& text, int mode)
 {
+    ASSERT_UI_THREAD();
     int noRemind = 0;
-    const int answer = AskTipPrompt(&m_frame, text, mode, noRemind);
+    const int answer = AskTipPrompt(m_frame, text, mode, noRemind);
     PromptAnswer result;
     result.button = answer == plat::ui::IDOK ? 1 : 2;
     result.doNotRemind = noRemind != 0;
     return result;
 }
 
+// The engine's long work is one holder of the shared wait window: what it
+// creates and destroys is its own hold, never another job's.
 bool CShellServices::CreateWaitWindow(ShellWindow owner)
 {
-    m_waitOwner = owner ? static_cast<wxWindow*>(owner) : &m_frame;
+    ASSERT_UI_THREAD();
+    if (m_bHoldsWait)
+        DestroyWaitWindow();
+    m_waitOwner = owner ? static_cast<wxWindow*>(owner) : m_frame;
     ShowWaitWindow(m_waitOwner);
-    return CurrentWaitWindow() != nullptr;
+    m_bHoldsWait = CurrentWaitWindow() != nullptr;
+    if (!m_bHoldsWait)
+        HideWaitWindow(nullptr);
+    return m_bHoldsWait;
 }
 
 void CShellServices::DestroyWaitWindow()
 {
-    if (!CurrentWaitWindow())
+    ASSERT_UI_THREAD();
+    if (!m_bHoldsWait)
         return;
+    m_bHoldsWait = false;
     HideWaitWindow(m_waitOwner);
     m_waitOwner = nullptr;
 }
 
 bool CShellServices::HasWaitWindow() const
 {
-    return CurrentWaitWindow() != nullptr;
+    return m_bHoldsWait;
 }
 
 ShellWindow CShellServices::MainWindow()
 {
-    return &m_frame;
+    ASSERT_UI_THREAD();
+    return m_frame;
 }
 
 void CShellServices::EnableWindow(ShellWindow window, bool enable)
 {
-    if (window)
-        static_cast<wxWindow*>(window)->Enable(enable);
+    if (!window)
+        return;
+    if (!plat::ui::IsUiThread())
+    {
+        // The window may go meanwhile: only the main frame is reached from a
+        // worker, and only while it is open.
+        FrameMessages().PostTask(
+            [this, window, enable]
+            {
+                if (window == m_frame)
+                    EnableWindow(window, enable);
+            });
+        return;
+    }
+    // While another job holds the wait window its owner stays disabled; the
+    // last holder gives the input back.
+    if (enable && WaitWindowHolds() > 0)
+        return;
+    static_cast<wxWindow*>(window)->Enable(enable);
 }
 
 void CShellServices::FocusWindow(ShellWindow window)
 {
+    ASSERT_UI_THREAD();
     if (window)
         static_cast<wxWindow*>(window)->SetFocus();
 }
 
 void CShellServices::SendMainCommand(int commandId)
 {
-    m_frame.RunCommand(commandId);
+    auto run = [this, commandId]
+    {
+        if (m_frame)
+            m_frame->RunCommand(commandId);
+    };
+    if (plat::ui::IsUiThread())
+        run();
+    else
+        FrameMessages().SendTask(run);
 }
 
 void CShellServices::PostMainCommand(int commandId)
 {
-    m_frame.CallAfter([this, commandId] { m_frame.RunCommand(commandId); });
+    // Through the frame's own queue, in order with its posted messages.
+    FrameMessages().PostTask(
+        [this, commandId]
+        {
+            if (m_frame)
+                m_frame->RunCommand(commandId);
+        });
 }
 
 void CShellServices::ShowNavigationPane(int pane)
 {
-    if (CNavOutlookBar* nav = m_frame.NavigationBar())
+    ASSERT_UI_THREAD();
+    if (CNavOutlookBar* nav = m_frame ? m_frame->NavigationBar() : nullptr)
         nav->SetActiveTab(pane);
 }
 
 bool CShellServices::FindLangId(unsigned uiId, unsigned* langId)
 {
+    ASSERT_UI_THREAD();
     const int index = FindLangIndex(uiId);
     if (index < 0)
     {
@@ -120,26 +189,50 @@ std::wstring CShellServices::GetLangText(unsigned langId)
 
 ICataloguePane* CShellServices::FindCataloguePane()
 {
+    ASSERT_UI_THREAD();
     return m_findCataloguePane ? m_findCataloguePane() : nullptr;
+}
+
+void CShellServices::StartTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick)
+{
+    if (!m_frame)
+        return;
+    const void* owner = timerId >= kDownloadTimerBase ? &kDownloadTimers : &kEngineTimers;
+    m_frame->Timers().Start(
+        static_cast<int>(timerId), static_cast<int>(elapseMs),
+        [tick](int)
+        {
+            if (tick)
+                tick();
+        },
+        owner);
 }
 
 void CShellServices::SetTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick)
 {
-    m_frame.Timers().Start(static_cast<int>(timerId), static_cast<int>(elapseMs),
-                           [tick](int)
-                           {
-                               if (tick)
-                                   tick();
-                           });
+    if (plat::ui::IsUiThread())
+        StartTimer(timerId, elapseMs, std::move(tick));
+    else
+        FrameMessages().PostTask([this, timerId, elapseMs, tick = std::move(tick)]
+                                 { StartTimer(timerId, elapseMs, tick); });
 }
 
 void CShellServices::KillTimer(unsigned timerId)
 {
-    m_frame.Timers().Stop(static_cast<int>(timerId));
+    auto kill = [this, timerId]
+    {
+        if (m_frame)
+            m_frame->Timers().Stop(static_cast<int>(timerId));
+    };
+    if (plat::ui::IsUiThread())
+        kill();
+    else
+        FrameMessages().PostTask(kill);
 }
 
 bool CShellServices::OpenUrl(const std::wstring& url)
 {
+    ASSERT_UI_THREAD();
     const std::wstring lower = wxString(url).Lower().ToStdWstring();
     if (lower.rfind(L"http://", 0) != 0 && lower.rfind(L"https://", 0) != 0)
         return false;
@@ -148,6 +241,7 @@ bool CShellServices::OpenUrl(const std::wstring& url)
 
 bool CShellServices::ShowInFileManager(const std::wstring& path)
 {
+    ASSERT_UI_THREAD();
     wxFileName name(path);
     const wxString folder = wxDirExists(path) ? wxString(path) : name.GetPath();
     if (folder.empty())
@@ -161,7 +255,8 @@ bool CShellServices::ChooseSaveFile(std::wstring& path, const std::wstring& filt
     std::wstring wildcard = filter;
     while (!wildcard.empty() && wildcard.back() == L'|')
         wildcard.pop_back();
-    wxFileDialog dlg(&m_frame, wxEmptyString, wxEmptyString, path, wildcard,
+    ASSERT_UI_THREAD();
+    wxFileDialog dlg(m_frame, wxEmptyString, wxEmptyString, path, wildcard,
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (plat::ui::ShowModal(dlg) != wxID_OK)
         return false;
@@ -171,7 +266,8 @@ bool CShellServices::ChooseSaveFile(std::wstring& path, const std::wstring& filt
 
 std::wstring CShellServices::ChooseFolder(const std::wstring& title)
 {
-    wxDirDialog dlg(&m_frame, title);
+    ASSERT_UI_THREAD();
+    wxDirDialog dlg(m_frame, title);
     if (plat::ui::ShowModal(dlg) != wxID_OK)
         return L"";
     return dlg.GetPath().ToStdWstring();
@@ -179,28 +275,33 @@ std::wstring CShellServices::ChooseFolder(const std::wstring& title)
 
 void CShellServices::SendJobState(int ends, int count)
 {
-    m_frame.Messages().Send(WM_JOB_STATE, static_cast<uintptr_t>(ends), count);
+    FrameMessages().Send(WM_JOB_STATE, static_cast<uintptr_t>(ends), count);
 }
 
 void CShellServices::SendJobProgress(int done)
 {
-    m_frame.Messages().Send(WM_JOB_PROGRESS, 0, done);
+    FrameMessages().Send(WM_JOB_PROGRESS, 0, done);
 }
 
 intptr_t CShellServices::SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
-    return m_frame.Messages().Send(msg, wParam, lParam);
+    return FrameMessages().Send(msg, wParam, lParam);
 }
 
 bool CShellServices::PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
-    return m_frame.Messages().Post(msg, wParam, lParam);
+    return FrameMessages().Post(msg, wParam, lParam);
+}
+
+bool CShellServices::IsWaitCancelled()
+{
+    return WaitWindowCancelled();
 }
 
 // ---- CEngineHost ----
 
-CEngineHost::CEngineHost(CFolivoAppState& app, CMainFrame& frame, const std::wstring& programDir)
-    : m_shell(app, frame)
+CEngineHost::CEngineHost(CFolivoAppState& app, const std::wstring& programDir)
+    : m_shell(app)
 {
     m_engine = std::make_unique<CBookEngine>(app, m_shell, m_editor, programDir);
     app.m_strAppDir = m_engine->GetAppDir();

@@ -8,7 +8,13 @@
 // CAppState the engine is built with, so the shell and the engine read and
 // write the same book settings, entry count and tips mask.
 //
-// Thread rules: UI thread only, except IShellServices::ShowMessage (any thread).
+// The engine host belongs to the application (shared with the main frame),
+// so that the engine and these services outlive the main frame and the
+// workers that call them; the frame attaches itself while it lives. The
+// services that any thread may call (ShellServices.h) reach the frame only
+// through its message handle, which fails at once once the frame closes.
+//
+// Thread rules: as ShellServices.h says per service; the rest UI thread only.
 #pragma once
 
 #include "folivo/engine/AppState.h"
@@ -16,8 +22,11 @@
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/ShellServices.h"
 
+#include "platform/ui/MsgTarget.h"
+
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class wxWindow;
@@ -31,7 +40,10 @@ class CMainFrame;
 class CShellServices : public IShellServices
 {
 public:
-    CShellServices(CFolivoAppState& app, CMainFrame& frame);
+    explicit CShellServices(CFolivoAppState& app);
+
+    // UI thread: the main frame that the services reach (null: none).
+    void AttachFrame(CMainFrame* frame);
 
     // The catalogue pane once it exists.
     std::function<ICataloguePane*()> m_findCataloguePane;
@@ -62,31 +74,52 @@ public:
     void SendJobState(int ends, int count) override;
     void SendJobProgress(int done) override;
     intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool IsWaitCancelled() override;
     bool PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:
+    plat::ui::CMsgHandle FrameMessages() const;
+    void StartTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick);
+
     CFolivoAppState& m_app;
-    CMainFrame& m_frame;
+    CMainFrame* m_frame = nullptr; // UI thread only
+    mutable std::mutex m_handleLock;
+    plat::ui::CMsgHandle m_frameMsgs; // guarded by m_handleLock
     wxWindow* m_waitOwner = nullptr;
+    bool m_bHoldsWait = false;
 };
 
-// No editor yet: the engine finds no view to show pages in.
+// The editor's services once the frame has made its editor views; before
+// that the engine finds no view to show pages in.
 class CNoEditorServices : public IEditorServices
 {
 public:
-    IHtmlEditor* FindHtmlEditor() override { return nullptr; }
-    ISourceView* FindSourceView() override { return nullptr; }
-    IEditCommands* GetFrameActiveView(int) override { return nullptr; }
+    void SetTarget(IEditorServices* target) { m_target = target; }
+    IHtmlEditor* FindHtmlEditor() override { return m_target ? m_target->FindHtmlEditor() : nullptr; }
+    ISourceView* FindSourceView() override { return m_target ? m_target->FindSourceView() : nullptr; }
+    IEditCommands* GetFrameActiveView(int frame) override
+    {
+        return m_target ? m_target->GetFrameActiveView(frame) : nullptr;
+    }
+    IResultsBar* FindResultsBar() override { return m_target ? m_target->FindResultsBar() : nullptr; }
+    bool ShowWebSource(const std::wstring& url) override
+    {
+        return m_target && m_target->ShowWebSource(url);
+    }
+
+private:
+    IEditorServices* m_target = nullptr;
 };
 
 class CEngineHost
 {
 public:
     // `programDir`: the program folder (empty: the process's program folder).
-    CEngineHost(CFolivoAppState& app, CMainFrame& frame, const std::wstring& programDir);
+    CEngineHost(CFolivoAppState& app, const std::wstring& programDir);
 
     CBookEngine& Engine() { return *m_engine; }
     CShellServices& Shell() { return m_shell; }
+    void SetEditorServices(IEditorServices* editor) { m_editor.SetTarget(editor); }
 
 private:
     CShellServices m_shell;

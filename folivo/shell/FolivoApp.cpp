@@ -1,12 +1,13 @@
 #include "folivo/shell/FolivoApp.h"
 
+#include "folivo/shell/EngineHost.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/AppServices.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/SplashDlg.h"
-#include "folivo/shell/TestHooks.h"
+#include "folivo/shell/StartWatcher.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Config.h"
@@ -45,7 +46,7 @@ bool CFolivoApp::OnInit()
     // wx's own complaints go to the error output, never into a modal box.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     plat::ui::InitConfig("Varrow", "Folivo");
-    CTestHooks::Get().Init();
+    WatchInit();
 
     const StartRequest request = ParseStartRequest(m_args);
     StartRequest effective = request;
@@ -76,11 +77,13 @@ bool CFolivoApp::OnInit()
         std::wstring text;
         ChooseHandOver(effective, pendingPdf, code, text);
         const bool sent = plat::ui::SendHandOver(plat::ui::HandOver{code, text});
-        CTestHooks::Get().Trace(sent ? L"handed-over" : L"no-instance-to-hand-over");
+        WatchTrace(sent ? L"handed-over" : L"no-instance-to-hand-over");
         m_nStartExitCode = 0;
         return false;
     }
 
+    // The engine outlives the main frame and the workers that call it.
+    m_engineHost = std::make_shared<CEngineHost>(*this, plat::FromFsPath(programDir));
     m_pMainFrame = new CMainFrame(*this);
     m_pMainFrame->Bind(wxEVT_DESTROY,
                        [this](wxWindowDestroyEvent& event)
@@ -103,7 +106,7 @@ bool CFolivoApp::OnInit()
     // The catalogue left in the program folder by the last run.
     m_pMainFrame->EngineHost().Engine().RecoverProjectFolder();
     m_pMainFrame->LoadCurrentCatalogue();
-    CTestHooks::Get().Attach(m_pMainFrame);
+    WatchAttach(m_pMainFrame);
 
     AppServices().PostStartupLogin();
 
@@ -201,7 +204,7 @@ bool CFolivoApp::RunWordMode(const StartRequest& request, std::wstring& pdf)
 void CFolivoApp::OnFrameDestroyed()
 {
     m_pMainFrame = nullptr;
-    CTestHooks::Get().Trace(L"closed");
+    WatchTrace(L"closed");
     // The program ends with its main window, whatever small windows remain.
     ExitMainLoop();
 }
@@ -213,6 +216,7 @@ int CFolivoApp::OnExit()
     if (m_bStarted)
         SaveExitSettings(LoadedLanguageName());
     plat::ui::FlushConfig();
+    m_engineHost.reset();
     plat::ui::ShutdownUiDispatcher();
     return wxApp::OnExit();
 }

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ enum BookKind
 
 namespace folivo
 {
+
+class CEngineHost;
 
 // The site address that the request address, the session jump format and the
 // site links are formed from.
@@ -189,6 +192,11 @@ public:
     std::wstring m_strEditorScratch;
 
     mutable std::mutex m_lock;
+
+    // The book engine with the shell's services. The application keeps it so
+    // that it outlives the main frame and the workers that call it; a main
+    // frame made without one (the window tests) makes its own.
+    std::shared_ptr<CEngineHost> m_engineHost;
 };
 
 // Decimal text as the settings store it: leading blanks and a sign allowed,

@@ -2,8 +2,13 @@
 
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/shell/AboutBox.h"
+#include "folivo/shell/AppIcon.h"
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/ImportMessages.h"
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/SourceView.h"
+#include "folivo/editor/TabbedPageView.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -113,7 +118,10 @@ std::wstring SiteUrl(const wchar_t* path)
 CMainFrame::CMainFrame(CFolivoAppState& app)
     : wxFrame(nullptr, wxID_ANY, L"Folivo", wxDefaultPosition, wxSize(1000, 700)), m_app(app)
 {
-    m_engine = std::make_unique<CEngineHost>(app, *this, app.m_strAppDir);
+    m_engine = app.m_engineHost ? app.m_engineHost
+                                : std::make_shared<CEngineHost>(app, app.m_strAppDir);
+    m_engine->Shell().AttachFrame(this);
+    SetIcons(AppIcons());
     m_aui.SetManagedWindow(this);
     CreateMenuBar();
     CreateStatusBar4();
@@ -135,6 +143,9 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
 
 CMainFrame::~CMainFrame()
 {
+    m_msgs.Close();
+    m_engine->Shell().AttachFrame(nullptr);
+    m_engine->Shell().m_findCataloguePane = nullptr;
     if (m_handOver)
         m_handOver->Stop();
     m_aui.UnInit();
@@ -178,6 +189,29 @@ void CMainFrame::CreateStatusBar4()
     m_statusBar->SetFieldsCount(4, widths);
     SetStatusBar(m_statusBar);
     SetStatusBarPane(0);
+    // CAP, NUM and SCRL follow the keyboard's lock states; the desktop tells
+    // no window when they change, so they are looked at a few times a second.
+    m_keyStateTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateKeyStatePanes(); },
+         m_keyStateTimer.GetId());
+    UpdateKeyStatePanes();
+    m_keyStateTimer.Start(200);
+}
+
+void CMainFrame::UpdateKeyStatePanes()
+{
+    struct Lock
+    {
+        wxKeyCode key;
+        const wchar_t* text;
+    };
+    const Lock locks[3] = {{WXK_CAPITAL, L"CAP"}, {WXK_NUMLOCK, L"NUM"}, {WXK_SCROLL, L"SCRL"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const wxString text = wxGetKeyState(locks[i].key) ? locks[i].text : L"";
+        if (m_statusBar->GetStatusText(i + 1) != text)
+            m_statusBar->SetStatusText(text, i + 1);
+    }
 }
 
 void CMainFrame::CreateToolBar()
@@ -205,6 +239,35 @@ void CMainFrame::CreateToolBar()
     m_toolBar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnDeleteDropDown, this,
                     plat::ui::WxCommandId(ID_DELETE_BUTTON));
     m_toolBar->Realize();
+    // Pointing at a button puts its prompt into status pane 0, as the menu
+    // items do; wxAuiToolBar itself only shows the tooltip.
+    auto showPrompt = [this](wxMouseEvent& event)
+                    {
+                        const wxAuiToolBarItem* tool =
+                            m_toolBar->FindToolByPosition(event.GetX(), event.GetY());
+                        const int id = tool && tool->GetKind() != wxITEM_SEPARATOR ? tool->GetId()
+                                                                                    : wxID_NONE;
+                        if (id != m_hoverTool)
+                        {
+                            m_hoverTool = id;
+                            DoGiveHelp(id != wxID_NONE ? tool->GetLongHelp() : wxString(),
+                                       id != wxID_NONE);
+                        }
+                        event.Skip();
+                    };
+    // A pointer that jumps onto a button brings only an enter event.
+    m_toolBar->Bind(wxEVT_MOTION, showPrompt);
+    m_toolBar->Bind(wxEVT_ENTER_WINDOW, showPrompt);
+    m_toolBar->Bind(wxEVT_LEAVE_WINDOW,
+                    [this](wxMouseEvent& event)
+                    {
+                        if (m_hoverTool != wxID_NONE)
+                        {
+                            m_hoverTool = wxID_NONE;
+                            DoGiveHelp(wxString(), false);
+                        }
+                        event.Skip();
+                    });
     m_aui.AddPane(m_toolBar, wxAuiPaneInfo()
                                  .Name("MainToolbar")
                                  .Caption("Folivo")
@@ -230,6 +293,22 @@ void CMainFrame::OnDeleteDropDown(wxAuiToolBarEvent& event)
     m_toolBar->SetToolSticky(plat::ui::WxCommandId(ID_DELETE_BUTTON), false);
 }
 
+// The editor's tabbed view fills the editor frame; the engine reaches the
+// editor, the source view and the results pane through it.
+void CMainFrame::CreateEditorViews(wxWindow* host)
+{
+    auto* tabs = new CTabbedViewView(host, &m_app.m_nEditorMode,
+                                     [this] { return m_engine->Engine().SwitchToSelectedEntry(0); });
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(tabs, 1, wxEXPAND);
+    host->SetSizer(sizer);
+    tabs->SetResultsBar(new CResultsBar(this, &m_aui));
+    m_engine->SetEditorServices(tabs);
+    RegisterViewWindow(L"CTabbedViewView", 0, tabs, 1, L"CTabbedViewView");
+    RegisterViewWindow(L"CHtmlEditor", 0, tabs->Editor(), 1, L"CHtmlEditor");
+    RegisterViewWindow(L"CSourceView", 0, tabs->Source(), 1, L"CSourceView");
+}
+
 void CMainFrame::CreateClient()
 {
     m_viewBook = new wxSimplebook(this, wxID_ANY);
@@ -239,6 +318,7 @@ void CMainFrame::CreateClient()
     m_listFrame = new CListSplitFrame(m_viewBook);
     m_viewBook->AddPage(m_webViewPlace, L"CBCGIEView");
     m_viewBook->AddPage(m_editorFrame, L"CSplitFrame");
+    CreateEditorViews(m_editorFrame);
     m_viewBook->AddPage(m_listFrame, L"CListSplitFrame");
     m_viewBook->ChangeSelection(0);
     m_aui.AddPane(m_viewBook, wxAuiPaneInfo().Name("Views").CenterPane().PaneBorder(false));
@@ -315,8 +395,13 @@ void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event)
         event.Enable(FindView(L"CTabbedViewView", id == ID_VIEW_EDITOR ? 0 : 1) != nullptr);
         return;
     }
-    // Commands whose work comes with later parts of the program show disabled.
-    if (id >= 600 && id < 60000 && id != IDR_MAINFRAME)
+    // Menu items and main toolbar buttons of commands whose work comes with
+    // later parts of the program show disabled. Windows (the navigation bar,
+    // the catalogue pane) may carry ids from the command range too: they are
+    // never switched off here.
+    wxObject* source = event.GetEventObject();
+    const bool commandItem = wxDynamicCast(source, wxMenu) != nullptr || source == m_toolBar;
+    if (commandItem && id >= 600 && id < 60000 && id != IDR_MAINFRAME)
         event.Enable(m_commands.count(id) != 0);
     else
         event.Skip();
@@ -375,6 +460,29 @@ void CMainFrame::InstallCommands()
                           RunCommand(ID_VIEW_WEB);
                           m_navBar->SetActiveTab(2);
                       });
+    // The site's pages; the program's own web view comes later, until then
+    // they open in the desktop's browser.
+    auto openSite = [](const std::wstring& path) { wxLaunchDefaultBrowser(SiteUrl(path.c_str())); };
+    SetCommandHandler(ID_SITE_HOME, [openSite] { openSite(L"/ebook/index.html"); });
+    SetCommandHandler(ID_GOTO_SITE, [openSite] { openSite(L"/ebook/index.html"); });
+    SetCommandHandler(ID_MY_HOMEPAGE,
+                      [this, openSite]
+                      {
+                          const SiteSession& s = m_app.m_session;
+                          if (!s.vu_seq_id.empty() && !s.session_id.empty())
+                              openSite(L"/ebook/authorhome_index_" + s.vu_seq_id + L".jsp");
+                          else
+                              openSite(L"/ebook/authorhome_welcome.jsp");
+                      });
+    SetCommandHandler(ID_MY_BLOG,
+                      [this, openSite]
+                      {
+                          const std::wstring& blog = m_app.m_session.blog_name;
+                          openSite(blog.empty() ? L"/blog/" : L"/blog/hi/" + blog);
+                      });
+    // The make wizard's commands answer with a clear word until the wizard is there.
+    for (int command : {ID_ADD_ENTRIES, ID_RENAME_ENTRIES, ID_MAKE})
+        SetCommandHandler(command, [this, command] { TellWizardPending(command); });
     SetCommandHandler(ID_SHOW_POPUP, [this] { ShowPopupNotice(); });
     SetCommandHandler(ID_POPUP_LINK,
                       [this]
@@ -384,6 +492,29 @@ void CMainFrame::InstallCommands()
                           Raise();
                           plat::ui::PostToUi([this] { RunCommand(ID_GOTO_DOWNLOADS); });
                       });
+}
+
+void CMainFrame::TellWizardPending(int command)
+{
+    std::wstring name;
+    switch (command)
+    {
+    case ID_ADD_ENTRIES:
+        name = L"添加";
+        break;
+    case ID_RENAME_ENTRIES:
+        name = L"重命名";
+        break;
+    case ID_MAKE:
+        name = L"制作";
+        break;
+    default:
+        name = L"制作";
+        break;
+    }
+    plat::ui::MessageBox(this,
+                         L"“" + name + L"”在制作向导中进行，制作向导尚未提供，本版本还不能使用此功能。",
+                         L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
 }
 
 void CMainFrame::InstallAccelerators()
@@ -694,6 +825,7 @@ void CMainFrame::ShowPopupNotice()
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
+    m_keyStateTimer.Stop();
     if (event.CanVeto() && m_app.m_bAskSaveAtClose && m_engine->Engine().GetEntryCount() > 0)
         AskSaveProject(m_app, this, 1);
     SaveCurrentCatalogue();
@@ -705,7 +837,15 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
     plat::ui::FlushConfig();
     if (m_handOver)
         m_handOver->Stop();
-    HideWaitWindow(nullptr);
+    CloseWaitWindow();
+    // The workers go before the frame: its messages fail from now on (a
+    // worker waiting in a send is released), then each worker is ended and
+    // joined, and only then is the frame destroyed.
+    m_msgs.Close();
+    plat::ui::RunQueuedNow();
+    for (const std::function<void()>& stop : m_workerStops)
+        stop();
+    m_workerStops.clear();
     Destroy();
 }
 
@@ -891,6 +1031,8 @@ bool CMainFrame::OpenProject(const std::wstring& path)
 {
     CBookEngine& engine = m_engine->Engine();
     engine.ShowWaitWindow(this);
+    if (m_onLongWorkStarts)
+        m_onLongWorkStarts();
     const bool opened = engine.OpenProjectArchive(path);
     if (opened)
         engine.LoadCatalogueXml(L"current_data/dic_info.xml");

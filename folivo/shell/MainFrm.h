@@ -13,6 +13,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <map>
@@ -126,6 +127,14 @@ public:
     void SaveProject();
     // The five recently used project files, newest first.
     std::vector<std::wstring> RecentFiles() const;
+    // Ends a worker and waits for it (any worker that reaches this frame);
+    // run at close after the frame's messages were closed, before the frame
+    // goes. Stops run in the order they were added.
+    void AddWorkerStop(std::function<void()> stop) { m_workerStops.push_back(std::move(stop)); }
+
+    // Called when the wait window is up and the long work of a project
+    // command is about to start (tests watch it).
+    std::function<void()> m_onLongWorkStarts;
     // Called after each project command and hand-over (tests watch it).
     std::function<void(const std::wstring& what)> m_onProjectDone;
 
@@ -133,13 +142,16 @@ private:
     void CreateMenuBar();
     void CreateToolBar();
     void CreateStatusBar4();
+    void UpdateKeyStatePanes();
     void CreateClient();
+    void CreateEditorViews(wxWindow* host);
     void InstallCommands();
     void InstallAccelerators();
     void InstallMessages();
     void InstallCatalogueCommands();
     void InstallProjectCommands();
     void OpenProjectCommand();
+    void TellWizardPending(int command);
     bool KeepOpenBook(int tip);
     void OpenRecentFile(size_t index);
     void AddRecentFile(const std::wstring& path);
@@ -152,7 +164,7 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
 
     CFolivoAppState& m_app;
-    std::unique_ptr<CEngineHost> m_engine;
+    std::shared_ptr<CEngineHost> m_engine;
     CDicDetailsFormView* m_cataloguePane = nullptr;
     std::unique_ptr<CRecentFiles> m_recent;
     std::vector<wxMenuItem*> m_recentItems;
@@ -160,6 +172,8 @@ private:
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;
+    wxTimer m_keyStateTimer;
+    int m_hoverTool = wxID_NONE; // the toolbar button whose prompt shows
     CNavOutlookBar* m_navBar = nullptr;
     wxSimplebook* m_viewBook = nullptr;
     wxWindow* m_webViewPlace = nullptr;
@@ -171,6 +185,7 @@ private:
     plat::ui::CMsgTarget m_msgs;
     plat::ui::CIdTimers m_timers;
     std::map<int, std::function<void()>> m_commands;
+    std::vector<std::function<void()>> m_workerStops;
 
     struct ViewEntry
     {

@@ -7,7 +7,15 @@
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/weakref.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace folivo
 {
@@ -16,6 +24,7 @@ namespace
 {
 constexpr int kTickTimer = 2;
 CSplashDlg* g_waitWindow = nullptr;
+std::atomic<bool> g_waitCancelled{false};
 } // namespace
 
 CSplashDlg::CSplashDlg(wxWindow* parent)
@@ -27,8 +36,18 @@ CSplashDlg::CSplashDlg(wxWindow* parent)
     row->Add(m_anim, 0, wxALL | wxALIGN_CENTER_VERTICAL, 12);
     row->Add(new wxStaticText(this, wxID_ANY, L"Time "), 0, wxALIGN_CENTER_VERTICAL);
     row->AddStretchSpacer();
+    // Work that can stop early asks IsWaitCancelled; the button tells it.
+    auto* cancel = new wxButton(this, wxID_CANCEL, L"取消");
+    cancel->Bind(wxEVT_BUTTON,
+                 [cancel](wxCommandEvent&)
+                 {
+                     g_waitCancelled = true;
+                     cancel->Disable();
+                 });
+    row->Add(cancel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 12);
     SetSizer(row);
-    SetMinSize(wxSize(180, 60));
+    SetMinSize(wxSize(260, 60));
+    SetSize(wxSize(260, 60));
 
     m_timer.SetOwner(this, kTickTimer);
     Bind(wxEVT_TIMER, &CSplashDlg::OnTimer, this, kTickTimer);
@@ -56,35 +75,158 @@ void CSplashDlg::OnTimer(wxTimerEvent&)
 void CSplashDlg::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    m_bPainted = true;
     dc.DrawText(wxString::Format("%d", m_nTicks), 110, 21);
 }
 
-void ShowWaitWindow(wxWindow* owner)
+namespace
 {
-    if (g_waitWindow)
-        g_waitWindow->Destroy();
-    g_waitWindow = new CSplashDlg(owner);
-    g_waitWindow->CentreOnParent();
-    g_waitWindow->Show();
-    if (owner)
-        owner->Disable();
+// How many jobs hold the wait window, and the windows they disabled.
+int g_holds = 0;
+std::vector<wxWindow*> g_disabled;
+
+bool ModalDialogIsUp()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal())
+            return true;
+    return false;
 }
 
-void HideWaitWindow(wxWindow* owner)
+// Windows whose input comes back once no modal dialog is up.
+std::vector<wxWeakRef<wxWindow>> g_pendingEnable;
+wxTimer* g_pendingTimer = nullptr;
+
+void GiveBackInput(wxWindow* owner);
+
+void RetryPending()
+{
+    if (ModalDialogIsUp() || g_holds > 0)
+        return;
+    g_pendingTimer->Stop();
+    std::vector<wxWeakRef<wxWindow>> pending;
+    pending.swap(g_pendingEnable);
+    for (wxWindow* window : pending)
+        if (window)
+            GiveBackInput(window);
+}
+
+void GiveBackInput(wxWindow* owner)
+{
+    if (!owner)
+        return;
+    // Behind a modal dialog the owner stays disabled: the dialog's own loop
+    // gives back only what it took, so the owner is enabled once it has closed.
+    if (ModalDialogIsUp())
+    {
+        g_pendingEnable.emplace_back(owner);
+        if (!g_pendingTimer)
+        {
+            g_pendingTimer = new wxTimer();
+            g_pendingTimer->Bind(wxEVT_TIMER, [](wxTimerEvent&) { RetryPending(); });
+        }
+        if (!g_pendingTimer->IsRunning())
+            g_pendingTimer->Start(50);
+        return;
+    }
+    owner->Enable();
+    owner->SetFocus();
+}
+
+void DestroyWindowNow()
 {
     if (CSplashDlg* dlg = g_waitWindow)
     {
         g_waitWindow = nullptr;
         dlg->Messages().Dispatch(WM_STOP_ANIMATION);
-        wxMilliSleep(100);
         dlg->Hide();
         dlg->Destroy();
     }
-    if (owner)
+}
+} // namespace
+
+namespace
+{
+// Handles drawing and other window events, no user input.
+void YieldForDrawing()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
     {
-        owner->Enable();
-        owner->SetFocus();
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        return;
     }
+    // Before the main loop runs (the Word modes of the start-up).
+    wxGUIEventLoop temporary;
+    wxEventLoopActivator active(&temporary);
+    temporary.YieldFor(wxEVT_CATEGORY_UI);
+}
+} // namespace
+
+void CSplashDlg::WaitUntilPainted()
+{
+    // Long work may block the UI thread right after this: let the desktop
+    // map and draw the window first. Only drawing is handled meanwhile, no
+    // user input.
+    Update();
+    const wxLongLong end = wxGetLocalTimeMillis() + 2000;
+    while (!m_bPainted && wxGetLocalTimeMillis() < end)
+    {
+        YieldForDrawing();
+        if (!m_bPainted)
+            wxMilliSleep(5);
+    }
+    Update();
+    YieldForDrawing();
+}
+
+void ShowWaitWindow(wxWindow* owner)
+{
+    ++g_holds;
+    if (owner && owner->IsEnabled())
+    {
+        owner->Disable();
+        g_disabled.push_back(owner);
+    }
+    if (g_waitWindow)
+        return;
+    g_waitCancelled = false;
+    g_waitWindow = new CSplashDlg(owner);
+    g_waitWindow->CentreOnParent();
+    g_waitWindow->Show();
+    g_waitWindow->WaitUntilPainted();
+}
+
+void HideWaitWindow(wxWindow* owner)
+{
+    if (g_holds > 0 && --g_holds > 0)
+        return; // another job still shows it
+    DestroyWindowNow();
+    std::vector<wxWindow*> disabled;
+    disabled.swap(g_disabled);
+    if (owner && std::find(disabled.begin(), disabled.end(), owner) == disabled.end())
+        disabled.push_back(owner);
+    for (wxWindow* window : disabled)
+        GiveBackInput(window);
+}
+
+void CloseWaitWindow()
+{
+    g_holds = 0;
+    g_disabled.clear();
+    g_pendingEnable.clear();
+    if (g_pendingTimer)
+        g_pendingTimer->Stop();
+    DestroyWindowNow();
+}
+
+int WaitWindowHolds()
+{
+    return g_holds;
+}
+
+bool WaitWindowCancelled()
+{
+    return g_waitCancelled;
 }
 
 CSplashDlg* CurrentWaitWindow()

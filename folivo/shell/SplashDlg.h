@@ -1,6 +1,6 @@
 // CSplashDlg: the wait window that long work shows over its owner, with an
-// activity animation and a counter of tenths of seconds; and the engine's
-// ShowWaitWindow/HideWaitWindow pair around it.
+// activity animation, a counter of tenths of seconds and a 取消 button for
+// work that can stop early; and the ShowWaitWindow/HideWaitWindow pair around it.
 //
 // Thread rules: UI thread only. Workers reach it through the main frame's
 // messages.
@@ -24,6 +24,9 @@ public:
     plat::ui::CMsgTarget& Messages() { return m_msgs; }
     int Ticks() const { return m_nTicks; }
     bool Animating() const { return m_timer.IsRunning(); }
+    bool Painted() const { return m_bPainted; }
+    // Returns once the window has been drawn on the screen (or after 2 s).
+    void WaitUntilPainted();
 
 private:
     void OnTimer(wxTimerEvent& event);
@@ -32,15 +35,25 @@ private:
     wxActivityIndicator* m_anim = nullptr;
     wxTimer m_timer;
     int m_nTicks = 0;
+    bool m_bPainted = false;
     plat::ui::CMsgTarget m_msgs;
 };
 
-// Creates the wait window anew, centred over the owner, and disables the owner.
+// The one wait window is shared by the jobs that run at a time: each job
+// holds it from ShowWaitWindow to HideWaitWindow.
+// ShowWaitWindow: a new hold; the first one creates the window centred over
+// the owner and returns once it is drawn; the owner is disabled.
 void ShowWaitWindow(wxWindow* owner);
-// Stops and destroys the wait window and gives the owner back its input.
-// Every failure path of long work calls it; without a wait window it only
-// enables the owner.
+// Ends a hold. The last one destroys the window and gives the disabled
+// windows (and the owner) their input back, but never while a modal dialog
+// is up: then once it has closed. Every failure path of long work calls it;
+// without a hold it only gives the owner its input back.
 void HideWaitWindow(wxWindow* owner);
+// At close: the window goes whatever holds remain.
+void CloseWaitWindow();
+int WaitWindowHolds();
+// Any thread: the user pressed the wait window's 取消 since it was opened.
+bool WaitWindowCancelled();
 CSplashDlg* CurrentWaitWindow();
 
 } // namespace folivo

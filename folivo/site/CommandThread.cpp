@@ -41,6 +41,10 @@ CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::
     { return m_engine.ImportTxtChapters(t, p, n); };
     m_importers[L".umd"] = [this](auto& t, auto& p, int* n)
     { return m_engine.ImportUmd(t, p, *n) ? 1 : 0; };
+    // Docpilot cuts the document; the main frame adds its entries itself
+    // (WM_ADD_WORD_ENTRIES), so no title comes back to add here.
+    m_importers[L".doc"] = [this](auto& t, auto& p, int* n)
+    { return m_engine.ImportWordDocument(t, p, n); };
     m_duvrant.program = "Duvrant";
     m_duvrant.args = {"5"};
 }
@@ -157,6 +161,7 @@ bool CCommandThread::RunImportBatch()
     };
 
     std::wstring item;
+    bool wordCancelled = false;
     while (!StopRequested() && TakeItem(&item))
     {
         const std::wstring ending = Ending(item);
@@ -164,9 +169,18 @@ bool CCommandThread::RunImportBatch()
         const auto importer = m_importers.find(ending);
         if (ending == L".doc")
         {
-            m_shell.ShowMessage(L"暂不能导入 Word 文档，已跳过：" + SourceOf(item));
+            // The word processor must let go of the document first; Cancel
+            // ends the batch here and leaves the later items queued.
+            int answer = 0;
+            m_shell.SendMainMessage(importmsg::kMsgAskCloseWord, 0,
+                                    reinterpret_cast<intptr_t>(&answer));
+            if (answer == 0)
+            {
+                wordCancelled = true;
+                break;
+            }
         }
-        else if (importer != m_importers.end())
+        if (importer != m_importers.end())
         {
             const std::wstring source = isTxt ? SourceOf(item) : item;
             std::vector<std::wstring> titles;
@@ -211,7 +225,7 @@ bool CCommandThread::RunImportBatch()
     app.m_nEntryCount = std::max(app.m_nEntryCount, running);
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_pending = !m_queue.empty();
+        m_pending = !wordCancelled && !m_queue.empty();
     }
     m_shell.SendJobState(1, app.m_nEntryCount);
     m_progress = 0;

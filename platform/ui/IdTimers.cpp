@@ -2,6 +2,8 @@
 
 #include <wx/timer.h>
 
+#include <cstdio>
+
 namespace plat::ui
 {
 
@@ -9,6 +11,7 @@ struct CIdTimers::Entry
 {
     wxTimer timer;
     Procedure procedure;
+    const void* owner = nullptr;
 };
 
 CIdTimers::CIdTimers()
@@ -22,7 +25,7 @@ CIdTimers::~CIdTimers()
         entry->timer.Stop();
 }
 
-void CIdTimers::Start(int id, int periodMs, Procedure procedure)
+bool CIdTimers::Start(int id, int periodMs, Procedure procedure, const void* owner)
 {
     auto& entry = m_timers[id];
     if (!entry)
@@ -30,8 +33,15 @@ void CIdTimers::Start(int id, int periodMs, Procedure procedure)
         entry = std::make_unique<Entry>();
         entry->timer.SetOwner(this, id);
     }
+    else if (entry->timer.IsRunning() && entry->owner != owner)
+    {
+        std::fprintf(stderr, "timer %d runs for another part; not replaced\n", id);
+        return false;
+    }
+    entry->owner = owner;
     entry->procedure = std::move(procedure);
     entry->timer.Start(periodMs);
+    return true;
 }
 
 bool CIdTimers::Stop(int id)

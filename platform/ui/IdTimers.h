@@ -1,5 +1,9 @@
 // Timers by number, as a window keeps them: starting a timer with a number
-// that runs already restarts it with the new period and procedure.
+// that runs already restarts it with the new period and procedure, when the
+// same owner starts it. Owners keep to their own ranges of numbers; a start
+// that would replace a running timer of another owner is refused (and
+// reported on the error output), so that one part can never silently take
+// over another part's timer.
 //
 // Thread rules: UI thread only; the procedures run on the UI thread.
 #pragma once
@@ -24,7 +28,8 @@ public:
     CIdTimers();
     ~CIdTimers() override;
 
-    void Start(int id, int periodMs, Procedure procedure);
+    // False when the number runs for another owner.
+    bool Start(int id, int periodMs, Procedure procedure, const void* owner = nullptr);
     bool Stop(int id);
     bool IsRunning(int id) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiThread.h"
 
+#include <atomic>
 #include <cassert>
 #include <map>
 #include <mutex>
@@ -9,11 +10,12 @@
 namespace plat::ui
 {
 
-struct CMsgTarget::State
+struct CMsgHandle::State
 {
-    // Only the UI thread touches the table; `alive` is read by queued calls,
-    // which also run on the UI thread, so no lock is needed.
+    // Only the UI thread touches the table and `alive`; queued calls also run
+    // on the UI thread. `open` is read by the workers before they queue.
     bool alive = true;
+    std::atomic<bool> open{true};
     std::map<unsigned, MsgHandler> handlers;
 
     intptr_t Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam)
@@ -28,44 +30,108 @@ struct CMsgTarget::State
     }
 };
 
-CMsgTarget::CMsgTarget() : m_state(std::make_shared<State>()) {}
+bool CMsgHandle::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) const
+{
+    std::shared_ptr<State> state = m_state;
+    if (!state || !state->open)
+        return false;
+    return PostToUi([state, msg, wParam, lParam] { state->Dispatch(msg, wParam, lParam); });
+}
+
+intptr_t CMsgHandle::Send(unsigned msg, uintptr_t wParam, intptr_t lParam) const
+{
+    std::shared_ptr<State> state = m_state;
+    if (!state || !state->open)
+        return 0;
+    intptr_t result = 0;
+    SendToUi([&] { result = state->Dispatch(msg, wParam, lParam); });
+    return result;
+}
+
+bool CMsgHandle::PostTask(std::function<void()> fn) const
+{
+    std::shared_ptr<State> state = m_state;
+    if (!state || !state->open)
+        return false;
+    return PostToUi(
+        [state, fn = std::move(fn)]
+        {
+            if (state->alive)
+                fn();
+        });
+}
+
+bool CMsgHandle::SendTask(const std::function<void()>& fn) const
+{
+    std::shared_ptr<State> state = m_state;
+    if (!state || !state->open)
+        return false;
+    bool ran = false;
+    SendToUi(
+        [&]
+        {
+            if (!state->alive)
+                return;
+            fn();
+            ran = true;
+        });
+    return ran;
+}
+
+bool CMsgHandle::IsOpen() const
+{
+    return m_state && m_state->open;
+}
+
+CMsgTarget::CMsgTarget()
+{
+    m_handle.m_state = std::make_shared<CMsgHandle::State>();
+}
 
 CMsgTarget::~CMsgTarget()
 {
     assert(IsUiThread());
-    m_state->alive = false;
-    m_state->handlers.clear();
+    Close();
+    m_handle.m_state->handlers.clear();
 }
 
 void CMsgTarget::OnMsg(unsigned msg, MsgHandler handler)
 {
     assert(IsUiThread());
-    m_state->handlers[msg] = std::move(handler);
+    m_handle.m_state->handlers[msg] = std::move(handler);
 }
 
 bool CMsgTarget::Handles(unsigned msg) const
 {
-    return m_state->handlers.count(msg) != 0;
+    return m_handle.m_state->handlers.count(msg) != 0;
 }
 
 intptr_t CMsgTarget::Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     assert(IsUiThread());
-    return m_state->Dispatch(msg, wParam, lParam);
+    return m_handle.m_state->Dispatch(msg, wParam, lParam);
 }
 
 bool CMsgTarget::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) const
 {
-    std::shared_ptr<State> state = m_state;
-    return PostToUi([state, msg, wParam, lParam] { state->Dispatch(msg, wParam, lParam); });
+    return m_handle.Post(msg, wParam, lParam);
 }
 
 intptr_t CMsgTarget::Send(unsigned msg, uintptr_t wParam, intptr_t lParam) const
 {
-    std::shared_ptr<State> state = m_state;
-    intptr_t result = 0;
-    SendToUi([&] { result = state->Dispatch(msg, wParam, lParam); });
-    return result;
+    return m_handle.Send(msg, wParam, lParam);
+}
+
+CMsgHandle CMsgTarget::Handle() const
+{
+    return m_handle;
+}
+
+void CMsgTarget::Close()
+{
+    assert(IsUiThread());
+    m_handle.m_state->open = false;
+    m_handle.m_state->alive = false;
 }
 
 } // namespace plat::ui

@@ -59,6 +59,9 @@ int MessageBox(wxWindow* parent, const std::wstring& text, const std::wstring& c
         break;
     }
     wxMessageDialog dlg(parent, wxString(text), wxString(caption), wxStyle);
+    // The program speaks Chinese whatever the desktop's language.
+    dlg.SetYesNoCancelLabels(L"是", L"否", L"取消");
+    dlg.SetOKCancelLabels(L"确定", L"取消");
     switch (dlg.ShowModal())
     {
     case wxID_YES:

@@ -3,11 +3,13 @@
 #include "platform/thread/UiDispatcher.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 
 #include <wx/app.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 namespace plat::ui
 {
@@ -38,22 +40,67 @@ struct SendCall
 };
 } // namespace
 
+// The turns in which queued tasks run. A worker's wake-up asks for wx's idle
+// time (Ask may be called from any thread: wxWakeUpIdle is thread-safe). The
+// later turns that a drain asks for itself come from a short one-shot timer:
+// wx's idle handling loops as long as a handler wants more and no input is
+// waiting, which would starve the timers, and a wake-up queued as a pending
+// event would be handled in the same sweep as the ones workers keep adding.
+// Both idle time and timers also come inside a modal dialog's loop.
+class CIdleDrain : public wxEvtHandler
+{
+public:
+    std::atomic<bool> m_asked{false};
+    wxTimer m_later;
+
+    CIdleDrain()
+    {
+        m_later.SetOwner(this);
+        Bind(wxEVT_TIMER, [](wxTimerEvent&) { DrainNow(); });
+    }
+    static void DrainNow()
+    {
+        if (plat::UiDispatcher* d = g_dispatcher.load())
+            d->Drain();
+    }
+    void Ask()
+    {
+        m_asked = true;
+        wxWakeUpIdle();
+    }
+    void Later()
+    {
+        if (!m_later.IsRunning())
+            m_later.StartOnce(1);
+    }
+    void OnIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        if (m_asked.exchange(false))
+            DrainNow();
+    }
+};
+CIdleDrain* g_idleDrain = nullptr;
+
 void InstallUiDispatcher()
 {
-    if (g_dispatcher.load())
+    plat::UiDispatcher* current = g_dispatcher.load();
+    // After a shutdown (a second application lifetime in one process) a fresh
+    // one; the old one stays allocated for wake-ups still queued.
+    if (current && !current->IsShutDown())
         return;
-    auto* dispatcher = new plat::UiDispatcher(
-        []
-        {
-            // Called on the posting thread: queue one drain on the event loop.
-            if (wxAppConsole* app = wxAppConsole::GetInstance())
-                app->CallAfter(
-                    []
-                    {
-                        if (plat::UiDispatcher* d = g_dispatcher.load())
-                            d->Drain();
-                    });
-        });
+    if (!g_idleDrain)
+        g_idleDrain = new CIdleDrain;
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+    {
+        app->Unbind(wxEVT_IDLE, &CIdleDrain::OnIdle, g_idleDrain);
+        app->Bind(wxEVT_IDLE, &CIdleDrain::OnIdle, g_idleDrain);
+    }
+    // Both the workers' wake-ups and the later turns come in wx's idle time:
+    // a wake-up queued as a pending event would be handled in the same sweep
+    // as the events that workers keep adding, and the timers would starve.
+    auto* dispatcher = new plat::UiDispatcher([] { g_idleDrain->Ask(); },
+                                              [] { g_idleDrain->Later(); });
     g_dispatcher.store(dispatcher);
 }
 
@@ -71,6 +118,29 @@ plat::UiDispatcher* TheUiDispatcher()
 bool IsUiThread()
 {
     return wxThread::IsMain();
+}
+
+void RunQueuedNow()
+{
+    plat::UiDispatcher* d = g_dispatcher.load();
+    if (!d)
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (d->Drain() > 0 && std::chrono::steady_clock::now() < end)
+    {
+    }
+}
+
+CHoldWorkerMessages::CHoldWorkerMessages() : m_dispatcher(g_dispatcher.load())
+{
+    if (m_dispatcher)
+        m_dispatcher->Hold();
+}
+
+CHoldWorkerMessages::~CHoldWorkerMessages()
+{
+    if (m_dispatcher)
+        m_dispatcher->Release();
 }
 
 bool PostToUi(std::function<void()> fn)

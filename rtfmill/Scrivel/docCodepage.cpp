@@ -31,6 +31,19 @@ int docCodepageOfCharset(int charset)
     }
 }
 
+int docCodepageIsKnown(int codepage)
+{
+    switch (codepage)
+    {
+    case 437: case 850: case 852: case 866: case 874: case 932: case 936: case 949: case 950:
+    case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1256: case 1257:
+    case 1258: case 1361: case 10000:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 static std::string iconvName(int codepage)
 {
     switch (codepage)
@@ -50,12 +63,26 @@ static std::string iconvName(int codepage)
 // Converters stay open for the run: the converter is one short process.
 static iconv_t decoderFor(int codepage)
 {
-    static std::map<int, iconv_t> open;
-    auto it = open.find(codepage);
-    if (it != open.end())
+    // Only the code pages documents name are opened (iconv keeps a little of
+    // every failed open).
+    if (!docCodepageIsKnown(codepage))
+        codepage = 1252;
+    struct Decoders
+    {
+        std::map<int, iconv_t> open;
+        ~Decoders()
+        {
+            for (auto& [cp, cd] : open)
+                if (cd != reinterpret_cast<iconv_t>(-1))
+                    iconv_close(cd);
+        }
+    };
+    static Decoders decoders;
+    auto it = decoders.open.find(codepage);
+    if (it != decoders.open.end())
         return it->second;
     iconv_t cd = iconv_open("UTF-8", iconvName(codepage).c_str());
-    open[codepage] = cd;
+    decoders.open[codepage] = cd;
     return cd;
 }
 
@@ -166,6 +193,8 @@ struct DocEncoder
 DocEncoder* docEncoderOpen(int codepage)
 {
     DocEncoder* de = new DocEncoder;
+    if (!docCodepageIsKnown(codepage))
+        codepage = 1252;
     de->deCodepage = codepage;
     de->deCd = iconv_open(iconvName(codepage).c_str(), "UTF-32LE");
     if (de->deCd == reinterpret_cast<iconv_t>(-1))

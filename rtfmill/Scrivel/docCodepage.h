@@ -9,6 +9,8 @@
 // The code page of an RTF character set number (\fcharset), or 0 when the set
 // names none (the document's code page applies).
 int docCodepageOfCharset(int charset);
+// 1 for a code page the converter can read and write.
+int docCodepageIsKnown(int codepage);
 // Appends the bytes, decoded from the code page, as UTF-8; undecodable bytes
 // become U+FFFD. 0, or -1 when the code page is unknown (the bytes are then
 // taken as Latin-1).

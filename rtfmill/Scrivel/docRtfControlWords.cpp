@@ -395,7 +395,9 @@ int docRtfApplyControlWord(RtfReader* rr)
         return newDestination(rr, readingBody(rr) ? RTFdestBOOKMARKEND : RTFdestSKIP);
 
     case W_ANSICPG:
-        if (has && p > 0 && p < 65536)
+        if (!docCodepageIsKnown(p))
+            APP_LOG(p);
+        else
         {
             rr->rrCodepage = p;
             dp->dpAnsiCodepage = p;

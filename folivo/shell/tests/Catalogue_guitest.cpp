@@ -15,6 +15,7 @@
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/ProjectFiles.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
@@ -188,7 +189,8 @@ TEST_F(Catalogue, PaneSitsInTheFirstNavigationPageWithItsGutterColumns)
     EXPECT_TRUE(Tree().ColumnOf(kColumnHidden)->IsHidden()) << "column 13 is never shown";
     EXPECT_EQ(Tree().ColumnOf(kColumnTitle)->GetWidth(),
               tree->GetTextExtent(kTitleColumnSample).x + 12);
-    EXPECT_EQ(tree->GetExpanderColumn(), Tree().ColumnOf(kColumnTree));
+    EXPECT_EQ(tree->GetExpanderColumn(), Tree().ColumnOf(kColumnTitle))
+        << "children's titles stand indented";
 
     // The language file may rename the title and URL columns.
     WriteFile(dir / "Lang" / "en.txt", ";!@Lang@!UTF-8!\nA000000=\"Title\"\nA000001=\"Source\"\n");
@@ -216,10 +218,9 @@ TEST_F(Catalogue, AddedEntriesTakeNumbersAndShowInTheTree)
     EXPECT_EQ(Cell(3, kViewColTitle), L"附录") << "split at the first mark";
     EXPECT_EQ(Cell(3, kViewColSource), L"第二部分-|x");
     EXPECT_EQ(Cell(3, kViewColPosition), L"3");
-    // The newest entry is selected and asked to be renamed in place.
+    // The newest entry is selected.
     EXPECT_EQ(Cat().Selection(), std::vector<int>{3});
     EXPECT_EQ(Tree().ViewSelection(), std::vector<int>{3});
-    EXPECT_EQ(Tree().EditRequests(), 3);
 
     const int child = AddChild(1, L"第一节");
     Pump();
@@ -272,24 +273,20 @@ TEST_F(Catalogue, ClicksSelectAloneWithCtrlAndWithShift)
     EXPECT_EQ(Tree().ViewSelection(), std::vector<int>{5});
 }
 
-TEST_F(Catalogue, RenamingInPlaceChangesTheTitleOnly)
+TEST_F(Catalogue, TitlesAreNotEditedInTheTree)
 {
     AddChapters(2);
-    // The path the tree's in-place editor ends in.
-    EXPECT_TRUE(
-        Model()->ChangeValue(wxVariant(L"序言 𠀀"), CDropTreeCtrl::ItemOf(1), kViewColTitle));
-    EXPECT_EQ(Cat().GetEntry(1)->title, L"序言 𠀀");
-    EXPECT_EQ(Cell(1, kViewColTitle), L"序言 𠀀");
-    EXPECT_EQ(Cat().GetEntry(1)->source, L"http://book.example/1.htm");
-    EXPECT_FALSE(Model()->ChangeValue(wxVariant(L""), CDropTreeCtrl::ItemOf(2), kViewColTitle))
-        << "an empty title is refused";
-    EXPECT_EQ(Cat().GetEntry(2)->title, L"第2章");
-    EXPECT_FALSE(Model()->ChangeValue(wxVariant(L"x"), CDropTreeCtrl::ItemOf(2), kViewColSource))
-        << "the other columns cannot be edited";
-    const int before = Tree().EditRequests();
+    for (unsigned col : {kViewColTitle, kViewColSource, kViewColPosition})
+    {
+        SCOPED_TRACE(col);
+        EXPECT_FALSE(Model()->ChangeValue(wxVariant(L"序言"), CDropTreeCtrl::ItemOf(1), col));
+    }
+    EXPECT_EQ(Cat().GetEntry(1)->title, L"第1章");
     Cat().SelectEntryItem(2);
     PressKey(WXK_F2);
-    EXPECT_EQ(Tree().EditRequests(), before + 1);
+    EXPECT_EQ(Tree().ColumnOf(kColumnTitle)->GetRenderer()->GetEditorCtrl(), nullptr)
+        << "F2 opens no editor";
+    EXPECT_EQ(Cat().GetEntry(2)->title, L"第2章");
 }
 
 TEST_F(Catalogue, DeleteKeyRemovesTheSelectedBranchWithItsPages)
@@ -683,10 +680,12 @@ TEST_F(Catalogue, TheEngineReachesTheShellThroughItsServices)
     EXPECT_FALSE(shell.HasWaitWindow());
     EXPECT_TRUE(frame->IsEnabled());
 
+    // A job's wait window is the job's own hold, not the engine's.
     shell.SendJobState(0, 7);
-    EXPECT_TRUE(shell.HasWaitWindow());
-    shell.SendJobState(1, 0);
+    EXPECT_TRUE(CurrentWaitWindow());
     EXPECT_FALSE(shell.HasWaitWindow());
+    shell.SendJobState(1, 0);
+    EXPECT_FALSE(CurrentWaitWindow());
 
     unsigned langId = 0;
     EXPECT_TRUE(shell.FindLangId(0xE207, &langId));

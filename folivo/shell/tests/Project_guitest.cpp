@@ -58,7 +58,7 @@ protected:
     pid_t Start(const std::filesystem::path& home, const std::vector<std::string>& args,
                 std::vector<std::string> env, const std::filesystem::path& trace)
     {
-        std::vector<std::string> argv = {std::string(FOLIVO_INSTALL_DIR) + "/Folivo"};
+        std::vector<std::string> argv = {std::string(FOLIVO_TEST_PROGRAM)};
         argv.insert(argv.end(), args.begin(), args.end());
         env.push_back("FOLIVO_HOME=" + home.string());
         env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());

@@ -21,7 +21,7 @@ TEST(Startup, WordModeWithoutDocpilotEndsWithAClearMessage)
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const auto trace = root / "trace";
-    const pid_t pid = Spawn({std::string(FOLIVO_INSTALL_DIR) + "/Folivo",
+    const pid_t pid = Spawn({std::string(FOLIVO_TEST_PROGRAM),
                              "office_folivo_new/" + (root / "a.doc").string() + "/"},
                             {"FOLIVO_HOME=" + (root / "home").string(),
                              "XDG_CONFIG_HOME=" + (root / "config").string(),
@@ -45,7 +45,7 @@ TEST(Startup, ALinkOnTheOwnCommandLineGoesToTheOwnWindow)
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const auto trace = root / "trace";
-    const pid_t pid = Spawn({std::string(FOLIVO_INSTALL_DIR) + "/Folivo", "\"folivo://1234/\""},
+    const pid_t pid = Spawn({std::string(FOLIVO_TEST_PROGRAM), "\"folivo://1234/\""},
                             {"FOLIVO_HOME=" + (root / "home").string(),
                              "XDG_CONFIG_HOME=" + (root / "config").string(),
                              "XDG_RUNTIME_DIR=" + runtime.string(),
@@ -74,7 +74,7 @@ TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)
     const auto screenshot = output / "folivo-main-window.png";
     std::filesystem::remove(screenshot);
 
-    const std::string exe = std::string(FOLIVO_INSTALL_DIR) + "/Folivo";
+    const std::string exe = std::string(FOLIVO_TEST_PROGRAM);
     const std::vector<std::string> common = {"FOLIVO_HOME=" + home.string(),
                                              "XDG_CONFIG_HOME=" + (root / "config").string(),
                                              "XDG_RUNTIME_DIR=" + runtime.string()};
@@ -149,7 +149,7 @@ TEST(Startup, TheCatalogueOfTheLastRunComesBackAndIsKeptAtExit)
                    "    <dic_data seq_id=\"5\" dic_name=\"第二卷\" url=\"\" />\n</dic_root>\n");
     const auto trace = root / "trace";
     const pid_t pid = Spawn(
-        {std::string(FOLIVO_INSTALL_DIR) + "/Folivo"},
+        {std::string(FOLIVO_TEST_PROGRAM)},
         {"FOLIVO_HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
          "XDG_RUNTIME_DIR=" + runtime.string(), "FOLIVO_TEST_TRACE=" + trace.string(),
          "FOLIVO_TEST_CLOSE=ready", "FOLIVO_TEST_ANSWER=cancel"});
@@ -164,4 +164,25 @@ TEST(Startup, TheCatalogueOfTheLastRunComesBackAndIsKeptAtExit)
     const std::string kept = ReadAll(xml);
     for (const char* id : {"seq_id=\"3\"", "seq_id=\"7\"", "seq_id=\"5\"", "book_name=\"书\""})
         EXPECT_NE(kept.find(id), std::string::npos) << id << "\n" << kept;
+}
+
+TEST(Startup, TheShippedProgramReadsNoTestHooks)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+    const auto root = FreshTestDir("shipped");
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto trace = root / "trace";
+    const pid_t pid = Spawn({std::string(FOLIVO_INSTALL_DIR) + "/Folivo"},
+                            {"FOLIVO_HOME=" + (root / "home").string(),
+                             "XDG_CONFIG_HOME=" + (root / "config").string(),
+                             "XDG_RUNTIME_DIR=" + runtime.string(),
+                             "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_CLOSE=ready"});
+    ASSERT_GT(pid, 0);
+    // The window comes up (the program folder gets its settings) and stays.
+    EXPECT_EQ(WaitFor(pid, 6), -1) << "the shipped program obeyed FOLIVO_TEST_CLOSE";
+    EXPECT_FALSE(std::filesystem::exists(trace)) << "the shipped program wrote a test trace";
+    EXPECT_TRUE(std::filesystem::exists(root / "home")) << "the program did start";
 }

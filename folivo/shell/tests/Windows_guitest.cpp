@@ -73,8 +73,9 @@ struct Frame : ::testing::Test
     }
     bool Enabled(int command)
     {
+        // As a menu asks for its items.
         wxUpdateUIEvent event(plat::ui::WxCommandId(command));
-        event.SetEventObject(frame);
+        event.SetEventObject(frame->GetMenuBar()->GetMenu(0));
         frame->ProcessWindowEvent(event);
         return !event.GetSetEnabled() || event.GetEnabled();
     }
@@ -147,7 +148,7 @@ TEST_F(Frame, BarsAndTheHiddenFramesAfterStart)
     EXPECT_TRUE(Enabled(ID_PROJECT_OPEN));
     EXPECT_TRUE(Enabled(ID_APP_ABOUT));
     EXPECT_TRUE(Enabled(ID_VIEW_UPLOADS));
-    EXPECT_FALSE(Enabled(ID_VIEW_EDITOR)) << "no tabbed view yet";
+    EXPECT_TRUE(Enabled(ID_VIEW_EDITOR)) << "the editor's tabbed view is there";
     EXPECT_TRUE(Enabled(ID_DELETE_BUTTON));
 }
 
@@ -166,7 +167,8 @@ TEST_F(Frame, SwitchingViews)
     frame->RegisterViews();
     EXPECT_GT(app.ViewRegistry.count(L"CBCGIEView0"), 0u);
     EXPECT_GT(app.ViewRegistry.count(L"CListSplitFrame"), 0u);
-    EXPECT_EQ(app.ViewRegistry.count(L"CTabbedViewView"), 0u) << "not built yet: skipped";
+    EXPECT_GT(app.ViewRegistry.count(L"CTabbedViewView"), 0u);
+    EXPECT_GT(app.ViewRegistry.count(L"CSplitFrame"), 0u);
 
     EXPECT_TRUE(frame->ActivateView(L"CUploadListView", 0));
     Pump();
@@ -188,8 +190,14 @@ TEST_F(Frame, SwitchingViews)
     EXPECT_TRUE(frame->WebViewPlace()->IsShownOnScreen());
     EXPECT_FALSE(frame->ListFrame()->IsShownOnScreen());
 
-    EXPECT_FALSE(frame->ActivateView(L"CTabbedViewView", 0)) << "no such view";
+    EXPECT_TRUE(frame->ActivateView(L"CTabbedViewView", 0));
+    Pump();
+    EXPECT_EQ(app.m_nActiveFrame, FRAME_EDITOR);
+    EXPECT_TRUE(frame->EditorFrame()->IsShownOnScreen());
+    EXPECT_FALSE(frame->ActivateView(L"CTabbedViewView", 1)) << "no second tabbed view";
     EXPECT_FALSE(frame->ActivateView(L"CBCGIEView", 1));
+    EXPECT_TRUE(frame->ActivateView(L"CBCGIEView", 0));
+    Pump();
 
     // With the catalogue pane active nothing switches.
     frame->SetActiveView(frame->CataloguePane());

@@ -117,35 +117,55 @@ TEST(CommandThread, PagesFollowTheirEntriesAfterADeletion)
     EXPECT_EQ(f.cat().GetEntry(5)->title, L"新二");
 }
 
-TEST(CommandThread, ImportersByEndingAndWordSkipped)
+TEST(CommandThread, ImportersByEndingAndTheWordQuestion)
 {
-    BatchFixture f;
-    f.thread.SetImporter(L".umd",
-                         [&f](std::vector<std::wstring>& titles, const std::wstring&, int* next)
-                         {
-                             for (int i = 1; i <= 5; ++i)
-                             {
-                                 WriteBytes(f.Page((*next)++), "page");
-                                 titles.push_back(L"T" + std::to_wstring(i));
-                             }
-                             return 1;
-                         });
-    WriteBytes(f.dir / "c.txt", "line one\nline two\n");
-    f.thread.QueueImport({L"/books/x.UMD", L"/books/w.doc", L"第1章-|" + f.Path("c.txt")});
-    f.thread.RunImportBatch();
-    ASSERT_EQ(f.cat().Count(), 6);
-    for (int id = 1; id <= 5; ++id)
+    // A Word document asks the main frame first: going on hands it to its
+    // importer; Cancel ends the batch there and leaves the later items queued.
+    for (const int answer : {1, 0})
     {
-        EXPECT_EQ(f.cat().GetEntry(id)->title, L"T" + std::to_wstring(id));
-        EXPECT_EQ(f.cat().GetEntry(id)->source, L"/books/x.UMD");
+        SCOPED_TRACE("answer " + std::to_string(answer));
+        BatchFixture f;
+        f.batchShell.wordAnswer = answer;
+        auto pages = [&f](const wchar_t* prefix)
+        {
+            return [&f, prefix](std::vector<std::wstring>& titles, const std::wstring&, int* next)
+            {
+                for (int i = 1; i <= 2; ++i)
+                {
+                    WriteBytes(f.Page((*next)++), "page");
+                    titles.push_back(prefix + std::to_wstring(i));
+                }
+                return 1;
+            };
+        };
+        f.thread.SetImporter(L".umd", pages(L"U"));
+        f.thread.SetImporter(L".doc", pages(L"W"));
+        WriteBytes(f.dir / "c.txt", "line one\nline two\n");
+        f.thread.QueueImport({L"/books/x.UMD", L"/books/w.doc", L"第1章-|" + f.Path("c.txt")});
+        f.thread.RunImportBatch();
+        EXPECT_EQ(f.batchShell.wordQuestions, 1);
+        EXPECT_EQ(f.cat().GetEntry(1)->title, L"U1");
+        EXPECT_EQ(f.cat().GetEntry(2)->source, L"/books/x.UMD");
+        EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
+        EXPECT_FALSE(f.pending) << "a cancelled batch waits for the next one";
+        if (answer == 1)
+        {
+            ASSERT_EQ(f.cat().Count(), 5);
+            EXPECT_EQ(f.cat().GetEntry(3)->title, L"W1");
+            EXPECT_EQ(f.cat().GetEntry(4)->source, L"/books/w.doc");
+            EXPECT_EQ(f.cat().GetEntry(5)->title, L"第5章");
+            EXPECT_EQ(f.PageText(5), L"line one\r\n<BR>line two\r\n<BR>");
+            EXPECT_TRUE(f.queue.empty());
+            EXPECT_EQ(f.app.m_nEntryCount, 5);
+        }
+        else
+        {
+            EXPECT_EQ(f.cat().Count(), 2);
+            EXPECT_EQ(f.queue, (std::list<std::wstring>{L"第1章-|" + f.Path("c.txt")}));
+            EXPECT_EQ(f.app.m_nEntryCount, 2);
+            EXPECT_EQ(f.batchShell.states.back(), (std::pair<int, int>{1, 2}));
+        }
     }
-    EXPECT_EQ(f.cat().GetEntry(6)->title, L"第6章");
-    EXPECT_EQ(f.cat().GetEntry(6)->source, f.Path("c.txt"));
-    EXPECT_EQ(f.PageText(6), L"line one\r\n<BR>line two\r\n<BR>");
-    EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
-    ASSERT_EQ(f.batchShell.messages.size(), 1u);
-    EXPECT_NE(f.batchShell.messages[0].find(L"w.doc"), std::wstring::npos);
-    EXPECT_EQ(f.app.m_nEntryCount, 6);
 }
 
 TEST(CommandThread, ATooBigWebPageIsRefusedByDuvrant)

@@ -45,7 +45,10 @@ bool MakePage(CDefaultPageHost& host, const std::wstring& source, int number)
         CHtmlPage processor(host);
         processor.OpenForJob(kPageJob, source, std::to_wstring(number), L"", 0);
         processor.Run();
-        FetchDownloads(processor.GetDownloads(), FetchOptions{});
+        // The page the user named may keep its pictures on its own host.
+        FetchOptions options;
+        options.pageHost = HostOfAddress(source);
+        FetchDownloads(processor.GetDownloads(), options);
         processor.Close();
     }
     if (fs::is_regular_file(plat::ToFsPath(page), ec))

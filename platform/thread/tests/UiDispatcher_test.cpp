@@ -17,7 +17,8 @@ using plat::UiTestThread;
 TEST(UiDispatcher, OneWakeUpPerQuietQueueAndDrainUntilEmpty)
 {
     std::atomic<int> wakes{0};
-    UiDispatcher ui([&] { ++wakes; });
+    int laters = 0;
+    UiDispatcher ui([&] { ++wakes; }, [&] { ++laters; });
     std::string ran;
     std::thread worker(
         [&]
@@ -36,13 +37,102 @@ TEST(UiDispatcher, OneWakeUpPerQuietQueueAndDrainUntilEmpty)
     EXPECT_EQ(ran, "");
     EXPECT_EQ(ui.Drain(), 4u);
     EXPECT_EQ(ran, "abcd");
-    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(wakes, 1) << "posts into a busy queue wake nobody";
+    EXPECT_EQ(laters, 1) << "one more turn was asked for while tasks remained";
 
     EXPECT_EQ(ui.Drain(), 0u);
     ui.PostToUi([&] { ran += "e"; });
     EXPECT_EQ(wakes, 2) << "a quiet queue wakes the UI side again";
     ui.Drain();
     EXPECT_EQ(ran, "abcde");
+}
+
+// A task that opens a modal dialog runs a nested event loop; that loop must
+// get the tasks queued behind it (here it waits for one that a worker posts).
+TEST(UiDispatcher, ANestedLoopInsideATaskGetsTheTasksBehindIt)
+{
+    std::atomic<bool> asked{false};
+    UiDispatcher ui([&] { asked = true; }, [&] { asked = true; });
+    bool workerSeen = false;
+    bool timedOut = false;
+    std::thread worker;
+    ui.PostToUi(
+        [&]
+        {
+            worker = std::thread([&] { ui.PostToUi([&] { workerSeen = true; }); });
+            // The "modal loop": drains whenever a turn is asked for.
+            const auto end = std::chrono::steady_clock::now() + 2s;
+            while (!workerSeen)
+            {
+                if (std::chrono::steady_clock::now() > end)
+                {
+                    timedOut = true;
+                    break;
+                }
+                if (asked.exchange(false))
+                    ui.Drain();
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    asked = false;
+    ui.Drain();
+    worker.join();
+    EXPECT_TRUE(workerSeen);
+    EXPECT_FALSE(timedOut) << "the worker's task waited behind the modal loop";
+}
+
+TEST(UiDispatcher, AThrowingTaskIsReportedAndDeliveryGoesOn)
+{
+    UiDispatcher ui([] {});
+    std::string ran;
+    ui.PostToUi([&] { ran += "a"; });
+    ui.PostToUi([] { throw std::runtime_error("broken handler"); });
+    ui.PostToUi([] { throw 42; });
+    ui.PostToUi([&] { ran += "b"; });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ui.Drain(), 4u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ran, "ab");
+    EXPECT_NE(log.find("broken handler"), std::string::npos) << log;
+}
+
+TEST(UiDispatcher, ADrainIsBoundedAndGoesOnInALaterTurn)
+{
+    int laters = 0;
+    UiDispatcher ui([] {}, [&] { ++laters; });
+    ui.SetDrainBounds(1000ms, 3);
+    int ran = 0;
+    for (int i = 0; i < 7; ++i)
+        ui.PostToUi([&] { ++ran; });
+    EXPECT_EQ(ui.Drain(), 3u);
+    EXPECT_EQ(laters, 1);
+    EXPECT_EQ(ui.Drain(), 3u);
+    EXPECT_EQ(ui.Drain(), 1u);
+    EXPECT_EQ(ran, 7);
+
+    // Time bounds it too: one slow task, then the rest later.
+    ui.SetDrainBounds(5ms, 100);
+    ui.PostToUi([] { std::this_thread::sleep_for(10ms); });
+    ui.PostToUi([&] { ++ran; });
+    EXPECT_EQ(ui.Drain(), 1u);
+    EXPECT_EQ(ui.Drain(), 1u);
+}
+
+TEST(UiDispatcher, HeldTasksWaitForTheRelease)
+{
+    int laters = 0;
+    UiDispatcher ui([] {}, [&] { ++laters; });
+    std::string ran;
+    ui.Hold();
+    ui.PostToUi([&] { ran += "a"; });
+    EXPECT_EQ(ui.Drain(), 0u);
+    ui.Hold();
+    ui.Release();
+    EXPECT_EQ(laters, 0) << "still held once";
+    ui.Release();
+    EXPECT_EQ(laters, 1) << "the release asks for a turn";
+    EXPECT_EQ(ui.Drain(), 1u);
+    EXPECT_EQ(ran, "a");
 }
 
 TEST(UiDispatcher, SendRunsOnTheUiThreadWhileTheWorkerWaits)

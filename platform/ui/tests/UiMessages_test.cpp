@@ -1,5 +1,6 @@
 // The message table and the UI-thread calls, driven by a console wx
-// application whose pending events the test runs itself (no display needed).
+// application whose pending events and idle time the test runs itself, as an
+// event loop would (no display needed).
 #include "platform/thread/UiDispatcher.h"
 #include "platform/ui/MsgTarget.h"
 #include "platform/ui/UiThread.h"
@@ -8,9 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 
 namespace
@@ -18,11 +22,16 @@ namespace
 struct ConsoleApp : ::testing::Test
 {
     wxInitializer init;
+    // A console event loop, so that timers fire as they would in the program.
+    std::unique_ptr<wxEventLoopBase> loop{wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop()};
+    wxEventLoopActivator active{loop.get()};
     void Pump()
     {
         for (int i = 0; i < 5; ++i)
         {
+            loop->DispatchTimeout(1);
             wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -32,7 +41,9 @@ struct ConsoleApp : ::testing::Test
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < end)
         {
+            loop->DispatchTimeout(1);
             wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();

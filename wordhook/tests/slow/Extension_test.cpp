@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,9 +28,24 @@ std::string ReadFile(const fs::path& file)
 TEST(Extension, InstallsAndItsButtonSendsACopyToFolivo)
 {
     fs::path home = std::getenv("FOLIVO_HOME");
-    fs::path root = home.parent_path() / (home.filename().string() + "-extension");
-    fs::remove_all(root);
+    // The installing user (nobody, when the test runs as root) must reach
+    // every file it uses, wherever the build tree lies: all of it goes into a
+    // fresh folder of its own that anyone may enter.
+    std::string pattern = (fs::temp_directory_path() / "folivo-wordhook-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(root / "install");
+    fs::create_directories(root / "scripts");
+    const fs::path script = root / "scripts" / "install-wordhook";
+    const fs::path oxt = root / "Wordhook.oxt";
+    fs::copy_file(INSTALL_SCRIPT, script);
+    fs::copy_file(WORDHOOK_OXT, oxt);
+    fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(oxt, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
     // The extension's install path must name a folder with a Folivo program:
     // this one writes down how it was started.
     fs::path folivo = root / "install" / "Folivo";
@@ -41,8 +57,8 @@ TEST(Extension, InstallsAndItsButtonSendsACopyToFolivo)
     fs::create_directories(user);
 
     plat::ProcessSpec install;
-    install.program = INSTALL_SCRIPT;
-    install.args = {"--install-dir", (root / "install").string(), "--oxt", WORDHOOK_OXT, "--",
+    install.program = script.string();
+    install.args = {"--install-dir", (root / "install").string(), "--oxt", oxt.string(), "--",
                     "-env:UserInstallation=file://" + (user / "profile").string()};
     // unopkg refuses to install for a single user as root: install as nobody then.
     if (::geteuid() == 0)
@@ -51,7 +67,7 @@ TEST(Extension, InstallsAndItsButtonSendsACopyToFolivo)
         install.args.insert(install.args.begin(),
                             {"--reuid=65534", "--regid=65534", "--clear-groups", "env",
                              "HOME=" + user.string(), "XDG_CONFIG_HOME=" + (user / "config").string(),
-                             INSTALL_SCRIPT});
+                             script.string()});
         install.program = "setpriv";
     }
     else
@@ -84,6 +100,8 @@ TEST(Extension, InstallsAndItsButtonSendsACopyToFolivo)
         doc->Close();
     }
     EXPECT_TRUE(fs::exists(source)) << "the document keeps its own file";
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 } // namespace

@@ -3,16 +3,16 @@
 // and back, the web tab, and a page whose scripts must not run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -60,20 +60,20 @@ void Settle(int ms)
     }
 }
 
+// The screen as X has it (WebKit draws outside what a wx screen DC reads).
 void Shot(wxWindow* frame, const std::string& name)
 {
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
     if (!out)
         return;
     fs::create_directories(out);
+    Settle(300);
     const wxRect r = frame->GetScreenRect();
-    wxBitmap bmp(r.width, r.height);
-    wxMemoryDC mem(bmp);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    bmp.SaveFile(wxString::FromUTF8((fs::path(out) / ("editor_" + name + ".png")).string()),
-                 wxBITMAP_TYPE_PNG);
+    const std::string file = (fs::path(out) / ("editor_" + name + ".png")).string();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                            std::to_string(r.y) + " '" + file + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 void Xdo(const std::string& args)
@@ -152,9 +152,11 @@ struct EditorBook
 TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
 {
     ASSERT_DISPLAY();
-    wxInitAllImageHandlers();
     EditorBook b;
 
+    std::vector<std::pair<int, bool>> notes;
+    b.editor().SetNotifier([&](int code, bool toMain)
+                           { if (code != 5001) notes.emplace_back(code, toMain); });
     for (int id : {1, 2, 3})
     {
         SCOPED_TRACE(id);
@@ -162,6 +164,12 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
         const wchar_t* texts[] = {L"第一页 first", L"第二页 second", L"第三页 third"};
         EXPECT_TRUE(b.Shows(texts[id - 1])) << plat::WideToUtf8(b.editor().GetBodyText());
         EXPECT_EQ(b.engine->m_nCurrentEntryId, id);
+        // Each page is cleaned before it loads and once settled; a 5003 to
+        // the main window follows each clean, and 5004 ends the load.
+        EXPECT_GE(std::count(notes.begin(), notes.end(), std::make_pair(5003, true)), 2);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.back(), std::make_pair(5004, false));
+        notes.clear();
     }
 
     // The hostile page: none of its scripts ran, and its refresh went nowhere.
@@ -206,6 +214,20 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
     Pump();
     Xdo("type --delay 30 'changed'");
     Settle(200);
+    // Ctrl+F opens the find and replace dialog once, with HTML to find;
+    // Ctrl+S does nothing here.
+    Xdo("key ctrl+s");
+    Xdo("key ctrl+f");
+    ASSERT_TRUE(WaitFor([&] { return b.tabs->Source()->FindReplaceDialog() != nullptr; }));
+    wxFindReplaceDialog* dialog = b.tabs->Source()->FindReplaceDialog();
+    EXPECT_EQ(dialog->GetData()->GetFindString(), "HTML");
+    b.tabs->Source()->SetFocus();
+    Pump();
+    Xdo("key ctrl+f");
+    Settle(200);
+    EXPECT_EQ(b.tabs->Source()->FindReplaceDialog(), dialog);
+    dialog->Close();
+    Pump();
     EXPECT_NE(b.tabs->Source()->GetText().find(L"第二页 changed"), std::wstring::npos);
     Shot(b.frame, "source");
     b.tabs->SetSelection(0);
@@ -245,4 +267,34 @@ TEST(EditorViews, PageScriptsDoNotRunInAnEditorWebViewEvenUncleaned)
     EXPECT_EQ(editorLike->GetCurrentTitle(), "page");
     frame->Destroy();
     Pump();
+}
+
+TEST(EditorViews, PastedHtmlIsCleanedBeforeItReachesThePage)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    int cleanNotes = 0;
+    b.editor().SetNotifier([&](int code, bool toMain) { cleanNotes += code == 5003 && toMain; });
+    ASSERT_TRUE(wxTheClipboard->Open());
+    auto* both = new wxDataObjectComposite();
+    both->Add(new wxHTMLDataObject(wxString::FromUTF8(
+                  "<p onclick=\"document.title='CLICK RAN'\">粘贴 pasted</p><script>x()</script>")),
+              true);
+    both->Add(new wxTextDataObject(wxString::FromUTF8("粘贴 pasted")));
+    wxTheClipboard->SetData(both);
+    wxTheClipboard->Close();
+    Pump();
+    const wxPoint at = b.editor().WebView()->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(at.x + 300) + " " + std::to_string(at.y + 12) + " click 1");
+    Settle(300);
+    Xdo("key End ctrl+v");
+    ASSERT_TRUE(WaitFor([&] { return b.editor().GetBodyText().find(L"粘贴 pasted") != std::wstring::npos; }))
+        << plat::WideToUtf8(b.editor().GetBodyText());
+    const std::wstring html = b.editor().GetPageHtml();
+    EXPECT_EQ(html.find(L"onclick"), std::wstring::npos) << plat::WideToUtf8(html);
+    EXPECT_EQ(html.find(L"<script"), std::wstring::npos);
+    EXPECT_EQ(html.find(L"<p"), std::wstring::npos) << "paragraphs become DIV lines";
+    EXPECT_GE(cleanNotes, 1);
 }

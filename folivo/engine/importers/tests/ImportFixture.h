@@ -48,10 +48,17 @@ public:
             sitemaps.push_back(path);
             return engine->ImportChmSitemap(path, reinterpret_cast<int*>(lParam));
         }
+        case importmsg::kMsgAskCloseWord:
+            ++wordQuestions;
+            *reinterpret_cast<int*>(lParam) = wordAnswer;
+            return 0;
         default:
             return 0;
         }
     }
+    // The answer to the Word question (1 go on, 0 cancel) and how often it came.
+    int wordAnswer = 1;
+    int wordQuestions = 0;
 };
 
 struct ImportFixture

@@ -52,6 +52,8 @@ TEST(MakeBook, KindTable)
             f.engine.KindMakers().makeJar = [&] { return ++jarCalls > 0; };
         else
             f.engine.KindMakers().makeJar = nullptr;
+        // Word books go through Docpilot; without that maker the kind says so.
+        f.engine.KindMakers().writeWordCatalogue = nullptr;
         EXPECT_EQ(f.engine.MakeBook(), c.result);
         if (*c.message)
         {

@@ -1,4 +1,4 @@
-#include "folivo/shell/TestHooks.h"
+#include "folivo/shell/tests/program/TestHooks.h"
 
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"

@@ -13,10 +13,13 @@
 // After each hand-over and project command the catalogue is traced:
 // "catalogue <count>", "entries <titles in tree order, joined by |>" and
 // "recent <count> <files joined by |>".
-// Without these variables nothing happens.
+// Without these variables nothing happens. Only the test build of the
+// program (FolivoUnderTest) has them; the shipped program reads none.
 //
 // Thread rules: UI thread only.
 #pragma once
+
+#include "folivo/shell/StartWatcher.h"
 
 #include <string>
 
@@ -25,13 +28,13 @@ namespace folivo
 
 class CMainFrame;
 
-class CTestHooks
+class CTestHooks : public IStartWatcher
 {
 public:
     static CTestHooks& Get();
-    void Init();
-    void Attach(CMainFrame* frame);
-    void Trace(const std::wstring& line);
+    void Init() override;
+    void Attach(CMainFrame* frame) override;
+    void Trace(const std::wstring& line) override;
 
 private:
     void OnReady();

@@ -1,0 +1,99 @@
+// CBookEngine::ImportWordDocument: a Word document as chapter pages, cut by
+// Docpilot, whose catalogue lines the main frame turns into entries.
+#include "folivo/engine/importers/WordImport.h"
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/engine/makers/MadeFile.h"
+#include "platform/codepage/CodePage.h"
+
+namespace wordimport
+{
+
+std::wstring ExchangeText(int howWord, int nextPage, const std::wstring& bookName,
+                          const std::wstring& document)
+{
+    return std::to_wstring(howWord + 1) + L" " + std::to_wstring(nextPage) + L"\n" + bookName +
+           L"\n" + document;
+}
+
+std::string Base64(const std::string& bytes)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3)
+    {
+        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            value |= static_cast<unsigned char>(bytes[i + 2]);
+        text += kDigits[(value >> 18) & 63];
+        text += kDigits[(value >> 12) & 63];
+        text += i + 1 < bytes.size() ? kDigits[(value >> 6) & 63] : '=';
+        text += i + 2 < bytes.size() ? kDigits[value & 63] : '=';
+    }
+    return text;
+}
+
+std::vector<std::wstring> CatalogueLines(const std::wstring& output)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < output.size())
+    {
+        size_t end = output.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = output.size();
+        std::wstring line = output.substr(start, end - start);
+        // Docpilot ends its answer with one more line end: a line holding
+        // only a CR describes no chapter and must not take a page number.
+        if (!line.empty() && line != L"\r")
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace wordimport
+
+int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std::wstring& path,
+                                    int* nextPage)
+{
+    try
+    {
+        std::wstring howWord;
+        InfoIniValue(L"how_word", howWord, false);
+        // The document path is trimmed: a blank around it is no part of a file name here.
+        std::wstring document = path;
+        while (!document.empty() && (document.back() == L' ' || document.back() == L'\t'))
+            document.pop_back();
+        document.erase(0, document.find_first_not_of(L" \t"));
+        const std::wstring text = wordimport::ExchangeText(
+            howWord.empty() ? 0 : std::stoi(howWord), *nextPage, m_app.m_book.m_strBookName, document);
+        if (!makers::WriteWholeFile(Resolve(L"fromword.txt"),
+                                    wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageAnsi))))
+            return 0;
+        plat::ProcessSpec spec;
+        spec.program = "Docpilot";
+        spec.args = {"fromword"};
+        spec.workDir = Resolve(L"");
+        // Only the catalogue lines are read: Docpilot's messages go to the user apart.
+        spec.errorOutput = plat::ErrorOutput::Discard;
+        const plat::ConsoleResult result = plat::RunAndCollect(spec);
+        const std::string bytes = result.Text();
+        for (std::wstring& line :
+             wordimport::CatalogueLines(plat::MultiByteToWide(bytes, plat::kCodePageAnsi)))
+        {
+            titles.push_back(line);
+            ++*nextPage;
+        }
+        m_shell.SendMainMessage(importmsg::kMsgAddWordEntries, reinterpret_cast<uintptr_t>(&titles),
+                                reinterpret_cast<intptr_t>(nextPage));
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}

@@ -1,0 +1,45 @@
+// The RTF reader and the HTML writer over any input. Pictures go to a private
+// folder that is emptied after each input.
+#include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docRtfReader.h"
+#include "appUtil/sioMemory.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// Fontconfig, under the metafile drawing, keeps caches of its own for the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("rtf_fuzz." + std::to_string(getpid()));
+    static const std::string page = (folder / "page.html").string();
+    std::filesystem::create_directories(folder);
+
+    MemoryBuffer in;
+    memoryBufferInit(&in);
+    memoryBufferSet(&in, data, static_cast<int>(size));
+    SioInputStream* sis = sioMemoryInputCreate(&in);
+    DocBuffer* bd = docRtfReadFile(sis, 0);
+    sioInputClose(sis);
+    if (bd)
+    {
+        MemoryBuffer out;
+        memoryBufferInit(&out);
+        SioOutputStream* sos = sioMemoryOutputCreate(&out);
+        docHtmlWriteDocument(sos, bd, page.c_str());
+        sioOutputClose(sos);
+        memoryBufferClean(&out);
+        docDocumentFree(bd);
+        std::error_code ec;
+        std::filesystem::remove_all(folder / "imgs", ec);
+    }
+    memoryBufferClean(&in);
+    return 0;
+}
