@@ -51,7 +51,7 @@ bool IsPicture(const std::wstring& path)
     return got >= 2 && head[0] == 'B' && head[1] == 'M';
 }
 
-std::optional<Refusal> CheckNameAndRemark(const std::wstring& name, const std::wstring& remark)
+std::optional<Refusal> CheckName(const std::wstring& name)
 {
     if (TrimBlanks(name).empty())
         return Refuse(LangOr(kLangSetName, L"请设置书名"), Field::Name);
@@ -151,7 +151,7 @@ std::optional<Refusal> CheckFileName(const std::wstring& name)
 
 std::optional<Refusal> CheckDetails(const DetailsInput& in)
 {
-    if (auto r = CheckNameAndRemark(in.name, in.remark))
+    if (auto r = CheckName(in.name))
         return r;
     if (in.kind == BOOK_DIRECT_UPLOAD)
     {

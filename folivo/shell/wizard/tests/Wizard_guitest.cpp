@@ -42,22 +42,20 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// The window as the X server shows it, grabbed from the root window.
 void Shot(wxWindow* window, const std::string& name)
 {
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out)
+    if (!out || !window)
         return;
     fs::create_directories(out);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
+    window->Update();
     const wxRect r = window->GetScreenRect();
-    wxBitmap bmp(r.width, r.height);
-    {
-        wxMemoryDC mem(bmp);
-        wxScreenDC screen;
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    bmp.SaveFile(wxString::FromUTF8((fs::path(out) / ("wizard_" + name + ".png")).string()), wxBITMAP_TYPE_PNG);
+    const std::string png = (fs::path(out) / ("wizard_" + name + ".png")).string();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                            " '" + png + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 void Xdo(const std::string& args)
