@@ -39,7 +39,7 @@ CBrowseEdit::CBrowseEdit(wxWindow* parent, int id, const std::wstring& text, Bro
 {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     m_edit = new wxTextCtrl(this, id, W(text));
-    m_button = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxSize(32, -1));
+    m_button = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxSize(44, -1));
     sizer->Add(m_edit, 1, wxEXPAND);
     sizer->Add(m_button, 0, wxLEFT, 2);
     SetSizer(sizer);
