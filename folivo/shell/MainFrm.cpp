@@ -20,6 +20,7 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/AppServices.h"
 #include "folivo/shell/SplashDlg.h"
+#include "folivo/shell/wizard/WizardCommands.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Config.h"
 #include "platform/ui/HandOver.h"
@@ -130,6 +131,7 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     InstallMessages();
     InstallCatalogueCommands();
     InstallProjectCommands();
+    InstallWizardCommands(*this, app);
     InstallAccelerators();
     plat::ui::LoadLayout(m_aui, "MainFrame");
     // The navigation bar's caption is the program's, whatever the saved layout says.

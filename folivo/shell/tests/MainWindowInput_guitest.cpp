@@ -293,18 +293,22 @@ TEST_F(MainWindowInput, ContextMenuCommandsAndTheWizardsWord)
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(Shape(), L"1 3");
 
-    // "重命名" tells the user that it comes with the make wizard.
+    // "重命名" opens the tidy-up page of the make wizard (modal: Escape
+    // closes it again, changing nothing).
     const wxPoint row1 = RowPoint(1);
     const pid_t rename = xinput::Start({"mousemove", xinput::Num(row1.x),
                                         xinput::Num(row1.y), "click", "3", "sleep", "0.8", "key",
                                         "Down", "key", "Down", "key", "Down", "key", "Down",
-                                        "key", "Return"});
+                                        "key", "Return", "sleep", "1.5", "key", "Escape"});
     ASSERT_GT(rename, 0);
-    EXPECT_TRUE(xinput::WaitUntil([&] { return !messages.empty(); }, 6000));
-    waitpid(rename, nullptr, 0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(L"重命名"), std::wstring::npos);
-    EXPECT_NE(messages[0].find(L"制作向导"), std::wstring::npos);
+    EXPECT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            int status = 0;
+            return waitpid(rename, &status, WNOHANG) == rename;
+        },
+        8000));
+    EXPECT_TRUE(messages.empty()) << "no 'comes later' notice any more";
     EXPECT_EQ(Selected(), std::vector<int>{1}) << "the right click selected the row";
     EXPECT_EQ(Cat().Count(), 2);
 }

@@ -144,7 +144,7 @@ TEST_F(Frame, BarsAndTheHiddenFramesAfterStart)
     EXPECT_EQ(app.m_nActiveFrame, FRAME_MAIN);
     EXPECT_EQ(frame->GetTitle(), L"Folivo");
     // Commands whose work is not there yet show disabled; the built ones do not.
-    EXPECT_FALSE(Enabled(ID_MAKE_JAR));
+    EXPECT_TRUE(Enabled(ID_MAKE_JAR)) << "the make wizard opens";
     EXPECT_TRUE(Enabled(ID_PROJECT_OPEN));
     EXPECT_TRUE(Enabled(ID_APP_ABOUT));
     EXPECT_TRUE(Enabled(ID_VIEW_UPLOADS));

@@ -1,0 +1,143 @@
+#include "folivo/shell/wizard/MakeWizard.h"
+
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/wizard/WizardPages.h"
+#include "platform/ui/Prompt.h"
+
+#include <wx/button.h>
+#include <wx/utils.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+namespace folivo
+{
+
+CWizardPage::CWizardPage(CMakeWizard& wizard, WizardPage kind)
+    : m_wizard(wizard), m_kind(kind)
+{
+}
+
+void ShowRefusal(wxWindow* parent, const std::wstring& message, wxWindow* control)
+{
+    plat::ui::MessageBox(parent, message, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+    if (control)
+        control->SetFocus();
+}
+
+CMakeWizard::CMakeWizard(wxWindow* parent, WizardContext context, int* mode)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("制作书籍向导"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_context(context)
+{
+    const bool shareTipOff = m_context.app.IsTipOff(kShareNoticeTip);
+    bool pending;
+    {
+        std::lock_guard<std::mutex> lock(m_context.app.m_lock);
+        pending = !m_context.app.m_pendingFiles.empty();
+    }
+    m_set = SelectPageSet(*mode, m_context.app.m_book.m_nBookKind, pending, shareTipOff);
+    *mode = m_set.mode;
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_title = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    wxFont bold = m_title->GetFont();
+    bold.MakeBold();
+    m_title->SetFont(bold);
+    top->Add(m_title, 0, wxALL, 8);
+    m_book = new wxSimplebook(this, wxID_ANY);
+    for (WizardPage kind : m_set.pages)
+    {
+        CWizardPage* page = CreateWizardPage(*this, m_book, kind);
+        m_pages.push_back(page);
+        m_book->AddPage(page, page->Title());
+    }
+    top->Add(m_book, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    top->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 4);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* help = new wxButton(this, wxID_HELP, wxString::FromUTF8("帮助"));
+    m_back = new wxButton(this, wxID_BACKWARD, wxString::FromUTF8("< 上一步"));
+    m_next = new wxButton(this, wxID_FORWARD, wxString::FromUTF8("下一步 >"));
+    m_finish = new wxButton(this, wxID_APPLY, wxString::FromUTF8("完成"));
+    m_cancel = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消"));
+    buttons->Add(help, 0, wxRIGHT, 16);
+    buttons->AddStretchSpacer();
+    for (wxButton* b : {m_back, m_next, m_finish, m_cancel})
+        buttons->Add(b, 0, wxLEFT, 4);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    SetSizer(top);
+    m_back->Bind(wxEVT_BUTTON, &CMakeWizard::OnBack, this);
+    m_next->Bind(wxEVT_BUTTON, &CMakeWizard::OnNext, this);
+    m_finish->Bind(wxEVT_BUTTON, &CMakeWizard::OnFinish, this);
+    help->Bind(wxEVT_BUTTON, &CMakeWizard::OnHelp, this);
+    SetMinSize(wxSize(640, 520));
+    Fit();
+    CentreOnParent();
+    if (!m_pages.empty())
+        SetActivePage(0);
+}
+
+int CMakeWizard::IndexOf(WizardPage kind) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i]->Kind() == kind)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CWizardPage* CMakeWizard::Page(WizardPage kind)
+{
+    const int index = IndexOf(kind);
+    return index < 0 ? nullptr : m_pages[index];
+}
+
+void CMakeWizard::SetButtons(int flags)
+{
+    const bool back = flags == WIZB_BACK_NEXT || flags == WIZB_BACK_FINISH;
+    const bool finish = flags == WIZB_FINISH || flags == WIZB_BACK_FINISH;
+    m_back->Enable(back && m_active > 0);
+    m_next->Show(!finish);
+    m_finish->Show(finish);
+    (finish ? m_finish : m_next)->SetDefault();
+    Layout();
+}
+
+void CMakeWizard::SetActivePage(int index)
+{
+    if (index < 0 || index >= PageCount())
+        return;
+    m_active = index;
+    m_book->ChangeSelection(index);
+    m_title->SetLabel(m_pages[index]->Title());
+    m_pages[index]->OnSetActive();
+}
+
+void CMakeWizard::OnBack(wxCommandEvent&)
+{
+    const int target = ActivePage()->OnWizardBack();
+    if (target == -1)
+        return;
+    SetActivePage(target == -2 ? m_active - 1 : target);
+}
+
+void CMakeWizard::OnNext(wxCommandEvent&)
+{
+    const int target = ActivePage()->OnWizardNext();
+    if (target == -1)
+        return;
+    SetActivePage(target == -2 ? m_active + 1 : target);
+}
+
+void CMakeWizard::OnFinish(wxCommandEvent&)
+{
+    if (ActivePage()->OnWizardFinish())
+        EndModal(wxID_OK);
+}
+
+void CMakeWizard::OnHelp(wxCommandEvent&)
+{
+    wxLaunchDefaultBrowser(wxString(kSiteAddress) + "/help/index.html");
+}
+
+} // namespace folivo

@@ -1,0 +1,45 @@
+// The rules of the add-entry and content source pages: entry names from a
+// pattern, import items, the folder scan and the order of collected URLs.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace folivo
+{
+
+struct SourceRow
+{
+    int number = 0;
+    std::wstring name;
+    std::wstring source;
+};
+
+// Every "*" of the pattern becomes the number; nothing else is special.
+std::wstring NameFromPattern(const std::wstring& pattern, int number);
+// The import item of a local row: .umd, .jar, .doc and .chm files go bare.
+std::wstring LocalImportItem(const SourceRow& row);
+// The import item of a web row: always name "-|" source.
+std::wstring WebImportItem(const SourceRow& row);
+// Whether a source names a Word document (".doc" after the first character).
+bool ListsWordFile(const std::wstring& source);
+
+// The files of `folder` (not its sub-folders) matching *.htm, *.txt, *.umd,
+// *.jar, *.doc and *.chm, sorted by name, as rows numbered from firstNumber.
+std::vector<SourceRow> ScanFolder(const std::wstring& folder, const std::wstring& pattern,
+                                  int firstNumber);
+
+// Shorter URLs first; of equal length, case-insensitive byte order.
+bool CompareUrlByLength(const std::string& a, const std::string& b);
+std::vector<std::string> SortCollectedUrls(const std::set<std::string>& urls);
+
+// The add-entry page's Finish with the clipboard source: the refusal text
+// for a blank entry name.
+std::optional<std::wstring> CheckClipboardEntryName(const std::wstring& name);
+
+// Only web addresses are opened in the user's browser.
+bool IsBrowserUrl(const std::wstring& url);
+
+} // namespace folivo

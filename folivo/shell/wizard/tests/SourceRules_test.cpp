@@ -1,0 +1,103 @@
+#include "folivo/shell/tests/TestDir.h"
+#include "folivo/shell/wizard/SourceRules.h"
+#include "folivo/shell/wizard/TidyRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace folivo;
+
+TEST(SourceRules, ScanOfAFolderAndItsImportItems)
+{
+    const auto dir = FreshTestDir("scan");
+    for (const char* name : {"b.txt", "a.chm", "c.doc", "skip.pdf"})
+        WriteFile(dir / name, "x");
+    std::filesystem::create_directories(dir / "sub.txt");
+    const auto rows = ScanFolder(dir.wstring(), L"第*章", 1);
+    ASSERT_EQ(rows.size(), 3u);
+    const std::wstring base = dir.wstring() + L"/";
+    EXPECT_EQ(rows[0].name, L"第1章");
+    EXPECT_EQ(rows[0].source, base + L"a.chm");
+    EXPECT_EQ(rows[1].name, L"第2章");
+    EXPECT_EQ(rows[1].source, base + L"b.txt");
+    EXPECT_EQ(rows[2].number, 3);
+    EXPECT_EQ(rows[2].source, base + L"c.doc");
+    EXPECT_TRUE(ListsWordFile(rows[2].source));
+    EXPECT_FALSE(ListsWordFile(rows[1].source));
+
+    EXPECT_EQ(LocalImportItem(rows[0]), base + L"a.chm");
+    EXPECT_EQ(LocalImportItem(rows[1]), L"第2章-|" + base + L"b.txt");
+    EXPECT_EQ(LocalImportItem(rows[2]), base + L"c.doc");
+    // Upper-case kind with a trailing blank goes bare, blank kept.
+    EXPECT_EQ(LocalImportItem({1, L"n", L"/x/A.DOC "}), L"/x/A.DOC ");
+    // The web page queues every row with its name, also a .doc address.
+    EXPECT_EQ(WebImportItem({1, L"n", L"http://h/a.doc"}), L"n-|http://h/a.doc");
+
+    // A book with 12 entries numbers its first new row 13.
+    EXPECT_EQ(ScanFolder(dir.wstring(), L"第*回", 13)[0].name, L"第13回");
+    EXPECT_TRUE(ScanFolder(L"  ", L"*", 1).empty());
+}
+
+TEST(SourceRules, PatternsAreTakenLiterally)
+{
+    EXPECT_EQ(NameFromPattern(L"%s*", 1), L"%s1");
+    EXPECT_EQ(NameFromPattern(L"*-*", 7), L"7-7");
+    EXPECT_EQ(NameFromPattern(L"章节", 7), L"章节");
+}
+
+TEST(SourceRules, UrlOrder)
+{
+    const auto sorted = SortCollectedUrls({"chapter9.html", "chapter10.html", "Chapter1.html"});
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Chapter1.html", "chapter9.html", "chapter10.html"}));
+    EXPECT_TRUE(CompareUrlByLength("a", "bb"));
+    EXPECT_TRUE(CompareUrlByLength("AB", "ac"));
+    EXPECT_FALSE(CompareUrlByLength("ab", "AB"));
+}
+
+TEST(SourceRules, ClipboardNameAndBrowserAddresses)
+{
+    EXPECT_EQ(CheckClipboardEntryName(L"  ").value_or(L""), L"目录名不能为空");
+    EXPECT_FALSE(CheckClipboardEntryName(L"序").has_value());
+    EXPECT_TRUE(IsBrowserUrl(L"http://a/b"));
+    EXPECT_TRUE(IsBrowserUrl(L"HTTPS://a/b"));
+    EXPECT_FALSE(IsBrowserUrl(L"file:///etc/passwd"));
+    EXPECT_FALSE(IsBrowserUrl(L"-oProxyCommand=x"));
+    EXPECT_FALSE(IsBrowserUrl(L"javascript:alert(1)"));
+}
+
+TEST(TidyRules, TextsAndMapping)
+{
+    std::map<int, EntryRow> rows = {{0, {L"1", L"甲", L"a.txt"}}, {1, {L"2", L"乙", L"b.txt"}},
+                                    {2, {L"2.1", L"丙", L""}}};
+    const TidyTexts texts = BuildTidyTexts(rows);
+    EXPECT_EQ(texts.numbers, L"1\n2\n2.1");
+    EXPECT_EQ(SplitLines(texts.names).size(), 4u); // the kept final line break
+    EXPECT_EQ(texts.sources, L"a.txt\nb.txt\n\n");
+
+    // Only a name edited: the source goes back as it was.
+    auto edited = MapTidyLines(texts.numbers, L"甲\n新乙\n丙\n", texts.sources);
+    EXPECT_EQ(edited.size(), 3u);
+    EXPECT_EQ(edited[L"2"], L"新乙\nb.txt");
+    EXPECT_EQ(edited[L"2.1"], L"丙\n");
+
+    // A removed name line shifts later names up; the last gets an empty name.
+    edited = MapTidyLines(texts.numbers, L"乙\n丙\n", texts.sources);
+    EXPECT_EQ(edited[L"1"], L"乙\na.txt");
+    EXPECT_EQ(edited[L"2.1"], L"\n");
+
+    // Two lines with one number: the lower line wins; CR LF lines read alike.
+    edited = MapTidyLines(L"1\r\n1", L"x\r\ny", L"s\r\nt");
+    EXPECT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[L"1"], L"y\nt");
+}
+
+TEST(OptionsRules, LanguageListAndApply)
+{
+    EXPECT_EQ(LanguageDisplayText(L"A", L"B", L"f"), L"A (B)");
+    EXPECT_EQ(LanguageDisplayText(L"A", L"", L"f"), L"A");
+    EXPECT_EQ(LanguageDisplayText(L"", L"B", L"f"), L"f (B)");
+    EXPECT_EQ(LanguageDisplayText(L"", L"", L"f"), L"f");
+    const std::vector<std::wstring> names = {L"cn-gb", L"en"};
+    EXPECT_EQ(LanguageToApply(1, names).value_or(L""), L"en");
+    EXPECT_FALSE(LanguageToApply(-1, names).has_value());
+    EXPECT_FALSE(LanguageToApply(0, {}).has_value());
+}
