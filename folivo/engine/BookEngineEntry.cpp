@@ -6,6 +6,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/editor/PageCleanup.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -109,46 +110,6 @@ bool CBookEngine::DeleteSelectedBranch()
     return deleted;
 }
 
-namespace
-{
-
-// Pages are saved and loaded without runs of three line breaks, which the
-// editor's round trips would otherwise let grow.
-std::wstring RemoveBlankLines(std::wstring text)
-{
-    const std::wstring three = L"\r\n\r\n\r\n";
-    for (size_t at = 0; (at = text.find(three, at)) != std::wstring::npos;)
-        text.erase(at, three.size());
-    return text;
-}
-
-// A source-view text whose pictures are written relative to the page folder
-// (src="images/.." or src="/images/..") points them into the program folder's
-// picture folder, where the editor finds them.
-std::wstring PointImagesAt(const std::wstring& html, const std::wstring& imagesFolder)
-{
-    const std::wstring start = L"src=\"";
-    std::wstring out;
-    size_t from = 0;
-    for (size_t at; (at = html.find(start, from)) != std::wstring::npos;)
-    {
-        const size_t value = at + start.size();
-        size_t skip = 0;
-        if (html.compare(value, 7, L"/images") == 0)
-            skip = 7;
-        else if (html.compare(value, 6, L"images") == 0)
-            skip = 6;
-        out.append(html, from, value - from);
-        if (skip)
-            out += imagesFolder;
-        from = value + skip;
-    }
-    out.append(html, from, std::wstring::npos);
-    return out;
-}
-
-} // namespace
-
 // Writes the page through a temporary file beside it that is then renamed
 // over it, so that a full disk or a crash mid-write leaves the old page whole.
 bool CBookEngine::WritePageFile(const std::wstring& html, const std::wstring& path)
@@ -192,11 +153,11 @@ void CBookEngine::SaveShownPage()
         ISourceView* source = m_editor.FindSourceView();
         if (!source)
             return;
-        html = PointImagesAt(source->GetText(), m_programDir + L"/current_data/images");
+        html = editor::PointImagesAt(source->GetText(), m_programDir + L"/current_data/images");
     }
     else
         return;
-    WritePageFile(RemoveBlankLines(html), EntryPagePath(m_nCurrentEntryId));
+    WritePageFile(editor::RemoveBlankLines(html), EntryPagePath(m_nCurrentEntryId));
 }
 
 std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
@@ -230,13 +191,13 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
         if (mode == 0)
         {
             SaveShownPage();
-            editor->SetPageHtml(path, RemoveBlankLines(ReadShownPage(path)));
+            editor->SetPageHtml(path, editor::RemoveBlankLines(ReadShownPage(path)));
         }
         else if (ISourceView* source = m_editor.FindSourceView())
         {
             SaveShownPage();
-            source->SetText(RemoveBlankLines(
-                PointImagesAt(ReadShownPage(path), m_programDir + L"/current_data/images")));
+            source->SetText(editor::RemoveBlankLines(
+                editor::PointImagesAt(ReadShownPage(path), m_programDir + L"/current_data/images")));
         }
     }
     m_nCurrentEntryId = selected;

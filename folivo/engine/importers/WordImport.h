@@ -12,7 +12,8 @@ namespace wordimport
 std::wstring ExchangeText(int howWord, int nextPage, const std::wstring& bookName,
                           const std::wstring& document);
 
-// Standard Base64 with padding and no line breaks.
+// Standard Base64 with padding and no line breaks, as Docpilot reads its
+// exchange files (fromword.txt and wordic.txt).
 std::string Base64(const std::string& bytes);
 
 // Docpilot's answer cut at line feeds (a CR before one stays with its line);
