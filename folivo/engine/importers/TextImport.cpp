@@ -12,6 +12,7 @@
 #include <string>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/TextCut.h"
 #include "folivo/engine/EnginePaths.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
@@ -49,35 +50,6 @@ bool EndsWith(const std::wstring& text, const wchar_t* tail)
 {
     const std::wstring t(tail);
     return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
-}
-
-// The byte count, at most `count`, that ends on a whole character.
-size_t WholeCharacterBytes(const std::string& bytes, size_t count, int encoding)
-{
-    if (encoding == kEncodingUtf8)
-    {
-        size_t lead = count;
-        for (size_t back = 0; back < 4 && lead > 0; ++back)
-        {
-            --lead;
-            const unsigned char c = static_cast<unsigned char>(bytes[lead]);
-            if ((c & 0xC0) != 0x80)
-            {
-                const size_t width = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-                return lead + width <= count ? count : lead;
-            }
-        }
-        return count;
-    }
-    size_t even = count & ~size_t(1);
-    if (even >= 2)
-    {
-        const bool be = encoding == kEncodingUtf16Be;
-        const unsigned char hi = static_cast<unsigned char>(bytes[even - (be ? 2 : 1)]);
-        if (hi >= 0xD8 && hi <= 0xDB) // a high surrogate whose partner would be cut off
-            even -= 2;
-    }
-    return even;
 }
 
 std::wstring DecodePiece(std::string_view bytes, int encoding, bool atStart)
@@ -214,7 +186,7 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
             if (bytes.empty())
                 break;
             const bool last = !in;
-            size_t cut = last ? bytes.size() : WholeCharacterBytes(bytes, bytes.size(), encoding);
+            size_t cut = last ? bytes.size() : engine::WholeCharacterCut(bytes, bytes.size(), encoding);
             if (cut == 0)
                 cut = bytes.size();
             WriteChapterPage(DecodePiece(std::string_view(bytes).substr(0, cut), encoding, atStart),
