@@ -5,6 +5,7 @@
 #include "folivo/editor/frame/FormatTables.h"
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/HitLine.h"
+#include "folivo/editor/frame/InsertRules.h"
 
 using namespace editor;
 
@@ -144,4 +145,34 @@ TEST(HitLine, NthOccurrenceMatchesAsTheListingCounts)
             EXPECT_EQ(span->end - span->start, std::wstring(c.what).size());
         }
     }
+}
+
+TEST(InsertRules, AddressesThatWouldRunScriptAreRefused)
+{
+    struct Case
+    {
+        const wchar_t* address;
+        bool accepted;
+    } cases[] = {
+        {L"http://example.com/a.htm", true}, {L"file:///tmp/a.png", true},
+        {L"images/a.png", true},             {L"mailto:a@b.c", true},
+        {L"", false},                        {L"http://", false},
+        {L"javascript:alert(1)", false},     {L" JavaScript:alert(1)", false},
+        {L"java\tscript:x", false},          {L"vbscript:x", false},
+        {L"data:text/html,<b>", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.address)));
+        EXPECT_EQ(CheckInsertAddress(c.address).empty(), c.accepted);
+    }
+}
+
+TEST(InsertRules, AnAddressIsListedOnceAtTheEnd)
+{
+    std::vector<std::wstring> list;
+    EXPECT_TRUE(AddAddressOnce(list, L"http://a/"));
+    EXPECT_TRUE(AddAddressOnce(list, L"http://b/"));
+    EXPECT_FALSE(AddAddressOnce(list, L"http://a/"));
+    EXPECT_EQ(list, (std::vector<std::wstring>{L"http://a/", L"http://b/"}));
 }
