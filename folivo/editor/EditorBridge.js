@@ -76,11 +76,155 @@
             var node = s.getRangeAt(0).commonAncestorContainer;
             if (node && node.nodeType !== 1) node = node.parentNode;
             return node && node.outerHTML ? node.outerHTML : '';
+        },
+        // A short piece around the selection by which the source view finds
+        // the same place: {kind, html, text, selected}. A selected element
+        // (a picture) gives its inner HTML, or its outer HTML when it has none;
+        // otherwise the selection widened by five characters on each side.
+        selectionContext: function () {
+            var s = window.getSelection();
+            var out = { kind: 'none', html: '', text: '', selected: s ? String(s) : '' };
+            if (!s || !s.rangeCount) return JSON.stringify(out);
+            var range = s.getRangeAt(0);
+            var element = selectedElement(range);
+            if (element) {
+                out.kind = 'control';
+                out.html = element.innerHTML || element.outerHTML;
+                return JSON.stringify(out);
+            }
+            var wide = range.cloneRange();
+            widen(wide, true, 5);
+            widen(wide, false, 5);
+            var box = document.createElement('div');
+            box.appendChild(wide.cloneContents());
+            out.kind = 'text';
+            out.html = box.innerHTML;
+            out.text = String(wide);
+            return JSON.stringify(out);
+        },
+        // Runs on every key-up: Enter never leaves paragraphs behind.
+        afterKeyUp: function (key) {
+            if (key === 'Enter' && convertParagraphs())
+                converted = true;
+            else if (converted) {
+                converted = false;
+                removeBlankFonts();
+            }
         }
     };
 
+    var converted = false;
+
+    // The one element a range covers exactly (a selected picture or rule).
+    function selectedElement(range) {
+        if (range.startContainer !== range.endContainer || range.startContainer.nodeType !== 1)
+            return null;
+        if (range.endOffset - range.startOffset !== 1)
+            return null;
+        var node = range.startContainer.childNodes[range.startOffset];
+        return node && node.nodeType === 1 ? node : null;
+    }
+
+    // Moves one end of the range by up to `count` characters of text.
+    function widen(range, atStart, count) {
+        var container = atStart ? range.startContainer : range.endContainer;
+        var offset = atStart ? range.startOffset : range.endOffset;
+        if (container.nodeType !== 3) {
+            // Between elements: start from the nearest text node.
+            var walkerRoot = document.body || document.documentElement;
+            var probe = document.createTreeWalker(walkerRoot, NodeFilter.SHOW_TEXT);
+            var child = container.childNodes[offset] || null;
+            var text = null;
+            if (atStart) {
+                probe.currentNode = child || container;
+                text = child ? probe.previousNode() : probe.previousNode();
+            } else {
+                probe.currentNode = child || container;
+                text = probe.nextNode();
+            }
+            if (!text) return;
+            container = text;
+            offset = atStart ? text.length : 0;
+        }
+        var walker = document.createTreeWalker(document.body || document.documentElement,
+                                               NodeFilter.SHOW_TEXT);
+        walker.currentNode = container;
+        var node = container;
+        while (count > 0) {
+            var room = atStart ? offset : node.length - offset;
+            var take = Math.min(room, count);
+            offset += atStart ? -take : take;
+            count -= take;
+            if (count === 0) break;
+            var next = atStart ? walker.previousNode() : walker.nextNode();
+            if (!next) break;
+            node = next;
+            offset = atStart ? node.length : 0;
+        }
+        if (atStart) range.setStart(node, offset); else range.setEnd(node, offset);
+    }
+
+    // Every P becomes a DIV holding the same nodes (an empty one a blank),
+    // keeping the caret where it was. True when there was a P.
+    function convertParagraphs() {
+        var paragraphs = document.getElementsByTagName('p');
+        if (!paragraphs.length) return false;
+        var s = window.getSelection();
+        var caret = s && s.rangeCount ? s.getRangeAt(0) : null;
+        var anchor = caret ? [caret.startContainer, caret.startOffset] : null;
+        var list = Array.prototype.slice.call(paragraphs).reverse();
+        list.forEach(function (p) {
+            var div = document.createElement('div');
+            var inCaret = anchor && anchor[0] === p;
+            while (p.firstChild) div.appendChild(p.firstChild);
+            if (!div.firstChild) div.innerHTML = '&nbsp;';
+            p.parentNode.replaceChild(div, p);
+            if (inCaret) anchor = [div, Math.min(anchor[1], div.childNodes.length)];
+        });
+        if (anchor && s && document.contains(anchor[0])) {
+            var r = document.createRange();
+            try {
+                r.setStart(anchor[0], anchor[1]);
+                r.collapse(true);
+                s.removeAllRanges();
+                s.addRange(r);
+            } catch (e) {
+            }
+        }
+        return true;
+    }
+
+    function removeBlankFonts() {
+        var fonts = Array.prototype.slice.call(document.getElementsByTagName('font')).reverse();
+        fonts.forEach(function (f) {
+            if (!f.innerHTML.replace(/[\r\n\t ]+/g, '') && f.parentNode)
+                f.parentNode.removeChild(f);
+        });
+    }
+
+    // The editor's own keys (Ctrl with a letter, no Shift or Alt): the program
+    // runs them, the page does not.
+    var programKeys = 'achnorstvxz';
+    document.addEventListener('keydown', function (e) {
+        if (!e.ctrlKey || e.shiftKey || e.altKey || e.metaKey || document.designMode !== 'on')
+            return;
+        var key = (e.key || '').toLowerCase();
+        if (key.length !== 1 || programKeys.indexOf(key) < 0)
+            return;
+        e.preventDefault();
+        e.stopPropagation();
+        post({ kind: 'key', key: key });
+    }, true);
+    document.addEventListener('keyup', function (e) {
+        window.folivoBridge.afterKeyUp(e.key);
+    }, true);
+
     function start() {
         document.designMode = 'on';
+        try {
+            document.execCommand('defaultParagraphSeparator', false, 'div');
+        } catch (e) {
+        }
         post({ kind: 'ready' });
     }
     if (document.readyState === 'loading')

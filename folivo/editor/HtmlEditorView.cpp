@@ -9,6 +9,7 @@
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/EditorBridgeScript.h"
 #include "folivo/editor/PageCleanup.h"
+#include "folivo/editor/SourceFind.h"
 #include "folivo/editor/TextFunctions.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -201,8 +202,35 @@ void CHtmlEditor::NotifyFrame(int code, int)
     NotifyOwner(code);
 }
 
+bool CHtmlEditor::GetSelectionContext(std::wstring& context, std::wstring* text,
+                                      std::wstring* selected)
+{
+    const std::wstring json = Run("window.folivoBridge ? folivoBridge.selectionContext() : ''");
+    const std::wstring kind = JsonField(json, L"kind");
+    if (text)
+        *text = editor::RemoveLineBreaks(JsonField(json, L"text"));
+    if (selected)
+        *selected = JsonField(json, L"selected");
+    context = editor::SelectionContextPiece(JsonField(json, L"html"), kind == L"control");
+    return kind == L"control" || kind == L"text";
+}
+
 bool CHtmlEditor::ExecCommand(int id, const std::wstring& value)
 {
+    switch (id)
+    {
+    case editor::kCmdCopy:
+    case editor::kCmdCut:
+    case editor::kCmdPaste:
+    case editor::kCmdUndo:
+        // The key table's clipboard and undo commands, as the keys run them.
+        return HandleCtrlKey(id == editor::kCmdCopy  ? L'c'
+                             : id == editor::kCmdCut ? L'x'
+                             : id == editor::kCmdPaste ? L'v'
+                                                       : L'z');
+    default:
+        break;
+    }
     const editor::EditCommand cmd = editor::FindEditCommand(id);
     if (cmd.kind != editor::CommandKind::PageCommand)
         return false;
@@ -231,12 +259,53 @@ int CHtmlEditor::QueryCommandStatus(int id)
         nullptr, 10);
 }
 
-void CHtmlEditor::SelectAll() { ExecCommand(editor::kCmdSelectAll); }
-void CHtmlEditor::Paste() { ExecCommand(editor::kCmdPaste); }
-void CHtmlEditor::Copy() { ExecCommand(editor::kCmdCopy); }
-void CHtmlEditor::Cut() { ExecCommand(editor::kCmdCut); }
-void CHtmlEditor::Undo() { ExecCommand(editor::kCmdUndo); }
-void CHtmlEditor::Redo() { Run("folivoBridge.exec('redo', '')"); }
+void CHtmlEditor::SelectAll() { HandleCtrlKey(L'a'); }
+void CHtmlEditor::Paste() { HandleCtrlKey(L'v'); }
+void CHtmlEditor::Copy() { HandleCtrlKey(L'c'); }
+void CHtmlEditor::Cut() { HandleCtrlKey(L'x'); }
+void CHtmlEditor::Undo() { HandleCtrlKey(L'z'); }
+void CHtmlEditor::Redo() { m_web->Redo(); }
+
+bool CHtmlEditor::HandleCtrlKey(wchar_t key)
+{
+    switch (key)
+    {
+    case L'a':
+        ExecCommand(editor::kCmdSelectAll);
+        return true;
+    case L'h':
+        ExecCommand(editor::kCmdInsertRule);
+        return true;
+    // Clipboard and undo go through the web view itself: WebKit refuses a
+    // page script's paste, and copy and cut need no script round trip.
+    case L'c':
+        m_web->Copy();
+        return true;
+    case L'x':
+        m_web->Cut();
+        return true;
+    case L'z':
+        m_web->Undo();
+        return true;
+    case L'v':
+        // Word content and pictures are converted by the engine first; 6 is
+        // "nothing of that kind", and the page pastes what there is.
+        if (!m_importRtfPage || m_importRtfPage() == 6)
+            m_web->Paste();
+        return true;
+    case L'o':
+    case L'r':
+    case L't':
+        if (m_tableKeys)
+            m_tableKeys(key);
+        return true;
+    case L'n':
+    case L's':
+        return true; // swallowed: no new page or save from inside the editor
+    default:
+        return false;
+    }
+}
 
 void CHtmlEditor::NotifyOwner(int code)
 {
@@ -277,6 +346,12 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
     const std::wstring kind = JsonField(json, L"kind");
     if (kind == L"caret")
         m_caretFont = JsonField(json, L"fontName");
+    else if (kind == L"key")
+    {
+        const std::wstring key = JsonField(json, L"key");
+        if (key.size() == 1)
+            HandleCtrlKey(key[0]);
+    }
     else if (kind == L"changed")
         NotifyOwner(editor::kNotifyChanged);
     else if (kind == L"paste")

@@ -89,4 +89,43 @@ int ReplaceAllForward(std::wstring* text, const std::wstring& find, const std::w
     return count;
 }
 
+std::wstring RemoveLineBreaks(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        if (c != L'\r' && c != L'\n')
+            out += c;
+    return out;
+}
+
+std::wstring SelectionContextPiece(const std::wstring& html, bool selectedElement)
+{
+    std::wstring piece = RemoveLineBreaks(html);
+    constexpr size_t kKept = 40;
+    if (!selectedElement && piece.size() > kKept)
+        piece.erase(0, piece.size() - kKept);
+    return piece;
+}
+
+std::optional<TextSpan> FindSelectionInSource(const std::wstring& whole,
+                                              const std::wstring& contextHtml,
+                                              const std::wstring& contextText,
+                                              const std::wstring& selected)
+{
+    const std::wstring wanted = RemoveLineBreaks(selected);
+    for (const std::wstring* context : {&contextHtml, &contextText})
+    {
+        const std::optional<TextSpan> around = FindIgnoringBreaks(whole, *context);
+        if (!around)
+            continue;
+        if (wanted.empty())
+            return around;
+        const std::wstring inside = whole.substr(around->start, around->end - around->start);
+        if (std::optional<TextSpan> hit = FindIgnoringBreaks(inside, wanted))
+            return TextSpan{around->start + hit->start, around->start + hit->end};
+    }
+    return FindIgnoringBreaks(whole, wanted);
+}
+
 } // namespace editor

@@ -1,7 +1,9 @@
 // CTabbedViewView.
 #include "folivo/editor/TabbedPageView.h"
 
+#include "folivo/editor/EditCommands.h"
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/JarContentView.h"
 #include "folivo/editor/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/SourceView.h"
@@ -9,13 +11,18 @@
 #include "folivo/editor/WebSourceView.h"
 
 CTabbedViewView::CTabbedViewView(wxWindow* parent, int* editorMode,
-                                 std::function<int()> switchToSelected)
+                                 std::function<int()> switchToSelected, int* nextTabViewId)
     : wxNotebook(parent, wxID_ANY), m_mode(editorMode),
       m_switchToSelected(std::move(switchToSelected))
 {
+    if (nextTabViewId)
+        m_tabViewId = (*nextTabViewId)++;
+    if (m_tabViewId != 0)
+        return;
     m_editor = new CHtmlEditor(this);
     m_source = new CSourceView(this);
     m_web = new CWebSourceView(this);
+    m_jar = new CJarContentView(parent);
     AddPage(m_editor, wxString::FromUTF8("内容编辑"), true);
     AddPage(m_source, wxString::FromUTF8("查看源文件"));
     AddPage(m_web, wxString::FromUTF8("来源"));
@@ -36,7 +43,12 @@ ISourceView* CTabbedViewView::FindSourceView()
 
 IEditCommands* CTabbedViewView::GetFrameActiveView(int)
 {
-    return GetSelection() == 0 ? m_editor : nullptr;
+    return m_editor && GetSelection() == 0 ? m_editor : nullptr;
+}
+
+IRichContentView* CTabbedViewView::FindJarContentView()
+{
+    return m_jar;
 }
 
 IResultsBar* CTabbedViewView::FindResultsBar()
@@ -46,6 +58,8 @@ IResultsBar* CTabbedViewView::FindResultsBar()
 
 bool CTabbedViewView::ShowWebSource(const std::wstring& url)
 {
+    if (!m_web)
+        return false;
     m_web->Navigate(url);
     return true;
 }
@@ -69,27 +83,33 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
             m_switchToSelected();
         break;
     case editor::TabAction::EditorToSource:
-    {
-        // The editor's page, cleaned, with its place kept in the source.
-        const std::wstring selected = m_editor->GetSelectedText();
-        std::wstring html = m_editor->GetPageHtml();
-        if (auto doc = editor::ParsePageText(html, m_editor->BaseUrl()))
-        {
-            editor::MakeImageSourcesAbsolute(*doc);
-            editor::CleanDocument(*doc);
-            html = editor::DocumentHtml(*doc);
-        }
-        m_editor->NotifyMain(5003);
-        for (size_t at = 0; (at = html.find(L"\r\n<BR>", at)) != std::wstring::npos;)
-            html.erase(at, 2);
-        m_source->SetText(editor::RemoveBlankLines(html));
-        if (!selected.empty())
-            m_source->SelectText(selected);
-        m_editor->NotifyOwner(5001);
+        MoveEditorPageToSource();
         break;
-    }
     case editor::TabAction::SourceToEditor:
         m_editor->SetHtml(editor::RemoveBlankLines(m_source->GetText()));
         break;
     }
+}
+
+void CTabbedViewView::MoveEditorPageToSource()
+{
+    // The editor's page, cleaned, with the editor's selection found again in
+    // the source by the HTML around it.
+    std::wstring context, contextText, selected;
+    m_editor->GetSelectionContext(context, &contextText, &selected);
+    std::wstring html = m_editor->GetPageHtml();
+    if (auto doc = editor::ParsePageText(html, m_editor->BaseUrl()))
+    {
+        editor::MakeImageSourcesAbsolute(*doc);
+        editor::CleanDocument(*doc);
+        html = editor::DocumentHtml(*doc);
+    }
+    m_editor->NotifyMain(editor::kNotifyApplyStyle);
+    for (size_t at = 0; (at = html.find(L"\r\n<BR>", at)) != std::wstring::npos;)
+        html.erase(at, 2);
+    m_source->SetText(editor::RemoveBlankLines(html));
+    // A caret alone is not looked for; a selected picture has no text.
+    if (!selected.empty() || (!context.empty() && contextText.empty()))
+        m_source->SelectPlace(context, contextText, selected);
+    m_editor->NotifyOwner(editor::kNotifyChanged);
 }
