@@ -21,11 +21,9 @@ namespace
 // The names rich text goes by on the clipboard, the most common first.
 const char* const kRtfFormats[] = {"text/rtf", "text/richtext", "application/rtf"};
 
-constexpr int kJarContentViewId = 59798;
-
 } // namespace
 
-CJarContentView::CJarContentView(wxWindow* parent) : wxWindow(parent, kJarContentViewId)
+CJarContentView::CJarContentView(wxWindow* parent) : wxWindow(parent, wxID_ANY)
 {
     Hide();
 }
