@@ -102,6 +102,22 @@
             out.text = String(wide);
             return JSON.stringify(out);
         },
+        // The page's HTML with the selection marked in a copy of the page
+        // (U+E000 where it starts, U+E001 where it ends); the page itself is
+        // not touched, so its undo history stays as it is.
+        markedHtml: function () {
+            var root = document.documentElement;
+            if (!root) return '';
+            var copy = root.cloneNode(true);
+            var s = window.getSelection();
+            if (s && s.rangeCount && !s.isCollapsed) {
+                var r = s.getRangeAt(0);
+                // The end first: a mark put in never moves what comes before it.
+                mark(copy, root, r.endContainer, r.endOffset, '\uE001');
+                mark(copy, root, r.startContainer, r.startOffset, '\uE000');
+            }
+            return copy.outerHTML;
+        },
         // Runs on every key-up: Enter never leaves paragraphs behind.
         afterKeyUp: function (key) {
             if (key === 'Enter' && convertParagraphs())
@@ -114,6 +130,22 @@
     };
 
     var converted = false;
+
+    function mark(copy, root, container, offset, character) {
+        var path = [];
+        for (var node = container; node !== root; node = node.parentNode) {
+            if (!node || !node.parentNode) return;
+            path.unshift(Array.prototype.indexOf.call(node.parentNode.childNodes, node));
+        }
+        var target = copy;
+        for (var i = 0; i < path.length && target; ++i)
+            target = target.childNodes[path[i]];
+        if (!target) return;
+        if (target.nodeType === 3)
+            target.data = target.data.slice(0, offset) + character + target.data.slice(offset);
+        else
+            target.insertBefore(document.createTextNode(character), target.childNodes[offset] || null);
+    }
 
     // The one element a range covers exactly (a selected picture or rule).
     function selectedElement(range) {

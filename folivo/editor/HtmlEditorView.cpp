@@ -169,6 +169,11 @@ std::wstring CHtmlEditor::GetPageHtml()
     return Run("window.folivoBridge ? folivoBridge.html() : ''");
 }
 
+std::wstring CHtmlEditor::GetPageHtmlMarkingSelection()
+{
+    return Run("window.folivoBridge ? folivoBridge.markedHtml() : ''");
+}
+
 std::wstring CHtmlEditor::GetBodyHtml()
 {
     std::unique_ptr<plat::html::Document> doc = editor::ParsePageText(GetPageHtml(), m_baseUrl);
@@ -291,7 +296,12 @@ bool CHtmlEditor::HandleCtrlKey(wchar_t key)
         // Word content and pictures are converted by the engine first; 6 is
         // "nothing of that kind", and the page pastes what there is.
         if (!m_importRtfPage || m_importRtfPage() == 6)
+        {
             m_web->Paste();
+            // Whatever the page's own paste brought in is cleaned once it settles.
+            m_settle.MarkCleanPending();
+            m_settleTimer.Start(editor::kSettleMs);
+        }
         return true;
     case L'o':
     case L'r':

@@ -57,6 +57,10 @@ public:
     bool GetSelectionContext(std::wstring& context, std::wstring* text = nullptr,
                              std::wstring* selected = nullptr);
 
+    // The page's HTML with the selection's start and end marked by the
+    // characters U+E000 and U+E001 (no marks without a selection).
+    std::wstring GetPageHtmlMarkingSelection();
+
     // The paste of converted clipboard content (the engine's ImportRtfPage):
     // 6 means it took nothing over and the page pastes as usual.
     void SetImportRtfPage(std::function<int()> import) { m_importRtfPage = std::move(import); }

@@ -89,6 +89,32 @@ int ReplaceAllForward(std::wstring* text, const std::wstring& find, const std::w
     return count;
 }
 
+std::optional<TextSpan> TakeSelectionMarks(std::wstring& html)
+{
+    std::optional<size_t> start, end;
+    std::wstring out;
+    out.reserve(html.size());
+    for (wchar_t c : html)
+    {
+        if (c == kSelectionStartMark)
+        {
+            if (!start)
+                start = out.size();
+        }
+        else if (c == kSelectionEndMark)
+        {
+            if (start && !end)
+                end = out.size();
+        }
+        else
+            out += c;
+    }
+    html.swap(out);
+    if (!start || !end)
+        return std::nullopt;
+    return TextSpan{*start, *end};
+}
+
 std::wstring RemoveLineBreaks(const std::wstring& text)
 {
     std::wstring out;
@@ -113,10 +139,20 @@ std::optional<TextSpan> FindSelectionInSource(const std::wstring& whole,
                                               const std::wstring& contextText,
                                               const std::wstring& selected)
 {
+    // The page's HTML went through another writer on its way to the source
+    // view, which may spell tag names in another case: letters are compared
+    // without case (the lower-case copies keep every position).
+    auto lower = [](std::wstring text)
+    {
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(std::towlower(c));
+        return text;
+    };
+    const std::wstring wholeLower = lower(whole);
     const std::wstring wanted = RemoveLineBreaks(selected);
     for (const std::wstring* context : {&contextHtml, &contextText})
     {
-        const std::optional<TextSpan> around = FindIgnoringBreaks(whole, *context);
+        const std::optional<TextSpan> around = FindIgnoringBreaks(wholeLower, lower(*context));
         if (!around)
             continue;
         if (wanted.empty())

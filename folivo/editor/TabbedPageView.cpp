@@ -1,11 +1,14 @@
 // CTabbedViewView.
 #include "folivo/editor/TabbedPageView.h"
 
+#include <algorithm>
+
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/JarContentView.h"
 #include "folivo/editor/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/SourceFind.h"
 #include "folivo/editor/SourceView.h"
 #include "folivo/editor/TabTransitions.h"
 #include "folivo/editor/WebSourceView.h"
@@ -93,11 +96,13 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
 
 void CTabbedViewView::MoveEditorPageToSource()
 {
-    // The editor's page, cleaned, with the editor's selection found again in
-    // the source by the HTML around it.
+    // The editor's page, cleaned, with the editor's selection selected again
+    // in the source: marked in the page's HTML, the marks carried through the
+    // clean-up; where a mark got lost, the HTML around the selection tells
+    // the place.
     std::wstring context, contextText, selected;
     m_editor->GetSelectionContext(context, &contextText, &selected);
-    std::wstring html = m_editor->GetPageHtml();
+    std::wstring html = m_editor->GetPageHtmlMarkingSelection();
     if (auto doc = editor::ParsePageText(html, m_editor->BaseUrl()))
     {
         editor::MakeImageSourcesAbsolute(*doc);
@@ -107,9 +112,24 @@ void CTabbedViewView::MoveEditorPageToSource()
     m_editor->NotifyMain(editor::kNotifyApplyStyle);
     for (size_t at = 0; (at = html.find(L"\r\n<BR>", at)) != std::wstring::npos;)
         html.erase(at, 2);
-    m_source->SetText(editor::RemoveBlankLines(html));
+    html = editor::RemoveBlankLines(html);
+    const std::optional<editor::TextSpan> marked = editor::TakeSelectionMarks(html);
+    m_source->SetText(html);
+    if (marked)
+    {
+        // The text control may keep line ends as a bare LF: positions count
+        // what it shows.
+        auto shown = [&](size_t at)
+        {
+            if (m_source->GetLastPosition() == static_cast<long>(html.size()))
+                return static_cast<long>(at);
+            return static_cast<long>(at - std::count(html.begin(), html.begin() + at, L'\r'));
+        };
+        m_source->SetSelection(shown(marked->start), shown(marked->end));
+        m_source->ShowPosition(shown(marked->start));
+    }
     // A caret alone is not looked for; a selected picture has no text.
-    if (!selected.empty() || (!context.empty() && contextText.empty()))
+    else if (!selected.empty() || (!context.empty() && contextText.empty()))
         m_source->SelectPlace(context, contextText, selected);
     m_editor->NotifyOwner(editor::kNotifyChanged);
 }

@@ -7,6 +7,7 @@
 #include "folivo/editor/RtfPasteHtml.h"
 #include "folivo/editor/SourceFind.h"
 #include "folivo/editor/TabTransitions.h"
+#include "platform/codepage/CodePage.h"
 
 using namespace editor;
 
@@ -110,7 +111,9 @@ TEST(SourceFind, TheEditorsSelectionIsFoundAtItsOwnPlace)
     } cases[] = {
         {"context HTML picks the second", L"ther <b>word</b> the", L"ther word the", L"word",
          TextSpan{second, second + 4}},
-        {"plain context when the HTML differs", L"ther <B>word</B> the", L"a word he", L"word",
+        {"tag names in another case", L"ther <B>word</B> the", L"", L"word",
+         TextSpan{second, second + 4}},
+        {"plain context when the HTML differs", L"ther <i>word</i> the", L"a word he", L"word",
          TextSpan{2 + 5, 2 + 5 + 4}},
         {"no context: the first occurrence", L"", L"", L"word", TextSpan{7, 11}},
         {"context elsewhere: the selection alone", L"zzz", L"yyy", L"here", TextSpan{12, 16}},
@@ -129,6 +132,29 @@ TEST(SourceFind, TheEditorsSelectionIsFoundAtItsOwnPlace)
     EXPECT_EQ(SelectionContextPiece(L"a\r\nb" + longer, false), longer.substr(10) + L"");
     EXPECT_EQ(SelectionContextPiece(L"<img\nsrc=\"" + longer + L"\">", true),
               L"<imgsrc=\"" + longer + L"\">");
+}
+
+TEST(SourceFind, SelectionMarksGiveTheSpanAndLeaveTheText)
+{
+    const struct
+    {
+        std::wstring marked;
+        std::wstring text;
+        std::optional<TextSpan> span;
+    } cases[] = {
+        {L"<b>\uE000word\uE001</b>", L"<b>word</b>", TextSpan{3, 7}},
+        {L"a\uE000b\uE000c\uE001d\uE001", L"abcd", TextSpan{1, 3}},
+        {L"ab\uE001c\uE000d", L"abcd", std::nullopt}, // end before start
+        {L"ab\uE000cd", L"abcd", std::nullopt},
+        {L"plain", L"plain", std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.text));
+        std::wstring html = c.marked;
+        EXPECT_EQ(TakeSelectionMarks(html), c.span);
+        EXPECT_EQ(html, c.text);
+    }
 }
 
 TEST(RtfPaste, ConvertedPageBecomesACleanFragmentWithPicturesInTheProgramFolder)
