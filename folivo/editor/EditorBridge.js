@@ -220,10 +220,12 @@
             r.setStartBefore(first.firstChild || first);
             r.setEndAfter(last.lastChild || last);
         } else {
+            // At the end of the cell's last line.
             var inner = first;
-            while (inner.firstElementChild) inner = inner.firstElementChild;
+            while (inner.lastElementChild && !/^(BR|IMG|HR|INPUT)$/.test(inner.lastElementChild.tagName))
+                inner = inner.lastElementChild;
             r.selectNodeContents(inner);
-            r.collapse(true);
+            r.collapse(false);
         }
         s.removeAllRanges();
         s.addRange(r);
