@@ -80,6 +80,18 @@ bool EditProperties(CHtmlEditor& editor, bool table, wxWindow* parent)
     return true;
 }
 
+// A new table takes the caret into its first cell once the page is back.
+std::wstring WithCaretInFirstCell(const std::wstring& html)
+{
+    for (const wchar_t* cell : {L"<TD>", L"<td>"})
+    {
+        const size_t at = html.find(cell);
+        if (at != std::wstring::npos)
+            return html.substr(0, at + 3) + L" " + kCaretMark + L"=caret" + html.substr(at + 3);
+    }
+    return html;
+}
+
 } // namespace
 
 void SetErrorSink(Reporter sink)
@@ -103,7 +115,7 @@ bool InsertHtmlAtCaret(CHtmlEditor& editor, const std::wstring& html)
 bool InsertTable(CHtmlEditor& editor, int rows, int columns)
 {
     const std::wstring html = BuildTableHtml(rows, columns);
-    return !html.empty() && InsertHtmlAtCaret(editor, html);
+    return !html.empty() && InsertHtmlAtCaret(editor, WithCaretInFirstCell(html));
 }
 
 void InsertColumnAtCaret(CHtmlEditor& editor, bool right)
@@ -121,7 +133,7 @@ bool RunTableMenuCommand(CHtmlEditor& editor, int command, wxWindow* parent)
     switch (command)
     {
     case kCmdInsertFixedTable:
-        return InsertHtmlAtCaret(editor, kFixedTableHtml);
+        return InsertHtmlAtCaret(editor, WithCaretInFirstCell(kFixedTableHtml));
     case kCmdCellProperties:
         return EditProperties(editor, false, parent);
     case kCmdTableProperties:

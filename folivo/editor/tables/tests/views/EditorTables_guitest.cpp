@@ -273,8 +273,8 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
         EXPECT_NE(editor::TrimBlank(doc->Body().InnerText()).find(L"before the table"), std::wstring::npos);
     }
 
-    // Text typed into two cells.
-    p.ClickCell(0);
+    // The caret waits in the first cell; text typed into two cells.
+    Settle(200);
     Type("A");
     p.ClickCell(3);
     Type("D");
@@ -380,6 +380,8 @@ TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].GetAttribute(L"bordercolor"), L"#0033FF");
     EXPECT_EQ(p.Shape(), L"_,_,_ | _,_,_");
+    // The marks that crossed the bridge are gone from the page.
+    EXPECT_EQ(p.editor->GetPageHtml().find(L"data-folivo"), std::wstring::npos);
     const std::wstring text = doc->Body().InnerText();
     EXPECT_NE(text.find(L"left"), std::wstring::npos);
     EXPECT_NE(text.find(L"right"), std::wstring::npos);
