@@ -158,8 +158,8 @@
             return html;
         },
         // Applies HTML size 7 to the selection and gives the page with the
-        // FONT elements that now carry it tagged; '' when nothing is
-        // selected or the page refuses.
+        // FONT elements that now carry it tagged; '' (and the page as it
+        // was) when nothing is selected or the page refuses.
         pageWithNewFonts: function (name) {
             var s = window.getSelection();
             if (!s || !s.rangeCount || s.isCollapsed) return '';
@@ -176,7 +176,11 @@
             document.querySelectorAll('font[size="7"]').forEach(function (f) {
                 if (r.intersectsNode(f)) made.push(f);
             });
-            return made.length ? withMarks(made, name, '1') : '';
+            if (!made.length) {
+                document.execCommand('undo', false, null);
+                return '';
+            }
+            return withMarks(made, name, '1');
         },
         // The font-size probes from the caret's element up: one line per
         // element, "TAG<tab>css size<tab>size attribute"; the first line is

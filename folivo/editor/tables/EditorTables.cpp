@@ -163,7 +163,11 @@ bool ApplyFontSizePx(CHtmlEditor& editor, int pixels)
         return false;
     std::optional<std::wstring> changed = ApplyFontSizeOnPage(page, static_cast<unsigned>(pixels));
     if (!changed)
+    {
+        // The page took size 7 but the program cannot convert it: take it back.
+        RunScript(editor, "document.execCommand('undo', false, null)");
         return false;
+    }
     editor.SetHtml(*changed);
     return true;
 }
