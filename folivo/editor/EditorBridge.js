@@ -265,6 +265,8 @@
         start();
 
     document.addEventListener('selectionchange', function () { post(caretState()); });
+    // The editor's frame learns when the keyboard leaves the page.
+    window.addEventListener('blur', function () { post({ kind: 'blur' }); });
     document.addEventListener('input', function () { post({ kind: 'changed' }); });
     // Pasted HTML is cleaned by the program before it reaches the page.
     document.addEventListener('paste', function (e) {

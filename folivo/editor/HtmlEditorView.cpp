@@ -364,6 +364,8 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
     }
     else if (kind == L"changed")
         NotifyOwner(editor::kNotifyChanged);
+    else if (kind == L"blur")
+        NotifyOwner(editor::kNotifyLostFocus);
     else if (kind == L"paste")
     {
         const std::wstring pasted = JsonField(json, L"html");

@@ -357,6 +357,14 @@ TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
     EXPECT_TRUE(WaitFor([&] { return tableKeys.size() == 3; }));
     EXPECT_EQ(tableKeys, (std::vector<wchar_t>{L'o', L'r', L't'}));
 
+    // A click outside the page tells the frame that the page lost the keyboard.
+    bool lostFocus = false;
+    b.editor().SetNotifier([&](int code, bool toMain) { lostFocus |= code == 5002 && !toMain; });
+    const wxPoint bar = b.results->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(bar.x + 20) + " " + std::to_string(bar.y + 10) + " click 1");
+    EXPECT_TRUE(WaitFor([&] { return lostFocus; }));
+    ClickIntoPage(b);
+
     // Ctrl+A and Ctrl+X empty the page onto the clipboard; Ctrl+Z brings it back.
     Xdo("key ctrl+a ctrl+x");
     ASSERT_TRUE(WaitFor([&] { return b.editor().GetBodyText().find(L"第一页") == std::wstring::npos; }));
