@@ -265,6 +265,11 @@
         start();
 
     document.addEventListener('selectionchange', function () { post(caretState()); });
+    // The program shows its own menu in place of the page's.
+    document.addEventListener('contextmenu', function (e) {
+        e.preventDefault();
+        post({ kind: 'menu' });
+    }, true);
     // The editor's frame learns when the keyboard leaves the page.
     window.addEventListener('blur', function () { post({ kind: 'blur' }); });
     document.addEventListener('input', function () { post({ kind: 'changed' }); });

@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
@@ -14,6 +15,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/html/HtmlDocument.h"
+#include "platform/ui/CommandIds.h"
 
 namespace
 {
@@ -95,7 +97,8 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
                            wxWebViewBackendDefault);
     DisablePageScripts(m_web);
-    m_web->EnableContextMenu(true);
+    // The program's own menu replaces WebKit's (see ShowContextMenu).
+    m_web->EnableContextMenu(false);
     m_web->AddScriptMessageHandler("folivo");
     m_web->AddUserScript(wxString::FromUTF8(kEditorBridgeScript));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -366,6 +369,8 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
         NotifyOwner(editor::kNotifyChanged);
     else if (kind == L"blur")
         NotifyOwner(editor::kNotifyLostFocus);
+    else if (kind == L"menu")
+        ShowContextMenu();
     else if (kind == L"paste")
     {
         const std::wstring pasted = JsonField(json, L"html");
@@ -376,6 +381,21 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
         InsertHtml(editor::BodyHtml(*doc));
         m_settle.Cleaned();
     }
+}
+
+void CHtmlEditor::ShowContextMenu()
+{
+    wxMenu menu;
+    for (const editor::ContextMenuItem& item : editor::kContextMenu)
+    {
+        if (item.commandId == 0)
+            menu.AppendSeparator();
+        else
+            menu.Append(plat::ui::WxCommandId(item.commandId), wxString::FromUTF8(item.label));
+    }
+    // The commands travel up to the frame, which runs them; none is the
+    // page's own.
+    PopupMenu(&menu);
 }
 
 void CHtmlEditor::CleanShownPage()

@@ -107,6 +107,8 @@ private:
     void OnScriptMessage(wxWebViewEvent& event);
     void OnSettleTimer(wxTimerEvent& event);
     void CleanShownPage();
+    // The editor's context menu at the mouse.
+    void ShowContextMenu();
 
     wxWebView* m_web = nullptr;
     wxTimer m_settleTimer;

@@ -31,6 +31,7 @@
 #include "folivo/shell/tests/WxTestApp.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/ui/CommandIds.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -363,6 +364,17 @@ TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
     const wxPoint bar = b.results->GetScreenPosition();
     Xdo("mousemove " + std::to_string(bar.x + 20) + " " + std::to_string(bar.y + 10) + " click 1");
     EXPECT_TRUE(WaitFor([&] { return lostFocus; }));
+    ClickIntoPage(b);
+
+    // The right button shows the editor's menu; its commands reach the frame.
+    int command = 0;
+    b.frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { command = plat::ui::CommandIdOf(e.GetId()); });
+    const wxPoint page = b.editor().WebView()->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(page.x + 200) + " " + std::to_string(page.y + 12) + " click 3");
+    // The menu runs its own loop: the keys that choose "复制" come meanwhile.
+    ASSERT_EQ(std::system("(sleep 1; xdotool key Down Down Return) &"), 0);
+    EXPECT_TRUE(WaitFor([&] { return command != 0; }));
+    EXPECT_EQ(command, 32880);
     ClickIntoPage(b);
 
     // Ctrl+A and Ctrl+X empty the page onto the clipboard; Ctrl+Z brings it back.
