@@ -162,18 +162,11 @@
         var container = atStart ? range.startContainer : range.endContainer;
         var offset = atStart ? range.startOffset : range.endOffset;
         if (container.nodeType !== 3) {
-            // Between elements: start from the nearest text node.
-            var walkerRoot = document.body || document.documentElement;
-            var probe = document.createTreeWalker(walkerRoot, NodeFilter.SHOW_TEXT);
-            var child = container.childNodes[offset] || null;
-            var text = null;
-            if (atStart) {
-                probe.currentNode = child || container;
-                text = child ? probe.previousNode() : probe.previousNode();
-            } else {
-                probe.currentNode = child || container;
-                text = probe.nextNode();
-            }
+            // Between elements: from the nearest text node on that side.
+            var probe = document.createTreeWalker(document.body || document.documentElement,
+                                                  NodeFilter.SHOW_TEXT);
+            probe.currentNode = container.childNodes[offset] || container;
+            var text = atStart ? probe.previousNode() : probe.nextNode();
             if (!text) return;
             container = text;
             offset = atStart ? text.length : 0;
