@@ -763,6 +763,31 @@ static int docHtmlWriteParagraph(DocTreeItem* para, HtmlWriter* hw)
     return 0;
 }
 
+// The horizontal extent of a table cell, in twips from the page's edge. The
+// cells of a table inside a cell are measured from that cell's left edge.
+static void docCellGeometry(int* left, int* right, const DocTreeItem* cell, const DocBuffer* bd)
+{
+    const DocumentProperties* dp = &bd->bdProperties;
+    const DocTreeItem* row = cell->biParent;
+    int base = dp->dpLeftMarginTwips;
+    const DocTreeItem* outer = row->biParent;
+    if (outer && outer->biLevel == DOClevCELL)
+    {
+        int r;
+        docCellGeometry(&base, &r, outer, bd);
+    }
+    const RowProperties* rp = &row->biRowProperties;
+    int n = cell->biNumberInParent;
+    int count = static_cast<int>(rp->rpCells.size());
+    int x0 = n == 0 || n > count ? rp->rpLeftIndentTwips : rp->rpCells[n - 1].cpRightBoundaryTwips;
+    int x1 = n < count ? rp->rpCells[n].cpRightBoundaryTwips : x0;
+    // A merged stretch is as wide as its cells together.
+    for (int k = n + 1; k < count && rp->rpCells[k].cpMergedWithLeft; k++)
+        x1 = rp->rpCells[k].cpRightBoundaryTwips;
+    *left = base + x0 + rp->rpHalfGapWidthTwips;
+    *right = base + x1 - rp->rpHalfGapWidthTwips;
+}
+
 void docParaGeometry(int* left, int* right, const DocTreeItem* para, const DocBuffer* bd)
 {
     const DocumentProperties* dp = &bd->bdProperties;
@@ -771,19 +796,7 @@ void docParaGeometry(int* left, int* right, const DocTreeItem* para, const DocBu
     const DocTreeItem* cell = para->biParent;
     const DocTreeItem* row = cell ? cell->biParent : nullptr;
     if (row && row->biLevel == DOClevROW && row->biRowProperties.rpIsTableRow)
-    {
-        const RowProperties* rp = &row->biRowProperties;
-        int n = cell->biNumberInParent;
-        int x0 = n == 0 ? rp->rpLeftIndentTwips : rp->rpCells[n - 1].cpRightBoundaryTwips;
-        int x1 = n < static_cast<int>(rp->rpCells.size()) ? rp->rpCells[n].cpRightBoundaryTwips : x0;
-        // A merged stretch is as wide as its cells together.
-        for (int k = n + 1; k < static_cast<int>(rp->rpCells.size()) &&
-                            rp->rpCells[k].cpMergedWithLeft;
-             k++)
-            x1 = rp->rpCells[k].cpRightBoundaryTwips;
-        l = dp->dpLeftMarginTwips + x0 + rp->rpHalfGapWidthTwips;
-        r = dp->dpLeftMarginTwips + x1 - rp->rpHalfGapWidthTwips;
-    }
+        docCellGeometry(&l, &r, cell, bd);
     *left = l + para->biParaProperties.ppLeftIndentTwips;
     *right = r;
     if (*right < *left)
@@ -850,6 +863,40 @@ static int docTableColumnsBetween(const std::vector<int>& edges, int x0, int x1)
     return n;
 }
 
+static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row);
+
+// The paragraphs of a cell and the tables inside it: consecutive rows of a
+// table in the cell make one TABLE there.
+static int docHtmlWriteCellContents(HtmlWriter* hw, DocTreeItem* cell)
+{
+    int tableOpen = 0;
+    for (DocTreeItem* child : cell->biChildren)
+    {
+        if (child->biLevel == DOClevROW)
+        {
+            hw->hwcInTable = tableOpen;
+            if (docHtmlWriteTable(hw, child))
+                return -1;
+            tableOpen = 1;
+            continue;
+        }
+        if (tableOpen)
+        {
+            docHtmlPutString("</TABLE>", hw);
+            docHtmlNewline(hw);
+            tableOpen = 0;
+        }
+        if (docHtmlWriteParagraph(child, hw))
+            return -1;
+    }
+    if (tableOpen)
+    {
+        docHtmlPutString("</TABLE>", hw);
+        docHtmlNewline(hw);
+    }
+    return 0;
+}
+
 static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
 {
     const RowProperties* rp = &row->biRowProperties;
@@ -897,8 +944,12 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
                 rowSpan = docCellRowSpan(row, i);
         }
         int left = 0, right = 0;
-        if (!cell->biChildren.empty())
+        if (!cell->biChildren.empty() && cell->biChildren[0]->biLevel == DOClevPARA)
             docParaGeometry(&left, &right, cell->biChildren[0], hw->hwcDocument);
+        else
+            docCellGeometry(&left, &right, cell, hw->hwcDocument);
+        if (right < left)
+            right = left;
         int w = (right - left + 9) / 18;
         char v[16];
         docHtmlPutString("<TD", hw);
@@ -945,12 +996,11 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         }
         docHtmlPutString(">", hw);
         docHtmlNewline(hw);
-        for (DocTreeItem* para : cell->biChildren)
-            if (docHtmlWriteParagraph(para, hw))
-            {
-                APP_LOG(i);
-                return -1;
-            }
+        if (docHtmlWriteCellContents(hw, cell))
+        {
+            APP_LOG(i);
+            return -1;
+        }
         hw->hwcInTable = 1;
         docHtmlPutString("</TD>", hw);
         if (i < count - 1)
