@@ -225,6 +225,18 @@ INSTANTIATE_TEST_SUITE_P(
             return s;
         }() + "\\intbl a\\cell\\row}", false},
         BadCase{"binaryData", "{\\rtf1 {\\pict\\jpegblip\\bin3 abc}x}", true},
+        BadCase{"deepTablesInCells", "{\\rtf1\\intbl\\itap2000000000 x\\nestcell"
+                                     "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}", true},
+        BadCase{"tablesInCellsWithoutEnds", "{\\rtf1" + [] {
+            std::string s;
+            for (int i = 1; i < 40; i++)
+                s += "\\intbl\\itap" + std::to_string(i) + " x\\nestcell";
+            return s;
+        }() + "\\nestrow\\row y}", true},
+        BadCase{"hugeListNumbers", "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc2000000000"
+                                   "\\levelstartat-2000000000{\\leveltext\\'ff\\'09;}{\\levelnumbers\\'01\\'ff;}}"
+                                   "\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls2000000000}"
+                                   "{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl8 x\\par\\ls32767 y\\par}", true},
         BadCase{"binaryPastEnd", "{\\rtf1 {\\pict\\jpegblip\\bin300 abc}x}", false}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
