@@ -4,6 +4,7 @@
 #include "Scrivel/docCodepage.h"
 #include "Scrivel/docRtfReader.h"
 #include "Scrivel/docRtfReaderImpl.h"
+#include "Scrivel/docRtfTab.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -321,6 +322,12 @@ int docRtfApplyControlWord(RtfReader* rr)
         // An unknown destination marked ignorable goes with its group.
         if (starred)
             return newDestination(rr, RTFdestSKIP);
+        // Words the reader knows but does not act on pass silently; a word
+        // found nowhere is logged once. A group led by such a word is still
+        // read: newer writers lead text groups with words of their own.
+        if (rr->rrState.rgsDestination != RTFdestSKIP && !docRtfLookupPropertyWord(rr->rrWord) &&
+            rr->rrStrangeWords.size() < 100 && rr->rrStrangeWords.insert(rr->rrWord).second)
+            APP_LOG(rr->rrCurrentLine, rr->rrWord);
         return 0;
     }
     if (st->rgsDestination == RTFdestSKIP)

@@ -1088,6 +1088,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrCodepage = defaultCodepage > 0 ? defaultCodepage : 1252;
     rr->rrDocument->bdProperties.dpAnsiCodepage = rr->rrCodepage;
     rr->rrFailed = 0;
+    rr->rrCurrentLine = 1;
     rr->rrSkipCount = 0;
     rr->rrHighSurrogate = 0;
     rr->rrStarredDestination = 0;
@@ -1175,8 +1176,10 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
             if (docRtfReadControl(rr))
                 return docRtfFail(rr);
             break;
-        case '\r':
         case '\n':
+            rr->rrCurrentLine++;
+            break;
+        case '\r':
             break;
         default:
             if (rr->rrState.rgsDestination == RTFdestPICT)

@@ -4,6 +4,7 @@
 #include "Scrivel/docBuf.h"
 #include "appUtil/sioGeneral.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ struct RtfReader
     RtfGroupState rrState;
     int rrCodepage; // the document's code page
     int rrFailed;
+    int rrCurrentLine; // input line, counted on line feeds
 
     // The control word just read.
     char rrWord[RTF_MAX_WORD + 2];
@@ -133,6 +135,8 @@ struct RtfReader
     // Row and cell of a table inside a cell, as its properties describe them.
     RowProperties rrNestRowProperties;
     CellProperties rrNestCellProperties;
+    // Control words found in no table, logged once each.
+    std::set<std::string> rrStrangeWords;
 };
 
 // Control words.

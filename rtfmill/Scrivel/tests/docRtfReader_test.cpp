@@ -2,6 +2,8 @@
 // input that must fail or degrade cleanly.
 #include "scrivelTestUtil.h"
 
+#include "Scrivel/docRtfTab.h"
+
 #include <gtest/gtest.h>
 
 using namespace scriveltest;
@@ -172,6 +174,19 @@ TEST(RtfRead, ShapePictureWinsOverItsFallback)
     ASSERT_EQ(para->biParaObjects.size(), 1u);
     EXPECT_EQ(para->biParaObjects[0].ioKind, DOCokJPEG);
     docDocumentFree(bd);
+}
+
+TEST(RtfWordTable, FindsEveryRowAndNothingElse)
+{
+    EXPECT_EQ(docRtfCheckWordHash(), 0);
+    int rows = 0;
+    for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord; rcw++, rows++)
+        EXPECT_EQ(docRtfLookupPropertyWord(rcw->rcwWord), rcw) << rcw->rcwWord;
+    EXPECT_EQ(rows, RTF_PROPERTY_WORD_COUNT);
+    EXPECT_EQ(docRtfLookupPropertyWord("plain"), &docRtfPropertyWords[0]);
+    EXPECT_EQ(docRtfLookupPropertyWord("shplockanchor"), &docRtfPropertyWords[RTF_PROPERTY_WORD_COUNT - 1]);
+    for (const char* w : {"Plain", "plai", "plainx", "shplockancho", "", "nosuchword"})
+        EXPECT_EQ(docRtfLookupPropertyWord(w), nullptr) << w;
 }
 
 struct BadCase
