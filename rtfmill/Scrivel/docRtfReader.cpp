@@ -46,7 +46,6 @@ void docRtfApplyCharacterStyle(RtfReader* rr, TextAttribute* ta, int styleNumber
         APP_LOG(styleNumber);
         return;
     }
-    ta->taTextStyleNumber = static_cast<short>(styleNumber);
     const std::vector<DocumentStyle>& styles = rr->rrDocument->bdStyles;
     if (styleNumber >= static_cast<int>(styles.size()))
         return;
@@ -1228,11 +1227,14 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
             return docRtfFail(rr);
         }
     }
+    // Groups the input left open close here, the outermost one too when it
+    // holds a note or header whose tree must give the body back.
     while (!rr->rrStack.empty() || rr->rrState.rgsNote)
     {
-        if (docRtfPopGroup(rr) < 0)
+        int res = docRtfPopGroup(rr);
+        if (res < 0)
             return docRtfFail(rr);
-        if (rr->rrStack.empty())
+        if (res > 0)
             break;
     }
     rr->rrState.rgsDestination = RTFdestBODY;

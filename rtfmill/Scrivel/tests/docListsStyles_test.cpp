@@ -164,7 +164,7 @@ TEST(StyleSheet, CharacterStylesApplyWhatTheySet)
     EXPECT_EQ(bd->bdStyles[10].dsName, "Strong");
 
     // a: bold and red from the style, italic kept; b: a paragraph style
-    // changes nothing; c: the style clears bold.
+    // changes nothing; c: the style clears bold, so b and c are one run.
     const DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
     std::vector<TextAttribute> runs;
     for (const ParaParticule& tp : para->biParaParticules)
@@ -174,13 +174,14 @@ TEST(StyleSheet, CharacterStylesApplyWhatTheySet)
             docGetTextAttribute(&ta, bd, tp.tpTextAttrNr);
             runs.push_back(ta);
         }
-    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(paraText(para), "abc");
     EXPECT_EQ(runs[0].taFontIsBold, 1u);
     EXPECT_EQ(runs[0].taTextColorNumber, 1);
     EXPECT_EQ(runs[0].taFontIsSlanted, 1u);
     EXPECT_EQ(runs[1].taFontIsBold, 0u);
+    EXPECT_EQ(runs[1].taFontIsSlanted, 1u);
     EXPECT_EQ(runs[1].taFontSizeHalfPoints, 24);
-    EXPECT_EQ(runs[2].taFontIsBold, 0u);
     docDocumentFree(bd);
 }
 

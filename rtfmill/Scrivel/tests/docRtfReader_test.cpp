@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"emptyDocument", "{\\rtf1 }", {""}},
         ReadCase{"twoParagraphs", "{\\rtf1 a\\par b}", {"a", "b"}},
         ReadCase{"missingBraces", "{\\rtf1 a\\par b", {"a", "b"}},
+        ReadCase{"noteLeftOpen", "{\\rtf1 a\\footnote n{", {"a"}},
         ReadCase{"hexLatin1", "{\\rtf1\\ansi x\\'e9y}", {"x\xC3\xA9y"}},
         ReadCase{"unicodeSkipsOne", "{\\rtf1 \\u233\\'e9.}", {"\xC3\xA9."}},
         ReadCase{"ucTwo", "{\\rtf1 \\uc2\\u8220\\'a1\\'b0x}", {"\xE2\x80\x9Cx"}},
