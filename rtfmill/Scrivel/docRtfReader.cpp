@@ -57,13 +57,18 @@ void docRtfApplyCharacterStyle(RtfReader* rr, TextAttribute* ta, int styleNumber
     textAttributeUpdate(&changed, ta, &ds->dsTextAttribute, &ds->dsTextMask);
 }
 
-// Code points of UTF-8 text, for level texts.
+// Code points of UTF-8 text, for level texts. Symbol-font characters, which
+// RTF gives in the private range U+F000 to U+F0FF, keep their byte value:
+// a bullet level's \u-3913 is the byte 0xB7.
 static void docRtfAppendCodePoints(std::vector<uint32_t>& out, const char* utf8, int count)
 {
     std::string s(utf8, count);
     size_t pos = 0;
     while (pos < s.size() && out.size() < 1000)
-        out.push_back(docNextCodePoint(s, &pos));
+    {
+        uint32_t cp = docNextCodePoint(s, &pos);
+        out.push_back(cp >= 0xF000 && cp <= 0xF0FF ? cp & 0xFF : cp);
+    }
 }
 
 int docRtfFontCodepage(const RtfReader* rr, int fontNumber)

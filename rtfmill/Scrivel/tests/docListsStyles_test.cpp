@@ -83,9 +83,10 @@ const char* listTables =
     "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}"
     "{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'05\\'00.\\'01.\\'02;}{\\levelnumbers\\'01\\'03\\'05;}}"
     "\\listid7}"
-    "{\\list{\\listlevel\\levelnfc23\\levelfollow1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}\\listid8}}"
+    "{\\list{\\listlevel\\levelnfc23\\levelfollow1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}\\listid8}"
+    "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid9}}"
     "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
-    "{\\listoverride\\listid8\\listoverridecount0\\ls2}"
+    "{\\listoverride\\listid8\\listoverridecount0\\ls2}{\\listoverride\\listid9\\ls4}"
     "{\\listoverride\\listid7\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls3}}";
 
 struct ListCase
@@ -116,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\\pard\\ls1 x\\par\\pard\\ls1\\ilvl1 y\\par\\pard\\ls1\\ilvl2 z\\par",
                  {"1.\tx", "a)\ty", "1.a.I\tz"}},
         ListCase{"bulletFollowedByABlank", "\\pard\\ls2 x\\par", {"\xE2\x80\xA2 x"}},
+        ListCase{"symbolFontBullet", "\\pard\\ls4 x\\par", {"\xC2\xB7\tx"}},
         ListCase{"overrideStartsAtFive", "\\pard\\ls3 x\\par\\pard\\ls3 y\\par", {"5.\tx", "6.\ty"}},
         ListCase{"documentLabelKept", "\\pard{\\listtext 9.\\tab}\\ls1 x\\par\\pard\\ls1 y\\par",
                  {"9.\tx", "2.\ty"}},
@@ -127,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListTables, KeepTheLevelsAndOverrides)
 {
     DocBuffer* bd = readRtf(std::string("{\\rtf1") + listTables +
-                            "{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'00;}}\\listid9}}x}");
+                            "{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'00;}}\\listid10}}x}");
     ASSERT_TRUE(bd);
-    ASSERT_EQ(bd->bdLists.size(), 3u);
+    ASSERT_EQ(bd->bdLists.size(), 4u);
     const DocumentList& dl = bd->bdLists[0];
     EXPECT_EQ(dl.dlListID, 7);
     ASSERT_EQ(dl.dlLevels.size(), 3u);
@@ -138,11 +140,11 @@ TEST(ListTables, KeepTheLevelsAndOverrides)
     EXPECT_EQ(dl.dlLevels[0].dllLeftIndent, 720);
     EXPECT_EQ(dl.dlLevels[0].dllFirstIndent, -360);
     EXPECT_EQ(bd->bdLists[1].dlLevels[0].dllText, (std::vector<uint32_t>{1, 0x2022}));
-    // Overrides 1 to 3, and one more for the list that none names.
-    ASSERT_EQ(bd->bdListOverrides.size(), 5u);
+    // Overrides 1 to 4, and one more for the list that none names.
+    ASSERT_EQ(bd->bdListOverrides.size(), 6u);
     EXPECT_EQ(bd->bdListOverrides[3].loLevels.size(), 1u);
     EXPECT_EQ(bd->bdListOverrides[3].loLevels[0].lolOverrideStartAt, 1);
-    EXPECT_EQ(bd->bdListOverrides[4].loListID, 9);
+    EXPECT_EQ(bd->bdListOverrides[5].loListID, 10);
     docDocumentFree(bd);
 }
 
