@@ -1,12 +1,13 @@
 // Every control word the RTF reader knows, in one table, with the kind of
 // property each one sets. The reader acts on the words of its own tables and
 // accepts the others; a word found nowhere is unknown. The table is found
-// through a minimal perfect hash made on the first lookup and checked
-// against every row; when that fails the lookup searches the table row by row.
+// through a minimal perfect hash that the build generates from its words; the
+// first lookup checks it against every row, and when that fails the lookup
+// searches the table row by row.
 #include "Scrivel/docRtfTab.h"
 
 #include "appUtil/appLog.h"
-#include "appUtil/utilJenkinsHash.h"
+#include "Scrivel/docRtfTagHash.h"
 
 #include <cstring>
 
@@ -349,41 +350,29 @@ const RtfPropertyWord docRtfPropertyWords[] = {
 
 namespace
 {
-// 0 before the first lookup, 1 after the hash passed its check, -1 when the
-// lookup searches the rows.
+// 0 before the first lookup, 1 after the compiled-in hash passed its check,
+// -1 when the lookup searches the rows.
 int docRtfWordHashChecked = 0;
-UtilPerfectHash docRtfWordHash;
 
-int docRtfTagIndex(const char* word, int length)
+int docRtfRowOfWord(const char* word, int length)
 {
-    if (docRtfWordHash.phKeyCount != RTF_PROPERTY_WORD_COUNT)
-        return -1;
-    int i = utilPerfectHashIndex(&docRtfWordHash, reinterpret_cast<const unsigned char*>(word), length);
+    int i = docRtfTagIndex(reinterpret_cast<const unsigned char*>(word), length);
     return i >= 0 && i < RTF_PROPERTY_WORD_COUNT ? i : -1;
 }
 } // namespace
 
 int docRtfCheckWordHash()
 {
-    if (docRtfWordHash.phKeyCount != RTF_PROPERTY_WORD_COUNT)
-    {
-        const char* words[RTF_PROPERTY_WORD_COUNT];
-        for (int i = 0; i < RTF_PROPERTY_WORD_COUNT; i++)
-            words[i] = docRtfPropertyWords[i].rcwWord;
-        if (utilPerfectHashMake(&docRtfWordHash, words, RTF_PROPERTY_WORD_COUNT))
-        {
-            APP_LOG(RTF_PROPERTY_WORD_COUNT);
-            return -1;
-        }
-    }
     int res = 0;
     for (int i = 0; i < RTF_PROPERTY_WORD_COUNT; i++)
     {
         const char* w = docRtfPropertyWords[i].rcwWord;
-        int idx = docRtfTagIndex(w, static_cast<int>(strlen(w)));
+        int idx = docRtfRowOfWord(w, static_cast<int>(strlen(w)));
         if (idx != i)
         {
-            APP_LOG(i, w, idx);
+            unsigned long hash = docRtfTagHash(reinterpret_cast<const unsigned char*>(w),
+                                               static_cast<int>(strlen(w)));
+            APP_LOG(i, w, idx, hash);
             res = -1;
         }
     }
@@ -408,7 +397,7 @@ const RtfPropertyWord* docRtfLookupPropertyWord(const char* word)
                 return rcw;
         return nullptr;
     }
-    int idx = docRtfTagIndex(word, static_cast<int>(strlen(word)));
+    int idx = docRtfRowOfWord(word, static_cast<int>(strlen(word)));
     if (idx >= 0 && !strcmp(docRtfPropertyWords[idx].rcwWord, word))
         return &docRtfPropertyWords[idx];
     return nullptr;
