@@ -35,8 +35,9 @@ public:
     // Asks for the PDF's path; false when the user cancels.
     virtual bool AskPdfPath(wxWindow* parent, const std::wstring& initialName,
                             std::wstring& path) = 0;
-    // Converts the waiting PostScript print file into the PDF.
-    virtual void ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
+    // Converts the waiting print file into the PDF; false when no PDF was
+    // made (the conversion has told the user why).
+    virtual bool ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
 
     // The hand-over codes 2 and 3 once the main frame has them (code 1 opens
     // the project in the main frame itself).

@@ -213,6 +213,9 @@ bool CCommandThread::RunImportBatch()
             anyPathLine = true;
             next = std::max(next, id) + 1;
             m_shell.SendJobProgress(++m_progress);
+            // A text importer later in the batch numbers its chapters after
+            // this entry.
+            app.m_nEntryCount = std::max(app.m_nEntryCount, running);
         }
     }
 
@@ -223,11 +226,14 @@ bool CCommandThread::RunImportBatch()
         plat::RunAndCollect(duvrant);
     }
     app.m_nEntryCount = std::max(app.m_nEntryCount, running);
+    m_progress = 0;
+    // The last message goes before the flag comes down: the UI thread that
+    // waits for the flag and then stops the thread must find no send of the
+    // batch still waiting for it.
+    m_shell.SendJobState(1, app.m_nEntryCount);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_pending = !wordCancelled && !m_queue.empty();
     }
-    m_shell.SendJobState(1, app.m_nEntryCount);
-    m_progress = 0;
     return true;
 }
