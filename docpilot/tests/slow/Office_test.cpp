@@ -310,6 +310,16 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
         EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         EXPECT_EQ(ProcessesMentioning("86399"), 0) << "the hanging office was left running";
+        // The Word import opens its document the lighter way: the same answers.
+        m_err.clear();
+        WriteFile(s_home / "fromword.txt",
+                  Base64(plat::WideToMultiByte(L"1 1\n书名\n" + plat::Utf8ToWide(c.document), 936)));
+        start = std::chrono::steady_clock::now();
+        r = RunDocpilot({"fromword"}, c.env);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_EQ(ProcessesMentioning("86399"), 0) << "the hanging office was left running";
     }
 }
 
