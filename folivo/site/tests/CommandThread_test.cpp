@@ -226,6 +226,25 @@ TEST(CommandThread, TheRunningThreadServesTheQueue)
     EXPECT_TRUE(fs::exists(f.Page(1)));
 }
 
+TEST(CommandThread, StoppingEndsARunningDuvrant)
+{
+    BatchFixture f;
+    WriteBytes(f.dir / "p.htm", Html("<p>x</p>"));
+    plat::ProcessSpec slow;
+    slow.program = "sh";
+    slow.args = {"-c", "touch started; exec sleep 120"};
+    f.thread.SetDuvrant(slow);
+    ASSERT_TRUE(f.thread.Start());
+    f.thread.QueueImport({L"页-|" + f.Path("p.htm")});
+    for (int i = 0; i < 400 && !fs::exists(f.dir / "started"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(f.dir / "started"));
+    const auto start = std::chrono::steady_clock::now();
+    f.thread.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(f.cat().Count(), 1);
+}
+
 TEST(CommandThread, AUmdBookMadeByKilnGivesOneEntryPerPage)
 {
     BatchFixture f;
