@@ -2,7 +2,8 @@
 // program's command thread asks whether the word processor is closed, has
 // Docpilot (through the real LibreOffice) cut the document into chapters and
 // the frame turns its catalogue lines into entries with their levels and
-// pages. The test only queues the document and waits.
+// pages. The test only queues the document and waits. A document Docpilot
+// cannot read is reported with its reason.
 #include "docpilot/office/LibreOffice.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/shell/AppServicesLive.h"
@@ -133,5 +134,66 @@ TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
     wxtest::Pump();
     frame = nullptr;
     SetTipPrompter(nullptr);
+    plat::ui::ShutdownUiDispatcher();
+}
+
+TEST(WordImportGui, ADocumentThatCannotBeReadIsReportedWithDocpilotsReason)
+{
+    ASSERT_DISPLAY();
+    plat::ui::InstallUiDispatcher();
+    const fs::path dir = FreshTestDir("wordimport-missing");
+    setenv("FOLIVO_HOME", dir.c_str(), 1);
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    LoadLanguage(L"-", dir);
+    SetTipPrompter([](wxWindow*, const std::wstring&, int, int& noRemind)
+                   {
+                       noRemind = 0;
+                       return static_cast<int>(plat::ui::IDOK);
+                   });
+    std::vector<std::wstring> messages;
+    plat::ui::SetPromptAnswerer(
+        [&messages](const plat::ui::PromptRecord& r)
+        {
+            messages.push_back(r.text);
+            return plat::ui::IDOK;
+        });
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    wxtest::Pump();
+    CLiveAppServices services(
+        app, [&frame] { return frame; }, [&frame]() -> CEngineHost& { return frame->EngineHost(); });
+    services.StartCommandThread();
+
+    const std::wstring missing = plat::FromFsPath(dir / "没有 这个.doc");
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.ImportQueue.push_back(missing);
+        app.m_bImportPending = true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;)
+    {
+        wxtest::Pump();
+        {
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
+        wxMilliSleep(50);
+    }
+    wxtest::Pump();
+    EXPECT_EQ(frame->EngineHost().Engine().Catalogue().Count(), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(L"Word文档没有导入：" + missing), std::wstring::npos);
+    EXPECT_NE(messages[0].find(L"找不到文档"), std::wstring::npos) << plat::WideToUtf8(messages[0]);
+
+    frame->Close(true);
+    wxtest::Pump();
+    frame = nullptr;
+    SetTipPrompter(nullptr);
+    plat::ui::SetPromptAnswerer(nullptr);
     plat::ui::ShutdownUiDispatcher();
 }
