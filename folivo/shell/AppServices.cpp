@@ -9,8 +9,8 @@ namespace folivo
 
 namespace
 {
-// Stands in while the engine, the worker threads and Docpilot are not joined
-// in: nothing is opened, loaded or converted.
+// Answers while no services are installed: nothing is started, opened,
+// loaded or converted.
 class CStandInServices : public IAppServices
 {
 public:

@@ -1,8 +1,9 @@
 // What the application object and the main frame reach of the parts that are
 // built apart from them: the book engine's transfer lists and PDF
-// conversion, the worker threads and Docpilot. The program installs one
-// implementation at start; until those parts are joined in, the default below stands in and says
-// plainly what it cannot do.
+// conversion, the worker threads and Docpilot. The program installs its own
+// (CLiveAppServices, AppServicesLive.h) at start and takes it away at exit;
+// without one (window tests that make a main frame alone) a stand-in answers
+// that starts nothing and converts nothing.
 //
 // Thread rules: every call on the UI thread.
 #pragma once
