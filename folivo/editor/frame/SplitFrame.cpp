@@ -46,7 +46,6 @@ CSplitFrame::CSplitFrame(wxWindow* parent, int* editorMode, std::function<int()>
     m_aui.Update();
 
     Bind(wxEVT_MENU, &CSplitFrame::OnMenu, this);
-    Bind(wxEVT_CHAR_HOOK, &CSplitFrame::OnCharHook, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateBars(); }, m_updateTimer.GetId());
     if (CHtmlEditor* editor = Editor())
     {
@@ -55,6 +54,19 @@ CSplitFrame::CSplitFrame(wxWindow* parent, int* editorMode, std::function<int()>
         editor->WebView()->AddUserScript(wxString::FromUTF8(kFramePageScript));
         editor->WebView()->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CSplitFrame::OnPageMessage, this);
         editor->WebView()->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CSplitFrame::OnScriptResult, this);
+        // Ctrl+O, Ctrl+R and Ctrl+T in the editor: a column after the
+        // caret's, a row below it, and a table of two rows and two columns.
+        editor->SetTableKeyHandler([this](wchar_t key) {
+            CHtmlEditor* e = Editor();
+            if (!e)
+                return;
+            if (key == L'o')
+                table_wiring::InsertColumnAtCaret(*e, true);
+            else if (key == L'r')
+                table_wiring::InsertRowAtCaret(*e, true);
+            else if (key == L't')
+                table_wiring::InsertTable(*e, 2, 2);
+        });
     }
     m_updateTimer.Start(kUpdateMs);
 }
@@ -311,29 +323,6 @@ void CSplitFrame::NavigateActiveView(const std::wstring& address)
     }
     if (m_tabs->GetSelection() == 0)
         editor->OpenPage(address);
-}
-
-void CSplitFrame::OnCharHook(wxKeyEvent& event)
-{
-    // Ctrl+O, Ctrl+R and Ctrl+T in the editor: a column after the caret's,
-    // a row below it, and a table of two rows and two columns.
-    CHtmlEditor* editor = Editor();
-    wxWindow* focus = wxWindow::FindFocus();
-    bool inEditor = false;
-    for (wxWindow* w = focus; w && editor; w = w->GetParent())
-        if (w == editor)
-            inEditor = true;
-    if (inEditor && event.GetModifiers() == wxMOD_CONTROL)
-    {
-        switch (event.GetKeyCode())
-        {
-        case 'O': table_wiring::InsertColumnAtCaret(*editor, true); return;
-        case 'R': table_wiring::InsertRowAtCaret(*editor, true); return;
-        case 'T': table_wiring::InsertTable(*editor, 2, 2); return;
-        default: break;
-        }
-    }
-    event.Skip();
 }
 
 void CSplitFrame::RunTableCommand(int id)

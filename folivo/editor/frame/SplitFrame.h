@@ -78,7 +78,6 @@ private:
     void OnFontSize();
     void OnAddressEnter();
     void NavigateActiveView(const std::wstring& address);
-    void OnCharHook(wxKeyEvent& event);
     void RunTableCommand(int id);
     void InsertPictureFromDialog();
     void InsertLinkFromDialog();

@@ -1,57 +1,36 @@
-// The table commands at the caret.
+// The table commands at the caret, run by the table operations.
 #include "folivo/editor/frame/TableWiring.h"
 
-#include <string>
-
-#include "folivo/editor/HtmlEditorView.h"
-#include "folivo/editor/frame/FrameCommands.h"
+#include "folivo/editor/tables/EditorTables.h"
 
 namespace table_wiring
 {
 
-namespace
+void RunTableCommand(CHtmlEditor& editor, int id, wxWindow* parent)
 {
-const wchar_t kMenuTable[] =
-    L"<table width=\"100%\" border=\"1\" bordercolor=\"#0033FF\"><tr><td><div></div></td><td><div></div></td>"
-    L"<td><div></div></td></tr><tr><td><div></div></td><td><div></div></td><td><div></div></td></tr></table>";
-} // namespace
-
-void RunTableCommand(CHtmlEditor& editor, int id, wxWindow*)
-{
-    if (id == editor::ID_TABLE_INSERT)
-        editor.InsertHtml(kMenuTable);
+    editor::tables::RunTableMenuCommand(editor, id, parent);
 }
 
 bool InsertTable(CHtmlEditor& editor, int rows, int columns)
 {
-    if (rows <= 0 || columns <= 0)
-        return false;
-    std::wstring html = L"<TABLE border=1 cellpadding=3>";
-    for (int r = 0; r < rows; ++r)
-    {
-        html += L"<TR>";
-        for (int c = 0; c < columns; ++c)
-            html += L"<TD><DIV>&nbsp;</DIV></TD>";
-        html += L"</TR>";
-    }
-    html += L"</TABLE>";
-    editor.InsertHtml(html);
+    return editor::tables::InsertTable(editor, rows, columns);
+}
+
+bool InsertColumnAtCaret(CHtmlEditor& editor, bool after)
+{
+    editor::tables::InsertColumnAtCaret(editor, after);
     return true;
 }
 
-bool InsertColumnAtCaret(CHtmlEditor&, bool)
+bool InsertRowAtCaret(CHtmlEditor& editor, bool after)
 {
-    return false;
+    editor::tables::InsertRowAtCaret(editor, after);
+    return true;
 }
 
-bool InsertRowAtCaret(CHtmlEditor&, bool)
+bool ApplyFontSizePx(CHtmlEditor& editor, int px)
 {
-    return false;
-}
-
-bool ApplyFontSizePx(CHtmlEditor&, int)
-{
-    return false;
+    return editor::tables::ApplyFontSizePx(editor, px);
 }
 
 } // namespace table_wiring

@@ -254,12 +254,52 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     ASSERT_TRUE(b.Settled());
     EXPECT_EQ(b.Count("<td"), 6);
 
-    // Ctrl+T: a table of two rows of two at the caret.
-    b.SelectText(L"delta");
+    // Ctrl+T: a table of two rows of two at the caret, put by a click at the
+    // end of the page.
+    const wxRect page = b.web()->GetScreenRect();
+    ASSERT_TRUE(xinput::Click(wxPoint(page.x + page.width / 2, page.y + page.height - 40)));
     ASSERT_TRUE(xinput::Key("ctrl+t"));
-    EXPECT_TRUE(b.HtmlHas("cellpadding=\"3\"")) << b.Html();
+    EXPECT_TRUE(b.HtmlHas("cellpadding=\"3\"")) << b.Html() << [&] {
+        std::string all;
+        for (auto& p : b.prompts)
+            all += " prompt: " + plat::WideToUtf8(p.text);
+        return all;
+    }();
     ASSERT_TRUE(b.Settled());
     EXPECT_EQ(b.Count("<td"), 10);
+
+    // In the new table (the caret is in its first cell): a row below from
+    // the menu, a column with Ctrl+O, then merge two cells and split one.
+    auto tableMenu = [&](int downs) {
+        std::string keys = "xdotool key --delay 80";
+        for (int i = 0; i < downs; ++i)
+            keys += " Down";
+        return b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true), keys + " Return");
+    };
+    ASSERT_TRUE(tableMenu(6)); // 插入下面行
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 12; })) << b.Html();
+    EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_ROW_BELOW);
+    ASSERT_TRUE(xinput::Key("ctrl+o"));
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 15; })) << b.Html();
+    ASSERT_TRUE(tableMenu(2)); // 合并表格
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 14; })) << b.Html();
+    EXPECT_NE(b.Html().find("colspan=\"2\""), std::string::npos) << b.Html();
+    EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_MERGE);
+    ASSERT_TRUE(tableMenu(9)); // 分割为两列
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 15; })) << b.Html();
+    // Table properties: the border typed into the dialog.
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
+                            "xdotool key --delay 80 Down Down Down Down Down Down Down Down Down Down Down Return; "
+                            "sleep 1.2; xdotool key ctrl+a; xdotool type --delay 40 7; sleep 0.3; "
+                            // its OK button, at the bottom right of the dialog
+                            "eval $(xdotool search --sync --name 'Table Properties' getwindowgeometry --shell); "
+                            "xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT - 24)) sleep 0.1 click 1"));
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(b.HtmlHas("border=\"7\"")) << b.Html();
     Shot(b.frame, "tables");
 
     // A picture from a file through our dialog.
