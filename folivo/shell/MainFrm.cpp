@@ -7,6 +7,8 @@
 #include "folivo/shell/ImportMessages.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/frame/SplitFrame.h"
+#include "folivo/shell/EditorFrameMessages.h"
 #include "folivo/editor/SourceView.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/shell/EngineHost.h"
@@ -297,14 +299,16 @@ void CMainFrame::OnDeleteDropDown(wxAuiToolBarEvent& event)
 // editor, the source view and the results pane through it.
 void CMainFrame::CreateEditorViews(wxWindow* host)
 {
-    auto* tabs = new CTabbedViewView(host, &m_app.m_nEditorMode,
-                                     [this] { return m_engine->Engine().SwitchToSelectedEntry(0); });
+    auto* split = new CSplitFrame(host, &m_app.m_nEditorMode,
+                                  [this] { return m_engine->Engine().SwitchToSelectedEntry(0); },
+                                  &m_engine->Engine());
+    CTabbedViewView* tabs = split->Tabs();
+    InstallEditorFrameMessages(m_msgs, *split, m_engine->Engine(), m_app);
     // Ctrl+V in the editor converts Word content and lone pictures first.
     tabs->Editor()->SetImportRtfPage([this] { return m_engine->Engine().ImportRtfPage(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(tabs, 1, wxEXPAND);
+    sizer->Add(split, 1, wxEXPAND);
     host->SetSizer(sizer);
-    tabs->SetResultsBar(new CResultsBar(this, &m_aui));
     m_engine->SetEditorServices(tabs);
     RegisterViewWindow(L"CTabbedViewView", 0, tabs, 1, L"CTabbedViewView");
     RegisterViewWindow(L"CHtmlEditor", 0, tabs->Editor(), 1, L"CHtmlEditor");
