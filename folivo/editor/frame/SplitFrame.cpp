@@ -1,6 +1,8 @@
 // CSplitFrame.
 #include "folivo/editor/frame/SplitFrame.h"
 
+#include <cwctype>
+
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/stattext.h>
@@ -375,7 +377,12 @@ bool CSplitFrame::GotoHit(const std::wstring& line)
     // page opened as a click on it would (the page shown is saved first); a
     // page no longer in the catalogue still opens, and the current entry stays.
     CCatalogue& catalogue = m_engine->Catalogue();
-    const int id = catalogue.FindEntryItemByPage(page, appDir);
+    // The catalogue compares page paths in lower case with "/" separators;
+    // the lower-cased path is only a key, the page opens by its own name.
+    std::wstring key = page;
+    for (wchar_t& c : key)
+        c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(c));
+    const int id = catalogue.FindEntryItemByPage(key, appDir);
     if (id > 0)
     {
         catalogue.SelectEntryItem(id);
