@@ -265,7 +265,11 @@
     }, true);
     // The editor's frame learns when the keyboard leaves the page.
     window.addEventListener('blur', function () { post({ kind: 'blur' }); });
-    document.addEventListener('input', function () { post({ kind: 'changed' }); });
+    // What the page's own paste brought in is cleaned by the program once it
+    // is in the page.
+    document.addEventListener('input', function (e) {
+        post({ kind: e.inputType === 'insertFromPaste' ? 'pasted' : 'changed' });
+    });
     // Pasted HTML is cleaned by the program before it reaches the page.
     document.addEventListener('paste', function (e) {
         var data = e.clipboardData;

@@ -299,12 +299,7 @@ bool CHtmlEditor::HandleCtrlKey(wchar_t key)
         // Word content and pictures are converted by the engine first; 6 is
         // "nothing of that kind", and the page pastes what there is.
         if (!m_importRtfPage || m_importRtfPage() == 6)
-        {
             m_web->Paste();
-            // Whatever the page's own paste brought in is cleaned once it settles.
-            m_settle.MarkCleanPending();
-            m_settleTimer.Start(editor::kSettleMs);
-        }
         return true;
     case L'o':
     case L'r':
@@ -367,6 +362,12 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
     }
     else if (kind == L"changed")
         NotifyOwner(editor::kNotifyChanged);
+    else if (kind == L"pasted")
+    {
+        NotifyOwner(editor::kNotifyChanged);
+        m_settle.MarkCleanPending();
+        m_settleTimer.Start(editor::kSettleMs);
+    }
     else if (kind == L"blur")
         NotifyOwner(editor::kNotifyLostFocus);
     else if (kind == L"menu")
