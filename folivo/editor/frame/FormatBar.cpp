@@ -142,6 +142,8 @@ void CFormatBar::ShowCaretFont(const std::wstring& fontName, const std::wstring&
         name.erase(0, 1);
     while (!name.empty() && (name.back() == L'"' || name.back() == L'\'' || name.back() == L' '))
         name.pop_back();
+    if (name.rfind(L"-webkit-", 0) == 0)
+        name.clear(); // the engine's own default face, not a font the user can choose
     if (!typing(m_fontName) && m_fontName->GetValue().ToStdWstring() != name)
         m_fontName->SetValue(name);
     if (!sizePx.empty() && !typing(m_fontSize) && m_fontSize->GetValue().ToStdWstring() != sizePx)

@@ -394,3 +394,28 @@ TEST(EditorFrame, RulerMarkersAndTabStopsFollowTheMouseOnly)
     Shot(b.frame, "ruler");
     EXPECT_EQ(b.Html(), before) << "the ruler never changes the page";
 }
+
+TEST(EditorFrame, AddressesAreListedOnceAndTheCopyButtonHandsOverTheAddress)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    std::vector<std::wstring> copied;
+    b.split->m_onCopyPage = [&](const std::wstring& address) { copied.push_back(address); };
+    const std::string page = (b.dir / "current_data" / "2.htm").string();
+    wxComboBox* address = b.split->AddressCombo();
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(xinput::Click(xinput::Centre(address)));
+        ASSERT_TRUE(RunSteps("xdotool key ctrl+a; xdotool type --delay 20 " + Quote(page) + "; xdotool key Return"));
+    }
+    EXPECT_EQ(address->GetCount(), 1u) << "an address typed twice is listed once";
+    // A page path typed into the box opens in the editor.
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Html().find("no hit on this page") != std::string::npos; }, 6000));
+    b.split->Tabs()->SetSelection(1);
+    ASSERT_TRUE(xinput::Click(b.ToolPoint(b.split->AddressBar(), ID_COPY_PAGE_TO_BOOK)));
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(plat::WideToUtf8(copied[0]), page);
+    EXPECT_EQ(b.split->Tabs()->GetSelection(), 0) << "the editor tab, where the page's text goes in";
+}
