@@ -76,6 +76,14 @@ CSplitFrame::CSplitFrame(wxWindow* parent, int* editorMode, std::function<int()>
 CSplitFrame::~CSplitFrame()
 {
     m_updateTimer.Stop();
+    // The page can still report while the child windows go: nothing may
+    // reach this frame once it is gone.
+    if (CHtmlEditor* editor = Editor())
+    {
+        editor->WebView()->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CSplitFrame::OnPageMessage, this);
+        editor->WebView()->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CSplitFrame::OnScriptResult, this);
+        editor->SetTableKeyHandler({});
+    }
     m_aui.UnInit();
 }
 
