@@ -896,30 +896,6 @@ void CMainFrame::InstallCatalogueCommands()
                           if (m_cataloguePane)
                               m_cataloguePane->Tree().ExpandAll();
                       });
-    // The import batches of the command thread (sent, so the sender waits).
-    m_msgs.OnMsg(WM_GET_NEXT_ENTRY_ID,
-                 [&engine](uintptr_t out, intptr_t) -> intptr_t
-                 {
-                     if (out)
-                         *reinterpret_cast<int*>(out) = engine.Catalogue().GetNextEntryId();
-                     return 0;
-                 });
-    m_msgs.OnMsg(WM_ADD_ENTRY,
-                 [&engine](uintptr_t textPtr, intptr_t) -> intptr_t
-                 {
-                     if (!textPtr)
-                         return 0;
-                     const std::wstring& text = *reinterpret_cast<const std::wstring*>(textPtr);
-                     const size_t mark = text.find(L"-|");
-                     if (mark == std::wstring::npos)
-                         return 0;
-                     std::wstring name = text.substr(0, mark);
-                     if (name.empty())
-                         name = L"no name";
-                     engine.Catalogue().InsertEntry(name, kPosTopLast, true, true,
-                                                    text.substr(mark + 2));
-                     return 0;
-                 });
     InstallImportMessages(m_msgs, engine, m_app);
 }
 
