@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibar.h>
+#include <wx/config.h>
 #include <wx/simplebook.h>
 
 #include <cstdlib>
@@ -445,4 +446,30 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
     ini << in.rdbuf();
     EXPECT_NE(ini.str().find("how_word=2"), std::string::npos) << ini.str();
     EXPECT_NE(ini.str().find("myhome_id=77"), std::string::npos) << ini.str();
+}
+
+// Restore defaults on an empty book, agreed to: nothing is saved, the window
+// closes, the settings file and the saved layout go and the program starts
+// again.
+TEST_F(MainFrameCommands, RestoreDefaultsRestartsWithoutSettingsOrLayout)
+{
+    app.SetInfoIniValue(L"how_word", L"1");
+    ASSERT_TRUE(fs::exists(dir / "information.ini"));
+    plat::ui::SetPromptAnswerer(
+        [this](const plat::ui::PromptRecord& r)
+        {
+            prompts.push_back(r.text);
+            return static_cast<int>(plat::ui::IDOK);
+        });
+    bool restarted = false;
+    frame->m_restartProgram = [&] { restarted = true; };
+    ASSERT_TRUE(ChooseMenuItem(4, 1));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return restarted; }));
+    frame = nullptr;
+    wxtest::Pump();
+    EXPECT_EQ(prompts, std::vector<std::wstring>{L"程序将重启以恢复默认值，按\"确定\"继续"});
+    EXPECT_TRUE(tips.empty()) << "no save question";
+    EXPECT_TRUE(fileDialogs.empty());
+    EXPECT_FALSE(fs::exists(dir / "information.ini"));
+    EXPECT_FALSE(wxConfigBase::Get()->HasEntry("/Workspace/MainFrame"));
 }
