@@ -484,6 +484,8 @@ void CMainFrame::OnAfterStartup()
 {
     SetTitle(L"Folivo v" + m_app.m_strVersion);
     AppServices().LoadTransferLists();
+    // Web view 0 shows the site's book index.
+    m_siteView->Navigate(std::wstring(kSiteAddress) + L"/ebook/index.html");
     if (m_bAcceptHandOver && !m_handOver)
     {
         m_handOver = std::make_unique<plat::ui::CHandOverServer>();
