@@ -4,6 +4,7 @@
 // every page and files dropped on the window. The files and the model are
 // checked afterwards.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/WebSourceView.h"
 #include "folivo/shell/AppServices.h"
@@ -318,4 +319,34 @@ TEST_F(MainFrameMessages, DroppedFilesBecomeImportItemsOnceTheBookHasAName)
                                          L"第2章-|" + plat::FromFsPath(dir / "in" / "b.htm")}));
     EXPECT_TRUE(app.m_pendingFiles.empty());
     EXPECT_TRUE(prompts.empty());
+}
+
+// A page's text goes into the editor as text: its markup characters are
+// escaped before the line breaks are added.
+TEST_F(MainFrameMessages, InsertedPageTextIsEscapedText)
+{
+    auto* tabs = dynamic_cast<CTabbedViewView*>(frame->FindView(L"CTabbedViewView", 0));
+    ASSERT_TRUE(tabs);
+    frame->RunCommand(ID_VIEW_EDITOR);
+    CHtmlEditor* editor = tabs->Editor();
+    editor->SetPageHtml(plat::FromFsPath(dir / "current_data" / "1.htm"),
+                        L"<html><body><p>start</p></body></html>");
+    ASSERT_TRUE(xinput::WaitUntil([&] { return editor->Settled(); }, 10000));
+    WriteFile(dir / "source.htm",
+              "<html><body><p>a&lt;img src=x onerror=alert(1)&gt; &amp; b</p></body></html>");
+    const std::wstring address = plat::FromFsPath(dir / "source.htm");
+    // The caret, where the text goes, is put into the page by a click.
+    const wxRect page = editor->GetScreenRect();
+    ASSERT_TRUE(xinput::Click(wxPoint(page.x + 40, page.y + 20)));
+    frame->Messages().Dispatch(WM_INSERT_TEXT, reinterpret_cast<uintptr_t>(&address));
+    std::wstring body;
+    EXPECT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            body = editor->GetBodyHtml();
+            return body.find(L"a&lt;img") != std::wstring::npos;
+        },
+        10000))
+        << plat::WideToUtf8(body);
+    EXPECT_EQ(body.find(L"<img"), std::wstring::npos) << plat::WideToUtf8(body);
 }
