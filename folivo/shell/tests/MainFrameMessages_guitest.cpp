@@ -19,6 +19,7 @@
 #include "folivo/shell/StatusAdvertLinks.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
 #include "WxTestApp.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/aui/auibar.h>
 #include <wx/dnd.h>
 #include <wx/hyperlink.h>
 
@@ -349,4 +351,26 @@ TEST_F(MainFrameMessages, InsertedPageTextIsEscapedText)
         10000))
         << plat::WideToUtf8(body);
     EXPECT_EQ(body.find(L"<img"), std::wstring::npos) << plat::WideToUtf8(body);
+}
+
+// Logged in by the automatic login with the button still showing "log in":
+// the command only turns the button; the next one logs out.
+TEST_F(MainFrameMessages, LoginButtonFollowsTheSession)
+{
+    app.m_session.session_id = L"sid";
+    app.m_bLoggedInButton = 0;
+    const int id = plat::ui::WxCommandId(ID_LOGIN_LOGOUT);
+    frame->RunCommand(ID_LOGIN_LOGOUT);
+    EXPECT_EQ(app.m_bLoggedInButton, 1);
+    EXPECT_EQ(app.m_session.session_id, L"sid");
+    EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"注销");
+    frame->RunCommand(ID_LOGIN_LOGOUT);
+    EXPECT_EQ(app.m_bLoggedInButton, 0);
+    EXPECT_EQ(app.m_session.session_id, L"");
+    EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"登录");
+    EXPECT_TRUE(prompts.empty());
+    // Logged out, logging in needs the site client: it says so.
+    frame->RunCommand(ID_LOGIN_LOGOUT);
+    EXPECT_EQ(app.m_bLoggedInButton, 0);
+    ASSERT_EQ(prompts.size(), 1u);
 }
