@@ -49,7 +49,7 @@ struct RecordingServices : IAppServices
     bool WordModesAvailable() override { return false; }
     std::wstring PrintWordDocument(const std::wstring&) override { return {}; }
     bool AskPdfPath(wxWindow*, const std::wstring&, std::wstring&) override { return false; }
-    void ConvertPrintFileToPdf(const std::wstring&) override {}
+    bool ConvertPrintFileToPdf(const std::wstring&) override { return false; }
     void ShowLinkedBook(const std::wstring& link) override
     {
         calls.push_back("linked " + plat::WideToUtf8(link));
