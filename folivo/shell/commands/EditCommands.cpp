@@ -82,6 +82,9 @@ void InstallEditCommands(CMainFrame& frame, CFolivoAppState& app)
                                     return;
                                 a->m_nEntryCount = 0;
                                 engine->Catalogue().DeleteAllEntries();
+                                // Numbers start again at 1: the shown page
+                                // must not go over a new entry's page.
+                                engine->m_nCurrentEntryId = 0;
                             });
     // The delete button's face: its drop-down carries the delete commands.
     frame.SetCommandHandler(ID_DELETE_BUTTON, [] {});
