@@ -1,9 +1,8 @@
-// The main frame's side of the editor frame: WM_RUN_SEARCH (the stored
-// search request run over the book's pages, its hits listed in the editor
-// frame's results pane) and WM_INSERT_TEXT (a page's text brought in at the
-// editor's caret; wParam a std::wstring* valid while handled). The copy-page
-// button posts a copy of its address, so a second click cannot change the
-// one still waiting.
+// Joins the editor frame to the main frame: the hit text the results pane
+// selects is the stored search request's, and the copy-page button posts
+// WM_INSERT_TEXT with a copy of its address (wParam a std::wstring* valid
+// while handled), so a second click cannot change the one still waiting.
+// The main frame's own handlers run WM_RUN_SEARCH and WM_INSERT_TEXT.
 #pragma once
 
 namespace plat::ui
@@ -14,8 +13,6 @@ namespace folivo
 {
 class CFolivoAppState;
 }
-class CBookEngine;
 class CSplitFrame;
 
-void InstallEditorFrameMessages(plat::ui::CMsgTarget& messages, CSplitFrame& frame, CBookEngine& engine,
-                                folivo::CFolivoAppState& app);
+void JoinEditorFrame(plat::ui::CMsgTarget& messages, CSplitFrame& frame, folivo::CFolivoAppState& app);

@@ -332,7 +332,7 @@ void CMainFrame::CreateEditorViews(wxWindow* host)
                                   [this] { return m_engine->Engine().SwitchToSelectedEntry(0); },
                                   &m_engine->Engine());
     CTabbedViewView* tabs = split->Tabs();
-    InstallEditorFrameMessages(m_msgs, *split, m_engine->Engine(), m_app);
+    JoinEditorFrame(m_msgs, *split, m_app);
     // Ctrl+V in the editor converts Word content and lone pictures first.
     tabs->Editor()->SetImportRtfPage([this] { return m_engine->Engine().ImportRtfPage(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
