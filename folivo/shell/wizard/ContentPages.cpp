@@ -523,6 +523,7 @@ CTidyPage::CTidyPage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_sources->SetValue(W(texts.sources));
     m_names->SetInsertionPoint(0);
     m_names->ShowPosition(0);
+    m_scrollTogether = std::make_unique<CSyncScroll>(std::vector<wxTextCtrl*>{m_numbers, m_names, m_sources});
 }
 
 void CTidyPage::OnSetActive()

@@ -3,13 +3,16 @@
 #pragma once
 
 #include "folivo/shell/wizard/DetailsRules.h"
+#include "folivo/shell/wizard/FontChoice.h"
 #include "folivo/shell/wizard/MakeWizard.h"
 #include "folivo/shell/wizard/SourceRules.h"
+#include "folivo/shell/wizard/SyncScroll.h"
 
 #include <wx/panel.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class wxButton;
@@ -101,10 +104,22 @@ public:
     CBrowseEdit* m_cover = nullptr;
     CBrowseEdit* m_uploadFile = nullptr;
     wxTextCtrl* m_formatNote = nullptr;
+    // The global font group (the book-settings wizard only).
+    wxButton* m_fontSet = nullptr;
+    wxButton* m_fontClear = nullptr;
+    wxStaticText* m_fontResults[6] = {};
+    const FontChoice& Font() const { return m_fontChoice; }
+    bool FontCleared() const { return m_fontCleared; }
 
 private:
     DetailsInput Read() const;
     wxWindow* ControlOf(Field field);
+    void ChooseFont();
+    void ClearFont();
+
+    FontChoice m_fontChoice;
+    bool m_fontCleared = false;
+    wxSizer* m_fontGroup = nullptr;
 
     int m_mode = kDetailsModeDefault;
     int m_kind = 0;
@@ -240,6 +255,9 @@ public:
     wxTextCtrl* m_numbers = nullptr;
     wxTextCtrl* m_names = nullptr;
     wxTextCtrl* m_sources = nullptr;
+
+private:
+    std::unique_ptr<CSyncScroll> m_scrollTogether;
 };
 
 // A page whose work comes with another part of the program.

@@ -84,8 +84,11 @@ void InstallWizardCommands(CMainFrame& frame, CFolivoAppState& app)
     frame.SetCommandHandler(ID_OPTIONS, [f, a] {
         COptionsDialog dlg(f, *a, std::filesystem::path(a->m_strAppDir),
                            [f] { f->RunCommand(ID_BOOK_SETTINGS); });
-        if (plat::ui::ShowModal(dlg) == wxID_OK)
-            f->ApplyLanguage();
+        if (plat::ui::ShowModal(dlg) != wxID_OK)
+            return;
+        // The status bar's adverts follow the advert setting just saved.
+        f->EngineHost().Shell().SendMainMessage(WM_REFRESH_AD, a->HideAdverts() ? 0 : 1, 0);
+        f->ApplyLanguage();
     });
 }
 

@@ -13,6 +13,7 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/tests/TestDir.h"
 #include "folivo/shell/tests/WxTestApp.h"
+#include "folivo/shell/wizard/FontDialog.h"
 #include "folivo/shell/wizard/MakeWizard.h"
 #include "folivo/shell/wizard/OptionsDialog.h"
 #include "folivo/shell/wizard/PagesCommon.h"
@@ -33,6 +34,9 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>

@@ -102,3 +102,134 @@ TEST_F(WizardGui, OptionsBringEveryTipBack)
     });
     EXPECT_EQ(app.m_nTipMask, 0);
 }
+
+// Book settings: a new name reaches the book, and the chosen global font (or
+// its removal) goes to the main frame with WM_APPLY_FONT.
+TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
+{
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"旧书名";
+    Engine().Catalogue().InsertEntry(L"第一章", kPosTopLast, false, false, L"");
+    struct Sent
+    {
+        FontChoice font;
+        intptr_t cleared;
+    };
+    std::vector<Sent> sent;
+    frame->Messages().OnMsg(WM_APPLY_FONT, [&](uintptr_t w, intptr_t l) {
+        sent.push_back({*reinterpret_cast<const FontChoice*>(w), l});
+        return intptr_t(1);
+    });
+    auto fontDialog = [] { return dynamic_cast<CFontChoiceDialog*>(ModalDialog()); };
+    RunWithScript(ID_BOOK_SETTINGS, {
+        [] { TypeInto(ActivePage<CDetailsPage>()->m_name, L"新书名"); },
+        [] { Click(ActivePage<CDetailsPage>()->m_fontSet); },
+        Until([&] { return fontDialog() != nullptr; }),
+        [&] { Click(fontDialog()->m_bold); },
+        [&] { Click(fontDialog()->m_underline); },
+        [&] { Click(fontDialog()->FindWindow(wxID_OK)); },
+        Until([] { return ModalDialog() == Wizard(); }),
+        [] {
+            auto* page = ActivePage<CDetailsPage>();
+            EXPECT_EQ(page->m_fontResults[2]->GetLabel(), "16px");
+            EXPECT_EQ(page->m_fontResults[3]->GetLabel(), wxString::FromUTF8("粗体"));
+            EXPECT_EQ(page->m_fontResults[5]->GetLabel(), wxString::FromUTF8("下划线"));
+            Shot(Wizard(), "8_book_settings");
+        },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    EXPECT_EQ(app.m_book.m_strBookName, L"新书名");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].font.size, 16);
+    EXPECT_EQ(sent[0].font.effects, uint32_t(FontChoice::Bold | FontChoice::Underline));
+    EXPECT_EQ(sent[0].cleared, 0);
+
+    // "清除" takes the program's font off again.
+    RunWithScript(ID_BOOK_SETTINGS, {
+        [] { Click(ActivePage<CDetailsPage>()->m_fontClear); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[1].font.IsEmpty());
+    EXPECT_EQ(sent[1].cleared, 1);
+    EXPECT_EQ(app.m_book.m_strBookName, L"新书名");
+}
+
+// The options: the advert switch reaches the status bar's adverts, and
+// another language file is chosen, written and loaded into the window.
+TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
+{
+    fs::remove(dir / "Lang");
+    fs::create_directories(dir / "Lang");
+    fs::copy_file(plat::InstallDir() / "data" / "Lang" / "cn-gb.txt", dir / "Lang" / "cn-gb.txt");
+    WriteFile(dir / "Lang" / "en-us.txt",
+              ";!@Lang@!UTF-8! English\n0=\"English\"\n1=\"US\"\n1000000=\"Project(&F)\"\n");
+    LoadLanguage(L"cn-gb", dir);
+    frame->ApplyLanguage();
+    app.SetSwitch(SettingKeys::rm_ad, true);
+    std::vector<uintptr_t> adverts;
+    frame->Messages().OnMsg(WM_REFRESH_AD, [&](uintptr_t w, intptr_t) {
+        adverts.push_back(w);
+        return intptr_t(1);
+    });
+    auto options = [] { return TopWindow<COptionsDialog>(); };
+    RunWithScript(ID_OPTIONS, {
+        [&] {
+            EXPECT_TRUE(options()->m_removeAds->GetValue());
+            Click(options()->m_removeAds);
+        },
+        // The language page: the choice lists both files, the loaded one on.
+        [&] { Xdo("key ctrl+Page_Down"); },
+        [&] {
+            EXPECT_EQ(options()->m_language->GetStringSelection(), wxString::FromUTF8("cn-gb (确定)"));
+            Click(options()->m_language);
+        },
+        [] { Xdo("key Down Return"); },
+        [&] {
+            EXPECT_EQ(options()->m_language->GetStringSelection(), "English (US)");
+            Shot(options(), "9_language");
+            Click(options()->FindWindow(wxID_OK));
+        },
+    });
+    EXPECT_FALSE(app.HideAdverts());
+    EXPECT_EQ(adverts, std::vector<uintptr_t>{1});
+    EXPECT_EQ(app.InfoIniValue(SettingKeys::Lang), L"en-us");
+    EXPECT_EQ(LoadedLanguageName(), L"en-us");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Project");
+    LoadLanguage(L"-", dir);
+}
+
+// The three tidy-up edits scroll together, whichever of them is scrolled.
+TEST_F(WizardGui, TidyUpEditsScrollTogether)
+{
+    for (int i = 1; i <= 80; ++i)
+        Engine().Catalogue().InsertEntry(L"第" + std::to_wstring(i) + L"章", kPosTopLast, false, false,
+                                         L"http://example.invalid/" + std::to_wstring(i) + L".htm");
+    auto page = [] { return ActivePage<CTidyPage>(); };
+    double names = 0;
+    RunWithScript(ID_RENAME_ENTRIES, {
+        [&] {
+            // The wheel over the names.
+            const wxRect r = page()->m_names->GetScreenRect();
+            Xdo("mousemove --sync " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+                " click --repeat 6 5");
+        },
+        Until([&] { return CSyncScroll::Position(page()->m_names, true) > 0; }),
+        [&] {
+            names = CSyncScroll::Position(page()->m_names, true);
+            const int line = CSyncScroll::TopLine(page()->m_names);
+            EXPECT_GT(line, 5);
+            EXPECT_EQ(CSyncScroll::TopLine(page()->m_numbers), line);
+            EXPECT_EQ(CSyncScroll::TopLine(page()->m_sources), line);
+            Shot(Wizard(), "10_tidy_scrolled");
+            // Keys in the numbers edit scroll the other two back.
+            Click(page()->m_numbers);
+            Xdo("key ctrl+Home");
+        },
+        Until([&] { return CSyncScroll::Position(page()->m_names, true) == 0; }),
+        [&] { EXPECT_EQ(CSyncScroll::TopLine(page()->m_sources), 0); },
+        [] { Click(Wizard()->CancelButton()); },
+    });
+    EXPECT_GT(names, 0);
+    EXPECT_EQ(Engine().Catalogue().GetEntry(1)->title, L"第1章");
+}
