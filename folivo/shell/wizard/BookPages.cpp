@@ -4,6 +4,8 @@
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/wizard/CoverImage.h"
+#include "platform/fs/Path.h"
 #include "folivo/shell/wizard/DetailsRules.h"
 #include "folivo/shell/wizard/FontDialog.h"
 #include "folivo/shell/wizard/PagesCommon.h"
@@ -146,8 +148,13 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     grid->Add(m_saveLabel, 0, wxALIGN_CENTER_VERTICAL);
     m_savePath = new CBrowseEdit(this, 10710, app.m_book.m_strSavePath, BrowseMode::Folder);
     grid->Add(m_savePath, 1, wxEXPAND);
-    m_cover = new CBrowseEdit(this, 10711, app.m_book.m_strCover, BrowseMode::Picture);
+    m_cover = new CBrowseEdit(this, 10711, app.m_book.m_strCover, BrowseMode::Notify);
     row(L"设置封面有机会上首页：", 1117, m_cover);
+    m_coverView = new CCoverView(this, app, wxSize(120, 90));
+    grid->AddSpacer(0);
+    grid->Add(m_coverView);
+    m_coverView->ShowPicture(app.m_book.m_strCover);
+    m_cover->m_onBrowsed = [this] { ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView); };
     // The global font for every chapter page, offered only by the
     // book-settings wizard (a wizard of this one page).
     auto* fontBox = new wxStaticBoxSizer(wxVERTICAL, this, W(L"全局字体设置"));
@@ -407,8 +414,13 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_jad->Append(W(L"制作JAD"));
     m_jad->SetSelection(std::clamp(app.m_nJarOption, 0, 1));
     add(L"JAD处理", 1125, m_jad);
-    m_cover = new CBrowseEdit(this, 10711, book.m_strCover, BrowseMode::Picture);
+    m_cover = new CBrowseEdit(this, 10711, book.m_strCover, BrowseMode::Notify);
     add(L"封面", 1117, m_cover);
+    m_coverView = new CCoverView(this, app, wxSize(120, 90));
+    grid->AddSpacer(0);
+    grid->Add(m_coverView);
+    m_coverView->ShowPicture(book.m_strCover);
+    m_cover->m_onBrowsed = [this] { ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView); };
     sizer->Add(grid, 0, wxEXPAND | wxALL, 4);
     sizer->Add(new wxStaticText(this, 1092, W(L"书籍备注")), 0, wxLEFT, 4);
     m_remark = new wxTextCtrl(this, 10730, W(book.m_strRemark), wxDefaultPosition, wxSize(-1, 50),
@@ -519,7 +531,7 @@ void CMakePage::ShowKindControls()
         std::error_code ec;
         if (!cover.empty())
         {
-            const auto size = std::filesystem::file_size(std::filesystem::path(cover), ec);
+            const auto size = std::filesystem::file_size(plat::ToFsPath(cover), ec);
             coverBytes = ec ? 0 : static_cast<int64_t>(size);
         }
         m_estimate->SetLabel(wxString::Format(

@@ -6,6 +6,7 @@
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/wizard/PagesCommon.h"
+#include "platform/fs/Path.h"
 #include "folivo/shell/wizard/TidyRules.h"
 #include "folivo/shell/wizard/WizardPages.h"
 #include "platform/ui/Prompt.h"
@@ -167,7 +168,7 @@ bool CAddEntryPage::OnWizardFinish()
     const int id = engine.Catalogue().GetNextEntryId();
     engine.Catalogue().InsertEntry(TrimBlanks(S(m_entryName->GetValue())), kPosTopLast, true, true, L"");
     app.m_nEntryCount += 1;
-    std::ofstream(std::filesystem::path(app.m_strAppDir) / "current_data" / (std::to_string(id) + ".htm"),
+    std::ofstream(plat::ToFsPath(app.m_strAppDir) / "current_data" / (std::to_string(id) + ".htm"),
                   std::ios::binary | std::ios::trunc);
     engine.Shell().SendMainCommand(kViewEditorCommand);
     engine.Shell().ShowNavigationPane(0);

@@ -26,6 +26,8 @@ class wxTextCtrl;
 namespace folivo
 {
 
+class CCoverView;
+
 inline wxString W(const std::wstring& text)
 {
     return wxString(text.c_str());
@@ -104,6 +106,7 @@ public:
     CBrowseEdit* m_cover = nullptr;
     CBrowseEdit* m_uploadFile = nullptr;
     wxTextCtrl* m_formatNote = nullptr;
+    CCoverView* m_coverView = nullptr;
     // The global font group (the book-settings wizard only).
     wxButton* m_fontSet = nullptr;
     wxButton* m_fontClear = nullptr;
@@ -146,6 +149,8 @@ public:
     wxTextCtrl* m_fileName = nullptr;
     CBrowseEdit* m_savePath = nullptr;
     wxChoice* m_volumes = nullptr;
+    CBrowseEdit* m_cover = nullptr;
+    CCoverView* m_coverView = nullptr;
 
 private:
     void CountCharacters();
@@ -165,7 +170,6 @@ private:
     wxChoice* m_txtEncoding = nullptr;
     wxChoice* m_txtTitles = nullptr;
     wxChoice* m_jad = nullptr;
-    CBrowseEdit* m_cover = nullptr;
     wxStaticText* m_uploadGroup = nullptr;
     wxRadioButton* m_uploadOnly = nullptr;
     wxRadioButton* m_uploadIntro = nullptr;

@@ -1,4 +1,5 @@
 #include "folivo/shell/wizard/WizardCommands.h"
+#include "platform/fs/Path.h"
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/shell/EngineHost.h"
@@ -82,7 +83,7 @@ void InstallWizardCommands(CMainFrame& frame, CFolivoAppState& app)
         });
     }
     frame.SetCommandHandler(ID_OPTIONS, [f, a] {
-        COptionsDialog dlg(f, *a, std::filesystem::path(a->m_strAppDir),
+        COptionsDialog dlg(f, *a, plat::ToFsPath(a->m_strAppDir),
                            [f] { f->RunCommand(ID_BOOK_SETTINGS); });
         if (plat::ui::ShowModal(dlg) != wxID_OK)
             return;

@@ -13,6 +13,7 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/tests/TestDir.h"
 #include "folivo/shell/tests/WxTestApp.h"
+#include "folivo/shell/wizard/CoverImage.h"
 #include "folivo/shell/wizard/FontDialog.h"
 #include "folivo/shell/wizard/MakeWizard.h"
 #include "folivo/shell/wizard/OptionsDialog.h"
@@ -40,6 +41,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/webview.h>
 
 namespace wizardtest
 {
@@ -100,6 +102,30 @@ inline void TypeInto(wxWindow* w, const std::wstring& text)
     if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
         edit->WriteText(wxString(text.c_str()));
     Xdo("key End");
+}
+
+// Clicks the middle of a web page's element, as the user would.
+inline void ClickElement(CWebView* view, const std::string& id)
+{
+    ASSERT_NE(view, nullptr);
+    wxString out;
+    ASSERT_TRUE(view->Browser()->RunScript(
+        "(function(){var r=document.getElementById('" + id +
+            "').getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
+        &out));
+    long x = 0, y = 0;
+    ASSERT_TRUE(out.BeforeFirst(',').ToLong(&x) && out.AfterFirst(',').ToLong(&y)) << out;
+    const wxPoint screen = view->Browser()->ClientToScreen(wxPoint(int(x), int(y)));
+    ClickAt(screen.x, screen.y);
+}
+
+// What a page's script gives back (empty when the call fails).
+inline std::wstring RunScript(CWebView* view, const std::string& script)
+{
+    wxString out;
+    if (!view || !view->Browser()->RunScript(script, &out))
+        return {};
+    return out.ToStdWstring();
 }
 
 template <class T>

@@ -233,3 +233,38 @@ TEST_F(WizardGui, TidyUpEditsScrollTogether)
     EXPECT_GT(names, 0);
     EXPECT_EQ(Engine().Catalogue().GetEntry(1)->title, L"第1章");
 }
+
+// The cover chooser: its page shows a picture, the page's own link hands it
+// over, OK makes it the book's cover and the details page shows it.
+TEST_F(WizardGui, CoverIsChosenInTheChoosersPage)
+{
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"有封面的书";
+    const fs::path picture = dir / plat::ToFsPath(L"封面 1.gif");
+    fs::copy_file(dir / "html" / "0.gif", picture);
+    const std::wstring path = plat::FromFsPath(picture);
+    auto chooser = [] { return dynamic_cast<CCoverImageDlg*>(ModalDialog()); };
+    RunWithScript(ID_BOOK_SETTINGS, {
+        [] { Click(ActivePage<CDetailsPage>()->m_cover->Button()); },
+        Until([&] { return chooser() && chooser()->Loaded(); }),
+        // What the page does with the file the user picked in its file dialog.
+        [&] { EXPECT_TRUE(chooser()->View()->Call("setImg", {plat::PathToFileUrl(path)}, nullptr)); },
+        [&] { ClickElement(chooser()->View(), "use"); },
+        Until([&] { return chooser()->ImagePath() == path; }),
+        [&] { Shot(chooser(), "11_cover_chooser"); },
+        [&] { Click(chooser()->FindWindow(wxID_OK)); },
+        Until([] { return ModalDialog() == Wizard(); }),
+        [&] {
+            EXPECT_EQ(ActivePage<CDetailsPage>()->m_cover->Value(), path);
+            EXPECT_EQ(app.m_book.m_strCover, path);
+        },
+        Until([&] {
+            return RunScript(ActivePage<CDetailsPage>()->m_coverView->View(),
+                             "document.getElementById('cover').src")
+                       .find(L"%201.gif") != std::wstring::npos;
+        }),
+        [] { Shot(Wizard(), "12_cover_shown"); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    EXPECT_EQ(app.m_book.m_strCover, path);
+}
