@@ -254,7 +254,7 @@ void CDetailsPage::ChooseFont()
 
 void CDetailsPage::ClearFont()
 {
-    m_fontChoice = FontChoice();
+    m_fontChoice = ChapterFontChoice();
     for (wxStaticText* t : m_fontResults)
         t->SetLabel(wxEmptyString);
     m_fontCleared = true;

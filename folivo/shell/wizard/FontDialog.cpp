@@ -48,24 +48,24 @@ CFontChoiceDialog::CFontChoiceDialog(wxWindow* parent) : wxDialog(parent, wxID_A
     CentreOnParent();
 }
 
-FontChoice CFontChoiceDialog::Choice() const
+ChapterFontChoice CFontChoiceDialog::Choice() const
 {
-    FontChoice c;
+    ChapterFontChoice c;
     c.size = m_size->GetValue();
-    c.height = c.size;
     if (m_bold->GetValue())
-        c.effects |= FontChoice::Bold;
+        c.effects |= ChapterFontChoice::Bold;
     if (m_italic->GetValue())
-        c.effects |= FontChoice::Italic;
+        c.effects |= ChapterFontChoice::Italic;
     if (m_underline->GetValue())
-        c.effects |= FontChoice::Underline;
+        c.effects |= ChapterFontChoice::Underline;
     if (m_strikeOut->GetValue())
-        c.effects |= FontChoice::StrikeOut;
-    c.mask = FontChoice::Bold | FontChoice::Italic | FontChoice::Underline | FontChoice::StrikeOut;
+        c.effects |= ChapterFontChoice::StrikeOut;
     const wxColour colour = m_colour->GetColour();
-    c.color = FontChoice::Rgb(colour.Red(), colour.Green(), colour.Blue());
+    c.red = colour.Red();
+    c.green = colour.Green();
+    c.blue = colour.Blue();
     if (m_face->GetSelection() != wxNOT_FOUND)
-        c.SetFace(S(m_face->GetStringSelection()));
+        c.face = S(m_face->GetStringSelection());
     return c;
 }
 

@@ -22,7 +22,7 @@ class CFontChoiceDialog : public wxDialog
 public:
     explicit CFontChoiceDialog(wxWindow* parent);
     // The choice after OK.
-    FontChoice Choice() const;
+    ChapterFontChoice Choice() const;
 
     wxChoice* m_face = nullptr;
     wxSpinCtrl* m_size = nullptr;

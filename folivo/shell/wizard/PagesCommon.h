@@ -111,7 +111,7 @@ public:
     wxButton* m_fontSet = nullptr;
     wxButton* m_fontClear = nullptr;
     wxStaticText* m_fontResults[6] = {};
-    const FontChoice& Font() const { return m_fontChoice; }
+    const ChapterFontChoice& Font() const { return m_fontChoice; }
     bool FontCleared() const { return m_fontCleared; }
 
 private:
@@ -120,7 +120,7 @@ private:
     void ChooseFont();
     void ClearFont();
 
-    FontChoice m_fontChoice;
+    ChapterFontChoice m_fontChoice;
     bool m_fontCleared = false;
     wxSizer* m_fontGroup = nullptr;
 

@@ -112,12 +112,12 @@ TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
     Engine().Catalogue().InsertEntry(L"第一章", kPosTopLast, false, false, L"");
     struct Sent
     {
-        FontChoice font;
+        ChapterFontChoice font;
         intptr_t cleared;
     };
     std::vector<Sent> sent;
     frame->Messages().OnMsg(WM_APPLY_FONT, [&](uintptr_t w, intptr_t l) {
-        sent.push_back({*reinterpret_cast<const FontChoice*>(w), l});
+        sent.push_back({*reinterpret_cast<const ChapterFontChoice*>(w), l});
         return intptr_t(1);
     });
     auto fontDialog = [] { return dynamic_cast<CFontChoiceDialog*>(ModalDialog()); };
@@ -141,7 +141,7 @@ TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
     EXPECT_EQ(app.m_book.m_strBookName, L"新书名");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].font.size, 16);
-    EXPECT_EQ(sent[0].font.effects, uint32_t(FontChoice::Bold | FontChoice::Underline));
+    EXPECT_EQ(sent[0].font.effects, unsigned(ChapterFontChoice::Bold | ChapterFontChoice::Underline));
     EXPECT_EQ(sent[0].cleared, 0);
 
     // "清除" takes the program's font off again.
@@ -150,7 +150,7 @@ TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
         [] { Click(Wizard()->FinishButton()); },
     });
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_TRUE(sent[1].font.IsEmpty());
+    EXPECT_TRUE(IsNoFont(sent[1].font));
     EXPECT_EQ(sent[1].cleared, 1);
     EXPECT_EQ(app.m_book.m_strBookName, L"新书名");
 }
