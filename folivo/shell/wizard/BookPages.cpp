@@ -420,7 +420,10 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     grid->AddSpacer(0);
     grid->Add(m_coverView);
     m_coverView->ShowPicture(book.m_strCover);
-    m_cover->m_onBrowsed = [this] { ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView); };
+    m_cover->m_onBrowsed = [this] {
+        ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView);
+        ShowKindControls(); // the size estimate counts the cover
+    };
     sizer->Add(grid, 0, wxEXPAND | wxALL, 4);
     sizer->Add(new wxStaticText(this, 1092, W(L"书籍备注")), 0, wxLEFT, 4);
     m_remark = new wxTextCtrl(this, 10730, W(book.m_strRemark), wxDefaultPosition, wxSize(-1, 50),

@@ -90,7 +90,10 @@ COptionsDialog::COptionsDialog(wxWindow* parent, CFolivoAppState& app, const std
     // Settings page.
     m_autoLogin->SetValue(app.AutoLogin());
     m_rememberPassword->SetValue(app.RememberPassword());
+    // Removing the adverts is offered only where the setting already says
+    // so (the user may turn them back on).
     m_removeAds->SetValue(app.HideAdverts());
+    m_removeAds->Enable(app.HideAdverts());
     m_showAllTips->SetValue(false);
     (app.m_nWordImportMode == 0 ? m_wordFormatted : m_wordText)->SetValue(true);
 

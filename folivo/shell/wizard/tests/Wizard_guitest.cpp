@@ -196,6 +196,15 @@ TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
     EXPECT_EQ(app.InfoIniValue(SettingKeys::Lang), L"en-us");
     EXPECT_EQ(LoadedLanguageName(), L"en-us");
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Project");
+    // With the adverts on, their box is not offered; OK keeps them on.
+    RunWithScript(ID_OPTIONS, {
+        [&] {
+            EXPECT_FALSE(options()->m_removeAds->IsEnabled());
+            EXPECT_FALSE(options()->m_removeAds->GetValue());
+            Click(options()->FindWindow(wxID_OK));
+        },
+    });
+    EXPECT_EQ(adverts, (std::vector<uintptr_t>{1, 1}));
     LoadLanguage(L"-", dir);
 }
 
