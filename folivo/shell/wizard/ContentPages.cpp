@@ -51,13 +51,8 @@ CBrowseEdit::CBrowseEdit(wxWindow* parent, int id, const std::wstring& text, Bro
         else if (m_mode == BrowseMode::Folder)
             chosen = wxDirSelector(wxString::FromUTF8("选择文件夹"), m_edit->GetValue(), 0, wxDefaultPosition, this);
         else
-        {
-            const char* filter = m_mode == BrowseMode::Picture
-                                     ? "Pictures (*.png;*.jpg;*.jpeg;*.gif;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.bmp"
-                                     : "all format (*.*)|*.*";
             chosen = wxFileSelector(wxString::FromUTF8("选择文件"), wxEmptyString, wxEmptyString, wxEmptyString,
-                                    filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
-        }
+                                    "all format (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
         if (!chosen.empty())
         {
             m_edit->SetValue(chosen);

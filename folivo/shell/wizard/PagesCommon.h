@@ -48,7 +48,6 @@ enum class BrowseMode
 {
     Folder,
     File,
-    Picture,
     Notify, // the button only runs onBrowsed
 };
 
