@@ -199,6 +199,10 @@ public:
 
     wxComboBox* m_pattern = nullptr;
     wxListCtrl* m_list = nullptr;
+    wxButton* m_editButton = nullptr; // "编辑书目"
+    // The in-place edit of a name or source cell while it is open.
+    wxTextCtrl* m_cellEdit = nullptr;
+    int ClickedColumn() const { return m_clickedColumn; }
 
 protected:
     void BuildList(wxSizer* sizer);
@@ -207,12 +211,21 @@ protected:
     void AddOneEntry();
     void DeleteSelected();
     void ClearRows();
+    // The column under a point of the list (in screen coordinates), or -1.
+    int ColumnAt(const wxPoint& screen) const;
+    // Opens the in-place edit over the selected row's clicked cell (name or
+    // source; the number is never edited).
+    void EditCell();
+    void EndCellEdit(bool keep);
     // Queues the rows as import items and starts a new book when the wizard
     // does; `local` chooses the local form of the items.
     bool FinishRows(bool local);
     virtual void RowsChanged() {}
 
     std::vector<SourceRow> m_rows;
+    int m_clickedColumn = -1;
+    long m_editRow = -1;
+    int m_editColumn = -1;
 };
 
 class CLocalSourcePage : public CSourcePageBase

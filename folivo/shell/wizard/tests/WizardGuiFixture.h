@@ -36,6 +36,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/radiobut.h>
@@ -81,6 +82,17 @@ inline void Click(wxWindow* w)
     ASSERT_NE(w, nullptr);
     const wxRect r = w->GetScreenRect();
     ClickAt(r.x + std::min(r.width / 2, 12), r.y + r.height / 2);
+}
+
+// Clicks the middle of a list cell.
+inline void ClickCell(wxListCtrl* list, long row, int column, int button = 1)
+{
+    ASSERT_NE(list, nullptr);
+    wxRect r, cell;
+    ASSERT_TRUE(list->GetItemRect(row, r));
+    ASSERT_TRUE(list->GetSubItemRect(row, column, cell));
+    const wxPoint at = list->ClientToScreen(wxPoint(cell.x + std::min(cell.width / 2, 20), r.y + r.height / 2));
+    ClickAt(at.x, at.y, button);
 }
 
 // Types into a control, replacing what it held. Chinese text goes in as an

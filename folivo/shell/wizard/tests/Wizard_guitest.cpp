@@ -44,8 +44,23 @@ TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
             Xdo("key Return");
         },
         [] { Shot(Wizard(), "4_local_source"); },
+        // The second row's name is edited in place: a click on the cell, then "编辑书目".
+        [] { ClickCell(ActivePage<CLocalSourcePage>()->m_list, 1, 1); },
+        [] { Click(ActivePage<CLocalSourcePage>()->m_editButton); },
+        Until([] { return ActivePage<CLocalSourcePage>()->m_cellEdit != nullptr; }),
+        [] { Xdo("type --delay 15 'Di Er Zhang'"); },
+        [] { Shot(Wizard(), "4_local_source_edit"); },
+        [] { Xdo("key Return"); },
+        Until([] { return ActivePage<CLocalSourcePage>()->m_cellEdit == nullptr; }),
+        // The number column is never edited.
+        [] { ClickCell(ActivePage<CLocalSourcePage>()->m_list, 2, 0); },
+        [] { Click(ActivePage<CLocalSourcePage>()->m_editButton); },
         [] {
-            EXPECT_EQ(ActivePage<CLocalSourcePage>()->Rows().size(), 3u);
+            auto* page = ActivePage<CLocalSourcePage>();
+            EXPECT_EQ(page->m_cellEdit, nullptr);
+            ASSERT_EQ(page->Rows().size(), 3u);
+            EXPECT_EQ(page->Rows()[1].name, L"Di Er Zhang");
+            EXPECT_EQ(page->m_list->GetItemText(1, 1), "Di Er Zhang");
             Click(Wizard()->FinishButton());
         },
     });
@@ -57,6 +72,7 @@ TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
         std::lock_guard<std::mutex> lock(app.m_lock);
         ASSERT_EQ(app.ImportQueue.size(), 3u);
         EXPECT_EQ(app.ImportQueue.front(), L"第1章-|" + folder + L"/01.txt");
+        EXPECT_EQ(*std::next(app.ImportQueue.begin()), L"Di Er Zhang-|" + folder + L"/02.htm");
         EXPECT_TRUE(app.m_bImportPending);
     }
     RunImportBatch();
