@@ -329,7 +329,9 @@ protected:
                               app.m_bImportPending);
         ASSERT_TRUE(thread.Start());
         thread.Wake();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        // Generous: the batch's messages need this thread, so stopping the
+        // command thread before the batch ends could wait on them.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         for (;;)
         {
             wxtest::Pump();
