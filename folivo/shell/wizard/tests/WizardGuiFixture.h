@@ -5,6 +5,7 @@
 #pragma once
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/AppServicesLive.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -18,7 +19,6 @@
 #include "folivo/shell/wizard/MakeWizard.h"
 #include "folivo/shell/wizard/OptionsDialog.h"
 #include "folivo/shell/wizard/PagesCommon.h"
-#include "folivo/site/CommandThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
@@ -31,6 +31,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <type_traits>
 
 #include <wx/button.h>
@@ -301,6 +303,11 @@ protected:
         frame = new CMainFrame(app);
         frame->SetSize(1000, 700);
         frame->Show();
+        // The program's own services: its command thread serves what the
+        // wizard queues, as in the running program.
+        services = std::make_unique<CLiveAppServices>(
+            app, [this] { return frame; }, [this]() -> CEngineHost& { return frame->EngineHost(); });
+        services->StartCommandThread();
         wxtest::Pump();
     }
     void TearDown() override
@@ -308,6 +315,7 @@ protected:
         if (frame)
             frame->Close(true);
         wxtest::Pump();
+        frame = nullptr;
         plat::ui::SetPromptAnswerer(nullptr);
         SetTipPrompter(nullptr);
     }
@@ -320,27 +328,28 @@ protected:
         EXPECT_TRUE(script.Done()) << "the dialog closed before its script ended";
         wxtest::Pump();
     }
-    // The queued content becomes entries with pages as in the program: the
-    // command thread serves the batch with the main frame's messages and
-    // Duvrant makes the pages of web addresses and HTML files.
+    // Waits while the program's command thread turns the queued content into
+    // entries with pages (Duvrant makes the pages of web addresses and HTML
+    // files).
     void RunImportBatch()
     {
-        CCommandThread thread(Engine(), frame->EngineHost().Shell(), app.m_lock, app.ImportQueue,
-                              app.m_bImportPending);
-        ASSERT_TRUE(thread.Start());
-        thread.Wake();
-        // Generous: the batch's messages need this thread, so stopping the
-        // command thread before the batch ends could wait on them.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         for (;;)
         {
             wxtest::Pump();
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
-                break;
+            {
+                std::lock_guard<std::mutex> lock(app.m_lock);
+                if ((!app.m_bImportPending && app.ImportQueue.empty()) || std::chrono::steady_clock::now() > deadline)
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        thread.Stop();
-        wxtest::Pump();
+        // The batch's last messages (the job's end) are handled.
+        for (int i = 0; i < 20; ++i)
+        {
+            wxtest::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::lock_guard<std::mutex> lock(app.m_lock);
         EXPECT_FALSE(app.m_bImportPending) << "the import batch did not end";
     }
@@ -381,6 +390,7 @@ protected:
     fs::path dir;
     CFolivoAppState app;
     CMainFrame* frame = nullptr;
+    std::unique_ptr<CLiveAppServices> services;
     std::vector<std::wstring> prompts;
 };
 

@@ -92,16 +92,13 @@ TEST_F(WizardGui, ChaptersFromAWebIndexBecomeEntriesWithPages)
             Click(Wizard()->FinishButton());
         },
     });
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        EXPECT_EQ(std::vector<std::wstring>(app.ImportQueue.begin(), app.ImportQueue.end()),
-                  (std::vector<std::wstring>{L"第1章-|" + url("/book/1.htm"), L"第2章-|" + url("/book/2.htm")}));
-    }
     EXPECT_EQ(app.m_book.m_strBookName, L"网上书");
     RunImportBatch();
     CCatalogue& cat = Engine().Catalogue();
     ASSERT_EQ(cat.Count(), 2);
     EXPECT_EQ(cat.GetEntry(1)->title, L"第1章");
+    EXPECT_EQ(cat.GetEntry(1)->source, url("/book/1.htm"));
+    EXPECT_EQ(cat.GetEntry(2)->title, L"第2章");
     EXPECT_EQ(cat.GetEntry(2)->source, url("/book/2.htm"));
     EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"网上第一章"), std::wstring::npos);
     EXPECT_NE(ReadPage(dir / "current_data" / "2.htm").find(L"网上第二章"), std::wstring::npos);

@@ -68,16 +68,14 @@ TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
     EXPECT_EQ(app.m_book.m_strAuthor, L"周兴嗣");
     EXPECT_EQ(app.m_book.m_nBookKind, BOOK_TXT);
     EXPECT_EQ(app.m_book.m_strSavePath, made);
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        ASSERT_EQ(app.ImportQueue.size(), 3u);
-        EXPECT_EQ(app.ImportQueue.front(), L"第1章-|" + folder + L"/01.txt");
-        EXPECT_EQ(*std::next(app.ImportQueue.begin()), L"Di Er Zhang-|" + folder + L"/02.htm");
-        EXPECT_TRUE(app.m_bImportPending);
-    }
     RunImportBatch();
     CBookEngine& engine = frame->EngineHost().Engine();
     ASSERT_EQ(engine.GetEntryCount(), 3);
+    // Each row became an entry, with the name it was given.
+    EXPECT_EQ(engine.Catalogue().GetEntry(1)->title, L"第1章");
+    EXPECT_EQ(engine.Catalogue().GetEntry(1)->source, folder + L"/01.txt");
+    EXPECT_EQ(engine.Catalogue().GetEntry(2)->title, L"Di Er Zhang");
+    EXPECT_EQ(engine.Catalogue().GetEntry(2)->source, folder + L"/02.htm");
 
     // The make page: a file name with a folder in it is refused, then the book is made.
     RunWithScript(ID_MAKE, {
