@@ -3,9 +3,14 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/wizard/CoverImage.h"
+#include "platform/fs/Path.h"
 #include "folivo/shell/wizard/DetailsRules.h"
+#include "folivo/shell/wizard/FontDialog.h"
 #include "folivo/shell/wizard/PagesCommon.h"
 #include "folivo/shell/wizard/WizardPages.h"
+#include "platform/ui/Prompt.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -13,6 +18,7 @@
 #include <wx/filedlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -142,8 +148,33 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     grid->Add(m_saveLabel, 0, wxALIGN_CENTER_VERTICAL);
     m_savePath = new CBrowseEdit(this, 10710, app.m_book.m_strSavePath, BrowseMode::Folder);
     grid->Add(m_savePath, 1, wxEXPAND);
-    m_cover = new CBrowseEdit(this, 10711, app.m_book.m_strCover, BrowseMode::Picture);
+    m_cover = new CBrowseEdit(this, 10711, app.m_book.m_strCover, BrowseMode::Notify);
     row(L"设置封面有机会上首页：", 1117, m_cover);
+    m_coverView = new CCoverView(this, app, wxSize(120, 90));
+    grid->AddSpacer(0);
+    grid->Add(m_coverView);
+    m_coverView->ShowPicture(app.m_book.m_strCover);
+    m_cover->m_onBrowsed = [this] { ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView); };
+    // The global font for every chapter page, offered only by the
+    // book-settings wizard (a wizard of this one page).
+    auto* fontBox = new wxStaticBoxSizer(wxVERTICAL, this, W(L"全局字体设置"));
+    fontBox->GetStaticBox()->SetId(1130);
+    auto* fontButtons = new wxBoxSizer(wxHORIZONTAL);
+    fontButtons->Add(new wxStaticText(fontBox->GetStaticBox(), 1129, W(L"请选择：")), 0,
+                     wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    m_fontSet = new wxButton(fontBox->GetStaticBox(), 1131, W(L"设置"));
+    m_fontClear = new wxButton(fontBox->GetStaticBox(), 1132, W(L"清除"));
+    fontButtons->Add(m_fontSet, 0, wxRIGHT, 4);
+    fontButtons->Add(m_fontClear, 0, wxRIGHT, 10);
+    for (int i = 0; i < 6; ++i)
+    {
+        m_fontResults[i] = new wxStaticText(fontBox->GetStaticBox(), 1123 + i, wxEmptyString);
+        fontButtons->Add(m_fontResults[i], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    }
+    fontBox->Add(fontButtons, 0, wxALL, 2);
+    m_fontGroup = fontBox;
+    m_fontSet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseFont(); });
+    m_fontClear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClearFont(); });
     m_uploadGroup = new wxStaticText(this, 1133, W(L"直接上传选项"));
     grid->Add(m_uploadGroup, 0, wxALIGN_CENTER_VERTICAL);
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
@@ -161,8 +192,10 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     m_uploadFile = new CBrowseEdit(this, 10712, app.m_book.m_strUploadLocalPath, BrowseMode::File);
     grid->Add(m_uploadFile, 1, wxEXPAND);
     sizer->Add(grid, 1, wxEXPAND | wxALL, 4);
+    sizer->Add(fontBox, 0, wxEXPAND | wxALL, 4);
     SetSizer(sizer);
     LocalizeDialog(this, 149);
+    sizer->Show(fontBox, set.pages.size() == 1);
     (app.m_book.m_nUploadType == 0 ? m_uploadNow : m_uploadIntro)->SetValue(true);
     m_uploadNow->Bind(wxEVT_RADIOBUTTON,
                       [this](wxCommandEvent&) { m_wizard.SetButtons(DetailsUploadRadioButtons(m_mode, 0)); });
@@ -201,7 +234,30 @@ void CDetailsPage::OnSetActive()
         w->Show(upload);
     m_saveLabel->Show(!upload);
     m_savePath->Show(!upload);
+    GetSizer()->Show(m_fontGroup, m_wizard.PageCount() == 1);
+    m_fontCleared = false;
     Layout();
+}
+
+void CDetailsPage::ChooseFont()
+{
+    CFontChoiceDialog dlg(this);
+    if (plat::ui::ShowModal(dlg) != wxID_OK)
+        return;
+    m_fontChoice = dlg.Choice();
+    const auto texts = FontResultTexts(m_fontChoice);
+    for (int i = 0; i < 6; ++i)
+        m_fontResults[i]->SetLabel(W(texts[i]));
+    m_fontCleared = false;
+    Layout();
+}
+
+void CDetailsPage::ClearFont()
+{
+    m_fontChoice = ChapterFontChoice();
+    for (wxStaticText* t : m_fontResults)
+        t->SetLabel(wxEmptyString);
+    m_fontCleared = true;
 }
 
 DetailsInput CDetailsPage::Read() const
@@ -267,9 +323,14 @@ bool CDetailsPage::OnWizardFinish()
         PrepareImmediateUpload(m_wizard.Context().app, Read());
         return true;
     }
-    IShellServices& shell = m_wizard.Context().engine.Shell();
+    CBookEngine& engine = m_wizard.Context().engine;
+    IShellServices& shell = engine.Shell();
     shell.SendMainCommand(kViewEditorCommand);
     shell.ShowNavigationPane(0);
+    // The main frame applies the chosen font (or takes the program's font
+    // off) before the call returns; the record is read during the call only.
+    if (m_wizard.PageCount() == 1 && engine.GetEntryCount() > 0)
+        shell.SendMainMessage(WM_APPLY_FONT, reinterpret_cast<uintptr_t>(&m_fontChoice), m_fontCleared ? 1 : 0);
     return true;
 }
 
@@ -353,8 +414,16 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_jad->Append(W(L"制作JAD"));
     m_jad->SetSelection(std::clamp(app.m_nJarOption, 0, 1));
     add(L"JAD处理", 1125, m_jad);
-    m_cover = new CBrowseEdit(this, 10711, book.m_strCover, BrowseMode::Picture);
+    m_cover = new CBrowseEdit(this, 10711, book.m_strCover, BrowseMode::Notify);
     add(L"封面", 1117, m_cover);
+    m_coverView = new CCoverView(this, app, wxSize(120, 90));
+    grid->AddSpacer(0);
+    grid->Add(m_coverView);
+    m_coverView->ShowPicture(book.m_strCover);
+    m_cover->m_onBrowsed = [this] {
+        ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView);
+        ShowKindControls(); // the size estimate counts the cover
+    };
     sizer->Add(grid, 0, wxEXPAND | wxALL, 4);
     sizer->Add(new wxStaticText(this, 1092, W(L"书籍备注")), 0, wxLEFT, 4);
     m_remark = new wxTextCtrl(this, 10730, W(book.m_strRemark), wxDefaultPosition, wxSize(-1, 50),
@@ -465,7 +534,7 @@ void CMakePage::ShowKindControls()
         std::error_code ec;
         if (!cover.empty())
         {
-            const auto size = std::filesystem::file_size(std::filesystem::path(cover), ec);
+            const auto size = std::filesystem::file_size(plat::ToFsPath(cover), ec);
             coverBytes = ec ? 0 : static_cast<int64_t>(size);
         }
         m_estimate->SetLabel(wxString::Format(

@@ -7,6 +7,7 @@
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/wizard/PagesCommon.h"
 #include "folivo/shell/wizard/SearchPage.h"
+#include "platform/fs/Path.h"
 #include "folivo/shell/wizard/TidyRules.h"
 #include "folivo/shell/wizard/WizardPages.h"
 #include "platform/ui/Prompt.h"
@@ -16,6 +17,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -51,13 +53,8 @@ CBrowseEdit::CBrowseEdit(wxWindow* parent, int id, const std::wstring& text, Bro
         else if (m_mode == BrowseMode::Folder)
             chosen = wxDirSelector(wxString::FromUTF8("选择文件夹"), m_edit->GetValue(), 0, wxDefaultPosition, this);
         else
-        {
-            const char* filter = m_mode == BrowseMode::Picture
-                                     ? "Pictures (*.png;*.jpg;*.jpeg;*.gif;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.bmp"
-                                     : "all format (*.*)|*.*";
             chosen = wxFileSelector(wxString::FromUTF8("选择文件"), wxEmptyString, wxEmptyString, wxEmptyString,
-                                    filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
-        }
+                                    "all format (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
         if (!chosen.empty())
         {
             m_edit->SetValue(chosen);
@@ -168,7 +165,7 @@ bool CAddEntryPage::OnWizardFinish()
     const int id = engine.Catalogue().GetNextEntryId();
     engine.Catalogue().InsertEntry(TrimBlanks(S(m_entryName->GetValue())), kPosTopLast, true, true, L"");
     app.m_nEntryCount += 1;
-    std::ofstream(std::filesystem::path(app.m_strAppDir) / "current_data" / (std::to_string(id) + ".htm"),
+    std::ofstream(plat::ToFsPath(app.m_strAppDir) / "current_data" / (std::to_string(id) + ".htm"),
                   std::ios::binary | std::ios::trunc);
     engine.Shell().SendMainCommand(kViewEditorCommand);
     engine.Shell().ShowNavigationPane(0);
@@ -214,11 +211,12 @@ void CSourcePageBase::BuildList(wxSizer* sizer)
     auto* collect = new wxButton(this, 1052, W(L"获取书目"));
     auto* addOne = new wxButton(this, wxID_ANY, W(L"添加单条书目"));
     auto* remove = new wxButton(this, 1042, W(L"删除书目"));
-    for (wxButton* b : {collect, addOne, remove})
+    m_editButton = new wxButton(this, wxID_ANY, W(L"编辑书目"));
+    for (wxButton* b : {collect, addOne, remove, m_editButton})
         row->Add(b, 0, wxLEFT, 4);
     sizer->Add(row, 0, wxALL, 4);
     m_list = new wxListCtrl(this, 1001, wxDefaultPosition, wxSize(-1, 220),
-                            wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_EDIT_LABELS);
+                            wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL);
     m_list->AppendColumn(W(L"序号"), wxLIST_FORMAT_LEFT, 50);
     m_list->AppendColumn(W(L"目录名称"), wxLIST_FORMAT_LEFT, 120);
     m_list->AppendColumn(W(L"来源"), wxLIST_FORMAT_LEFT, 380);
@@ -226,10 +224,33 @@ void CSourcePageBase::BuildList(wxSizer* sizer)
     sizer->Add(m_list, 1, wxEXPAND | wxALL, 4);
     addOne->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddOneEntry(); });
     remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClearRows(); });
-    // The name column is edited in place; the edit is written back to the row.
-    m_list->Bind(wxEVT_LIST_END_LABEL_EDIT, [this](wxListEvent& e) {
-        if (!e.IsEditCancelled() && e.GetIndex() >= 0 && e.GetIndex() < static_cast<long>(m_rows.size()))
-            m_rows[e.GetIndex()].name = S(e.GetLabel());
+    m_editButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditCell(); });
+    // Clicks remember their column (the edit works on it); the right click
+    // offers "删除" and "修改".
+    for (wxWindow* child : m_list->GetChildren())
+        child->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+            m_clickedColumn = ColumnAt(wxGetMousePosition());
+            e.Skip();
+        });
+    m_list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent& e) {
+        if (e.GetIndex() < 0)
+            return; // not on a row
+        m_clickedColumn = ColumnAt(wxGetMousePosition());
+        m_list->SetItemState(e.GetIndex(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        enum
+        {
+            kDelete = 1,
+            kEdit,
+        };
+        wxMenu menu;
+        menu.Append(kDelete, W(L"删除"));
+        menu.Append(kEdit, W(L"修改"));
+        const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+        if (chosen == kDelete)
+            DeleteSelected();
+        else if (chosen == kEdit)
+            EditCell();
     });
     m_list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_DELETE)
@@ -237,6 +258,67 @@ void CSourcePageBase::BuildList(wxSizer* sizer)
         else
             e.Skip();
     });
+}
+
+int CSourcePageBase::ColumnAt(const wxPoint& screen) const
+{
+    // Every row has the same column edges; the first row gives them.
+    const wxPoint at = m_list->ScreenToClient(screen);
+    for (int column = 0; m_list->GetItemCount() > 0 && column < m_list->GetColumnCount(); ++column)
+    {
+        wxRect cell;
+        if (m_list->GetSubItemRect(0, column, cell) && at.x >= cell.x && at.x <= cell.GetRight())
+            return column;
+    }
+    return -1;
+}
+
+void CSourcePageBase::EditCell()
+{
+    const long at = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (at < 0 || at >= static_cast<long>(m_rows.size()) || (m_clickedColumn != 1 && m_clickedColumn != 2))
+        return;
+    EndCellEdit(true);
+    wxRect cell;
+    if (!m_list->GetSubItemRect(at, m_clickedColumn, cell))
+        return;
+    m_editRow = at;
+    m_editColumn = m_clickedColumn;
+    const SourceRow& row = m_rows[at];
+    m_cellEdit = new wxTextCtrl(m_list, wxID_ANY, W(m_editColumn == 1 ? row.name : row.source), cell.GetPosition(),
+                                wxSize(cell.width, std::max(cell.height, m_list->GetCharHeight() + 10)),
+                                wxTE_PROCESS_ENTER);
+    m_cellEdit->SetFocus();
+    m_cellEdit->SelectAll();
+    // Enter or leaving the edit keeps the text; Escape drops it.
+    m_cellEdit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { CallAfter([this] { EndCellEdit(true); }); });
+    m_cellEdit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+        CallAfter([this] { EndCellEdit(true); });
+        e.Skip();
+    });
+    m_cellEdit->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_ESCAPE)
+            CallAfter([this] { EndCellEdit(false); });
+        else
+            e.Skip();
+    });
+}
+
+void CSourcePageBase::EndCellEdit(bool keep)
+{
+    if (!m_cellEdit)
+        return;
+    wxTextCtrl* edit = std::exchange(m_cellEdit, nullptr);
+    if (keep && m_editRow >= 0 && m_editRow < static_cast<long>(m_rows.size()))
+    {
+        const std::wstring text = S(edit->GetValue());
+        (m_editColumn == 1 ? m_rows[m_editRow].name : m_rows[m_editRow].source) = text;
+        m_list->SetItem(m_editRow, m_editColumn, W(text));
+        RowsChanged();
+    }
+    m_editRow = -1;
+    edit->Destroy();
+    m_list->SetFocus();
 }
 
 void CSourcePageBase::OnSetActive()
@@ -273,6 +355,7 @@ void CSourcePageBase::AddOneEntry()
 
 void CSourcePageBase::DeleteSelected()
 {
+    EndCellEdit(false);
     const long at = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (at < 0)
         return;
@@ -283,6 +366,7 @@ void CSourcePageBase::DeleteSelected()
 
 void CSourcePageBase::ClearRows()
 {
+    EndCellEdit(false);
     m_list->DeleteAllItems();
     m_rows.clear();
     RowsChanged();
@@ -290,6 +374,7 @@ void CSourcePageBase::ClearRows()
 
 bool CSourcePageBase::FinishRows(bool local)
 {
+    EndCellEdit(true);
     CFolivoAppState& app = m_wizard.Context().app;
     CBookEngine& engine = m_wizard.Context().engine;
     if (StartsNewBook(m_wizard.PageCount(), m_wizard.Marker()))
@@ -524,6 +609,7 @@ CTidyPage::CTidyPage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_sources->SetValue(W(texts.sources));
     m_names->SetInsertionPoint(0);
     m_names->ShowPosition(0);
+    m_scrollTogether = std::make_unique<CSyncScroll>(std::vector<wxTextCtrl*>{m_numbers, m_names, m_sources});
 }
 
 void CTidyPage::OnSetActive()

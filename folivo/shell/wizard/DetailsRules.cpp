@@ -1,4 +1,5 @@
 #include "folivo/shell/wizard/DetailsRules.h"
+#include "platform/fs/Path.h"
 
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
@@ -29,7 +30,7 @@ Refusal Refuse(const std::wstring& message, Field focus)
 int64_t FileLength(const std::wstring& path)
 {
     std::error_code ec;
-    const fs::path p(path);
+    const fs::path p = plat::ToFsPath(path);
     if (!fs::is_regular_file(p, ec))
         return -1;
     const auto size = fs::file_size(p, ec);
@@ -38,7 +39,7 @@ int64_t FileLength(const std::wstring& path)
 
 bool IsPicture(const std::wstring& path)
 {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(plat::ToFsPath(path), std::ios::binary);
     unsigned char head[8] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
     const auto got = in.gcount();
@@ -109,7 +110,7 @@ std::optional<Refusal> CheckUploadFile(const std::wstring& path)
     if (file.empty())
         return Refuse(L"上传文件名不能为空，请选择你要上传的文件", Field::UploadFile);
     std::error_code ec;
-    if (!fs::exists(fs::path(file), ec))
+    if (!fs::exists(plat::ToFsPath(file), ec))
         return Refuse(L"你要上传的文件不存在，请检查!", Field::UploadFile);
     const int64_t length = FileLength(file);
     if (length < 0 || static_cast<uint64_t>(length) > kMaxUploadBytes)
@@ -123,9 +124,9 @@ std::optional<Refusal> CheckSaveFolder(const std::wstring& folder)
     if (path.empty())
         return std::nullopt;
     std::error_code ec;
-    if (!fs::is_directory(fs::path(path), ec))
+    if (!fs::is_directory(plat::ToFsPath(path), ec))
         return Refuse(L"文件保存路径不存在，请重新选择", Field::SaveFolder);
-    if (::access(fs::path(path).c_str(), W_OK | X_OK) != 0)
+    if (::access(plat::ToFsPath(path).c_str(), W_OK | X_OK) != 0)
         return Refuse(L"文件保存路径不可写入，请重新选择", Field::SaveFolder);
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/wizard/PagesCommon.h"
 #include "folivo/shell/wizard/TidyRules.h"
@@ -90,7 +92,10 @@ COptionsDialog::COptionsDialog(wxWindow* parent, CFolivoAppState& app, const std
     // Settings page.
     m_autoLogin->SetValue(app.AutoLogin());
     m_rememberPassword->SetValue(app.RememberPassword());
+    // Removing the adverts is offered only where the setting already says
+    // so (the user may turn them back on).
     m_removeAds->SetValue(app.HideAdverts());
+    m_removeAds->Enable(app.HideAdverts());
     m_showAllTips->SetValue(false);
     (app.m_nWordImportMode == 0 ? m_wordFormatted : m_wordText)->SetValue(true);
 
@@ -132,6 +137,9 @@ void COptionsDialog::StoreSettings()
     m_app.m_nWordImportMode = m_wordFormatted->GetValue() ? 0 : 1;
     if (m_showAllTips->GetValue())
         m_app.m_nTipMask = 0;
+    // The status bar's adverts follow the setting just saved.
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+        frame->Messages().Dispatch(WM_REFRESH_AD, m_removeAds->GetValue() ? 0 : 1, 0);
 }
 
 void COptionsDialog::ApplyLanguageChoice()

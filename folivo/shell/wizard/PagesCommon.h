@@ -3,13 +3,16 @@
 #pragma once
 
 #include "folivo/shell/wizard/DetailsRules.h"
+#include "folivo/shell/wizard/FontChoice.h"
 #include "folivo/shell/wizard/MakeWizard.h"
 #include "folivo/shell/wizard/SourceRules.h"
+#include "folivo/shell/wizard/SyncScroll.h"
 
 #include <wx/panel.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class wxButton;
@@ -22,6 +25,8 @@ class wxTextCtrl;
 
 namespace folivo
 {
+
+class CCoverView;
 
 inline wxString W(const std::wstring& text)
 {
@@ -43,7 +48,6 @@ enum class BrowseMode
 {
     Folder,
     File,
-    Picture,
     Notify, // the button only runs onBrowsed
 };
 
@@ -101,10 +105,23 @@ public:
     CBrowseEdit* m_cover = nullptr;
     CBrowseEdit* m_uploadFile = nullptr;
     wxTextCtrl* m_formatNote = nullptr;
+    CCoverView* m_coverView = nullptr;
+    // The global font group (the book-settings wizard only).
+    wxButton* m_fontSet = nullptr;
+    wxButton* m_fontClear = nullptr;
+    wxStaticText* m_fontResults[6] = {};
+    const ChapterFontChoice& Font() const { return m_fontChoice; }
+    bool FontCleared() const { return m_fontCleared; }
 
 private:
     DetailsInput Read() const;
     wxWindow* ControlOf(Field field);
+    void ChooseFont();
+    void ClearFont();
+
+    ChapterFontChoice m_fontChoice;
+    bool m_fontCleared = false;
+    wxSizer* m_fontGroup = nullptr;
 
     int m_mode = kDetailsModeDefault;
     int m_kind = 0;
@@ -131,6 +148,8 @@ public:
     wxTextCtrl* m_fileName = nullptr;
     CBrowseEdit* m_savePath = nullptr;
     wxChoice* m_volumes = nullptr;
+    CBrowseEdit* m_cover = nullptr;
+    CCoverView* m_coverView = nullptr;
 
 private:
     void CountCharacters();
@@ -150,7 +169,6 @@ private:
     wxChoice* m_txtEncoding = nullptr;
     wxChoice* m_txtTitles = nullptr;
     wxChoice* m_jad = nullptr;
-    CBrowseEdit* m_cover = nullptr;
     wxStaticText* m_uploadGroup = nullptr;
     wxRadioButton* m_uploadOnly = nullptr;
     wxRadioButton* m_uploadIntro = nullptr;
@@ -181,6 +199,10 @@ public:
 
     wxComboBox* m_pattern = nullptr;
     wxListCtrl* m_list = nullptr;
+    wxButton* m_editButton = nullptr; // "编辑书目"
+    // The in-place edit of a name or source cell while it is open.
+    wxTextCtrl* m_cellEdit = nullptr;
+    int ClickedColumn() const { return m_clickedColumn; }
 
 protected:
     void BuildList(wxSizer* sizer);
@@ -189,12 +211,21 @@ protected:
     void AddOneEntry();
     void DeleteSelected();
     void ClearRows();
+    // The column under a point of the list (in screen coordinates), or -1.
+    int ColumnAt(const wxPoint& screen) const;
+    // Opens the in-place edit over the selected row's clicked cell (name or
+    // source; the number is never edited).
+    void EditCell();
+    void EndCellEdit(bool keep);
     // Queues the rows as import items and starts a new book when the wizard
     // does; `local` chooses the local form of the items.
     bool FinishRows(bool local);
     virtual void RowsChanged() {}
 
     std::vector<SourceRow> m_rows;
+    int m_clickedColumn = -1;
+    long m_editRow = -1;
+    int m_editColumn = -1;
 };
 
 class CLocalSourcePage : public CSourcePageBase
@@ -240,6 +271,9 @@ public:
     wxTextCtrl* m_numbers = nullptr;
     wxTextCtrl* m_names = nullptr;
     wxTextCtrl* m_sources = nullptr;
+
+private:
+    std::unique_ptr<CSyncScroll> m_scrollTogether;
 };
 
 // A page whose work comes with another part of the program.

@@ -1,5 +1,4 @@
-// The main frame's commands that open the make wizard in its modes and the
-// options dialog.
+// Running the make wizard from the main frame's commands.
 #pragma once
 
 namespace folivo
@@ -8,7 +7,6 @@ namespace folivo
 class CMainFrame;
 class CFolivoAppState;
 
-void InstallWizardCommands(CMainFrame& frame, CFolivoAppState& app);
 // Runs the wizard in `mode` over the main frame; makes the book when it comes
 // back with WIZ_MAKE. False when it was cancelled.
 bool RunMakeWizard(CMainFrame& frame, CFolivoAppState& app, int& mode);

@@ -1,6 +1,7 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/tests/TestDir.h"
 #include "folivo/shell/wizard/DetailsRules.h"
+#include "platform/fs/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,17 @@ TEST_F(DetailsRulesTest, AcceptsTheLimits)
     in.uploadFile = L"  " + (dir / "book.zip").wstring() + L" ";
     in.formatNote = L"一二三四五六七八九十";
     EXPECT_EQ(Message(CheckDetails(in)), L"");
+    // A Chinese folder and cover are checked whatever the process's locale
+    // (the test runs in the C locale).
+    const fs::path folder = dir / plat::ToFsPath(L"书 目录");
+    fs::create_directories(folder);
+    fs::copy_file(dir / "cover.png", folder / plat::ToFsPath(L"封面.png"));
+    in = Valid();
+    in.savePath = plat::FromFsPath(folder);
+    in.cover = plat::FromFsPath(folder / plat::ToFsPath(L"封面.png"));
+    EXPECT_EQ(Message(CheckDetails(in)), L"");
+    in.savePath += L"不在";
+    EXPECT_EQ(Message(CheckDetails(in)), L"文件保存路径不存在，请重新选择");
 }
 
 TEST_F(DetailsRulesTest, UploadSizeIsCheckedIn64Bits)

@@ -3,238 +3,14 @@
 // name and author takes its content from a folder, is made from the make page,
 // and its file is checked; the tidy-up page renames two entries; the options
 // dialog brings every tip back. Screenshots of each page are kept.
-#include "folivo/engine/BookEngine.h"
-#include "folivo/shell/DlgInfo.h"
-#include "folivo/shell/EngineHost.h"
-#include "folivo/shell/FolivoAppState.h"
-#include "folivo/shell/LangTexts.h"
-#include "folivo/shell/MainFrm.h"
-#include "folivo/shell/NavOutlookBar.h"
-#include "folivo/shell/Resource.h"
-#include "folivo/shell/tests/TestDir.h"
-#include "folivo/shell/tests/WxTestApp.h"
-#include "folivo/shell/wizard/MakeWizard.h"
-#include "folivo/shell/wizard/OptionsDialog.h"
-#include "folivo/shell/wizard/PagesCommon.h"
+#include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 #include "folivo/shell/wizard/SearchPage.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/frame/SplitFrame.h"
-#include "platform/codepage/CodePage.h"
-#include "platform/fs/Path.h"
-#include "platform/ui/Prompt.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <fstream>
-
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/clipbrd.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
-#include <wx/radiobut.h>
-#include <wx/textctrl.h>
-#include <wx/timer.h>
-
-using namespace folivo;
-namespace fs = std::filesystem;
-
-namespace
-{
-
-// The window as the X server shows it, grabbed from the root window.
-void Shot(wxWindow* window, const std::string& name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out || !window)
-        return;
-    fs::create_directories(out);
-    window->Update();
-    const wxRect r = window->GetScreenRect();
-    const std::string png = (fs::path(out) / ("wizard_" + name + ".png")).string();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                            " '" + png + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-void Xdo(const std::string& args)
-{
-    const std::string cmd = "xdotool " + args;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
-void Click(wxWindow* w)
-{
-    ASSERT_NE(w, nullptr);
-    const wxRect r = w->GetScreenRect();
-    Xdo("mousemove --sync " + std::to_string(r.x + std::min(r.width / 2, 12)) + " " +
-        std::to_string(r.y + r.height / 2) + " click 1");
-}
-
-// Types into a control, replacing what it held. Chinese text goes through
-// the clipboard and a Ctrl+V, as an input method would hand it over.
-void TypeInto(wxWindow* w, const std::wstring& text)
-{
-    Click(w);
-    Xdo("key ctrl+a");
-    const bool ascii = std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
-    if (ascii)
-    {
-        Xdo("type --delay 15 '" + plat::WideToUtf8(text) + "'");
-        return;
-    }
-    // xdotool cannot type Chinese on the bare test server: the text is put
-    // in as an input method commits it, then a key press goes through X.
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
-        edit->WriteText(wxString(text.c_str()));
-    Xdo("key End");
-}
-
-template <class T>
-T* TopWindow()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && t->IsShown())
-            return t;
-    return nullptr;
-}
-
-// Steps that run one after another inside the modal loop of a dialog, a
-// little apart so that the X input of each is handled before the next.
-class Script : public wxTimer
-{
-public:
-    explicit Script(std::vector<std::function<void()>> steps) : m_steps(std::move(steps))
-    {
-        StartOnce(600);
-    }
-    void Notify() override
-    {
-        if (m_next == m_steps.size() && !testing::Test::HasFailure())
-        {
-            // The script has ended; the work after the dialog (making the
-            // book) may still run, but the dialog itself must be gone.
-            for (wxWindow* w : wxTopLevelWindows)
-                if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg && dlg->IsModal())
-                {
-                    ADD_FAILURE() << "the dialog stayed open after its script";
-                    dlg->EndModal(wxID_CANCEL);
-                }
-            return;
-        }
-        if (testing::Test::HasFailure())
-        {
-            // Leave the dialog rather than drive it on in the wrong state.
-            for (wxWindow* w : wxTopLevelWindows)
-                if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg && dlg->IsModal())
-                    dlg->EndModal(wxID_CANCEL);
-            m_next = m_steps.size();
-            m_closed = true;
-            return;
-        }
-        if (m_next < m_steps.size())
-            m_steps[m_next++]();
-        // One more tick after the last step closes a dialog left open.
-        StartOnce(m_next < m_steps.size() ? 350 : 4000);
-    }
-    bool Done() const { return m_next == m_steps.size() && !m_closed; }
-
-private:
-    std::vector<std::function<void()>> m_steps;
-    size_t m_next = 0;
-    bool m_closed = false;
-};
-
-CMakeWizard* Wizard()
-{
-    return TopWindow<CMakeWizard>();
-}
-
-template <class P>
-P* ActivePage()
-{
-    CMakeWizard* w = Wizard();
-    return w ? dynamic_cast<P*>(w->ActivePage()) : nullptr;
-}
-
-class WizardGui : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_DISPLAY();
-        std::signal(SIGPIPE, SIG_IGN);
-        dir = FreshTestDir("wizard");
-        app.m_infoIni = dir / "information.ini";
-        app.m_strAppDir = plat::FromFsPath(dir);
-        fs::create_directories(dir / "current_data");
-        fs::create_directories(dir / "made");
-        fs::copy(fs::path(std::getenv("FOLIVO_TESTDATA")) / "book", dir / "book");
-        LoadLanguage(L"-", dir);
-        plat::ui::SetPromptAnswerer([this](const plat::ui::PromptRecord& r) {
-            prompts.push_back(r.text);
-            return plat::ui::IDNO;
-        });
-        // The tips after making (open the folder, publish) are declined.
-        SetTipPrompter([this](wxWindow*, const std::wstring& text, int, int& noRemind) {
-            prompts.push_back(text);
-            noRemind = 0;
-            return static_cast<int>(plat::ui::IDNO);
-        });
-        frame = new CMainFrame(app);
-        frame->SetSize(1000, 700);
-        frame->Show();
-        wxtest::Pump();
-    }
-    void TearDown() override
-    {
-        if (frame)
-            frame->Close(true);
-        wxtest::Pump();
-        plat::ui::SetPromptAnswerer(nullptr);
-        SetTipPrompter(nullptr);
-    }
-    // Runs a menu command whose dialog the script drives to its end.
-    void RunWithScript(int command, std::vector<std::function<void()>> steps)
-    {
-        Script script(std::move(steps));
-        frame->RunCommand(command);
-        EXPECT_TRUE(script.Done()) << "the dialog closed before its script ended";
-        wxtest::Pump();
-    }
-    // The import of the queued items, as the command thread does it: an
-    // entry per item and its page (the import itself is tested on its own).
-    void ImportQueued()
-    {
-        CBookEngine& engine = frame->EngineHost().Engine();
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        for (const std::wstring& item : app.ImportQueue)
-        {
-            const size_t mark = item.find(L"-|");
-            ASSERT_NE(mark, std::wstring::npos);
-            const int id = engine.Catalogue().InsertEntry(item.substr(0, mark), kPosTopLast, false, false,
-                                                          item.substr(mark + 2));
-            const std::wstring html = L"<html><body><p>" + item.substr(0, mark) + L" 天地玄黄</p></body></html>";
-            WriteFile(dir / "current_data" / (std::to_string(id) + ".htm"),
-                      "\xFF\xFE" + plat::WideToUtf16Bytes(html, false));
-        }
-        app.ImportQueue.clear();
-        app.m_bImportPending = false;
-    }
-
-    fs::path dir;
-    CFolivoAppState app;
-    CMainFrame* frame = nullptr;
-    std::vector<std::wstring> prompts;
-};
-
-} // namespace
+using namespace wizardtest;
 
 TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
 {
@@ -273,8 +49,23 @@ TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
             Xdo("key Return");
         },
         [] { Shot(Wizard(), "4_local_source"); },
+        // The second row's name is edited in place: a click on the cell, then "编辑书目".
+        [] { ClickCell(ActivePage<CLocalSourcePage>()->m_list, 1, 1); },
+        [] { Click(ActivePage<CLocalSourcePage>()->m_editButton); },
+        Until([] { return ActivePage<CLocalSourcePage>()->m_cellEdit != nullptr; }),
+        [] { Xdo("type --delay 15 'Di Er Zhang'"); },
+        [] { Shot(Wizard(), "4_local_source_edit"); },
+        [] { Xdo("key Return"); },
+        Until([] { return ActivePage<CLocalSourcePage>()->m_cellEdit == nullptr; }),
+        // The number column is never edited.
+        [] { ClickCell(ActivePage<CLocalSourcePage>()->m_list, 2, 0); },
+        [] { Click(ActivePage<CLocalSourcePage>()->m_editButton); },
         [] {
-            EXPECT_EQ(ActivePage<CLocalSourcePage>()->Rows().size(), 3u);
+            auto* page = ActivePage<CLocalSourcePage>();
+            EXPECT_EQ(page->m_cellEdit, nullptr);
+            ASSERT_EQ(page->Rows().size(), 3u);
+            EXPECT_EQ(page->Rows()[1].name, L"Di Er Zhang");
+            EXPECT_EQ(page->m_list->GetItemText(1, 1), "Di Er Zhang");
             Click(Wizard()->FinishButton());
         },
     });
@@ -282,15 +73,14 @@ TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
     EXPECT_EQ(app.m_book.m_strAuthor, L"周兴嗣");
     EXPECT_EQ(app.m_book.m_nBookKind, BOOK_TXT);
     EXPECT_EQ(app.m_book.m_strSavePath, made);
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        ASSERT_EQ(app.ImportQueue.size(), 3u);
-        EXPECT_EQ(app.ImportQueue.front(), L"第1章-|" + folder + L"/01.txt");
-        EXPECT_TRUE(app.m_bImportPending);
-    }
-    ImportQueued();
+    RunImportBatch();
     CBookEngine& engine = frame->EngineHost().Engine();
     ASSERT_EQ(engine.GetEntryCount(), 3);
+    // Each row became an entry, with the name it was given.
+    EXPECT_EQ(engine.Catalogue().GetEntry(1)->title, L"第1章");
+    EXPECT_EQ(engine.Catalogue().GetEntry(1)->source, folder + L"/01.txt");
+    EXPECT_EQ(engine.Catalogue().GetEntry(2)->title, L"Di Er Zhang");
+    EXPECT_EQ(engine.Catalogue().GetEntry(2)->source, folder + L"/02.htm");
 
     // The make page: a file name with a folder in it is refused, then the book is made.
     RunWithScript(ID_MAKE, {
@@ -330,6 +120,181 @@ TEST_F(WizardGui, OptionsBringEveryTipBack)
         [] { Click(TopWindow<COptionsDialog>()->FindWindow(wxID_OK)); },
     });
     EXPECT_EQ(app.m_nTipMask, 0);
+}
+
+// Book settings: a new name reaches the book, and the chosen global font (or
+// its removal) goes to the main frame with WM_APPLY_FONT.
+TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
+{
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"旧书名";
+    Engine().Catalogue().InsertEntry(L"第一章", kPosTopLast, false, false, L"");
+    struct Sent
+    {
+        ChapterFontChoice font;
+        intptr_t cleared;
+    };
+    std::vector<Sent> sent;
+    frame->Messages().OnMsg(WM_APPLY_FONT, [&](uintptr_t w, intptr_t l) {
+        sent.push_back({*reinterpret_cast<const ChapterFontChoice*>(w), l});
+        return intptr_t(1);
+    });
+    auto fontDialog = [] { return dynamic_cast<CFontChoiceDialog*>(ModalDialog()); };
+    RunWithScript(ID_BOOK_SETTINGS, {
+        [] { TypeInto(ActivePage<CDetailsPage>()->m_name, L"新书名"); },
+        [] { Click(ActivePage<CDetailsPage>()->m_fontSet); },
+        Until([&] { return fontDialog() != nullptr; }),
+        [&] { Click(fontDialog()->m_bold); },
+        [&] { Click(fontDialog()->m_underline); },
+        [&] { Click(fontDialog()->FindWindow(wxID_OK)); },
+        Until([] { return ModalDialog() == Wizard(); }),
+        [] {
+            auto* page = ActivePage<CDetailsPage>();
+            EXPECT_EQ(page->m_fontResults[2]->GetLabel(), "16px");
+            EXPECT_EQ(page->m_fontResults[3]->GetLabel(), wxString::FromUTF8("粗体"));
+            EXPECT_EQ(page->m_fontResults[5]->GetLabel(), wxString::FromUTF8("下划线"));
+            Shot(Wizard(), "8_book_settings");
+        },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    EXPECT_EQ(app.m_book.m_strBookName, L"新书名");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].font.size, 16);
+    EXPECT_EQ(sent[0].font.effects, unsigned(ChapterFontChoice::Bold | ChapterFontChoice::Underline));
+    EXPECT_EQ(sent[0].cleared, 0);
+
+    // "清除" takes the program's font off again.
+    RunWithScript(ID_BOOK_SETTINGS, {
+        [] { Click(ActivePage<CDetailsPage>()->m_fontClear); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(IsNoFont(sent[1].font));
+    EXPECT_EQ(sent[1].cleared, 1);
+    EXPECT_EQ(app.m_book.m_strBookName, L"新书名");
+}
+
+// The options: the advert switch reaches the status bar's adverts, and
+// another language file is chosen, written and loaded into the window.
+TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
+{
+    fs::remove(dir / "Lang");
+    fs::create_directories(dir / "Lang");
+    fs::copy_file(plat::InstallDir() / "data" / "Lang" / "cn-gb.txt", dir / "Lang" / "cn-gb.txt");
+    WriteFile(dir / "Lang" / "en-us.txt",
+              ";!@Lang@!UTF-8! English\n0=\"English\"\n1=\"US\"\n1000000=\"Project(&F)\"\n");
+    LoadLanguage(L"cn-gb", dir);
+    frame->ApplyLanguage();
+    app.SetSwitch(SettingKeys::rm_ad, true);
+    std::vector<uintptr_t> adverts;
+    frame->Messages().OnMsg(WM_REFRESH_AD, [&](uintptr_t w, intptr_t) {
+        adverts.push_back(w);
+        return intptr_t(1);
+    });
+    auto options = [] { return TopWindow<COptionsDialog>(); };
+    RunWithScript(ID_OPTIONS, {
+        [&] {
+            EXPECT_TRUE(options()->m_removeAds->GetValue());
+            Click(options()->m_removeAds);
+        },
+        // The language page: the choice lists both files, the loaded one on.
+        [&] { Xdo("key ctrl+Page_Down"); },
+        [&] {
+            EXPECT_EQ(options()->m_language->GetStringSelection(), wxString::FromUTF8("cn-gb (确定)"));
+            Click(options()->m_language);
+        },
+        [] { Xdo("key Down Return"); },
+        [&] {
+            EXPECT_EQ(options()->m_language->GetStringSelection(), "English (US)");
+            Shot(options(), "9_language");
+            Click(options()->FindWindow(wxID_OK));
+        },
+    });
+    EXPECT_FALSE(app.HideAdverts());
+    EXPECT_EQ(adverts, std::vector<uintptr_t>{1});
+    EXPECT_EQ(app.InfoIniValue(SettingKeys::Lang), L"en-us");
+    EXPECT_EQ(LoadedLanguageName(), L"en-us");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Project");
+    // With the adverts on, their box is not offered; OK keeps them on.
+    RunWithScript(ID_OPTIONS, {
+        [&] {
+            EXPECT_FALSE(options()->m_removeAds->IsEnabled());
+            EXPECT_FALSE(options()->m_removeAds->GetValue());
+            Click(options()->FindWindow(wxID_OK));
+        },
+    });
+    EXPECT_EQ(adverts, (std::vector<uintptr_t>{1, 1}));
+    LoadLanguage(L"-", dir);
+}
+
+// The three tidy-up edits scroll together, whichever of them is scrolled.
+TEST_F(WizardGui, TidyUpEditsScrollTogether)
+{
+    for (int i = 1; i <= 80; ++i)
+        Engine().Catalogue().InsertEntry(L"第" + std::to_wstring(i) + L"章", kPosTopLast, false, false,
+                                         L"http://example.invalid/" + std::to_wstring(i) + L".htm");
+    auto page = [] { return ActivePage<CTidyPage>(); };
+    double names = 0;
+    RunWithScript(ID_RENAME_ENTRIES, {
+        [&] {
+            // The wheel over the names.
+            const wxRect r = page()->m_names->GetScreenRect();
+            Xdo("mousemove --sync " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+                " click --repeat 6 5");
+        },
+        Until([&] { return CSyncScroll::Position(page()->m_names, true) > 0; }),
+        [&] {
+            names = CSyncScroll::Position(page()->m_names, true);
+            const int line = CSyncScroll::TopLine(page()->m_names);
+            EXPECT_GT(line, 5);
+            EXPECT_EQ(CSyncScroll::TopLine(page()->m_numbers), line);
+            EXPECT_EQ(CSyncScroll::TopLine(page()->m_sources), line);
+            Shot(Wizard(), "10_tidy_scrolled");
+            // Keys in the numbers edit scroll the other two back.
+            Click(page()->m_numbers);
+            Xdo("key ctrl+Home");
+        },
+        Until([&] { return CSyncScroll::Position(page()->m_names, true) == 0; }),
+        [&] { EXPECT_EQ(CSyncScroll::TopLine(page()->m_sources), 0); },
+        [] { Click(Wizard()->CancelButton()); },
+    });
+    EXPECT_GT(names, 0);
+    EXPECT_EQ(Engine().Catalogue().GetEntry(1)->title, L"第1章");
+}
+
+// The cover chooser: its page shows a picture, the page's own link hands it
+// over, OK makes it the book's cover and the details page shows it.
+TEST_F(WizardGui, CoverIsChosenInTheChoosersPage)
+{
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"有封面的书";
+    const fs::path picture = dir / plat::ToFsPath(L"封面 1.gif");
+    fs::copy_file(dir / "html" / "0.gif", picture);
+    const std::wstring path = plat::FromFsPath(picture);
+    auto chooser = [] { return dynamic_cast<CCoverImageDlg*>(ModalDialog()); };
+    RunWithScript(ID_BOOK_SETTINGS, {
+        [] { Click(ActivePage<CDetailsPage>()->m_cover->Button()); },
+        Until([&] { return chooser() && chooser()->Loaded(); }),
+        // What the page does with the file the user picked in its file dialog.
+        [&] { EXPECT_TRUE(chooser()->View()->Call("setImg", {plat::PathToFileUrl(path)}, nullptr)); },
+        [&] { ClickElement(chooser()->View(), "use"); },
+        Until([&] { return chooser()->ImagePath() == path; }),
+        [&] { Shot(chooser(), "11_cover_chooser"); },
+        [&] { Click(chooser()->FindWindow(wxID_OK)); },
+        Until([] { return ModalDialog() == Wizard(); }),
+        [&] {
+            EXPECT_EQ(ActivePage<CDetailsPage>()->m_cover->Value(), path);
+            EXPECT_EQ(app.m_book.m_strCover, path);
+        },
+        Until([&] {
+            return RunScript(ActivePage<CDetailsPage>()->m_coverView->View(),
+                             "document.getElementById('cover').src")
+                       .find(L"%201.gif") != std::wstring::npos;
+        }),
+        [] { Shot(Wizard(), "12_cover_shown"); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    EXPECT_EQ(app.m_book.m_strCover, path);
 }
 
 TEST_F(WizardGui, SearchPageListsTheHitsAndTheSecondHitIsSelectedInTheEditor)

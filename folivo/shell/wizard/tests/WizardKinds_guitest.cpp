@@ -1,0 +1,80 @@
+// A new book of each kind that is made without Word, driven through the real
+// wizard with X input: the type page, the details with a Chinese name and
+// author, content from a folder of TXT and HTML files (imported by the command
+// thread as in the program), then the make page; the made file is checked by
+// its first bytes and, for archives, by what it holds. Slow: the help book runs
+// the real compiler and every kind runs the whole import.
+#include "folivo/shell/wizard/tests/WizardGuiFixture.h"
+
+using namespace wizardtest;
+
+namespace
+{
+
+struct KindCase
+{
+    const char* name;
+    int radioId;  // on the type page
+    int kind;
+    const char* file;   // the made book in the save folder
+    std::string magic;  // its first bytes
+    const char* inside; // a file the archive holds, or null
+};
+
+class WizardKinds : public WizardGui, public testing::WithParamInterface<KindCase>
+{
+};
+
+const KindCase kKinds[] = {
+    {"Blog", 10181, BOOK_BLOG, "qianziwen.zip", "PK", nullptr},
+    {"Jar", 10180, BOOK_JAR, "qianziwen.jar", "PK", "META-INF/MANIFEST.MF"},
+    {"Umd", 1019, BOOK_UMD, "qianziwen.umd", std::string("\x89\x9b\x9a\xde", 4), nullptr},
+    {"Chm", 1021, BOOK_CHM, "qianziwen.chm", "ITSF", nullptr},
+    {"Html", 1022, BOOK_HTML, "qianziwen.zip", "PK", "index.htm"},
+};
+
+} // namespace
+
+TEST_P(WizardKinds, NewBookFromAFolderIsMade)
+{
+    const KindCase& c = GetParam();
+    const std::string shot = std::string("kind_") + c.name;
+    std::vector<Step> steps = NewBookFromFolder(c.radioId, shot);
+    steps.insert(steps.begin(), [shot] { Shot(Wizard(), shot + "_type"); });
+    RunWithScript(ID_WIZARD, steps);
+    EXPECT_EQ(app.m_book.m_strBookName, L"千字文");
+    EXPECT_EQ(app.m_book.m_strAuthor, L"周兴嗣");
+    ASSERT_EQ(app.m_book.m_nBookKind, c.kind);
+    RunImportBatch();
+    ASSERT_EQ(Engine().GetEntryCount(), 3);
+    // Every entry has its page: the text files from the importer, the HTML
+    // file from Duvrant.
+    EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"天地玄黄"), std::wstring::npos);
+    EXPECT_NE(ReadPage(dir / "current_data" / "2.htm").find(L"网页内容"), std::wstring::npos);
+
+    RunWithScript(ID_MAKE, {
+        [shot] { Shot(Wizard(), shot + "_make"); },
+        [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    const fs::path book = dir / "made" / c.file;
+    ASSERT_TRUE(fs::exists(book)) << [&] {
+        std::string all;
+        for (const std::wstring& p : prompts)
+            all += plat::WideToUtf8(p) + "\n";
+        return all;
+    }();
+    const std::string bytes = ReadBytes(book);
+    EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic);
+    EXPECT_GT(bytes.size(), 100u);
+    if (c.inside)
+    {
+        const fs::path list = dir / "listing.txt";
+        const std::string cmd = "7z l '" + book.string() + "' > '" + list.string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_NE(ReadBytes(list).find(c.inside), std::string::npos) << ReadBytes(list);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WizardKinds, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,105 @@
+// A new book whose chapters come from a web index page on a loopback site,
+// driven through the real wizard with X input: the URL filter is made from a
+// sample chapter address in the filter dialog, the collection walks the site
+// behind the wait window, and a further index page that never answers ends
+// the walk with the rows found so far. The rows become entries with pages
+// through the command thread and Duvrant. Slow: it waits out the silent page.
+#include "folivo/engine/page/tests/TestServer.h"
+#include "folivo/shell/wizard/tests/WizardGuiFixture.h"
+
+#include <wx/listctrl.h>
+#include <wx/textdlg.h>
+
+using namespace wizardtest;
+
+namespace
+{
+
+testserver::Answer Page(const std::string& body)
+{
+    return testserver::Answer{200, "text/html",
+                              "<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>"};
+}
+
+} // namespace
+
+TEST_F(WizardGui, ChaptersFromAWebIndexBecomeEntriesWithPages)
+{
+    testserver::HttpServer server;
+    // The index lists two chapters and a further index page, which never
+    // answers: the chapter only it links to is never found.
+    server.Set("/book/index.htm", Page("<a href='1.htm'>一</a><a href='2.htm'>二</a>"
+                                       "<a href='more.htm'>更多</a><a href='/about.htm'>关于</a>"));
+    server.Set("/book/1.htm", Page("<p>网上第一章 天地玄黄</p>"));
+    server.Set("/book/2.htm", Page("<p>网上第二章 宇宙洪荒</p>"));
+    server.Set("/book/more.htm", testserver::Answer{200, "text/html", "", true});
+    server.Set("/book/3.htm", Page("<p>never reached</p>"));
+    Engine().PageProcessor().SetLoadOptions(plat::html::LoadOptions{2, 1024 * 1024, ""});
+    const std::wstring index = plat::Utf8ToWide(server.Url("/book/index.htm"));
+    const std::wstring sample = plat::Utf8ToWide(server.Url("/book/12.htm"));
+    const std::wstring made = plat::FromFsPath(dir / "made");
+    auto url = [&](const char* path) { return plat::Utf8ToWide(server.Url(path)); };
+
+    RunWithScript(ID_WIZARD, {
+        [] { Click(ActivePage<CTypePage>()->FindWindow(1022)); }, // "制作HTML电子书"
+        [] { Click(Wizard()->NextButton()); },
+        [] { TypeInto(ActivePage<CDetailsPage>()->m_name, L"网上书"); },
+        [] { TypeInto(ActivePage<CDetailsPage>()->m_author, L"佚名"); },
+        [&] { TypeInto(ActivePage<CDetailsPage>()->m_savePath->Edit(), made); },
+        [] { Click(Wizard()->NextButton()); },
+        [] { Click(ActivePage<CAddEntryPage>()->m_sources[0]); }, // the web
+        [] { Click(Wizard()->NextButton()); },
+        [&] {
+            auto* page = ActivePage<CWebSourcePage>();
+            ASSERT_NE(page, nullptr);
+            TypeInto(page->m_entryUrl, index);
+        },
+        // The filter from a sample chapter address, in the filter dialog.
+        [] { Click(ActivePage<CWebSourcePage>()->m_filter->Button()); },
+        Until([] { return dynamic_cast<wxTextEntryDialog*>(ModalDialog()) != nullptr; }),
+        [&] {
+            Xdo("type --delay 10 '" + plat::WideToUtf8(sample) + "'");
+            Xdo("key Return");
+        },
+        Until([] { return ModalDialog() == Wizard(); }),
+        [&] {
+            EXPECT_EQ(ActivePage<CWebSourcePage>()->m_filter->Value(), url("/book/*"));
+            Click(ActivePage<CWebSourcePage>()->FindWindow(1052)); // "获取书目"
+        },
+        // The walk ends after the silent page's time-out, with what it found.
+        Until([] {
+            auto* page = ActivePage<CWebSourcePage>();
+            return page && page->Rows().size() >= 3 && ModalDialog() == Wizard();
+        }),
+        [] { Shot(Wizard(), "web_source"); },
+        [&] {
+            const auto& rows = ActivePage<CWebSourcePage>()->Rows();
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[0].source, url("/book/1.htm"));
+            EXPECT_EQ(rows[0].name, L"第1章");
+            EXPECT_EQ(rows[1].source, url("/book/2.htm"));
+            EXPECT_EQ(rows[2].source, url("/book/more.htm"));
+            // The silent page's row is taken off: a click on it, then Delete.
+            wxListCtrl* list = ActivePage<CWebSourcePage>()->m_list;
+            wxRect r;
+            ASSERT_TRUE(list->GetItemRect(2, r));
+            const wxPoint at = list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2));
+            ClickAt(at.x, at.y);
+        },
+        [] { Xdo("key Delete"); },
+        [] {
+            EXPECT_EQ(ActivePage<CWebSourcePage>()->Rows().size(), 2u);
+            Click(Wizard()->FinishButton());
+        },
+    });
+    EXPECT_EQ(app.m_book.m_strBookName, L"网上书");
+    RunImportBatch();
+    CCatalogue& cat = Engine().Catalogue();
+    ASSERT_EQ(cat.Count(), 2);
+    EXPECT_EQ(cat.GetEntry(1)->title, L"第1章");
+    EXPECT_EQ(cat.GetEntry(1)->source, url("/book/1.htm"));
+    EXPECT_EQ(cat.GetEntry(2)->title, L"第2章");
+    EXPECT_EQ(cat.GetEntry(2)->source, url("/book/2.htm"));
+    EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"网上第一章"), std::wstring::npos);
+    EXPECT_NE(ReadPage(dir / "current_data" / "2.htm").find(L"网上第二章"), std::wstring::npos);
+}
