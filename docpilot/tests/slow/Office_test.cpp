@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <thread>
 #include <fstream>
 #include <iterator>
 
@@ -45,6 +46,25 @@ std::string Base64(const std::string& bytes)
 }
 
 // Processes whose command line mentions `needle`.
+// The hanging office's command line as /proc shows it (arguments end in NULs).
+const std::string kHangingOffice("sleep\0" "86399.25", 14);
+
+int ProcessesMentioning(const std::string& needle);
+
+// True once no process mentions the needle; a killed process may take a
+// moment on a loaded machine to leave /proc, one left running never does.
+bool NoneLeft(const std::string& needle)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ProcessesMentioning(needle) > 0)
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 int ProcessesMentioning(const std::string& needle)
 {
     int count = 0;
@@ -271,7 +291,7 @@ TEST_F(OfficeTest, PrintingADocumentGivesAPdfPrintFile)
 TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
 {
     fs::path hang = s_home / "hanging-office";
-    WriteFile(hang, "#!/bin/sh\nexec sleep 86399\n");
+    WriteFile(hang, "#!/bin/sh\nexec sleep 86399.25\n");
     fs::permissions(hang, fs::perms::owner_all);
     WriteFile(s_home / "corrupt.docx", "PK\x03\x04 this is not really a zip archive");
     {
@@ -309,7 +329,7 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
         EXPECT_EQ(r.out, "error\r\n");
         EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-        EXPECT_EQ(ProcessesMentioning("86399"), 0) << "the hanging office was left running";
+        EXPECT_TRUE(NoneLeft(kHangingOffice)) << "the hanging office was left running";
         // The Word import opens its document the lighter way: the same answers.
         m_err.clear();
         WriteFile(s_home / "fromword.txt",
@@ -319,7 +339,7 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-        EXPECT_EQ(ProcessesMentioning("86399"), 0) << "the hanging office was left running";
+        EXPECT_TRUE(NoneLeft(kHangingOffice)) << "the hanging office was left running";
     }
 }
 
