@@ -11,7 +11,10 @@
 #include "platform/ui/ProgressStatusBar.h"
 #include "platform/ui/Prompt.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <execinfo.h>
+#include <unistd.h>
 #include <functional>
 #include <fstream>
 
@@ -28,6 +31,18 @@ namespace folivo
 
 namespace
 {
+// A crash in the program under test leaves its call stack on standard error,
+// so a failure seen only on a loaded machine can be read from the test log.
+void PrintStackAndDie(int sig)
+{
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    const char head[] = "FolivoUnderTest crashed; call stack:\n";
+    (void)!write(2, head, sizeof head - 1);
+    backtrace_symbols_fd(frames, n, 2);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
@@ -43,6 +58,8 @@ CTestHooks& CTestHooks::Get()
 
 void CTestHooks::Init()
 {
+    std::signal(SIGSEGV, PrintStackAndDie);
+    std::signal(SIGABRT, PrintStackAndDie);
     m_traceFile = Env("FOLIVO_TEST_TRACE");
     m_screenshot = Env("FOLIVO_TEST_SCREENSHOT");
     m_close = Env("FOLIVO_TEST_CLOSE");
