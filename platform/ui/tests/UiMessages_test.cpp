@@ -1,6 +1,7 @@
 // The message table and the UI-thread calls, driven by a console wx
 // application whose pending events and idle time the test runs itself, as an
-// event loop would (no display needed).
+// event loop would (no display needed). The application object is a console
+// one, so it is reached as wxAppConsole, never through wxTheApp (a wxApp).
 #include "platform/thread/UiDispatcher.h"
 #include "platform/ui/MsgTarget.h"
 #include "platform/ui/UiThread.h"
@@ -31,8 +32,8 @@ struct ConsoleApp : ::testing::Test
         for (int i = 0; i < 5; ++i)
         {
             loop->DispatchTimeout(1);
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -43,8 +44,8 @@ struct ConsoleApp : ::testing::Test
         while (!done() && std::chrono::steady_clock::now() < end)
         {
             loop->DispatchTimeout(1);
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
