@@ -22,10 +22,16 @@
 #define DOClevPARA 6
 #define DOClevTEXT 7
 
-// Tree kinds.
+// Tree kinds: the body, the eight headers and footers of a section (2 to 9),
+// notes, and the six note separators and notices (12 to 17).
 #define DOCinBODY 1
+#define DOCinSECT_HEADER 2
+#define DOCinSECT_FOOTER 6
+#define DOCinRIGHT_FOOTER 9
 #define DOCinFOOTNOTE 10
 #define DOCinENDNOTE 11
+#define DOCinFTNSEP 12
+#define DOCinAFTNCN 17
 
 // Particule kinds. Every kind but text and the zero-length field marks holds
 // one byte of the paragraph's text.
@@ -51,6 +57,10 @@
 #define DOC_MAX_FIELDS 1000000
 #define DOC_MAX_OBJECTS 100000
 #define DOC_MAX_TEXT_ATTRIBUTES 65536
+#define DOC_MAX_STYLES 32768
+#define DOC_MAX_LISTS 32768
+// Tables inside table cells: deeper nesting is read as this depth.
+#define DOC_MAX_TABLE_DEPTH 16
 
 struct ParaParticule
 {
@@ -78,6 +88,7 @@ struct ParaProperties
 {
     int ppAlignment;
     int ppInTable;
+    int ppTableDepth; // 1 for a table in the body, 2 for a table in its cells ...
     int ppLeftIndentTwips;
     int ppFirstIndentTwips;
     int ppSpaceBeforeTwips;
@@ -168,6 +179,8 @@ struct DocTreeItem
     int32_t biNumberInParent;
     // Rows
     RowProperties biRowProperties;
+    // Sections: the header and footer trees by kind less 2 (NULL: none), owned
+    std::vector<DocTreeItem*> biSectHeadersFooters;
     // Paragraphs
     std::string biParaString; // UTF-8
     std::vector<ParaParticule> biParaParticules;
@@ -192,6 +205,69 @@ struct DocumentProperties
     std::string dpFileName;
 };
 
+// A style of the style sheet. A character style carries the text properties
+// it sets in its mask; \cs applies those.
+struct DocumentStyle
+{
+    int dsStyleNumber; // -1: the slot holds no style
+    int dsLevel; // DOClevPARA, DOClevTEXT or DOClevSECT
+    int dsBasedOn;
+    int dsNext;
+    std::string dsName; // UTF-8
+    ParaProperties dsParaProperties;
+    TextAttribute dsTextAttribute;
+    PropertyMask dsTextMask;
+};
+
+void docStyleInit(DocumentStyle* ds);
+
+// Lists: definitions of up to nine levels, and the overrides that paragraphs
+// name by their list override number (\ls).
+#define DLmaxLEVELS 9
+
+struct ListLevel
+{
+    int dllStartAt;
+    int dllNumberStyle; // \levelnfc
+    int dllJustification;
+    int dllFollow; // 0 a tab, 1 a blank, 2 nothing
+    // The level text: a length, then characters (code points) and
+    // placeholders (level indexes 0 to 8) for the numbers of the levels.
+    std::vector<uint32_t> dllText;
+    std::vector<unsigned char> dllNumbers; // positions of the placeholders in dllText
+    int dllLeftIndent, dllFirstIndent;
+};
+
+struct DocumentList
+{
+    int dlListID;
+    int dlListTemplateID;
+    int dlListHybrid;
+    std::string dlListName;
+    std::vector<ListLevel> dlLevels;
+};
+
+struct ListOverrideLevel
+{
+    int lolOverrideStartAt;
+    int lolOverrideFormat;
+    ListLevel lolLevel;
+};
+
+struct ListOverride
+{
+    int loListID; // -1: the slot holds no override
+    int loListIndex; // the list in the list table, -1 until resolved
+    std::vector<ListOverrideLevel> loLevels;
+    // The position of the last paragraph numbered at each level among its
+    // siblings; -1 when the level has none under the current parent.
+    int loPositions[DLmaxLEVELS];
+};
+
+void docListLevelInit(ListLevel* dll);
+void docListInit(DocumentList* dl);
+void docListOverrideInit(ListOverride* lo);
+
 struct DocBuffer
 {
     TextAttributeStore bdTextAttributeList;
@@ -199,6 +275,10 @@ struct DocBuffer
     DocumentProperties bdProperties;
     std::vector<DocField> bdFields;
     std::vector<DocNote> bdNotes;
+    std::vector<DocumentStyle> bdStyles; // indexed by style number
+    std::vector<DocumentList> bdLists;
+    std::vector<ListOverride> bdListOverrides; // indexed by override number; 0 unused
+    DocTreeItem* bdSeparators[DOCinAFTNCN - DOCinFTNSEP + 1]; // owned, or NULL
 };
 
 void docParaPropertiesInit(ParaProperties* pp);
@@ -232,6 +312,25 @@ int docParaAppendSpecial(DocTreeItem* para, int kind, int textAttrNr, int object
 // The text attribute of a run number.
 void docGetTextAttribute(TextAttribute* ta, const DocBuffer* bd, int textAttrNr);
 int docTextAttributeNumber(DocBuffer* bd, const TextAttribute* ta);
+
+// Lists: the list and override of an override number, or -1.
+int docListOverrideLookup(ListOverride** plo, DocumentList** pdl, DocBuffer* bd, int ls);
+// The level of a list as an override makes it, with the start numbers and
+// number styles of every level; 0 or -1.
+int docListEffectiveLevel(int startAt[DLmaxLEVELS], int style[DLmaxLEVELS], const ListLevel** level,
+                          int ilvl, const DocumentList* dl, const ListOverride* lo);
+// One number in a number style, as UTF-8; 0 or -1.
+int docListLevelFormatNumber(std::string& out, int value, int style);
+// The label of a paragraph at level ilvl whose levels stand at the numbers
+// given, from the level's text; 0 or -1.
+int docListLevelFormatText(std::string& out, int ilvl, const int numbers[DLmaxLEVELS],
+                           const int style[DLmaxLEVELS], const ListLevel* level);
+// Counts a paragraph of an override at a level (paragraphs come in document
+// order) and gives the numbers of its levels; 0 or -1.
+int docListNumberParagraph(int numbers[DLmaxLEVELS], ListOverride* lo, const int startAt[DLmaxLEVELS],
+                           int ilvl);
+// Every list the overrides do not name gets an override of its own.
+int docCompleteListOverrides(DocBuffer* bd);
 
 // A border draws unless its style is none.
 int docBorderIsVisible(const BorderProperties* bp);

@@ -6,6 +6,7 @@
 #include "appFrame/appWinMeta.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appSystem.h"
+#include "appUtil/sioFilters.h"
 #include "appUtil/sioMemory.h"
 #include "bitmap/bmjpeg.h"
 
@@ -165,6 +166,17 @@ static int docHtmlImageName(InsertedObject* io, HtmlWriter* hw, const char* exte
 {
     if (!io->ioFileName.empty())
         return 0;
+    if (hw->hwcAsMimeAggregate)
+    {
+        // A part of the body, no file: the name only needs to differ from
+        // the other pictures' names.
+        if (!io->ioPictureNumber)
+            io->ioPictureNumber = static_cast<unsigned long>(appUniqueNumber()) & 0xFFFFFFFFUL;
+        char name[64];
+        snprintf(name, sizeof name, "%08lx.%s", io->ioPictureNumber, extension);
+        io->ioFileName = name;
+        return 0;
+    }
     const char* folder = hw->hwcPictureFolder.c_str();
     if (appDirectoryExists(folder) && appCreateDirectory(folder) && appDirectoryExists(folder))
     {
@@ -217,8 +229,9 @@ int docHtmlWritePicture(HtmlWriter* hw, InsertedObject* io, int* written)
     const char* extension = io->ioKind == DOCokPNG ? "png" : "jpg";
     if (docHtmlImageName(io, hw, extension))
         return -1;
-    // The source is the name relative to the page.
-    std::string source = io->ioFileName.substr(hw->hwcDirectoryLength);
+    // The source is the name relative to the page, or the picture's part.
+    std::string source = hw->hwcAsMimeAggregate ? "cid:" + io->ioFileName + "."
+                                                : io->ioFileName.substr(hw->hwcDirectoryLength);
     docHtmlPutString("<IMG", hw);
     if (hw->hwcColumn > 10 && hw->hwcColumn + static_cast<int>(source.size()) + 6 > 76)
         docHtmlNewline(hw);
@@ -239,8 +252,44 @@ int docHtmlWritePicture(HtmlWriter* hw, InsertedObject* io, int* written)
     return 0;
 }
 
-static int docHtmlWritePictureFile(InsertedObject* io)
+// A picture as a base64 part of the MIME body: stored pictures as stored,
+// metafiles as the JPEG drawn from them.
+static int docHtmlWritePicturePart(InsertedObject* io, HtmlWriter* hw)
 {
+    SioOutputStream* sos = hw->hwcSos;
+    sioOutputPrintf(sos, "--%s\r\nContent-Type: %s\r\nContent-Id: <%s.>\r\n"
+                         "Content-Transfer-Encoding: base64\r\nContent-Disposition: inline;\r\n"
+                         " filename=\"%s\"\r\n\r\n",
+                    hw->hwcMimeBoundary.c_str(), io->ioKind == DOCokPNG ? "image/png" : "image/jpeg",
+                    io->ioFileName.c_str(), io->ioFileName.c_str());
+    SioOutputStream* b64 = sioBase64OutputCreate(sos);
+    if (!b64)
+    {
+        APP_LOG(io->ioFileName.c_str());
+        return -1;
+    }
+    int res = 0;
+    if (io->ioKind == DOCokWMF)
+        res = io->ioBitmapBuffer ? bmJpegWriteStream(&io->ioBitmap, io->ioBitmapBuffer, b64) : 0;
+    else
+        for (size_t done = 0; done < io->ioData.size() && !res; done += 1024)
+        {
+            int n = static_cast<int>(std::min<size_t>(1024, io->ioData.size() - done));
+            if (sioOutputWriteBytes(b64, io->ioData.data() + done, n) != n)
+            {
+                APP_LOG(done);
+                res = -1;
+            }
+        }
+    if (sioOutputClose(b64))
+        res = -1;
+    return res;
+}
+
+static int docHtmlWritePictureFile(InsertedObject* io, HtmlWriter* hw)
+{
+    if (hw->hwcAsMimeAggregate)
+        return docHtmlWritePicturePart(io, hw);
     if (io->ioKind == DOCokWMF)
     {
         if (!io->ioBitmapBuffer)
@@ -291,7 +340,7 @@ int docHtmlWritePictureFiles(DocTreeItem* bi, HtmlWriter* hw)
             InsertedObject* io = &bi->biParaObjects[tp.tpObjectNumber];
             if (io->ioFileName.empty())
                 continue;
-            if (docHtmlWritePictureFile(io))
+            if (docHtmlWritePictureFile(io, hw))
                 return -1;
         }
         return 0;

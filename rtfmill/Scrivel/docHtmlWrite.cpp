@@ -16,6 +16,8 @@ void docHtmlWriterInit(HtmlWriter* hw)
     hw->hwcSos = nullptr;
     hw->hwcDocument = nullptr;
     hw->hwcFilename = nullptr;
+    hw->hwcAsMimeAggregate = 0;
+    hw->hwcMimeBoundary.clear();
     hw->hwcBaselength = 0;
     hw->hwcDirectoryLength = 0;
     hw->hwcInHyperlink = 0;
@@ -53,6 +55,8 @@ void docHtmlPutString(const char* s, HtmlWriter* hw)
 
 void docHtmlNewline(HtmlWriter* hw)
 {
+    if (hw->hwcAsMimeAggregate)
+        sioOutputPutCharacter('\r', hw->hwcSos);
     sioOutputPutCharacter('\n', hw->hwcSos);
     hw->hwcColumn = 0;
 }
@@ -197,11 +201,13 @@ static void docHtmlWriteStyleClass(const TextAttribute* ta, int n, void* through
     HtmlWriter* hw = static_cast<HtmlWriter*>(through);
     const DocumentProperties* dp = &hw->hwcDocument->bdProperties;
     SioOutputStream* sos = hw->hwcSos;
-    sioOutputPrintf(sos, "SPAN.t%d\n  {\n", n);
+    // The page's line ends: CR LF in a MIME body.
+    const char* nl = hw->hwcAsMimeAggregate ? "\r\n" : "\n";
+    sioOutputPrintf(sos, "SPAN.t%d%s  {%s", n, nl, nl);
     int c = ta->taTextColorNumber;
     if (c > 0 && c < static_cast<int>(dp->dpColors.size()))
-        sioOutputPrintf(sos, "  color: #%02x%02x%02x;\n", dp->dpColors[c].r, dp->dpColors[c].g,
-                        dp->dpColors[c].b);
+        sioOutputPrintf(sos, "  color: #%02x%02x%02x;%s", dp->dpColors[c].r, dp->dpColors[c].g,
+                        dp->dpColors[c].b, nl);
     int f = ta->taFontNumber;
     const DocFontList* dfl = &dp->dpFontList;
     std::string family;
@@ -227,31 +233,31 @@ static void docHtmlWriteStyleClass(const TextAttribute* ta, int n, void* through
                 bytes += esc;
             }
         }
-        sioOutputPrintf(sos, "  font-family: %s;\n", bytes.c_str());
+        sioOutputPrintf(sos, "  font-family: %s;%s", bytes.c_str(), nl);
     }
     if (ta->taFontIsBold)
-        sioOutputPutString("  font-weight: bold;\n", sos);
+        sioOutputPrintf(sos, "  font-weight: bold;%s", nl);
     if (ta->taFontIsSlanted)
-        sioOutputPutString("  font-style: italic;\n", sos);
+        sioOutputPrintf(sos, "  font-style: italic;%s", nl);
     if (ta->taTextIsUnderlined)
-        sioOutputPutString("  text-decoration: underline;\n", sos);
+        sioOutputPrintf(sos, "  text-decoration: underline;%s", nl);
     if (ta->taHasStrikethrough)
-        sioOutputPutString("  text-decoration: line-through;\n", sos);
+        sioOutputPrintf(sos, "  text-decoration: line-through;%s", nl);
     if (ta->taSmallCaps)
-        sioOutputPutString("  font-variant: small-caps;\n", sos);
+        sioOutputPrintf(sos, "  font-variant: small-caps;%s", nl);
     int v = 6 * ta->taFontSizeHalfPoints / 5;
     if (ta->taSuperSub == TEXTvaSUPERSCRIPT)
     {
-        sioOutputPutString("  vertical-align: super;\n", sos);
+        sioOutputPrintf(sos, "  vertical-align: super;%s", nl);
         v = 6 * v / 10;
     }
     else if (ta->taSuperSub == TEXTvaSUBSCRIPT)
     {
-        sioOutputPutString("  vertical-align: sub;\n", sos);
+        sioOutputPrintf(sos, "  vertical-align: sub;%s", nl);
         v = 6 * v / 10;
     }
-    sioOutputPrintf(sos, "  font-size: %d%spt;\n", v / 2 - 1, "");
-    sioOutputPutString("  }\n", sos);
+    sioOutputPrintf(sos, "  font-size: %d%spt;%s", v / 2 - 1, "", nl);
+    sioOutputPrintf(sos, "  }%s", nl);
     hw->hwcColumn = 0;
 }
 
@@ -763,6 +769,31 @@ static int docHtmlWriteParagraph(DocTreeItem* para, HtmlWriter* hw)
     return 0;
 }
 
+// The horizontal extent of a table cell, in twips from the page's edge. The
+// cells of a table inside a cell are measured from that cell's left edge.
+static void docCellGeometry(int* left, int* right, const DocTreeItem* cell, const DocBuffer* bd)
+{
+    const DocumentProperties* dp = &bd->bdProperties;
+    const DocTreeItem* row = cell->biParent;
+    int base = dp->dpLeftMarginTwips;
+    const DocTreeItem* outer = row->biParent;
+    if (outer && outer->biLevel == DOClevCELL)
+    {
+        int r;
+        docCellGeometry(&base, &r, outer, bd);
+    }
+    const RowProperties* rp = &row->biRowProperties;
+    int n = cell->biNumberInParent;
+    int count = static_cast<int>(rp->rpCells.size());
+    int x0 = n == 0 || n > count ? rp->rpLeftIndentTwips : rp->rpCells[n - 1].cpRightBoundaryTwips;
+    int x1 = n < count ? rp->rpCells[n].cpRightBoundaryTwips : x0;
+    // A merged stretch is as wide as its cells together.
+    for (int k = n + 1; k < count && rp->rpCells[k].cpMergedWithLeft; k++)
+        x1 = rp->rpCells[k].cpRightBoundaryTwips;
+    *left = base + x0 + rp->rpHalfGapWidthTwips;
+    *right = base + x1 - rp->rpHalfGapWidthTwips;
+}
+
 void docParaGeometry(int* left, int* right, const DocTreeItem* para, const DocBuffer* bd)
 {
     const DocumentProperties* dp = &bd->bdProperties;
@@ -771,19 +802,7 @@ void docParaGeometry(int* left, int* right, const DocTreeItem* para, const DocBu
     const DocTreeItem* cell = para->biParent;
     const DocTreeItem* row = cell ? cell->biParent : nullptr;
     if (row && row->biLevel == DOClevROW && row->biRowProperties.rpIsTableRow)
-    {
-        const RowProperties* rp = &row->biRowProperties;
-        int n = cell->biNumberInParent;
-        int x0 = n == 0 ? rp->rpLeftIndentTwips : rp->rpCells[n - 1].cpRightBoundaryTwips;
-        int x1 = n < static_cast<int>(rp->rpCells.size()) ? rp->rpCells[n].cpRightBoundaryTwips : x0;
-        // A merged stretch is as wide as its cells together.
-        for (int k = n + 1; k < static_cast<int>(rp->rpCells.size()) &&
-                            rp->rpCells[k].cpMergedWithLeft;
-             k++)
-            x1 = rp->rpCells[k].cpRightBoundaryTwips;
-        l = dp->dpLeftMarginTwips + x0 + rp->rpHalfGapWidthTwips;
-        r = dp->dpLeftMarginTwips + x1 - rp->rpHalfGapWidthTwips;
-    }
+        docCellGeometry(&l, &r, cell, bd);
     *left = l + para->biParaProperties.ppLeftIndentTwips;
     *right = r;
     if (*right < *left)
@@ -850,6 +869,40 @@ static int docTableColumnsBetween(const std::vector<int>& edges, int x0, int x1)
     return n;
 }
 
+static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row);
+
+// The paragraphs of a cell and the tables inside it: consecutive rows of a
+// table in the cell make one TABLE there.
+static int docHtmlWriteCellContents(HtmlWriter* hw, DocTreeItem* cell)
+{
+    int tableOpen = 0;
+    for (DocTreeItem* child : cell->biChildren)
+    {
+        if (child->biLevel == DOClevROW)
+        {
+            hw->hwcInTable = tableOpen;
+            if (docHtmlWriteTable(hw, child))
+                return -1;
+            tableOpen = 1;
+            continue;
+        }
+        if (tableOpen)
+        {
+            docHtmlPutString("</TABLE>", hw);
+            docHtmlNewline(hw);
+            tableOpen = 0;
+        }
+        if (docHtmlWriteParagraph(child, hw))
+            return -1;
+    }
+    if (tableOpen)
+    {
+        docHtmlPutString("</TABLE>", hw);
+        docHtmlNewline(hw);
+    }
+    return 0;
+}
+
 static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
 {
     const RowProperties* rp = &row->biRowProperties;
@@ -897,8 +950,12 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
                 rowSpan = docCellRowSpan(row, i);
         }
         int left = 0, right = 0;
-        if (!cell->biChildren.empty())
+        if (!cell->biChildren.empty() && cell->biChildren[0]->biLevel == DOClevPARA)
             docParaGeometry(&left, &right, cell->biChildren[0], hw->hwcDocument);
+        else
+            docCellGeometry(&left, &right, cell, hw->hwcDocument);
+        if (right < left)
+            right = left;
         int w = (right - left + 9) / 18;
         char v[16];
         docHtmlPutString("<TD", hw);
@@ -912,13 +969,17 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         if (colSpan > 1)
         {
             snprintf(v, sizeof v, "%d", colSpan);
-            docHtmlPutString(hw->hwcColumn + 12 > 76 ? "\nCOLSPAN=" : " COLSPAN=", hw);
+            if (hw->hwcColumn + 12 > 76)
+                docHtmlNewline(hw);
+            docHtmlPutString(hw->hwcColumn == 0 ? "COLSPAN=" : " COLSPAN=", hw);
             docHtmlPutString(v, hw);
         }
         if (rowSpan > 1)
         {
             snprintf(v, sizeof v, "%d", rowSpan);
-            docHtmlPutString(hw->hwcColumn + 12 > 76 ? "\nROWSPAN=" : " ROWSPAN=", hw);
+            if (hw->hwcColumn + 12 > 76)
+                docHtmlNewline(hw);
+            docHtmlPutString(hw->hwcColumn == 0 ? "ROWSPAN=" : " ROWSPAN=", hw);
             docHtmlPutString(v, hw);
         }
         if (cp)
@@ -945,12 +1006,11 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         }
         docHtmlPutString(">", hw);
         docHtmlNewline(hw);
-        for (DocTreeItem* para : cell->biChildren)
-            if (docHtmlWriteParagraph(para, hw))
-            {
-                APP_LOG(i);
-                return -1;
-            }
+        if (docHtmlWriteCellContents(hw, cell))
+        {
+            APP_LOG(i);
+            return -1;
+        }
         hw->hwcInTable = 1;
         docHtmlPutString("</TD>", hw);
         if (i < count - 1)
@@ -1001,12 +1061,20 @@ static int docHtmlWriteItem(DocTreeItem* bi, HtmlWriter* hw)
     return 0;
 }
 
-int docHtmlWriteDocument(SioOutputStream* sos, DocBuffer* bd, const char* fileName)
+static int docHtmlWriteDocumentAs(SioOutputStream* sos, DocBuffer* bd, const char* boundary,
+                                  const char* fileName)
 {
     HtmlWriter hwc;
     HtmlWriter* hw = &hwc;
     docHtmlWriterInit(hw);
     hw->hwcSos = sos;
+    if (boundary)
+    {
+        hw->hwcAsMimeAggregate = 1;
+        hw->hwcMimeBoundary = boundary;
+        sioOutputPrintf(sos, "--%s\r\nContent-Type: text/html\r\n"
+                             "Content-Transfer-Encoding: 8bit\r\n\r\n", boundary);
+    }
     hw->hwcDocument = bd;
     hw->hwcFilename = fileName;
     if (fileName)
@@ -1140,8 +1208,30 @@ int docHtmlWriteDocument(SioOutputStream* sos, DocBuffer* bd, const char* fileNa
                     break;
                 }
     }
+    if (hw->hwcAsMimeAggregate)
+        sioOutputPrintf(sos, "--%s--\r\n", boundary);
     if (sos->sosError)
         res = -1;
     docHtmlWriterClean(hw);
     return res;
+}
+
+int docHtmlWriteDocument(SioOutputStream* sos, DocBuffer* bd, const char* fileName)
+{
+    return docHtmlWriteDocumentAs(sos, bd, nullptr, fileName);
+}
+
+int docHtmlWriteMimeDocument(SioOutputStream* sos, DocBuffer* bd, const char* boundary,
+                             const char* fileName)
+{
+    // The boundary goes into the body as it stands: only the characters a
+    // boundary may hold, so no text can end a part or add a header.
+    size_t n = boundary ? strlen(boundary) : 0;
+    if (n == 0 || n > 70 || strspn(boundary, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789'()+_,-./:=?") != n)
+    {
+        APP_LOG(boundary ? boundary : "");
+        return -1;
+    }
+    return docHtmlWriteDocumentAs(sos, bd, boundary, fileName);
 }

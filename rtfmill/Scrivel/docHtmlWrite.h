@@ -14,6 +14,8 @@ struct HtmlWriter
     SioOutputStream* hwcSos;
     DocBuffer* hwcDocument;
     const char* hwcFilename;
+    int hwcAsMimeAggregate; // one MIME multipart body: CR LF lines, pictures as parts
+    std::string hwcMimeBoundary;
     int hwcBaselength;
     int hwcDirectoryLength;
     int hwcInHyperlink;
@@ -38,6 +40,12 @@ void docHtmlWriterClean(HtmlWriter* hw);
 // Writes the whole page, then the picture files. 0, or -1 when the page or a
 // picture could not be written completely (what was written stays).
 int docHtmlWriteDocument(SioOutputStream* sos, DocBuffer* bd, const char* fileName);
+// The page and its pictures as the parts of one MIME multipart body with the
+// boundary given (letters, digits and "'()+_,-./:=?" only): the page first,
+// then each picture in base64 under the content identifier its IMG tag
+// names. 0, or -1.
+int docHtmlWriteMimeDocument(SioOutputStream* sos, DocBuffer* bd, const char* boundary,
+                             const char* fileName);
 
 // Low-level pieces shared with the picture writer.
 void docHtmlPutString(const char* s, HtmlWriter* hw);

@@ -4,6 +4,7 @@
 #include "Scrivel/docCodepage.h"
 #include "Scrivel/docRtfReader.h"
 #include "Scrivel/docRtfReaderImpl.h"
+#include "Scrivel/docRtfTab.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -45,6 +46,16 @@ enum RtfWordId
     // Pictures
     W_PNGBLIP, W_JPEGBLIP, W_WMETAFILE, W_EMFBLIP, W_MACPICT, W_PICW, W_PICH, W_PICWGOAL,
     W_PICHGOAL, W_PICSCALEX, W_PICSCALEY,
+    // Styles
+    W_STYLESHEET, W_CS, W_DS, W_SBASEDON, W_SNEXT,
+    // Lists
+    W_LISTTABLE, W_LIST, W_LISTLEVEL, W_LEVELTEXT, W_LEVELNUMBERS, W_LISTNAME, W_LISTID,
+    W_LISTTEMPLATEID, W_LISTSIMPLE, W_LEVELSTARTAT, W_LEVELNFC, W_LEVELJC, W_LEVELFOLLOW,
+    W_LISTOVERRIDETABLE, W_LISTOVERRIDE, W_LFOLEVEL, W_LISTOVERRIDESTARTAT, W_LISTOVERRIDEFORMAT,
+    // Headers, footers and note separators
+    W_EXTERNAL,
+    // Tables in cells
+    W_ITAP, W_NESTTABLEPROPS, W_NONESTTABLES,
 };
 
 struct RtfWord
@@ -66,13 +77,13 @@ const RtfWord rtfWords[] = {
     {"pntext", W_PNTEXT, 0}, {"bkmkstart", W_BKMKSTART, 0}, {"bkmkend", W_BKMKEND, 0},
     {"shprslt", W_SHPRSLT, 0}, {"result", W_RESULT, 0}, {"object", W_OBJECT, 0},
     {"*", W_STAR, 0},
-    {"stylesheet", W_SKIPDEST, 0}, {"listtable", W_SKIPDEST, 0},
-    {"listoverridetable", W_SKIPDEST, 0}, {"header", W_SKIPDEST, 0},
-    {"headerl", W_SKIPDEST, 0}, {"headerr", W_SKIPDEST, 0}, {"headerf", W_SKIPDEST, 0},
-    {"footer", W_SKIPDEST, 0}, {"footerl", W_SKIPDEST, 0}, {"footerr", W_SKIPDEST, 0},
-    {"footerf", W_SKIPDEST, 0}, {"ftnsep", W_SKIPDEST, 0}, {"ftnsepc", W_SKIPDEST, 0},
-    {"ftncn", W_SKIPDEST, 0}, {"aftnsep", W_SKIPDEST, 0}, {"aftnsepc", W_SKIPDEST, 0},
-    {"aftncn", W_SKIPDEST, 0}, {"pn", W_SKIPDEST, 0}, {"pnseclvl", W_SKIPDEST, 0},
+    
+    
+    
+    
+    
+    
+    {"pn", W_SKIPDEST, 0}, {"pnseclvl", W_SKIPDEST, 0},
     {"objdata", W_SKIPDEST, 0}, {"objclass", W_SKIPDEST, 0}, {"objname", W_SKIPDEST, 0},
     {"picprop", W_SKIPDEST, 0}, {"shpinst", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
     {"panose", W_SKIPDEST, 0}, {"revtbl", W_SKIPDEST, 0}, {"rsidtbl", W_SKIPDEST, 0},
@@ -139,6 +150,29 @@ const RtfWord rtfWords[] = {
     {"macpict", W_MACPICT, DOCokMACPICT}, {"picw", W_PICW, 0}, {"pich", W_PICH, 0},
     {"picwgoal", W_PICWGOAL, 0}, {"pichgoal", W_PICHGOAL, 0}, {"picscalex", W_PICSCALEX, 0},
     {"picscaley", W_PICSCALEY, 0},
+
+    {"stylesheet", W_STYLESHEET, 0}, {"cs", W_CS, 0}, {"ds", W_DS, 0},
+    {"sbasedon", W_SBASEDON, 0}, {"snext", W_SNEXT, 0},
+
+    {"listtable", W_LISTTABLE, 0}, {"list", W_LIST, 0}, {"listlevel", W_LISTLEVEL, 0},
+    {"leveltext", W_LEVELTEXT, 0}, {"levelnumbers", W_LEVELNUMBERS, 0},
+    {"listname", W_LISTNAME, 0}, {"liststylename", W_SKIPDEST, 0}, {"listid", W_LISTID, 0},
+    {"listtemplateid", W_LISTTEMPLATEID, 0}, {"listsimple", W_LISTSIMPLE, 0},
+    {"listhybrid", W_LISTSIMPLE, 1}, {"levelstartat", W_LEVELSTARTAT, 0},
+    {"levelnfc", W_LEVELNFC, 0}, {"levelnfcn", W_LEVELNFC, 0}, {"leveljc", W_LEVELJC, 0},
+    {"leveljcn", W_LEVELJC, 0}, {"levelfollow", W_LEVELFOLLOW, 0},
+    {"listoverridetable", W_LISTOVERRIDETABLE, 0}, {"listoverride", W_LISTOVERRIDE, 0},
+    {"lfolevel", W_LFOLEVEL, 0}, {"listoverridestartat", W_LISTOVERRIDESTARTAT, 0},
+    {"listoverrideformat", W_LISTOVERRIDEFORMAT, 0},
+
+    {"header", W_EXTERNAL, 2}, {"headerf", W_EXTERNAL, 3}, {"headerl", W_EXTERNAL, 4},
+    {"headerr", W_EXTERNAL, 5}, {"footer", W_EXTERNAL, 6}, {"footerf", W_EXTERNAL, 7},
+    {"footerl", W_EXTERNAL, 8}, {"footerr", W_EXTERNAL, 9}, {"ftnsep", W_EXTERNAL, 12},
+    {"ftnsepc", W_EXTERNAL, 13}, {"ftncn", W_EXTERNAL, 14}, {"aftnsep", W_EXTERNAL, 15},
+    {"aftnsepc", W_EXTERNAL, 16}, {"aftncn", W_EXTERNAL, 17},
+
+    {"itap", W_ITAP, 0}, {"nesttableprops", W_NESTTABLEPROPS, 0},
+    {"nonesttables", W_NONESTTABLES, 0},
 };
 
 const RtfWord* docRtfLookupWord(const char* word)
@@ -161,7 +195,8 @@ int clampInt(int v, int lo, int hi)
 BorderProperties* borderOf(RtfReader* rr)
 {
     ParaProperties* pp = &rr->rrState.rgsParaProperties;
-    CellProperties* cp = &rr->rrCellProperties;
+    CellProperties* cp = rr->rrState.rgsDestination == RTFdestNESTPROPS ? &rr->rrNestCellProperties
+                                                                         : &rr->rrCellProperties;
     switch (rr->rrState.rgsBorderTarget)
     {
     case RTFbtPARA_TOP: return &pp->ppTopBorder;
@@ -206,7 +241,27 @@ int newDestination(RtfReader* rr, int destination)
     if (docRtfFlushText(rr))
         return -1;
     rr->rrState.rgsDestination = destination;
+    rr->rrState.rgsOpened = destination;
     return 0;
+}
+
+// The property of a text attribute that a word sets, or -1.
+int textPropertyOfWord(int id)
+{
+    switch (id)
+    {
+    case W_F: return TAprop_FONT_NUMBER;
+    case W_FS: return TAprop_FONTSIZE;
+    case W_B: return TAprop_FONTBOLD;
+    case W_I: return TAprop_FONTSLANTED;
+    case W_UL: case W_ULNONE: return TAprop_TEXTUNDERLINED;
+    case W_SUPER: case W_SUB: case W_NOSUPERSUB: return TAprop_SUPERSUB;
+    case W_SCAPS: return TAprop_SMALLCAPS;
+    case W_CAPS: return TAprop_CAPITALS;
+    case W_STRIKE: return TAprop_STRIKETHROUGH;
+    case W_CF: return TAprop_TEXT_COLOR;
+    default: return -1;
+    }
 }
 
 int readingBody(const RtfReader* rr)
@@ -267,6 +322,12 @@ int docRtfApplyControlWord(RtfReader* rr)
         // An unknown destination marked ignorable goes with its group.
         if (starred)
             return newDestination(rr, RTFdestSKIP);
+        // Words the reader knows but does not act on pass silently; a word
+        // found nowhere is logged once. A group led by such a word is still
+        // read: newer writers lead text groups with words of their own.
+        if (rr->rrState.rgsDestination != RTFdestSKIP && !docRtfLookupPropertyWord(rr->rrWord) &&
+            rr->rrStrangeWords.size() < 100 && rr->rrStrangeWords.insert(rr->rrWord).second)
+            APP_LOG(rr->rrCurrentLine, rr->rrWord);
         return 0;
     }
     if (st->rgsDestination == RTFdestSKIP)
@@ -293,6 +354,13 @@ int docRtfApplyControlWord(RtfReader* rr)
     default:
         break;
     }
+    // A style remembers which text properties it sets.
+    if (st->rgsDestination == RTFdestSTYLE && textPropertyOfWord(w->id) >= 0)
+        propMaskAdd(&rr->rrStyle.dsTextMask, textPropertyOfWord(w->id));
+    RowProperties* rowp = st->rgsDestination == RTFdestNESTPROPS ? &rr->rrNestRowProperties
+                                                                 : &rr->rrRowProperties;
+    CellProperties* cellp = st->rgsDestination == RTFdestNESTPROPS ? &rr->rrNestCellProperties
+                                                                   : &rr->rrCellProperties;
 
     switch (w->id)
     {
@@ -485,8 +553,20 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_SB: pp->ppSpaceBeforeTwips = clampInt(p, 0, 100000); return 0;
     case W_SA: pp->ppSpaceAfterTwips = clampInt(p, 0, 100000); return 0;
     case W_INTBL: pp->ppInTable = 1; return 0;
-    case W_S: pp->ppStyle = clampInt(p, 0, 32767); return 0;
-    case W_LS: pp->ppListOverride = clampInt(p, 0, 32767); return 0;
+    case W_S:
+        pp->ppStyle = clampInt(p, 0, DOC_MAX_STYLES - 1);
+        if (st->rgsDestination == RTFdestSTYLE)
+        {
+            rr->rrStyle.dsLevel = DOClevPARA;
+            rr->rrStyle.dsStyleNumber = pp->ppStyle;
+        }
+        return 0;
+    case W_LS:
+        if (st->rgsDestination == RTFdestOVERRIDE)
+            rr->rrOverrideNumber = clampInt(p, 0, DOC_MAX_LISTS - 1);
+        else
+            pp->ppListOverride = clampInt(p, 0, DOC_MAX_LISTS - 1);
+        return 0;
     case W_ILVL: pp->ppListLevel = clampInt(p, 0, 8); return 0;
     case W_BRDRT: startBorder(rr, RTFbtPARA_TOP); return 0;
     case W_BRDRL: startBorder(rr, RTFbtPARA_LEFT); return 0;
@@ -508,37 +588,56 @@ int docRtfApplyControlWord(RtfReader* rr)
         return 0;
 
     case W_TROWD:
-        docRowPropertiesInit(&rr->rrRowProperties);
-        docCellPropertiesInit(&rr->rrCellProperties);
-        rr->rrRowProperties.rpIsTableRow = 1;
+        docRowPropertiesInit(rowp);
+        docCellPropertiesInit(cellp);
+        rowp->rpIsTableRow = 1;
         st->rgsBorderTarget = RTFbtNONE;
         return 0;
-    case W_TRGAPH: rr->rrRowProperties.rpHalfGapWidthTwips = clampInt(p, 0, 100000); return 0;
-    case W_TRLEFT: rr->rrRowProperties.rpLeftIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_TRGAPH: rowp->rpHalfGapWidthTwips = clampInt(p, 0, 100000); return 0;
+    case W_TRLEFT: rowp->rpLeftIndentTwips = clampInt(p, -100000, 100000); return 0;
     case W_CELLX:
-        if (rr->rrRowProperties.rpCells.size() >= DOC_MAX_CELLS)
+        if (rowp->rpCells.size() >= DOC_MAX_CELLS)
         {
-            APP_LOG(rr->rrRowProperties.rpCells.size());
+            APP_LOG(rowp->rpCells.size());
             return -1;
         }
-        rr->rrCellProperties.cpRightBoundaryTwips = clampInt(p, -100000, 1000000);
-        rr->rrRowProperties.rpCells.push_back(rr->rrCellProperties);
-        docCellPropertiesInit(&rr->rrCellProperties);
+        cellp->cpRightBoundaryTwips = clampInt(p, -100000, 1000000);
+        rowp->rpCells.push_back(*cellp);
+        docCellPropertiesInit(cellp);
         st->rgsBorderTarget = RTFbtNONE;
         return 0;
-    case W_CLMGF: rr->rrCellProperties.cpFirstInMergedRow = 1; return 0;
-    case W_CLMRG: rr->rrCellProperties.cpMergedWithLeft = 1; return 0;
-    case W_CLVMGF: rr->rrCellProperties.cpFirstInMergedColumn = 1; return 0;
-    case W_CLVMRG: rr->rrCellProperties.cpMergedWithAbove = 1; return 0;
+    case W_CLMGF: cellp->cpFirstInMergedRow = 1; return 0;
+    case W_CLMRG: cellp->cpMergedWithLeft = 1; return 0;
+    case W_CLVMGF: cellp->cpFirstInMergedColumn = 1; return 0;
+    case W_CLVMRG: cellp->cpMergedWithAbove = 1; return 0;
     case W_CLBRDRT: startBorder(rr, RTFbtCELL_TOP); return 0;
     case W_CLBRDRL: startBorder(rr, RTFbtCELL_LEFT); return 0;
     case W_CLBRDRR: startBorder(rr, RTFbtCELL_RIGHT); return 0;
     case W_CLBRDRB: startBorder(rr, RTFbtCELL_BOTTOM); return 0;
-    case W_CLCBPAT: rr->rrCellProperties.cpShading.spBackColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
-    case W_CELL: case W_NESTCELL:
+    case W_CLCBPAT: cellp->cpShading.spBackColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_CELL:
+        if (pp->ppTableDepth > 1)
+            pp->ppTableDepth = 1;
         return docRtfParagraphEnd(rr, DOClevCELL);
-    case W_ROW: case W_NESTROW:
+    case W_NESTCELL:
+        pp->ppInTable = 1;
+        if (pp->ppTableDepth < 2)
+            pp->ppTableDepth = 2;
+        return docRtfParagraphEnd(rr, DOClevCELL);
+    case W_ROW:
         return docRtfParagraphEnd(rr, DOClevROW);
+    case W_NESTROW:
+        return docRtfNestedRowEnd(rr);
+    case W_ITAP:
+        pp->ppTableDepth = clampInt(p, 0, DOC_MAX_TABLE_DEPTH);
+        return 0;
+    case W_NESTTABLEPROPS:
+        if (!readingBody(rr))
+            return newDestination(rr, RTFdestSKIP);
+        return newDestination(rr, RTFdestNESTPROPS);
+    case W_NONESTTABLES:
+        // What readers without tables in cells show instead.
+        return newDestination(rr, RTFdestSKIP);
     case W_SECT:
         return docRtfParagraphEnd(rr, DOClevSECT);
 
@@ -632,6 +731,100 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_PICHGOAL: rr->rrObject.ioTwipsHigh = clampInt(p, 0, 1000000); return 0;
     case W_PICSCALEX: rr->rrObject.ioScaleX = clampInt(p, 1, 1000); return 0;
     case W_PICSCALEY: rr->rrObject.ioScaleY = clampInt(p, 1, 1000); return 0;
+
+    case W_STYLESHEET:
+        return newDestination(rr, RTFdestSTYLESHEET);
+    case W_CS:
+        if (st->rgsDestination == RTFdestSTYLE)
+        {
+            rr->rrStyle.dsLevel = DOClevTEXT;
+            rr->rrStyle.dsStyleNumber = clampInt(p, 0, DOC_MAX_STYLES - 1);
+            return 0;
+        }
+        docRtfApplyCharacterStyle(rr, ta, p);
+        return 0;
+    case W_DS:
+        if (st->rgsDestination == RTFdestSTYLE)
+        {
+            rr->rrStyle.dsLevel = DOClevSECT;
+            rr->rrStyle.dsStyleNumber = clampInt(p, 0, DOC_MAX_STYLES - 1);
+        }
+        return 0;
+    case W_SBASEDON: rr->rrStyle.dsBasedOn = clampInt(p, -1, DOC_MAX_STYLES - 1); return 0;
+    case W_SNEXT: rr->rrStyle.dsNext = clampInt(p, -1, DOC_MAX_STYLES - 1); return 0;
+
+    case W_LISTTABLE:
+        return newDestination(rr, RTFdestLISTTABLE);
+    case W_LIST:
+        if (st->rgsDestination != RTFdestLISTTABLE)
+            return newDestination(rr, RTFdestSKIP);
+        docListInit(&rr->rrList);
+        return newDestination(rr, RTFdestLIST);
+    case W_LISTLEVEL:
+        if (st->rgsDestination != RTFdestLIST && st->rgsDestination != RTFdestLFOLEVEL)
+            return newDestination(rr, RTFdestSKIP);
+        docListLevelInit(&rr->rrLevel);
+        // The level's indents come from the paragraph words inside it.
+        docParaPropertiesInit(pp);
+        docRtfResetTextAttribute(rr, ta);
+        return newDestination(rr, RTFdestLISTLEVEL);
+    case W_LEVELTEXT: case W_LEVELNUMBERS:
+        if (st->rgsDestination != RTFdestLISTLEVEL)
+            return newDestination(rr, RTFdestSKIP);
+        rr->rrLevelText.clear();
+        return newDestination(rr, w->id == W_LEVELTEXT ? RTFdestLEVELTEXT : RTFdestLEVELNUMBERS);
+    case W_LISTNAME:
+        if (st->rgsDestination != RTFdestLIST)
+            return newDestination(rr, RTFdestSKIP);
+        rr->rrList.dlListName.clear();
+        return newDestination(rr, RTFdestLISTNAME);
+    case W_LISTID:
+        if (st->rgsDestination == RTFdestLIST)
+            rr->rrList.dlListID = p;
+        else if (st->rgsDestination == RTFdestOVERRIDE)
+            rr->rrOverride.loListID = p;
+        return 0;
+    case W_LISTTEMPLATEID:
+        if (st->rgsDestination == RTFdestLIST)
+            rr->rrList.dlListTemplateID = p;
+        return 0;
+    case W_LISTSIMPLE:
+        if (st->rgsDestination == RTFdestLIST)
+            rr->rrList.dlListHybrid = w->value;
+        return 0;
+    case W_LEVELSTARTAT:
+        if (st->rgsDestination == RTFdestLISTLEVEL)
+            rr->rrLevel.dllStartAt = clampInt(p, -1000000, 1000000);
+        else if (st->rgsDestination == RTFdestLFOLEVEL)
+            rr->rrLfoLevel.lolLevel.dllStartAt = clampInt(p, -1000000, 1000000);
+        return 0;
+    case W_LEVELNFC: rr->rrLevel.dllNumberStyle = clampInt(p, 0, 255); return 0;
+    case W_LEVELJC: rr->rrLevel.dllJustification = clampInt(p, 0, 2); return 0;
+    case W_LEVELFOLLOW: rr->rrLevel.dllFollow = clampInt(p, 0, 2); return 0;
+    case W_LISTOVERRIDETABLE:
+        return newDestination(rr, RTFdestOVERRIDETABLE);
+    case W_LISTOVERRIDE:
+        if (st->rgsDestination != RTFdestOVERRIDETABLE)
+            return newDestination(rr, RTFdestSKIP);
+        docListOverrideInit(&rr->rrOverride);
+        rr->rrOverrideNumber = 0;
+        return newDestination(rr, RTFdestOVERRIDE);
+    case W_LFOLEVEL:
+        if (st->rgsDestination != RTFdestOVERRIDE)
+            return newDestination(rr, RTFdestSKIP);
+        rr->rrLfoLevel.lolOverrideStartAt = 0;
+        rr->rrLfoLevel.lolOverrideFormat = 0;
+        docListLevelInit(&rr->rrLfoLevel.lolLevel);
+        return newDestination(rr, RTFdestLFOLEVEL);
+    case W_LISTOVERRIDESTARTAT: rr->rrLfoLevel.lolOverrideStartAt = on; return 0;
+    case W_LISTOVERRIDEFORMAT: rr->rrLfoLevel.lolOverrideFormat = on; return 0;
+
+    case W_EXTERNAL:
+        // Headers and footers belong to the body's sections; the tree
+        // they make is kept, though the page does not show it.
+        if (!readingBody(rr) || !rr->rrSavedTrees.empty())
+            return newDestination(rr, RTFdestSKIP);
+        return docRtfStartExternalItem(rr, w->value);
     }
     return 0;
 }

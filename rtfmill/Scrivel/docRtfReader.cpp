@@ -7,6 +7,7 @@
 #include "Scrivel/docRtfReaderImpl.h"
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -26,6 +27,48 @@ static void docRtfGroupStateInit(RtfGroupState* rgs)
     rgs->rgsPicture = 0;
     rgs->rgsNote = 0;
     rgs->rgsFontGroup = 0;
+    rgs->rgsOpened = -1;
+    rgs->rgsExternal = 0;
+}
+
+void docRtfResetTextAttribute(RtfReader* rr, TextAttribute* ta)
+{
+    textAttributeInit(ta);
+    ta->taFontSizeHalfPoints = 24;
+    int deff = rr->rrDocument->bdProperties.dpDefaultFont;
+    ta->taFontNumber = static_cast<short>(deff >= 0 ? deff : -1);
+}
+
+void docRtfApplyCharacterStyle(RtfReader* rr, TextAttribute* ta, int styleNumber)
+{
+    if (styleNumber < 0 || styleNumber >= DOC_MAX_STYLES)
+    {
+        APP_LOG(styleNumber);
+        return;
+    }
+    const std::vector<DocumentStyle>& styles = rr->rrDocument->bdStyles;
+    if (styleNumber >= static_cast<int>(styles.size()))
+        return;
+    const DocumentStyle* ds = &styles[styleNumber];
+    if (ds->dsStyleNumber != styleNumber || ds->dsLevel != DOClevTEXT)
+        return;
+    PropertyMask changed;
+    propMaskClear(&changed);
+    textAttributeUpdate(&changed, ta, &ds->dsTextAttribute, &ds->dsTextMask);
+}
+
+// Code points of UTF-8 text, for level texts. Symbol-font characters, which
+// RTF gives in the private range U+F000 to U+F0FF, keep their byte value:
+// a bullet level's \u-3913 is the byte 0xB7.
+static void docRtfAppendCodePoints(std::vector<uint32_t>& out, const char* utf8, int count)
+{
+    std::string s(utf8, count);
+    size_t pos = 0;
+    while (pos < s.size() && out.size() < 1000)
+    {
+        uint32_t cp = docNextCodePoint(s, &pos);
+        out.push_back(cp >= 0xF000 && cp <= 0xF0FF ? cp & 0xFF : cp);
+    }
 }
 
 int docRtfFontCodepage(const RtfReader* rr, int fontNumber)
@@ -60,6 +103,25 @@ static int docRtfAddByte(RtfReader* rr, int c)
     if (rr->rrSkipCount > 0)
     {
         rr->rrSkipCount--;
+        return 0;
+    }
+    int dest = rr->rrState.rgsDestination;
+    if (dest == RTFdestLEVELTEXT || dest == RTFdestLEVELNUMBERS)
+    {
+        // Lengths and placeholders are byte values; other bytes are text.
+        if (docRtfFlushRaw(rr))
+            return -1;
+        if (rr->rrLevelText.size() >= 1000)
+            return 0;
+        if (c < 0x80 || dest == RTFdestLEVELNUMBERS)
+            rr->rrLevelText.push_back(static_cast<uint32_t>(c));
+        else
+        {
+            char b = static_cast<char>(c);
+            std::string u;
+            docDecodeToUtf8(u, &b, 1, docRtfFontCodepage(rr, rr->rrState.rgsTextAttribute.taFontNumber));
+            docRtfAppendCodePoints(rr->rrLevelText, u.data(), static_cast<int>(u.size()));
+        }
         return 0;
     }
     int cp = docRtfFontCodepage(rr, rr->rrState.rgsTextAttribute.taFontNumber);
@@ -133,6 +195,18 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         if (rr->rrState.rgsInfoText)
             rr->rrState.rgsInfoText->append(utf8, count);
         return 0;
+    case RTFdestSTYLE:
+        if (rr->rrStyle.dsName.size() < 1000)
+            rr->rrStyle.dsName.append(utf8, count);
+        return 0;
+    case RTFdestLISTNAME:
+        if (rr->rrList.dlListName.size() < 1000)
+            rr->rrList.dlListName.append(utf8, count);
+        return 0;
+    case RTFdestLEVELTEXT:
+    case RTFdestLEVELNUMBERS:
+        docRtfAppendCodePoints(rr->rrLevelText, utf8, count);
+        return 0;
     case RTFdestFLDINST:
     case RTFdestBOOKMARKSTART:
     case RTFdestBOOKMARKEND:
@@ -192,19 +266,14 @@ static int docRtfAttachChild(DocTreeItem* parent, DocTreeItem* child)
     return 0;
 }
 
-// Closes the table row being read: its cells take the row's properties; cells
-// the row defines but that got no paragraph get an empty one.
-static int docRtfFinishRow(RtfReader* rr)
+// Closes a table row: its cells take the row's properties; cells the row
+// defines but that got no paragraph get an empty one.
+static int docRtfFinishRowItem(RtfReader* rr, DocTreeItem* row, const RowProperties* props)
 {
-    DocTreeItem* row = rr->rrTree.rtcRow;
-    if (!row)
-        return 0;
-    rr->rrTree.rtcRow = nullptr;
-    rr->rrTree.rtcCell = nullptr;
-    row->biRowProperties.rpHalfGapWidthTwips = rr->rrRowProperties.rpHalfGapWidthTwips;
-    row->biRowProperties.rpLeftIndentTwips = rr->rrRowProperties.rpLeftIndentTwips;
+    row->biRowProperties.rpHalfGapWidthTwips = props->rpHalfGapWidthTwips;
+    row->biRowProperties.rpLeftIndentTwips = props->rpLeftIndentTwips;
     row->biRowProperties.rpIsTableRow = 1;
-    row->biRowProperties.rpCells = rr->rrRowProperties.rpCells;
+    row->biRowProperties.rpCells = props->rpCells;
     size_t want = row->biRowProperties.rpCells.size();
     while (row->biChildren.size() < want)
     {
@@ -228,23 +297,61 @@ static int docRtfFinishRow(RtfReader* rr)
         if (cell->biChildren.empty() && !docAppendParagraph(cell, rr->rrTextAttrNr))
             return -1;
         for (DocTreeItem* para : cell->biChildren)
-            para->biParaProperties.ppInTable = 1;
+            if (para->biLevel == DOClevPARA)
+                para->biParaProperties.ppInTable = 1;
     }
     return 0;
 }
 
-// Puts the paragraph being read into the tree: into the table row being read
-// when it is a table paragraph, else into a row of its own.
-static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
+// Closes the tables inside cells from a depth on; a row that got no
+// properties of its own keeps what it has.
+static int docRtfFinishNested(RtfReader* rr, int depth)
+{
+    std::vector<RtfNestedTable>& nested = rr->rrTree.rtcNested;
+    for (size_t i = nested.size(); i > 0 && static_cast<int>(i) + 1 >= depth; i--)
+    {
+        RtfNestedTable* nt = &nested[i - 1];
+        if (nt->rntRow)
+        {
+            RowProperties rp = nt->rntRow->biRowProperties;
+            if (docRtfFinishRowItem(rr, nt->rntRow, &rp))
+                return -1;
+        }
+        nested.pop_back();
+    }
+    return 0;
+}
+
+static int docRtfFinishRow(RtfReader* rr)
+{
+    if (docRtfFinishNested(rr, 2))
+        return -1;
+    DocTreeItem* row = rr->rrTree.rtcRow;
+    if (!row)
+        return 0;
+    rr->rrTree.rtcRow = nullptr;
+    rr->rrTree.rtcCell = nullptr;
+    return docRtfFinishRowItem(rr, row, &rr->rrRowProperties);
+}
+
+static int docRtfParagraphDepth(const ParaProperties* pp)
+{
+    if (!pp->ppInTable)
+        return 0;
+    return std::min(std::max(pp->ppTableDepth, 1), DOC_MAX_TABLE_DEPTH);
+}
+
+// The cell that takes the table paragraphs of a depth, made when missing.
+static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
 {
     RtfTreeContext* tc = &rr->rrTree;
-    if (para->biParaProperties.ppInTable)
+    if (depth <= 1)
     {
         if (!tc->rtcRow)
         {
             tc->rtcRow = docItemInsertChild(tc->rtcSection, -1, DOClevROW);
             if (!tc->rtcRow)
-                return -1;
+                return nullptr;
             tc->rtcRow->biRowProperties.rpIsTableRow = 1;
         }
         if (!tc->rtcCell)
@@ -252,13 +359,63 @@ static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
             if (tc->rtcRow->biChildren.size() >= DOC_MAX_CELLS)
             {
                 APP_LOG(tc->rtcRow->biChildren.size());
-                return -1;
+                return nullptr;
             }
             tc->rtcCell = docItemInsertChild(tc->rtcRow, -1, DOClevCELL);
-            if (!tc->rtcCell)
-                return -1;
         }
-        return docRtfAttachChild(tc->rtcCell, para);
+        return tc->rtcCell;
+    }
+    DocTreeItem* outer = docRtfCellAtDepth(rr, depth - 1);
+    if (!outer)
+        return nullptr;
+    if (static_cast<int>(tc->rtcNested.size()) < depth - 1)
+        tc->rtcNested.resize(depth - 1, RtfNestedTable{nullptr, nullptr});
+    RtfNestedTable* nt = &tc->rtcNested[depth - 2];
+    if (!nt->rntRow)
+    {
+        // A row of the table inside the cell, after what the cell holds.
+        DocTreeItem* row = new (std::nothrow) DocTreeItem;
+        if (!row)
+        {
+            APP_LOG(row);
+            return nullptr;
+        }
+        docItemInit(row, nullptr, 0, DOClevROW, outer->biInExternalItem);
+        if (docRtfAttachChild(outer, row))
+        {
+            docItemFree(row);
+            return nullptr;
+        }
+        row->biRowProperties.rpIsTableRow = 1;
+        nt->rntRow = row;
+    }
+    if (!nt->rntCell)
+    {
+        if (nt->rntRow->biChildren.size() >= DOC_MAX_CELLS)
+        {
+            APP_LOG(nt->rntRow->biChildren.size());
+            return nullptr;
+        }
+        nt->rntCell = docItemInsertChild(nt->rntRow, -1, DOClevCELL);
+    }
+    return nt->rntCell;
+}
+
+// Puts the paragraph being read into the tree: into the table cell of its
+// depth when it is a table paragraph, else into a row of its own.
+static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
+{
+    RtfTreeContext* tc = &rr->rrTree;
+    int depth = docRtfParagraphDepth(&para->biParaProperties);
+    if (depth > 0)
+    {
+        // A table inside a cell ends where a paragraph of a shallower table comes.
+        if (docRtfFinishNested(rr, depth + 1))
+            return -1;
+        DocTreeItem* cell = docRtfCellAtDepth(rr, depth);
+        if (!cell)
+            return -1;
+        return docRtfAttachChild(cell, para);
     }
     if (tc->rtcRow && docRtfFinishRow(rr))
         return -1;
@@ -269,6 +426,90 @@ static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
     if (!cell)
         return -1;
     return docRtfAttachChild(cell, para);
+}
+
+// The end of a row of a table inside a cell: its properties are those read
+// in the group around the word.
+int docRtfNestedRowEnd(RtfReader* rr)
+{
+    if (rr->rrState.rgsDestination != RTFdestNESTPROPS && rr->rrState.rgsDestination != RTFdestBODY)
+        return 0;
+    if (docRtfFlushText(rr))
+        return -1;
+    int depth = std::max(docRtfParagraphDepth(&rr->rrState.rgsParaProperties), 2);
+    RtfTreeContext* tc = &rr->rrTree;
+    if (tc->rtcParagraph && !tc->rtcParagraph->biParaString.empty())
+    {
+        DocTreeItem* para = tc->rtcParagraph;
+        tc->rtcParagraph = nullptr;
+        para->biParaProperties = rr->rrState.rgsParaProperties;
+        para->biParaProperties.ppInTable = 1;
+        para->biParaProperties.ppTableDepth = depth;
+        if (docRtfPlaceParagraph(rr, para))
+        {
+            docItemFree(para);
+            return -1;
+        }
+    }
+    if (docRtfFinishNested(rr, depth + 1))
+        return -1;
+    if (static_cast<int>(tc->rtcNested.size()) < depth - 1)
+        return 0;
+    RtfNestedTable* nt = &tc->rtcNested[depth - 2];
+    if (nt->rntRow && docRtfFinishRowItem(rr, nt->rntRow, &rr->rrNestRowProperties))
+        return -1;
+    nt->rntRow = nullptr;
+    nt->rntCell = nullptr;
+    return 0;
+}
+
+// A list paragraph without the label the document gives gets one from the
+// list's level; every list paragraph counts for the numbers after it.
+static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
+{
+    const ParaProperties* pp = &para->biParaProperties;
+    if (pp->ppListOverride <= 0)
+        return 0;
+    ListOverride* lo = nullptr;
+    DocumentList* dl = nullptr;
+    const ListLevel* level = nullptr;
+    int startAt[DLmaxLEVELS], style[DLmaxLEVELS], numbers[DLmaxLEVELS];
+    int ilvl = std::min(std::max(pp->ppListLevel, 0), DLmaxLEVELS - 1);
+    // A paragraph that names a list the document lacks is only not numbered.
+    if (docListOverrideLookup(&lo, &dl, rr->rrDocument, pp->ppListOverride) ||
+        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
+        docListNumberParagraph(numbers, lo, startAt, ilvl))
+        return 0;
+    for (const ParaParticule& tp : para->biParaParticules)
+        if (tp.tpKind == DOCkindFIELDSTART &&
+            rr->rrDocument->bdFields[tp.tpObjectNumber].dfKind == DOCfkLISTTEXT)
+            return 0;
+    std::string label;
+    if (docListLevelFormatText(label, ilvl, numbers, style, level))
+        return 0;
+    int f = docRtfStartField(rr, DOCfkLISTTEXT, std::string());
+    if (f < 0)
+        return -1;
+    int attr = para->biParaParticules.empty() ? rr->rrTextAttrNr : para->biParaParticules[0].tpTextAttrNr;
+    DocTreeItem head;
+    docItemInit(&head, nullptr, 0, DOClevPARA, para->biInExternalItem);
+    if (docParaAppendSpecial(&head, DOCkindFIELDSTART, attr, f) ||
+        (!label.empty() && docParaAppendText(&head, label.data(), static_cast<int>(label.size()), attr)) ||
+        (level->dllFollow == 0 && docParaAppendSpecial(&head, DOCkindTAB, attr, -1)) ||
+        (level->dllFollow == 1 && docParaAppendText(&head, " ", 1, attr)) ||
+        docParaAppendSpecial(&head, DOCkindFIELDEND, attr, f))
+    {
+        docItemClean(&head);
+        return -1;
+    }
+    int shift = static_cast<int>(head.biParaString.size());
+    for (ParaParticule& tp : para->biParaParticules)
+        tp.tpStroff += shift;
+    para->biParaString.insert(0, head.biParaString);
+    para->biParaParticules.insert(para->biParaParticules.begin(), head.biParaParticules.begin(),
+                                  head.biParaParticules.end());
+    docItemClean(&head);
+    return 0;
 }
 
 // A paragraph, cell, row or section end. kind: DOClevPARA, DOClevCELL,
@@ -289,6 +530,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
             tc->rtcParagraph = nullptr;
             para->biParaProperties = rr->rrState.rgsParaProperties;
             para->biParaProperties.ppInTable = 1;
+            para->biParaProperties.ppTableDepth = 1;
             if (docRtfPlaceParagraph(rr, para))
             {
                 docItemFree(para);
@@ -322,13 +564,19 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
         ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1};
         para->biParaParticules.push_back(tp);
     }
-    if (docRtfPlaceParagraph(rr, para))
+    if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
     {
         docItemFree(para);
         return -1;
     }
     if (kind == DOClevCELL)
-        tc->rtcCell = nullptr;
+    {
+        int depth = docRtfParagraphDepth(&para->biParaProperties);
+        if (depth >= 2 && static_cast<int>(tc->rtcNested.size()) >= depth - 1)
+            tc->rtcNested[depth - 2].rntCell = nullptr;
+        else
+            tc->rtcCell = nullptr;
+    }
     if (kind == DOClevSECT)
     {
         if (tc->rtcRow && docRtfFinishRow(rr))
@@ -363,12 +611,46 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     dn.dnReferenced = 0;
     rr->rrDocument->bdNotes.push_back(dn);
     rr->rrSavedTrees.push_back(rr->rrTree);
-    rr->rrTree.rtcSection = root;
-    rr->rrTree.rtcParagraph = nullptr;
-    rr->rrTree.rtcRow = nullptr;
-    rr->rrTree.rtcCell = nullptr;
+    rr->rrTree = RtfTreeContext{root, nullptr, nullptr, nullptr, {}};
     rr->rrState.rgsNote = 1;
     rr->rrState.rgsDestination = RTFdestBODY;
+    return 0;
+}
+
+// A header, footer or note separator: its text goes into a tree of its own,
+// after what an earlier group of the same kind gave.
+int docRtfStartExternalItem(RtfReader* rr, int kind)
+{
+    if (docRtfFlushText(rr))
+        return -1;
+    DocTreeItem** slot = nullptr;
+    if (kind >= DOCinSECT_HEADER && kind <= DOCinRIGHT_FOOTER)
+    {
+        DocTreeItem* sect = rr->rrTree.rtcSection;
+        if (sect->biSectHeadersFooters.empty())
+            sect->biSectHeadersFooters.resize(DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1, nullptr);
+        slot = &sect->biSectHeadersFooters[kind - DOCinSECT_HEADER];
+    }
+    else if (kind >= DOCinFTNSEP && kind <= DOCinAFTNCN)
+        slot = &rr->rrDocument->bdSeparators[kind - DOCinFTNSEP];
+    else
+    {
+        APP_LOG(kind);
+        return -1;
+    }
+    if (!*slot)
+    {
+        *slot = new (std::nothrow) DocTreeItem;
+        if (!*slot)
+            return -1;
+        docItemInit(*slot, nullptr, 0, DOClevSECT, kind);
+    }
+    rr->rrSavedTrees.push_back(rr->rrTree);
+    rr->rrTree = RtfTreeContext{*slot, nullptr, nullptr, nullptr, {}};
+    rr->rrState.rgsNote = 1;
+    rr->rrState.rgsExternal = kind;
+    rr->rrState.rgsDestination = RTFdestBODY;
+    docParaPropertiesInit(&rr->rrState.rgsParaProperties);
     return 0;
 }
 
@@ -419,6 +701,123 @@ int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction)
     df.dfInstruction = instruction;
     rr->rrDocument->bdFields.push_back(df);
     return static_cast<int>(rr->rrDocument->bdFields.size()) - 1;
+}
+
+// A text that RTF ends with a ";": without it.
+static void docRtfDropSemicolon(std::string& s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    if (!s.empty() && s.back() == ';')
+        s.pop_back();
+}
+
+// The style, list, level or override whose group closes goes where it belongs.
+static int docRtfCloseDestination(RtfReader* rr)
+{
+    RtfGroupState* st = &rr->rrState;
+    DocBuffer* bd = rr->rrDocument;
+    int outer = rr->rrStack.empty() ? RTFdestBODY : rr->rrStack.back().rgsDestination;
+    switch (st->rgsOpened)
+    {
+    case RTFdestSTYLE:
+    {
+        DocumentStyle* ds = &rr->rrStyle;
+        if (ds->dsLevel < 0)
+        {
+            // A style without \s is paragraph style 0.
+            ds->dsLevel = DOClevPARA;
+            ds->dsStyleNumber = 0;
+        }
+        int n = ds->dsStyleNumber;
+        if (n < 0 || n >= DOC_MAX_STYLES)
+        {
+            APP_LOG(n);
+            return 0;
+        }
+        docRtfDropSemicolon(ds->dsName);
+        ds->dsParaProperties = st->rgsParaProperties;
+        ds->dsTextAttribute = st->rgsTextAttribute;
+        try
+        {
+            if (static_cast<int>(bd->bdStyles.size()) <= n)
+            {
+                DocumentStyle empty;
+                docStyleInit(&empty);
+                bd->bdStyles.resize(n + 1, empty);
+            }
+            bd->bdStyles[n] = *ds;
+        }
+        catch (const std::bad_alloc&)
+        {
+            APP_LOG(n);
+            return -1;
+        }
+        docStyleInit(ds);
+        return 0;
+    }
+    case RTFdestLEVELTEXT:
+    case RTFdestLEVELNUMBERS:
+    {
+        std::vector<uint32_t>& t = rr->rrLevelText;
+        if (!t.empty() && t.back() == ';')
+            t.pop_back();
+        if (st->rgsOpened == RTFdestLEVELTEXT)
+            rr->rrLevel.dllText = t;
+        else
+        {
+            rr->rrLevel.dllNumbers.clear();
+            for (uint32_t v : t)
+                if (v < 256)
+                    rr->rrLevel.dllNumbers.push_back(static_cast<unsigned char>(v));
+        }
+        t.clear();
+        return 0;
+    }
+    case RTFdestLISTLEVEL:
+        rr->rrLevel.dllLeftIndent = st->rgsParaProperties.ppLeftIndentTwips;
+        rr->rrLevel.dllFirstIndent = st->rgsParaProperties.ppFirstIndentTwips;
+        if (outer == RTFdestLIST && rr->rrList.dlLevels.size() < DLmaxLEVELS)
+            rr->rrList.dlLevels.push_back(rr->rrLevel);
+        else if (outer == RTFdestLFOLEVEL)
+            rr->rrLfoLevel.lolLevel = rr->rrLevel;
+        docListLevelInit(&rr->rrLevel);
+        return 0;
+    case RTFdestLIST:
+        if (bd->bdLists.size() >= DOC_MAX_LISTS)
+        {
+            APP_LOG(bd->bdLists.size());
+            return 0;
+        }
+        bd->bdLists.push_back(rr->rrList);
+        docListInit(&rr->rrList);
+        return 0;
+    case RTFdestLFOLEVEL:
+        if (rr->rrOverride.loLevels.size() < DLmaxLEVELS)
+            rr->rrOverride.loLevels.push_back(rr->rrLfoLevel);
+        return 0;
+    case RTFdestOVERRIDE:
+    {
+        int n = rr->rrOverrideNumber;
+        // Number 0 means no list.
+        if (n <= 0 || n >= DOC_MAX_LISTS)
+        {
+            APP_LOG(n);
+            return 0;
+        }
+        if (static_cast<int>(bd->bdListOverrides.size()) <= n)
+        {
+            ListOverride empty;
+            docListOverrideInit(&empty);
+            bd->bdListOverrides.resize(n + 1, empty);
+        }
+        bd->bdListOverrides[n] = rr->rrOverride;
+        docListOverrideInit(&rr->rrOverride);
+        return 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 // Closing a group: what the group opened ends, and the state comes back.
@@ -523,6 +922,8 @@ static int docRtfPopGroup(RtfReader* rr)
                 return -1;
         }
     }
+    if (st->rgsOpened >= 0 && docRtfCloseDestination(rr))
+        return -1;
     if (st->rgsNote)
     {
         if (docRtfFinishTree(rr))
@@ -553,6 +954,17 @@ static int docRtfPushGroup(RtfReader* rr)
         return -1;
     rr->rrStack.push_back(rr->rrState);
     RtfGroupState* st = &rr->rrState;
+    st->rgsOpened = -1;
+    st->rgsExternal = 0;
+    if (st->rgsDestination == RTFdestSTYLESHEET)
+    {
+        // Each group of the style sheet is one style.
+        st->rgsDestination = RTFdestSTYLE;
+        st->rgsOpened = RTFdestSTYLE;
+        docStyleInit(&rr->rrStyle);
+        docParaPropertiesInit(&st->rgsParaProperties);
+        docRtfResetTextAttribute(rr, &st->rgsTextAttribute);
+    }
     st->rgsFieldIndex = -1;
     st->rgsFieldStarted = 0;
     st->rgsListText = -1;
@@ -680,6 +1092,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrCodepage = defaultCodepage > 0 ? defaultCodepage : 1252;
     rr->rrDocument->bdProperties.dpAnsiCodepage = rr->rrCodepage;
     rr->rrFailed = 0;
+    rr->rrCurrentLine = 1;
     rr->rrSkipCount = 0;
     rr->rrHighSurrogate = 0;
     rr->rrStarredDestination = 0;
@@ -694,11 +1107,20 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     docCellPropertiesInit(&rr->rrCellProperties);
     docObjectInit(&rr->rrObject);
     rr->rrHexHalf = -1;
+    docStyleInit(&rr->rrStyle);
+    docListInit(&rr->rrList);
+    docListLevelInit(&rr->rrLevel);
+    docListOverrideInit(&rr->rrOverride);
+    rr->rrOverrideNumber = 0;
+    rr->rrLfoLevel.lolOverrideStartAt = rr->rrLfoLevel.lolOverrideFormat = 0;
+    docListLevelInit(&rr->rrLfoLevel.lolLevel);
+    docRowPropertiesInit(&rr->rrNestRowProperties);
+    docCellPropertiesInit(&rr->rrNestCellProperties);
 
     DocTreeItem* sect = docItemInsertChild(&rr->rrDocument->bdItem, -1, DOClevSECT);
     if (!sect)
         return docRtfFail(rr);
-    rr->rrTree = {sect, nullptr, nullptr, nullptr};
+    rr->rrTree = RtfTreeContext{sect, nullptr, nullptr, nullptr, {}};
     // The attribute of empty paragraphs before any text.
     rr->rrTextAttrNr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
 
@@ -758,8 +1180,10 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
             if (docRtfReadControl(rr))
                 return docRtfFail(rr);
             break;
-        case '\r':
         case '\n':
+            rr->rrCurrentLine++;
+            break;
+        case '\r':
             break;
         default:
             if (rr->rrState.rgsDestination == RTFdestPICT)
@@ -808,11 +1232,14 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
             return docRtfFail(rr);
         }
     }
+    // Groups the input left open close here, the outermost one too when it
+    // holds a note or header whose tree must give the body back.
     while (!rr->rrStack.empty() || rr->rrState.rgsNote)
     {
-        if (docRtfPopGroup(rr) < 0)
+        int res = docRtfPopGroup(rr);
+        if (res < 0)
             return docRtfFail(rr);
-        if (rr->rrStack.empty())
+        if (res > 0)
             break;
     }
     rr->rrState.rgsDestination = RTFdestBODY;
@@ -821,6 +1248,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     // A document has at least one paragraph.
     if (rr->rrDocument->bdItem.biChildren[0]->biChildren.empty() &&
         !docAppendParagraph(rr->rrDocument->bdItem.biChildren[0], rr->rrTextAttrNr))
+        return docRtfFail(rr);
+    if (docCompleteListOverrides(rr->rrDocument))
         return docRtfFail(rr);
     docFontClean(&rr->rrFont);
     docObjectClean(&rr->rrObject);

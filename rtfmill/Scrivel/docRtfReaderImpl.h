@@ -4,6 +4,7 @@
 #include "Scrivel/docBuf.h"
 #include "appUtil/sioGeneral.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ enum RtfDestination
     RTFdestPICT,
     RTFdestBOOKMARKSTART,
     RTFdestBOOKMARKEND,
+    RTFdestSTYLESHEET,
+    RTFdestSTYLE,
+    RTFdestLISTTABLE,
+    RTFdestLIST,
+    RTFdestLISTLEVEL,
+    RTFdestLEVELTEXT,
+    RTFdestLEVELNUMBERS,
+    RTFdestLISTNAME,
+    RTFdestOVERRIDETABLE,
+    RTFdestOVERRIDE,
+    RTFdestLFOLEVEL,
+    RTFdestNESTPROPS, // the row and cell words of a table inside a cell
 };
 
 // Which border the border words describe.
@@ -45,15 +58,25 @@ struct RtfGroupState
     int rgsPicture; // a \pict group: 1
     int rgsNote; // a \footnote group: 1
     int rgsFontGroup; // a font entry group in the font table
+    int rgsOpened; // the destination this group opened, -1 none
+    int rgsExternal; // a header, footer or separator group: its tree kind; 0
 };
 
-// Where paragraphs go: the body, or a note's text.
+// A table inside a cell of the table around it.
+struct RtfNestedTable
+{
+    DocTreeItem* rntRow; // the row being read, in the tree
+    DocTreeItem* rntCell; // its cell that takes the next paragraph
+};
+
+// Where paragraphs go: the body, a note's text, or a header or footer.
 struct RtfTreeContext
 {
     DocTreeItem* rtcSection;
     DocTreeItem* rtcParagraph; // the paragraph being read, not yet in the tree
     DocTreeItem* rtcRow; // the table row being read, in the tree
     DocTreeItem* rtcCell; // its cell that takes the next paragraph
+    std::vector<RtfNestedTable> rtcNested; // depth 2 first
 };
 
 struct RtfReader
@@ -64,6 +87,7 @@ struct RtfReader
     RtfGroupState rrState;
     int rrCodepage; // the document's code page
     int rrFailed;
+    int rrCurrentLine; // input line, counted on line feeds
 
     // The control word just read.
     char rrWord[RTF_MAX_WORD + 2];
@@ -99,6 +123,20 @@ struct RtfReader
     // Field instruction or bookmark name being read.
     std::string rrCollect;
     std::vector<int> rrOpenBookmarks; // field indexes
+    // Style being read in the style sheet.
+    DocumentStyle rrStyle;
+    // List, level, override and override level being read; level text.
+    DocumentList rrList;
+    ListLevel rrLevel;
+    ListOverride rrOverride;
+    int rrOverrideNumber;
+    ListOverrideLevel rrLfoLevel;
+    std::vector<uint32_t> rrLevelText;
+    // Row and cell of a table inside a cell, as its properties describe them.
+    RowProperties rrNestRowProperties;
+    CellProperties rrNestCellProperties;
+    // Control words found in no table, logged once each.
+    std::set<std::string> rrStrangeWords;
 };
 
 // Control words.
@@ -115,3 +153,10 @@ int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction);
 int docRtfFontCodepage(const RtfReader* rr, int fontNumber);
 int docRtfFinishFont(RtfReader* rr);
 int docRtfFieldKind(const std::string& instruction);
+int docRtfNestedRowEnd(RtfReader* rr);
+int docRtfStartExternalItem(RtfReader* rr, int kind);
+// Text attribute and paragraph properties that a style, a list level or a
+// header start from.
+void docRtfResetTextAttribute(RtfReader* rr, TextAttribute* ta);
+// A character style's text properties applied to an attribute.
+void docRtfApplyCharacterStyle(RtfReader* rr, TextAttribute* ta, int styleNumber);

@@ -78,6 +78,7 @@ void docDocumentPropertiesClean(DocumentProperties* dp)
 void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int level, int treeKind)
 {
     bi->biChildren.clear();
+    bi->biSectHeadersFooters.clear();
     bi->biParent = nullptr;
     bi->biNumberInParent = 0;
     docRowPropertiesInit(&bi->biRowProperties);
@@ -102,6 +103,9 @@ void docItemClean(DocTreeItem* bi)
     for (size_t i = bi->biChildren.size(); i > 0; i--)
         docItemFree(bi->biChildren[i - 1]);
     std::vector<DocTreeItem*>().swap(bi->biChildren);
+    for (DocTreeItem* ei : bi->biSectHeadersFooters)
+        docItemFree(ei);
+    std::vector<DocTreeItem*>().swap(bi->biSectHeadersFooters);
     for (InsertedObject& io : bi->biParaObjects)
         docObjectClean(&io);
     std::vector<InsertedObject>().swap(bi->biParaObjects);
@@ -125,6 +129,11 @@ void docDocumentInit(DocBuffer* bd)
     docDocumentPropertiesInit(&bd->bdProperties);
     bd->bdFields.clear();
     bd->bdNotes.clear();
+    bd->bdStyles.clear();
+    bd->bdLists.clear();
+    bd->bdListOverrides.clear();
+    for (DocTreeItem*& sep : bd->bdSeparators)
+        sep = nullptr;
 }
 
 DocBuffer* docNewDocument()
@@ -146,6 +155,8 @@ void docDocumentFree(DocBuffer* bd)
     docItemClean(&bd->bdItem);
     for (DocNote& dn : bd->bdNotes)
         docItemFree(dn.dnRoot);
+    for (DocTreeItem* sep : bd->bdSeparators)
+        docItemFree(sep);
     docDocumentPropertiesClean(&bd->bdProperties);
     textAttributeListClean(&bd->bdTextAttributeList);
     delete bd;

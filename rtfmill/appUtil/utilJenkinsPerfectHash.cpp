@@ -370,8 +370,6 @@ int utilPerfectHashMake(UtilPerfectHash* ph, const char* const* keyStrings, int 
             }
             continue;
         }
-        appLog("found distinct (A,B) on attempt %ld\n", static_cast<long>(salt));
-
         for (;;)
         {
             for (Key& k : keys)
@@ -393,7 +391,6 @@ int utilPerfectHashMake(UtilPerfectHash* ph, const char* const* keyStrings, int 
                 for (long i = 0; i < n; i++)
                     ph->phMapBack[keys[i].a ^ ph->phScramble[ph->phTab[keys[i].b]]] =
                         static_cast<int>(i);
-                appLog("built perfect hash table of size %ld\n", ph->phBlen);
                 return 0;
             }
             if (ph->phBlen >= ph->phSmax)

@@ -1,5 +1,5 @@
-// The RTF reader and the HTML writer over any input. Pictures go to a private
-// folder that is emptied after each input.
+// The RTF reader and the HTML writer (page and MIME body) over any input.
+// Pictures go to a private folder that is emptied after each input.
 #include "Scrivel/docHtmlWrite.h"
 #include "Scrivel/docRtfReader.h"
 #include "appUtil/sioMemory.h"
@@ -34,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memoryBufferInit(&out);
         SioOutputStream* sos = sioMemoryOutputCreate(&out);
         docHtmlWriteDocument(sos, bd, page.c_str());
+        sioOutputClose(sos);
+        memoryBufferClean(&out);
+        // The same document once more as a MIME body.
+        memoryBufferInit(&out);
+        sos = sioMemoryOutputCreate(&out);
+        docHtmlWriteMimeDocument(sos, bd, "fuzz-boundary", page.c_str());
         sioOutputClose(sos);
         memoryBufferClean(&out);
         docDocumentFree(bd);

@@ -186,4 +186,61 @@ TEST(HtmlPictures, MetafileBecomesAJpegOfTheGoalSize)
     ASSERT_GT(jpeg.size(), 4u);
     EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
 }
+
+std::string mimePage(DocBuffer* bd, const char* boundary, int* res)
+{
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    SioOutputStream* sos = sioMemoryOutputCreate(&mb);
+    *res = docHtmlWriteMimeDocument(sos, bd, boundary, "page.html");
+    sioOutputClose(sos);
+    std::string out(reinterpret_cast<char*>(mb.mbBytes ? mb.mbBytes : (unsigned char*)""), mb.mbSize);
+    memoryBufferClean(&mb);
+    return out;
+}
+
+TEST(HtmlMime, PageAndPicturesAreOneMultipartBody)
+{
+    const char* png = "89504e470d0a1a0a0000000d494844520000000200000003080600000000";
+    DocBuffer* bd = readRtf(std::string("{\\rtf1 a{\\pict\\pngblip ") + png + "}b\\par\\pard\\qc c\\par}");
+    ASSERT_TRUE(bd);
+    int res = -1;
+    std::string body = mimePage(bd, "B0undary", &res);
+    EXPECT_EQ(res, 0);
+    EXPECT_EQ(body.rfind("--B0undary\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                         "<HTML>\r\n<HEAD>\r\n", 0), 0u) << body;
+    // Every line of the page ends with CR LF.
+    std::string page = body.substr(0, body.find("</HTML>"));
+    EXPECT_EQ(count(page, "\n"), count(page, "\r\n"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(body, m, std::regex("SRC=\"cid:([0-9a-f]{8}\\.png)\\.\"\\s+WIDTH=2\\s+HEIGHT=3")))
+        << body;
+    std::string name = m[1].str();
+    std::string part = "--B0undary\r\nContent-Type: image/png\r\nContent-Id: <" + name +
+                       ".>\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: inline;\r\n"
+                       " filename=\"" + name + "\"\r\n\r\n";
+    size_t at = body.find(part);
+    ASSERT_NE(at, std::string::npos) << body;
+    EXPECT_GT(at, body.find("</BODY></HTML>\r\n"));
+    // The part holds the stored bytes.
+    std::string data = body.substr(at + part.size());
+    data = data.substr(0, data.find("\r\n--"));
+    EXPECT_EQ(data, "iVBORw0KGgoAAAANSUhEUgAAAAIAAAADCAYAAAAA");
+    EXPECT_EQ(body.substr(body.size() - 14), "--B0undary--\r\n");
+    docDocumentFree(bd);
+}
+
+TEST(HtmlMime, RefusesABoundaryThatCouldEndAPart)
+{
+    DocBuffer* bd = readRtf("{\\rtf1 x}");
+    ASSERT_TRUE(bd);
+    for (const char* b : {"", "a\r\nX-Injected: 1", "a b", "a\"b"})
+    {
+        int res = 0;
+        EXPECT_EQ(mimePage(bd, b, &res), "") << b;
+        EXPECT_EQ(res, -1);
+    }
+    docDocumentFree(bd);
+}
 } // namespace
+

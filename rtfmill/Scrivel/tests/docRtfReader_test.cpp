@@ -2,6 +2,8 @@
 // input that must fail or degrade cleanly.
 #include "scrivelTestUtil.h"
 
+#include "Scrivel/docRtfTab.h"
+
 #include <gtest/gtest.h>
 
 using namespace scriveltest;
@@ -69,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"emptyDocument", "{\\rtf1 }", {""}},
         ReadCase{"twoParagraphs", "{\\rtf1 a\\par b}", {"a", "b"}},
         ReadCase{"missingBraces", "{\\rtf1 a\\par b", {"a", "b"}},
+        ReadCase{"noteLeftOpen", "{\\rtf1 a\\footnote n{", {"a"}},
         ReadCase{"hexLatin1", "{\\rtf1\\ansi x\\'e9y}", {"x\xC3\xA9y"}},
         ReadCase{"unicodeSkipsOne", "{\\rtf1 \\u233\\'e9.}", {"\xC3\xA9."}},
         ReadCase{"ucTwo", "{\\rtf1 \\uc2\\u8220\\'a1\\'b0x}", {"\xE2\x80\x9Cx"}},
@@ -174,6 +177,19 @@ TEST(RtfRead, ShapePictureWinsOverItsFallback)
     docDocumentFree(bd);
 }
 
+TEST(RtfWordTable, FindsEveryRowAndNothingElse)
+{
+    EXPECT_EQ(docRtfCheckWordHash(), 0);
+    int rows = 0;
+    for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord; rcw++, rows++)
+        EXPECT_EQ(docRtfLookupPropertyWord(rcw->rcwWord), rcw) << rcw->rcwWord;
+    EXPECT_EQ(rows, RTF_PROPERTY_WORD_COUNT);
+    EXPECT_EQ(docRtfLookupPropertyWord("plain"), &docRtfPropertyWords[0]);
+    EXPECT_EQ(docRtfLookupPropertyWord("shplockanchor"), &docRtfPropertyWords[RTF_PROPERTY_WORD_COUNT - 1]);
+    for (const char* w : {"Plain", "plai", "plainx", "shplockancho", "", "nosuchword"})
+        EXPECT_EQ(docRtfLookupPropertyWord(w), nullptr) << w;
+}
+
 struct BadCase
 {
     const char* name;
@@ -225,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
             return s;
         }() + "\\intbl a\\cell\\row}", false},
         BadCase{"binaryData", "{\\rtf1 {\\pict\\jpegblip\\bin3 abc}x}", true},
+        BadCase{"deepTablesInCells", "{\\rtf1\\intbl\\itap2000000000 x\\nestcell"
+                                     "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}", true},
+        BadCase{"tablesInCellsWithoutEnds", "{\\rtf1" + [] {
+            std::string s;
+            for (int i = 1; i < 40; i++)
+                s += "\\intbl\\itap" + std::to_string(i) + " x\\nestcell";
+            return s;
+        }() + "\\nestrow\\row y}", true},
+        BadCase{"hugeListNumbers", "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc2000000000"
+                                   "\\levelstartat-2000000000{\\leveltext\\'ff\\'09;}{\\levelnumbers\\'01\\'ff;}}"
+                                   "\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls2000000000}"
+                                   "{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl8 x\\par\\ls32767 y\\par}", true},
         BadCase{"binaryPastEnd", "{\\rtf1 {\\pict\\jpegblip\\bin300 abc}x}", false}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

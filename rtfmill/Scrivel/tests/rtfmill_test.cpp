@@ -24,6 +24,21 @@ TEST(Rtfmill, ConvertsTheGoldenDocument)
     checkGoldenPage(folder, r.out, readFile(testData("golden/golden.txt")));
 }
 
+TEST(Rtfmill, ConvertsNestedTablesListsAndStyles)
+{
+    std::string rtf = readFile(testData("golden/structures.rtf"));
+    std::filesystem::path folder = folderWith("structures", rtf);
+    RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    checkStructuresPage(r.out, readFile(testData("golden/structures.txt")));
+
+    // Without the labels LibreOffice gives, the list tables make the same ones.
+    writeFile(folder / "html_doc.rtf", withoutListText(rtf));
+    RunResult made = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(hangingLabels(made.out), hangingLabels(r.out));
+}
+
 TEST(Rtfmill, TwoRunsShareNoClassOrPictureName)
 {
     std::filesystem::path folder = folderWith("tworuns", readFile(testData("golden/golden.rtf")));

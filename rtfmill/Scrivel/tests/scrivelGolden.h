@@ -73,4 +73,63 @@ inline void checkGoldenPage(const std::filesystem::path& folder, const std::stri
     free(buffer);
     bmLayoutClean(&bd);
 }
+
+// The labels hanging in front of list paragraphs, in page order.
+inline std::vector<std::string> hangingLabels(const std::string& page)
+{
+    std::string text = decode(page, "CP1252");
+    std::regex label("<SPAN STYLE=\"float:left; width: [0-9]+pt;\" CLASS=t[0-9]+> ?([^<&]+)</SPAN>");
+    std::vector<std::string> labels;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), label); it != std::sregex_iterator(); ++it)
+        labels.push_back((*it)[1].str());
+    return labels;
+}
+
+// RTF without the labels that list paragraphs carry: the reader then makes
+// them from the list tables.
+inline std::string withoutListText(const std::string& rtf)
+{
+    std::string out;
+    size_t at = 0;
+    for (size_t start = rtf.find("{\\listtext"); start != std::string::npos;
+         start = rtf.find("{\\listtext", at))
+    {
+        out += rtf.substr(at, start - at);
+        int depth = 0;
+        size_t i = start;
+        for (; i < rtf.size(); i++)
+            if (rtf[i] == '{')
+                depth++;
+            else if (rtf[i] == '}' && --depth == 0)
+                break;
+        at = i + 1;
+    }
+    return out + rtf.substr(std::min(at, rtf.size()));
+}
+
+// Checks of a page that Rtfmill made of structures.fodt as LibreOffice writes
+// it: a table inside a table cell, a list of two levels, a character style and
+// a header that the page leaves out.
+inline void checkStructuresPage(const std::string& page, const std::string& libreOfficeText)
+{
+    ASSERT_NE(page.find("</BODY></HTML>"), std::string::npos) << page;
+    EXPECT_EQ(withoutBlanks(pageText(page, "CP1252")), withoutBlanks(libreOfficeText));
+    EXPECT_EQ(pageText(page, "CP1252").find("页眉"), std::string::npos);
+
+    // The inner table stands in the second cell of the outer table's first row.
+    std::string tags;
+    for (size_t i = page.find('<'); i != std::string::npos; i = page.find('<', i + 1))
+    {
+        std::string tag = page.substr(i, page.find_first_of(" >", i) - i);
+        if (tag == "<TABLE" || tag == "</TABLE" || tag == "<TR" || tag == "<TD")
+            tags += tag.substr(1) + " ";
+    }
+    EXPECT_EQ(tags, "TABLE TR TD TD TABLE TR TD TD TR TD TD /TABLE TR TD TD /TABLE ");
+    std::string text = pageText(page, "CP1252");
+    EXPECT_LT(text.find("外二上"), text.find("内一"));
+    EXPECT_LT(text.find("内四"), text.find("外二下"));
+
+    EXPECT_EQ(hangingLabels(page), (std::vector<std::string>{"1.", "a)", "b)", "2.", "a)", "3."}));
+    EXPECT_NE(page.find("  font-weight: bold;\n"), std::string::npos);
+}
 } // namespace scriveltest

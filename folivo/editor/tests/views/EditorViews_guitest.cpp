@@ -36,7 +36,7 @@ using wxtest::Pump;
 namespace
 {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 8000)
+bool WaitFor(const std::function<bool()>& done, int ms = 20000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end)

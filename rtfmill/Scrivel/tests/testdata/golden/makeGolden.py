@@ -6,6 +6,10 @@ pictures embedded. pic.png and pic.jpg were drawn once from pictures.ps:
 pic.wmf is appFrame's drawing.wmf with a placeable header (1440 units per inch).
 golden.rtf was made once from golden.fodt by LibreOffice:
     soffice --headless --convert-to rtf golden.fodt
+structures.fodt (a table inside a table cell, a list of two levels, a
+character style, a header) is written by hand; structures.rtf and
+structures.txt were made from it once the same way (rtf, and
+"txt:Text (encoded):UTF8").
 """
 import base64
 

@@ -1,0 +1,183 @@
+// The table, insertion and font-size commands on the live editor: one bridge
+// call finds the selection, the program edits the page text, the editor loads
+// it again.
+#include "folivo/editor/tables/EditorTables.h"
+
+#include <wx/msgdlg.h>
+#include <wx/webview.h>
+
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/PageCleanup.h"
+#include "folivo/editor/TextFunctions.h"
+#include "folivo/editor/tables/FontSizes.h"
+#include "folivo/editor/tables/TableInsert.h"
+#include "folivo/editor/tables/TablePropertiesDlg.h"
+
+namespace editor::tables
+{
+
+namespace
+{
+
+Reporter& Sink()
+{
+    static Reporter sink;
+    return sink;
+}
+
+void ShowError(const std::wstring& message)
+{
+    if (Sink())
+        Sink()(message);
+    else
+        wxMessageBox(wxString(message), "Error", wxOK | wxICON_ERROR);
+}
+
+std::wstring RunScript(CHtmlEditor& editor, const std::string& script)
+{
+    wxString result;
+    if (!editor.WebView() || !editor.WebView()->RunScript(wxString::FromUTF8(script), &result))
+        return {};
+    return result.ToStdWstring();
+}
+
+// The page text with the selection's element tagged with kSelectionMark.
+std::wstring PageWithSelection(CHtmlEditor& editor)
+{
+    return RunScript(editor, "window.folivoMarks ? folivoMarks.pageWithSelection(" +
+                                 JsonQuote(kSelectionMark) + ", true) : ''");
+}
+
+// Cell or table properties at the current cell; false when nothing changed.
+bool EditProperties(CHtmlEditor& editor, bool table, wxWindow* parent)
+{
+    const std::wstring page = PageWithSelection(editor);
+    if (page.empty())
+        return false;
+    std::unique_ptr<plat::html::Document> doc = ParsePageText(page, L"about:blank");
+    if (!doc || !doc->Whole())
+        return false;
+    CHtmlCellWrap cell = GetCurrentCell(TakeMarkedElement(*doc, kSelectionMark), ShowError);
+    CHtmlTableWrap owner = cell.GetTable();
+    if (!cell.IsValid() || !owner.IsValid())
+        return false;
+    if (table)
+    {
+        CTableProperties dlg(parent, ReadTableProps(owner.GetElement()));
+        if (dlg.ShowModal() != wxID_OK)
+            return false;
+        WriteTableProps(owner.GetElement(), dlg.Props());
+    }
+    else
+    {
+        CCellPropDlg dlg(parent, ReadCellProps(cell.GetElement()));
+        if (dlg.ShowModal() != wxID_OK)
+            return false;
+        WriteCellProps(cell.GetElement(), dlg.Props());
+    }
+    cell.GetElement().SetAttribute(kCaretMark, L"caret");
+    editor.SetHtml(DocumentHtml(*doc));
+    return true;
+}
+
+// A new table takes the caret into its first cell once the page is back.
+std::wstring WithCaretInFirstCell(const std::wstring& html)
+{
+    for (const wchar_t* cell : {L"<TD>", L"<td>"})
+    {
+        const size_t at = html.find(cell);
+        if (at != std::wstring::npos)
+            return html.substr(0, at + 3) + L" " + kCaretMark + L"=caret" + html.substr(at + 3);
+    }
+    return html;
+}
+
+} // namespace
+
+void SetErrorSink(Reporter sink)
+{
+    Sink() = std::move(sink);
+}
+
+bool InsertHtmlAtCaret(CHtmlEditor& editor, const std::wstring& html)
+{
+    // The selection becomes the marker in one step, so a failed insertion
+    // deletes nothing; the marker's place in the page text takes the HTML.
+    const std::wstring page = RunScript(editor, "window.folivoMarks ? folivoMarks.pageWithMarker(" +
+                                                    JsonQuote(kInsertionMarker) + ") : ''");
+    std::optional<std::wstring> replaced = ReplaceInsertionMarker(page, html);
+    if (!replaced)
+        return false;
+    editor.SetHtml(*replaced);
+    return true;
+}
+
+bool InsertTable(CHtmlEditor& editor, int rows, int columns)
+{
+    const std::wstring html = BuildTableHtml(rows, columns);
+    return !html.empty() && InsertHtmlAtCaret(editor, WithCaretInFirstCell(html));
+}
+
+void InsertColumnAtCaret(CHtmlEditor& editor, bool right)
+{
+    RunTableMenuCommand(editor, right ? kCmdInsertColumnRight : kCmdInsertColumnLeft);
+}
+
+void InsertRowAtCaret(CHtmlEditor& editor, bool below)
+{
+    RunTableMenuCommand(editor, below ? kCmdInsertRowBelow : kCmdInsertRowAbove);
+}
+
+bool RunTableMenuCommand(CHtmlEditor& editor, int command, wxWindow* parent)
+{
+    switch (command)
+    {
+    case kCmdInsertFixedTable:
+        return InsertHtmlAtCaret(editor, WithCaretInFirstCell(kFixedTableHtml));
+    case kCmdCellProperties:
+        return EditProperties(editor, false, parent);
+    case kCmdTableProperties:
+        return EditProperties(editor, true, parent);
+    default:
+        break;
+    }
+    if (command < kCmdMergeCells || command > kCmdSplitCell)
+        return false;
+    const std::wstring page = PageWithSelection(editor);
+    if (page.empty())
+        return false;
+    std::optional<std::wstring> changed = RunTableCommandOnPage(page, command, ShowError);
+    if (!changed)
+        return false;
+    editor.SetHtml(*changed);
+    return true;
+}
+
+bool ApplyFontSizePx(CHtmlEditor& editor, int pixels)
+{
+    if (pixels < 1)
+        return false;
+    const std::wstring page = RunScript(
+        editor, "window.folivoMarks ? folivoMarks.pageWithNewFonts(" + JsonQuote(kNewFontMark) + ") : ''");
+    if (page.empty())
+        return false;
+    std::optional<std::wstring> changed = ApplyFontSizeOnPage(page, static_cast<unsigned>(pixels));
+    if (!changed)
+    {
+        // The page took size 7 but the program cannot convert it: take it back.
+        RunScript(editor, "document.execCommand('undo', false, null)");
+        return false;
+    }
+    editor.SetHtml(*changed);
+    return true;
+}
+
+int QueryFontSizePx(CHtmlEditor& editor)
+{
+    std::wstring body;
+    const std::vector<FontProbe> chain =
+        ParseFontProbe(RunScript(editor, "window.folivoMarks ? folivoMarks.fontProbe() : ''"), body);
+    return FontSizeFromChain(chain, DefaultFontSizeFromCss(body));
+}
+
+} // namespace editor::tables

@@ -1,0 +1,432 @@
+// Tables and font sizes in the live editor, as a user works: the caret put
+// into cells with the mouse, text typed with real keys, the table commands
+// run, and the property dialogs filled in with real X input; every result is
+// read back from the page through the editor.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/PageCleanup.h"
+#include "folivo/editor/TextFunctions.h"
+#include "folivo/editor/tables/EditorTables.h"
+#include "folivo/editor/tables/FontSizes.h"
+#include "folivo/editor/tables/TablePropertiesDlg.h"
+#include "folivo/editor/tables/TableProperties.h"
+#include "folivo/shell/tests/WxTestApp.h"
+#include "platform/codepage/CodePage.h"
+
+namespace fs = std::filesystem;
+using namespace editor::tables;
+using wxtest::Pump;
+
+namespace
+{
+
+bool WaitFor(const std::function<bool()>& done, int ms = 8000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        if (done())
+            return true;
+        wxMilliSleep(20);
+    }
+    Pump();
+    return done();
+}
+
+void Settle(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        wxMilliSleep(20);
+    }
+}
+
+void Xdo(const std::string& args)
+{
+    const std::string cmd = "xdotool " + args;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// Types text and lets the page take it in (and lay itself out again).
+void Type(const std::string& text)
+{
+    Xdo("type --delay 30 '" + text + "'");
+    Settle(300);
+}
+
+void ClickAt(const wxPoint& p)
+{
+    Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+}
+
+void ClickWindow(wxWindow* w)
+{
+    const wxRect r = w->GetScreenRect();
+    ClickAt(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+}
+
+void Shot(wxWindow* frame, const std::string& name)
+{
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    if (!out)
+        return;
+    fs::create_directories(out);
+    Settle(300);
+    const wxRect r = frame->GetScreenRect();
+    const std::string file = (fs::path(out) / ("tables_" + name + ".png")).string();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                            std::to_string(r.y) + " '" + file + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// Steps run one after the other from a timer, while a modal dialog runs its
+// own event loop.
+class Later : public wxTimer
+{
+public:
+    explicit Later(std::deque<std::function<void()>> steps) : m_steps(std::move(steps))
+    {
+        Start(300);
+    }
+    void Notify() override
+    {
+        if (m_steps.empty())
+        {
+            Stop();
+            return;
+        }
+        auto step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step();
+    }
+
+private:
+    std::deque<std::function<void()>> m_steps;
+};
+
+wxDialog* OpenDialog()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal())
+            return d;
+    return nullptr;
+}
+
+// Clicks the dialog's edit `id`, selects its text and types `text`.
+std::function<void()> TypeInto(int id, const std::string& text)
+{
+    return [id, text] {
+        wxDialog* dlg = OpenDialog();
+        ASSERT_NE(dlg, nullptr);
+        wxWindow* edit = dlg->FindWindow(id);
+        ASSERT_NE(edit, nullptr);
+        ClickWindow(edit);
+        Xdo("key ctrl+a");
+        if (text.empty())
+            Xdo("key BackSpace");
+        else
+            Xdo("type --delay 20 '" + text + "'");
+    };
+}
+
+std::function<void()> ClickButton(int id)
+{
+    return [id] {
+        wxDialog* dlg = OpenDialog();
+        ASSERT_NE(dlg, nullptr);
+        ClickWindow(dlg->FindWindow(id));
+    };
+}
+
+struct EditorPage
+{
+    wxFrame* frame = nullptr;
+    CHtmlEditor* editor = nullptr;
+    std::vector<std::wstring> errors;
+
+    EditorPage()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "Folivo tables", wxPoint(0, 0), wxSize(900, 650));
+        editor = new CHtmlEditor(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(editor, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        SetErrorSink([this](const std::wstring& m) { errors.push_back(m); });
+        Pump();
+    }
+    ~EditorPage()
+    {
+        SetErrorSink(nullptr);
+        frame->Destroy();
+        Pump();
+    }
+    bool Load(const std::wstring& body)
+    {
+        editor->SetHtml(L"<html><head></head><body>" + body + L"</body></html>");
+        return Settled();
+    }
+    bool Settled()
+    {
+        return WaitFor([&] { return editor->Settled(); });
+    }
+    std::string Js(const std::string& script)
+    {
+        wxString result;
+        editor->WebView()->RunScript(wxString::FromUTF8(script), &result);
+        return result.ToStdString(wxConvUTF8);
+    }
+    // The screen point in the middle of the n-th element matching `css`.
+    wxPoint Middle(const std::string& css, int n = 0)
+    {
+        const std::string at = Js("(function(){var e=document.querySelectorAll('" + css + "')[" +
+                                  std::to_string(n) +
+                                  "];if(!e)return '';var r=e.getBoundingClientRect();"
+                                  "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+        const size_t comma = at.find(',');
+        EXPECT_NE(comma, std::string::npos) << css << " " << n;
+        if (comma == std::string::npos)
+            return {};
+        const wxPoint origin = editor->WebView()->GetScreenPosition();
+        return wxPoint(origin.x + std::stoi(at.substr(0, comma)), origin.y + std::stoi(at.substr(comma + 1)));
+    }
+    void ClickCell(int n)
+    {
+        ClickAt(Middle("td", n));
+        Settle(250);
+    }
+    // The page as the editor holds it, parsed.
+    std::unique_ptr<plat::html::Document> Page()
+    {
+        return editor::ParsePageText(editor->GetPageHtml(), L"about:blank");
+    }
+    // Cell texts and spans of the n-th table: rows by " | ", cells by ",".
+    std::wstring Shape(int n = 0)
+    {
+        auto doc = Page();
+        std::vector<plat::html::Element> tables = doc->ByTagName(L"TABLE");
+        if (n >= static_cast<int>(tables.size()))
+            return L"(none)";
+        std::wstring out;
+        for (const plat::html::Element& r : CHtmlTableWrap(tables[n]).GetRows())
+        {
+            if (!out.empty())
+                out += L" | ";
+            std::wstring cells;
+            for (const plat::html::Element& c : CHtmlRowWrap(r).GetCells())
+            {
+                std::wstring text = editor::TrimBlank(c.InnerText());
+                cells += (cells.empty() ? L"" : L",") + (text.empty() ? L"_" : text);
+                const int span = CHtmlCellWrap(c).GetColSpan();
+                if (span > 1)
+                    cells += L"*" + std::to_wstring(span);
+            }
+            out += cells;
+        }
+        return out;
+    }
+};
+
+std::string Narrow(const std::wstring& s)
+{
+    return plat::WideToUtf8(s);
+}
+
+} // namespace
+
+TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
+{
+    ASSERT_DISPLAY();
+    EditorPage p;
+    ASSERT_TRUE(p.Load(L"<div id=text>before the table</div><div id=after>after the table</div>"));
+
+    // A 2 x 2 table at the caret, at the end of the line.
+    ClickAt(p.Middle("#text"));
+    Settle(200);
+    Xdo("key End");
+    Settle(100);
+    ASSERT_TRUE(InsertTable(*p.editor, 2, 2));
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.Shape(), L"_,_ | _,_");
+    {
+        auto doc = p.Page();
+        plat::html::Element table = doc->ByTagName(L"TABLE")[0];
+        EXPECT_EQ(table.GetAttribute(L"border"), L"1");
+        EXPECT_EQ(table.GetAttribute(L"cellpadding"), L"3");
+        EXPECT_NE(editor::TrimBlank(doc->Body().InnerText()).find(L"before the table"), std::wstring::npos);
+    }
+
+    // The caret waits in the first cell; text typed into two cells.
+    Settle(200);
+    Type("A");
+    p.ClickCell(3);
+    Type("D");
+    EXPECT_EQ(p.Shape(), L"A,_ | _,D");
+
+    // A column right of A; the caret stays in A's cell, so typing goes on there.
+    p.ClickCell(0);
+    RunTableMenuCommand(*p.editor, kCmdInsertColumnRight);
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.Shape(), L"A,_,_ | _,_,D");
+    Settle(200);
+    Type("a");
+    EXPECT_EQ(p.Shape(), L"Aa,_,_ | _,_,D");
+
+    // A row below, then A merged with its right neighbour, then split again.
+    RunTableMenuCommand(*p.editor, kCmdInsertRowBelow);
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.Shape(), L"Aa,_,_ | _,_,_ | _,_,D");
+    p.ClickCell(0);
+    RunTableMenuCommand(*p.editor, kCmdMergeCells);
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.Shape(), L"Aa*2,_ | _,_,_ | _,_,D");
+    p.ClickCell(0);
+    RunTableMenuCommand(*p.editor, kCmdSplitCell);
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.Shape(), L"Aa,_,_ | _,_,_ | _,_,D");
+    Shot(p.frame, "edited");
+
+    // Table properties through the dialog, typed with real keys.
+    p.ClickCell(0);
+    {
+        Later steps({TypeInto(CTableProperties::ID_BORDER, "4"),
+                     TypeInto(CTableProperties::ID_BACKGROUND, "#FFEEDD"),
+                     TypeInto(CTableProperties::ID_WIDTH, "80%"),
+                     [&] { Shot(OpenDialog(), "table_properties"); },
+                     ClickButton(wxID_OK)});
+        EXPECT_TRUE(RunTableMenuCommand(*p.editor, kCmdTableProperties, p.frame));
+    }
+    ASSERT_TRUE(p.Settled());
+    {
+        auto doc = p.Page();
+        plat::html::Element table = doc->ByTagName(L"TABLE")[0];
+        EXPECT_EQ(table.GetAttribute(L"border"), L"4");
+        EXPECT_EQ(table.GetAttribute(L"bgcolor"), L"#FFEEDD");
+        EXPECT_EQ(table.GetAttribute(L"rules"), L"all");
+        EXPECT_EQ(table.GetAttribute(L"cellpadding"), L"3");
+        EXPECT_EQ(GetStyleProperty(table.StyleCssText(), L"width"), L"80%");
+    }
+
+    // Cell properties: a width in pixels; closing the table dialog cancels.
+    p.ClickCell(1);
+    {
+        Later steps({TypeInto(CCellPropDlg::ID_WIDTH, "120"), ClickButton(wxID_OK)});
+        EXPECT_TRUE(RunTableMenuCommand(*p.editor, kCmdCellProperties, p.frame));
+    }
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(GetStyleProperty(p.Page()->ByTagName(L"TD")[1].StyleCssText(), L"width"), L"120px");
+    p.ClickCell(1);
+    {
+        Later steps({TypeInto(CTableProperties::ID_BORDER, "9"), [] { Xdo("key Escape"); }});
+        EXPECT_FALSE(RunTableMenuCommand(*p.editor, kCmdTableProperties, p.frame));
+    }
+    EXPECT_EQ(p.Page()->ByTagName(L"TABLE")[0].GetAttribute(L"border"), L"4");
+
+    // Deleting a column and a row.
+    p.ClickCell(2);
+    RunTableMenuCommand(*p.editor, kCmdDeleteColumn);
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.Shape(), L"Aa,_ | _,_ | _,_");
+    p.ClickCell(2);
+    RunTableMenuCommand(*p.editor, kCmdDeleteRow);
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.Shape(), L"Aa,_ | _,_");
+    EXPECT_TRUE(p.errors.empty()) << Narrow(p.errors.front());
+
+    // Outside the table: the box, and the page as it was.
+    const std::wstring before = p.editor->GetPageHtml();
+    ClickAt(p.Middle("#after"));
+    Settle(200);
+    RunTableMenuCommand(*p.editor, kCmdInsertRowBelow);
+    Settle(300);
+    ASSERT_EQ(p.errors.size(), 1u);
+    EXPECT_EQ(p.errors[0], kMsgNoCell);
+    EXPECT_EQ(p.editor->GetPageHtml(), before);
+    Shot(p.frame, "table_done");
+}
+
+TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
+{
+    ASSERT_DISPLAY();
+    EditorPage p;
+    ASSERT_TRUE(p.Load(L"<div id=line>left <img id=pic src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\" "
+                       L"width=40 height=40> right</div>"));
+    ClickAt(p.Middle("#line"));
+    Settle(200);
+    p.Js("(function(){var r=document.createRange();r.selectNode(document.getElementById('pic'));"
+         "var s=getSelection();s.removeAllRanges();s.addRange(r);return 1;})()");
+    ASSERT_TRUE(RunTableMenuCommand(*p.editor, kCmdInsertFixedTable));
+    ASSERT_TRUE(p.Settled());
+    auto doc = p.Page();
+    EXPECT_TRUE(doc->ByTagName(L"IMG").empty());
+    std::vector<plat::html::Element> tables = doc->ByTagName(L"TABLE");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].GetAttribute(L"bordercolor"), L"#0033FF");
+    EXPECT_EQ(p.Shape(), L"_,_,_ | _,_,_");
+    // The marks that crossed the bridge are gone from the page.
+    EXPECT_EQ(p.editor->GetPageHtml().find(L"data-folivo"), std::wstring::npos);
+    const std::wstring text = doc->Body().InnerText();
+    EXPECT_NE(text.find(L"left"), std::wstring::npos);
+    EXPECT_NE(text.find(L"right"), std::wstring::npos);
+}
+
+TEST(EditorTables, FontSizeInPixelsOnASelectedWord)
+{
+    ASSERT_DISPLAY();
+    EditorPage p;
+    ASSERT_TRUE(p.Load(L"<div>plain <span id=w>word</span> text <font size=2 id=small>small</font></div>"));
+
+    // A caret in plain text reads the page default; in the small FONT 14.
+    ClickAt(p.Middle("#w"));
+    Settle(200);
+    EXPECT_EQ(QueryFontSizePx(*p.editor), 16);
+    ClickAt(p.Middle("#small"));
+    Settle(200);
+    EXPECT_EQ(QueryFontSizePx(*p.editor), 14);
+    // With only a caret nothing is applied.
+    EXPECT_FALSE(ApplyFontSizePx(*p.editor, 20));
+
+    // A double click selects the word; it takes 20 pixels, the rest keeps its size.
+    const wxPoint w = p.Middle("#w");
+    Xdo("mousemove " + std::to_string(w.x) + " " + std::to_string(w.y) + " click --repeat 2 1");
+    Settle(300);
+    ASSERT_TRUE(ApplyFontSizePx(*p.editor, 20));
+    ASSERT_TRUE(p.Settled());
+    auto doc = p.Page();
+    bool found = false;
+    for (const plat::html::Element& f : doc->ByTagName(L"FONT"))
+    {
+        if (f.InnerText().find(L"word") != std::wstring::npos)
+        {
+            found = true;
+            EXPECT_FALSE(f.HasAttribute(L"size"));
+            EXPECT_EQ(GetStyleProperty(f.StyleCssText(), L"font-size"), L"20px");
+        }
+        if (f.GetAttribute(L"id") == L"small")
+        {
+            EXPECT_EQ(f.GetAttribute(L"size"), L"2");
+        }
+    }
+    EXPECT_TRUE(found) << Narrow(p.editor->GetPageHtml());
+    // The word is selected again after the reload, and reads back as 20.
+    EXPECT_EQ(Narrow(p.editor->GetSelectedText()), "word");
+    EXPECT_EQ(QueryFontSizePx(*p.editor), 20);
+    Shot(p.frame, "font_size");
+}

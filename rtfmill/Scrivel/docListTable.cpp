@@ -1,0 +1,256 @@
+// Styles and lists of a document: list definitions, overrides, the numbers
+// of list paragraphs and the labels made from a level's text.
+#include "Scrivel/docBuf.h"
+
+#include "Scrivel/docCodepage.h"
+#include "appUtil/appLog.h"
+#include "appUtil/appUnit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+void docStyleInit(DocumentStyle* ds)
+{
+    ds->dsStyleNumber = -1;
+    ds->dsLevel = -1;
+    ds->dsBasedOn = -1;
+    ds->dsNext = -1;
+    ds->dsName.clear();
+    docParaPropertiesInit(&ds->dsParaProperties);
+    textAttributeInit(&ds->dsTextAttribute);
+    propMaskClear(&ds->dsTextMask);
+}
+
+void docListLevelInit(ListLevel* dll)
+{
+    dll->dllStartAt = 1;
+    dll->dllNumberStyle = 0;
+    dll->dllJustification = 0;
+    dll->dllFollow = 0;
+    dll->dllText.clear();
+    dll->dllNumbers.clear();
+    dll->dllLeftIndent = 0;
+    dll->dllFirstIndent = 0;
+}
+
+void docListInit(DocumentList* dl)
+{
+    dl->dlListID = -1;
+    dl->dlListTemplateID = -1;
+    dl->dlListHybrid = 1;
+    dl->dlListName.clear();
+    dl->dlLevels.clear();
+}
+
+void docListOverrideInit(ListOverride* lo)
+{
+    lo->loListID = -1;
+    lo->loListIndex = -1;
+    lo->loLevels.clear();
+    for (int& p : lo->loPositions)
+        p = -1;
+}
+
+int docListOverrideLookup(ListOverride** plo, DocumentList** pdl, DocBuffer* bd, int ls)
+{
+    if (ls <= 0 || ls >= static_cast<int>(bd->bdListOverrides.size()))
+    {
+        APP_LOG(ls, bd->bdListOverrides.size());
+        return -1;
+    }
+    ListOverride* lo = &bd->bdListOverrides[ls];
+    if (lo->loListID == -1)
+    {
+        APP_LOG(ls, lo->loListID);
+        return -1;
+    }
+    if (lo->loListIndex < 0)
+    {
+        for (size_t i = 0; i < bd->bdLists.size(); i++)
+            if (bd->bdLists[i].dlListID == lo->loListID)
+            {
+                lo->loListIndex = static_cast<int>(i);
+                break;
+            }
+        if (lo->loListIndex < 0)
+        {
+            APP_LOG(lo->loListID);
+            return -1;
+        }
+    }
+    *plo = lo;
+    *pdl = &bd->bdLists[lo->loListIndex];
+    return 0;
+}
+
+int docListEffectiveLevel(int startAt[DLmaxLEVELS], int style[DLmaxLEVELS], const ListLevel** level,
+                          int ilvl, const DocumentList* dl, const ListOverride* lo)
+{
+    int count = static_cast<int>(dl->dlLevels.size());
+    if (count < 1 || count > DLmaxLEVELS)
+    {
+        APP_LOG(count);
+        return -1;
+    }
+    const ListLevel* found = nullptr;
+    for (int i = 0; i < DLmaxLEVELS; i++)
+    {
+        startAt[i] = 1;
+        style[i] = 0;
+        if (i >= count)
+            continue;
+        const ListLevel* dll = &dl->dlLevels[i];
+        int start = dll->dllStartAt;
+        if (i < static_cast<int>(lo->loLevels.size()))
+        {
+            const ListOverrideLevel* lol = &lo->loLevels[i];
+            if (lol->lolOverrideStartAt)
+                start = lol->lolLevel.dllStartAt;
+            if (lol->lolOverrideFormat)
+            {
+                dll = &lol->lolLevel;
+                start = dll->dllStartAt;
+            }
+        }
+        startAt[i] = start;
+        style[i] = dll->dllNumberStyle;
+        if (i == ilvl)
+            found = dll;
+    }
+    if (!found)
+    {
+        APP_LOG(ilvl, count);
+        return -1;
+    }
+    *level = found;
+    return 0;
+}
+
+int docListLevelFormatNumber(std::string& out, int value, int style)
+{
+    char buf[64];
+    switch (style)
+    {
+    case 0:
+        snprintf(buf, sizeof buf, "%d", value);
+        break;
+    case 1:
+    case 2:
+        if (formatRoman(buf, sizeof buf - 1, value, style == 1))
+            return -1;
+        break;
+    case 3:
+    case 4:
+        if (value == 0)
+            snprintf(buf, sizeof buf, "+");
+        else if (formatBase26(buf, sizeof buf - 1, value, style == 3))
+            return -1;
+        break;
+    case 22:
+        snprintf(buf, sizeof buf, "%02d", value);
+        break;
+    case 23:
+        docAppendUtf8(out, 0xB7);
+        return 0;
+    case 255:
+        return 0;
+    default:
+        snprintf(buf, sizeof buf, "(%d)", value);
+        break;
+    }
+    out += buf;
+    return 0;
+}
+
+int docListLevelFormatText(std::string& out, int ilvl, const int numbers[DLmaxLEVELS],
+                           const int style[DLmaxLEVELS], const ListLevel* level)
+{
+    const std::vector<uint32_t>& text = level->dllText;
+    if (text.empty())
+    {
+        APP_LOG(text.size());
+        return -1;
+    }
+    // The first value counts the characters after it.
+    size_t end = std::min<size_t>(text[0], text.size() - 1) + 1;
+    size_t at = 1;
+    for (unsigned char p : level->dllNumbers)
+    {
+        if (p < at || p >= end)
+        {
+            APP_LOG(p, at, end);
+            return -1;
+        }
+        for (; at < p; at++)
+            docAppendUtf8(out, text[at]);
+        uint32_t k = text[p];
+        if (k > static_cast<uint32_t>(ilvl))
+        {
+            APP_LOG(k, ilvl);
+            return -1;
+        }
+        if (docListLevelFormatNumber(out, numbers[k], style[k]))
+        {
+            APP_LOG(k);
+            return -1;
+        }
+        at = p + 1;
+    }
+    for (; at < end; at++)
+        docAppendUtf8(out, text[at]);
+    return 0;
+}
+
+int docListNumberParagraph(int numbers[DLmaxLEVELS], ListOverride* lo, const int startAt[DLmaxLEVELS],
+                           int ilvl)
+{
+    if (ilvl < 0 || ilvl >= DLmaxLEVELS)
+    {
+        APP_LOG(ilvl);
+        return -1;
+    }
+    // A paragraph follows its siblings at its level; the levels above it
+    // that have no paragraph yet stand at their first number, and the
+    // levels below it start again.
+    for (int k = 0; k < DLmaxLEVELS; k++)
+    {
+        if (k < ilvl && lo->loPositions[k] < 0)
+            lo->loPositions[k] = 0;
+        else if (k == ilvl)
+            lo->loPositions[k]++;
+        else if (k > ilvl)
+            lo->loPositions[k] = -1;
+        numbers[k] = k <= ilvl ? lo->loPositions[k] + startAt[k] : startAt[k];
+    }
+    return 0;
+}
+
+int docCompleteListOverrides(DocBuffer* bd)
+{
+    for (size_t i = 0; i < bd->bdLists.size(); i++)
+    {
+        int used = 0;
+        for (const ListOverride& lo : bd->bdListOverrides)
+            if (lo.loListID != -1 && lo.loListID == bd->bdLists[i].dlListID)
+                used = 1;
+        if (used)
+            continue;
+        if (bd->bdListOverrides.size() >= DOC_MAX_LISTS)
+        {
+            APP_LOG(bd->bdListOverrides.size());
+            return -1;
+        }
+        ListOverride lo;
+        docListOverrideInit(&lo);
+        lo.loListID = bd->bdLists[i].dlListID;
+        lo.loListIndex = static_cast<int>(i);
+        if (bd->bdListOverrides.empty())
+        {
+            ListOverride unused;
+            docListOverrideInit(&unused);
+            bd->bdListOverrides.push_back(unused);
+        }
+        bd->bdListOverrides.push_back(lo);
+    }
+    return 0;
+}

@@ -1,0 +1,273 @@
+// Lists, styles, headers and tables inside cells: the numbers and labels made
+// from the list tables, character styles, and the trees the reader builds.
+#include "scrivelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace scriveltest;
+
+namespace
+{
+std::string paraText(const DocTreeItem* bi)
+{
+    std::string t;
+    for (const ParaParticule& tp : bi->biParaParticules)
+        if (tp.tpKind == DOCkindTEXT)
+            t += bi->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+        else if (tp.tpKind == DOCkindTAB)
+            t += "\t";
+    return t;
+}
+
+void collect(const DocTreeItem* bi, std::vector<std::string>* out)
+{
+    if (bi->biLevel == DOClevPARA)
+        out->push_back(paraText(bi));
+    for (const DocTreeItem* c : bi->biChildren)
+        collect(c, out);
+}
+
+std::vector<std::string> paragraphs(const std::string& rtf)
+{
+    std::vector<std::string> out;
+    DocBuffer* bd = readRtf(rtf);
+    if (!bd)
+        return {"<refused>"};
+    collect(&bd->bdItem, &out);
+    docDocumentFree(bd);
+    return out;
+}
+
+TEST(ListNumbers, FormatsEachNumberStyle)
+{
+    const struct
+    {
+        int value, style;
+        const char* text;
+    } cases[] = {{3, 0, "3"},      {4, 1, "IV"},        {4, 2, "iv"},  {28, 3, "AB"}, {28, 4, "ab"},
+                 {0, 3, "+"},      {7, 22, "07"},       {1, 23, "\xC2\xB7"}, {5, 255, ""},
+                 {5, 33, "(5)"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.value) + " in style " + std::to_string(c.style));
+        std::string out;
+        EXPECT_EQ(docListLevelFormatNumber(out, c.value, c.style), 0);
+        EXPECT_EQ(out, c.text);
+    }
+    std::string out;
+    EXPECT_EQ(docListLevelFormatNumber(out, 0, 1), -1); // no Roman zero
+}
+
+TEST(ListNumbers, LevelsRestartUnderEachParentAndPlaceholdersStandFirst)
+{
+    ListOverride lo;
+    docListOverrideInit(&lo);
+    int start[DLmaxLEVELS] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int n[DLmaxLEVELS];
+    // A first paragraph at level 2 stands under first numbers of levels 0 and 1.
+    ASSERT_EQ(docListNumberParagraph(n, &lo, start, 2), 0);
+    EXPECT_EQ((std::vector<int>{n[0], n[1], n[2]}), (std::vector<int>{1, 1, 1}));
+    docListNumberParagraph(n, &lo, start, 0);
+    docListNumberParagraph(n, &lo, start, 1);
+    docListNumberParagraph(n, &lo, start, 1);
+    EXPECT_EQ((std::vector<int>{n[0], n[1]}), (std::vector<int>{2, 2}));
+    docListNumberParagraph(n, &lo, start, 0);
+    docListNumberParagraph(n, &lo, start, 1);
+    EXPECT_EQ((std::vector<int>{n[0], n[1]}), (std::vector<int>{3, 1}));
+    EXPECT_EQ(docListNumberParagraph(n, &lo, start, 9), -1);
+}
+
+const char* listTables =
+    "{\\*\\listtable{\\list\\listtemplateid1"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+    "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}"
+    "{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'05\\'00.\\'01.\\'02;}{\\levelnumbers\\'01\\'03\\'05;}}"
+    "\\listid7}"
+    "{\\list{\\listlevel\\levelnfc23\\levelfollow1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}\\listid8}"
+    "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid9}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+    "{\\listoverride\\listid8\\listoverridecount0\\ls2}{\\listoverride\\listid9\\ls4}"
+    "{\\listoverride\\listid7\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls3}}";
+
+struct ListCase
+{
+    const char* name;
+    std::string body;
+    std::vector<std::string> paragraphs;
+};
+
+class ListLabelTest : public ::testing::TestWithParam<ListCase>
+{
+};
+
+TEST_P(ListLabelTest, LabelsComeFromTheListTables)
+{
+    EXPECT_EQ(paragraphs(std::string("{\\rtf1") + listTables + GetParam().body + "}"),
+              GetParam().paragraphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListLabelTest,
+    ::testing::Values(
+        ListCase{"numberedWithSublevels",
+                 "\\pard\\ls1 one\\par\\pard\\ls1\\ilvl1 a\\par\\pard\\ls1\\ilvl1 b\\par"
+                 "\\pard\\ls1 two\\par\\pard\\ls1\\ilvl1 c\\par",
+                 {"1.\tone", "a)\ta", "b)\tb", "2.\ttwo", "a)\tc"}},
+        ListCase{"placeholdersOfEveryLevel",
+                 "\\pard\\ls1 x\\par\\pard\\ls1\\ilvl1 y\\par\\pard\\ls1\\ilvl2 z\\par",
+                 {"1.\tx", "a)\ty", "1.a.I\tz"}},
+        ListCase{"bulletFollowedByABlank", "\\pard\\ls2 x\\par", {"\xE2\x80\xA2 x"}},
+        ListCase{"symbolFontBullet", "\\pard\\ls4 x\\par", {"\xC2\xB7\tx"}},
+        ListCase{"overrideStartsAtFive", "\\pard\\ls3 x\\par\\pard\\ls3 y\\par", {"5.\tx", "6.\ty"}},
+        ListCase{"documentLabelKept", "\\pard{\\listtext 9.\\tab}\\ls1 x\\par\\pard\\ls1 y\\par",
+                 {"9.\tx", "2.\ty"}},
+        ListCase{"missingOverrideLeavesTheText", "\\pard\\ls9 x\\par\\pard\\ls0 y\\par", {"x", "y"}},
+        ListCase{"overridesAreCountedApart", "\\pard\\ls1 x\\par\\pard\\ls3 y\\par\\pard\\ls1 z\\par",
+                 {"1.\tx", "5.\ty", "2.\tz"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListTables, KeepTheLevelsAndOverrides)
+{
+    DocBuffer* bd = readRtf(std::string("{\\rtf1") + listTables +
+                            "{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'00;}}\\listid10}}x}");
+    ASSERT_TRUE(bd);
+    ASSERT_EQ(bd->bdLists.size(), 4u);
+    const DocumentList& dl = bd->bdLists[0];
+    EXPECT_EQ(dl.dlListID, 7);
+    ASSERT_EQ(dl.dlLevels.size(), 3u);
+    EXPECT_EQ(dl.dlLevels[0].dllText, (std::vector<uint32_t>{2, 0, '.'}));
+    EXPECT_EQ(dl.dlLevels[0].dllNumbers, (std::vector<unsigned char>{1}));
+    EXPECT_EQ(dl.dlLevels[0].dllLeftIndent, 720);
+    EXPECT_EQ(dl.dlLevels[0].dllFirstIndent, -360);
+    EXPECT_EQ(bd->bdLists[1].dlLevels[0].dllText, (std::vector<uint32_t>{1, 0x2022}));
+    // Overrides 1 to 4, and one more for the list that none names.
+    ASSERT_EQ(bd->bdListOverrides.size(), 6u);
+    EXPECT_EQ(bd->bdListOverrides[3].loLevels.size(), 1u);
+    EXPECT_EQ(bd->bdListOverrides[3].loLevels[0].lolOverrideStartAt, 1);
+    EXPECT_EQ(bd->bdListOverrides[5].loListID, 10);
+    docDocumentFree(bd);
+}
+
+TEST(StyleSheet, CharacterStylesApplyWhatTheySet)
+{
+    DocBuffer* bd = readRtf("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+                            "{\\stylesheet{\\ql Normal;}{\\*\\cs10\\b\\cf1 Strong;}"
+                            "{\\s1\\qc\\i\\fs32 Heading 1;}{\\*\\cs11\\b0 Plain;}}"
+                            "\\i {\\cs10 a}{\\cs1 b}{\\b\\cs11 c}\\par}");
+    ASSERT_TRUE(bd);
+    ASSERT_EQ(bd->bdStyles.size(), 12u);
+    EXPECT_EQ(bd->bdStyles[0].dsName, "Normal");
+    EXPECT_EQ(bd->bdStyles[1].dsLevel, DOClevPARA);
+    EXPECT_EQ(bd->bdStyles[1].dsName, "Heading 1");
+    EXPECT_EQ(bd->bdStyles[1].dsParaProperties.ppAlignment, DOCiaCENTERED);
+    EXPECT_EQ(bd->bdStyles[1].dsTextAttribute.taFontSizeHalfPoints, 32);
+    EXPECT_EQ(bd->bdStyles[5].dsStyleNumber, -1);
+    EXPECT_EQ(bd->bdStyles[10].dsLevel, DOClevTEXT);
+    EXPECT_EQ(bd->bdStyles[10].dsName, "Strong");
+
+    // a: bold and red from the style, italic kept; b: a paragraph style
+    // changes nothing; c: the style clears bold, so b and c are one run.
+    const DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
+    std::vector<TextAttribute> runs;
+    for (const ParaParticule& tp : para->biParaParticules)
+        if (tp.tpKind == DOCkindTEXT && tp.tpStrlen > 0)
+        {
+            TextAttribute ta;
+            docGetTextAttribute(&ta, bd, tp.tpTextAttrNr);
+            runs.push_back(ta);
+        }
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(paraText(para), "abc");
+    EXPECT_EQ(runs[0].taFontIsBold, 1u);
+    EXPECT_EQ(runs[0].taTextColorNumber, 1);
+    EXPECT_EQ(runs[0].taFontIsSlanted, 1u);
+    EXPECT_EQ(runs[1].taFontIsBold, 0u);
+    EXPECT_EQ(runs[1].taFontIsSlanted, 1u);
+    EXPECT_EQ(runs[1].taFontSizeHalfPoints, 24);
+    docDocumentFree(bd);
+}
+
+TEST(StyleSheet, StrayTextInTheStyleSheetIsNotBodyText)
+{
+    EXPECT_EQ(paragraphs("{\\rtf1{\\stylesheet\\s0 Normal;}x\\par}"), (std::vector<std::string>{"x"}));
+}
+
+TEST(HeadersFooters, GoIntoTreesOfTheirSection)
+{
+    DocBuffer* bd = readRtf("{\\rtf1{\\header\\pard top\\par}{\\footerf\\pard foot\\par}"
+                            "{\\header more\\par}{\\*\\ftnsep\\chftnsep}body\\par}");
+    ASSERT_TRUE(bd);
+    std::vector<std::string> body;
+    collect(&bd->bdItem, &body);
+    EXPECT_EQ(body, (std::vector<std::string>{"body"}));
+    const DocTreeItem* sect = bd->bdItem.biChildren[0];
+    ASSERT_EQ(sect->biSectHeadersFooters.size(), 8u);
+    std::vector<std::string> header, footer;
+    ASSERT_TRUE(sect->biSectHeadersFooters[0]);
+    collect(sect->biSectHeadersFooters[0], &header);
+    EXPECT_EQ(header, (std::vector<std::string>{"top", "more"}));
+    EXPECT_EQ(sect->biSectHeadersFooters[0]->biInExternalItem, DOCinSECT_HEADER);
+    ASSERT_TRUE(sect->biSectHeadersFooters[5]);
+    collect(sect->biSectHeadersFooters[5], &footer);
+    EXPECT_EQ(footer, (std::vector<std::string>{"foot"}));
+    EXPECT_TRUE(bd->bdSeparators[0]);
+    docDocumentFree(bd);
+}
+
+// A cell holding a paragraph, a table of two rows and another paragraph, as
+// LibreOffice writes it.
+const char* nestedRtf =
+    "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl O1\\cell\\pard\\intbl top\\par"
+    "\\pard\\intbl\\itap2 I1\\nestcell\\pard\\intbl\\itap2 I2\\nestcell"
+    "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+    "\\pard\\intbl\\itap2 I3\\nestcell\\pard\\intbl\\itap2 I4\\nestcell"
+    "{\\*\\nesttableprops\\trowd\\cellx1000\\clbrdrt\\brdrs\\cellx2000\\nestrow}{\\nonesttables\\par}"
+    "\\pard\\intbl bottom\\cell\\row\\pard after\\par}";
+
+TEST(NestedTables, BecomeRowsInsideTheCell)
+{
+    DocBuffer* bd = readRtf(nestedRtf);
+    ASSERT_TRUE(bd);
+    std::vector<std::string> texts;
+    collect(&bd->bdItem, &texts);
+    EXPECT_EQ(texts, (std::vector<std::string>{"O1", "top", "I1", "I2", "I3", "I4", "bottom", "after"}));
+    const DocTreeItem* row = bd->bdItem.biChildren[0]->biChildren[0];
+    ASSERT_EQ(row->biChildren.size(), 2u);
+    EXPECT_EQ(row->biRowProperties.rpCells.size(), 2u);
+    const DocTreeItem* cell = row->biChildren[1];
+    ASSERT_EQ(cell->biChildren.size(), 4u);
+    std::vector<int> levels;
+    for (const DocTreeItem* c : cell->biChildren)
+        levels.push_back(c->biLevel);
+    EXPECT_EQ(levels, (std::vector<int>{DOClevPARA, DOClevROW, DOClevROW, DOClevPARA}));
+    const RowProperties& inner = cell->biChildren[2]->biRowProperties;
+    EXPECT_TRUE(inner.rpIsTableRow);
+    ASSERT_EQ(inner.rpCells.size(), 2u);
+    EXPECT_EQ(inner.rpCells[1].cpRightBoundaryTwips, 2000);
+    EXPECT_EQ(inner.rpCells[1].cpTopBorder.bpStyle, 1);
+    // The outer row keeps its own cells.
+    EXPECT_EQ(row->biRowProperties.rpCells[1].cpRightBoundaryTwips, 6000);
+    docDocumentFree(bd);
+}
+
+TEST(NestedTables, WriteATableInsideTheCell)
+{
+    textAttributeNumberOffset = 0;
+    int res = -1;
+    std::string page = rtfToHtml(nestedRtf, &res, "nested");
+    EXPECT_EQ(res, 0);
+    std::string tags;
+    for (size_t i = page.find('<'); i != std::string::npos; i = page.find('<', i + 1))
+    {
+        size_t e = page.find_first_of(" >", i);
+        std::string tag = page.substr(i, e - i);
+        if (tag == "<TABLE" || tag == "</TABLE" || tag == "<TD" || tag == "</TD")
+            tags += tag + ">";
+    }
+    EXPECT_EQ(tags, "<TABLE><TD></TD><TD><TABLE><TD></TD><TD></TD><TD></TD><TD></TD></TABLE></TD></TABLE>");
+    // The inner cells are measured inside the outer one: 1000 twips less the gaps.
+    EXPECT_NE(page.find("<TD WIDTH=56>\n<DIV><SPAN CLASS=t0>I1"), std::string::npos) << page;
+    EXPECT_LT(page.find(">top<"), page.find(">I1<"));
+    EXPECT_LT(page.find(">I4<"), page.find(">bottom<"));
+}
+} // namespace
