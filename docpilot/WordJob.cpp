@@ -68,7 +68,7 @@ int CWordJob::ConvertFromWord(const std::vector<std::wstring>& items, int firstN
         RequireDocument(document);
         {
             auto suite = StartOffice(m_env, kNoOfficeBook);
-            auto doc = suite->Open(document);
+            auto doc = suite->OpenToConvert(document);
             doc->ExportHtml(source);
             doc->Close();
         }

@@ -17,15 +17,26 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The run's own folder, removed when the benchmark program ends.
+struct WorkFolder
+{
+    fs::path dir;
+    ~WorkFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
 fs::path Work()
 {
-    static fs::path dir = [] {
+    static WorkFolder work{[] {
         fs::path d = fs::temp_directory_path() / ("folivo-import-bench-" + std::to_string(::getpid()));
         fs::create_directories(d / "home");
         ::setenv("FOLIVO_HOME", (d / "home").c_str(), 1);
         return d;
-    }();
-    return dir;
+    }()};
+    return work.dir;
 }
 
 // About 300 pages: 30 chapters of 10 pages, 40 paragraphs of 120 characters each page.

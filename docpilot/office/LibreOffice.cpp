@@ -18,16 +18,19 @@
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatchHelper.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
@@ -639,6 +642,60 @@ LibreOfficeSuite::~LibreOfficeSuite()
         impl.process->Kill();
     impl.StopWatchdog();
     impl.process.reset();
+}
+
+std::unique_ptr<Document> LibreOfficeSuite::OpenToConvert(const fs::path& file)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        throw OfficeError("找不到文档：" + file.string());
+    Impl& impl = *m_impl;
+    return impl.Call("无法打开文档", [&]() -> std::unique_ptr<Document> {
+        const char* unusable = "无法打开文档（文件已损坏、受密码保护或不是文档）：";
+        Reference<lang::XMultiComponentFactory> factory = impl.context->getServiceManager();
+        // The filter as the office's own type detection finds it.
+        Reference<document::XTypeDetection> detection(
+            factory->createInstanceWithContext("com.sun.star.document.TypeDetection", impl.context),
+            UNO_QUERY_THROW);
+        Sequence<beans::PropertyValue> descriptor = Props({Prop("URL", Any(FileUrl(file)))});
+        const OUString type = detection->queryTypeByDescriptor(descriptor, true);
+        OUString filter;
+        for (const beans::PropertyValue& value : descriptor)
+            if (value.Name == "FilterName")
+                value.Value >>= filter;
+        if (filter.isEmpty() && !type.isEmpty())
+        {
+            Sequence<beans::PropertyValue> typeProps;
+            Reference<container::XNameAccess>(detection, UNO_QUERY_THROW)->getByName(type) >>= typeProps;
+            for (const beans::PropertyValue& value : typeProps)
+                if (value.Name == "PreferredFilter")
+                    value.Value >>= filter;
+        }
+        if (filter.isEmpty())
+            throw OfficeError(unusable + file.string());
+        // A text document's model without a frame: nothing is shown or laid out.
+        Reference<frame::XLoadable> loadable(
+            factory->createInstanceWithContext("com.sun.star.text.TextDocument", impl.context),
+            UNO_QUERY_THROW);
+        try
+        {
+            loadable->load(Props({
+                Prop("URL", Any(FileUrl(file))),
+                Prop("FilterName", Any(filter)),
+                Prop("ReadOnly", Any(true)),
+                Prop("MacroExecutionMode", Any(document::MacroExecMode::NEVER_EXECUTE)),
+                Prop("UpdateDocMode", Any(document::UpdateDocMode::NO_UPDATE)),
+            }));
+        }
+        catch (const uno::Exception&)
+        {
+            Reference<util::XCloseable> closeable(loadable, UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+            throw OfficeError(unusable + file.string());
+        }
+        return std::make_unique<LoDocument>(impl, Reference<lang::XComponent>(loadable, UNO_QUERY_THROW));
+    });
 }
 
 std::unique_ptr<Document> LibreOfficeSuite::Open(const fs::path& file)

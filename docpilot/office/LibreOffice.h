@@ -37,6 +37,8 @@ public:
     ~LibreOfficeSuite() override;
 
     std::unique_ptr<Document> Open(const std::filesystem::path& file) override;
+    // Loads the document model alone, with no window and no layout.
+    std::unique_ptr<Document> OpenToConvert(const std::filesystem::path& file) override;
     std::unique_ptr<Document> NewDocument() override;
 
     struct Impl;

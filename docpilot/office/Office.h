@@ -96,6 +96,13 @@ public:
     // updated. A missing, unreadable, password-protected or unknown file is an
     // OfficeError.
     virtual std::unique_ptr<Document> Open(const std::filesystem::path& file) = 0;
+    // The same for a document that is only read and saved in another form
+    // (ExportHtml, SaveAs): an office may then skip what showing or laying it
+    // out costs.
+    virtual std::unique_ptr<Document> OpenToConvert(const std::filesystem::path& file)
+    {
+        return Open(file);
+    }
     // A new empty text document.
     virtual std::unique_ptr<Document> NewDocument() = 0;
 };

@@ -49,6 +49,19 @@ enum : int
     kSettleMs = 100,
 };
 
+// The editor's context menu: (command id, label) in menu order, 0 for a
+// separator. Its commands go up to the editor's frame.
+struct ContextMenuItem
+{
+    int commandId;
+    const char* label; // UTF-8
+};
+constexpr ContextMenuItem kContextMenu[] = {
+    {57642, "全选"},     {32880, "复制"},     {32879, "粘贴"},
+    {32881, "剪切"},     {0, ""},             {32952, "插入表格"},
+    {3379, "插入图片"},  {0, ""},             {32806, "查找及替换"},
+};
+
 // The block-format commands: id 200 + index into the format bar's list.
 constexpr int kBlockFormatFirst = 200;
 constexpr int kBlockFormatLast = 300;

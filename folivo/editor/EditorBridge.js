@@ -76,11 +76,180 @@
             var node = s.getRangeAt(0).commonAncestorContainer;
             if (node && node.nodeType !== 1) node = node.parentNode;
             return node && node.outerHTML ? node.outerHTML : '';
+        },
+        // A short piece around the selection by which the source view finds
+        // the same place: {kind, html, text, selected}. A selected element
+        // (a picture) gives its inner HTML, or its outer HTML when it has none;
+        // otherwise the selection widened by five characters on each side.
+        selectionContext: function () {
+            var s = window.getSelection();
+            var out = { kind: 'none', html: '', text: '', selected: s ? String(s) : '' };
+            if (!s || !s.rangeCount) return JSON.stringify(out);
+            var range = s.getRangeAt(0);
+            var element = selectedElement(range);
+            if (element) {
+                out.kind = 'control';
+                out.html = element.innerHTML || element.outerHTML;
+                return JSON.stringify(out);
+            }
+            var wide = range.cloneRange();
+            widen(wide, true, 5);
+            widen(wide, false, 5);
+            var box = document.createElement('div');
+            box.appendChild(wide.cloneContents());
+            out.kind = 'text';
+            out.html = box.innerHTML;
+            out.text = String(wide);
+            return JSON.stringify(out);
+        },
+        // The page's HTML with the selection marked in a copy of the page
+        // (U+E000 where it starts, U+E001 where it ends); the page itself is
+        // not touched, so its undo history stays as it is.
+        markedHtml: function () {
+            var root = document.documentElement;
+            if (!root) return '';
+            var copy = root.cloneNode(true);
+            var s = window.getSelection();
+            if (s && s.rangeCount && !s.isCollapsed) {
+                var r = s.getRangeAt(0);
+                // The end first: a mark put in never moves what comes before it.
+                mark(copy, root, r.endContainer, r.endOffset, '\uE001');
+                mark(copy, root, r.startContainer, r.startOffset, '\uE000');
+            }
+            return copy.outerHTML;
+        },
+        // Runs on every key-up: Enter never leaves paragraphs behind.
+        afterKeyUp: function (key) {
+            if (key === 'Enter' && convertParagraphs())
+                converted = true;
+            else if (converted) {
+                converted = false;
+                removeBlankFonts();
+            }
         }
     };
 
+    var converted = false;
+
+    function mark(copy, root, container, offset, character) {
+        var path = [];
+        for (var node = container; node !== root; node = node.parentNode) {
+            if (!node || !node.parentNode) return;
+            path.unshift(Array.prototype.indexOf.call(node.parentNode.childNodes, node));
+        }
+        var target = copy;
+        for (var i = 0; i < path.length && target; ++i)
+            target = target.childNodes[path[i]];
+        if (!target) return;
+        if (target.nodeType === 3)
+            target.data = target.data.slice(0, offset) + character + target.data.slice(offset);
+        else
+            target.insertBefore(document.createTextNode(character), target.childNodes[offset] || null);
+    }
+
+    // The one element a range covers exactly (a selected picture or rule).
+    function selectedElement(range) {
+        if (range.startContainer !== range.endContainer || range.startContainer.nodeType !== 1)
+            return null;
+        if (range.endOffset - range.startOffset !== 1)
+            return null;
+        var node = range.startContainer.childNodes[range.startOffset];
+        return node && node.nodeType === 1 ? node : null;
+    }
+
+    // Moves one end of the range by up to `count` characters of text.
+    function widen(range, atStart, count) {
+        var container = atStart ? range.startContainer : range.endContainer;
+        var offset = atStart ? range.startOffset : range.endOffset;
+        if (container.nodeType !== 3) {
+            // Between elements: from the nearest text node on that side.
+            var probe = document.createTreeWalker(document.body || document.documentElement,
+                                                  NodeFilter.SHOW_TEXT);
+            probe.currentNode = container.childNodes[offset] || container;
+            var text = atStart ? probe.previousNode() : probe.nextNode();
+            if (!text) return;
+            container = text;
+            offset = atStart ? text.length : 0;
+        }
+        var walker = document.createTreeWalker(document.body || document.documentElement,
+                                               NodeFilter.SHOW_TEXT);
+        walker.currentNode = container;
+        var node = container;
+        while (count > 0) {
+            var room = atStart ? offset : node.length - offset;
+            var take = Math.min(room, count);
+            offset += atStart ? -take : take;
+            count -= take;
+            if (count === 0) break;
+            var next = atStart ? walker.previousNode() : walker.nextNode();
+            if (!next) break;
+            node = next;
+            offset = atStart ? node.length : 0;
+        }
+        if (atStart) range.setStart(node, offset); else range.setEnd(node, offset);
+    }
+
+    // Every P becomes a DIV holding the same nodes (an empty one a blank),
+    // keeping the caret where it was. True when there was a P.
+    function convertParagraphs() {
+        var paragraphs = document.getElementsByTagName('p');
+        if (!paragraphs.length) return false;
+        var s = window.getSelection();
+        var caret = s && s.rangeCount ? s.getRangeAt(0) : null;
+        var anchor = caret ? [caret.startContainer, caret.startOffset] : null;
+        var list = Array.prototype.slice.call(paragraphs).reverse();
+        list.forEach(function (p) {
+            var div = document.createElement('div');
+            var inCaret = anchor && anchor[0] === p;
+            while (p.firstChild) div.appendChild(p.firstChild);
+            if (!div.firstChild) div.innerHTML = '&nbsp;';
+            p.parentNode.replaceChild(div, p);
+            if (inCaret) anchor = [div, Math.min(anchor[1], div.childNodes.length)];
+        });
+        if (anchor && s && document.contains(anchor[0])) {
+            var r = document.createRange();
+            try {
+                r.setStart(anchor[0], anchor[1]);
+                r.collapse(true);
+                s.removeAllRanges();
+                s.addRange(r);
+            } catch (e) {
+            }
+        }
+        return true;
+    }
+
+    function removeBlankFonts() {
+        var fonts = Array.prototype.slice.call(document.getElementsByTagName('font')).reverse();
+        fonts.forEach(function (f) {
+            if (!f.innerHTML.replace(/[\r\n\t ]+/g, '') && f.parentNode)
+                f.parentNode.removeChild(f);
+        });
+    }
+
+    // The editor's own keys (Ctrl with a letter, no Shift or Alt): the program
+    // runs them, the page does not.
+    var programKeys = 'achnorstvxz';
+    document.addEventListener('keydown', function (e) {
+        if (!e.ctrlKey || e.shiftKey || e.altKey || e.metaKey || document.designMode !== 'on')
+            return;
+        var key = (e.key || '').toLowerCase();
+        if (key.length !== 1 || programKeys.indexOf(key) < 0)
+            return;
+        e.preventDefault();
+        e.stopPropagation();
+        post({ kind: 'key', key: key });
+    }, true);
+    document.addEventListener('keyup', function (e) {
+        window.folivoBridge.afterKeyUp(e.key);
+    }, true);
+
     function start() {
         document.designMode = 'on';
+        try {
+            document.execCommand('defaultParagraphSeparator', false, 'div');
+        } catch (e) {
+        }
         post({ kind: 'ready' });
     }
     if (document.readyState === 'loading')
@@ -89,7 +258,18 @@
         start();
 
     document.addEventListener('selectionchange', function () { post(caretState()); });
-    document.addEventListener('input', function () { post({ kind: 'changed' }); });
+    // The program shows its own menu in place of the page's.
+    document.addEventListener('contextmenu', function (e) {
+        e.preventDefault();
+        post({ kind: 'menu' });
+    }, true);
+    // The editor's frame learns when the keyboard leaves the page.
+    window.addEventListener('blur', function () { post({ kind: 'blur' }); });
+    // What the page's own paste brought in is cleaned by the program once it
+    // is in the page.
+    document.addEventListener('input', function (e) {
+        post({ kind: e.inputType === 'insertFromPaste' ? 'pasted' : 'changed' });
+    });
     // Pasted HTML is cleaned by the program before it reaches the page.
     document.addEventListener('paste', function (e) {
         var data = e.clipboardData;

@@ -3,16 +3,19 @@
 
 #include <webkit2/webkit2.h>
 
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/EditorBridgeScript.h"
 #include "folivo/editor/PageCleanup.h"
+#include "folivo/editor/SourceFind.h"
 #include "folivo/editor/TextFunctions.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/html/HtmlDocument.h"
+#include "platform/ui/CommandIds.h"
 
 namespace
 {
@@ -94,7 +97,8 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
                            wxWebViewBackendDefault);
     DisablePageScripts(m_web);
-    m_web->EnableContextMenu(true);
+    // The program's own menu replaces WebKit's (see ShowContextMenu).
+    m_web->EnableContextMenu(false);
     m_web->AddScriptMessageHandler("folivo");
     m_web->AddUserScript(wxString::FromUTF8(kEditorBridgeScript));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -168,6 +172,11 @@ std::wstring CHtmlEditor::GetPageHtml()
     return Run("window.folivoBridge ? folivoBridge.html() : ''");
 }
 
+std::wstring CHtmlEditor::GetPageHtmlMarkingSelection()
+{
+    return Run("window.folivoBridge ? folivoBridge.markedHtml() : ''");
+}
+
 std::wstring CHtmlEditor::GetBodyHtml()
 {
     std::unique_ptr<plat::html::Document> doc = editor::ParsePageText(GetPageHtml(), m_baseUrl);
@@ -201,8 +210,35 @@ void CHtmlEditor::NotifyFrame(int code, int)
     NotifyOwner(code);
 }
 
+bool CHtmlEditor::GetSelectionContext(std::wstring& context, std::wstring* text,
+                                      std::wstring* selected)
+{
+    const std::wstring json = Run("window.folivoBridge ? folivoBridge.selectionContext() : ''");
+    const std::wstring kind = JsonField(json, L"kind");
+    if (text)
+        *text = editor::RemoveLineBreaks(JsonField(json, L"text"));
+    if (selected)
+        *selected = JsonField(json, L"selected");
+    context = editor::SelectionContextPiece(JsonField(json, L"html"), kind == L"control");
+    return kind == L"control" || kind == L"text";
+}
+
 bool CHtmlEditor::ExecCommand(int id, const std::wstring& value)
 {
+    switch (id)
+    {
+    case editor::kCmdCopy:
+    case editor::kCmdCut:
+    case editor::kCmdPaste:
+    case editor::kCmdUndo:
+        // The key table's clipboard and undo commands, as the keys run them.
+        return HandleCtrlKey(id == editor::kCmdCopy  ? L'c'
+                             : id == editor::kCmdCut ? L'x'
+                             : id == editor::kCmdPaste ? L'v'
+                                                       : L'z');
+    default:
+        break;
+    }
     const editor::EditCommand cmd = editor::FindEditCommand(id);
     if (cmd.kind != editor::CommandKind::PageCommand)
         return false;
@@ -231,12 +267,53 @@ int CHtmlEditor::QueryCommandStatus(int id)
         nullptr, 10);
 }
 
-void CHtmlEditor::SelectAll() { ExecCommand(editor::kCmdSelectAll); }
-void CHtmlEditor::Paste() { ExecCommand(editor::kCmdPaste); }
-void CHtmlEditor::Copy() { ExecCommand(editor::kCmdCopy); }
-void CHtmlEditor::Cut() { ExecCommand(editor::kCmdCut); }
-void CHtmlEditor::Undo() { ExecCommand(editor::kCmdUndo); }
-void CHtmlEditor::Redo() { Run("folivoBridge.exec('redo', '')"); }
+void CHtmlEditor::SelectAll() { HandleCtrlKey(L'a'); }
+void CHtmlEditor::Paste() { HandleCtrlKey(L'v'); }
+void CHtmlEditor::Copy() { HandleCtrlKey(L'c'); }
+void CHtmlEditor::Cut() { HandleCtrlKey(L'x'); }
+void CHtmlEditor::Undo() { HandleCtrlKey(L'z'); }
+void CHtmlEditor::Redo() { m_web->Redo(); }
+
+bool CHtmlEditor::HandleCtrlKey(wchar_t key)
+{
+    switch (key)
+    {
+    case L'a':
+        ExecCommand(editor::kCmdSelectAll);
+        return true;
+    case L'h':
+        ExecCommand(editor::kCmdInsertRule);
+        return true;
+    // Clipboard and undo go through the web view itself: WebKit refuses a
+    // page script's paste, and copy and cut need no script round trip.
+    case L'c':
+        m_web->Copy();
+        return true;
+    case L'x':
+        m_web->Cut();
+        return true;
+    case L'z':
+        m_web->Undo();
+        return true;
+    case L'v':
+        // Word content and pictures are converted by the engine first; 6 is
+        // "nothing of that kind", and the page pastes what there is.
+        if (!m_importRtfPage || m_importRtfPage() == 6)
+            m_web->Paste();
+        return true;
+    case L'o':
+    case L'r':
+    case L't':
+        if (m_tableKeys)
+            m_tableKeys(key);
+        return true;
+    case L'n':
+    case L's':
+        return true; // swallowed: no new page or save from inside the editor
+    default:
+        return false;
+    }
+}
 
 void CHtmlEditor::NotifyOwner(int code)
 {
@@ -277,8 +354,24 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
     const std::wstring kind = JsonField(json, L"kind");
     if (kind == L"caret")
         m_caretFont = JsonField(json, L"fontName");
+    else if (kind == L"key")
+    {
+        const std::wstring key = JsonField(json, L"key");
+        if (key.size() == 1)
+            HandleCtrlKey(key[0]);
+    }
     else if (kind == L"changed")
         NotifyOwner(editor::kNotifyChanged);
+    else if (kind == L"pasted")
+    {
+        NotifyOwner(editor::kNotifyChanged);
+        m_settle.MarkCleanPending();
+        m_settleTimer.Start(editor::kSettleMs);
+    }
+    else if (kind == L"blur")
+        NotifyOwner(editor::kNotifyLostFocus);
+    else if (kind == L"menu")
+        ShowContextMenu();
     else if (kind == L"paste")
     {
         const std::wstring pasted = JsonField(json, L"html");
@@ -289,6 +382,21 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
         InsertHtml(editor::BodyHtml(*doc));
         m_settle.Cleaned();
     }
+}
+
+void CHtmlEditor::ShowContextMenu()
+{
+    wxMenu menu;
+    for (const editor::ContextMenuItem& item : editor::kContextMenu)
+    {
+        if (item.commandId == 0)
+            menu.AppendSeparator();
+        else
+            menu.Append(plat::ui::WxCommandId(item.commandId), wxString::FromUTF8(item.label));
+    }
+    // The commands travel up to the frame, which runs them; none is the
+    // page's own.
+    PopupMenu(&menu);
 }
 
 void CHtmlEditor::CleanShownPage()

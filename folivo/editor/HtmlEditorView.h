@@ -50,6 +50,28 @@ public:
     // The outer HTML of the element at the caret.
     std::wstring GetSelectedElement();
     std::wstring GetSelectedText();
+    // A short piece of the page's HTML around the selection (at most 40
+    // characters, no line breaks) by which the source view finds the same
+    // place; `text` gets the same stretch as plain text and `selected` the
+    // selected text. False when there is no selection.
+    bool GetSelectionContext(std::wstring& context, std::wstring* text = nullptr,
+                             std::wstring* selected = nullptr);
+
+    // The page's HTML with the selection's start and end marked by the
+    // characters U+E000 and U+E001 (no marks without a selection).
+    std::wstring GetPageHtmlMarkingSelection();
+
+    // The paste of converted clipboard content (the engine's ImportRtfPage):
+    // 6 means it took nothing over and the page pastes as usual.
+    void SetImportRtfPage(std::function<int()> import) { m_importRtfPage = std::move(import); }
+    // The table keys Ctrl+O, Ctrl+R and Ctrl+T, handled by the editor frame.
+    void SetTableKeyHandler(std::function<void(wchar_t key)> handler)
+    {
+        m_tableKeys = std::move(handler);
+    }
+    // One key of the editor's key table (Ctrl with the lower-case letter `key`).
+    // True when the key belongs to the table (and was handled or swallowed).
+    bool HandleCtrlKey(wchar_t key);
     const std::wstring& LastPagePath() const { return m_lastPagePath; }
     // The address the page's relative links and pictures resolve against.
     const std::wstring& BaseUrl() const { return m_baseUrl; }
@@ -85,11 +107,15 @@ private:
     void OnScriptMessage(wxWebViewEvent& event);
     void OnSettleTimer(wxTimerEvent& event);
     void CleanShownPage();
+    // The editor's context menu at the mouse.
+    void ShowContextMenu();
 
     wxWebView* m_web = nullptr;
     wxTimer m_settleTimer;
     editor::PageSettle m_settle;
     std::function<void(int, bool)> m_notify;
+    std::function<int()> m_importRtfPage;
+    std::function<void(wchar_t)> m_tableKeys;
     std::wstring m_lastPagePath;
     std::wstring m_baseUrl = L"about:blank";
     std::wstring m_caretFont;

@@ -89,4 +89,79 @@ int ReplaceAllForward(std::wstring* text, const std::wstring& find, const std::w
     return count;
 }
 
+std::optional<TextSpan> TakeSelectionMarks(std::wstring& html)
+{
+    std::optional<size_t> start, end;
+    std::wstring out;
+    out.reserve(html.size());
+    for (wchar_t c : html)
+    {
+        if (c == kSelectionStartMark)
+        {
+            if (!start)
+                start = out.size();
+        }
+        else if (c == kSelectionEndMark)
+        {
+            if (start && !end)
+                end = out.size();
+        }
+        else
+            out += c;
+    }
+    html.swap(out);
+    if (!start || !end)
+        return std::nullopt;
+    return TextSpan{*start, *end};
+}
+
+std::wstring RemoveLineBreaks(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        if (c != L'\r' && c != L'\n')
+            out += c;
+    return out;
+}
+
+std::wstring SelectionContextPiece(const std::wstring& html, bool selectedElement)
+{
+    std::wstring piece = RemoveLineBreaks(html);
+    constexpr size_t kKept = 40;
+    if (!selectedElement && piece.size() > kKept)
+        piece.erase(0, piece.size() - kKept);
+    return piece;
+}
+
+std::optional<TextSpan> FindSelectionInSource(const std::wstring& whole,
+                                              const std::wstring& contextHtml,
+                                              const std::wstring& contextText,
+                                              const std::wstring& selected)
+{
+    // The page's HTML went through another writer on its way to the source
+    // view, which may spell tag names in another case: letters are compared
+    // without case (the lower-case copies keep every position).
+    auto lower = [](std::wstring text)
+    {
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(std::towlower(c));
+        return text;
+    };
+    const std::wstring wholeLower = lower(whole);
+    const std::wstring wanted = RemoveLineBreaks(selected);
+    for (const std::wstring* context : {&contextHtml, &contextText})
+    {
+        const std::optional<TextSpan> around = FindIgnoringBreaks(wholeLower, lower(*context));
+        if (!around)
+            continue;
+        if (wanted.empty())
+            return around;
+        const std::wstring inside = whole.substr(around->start, around->end - around->start);
+        if (std::optional<TextSpan> hit = FindIgnoringBreaks(inside, wanted))
+            return TextSpan{around->start + hit->start, around->start + hit->end};
+    }
+    return FindIgnoringBreaks(whole, wanted);
+}
+
 } // namespace editor

@@ -65,6 +65,18 @@ bool CSourceView::SelectText(const std::wstring& text)
     return true;
 }
 
+bool CSourceView::SelectPlace(const std::wstring& context, const std::wstring& contextText,
+                              const std::wstring& selected)
+{
+    const std::optional<editor::TextSpan> span =
+        editor::FindSelectionInSource(GetValue().ToStdWstring(), context, contextText, selected);
+    if (!span)
+        return false;
+    SetSelection(static_cast<long>(span->start), static_cast<long>(span->end));
+    ShowPosition(static_cast<long>(span->start));
+    return true;
+}
+
 void CSourceView::OnEditFindReplace()
 {
     if (m_findDialog)

@@ -24,6 +24,11 @@ public:
     // Selects the first occurrence of `text`, wherever the view breaks its
     // lines; false when it is not there.
     bool SelectText(const std::wstring& text);
+    // Selects the editor's selection `selected` at the place the HTML
+    // `context` (or its plain text `contextText`) pins down; false when
+    // neither it nor the selected text is there.
+    bool SelectPlace(const std::wstring& context, const std::wstring& contextText,
+                     const std::wstring& selected);
     // Opens the find and replace dialog (one at a time), "HTML" to find.
     void OnEditFindReplace();
     wxFindReplaceDialog* FindReplaceDialog() const { return m_findDialog; }

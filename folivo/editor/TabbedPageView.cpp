@@ -1,21 +1,31 @@
 // CTabbedViewView.
 #include "folivo/editor/TabbedPageView.h"
 
+#include <algorithm>
+
+#include "folivo/editor/EditCommands.h"
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/JarContentView.h"
 #include "folivo/editor/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/SourceFind.h"
 #include "folivo/editor/SourceView.h"
 #include "folivo/editor/TabTransitions.h"
 #include "folivo/editor/WebSourceView.h"
 
 CTabbedViewView::CTabbedViewView(wxWindow* parent, int* editorMode,
-                                 std::function<int()> switchToSelected)
+                                 std::function<int()> switchToSelected, int* nextTabViewId)
     : wxNotebook(parent, wxID_ANY), m_mode(editorMode),
       m_switchToSelected(std::move(switchToSelected))
 {
+    if (nextTabViewId)
+        m_tabViewId = (*nextTabViewId)++;
+    if (m_tabViewId != 0)
+        return;
     m_editor = new CHtmlEditor(this);
     m_source = new CSourceView(this);
     m_web = new CWebSourceView(this);
+    m_jar = new CJarContentView(parent);
     AddPage(m_editor, wxString::FromUTF8("内容编辑"), true);
     AddPage(m_source, wxString::FromUTF8("查看源文件"));
     AddPage(m_web, wxString::FromUTF8("来源"));
@@ -36,7 +46,12 @@ ISourceView* CTabbedViewView::FindSourceView()
 
 IEditCommands* CTabbedViewView::GetFrameActiveView(int)
 {
-    return GetSelection() == 0 ? m_editor : nullptr;
+    return m_editor && GetSelection() == 0 ? m_editor : nullptr;
+}
+
+IRichContentView* CTabbedViewView::FindJarContentView()
+{
+    return m_jar;
 }
 
 IResultsBar* CTabbedViewView::FindResultsBar()
@@ -46,6 +61,8 @@ IResultsBar* CTabbedViewView::FindResultsBar()
 
 bool CTabbedViewView::ShowWebSource(const std::wstring& url)
 {
+    if (!m_web)
+        return false;
     m_web->Navigate(url);
     return true;
 }
@@ -69,27 +86,50 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
             m_switchToSelected();
         break;
     case editor::TabAction::EditorToSource:
-    {
-        // The editor's page, cleaned, with its place kept in the source.
-        const std::wstring selected = m_editor->GetSelectedText();
-        std::wstring html = m_editor->GetPageHtml();
-        if (auto doc = editor::ParsePageText(html, m_editor->BaseUrl()))
-        {
-            editor::MakeImageSourcesAbsolute(*doc);
-            editor::CleanDocument(*doc);
-            html = editor::DocumentHtml(*doc);
-        }
-        m_editor->NotifyMain(5003);
-        for (size_t at = 0; (at = html.find(L"\r\n<BR>", at)) != std::wstring::npos;)
-            html.erase(at, 2);
-        m_source->SetText(editor::RemoveBlankLines(html));
-        if (!selected.empty())
-            m_source->SelectText(selected);
-        m_editor->NotifyOwner(5001);
+        MoveEditorPageToSource();
         break;
-    }
     case editor::TabAction::SourceToEditor:
         m_editor->SetHtml(editor::RemoveBlankLines(m_source->GetText()));
         break;
     }
+}
+
+void CTabbedViewView::MoveEditorPageToSource()
+{
+    // The editor's page, cleaned, with the editor's selection selected again
+    // in the source: marked in the page's HTML, the marks carried through the
+    // clean-up; where a mark got lost, the HTML around the selection tells
+    // the place.
+    std::wstring context, contextText, selected;
+    m_editor->GetSelectionContext(context, &contextText, &selected);
+    std::wstring html = m_editor->GetPageHtmlMarkingSelection();
+    if (auto doc = editor::ParsePageText(html, m_editor->BaseUrl()))
+    {
+        editor::MakeImageSourcesAbsolute(*doc);
+        editor::CleanDocument(*doc);
+        html = editor::DocumentHtml(*doc);
+    }
+    m_editor->NotifyMain(editor::kNotifyApplyStyle);
+    for (size_t at = 0; (at = html.find(L"\r\n<BR>", at)) != std::wstring::npos;)
+        html.erase(at, 2);
+    html = editor::RemoveBlankLines(html);
+    const std::optional<editor::TextSpan> marked = editor::TakeSelectionMarks(html);
+    m_source->SetText(html);
+    if (marked)
+    {
+        // The text control may keep line ends as a bare LF: positions count
+        // what it shows.
+        auto shown = [&](size_t at)
+        {
+            if (m_source->GetLastPosition() == static_cast<long>(html.size()))
+                return static_cast<long>(at);
+            return static_cast<long>(at - std::count(html.begin(), html.begin() + at, L'\r'));
+        };
+        m_source->SetSelection(shown(marked->start), shown(marked->end));
+        m_source->ShowPosition(shown(marked->start));
+    }
+    // A caret alone is not looked for; a selected picture has no text.
+    else if (!selected.empty() || (!context.empty() && contextText.empty()))
+        m_source->SelectPlace(context, contextText, selected);
+    m_editor->NotifyOwner(editor::kNotifyChanged);
 }

@@ -16,6 +16,7 @@ class CHtmlEditor;
 class CSourceView;
 class CWebSourceView;
 class CResultsBar;
+class CJarContentView;
 
 class CTabbedViewView : public wxNotebook, public IEditorServices
 {
@@ -23,8 +24,15 @@ public:
     // `editorMode` is the application's editor mode, kept in step with the
     // active tab; `switchToSelected` is the engine's switch to the selected
     // entry (SwitchToSelectedEntry(0)).
-    CTabbedViewView(wxWindow* parent, int* editorMode, std::function<int()> switchToSelected);
+    // The view takes its id from `nextTabViewId` (the application's counter,
+    // which it then increases), or 0 without one. Only tab view 0 carries
+    // the editor, the source view and the web view, and the hidden view that
+    // takes pasted Word content; any other has no tabs.
+    CTabbedViewView(wxWindow* parent, int* editorMode, std::function<int()> switchToSelected,
+                    int* nextTabViewId = nullptr);
 
+    int TabViewId() const { return m_tabViewId; }
+    // Null on a tab view other than 0.
     CHtmlEditor* Editor() const { return m_editor; }
     CSourceView* Source() const { return m_source; }
     CWebSourceView* Web() const { return m_web; }
@@ -37,13 +45,19 @@ public:
     IEditCommands* GetFrameActiveView(int frame) override;
     IResultsBar* FindResultsBar() override;
     bool ShowWebSource(const std::wstring& url) override;
+    IRichContentView* FindJarContentView() override;
+    CJarContentView* JarContentView() const { return m_jar; }
 
 private:
     void OnPageChanged(wxBookCtrlEvent& event);
 
-    CHtmlEditor* m_editor;
-    CSourceView* m_source;
-    CWebSourceView* m_web;
+    void MoveEditorPageToSource();
+
+    int m_tabViewId = 0;
+    CHtmlEditor* m_editor = nullptr;
+    CSourceView* m_source = nullptr;
+    CWebSourceView* m_web = nullptr;
+    CJarContentView* m_jar = nullptr;
     CResultsBar* m_results = nullptr;
     int* m_mode;
     int m_previousMode = 0;

@@ -354,6 +354,13 @@ public:
     // its catalogue lines (importers/WordImport.cpp). 1, or 0 on a failure.
     int ImportWordDocument(std::vector<std::wstring>& titles, const std::wstring& path,
                            int* nextPage);
+    // UI thread, from the editor's Ctrl+V: converts the clipboard's rich text
+    // through Rtfmill (html_doc.rtf in, the page and imgs/ out), or a picture
+    // that is alone on the clipboard into imgs/<n>.png, and inserts the result
+    // at the editor's caret (importers/RtfPaste.cpp). 6 when the clipboard
+    // holds neither, or the conversion could not run: the editor then pastes
+    // as usual.
+    int ImportRtfPage();
     // Unpacks the help file into chm_temp, repairs its contents file and sends
     // the main frame WM_IMPORT_CHM_SITEMAP; `titles` stays empty.
     int ImportChm(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);

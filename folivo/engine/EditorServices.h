@@ -67,6 +67,29 @@ public:
     virtual void Clear() {}
 };
 
+// The hidden rich-edit view CJarContentView, which takes pasted Word content
+// off the clipboard for the converter.
+class IRichContentView
+{
+public:
+    enum class Content
+    {
+        None,    // nothing that the paste converts (only text or HTML, say)
+        Rtf,     // rich text, kept as the clipboard's bytes
+        Picture, // a picture, and nothing else, on the clipboard
+    };
+    virtual ~IRichContentView() = default;
+    // Empties the view and takes the clipboard's rich text, or its picture
+    // when the clipboard holds nothing else.
+    virtual Content TakeClipboard() = 0;
+    // Writes the rich text taken, unchanged; false when the file cannot be
+    // written (nothing is written then).
+    virtual bool SaveRtfFile(const std::wstring& path) = 0;
+    // Writes the picture taken as PNG to `path`, which must not exist yet;
+    // false when it exists or cannot be written.
+    virtual bool SavePicture(const std::wstring& path) = 0;
+};
+
 class IEditorServices
 {
 public:
@@ -85,4 +108,6 @@ public:
         (void)url;
         return false;
     }
+    // The view that takes pasted Word content, or null.
+    virtual IRichContentView* FindJarContentView() { return nullptr; }
 };

@@ -9,8 +9,8 @@ namespace folivo
 
 namespace
 {
-// Stands in while the engine, the worker threads and Docpilot are not joined
-// in: nothing is opened, loaded or converted.
+// Answers while no services are installed: nothing is started, opened,
+// loaded or converted.
 class CStandInServices : public IAppServices
 {
 public:
@@ -26,7 +26,7 @@ public:
     bool WordModesAvailable() override { return false; }
     std::wstring PrintWordDocument(const std::wstring&) override { return L"error"; }
     bool AskPdfPath(wxWindow*, const std::wstring&, std::wstring&) override { return false; }
-    void ConvertPrintFileToPdf(const std::wstring&) override {}
+    bool ConvertPrintFileToPdf(const std::wstring&) override { return false; }
     void ShowLinkedBook(const std::wstring&) override {}
     void UploadPdfDirectly(const std::wstring&) override {}
     void LoadTransferLists() override {}

@@ -1,8 +1,9 @@
 // What the application object and the main frame reach of the parts that are
 // built apart from them: the book engine's transfer lists and PDF
-// conversion, the worker threads and Docpilot. The program installs one
-// implementation at start; until those parts are joined in, the default below stands in and says
-// plainly what it cannot do.
+// conversion, the worker threads and Docpilot. The program installs its own
+// (CLiveAppServices, AppServicesLive.h) at start and takes it away at exit;
+// without one (window tests that make a main frame alone) a stand-in answers
+// that starts nothing and converts nothing.
 //
 // Thread rules: every call on the UI thread.
 #pragma once
@@ -35,8 +36,9 @@ public:
     // Asks for the PDF's path; false when the user cancels.
     virtual bool AskPdfPath(wxWindow* parent, const std::wstring& initialName,
                             std::wstring& path) = 0;
-    // Converts the waiting PostScript print file into the PDF.
-    virtual void ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
+    // Converts the waiting print file into the PDF; false when no PDF was
+    // made (the conversion has told the user why).
+    virtual bool ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
 
     // The hand-over codes 2 and 3 once the main frame has them (code 1 opens
     // the project in the main frame itself).

@@ -27,7 +27,14 @@ const char kEngineTimers = 0;
 const char kDownloadTimers = 0;
 
 #define ASSERT_UI_THREAD() assert(plat::ui::IsUiThread() && "a UI-thread-only shell service")
+
+SaveFileAnswerer g_saveFileAnswerer; // UI thread only
 } // namespace
+
+void SetSaveFileAnswerer(SaveFileAnswerer answerer)
+{
+    g_saveFileAnswerer = std::move(answerer);
+}
 
 CShellServices::CShellServices(CFolivoAppState& app) : m_app(app) {}
 
@@ -256,6 +263,8 @@ bool CShellServices::ChooseSaveFile(std::wstring& path, const std::wstring& filt
     while (!wildcard.empty() && wildcard.back() == L'|')
         wildcard.pop_back();
     ASSERT_UI_THREAD();
+    if (g_saveFileAnswerer)
+        return g_saveFileAnswerer(path);
     wxFileDialog dlg(m_frame, wxEmptyString, wxEmptyString, path, wildcard,
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (plat::ui::ShowModal(dlg) != wxID_OK)

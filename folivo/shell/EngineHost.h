@@ -37,6 +37,12 @@ namespace folivo
 class CFolivoAppState;
 class CMainFrame;
 
+// Answers the save dialogs of CShellServices::ChooseSaveFile instead of
+// showing them (the program's test hooks): it gets the proposed path and sets
+// the chosen one. An empty function restores the dialogs.
+using SaveFileAnswerer = std::function<bool(std::wstring& path)>;
+void SetSaveFileAnswerer(SaveFileAnswerer answerer);
+
 class CShellServices : public IShellServices
 {
 public:

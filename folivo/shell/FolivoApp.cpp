@@ -5,7 +5,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/AppServices.h"
-#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/AppServicesLive.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/StartWatcher.h"
 #include "platform/fs/AppDir.h"
@@ -40,6 +40,11 @@ CFolivoApp::CFolivoApp()
     delete wxLog::SetActiveTarget(new wxLogStderr);
 }
 
+CFolivoApp::~CFolivoApp()
+{
+    SetAppServices(nullptr);
+}
+
 bool CFolivoApp::OnInit()
 {
     plat::ui::InstallUiDispatcher();
@@ -65,6 +70,18 @@ bool CFolivoApp::OnInit()
     LoadSettings(plat::FromFsPath(programDir));
     SetVersionText(m_strVersion);
 
+    // The engine outlives the main frame and the workers that call it; the
+    // Word modes use it before any frame exists.
+    auto engineHost = [this, programDir]() -> CEngineHost&
+    {
+        if (!m_engineHost)
+            m_engineHost = std::make_shared<CEngineHost>(*this, plat::FromFsPath(programDir));
+        return *m_engineHost;
+    };
+    m_services = std::make_unique<CLiveAppServices>(
+        *this, [this] { return m_pMainFrame; }, engineHost);
+    SetAppServices(m_services.get());
+
     std::wstring pendingPdf;
     const bool wordMode =
         request.mode == StartMode::WordPrint || request.mode == StartMode::WordPdf;
@@ -82,8 +99,7 @@ bool CFolivoApp::OnInit()
         return false;
     }
 
-    // The engine outlives the main frame and the workers that call it.
-    m_engineHost = std::make_shared<CEngineHost>(*this, plat::FromFsPath(programDir));
+    engineHost();
     m_pMainFrame = new CMainFrame(*this);
     m_pMainFrame->Bind(wxEVT_DESTROY,
                        [this](wxWindowDestroyEvent& event)
@@ -150,13 +166,24 @@ bool CFolivoApp::RunWordMode(const StartRequest& request, std::wstring& pdf)
         return false;
     }
     const std::filesystem::path programDir = plat::ProgramDir();
+    std::wstring pdfPath;
     if (request.mode == StartMode::WordPrint)
     {
         ShowWaitWindow(nullptr);
         std::wstring document = request.document;
-        // Print a copy, so that the add-in's own save file stays free.
+        // Print a copy, so that the add-in's own save file stays free; the
+        // copy goes on every path.
         std::error_code ec;
         const std::filesystem::path copy = programDir / "temp.doc";
+        struct CopyRemover
+        {
+            std::filesystem::path file;
+            ~CopyRemover()
+            {
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored);
+            }
+        } removeCopy{copy};
         std::filesystem::copy_file(plat::ToFsPath(document), copy,
                                    std::filesystem::copy_options::overwrite_existing, ec);
         const size_t at = document.find(L"user_temp.doc");
@@ -170,16 +197,17 @@ bool CFolivoApp::RunWordMode(const StartRequest& request, std::wstring& pdf)
             m_nStartExitCode = 1;
             return false;
         }
-        std::wstring pdfPath;
-        if (!services.AskPdfPath(nullptr, L"", pdfPath))
+        const bool chosen = services.AskPdfPath(nullptr, L"", pdfPath);
+        const bool converted = chosen && services.ConvertPrintFileToPdf(pdfPath);
+        HideWaitWindow(nullptr);
+        if (!chosen)
+            return false;
+        if (!converted)
         {
-            HideWaitWindow(nullptr);
+            // The engine has said why.
+            m_nStartExitCode = 1;
             return false;
         }
-        services.ConvertPrintFileToPdf(pdfPath);
-        std::filesystem::remove(copy, ec);
-        HideWaitWindow(nullptr);
-        pdf = pdfPath;
     }
     else
     {
@@ -187,15 +215,25 @@ bool CFolivoApp::RunWordMode(const StartRequest& request, std::wstring& pdf)
         const size_t dot = name.rfind(L'.');
         if (dot != std::wstring::npos)
             name.erase(dot);
-        std::wstring pdfPath;
         if (!services.AskPdfPath(nullptr, name + L".pdf", pdfPath))
             return false;
-        services.ConvertPrintFileToPdf(pdfPath);
-        pdf = pdfPath;
+        if (!services.ConvertPrintFileToPdf(pdfPath))
+        {
+            m_nStartExitCode = 1;
+            return false;
+        }
     }
+    pdf = pdfPath;
     if (plat::ui::MessageBox(nullptr, L"是否上传此pdf文件至网上分享？", L"Folivo",
                              plat::ui::MB_YESNO) == plat::ui::IDYES)
-        return true;
+    {
+        // Uploading is the site client's work, which this build does not
+        // have: say so, and show the PDF as after a No.
+        plat::ui::MessageBox(nullptr,
+                             L"上传PDF文件需要Folivo的网站客户端，本版本尚未包含，无法上传。\r\n"
+                             L"PDF文件已保存：" + pdf,
+                             L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+    }
     wxLaunchDefaultApplication(pdf);
     pdf.clear();
     return false;
@@ -216,6 +254,10 @@ int CFolivoApp::OnExit()
     if (m_bStarted)
         SaveExitSettings(LoadedLanguageName());
     plat::ui::FlushConfig();
+    // The command thread ended with the main frame; ending it here too covers
+    // a start that never got that far.
+    SetAppServices(nullptr);
+    m_services.reset();
     m_engineHost.reset();
     plat::ui::ShutdownUiDispatcher();
     return wxApp::OnExit();

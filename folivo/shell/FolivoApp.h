@@ -12,18 +12,21 @@
 
 #include <wx/app.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace folivo
 {
 
+class CLiveAppServices;
 class CMainFrame;
 
 class CFolivoApp : public wxApp, public CFolivoAppState
 {
 public:
     CFolivoApp();
+    ~CFolivoApp() override;
 
     bool OnInit() override;
     int OnExit() override;
@@ -43,6 +46,7 @@ private:
     void OnFrameDestroyed();
 
     CMainFrame* m_pMainFrame = nullptr;
+    std::unique_ptr<CLiveAppServices> m_services;
     plat::ui::CInstanceLock m_instanceLock;
     bool m_bStarted = false;
     int m_nStartExitCode = 0;

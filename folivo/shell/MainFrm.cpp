@@ -299,6 +299,8 @@ void CMainFrame::CreateEditorViews(wxWindow* host)
 {
     auto* tabs = new CTabbedViewView(host, &m_app.m_nEditorMode,
                                      [this] { return m_engine->Engine().SwitchToSelectedEntry(0); });
+    // Ctrl+V in the editor converts Word content and lone pictures first.
+    tabs->Editor()->SetImportRtfPage([this] { return m_engine->Engine().ImportRtfPage(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(tabs, 1, wxEXPAND);
     host->SetSizer(sizer);

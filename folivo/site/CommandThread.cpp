@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/importers/ImportMessages.h"
@@ -62,7 +63,13 @@ bool CCommandThread::Start()
         std::lock_guard<std::mutex> guard(m_wakeLock);
         m_stop = false;
     }
-    m_thread = std::thread([this] { Loop(); });
+    m_loopEnded = false;
+    m_thread = std::thread(
+        [this]
+        {
+            Loop();
+            m_loopEnded = true;
+        });
     return true;
 }
 
@@ -73,8 +80,16 @@ void CCommandThread::Stop()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    if (!m_thread.joinable())
+        return;
+    // Duvrant fetches web pages for as long as they take: at close it is
+    // ended rather than waited for (also when it starts just after a check).
+    while (!m_loopEnded)
+    {
+        m_duvrantRunner.Stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_thread.join();
 }
 
 void CCommandThread::Wake()
@@ -213,21 +228,27 @@ bool CCommandThread::RunImportBatch()
             anyPathLine = true;
             next = std::max(next, id) + 1;
             m_shell.SendJobProgress(++m_progress);
+            // A text importer later in the batch numbers its chapters after
+            // this entry.
+            app.m_nEntryCount = std::max(app.m_nEntryCount, running);
         }
     }
 
-    if (anyPathLine)
+    if (anyPathLine && !StopRequested())
     {
         plat::ProcessSpec duvrant = m_duvrant;
         duvrant.workDir = plat::ToFsPath(m_engine.GetAppDir());
-        plat::RunAndCollect(duvrant);
+        m_duvrantRunner.Run(duvrant);
     }
     app.m_nEntryCount = std::max(app.m_nEntryCount, running);
+    m_progress = 0;
+    // The last message goes before the flag comes down: the UI thread that
+    // waits for the flag and then stops the thread must find no send of the
+    // batch still waiting for it.
+    m_shell.SendJobState(1, app.m_nEntryCount);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_pending = !wordCancelled && !m_queue.empty();
     }
-    m_shell.SendJobState(1, app.m_nEntryCount);
-    m_progress = 0;
     return true;
 }

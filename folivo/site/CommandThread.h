@@ -53,7 +53,7 @@ public:
     // 100 ms pause). false when it already runs.
     bool Start();
     // Ends the cycle and waits for the thread; a running batch stops after its
-    // current item (the rest stays queued). The batch's messages are sent to
+    // current item (the rest stays queued) and a running Duvrant is ended. The batch's messages are sent to
     // the UI thread, so the UI thread calls Stop only once the main frame is
     // gone (sends then return at once) or while no batch runs.
     void Stop();
@@ -86,6 +86,7 @@ private:
     bool& m_pending;
     std::map<std::wstring, Importer> m_importers;
     plat::ProcessSpec m_duvrant;
+    plat::ConsoleRunner m_duvrantRunner;
     int m_progress = 0;
 
     std::thread m_thread;
@@ -93,4 +94,5 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_woken = false;
+    std::atomic<bool> m_loopEnded{false};
 };

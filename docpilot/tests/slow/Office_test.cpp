@@ -310,7 +310,104 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
         EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         EXPECT_EQ(ProcessesMentioning("86399"), 0) << "the hanging office was left running";
+        // The Word import opens its document the lighter way: the same answers.
+        m_err.clear();
+        WriteFile(s_home / "fromword.txt",
+                  Base64(plat::WideToMultiByte(L"1 1\n书名\n" + plat::Utf8ToWide(c.document), 936)));
+        start = std::chrono::steady_clock::now();
+        r = RunDocpilot({"fromword"}, c.env);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_EQ(ProcessesMentioning("86399"), 0) << "the hanging office was left running";
     }
+}
+
+// A document whose Basic macro is bound to its load, the making of a view,
+// the end of its layout and its export: it writes `marker` and ends the
+// office.
+std::string MacroDocument(const fs::path& marker)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:script="urn:oasis:names:tc:opendocument:xmlns:script:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:ooo="http://openoffice.org/2004/office"
+ xmlns:dom="http://www.w3.org/2001/xml-events" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:scripts>
+  <office:script script:language="ooo:Basic">
+   <ooo:libraries>
+    <ooo:library-embedded ooo:name="Standard">
+     <ooo:module ooo:name="Module1">
+      <ooo:source-code>Sub Main
+ Dim n As Integer
+ n = FreeFile()
+ Open ")" + marker.string() + R"(" For Output As #n
+ Print #n, "ran"
+ Close #n
+ StarDesktop.terminate()
+End Sub
+</ooo:source-code>
+     </ooo:module>
+    </ooo:library-embedded>
+   </ooo:libraries>
+  </office:script>
+  <office:event-listeners>
+   <script:event-listener script:language="ooo:script" script:event-name="dom:load"
+    xlink:href="vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document"
+    xlink:type="simple"/>
+   <script:event-listener script:language="ooo:script" script:event-name="office:view-created"
+    xlink:href="vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document"
+    xlink:type="simple"/>
+   <script:event-listener script:language="ooo:script" script:event-name="office:layout-finished"
+    xlink:href="vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document"
+    xlink:type="simple"/>
+   <script:event-listener script:language="ooo:script" script:event-name="office:save-to"
+    xlink:href="vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document"
+    xlink:type="simple"/>
+  </office:event-listeners>
+ </office:scripts>
+ <office:body><office:text><text:p>宏文档的正文</text:p></office:text></office:body>
+</office:document>
+)";
+}
+
+TEST_F(OfficeTest, ADocumentsMacroNeverRuns)
+{
+    const fs::path marker = s_home / "macro-ran";
+    const fs::path doc = s_home / "with macro.fodt";
+    WriteFile(doc, MacroDocument(marker));
+
+    // The macro is live: an office whose user allows macros runs it on load.
+    const fs::path profile = s_home / "macro_control_profile";
+    fs::create_directories(profile / "user");
+    WriteFile(profile / "user" / "registrymodifications.xcu",
+              R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)");
+    // A fresh profile's first start may end early to restart itself.
+    for (int attempt = 0; attempt < 3 && !fs::exists(marker); ++attempt)
+    {
+        plat::ProcessSpec control;
+        control.program = "timeout";
+        control.args = {"90", "soffice", "-env:UserInstallation=file://" + profile.string(),
+                        "--headless", "--norestore", doc.string()};
+        control.workDir = s_home;
+        control.errorOutput = plat::ErrorOutput::Discard;
+        plat::RunAndCollect(control);
+    }
+    ASSERT_TRUE(fs::exists(marker)) << "the test document's macro does not run even where allowed";
+    fs::remove(marker);
+    fs::remove_all(profile);
+
+    // Docpilot opens and prints the same document; its macro stays still.
+    Result r = RunDocpilot({"printdoc=" + doc.string()});
+    EXPECT_EQ(r.out, "ok\r\n") << m_err;
+    EXPECT_FALSE(fs::exists(marker)) << "the document's macro ran";
+    EXPECT_NE(PdfText(s_home / "print_temp/ps.ps").find("宏文档的正文"), std::string::npos);
 }
 
 } // namespace

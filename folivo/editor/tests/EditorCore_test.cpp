@@ -4,8 +4,10 @@
 
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/PageSettle.h"
+#include "folivo/editor/RtfPasteHtml.h"
 #include "folivo/editor/SourceFind.h"
 #include "folivo/editor/TabTransitions.h"
+#include "platform/codepage/CodePage.h"
 
 using namespace editor;
 
@@ -92,6 +94,107 @@ TEST(SourceFind, FindAndReplaceAll)
     std::wstring from = L"aa aa";
     EXPECT_EQ(ReplaceAllForward(&from, L"aa", L"b", 2, any), 1);
     EXPECT_EQ(from, L"aa b");
+}
+
+TEST(SourceFind, TheEditorsSelectionIsFoundAtItsOwnPlace)
+{
+    // "word" stands twice; the context says which one the editor had.
+    const std::wstring whole = L"<div>a word here</div>\r\n<div>another <b>word</b> there</div>";
+    const size_t second = whole.rfind(L"word");
+    const struct
+    {
+        const char* what;
+        const wchar_t* contextHtml;
+        const wchar_t* contextText;
+        const wchar_t* selected;
+        std::optional<TextSpan> span;
+    } cases[] = {
+        {"context HTML picks the second", L"ther <b>word</b> the", L"ther word the", L"word",
+         TextSpan{second, second + 4}},
+        {"tag names in another case", L"ther <B>word</B> the", L"", L"word",
+         TextSpan{second, second + 4}},
+        {"plain context when the HTML differs", L"ther <i>word</i> the", L"a word he", L"word",
+         TextSpan{2 + 5, 2 + 5 + 4}},
+        {"no context: the first occurrence", L"", L"", L"word", TextSpan{7, 11}},
+        {"context elsewhere: the selection alone", L"zzz", L"yyy", L"here", TextSpan{12, 16}},
+        {"a selected picture: the context itself", L"<b>word</b>", L"", L"",
+         TextSpan{second - 3, second + 8}},
+        {"nothing found", L"zzz", L"", L"absent", std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindSelectionInSource(whole, c.contextHtml, c.contextText, c.selected), c.span);
+    }
+    // The editor's piece: no line breaks, at most the last 40 characters of
+    // a text selection's surroundings; a picture's HTML whole.
+    const std::wstring longer(50, L'x');
+    EXPECT_EQ(SelectionContextPiece(L"a\r\nb" + longer, false), longer.substr(10) + L"");
+    EXPECT_EQ(SelectionContextPiece(L"<img\nsrc=\"" + longer + L"\">", true),
+              L"<imgsrc=\"" + longer + L"\">");
+}
+
+TEST(SourceFind, SelectionMarksGiveTheSpanAndLeaveTheText)
+{
+    const struct
+    {
+        std::wstring marked;
+        std::wstring text;
+        std::optional<TextSpan> span;
+    } cases[] = {
+        {L"<b>\uE000word\uE001</b>", L"<b>word</b>", TextSpan{3, 7}},
+        {L"a\uE000b\uE000c\uE001d\uE001", L"abcd", TextSpan{1, 3}},
+        {L"ab\uE001c\uE000d", L"abcd", std::nullopt}, // end before start
+        {L"ab\uE000cd", L"abcd", std::nullopt},
+        {L"plain", L"plain", std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.text));
+        std::wstring html = c.marked;
+        EXPECT_EQ(TakeSelectionMarks(html), c.span);
+        EXPECT_EQ(html, c.text);
+    }
+}
+
+TEST(RtfPaste, ConvertedPageBecomesACleanFragmentWithPicturesInTheProgramFolder)
+{
+    const std::wstring page =
+        L"<HTML>\r\n<HEAD>\r\n<TITLE>t</TITLE>\r\n<STYLE type=\"text/css\">\r\n.s1 { color: red }\r\n</STYLE>\r\n"
+        L"</HEAD>\r\n<BODY BGCOLOR=\"#ffffff\" TEXT=\"#000000\">\r\n"
+        L"<DIV CLASS=\"s1\" onclick=\"x()\">中文 text</DIV>\r\n"
+        L"<IMG SRC=\"imgs/1.png\" WIDTH=\"20\"><IMG SRC=\"http://example.com/a.png\">"
+        L"<SCRIPT>alert(1)</SCRIPT>\r\n</BODY></HTML>\r\n";
+    const struct
+    {
+        const char* what;
+        const wchar_t* programDir;
+        const wchar_t* pictureUrl;
+    } cases[] = {
+        {"plain folder", L"/home/u/.local/share/Folivo", L"file:///home/u/.local/share/Folivo/imgs/1.png"},
+        {"characters a pattern would take", L"/tmp/a($1)\\:b/",
+         L"file:///tmp/a($1)/:b/imgs/1.png"},
+        {"Chinese folder", L"/tmp/书库", L"file:///tmp/书库/imgs/1.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::wstring fragment = PastedRtfFragment(page, c.programDir);
+        EXPECT_NE(fragment.find(std::wstring(L"src=\"") + c.pictureUrl + L"\""), std::wstring::npos)
+            << std::string(fragment.begin(), fragment.end());
+        EXPECT_EQ(fragment.rfind(L"<STYLE", 0), 0u) << "the style sheet comes first";
+        EXPECT_NE(fragment.find(L".s1 { color: red }"), std::wstring::npos);
+        EXPECT_NE(fragment.find(L"中文 text"), std::wstring::npos);
+        EXPECT_NE(fragment.find(L"http://example.com/a.png"), std::wstring::npos);
+        for (const wchar_t* gone : {L"onclick", L"<SCRIPT", L"alert", L"<BODY", L"<HTML", L"<TITLE", L"BGCOLOR"})
+            EXPECT_EQ(fragment.find(gone), std::wstring::npos) << std::string(gone, gone + wcslen(gone));
+    }
+    EXPECT_EQ(PastedRtfFragment(L"", L"/p"), L"<DIV></DIV>");
+
+    // The code page the converter wrote the page in.
+    EXPECT_EQ(RtfAnsiCodePage("{\\rtf1\\ansi\\ansicpg936\\deff0"), 936u);
+    EXPECT_EQ(RtfAnsiCodePage("{\\rtf1\\ansi\\deff0 text"), 1252u);
+    EXPECT_EQ(RtfAnsiCodePage("{\\rtf1\\ansicpg\\deff0"), 1252u);
 }
 
 TEST(TabTransitions, Table)

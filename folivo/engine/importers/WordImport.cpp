@@ -6,6 +6,7 @@
 #include "folivo/engine/importers/ImportMessages.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/process/ConsoleRunner.h"
 
 namespace wordimport
 {
@@ -78,10 +79,24 @@ int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std
         spec.program = "Docpilot";
         spec.args = {"fromword"};
         spec.workDir = Resolve(L"");
-        // Only the catalogue lines are read: Docpilot's messages go to the user apart.
-        spec.errorOutput = plat::ErrorOutput::Discard;
-        const plat::ConsoleResult result = plat::RunAndCollect(spec);
-        const std::string bytes = result.Text();
+        // The catalogue lines come on standard output; what Docpilot tells
+        // the user comes on its error output and is shown when the run fails.
+        spec.errorOutput = plat::ErrorOutput::Separate;
+        std::string bytes;
+        std::string complaints;
+        plat::ConsoleHandlers handlers;
+        handlers.onLine = [&](plat::OutputStream stream, std::string&& line)
+        { (stream == plat::OutputStream::Out ? bytes : complaints) += line; };
+        plat::ConsoleRunner runner;
+        const plat::ExitStatus status = runner.Run(spec, std::move(handlers));
+        if (status.kind != plat::ExitStatus::Exited || status.code != 0)
+        {
+            std::wstring why = plat::ConsoleTextToWide(complaints);
+            while (!why.empty() && (why.back() == L'\n' || why.back() == L'\r'))
+                why.pop_back();
+            m_shell.ShowMessage(L"Word文档没有导入：" + document +
+                                (why.empty() ? std::wstring() : L"\r\n" + why));
+        }
         for (std::wstring& line :
              wordimport::CatalogueLines(plat::MultiByteToWide(bytes, plat::kCodePageAnsi)))
         {

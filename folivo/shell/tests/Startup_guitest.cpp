@@ -21,9 +21,13 @@ TEST(Startup, WordModeWithoutDocpilotEndsWithAClearMessage)
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const auto trace = root / "trace";
+    // An install folder without Docpilot.
+    const auto install = root / "install";
+    std::filesystem::create_directories(install);
     const pid_t pid = Spawn({std::string(FOLIVO_TEST_PROGRAM),
                              "office_folivo_new/" + (root / "a.doc").string() + "/"},
                             {"FOLIVO_HOME=" + (root / "home").string(),
+                             "FOLIVO_INSTALL_DIR=" + install.string(),
                              "XDG_CONFIG_HOME=" + (root / "config").string(),
                              "XDG_RUNTIME_DIR=" + runtime.string(),
                              "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_ANSWER=ok"});

@@ -25,8 +25,16 @@ class BatchShell : public ImportShell
 {
 public:
     std::vector<std::pair<int, int>> states;
+    std::vector<bool> pendingAtStates; // the flag as each job state was sent
     std::vector<int> progress;
-    void SendJobState(int ends, int count) override { states.emplace_back(ends, count); }
+    std::mutex* lock = nullptr;
+    bool* pending = nullptr;
+    void SendJobState(int ends, int count) override
+    {
+        states.emplace_back(ends, count);
+        std::lock_guard<std::mutex> guard(*lock);
+        pendingAtStates.push_back(*pending);
+    }
     void SendJobProgress(int done) override { progress.push_back(done); }
 };
 
@@ -44,6 +52,8 @@ struct BatchFixture : ImportFixture
           thread(batchEngine, batchShell, lock, queue, pending)
     {
         batchShell.engine = &batchEngine;
+        batchShell.lock = &lock;
+        batchShell.pending = &pending;
         std::signal(SIGPIPE, SIG_IGN); // a page fetch given up leaves the server writing
     }
     CCatalogue& cat() { return batchEngine.Catalogue(); }
@@ -91,7 +101,23 @@ TEST(CommandThread, WebAddressesAndHtmlFilesGetEntriesAndDuvrantPages)
     EXPECT_NE(f.PageText(4).find(L"本地页"), std::wstring::npos);
     EXPECT_EQ(f.app.m_nEntryCount, 4);
     EXPECT_EQ(f.batchShell.states, (std::vector<std::pair<int, int>>{{0, 0}, {1, 4}}));
+    // The flag goes down only after the batch's last message: whoever waits
+    // for it may then stop the thread without a send still waiting for them.
+    EXPECT_EQ(f.batchShell.pendingAtStates, (std::vector<bool>{true, true}));
     EXPECT_EQ(f.batchShell.progress, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(CommandThread, AChapterAfterAWebItemIsNumberedAfterIt)
+{
+    BatchFixture f;
+    WriteBytes(f.dir / "p.htm", Html("<p>x</p>"));
+    WriteBytes(f.dir / "c.txt", "line one\n");
+    f.thread.QueueImport({L"第1章-|" + f.Path("c.txt"), L"页-|" + f.Path("p.htm"),
+                          L"第1章-|" + f.Path("c.txt")});
+    ASSERT_TRUE(f.thread.RunImportBatch());
+    ASSERT_EQ(f.cat().Count(), 3);
+    EXPECT_EQ(f.cat().GetEntry(3)->title, L"第3章");
+    EXPECT_EQ(f.app.m_nEntryCount, 3);
 }
 
 TEST(CommandThread, PagesFollowTheirEntriesAfterADeletion)
@@ -198,6 +224,25 @@ TEST(CommandThread, TheRunningThreadServesTheQueue)
     f.thread.Stop();
     EXPECT_EQ(f.cat().Count(), 1);
     EXPECT_TRUE(fs::exists(f.Page(1)));
+}
+
+TEST(CommandThread, StoppingEndsARunningDuvrant)
+{
+    BatchFixture f;
+    WriteBytes(f.dir / "p.htm", Html("<p>x</p>"));
+    plat::ProcessSpec slow;
+    slow.program = "sh";
+    slow.args = {"-c", "touch started; exec sleep 120"};
+    f.thread.SetDuvrant(slow);
+    ASSERT_TRUE(f.thread.Start());
+    f.thread.QueueImport({L"页-|" + f.Path("p.htm")});
+    for (int i = 0; i < 400 && !fs::exists(f.dir / "started"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(f.dir / "started"));
+    const auto start = std::chrono::steady_clock::now();
+    f.thread.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(f.cat().Count(), 1);
 }
 
 TEST(CommandThread, AUmdBookMadeByKilnGivesOneEntryPerPage)

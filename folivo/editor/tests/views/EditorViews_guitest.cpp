@@ -13,6 +13,8 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/frame.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -28,6 +30,8 @@
 #include "folivo/engine/tests/FakeServices.h"
 #include "folivo/shell/tests/WxTestApp.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/CommandIds.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -309,4 +313,266 @@ TEST(EditorViews, PastedHtmlIsCleanedBeforeItReachesThePage)
     EXPECT_EQ(html.find(L"<script"), std::wstring::npos);
     EXPECT_EQ(html.find(L"<p"), std::wstring::npos) << "paragraphs become DIV lines";
     EXPECT_GE(cleanNotes, 1);
+}
+
+namespace
+{
+
+// Clicks at the end of the page's first line, ready to type.
+void ClickIntoPage(EditorBook& b)
+{
+    const wxPoint at = b.editor().WebView()->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(at.x + 300) + " " + std::to_string(at.y + 12) + " click 1");
+    Settle(300);
+    Xdo("key End");
+}
+
+std::wstring RunInPage(CHtmlEditor& editor, const std::string& script)
+{
+    wxString result;
+    editor.WebView()->RunScript(wxString::FromUTF8(script), &result);
+    return result.ToStdWstring();
+}
+
+} // namespace
+
+TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    std::vector<wchar_t> tableKeys;
+    b.editor().SetTableKeyHandler([&](wchar_t key) { tableKeys.push_back(key); });
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    ClickIntoPage(b);
+
+    // Enter leaves DIV lines, never paragraphs, even where the page had one.
+    RunInPage(b.editor(), "document.body.insertAdjacentHTML('beforeend', '<p>para</p>')");
+    Xdo("key Return");
+    Xdo("type --delay 30 'next line'");
+    Xdo("key Return");
+    ASSERT_TRUE(b.Shows(L"next line"));
+    Settle(200);
+    std::wstring html = b.editor().GetPageHtml();
+    EXPECT_EQ(html.find(L"<p"), std::wstring::npos) << plat::WideToUtf8(html);
+    EXPECT_NE(html.find(L"<div>para</div>"), std::wstring::npos) << plat::WideToUtf8(html);
+    EXPECT_NE(html.find(L"next line</div>"), std::wstring::npos) << plat::WideToUtf8(html);
+
+    // Ctrl+H draws a rule; Ctrl+S and Ctrl+N change nothing; the table keys
+    // go to the editor frame.
+    Xdo("key ctrl+h");
+    ASSERT_TRUE(WaitFor([&] { return b.editor().GetPageHtml().find(L"<hr") != std::wstring::npos; }));
+    html = b.editor().GetPageHtml();
+    Xdo("key ctrl+s ctrl+n");
+    Settle(300);
+    EXPECT_EQ(b.editor().GetPageHtml(), html);
+    Xdo("key ctrl+o ctrl+r ctrl+t");
+    EXPECT_TRUE(WaitFor([&] { return tableKeys.size() == 3; }));
+    EXPECT_EQ(tableKeys, (std::vector<wchar_t>{L'o', L'r', L't'}));
+
+    // A click outside the page tells the frame that the page lost the keyboard.
+    bool lostFocus = false;
+    b.editor().SetNotifier([&](int code, bool toMain) { lostFocus |= code == 5002 && !toMain; });
+    const wxPoint bar = b.results->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(bar.x + 20) + " " + std::to_string(bar.y + 10) + " click 1");
+    EXPECT_TRUE(WaitFor([&] { return lostFocus; }));
+    ClickIntoPage(b);
+
+    // The right button shows the editor's menu; its commands reach the frame.
+    int command = 0;
+    b.frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { command = plat::ui::CommandIdOf(e.GetId()); });
+    const wxPoint page = b.editor().WebView()->GetScreenPosition();
+    Xdo("mousemove " + std::to_string(page.x + 200) + " " + std::to_string(page.y + 12) + " click 3");
+    // The menu runs its own loop: the keys that choose "复制" come meanwhile.
+    ASSERT_EQ(std::system("(sleep 1; xdotool key Down Down Return) &"), 0);
+    EXPECT_TRUE(WaitFor([&] { return command != 0; }));
+    EXPECT_EQ(command, 32880);
+    ClickIntoPage(b);
+
+    // Ctrl+A and Ctrl+X empty the page onto the clipboard; Ctrl+Z brings it back.
+    Xdo("key ctrl+a ctrl+x");
+    ASSERT_TRUE(WaitFor([&] { return b.editor().GetBodyText().find(L"第一页") == std::wstring::npos; }));
+    // The page hands the cut text to the clipboard in its own time.
+    wxString cut;
+    EXPECT_TRUE(WaitFor([&]
+                        {
+                            if (wxTheClipboard->Open())
+                            {
+                                wxTextDataObject text;
+                                if (wxTheClipboard->GetData(text))
+                                    cut = text.GetText();
+                                wxTheClipboard->Close();
+                            }
+                            return cut.ToStdWstring().find(L"第一页") != std::wstring::npos;
+                        }))
+        << cut.ToUTF8().data();
+    Xdo("key ctrl+z");
+    EXPECT_TRUE(b.Shows(L"第一页"));
+    Shot(b.frame, "keys");
+}
+
+TEST(EditorViews, SourceTabSelectsTheEditorsSelectionAtItsPlace)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    b.WritePage(1, L"<html><body><div>word one</div><div>two <b>word</b> three</div></body></html>");
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"two word"));
+    // The second "word" selected, as a double click would.
+    RunInPage(b.editor(), "var r = document.createRange(); var t = document.querySelector('b').firstChild;"
+                          "r.setStart(t, 0); r.setEnd(t, 4); getSelection().removeAllRanges();"
+                          "getSelection().addRange(r); 1");
+    std::wstring context, text, selected;
+    ASSERT_TRUE(b.editor().GetSelectionContext(context, &text, &selected));
+    EXPECT_EQ(selected, L"word");
+    EXPECT_NE(context.find(L"<b>word</b>"), std::wstring::npos) << plat::WideToUtf8(context);
+    EXPECT_EQ(text, L"two word thre");
+
+    b.tabs->SetSelection(1);
+    Pump();
+    long from = 0, to = 0;
+    b.tabs->Source()->GetSelection(&from, &to);
+    const std::wstring source = b.tabs->Source()->GetValue().ToStdWstring();
+    EXPECT_EQ(source.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), L"word");
+    EXPECT_EQ(static_cast<size_t>(from), source.rfind(L"word")) << plat::WideToUtf8(source);
+}
+
+TEST(EditorViews, OnlyTheFirstTabViewHasTabs)
+{
+    ASSERT_DISPLAY();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "tabs");
+    int mode = -1;
+    int nextId = 0;
+    auto* first = new CTabbedViewView(frame, &mode, {}, &nextId);
+    auto* second = new CTabbedViewView(frame, &mode, {}, &nextId);
+    EXPECT_EQ(first->TabViewId(), 0);
+    EXPECT_EQ(first->GetPageCount(), 3u);
+    EXPECT_NE(first->FindJarContentView(), nullptr);
+    EXPECT_EQ(second->TabViewId(), 1);
+    EXPECT_EQ(second->GetPageCount(), 0u);
+    EXPECT_EQ(second->FindHtmlEditor(), nullptr);
+    EXPECT_EQ(second->FindJarContentView(), nullptr);
+    EXPECT_FALSE(second->ShowWebSource(L"http://example.com/"));
+    EXPECT_EQ(nextId, 2);
+    frame->Destroy();
+    Pump();
+}
+
+namespace
+{
+
+std::string PngOf(int width, int height)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), 200, 30, 30);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+    {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The pictures <IMG> sources of the page name, as local paths.
+std::vector<fs::path> PicturePaths(const std::wstring& html)
+{
+    std::vector<fs::path> paths;
+    for (size_t at = 0; (at = html.find(L"src=\"file://", at)) != std::wstring::npos;)
+    {
+        at += 5;
+        const size_t end = html.find(L'"', at);
+        paths.push_back(plat::ToFsPath(plat::FileUrlToPath(html.substr(at, end - at))));
+    }
+    return paths;
+}
+
+struct PasteBook : EditorBook
+{
+    PasteBook()
+    {
+        editor().SetImportRtfPage([this] { return engine->ImportRtfPage(); });
+        Select(1);
+    }
+    void PutOnClipboard(wxDataObject* data)
+    {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->Clear();
+        wxTheClipboard->SetData(data);
+        wxTheClipboard->Close();
+        Pump();
+    }
+};
+
+} // namespace
+
+TEST(EditorViews, CtrlVPastesWordContentThroughRtfmill)
+{
+    ASSERT_DISPLAY();
+    PasteBook b;
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    // As office programs put it there: non-ASCII as \uN, the picture as PNG.
+    const std::string png = PngOf(4, 3);
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\uc1\\pard\\plain "
+                            "\\u31896?\\u36148? rtf {\\b bold}\\par"
+                            "{\\pict\\pngblip\\picw4\\pich3\\picwgoal60\\pichgoal45 " + Hex(png) + "}\\par}";
+    auto* data = new wxCustomDataObject(wxDataFormat("text/rtf"));
+    data->SetData(rtf.size(), rtf.data());
+    b.PutOnClipboard(data);
+    ClickIntoPage(b);
+    Xdo("key ctrl+v");
+    ASSERT_TRUE(b.Shows(L"粘贴 rtf bold")) << plat::WideToUtf8(b.editor().GetBodyText());
+
+    // The clipboard's bytes went to the converter unchanged.
+    EXPECT_EQ(ReadBytes(b.dir / "html_doc.rtf"), rtf);
+    const std::wstring html = b.editor().GetPageHtml();
+    EXPECT_NE(html.find(L"第一页"), std::wstring::npos) << "inserted at the caret, not over the page";
+    EXPECT_EQ(html.find(L"<body bgcolor"), std::wstring::npos);
+    const std::vector<fs::path> pictures = PicturePaths(html);
+    ASSERT_EQ(pictures.size(), 1u) << plat::WideToUtf8(html);
+    EXPECT_EQ(pictures[0].parent_path(), b.dir / "imgs");
+    EXPECT_EQ(ReadBytes(pictures[0]), png) << "PNG written as stored";
+    Shot(b.frame, "rtf_paste");
+
+    // Switching away saves the pasted content with the page.
+    b.Select(2);
+    ASSERT_TRUE(b.Shows(L"第二页"));
+    EXPECT_NE(b.ReadPage(1).find(L"粘贴"), std::wstring::npos);
+}
+
+TEST(EditorViews, CtrlVTurnsALonePictureIntoAPictureFile)
+{
+    ASSERT_DISPLAY();
+    PasteBook b;
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    // A number Rtfmill took already is skipped.
+    fs::create_directories(b.dir / "imgs");
+    WriteBytes(b.dir / "imgs" / "1.jpg", "taken");
+    wxImage image(7, 5);
+    image.SetRGB(wxRect(0, 0, 7, 5), 10, 120, 200);
+    b.PutOnClipboard(new wxBitmapDataObject(wxBitmap(image)));
+    ClickIntoPage(b);
+    Xdo("key ctrl+v");
+    ASSERT_TRUE(WaitFor([&] { return !PicturePaths(b.editor().GetPageHtml()).empty(); }))
+        << plat::WideToUtf8(b.editor().GetPageHtml());
+    const std::vector<fs::path> pictures = PicturePaths(b.editor().GetPageHtml());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], b.dir / "imgs" / "2.png") << plat::WideToUtf8(b.editor().GetPageHtml());
+    wxImage back;
+    ASSERT_TRUE(back.LoadFile(pictures[0].string(), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(back.GetSize(), wxSize(7, 5));
+    EXPECT_NE(b.editor().GetBodyText().find(L"第一页"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(b.dir / "html_doc.rtf")) << "no converter run for a picture";
 }

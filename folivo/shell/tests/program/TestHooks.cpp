@@ -57,11 +57,20 @@ void CTestHooks::Init()
                 path = plat::Utf8ToWide(file);
                 return true;
             });
+        SetSaveFileAnswerer(
+            [this, file](std::wstring& path)
+            {
+                Trace(L"save-file " + path);
+                path = plat::Utf8ToWide(file);
+                return true;
+            });
     }
     const std::string answer = Env("FOLIVO_TEST_ANSWER");
     if (!answer.empty())
     {
-        const int button = answer == "ok" ? plat::ui::IDOK : plat::ui::IDCANCEL;
+        const int button = answer == "ok"    ? plat::ui::IDOK
+                           : answer == "yes" ? plat::ui::IDYES
+                                             : plat::ui::IDCANCEL;
         plat::ui::SetPromptAnswerer(
             [this, button](const plat::ui::PromptRecord& r)
             {

@@ -5,9 +5,10 @@
 //   FOLIVO_TEST_SCREENSHOT=<png>   a picture of the main window once it is ready
 //   FOLIVO_TEST_CLOSE=ready|handover  close the main window after the
 //                                  screenshot, or after the first hand-over
-//   FOLIVO_TEST_ANSWER=ok|cancel   answer every message box and tip prompt so
-//                                  (and trace it)
-//   FOLIVO_TEST_FILE=<path>        answer every project file dialog with the path
+//   FOLIVO_TEST_ANSWER=ok|yes|cancel  answer every message box and tip prompt
+//                                  so (and trace it)
+//   FOLIVO_TEST_FILE=<path>        answer every project file dialog and every
+//                                  save dialog of the shell services with the path
 //   FOLIVO_TEST_COMMAND=<id>       run that command of the main frame once it is
 //                                  ready (before a close at ready)
 // After each hand-over and project command the catalogue is traced:

@@ -1,0 +1,108 @@
+// CJarContentView on the wx clipboard.
+#include "folivo/editor/JarContentView.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
+
+#include "platform/fs/Path.h"
+
+namespace
+{
+
+// The names rich text goes by on the clipboard, the most common first.
+const char* const kRtfFormats[] = {"text/rtf", "text/richtext", "application/rtf"};
+
+} // namespace
+
+CJarContentView::CJarContentView(wxWindow* parent) : wxWindow(parent, wxID_ANY)
+{
+    Hide();
+}
+
+IRichContentView::Content CJarContentView::TakeClipboard()
+{
+    m_rtf.clear();
+    m_picture = wxImage();
+    wxClipboardLocker lock;
+    if (!lock)
+        return Content::None;
+    for (const char* name : kRtfFormats)
+    {
+        const wxDataFormat format(name);
+        if (!wxTheClipboard->IsSupported(format))
+            continue;
+        wxCustomDataObject data(format);
+        if (wxTheClipboard->GetData(data) && data.GetSize() > 0)
+        {
+            m_rtf.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+            return Content::Rtf;
+        }
+    }
+    // A picture is converted only when there is nothing else to paste: a
+    // picture copied together with text or HTML (from a web page, say) is
+    // the page's own paste.
+    if (wxTheClipboard->IsSupported(wxDF_BITMAP) && !wxTheClipboard->IsSupported(wxDF_HTML) &&
+        !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && !wxTheClipboard->IsSupported(wxDF_TEXT))
+    {
+        wxBitmapDataObject data;
+        if (wxTheClipboard->GetData(data) && data.GetBitmap().IsOk())
+        {
+            m_picture = data.GetBitmap().ConvertToImage();
+            if (m_picture.IsOk())
+                return Content::Picture;
+        }
+    }
+    return Content::None;
+}
+
+bool CJarContentView::SaveRtfFile(const std::wstring& path)
+{
+    std::ofstream out(plat::ToFsPath(path), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(m_rtf.data(), static_cast<std::streamsize>(m_rtf.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool CJarContentView::SavePicture(const std::wstring& path)
+{
+    if (!m_picture.IsOk())
+        return false;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryOutputStream png;
+    if (!m_picture.SaveFile(png, wxBITMAP_TYPE_PNG))
+        return false;
+    // Created exclusively: a name another paste or the converter took
+    // meanwhile is never written over.
+    const std::filesystem::path file = plat::ToFsPath(path);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::string bytes(png.GetSize(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool ok = ::close(fd) == 0 && done == bytes.size();
+    if (!ok)
+        std::filesystem::remove(file);
+    return ok;
+}

@@ -1,0 +1,134 @@
+// The engine's paste of Word content with the real Rtfmill and a stand-in for
+// the clipboard view: what is inserted, what is written, and when the editor
+// is left to paste as usual.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/tests/EngineTestUtil.h"
+#include "folivo/engine/tests/FakeServices.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+
+namespace
+{
+
+struct FakeContentView : IRichContentView
+{
+    Content content = Content::None;
+    std::string rtf;
+    bool canWrite = true;
+    int taken = 0;
+    Content TakeClipboard() override
+    {
+        ++taken;
+        return content;
+    }
+    bool SaveRtfFile(const std::wstring& path) override
+    {
+        if (!canWrite)
+            return false;
+        WriteBytes(plat::ToFsPath(path), rtf);
+        return true;
+    }
+    bool SavePicture(const std::wstring& path) override
+    {
+        if (!canWrite || fs::exists(plat::ToFsPath(path)))
+            return false;
+        WriteBytes(plat::ToFsPath(path), "png bytes");
+        return true;
+    }
+};
+
+struct PasteEditor : FakeEditor
+{
+    FakeContentView view;
+    IRichContentView* FindJarContentView() override { return &view; }
+};
+
+struct Paste
+{
+    fs::path dir = fs::temp_directory_path() / "folivo_rtfpaste_test";
+    CAppState app;
+    FakeShell shell;
+    PasteEditor editor;
+    std::unique_ptr<CBookEngine> engine;
+    Paste()
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine = std::make_unique<CBookEngine>(app, shell, editor, Wide(dir));
+        editor.html.html = L"<div>page</div>";
+    }
+    ~Paste() { fs::remove_all(dir); }
+};
+
+} // namespace
+
+TEST(RtfPaste, WhatIsTakenOverAndWhatIsLeftToThePage)
+{
+    const std::string chinese = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                                "\\pard\\plain \\'d6\\'d0\\'ce\\'c4 and \\u27721?\\par}";
+    const struct
+    {
+        const char* what;
+        IRichContentView::Content content;
+        bool canWrite;
+        int result;
+        const wchar_t* inserted; // in the page afterwards, or null: page unchanged
+    } cases[] = {
+        {"only text or HTML on the clipboard", IRichContentView::Content::None, true, 6, nullptr},
+        {"the RTF file cannot be written", IRichContentView::Content::Rtf, false, 6, nullptr},
+        {"GBK document", IRichContentView::Content::Rtf, true, 1, L"中文 and 汉"},
+        {"a lone picture", IRichContentView::Content::Picture, true, 1, L"/imgs/2.png\">"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Paste p;
+        p.editor.view.content = c.content;
+        p.editor.view.canWrite = c.canWrite;
+        p.editor.view.rtf = chinese;
+        fs::create_directories(p.dir / "imgs");
+        WriteBytes(p.dir / "imgs" / "1.png", "an earlier picture");
+        EXPECT_EQ(p.engine->ImportRtfPage(), c.result);
+        const std::wstring& page = p.editor.html.html;
+        if (c.inserted)
+        {
+            EXPECT_EQ(page.rfind(L"<div>page</div>", 0), 0u) << plat::WideToUtf8(page);
+            EXPECT_NE(page.find(c.inserted), std::wstring::npos) << plat::WideToUtf8(page);
+        }
+        else
+            EXPECT_EQ(page, L"<div>page</div>");
+        // The wait window never outlives the paste.
+        EXPECT_FALSE(p.shell.waitWindow);
+        EXPECT_EQ(p.shell.waitWindowsCreated, c.content == IRichContentView::Content::None ? 0 : 1);
+        EXPECT_TRUE(p.shell.enabled[p.shell.MainWindow()] || c.content == IRichContentView::Content::None);
+    }
+}
+
+TEST(RtfPaste, PicturesOfTheConvertedPagePointIntoTheProgramFolder)
+{
+    Paste p;
+    // A 1x1 PNG, as office programs put pictures into their RTF.
+    const std::string png =
+        "89504e470d0a1a0a0000000d49484452000000010000000108020000009077"
+        "53de0000000c4944415408d763f8cfc0000003010100c9fe92ef0000000049454e44ae426082";
+    p.editor.view.content = IRichContentView::Content::Rtf;
+    p.editor.view.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard text{\\pict\\pngblip\\picw1\\pich1 " +
+                        png + "}\\par}";
+    EXPECT_EQ(p.engine->ImportRtfPage(), 1);
+    const std::wstring& page = p.editor.html.html;
+    const std::wstring url = plat::PathToFileUrl(Wide(p.dir / "imgs")) + L"/";
+    const size_t at = page.find(L"src=\"" + url);
+    ASSERT_NE(at, std::wstring::npos) << plat::WideToUtf8(page);
+    const size_t nameAt = at + 5 + url.size();
+    const std::wstring name = page.substr(nameAt, page.find(L'"', nameAt) - nameAt);
+    EXPECT_TRUE(fs::exists(p.dir / "imgs" / plat::WideToUtf8(name))) << plat::WideToUtf8(name);
+    EXPECT_EQ(ReadBytes(p.dir / "html_doc.rtf"), p.editor.view.rtf);
+}

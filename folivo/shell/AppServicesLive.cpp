@@ -1,0 +1,146 @@
+#include "folivo/shell/AppServicesLive.h"
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/site/CommandThread.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/AppDir.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/PrintFile.h"
+#include "platform/process/ConsoleRunner.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace folivo
+{
+
+std::wstring DocpilotProgram()
+{
+    const std::filesystem::path program = plat::InstallDir() / "Docpilot";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(program, ec) || access(program.c_str(), X_OK) != 0)
+        return L"";
+    return plat::FromFsPath(program);
+}
+
+CLiveAppServices::CLiveAppServices(CFolivoAppState& app, std::function<CMainFrame*()> frame,
+                                   std::function<CEngineHost&()> engineHost)
+    : m_app(app), m_frame(std::move(frame)), m_engineHost(std::move(engineHost))
+{
+}
+
+CLiveAppServices::~CLiveAppServices()
+{
+    StopCommandThread();
+}
+
+void CLiveAppServices::StartCommandThread()
+{
+    CMainFrame* frame = m_frame();
+    if (!frame || m_commandThread)
+        return;
+    CEngineHost& host = frame->EngineHost();
+    m_commandThread = std::make_unique<CCommandThread>(host.Engine(), host.Shell(), m_app.m_lock,
+                                                       m_app.ImportQueue, m_app.m_bImportPending);
+    m_commandThread->Start();
+    // The batch sends to the frame: at close the frame's messages fail first,
+    // then this ends the thread, then the frame goes.
+    frame->AddWorkerStop([this] { StopCommandThread(); });
+}
+
+void CLiveAppServices::StopCommandThread()
+{
+    if (m_commandThread)
+        m_commandThread->Stop();
+    m_commandThread.reset();
+}
+
+void CLiveAppServices::PostStartupLogin()
+{
+    // Without the site client no start-up task reports; report what it would
+    // at its end (no login, no advert) so that the window is ready.
+    if (CMainFrame* frame = m_frame())
+        frame->Messages().Post(WM_AFTER_LOAD, 0, 1);
+}
+
+bool CLiveAppServices::WordModesAvailable()
+{
+    // Ghostscript is linked into the engine; Docpilot ships beside us.
+    return !DocpilotProgram().empty();
+}
+
+std::wstring CLiveAppServices::PrintWordDocument(const std::wstring& document)
+{
+    const std::wstring program = DocpilotProgram();
+    if (program.empty())
+        return L"error";
+    plat::ProcessSpec spec;
+    spec.program = plat::WideToUtf8(program);
+    spec.args = {"printdoc=" + plat::WideToUtf8(document)};
+    spec.workDir = plat::ProgramDir();
+    spec.errorOutput = plat::ErrorOutput::Separate;
+    std::string answer;
+    plat::ConsoleHandlers handlers;
+    handlers.onLine = [&answer](plat::OutputStream stream, std::string&& line)
+    {
+        // Docpilot's answer is on its standard output; what it tells the user
+        // goes on to ours.
+        if (stream == plat::OutputStream::Out)
+            answer += line;
+        else
+            std::fputs(line.c_str(), stderr);
+    };
+    plat::ConsoleRunner runner;
+    const plat::ExitStatus status = runner.Run(spec, std::move(handlers));
+    std::wstring text = plat::ConsoleTextToWide(answer);
+    // A Docpilot that crashed or could not start answers nothing: that is no
+    // success either.
+    if (status.kind != plat::ExitStatus::Exited || status.code != 0)
+        text += L"error";
+    return text;
+}
+
+bool CLiveAppServices::AskPdfPath(wxWindow*, const std::wstring& initialName, std::wstring& path)
+{
+    std::wstring chosen = initialName;
+    if (!m_engineHost().Engine().AskPdfPath(chosen))
+        return false;
+    path = chosen;
+    return true;
+}
+
+bool CLiveAppServices::ConvertPrintFileToPdf(const std::wstring& pdfPath)
+{
+    CBookEngine& engine = m_engineHost().Engine();
+    std::error_code ec;
+    const std::filesystem::path printFile = plat::PrintFilePath();
+    if (printFile.empty() || !std::filesystem::is_regular_file(printFile, ec))
+    {
+        engine.Shell().ShowMessage(L"没有等待转换的打印文件，无法生成PDF文件。");
+        return false;
+    }
+    const std::wstring folder = plat::ParentFolder(pdfPath);
+    const bool folderThere = folder.empty() || std::filesystem::is_directory(plat::ToFsPath(folder), ec);
+    CTransferRecord record;
+    record.file_path = pdfPath;
+    if (engine.ConvertPsToPdf(record) && std::filesystem::file_size(plat::ToFsPath(pdfPath), ec) > 0 && !ec)
+        return true;
+    // A missing folder the conversion has reported itself.
+    if (folderThere)
+        engine.Shell().ShowMessage(L"PDF文件生成失败：" + pdfPath);
+    return false;
+}
+
+int CLiveAppServices::GetEntryCount()
+{
+    CMainFrame* frame = m_frame();
+    return frame ? frame->EngineHost().Engine().GetEntryCount() : 0;
+}
+
+} // namespace folivo

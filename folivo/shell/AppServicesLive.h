@@ -1,0 +1,70 @@
+// CLiveAppServices: the application's services as the program runs them. It
+// owns the command thread, which serves the import queue that the make wizard,
+// dropped files and the import messages fill; it runs Docpilot's print job and
+// the engine's PDF conversion for the Word modes of the command line.
+//
+// The site client (transfer thread, login, linked books, uploads and the
+// transfer lists) is not part of this build: those calls do what the start-up
+// needs and nothing more.
+//
+// The command thread runs with the main frame's engine and shell services. The
+// frame ends it at close (after its messages were closed, before the frame is
+// destroyed), so the thread never outlives the frame's engine host; the
+// destructor ends it too.
+//
+// Thread rules: every call on the UI thread.
+#pragma once
+
+#include "folivo/shell/AppServices.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CCommandThread;
+
+namespace folivo
+{
+
+class CEngineHost;
+class CFolivoAppState;
+class CMainFrame;
+
+class CLiveAppServices : public IAppServices
+{
+public:
+    // `frame` gives the main frame while it lives (null before and after);
+    // `engineHost` the engine for the Word modes, which run before any frame.
+    CLiveAppServices(CFolivoAppState& app, std::function<CMainFrame*()> frame,
+                     std::function<CEngineHost&()> engineHost);
+    ~CLiveAppServices() override;
+
+    void StartCommandThread() override;
+    void StartTransferThread() override {}
+    void PostStartupLogin() override;
+    bool WordModesAvailable() override;
+    std::wstring PrintWordDocument(const std::wstring& document) override;
+    bool AskPdfPath(wxWindow* parent, const std::wstring& initialName, std::wstring& path) override;
+    bool ConvertPrintFileToPdf(const std::wstring& pdfPath) override;
+    void ShowLinkedBook(const std::wstring&) override {}
+    void UploadPdfDirectly(const std::wstring&) override {}
+    void LoadTransferLists() override {}
+    void SaveTransferLists() override {}
+    int GetEntryCount() override;
+
+    // Ends the command thread and waits for it (a running batch stops after
+    // its current item; the rest stays queued). Called by the frame at close.
+    void StopCommandThread();
+    CCommandThread* CommandThread() { return m_commandThread.get(); }
+
+private:
+    CFolivoAppState& m_app;
+    std::function<CMainFrame*()> m_frame;
+    std::function<CEngineHost&()> m_engineHost;
+    std::unique_ptr<CCommandThread> m_commandThread;
+};
+
+// Docpilot's program file in the install folder; empty when it is not there.
+std::wstring DocpilotProgram();
+
+} // namespace folivo

@@ -1,0 +1,199 @@
+// A Word document in the import queue of the running main frame: the
+// program's command thread asks whether the word processor is closed, has
+// Docpilot (through the real LibreOffice) cut the document into chapters and
+// the frame turns its catalogue lines into entries with their levels and
+// pages. The test only queues the document and waits. A document Docpilot
+// cannot read is reported with its reason.
+#include "docpilot/office/LibreOffice.h"
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/AppServicesLive.h"
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/UiThread.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace folivo;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::wstring ReadPage(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.rfind("\xFF\xFE", 0) != 0)
+        return L"";
+    return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
+}
+
+} // namespace
+
+TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
+{
+    ASSERT_DISPLAY();
+    plat::ui::InstallUiDispatcher();
+    const fs::path dir = FreshTestDir("wordimport");
+    // Docpilot works in the program folder, as the engine does.
+    setenv("FOLIVO_HOME", dir.c_str(), 1);
+    const fs::path page = dir / "source.html";
+    WriteFile(page, "<html><head><meta charset=\"utf-8\"></head><body><p>这是前言。</p>"
+                    "<h1>第一章 春</h1><p>春天的正文。</p><h2>第一节 夏</h2><p>夏天的正文。</p>"
+                    "<h1>第二章 秋</h1><p>秋天的正文。</p></body></html>");
+    const fs::path doc = dir / "四季 文集.doc";
+    {
+        office::LibreOfficeSuite suite({});
+        auto document = suite.Open(page);
+        document->SaveAs(doc, office::SaveFormat::Word97);
+        document->Close();
+    }
+
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    LoadLanguage(L"-", dir);
+    std::vector<std::wstring> tips;
+    SetTipPrompter(
+        [&tips](wxWindow*, const std::wstring& text, int, int& noRemind)
+        {
+            tips.push_back(text);
+            noRemind = 0;
+            return static_cast<int>(plat::ui::IDOK);
+        });
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    wxtest::Pump();
+    CLiveAppServices services(
+        app, [&frame] { return frame; }, [&frame]() -> CEngineHost& { return frame->EngineHost(); });
+    services.StartCommandThread();
+    CBookEngine& engine = frame->EngineHost().Engine();
+
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.ImportQueue.push_back(plat::FromFsPath(doc));
+        app.m_bImportPending = true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    for (;;)
+    {
+        wxtest::Pump();
+        bool pending;
+        {
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            pending = app.m_bImportPending;
+        }
+        if (!pending || std::chrono::steady_clock::now() > deadline)
+            break;
+        wxMilliSleep(50);
+    }
+    wxtest::Pump();
+
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_NE(tips[0].find(L"您关闭Word了吗？"), std::wstring::npos);
+    CCatalogue& cat = engine.Catalogue();
+    ASSERT_EQ(cat.Count(), 3);
+    struct Want
+    {
+        const wchar_t* title;
+        int parent;
+        const wchar_t* text;
+    };
+    const Want wants[] = {
+        {L"第一章 春", kCatalogueRoot, L"春天的正文。"},
+        {L"第一节 夏", 1, L"夏天的正文。"},
+        {L"第二章 秋", kCatalogueRoot, L"秋天的正文。"},
+    };
+    for (int id = 1; id <= 3; ++id)
+    {
+        SCOPED_TRACE(id);
+        const Want& want = wants[id - 1];
+        ASSERT_NE(cat.GetEntry(id), nullptr);
+        EXPECT_EQ(cat.GetEntry(id)->title, want.title);
+        EXPECT_EQ(cat.ParentOf(id), want.parent);
+        EXPECT_NE(ReadPage(dir / "current_data" / (std::to_string(id) + ".htm")).find(want.text),
+                  std::wstring::npos);
+    }
+    // The preface goes with the first chapter.
+    EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"这是前言。"), std::wstring::npos);
+    EXPECT_EQ(app.m_nEntryCount, 3);
+
+    frame->Close(true);
+    wxtest::Pump();
+    frame = nullptr;
+    SetTipPrompter(nullptr);
+    plat::ui::ShutdownUiDispatcher();
+}
+
+TEST(WordImportGui, ADocumentThatCannotBeReadIsReportedWithDocpilotsReason)
+{
+    ASSERT_DISPLAY();
+    plat::ui::InstallUiDispatcher();
+    const fs::path dir = FreshTestDir("wordimport-missing");
+    setenv("FOLIVO_HOME", dir.c_str(), 1);
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    LoadLanguage(L"-", dir);
+    SetTipPrompter([](wxWindow*, const std::wstring&, int, int& noRemind)
+                   {
+                       noRemind = 0;
+                       return static_cast<int>(plat::ui::IDOK);
+                   });
+    std::vector<std::wstring> messages;
+    plat::ui::SetPromptAnswerer(
+        [&messages](const plat::ui::PromptRecord& r)
+        {
+            messages.push_back(r.text);
+            return plat::ui::IDOK;
+        });
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    wxtest::Pump();
+    CLiveAppServices services(
+        app, [&frame] { return frame; }, [&frame]() -> CEngineHost& { return frame->EngineHost(); });
+    services.StartCommandThread();
+
+    const std::wstring missing = plat::FromFsPath(dir / "没有 这个.doc");
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.ImportQueue.push_back(missing);
+        app.m_bImportPending = true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;)
+    {
+        wxtest::Pump();
+        {
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
+        wxMilliSleep(50);
+    }
+    wxtest::Pump();
+    EXPECT_EQ(frame->EngineHost().Engine().Catalogue().Count(), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(L"Word文档没有导入：" + missing), std::wstring::npos);
+    EXPECT_NE(messages[0].find(L"找不到文档"), std::wstring::npos) << plat::WideToUtf8(messages[0]);
+
+    frame->Close(true);
+    wxtest::Pump();
+    frame = nullptr;
+    SetTipPrompter(nullptr);
+    plat::ui::SetPromptAnswerer(nullptr);
+    plat::ui::ShutdownUiDispatcher();
+}
