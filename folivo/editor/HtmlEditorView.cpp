@@ -20,6 +20,22 @@
 namespace
 {
 
+const std::wstring kLoadMark = L"?folivo-load=";
+
+// The number of an editor load from the address WebKit reports for it; -1
+// for any other address.
+long LoadNumberOf(const std::wstring& url)
+{
+    const size_t at = url.rfind(kLoadMark);
+    if (at == std::wstring::npos)
+        return -1;
+    const std::wstring digits = url.substr(at + kLoadMark.size());
+    if (digits.empty() || digits.size() > 18 ||
+        digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return -1;
+    return std::stol(digits);
+}
+
 // The value of one field of the bridge's JSON messages; enough for the flat
 // objects the bridge sends.
 std::wstring JsonField(const std::wstring& json, const std::wstring& name)
@@ -124,10 +140,14 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
 {
     m_settled = false;
     m_loading = true;
-    ++m_pendingLoads;
+    // Each load carries its number in the address's query (relative
+    // sources ignore it), so the editor knows which load a report belongs to
+    // even when WebKit drops a load that a newer one overtook.
+    ++m_loadNumber;
     if (markClean)
         m_settle.MarkCleanPending();
-    m_web->SetPage(wxString(cleanedHtml), wxString(m_baseUrl));
+    m_web->SetPage(wxString(cleanedHtml),
+                   wxString(m_baseUrl + kLoadMark + std::to_wstring(m_loadNumber)));
     m_settleTimer.Start(editor::kSettleMs);
 }
 
@@ -331,18 +351,14 @@ void CHtmlEditor::OnNavigating(wxWebViewEvent& event)
 {
     // Only the loads the editor starts itself; links, refreshes and anything
     // a page might still try are refused.
-    if (m_pendingLoads > 0)
-    {
-        --m_pendingLoads;
-        return;
-    }
-    event.Veto();
+    if (LoadNumberOf(event.GetURL().ToStdWstring()) < 0)
+        event.Veto();
 }
 
-void CHtmlEditor::OnLoaded(wxWebViewEvent&)
+void CHtmlEditor::OnLoaded(wxWebViewEvent& event)
 {
     // A late report of an earlier load does not end the one still coming.
-    if (m_pendingLoads > 0)
+    if (LoadNumberOf(event.GetURL().ToStdWstring()) != m_loadNumber)
         return;
     m_loading = false;
     m_settleTimer.Start(editor::kSettleMs);

@@ -120,6 +120,6 @@ private:
     std::wstring m_baseUrl = L"about:blank";
     std::wstring m_caretFont;
     bool m_loading = false;
-    int m_pendingLoads = 0; // loads started by the editor, not yet begun
+    long m_loadNumber = 0; // the newest load the editor started
     bool m_settled = false;
 };

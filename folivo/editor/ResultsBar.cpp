@@ -12,6 +12,28 @@ CResultsBar::CResultsBar(wxWindow* parent, wxAuiManager* aui) : wxPanel(parent),
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_text, 1, wxEXPAND);
     SetSizer(sizer);
+    // Enter and a double-click go to the hit of the caret's line; the text
+    // itself stays as the search wrote it (the control is read-only, Delete
+    // does nothing), while copying works.
+    m_text->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+        {
+            if (m_onGotoHit)
+                m_onGotoHit(CaretLine());
+            return;
+        }
+        if (key == WXK_DELETE || key == WXK_BACK)
+            return;
+        event.Skip();
+    });
+    m_text->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        event.Skip(); // the caret moves to the clicked place first
+        CallAfter([this] {
+            if (m_onGotoHit)
+                m_onGotoHit(CaretLine());
+        });
+    });
     if (m_aui)
     {
         m_aui->AddPane(this, wxAuiPaneInfo()
@@ -38,7 +60,13 @@ void CResultsBar::Show()
 
 void CResultsBar::AppendLine(const std::wstring& line)
 {
-    m_text->AppendText(wxString(line));
+    // The control's lines end in "\n"; a "\r" left in would count as a
+    // line of its own in the control but not in its line numbers.
+    std::wstring text;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (!(line[i] == L'\r' && i + 1 < line.size() && line[i + 1] == L'\n'))
+            text += line[i];
+    m_text->AppendText(wxString(text));
     m_text->ShowPosition(m_text->GetLastPosition());
 }
 
@@ -50,4 +78,12 @@ void CResultsBar::Clear()
 std::wstring CResultsBar::Text() const
 {
     return m_text->GetValue().ToStdWstring();
+}
+
+std::wstring CResultsBar::CaretLine() const
+{
+    long column = 0, line = 0;
+    if (!m_text->PositionToXY(m_text->GetInsertionPoint(), &column, &line))
+        return {};
+    return m_text->GetLineText(line).ToStdWstring();
 }

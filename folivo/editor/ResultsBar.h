@@ -1,8 +1,12 @@
 // CResultsBar: the search results, a read-only text in a pane at the bottom
-// of the main frame.
+// of the editor frame. The user can select and copy but not change it; Enter
+// or a double-click on a line hands that line to `m_onGotoHit`.
 //
 // Thread rules: the UI thread only.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include <wx/panel.h>
 
@@ -21,6 +25,11 @@ public:
     void AppendLine(const std::wstring& line) override;
     void Clear() override;
     std::wstring Text() const;
+    wxTextCtrl* Edit() const { return m_text; }
+    // The line that holds the caret.
+    std::wstring CaretLine() const;
+
+    std::function<void(const std::wstring& line)> m_onGotoHit;
 
 private:
     wxAuiManager* m_aui;

@@ -44,6 +44,9 @@ bool CBookEngine::ShowCurrentPage()
 bool CBookEngine::ResetCurrentData()
 {
     m_catalogue.DeleteAllEntries();
+    // The shown page belongs to no entry any more: the numbers start again
+    // at 1, and it must never be saved over a new entry's page.
+    m_nCurrentEntryId = 0;
     std::error_code ec;
     const fs::path folder = Resolve(L"current_data");
     fs::remove_all(folder, ec);

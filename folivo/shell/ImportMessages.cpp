@@ -8,6 +8,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/commands/CommandRules.h"
 #include "platform/ui/MsgTarget.h"
 
 void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
@@ -25,15 +26,11 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                    {
                        if (!textPtr)
                            return 0;
-                       const std::wstring& text = *reinterpret_cast<const std::wstring*>(textPtr);
-                       const size_t mark = text.find(L"-|");
-                       if (mark == std::wstring::npos)
+                       std::wstring name, source;
+                       if (!folivo::SplitEntryText(*reinterpret_cast<const std::wstring*>(textPtr),
+                                                   name, source))
                            return 0;
-                       std::wstring name = text.substr(0, mark);
-                       if (name.empty())
-                           name = L"no name";
-                       return engine.Catalogue().InsertEntry(name, kPosTopLast, true, true,
-                                                             text.substr(mark + 2));
+                       return engine.Catalogue().InsertEntry(name, kPosTopLast, true, true, source);
                    });
     messages.OnMsg(WM_IMPORT_CHM_SITEMAP,
                    [&engine, &app](uintptr_t pathPtr, intptr_t nextPtr) -> intptr_t

@@ -2,13 +2,18 @@
 
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/shell/AboutBox.h"
+#include "folivo/shell/ChapterFont.h"
+#include "folivo/shell/commands/CommandRules.h"
 #include "folivo/shell/AppIcon.h"
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/ImportMessages.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/frame/SplitFrame.h"
+#include "folivo/shell/EditorFrameMessages.h"
 #include "folivo/editor/SourceView.h"
 #include "folivo/editor/TabbedPageView.h"
+#include "folivo/editor/WebSourceView.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -20,7 +25,10 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/AppServices.h"
 #include "folivo/shell/SplashDlg.h"
-#include "folivo/shell/wizard/WizardCommands.h"
+#include "folivo/shell/StatusAdvert.h"
+#include "folivo/shell/StatusAdvertLinks.h"
+#include "folivo/shell/WebView.h"
+#include "folivo/shell/commands/Commands.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Config.h"
 #include "platform/ui/HandOver.h"
@@ -34,6 +42,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/config.h>
+#include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -109,10 +118,27 @@ void CommandPrompt(int command, std::wstring& prompt, std::wstring& tip)
     tip = nl == std::wstring::npos ? text : text.substr(nl + 1);
 }
 
-std::wstring SiteUrl(const wchar_t* path)
+// Files dropped anywhere on the main window. The drop is finished first; the
+// files are taken in afterwards, since that may open the wizard.
+class CFrameDropTarget : public wxFileDropTarget
 {
-    return std::wstring(kSiteAddress) + path;
-}
+public:
+    explicit CFrameDropTarget(CMainFrame& frame) : m_frame(frame) {}
+
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
+    {
+        std::vector<std::wstring> files;
+        for (const wxString& name : names)
+            files.push_back(name.ToStdWstring());
+        CMainFrame* frame = &m_frame;
+        frame->CallAfter([frame, files] { frame->DropFiles(files); });
+        return true;
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
 } // namespace
 
 CMainFrame::CMainFrame(CFolivoAppState& app)
@@ -129,10 +155,10 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     CreateClient();
     InstallCommands();
     InstallMessages();
-    InstallCatalogueCommands();
     InstallProjectCommands();
-    InstallWizardCommands(*this, app);
     InstallAccelerators();
+    SetDropTarget(new CFrameDropTarget(*this));
+    m_restartProgram = [settings = app.m_infoIni] { RestartProgramAtExit(settings); };
     plat::ui::LoadLayout(m_aui, "MainFrame");
     // The navigation bar's caption is the program's, whatever the saved layout says.
     m_aui.GetPane("NavigationBar").Caption(L"导航条");
@@ -189,6 +215,11 @@ void CMainFrame::CreateStatusBar4()
     m_statusBar->SetFieldsCount(4, widths);
     SetStatusBar(m_statusBar);
     SetStatusBarPane(0);
+    m_advert = std::make_unique<CStatusAdvert>(
+        AdvertLink{L"Get help and e-books at folivo.cn", std::wstring(kSiteAddress) + L"/help/"});
+    m_adLinks = std::make_unique<CStatusAdvertLinks>(
+        m_statusBar, *m_advert, kSiteAddress,
+        [this] { return m_requestAdvert ? m_requestAdvert() : std::wstring(); });
     // CAP, NUM and SCRL follow the keyboard's lock states; the desktop tells
     // no window when they change, so they are looked at a few times a second.
     m_keyStateTimer.SetOwner(this);
@@ -297,18 +328,24 @@ void CMainFrame::OnDeleteDropDown(wxAuiToolBarEvent& event)
 // editor, the source view and the results pane through it.
 void CMainFrame::CreateEditorViews(wxWindow* host)
 {
-    auto* tabs = new CTabbedViewView(host, &m_app.m_nEditorMode,
-                                     [this] { return m_engine->Engine().SwitchToSelectedEntry(0); });
+    auto* split = new CSplitFrame(host, &m_app.m_nEditorMode,
+                                  [this] { return m_engine->Engine().SwitchToSelectedEntry(0); },
+                                  &m_engine->Engine());
+    CTabbedViewView* tabs = split->Tabs();
+    JoinEditorFrame(m_msgs, *split, m_app);
     // Ctrl+V in the editor converts Word content and lone pictures first.
     tabs->Editor()->SetImportRtfPage([this] { return m_engine->Engine().ImportRtfPage(); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(tabs, 1, wxEXPAND);
+    sizer->Add(split, 1, wxEXPAND);
     host->SetSizer(sizer);
-    tabs->SetResultsBar(new CResultsBar(this, &m_aui));
     m_engine->SetEditorServices(tabs);
     RegisterViewWindow(L"CTabbedViewView", 0, tabs, 1, L"CTabbedViewView");
     RegisterViewWindow(L"CHtmlEditor", 0, tabs->Editor(), 1, L"CHtmlEditor");
     RegisterViewWindow(L"CSourceView", 0, tabs->Source(), 1, L"CSourceView");
+    // The editor's third tab is web view 1 (entries' sources and the pages
+    // the transfer thread asks for).
+    ++m_app.m_nNextWebViewId;
+    RegisterViewWindow(L"CBCGIEView", 1, tabs->Web(), 1, L"CBCGIEView1");
 }
 
 void CMainFrame::CreateClient()
@@ -318,6 +355,13 @@ void CMainFrame::CreateClient()
     m_webViewPlace = new wxPanel(m_viewBook, plat::ui::WxCommandId(ID_PANE_FIRST));
     m_editorFrame = new wxPanel(m_viewBook, plat::ui::WxCommandId(ID_EDITOR_FRAME));
     m_listFrame = new CListSplitFrame(m_viewBook);
+    // Web view 0 shows the site's pages; its app links act only in our own
+    // local pages and the site's.
+    m_siteView = new CWebView(m_webViewPlace, m_app.m_nNextWebViewId++,
+                              TrustedOrigins{m_app.m_strAppDir + L"/html", kSiteAddress}, nullptr);
+    auto* webSizer = new wxBoxSizer(wxVERTICAL);
+    webSizer->Add(m_siteView, 1, wxEXPAND);
+    m_webViewPlace->SetSizer(webSizer);
     m_viewBook->AddPage(m_webViewPlace, L"CBCGIEView");
     m_viewBook->AddPage(m_editorFrame, L"CSplitFrame");
     CreateEditorViews(m_editorFrame);
@@ -413,110 +457,11 @@ void CMainFrame::InstallCommands()
 {
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUi, this);
-
-    SetCommandHandler(ID_APP_EXIT, [this] { Close(); });
-    SetCommandHandler(ID_APP_ABOUT, [this] { ShowAboutBox(this); });
-    SetCommandHandler(ID_HELP_TOPICS, [] { wxLaunchDefaultBrowser(SiteUrl(L"/help/index.html")); });
-    SetCommandHandler(ID_HELP, [] { wxLaunchDefaultBrowser(SiteUrl(L"/help/index.html")); });
-    SetCommandHandler(ID_SITE_FORUM, [] { wxLaunchDefaultBrowser(SiteUrl(L"/bbs/")); });
-    SetCommandHandler(ID_FEEDBACK,
-                      [] { wxLaunchDefaultBrowser(SiteUrl(L"/ebook/bugreport.jsp")); });
-    SetCommandHandler(ID_DELETE_BUTTON, [] {});
-    SetCommandHandler(ID_VIEW_TOOLBAR,
-                      [this]
-                      {
-                          wxAuiPaneInfo& pane = m_aui.GetPane("MainToolbar");
-                          pane.Show(!pane.IsShown());
-                          m_aui.Update();
-                      });
-    SetCommandHandler(ID_VIEW_UPLOADS,
-                      [this]
-                      {
-                          ActivateView(L"CUploadListView", 0);
-                          m_listFrame->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 1);
-                      });
-    SetCommandHandler(ID_VIEW_DOWNLOADS,
-                      [this]
-                      {
-                          ActivateView(L"CDownloadListView", 0);
-                          m_listFrame->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 2);
-                      });
-    SetCommandHandler(ID_VIEW_WEB, [this] { ActivateView(L"CBCGIEView", 0); });
-    SetCommandHandler(ID_VIEW_EDITOR, [this] { ActivateView(L"CTabbedViewView", 0); });
-    SetCommandHandler(ID_VIEW_EDITOR2, [this] { ActivateView(L"CTabbedViewView", 1); });
-    SetCommandHandler(ID_GOTO_UPLOADS,
-                      [this]
-                      {
-                          RunCommand(ID_VIEW_UPLOADS);
-                          m_navBar->SetActiveTab(1);
-                      });
-    SetCommandHandler(ID_GOTO_DOWNLOADS,
-                      [this]
-                      {
-                          RunCommand(ID_VIEW_DOWNLOADS);
-                          m_navBar->SetActiveTab(1);
-                      });
-    SetCommandHandler(ID_LATEST_RECOMMENDED,
-                      [this]
-                      {
-                          RunCommand(ID_VIEW_WEB);
-                          m_navBar->SetActiveTab(2);
-                      });
-    // The site's pages; the program's own web view comes later, until then
-    // they open in the desktop's browser.
-    auto openSite = [](const std::wstring& path) { wxLaunchDefaultBrowser(SiteUrl(path.c_str())); };
-    SetCommandHandler(ID_SITE_HOME, [openSite] { openSite(L"/ebook/index.html"); });
-    SetCommandHandler(ID_GOTO_SITE, [openSite] { openSite(L"/ebook/index.html"); });
-    SetCommandHandler(ID_MY_HOMEPAGE,
-                      [this, openSite]
-                      {
-                          const SiteSession& s = m_app.m_session;
-                          if (!s.vu_seq_id.empty() && !s.session_id.empty())
-                              openSite(L"/ebook/authorhome_index_" + s.vu_seq_id + L".jsp");
-                          else
-                              openSite(L"/ebook/authorhome_welcome.jsp");
-                      });
-    SetCommandHandler(ID_MY_BLOG,
-                      [this, openSite]
-                      {
-                          const std::wstring& blog = m_app.m_session.blog_name;
-                          openSite(blog.empty() ? L"/blog/" : L"/blog/hi/" + blog);
-                      });
-    // The make wizard's commands answer with a clear word until the wizard is there.
-    for (int command : {ID_ADD_ENTRIES, ID_RENAME_ENTRIES, ID_MAKE})
-        SetCommandHandler(command, [this, command] { TellWizardPending(command); });
-    SetCommandHandler(ID_SHOW_POPUP, [this] { ShowPopupNotice(); });
-    SetCommandHandler(ID_POPUP_LINK,
-                      [this]
-                      {
-                          if (IsIconized())
-                              Iconize(false);
-                          Raise();
-                          plat::ui::PostToUi([this] { RunCommand(ID_GOTO_DOWNLOADS); });
-                      });
-}
-
-void CMainFrame::TellWizardPending(int command)
-{
-    std::wstring name;
-    switch (command)
-    {
-    case ID_ADD_ENTRIES:
-        name = L"添加";
-        break;
-    case ID_RENAME_ENTRIES:
-        name = L"重命名";
-        break;
-    case ID_MAKE:
-        name = L"制作";
-        break;
-    default:
-        name = L"制作";
-        break;
-    }
-    plat::ui::MessageBox(this,
-                         L"“" + name + L"”在制作向导中进行，制作向导尚未提供，本版本还不能使用此功能。",
-                         L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+    InstallEditCommands(*this, m_app);
+    InstallMakeCommands(*this, m_app);
+    InstallSiteCommands(*this, m_app);
+    InstallViewCommands(*this, m_app);
+    InstallSettingsCommands(*this, m_app);
 }
 
 void CMainFrame::InstallAccelerators()
@@ -541,62 +486,12 @@ void CMainFrame::InstallAccelerators()
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 
-void CMainFrame::InstallMessages()
-{
-    m_msgs.OnMsg(WM_AFTER_LOAD,
-                 [this](uintptr_t, intptr_t fromStartup) -> intptr_t
-                 {
-                     if (fromStartup != 0)
-                         OnAfterStartup();
-                     return 0;
-                 });
-    m_msgs.OnMsg(WM_JOB_PROGRESS,
-                 [this](uintptr_t, intptr_t done) -> intptr_t
-                 {
-                     if (done != 0)
-                     {
-                         m_statusBar->SetProgress(static_cast<int>(2 * done));
-                         m_statusBar->Refresh();
-                     }
-                     return 0;
-                 });
-    m_msgs.OnMsg(WM_JOB_STATE,
-                 [this](uintptr_t ends, intptr_t value) -> intptr_t
-                 {
-                     if (ends == 0)
-                     {
-                         ShowWaitWindow(this);
-                         size_t queued;
-                         {
-                             std::lock_guard<std::mutex> lock(m_app.m_lock);
-                             queued = m_app.ImportQueue.size();
-                         }
-                         m_statusBar->EnableProgress(
-                             static_cast<int>(2 * (queued ? queued : value)));
-                     }
-                     else
-                     {
-                         m_statusBar->DisableProgress();
-                         HideWaitWindow(this);
-                     }
-                     m_statusBar->Refresh();
-                     return 0;
-                 });
-    // The hand-over: wParam the code, lParam a std::wstring* valid while handled.
-    m_msgs.OnMsg(WM_COPYDATA,
-                 [this](uintptr_t code, intptr_t text) -> intptr_t
-                 {
-                     OnCopyData(static_cast<unsigned>(code),
-                                text ? *reinterpret_cast<const std::wstring*>(text)
-                                     : std::wstring());
-                     return 1;
-                 });
-}
-
 void CMainFrame::OnAfterStartup()
 {
     SetTitle(L"Folivo v" + m_app.m_strVersion);
     AppServices().LoadTransferLists();
+    // Web view 0 shows the site's book index.
+    m_siteView->Navigate(std::wstring(kSiteAddress) + L"/ebook/index.html");
     if (m_bAcceptHandOver && !m_handOver)
     {
         m_handOver = std::make_unique<plat::ui::CHandOverServer>();
@@ -835,7 +730,16 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
     AppServices().SaveTransferLists();
     if (wxConfigBase* config = wxConfigBase::Get(false))
         m_recent->Save(*config);
-    plat::ui::SaveLayout(m_aui, "MainFrame");
+    if (m_bRestarting)
+    {
+        // The defaults come back: no saved layout and no settings file.
+        if (wxConfigBase* config = wxConfigBase::Get(false))
+            config->DeleteGroup("/Workspace");
+        std::error_code ec;
+        std::filesystem::remove(m_app.m_infoIni, ec);
+    }
+    else
+        plat::ui::SaveLayout(m_aui, "MainFrame");
     plat::ui::FlushConfig();
     if (m_handOver)
         m_handOver->Stop();
@@ -848,7 +752,104 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
     for (const std::function<void()>& stop : m_workerStops)
         stop();
     m_workerStops.clear();
+    if (m_bRestarting && m_restartProgram)
+        m_restartProgram();
     Destroy();
+}
+
+void CMainFrame::RestartWithDefaults()
+{
+    m_bRestarting = true;
+    m_app.m_bAskSaveAtClose = 0;
+    Close(true);
+}
+
+void CMainFrame::PostPopup(const std::wstring& title, const std::wstring& linkText)
+{
+    m_app.m_currentRecord.message = title;
+    m_app.m_currentRecord.local_file = linkText;
+    // The notice's link shows the download list.
+    m_app.m_currentRecord.popup_command = ID_POPUP_LINK;
+    CallAfter([this] { RunCommand(ID_SHOW_POPUP); });
+}
+
+bool CMainFrame::OpenInBrowser(const std::wstring& url)
+{
+    if (url.empty())
+        return false;
+    return m_engine->Shell().OpenUrl(url);
+}
+
+void CMainFrame::ShowLoginState(bool loggedIn)
+{
+    const int id = plat::ui::WxCommandId(ID_LOGIN_LOGOUT);
+    const wxString label = loggedIn ? L"注销" : L"登录";
+    m_toolBar->SetToolLabel(id, label);
+    m_toolBar->SetToolShortHelp(id, label);
+    m_toolBar->SetToolBitmap(
+        id, wxArtProvider::GetBitmap(loggedIn ? wxART_GO_BACK : wxART_GO_FORWARD, wxART_TOOLBAR,
+                                     wxSize(24, 24)));
+    m_toolBar->Realize();
+    m_aui.Update();
+    Refresh();
+}
+
+void CMainFrame::ApplyChapterFont(const ChapterFontChoice& choice, bool clear)
+{
+    CBookEngine& engine = m_engine->Engine();
+    ShowWaitWindow(this);
+    // Edits of the shown page go into its file before every page is rewritten.
+    engine.SwitchToSelectedEntry(0);
+    const std::wstring tag = ChapterFontTag(choice, clear);
+    if (m_cataloguePane)
+    {
+        std::list<std::wstring> pages;
+        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", 0);
+        std::wstring result;
+        for (const std::wstring& item : pages)
+        {
+            // "title|page|position": a title may hold "|" itself, so the page
+            // is read from the end.
+            const size_t last = item.rfind(L'|');
+            if (last == std::wstring::npos || last == 0)
+                continue;
+            const size_t before = item.rfind(L'|', last - 1);
+            if (before == std::wstring::npos)
+                continue;
+            engine.RunPageJob(item.substr(before + 1, last - before - 1), L"", tag, kJobApplyFont,
+                              &result, 1);
+        }
+        engine.ClosePageProcessor();
+    }
+    engine.ShowCurrentPage();
+    HideWaitWindow(this);
+}
+
+void CMainFrame::DropFiles(const std::vector<std::wstring>& files)
+{
+    DropSteps steps;
+    steps.makeDataFolder = [this]
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(
+            plat::ToFsPath(m_engine->Engine().GetAppDir() + L"/current_data"), ec);
+    };
+    steps.tell = [this](const std::wstring& text) { plat::ui::MessageBox(this, text, L"Folivo"); };
+    steps.runNewBook = [this] { RunCommand(ID_WIZARD); };
+    steps.importFiles = [this](std::vector<std::wstring>& pending) { ImportFiles(pending); };
+    folivo::DropFiles(m_app, files, steps);
+}
+
+void CMainFrame::ImportFiles(std::vector<std::wstring>& files)
+{
+    std::list<std::wstring> items;
+    m_engine->Engine().AddFilesAsEntries(files, items);
+    if (items.empty())
+        return;
+    // The command thread serves the queue as one batch once the flag is set.
+    std::lock_guard<std::mutex> lock(m_app.m_lock);
+    m_app.ImportQueue.insert(m_app.ImportQueue.end(), items.begin(), items.end());
+    m_app.m_bImportPending = true;
 }
 
 } // namespace folivo
@@ -867,62 +868,6 @@ void CMainFrame::CreateCataloguePane()
     m_cataloguePane->m_switchToSelectedEntry = [this]
     { m_engine->Engine().SwitchToSelectedEntry(0); };
     m_engine->Shell().m_findCataloguePane = [this]() -> ICataloguePane* { return m_cataloguePane; };
-}
-
-void CMainFrame::InstallCatalogueCommands()
-{
-    CBookEngine& engine = m_engine->Engine();
-    // The catalogue's Delete key: the delete command runs once the key is done.
-    SetCommandHandler(ID_DELETE_LAST_ENTRY,
-                      [this] { CallAfter([this] { RunCommand(ID_DELETE_ENTRY); }); });
-    SetCommandHandler(ID_DELETE_ENTRY,
-                      [this, &engine]
-                      {
-                          if (engine.GetEntryCount() <= 0)
-                              return;
-                          engine.DeleteSelectedBranch();
-                      });
-    SetCommandHandler(ID_DELETE_ALL_ENTRIES,
-                      [this, &engine]
-                      {
-                          if (engine.GetEntryCount() <= 0)
-                              return;
-                          if (!ShowTip(m_app, this, 7, L"确定删除全部目录及内容吗？", -1, 4))
-                              return;
-                          m_app.m_nEntryCount = 0;
-                          engine.Catalogue().DeleteAllEntries();
-                      });
-    SetCommandHandler(ID_EXPAND_CATALOGUE,
-                      [this]
-                      {
-                          if (m_cataloguePane)
-                              m_cataloguePane->Tree().ExpandAll();
-                      });
-    // The import batches of the command thread (sent, so the sender waits).
-    m_msgs.OnMsg(WM_GET_NEXT_ENTRY_ID,
-                 [&engine](uintptr_t out, intptr_t) -> intptr_t
-                 {
-                     if (out)
-                         *reinterpret_cast<int*>(out) = engine.Catalogue().GetNextEntryId();
-                     return 0;
-                 });
-    m_msgs.OnMsg(WM_ADD_ENTRY,
-                 [&engine](uintptr_t textPtr, intptr_t) -> intptr_t
-                 {
-                     if (!textPtr)
-                         return 0;
-                     const std::wstring& text = *reinterpret_cast<const std::wstring*>(textPtr);
-                     const size_t mark = text.find(L"-|");
-                     if (mark == std::wstring::npos)
-                         return 0;
-                     std::wstring name = text.substr(0, mark);
-                     if (name.empty())
-                         name = L"no name";
-                     engine.Catalogue().InsertEntry(name, kPosTopLast, true, true,
-                                                    text.substr(mark + 2));
-                     return 0;
-                 });
-    InstallImportMessages(m_msgs, engine, m_app);
 }
 
 std::wstring CMainFrame::CurrentCataloguePath() const
@@ -952,164 +897,6 @@ bool CMainFrame::SaveCurrentCatalogue()
     }
     std::filesystem::create_directories(file.parent_path(), ec);
     return engine.SaveCatalogueXmlFile(CurrentCataloguePath()) == kXmlWritten;
-}
-
-} // namespace folivo
-
-namespace folivo
-{
-
-namespace
-{
-const wchar_t kAskOpenProject[] =
-    L"您是想打开*.fvb工程文件吗？\r\n如果您是想导入书籍内容(导入jar,txt,chm等文件)？请按\"否\"后，"
-    L"再用鼠标拖动文件进Folivo即可";
-const wchar_t kAskSaveProject[] =
-    L"您是要保持*.fvb工程文件吗？\r\n如果您是想制作书籍(制作jar,txt,chm等)，请按\"否\"后，"
-    L"再按工具栏的倒数第4个\"制作\"按钮(右向白色三角形);";
-} // namespace
-
-void CMainFrame::InstallProjectCommands()
-{
-    m_recent = std::make_unique<CRecentFiles>();
-    if (wxConfigBase* config = wxConfigBase::Get(false))
-        m_recent->Load(*config);
-    RefreshRecentMenu();
-
-    SetCommandHandler(ID_PROJECT_OPEN, [this] { OpenProjectCommand(); });
-    SetCommandHandler(ID_PROJECT_SAVE, [this] { SaveProject(); });
-    SetCommandHandler(ID_PROJECT_SAVE_AS, [this] { SaveProject(); });
-    for (int i = 0; i < ID_FILE_MRU_COUNT; ++i)
-        SetCommandHandler(ID_FILE_MRU_FIRST + i,
-                          [this, i] { OpenRecentFile(static_cast<size_t>(i)); });
-}
-
-// The save question before another project replaces the open book. False when
-// the user wanted the book saved and it was not (the dialog was cancelled or
-// the archive failed): the book would be lost, so nothing is opened.
-bool CMainFrame::KeepOpenBook(int tip)
-{
-    if (m_engine->Engine().GetEntryCount() <= 0)
-        return true;
-    const bool tipOff = m_app.IsTipOff(tip);
-    m_bProjectSaved = false;
-    if (!AskSaveProject(m_app, this, tip) || tipOff)
-        return true;
-    return m_bProjectSaved;
-}
-
-void CMainFrame::OpenProjectCommand()
-{
-    if (!KeepOpenBook(4))
-        return;
-    if (!ShowTip(m_app, this, 13, kAskOpenProject, -1, 4))
-        return;
-    std::wstring path;
-    if (ChooseProjectFile(this, false, m_app.m_book.m_strSavePath, L"", path))
-        OpenProject(path);
-    if (m_onProjectDone)
-        m_onProjectDone(L"open");
-}
-
-void CMainFrame::OpenRecentFile(size_t index)
-{
-    const std::vector<std::wstring> files = m_recent->Files();
-    if (index >= files.size())
-        return;
-    const std::wstring path = files[index];
-    if (!KeepOpenBook(4))
-        return;
-    // A file that cannot be opened any more leaves the list.
-    if (!OpenProject(path))
-    {
-        m_recent->Remove(path);
-        RefreshRecentMenu();
-    }
-    if (m_onProjectDone)
-        m_onProjectDone(L"recent");
-}
-
-bool CMainFrame::OpenProject(const std::wstring& path)
-{
-    CBookEngine& engine = m_engine->Engine();
-    engine.ShowWaitWindow(this);
-    if (m_onLongWorkStarts)
-        m_onLongWorkStarts();
-    const bool opened = engine.OpenProjectArchive(path);
-    if (opened)
-        engine.LoadCatalogueXml(L"current_data/dic_info.xml");
-    engine.HideWaitWindow(this);
-    if (opened)
-        AddRecentFile(path);
-    return opened;
-}
-
-void CMainFrame::SaveProject()
-{
-    CBookEngine& engine = m_engine->Engine();
-    if (engine.GetEntryCount() <= 0)
-    {
-        plat::ui::MessageBox(this, L"不能保存空内容书籍！", L"Folivo");
-        return;
-    }
-    if (m_app.m_bConfirmSave && !ShowTip(m_app, this, 11, kAskSaveProject, -1, 4))
-        return;
-    std::wstring path;
-    const bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath,
-                                          m_app.m_book.m_strBookName + L".fvb", path);
-    m_app.m_bConfirmSave = 1;
-    if (chosen)
-    {
-        // A name typed without ".fvb" would otherwise be refused without a word.
-        path = WithProjectExtension(path);
-        engine.ShowWaitWindow(this);
-        const bool saved = engine.SaveProjectArchive(path, plat::FileName(path));
-        engine.HideWaitWindow(this);
-        m_bProjectSaved = saved;
-        if (saved)
-            AddRecentFile(path);
-    }
-    if (m_onProjectDone)
-        m_onProjectDone(L"save");
-}
-
-std::vector<std::wstring> CMainFrame::RecentFiles() const
-{
-    return m_recent ? m_recent->Files() : std::vector<std::wstring>();
-}
-
-void CMainFrame::AddRecentFile(const std::wstring& path)
-{
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(plat::ToFsPath(path), ec);
-    m_recent->Add(ec ? path : plat::FromFsPath(full.lexically_normal()));
-    RefreshRecentMenu();
-}
-
-// The recent files stand in the project menu between "另存为" and "退出",
-// behind their own separator.
-void CMainFrame::RefreshRecentMenu()
-{
-    wxMenuBar* bar = GetMenuBar();
-    wxMenu* menu = bar && bar->GetMenuCount() > 0 ? bar->GetMenu(0) : nullptr;
-    if (!menu)
-        return;
-    for (wxMenuItem* item : m_recentItems)
-        menu->Destroy(item);
-    m_recentItems.clear();
-    const std::vector<std::wstring> files = m_recent->Files();
-    if (files.empty())
-        return;
-    // Behind the separator that follows "另存为".
-    size_t pos = 0;
-    while (pos < menu->GetMenuItemCount() && !menu->FindItemByPosition(pos)->IsSeparator())
-        ++pos;
-    ++pos;
-    for (size_t i = 0; i < files.size() && i < static_cast<size_t>(ID_FILE_MRU_COUNT); ++i)
-        m_recentItems.push_back(
-            menu->Insert(pos++, plat::ui::WxCommandId(ID_FILE_MRU_FIRST + static_cast<int>(i)),
-                         CRecentFiles::MenuLabel(i, files[i]), files[i]));
-    m_recentItems.push_back(menu->InsertSeparator(pos));
 }
 
 } // namespace folivo

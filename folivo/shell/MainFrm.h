@@ -38,6 +38,10 @@ namespace folivo
 
 class CDicDetailsFormView;
 class CEngineHost;
+class CStatusAdvert;
+class CStatusAdvertLinks;
+class CWebView;
+struct ChapterFontChoice;
 class CFolivoAppState;
 class CListSplitFrame;
 class CNavOutlookBar;
@@ -90,6 +94,8 @@ public:
 
     // The pop-up notice of the current record (title, link text, command).
     void ShowPopupNotice();
+    // The pop-up texts of the current record, then the notice (posted).
+    void PostPopup(const std::wstring& title, const std::wstring& linkText);
     wxPoint m_popupPosition{-1, -1};
 
     // Ready once the start-up task has reported: the title carries the
@@ -119,12 +125,42 @@ public:
     bool LoadCurrentCatalogue();
     bool SaveCurrentCatalogue();
 
+    // Web view 0, the site's pages; the advert links of status pane 0.
+    CWebView* SiteView() { return m_siteView; }
+    CStatusAdvertLinks* AdvertLinks() { return m_adLinks.get(); }
+    // The site's advert reply for the status bar ("" when there is none).
+    std::function<std::wstring()> m_requestAdvert;
+
+    // Every catalogue page gets the chapter font (or loses it with `clear`),
+    // behind the wait window; the shown page is saved first and shown again
+    // afterwards.
+    void ApplyChapterFont(const ChapterFontChoice& choice, bool clear);
+
+    // Files dropped on the window: with a book name they become import items
+    // of the command thread, otherwise the new-book wizard runs first.
+    void DropFiles(const std::vector<std::wstring>& files);
+    // Turns files (consumed) into import items and queues them for the
+    // command thread.
+    void ImportFiles(std::vector<std::wstring>& files);
+
+    // An http or https address in the user's browser.
+    bool OpenInBrowser(const std::wstring& url);
+    // The login button shows the log-in or the log-out state.
+    void ShowLoginState(bool loggedIn);
+
+    // Closes the window for good and starts the program again with its
+    // defaults: the settings file and the saved layout go.
+    void RestartWithDefaults();
+    // Starts the program again once this one has ended (tests replace it).
+    std::function<void()> m_restartProgram;
+
     // Project files. OpenProject unpacks the archive behind the wait window
     // and has the catalogue load it (asking nothing); false when the archive
     // was refused, and the open project then stays. SaveProject is the save
     // command (its questions, the file dialog, the archive).
     bool OpenProject(const std::wstring& path);
-    void SaveProject();
+    // True when the archive was written.
+    bool SaveProject();
     // The five recently used project files, newest first.
     std::vector<std::wstring> RecentFiles() const;
     // Ends a worker and waits for it (any worker that reaches this frame);
@@ -148,10 +184,10 @@ private:
     void InstallCommands();
     void InstallAccelerators();
     void InstallMessages();
-    void InstallCatalogueCommands();
     void InstallProjectCommands();
     void OpenProjectCommand();
-    void TellWizardPending(int command);
+    void OnJobState(bool ends, intptr_t value);
+    void InsertPageText(const std::wstring& address);
     bool KeepOpenBook(int tip);
     void OpenRecentFile(size_t index);
     void AddRecentFile(const std::wstring& path);
@@ -180,6 +216,10 @@ private:
     wxWindow* m_editorFrame = nullptr;
     CListSplitFrame* m_listFrame = nullptr;
     wxWindow* m_jarContentView = nullptr;
+    CWebView* m_siteView = nullptr;
+    std::unique_ptr<CStatusAdvert> m_advert;
+    std::unique_ptr<CStatusAdvertLinks> m_adLinks;
+    bool m_bRestarting = false;
     std::unique_ptr<plat::ui::CHandOverServer> m_handOver;
     bool m_bReady = false;
     plat::ui::CMsgTarget m_msgs;

@@ -1,6 +1,7 @@
 #include "folivo/shell/WebView.h"
 
 #include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -35,12 +36,12 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 
 void IWebViewHost::OnLoginForUpload(CWebView& view)
 {
-    wxMessageBox(kNoSiteClient, L"Folivo", wxOK | wxICON_INFORMATION, &view);
+    plat::ui::MessageBox(&view, kNoSiteClient, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
 }
 
 void IWebViewHost::OnConfirmUpload(CWebView& view, const std::wstring&)
 {
-    wxMessageBox(kNoSiteClient, L"Folivo", wxOK | wxICON_INFORMATION, &view);
+    plat::ui::MessageBox(&view, kNoSiteClient, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
 }
 
 CWebView::CWebView(wxWindow* parent, int viewId, TrustedOrigins origins, IWebViewHost* host)

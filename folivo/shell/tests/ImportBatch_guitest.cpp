@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -120,7 +121,18 @@ TEST(ImportBatch, AFolderAndTwoWebAddressesBecomeEntriesWithPages)
             if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
                 break;
         }
-        thread.Stop();
+        // The batch still sends its last job state after the flag went down:
+        // the UI thread keeps handling messages while the thread ends.
+        std::atomic<bool> stopped{false};
+        std::thread stopper(
+            [&]
+            {
+                thread.Stop();
+                stopped = true;
+            });
+        while (!stopped)
+            wxtest::Pump();
+        stopper.join();
     }
     wxtest::Pump();
 

@@ -195,7 +195,10 @@ TEST_F(Frame, SwitchingViews)
     EXPECT_EQ(app.m_nActiveFrame, FRAME_EDITOR);
     EXPECT_TRUE(frame->EditorFrame()->IsShownOnScreen());
     EXPECT_FALSE(frame->ActivateView(L"CTabbedViewView", 1)) << "no second tabbed view";
-    EXPECT_FALSE(frame->ActivateView(L"CBCGIEView", 1));
+    // Web view 1 is the editor's source tab.
+    EXPECT_TRUE(frame->ActivateView(L"CBCGIEView", 1));
+    EXPECT_EQ(app.m_nActiveFrame, FRAME_EDITOR);
+    EXPECT_FALSE(frame->ActivateView(L"CBCGIEView", 2));
     EXPECT_TRUE(frame->ActivateView(L"CBCGIEView", 0));
     Pump();
 

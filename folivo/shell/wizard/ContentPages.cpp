@@ -6,6 +6,7 @@
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/wizard/PagesCommon.h"
+#include "folivo/shell/wizard/SearchPage.h"
 #include "folivo/shell/wizard/TidyRules.h"
 #include "folivo/shell/wizard/WizardPages.h"
 #include "platform/ui/Prompt.h"
@@ -572,8 +573,7 @@ CWizardPage* CreateWizardPage(CMakeWizard& wizard, wxWindow* parent, WizardPage 
     case WizardPage::LocalSource: return new CLocalSourcePage(wizard, parent);
     case WizardPage::Make: return new CMakePage(wizard, parent);
     case WizardPage::Tidy: return new CTidyPage(wizard, parent);
-    case WizardPage::Search:
-        return new CNoticePage(wizard, parent, kind, L"查找替换", L"查找与替换所有页面的功能随编辑器窗口提供。");
+    case WizardPage::Search: return CreateSearchPage(wizard, parent);
     case WizardPage::ShareNotice:
     case WizardPage::ShareMode:
     case WizardPage::ShareSummary:

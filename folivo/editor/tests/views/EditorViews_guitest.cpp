@@ -1,6 +1,7 @@
 // The editor as a user meets it: a book of three entries, real X input typed
 // into the live page, the page saved when the entry changes, the source tab
 // and back, the web tab, and a page whose scripts must not run.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,7 +99,7 @@ struct EditorBook
 
     EditorBook()
     {
-        dir = fs::temp_directory_path() / "folivo_editor_guitest";
+        dir = fs::temp_directory_path() / ("folivo_editor_guitest_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "current_data");
         frame = new wxFrame(nullptr, wxID_ANY, "Folivo editor", wxPoint(0, 0), wxSize(900, 700));

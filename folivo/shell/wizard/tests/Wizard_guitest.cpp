@@ -16,6 +16,11 @@
 #include "folivo/shell/wizard/MakeWizard.h"
 #include "folivo/shell/wizard/OptionsDialog.h"
 #include "folivo/shell/wizard/PagesCommon.h"
+#include "folivo/shell/wizard/SearchPage.h"
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/TabbedPageView.h"
+#include "folivo/editor/frame/SplitFrame.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
@@ -325,4 +330,50 @@ TEST_F(WizardGui, OptionsBringEveryTipBack)
         [] { Click(TopWindow<COptionsDialog>()->FindWindow(wxID_OK)); },
     });
     EXPECT_EQ(app.m_nTipMask, 0);
+}
+
+TEST_F(WizardGui, SearchPageListsTheHitsAndTheSecondHitIsSelectedInTheEditor)
+{
+    CBookEngine& engine = frame->EngineHost().Engine();
+    const wchar_t* pages[] = {L"<html><body><div>nothing here</div></body></html>",
+                              L"<html><body><div>Word one, WORD two,</div><div>and word three.</div></body></html>"};
+    for (const wchar_t* html : pages)
+    {
+        const int id = engine.Catalogue().InsertEntry(L"entry", kPosTopLast, false, false, L"");
+        WriteFile(dir / "current_data" / (std::to_string(id) + ".htm"),
+                  "\xFF\xFE" + plat::WideToUtf16Bytes(html, false));
+    }
+    frame->RunCommand(ID_VIEW_EDITOR);
+    wxtest::Pump();
+    RunWithScript(ID_FIND_REPLACE, {
+        [] { ASSERT_NE(ActivePage<CSearchPage>(), nullptr); },
+        [] { Click(Wizard()->FinishButton()); }, // an empty search text is refused
+        [&] {
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_EQ(prompts.back(), L"被替换/查找的文字不能为空！");
+            TypeInto(ActivePage<CSearchPage>()->m_text, L"word");
+        },
+        [] { Shot(Wizard(), "search_page"); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    EXPECT_EQ(app.m_searchRequest.findText, L"word");
+    EXPECT_EQ(app.m_searchRequest.option1, kSearchList);
+    CSplitFrame* split = nullptr;
+    for (wxWindow* child : frame->EditorFrame()->GetChildren())
+        if (auto* s = dynamic_cast<CSplitFrame*>(child))
+            split = s;
+    ASSERT_NE(split, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (split->ResultsBar()->Text().find(L"found items count: 3") == std::wstring::npos &&
+           std::chrono::steady_clock::now() < until)
+        wxtest::Pump();
+    const std::wstring text = split->ResultsBar()->Text();
+    ASSERT_NE(text.find(L"pos:2,2.htm"), std::wstring::npos) << plat::WideToUtf8(text);
+    ASSERT_TRUE(split->GotoHit(L" pos:2,2.htm -- 'word' two,"));
+    const auto until2 = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (split->HitPending() && std::chrono::steady_clock::now() < until2)
+        wxtest::Pump();
+    EXPECT_EQ(engine.m_nCurrentEntryId, 2);
+    EXPECT_EQ(split->Tabs()->Editor()->GetSelectedText(), L"WORD");
+    Shot(frame, "search_hit");
 }

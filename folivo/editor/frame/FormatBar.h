@@ -1,0 +1,59 @@
+// CFormatBar: the editor frame's format bar: font name and size (in pixels),
+// bold, italic, underline, text and background colour from the 40-colour
+// popup, block format, lists, alignment, picture, link, the table menu and
+// the horizontal rule. Its clicks and menu choices arrive at the frame as
+// menu events with the command ids of FrameCommands.h.
+//
+// Thread rules: the UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/aui/auibar.h>
+
+#include "folivo/editor/frame/FormatTables.h"
+
+class wxComboBox;
+class CColourPopup;
+
+class CFormatBar : public wxAuiToolBar
+{
+public:
+    explicit CFormatBar(wxWindow* parent);
+
+    wxComboBox* FontNameCombo() const { return m_fontName; }
+    wxComboBox* FontSizeCombo() const { return m_fontSize; }
+    // The colour a colour button applies (black until one is chosen).
+    wxColour ButtonColour(int command) const;
+    void SetButtonColour(int command, const wxColour& colour);
+    // Opens the colour popup of a colour button (also its drop-down arrow).
+    CColourPopup* ShowColourPopup(int command);
+
+    // The idle update: the font name and size at the caret into the combos,
+    // leaving a combo the user is typing into alone; an empty name empties it.
+    void ShowCaretFont(const std::wstring& fontName, const std::wstring& sizePx);
+
+    // The block-format menu: tried on every update until it could be built.
+    void UpdateBlockFormats(bool editorPresent, const std::wstring* currentTag);
+    bool HasBlockFormats() const { return !m_blockItems.empty(); }
+    const std::vector<editor::BlockFormatItem>& BlockFormatItems() const { return m_blockItems; }
+
+    // The table command whose item shows checked (0: none).
+    int m_nLastTableCommand = 0;
+
+private:
+    void OnDropDown(wxAuiToolBarEvent& event);
+    void PopupTableMenu();
+    void PopupBlockMenu();
+
+    wxComboBox* m_fontName = nullptr;
+    wxComboBox* m_fontSize = nullptr;
+    wxColour m_textColour = *wxBLACK;
+    wxColour m_backColour = *wxBLACK;
+    CColourPopup* m_popup = nullptr;
+    int m_popupCommand = 0;
+    editor::BlockFormatMenu m_blockMenu;
+    std::vector<editor::BlockFormatItem> m_blockItems;
+};

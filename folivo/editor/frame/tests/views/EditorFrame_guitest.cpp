@@ -1,0 +1,421 @@
+// The editor frame as a user meets it: a page of a small book in the editor,
+// formats applied through the format bar, its menus and dialogs with real X
+// input, each result read back from the live page; a search over the book
+// and a double-click on a hit line selecting that hit in the editor; the
+// ruler dragged with the mouse.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/webview.h>
+
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/TabbedPageView.h"
+#include "folivo/editor/frame/ColourPopup.h"
+#include "folivo/editor/frame/EditorRuler.h"
+#include "folivo/editor/frame/FormatBar.h"
+#include "folivo/editor/frame/FrameCommands.h"
+#include "folivo/editor/frame/PageScripts.h"
+#include "folivo/editor/frame/SplitFrame.h"
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/tests/CatalogueTestUtil.h"
+#include "folivo/engine/tests/EngineTestUtil.h"
+#include "folivo/engine/tests/FakeServices.h"
+#include "folivo/shell/tests/XInput.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Prompt.h"
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+using namespace editor;
+using wxtest::Pump;
+using xinput::Num;
+
+namespace
+{
+
+void Shot(wxWindow* frame, const std::string& name)
+{
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    if (!out)
+        return;
+    fs::create_directories(out);
+    xinput::PumpFor(300);
+    const wxRect r = frame->GetScreenRect();
+    const std::string file = (fs::path(out) / ("editorframe_" + name + ".png")).string();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                            std::to_string(r.y) + " '" + file + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+std::string Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), ::towlower);
+    return plat::WideToUtf8(text);
+}
+
+// Runs a shell line of xdotool steps while handling events (a menu or a
+// modal dialog opened by the input runs inside this).
+bool RunSteps(const std::string& line)
+{
+    pid_t pid = -1;
+    std::string copy = line;
+    char sh[] = "/bin/sh", dashC[] = "-c";
+    char* argv[] = {sh, dashC, copy.data(), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    const bool ended = xinput::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+    xinput::PumpFor(400);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct FrameBook
+{
+    fs::path dir;
+    CAppState app;
+    FakeShell shell;
+    wxFrame* frame = nullptr;
+    CSplitFrame* split = nullptr;
+    std::unique_ptr<CBookEngine> engine;
+    std::wstring searchText;
+    std::vector<plat::ui::PromptRecord> prompts;
+
+    FrameBook()
+    {
+        dir = fs::temp_directory_path() / "folivo_editorframe_guitest";
+        fs::remove_all(dir);
+        fs::create_directories(dir / "current_data");
+        frame = new wxFrame(nullptr, wxID_ANY, "Folivo editor frame", wxPoint(0, 0), wxSize(1000, 760));
+        split = new CSplitFrame(frame, &app.m_nEditorMode, {});
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(split, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        engine = std::make_unique<CBookEngine>(app, shell, *split->Tabs(), Wide(dir));
+        split->SetEngine(engine.get());
+        split->Tabs()->SetSwitchToSelected([this] { return engine->SwitchToSelectedEntry(0); });
+        split->m_searchText = [this] { return searchText; };
+        cattest::Build(engine->Catalogue(), "1,2,3");
+        WritePage(1, L"<html><body><div>alpha beta gamma delta</div><div>second line</div>"
+                     L"<div>third place</div></body></html>");
+        WritePage(2, L"<html><body><div>No hit on this page.</div></body></html>");
+        WritePage(3, L"<html><body><div>Word one, swordfish, WORD two,</div><div>and word three.</div>"
+                     L"</body></html>");
+        plat::ui::SetPromptAnswerer([this](const plat::ui::PromptRecord& r) {
+            prompts.push_back(r);
+            return plat::ui::IDOK;
+        });
+        frame->Show();
+        frame->Raise();
+        Pump();
+    }
+    ~FrameBook()
+    {
+        plat::ui::SetPromptAnswerer(nullptr);
+        frame->Destroy();
+        Pump();
+        fs::remove_all(dir);
+    }
+    void WritePage(int id, const std::wstring& html)
+    {
+        WriteBytes(dir / "current_data" / (std::to_string(id) + ".htm"),
+                   "\xFF\xFE" + plat::WideToUtf16Bytes(html, false));
+    }
+    CHtmlEditor& editor() { return *split->Tabs()->Editor(); }
+    wxWebView* web() { return editor().WebView(); }
+    void Select(int id)
+    {
+        engine->Catalogue().SelectEntryItem(id);
+        engine->SwitchToSelectedEntry(0);
+    }
+    bool Settled()
+    {
+        return xinput::WaitUntil([&] { return editor().Settled(); }, 8000);
+    }
+    std::string Html() { return Lower(editor().GetPageHtml()); }
+    // Waits until the page's HTML holds `part` (lower case).
+    bool HtmlHas(const std::string& part, int ms = 4000)
+    {
+        return xinput::WaitUntil([&] { return Html().find(part) != std::string::npos; }, ms);
+    }
+    // Selects a word of the page (the n-th occurrence), as a double-click would.
+    void SelectText(const std::wstring& text, int n = 1)
+    {
+        web()->SetFocus();
+        Pump();
+        ASSERT_TRUE(SelectNthOccurrence(web(), text, n))
+            << plat::WideToUtf8(text) << " in " << plat::WideToUtf8(PageFlatText(web()));
+        Pump();
+    }
+    wxPoint ToolPoint(wxAuiToolBar* bar, int id, bool arrow = false)
+    {
+        const wxRect r = bar->GetToolRect(plat::ui::WxCommandId(id));
+        const wxPoint p = bar->ClientToScreen(r.GetPosition());
+        return {p.x + (arrow ? r.width - 4 : r.width / 3), p.y + r.height / 2};
+    }
+    bool ClickTool(int id, bool arrow = false)
+    {
+        return xinput::Click(ToolPoint(split->FormatBar(), id, arrow));
+    }
+    // A click that opens a menu or a modal dialog, then `keys` typed into it;
+    // the nested loop runs while xdotool works.
+    bool ClickThen(wxPoint p, const std::string& then)
+    {
+        return RunSteps("xdotool mousemove " + Num(p.x) + " " + Num(p.y) + " sleep 0.1 click 1 sleep 1.2; " + then);
+    }
+    int Count(const std::string& part)
+    {
+        const std::string html = Html();
+        int n = 0;
+        for (size_t at = html.find(part); at != std::string::npos; at = html.find(part, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    ASSERT_TRUE(b.HtmlHas("alpha beta"));
+    // The block-format menu is built once the page answers for a caret.
+    EXPECT_FALSE(b.split->FormatBar()->HasBlockFormats());
+    b.SelectText(L"alpha");
+    ASSERT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->HasBlockFormats(); }, 4000));
+    Shot(b.frame, "loaded");
+
+    // Bold from the bar.
+    ASSERT_TRUE(b.ClickTool(ID_BOLD));
+    EXPECT_TRUE(b.HtmlHas("<b>alpha</b>")) << b.Html();
+
+    // Red from the 40-colour popup.
+    b.SelectText(L"beta");
+    ASSERT_TRUE(b.ClickTool(ID_TEXT_COLOUR, true));
+    CColourPopup* popup = nullptr;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        for (wxWindow* child : b.split->FormatBar()->GetChildren())
+            if (auto* p = dynamic_cast<CColourPopup*>(child); p && p->IsShown())
+                popup = p;
+        return popup != nullptr;
+    }));
+    const wxRect red = popup->CellRect(16);
+    const wxPoint redAt = popup->Grid()->ClientToScreen(wxPoint(red.x + red.width / 2, red.y + red.height / 2));
+    ASSERT_TRUE(xinput::Click(redAt));
+    EXPECT_TRUE(b.HtmlHas("#ff0000")) << b.Html();
+    EXPECT_EQ(b.split->FormatBar()->ButtonColour(ID_TEXT_COLOUR), wxColour(255, 0, 0));
+    Shot(b.frame, "bold_red");
+
+    // A font name, typed into the name box, with a pixel size.
+    wxComboBox* name = b.split->FormatBar()->FontNameCombo();
+    wxComboBox* size = b.split->FormatBar()->FontSizeCombo();
+    b.SelectText(L"gamma");
+    ASSERT_TRUE(xinput::Click(xinput::Centre(size)));
+    ASSERT_TRUE(RunSteps("xdotool key ctrl+a; xdotool type --delay 40 20; xdotool key Return"));
+    b.SelectText(L"gamma");
+    ASSERT_TRUE(xinput::Click(xinput::Centre(name)));
+    ASSERT_TRUE(RunSteps("xdotool key ctrl+a; xdotool type --delay 40 Serif; xdotool key Return"));
+    EXPECT_TRUE(b.HtmlHas("face=\"serif\"")) << b.Html() << " prompts " << b.prompts.size()
+                                               << " size " << size->GetValue() << " name " << name->GetValue();
+
+    // A block format from its menu: the third entry is heading 1.
+    b.SelectText(L"second");
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_BLOCK_FORMAT, true),
+                            "xdotool key --delay 80 Down Down Down Return"));
+    EXPECT_TRUE(b.HtmlHas("<h1>second line</h1>")) << b.Html();
+
+    // The table menu's first entry: the fixed table of two rows of three.
+    b.SelectText(L"third");
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
+                            "xdotool key --delay 80 Down Return"));
+    EXPECT_TRUE(b.HtmlHas("bordercolor=\"#0033ff\"")) << b.Html();
+    EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_INSERT);
+    ASSERT_TRUE(b.Settled());
+    EXPECT_EQ(b.Count("<td"), 6);
+
+    // Ctrl+T: a table of two rows of two at the caret, put by a click at the
+    // end of the page.
+    const wxRect page = b.web()->GetScreenRect();
+    ASSERT_TRUE(xinput::Click(wxPoint(page.x + page.width / 2, page.y + page.height - 40)));
+    ASSERT_TRUE(xinput::Key("ctrl+t"));
+    EXPECT_TRUE(b.HtmlHas("cellpadding=\"3\"")) << b.Html() << [&] {
+        std::string all;
+        for (auto& p : b.prompts)
+            all += " prompt: " + plat::WideToUtf8(p.text);
+        return all;
+    }();
+    ASSERT_TRUE(b.Settled());
+    EXPECT_EQ(b.Count("<td"), 10);
+
+    // In the new table (the caret is in its first cell): a row below from
+    // the menu, a column with Ctrl+O, then merge two cells and split one.
+    auto tableMenu = [&](int downs) {
+        std::string keys = "xdotool key --delay 80";
+        for (int i = 0; i < downs; ++i)
+            keys += " Down";
+        return b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true), keys + " Return");
+    };
+    ASSERT_TRUE(tableMenu(6)); // 插入下面行
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 12; })) << b.Html();
+    EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_ROW_BELOW);
+    ASSERT_TRUE(xinput::Key("ctrl+o"));
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 15; })) << b.Html();
+    ASSERT_TRUE(tableMenu(2)); // 合并表格
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 14; })) << b.Html();
+    EXPECT_NE(b.Html().find("colspan=\"2\""), std::string::npos) << b.Html();
+    EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_MERGE);
+    ASSERT_TRUE(tableMenu(9)); // 分割为两列
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 15; })) << b.Html();
+    // Table properties: the border typed into the dialog.
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
+                            "xdotool key --delay 80 Down Down Down Down Down Down Down Down Down Down Down Return; "
+                            "sleep 1.2; xdotool key ctrl+a; xdotool type --delay 40 7; sleep 0.3; "
+                            // its OK button, at the bottom right of the dialog
+                            "eval $(xdotool search --sync --name 'Table Properties' getwindowgeometry --shell); "
+                            "xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT - 24)) sleep 0.1 click 1"));
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(b.HtmlHas("border=\"7\"")) << b.Html();
+    Shot(b.frame, "tables");
+
+    // A picture from a file through our dialog.
+    const fs::path png = b.dir / "pic.png";
+    wxInitAllImageHandlers();
+    wxImage image(4, 4);
+    ASSERT_TRUE(image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
+    b.SelectText(L"beta");
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_INSERT_PICTURE),
+                            "xdotool type --delay 20 " + Quote(png.string()) + "; sleep 0.3; xdotool key Return"));
+    EXPECT_TRUE(b.HtmlHas("pic.png")) << b.Html();
+    EXPECT_TRUE(b.HtmlHas("<img")) << b.Html();
+
+    // A link over the selection; a script address is refused first.
+    b.SelectText(L"gamma");
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_HYPERLINK),
+                            "xdotool key ctrl+a; xdotool type --delay 20 'javascript:alert(1)'; xdotool key Return; sleep 0.8; "
+                            "xdotool key ctrl+a; xdotool type --delay 20 'http://example.com/x'; sleep 0.3; "
+                            "xdotool key Return"));
+    EXPECT_TRUE(b.HtmlHas("href=\"http://example.com/x\"")) << b.Html();
+    EXPECT_EQ(b.Html().find("javascript:"), std::string::npos);
+    ASSERT_FALSE(b.prompts.empty());
+    EXPECT_EQ(b.prompts.back().text, L"这种地址不能插入页面。");
+    Shot(b.frame, "picture_link");
+}
+
+TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    b.searchText = L"word";
+    ASSERT_EQ(b.engine->SearchPages(L"word", L"", 1, 0, 2), 1);
+    CResultsBar* results = b.split->ResultsBar();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return results->IsShownOnScreen(); }));
+    const std::wstring text = results->Text();
+    ASSERT_NE(text.find(L"pos:2,3.htm"), std::wstring::npos) << plat::WideToUtf8(text);
+    // The line of the second hit, double-clicked.
+    wxTextCtrl* edit = results->Edit();
+    long line = -1;
+    for (long i = 0; i < edit->GetNumberOfLines(); ++i)
+        if (edit->GetLineText(i).Find("pos:2,3.htm") != wxNOT_FOUND)
+            line = i;
+    ASSERT_GE(line, 0);
+    edit->ShowPosition(0);
+    xinput::PumpFor(300);
+    const wxPoint at = edit->PositionToCoords(edit->XYToPosition(4, line));
+    ASSERT_NE(at, wxDefaultPosition);
+    const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));
+    ASSERT_TRUE(xinput::Run({"mousemove", Num(screen.x), Num(screen.y), "sleep", "0.1", "click", "--repeat", "2",
+                             "--delay", "80", "1"}));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }, 8000));
+    EXPECT_EQ(b.engine->m_nCurrentEntryId, 3);
+    EXPECT_EQ(b.engine->Catalogue().FirstSelected(), 3);
+    // The second whole-word hit, in the page's own letters.
+    EXPECT_EQ(b.editor().GetSelectedText(), L"WORD") << plat::WideToUtf8(results->CaretLine()) << " line " << line
+                                                     << " of " << plat::WideToUtf8(text);
+    Shot(b.frame, "search_hit");
+
+    // The count line does nothing; typing does not change the list.
+    EXPECT_FALSE(b.split->GotoHit(L"found items count: 3 in file - 3.htm"));
+    edit->SetFocus();
+    ASSERT_TRUE(RunSteps("xdotool type --delay 20 xyz; xdotool key Delete"));
+    EXPECT_EQ(results->Text(), text);
+}
+
+TEST(EditorFrame, RulerMarkersAndTabStopsFollowTheMouseOnly)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    CEditorRuler* ruler = b.split->Ruler();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return ruler->Model().Initialised(); }));
+    const std::string before = b.Html();
+    const RulerModel& model = ruler->Model();
+    auto screen = [&](int twips, int y) {
+        return ruler->ClientToScreen(wxPoint(ruler->DrawingOffset() + model.TwipsToPixels(twips),
+                                             CEditorRuler::kTopBorder + y));
+    };
+    // A click on the strip sets a tab stop, snapped to a quarter centimetre.
+    ASSERT_TRUE(xinput::Click(screen(1000, 3)));
+    EXPECT_EQ(model.TabStops(), std::vector<int>{994});
+    // The left indent's box drags the first-line indent along.
+    ASSERT_TRUE(xinput::Drag(screen(0, 19), screen(1420, 19)));
+    EXPECT_EQ(model.LeftIndent().position, 1420);
+    EXPECT_EQ(model.FirstLineIndent().position, 1420);
+    // The tab stop dragged off the ruler goes.
+    ASSERT_TRUE(xinput::Drag(screen(994, 10), screen(994, 80)));
+    EXPECT_TRUE(model.TabStops().empty());
+    Shot(b.frame, "ruler");
+    EXPECT_EQ(b.Html(), before) << "the ruler never changes the page";
+}
+
+TEST(EditorFrame, AddressesAreListedOnceAndTheCopyButtonHandsOverTheAddress)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    std::vector<std::wstring> copied;
+    b.split->m_onCopyPage = [&](const std::wstring& address) { copied.push_back(address); };
+    const std::string page = (b.dir / "current_data" / "2.htm").string();
+    wxComboBox* address = b.split->AddressCombo();
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(xinput::Click(xinput::Centre(address)));
+        ASSERT_TRUE(RunSteps("xdotool key ctrl+a; xdotool type --delay 20 " + Quote(page) + "; xdotool key Return"));
+    }
+    EXPECT_EQ(address->GetCount(), 1u) << "an address typed twice is listed once";
+    // A page path typed into the box opens in the editor.
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Html().find("no hit on this page") != std::string::npos; }, 6000));
+    b.split->Tabs()->SetSelection(1);
+    ASSERT_TRUE(xinput::Click(b.ToolPoint(b.split->AddressBar(), ID_COPY_PAGE_TO_BOOK)));
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(plat::WideToUtf8(copied[0]), page);
+    EXPECT_EQ(b.split->Tabs()->GetSelection(), 0) << "the editor tab, where the page's text goes in";
+}

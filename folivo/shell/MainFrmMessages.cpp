@@ -1,0 +1,194 @@
+// The main frame's table of numbered private messages: what the workers, the
+// editor, the search and the start-up task ask of the main window. Each
+// handler runs on the UI thread; the senders on worker threads send (and wait)
+// or post through the frame's message handle.
+#include "folivo/shell/MainFrm.h"
+
+#include "folivo/editor/EditCommands.h"
+#include "folivo/editor/TabbedPageView.h"
+#include "folivo/editor/WebSourceView.h"
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/AppServices.h"
+#include "folivo/shell/ChapterFont.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/ImportMessages.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
+#include "folivo/shell/StatusAdvertLinks.h"
+#include "folivo/shell/WebView.h"
+#include "folivo/shell/commands/CommandRules.h"
+#include "platform/ui/ProgressStatusBar.h"
+
+#include <mutex>
+
+namespace folivo
+{
+
+namespace
+{
+const std::wstring* TextOf(uintptr_t param)
+{
+    return reinterpret_cast<const std::wstring*>(param);
+}
+} // namespace
+
+void CMainFrame::InstallMessages()
+{
+    CBookEngine& engine = m_engine->Engine();
+    m_msgs.OnMsg(WM_AFTER_LOAD,
+                 [this](uintptr_t, intptr_t fromStartup) -> intptr_t
+                 {
+                     if (fromStartup != 0)
+                         OnAfterStartup();
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_JOB_PROGRESS,
+                 [this](uintptr_t, intptr_t done) -> intptr_t
+                 {
+                     if (done != 0)
+                     {
+                         m_statusBar->SetProgress(static_cast<int>(2 * done));
+                         m_statusBar->Refresh();
+                     }
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_JOB_STATE,
+                 [this](uintptr_t ends, intptr_t value) -> intptr_t
+                 {
+                     OnJobState(ends != 0, value);
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_RUN_SEARCH,
+                 [this, &engine](uintptr_t, intptr_t) -> intptr_t
+                 {
+                     Layout();
+                     ShowWaitWindow(this);
+                     const SearchRequest request = m_app.m_searchRequest;
+                     engine.SearchPages(request.findText, request.replaceText, request.option1,
+                                        request.scope, request.option2);
+                     HideWaitWindow(this);
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_FRIEND_SHARE,
+                 [this](uintptr_t recordPtr, intptr_t) -> intptr_t
+                 {
+                     if (!recordPtr)
+                         return 0;
+                     const auto& record = *reinterpret_cast<const CTransferRecord*>(recordPtr);
+                     PostPopup(L"你的朋友" + record.upload_user + L"分享给你一本书籍",
+                               L"《" + record.file_name + L"》");
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_DOWNLOAD_DONE,
+                 [this](uintptr_t recordPtr, intptr_t) -> intptr_t
+                 {
+                     if (!recordPtr)
+                         return 0;
+                     const auto& record = *reinterpret_cast<const CTransferRecord*>(recordPtr);
+                     PostPopup(L"信息提示", !record.error.empty()
+                                                ? record.error
+                                                : L"《" + record.file_name + L"》下载完毕");
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_SHOW_STATUS_POPUP,
+                 [this](uintptr_t recordPtr, intptr_t) -> intptr_t
+                 {
+                     if (recordPtr)
+                         PostPopup(L"信息提示",
+                                   reinterpret_cast<const CTransferRecord*>(recordPtr)->message);
+                     return 0;
+                 });
+    // wParam: the address, a member of the editor frame that outlives the post.
+    m_msgs.OnMsg(WM_INSERT_TEXT,
+                 [this](uintptr_t address, intptr_t) -> intptr_t
+                 {
+                     if (address)
+                         InsertPageText(*TextOf(address));
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_WEBVIEW_NAVIGATE,
+                 [this](uintptr_t address, intptr_t) -> intptr_t
+                 {
+                     auto* tabs = dynamic_cast<CTabbedViewView*>(FindView(L"CTabbedViewView", 0));
+                     if (address && tabs && tabs->Web())
+                         tabs->Web()->Navigate(*TextOf(address));
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_REFRESH_AD,
+                 [this](uintptr_t show, intptr_t) -> intptr_t
+                 {
+                     m_adLinks->Update(show != 0);
+                     return 0;
+                 });
+    // wParam: the font choice, valid while handled; lParam: take the font off.
+    m_msgs.OnMsg(WM_APPLY_FONT,
+                 [this](uintptr_t choicePtr, intptr_t clear) -> intptr_t
+                 {
+                     if (!choicePtr)
+                         return 0;
+                     const auto& choice = *reinterpret_cast<const ChapterFontChoice*>(choicePtr);
+                     if (choice.size != 0 || clear != 0)
+                         ApplyChapterFont(choice, clear != 0);
+                     return 0;
+                 });
+    // The hand-over: wParam the code, lParam a std::wstring* valid while handled.
+    m_msgs.OnMsg(WM_COPYDATA,
+                 [this](uintptr_t code, intptr_t text) -> intptr_t
+                 {
+                     OnCopyData(static_cast<unsigned>(code),
+                                text ? *TextOf(static_cast<uintptr_t>(text)) : std::wstring());
+                     return 1;
+                 });
+    // The import batch's messages (new entries, help books, Word documents).
+    InstallImportMessages(m_msgs, engine, m_app);
+}
+
+void CMainFrame::OnJobState(bool ends, intptr_t value)
+{
+    if (!ends)
+    {
+        ShowWaitWindow(this);
+        size_t queued;
+        {
+            std::lock_guard<std::mutex> lock(m_app.m_lock);
+            queued = m_app.ImportQueue.size();
+        }
+        m_statusBar->EnableProgress(JobGaugeRange(queued, value));
+        m_statusBar->Refresh();
+        return;
+    }
+    m_statusBar->DisableProgress();
+    if (value != 0)
+    {
+        CBookEngine& engine = m_engine->Engine();
+        // With no entry selected, the one the job names is selected; the
+        // page shown so far is saved before the selected one is shown.
+        if (!engine.Catalogue().FirstSelected() && engine.Catalogue().GetEntry(static_cast<int>(value)))
+            engine.Catalogue().AddToSelection(static_cast<int>(value));
+        if (engine.SwitchToSelectedEntry(0) == 0)
+            engine.m_nCurrentEntryId = static_cast<int>(value);
+        engine.ShowCurrentPage();
+    }
+    HideWaitWindow(this);
+    m_statusBar->Refresh();
+}
+
+void CMainFrame::InsertPageText(const std::wstring& address)
+{
+    CBookEngine& engine = m_engine->Engine();
+    std::wstring text;
+    engine.RunPageJob(address, L"", L"", 5, &text, 1);
+    auto* tabs = dynamic_cast<CTabbedViewView*>(FindView(L"CTabbedViewView", 0));
+    if (IHtmlEditor* editor = tabs ? tabs->FindHtmlEditor() : nullptr)
+    {
+        editor->InsertHtml(InsertedTextHtml(text));
+        CallAfter([tabs] {
+            if (IHtmlEditor* e = tabs->FindHtmlEditor())
+                e->NotifyFrame(editor::kNotifyChanged, 0);
+        });
+    }
+    engine.ClosePageProcessor();
+}
+
+} // namespace folivo

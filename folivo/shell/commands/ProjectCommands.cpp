@@ -1,0 +1,179 @@
+// The project commands of the main frame: open, save, save as and the
+// recently used project files.
+#include "folivo/shell/MainFrm.h"
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/ProjectFiles.h"
+#include "folivo/shell/Resource.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Prompt.h"
+
+#include <wx/config.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace folivo
+{
+
+namespace
+{
+const wchar_t kAskOpenProject[] =
+    L"您是想打开*.fvb工程文件吗？\r\n如果您是想导入书籍内容(导入jar,txt,chm等文件)？请按\"否\"后，"
+    L"再用鼠标拖动文件进Folivo即可";
+const wchar_t kAskSaveProject[] =
+    L"您是要保持*.fvb工程文件吗？\r\n如果您是想制作书籍(制作jar,txt,chm等)，请按\"否\"后，"
+    L"再按工具栏的倒数第4个\"制作\"按钮(右向白色三角形);";
+} // namespace
+
+void CMainFrame::InstallProjectCommands()
+{
+    m_recent = std::make_unique<CRecentFiles>();
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        m_recent->Load(*config);
+    RefreshRecentMenu();
+
+    SetCommandHandler(ID_PROJECT_OPEN, [this] { OpenProjectCommand(); });
+    SetCommandHandler(ID_PROJECT_SAVE, [this] { SaveProject(); });
+    SetCommandHandler(ID_PROJECT_SAVE_AS, [this] { SaveProject(); });
+    for (int i = 0; i < ID_FILE_MRU_COUNT; ++i)
+        SetCommandHandler(ID_FILE_MRU_FIRST + i,
+                          [this, i] { OpenRecentFile(static_cast<size_t>(i)); });
+}
+
+// The save question before another project replaces the open book. False when
+// the user wanted the book saved and it was not (the dialog was cancelled or
+// the archive failed): the book would be lost, so nothing is opened.
+bool CMainFrame::KeepOpenBook(int tip)
+{
+    if (m_engine->Engine().GetEntryCount() <= 0)
+        return true;
+    const bool tipOff = m_app.IsTipOff(tip);
+    m_bProjectSaved = false;
+    if (!AskSaveProject(m_app, this, tip) || tipOff)
+        return true;
+    return m_bProjectSaved;
+}
+
+void CMainFrame::OpenProjectCommand()
+{
+    if (!KeepOpenBook(4))
+        return;
+    if (!ShowTip(m_app, this, 13, kAskOpenProject, -1, 4))
+        return;
+    std::wstring path;
+    if (ChooseProjectFile(this, false, m_app.m_book.m_strSavePath, L"", path))
+        OpenProject(path);
+    if (m_onProjectDone)
+        m_onProjectDone(L"open");
+}
+
+void CMainFrame::OpenRecentFile(size_t index)
+{
+    const std::vector<std::wstring> files = m_recent->Files();
+    if (index >= files.size())
+        return;
+    const std::wstring path = files[index];
+    if (!KeepOpenBook(4))
+        return;
+    // A file that cannot be opened any more leaves the list.
+    if (!OpenProject(path))
+    {
+        m_recent->Remove(path);
+        RefreshRecentMenu();
+    }
+    if (m_onProjectDone)
+        m_onProjectDone(L"recent");
+}
+
+bool CMainFrame::OpenProject(const std::wstring& path)
+{
+    CBookEngine& engine = m_engine->Engine();
+    engine.ShowWaitWindow(this);
+    if (m_onLongWorkStarts)
+        m_onLongWorkStarts();
+    const bool opened = engine.OpenProjectArchive(path);
+    if (opened)
+        engine.LoadCatalogueXml(L"current_data/dic_info.xml");
+    engine.HideWaitWindow(this);
+    if (opened)
+        AddRecentFile(path);
+    return opened;
+}
+
+bool CMainFrame::SaveProject()
+{
+    CBookEngine& engine = m_engine->Engine();
+    if (engine.GetEntryCount() <= 0)
+    {
+        plat::ui::MessageBox(this, L"不能保存空内容书籍！", L"Folivo");
+        return false;
+    }
+    m_bProjectSaved = false;
+    if (m_app.m_bConfirmSave && !ShowTip(m_app, this, 11, kAskSaveProject, -1, 4))
+        return false;
+    std::wstring path;
+    const bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath,
+                                          m_app.m_book.m_strBookName + L".fvb", path);
+    m_app.m_bConfirmSave = 1;
+    if (chosen)
+    {
+        // A name typed without ".fvb" would otherwise be refused without a word.
+        path = WithProjectExtension(path);
+        engine.ShowWaitWindow(this);
+        const bool saved = engine.SaveProjectArchive(path, plat::FileName(path));
+        engine.HideWaitWindow(this);
+        m_bProjectSaved = saved;
+        if (saved)
+            AddRecentFile(path);
+    }
+    if (m_onProjectDone)
+        m_onProjectDone(L"save");
+    return m_bProjectSaved;
+}
+
+std::vector<std::wstring> CMainFrame::RecentFiles() const
+{
+    return m_recent ? m_recent->Files() : std::vector<std::wstring>();
+}
+
+void CMainFrame::AddRecentFile(const std::wstring& path)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(plat::ToFsPath(path), ec);
+    m_recent->Add(ec ? path : plat::FromFsPath(full.lexically_normal()));
+    RefreshRecentMenu();
+}
+
+// The recent files stand in the project menu between "另存为" and "退出",
+// behind their own separator.
+void CMainFrame::RefreshRecentMenu()
+{
+    wxMenuBar* bar = GetMenuBar();
+    wxMenu* menu = bar && bar->GetMenuCount() > 0 ? bar->GetMenu(0) : nullptr;
+    if (!menu)
+        return;
+    for (wxMenuItem* item : m_recentItems)
+        menu->Destroy(item);
+    m_recentItems.clear();
+    const std::vector<std::wstring> files = m_recent->Files();
+    if (files.empty())
+        return;
+    // Behind the separator that follows "另存为".
+    size_t pos = 0;
+    while (pos < menu->GetMenuItemCount() && !menu->FindItemByPosition(pos)->IsSeparator())
+        ++pos;
+    ++pos;
+    for (size_t i = 0; i < files.size() && i < static_cast<size_t>(ID_FILE_MRU_COUNT); ++i)
+        m_recentItems.push_back(
+            menu->Insert(pos++, plat::ui::WxCommandId(ID_FILE_MRU_FIRST + static_cast<int>(i)),
+                         CRecentFiles::MenuLabel(i, files[i]), files[i]));
+    m_recentItems.push_back(menu->InsertSeparator(pos));
+}
+
+} // namespace folivo

@@ -1,0 +1,475 @@
+// Every menu item and toolbar button of the main window, chosen with real X
+// input (xdotool) as a user chooses them, each checked by what it did: the
+// question or message it showed, the wizard page or dialog it opened, the
+// view it switched to, the address it gave the browser (a recording stand-in
+// for xdg-open comes first on PATH, so no browser ever starts) and, at the
+// end, what closing wrote. Screenshots are kept.
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/ProjectFiles.h"
+#include "folivo/shell/wizard/MakeWizard.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Prompt.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+#include "XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibar.h>
+#include <wx/config.h>
+#include <wx/simplebook.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+// Last: the X headers define names that others use.
+#include "ScreenGrab.h"
+
+using namespace folivo;
+namespace fs = std::filesystem;
+
+namespace
+{
+// Before the toolkit starts: xdg-open is our recorder, and the desktop's
+// default for web addresses is the same recorder, whichever route the
+// toolkit's opener takes.
+struct BrowserStandIn
+{
+    fs::path log;
+    BrowserStandIn()
+    {
+        const char* home = std::getenv("FOLIVO_HOME");
+        const fs::path root = fs::path(home ? home : "/tmp/folivo-test") / "browser-stand-in";
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "data" / "applications");
+        log = root / "opened.txt";
+        const fs::path script = root / "bin" / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+        fs::permissions(script, fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        setenv("PATH", ((root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        std::ofstream(root / "data" / "applications" / "folivo-recorder.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string()
+            << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const fs::path configDir = config ? fs::path(config) : root / "config";
+        fs::create_directories(configDir);
+        std::ofstream(configDir / "mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/http=folivo-recorder.desktop\n"
+               "x-scheme-handler/https=folivo-recorder.desktop\n";
+        setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        unsetenv("BROWSER");
+    }
+    std::vector<std::string> Opened() const
+    {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+const BrowserStandIn g_browser;
+
+// The main menu as a user sees it (0 a separator).
+const std::vector<std::vector<int>> kMenus = {
+    {ID_PROJECT_OPEN, ID_PROJECT_SAVE, ID_PROJECT_SAVE_AS, 0, ID_APP_EXIT},
+    {ID_PAGE_UNDO, ID_PAGE_REDO, 0, ID_PAGE_CUT, ID_PAGE_COPY, ID_PAGE_PASTE, 0, ID_FIND_REPLACE},
+    {ID_WIZARD, 0, ID_MAKE_JAR, ID_MAKE_PDF, ID_MAKE_CHM, ID_MAKE_HTML, ID_MAKE_UMD, ID_MAKE_WORD,
+     ID_MAKE_TXT, ID_MAKE_BLOG, ID_DIRECT_UPLOAD},
+    {ID_GET_WEB_BOOK, ID_GET_LOCAL_CONTENT, ID_RENAME_ENTRIES, ID_BOOK_SETTINGS, ID_LOGIN_LOGOUT,
+     ID_MAKE, 0, ID_GOTO_UPLOADS, ID_GOTO_DOWNLOADS, ID_LATEST_RECOMMENDED},
+    {ID_VIEW_TOOLBAR, 0, ID_RESTORE_DEFAULTS, 0, ID_OPTIONS},
+    {ID_HELP_TOPICS, ID_FEEDBACK, 0, ID_CHECK_VERSION, 0, ID_APP_ABOUT},
+};
+
+// The main toolbar (0 a separator).
+const int kTools[] = {ID_PROJECT_OPEN,  ID_PROJECT_SAVE,   0,
+                      ID_WIZARD,        ID_MAKE_JAR,       ID_MAKE_PDF,
+                      ID_MAKE_CHM,      ID_MAKE_WORD,      ID_MAKE_TXT,
+                      ID_DIRECT_UPLOAD, 0,                 ID_ADD_ENTRIES,
+                      ID_DELETE_BUTTON, ID_RENAME_ENTRIES, ID_FIND_REPLACE,
+                      ID_BOOK_SETTINGS, ID_MAKE,           0,
+                      ID_HELP_TOPICS,   ID_GOTO_SITE,      0,
+                      ID_LOGIN_LOGOUT};
+
+// Opens pull-down `menu` from the keyboard and chooses its item `item`
+// (separators not counted).
+bool ChooseMenuItem(size_t menu, size_t item)
+{
+    std::vector<std::string> keys = {"key", "--delay", "120", "F10"};
+    for (size_t i = 0; i < menu; ++i)
+        keys.push_back("Right");
+    for (size_t i = 0; i <= item; ++i)
+        keys.push_back("Down");
+    keys.push_back("Return");
+    return xinput::Run(keys, 300);
+}
+
+
+// The edit operations of the active view, as the edit commands reach them.
+struct RecordingEdits : IEditCommands
+{
+    std::vector<std::string> calls;
+    void SelectAll() override { calls.push_back("selectall"); }
+    void Paste() override { calls.push_back("paste"); }
+    void Copy() override { calls.push_back("copy"); }
+    void Cut() override { calls.push_back("cut"); }
+    void Undo() override { calls.push_back("undo"); }
+    void Redo() override { calls.push_back("redo"); }
+};
+struct RecordingEditor : IEditorServices
+{
+    RecordingEdits edits;
+    IHtmlEditor* FindHtmlEditor() override { return nullptr; }
+    ISourceView* FindSourceView() override { return nullptr; }
+    IEditCommands* GetFrameActiveView(int) override { return &edits; }
+};
+
+struct MainFrameCommands : ::testing::Test
+{
+    fs::path dir = FreshTestDir("commands");
+    CFolivoAppState app;
+    CMainFrame* frame = nullptr;
+    // What the commands showed.
+    std::vector<std::wstring> prompts, tips, dialogs;
+    std::vector<bool> fileDialogs;
+    RecordingEditor editor;
+
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        app.m_infoIni = dir / "information.ini";
+        app.m_strAppDir = plat::FromFsPath(dir);
+        app.LoadSettings(app.m_strAppDir);
+        fs::create_directories(dir / "current_data");
+        LoadLanguage(L"-", dir);
+        // Every question is answered No or Cancel, every dialog cancelled.
+        plat::ui::SetPromptAnswerer(
+            [this](const plat::ui::PromptRecord& r)
+            {
+                prompts.push_back(r.text);
+                if ((r.style & 0xF) == plat::ui::MB_YESNO)
+                    return static_cast<int>(plat::ui::IDNO);
+                if ((r.style & 0xF) == plat::ui::MB_OKCANCEL)
+                    return static_cast<int>(plat::ui::IDCANCEL);
+                return static_cast<int>(plat::ui::IDOK);
+            });
+        plat::ui::SetModalAnswerer(
+            [this](wxDialog& dlg)
+            {
+                // A wizard by the pages it would show: "wizard:0:1:3:".
+                if (auto* wizard = dynamic_cast<CMakeWizard*>(&dlg))
+                {
+                    std::wstring pages = L"wizard:";
+                    for (WizardPage page : wizard->Set().pages)
+                        pages += std::to_wstring(static_cast<int>(page)) + L":";
+                    dialogs.push_back(pages);
+                }
+                else
+                    dialogs.push_back(dlg.GetTitle().ToStdWstring());
+                return wxID_CANCEL;
+            });
+        SetTipPrompter(
+            [this](wxWindow*, const std::wstring& text, int, int& noRemind)
+            {
+                tips.push_back(text);
+                noRemind = 0;
+                return plat::ui::IDCANCEL;
+            });
+        SetProjectFileAnswerer(
+            [this](bool save, const std::wstring&, std::wstring&)
+            {
+                fileDialogs.push_back(save);
+                return false;
+            });
+        frame = new CMainFrame(app);
+        frame->SetSize(40, 40, 1100, 720);
+        frame->Show();
+        frame->Raise();
+        xinput::PumpFor(500);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Close(true);
+        wxtest::Pump();
+        plat::ui::SetPromptAnswerer(nullptr);
+        plat::ui::SetModalAnswerer(nullptr);
+        SetTipPrompter(nullptr);
+        SetProjectFileAnswerer(nullptr);
+    }
+    void AddChapters(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+        {
+            const std::wstring text = L"第" + std::to_wstring(i) + L"章-|";
+            frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+            WriteFile(dir / "current_data" / (std::to_string(i) + ".htm"), "<p>page</p>");
+        }
+        wxtest::Pump();
+    }
+    void Forget()
+    {
+        prompts.clear();
+        tips.clear();
+        dialogs.clear();
+        fileDialogs.clear();
+        editor.edits.calls.clear();
+    }
+    std::wstring Seen() const
+    {
+        std::wstring all;
+        for (const auto* list : {&prompts, &tips, &dialogs})
+            for (const std::wstring& t : *list)
+                all += L"[" + t + L"] ";
+        return all;
+    }
+    bool ClickTool(int command)
+    {
+        wxAuiToolBar* bar = frame->MainToolBar();
+        const wxRect r = bar->GetToolRect(plat::ui::WxCommandId(command));
+        if (r.IsEmpty())
+            return false;
+        return xinput::Click(bar->ClientToScreen(wxPoint(r.x + r.width / 2 - 4, r.y + r.height / 2)));
+    }
+    void Screenshot(const std::string& name)
+    {
+        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+        const fs::path folder = out ? out : "/tmp/folivo-test-output";
+        fs::create_directories(folder);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        xgrab::Grab(frame->GetScreenRect())
+            .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+    }
+};
+
+bool Has(const std::vector<std::wstring>& texts, const std::wstring& part)
+{
+    for (const std::wstring& t : texts)
+        if (t.find(part) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
+{
+    AddChapters(2);
+    frame->EngineHost().SetEditorServices(&editor);
+    const std::string site = "https://www.folivo.cn";
+    const std::string jump = site + "/ebook/jumpAction.do;jsessionid=?continue=";
+    auto wizard = [this](WizardPage page)
+    { return Has(dialogs, L":" + std::to_wstring(static_cast<int>(page)) + L":"); };
+    auto anyWizard = [this] { return Has(dialogs, L"wizard:"); };
+    auto opened = [](const std::string& url)
+    {
+        const auto lines = g_browser.Opened();
+        return !lines.empty() && lines.back() == url;
+    };
+    auto edit = [this](const char* call)
+    { return editor.edits.calls == std::vector<std::string>{call}; };
+    auto kindAfterMake = [this, anyWizard](int kind)
+    { return anyWizard() && app.m_book.m_nBookKind == kind; };
+
+    // What each command visibly does in this book of two entries.
+    const std::map<int, std::function<bool()>> effects = {
+        {ID_PROJECT_OPEN, [&] { return Has(tips, L"要先保存目前内容") && Has(tips, L"您是想打开*.fvb"); }},
+        // The open command's save question left the save without its own
+        // question once: it goes to the file dialog.
+        {ID_PROJECT_SAVE,
+         [&] { return Has(tips, L"您是要保持*.fvb工程文件吗") || fileDialogs == std::vector<bool>{true}; }},
+        {ID_PROJECT_SAVE_AS, [&] { return Has(tips, L"您是要保持*.fvb工程文件吗"); }},
+        {ID_PAGE_UNDO, [&] { return edit("undo"); }},
+        {ID_PAGE_REDO, [&] { return edit("redo"); }},
+        {ID_PAGE_CUT, [&] { return edit("cut"); }},
+        {ID_PAGE_COPY, [&] { return edit("copy"); }},
+        {ID_PAGE_PASTE, [&] { return edit("paste"); }},
+        {ID_FIND_REPLACE, [&] { return wizard(WizardPage::Search); }},
+        {ID_WIZARD, [&] { return Has(tips, L"要先保存目前内容") && wizard(WizardPage::Type); }},
+        {ID_MAKE_JAR, [&] { return kindAfterMake(BOOK_JAR); }},
+        {ID_MAKE_PDF, [&] { return kindAfterMake(BOOK_PDF); }},
+        {ID_MAKE_CHM, [&] { return kindAfterMake(BOOK_CHM); }},
+        {ID_MAKE_HTML, [&] { return kindAfterMake(BOOK_HTML); }},
+        {ID_MAKE_UMD, [&] { return kindAfterMake(BOOK_UMD); }},
+        {ID_MAKE_WORD, [&] { return kindAfterMake(BOOK_WORD); }},
+        {ID_MAKE_TXT, [&] { return kindAfterMake(BOOK_TXT); }},
+        {ID_MAKE_BLOG, [&] { return kindAfterMake(BOOK_BLOG); }},
+        {ID_DIRECT_UPLOAD, [&] { return kindAfterMake(BOOK_DIRECT_UPLOAD); }},
+        {ID_GET_WEB_BOOK, [&] { return wizard(WizardPage::WebSource); }},
+        {ID_GET_LOCAL_CONTENT, [&] { return wizard(WizardPage::LocalSource); }},
+        {ID_RENAME_ENTRIES, [&] { return wizard(WizardPage::Tidy); }},
+        {ID_BOOK_SETTINGS, [&] { return wizard(WizardPage::Details); }},
+        {ID_ADD_ENTRIES, [&] { return wizard(WizardPage::AddEntry); }},
+        {ID_MAKE, [&] { return anyWizard(); }},
+        {ID_LOGIN_LOGOUT, [&] { return Has(prompts, L"登录需要站点客户端"); }},
+        {ID_GOTO_UPLOADS,
+         [&]
+         {
+             return app.m_nActiveFrame == FRAME_LIST &&
+                    frame->ListFrame()->UploadPlace()->IsShownOnScreen() &&
+                    frame->NavigationBar()->GetActiveTab() == 1;
+         }},
+        {ID_GOTO_DOWNLOADS,
+         [&]
+         {
+             return app.m_nActiveFrame == FRAME_LIST &&
+                    frame->ListFrame()->DownloadPlace()->IsShownOnScreen() &&
+                    frame->NavigationBar()->GetActiveTab() == 1;
+         }},
+        {ID_LATEST_RECOMMENDED,
+         [&]
+         {
+             return app.m_nActiveFrame == FRAME_MAIN && frame->WebViewPlace()->IsShownOnScreen() &&
+                    frame->NavigationBar()->GetActiveTab() == 2;
+         }},
+        {ID_VIEW_TOOLBAR, [&] { return !frame->Aui().GetPane("MainToolbar").IsShown(); }},
+        {ID_RESTORE_DEFAULTS, [&] { return Has(prompts, L"程序将重启以恢复默认值，按\"确定\"保存"); }},
+        {ID_OPTIONS, [&] { return !dialogs.empty() && !anyWizard(); }},
+        {ID_HELP_TOPICS, [&] { return opened(site + "/help/index.html"); }},
+        {ID_FEEDBACK, [&] { return opened(site + "/ebook/bugreport.jsp"); }},
+        {ID_CHECK_VERSION, [&] { return Has(prompts, L"检查新版本需要站点客户端"); }},
+        {ID_APP_ABOUT, [&] { return !dialogs.empty(); }},
+        {ID_GOTO_SITE, [&] { return opened(jump + site + "/ebook/index.html"); }},
+    };
+    auto check = [&](int command, const std::string& how)
+    {
+        SCOPED_TRACE(testing::Message() << how << " command " << command);
+        auto effect = effects.find(command);
+        ASSERT_NE(effect, effects.end());
+        EXPECT_TRUE(xinput::WaitUntil(effect->second, 4000))
+            << "seen: " << plat::WideToUtf8(Seen());
+    };
+
+    for (size_t p = 0; p < kMenus.size(); ++p)
+    {
+        size_t k = 0;
+        for (int command : kMenus[p])
+        {
+            if (!command)
+                continue;
+            const size_t item = k++;
+            if (command == ID_APP_EXIT)
+                continue; // last of all
+            Forget();
+            app.m_book.m_nBookKind = BOOK_NONE;
+            ASSERT_TRUE(ChooseMenuItem(p, item));
+            check(command, "menu " + std::to_string(p) + " item " + std::to_string(item));
+            if (command == ID_VIEW_TOOLBAR)
+            {
+                // Chosen again, the toolbar comes back for the buttons below.
+                ASSERT_TRUE(ChooseMenuItem(p, item));
+                EXPECT_TRUE(xinput::WaitUntil([&] { return frame->Aui().GetPane("MainToolbar").IsShown(); }));
+            }
+        }
+    }
+    Screenshot("mainframe_menus.png");
+
+    for (int command : kTools)
+    {
+        if (!command)
+            continue;
+        Forget();
+        app.m_book.m_nBookKind = BOOK_NONE;
+        if (command == ID_DELETE_BUTTON)
+        {
+            // Its face does nothing; its arrow drops down the two delete commands.
+            ASSERT_TRUE(ClickTool(command));
+            xinput::PumpFor(300);
+            EXPECT_EQ(Seen(), L"");
+            // Its arrow: the first item deletes all entries, the second the
+            // selected one; each asks first (answered No here).
+            wxAuiToolBar* bar = frame->MainToolBar();
+            const wxRect r = bar->GetToolRect(plat::ui::WxCommandId(command));
+            const wxPoint arrow = bar->ClientToScreen(wxPoint(r.GetRight() - 4, r.y + r.height / 2));
+            frame->EngineHost().Engine().Catalogue().SelectEntryItem(2);
+            // One xdotool run clicks and then chooses, since the drop-down
+            // menu holds the test in its own loop while it is open.
+            const auto clickAndChoose = [&](int downs)
+            {
+                std::vector<std::string> args = {"mousemove", xinput::Num(arrow.x),
+                                                 xinput::Num(arrow.y), "sleep", "0.1", "click",
+                                                 "1", "sleep", "0.5", "key", "--delay", "120"};
+                for (int i = 0; i < downs; ++i)
+                    args.push_back("Down");
+                args.push_back("Return");
+                return xinput::Run(args, 300);
+            };
+            ASSERT_TRUE(clickAndChoose(1));
+            EXPECT_TRUE(xinput::WaitUntil([&] { return Has(tips, L"确定删除全部目录及内容吗？"); }))
+                << plat::WideToUtf8(Seen());
+            Forget();
+            ASSERT_TRUE(clickAndChoose(2));
+            EXPECT_TRUE(xinput::WaitUntil([&] { return !tips.empty(); })) << plat::WideToUtf8(Seen());
+            EXPECT_FALSE(Has(tips, L"确定删除全部目录及内容吗？"));
+            EXPECT_EQ(frame->EngineHost().Engine().GetEntryCount(), 2);
+            continue;
+        }
+        ASSERT_TRUE(ClickTool(command));
+        check(command, "toolbar");
+    }
+    Screenshot("mainframe_toolbar.png");
+
+    // Exit, the menu's last project item: the save question, then the close
+    // settings are written and the window goes.
+    Forget();
+    app.m_nWordImportMode = 2;
+    app.m_session.vu_seq_id = L"77";
+    bool gone = false;
+    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == frame)
+            gone = true;
+        e.Skip();
+    });
+    ASSERT_TRUE(ChooseMenuItem(0, 3));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return gone; }));
+    frame = nullptr;
+    EXPECT_TRUE(Has(tips, L"要先保存目前内容"));
+    std::ifstream in(dir / "information.ini");
+    std::stringstream ini;
+    ini << in.rdbuf();
+    EXPECT_NE(ini.str().find("how_word=2"), std::string::npos) << ini.str();
+    EXPECT_NE(ini.str().find("myhome_id=77"), std::string::npos) << ini.str();
+}
+
+// Restore defaults on an empty book, agreed to: nothing is saved, the window
+// closes, the settings file and the saved layout go and the program starts
+// again.
+TEST_F(MainFrameCommands, RestoreDefaultsRestartsWithoutSettingsOrLayout)
+{
+    app.SetInfoIniValue(L"how_word", L"1");
+    ASSERT_TRUE(fs::exists(dir / "information.ini"));
+    plat::ui::SetPromptAnswerer(
+        [this](const plat::ui::PromptRecord& r)
+        {
+            prompts.push_back(r.text);
+            return static_cast<int>(plat::ui::IDOK);
+        });
+    bool restarted = false;
+    frame->m_restartProgram = [&] { restarted = true; };
+    ASSERT_TRUE(ChooseMenuItem(4, 1));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return restarted; }));
+    frame = nullptr;
+    wxtest::Pump();
+    EXPECT_EQ(prompts, std::vector<std::wstring>{L"程序将重启以恢复默认值，按\"确定\"继续"});
+    EXPECT_TRUE(tips.empty()) << "no save question";
+    EXPECT_TRUE(fileDialogs.empty());
+    EXPECT_FALSE(fs::exists(dir / "information.ini"));
+    EXPECT_FALSE(wxConfigBase::Get()->HasEntry("/Workspace/MainFrame"));
+}
