@@ -16,6 +16,17 @@ if(NOT TARGET bench)
     add_custom_target(bench)
 endif()
 
+# Sanitizer builds (FOLIVO_SANITIZE): a test fails on the first report, UBSan's
+# included, and leaks inside the desktop libraries (GTK, fontconfig, WebKit...)
+# that live until the process ends are suppressed by cmake/lsan.supp.
+set(FOLIVO_TEST_SANITIZER_ENV "")
+if(FOLIVO_SANITIZE)
+    set(FOLIVO_TEST_SANITIZER_ENV
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ubsan.supp")
+endif()
+
 function(folivo_add_tests dir)
     cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
     if(NOT FOLIVO_BUILD_TESTS)
@@ -47,6 +58,9 @@ function(folivo_add_tests dir)
             LABELS ${label}
             TIMEOUT 300
             ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+        if(FOLIVO_SANITIZE)
+            set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${FOLIVO_TEST_SANITIZER_ENV})
+        endif()
     endforeach()
 endfunction()
 

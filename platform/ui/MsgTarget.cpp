@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -16,6 +17,11 @@ struct CMsgHandle::State
     // on the UI thread. `open` is read by the workers before they queue.
     bool alive = true;
     std::atomic<bool> open{true};
+    // A worker checks `open` and queues its send under this lock, so once
+    // Close has returned every send that will ever reach the target is in
+    // the queue, and the closing window can answer them all before it
+    // joins the workers.
+    std::mutex gate;
     std::map<unsigned, MsgHandler> handlers;
 
     intptr_t Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam)
@@ -30,6 +36,52 @@ struct CMsgHandle::State
     }
 };
 
+// From a worker the check of `open` and the queueing are one step under the
+// target's gate.
+bool CMsgHandle::SendWhileOpen(const std::shared_ptr<State>& state, const std::function<void()>& fn)
+{
+    if (IsUiThread())
+    {
+        if (!state->open)
+            return false;
+        fn();
+        return true;
+    }
+    // The promise lives only in the queued call: when the call is dropped
+    // unrun (the program is ending), the waiting sender is released.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> result = done->get_future();
+    {
+        std::lock_guard<std::mutex> lock(state->gate);
+        if (!state->open)
+            return false;
+        const bool queued = PostToUi(
+            [&fn, done = std::move(done)]
+            {
+                try
+                {
+                    fn();
+                    done->set_value();
+                }
+                catch (...)
+                {
+                    done->set_exception(std::current_exception());
+                }
+            });
+        if (!queued)
+            return false;
+    }
+    try
+    {
+        result.get();
+    }
+    catch (const std::future_error&)
+    {
+        return false;
+    }
+    return true;
+}
+
 bool CMsgHandle::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) const
 {
     std::shared_ptr<State> state = m_state;
@@ -41,10 +93,10 @@ bool CMsgHandle::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) const
 intptr_t CMsgHandle::Send(unsigned msg, uintptr_t wParam, intptr_t lParam) const
 {
     std::shared_ptr<State> state = m_state;
-    if (!state || !state->open)
+    if (!state)
         return 0;
     intptr_t result = 0;
-    SendToUi([&] { result = state->Dispatch(msg, wParam, lParam); });
+    SendWhileOpen(state, [&] { result = state->Dispatch(msg, wParam, lParam); });
     return result;
 }
 
@@ -64,10 +116,10 @@ bool CMsgHandle::PostTask(std::function<void()> fn) const
 bool CMsgHandle::SendTask(const std::function<void()>& fn) const
 {
     std::shared_ptr<State> state = m_state;
-    if (!state || !state->open)
+    if (!state)
         return false;
     bool ran = false;
-    SendToUi(
+    SendWhileOpen(state,
         [&]
         {
             if (!state->alive)
@@ -130,7 +182,10 @@ CMsgHandle CMsgTarget::Handle() const
 void CMsgTarget::Close()
 {
     assert(IsUiThread());
-    m_handle.m_state->open = false;
+    {
+        std::lock_guard<std::mutex> lock(m_handle.m_state->gate);
+        m_handle.m_state->open = false;
+    }
     m_handle.m_state->alive = false;
 }
 

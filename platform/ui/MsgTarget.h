@@ -47,6 +47,8 @@ public:
 private:
     friend class CMsgTarget;
     struct State;
+    // Runs `fn` on the UI thread and waits, while the target is open.
+    static bool SendWhileOpen(const std::shared_ptr<State>& state, const std::function<void()>& fn);
     std::shared_ptr<State> m_state;
 };
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/thread.h>
@@ -18,6 +19,9 @@ namespace
 {
 // Never deleted: queued wake-ups may still name it while wx shuts down.
 std::atomic<plat::UiDispatcher*> g_dispatcher{nullptr};
+// The dispatchers of earlier lifetimes, kept for a worker that fetched one
+// just before it was replaced (UI thread only; never destroyed either).
+std::vector<plat::UiDispatcher*>* g_retired = new std::vector<plat::UiDispatcher*>;
 
 // Settles the promise also when the queued call is dropped unrun (the event
 // queue is destroyed at exit), so that the waiting thread wakes up.
@@ -101,6 +105,8 @@ void InstallUiDispatcher()
     // as the events that workers keep adding, and the timers would starve.
     auto* dispatcher = new plat::UiDispatcher([] { g_idleDrain->Ask(); },
                                               [] { g_idleDrain->Later(); });
+    if (current)
+        g_retired->push_back(current);
     g_dispatcher.store(dispatcher);
 }
 

@@ -161,7 +161,7 @@ TEST_F(RuntimeDir, ServerDeliversWellFormedRecordsAndDropsTheRest)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (got.size() < 2 && std::chrono::steady_clock::now() < end)
     {
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     server.Stop();

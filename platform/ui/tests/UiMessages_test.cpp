@@ -1,6 +1,7 @@
 // The message table and the UI-thread calls, driven by a console wx
 // application whose pending events and idle time the test runs itself, as an
-// event loop would (no display needed).
+// event loop would (no display needed). The application object is a console
+// one, so it is reached as wxAppConsole, never through wxTheApp (a wxApp).
 #include "platform/thread/UiDispatcher.h"
 #include "platform/ui/MsgTarget.h"
 #include "platform/ui/UiThread.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -30,8 +32,8 @@ struct ConsoleApp : ::testing::Test
         for (int i = 0; i < 5; ++i)
         {
             loop->DispatchTimeout(1);
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -42,8 +44,8 @@ struct ConsoleApp : ::testing::Test
         while (!done() && std::chrono::steady_clock::now() < end)
         {
             loop->DispatchTimeout(1);
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
@@ -136,4 +138,49 @@ TEST_F(ConsoleApp, TheInstalledDispatcherCoalescesWakeUps)
     sender.join();
     plat::ui::ShutdownUiDispatcher();
     EXPECT_FALSE(plat::ui::PostToUi([] {}));
+}
+
+// A closing window answers the sends already queued and then joins its
+// workers. A worker that found the target open just before Close must have
+// queued its send by the time Close returns; otherwise it waits for a drain
+// that never comes while the UI thread waits for it in the join.
+TEST_F(ConsoleApp, AfterCloseNoSendToTheTargetIsLeftWaiting)
+{
+    plat::ui::InstallUiDispatcher();
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE(round);
+        plat::ui::CMsgTarget target;
+        target.OnMsg(1, [](uintptr_t, intptr_t) -> intptr_t { return 1; });
+        std::atomic<bool> stop{false};
+        std::atomic<int> ended{0};
+        std::atomic<int> answered{0};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 2; ++w)
+            workers.emplace_back(
+                [&]
+                {
+                    while (!stop)
+                        answered += static_cast<int>(target.Send(1));
+                    ++ended;
+                });
+        ASSERT_TRUE(PumpUntil([&] { return answered.load() > 2; }));
+        // Close right after a drain released the senders, as a close
+        // handler does: then answer what is queued and join, with no turn
+        // of the event loop in between.
+        plat::ui::RunQueuedNow();
+        target.Close();
+        plat::ui::RunQueuedNow();
+        stop = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (ended < 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(ended.load(), 2) << "a worker still waits in a send after Close";
+        PumpUntil([&] { return ended.load() == 2; }); // lets a stuck one go
+        for (std::thread& t : workers)
+            t.join();
+        if (HasFailure())
+            break;
+    }
+    plat::ui::ShutdownUiDispatcher();
 }

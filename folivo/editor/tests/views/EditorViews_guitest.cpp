@@ -274,6 +274,18 @@ TEST(EditorViews, PageScriptsDoNotRunInAnEditorWebViewEvenUncleaned)
     Pump();
 }
 
+namespace
+{
+// wx 3.2's HTML clipboard object copies the page with its closing NUL into a
+// buffer sized without it (one byte past the end); this one asks for room.
+struct HtmlClipboardData : wxHTMLDataObject
+{
+    using wxHTMLDataObject::wxHTMLDataObject;
+    using wxHTMLDataObject::GetDataSize;
+    size_t GetDataSize() const override { return wxHTMLDataObject::GetDataSize() + 1; }
+};
+} // namespace
+
 TEST(EditorViews, PastedHtmlIsCleanedBeforeItReachesThePage)
 {
     ASSERT_DISPLAY();
@@ -284,7 +296,7 @@ TEST(EditorViews, PastedHtmlIsCleanedBeforeItReachesThePage)
     b.editor().SetNotifier([&](int code, bool toMain) { cleanNotes += code == 5003 && toMain; });
     ASSERT_TRUE(wxTheClipboard->Open());
     auto* both = new wxDataObjectComposite();
-    both->Add(new wxHTMLDataObject(wxString::FromUTF8(
+    both->Add(new HtmlClipboardData(wxString::FromUTF8(
                   "<p onclick=\"document.title='CLICK RAN'\">粘贴 pasted</p><script>x()</script>")),
               true);
     both->Add(new wxTextDataObject(wxString::FromUTF8("粘贴 pasted")));
