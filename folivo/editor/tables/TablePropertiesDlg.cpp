@@ -37,7 +37,9 @@ CCellPropDlg::CCellPropDlg(wxWindow* parent, const editor::tables::CellProps& pr
         AddField(this, grid, ID_BACKGROUND, wxString::FromUTF8("单元格底色"), props.background);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8("确定")), 0, wxRIGHT, 8);
+    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8("确定"));
+    ok->SetDefault(); // Enter in a field confirms, as in any dialog
+    buttons->Add(ok, 0, wxRIGHT, 8);
     buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消")));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -87,7 +89,9 @@ CTableProperties::CTableProperties(wxWindow* parent, const editor::tables::Table
     top->Add(m_rules, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     top->Add(pairs2, 0, wxEXPAND | wxALL, 10);
     top->Add(last, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    top->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 10);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    top->Add(ok, 0, wxALIGN_RIGHT | wxALL, 10);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &CTableProperties::OnOk, this, wxID_OK);
     // No Cancel button: closing the window or Escape cancels.
