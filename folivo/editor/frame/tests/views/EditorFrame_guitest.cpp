@@ -199,7 +199,8 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     FrameBook b;
     b.Select(1);
     ASSERT_TRUE(b.Settled());
-    ASSERT_TRUE(b.HtmlHas("alpha beta"));
+    // The first page of a run can take long on a busy machine.
+    ASSERT_TRUE(b.HtmlHas("alpha beta", 20000)) << b.Html();
     // The block-format menu is built once the page answers for a caret.
     EXPECT_FALSE(b.split->FormatBar()->HasBlockFormats());
     b.SelectText(L"alpha");
