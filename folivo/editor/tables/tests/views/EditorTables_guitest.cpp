@@ -24,6 +24,7 @@
 #include "folivo/editor/tables/TablePropertiesDlg.h"
 #include "folivo/editor/tables/TableProperties.h"
 #include "folivo/shell/tests/WxTestApp.h"
+#include "folivo/shell/tests/XInput.h"
 #include "platform/codepage/CodePage.h"
 
 namespace fs = std::filesystem;
@@ -35,26 +36,12 @@ namespace
 
 bool WaitFor(const std::function<bool()>& done, int ms = 8000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        Pump();
-        if (done())
-            return true;
-        wxMilliSleep(20);
-    }
-    Pump();
-    return done();
+    return xinput::WaitUntil(done, ms);
 }
 
 void Settle(int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        Pump();
-        wxMilliSleep(20);
-    }
+    xinput::PumpFor(ms);
 }
 
 void Xdo(const std::string& args)
