@@ -30,7 +30,6 @@
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "folivo/shell/tests/WxTestApp.h"
-#include "folivo/shell/tests/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -44,12 +43,26 @@ namespace
 
 bool WaitFor(const std::function<bool()>& done, int ms = 20000)
 {
-    return xinput::WaitUntil(done, ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        if (done())
+            return true;
+        wxMilliSleep(20);
+    }
+    Pump();
+    return done();
 }
 
 void Settle(int ms)
 {
-    xinput::PumpFor(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        wxMilliSleep(20);
+    }
 }
 
 // The screen as X has it (WebKit draws outside what a wx screen DC reads).

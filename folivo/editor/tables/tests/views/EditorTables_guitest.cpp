@@ -24,7 +24,6 @@
 #include "folivo/editor/tables/TablePropertiesDlg.h"
 #include "folivo/editor/tables/TableProperties.h"
 #include "folivo/shell/tests/WxTestApp.h"
-#include "folivo/shell/tests/XInput.h"
 #include "platform/codepage/CodePage.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +35,26 @@ namespace
 
 bool WaitFor(const std::function<bool()>& done, int ms = 8000)
 {
-    return xinput::WaitUntil(done, ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        if (done())
+            return true;
+        wxMilliSleep(20);
+    }
+    Pump();
+    return done();
 }
 
 void Settle(int ms)
 {
-    xinput::PumpFor(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        Pump();
+        wxMilliSleep(20);
+    }
 }
 
 void Xdo(const std::string& args)
