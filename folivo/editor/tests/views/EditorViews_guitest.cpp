@@ -538,6 +538,8 @@ TEST(EditorViews, CtrlVPastesWordContentThroughRtfmill)
 
     // The clipboard's bytes went to the converter unchanged.
     EXPECT_EQ(ReadBytes(b.dir / "html_doc.rtf"), rtf);
+    // On a busy machine the picture can reach the page a moment after the text.
+    WaitFor([&] { return PicturePaths(b.editor().GetPageHtml()).size() == 1; });
     const std::wstring html = b.editor().GetPageHtml();
     EXPECT_NE(html.find(L"第一页"), std::wstring::npos) << "inserted at the caret, not over the page";
     EXPECT_EQ(html.find(L"<body bgcolor"), std::wstring::npos);
