@@ -3,6 +3,7 @@
 #include "appUtil/psAfm.h"
 #include "appUtil/sioMemory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 

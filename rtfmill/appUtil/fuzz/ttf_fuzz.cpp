@@ -2,6 +2,7 @@
 #include "appUtil/psTtf.h"
 #include "appUtil/sioMemory.h"
 
+#include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
