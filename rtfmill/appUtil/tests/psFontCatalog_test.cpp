@@ -211,6 +211,27 @@ TEST(PsFontCatalog, ReadsTheFontMapOnceWithAliasesAndIncludedFiles)
         else
             EXPECT_EQ(file, nullptr);
     }
+    // A Type 1 map names font files: the faces are found through the map.
+    AfmFontInfo arial;
+    afmFontInfoInit(&arial);
+    arial.afiFontName = strdup("Arial");
+    PsFontFace face;
+    psFontFaceInit(&face);
+    face.aftFontInfo = &arial;
+    PsFontFamily family;
+    psFontFamilyInit(&family);
+    family.affFaces = &face;
+    family.affFaceCount = 1;
+    PostScriptFontList list{&family, 1};
+    writeFile(dir / "fonts.dir", "1\nn019003l.pfb -urw-helvetica-medium-r-normal--0-0-0-0-p-0-iso8859-15\n");
+    EXPECT_EQ(utilT1EntriesRead((dir / "fonts.dir").c_str(), 0, &list), 0);
+    EXPECT_EQ(face.aftXQueryFormats[ENCODINGpsISO_8859_15], nullptr);
+    EXPECT_EQ(utilT1EntriesRead((dir / "fonts.dir").c_str(), 1, &list), 0);
+    EXPECT_STREQ(face.aftXQueryFormats[ENCODINGpsISO_8859_15],
+                 "-urw-helvetica-medium-r-normal--0-0-0-0-p-0-iso8859-15");
+    free(face.aftXQueryFormats[ENCODINGpsISO_8859_15]);
+    afmFontInfoClean(&arial);
+
     // Read once per process.
     writeFile(dir / "other.map", "/Courier (c.pfb) ;\n");
     EXPECT_EQ(utilFontmapRead((dir / "other.map").c_str()), 0);
