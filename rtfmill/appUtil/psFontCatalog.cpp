@@ -16,7 +16,7 @@
 namespace
 {
 // Process-wide: made once, never freed before the process ends.
-std::vector<AfmFontInfo*> catalogFonts;
+std::vector<AfmFontInfo*>& catalogFonts = *new std::vector<AfmFontInfo*>;
 PsFontFamily* catalogFamilies;
 int catalogFamilyCount;
 

@@ -18,8 +18,9 @@
 
 namespace
 {
-// Process-wide: read once, never freed before the process ends.
-std::vector<FontmapEntry> fontmapEntries;
+// Process-wide: read once, never freed before the process ends (and never
+// destroyed, so that the entries stay reachable to the end).
+std::vector<FontmapEntry>& fontmapEntries = *new std::vector<FontmapEntry>;
 int fontmapDepth;
 
 struct MapReader
