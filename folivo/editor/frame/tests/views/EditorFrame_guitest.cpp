@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 
+#include <unistd.h>
+
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -106,7 +108,9 @@ struct FrameBook
 
     FrameBook()
     {
-        dir = fs::temp_directory_path() / "folivo_editorframe_guitest";
+        // A folder of this process's own: runs of other build trees on the
+        // same machine must not empty it under this one.
+        dir = fs::temp_directory_path() / ("folivo_editorframe_guitest_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "current_data");
         frame = new wxFrame(nullptr, wxID_ANY, "Folivo editor frame", wxPoint(0, 0), wxSize(1000, 760));
