@@ -32,6 +32,8 @@
 #define DOCinENDNOTE 11
 #define DOCinFTNSEP 12
 #define DOCinAFTNCN 17
+// The text of a text box or shape.
+#define DOCinSHPTXT 18
 
 // Particule kinds. Every kind but text and the zero-length field marks holds
 // one byte of the paragraph's text.
@@ -44,6 +46,8 @@
 #define DOCkindCOLUMNBREAK 6
 #define DOCkindFIELDSTART 7
 #define DOCkindFIELDEND 8
+// A drawing shape anchored here (one byte; the number indexes biParaShapes).
+#define DOCkindSHAPE 9
 
 // Paragraph alignment.
 #define DOCiaLEFT 0
@@ -162,6 +166,7 @@ struct DocField
 };
 
 struct DocTreeItem;
+struct DocShape;
 
 struct DocNote
 {
@@ -185,6 +190,7 @@ struct DocTreeItem
     std::string biParaString; // UTF-8
     std::vector<ParaParticule> biParaParticules;
     std::vector<InsertedObject> biParaObjects;
+    std::vector<DocShape*> biParaShapes; // owned
     ParaProperties biParaProperties;
 };
 

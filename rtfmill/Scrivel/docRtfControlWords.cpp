@@ -56,6 +56,8 @@ enum RtfWordId
     W_EXTERNAL,
     // Tables in cells
     W_ITAP, W_NESTTABLEPROPS, W_NONESTTABLES,
+    // Shapes
+    W_SHP, W_SHPINST, W_SHPTXT, W_SP, W_SN, W_SV, W_SHPWORD,
 };
 
 struct RtfWord
@@ -85,7 +87,7 @@ const RtfWord rtfWords[] = {
     
     {"pn", W_SKIPDEST, 0}, {"pnseclvl", W_SKIPDEST, 0},
     {"objdata", W_SKIPDEST, 0}, {"objclass", W_SKIPDEST, 0}, {"objname", W_SKIPDEST, 0},
-    {"picprop", W_SKIPDEST, 0}, {"shpinst", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
+    {"picprop", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
     {"panose", W_SKIPDEST, 0}, {"revtbl", W_SKIPDEST, 0}, {"rsidtbl", W_SKIPDEST, 0},
     {"generator", W_SKIPDEST, 0}, {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
     {"colorschememapping", W_SKIPDEST, 0}, {"latentstyles", W_SKIPDEST, 0},
@@ -96,8 +98,7 @@ const RtfWord rtfWords[] = {
     {"tc", W_SKIPDEST, 0}, {"txe", W_SKIPDEST, 0}, {"blipuid", W_SKIPDEST, 0},
     {"do", W_SKIPDEST, 0}, {"annotation", W_SKIPDEST, 0}, {"atnid", W_SKIPDEST, 0},
     {"atnauthor", W_SKIPDEST, 0}, {"private", W_SKIPDEST, 0}, {"userprops", W_SKIPDEST, 0},
-    {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0}, {"shp", W_SKIPDEST, 1},
-    {"shpgrp", W_SKIPDEST, 1},
+    {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0},
 
     {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0}, {"paperw", W_PAPERW, 0},
     {"paperh", W_PAPERH, 0}, {"margl", W_MARGL, 0}, {"margr", W_MARGR, 0},
@@ -173,6 +174,19 @@ const RtfWord rtfWords[] = {
 
     {"itap", W_ITAP, 0}, {"nesttableprops", W_NESTTABLEPROPS, 0},
     {"nonesttables", W_NONESTTABLES, 0},
+
+    {"shp", W_SHP, SHPtyUNKNOWN}, {"shpgrp", W_SHP, SHPtyGROUP}, {"shpinst", W_SHPINST, 0},
+    {"shptxt", W_SHPTXT, 0}, {"sp", W_SP, 0}, {"sn", W_SN, 0}, {"sv", W_SV, 0},
+    // Shape words: what they set times 16, plus the reference they name.
+    {"shpleft", W_SHPWORD, 0 * 16}, {"shptop", W_SHPWORD, 1 * 16},
+    {"shpbottom", W_SHPWORD, 2 * 16}, {"shpright", W_SHPWORD, 3 * 16},
+    {"shplid", W_SHPWORD, 4 * 16}, {"shpz", W_SHPWORD, 5 * 16}, {"shpfhdr", W_SHPWORD, 6 * 16},
+    {"shpbxmargin", W_SHPWORD, 7 * 16 + 0}, {"shpbxpage", W_SHPWORD, 7 * 16 + 1},
+    {"shpbxcolumn", W_SHPWORD, 7 * 16 + 2}, {"shpbxignore", W_SHPWORD, 7 * 16 + 4},
+    {"shpbymargin", W_SHPWORD, 8 * 16 + 0}, {"shpbypage", W_SHPWORD, 8 * 16 + 1},
+    {"shpbypara", W_SHPWORD, 8 * 16 + 2}, {"shpbyignore", W_SHPWORD, 8 * 16 + 4},
+    {"shpwr", W_SHPWORD, 9 * 16}, {"shpwrk", W_SHPWORD, 10 * 16},
+    {"shpfblwtxt", W_SHPWORD, 11 * 16}, {"shplockanchor", W_SHPWORD, 12 * 16},
 };
 
 const RtfWord* docRtfLookupWord(const char* word)
@@ -434,10 +448,16 @@ int docRtfApplyControlWord(RtfReader* rr)
         docObjectClean(&rr->rrObject);
         docObjectInit(&rr->rrObject);
         rr->rrHexHalf = -1;
-        st->rgsPicture = readingBody(rr);
+        st->rgsPicture = readingBody(rr) || st->rgsDestination == RTFdestSHAPEVALUE;
         st->rgsDestination = st->rgsPicture ? RTFdestPICT : RTFdestSKIP;
         return 0;
-    case W_SHPPICT: case W_SHPRSLT: case W_RESULT: case W_OBJECT:
+    case W_SHPRSLT:
+        // What a shape looks like to readers without shapes; the shape
+        // itself is read.
+        if (st->rgsDestination == RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        return 0;
+    case W_SHPPICT: case W_RESULT: case W_OBJECT:
         return 0;
     case W_NONSHPPICT:
         return newDestination(rr, RTFdestSKIP);
@@ -825,6 +845,52 @@ int docRtfApplyControlWord(RtfReader* rr)
         if (!readingBody(rr) || !rr->rrSavedTrees.empty())
             return newDestination(rr, RTFdestSKIP);
         return docRtfStartExternalItem(rr, w->value);
+
+    case W_SHP:
+    {
+        if (st->rgsDestination != RTFdestBODY && st->rgsDestination != RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        int res = docRtfStartShape(rr, w->value);
+        if (res > 0)
+            return newDestination(rr, RTFdestSKIP);
+        return res;
+    }
+    case W_SHPINST:
+        if (st->rgsDestination != RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        return 0;
+    case W_SHPTXT:
+    {
+        int res = docRtfStartShapeText(rr);
+        if (res > 0)
+            return newDestination(rr, RTFdestSKIP);
+        return res;
+    }
+    case W_SP:
+        if (st->rgsDestination != RTFdestBODY && st->rgsDestination != RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        // In the body a shape property has no shape to set.
+        if (st->rgsDestination == RTFdestBODY)
+            st->rgsShape = nullptr;
+        rr->rrShapeName.clear();
+        rr->rrShapeValue.clear();
+        rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
+        return newDestination(rr, RTFdestSHAPEPROP);
+    case W_SN: case W_SV:
+        if (st->rgsDestination != RTFdestSHAPEPROP)
+            return newDestination(rr, RTFdestSKIP);
+        if (w->id == W_SN)
+        {
+            rr->rrShapeNameSet = 1;
+            rr->rrShapeName.clear();
+            return newDestination(rr, RTFdestSHAPENAME);
+        }
+        rr->rrShapeValueSet = 1;
+        rr->rrShapeValue.clear();
+        return newDestination(rr, RTFdestSHAPEVALUE);
+    case W_SHPWORD:
+        return docRtfShapeWord(rr, w->value / 16,
+                               w->value % 16 ? w->value % 16 : (has ? p : 1));
     }
     return 0;
 }

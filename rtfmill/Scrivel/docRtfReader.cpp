@@ -29,6 +29,8 @@ static void docRtfGroupStateInit(RtfGroupState* rgs)
     rgs->rgsFontGroup = 0;
     rgs->rgsOpened = -1;
     rgs->rgsExternal = 0;
+    rgs->rgsShape = nullptr;
+    rgs->rgsShapeOpened = 0;
 }
 
 void docRtfResetTextAttribute(RtfReader* rr, TextAttribute* ta)
@@ -206,6 +208,19 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
     case RTFdestLEVELTEXT:
     case RTFdestLEVELNUMBERS:
         docRtfAppendCodePoints(rr->rrLevelText, utf8, count);
+        return 0;
+    case RTFdestSHAPENAME:
+        // One byte past the longest name tells a name that is too long.
+        if (rr->rrShapeName.size() <= RTF_MAX_WORD)
+            rr->rrShapeName.append(utf8, std::min<size_t>(count, RTF_MAX_WORD + 1 - rr->rrShapeName.size()));
+        return 0;
+    case RTFdestSHAPEVALUE:
+        if (rr->rrShapeValue.size() + count > 8u * 1024 * 1024)
+        {
+            APP_LOG(rr->rrShapeValue.size());
+            return -1;
+        }
+        rr->rrShapeValue.append(utf8, count);
         return 0;
     case RTFdestFLDINST:
     case RTFdestBOOKMARKSTART:
@@ -796,6 +811,8 @@ static int docRtfCloseDestination(RtfReader* rr)
         if (rr->rrOverride.loLevels.size() < DLmaxLEVELS)
             rr->rrOverride.loLevels.push_back(rr->rrLfoLevel);
         return 0;
+    case RTFdestSHAPEPROP:
+        return docRtfFinishShapeProperty(rr);
     case RTFdestOVERRIDE:
     {
         int n = rr->rrOverrideNumber;
@@ -850,6 +867,8 @@ static int docRtfPopGroup(RtfReader* rr)
                                  static_cast<int>(para->biParaObjects.size()) - 1))
                 return -1;
         }
+        else if (dest == RTFdestSHAPEVALUE && docRtfShapePicture(rr))
+            return -1;
         docObjectClean(&rr->rrObject);
         docObjectInit(&rr->rrObject);
         *st = saved;
@@ -934,6 +953,8 @@ static int docRtfPopGroup(RtfReader* rr)
             rr->rrSavedTrees.pop_back();
         }
     }
+    if (st->rgsShapeOpened && docRtfFinishShape(rr))
+        return -1;
     if (rr->rrStack.empty())
         return 1;
     if (docRtfPushText(rr))
@@ -971,6 +992,7 @@ static int docRtfPushGroup(RtfReader* rr)
     st->rgsPicture = 0;
     st->rgsNote = 0;
     st->rgsFontGroup = 0;
+    st->rgsShapeOpened = 0;
     return 0;
 }
 
@@ -1069,6 +1091,13 @@ static int docRtfReadControl(RtfReader* rr)
 
 static DocBuffer* docRtfFail(RtfReader* rr)
 {
+    // Top-level shapes still being read belong to no paragraph yet.
+    if (rr->rrState.rgsShapeOpened && rr->rrState.rgsShape && !rr->rrState.rgsShape->dsIsChildShape)
+        docShapeFree(rr->rrState.rgsShape);
+    for (RtfGroupState& gs : rr->rrStack)
+        if (gs.rgsShapeOpened && gs.rgsShape && !gs.rgsShape->dsIsChildShape)
+            docShapeFree(gs.rgsShape);
+    docObjectClean(&rr->rrShapeObject);
     if (rr->rrTree.rtcParagraph)
         docItemFree(rr->rrTree.rtcParagraph);
     for (RtfTreeContext& tc : rr->rrSavedTrees)
@@ -1106,6 +1135,9 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     docRowPropertiesInit(&rr->rrRowProperties);
     docCellPropertiesInit(&rr->rrCellProperties);
     docObjectInit(&rr->rrObject);
+    docObjectInit(&rr->rrShapeObject);
+    rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
+    rr->rrShapeCount = 0;
     rr->rrHexHalf = -1;
     docStyleInit(&rr->rrStyle);
     docListInit(&rr->rrList);
@@ -1253,6 +1285,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         return docRtfFail(rr);
     docFontClean(&rr->rrFont);
     docObjectClean(&rr->rrObject);
+    docObjectClean(&rr->rrShapeObject);
     // A section that got no paragraph is dropped, but the body keeps one.
     DocTreeItem* root = &rr->rrDocument->bdItem;
     while (root->biChildren.size() > 1 && root->biChildren.back()->biChildren.empty())

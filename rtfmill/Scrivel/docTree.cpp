@@ -1,6 +1,7 @@
 // The document tree: making, inserting, walking and freeing items, and the
 // paragraph text with its runs.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
 
@@ -109,6 +110,9 @@ void docItemClean(DocTreeItem* bi)
     for (InsertedObject& io : bi->biParaObjects)
         docObjectClean(&io);
     std::vector<InsertedObject>().swap(bi->biParaObjects);
+    for (DocShape* ds : bi->biParaShapes)
+        docShapeFree(ds);
+    std::vector<DocShape*>().swap(bi->biParaShapes);
     std::vector<ParaParticule>().swap(bi->biParaParticules);
     std::string().swap(bi->biParaString);
     bi->biLevel = DOClevOUT;
