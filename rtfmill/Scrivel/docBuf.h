@@ -75,6 +75,11 @@ struct ParaParticule
     int32_t tpObjectNumber; // objects: index in the paragraph; fields: index in the field list
 };
 
+// The indents a paragraph sets itself; a list paragraph takes the others
+// from its list level.
+#define PPindentLEFT 1
+#define PPindentFIRST 2
+
 struct BorderProperties
 {
     int bpStyle; // 0 none; 27, 28 no border
@@ -99,6 +104,7 @@ struct ParaProperties
     int ppSpaceAfterTwips;
     int ppListOverride;
     int ppListLevel;
+    int ppIndentsGiven; // PPindent... bits: indents the paragraph sets itself
     int ppStyle;
     BorderProperties ppTopBorder, ppLeftBorder, ppRightBorder, ppBottomBorder;
     ShadingProperties ppShading;

@@ -568,8 +568,14 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_QR: pp->ppAlignment = DOCiaRIGHT; return 0;
     case W_QC: pp->ppAlignment = DOCiaCENTERED; return 0;
     case W_QJ: pp->ppAlignment = DOCiaJUSTIFIED; return 0;
-    case W_LI: pp->ppLeftIndentTwips = clampInt(p, -100000, 100000); return 0;
-    case W_FI: pp->ppFirstIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_LI:
+        pp->ppLeftIndentTwips = clampInt(p, -100000, 100000);
+        pp->ppIndentsGiven |= PPindentLEFT;
+        return 0;
+    case W_FI:
+        pp->ppFirstIndentTwips = clampInt(p, -100000, 100000);
+        pp->ppIndentsGiven |= PPindentFIRST;
+        return 0;
     case W_SB: pp->ppSpaceBeforeTwips = clampInt(p, 0, 100000); return 0;
     case W_SA: pp->ppSpaceAfterTwips = clampInt(p, 0, 100000); return 0;
     case W_INTBL: pp->ppInTable = 1; return 0;

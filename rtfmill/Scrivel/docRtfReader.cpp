@@ -495,6 +495,12 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
         docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
         docListNumberParagraph(numbers, lo, startAt, ilvl))
         return 0;
+    // Indents the paragraph does not set itself come from its list level.
+    ParaProperties* ppw = &para->biParaProperties;
+    if (!(ppw->ppIndentsGiven & PPindentLEFT))
+        ppw->ppLeftIndentTwips = level->dllLeftIndent;
+    if (!(ppw->ppIndentsGiven & PPindentFIRST))
+        ppw->ppFirstIndentTwips = level->dllFirstIndent;
     for (const ParaParticule& tp : para->biParaParticules)
         if (tp.tpKind == DOCkindFIELDSTART &&
             rr->rrDocument->bdFields[tp.tpObjectNumber].dfKind == DOCfkLISTTEXT)

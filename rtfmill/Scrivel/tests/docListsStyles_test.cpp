@@ -126,6 +126,41 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1.\tx", "5.\ty", "2.\tz"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A list paragraph takes the indents it does not set itself from its level,
+// and the page then hangs its label in front of its text.
+TEST(ListIndents, ComeFromTheLevelUnlessTheParagraphSetsThem)
+{
+    std::string rtf = std::string("{\\rtf1") + listTables +
+                      "\\pard\\ls1 one\\par\\pard\\ls1\\li1440 two\\par"
+                      "\\pard\\ls1\\li0\\fi0 three\\par\\pard plain\\par}";
+    DocBuffer* bd = readRtf(rtf);
+    ASSERT_TRUE(bd);
+    std::vector<const DocTreeItem*> paras;
+    std::vector<const DocTreeItem*> todo = {&bd->bdItem};
+    while (!todo.empty())
+    {
+        const DocTreeItem* bi = todo.back();
+        todo.pop_back();
+        if (bi->biLevel == DOClevPARA)
+            paras.push_back(bi);
+        for (size_t i = bi->biChildren.size(); i > 0; i--)
+            todo.push_back(bi->biChildren[i - 1]);
+    }
+    ASSERT_EQ(paras.size(), 4u);
+    const int expected[4][2] = {{720, -360}, {1440, -360}, {0, 0}, {0, 0}};
+    for (int i = 0; i < 4; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(paras[i]->biParaProperties.ppLeftIndentTwips, expected[i][0]);
+        EXPECT_EQ(paras[i]->biParaProperties.ppFirstIndentTwips, expected[i][1]);
+    }
+    docDocumentFree(bd);
+
+    std::string page = rtfToHtml(rtf, nullptr, "listIndents");
+    EXPECT_NE(page.find("<SPAN STYLE=\"float:left; width: 18pt;\""), std::string::npos) << page;
+    EXPECT_NE(page.find("padding-left:72pt;"), std::string::npos) << page;
+}
+
 TEST(ListTables, KeepTheLevelsAndOverrides)
 {
     DocBuffer* bd = readRtf(std::string("{\\rtf1") + listTables +
