@@ -181,6 +181,25 @@ struct DocNote
     int dnReferenced;
 };
 
+// Old-style paragraph numbering of one level (RTF \pn, \pnseclvl).
+#define PN_MAX_TEXT 31
+#define PN_MAX_LEVELS 9
+
+struct ParagraphNumber
+{
+    int pnLevel;
+    int pnStartAt;
+    int pnNumberStyle; // 0 decimal, 1 upper Roman, 2 lower Roman, 3 upper letters, 4 lower letters ...
+    int pnJustification; // 0 left, 1 centred, 2 right
+    int pnUsePrevText;
+    int pnIndent, pnSpace;
+    int pnHang;
+    std::string pnTextBefore, pnTextAfter; // UTF-8, at most PN_MAX_TEXT bytes each
+    TextAttribute pnTextAttribute;
+};
+
+void docParagraphNumberInit(ParagraphNumber* pn);
+
 struct DocTreeItem
 {
     int biLevel;
@@ -192,6 +211,8 @@ struct DocTreeItem
     RowProperties biRowProperties;
     // Sections: the header and footer trees by kind less 2 (NULL: none), owned
     std::vector<DocTreeItem*> biSectHeadersFooters;
+    // Sections: the numbering of the outline levels (\pnseclvl), by level
+    std::vector<ParagraphNumber> biSectParagraphNumbers;
     // Paragraphs
     std::string biParaString; // UTF-8
     std::vector<ParaParticule> biParaParticules;

@@ -209,6 +209,25 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
     case RTFdestLEVELNUMBERS:
         docRtfAppendCodePoints(rr->rrLevelText, utf8, count);
         return 0;
+    case RTFdestPN:
+    case RTFdestPNSECLVL:
+        // Numbering holds words and texts of its own, never text.
+        APP_LOG(rr->rrState.rgsDestination, rr->rrCurrentLine);
+        return -1;
+    case RTFdestPNTEXTAFTER:
+    case RTFdestPNTEXTBEFORE:
+    {
+        std::string& t = rr->rrState.rgsDestination == RTFdestPNTEXTAFTER
+                             ? rr->rrParagraphNumber.pnTextAfter
+                             : rr->rrParagraphNumber.pnTextBefore;
+        if (t.size() + count > PN_MAX_TEXT)
+        {
+            APP_LOG(t.size() + count, PN_MAX_TEXT);
+            return -1;
+        }
+        t.append(utf8, count);
+        return 0;
+    }
     case RTFdestSHAPENAME:
         // One byte past the longest name tells a name that is too long.
         if (rr->rrShapeName.size() <= RTF_MAX_WORD)
@@ -421,6 +440,13 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
     RtfTreeContext* tc = &rr->rrTree;
+    if (!rr->rrSectParagraphNumbers.empty() && rr->rrSavedTrees.empty())
+    {
+        if (!tc->rtcSection->biSectParagraphNumbers.empty())
+            APP_LOG(tc->rtcSection->biSectParagraphNumbers.size());
+        tc->rtcSection->biSectParagraphNumbers.swap(rr->rrSectParagraphNumbers);
+        rr->rrSectParagraphNumbers.clear();
+    }
     int depth = docRtfParagraphDepth(&para->biParaProperties);
     if (depth > 0)
     {
@@ -819,6 +845,24 @@ static int docRtfCloseDestination(RtfReader* rr)
         return 0;
     case RTFdestSHAPEPROP:
         return docRtfFinishShapeProperty(rr);
+    case RTFdestPNSECLVL:
+    {
+        // The level goes to the section whose paragraphs come next.
+        int level = rr->rrPnSectionLevel;
+        rr->rrPnSectionLevel = -1;
+        if (level < 0 || level >= PN_MAX_LEVELS)
+            return 0;
+        if (static_cast<int>(rr->rrSectParagraphNumbers.size()) <= level)
+        {
+            ParagraphNumber empty;
+            docParagraphNumberInit(&empty);
+            rr->rrSectParagraphNumbers.resize(level + 1, empty);
+        }
+        rr->rrSectParagraphNumbers[level] = rr->rrParagraphNumber;
+        rr->rrSectParagraphNumbers[level].pnLevel = level;
+        docParagraphNumberInit(&rr->rrParagraphNumber);
+        return 0;
+    }
     case RTFdestOVERRIDE:
     {
         int n = rr->rrOverrideNumber;
@@ -1142,6 +1186,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     docCellPropertiesInit(&rr->rrCellProperties);
     docObjectInit(&rr->rrObject);
     docObjectInit(&rr->rrShapeObject);
+    docParagraphNumberInit(&rr->rrParagraphNumber);
+    rr->rrPnSectionLevel = -1;
     rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
     rr->rrShapeCount = 0;
     rr->rrHexHalf = -1;

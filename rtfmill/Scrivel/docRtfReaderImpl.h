@@ -37,6 +37,10 @@ enum RtfDestination
     RTFdestSHAPEPROP, // a shape property: a name and a value
     RTFdestSHAPENAME,
     RTFdestSHAPEVALUE,
+    RTFdestPN, // old-style numbering of the paragraph
+    RTFdestPNSECLVL, // old-style numbering of an outline level
+    RTFdestPNTEXTAFTER, // the text after or before the number
+    RTFdestPNTEXTBEFORE,
 };
 
 // Which border the border words describe.
@@ -142,6 +146,11 @@ struct RtfReader
     // Row and cell of a table inside a cell, as its properties describe them.
     RowProperties rrNestRowProperties;
     CellProperties rrNestCellProperties;
+    // Old-style numbering being read, and the levels gathered for the
+    // section whose paragraphs come next.
+    ParagraphNumber rrParagraphNumber;
+    int rrPnSectionLevel; // the level a \pnseclvl group sets, -1 none
+    std::vector<ParagraphNumber> rrSectParagraphNumbers;
     // Shape property being read: its name and value text.
     std::string rrShapeName;
     std::string rrShapeValue;

@@ -15,6 +15,20 @@ void docParaPropertiesInit(ParaProperties* pp)
     pp->ppListOverride = -1;
 }
 
+void docParagraphNumberInit(ParagraphNumber* pn)
+{
+    pn->pnLevel = 0;
+    pn->pnStartAt = 1;
+    pn->pnNumberStyle = 0;
+    pn->pnJustification = 0;
+    pn->pnUsePrevText = 0;
+    pn->pnIndent = pn->pnSpace = 0;
+    pn->pnHang = 0;
+    pn->pnTextBefore.clear();
+    pn->pnTextAfter.clear();
+    textAttributeInit(&pn->pnTextAttribute);
+}
+
 void docCellPropertiesInit(CellProperties* cp)
 {
     memset(cp, 0, sizeof *cp);
@@ -107,6 +121,7 @@ void docItemClean(DocTreeItem* bi)
     for (DocTreeItem* ei : bi->biSectHeadersFooters)
         docItemFree(ei);
     std::vector<DocTreeItem*>().swap(bi->biSectHeadersFooters);
+    std::vector<ParagraphNumber>().swap(bi->biSectParagraphNumbers);
     for (InsertedObject& io : bi->biParaObjects)
         docObjectClean(&io);
     std::vector<InsertedObject>().swap(bi->biParaObjects);
