@@ -60,7 +60,7 @@ enum RtfWordId
     W_SHP, W_SHPINST, W_SHPTXT, W_SP, W_SN, W_SV, W_SHPWORD,
     // Old-style paragraph numbering
     W_PN, W_PNSECLVL, W_PNTXT, W_PNSTART, W_PNFORMAT, W_PNJUST, W_PNPREV, W_PNINDENT, W_PNSP,
-    W_PNHANG, W_PNULNONE, W_PNTEXTWORD,
+    W_PNHANG, W_PNULNONE, W_PNTEXTWORD, W_PNIGNORED,
 };
 
 struct RtfWord
@@ -205,6 +205,11 @@ const RtfWord rtfWords[] = {
     {"pnbidib", W_PNFORMAT, 48}, {"pnql", W_PNJUST, 0}, {"pnqc", W_PNJUST, 1},
     {"pnqr", W_PNJUST, 2}, {"pnprev", W_PNPREV, 0}, {"pnindent", W_PNINDENT, 0},
     {"pnsp", W_PNSP, 0}, {"pnhang", W_PNHANG, 0}, {"pnulnone", W_PNULNONE, 0},
+    // Numbering words without a use here.
+    {"pnuld", W_PNIGNORED, 0}, {"pnuldb", W_PNIGNORED, 0}, {"pnacross", W_PNIGNORED, 0},
+    {"pnlvl", W_PNIGNORED, 0}, {"pnlvlblt", W_PNIGNORED, 0}, {"pnlvlbody", W_PNIGNORED, 0},
+    {"pnlvlcont", W_PNIGNORED, 0}, {"pnnumonce", W_PNIGNORED, 0}, {"pnrestart", W_PNIGNORED, 0},
+    {"pnrnot", W_PNIGNORED, 0},
     // Numbering text words: as f, fs, cf, b, i, ul, caps, scaps and strike.
     {"pnf", W_PNTEXTWORD, 0}, {"pnfs", W_PNTEXTWORD, 1}, {"pncf", W_PNTEXTWORD, 2},
     {"pnb", W_PNTEXTWORD, 3}, {"pni", W_PNTEXTWORD, 4}, {"pnul", W_PNTEXTWORD, 5},
@@ -969,6 +974,8 @@ int docRtfApplyControlWord(RtfReader* rr)
         }
         return 0;
     }
+    case W_PNIGNORED:
+        return 0;
     case W_SHPWORD:
         return docRtfShapeWord(rr, w->value / 16,
                                w->value % 16 ? w->value % 16 : (has ? p : 1));
