@@ -1141,12 +1141,18 @@ static int docRtfReadControl(RtfReader* rr)
 
 static DocBuffer* docRtfFail(RtfReader* rr)
 {
-    // Top-level shapes still being read belong to no paragraph yet.
-    if (rr->rrState.rgsShapeOpened && rr->rrState.rgsShape && !rr->rrState.rgsShape->dsIsChildShape)
-        docShapeFree(rr->rrState.rgsShape);
-    for (RtfGroupState& gs : rr->rrStack)
+    // Top-level shapes still being read belong to no paragraph yet; they are
+    // told apart from their children before any of them goes.
+    std::vector<DocShape*> open;
+    auto topLevel = [&open](const RtfGroupState& gs) {
         if (gs.rgsShapeOpened && gs.rgsShape && !gs.rgsShape->dsIsChildShape)
-            docShapeFree(gs.rgsShape);
+            open.push_back(gs.rgsShape);
+    };
+    topLevel(rr->rrState);
+    for (const RtfGroupState& gs : rr->rrStack)
+        topLevel(gs);
+    for (DocShape* ds : open)
+        docShapeFree(ds);
     docObjectClean(&rr->rrShapeObject);
     if (rr->rrTree.rtcParagraph)
         docItemFree(rr->rrTree.rtcParagraph);

@@ -3,6 +3,7 @@
 
 #include "appUtil/appLog.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -294,6 +295,60 @@ int docShapeIsFlippedH(const DocShape* ds)
 int docShapeIsFlippedV(const DocShape* ds)
 {
     return propertyOf(ds, "fFlipV") || (ds->dsIsChildShape && propertyOf(ds, "fRelFlipV"));
+}
+
+ShapeArrow docShapeGetArrow(const DocShape* ds, int atEnd)
+{
+    if (atEnd)
+        return ShapeArrow{propertyOf(ds, "lineEndArrowhead"), propertyOf(ds, "lineEndArrowWidth"),
+                          propertyOf(ds, "lineEndArrowLength")};
+    return ShapeArrow{propertyOf(ds, "lineStartArrowhead"), propertyOf(ds, "lineStartArrowWidth"),
+                      propertyOf(ds, "lineStartArrowLength")};
+}
+
+void docShapeArrowSize(int* length, int* stealthLength, int* halfWidth, const ShapeArrow* sa)
+{
+    switch (sa->saArrowLength)
+    {
+    case 0: *length = 90; *stealthLength = 135; break;
+    case 1: *length = 120; *stealthLength = 180; break;
+    case 2: *length = 150; *stealthLength = 225; break;
+    default:
+        APP_LOG(sa->saArrowLength);
+        *length = 135;
+        *stealthLength = 195;
+        break;
+    }
+    switch (sa->saArrowWidth)
+    {
+    case 0: *halfWidth = 60; break;
+    case 1: *halfWidth = 90; break;
+    case 2: *halfWidth = 120; break;
+    default:
+        APP_LOG(sa->saArrowWidth);
+        *halfWidth = 90;
+        break;
+    }
+}
+
+void docShapeAffine(AffineTransform* at, const DocShape* ds)
+{
+    int32_t rotation = propertyOf(ds, "rotation");
+    if (rotation != 0)
+        affineRotation(at, rotation * M_PI / (180.0 * 65536.0));
+    else
+        affineIdentity(at);
+    AffineTransform flip;
+    if (docShapeIsFlippedH(ds))
+    {
+        affineScale(&flip, -1.0, 1.0);
+        affineCompose(at, at, &flip);
+    }
+    if (docShapeIsFlippedV(ds))
+    {
+        affineScale(&flip, 1.0, -1.0);
+        affineCompose(at, at, &flip);
+    }
 }
 
 const char* docShapeTypeString(int shapeType, char* scratch, int size)

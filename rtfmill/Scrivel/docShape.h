@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Scrivel/docBuf.h"
+#include "appUtil/utilGeometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -101,5 +102,19 @@ RGBColor docShapeGetColor(const DocShape* ds, const char* name);
 // Whether the shape is flipped; a child also through its group's flags.
 int docShapeIsFlippedH(const DocShape* ds);
 int docShapeIsFlippedV(const DocShape* ds);
+// An arrow head at one end of a line: its kind (0 none, 1 triangle, 2 stealth,
+// 3 diamond, 4 oval, 5 open), width and length (0 narrow or short, 1 medium,
+// 2 wide or long).
+struct ShapeArrow
+{
+    int saArrowHead, saArrowWidth, saArrowLength;
+};
+
+// The arrow at the start (0) or the end (1) of the shape's line.
+ShapeArrow docShapeGetArrow(const DocShape* ds, int atEnd);
+// The arrow head's size in twips.
+void docShapeArrowSize(int* length, int* stealthLength, int* halfWidth, const ShapeArrow* sa);
+// How the shape is placed: its rotation, then its flips.
+void docShapeAffine(AffineTransform* at, const DocShape* ds);
 // The name of a shape type, "SHPty%d" for numbers without one.
 const char* docShapeTypeString(int shapeType, char* scratch, int size);

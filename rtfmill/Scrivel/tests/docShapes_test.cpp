@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace scriveltest;
 
 namespace
@@ -80,6 +82,47 @@ TEST(Shapes, FreshShapesAndGroups)
     EXPECT_STREQ(docShapeTypeString(300, scratch, sizeof scratch), "SHPty300");
     EXPECT_STREQ(docShapeTypeString(202, scratch, sizeof scratch), "TEXT_BOX");
     EXPECT_STREQ(docShapeTypeString(75, scratch, sizeof scratch), "PICTURE_FRAME");
+}
+
+TEST(Shapes, ArrowSizesAndPlacement)
+{
+    const struct
+    {
+        ShapeArrow arrow;
+        int length, stealth, halfWidth;
+    } arrows[] = {
+        {{1, 0, 0}, 90, 135, 60}, {{1, 1, 1}, 120, 180, 90}, {{2, 2, 2}, 150, 225, 120},
+        {{1, 7, 9}, 135, 195, 90},
+    };
+    for (const auto& a : arrows)
+    {
+        int length = 0, stealth = 0, half = 0;
+        docShapeArrowSize(&length, &stealth, &half, &a.arrow);
+        EXPECT_EQ(length, a.length);
+        EXPECT_EQ(stealth, a.stealth);
+        EXPECT_EQ(half, a.halfWidth);
+    }
+
+    DocShape* ds = docShapeNewChild(nullptr, SHPtyRECTANGLE);
+    ASSERT_TRUE(ds);
+    ShapeArrow end = docShapeGetArrow(ds, 1);
+    EXPECT_EQ(end.saArrowHead, 0);
+    EXPECT_EQ(end.saArrowWidth, 1);
+    EXPECT_EQ(end.saArrowLength, 1);
+    AffineTransform at;
+    docShapeAffine(&at, ds);
+    EXPECT_DOUBLE_EQ(affineX(&at, 3, 4), 3);
+    EXPECT_DOUBLE_EQ(affineY(&at, 3, 4), 4);
+    ds->dsProperties[docRtfLookupShapeProperty("fFlipH")] = 1;
+    docShapeAffine(&at, ds);
+    EXPECT_DOUBLE_EQ(affineX(&at, 3, 4), -3);
+    EXPECT_DOUBLE_EQ(affineY(&at, 3, 4), 4);
+    ds->dsProperties[docRtfLookupShapeProperty("fFlipH")] = 0;
+    ds->dsProperties[docRtfLookupShapeProperty("rotation")] = 90 * 65536;
+    docShapeAffine(&at, ds);
+    EXPECT_NEAR(std::fabs(affineX(&at, 1, 0)), 0, 1e-9);
+    EXPECT_NEAR(std::fabs(affineY(&at, 1, 0)), 1, 1e-9);
+    docShapeFree(ds);
 }
 
 TEST(Shapes, ReadsTheShapeWordsAndProperties)
