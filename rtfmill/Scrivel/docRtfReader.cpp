@@ -1323,8 +1323,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         }
     }
     // Groups the input left open close here, the outermost one too when it
-    // holds a note or header whose tree must give the body back.
-    while (!rr->rrStack.empty() || rr->rrState.rgsNote)
+    // holds a note or header whose tree must give the body back, or a shape.
+    while (!rr->rrStack.empty() || rr->rrState.rgsNote || rr->rrState.rgsShapeOpened)
     {
         int res = docRtfPopGroup(rr);
         if (res < 0)

@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       std::string(9 * 1024 * 1024, '1') + "}}}}}", false},
         BadCase{"failureInsideAGroupShape", "{\\rtf1 a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst{\\sp{\\sn " +
                                                 std::string(40, 'a') + "}{\\sv 1}}}}}}}", false},
+        BadCase{"shapeInTheOutermostGroup", "{\\rtf1 a\\shp\\shpinst\\shpleft1 b", true},
         BadCase{"shapeLeftOpen", "{\\rtf1 a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst{\\shptxt b", true}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
