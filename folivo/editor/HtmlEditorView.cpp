@@ -1,6 +1,9 @@
 // CHtmlEditor on wxWebView (WebKit2GTK).
 #include "folivo/editor/HtmlEditorView.h"
 
+#include <algorithm>
+#include <cwchar>
+
 #include <webkit2/webkit2.h>
 
 #include <wx/menu.h>
@@ -133,6 +136,7 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
 
 CHtmlEditor::~CHtmlEditor()
 {
+    *m_alive = false;
     m_settleTimer.Stop();
 }
 
@@ -140,6 +144,7 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
 {
     m_settled = false;
     m_loading = true;
+    m_scrollX = 0;
     // Each load carries its number in the address's query (relative
     // sources ignore it), so the editor knows which load a report belongs to
     // even when WebKit drops a load that a newer one overtook.
@@ -370,6 +375,8 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
     const std::wstring kind = JsonField(json, L"kind");
     if (kind == L"caret")
         m_caretFont = JsonField(json, L"fontName");
+    else if (kind == L"scroll")
+        m_scrollX = static_cast<int>(std::clamp(std::wcstol(JsonField(json, L"x").c_str(), nullptr, 10), 0L, 1L << 24));
     else if (kind == L"key")
     {
         const std::wstring key = JsonField(json, L"key");
@@ -395,8 +402,10 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
         if (!doc)
             return;
         editor::CleanDocument(*doc);
+        const std::shared_ptr<const bool> alive = m_alive;
         InsertHtml(editor::BodyHtml(*doc));
-        m_settle.Cleaned();
+        if (*alive)
+            m_settle.Cleaned();
     }
 }
 
@@ -429,8 +438,14 @@ void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
 {
     if (m_loading)
         return;
+    const std::shared_ptr<const bool> alive = m_alive;
     const bool hasBody = Run("window.folivoBridge ? folivoBridge.hasBody() : 0") == L"1";
-    if (m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }))
+    if (!*alive)
+        return;
+    const bool settled = m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }, alive);
+    if (!*alive)
+        return;
+    if (settled)
     {
         m_settleTimer.Stop();
         m_settled = !m_loading;
