@@ -14,6 +14,8 @@
 namespace folivo
 {
 
+class CMainFrame;
+
 class CUploadListView : public CTransferListsView
 {
 public:
@@ -32,5 +34,26 @@ public:
     void OnOpenLocalFile();
     void OnBookHome();
 };
+
+// What the upload precondition needs of the program around it.
+struct AuthorBlogHost
+{
+    // The login dialog, modal; true when the user logged in.
+    std::function<bool()> runLogin;
+    // A command of the main window (the login command).
+    std::function<void(int command)> runCommand;
+    // A Yes/No question; true for Yes.
+    std::function<bool(const std::wstring& text)> askYesNo;
+    // An http(s) address in the user's browser.
+    std::function<void(const std::wstring& url)> openUrl;
+};
+
+// Whether an upload may go on: a logged-out user logs in first (cancelled:
+// no), and a blog needs the user's blog, which the site opens on request (the
+// user is then logged out, so that the next login brings the blog's name).
+// 1 to go on, 0 not.
+int OpenAuthorBlog(CFolivoAppState& app, const AuthorBlogHost& host);
+// The same with the program's login dialog, prompt, browser and main window.
+int OpenAuthorBlog(CMainFrame& frame, CFolivoAppState& app);
 
 } // namespace folivo
