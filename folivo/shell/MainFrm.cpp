@@ -27,6 +27,7 @@
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/StatusAdvert.h"
 #include "folivo/shell/StatusAdvertLinks.h"
+#include "folivo/shell/UploadListView.h"
 #include "folivo/shell/WebView.h"
 #include "folivo/shell/commands/Commands.h"
 #include "platform/ui/CommandIds.h"
@@ -153,6 +154,10 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     CreateStatusBar4();
     CreateToolBar();
     CreateClient();
+    // Made books become rows of the upload list.
+    m_siteServices = std::make_unique<CUploadListSiteServices>(
+        m_engine->Shell(), m_app, [this] { return m_listFrame->UploadView(); });
+    m_engine->Engine().SetSiteServices(m_siteServices.get());
     InstallCommands();
     InstallMessages();
     InstallProjectCommands();
@@ -170,6 +175,7 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
 CMainFrame::~CMainFrame()
 {
     m_msgs.Close();
+    m_engine->Engine().SetSiteServices(nullptr);
     m_engine->Shell().AttachFrame(nullptr);
     m_engine->Shell().m_findCataloguePane = nullptr;
     if (m_handOver)

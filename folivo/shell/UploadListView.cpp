@@ -176,4 +176,28 @@ int OpenAuthorBlog(CMainFrame& frame, CFolivoAppState& app)
     return OpenAuthorBlog(app, host);
 }
 
+CUploadListSiteServices::CUploadListSiteServices(IShellServices& shell, CFolivoAppState& app,
+                                                 std::function<CUploadListView*()> view)
+    : CNoSiteServices(shell), m_app(app), m_view(std::move(view))
+{
+}
+
+void CUploadListSiteServices::UpdateUploadRow(CTransferRecord* record, int rowId)
+{
+    if (record)
+        ::UpdateUploadRow(m_view ? m_view() : nullptr, *record, rowId);
+}
+
+std::wstring CUploadListSiteServices::UserName()
+{
+    std::lock_guard<std::mutex> lock(m_app.m_lock);
+    return m_app.m_session.vu_name;
+}
+
+std::wstring CUploadListSiteServices::UploadUrl()
+{
+    std::lock_guard<std::mutex> lock(m_app.m_lock);
+    return m_app.m_session.upload_url;
+}
+
 } // namespace folivo

@@ -9,6 +9,7 @@
 // frame's messages.
 #pragma once
 
+#include "folivo/engine/SiteServices.h"
 #include "folivo/shell/TransferListsView.h"
 
 namespace folivo
@@ -33,6 +34,25 @@ public:
     void OnMonitorSharing();
     void OnOpenLocalFile();
     void OnBookHome();
+};
+
+// The book engine's site services as far as the upload list serves them: a
+// made book becomes a row of the upload list, and the makers read the
+// session's user name and upload address. Publishing itself (the share
+// wizard, friends, the share dialog, packaging) still tells the user that it
+// is not there.
+class CUploadListSiteServices : public CNoSiteServices
+{
+public:
+    CUploadListSiteServices(IShellServices& shell, CFolivoAppState& app,
+                            std::function<CUploadListView*()> view);
+    void UpdateUploadRow(CTransferRecord* record, int rowId) override;
+    std::wstring UserName() override;
+    std::wstring UploadUrl() override;
+
+private:
+    CFolivoAppState& m_app;
+    std::function<CUploadListView*()> m_view;
 };
 
 // What the upload precondition needs of the program around it.
