@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -144,6 +145,7 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
     // sources ignore it), so the editor knows which load a report belongs to
     // even when WebKit drops a load that a newer one overtook.
     ++m_loadNumber;
+    m_loadingHtml = cleanedHtml;
     if (markClean)
         m_settle.MarkCleanPending();
     m_web->SetPage(wxString(cleanedHtml),
@@ -151,12 +153,66 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
     m_settleTimer.Start(editor::kSettleMs);
 }
 
+namespace
+{
+
+struct ScriptCall
+{
+    bool done = false;
+    bool ok = false;
+    std::string text;
+};
+
+void ScriptDone(GObject* view, GAsyncResult* result, gpointer data)
+{
+    auto* call = static_cast<ScriptCall*>(data);
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    {
+        if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value))
+        {
+            char* text = jsc_value_to_string(value);
+            call->text = text ? text : "";
+            g_free(text);
+        }
+        call->ok = true;
+        g_object_unref(value);
+    }
+    if (error)
+        g_error_free(error);
+    call->done = true;
+}
+
+} // namespace
+
+// The page's answer is waited for here, with every call's answer its own and
+// the user's input held back until it has come: a key or click handled in
+// the wait could switch the page (and save it) in the middle of a save.
+// (wxWebView's own synchronous call shares one answer between nested calls
+// and lets input through.)
 std::wstring CHtmlEditor::Run(const std::string& script)
 {
-    wxString result;
-    if (!m_web->RunScript(wxString::FromUTF8(script), &result))
+    auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend());
+    if (!native)
         return {};
-    return result.ToStdWstring();
+    ScriptCall call;
+    webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, ScriptDone, &call);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    if (!loop)
+    {
+        ownLoop = std::make_unique<wxGUIEventLoop>();
+        loop = ownLoop.get();
+    }
+    // WebKit always answers, with an error when the page went away.
+    while (!call.done)
+    {
+        loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+        if (!call.done)
+            g_usleep(500);
+    }
+    return call.ok ? plat::Utf8ToWide(call.text) : std::wstring();
 }
 
 void CHtmlEditor::SetPageHtml(const std::wstring& pagePath, const std::wstring& html)
@@ -171,8 +227,10 @@ void CHtmlEditor::SetHtml(const std::wstring& html)
     // Cleaned before WebKit sees it, so nothing the page carries can act;
     // cleaned again once settled, as the editor's own model of the page.
     std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
-    NotifyMain(editor::kNotifyApplyStyle);
     Load(cleaned, true);
+    // Reported for the new load, which is not in yet: the style sheet goes
+    // onto it once it has settled and is cleaned again.
+    NotifyMain(editor::kNotifyApplyStyle);
     NotifyOwner(editor::kNotifyChanged);
 }
 
@@ -189,7 +247,33 @@ void CHtmlEditor::OpenPage(const std::wstring& url)
 
 std::wstring CHtmlEditor::GetPageHtml()
 {
+    // Until WebKit has the newest load, the view may still hold the page
+    // before it: the page is the text that is coming (nobody can have
+    // edited it yet).
+    if (m_loading)
+        return m_loadingHtml;
     return Run("window.folivoBridge ? folivoBridge.html() : ''");
+}
+
+std::optional<std::wstring> CHtmlEditor::RunOnLoad(long load, const std::string& body)
+{
+    if (m_loading || load != m_loadNumber)
+        return std::nullopt;
+    // The page checks its own address too: WebKit may be replacing it even
+    // though the editor has not heard of the new load yet.
+    const std::wstring mark = kLoadMark + std::to_wstring(load);
+    static const std::wstring kStale = L"folivo:stale-load";
+    const std::string script =
+        "(function () { var m = " + editor::JsonQuote(mark) +
+        "; var u = String(location.href);"
+        " if (u.length < m.length || u.slice(-m.length) !== m) return " +
+        editor::JsonQuote(kStale) + "; " + body + " })()";
+    const std::wstring result = Run(script);
+    // Timers still run while the page answers: a load started meanwhile
+    // makes the result stale as well.
+    if (result == kStale || m_loading || load != m_loadNumber)
+        return std::nullopt;
+    return result;
 }
 
 std::wstring CHtmlEditor::GetPageHtmlMarkingSelection()
@@ -421,8 +505,12 @@ void CHtmlEditor::CleanShownPage()
     const std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
     std::unique_ptr<plat::html::Document> before = editor::ParsePageText(html, m_baseUrl);
     // Reload only when the clean-up changed something: a reload loses the caret.
+    // The style sheet then waits for the reloaded page.
     if (before && editor::DocumentHtml(*before) != cleaned)
+    {
         Load(cleaned, false);
+        m_settle.MarkApplyPending();
+    }
 }
 
 void CHtmlEditor::OnSettleTimer(wxTimerEvent&)

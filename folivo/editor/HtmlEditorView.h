@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/panel.h>
@@ -83,6 +84,13 @@ public:
 
     // True once the last load has settled (cleaned and reported).
     bool Settled() const { return m_settled; }
+    // The number of the newest load the editor started (every page text and
+    // every reload is one load).
+    long LoadNumber() const { return m_loadNumber; }
+    // Runs `body`, the body of a page-script function whose result comes
+    // back as text, only while load `load` is the page shown: nothing runs
+    // (and no result) while another load is coming or shown.
+    std::optional<std::wstring> RunOnLoad(long load, const std::string& body);
     // The latest caret state pushed by the page (its font name).
     const std::wstring& CaretFontName() const { return m_caretFont; }
     wxWebView* WebView() const { return m_web; }
@@ -121,5 +129,6 @@ private:
     std::wstring m_caretFont;
     bool m_loading = false;
     long m_loadNumber = 0; // the newest load the editor started
+    std::wstring m_loadingHtml; // the text of that load until WebKit has it
     bool m_settled = false;
 };

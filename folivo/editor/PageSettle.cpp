@@ -19,8 +19,15 @@ bool PageSettle::Tick(bool busy, bool hasBody, const std::function<void()>& clea
     if (m_cleanPending)
     {
         m_cleanPending = false;
+        m_applyPending = false;
         if (clean)
             clean();
+        if (!m_applyPending)
+            Cleaned();
+    }
+    else if (m_applyPending)
+    {
+        m_applyPending = false;
         Cleaned();
     }
     m_owner.NotifyOwner(kNotifySettled);
