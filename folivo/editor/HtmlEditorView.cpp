@@ -125,6 +125,9 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     m_web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CHtmlEditor::OnNavigating, this);
     m_web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& e) { e.Veto(); });
     m_web->Bind(wxEVT_WEBVIEW_LOADED, &CHtmlEditor::OnLoaded, this);
+    // A load that fails ends as well: the page is whatever WebKit kept, and
+    // it is read from the view again.
+    m_web->Bind(wxEVT_WEBVIEW_ERROR, &CHtmlEditor::OnLoaded, this);
     m_web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CHtmlEditor::OnScriptMessage, this);
     Bind(wxEVT_TIMER, &CHtmlEditor::OnSettleTimer, this, editor::kSettleTimerId);
 
