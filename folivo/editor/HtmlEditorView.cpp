@@ -137,6 +137,7 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
 
 CHtmlEditor::~CHtmlEditor()
 {
+    *m_alive = false;
     m_settleTimer.Stop();
 }
 
@@ -271,10 +272,12 @@ std::optional<std::wstring> CHtmlEditor::RunOnLoad(long load, const std::string&
         "; var u = String(location.href);"
         " if (u.length < m.length || u.slice(-m.length) !== m) return " +
         editor::JsonQuote(kStale) + "; " + body + " })()";
+    const std::shared_ptr<const bool> alive = m_alive;
     const std::wstring result = Run(script);
     // Timers still run while the page answers: a load started meanwhile
-    // makes the result stale as well.
-    if (result == kStale || m_loading || load != m_loadNumber)
+    // makes the result stale as well, and a closing window may have taken
+    // the view.
+    if (!*alive || result == kStale || m_loading || load != m_loadNumber)
         return std::nullopt;
     return result;
 }
@@ -482,8 +485,10 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
         if (!doc)
             return;
         editor::CleanDocument(*doc);
+        const std::shared_ptr<const bool> alive = m_alive;
         InsertHtml(editor::BodyHtml(*doc));
-        m_settle.Cleaned();
+        if (*alive)
+            m_settle.Cleaned();
     }
 }
 
@@ -504,7 +509,10 @@ void CHtmlEditor::ShowContextMenu()
 
 void CHtmlEditor::CleanShownPage()
 {
+    const std::shared_ptr<const bool> alive = m_alive;
     const std::wstring html = GetPageHtml();
+    if (!*alive)
+        return;
     const std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
     std::unique_ptr<plat::html::Document> before = editor::ParsePageText(html, m_baseUrl);
     // Reload only when the clean-up changed something: a reload loses the caret.
@@ -520,8 +528,14 @@ void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
 {
     if (m_loading)
         return;
+    const std::shared_ptr<const bool> alive = m_alive;
     const bool hasBody = Run("window.folivoBridge ? folivoBridge.hasBody() : 0") == L"1";
-    if (m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }))
+    if (!*alive)
+        return;
+    const bool settled = m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }, alive);
+    if (!*alive)
+        return;
+    if (settled)
     {
         m_settleTimer.Stop();
         m_settled = !m_loading;

@@ -6,15 +6,21 @@
 namespace editor
 {
 
-bool PageSettle::Tick(bool busy, bool hasBody, const std::function<void()>& clean)
+bool PageSettle::Tick(bool busy, bool hasBody, const std::function<void()>& clean,
+                      std::shared_ptr<const bool> alive)
 {
     if (busy || !hasBody)
         return false;
+    const auto gone = [&alive] { return alive && !*alive; };
     if (!m_laidOut)
     {
         m_laidOut = true;
         m_owner.NotifyOwner(kNotifyFirstSettled);
+        if (gone())
+            return true;
         m_owner.NotifyOwner(kNotifyApplyStyle);
+        if (gone())
+            return true;
     }
     if (m_cleanPending)
     {
@@ -22,13 +28,19 @@ bool PageSettle::Tick(bool busy, bool hasBody, const std::function<void()>& clea
         m_applyPending = false;
         if (clean)
             clean();
+        if (gone())
+            return true;
         if (!m_applyPending)
             Cleaned();
+        if (gone())
+            return true;
     }
     else if (m_applyPending)
     {
         m_applyPending = false;
         Cleaned();
+        if (gone())
+            return true;
     }
     m_owner.NotifyOwner(kNotifySettled);
     return true;
