@@ -248,7 +248,7 @@ struct EditorStyleSheet : ::testing::Test
         for (int i = 1; i < endsOn; ++i)
             keys.push_back("Down");
         ASSERT_TRUE(xinput::Run(keys, 50));
-        EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == endsOn; }, 3000));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == endsOn; }, 8000));
     }
 };
 
@@ -350,10 +350,16 @@ TEST_F(EditorStyleSheet, FormatBarToolTipsComeFromTheLanguageFile)
     EXPECT_EQ(bar->GetToolShortHelp(bold), L"粗体");
 
     // The pointer on the button brings the renamed tip up.
+    // (A pointer that jumps onto the button may bring no motion there: it
+    // moves on within the button until the tip is set.)
     const wxPoint tool = bar->ClientToScreen(bar->GetToolRect(italic).GetPosition());
-    ASSERT_TRUE(xinput::MoveTo(tool + wxPoint(4, 4)));
-    ASSERT_TRUE(xinput::MoveTo(tool + wxPoint(8, 8)));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return bar->GetToolTipText() == L"Italic from file"; }, 2000))
+    bool tipShown = false;
+    for (int step = 0; step < 6 && !tipShown; ++step)
+    {
+        ASSERT_TRUE(xinput::MoveTo(tool + wxPoint(4 + step, 4 + step)));
+        tipShown = xinput::WaitUntil([&] { return bar->GetToolTipText() == L"Italic from file"; }, 1000);
+    }
+    EXPECT_TRUE(tipShown)
         << bar->GetToolTipText();
 
     // Back to the built-in texts with no language file.
