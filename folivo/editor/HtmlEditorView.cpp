@@ -167,9 +167,12 @@ struct ScriptCall
     std::string text;
 };
 
+// `data` holds the call's state (shared, so that an answer arriving after
+// the waiting view went still has somewhere to go).
 void ScriptDone(GObject* view, GAsyncResult* result, gpointer data)
 {
-    auto* call = static_cast<ScriptCall*>(data);
+    auto* holder = static_cast<std::shared_ptr<ScriptCall>*>(data);
+    ScriptCall* call = holder->get();
     GError* error = nullptr;
     if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
     {
@@ -185,6 +188,7 @@ void ScriptDone(GObject* view, GAsyncResult* result, gpointer data)
     if (error)
         g_error_free(error);
     call->done = true;
+    delete holder;
 }
 
 } // namespace
@@ -199,9 +203,10 @@ std::wstring CHtmlEditor::Run(const std::string& script)
     auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend());
     if (!native)
         return {};
-    ScriptCall call;
+    auto call = std::make_shared<ScriptCall>();
     webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, ScriptDone, &call);
+                                        nullptr, nullptr, ScriptDone, new std::shared_ptr<ScriptCall>(call));
+    const std::shared_ptr<const bool> alive = m_alive;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     std::unique_ptr<wxEventLoopBase> ownLoop;
     if (!loop)
@@ -209,14 +214,15 @@ std::wstring CHtmlEditor::Run(const std::string& script)
         ownLoop = std::make_unique<wxGUIEventLoop>();
         loop = ownLoop.get();
     }
-    // WebKit always answers, with an error when the page went away.
-    while (!call.done)
+    // WebKit always answers, with an error when the page went away; a view
+    // closed meanwhile waits no longer.
+    while (!call->done && *alive)
     {
         loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
-        if (!call.done)
+        if (!call->done)
             g_usleep(500);
     }
-    return call.ok ? plat::Utf8ToWide(call.text) : std::wstring();
+    return call->done && call->ok ? plat::Utf8ToWide(call->text) : std::wstring();
 }
 
 void CHtmlEditor::SetPageHtml(const std::wstring& pagePath, const std::wstring& html)
