@@ -93,6 +93,9 @@ public:
     std::optional<std::wstring> RunOnLoad(long load, const std::string& body);
     // The latest caret state pushed by the page (its font name).
     const std::wstring& CaretFontName() const { return m_caretFont; }
+    // The page's horizontal scroll position in pixels, as the page last
+    // reported it (0 for a page just loaded).
+    int ScrollX() const { return m_scrollX; }
     wxWebView* WebView() const { return m_web; }
 
     // IEditCommands
@@ -127,6 +130,7 @@ private:
     std::wstring m_lastPagePath;
     std::wstring m_baseUrl = L"about:blank";
     std::wstring m_caretFont;
+    int m_scrollX = 0;
     bool m_loading = false;
     long m_loadNumber = 0; // the newest load the editor started
     std::wstring m_loadingHtml; // the text of that load until WebKit has it
