@@ -110,9 +110,13 @@ public:
     void NotifyOwner(int code) override;
     void NotifyMain(int code) override;
 
+    // Runs a script in the page and returns its answer as text (empty on
+    // failure). Every script call of the editor and its frame goes through
+    // here: each call keeps its own answer and user input waits meanwhile.
+    std::wstring Run(const std::string& script);
+
 private:
     void Load(const std::wstring& cleanedHtml, bool markClean);
-    std::wstring Run(const std::string& script);
     void OnNavigating(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnScriptMessage(wxWebViewEvent& event);
