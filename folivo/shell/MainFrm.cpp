@@ -9,6 +9,7 @@
 #include "folivo/shell/ImportMessages.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/frame/FormatBar.h"
 #include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/shell/EditorFrameMessages.h"
 #include "folivo/editor/SourceView.h"
@@ -341,6 +342,15 @@ void CMainFrame::CreateEditorViews(wxWindow* host)
     JoinEditorFrame(m_msgs, *split, m_app);
     // Ctrl+V in the editor converts Word content and lone pictures first.
     tabs->Editor()->SetImportRtfPage([this] { return m_engine->Engine().ImportRtfPage(); });
+    // The editor's cleaned pages come here for the style sheet and margins
+    // (WM_EDITOR_NOTIFY, sent): the code, and the number of the load the
+    // page belongs to, so that the apply never reaches a page that replaced it.
+    CHtmlEditor* editorView = tabs->Editor();
+    editorView->SetNotifier([this, editorView](int code, bool toMain) {
+        if (toMain)
+            m_msgs.Dispatch(WM_EDITOR_NOTIFY, static_cast<uintptr_t>(code),
+                            static_cast<intptr_t>(editorView->LoadNumber()));
+    });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(split, 1, wxEXPAND);
     host->SetSizer(sizer);
@@ -596,6 +606,10 @@ void CMainFrame::ApplyLanguage()
             m_toolBar->SetToolLongHelp(plat::ui::WxCommandId(t.id), prompt);
     }
     m_toolBar->Realize();
+    // The editor frame's format bar.
+    if (wxWindow* tabs = FindView(L"CTabbedViewView", 0))
+        if (auto* split = dynamic_cast<CSplitFrame*>(tabs->GetParent()))
+            split->FormatBar()->ApplyToolTexts(ToolButtonText);
     // The catalogue's column titles from the language file.
     m_engine->Engine().InitViewCaptions();
     m_aui.Update();
