@@ -9,6 +9,7 @@
 #include "folivo/shell/commands/SiteClientHost.h"
 #include "folivo/shell/commands/SiteUpdateDlg.h"
 #include "folivo/shell/LangTexts.h"
+#include "folivo/shell/LoginDialog.h"
 #include "platform/ui/Prompt.h"
 
 #include <mutex>
@@ -42,12 +43,11 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                                     std::lock_guard<std::mutex> lock(a->m_lock);
                                     loggedIn = !a->m_session.session_id.empty();
                                 }
-                                // Logging in is the site client's login dialog.
-                                if (!loggedIn && !a->m_bLoggedInButton)
-                                {
-                                    TellNotAvailable(*f, L"登录需要站点客户端");
+                                // Nobody logged in: the login dialog first; a
+                                // successful login leaves the session id set.
+                                if (!loggedIn && !a->m_bLoggedInButton &&
+                                    RunLoginDialog(f, *a) != wxID_OK)
                                     return;
-                                }
                                 a->m_bLoggedInButton = !a->m_bLoggedInButton;
                                 if (!a->m_bLoggedInButton)
                                 {

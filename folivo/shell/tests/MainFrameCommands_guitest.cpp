@@ -318,7 +318,7 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
         {ID_BOOK_SETTINGS, [&] { return wizard(WizardPage::Details); }},
         {ID_ADD_ENTRIES, [&] { return wizard(WizardPage::AddEntry); }},
         {ID_MAKE, [&] { return anyWizard(); }},
-        {ID_LOGIN_LOGOUT, [&] { return Has(prompts, L"登录需要站点客户端"); }},
+        {ID_LOGIN_LOGOUT, [&] { return Has(dialogs, L"登录"); }},
         {ID_GOTO_UPLOADS,
          [&]
          {

@@ -367,8 +367,19 @@ TEST_F(MainFrameMessages, LoginButtonFollowsTheSession)
     EXPECT_EQ(app.m_session.session_id, L"");
     EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"登录");
     EXPECT_TRUE(prompts.empty());
-    // Logged out, logging in needs the site client: it says so.
+    // Logged out, the command offers the login dialog; cancelled, nothing
+    // changes.
+    std::vector<std::wstring> dialogs;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            dialogs.push_back(dlg.GetTitle().ToStdWstring());
+            return wxID_CANCEL;
+        });
     frame->RunCommand(ID_LOGIN_LOGOUT);
+    plat::ui::SetModalAnswerer(nullptr);
+    EXPECT_EQ(dialogs, std::vector<std::wstring>{L"登录"});
     EXPECT_EQ(app.m_bLoggedInButton, 0);
-    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"登录");
+    EXPECT_TRUE(prompts.empty());
 }
