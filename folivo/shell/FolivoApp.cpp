@@ -8,6 +8,7 @@
 #include "folivo/shell/AppServicesLive.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/StartWatcher.h"
+#include "folivo/shell/commands/SiteClientHost.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Config.h"
@@ -110,6 +111,8 @@ bool CFolivoApp::OnInit()
                        });
     SetTopWindow(m_pMainFrame);
     m_pMainFrame->m_bAcceptHandOver = m_instanceLock.Held();
+    // The status bar's adverts come from the site.
+    m_pMainFrame->m_requestAdvert = [this] { return SiteClientFor(*this).RequestAdText(); };
 
     LoadLanguage(InfoIniValue(SettingKeys::Lang), programDir);
     m_pMainFrame->ApplyLanguage();

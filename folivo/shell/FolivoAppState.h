@@ -17,6 +17,7 @@
 #pragma once
 
 #include "folivo/engine/AppState.h"
+#include "folivo/site/SiteSession.h"
 #include "folivo/site/TransferRecord.h"
 
 #include <deque>
@@ -75,24 +76,6 @@ struct SettingKeys
     static constexpr const wchar_t* rm_ad = L"rm_ad";
     static constexpr const wchar_t* email = L"email";
     static constexpr const wchar_t* password = L"password";
-};
-
-struct SiteSession
-{
-    std::wstring session_id; // not empty exactly while a user is logged in
-    std::wstring vu_seq_id;
-    std::wstring vu_name;
-    std::wstring user_id;
-    std::wstring request_url;
-    std::wstring ftpstr;
-    std::wstring online_ftpstr;
-    std::wstring blog_ftpstr;
-    std::wstring upload_url;
-    std::wstring selfriends_url;
-    std::wstring download_url;
-    std::wstring cover_url;
-    std::wstring jump_format; // formatted with the session id
-    std::wstring blog_name;
 };
 
 struct SearchRequest

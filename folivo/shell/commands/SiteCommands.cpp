@@ -6,6 +6,10 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/commands/CommandRules.h"
+#include "folivo/shell/commands/SiteClientHost.h"
+#include "folivo/shell/commands/SiteUpdateDlg.h"
+#include "folivo/shell/LangTexts.h"
+#include "platform/ui/Prompt.h"
 
 #include <mutex>
 
@@ -47,14 +51,26 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                                 a->m_bLoggedInButton = !a->m_bLoggedInButton;
                                 if (!a->m_bLoggedInButton)
                                 {
-                                    std::lock_guard<std::mutex> lock(a->m_lock);
-                                    a->m_session.session_id.clear();
+                                    {
+                                        std::lock_guard<std::mutex> lock(a->m_lock);
+                                        a->m_session.session_id.clear();
+                                    }
+                                    // Logging out ends the HTTP session: the
+                                    // next request goes without the cookie.
+                                    CSiteClient::CloseSession();
                                 }
                                 f->ShowLoginState(a->m_bLoggedInButton != 0);
                             });
 
+    // The program is never closed after the check: it cannot update itself
+    // here, so a user who leaves the window keeps working.
     frame.SetCommandHandler(ID_CHECK_VERSION,
-                            [f] { TellNotAvailable(*f, L"检查新版本需要站点客户端"); });
+                            [f, a]
+                            {
+                                CUpdateDlg dlg(f, SiteClientFor(*a), a->m_strVersion,
+                                               [](unsigned id) { return GetLangText(id); });
+                                plat::ui::ShowModal(dlg);
+                            });
 }
 
 } // namespace folivo

@@ -344,7 +344,7 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
         {ID_OPTIONS, [&] { return !dialogs.empty() && !anyWizard(); }},
         {ID_HELP_TOPICS, [&] { return opened(site + "/help/index.html"); }},
         {ID_FEEDBACK, [&] { return opened(site + "/ebook/bugreport.jsp"); }},
-        {ID_CHECK_VERSION, [&] { return Has(prompts, L"检查新版本需要站点客户端"); }},
+        {ID_CHECK_VERSION, [&] { return Has(dialogs, L"版本更新检测"); }},
         {ID_APP_ABOUT, [&] { return !dialogs.empty(); }},
         {ID_GOTO_SITE, [&] { return opened(jump + site + "/ebook/index.html"); }},
     };

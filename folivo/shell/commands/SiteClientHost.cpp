@@ -1,0 +1,33 @@
+#include "folivo/shell/commands/SiteClientHost.h"
+
+#include "folivo/shell/FolivoAppState.h"
+
+namespace folivo
+{
+
+CSiteClient SiteClientFor(CFolivoAppState& app)
+{
+    return CSiteClient(app, app.m_session, app.m_lock, kSiteAddress);
+}
+
+bool CAppSiteSettings::AutoLogin()
+{
+    return m_app.AutoLogin();
+}
+
+bool CAppSiteSettings::HideAdverts()
+{
+    return m_app.HideAdverts();
+}
+
+std::wstring CAppSiteSettings::LoginEmail()
+{
+    return m_app.LoginEmail();
+}
+
+std::wstring CAppSiteSettings::LoginPassword()
+{
+    return m_app.ReadPassword();
+}
+
+} // namespace folivo

@@ -1,0 +1,35 @@
+// The site client as the program uses it: over the application's site
+// session and lock, at the program's site address, with the settings of
+// information.ini. The login dialog, the share dialogs, the status-bar advert,
+// the transfer thread and the update check make theirs here.
+//
+// Thread rules: SiteClientFor and the settings object may be used on any
+// thread; the client's requests block the calling thread.
+#pragma once
+
+#include "folivo/site/SiteClient.h"
+
+namespace folivo
+{
+
+class CFolivoAppState;
+
+// A site client over `app` at the program's site address.
+CSiteClient SiteClientFor(CFolivoAppState& app);
+
+// The start-up task's settings, read from the application's information.ini
+// (the password through its protection).
+class CAppSiteSettings : public ISiteSettings
+{
+public:
+    explicit CAppSiteSettings(CFolivoAppState& app) : m_app(app) {}
+    bool AutoLogin() override;
+    bool HideAdverts() override;
+    std::wstring LoginEmail() override;
+    std::wstring LoginPassword() override;
+
+private:
+    CFolivoAppState& m_app;
+};
+
+} // namespace folivo

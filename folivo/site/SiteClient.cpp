@@ -1,0 +1,262 @@
+#include "folivo/site/SiteClient.h"
+
+#include "folivo/engine/AppState.h"
+#include "folivo/site/SitePost.h"
+#include "folivo/site/SiteReplyXml.h"
+#include "folivo/site/SiteRequestXml.h"
+#include "folivo/engine/ShellServices.h"
+#include "folivo/shell/Resource.h"
+#include "platform/codepage/CodePage.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace
+{
+
+const wchar_t* const kBlanks = L" \t\r\n";
+
+std::wstring Trimmed(const std::wstring& text)
+{
+    size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::wstring::npos)
+        return L"";
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Scheme, host and port of an http or https address, lower case, the port
+// filled in from the scheme when the address has none; false when the
+// address is not one.
+bool OriginOf(const std::wstring& url, std::string& origin)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
+    if (!parts)
+        return false;
+    const std::string text = plat::WideToUtf8(url);
+    if (curl_url_set(parts.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return false;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    bool ok = curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+              curl_url_get(parts.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+              curl_url_get(parts.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK &&
+              (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+    if (ok)
+    {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    return ok;
+}
+
+} // namespace
+
+CSiteClient::CSiteClient(CAppState& app, folivo::SiteSession& session, std::mutex& lock,
+                         std::wstring siteAddress)
+    : m_app(app), m_session(session), m_lock(lock), m_siteAddress(std::move(siteAddress))
+{
+}
+
+std::wstring CSiteClient::UpdateDescriptionUrl() const
+{
+    return m_siteAddress + L"/xml/update.xml";
+}
+
+bool CSiteClient::IsOnSite(const std::wstring& url) const
+{
+    std::string site;
+    std::string other;
+    return OriginOf(m_siteAddress, site) && OriginOf(url, other) && site == other;
+}
+
+std::wstring CSiteClient::SessionValue(std::wstring folivo::SiteSession::*member) const
+{
+    std::lock_guard lock(m_lock);
+    return m_session.*member;
+}
+
+bool CSiteClient::BuildRequestXml(CTransferRecord& record)
+{
+    return ::BuildRequestXml(record, SessionValue(&folivo::SiteSession::vu_seq_id),
+                             m_app.m_book.m_nBookType);
+}
+
+bool CSiteClient::Send(CTransferRecord& record, bool openSession)
+{
+    if (!BuildRequestXml(record))
+        return false;
+    // Nothing goes anywhere but to the site itself.
+    if (!IsOnSite(record.url))
+        return false;
+    const bool login = record.type == REQ_LOGIN;
+
+    CHttpTextSocket socket;
+    if (openSession)
+        socket.Init2(L"Folivo", 0);
+    socket.SetHeader(kSiteRequestHeaders);
+    socket.ClearTexts();
+    bool result = false;
+    if (socket.Post_M(record.url.c_str(), record.request_body.data(),
+                      static_cast<int>(record.request_body.size()), 0, openSession))
+    {
+        record.reply_body = socket.Body();
+        socket.OnClose();
+        if (socket.GetHttpStatus_Binary() == "200")
+        {
+            result = ParseReplyXml(record);
+            // The session cookie of a login: its first piece, "NAME=value".
+            if (openSession && login && !socket.HeaderText().empty())
+            {
+                const std::wstring& cookie = socket.HeaderText();
+                record.session_cookie = Trimmed(cookie.substr(0, cookie.find(L';')));
+            }
+        }
+    }
+    socket.OnClose();
+    return result;
+}
+
+bool CSiteClient::SendRequest(CTransferRecord& record)
+{
+    return Send(record, true);
+}
+
+bool CSiteClient::SendRequestPlain(CTransferRecord& record)
+{
+    return Send(record, false);
+}
+
+bool CSiteClient::ParseReplyXml(CTransferRecord& record)
+{
+    return ::ParseReplyXml(record, m_session, m_lock,
+                           [this](const std::wstring& url) { return IsOnSite(url); });
+}
+
+std::wstring CSiteClient::RequestLogin(const std::wstring& email, const std::wstring& password)
+{
+    CTransferRecord record;
+    record.type = REQ_LOGIN;
+    record.user_id = email;
+    record.password = password;
+    record.url = SessionValue(&folivo::SiteSession::request_url);
+    if (!SendRequest(record))
+        return L"";
+    const std::wstring& cookie = record.session_cookie;
+    size_t equals = cookie.find(L'=');
+    std::wstring id = equals == std::wstring::npos ? cookie : cookie.substr(equals + 1);
+    return id.empty() ? L"ok" : id;
+}
+
+bool CSiteClient::RequestUploadDone(CTransferRecord& record)
+{
+    record.type = REQ_UPLOAD_DONE;
+    record.url = SessionValue(&folivo::SiteSession::upload_url);
+    return SendRequest(record);
+}
+
+bool CSiteClient::RequestDownloadDone(CTransferRecord& record)
+{
+    record.type = REQ_DOWNLOAD_DONE;
+    if (record.end_time.empty())
+        record.end_time = SiteTimeNow();
+    record.url = SessionValue(&folivo::SiteSession::download_url);
+    return SendRequest(record);
+}
+
+bool CSiteClient::RequestSessionId()
+{
+    CTransferRecord record;
+    record.type = REQ_SESSION_ID;
+    record.url = SessionValue(&folivo::SiteSession::request_url);
+    return SendRequest(record);
+}
+
+bool CSiteClient::RequestFriendList(CTransferRecord& record)
+{
+    record.type = REQ_FRIEND_LIST;
+    record.url = SessionValue(&folivo::SiteSession::selfriends_url);
+    return SendRequest(record);
+}
+
+std::wstring CSiteClient::RequestAdText()
+{
+    CTransferRecord record;
+    record.type = REQ_AD_TEXT;
+    record.url = SessionValue(&folivo::SiteSession::request_url);
+    return SendRequest(record) ? record.message : L"";
+}
+
+bool CSiteClient::IsLoginSuccess(const std::wstring& result)
+{
+    return !result.empty() && result != L"ok";
+}
+
+void CSiteClient::StoreLogin(const std::wstring& sessionId, const std::wstring& email)
+{
+    std::lock_guard lock(m_lock);
+    m_session.session_id = sessionId;
+    m_session.user_id = email;
+}
+
+void CSiteClient::CloseSession()
+{
+    CHttpTextSocket().closeSession();
+}
+
+void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
+                                const std::wstring& programVersion, const std::wstring& appDir)
+{
+    // The shell fills the program folder at start; only a missing one is set
+    // here, so the UI thread's copy is not written under its feet.
+    if (m_app.m_strAppDir.empty())
+        m_app.m_strAppDir = appDir;
+
+    // The main frame loads the transfer lists.
+    shell.PostMainMessage(WM_AFTER_LOAD, 0, 3);
+
+    // Another version on the site opens the update check.
+    CTransferRecord description;
+    description.type = REQ_LOGIN;
+    description.url = UpdateDescriptionUrl();
+    if (SendRequest(description) && !description.version.empty() &&
+        description.version != programVersion)
+        shell.PostMainCommand(ID_CHECK_VERSION);
+
+    shell.PostMainMessage(WM_REFRESH_AD, settings.HideAdverts() ? 0 : 1, 0);
+
+    if (!settings.AutoLogin() || !SessionValue(&folivo::SiteSession::session_id).empty())
+        return;
+    const std::wstring email = Trimmed(settings.LoginEmail());
+    const std::wstring result = RequestLogin(email, Trimmed(settings.LoginPassword()));
+    if (IsLoginSuccess(result))
+    {
+        StoreLogin(result, email);
+        shell.PostMainCommand(ID_LOGIN_LOGOUT);
+        return;
+    }
+    std::wstring failed = shell.GetLangText(0x0C0000C6);
+    m_app.m_currentRecord.message = L"信息提示";
+    m_app.m_currentRecord.local_file = failed.empty() ? L"登录失败！" : failed;
+    m_app.m_currentRecord.popup_command = 101;
+    shell.PostMainCommand(ID_SHOW_POPUP);
+    CloseSession();
+}
+
+std::wstring SiteTimeNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return plat::Utf8ToWide(text);
+}

@@ -1,0 +1,179 @@
+// Elements of a <folivo_result> and where they land, in the order they are
+// looked up. "ANSI" texts are decoded with the ANSI code page, "UTF-8" texts
+// as UTF-8 (at most 9,999 characters), numbers like C's atoi.
+//
+//   type              number  record.type
+//   seq_id            ANSI    record.seq_id
+//   order_id          ANSI    record.order_id
+//   success           text    the result: true exactly for "1"
+//   user_id           ANSI    session.user_id
+//   vu_seq_id         ANSI    session.vu_seq_id
+//   vu_name           UTF-8   session.vu_name
+//   ftpstr, online_ftpstr, blog_ftpstr
+//                     ANSI    the session's upload targets
+//   upload_url, selfriends_url, download_url, cover_url
+//                     ANSI    the session's addresses (only on the site's origin)
+//   server_file_name  ANSI    record.server_filename
+//   file_name         UTF-8   record.file_name
+//   file_size         ANSI    record.file_size
+//   file_remark       UTF-8   record.file_remark
+//   upload_user       UTF-8   record.upload_user
+//   upload_user_id    ANSI    record.user_id
+//   friend_vu_name    UTF-8   appended to record.friend_list
+//   friend_email      UTF-8   appended to record.friend_list
+//   book_type         number  record.book_type
+//   book_format       number  record.book_format
+//   version, update_string, setup_string, appud_version
+//                     UTF-8   the record's fields of the same names
+//   adtextstr         UTF-8   record.message
+//   blog_name         ANSI    session.blog_name
+//
+// A missing element, or one whose first child is not a text, changes nothing.
+#include "folivo/site/SiteReplyXml.h"
+
+#include "platform/codepage/CodePage.h"
+
+#include <tinyxml.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr size_t kMaxUtf8Chars = 9999;
+
+enum class Decode
+{
+    Ansi,
+    Utf8,
+    Number,
+};
+
+int AtoiLike(const std::string& text)
+{
+    errno = 0;
+    long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+class CResultReader
+{
+public:
+    CResultReader(const TiXmlElement& result) : m_result(result) {}
+
+    // The element's text bytes; false when it has none.
+    bool Raw(const char* name, std::string& bytes) const
+    {
+        const TiXmlElement* element = m_result.FirstChildElement(name);
+        if (!element || !element->FirstChild() || !element->FirstChild()->ToText())
+            return false;
+        bytes = element->FirstChild()->ValueStr();
+        return true;
+    }
+    bool Text(const char* name, Decode decode, std::wstring& out) const
+    {
+        std::string bytes;
+        if (!Raw(name, bytes))
+            return false;
+        if (decode == Decode::Utf8)
+        {
+            out = plat::Utf8ToWide(bytes);
+            if (out.size() > kMaxUtf8Chars)
+                out.resize(kMaxUtf8Chars);
+        }
+        else
+            out = plat::MultiByteToWide(bytes, plat::kCodePageAnsi);
+        return true;
+    }
+    bool Number(const char* name, int& out) const
+    {
+        std::string bytes;
+        if (!Raw(name, bytes))
+            return false;
+        out = AtoiLike(bytes);
+        return true;
+    }
+
+private:
+    const TiXmlElement& m_result;
+};
+
+} // namespace
+
+bool ParseReplyXml(CTransferRecord& record, folivo::SiteSession& session, std::mutex& lock,
+                   const std::function<bool(const std::wstring&)>& onSite)
+{
+    if (record.parsed == 1)
+        return true;
+
+    std::string text = record.reply_body.substr(0, kMaxReplyBytes);
+    // The reply is read as a terminated text: it ends at a zero byte.
+    text.resize(std::char_traits<char>::length(text.c_str()));
+
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (doc.Error())
+        return false;
+
+    bool result = true;
+    const TiXmlElement* root = doc.FirstChildElement("folivo_root");
+    for (const TiXmlElement* each = root ? root->FirstChildElement("folivo_result") : nullptr;
+         each; each = each->NextSiblingElement("folivo_result"))
+    {
+        CResultReader reply(*each);
+        std::wstring value;
+        auto toSession = [&](const char* name, Decode decode, std::wstring folivo::SiteSession::*member,
+                             bool address)
+        {
+            if (!reply.Text(name, decode, value))
+                return;
+            if (address && !onSite(value))
+                return;
+            std::lock_guard guard(lock);
+            session.*member = value;
+        };
+
+        reply.Number("type", record.type);
+        reply.Text("seq_id", Decode::Ansi, record.seq_id);
+        reply.Text("order_id", Decode::Ansi, record.order_id);
+        std::string success;
+        if (reply.Raw("success", success))
+            result = success == "1";
+        toSession("user_id", Decode::Ansi, &folivo::SiteSession::user_id, false);
+        toSession("vu_seq_id", Decode::Ansi, &folivo::SiteSession::vu_seq_id, false);
+        toSession("vu_name", Decode::Utf8, &folivo::SiteSession::vu_name, false);
+        toSession("ftpstr", Decode::Ansi, &folivo::SiteSession::ftpstr, false);
+        toSession("online_ftpstr", Decode::Ansi, &folivo::SiteSession::online_ftpstr, false);
+        toSession("blog_ftpstr", Decode::Ansi, &folivo::SiteSession::blog_ftpstr, false);
+        toSession("upload_url", Decode::Ansi, &folivo::SiteSession::upload_url, true);
+        toSession("selfriends_url", Decode::Ansi, &folivo::SiteSession::selfriends_url, true);
+        toSession("download_url", Decode::Ansi, &folivo::SiteSession::download_url, true);
+        toSession("cover_url", Decode::Ansi, &folivo::SiteSession::cover_url, true);
+        reply.Text("server_file_name", Decode::Ansi, record.server_filename);
+        reply.Text("file_name", Decode::Utf8, record.file_name);
+        reply.Text("file_size", Decode::Ansi, record.file_size);
+        reply.Text("file_remark", Decode::Utf8, record.file_remark);
+        reply.Text("upload_user", Decode::Utf8, record.upload_user);
+        reply.Text("upload_user_id", Decode::Ansi, record.user_id);
+        if (reply.Text("friend_vu_name", Decode::Utf8, value))
+            record.friend_list.push_back(value);
+        if (reply.Text("friend_email", Decode::Utf8, value))
+            record.friend_list.push_back(value);
+        reply.Number("book_type", record.book_type);
+        reply.Number("book_format", record.book_format);
+        reply.Text("version", Decode::Utf8, record.version);
+        reply.Text("update_string", Decode::Utf8, record.update_string);
+        reply.Text("setup_string", Decode::Utf8, record.setup_string);
+        reply.Text("appud_version", Decode::Utf8, record.appud_version);
+        reply.Text("adtextstr", Decode::Utf8, record.message);
+        toSession("blog_name", Decode::Ansi, &folivo::SiteSession::blog_name, false);
+    }
+    record.parsed = 1;
+    return result;
+}
