@@ -85,15 +85,33 @@ bool CTransferThread::Start()
 
 void CTransferThread::Stop()
 {
+    Stop(std::chrono::milliseconds::max());
+}
+
+bool CTransferThread::Stop(std::chrono::milliseconds patience)
+{
     m_stopped = true;
     m_queue.Quit();
     m_shell.KillTimer(kDownloadTimerId);
     m_sharedRunner.Stop();
     m_downloadRunner.Stop();
     if (m_thread.joinable())
+    {
+        std::unique_lock<std::mutex> guard(m_endLock);
+        const bool ended = patience == std::chrono::milliseconds::max()
+                               ? (m_ended.wait(guard, [this] { return m_loopEnded; }), true)
+                               : m_ended.wait_for(guard, patience, [this] { return m_loopEnded; });
+        guard.unlock();
+        if (!ended)
+        {
+            m_thread.detach();
+            return false;
+        }
         m_thread.join();
+    }
     m_sharedRunner.Wait();
     m_downloadRunner.Wait();
+    return true;
 }
 
 bool CTransferThread::Post(unsigned message, uintptr_t wParam, intptr_t lParam)
@@ -106,6 +124,9 @@ void CTransferThread::Loop()
     plat::ThreadMessage msg;
     while (m_queue.Wait(msg))
         Handle(msg);
+    std::lock_guard<std::mutex> guard(m_endLock);
+    m_loopEnded = true;
+    m_ended.notify_all();
 }
 
 void CTransferThread::Handle(const plat::ThreadMessage& msg)
@@ -268,6 +289,8 @@ bool CTransferThread::DownloadFile(CTransferRecord& record, unsigned step)
         return false;
     record.file_path = NewDownloadName(folder, xfer::SafeEnding(xfer::FileEnding(record.server_filename)));
 
+    if (m_stopped)
+        return false;
     // A tool of an earlier step that is still ending must be gone first.
     m_downloadRunner.Stop();
     m_downloadRunner.Wait();
@@ -475,6 +498,8 @@ bool CTransferThread::ParseUploadProgress(const std::wstring& line, int which, u
 bool CTransferThread::StartUploadTool(const std::wstring& localFile, const std::wstring& address,
                                       int which)
 {
+    if (m_stopped)
+        return false;
     m_sharedRunner.Stop();
     m_sharedRunner.Wait();
     const unsigned step = NextUploadStep();

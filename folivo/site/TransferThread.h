@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -163,6 +164,10 @@ public:
     // messages to the main window are sent, so the UI thread calls Stop once
     // the frame's messages have been closed.
     void Stop();
+    // The same, but a thread still inside a site request after `patience`
+    // is let go to finish it alone (it ends right after): false then, and
+    // the caller must keep this object alive to the end of the process.
+    bool Stop(std::chrono::milliseconds patience);
 
     // Any thread: queues a thread message; false once stopped.
     bool Post(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -240,6 +245,9 @@ private:
     std::atomic<int> m_downloadResult{0};
     std::function<void(const std::wstring&, int)> m_showDownloadPercent;
     std::atomic<bool> m_stopped{false};
+    std::mutex m_endLock;
+    std::condition_variable m_ended;
+    bool m_loopEnded = false;
 };
 
 // The local time now, "%Y-%m-%d %H:%M:%S" (records and lists) or the compact
