@@ -7,8 +7,8 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/commands/SiteClientHost.h"
 #include "folivo/site/CommandThread.h"
-#include "folivo/site/CoverUpload.h"
 #include "folivo/site/TransferThread.h"
+#include "folivo/site/TransferThreadSite.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
@@ -31,86 +31,6 @@ std::wstring DocpilotProgram()
         return L"";
     return plat::FromFsPath(program);
 }
-
-namespace
-{
-
-// The transfer thread's site: the site client's requests over the
-// application's session, and the values the transfers read of it.
-class CLiveTransferSite : public ITransferSite
-{
-public:
-    CLiveTransferSite(CFolivoAppState& app, plat::ui::CMsgHandle frame, IShellServices& shell,
-                      std::wstring downloadFolder)
-        : m_app(app), m_frame(std::move(frame)), m_shell(shell),
-          m_downloadFolder(std::move(downloadFolder))
-    {
-    }
-
-    TransferSession Session() override
-    {
-        TransferSession out;
-        out.site_address = kSiteAddress;
-        out.download_folder = m_downloadFolder;
-        std::lock_guard<std::mutex> guard(m_app.m_lock);
-        const SiteSession& s = m_app.m_session;
-        out.session_id = s.session_id;
-        out.vu_seq_id = s.vu_seq_id;
-        out.vu_name = s.vu_name;
-        out.user_id = s.user_id;
-        out.ftpstr = s.ftpstr;
-        out.online_ftpstr = s.online_ftpstr;
-        out.blog_ftpstr = s.blog_ftpstr;
-        out.upload_url = s.upload_url;
-        out.download_url = s.download_url;
-        return out;
-    }
-    bool RequestUpload(CTransferRecord* record) override
-    {
-        return SiteClientFor(m_app).SendRequestPlain(*record);
-    }
-    bool RequestUploadDone(CTransferRecord* record) override
-    {
-        return SiteClientFor(m_app).RequestUploadDone(*record);
-    }
-    bool RequestDownloadDone(CTransferRecord* record) override
-    {
-        return SiteClientFor(m_app).RequestDownloadDone(*record);
-    }
-    bool RequestPendingDownload(CTransferRecord* record) override
-    {
-        return SiteClientFor(m_app).SendRequest(*record);
-    }
-    bool UploadCoverPicture(const CTransferRecord& record) override
-    {
-        CoverUploadInput input;
-        // The book settings belong to the UI thread: read there.
-        if (!m_frame.SendTask([&] { input.cover_path = m_app.m_book.m_strCover; }))
-            return true;
-        input.seq_id = record.seq_id;
-        input.site_address = kSiteAddress;
-        {
-            std::lock_guard<std::mutex> guard(m_app.m_lock);
-            input.session_id = m_app.m_session.session_id;
-            input.cover_url = m_app.m_session.cover_url;
-        }
-        return ::UploadCoverPicture(input);
-    }
-    void OnlineStartup() override
-    {
-        CAppSiteSettings settings(m_app);
-        SiteClientFor(m_app).OnlineStartup(m_shell, settings, m_app.m_strVersion,
-                                           plat::FromFsPath(plat::ProgramDir()));
-    }
-
-private:
-    CFolivoAppState& m_app;
-    plat::ui::CMsgHandle m_frame;
-    IShellServices& m_shell;
-    std::wstring m_downloadFolder;
-};
-
-} // namespace
 
 CLiveAppServices::CLiveAppServices(CFolivoAppState& app, std::function<CMainFrame*()> frame,
                                    std::function<CEngineHost&()> engineHost)
@@ -156,8 +76,23 @@ void CLiveAppServices::StartTransferThread()
     std::wstring folder = m_app.m_strUserSavePath;
     if (folder.empty())
         folder = plat::FromFsPath(plat::ProgramDir());
-    m_transferSite = std::make_unique<CLiveTransferSite>(m_app, frame->Messages().Handle(),
-                                                         host.Shell(), folder);
+    CSiteTransferSite::Hooks hooks;
+    // The book settings belong to the UI thread: the cover is read there,
+    // while the frame is open.
+    CFolivoAppState& app = m_app;
+    hooks.coverPath = [&app, handle = frame->Messages().Handle()]
+    {
+        std::wstring cover;
+        handle.SendTask([&] { cover = app.m_book.m_strCover; });
+        return cover;
+    };
+    hooks.onlineStartup = [&app, &shell = host.Shell()](CSiteClient& client)
+    {
+        CAppSiteSettings settings(app);
+        client.OnlineStartup(shell, settings, app.m_strVersion, plat::FromFsPath(plat::ProgramDir()));
+    };
+    m_transferSite = std::make_unique<CSiteTransferSite>(m_app, m_app.m_session, m_app.m_lock,
+                                                         kSiteAddress, folder, std::move(hooks));
     m_transferThread = std::make_unique<CTransferThread>(
         host.Shell(), *m_transferSite,
         CTransferThread::Shared{m_app.m_lock, m_app.UploadQueue, m_app.DownloadQueue,

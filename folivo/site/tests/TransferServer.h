@@ -158,7 +158,8 @@ private:
             }
             m_requests.push_back(request);
         }
-        const std::string payload = request.method == "GET" ? route.body : "ok";
+        const std::string payload =
+            request.method == "GET" || !route.body.empty() ? route.body : "ok";
         Write(c, "HTTP/1.1 " + std::to_string(route.status) +
                      " X\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                      std::to_string(payload.size()) + "\r\nConnection: close\r\n\r\n");

@@ -13,6 +13,8 @@
 
 #include "folivo/engine/tests/FakeServices.h"
 #include "folivo/site/ConsoleTransfer.h"
+#include "folivo/engine/AppState.h"
+#include "folivo/site/TransferThreadSite.h"
 #include "folivo/site/tests/TransferServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -517,4 +519,98 @@ TEST_F(TransferFixture, TargetOffTheSiteHostIsNeverContacted)
     ASSERT_TRUE(WaitFor([&] { return Idle(); }));
     EXPECT_EQ(site.uploadRequests, 5);
     EXPECT_TRUE(shell.SentOf(xfermsg::kUploadRowDone).empty());
+}
+
+// The same thread over the real site requests: the site's replies name the
+// book to fetch and the id to send under, the reports reach the site, and the
+// cover follows with the session's cookie.
+TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
+{
+    const auto results = [](const std::string& inner)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>" + inner +
+               "</folivo_result></folivo_root>";
+    };
+    xfertest::TransferServer server;
+    server.Set("/down.jsp", {200, results("<success>1</success><server_file_name>9.txt</server_file_name>"
+                                          "<file_name>书</file_name><order_id>o1</order_id>")});
+    server.Set("/up.jsp", {200, results("<success>1</success><seq_id>55</seq_id>")});
+    server.Set("/files/9.txt", {200, "downloaded"});
+    server.Set("/files/55.txt", {200, ""});
+    server.Set("/cover", {200, ""});
+
+    const fs::path dir = fs::temp_directory_path() / ("xfer-site-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    WriteAll(dir / "app" / "file_temp" / ".keep", "");
+    WriteAll(dir / "mine.txt", "my own book");
+    WriteAll(dir / "cover.jpg", "jpeg");
+    const std::wstring base = plat::Utf8ToWide(server.Base());
+    CAppState app;
+    folivo::SiteSession session;
+    session.session_id = L"SID";
+    session.download_url = base + L"/down.jsp";
+    session.upload_url = base + L"/up.jsp";
+    session.cover_url = base + L"/cover";
+    session.ftpstr = base + L"/files/";
+    std::mutex lock;
+    CSiteTransferSite::Hooks hooks;
+    hooks.coverPath = [&dir] { return plat::FromFsPath(dir / "cover.jpg"); };
+    CSiteTransferSite site(app, session, lock, base, plat::FromFsPath(dir / "books"), hooks);
+
+    XferShell shell;
+    std::deque<CTransferRecord> uploads, downloads;
+    std::list<std::wstring> uploadOutput, onlineOutput, downloadOutput;
+    int uploadIdle = 1;
+    CTransferThread::Timing timing;
+    timing.afterDownload = timing.reportRetry = timing.afterUpload = timing.onlinePause = 10ms;
+    CTransferThread thread(shell, site,
+                           CTransferThread::Shared{lock, uploads, downloads, uploadOutput, onlineOutput,
+                                                   downloadOutput, uploadIdle},
+                           plat::FromFsPath(dir / "app"), timing);
+    thread.Start();
+    const auto waitFor = [](auto done)
+    {
+        for (int i = 0; i < 3000 && !done(); i++)
+            std::this_thread::sleep_for(10ms);
+        return done();
+    };
+
+    thread.Post(TM_CHECK_DOWNLOADS);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return shell.SentOf(xfermsg::kDownloadDone).size() == 1 && downloads.empty();
+    }));
+    const CTransferRecord fetched = shell.SentOf(xfermsg::kDownloadDone)[0].record;
+    EXPECT_EQ(fetched.file_name, L"书");
+    EXPECT_TRUE(fetched.error.empty());
+    EXPECT_EQ(ReadAll(plat::ToFsPath(fetched.file_path)), "downloaded");
+
+    CTransferRecord mine;
+    mine.file_name = L"我的";
+    mine.file_path = plat::FromFsPath(dir / "mine.txt");
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        uploads.push_back(mine);
+    }
+    thread.Post(TM_UPLOAD_NEXT);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return shell.SentOf(xfermsg::kUploadRowDone).size() == 1 && uploads.empty() && uploadIdle == 1;
+    }));
+    thread.Stop();
+    shell.Quit();
+
+    const auto puts = server.Requests("PUT");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].path, "/files/55.txt");
+    EXPECT_EQ(puts[0].body, "my own book");
+    std::vector<std::string> posts;
+    for (const auto& r : server.Requests("POST"))
+        posts.push_back(r.path);
+    EXPECT_EQ(posts, (std::vector<std::string>{"/down.jsp", "/down.jsp", "/up.jsp", "/up.jsp", "/cover"}));
+    const auto all = server.Requests("POST");
+    EXPECT_NE(all[1].body.find("<order_id>o1</order_id>"), std::string::npos) << all[1].body;
+    EXPECT_NE(all[4].headers.find("Cookie: JSESSIONID=SID"), std::string::npos);
+    EXPECT_TRUE(shell.Popups().back() == L"《我的》上传完毕");
+    fs::remove_all(dir);
 }
