@@ -133,6 +133,7 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
 
 CHtmlEditor::~CHtmlEditor()
 {
+    *m_alive = false;
     m_settleTimer.Stop();
 }
 
@@ -395,8 +396,10 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
         if (!doc)
             return;
         editor::CleanDocument(*doc);
+        const std::shared_ptr<const bool> alive = m_alive;
         InsertHtml(editor::BodyHtml(*doc));
-        m_settle.Cleaned();
+        if (*alive)
+            m_settle.Cleaned();
     }
 }
 
@@ -429,8 +432,14 @@ void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
 {
     if (m_loading)
         return;
+    const std::shared_ptr<const bool> alive = m_alive;
     const bool hasBody = Run("window.folivoBridge ? folivoBridge.hasBody() : 0") == L"1";
-    if (m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }))
+    if (!*alive)
+        return;
+    const bool settled = m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }, alive);
+    if (!*alive)
+        return;
+    if (settled)
     {
         m_settleTimer.Stop();
         m_settled = !m_loading;

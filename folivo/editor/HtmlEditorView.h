@@ -121,5 +121,9 @@ private:
     std::wstring m_caretFont;
     bool m_loading = false;
     long m_loadNumber = 0; // the newest load the editor started
+    // False once the view is destroyed. Script calls run a nested event loop
+    // in which a closing window can destroy the view; handlers that call
+    // out keep a copy and stop when it turns false.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_settled = false;
 };

@@ -6,22 +6,32 @@
 namespace editor
 {
 
-bool PageSettle::Tick(bool busy, bool hasBody, const std::function<void()>& clean)
+bool PageSettle::Tick(bool busy, bool hasBody, const std::function<void()>& clean,
+                      std::shared_ptr<const bool> alive)
 {
     if (busy || !hasBody)
         return false;
+    const auto gone = [&alive] { return alive && !*alive; };
     if (!m_laidOut)
     {
         m_laidOut = true;
         m_owner.NotifyOwner(kNotifyFirstSettled);
+        if (gone())
+            return true;
         m_owner.NotifyOwner(kNotifyApplyStyle);
+        if (gone())
+            return true;
     }
     if (m_cleanPending)
     {
         m_cleanPending = false;
         if (clean)
             clean();
+        if (gone())
+            return true;
         Cleaned();
+        if (gone())
+            return true;
     }
     m_owner.NotifyOwner(kNotifySettled);
     return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace editor
 {
@@ -34,8 +35,12 @@ public:
     // timer keeps running (false). Otherwise: the first page since the view
     // was made sends 5000 and 5003 to the owner; a pending clean runs `clean`
     // and sends 5003 to the main window; 5004 ends every settled load (true:
-    // the timer stops).
-    bool Tick(bool busy, bool hasBody, const std::function<void()>& clean);
+    // the timer stops). `alive`, when given, is read after every call out:
+    // a notification or the clean-up may run a nested event loop in which
+    // the view (and this object with it) is destroyed; then Tick returns at
+    // once without touching itself again.
+    bool Tick(bool busy, bool hasBody, const std::function<void()>& clean,
+              std::shared_ptr<const bool> alive = nullptr);
 
     // 5003 after every clean, whoever asked for it.
     void Cleaned() { m_owner.NotifyMain(5003); }

@@ -262,3 +262,32 @@ TEST(PageSettle, NotificationOrder)
     EXPECT_EQ(owner.log, (std::vector<std::string>{"clean", "main 5003", "owner 5004"}));
     EXPECT_EQ(cleans, 2);
 }
+
+// A window closing inside a nested event loop destroys the view during the
+// tick: whichever call out it happens in, the tick makes no further call.
+TEST(PageSettle, StopsWhenTheViewGoesDuringATick)
+{
+    for (int dieAt = 1; dieAt <= 4; ++dieAt)
+    {
+        SCOPED_TRACE(dieAt);
+        auto alive = std::make_shared<bool>(true);
+        struct DyingOwner : FakeOwner
+        {
+            std::shared_ptr<bool> alive;
+            int dieAt = 0;
+            void Count()
+            {
+                if (static_cast<int>(log.size()) == dieAt)
+                    *alive = false;
+            }
+            void NotifyOwner(int code) override { FakeOwner::NotifyOwner(code); Count(); }
+            void NotifyMain(int code) override { FakeOwner::NotifyMain(code); Count(); }
+        } owner;
+        owner.alive = alive;
+        owner.dieAt = dieAt;
+        PageSettle settle(owner);
+        settle.MarkCleanPending();
+        EXPECT_TRUE(settle.Tick(false, true, [&] { owner.log.push_back("clean"); owner.Count(); }, alive));
+        EXPECT_EQ(owner.log.size(), static_cast<size_t>(dieAt));
+    }
+}

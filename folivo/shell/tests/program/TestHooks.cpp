@@ -14,6 +14,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <execinfo.h>
+#include <dlfcn.h>
+#include <ucontext.h>
+#include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 #include <functional>
 #include <fstream>
@@ -33,16 +37,57 @@ namespace
 {
 // A crash in the program under test leaves its call stack on standard error,
 // so a failure seen only on a loaded machine can be read from the test log.
-void PrintStackAndDie(int sig)
+// A jump through a stale pointer leaves no frame chain to walk, so the code
+// addresses found on the stack are printed too (symbolise them with
+// addr2line against the module the line names).
+void PrintCodeAddress(void* address)
+{
+    Dl_info info{};
+    char line[512];
+    int n = 0;
+    if (dladdr(address, &info) && info.dli_fname)
+        n = std::snprintf(line, sizeof line, "  %p %s+0x%lx %s\n", address, info.dli_fname,
+                          static_cast<unsigned long>(static_cast<char*>(address) -
+                                                     static_cast<char*>(info.dli_fbase)),
+                          info.dli_sname ? info.dli_sname : "");
+    if (n > 0)
+        (void)!write(2, line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1));
+}
+
+void PrintStackAndDie(int sig, siginfo_t*, void* context)
 {
     void* frames[64];
     const int n = backtrace(frames, 64);
     const char head[] = "FolivoUnderTest crashed; call stack:\n";
     (void)!write(2, head, sizeof head - 1);
     backtrace_symbols_fd(frames, n, 2);
+#if defined(__x86_64__)
+    if (context)
+    {
+        const auto* uc = static_cast<const ucontext_t*>(context);
+        const char pcHead[] = "program counter and code addresses on the stack:\n";
+        (void)!write(2, pcHead, sizeof pcHead - 1);
+        PrintCodeAddress(reinterpret_cast<void*>(uc->uc_mcontext.gregs[REG_RIP]));
+        const auto* sp = reinterpret_cast<void* const*>(uc->uc_mcontext.gregs[REG_RSP]);
+        for (int i = 0; i < 256; ++i)
+            PrintCodeAddress(sp[i]);
+    }
+#else
+    (void)context;
+#endif
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+
+void CatchCrash(int sig)
+{
+    struct sigaction action{};
+    action.sa_sigaction = PrintStackAndDie;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
@@ -58,8 +103,8 @@ CTestHooks& CTestHooks::Get()
 
 void CTestHooks::Init()
 {
-    std::signal(SIGSEGV, PrintStackAndDie);
-    std::signal(SIGABRT, PrintStackAndDie);
+    CatchCrash(SIGSEGV);
+    CatchCrash(SIGABRT);
     m_traceFile = Env("FOLIVO_TEST_TRACE");
     m_screenshot = Env("FOLIVO_TEST_SCREENSHOT");
     m_close = Env("FOLIVO_TEST_CLOSE");

@@ -242,7 +242,8 @@ TEST_F(WizardGui, TidyUpEditsScrollTogether)
             Xdo("mousemove --sync " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
                 " click --repeat 6 5");
         },
-        Until([&] { return CSyncScroll::Position(page()->m_names, true) > 0; }),
+        // Six wheel steps reach the edit one by one on a busy machine.
+        Until([&] { return CSyncScroll::TopLine(page()->m_names) > 5; }),
         [&] {
             names = CSyncScroll::Position(page()->m_names, true);
             const int line = CSyncScroll::TopLine(page()->m_names);

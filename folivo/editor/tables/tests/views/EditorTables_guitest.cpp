@@ -406,7 +406,8 @@ TEST(EditorTables, FontSizeInPixelsOnASelectedWord)
     // A double click selects the word; it takes 20 pixels, the rest keeps its size.
     const wxPoint w = p.Middle("#w");
     Xdo("mousemove " + std::to_string(w.x) + " " + std::to_string(w.y) + " click --repeat 2 1");
-    Settle(300);
+    ASSERT_TRUE(WaitFor([&] { return p.editor->GetSelectedText() == L"word"; }))
+        << "selected: " << plat::WideToUtf8(p.editor->GetSelectedText());
     ASSERT_TRUE(ApplyFontSizePx(*p.editor, 20));
     ASSERT_TRUE(p.Settled());
     auto doc = p.Page();
