@@ -1,10 +1,10 @@
 #include "folivo/site/SiteClient.h"
 
 #include "folivo/engine/AppState.h"
+#include "folivo/engine/ShellServices.h"
 #include "folivo/site/SitePost.h"
 #include "folivo/site/SiteReplyXml.h"
 #include "folivo/site/SiteRequestXml.h"
-#include "folivo/engine/ShellServices.h"
 #include "folivo/shell/Resource.h"
 #include "platform/codepage/CodePage.h"
 

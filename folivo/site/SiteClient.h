@@ -20,7 +20,9 @@
 // thread call them, also at the same time: each send has its own socket, and
 // every write into the session takes `lock` for one store. A record belongs to
 // the thread that sends it (the transfer thread sends its working copy, never
-// a queue element).
+// a queue element). The request XML carries the open book's type, read as it
+// stands. The start-up task fills the pop-up texts of the current record
+// before it posts the pop-up command that shows them.
 #pragma once
 
 #include "folivo/site/SiteSession.h"

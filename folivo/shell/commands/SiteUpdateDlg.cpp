@@ -1,5 +1,6 @@
 #include "folivo/shell/commands/SiteUpdateDlg.h"
 
+#include "folivo/shell/Localize.h"
 #include "platform/ui/CommandIds.h"
 
 #include <wx/button.h>
@@ -40,7 +41,9 @@ CUpdateDlg::CUpdateDlg(wxWindow* parent, CSiteClient site, std::wstring programV
     row->Add(m_link, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     row->Add(new wxButton(this, wxID_CANCEL, L"取消"), 0, wxALIGN_CENTER_VERTICAL);
     column->Add(row, 0, wxEXPAND | wxALL, 12);
-    SetSizerAndFit(column);
+    SetSizer(column);
+    LocalizeDialog(this, 137);
+    Fit();
     CentreOnParent();
 
     // Only a window that is shown asks the site; the request runs after the

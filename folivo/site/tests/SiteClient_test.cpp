@@ -391,3 +391,28 @@ TEST_F(SiteClientTest, StartupTaskWhenLoggedInOrNotAutomatic)
     }
     EXPECT_EQ(server.Requests().size(), 2u); // the two version checks only
 }
+
+TEST(SiteClientOrigin, OnlyTheSitesOwnOriginCounts)
+{
+    CAppState app;
+    folivo::SiteSession session;
+    std::mutex lock;
+    CSiteClient site(app, session, lock, L"https://www.folivo.cn");
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"https://www.folivo.cn/ebook/upload.jsp", true},
+        {L"https://WWW.Folivo.CN/x?y=1", true},
+        {L"https://www.folivo.cn:443/x", true},
+        {L"https://www.folivo.cn", true},
+        {L"http://www.folivo.cn/x", false},
+        {L"https://www.folivo.cn:8443/x", false},
+        {L"https://folivo.cn/x", false},
+        {L"https://www.folivo.cn.evil.example/x", false},
+        {L"https://www.folivo.cn@evil.example/x", false},
+        {L"ftp://www.folivo.cn/x", false},
+        {L"file:///etc/passwd", false},
+        {L"/ebook/upload.jsp", false},
+        {L"", false},
+    };
+    for (const auto& [url, expected] : cases)
+        EXPECT_EQ(site.IsOnSite(url), expected) << plat::WideToUtf8(url);
+}

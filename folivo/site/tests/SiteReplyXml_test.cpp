@@ -156,6 +156,22 @@ TEST_F(SiteReplyXml, RepliesThatAreNotXmlChangeNothing)
     }
 }
 
+// Deep nesting within the size the parser reads neither crashes nor counts.
+TEST_F(SiteReplyXml, DeeplyNestedReplies)
+{
+    std::string open;
+    std::string close;
+    for (int i = 0; i < 6000; i++)
+    {
+        open += "<a>";
+        close += "</a>";
+    }
+    EXPECT_FALSE(Parse("<folivo_root><folivo_result>" + open));
+    record = CTransferRecord();
+    EXPECT_TRUE(Parse(Results({"<seq_id>7</seq_id>" + open + close})));
+    EXPECT_EQ(record.seq_id, L"7");
+}
+
 TEST_F(SiteReplyXml, WellFormedWithoutResultsAndParsedRecordsSucceed)
 {
     for (const char* body : {"<other/>", "<folivo_root/>", "<folivo_root><x>1</x></folivo_root>"})
