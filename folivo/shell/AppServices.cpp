@@ -29,8 +29,6 @@ public:
     bool ConvertPrintFileToPdf(const std::wstring&) override { return false; }
     void ShowLinkedBook(const std::wstring&) override {}
     void UploadPdfDirectly(const std::wstring&) override {}
-    void LoadTransferLists() override {}
-    void SaveTransferLists() override {}
     int GetEntryCount() override { return 0; }
 };
 

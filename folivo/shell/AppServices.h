@@ -1,9 +1,9 @@
 // What the application object and the main frame reach of the parts that are
-// built apart from them: the book engine's transfer lists and PDF
-// conversion, the worker threads and Docpilot. The program installs its own
-// (CLiveAppServices, AppServicesLive.h) at start and takes it away at exit;
-// without one (window tests that make a main frame alone) a stand-in answers
-// that starts nothing and converts nothing.
+// built apart from them: the book engine's PDF conversion, the worker
+// threads and Docpilot. The program installs its own (CLiveAppServices,
+// AppServicesLive.h) at start and takes it away at exit; without one
+// (window tests that make a main frame alone) a stand-in answers that starts
+// nothing and converts nothing.
 //
 // Thread rules: every call on the UI thread.
 #pragma once
@@ -45,9 +45,6 @@ public:
     virtual void ShowLinkedBook(const std::wstring& link) = 0;
     virtual void UploadPdfDirectly(const std::wstring& pdfPath) = 0;
 
-    // The transfer lists (.\uploadata.xml and .\downloadata.xml).
-    virtual void LoadTransferLists() = 0;
-    virtual void SaveTransferLists() = 0;
     // Entries in the open book's catalogue.
     virtual int GetEntryCount() = 0;
 };

@@ -51,8 +51,6 @@ public:
     bool ConvertPrintFileToPdf(const std::wstring& pdfPath) override;
     void ShowLinkedBook(const std::wstring&) override {}
     void UploadPdfDirectly(const std::wstring&) override {}
-    void LoadTransferLists() override {}
-    void SaveTransferLists() override {}
     int GetEntryCount() override;
 
     // Ends the command thread and waits for it (a running batch stops after

@@ -2,11 +2,14 @@
 
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/LangTexts.h"
+#include "folivo/shell/ListSplitFrame.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
+#include "folivo/shell/UploadListView.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/UiThread.h"
 
@@ -235,6 +238,18 @@ void CShellServices::KillTimer(unsigned timerId)
         kill();
     else
         FrameMessages().PostTask(kill);
+}
+
+IListHeaderView* CShellServices::FindUploadListView()
+{
+    ASSERT_UI_THREAD();
+    return m_frame && m_frame->ListFrame() ? m_frame->ListFrame()->UploadView() : nullptr;
+}
+
+IListHeaderView* CShellServices::FindDownloadListView()
+{
+    ASSERT_UI_THREAD();
+    return m_frame && m_frame->ListFrame() ? m_frame->ListFrame()->DownloadView() : nullptr;
 }
 
 bool CShellServices::OpenUrl(const std::wstring& url)

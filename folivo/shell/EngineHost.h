@@ -69,8 +69,8 @@ public:
     std::wstring GetLangText(unsigned langId) override;
     ICataloguePane* FindCataloguePane() override;
     ITabbedView* FindTabbedView() override { return nullptr; }
-    IListHeaderView* FindUploadListView() override { return nullptr; }
-    IListHeaderView* FindDownloadListView() override { return nullptr; }
+    IListHeaderView* FindUploadListView() override;
+    IListHeaderView* FindDownloadListView() override;
     void SetTimer(unsigned timerId, unsigned elapseMs, std::function<void()> tick) override;
     void KillTimer(unsigned timerId) override;
     bool OpenUrl(const std::wstring& url) override;

@@ -1,5 +1,10 @@
 #include "folivo/shell/ListSplitFrame.h"
 
+#include "folivo/shell/DownloadListView.h"
+#include "folivo/shell/UploadListView.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Resource.h"
 #include "platform/ui/CommandIds.h"
@@ -54,6 +59,66 @@ CListSplitFrame::CListSplitFrame(wxWindow* parent)
                      }
                      return 0;
                  });
+    // The toolbars' buttons are the commands of their lists' views.
+    Bind(wxEVT_MENU,
+         [this](wxCommandEvent& event)
+         {
+             const int command = plat::ui::CommandIdOf(event.GetId());
+             CTransferListsView* views[2] = {m_uploadView, m_downloadView};
+             for (CTransferListsView* view : views)
+                 if (view && view->HasCommand(command))
+                 {
+                     view->OnCommand(command);
+                     return;
+                 }
+             event.Skip();
+         });
+}
+
+void CListSplitFrame::CreateViews(CFolivoAppState& app, const TransferViewHost& host)
+{
+    if (m_uploadView)
+        return;
+    m_uploadView = new CUploadListView(m_uploadPlace, app, host);
+    m_downloadView = new CDownloadListView(m_downloadPlace, app, host);
+    for (auto [place, view] : {std::pair<wxWindow*, wxWindow*>{m_uploadPlace, m_uploadView},
+                               {m_downloadPlace, m_downloadView}})
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(view, 1, wxEXPAND);
+        place->SetSizer(sizer);
+    }
+    Layout();
+}
+
+void CListSplitFrame::LoadTransferLists(const std::wstring& dir)
+{
+    const std::filesystem::path folder = plat::ToFsPath(dir);
+    LoadTransferList(folder / TransferListFormatOf(LIST_UPLOAD).fileName, LIST_UPLOAD,
+                     m_uploadView);
+    LoadTransferList(folder / TransferListFormatOf(LIST_DOWNLOAD).fileName, LIST_DOWNLOAD,
+                     m_downloadView);
+}
+
+void CListSplitFrame::SaveTransferLists(const std::wstring& dir)
+{
+    const std::filesystem::path folder = plat::ToFsPath(dir);
+    const std::pair<int, ITransferTable*> lists[2] = {{LIST_UPLOAD, m_uploadView},
+                                                      {LIST_DOWNLOAD, m_downloadView}};
+    for (const auto& [which, table] : lists)
+    {
+        switch (SaveTransferList(table, which, folder / TransferListFormatOf(which).fileName))
+        {
+        case TransferListSave::Written:
+            break;
+        case TransferListSave::TooLong:
+            plat::ui::MessageBox(this, kTransferListTooLongText, L"Folivo");
+            break;
+        case TransferListSave::NotWritten:
+            plat::ui::MessageBox(this, kTransferListSaveErrorText, L"Folivo");
+            break;
+        }
+    }
 }
 
 wxToolBar* CListSplitFrame::MakeToolBar(const int* commands, const wchar_t* const* labels,

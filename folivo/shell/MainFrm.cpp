@@ -355,6 +355,12 @@ void CMainFrame::CreateClient()
     m_webViewPlace = new wxPanel(m_viewBook, plat::ui::WxCommandId(ID_PANE_FIRST));
     m_editorFrame = new wxPanel(m_viewBook, plat::ui::WxCommandId(ID_EDITOR_FRAME));
     m_listFrame = new CListSplitFrame(m_viewBook);
+    TransferViewHost listHost;
+    listHost.openUrl = [this](const std::wstring& url) { OpenInBrowser(url); };
+    listHost.showFile = [this](const std::wstring& path)
+    { m_engine->Engine().ShowInExplorer(path); };
+    listHost.runCommand = [this](int command) { RunCommand(command); };
+    m_listFrame->CreateViews(m_app, listHost);
     // Web view 0 shows the site's pages; its app links act only in our own
     // local pages and the site's.
     m_siteView = new CWebView(m_webViewPlace, m_app.m_nNextWebViewId++,
@@ -489,7 +495,7 @@ void CMainFrame::InstallAccelerators()
 void CMainFrame::OnAfterStartup()
 {
     SetTitle(L"Folivo v" + m_app.m_strVersion);
-    AppServices().LoadTransferLists();
+    m_listFrame->LoadTransferLists(m_engine->Engine().GetAppDir());
     // Web view 0 shows the site's book index.
     m_siteView->Navigate(std::wstring(kSiteAddress) + L"/ebook/index.html");
     if (m_bAcceptHandOver && !m_handOver)
@@ -727,7 +733,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         AskSaveProject(m_app, this, 1);
     SaveCurrentCatalogue();
     m_app.SaveCloseSettings();
-    AppServices().SaveTransferLists();
+    m_listFrame->SaveTransferLists(m_engine->Engine().GetAppDir());
     if (wxConfigBase* config = wxConfigBase::Get(false))
         m_recent->Save(*config);
     if (m_bRestarting)

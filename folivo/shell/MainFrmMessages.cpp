@@ -12,10 +12,13 @@
 #include "folivo/shell/ChapterFont.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/ImportMessages.h"
+#include "folivo/shell/ListSplitFrame.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/StatusAdvertLinks.h"
+#include "folivo/shell/UploadListView.h"
 #include "folivo/shell/WebView.h"
 #include "folivo/shell/commands/CommandRules.h"
 #include "platform/ui/ProgressStatusBar.h"
@@ -30,6 +33,16 @@ namespace
 const std::wstring* TextOf(uintptr_t param)
 {
     return reinterpret_cast<const std::wstring*>(param);
+}
+
+bool HasRow(const ITransferTable* table, int keyColumn, const std::wstring& key)
+{
+    if (!table || key.empty())
+        return false;
+    for (int row = 0; row < table->GetRowCount(); ++row)
+        if (table->GetItemText(row, keyColumn) == key)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -70,14 +83,49 @@ void CMainFrame::InstallMessages()
                      HideWaitWindow(this);
                      return 0;
                  });
+    // The transfer messages carry the sender's record, which the sender keeps
+    // while it waits: the row key a new row gets goes back into it.
     m_msgs.OnMsg(WM_FRIEND_SHARE,
                  [this](uintptr_t recordPtr, intptr_t) -> intptr_t
                  {
                      if (!recordPtr)
                          return 0;
-                     const auto& record = *reinterpret_cast<const CTransferRecord*>(recordPtr);
+                     auto& record = *reinterpret_cast<CTransferRecord*>(recordPtr);
+                     // A download already in the list is shown running again.
+                     CDownloadListView* downloads = m_listFrame->DownloadView();
+                     UpdateDownloadRow(downloads, record,
+                                       HasRow(downloads, DL_ROW_KEY, record.list_row_id) ? 1 : 0);
                      PostPopup(L"你的朋友" + record.upload_user + L"分享给你一本书籍",
                                L"《" + record.file_name + L"》");
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_UPLOAD_PROGRESS,
+                 [this](uintptr_t recordPtr, intptr_t percent) -> intptr_t
+                 {
+                     if (percent != 0)
+                     {
+                         std::wstring key;
+                         {
+                             std::lock_guard<std::mutex> lock(m_app.m_lock);
+                             if (!m_app.UploadQueue.empty())
+                                 key = m_app.UploadQueue.front().list_row_id;
+                         }
+                         if (CUploadListView* uploads = m_listFrame->UploadView();
+                             uploads && !key.empty())
+                             uploads->UpdateProgress(static_cast<int>(percent),
+                                                     SettingToInt(key));
+                     }
+                     if (recordPtr)
+                         UpdateUploadRow(m_listFrame->UploadView(),
+                                         *reinterpret_cast<CTransferRecord*>(recordPtr), 1);
+                     return 0;
+                 });
+    m_msgs.OnMsg(WM_UPLOAD_ROW_DONE,
+                 [this](uintptr_t recordPtr, intptr_t) -> intptr_t
+                 {
+                     if (recordPtr)
+                         UpdateUploadRow(m_listFrame->UploadView(),
+                                         *reinterpret_cast<CTransferRecord*>(recordPtr), 1);
                      return 0;
                  });
     m_msgs.OnMsg(WM_DOWNLOAD_DONE,
@@ -85,7 +133,8 @@ void CMainFrame::InstallMessages()
                  {
                      if (!recordPtr)
                          return 0;
-                     const auto& record = *reinterpret_cast<const CTransferRecord*>(recordPtr);
+                     auto& record = *reinterpret_cast<CTransferRecord*>(recordPtr);
+                     UpdateDownloadRow(m_listFrame->DownloadView(), record, 1);
                      PostPopup(L"信息提示", !record.error.empty()
                                                 ? record.error
                                                 : L"《" + record.file_name + L"》下载完毕");

@@ -58,8 +58,6 @@ struct RecordingServices : IAppServices
     {
         calls.push_back("upload " + plat::WideToUtf8(pdf));
     }
-    void LoadTransferLists() override {}
-    void SaveTransferLists() override {}
     int GetEntryCount() override { return 0; }
 };
 

@@ -1,0 +1,126 @@
+#include "folivo/shell/UploadListView.h"
+
+#include "folivo/shell/AppLink.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/Resource.h"
+
+namespace folivo
+{
+
+namespace
+{
+const std::vector<TransferColumn> kColumns = {
+    {L"共享未", 50},  {L"书名", 100},     {L"描述", 150}, {L"类型", 50},
+    {L"制作时间", 100}, {L"上传比例", 100}, {L"本地路径", 100}, {L"作者", 100},
+    {L"", 0},         {L"", 0},          {L"", 0},
+};
+} // namespace
+
+CUploadListView::CUploadListView(wxWindow* parent, CFolivoAppState& app, TransferViewHost host)
+    : CTransferListsView(parent, app, std::move(host), kColumns, UL_PERCENT,
+                         {{ID_UPLOAD_SHARE, L"共享/上传"},
+                          {ID_UPLOAD_WATCH, L"监控共享情况"},
+                          {ID_UPLOAD_OPEN_LOCAL, L"打开本地文件"},
+                          {ID_UPLOAD_BOOK_HOME, L"到此书籍主页"}},
+                         ID_UPLOAD_BOOK_HOME)
+{
+}
+
+void CUploadListView::OnCommand(int command)
+{
+    switch (command)
+    {
+    case ID_UPLOAD_SHARE:
+        OnShareUpload();
+        break;
+    case ID_UPLOAD_WATCH:
+        OnMonitorSharing();
+        break;
+    case ID_UPLOAD_OPEN_LOCAL:
+        OnOpenLocalFile();
+        break;
+    case ID_UPLOAD_BOOK_HOME:
+        OnBookHome();
+        break;
+    default:
+        break;
+    }
+}
+
+void CUploadListView::UpdateProgress(int percent, int rowKey)
+{
+    UpdateRowProgress(*this, LIST_UPLOAD, percent, rowKey);
+}
+
+void CUploadListView::OnShareUpload()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+    {
+        Tell(L"未选定项");
+        return;
+    }
+    // A book the site has already: its send page.
+    if (GetItemText(row, UL_SHARED) == L"YES")
+    {
+        OpenSitePage(L"/ebook/authorhome_send_" + UrlEncode(GetItemText(row, UL_SEQ_ID)) +
+                     L".jsp");
+        return;
+    }
+    CTransferRecord& record = m_app.m_currentRecord;
+    record.file_name = GetItemText(row, UL_BOOK_NAME);
+    if (const int kind = BookFormatOfKindName(GetItemText(row, UL_KIND)))
+        record.book_format = kind;
+    record.file_remark = GetItemText(row, UL_REMARK);
+    record.file_path = GetItemText(row, UL_FILE_PATH);
+    record.author = GetItemText(row, UL_AUTHOR);
+    record.list_row_id = GetItemText(row, UL_ROW_KEY);
+    record.online_name = GetItemText(row, UL_ONLINE_NAME);
+    m_app.m_bShareUploadRow = 1;
+    record.in_list = 1;
+    if (!m_runShareWizard)
+    {
+        Tell(L"共享书籍要用共享向导，这个版本还没有共享向导，暂时不能从列表共享。");
+        return;
+    }
+    m_runShareWizard();
+}
+
+void CUploadListView::OnMonitorSharing()
+{
+    std::wstring id;
+    if (!SelectedText(UL_SEQ_ID, id))
+        return;
+    // Logged out: the login command offers the login dialog first.
+    if (SessionId().empty() && m_host.runCommand)
+        m_host.runCommand(ID_LOGIN_LOGOUT);
+    if (SessionId().empty())
+        return;
+    if (id.empty())
+        id = L"1";
+    OpenSitePage(L"/ebook/authorhome_sendmaster.jsp?master_id=" + UrlEncode(id));
+}
+
+void CUploadListView::OnOpenLocalFile()
+{
+    std::wstring path;
+    if (!SelectedText(UL_FILE_PATH, path))
+        return;
+    if (!path.empty() && m_host.showFile)
+        m_host.showFile(path);
+}
+
+void CUploadListView::OnBookHome()
+{
+    std::wstring id;
+    if (!SelectedText(UL_SEQ_ID, id))
+        return;
+    if (id.empty())
+    {
+        Tell(L"图书还没共享，不存在图书主页");
+        return;
+    }
+    OpenSitePage(L"/ebook/bookinfo_" + UrlEncode(id) + L".jsp");
+}
+
+} // namespace folivo

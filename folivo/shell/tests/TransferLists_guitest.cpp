@@ -1,0 +1,380 @@
+// The upload and download lists in the main window's list frame, as a user
+// meets them: rows read from the list files at start-up, the workers' row
+// updates through the main frame's messages, the context menus and the list
+// toolbars driven with real X input, and the files written at close. The
+// browser and the file manager are a recording xdg-open on PATH.
+#include "folivo/shell/AppServices.h"
+#include "folivo/shell/DownloadListView.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/TransferListCtrl.h"
+#include "folivo/shell/UploadListView.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Prompt.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+#include "XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/toolbar.h>
+
+#include <fstream>
+#include <mutex>
+
+// Last: the X headers define names that clash with the others.
+#include "ScreenGrab.h"
+
+using namespace folivo;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Before the toolkit starts: xdg-open is our recorder, and the desktop's
+// default for web addresses is the same recorder.
+struct BrowserStandIn
+{
+    fs::path log;
+    BrowserStandIn()
+    {
+        const char* home = std::getenv("FOLIVO_HOME");
+        const fs::path root = fs::path(home ? home : "/tmp/folivo-test") / "browser-stand-in";
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "data" / "applications");
+        log = root / "opened.txt";
+        const fs::path script = root / "bin" / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+        fs::permissions(script, fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        setenv("PATH", ((root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        std::ofstream(root / "data" / "applications" / "folivo-recorder.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string()
+            << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;inode/directory;\n";
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        const fs::path configDir = config ? fs::path(config) : root / "config";
+        fs::create_directories(configDir);
+        std::ofstream(configDir / "mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/http=folivo-recorder.desktop\n"
+               "x-scheme-handler/https=folivo-recorder.desktop\n"
+               "inode/directory=folivo-recorder.desktop\n";
+        setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        unsetenv("BROWSER");
+    }
+    std::vector<std::string> Opened() const
+    {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void Clear() const { fs::remove(log); }
+};
+const BrowserStandIn g_browser;
+
+std::string Fixture(const char* name)
+{
+    const char* dir = std::getenv("FOLIVO_TESTDATA");
+    return (fs::path(dir ? dir : ".") / "transferlists" / name).string();
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string U8(const std::wstring& text)
+{
+    return plat::WideToUtf8(text);
+}
+
+void Shot(wxWindow* window, const char* name)
+{
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    if (!out)
+        return;
+    const fs::path folder = fs::path(out) / "transferlists";
+    fs::create_directories(folder);
+    xgrab::Grab(window->GetScreenRect()).SaveFile(wxString::FromUTF8((folder / name).string()),
+                                                  wxBITMAP_TYPE_PNG);
+}
+
+struct TransferListsWindow : ::testing::Test
+{
+    fs::path dir = FreshTestDir("transferlists");
+    CFolivoAppState app;
+    CMainFrame* frame = nullptr;
+    std::vector<std::wstring> prompts;
+
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        app.m_infoIni = dir / "information.ini";
+        app.m_strAppDir = plat::FromFsPath(dir);
+        app.LoadSettings(app.m_strAppDir);
+        LoadLanguage(L"-", dir);
+        fs::copy_file(Fixture("uploadata.xml"), dir / "uploadata.xml");
+        fs::copy_file(Fixture("downloadata.xml"), dir / "downloadata.xml");
+        plat::ui::SetPromptAnswerer(
+            [this](const plat::ui::PromptRecord& r)
+            {
+                prompts.push_back(r.text);
+                return static_cast<int>(plat::ui::IDOK);
+            });
+        g_browser.Clear();
+        frame = new CMainFrame(app);
+        frame->SetSize(20, 20, 1100, 700);
+        frame->Show();
+        xinput::PumpFor(300);
+        // The start-up task's report: the lists are read.
+        frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+        wxtest::Pump();
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Close(true);
+        wxtest::Pump();
+        plat::ui::SetPromptAnswerer(nullptr);
+    }
+    CUploadListView& Uploads() { return *frame->ListFrame()->UploadView(); }
+    CDownloadListView& Downloads() { return *frame->ListFrame()->DownloadView(); }
+
+    // The screen point of a cell of a shown list.
+    wxPoint CellPoint(CTransferListsView& view, int row, int column)
+    {
+        CTransferListCtrl* list = view.List();
+        const wxRect r =
+            list->GetItemRect(list->RowToItem(row), list->GetColumn(static_cast<unsigned>(column)));
+        const wxPoint client(r.x + r.width / 2, r.y + r.height / 2);
+        // The rectangle is in the coordinates of the rows' own window.
+        return list->GetMainWindow()->ClientToScreen(client);
+    }
+    // Right-clicks the row and chooses item `item` (1-based) of the context menu.
+    void ChooseFromRowMenu(CTransferListsView& view, int row, int item)
+    {
+        ASSERT_TRUE(xinput::Click(CellPoint(view, row, 1)));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return view.SelectedRow() == row; }))
+            << "the click did not select row " << row;
+        ASSERT_TRUE(xinput::Click(CellPoint(view, row, 1), 3));
+        xinput::PumpFor(300);
+        for (int i = 0; i < item; ++i)
+            ASSERT_TRUE(xinput::Key("Down"));
+        ASSERT_TRUE(xinput::Key("Return"));
+        xinput::PumpFor(300);
+    }
+    bool WaitOpened(size_t count)
+    {
+        return xinput::WaitUntil([&] { return g_browser.Opened().size() >= count; }, 5000);
+    }
+};
+
+const std::string kJump =
+    U8(kSiteAddress) + "/ebook/jumpAction.do;jsessionid=?continue=" + U8(kSiteAddress);
+
+} // namespace
+
+TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClose)
+{
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    xinput::PumpFor(200);
+    ASSERT_TRUE(Uploads().IsShownOnScreen());
+    // Saved bottom row first: the file's last row is on top, keys renumbered.
+    ASSERT_EQ(Uploads().GetRowCount(), 2);
+    EXPECT_EQ(Uploads().GetItemText(0, UL_BOOK_NAME), L"新书 & <续>");
+    EXPECT_EQ(Uploads().GetItemText(0, UL_SHARED), L"YES");
+    EXPECT_EQ(Uploads().GetItemText(0, UL_ROW_KEY), L"2");
+    EXPECT_EQ(Uploads().GetItemText(1, UL_KIND), L"Word");
+    EXPECT_EQ(Uploads().List()->GetProgress(0), 100);
+    Shot(frame, "uploads.png");
+
+    // A new upload registered by the program, then the transfer thread's reports.
+    CTransferRecord upload;
+    upload.file_name = L"第三本";
+    upload.kind_name = L"PDF";
+    upload.percent = 0;
+    UpdateUploadRow(&Uploads(), upload, 0);
+    EXPECT_EQ(upload.list_row_id, L"3");
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.UploadQueue.push_back(upload);
+    }
+    frame->Messages().Dispatch(WM_UPLOAD_PROGRESS, 0, 63);
+    EXPECT_EQ(Uploads().GetItemText(0, UL_PERCENT), L"63%");
+    upload.seq_id = L"9001";
+    upload.percent = 100;
+    frame->Messages().Dispatch(WM_UPLOAD_ROW_DONE, reinterpret_cast<uintptr_t>(&upload));
+    EXPECT_EQ(Uploads().GetItemText(0, UL_SHARED), L"YES");
+    EXPECT_EQ(Uploads().GetItemText(0, UL_SEQ_ID), L"9001");
+    EXPECT_EQ(Uploads().GetItemText(0, UL_PERCENT), L"100%");
+    // A report for a record whose row is not in the list changes no row.
+    CTransferRecord stray = upload;
+    stray.list_row_id = L"77";
+    stray.percent = 5;
+    frame->Messages().Dispatch(WM_UPLOAD_ROW_DONE, reinterpret_cast<uintptr_t>(&stray));
+    for (int row = 0; row < Uploads().GetRowCount(); ++row)
+        EXPECT_NE(Uploads().GetItemText(row, UL_PERCENT), L"5%");
+
+    // A friend's book starts downloading, then ends with an error.
+    frame->RunCommand(ID_VIEW_DOWNLOADS);
+    xinput::PumpFor(200);
+    ASSERT_EQ(Downloads().GetRowCount(), 2);
+    EXPECT_EQ(Downloads().GetItemText(1, DL_ERROR), L"网络异常，下载失败");
+    CTransferRecord share;
+    share.upload_user = L"小明";
+    share.file_name = L"朋友的书";
+    share.user_id = L"55";
+    share.seq_id = L"321";
+    frame->Messages().Dispatch(WM_FRIEND_SHARE, reinterpret_cast<uintptr_t>(&share));
+    EXPECT_EQ(share.list_row_id, L"3");
+    ASSERT_EQ(Downloads().GetRowCount(), 3);
+    EXPECT_EQ(Downloads().GetItemText(0, DL_SENDER), L"小明");
+    share.error = L"服务器拒绝";
+    share.end_time = L"2026-02-02 02:02:02";
+    share.percent = 42;
+    frame->Messages().Dispatch(WM_DOWNLOAD_DONE, reinterpret_cast<uintptr_t>(&share));
+    EXPECT_EQ(Downloads().GetItemText(0, DL_ERROR), L"服务器拒绝");
+    EXPECT_EQ(Downloads().GetItemText(0, DL_END_TIME), L"2026-02-02 02:02:02");
+    EXPECT_EQ(Downloads().GetItemText(0, DL_PERCENT), L"42%");
+    EXPECT_EQ(Downloads().GetRowCount(), 3);
+    Shot(frame, "downloads.png");
+
+    // Closing the window writes both files; read back they hold the same rows.
+    frame->Close(true);
+    frame = nullptr;
+    wxtest::Pump();
+    const std::string uploads = ReadBytes(dir / "uploadata.xml");
+    EXPECT_NE(uploads.find("<book_name>第三本</book_name>"), std::string::npos);
+    EXPECT_NE(uploads.find("<um_seq_id>9001</um_seq_id>"), std::string::npos);
+    EXPECT_NE(uploads.find("新书 &amp; &lt;续&gt;"), std::string::npos);
+    // Bottom row first.
+    EXPECT_LT(uploads.find("旧书"), uploads.find("第三本"));
+    const std::string downloads = ReadBytes(dir / "downloadata.xml");
+    EXPECT_NE(downloads.find("<error>服务器拒绝</error>"), std::string::npos);
+    EXPECT_NE(downloads.find("<sender>小明</sender>"), std::string::npos);
+    EXPECT_NE(downloads.find("<error>网络异常，下载失败</error>"), std::string::npos);
+}
+
+TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
+{
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    xinput::PumpFor(300);
+
+    // Row 0 is on the site: its book page (item 4) in the browser.
+    ChooseFromRowMenu(Uploads(), 0, 4);
+    ASSERT_TRUE(WaitOpened(1));
+    EXPECT_EQ(g_browser.Opened().back(), kJump + "/ebook/bookinfo_4711.jsp");
+
+    // Row 1 is not: the book page is refused, "share" takes the row's book
+    // into the current record and says the share wizard is not there.
+    ChooseFromRowMenu(Uploads(), 1, 4);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), L"图书还没共享，不存在图书主页");
+    ChooseFromRowMenu(Uploads(), 1, 1);
+    EXPECT_EQ(app.m_currentRecord.file_name, L"旧书");
+    EXPECT_EQ(app.m_currentRecord.book_format, BOOK_WORD);
+    EXPECT_EQ(app.m_currentRecord.author, L"张三");
+    EXPECT_EQ(app.m_currentRecord.list_row_id, L"1");
+    EXPECT_EQ(app.m_currentRecord.in_list, 1);
+    EXPECT_EQ(app.m_bShareUploadRow, 1);
+    EXPECT_NE(prompts.back().find(L"共享向导"), std::wstring::npos);
+
+    // Open the local file: its folder in the file manager.
+    fs::create_directories("/tmp/folivo-books");
+    ChooseFromRowMenu(Uploads(), 1, 3);
+    ASSERT_TRUE(WaitOpened(2));
+    EXPECT_NE(g_browser.Opened().back().find("/tmp/folivo-books"), std::string::npos);
+
+    // Follow the sharing while logged out: the login command runs first and
+    // nothing is opened when the user stays logged out.
+    const size_t opened = g_browser.Opened().size();
+    ChooseFromRowMenu(Uploads(), 0, 2);
+    xinput::PumpFor(500);
+    EXPECT_EQ(g_browser.Opened().size(), opened);
+    // Logged in, the send page of a shared row opens as the user.
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.m_session.session_id = L"S1";
+    }
+    ChooseFromRowMenu(Uploads(), 0, 1);
+    ASSERT_TRUE(WaitOpened(opened + 1));
+    EXPECT_NE(g_browser.Opened().back().find("jsessionid=S1?continue="), std::string::npos);
+    EXPECT_NE(g_browser.Opened().back().find("/ebook/authorhome_send_4711.jsp"),
+              std::string::npos);
+    Shot(frame, "uploads_menu.png");
+
+    // The download list: its toolbar's "add book download" needs no row.
+    frame->RunCommand(ID_VIEW_DOWNLOADS);
+    xinput::PumpFor(300);
+    wxToolBar* bar = frame->ListFrame()->DownloadToolBar();
+    ASSERT_TRUE(bar->IsShownOnScreen());
+    // The toolbar's buttons are laid out by GTK: their places come from the
+    // toolbar's own hit test, walked across the bar.
+    wxPoint addButton(-1, -1);
+    const wxRect barRect = bar->GetScreenRect();
+    for (int x = 2; x < barRect.width; x += 4)
+    {
+        const wxToolBarToolBase* t = bar->FindToolForPosition(x, barRect.height / 2);
+        if (t && t->GetId() == plat::ui::WxCommandId(ID_DOWNLOAD_ADD))
+        {
+            addButton = wxPoint(barRect.x + x + 6, barRect.y + barRect.height / 2);
+            break;
+        }
+    }
+    ASSERT_NE(addButton.x, -1);
+    const size_t before = g_browser.Opened().size();
+    ASSERT_TRUE(xinput::Click(addButton));
+    ASSERT_TRUE(WaitOpened(before + 1));
+    EXPECT_EQ(g_browser.Opened().back(),
+              U8(kSiteAddress) + "/ebook/jumpAction.do;jsessionid=S1?continue=" +
+                  U8(kSiteAddress) + "/ebook/index.html");
+
+    // Open file on the blog row opens the book's page; the sender page of a
+    // row with an odd id keeps the id inside the page's name.
+    ChooseFromRowMenu(Downloads(), 0, 1);
+    ASSERT_TRUE(WaitOpened(before + 2));
+    EXPECT_NE(g_browser.Opened().back().find("/ebook/bookinfo_88.jsp"), std::string::npos);
+    ChooseFromRowMenu(Downloads(), 0, 3);
+    ASSERT_TRUE(WaitOpened(before + 3));
+    EXPECT_NE(g_browser.Opened().back().find("/ebook/authorhome_index_u%2F..%2F9.jsp"),
+              std::string::npos);
+    // A row without a book id opens the page of id 1 (double-click).
+    ASSERT_TRUE(xinput::Click(CellPoint(Downloads(), 1, 1)));
+    ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(WaitOpened(before + 4));
+    EXPECT_NE(g_browser.Opened().back().find("/ebook/bookinfo_1.jsp"), std::string::npos);
+    Shot(frame, "downloads_menu.png");
+}
+
+TEST_F(TransferListsWindow, CommandsWithoutASelectedRowSaySo)
+{
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    xinput::PumpFor(200);
+    Uploads().List()->UnselectAll();
+    for (int command : {ID_UPLOAD_SHARE, ID_UPLOAD_WATCH, ID_UPLOAD_OPEN_LOCAL, ID_UPLOAD_BOOK_HOME})
+    {
+        prompts.clear();
+        Uploads().OnCommand(command);
+        ASSERT_EQ(prompts.size(), 1u) << command;
+        EXPECT_EQ(prompts[0], L"未选定项");
+    }
+    Downloads().List()->UnselectAll();
+    for (int command : {ID_DOWNLOAD_OPEN, ID_DOWNLOAD_BOOK_HOME, ID_DOWNLOAD_SENDER_HOME})
+    {
+        prompts.clear();
+        Downloads().OnCommand(command);
+        ASSERT_EQ(prompts.size(), 1u) << command;
+        EXPECT_EQ(prompts[0], L"未选定项");
+    }
+    xinput::PumpFor(300);
+    EXPECT_TRUE(g_browser.Opened().empty());
+}
