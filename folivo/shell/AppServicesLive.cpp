@@ -1,8 +1,10 @@
 #include "folivo/shell/AppServicesLive.h"
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/ListSplitFrame.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/commands/SiteClientHost.h"
@@ -99,6 +101,15 @@ void CLiveAppServices::StartTransferThread()
                                 m_app.UploadOutput, m_app.OnlineUploadOutput, m_app.DownloadOutput,
                                 m_app.m_bUploadIdle},
         plat::FromFsPath(plat::ProgramDir()));
+    // The running download's percent shows in its row of the download list.
+    m_transferThread->SetDownloadPercentView(
+        [this](const std::wstring& rowKey, int percent)
+        {
+            CMainFrame* shown = m_frame();
+            CListSplitFrame* lists = shown ? shown->ListFrame() : nullptr;
+            if (CDownloadListView* view = lists ? lists->DownloadView() : nullptr)
+                view->UpdateProgress(percent, SettingToInt(rowKey));
+        });
     m_transferThread->Start();
     if (m_commandThread)
         m_commandThread->SetTransferThread(m_transferThread.get(), [this] {
