@@ -278,6 +278,9 @@ bool CTransferThread::DownloadFile(CTransferRecord& record, unsigned step)
     std::error_code ec;
     fs::create_directories(plat::ToFsPath(folder), ec);
     const std::wstring address = session.ftpstr + record.server_filename;
+    // The local file is ours to name (below); until then the record points
+    // at nothing, so a failed step never removes a file it did not make.
+    record.file_path.clear();
     {
         std::lock_guard<std::mutex> guard(m_shared.lock);
         m_shared.downloadOutput.clear();
@@ -694,10 +697,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
         {
             if (!m_site.UploadCoverPicture(m_work))
                 Popup(m_work, L"上传封面图片失败,请自行到Quillnest网站设置");
-            if (m_work.local_file != m_work.file_path)
-                DeleteFile(m_work.local_file);
-            else if (IsInside(m_work.local_file, m_appDir + L"/upload_temp"))
-                DeleteFile(m_work.local_file);
+            DeleteOwnCopy(m_work.local_file);
             m_work.percent = 100;
             Popup(m_work, Format(L"《%s》上传完毕", m_work.file_name));
             Send(xfermsg::kUploadRowDone, &m_work);
@@ -734,7 +734,9 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
                           std::to_wstring(code));
         Pause(m_timing.reportRetry);
         PopFront(m_shared.uploads);
-        if (m_work.local_file != m_work.file_path)
+        // The staged copy goes; a package made for the upload stays for a
+        // later try from the upload list.
+        if (IsInside(m_work.local_file, m_appDir + L"/file_temp"))
             DeleteFile(m_work.local_file);
         EndUploadStep();
         return;
@@ -743,6 +745,13 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
     PopFront(m_shared.uploads);
     PushBack(m_shared.uploads, m_work);
     EndUploadStep();
+}
+
+void CTransferThread::DeleteOwnCopy(const std::wstring& path)
+{
+    // Only what the uploads made themselves: a staged copy or a package.
+    if (IsInside(path, m_appDir + L"/file_temp") || IsInside(path, m_appDir + L"/upload_temp"))
+        DeleteFile(path);
 }
 
 void CTransferThread::SetUploadIdle(int idle)

@@ -206,6 +206,7 @@ private:
     void FailUploadStep(int code);
     void EndUploadStep();
     void SetUploadIdle(int idle);
+    void DeleteOwnCopy(const std::wstring& path);
     bool ParseDownloadProgress();
 
     // One step each for queue access under the lock.

@@ -375,7 +375,12 @@ TEST_F(TransferFixture, FailingDownloadIsRetriedFourTimesThenTheNextStarts)
 
 TEST_F(TransferFixture, HostileServerNamesAndBlogs)
 {
-    Queue(downloads, Offer(L"../../app/evil", L"坏", L""));
+    // It comes with a path of the user's (as a list row may): a failed
+    // step must not take that file for its own.
+    WriteAll(dir / "mine.pdf", "the user's");
+    CTransferRecord hostile = Offer(L"../../app/evil", L"坏", L"");
+    hostile.file_path = plat::FromFsPath(dir / "mine.pdf");
+    Queue(downloads, hostile);
     CTransferRecord blog = Offer(L"", L"博客", L"o3");
     blog.book_format = 1;
     Queue(downloads, blog);
@@ -388,6 +393,7 @@ TEST_F(TransferFixture, HostileServerNamesAndBlogs)
     EXPECT_FALSE(done[1].record.error.empty());
     EXPECT_TRUE(server.Requests().empty()) << "no tool ran for either";
     EXPECT_FALSE(fs::exists(dir / "evil"));
+    EXPECT_EQ(ReadAll(dir / "mine.pdf"), "the user's");
 }
 
 TEST_F(TransferFixture, UploadStagedSentReportedAndNextStarts)
