@@ -34,6 +34,13 @@ std::wstring DocpilotProgram()
     return plat::FromFsPath(program);
 }
 
+void ShowDownloadPercent(CMainFrame* frame, const std::wstring& rowKey, int percent)
+{
+    CListSplitFrame* lists = frame ? frame->ListFrame() : nullptr;
+    if (CDownloadListView* view = lists ? lists->DownloadView() : nullptr)
+        view->UpdateProgress(percent, SettingToInt(rowKey));
+}
+
 CLiveAppServices::CLiveAppServices(CFolivoAppState& app, std::function<CMainFrame*()> frame,
                                    std::function<CEngineHost&()> engineHost)
     : m_app(app), m_frame(std::move(frame)), m_engineHost(std::move(engineHost))
@@ -102,14 +109,8 @@ void CLiveAppServices::StartTransferThread()
                                 m_app.m_bUploadIdle},
         plat::FromFsPath(plat::ProgramDir()));
     // The running download's percent shows in its row of the download list.
-    m_transferThread->SetDownloadPercentView(
-        [this](const std::wstring& rowKey, int percent)
-        {
-            CMainFrame* shown = m_frame();
-            CListSplitFrame* lists = shown ? shown->ListFrame() : nullptr;
-            if (CDownloadListView* view = lists ? lists->DownloadView() : nullptr)
-                view->UpdateProgress(percent, SettingToInt(rowKey));
-        });
+    m_transferThread->SetDownloadPercentView([this](const std::wstring& rowKey, int percent)
+                                             { ShowDownloadPercent(m_frame(), rowKey, percent); });
     m_transferThread->Start();
     if (m_commandThread)
         m_commandThread->SetTransferThread(m_transferThread.get(), [this] {

@@ -72,6 +72,10 @@ private:
     std::unique_ptr<CTransferThread> m_transferThread;
 };
 
+// The running download's percent in its row of the frame's download list
+// (UI thread; nothing without a frame or a list).
+void ShowDownloadPercent(CMainFrame* frame, const std::wstring& rowKey, int percent);
+
 // Docpilot's program file in the install folder; empty when it is not there.
 std::wstring DocpilotProgram();
 
