@@ -160,6 +160,14 @@ private:
         }
         const std::string payload =
             request.method == "GET" || !route.body.empty() ? route.body : "ok";
+        // A continued download of a file that is all there already.
+        const size_t range = lower.find("range: bytes=");
+        if (request.method == "GET" && range != std::string::npos &&
+            std::stoul(lower.substr(range + 13)) >= payload.size())
+        {
+            Write(c, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
         Write(c, "HTTP/1.1 " + std::to_string(route.status) +
                      " X\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                      std::to_string(payload.size()) + "\r\nConnection: close\r\n\r\n");

@@ -620,3 +620,38 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     EXPECT_TRUE(shell.Popups().back() == L"《我的》上传完毕");
     fs::remove_all(dir);
 }
+
+// wget's own output as the update reader reads it: progress on the way, 100 %
+// at the end, and "nothing to do" for a file that is all there.
+TEST(ConsoleTools, WgetProgressAsTheReaderSeesIt)
+{
+    xfertest::TransferServer server;
+    server.Set("/update.bin", {200, std::string(400000, 'u'), 0, 8, 150});
+    const fs::path dir = fs::temp_directory_path() / ("xfer-wget-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::wstring target = plat::FromFsPath(dir / "-update.bin");
+    const auto run = [&]
+    {
+        std::vector<int> percents;
+        plat::ConsoleHandlers handlers;
+        handlers.onLine = [&](plat::OutputStream, std::string&& line)
+        {
+            const xfer::LineReading r = xfer::ReadWgetLine(line);
+            if (r.percent >= 0)
+                percents.push_back(r.percent);
+        };
+        plat::ConsoleRunner runner;
+        plat::ProcessSpec spec =
+            xfer::WgetCommand(plat::Utf8ToWide(server.Base() + "/update.bin"), target);
+        spec.workDir = dir;
+        EXPECT_TRUE(runner.Run(spec, std::move(handlers)).Succeeded());
+        return percents;
+    };
+    const std::vector<int> first = run();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), 100);
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](int p) { return p > 0 && p < 100; }));
+    EXPECT_EQ(ReadAll(dir / "-update.bin"), std::string(400000, 'u'));
+    EXPECT_EQ(run(), std::vector<int>{100}) << "the whole file was there";
+    fs::remove_all(dir);
+}
