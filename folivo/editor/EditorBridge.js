@@ -265,6 +265,16 @@
     }, true);
     // The editor's frame learns when the keyboard leaves the page.
     window.addEventListener('blur', function () { post({ kind: 'blur' }); });
+    // The page's horizontal scroll position, for the ruler; one report per
+    // frame at most however fast the page scrolls.
+    var scrollReport = 0;
+    window.addEventListener('scroll', function () {
+        if (scrollReport) return;
+        scrollReport = window.requestAnimationFrame(function () {
+            scrollReport = 0;
+            post({ kind: 'scroll', x: String(Math.round(window.scrollX || 0)) });
+        });
+    }, { passive: true });
     // What the page's own paste brought in is cleaned by the program once it
     // is in the page.
     document.addEventListener('input', function (e) {

@@ -1,6 +1,9 @@
 // CHtmlEditor on wxWebView (WebKit2GTK).
 #include "folivo/editor/HtmlEditorView.h"
 
+#include <algorithm>
+#include <cwchar>
+
 #include <webkit2/webkit2.h>
 
 #include <wx/menu.h>
@@ -141,6 +144,7 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
 {
     m_settled = false;
     m_loading = true;
+    m_scrollX = 0;
     // Each load carries its number in the address's query (relative
     // sources ignore it), so the editor knows which load a report belongs to
     // even when WebKit drops a load that a newer one overtook.
@@ -371,6 +375,8 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
     const std::wstring kind = JsonField(json, L"kind");
     if (kind == L"caret")
         m_caretFont = JsonField(json, L"fontName");
+    else if (kind == L"scroll")
+        m_scrollX = static_cast<int>(std::clamp(std::wcstol(JsonField(json, L"x").c_str(), nullptr, 10), 0L, 1L << 24));
     else if (kind == L"key")
     {
         const std::wstring key = JsonField(json, L"key");

@@ -85,6 +85,9 @@ public:
     bool Settled() const { return m_settled; }
     // The latest caret state pushed by the page (its font name).
     const std::wstring& CaretFontName() const { return m_caretFont; }
+    // The page's horizontal scroll position in pixels, as the page last
+    // reported it (0 for a page just loaded).
+    int ScrollX() const { return m_scrollX; }
     wxWebView* WebView() const { return m_web; }
 
     // IEditCommands
@@ -119,6 +122,7 @@ private:
     std::wstring m_lastPagePath;
     std::wstring m_baseUrl = L"about:blank";
     std::wstring m_caretFont;
+    int m_scrollX = 0;
     bool m_loading = false;
     long m_loadNumber = 0; // the newest load the editor started
     // False once the view is destroyed. Script calls run a nested event loop

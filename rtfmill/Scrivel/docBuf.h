@@ -32,6 +32,8 @@
 #define DOCinENDNOTE 11
 #define DOCinFTNSEP 12
 #define DOCinAFTNCN 17
+// The text of a text box or shape.
+#define DOCinSHPTXT 18
 
 // Particule kinds. Every kind but text and the zero-length field marks holds
 // one byte of the paragraph's text.
@@ -44,6 +46,8 @@
 #define DOCkindCOLUMNBREAK 6
 #define DOCkindFIELDSTART 7
 #define DOCkindFIELDEND 8
+// A drawing shape anchored here (one byte; the number indexes biParaShapes).
+#define DOCkindSHAPE 9
 
 // Paragraph alignment.
 #define DOCiaLEFT 0
@@ -71,6 +75,11 @@ struct ParaParticule
     int32_t tpObjectNumber; // objects: index in the paragraph; fields: index in the field list
 };
 
+// The indents a paragraph sets itself; a list paragraph takes the others
+// from its list level.
+#define PPindentLEFT 1
+#define PPindentFIRST 2
+
 struct BorderProperties
 {
     int bpStyle; // 0 none; 27, 28 no border
@@ -95,6 +104,7 @@ struct ParaProperties
     int ppSpaceAfterTwips;
     int ppListOverride;
     int ppListLevel;
+    int ppIndentsGiven; // PPindent... bits: indents the paragraph sets itself
     int ppStyle;
     BorderProperties ppTopBorder, ppLeftBorder, ppRightBorder, ppBottomBorder;
     ShadingProperties ppShading;
@@ -162,6 +172,7 @@ struct DocField
 };
 
 struct DocTreeItem;
+struct DocShape;
 
 struct DocNote
 {
@@ -169,6 +180,25 @@ struct DocNote
     DocTreeItem* dnRoot; // a SECT root of the note's text
     int dnReferenced;
 };
+
+// Old-style paragraph numbering of one level (RTF \pn, \pnseclvl).
+#define PN_MAX_TEXT 31
+#define PN_MAX_LEVELS 9
+
+struct ParagraphNumber
+{
+    int pnLevel;
+    int pnStartAt;
+    int pnNumberStyle; // 0 decimal, 1 upper Roman, 2 lower Roman, 3 upper letters, 4 lower letters ...
+    int pnJustification; // 0 left, 1 centred, 2 right
+    int pnUsePrevText;
+    int pnIndent, pnSpace;
+    int pnHang;
+    std::string pnTextBefore, pnTextAfter; // UTF-8, at most PN_MAX_TEXT bytes each
+    TextAttribute pnTextAttribute;
+};
+
+void docParagraphNumberInit(ParagraphNumber* pn);
 
 struct DocTreeItem
 {
@@ -181,10 +211,13 @@ struct DocTreeItem
     RowProperties biRowProperties;
     // Sections: the header and footer trees by kind less 2 (NULL: none), owned
     std::vector<DocTreeItem*> biSectHeadersFooters;
+    // Sections: the numbering of the outline levels (\pnseclvl), by level
+    std::vector<ParagraphNumber> biSectParagraphNumbers;
     // Paragraphs
     std::string biParaString; // UTF-8
     std::vector<ParaParticule> biParaParticules;
     std::vector<InsertedObject> biParaObjects;
+    std::vector<DocShape*> biParaShapes; // owned
     ParaProperties biParaProperties;
 };
 

@@ -2,6 +2,7 @@
 // files. JPEG and PNG pictures are written as stored; metafiles are drawn and
 // written as JPEG.
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docShape.h"
 
 #include "appFrame/appWinMeta.h"
 #include "appUtil/appLog.h"
@@ -328,12 +329,33 @@ static int docHtmlWritePictureFile(InsertedObject* io, HtmlWriter* hw)
     return 0;
 }
 
+// The picture files of a shape, of its text and of its group's shapes.
+static int docHtmlWriteShapePictureFiles(DocShape* ds, HtmlWriter* hw)
+{
+    if (ds->dsHasPicture && !ds->dsPicture.ioFileName.empty() &&
+        docHtmlWritePictureFile(&ds->dsPicture, hw))
+        return -1;
+    if (ds->dsText && docHtmlWritePictureFiles(ds->dsText, hw))
+        return -1;
+    for (DocShape* child : ds->dsChildren)
+        if (docHtmlWriteShapePictureFiles(child, hw))
+            return -1;
+    return 0;
+}
+
 int docHtmlWritePictureFiles(DocTreeItem* bi, HtmlWriter* hw)
 {
     if (bi->biLevel == DOClevPARA)
     {
         for (const ParaParticule& tp : bi->biParaParticules)
         {
+            if (tp.tpKind == DOCkindSHAPE && tp.tpObjectNumber >= 0 &&
+                tp.tpObjectNumber < static_cast<int>(bi->biParaShapes.size()))
+            {
+                if (docHtmlWriteShapePictureFiles(bi->biParaShapes[tp.tpObjectNumber], hw))
+                    return -1;
+                continue;
+            }
             if (tp.tpKind != DOCkindOBJECT || tp.tpObjectNumber < 0 ||
                 tp.tpObjectNumber >= static_cast<int>(bi->biParaObjects.size()))
                 continue;

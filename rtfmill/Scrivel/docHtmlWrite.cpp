@@ -1,5 +1,6 @@
 // The HTML page: head, style classes, body paragraphs, tables, links and notes.
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docShape.h"
 
 #include "Scrivel/docCodepage.h"
 #include "appUtil/appLog.h"
@@ -541,6 +542,43 @@ static int docFindFieldEnd(const DocTreeItem* para, int i)
     return -1;
 }
 
+// The pictures of a shape and of the shapes of its group, where the shape is
+// anchored.
+static void docHtmlWriteShapePictures(HtmlWriter* hw, DocShape* ds, int* written)
+{
+    if (ds->dsHasPicture)
+    {
+        int w = 0;
+        if (docHtmlWritePicture(hw, &ds->dsPicture, &w))
+            APP_LOG(ds->dsShapeId);
+        *written = *written || w;
+    }
+    for (DocShape* child : ds->dsChildren)
+        docHtmlWriteShapePictures(hw, child, written);
+}
+
+static int docHtmlWriteItem(DocTreeItem* bi, HtmlWriter* hw);
+static void docHtmlCloseTable(HtmlWriter* hw);
+
+// The text of a text box, and of the text boxes of a group, comes after the
+// paragraph that anchors it; a table in it is a table of its own.
+static int docHtmlWriteShapeTexts(HtmlWriter* hw, DocShape* ds)
+{
+    if (ds->dsText)
+    {
+        int inTable = hw->hwcInTable;
+        hw->hwcInTable = 0;
+        if (docHtmlWriteItem(ds->dsText, hw))
+            return -1;
+        docHtmlCloseTable(hw);
+        hw->hwcInTable = inTable;
+    }
+    for (DocShape* child : ds->dsChildren)
+        if (docHtmlWriteShapeTexts(hw, child))
+            return -1;
+    return 0;
+}
+
 static int docHtmlWriteParticules(HtmlWriter* hw, DocTreeItem* para, int from, int upto)
 {
     int breakAllowed = 0;
@@ -581,6 +619,19 @@ static int docHtmlWriteParticules(HtmlWriter* hw, DocTreeItem* para, int from, i
             if (!written)
                 docHtmlPutString(" ", hw);
             breakAllowed = 0;
+            break;
+        }
+        case DOCkindSHAPE:
+        {
+            int written = 0;
+            if (tp->tpObjectNumber >= 0 &&
+                tp->tpObjectNumber < static_cast<int>(para->biParaShapes.size()))
+            {
+                docHtmlChangeSpan(hw, -1);
+                docHtmlWriteShapePictures(hw, para->biParaShapes[tp->tpObjectNumber], &written);
+            }
+            if (written)
+                breakAllowed = 0;
             break;
         }
         case DOCkindFIELDSTART:
@@ -765,6 +816,14 @@ static int docHtmlWriteParagraph(DocTreeItem* para, HtmlWriter* hw)
         docHtmlPutString("</DIV>", hw);
     }
     docHtmlNewline(hw);
+    for (const ParaParticule& tp : para->biParaParticules)
+        if (tp.tpKind == DOCkindSHAPE && tp.tpObjectNumber >= 0 &&
+            tp.tpObjectNumber < static_cast<int>(para->biParaShapes.size()) &&
+            docHtmlWriteShapeTexts(hw, para->biParaShapes[tp.tpObjectNumber]))
+        {
+            APP_LOG(tp.tpObjectNumber);
+            return -1;
+        }
     hw->hwcInTable = pp->ppInTable;
     return 0;
 }

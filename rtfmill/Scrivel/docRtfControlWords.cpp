@@ -56,6 +56,11 @@ enum RtfWordId
     W_EXTERNAL,
     // Tables in cells
     W_ITAP, W_NESTTABLEPROPS, W_NONESTTABLES,
+    // Shapes
+    W_SHP, W_SHPINST, W_SHPTXT, W_SP, W_SN, W_SV, W_SHPWORD,
+    // Old-style paragraph numbering
+    W_PN, W_PNSECLVL, W_PNTXT, W_PNSTART, W_PNFORMAT, W_PNJUST, W_PNPREV, W_PNINDENT, W_PNSP,
+    W_PNHANG, W_PNULNONE, W_PNTEXTWORD, W_PNIGNORED,
 };
 
 struct RtfWord
@@ -83,9 +88,8 @@ const RtfWord rtfWords[] = {
     
     
     
-    {"pn", W_SKIPDEST, 0}, {"pnseclvl", W_SKIPDEST, 0},
     {"objdata", W_SKIPDEST, 0}, {"objclass", W_SKIPDEST, 0}, {"objname", W_SKIPDEST, 0},
-    {"picprop", W_SKIPDEST, 0}, {"shpinst", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
+    {"picprop", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
     {"panose", W_SKIPDEST, 0}, {"revtbl", W_SKIPDEST, 0}, {"rsidtbl", W_SKIPDEST, 0},
     {"generator", W_SKIPDEST, 0}, {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
     {"colorschememapping", W_SKIPDEST, 0}, {"latentstyles", W_SKIPDEST, 0},
@@ -96,8 +100,7 @@ const RtfWord rtfWords[] = {
     {"tc", W_SKIPDEST, 0}, {"txe", W_SKIPDEST, 0}, {"blipuid", W_SKIPDEST, 0},
     {"do", W_SKIPDEST, 0}, {"annotation", W_SKIPDEST, 0}, {"atnid", W_SKIPDEST, 0},
     {"atnauthor", W_SKIPDEST, 0}, {"private", W_SKIPDEST, 0}, {"userprops", W_SKIPDEST, 0},
-    {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0}, {"shp", W_SKIPDEST, 1},
-    {"shpgrp", W_SKIPDEST, 1},
+    {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0},
 
     {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0}, {"paperw", W_PAPERW, 0},
     {"paperh", W_PAPERH, 0}, {"margl", W_MARGL, 0}, {"margr", W_MARGR, 0},
@@ -173,6 +176,44 @@ const RtfWord rtfWords[] = {
 
     {"itap", W_ITAP, 0}, {"nesttableprops", W_NESTTABLEPROPS, 0},
     {"nonesttables", W_NONESTTABLES, 0},
+
+    {"shp", W_SHP, SHPtyUNKNOWN}, {"shpgrp", W_SHP, SHPtyGROUP}, {"shpinst", W_SHPINST, 0},
+    {"shptxt", W_SHPTXT, 0}, {"sp", W_SP, 0}, {"sn", W_SN, 0}, {"sv", W_SV, 0},
+    // Shape words: what they set times 16, plus the reference they name.
+    {"shpleft", W_SHPWORD, 0 * 16}, {"shptop", W_SHPWORD, 1 * 16},
+    {"shpbottom", W_SHPWORD, 2 * 16}, {"shpright", W_SHPWORD, 3 * 16},
+    {"shplid", W_SHPWORD, 4 * 16}, {"shpz", W_SHPWORD, 5 * 16}, {"shpfhdr", W_SHPWORD, 6 * 16},
+    {"shpbxmargin", W_SHPWORD, 7 * 16 + 0}, {"shpbxpage", W_SHPWORD, 7 * 16 + 1},
+    {"shpbxcolumn", W_SHPWORD, 7 * 16 + 2}, {"shpbxignore", W_SHPWORD, 7 * 16 + 4},
+    {"shpbymargin", W_SHPWORD, 8 * 16 + 0}, {"shpbypage", W_SHPWORD, 8 * 16 + 1},
+    {"shpbypara", W_SHPWORD, 8 * 16 + 2}, {"shpbyignore", W_SHPWORD, 8 * 16 + 4},
+    {"shpwr", W_SHPWORD, 9 * 16}, {"shpwrk", W_SHPWORD, 10 * 16},
+    {"shpfblwtxt", W_SHPWORD, 11 * 16}, {"shplockanchor", W_SHPWORD, 12 * 16},
+
+    {"pn", W_PN, 0}, {"pnseclvl", W_PNSECLVL, 0}, {"pntxta", W_PNTXT, 280},
+    {"pntxtb", W_PNTXT, 281}, {"pnstart", W_PNSTART, 0}, {"pndec", W_PNFORMAT, 0},
+    {"pnucrm", W_PNFORMAT, 1}, {"pnlcrm", W_PNFORMAT, 2}, {"pnucltr", W_PNFORMAT, 3},
+    {"pnlcltr", W_PNFORMAT, 4}, {"pnord", W_PNFORMAT, 5}, {"pncard", W_PNFORMAT, 6},
+    {"pnordt", W_PNFORMAT, 7}, {"pndbnum", W_PNFORMAT, 10}, {"pndbnumd", W_PNFORMAT, 11},
+    {"pnaiu", W_PNFORMAT, 12}, {"pniroha", W_PNFORMAT, 13}, {"pndbnuml", W_PNFORMAT, 16},
+    {"pndbnumt", W_PNFORMAT, 16}, {"pndbnumk", W_PNFORMAT, 17}, {"pncnum", W_PNFORMAT, 18},
+    {"pndecd", W_PNFORMAT, 19}, {"pnaiud", W_PNFORMAT, 20}, {"pnirohad", W_PNFORMAT, 21},
+    {"pnganada", W_PNFORMAT, 24}, {"pngbnum", W_PNFORMAT, 26}, {"pngbnumd", W_PNFORMAT, 27},
+    {"pngbnuml", W_PNFORMAT, 28}, {"pngbnumk", W_PNFORMAT, 29}, {"pnzodiac", W_PNFORMAT, 30},
+    {"pnzodiacd", W_PNFORMAT, 31}, {"pnzodiacl", W_PNFORMAT, 32}, {"pnchosung", W_PNFORMAT, 42},
+    {"pnaiueo", W_PNFORMAT, 12}, {"pnaiueod", W_PNFORMAT, 20}, {"pnbidia", W_PNFORMAT, 46},
+    {"pnbidib", W_PNFORMAT, 48}, {"pnql", W_PNJUST, 0}, {"pnqc", W_PNJUST, 1},
+    {"pnqr", W_PNJUST, 2}, {"pnprev", W_PNPREV, 0}, {"pnindent", W_PNINDENT, 0},
+    {"pnsp", W_PNSP, 0}, {"pnhang", W_PNHANG, 0}, {"pnulnone", W_PNULNONE, 0},
+    // Numbering words without a use here.
+    {"pnuld", W_PNIGNORED, 0}, {"pnuldb", W_PNIGNORED, 0}, {"pnacross", W_PNIGNORED, 0},
+    {"pnlvl", W_PNIGNORED, 0}, {"pnlvlblt", W_PNIGNORED, 0}, {"pnlvlbody", W_PNIGNORED, 0},
+    {"pnlvlcont", W_PNIGNORED, 0}, {"pnnumonce", W_PNIGNORED, 0}, {"pnrestart", W_PNIGNORED, 0},
+    {"pnrnot", W_PNIGNORED, 0},
+    // Numbering text words: as f, fs, cf, b, i, ul, caps, scaps and strike.
+    {"pnf", W_PNTEXTWORD, 0}, {"pnfs", W_PNTEXTWORD, 1}, {"pncf", W_PNTEXTWORD, 2},
+    {"pnb", W_PNTEXTWORD, 3}, {"pni", W_PNTEXTWORD, 4}, {"pnul", W_PNTEXTWORD, 5},
+    {"pncaps", W_PNTEXTWORD, 6}, {"pnscaps", W_PNTEXTWORD, 7}, {"pnstrike", W_PNTEXTWORD, 8},
 };
 
 const RtfWord* docRtfLookupWord(const char* word)
@@ -434,10 +475,16 @@ int docRtfApplyControlWord(RtfReader* rr)
         docObjectClean(&rr->rrObject);
         docObjectInit(&rr->rrObject);
         rr->rrHexHalf = -1;
-        st->rgsPicture = readingBody(rr);
+        st->rgsPicture = readingBody(rr) || st->rgsDestination == RTFdestSHAPEVALUE;
         st->rgsDestination = st->rgsPicture ? RTFdestPICT : RTFdestSKIP;
         return 0;
-    case W_SHPPICT: case W_SHPRSLT: case W_RESULT: case W_OBJECT:
+    case W_SHPRSLT:
+        // What a shape looks like to readers without shapes; the shape
+        // itself is read.
+        if (st->rgsDestination == RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        return 0;
+    case W_SHPPICT: case W_RESULT: case W_OBJECT:
         return 0;
     case W_NONSHPPICT:
         return newDestination(rr, RTFdestSKIP);
@@ -548,8 +595,14 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_QR: pp->ppAlignment = DOCiaRIGHT; return 0;
     case W_QC: pp->ppAlignment = DOCiaCENTERED; return 0;
     case W_QJ: pp->ppAlignment = DOCiaJUSTIFIED; return 0;
-    case W_LI: pp->ppLeftIndentTwips = clampInt(p, -100000, 100000); return 0;
-    case W_FI: pp->ppFirstIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_LI:
+        pp->ppLeftIndentTwips = clampInt(p, -100000, 100000);
+        pp->ppIndentsGiven |= PPindentLEFT;
+        return 0;
+    case W_FI:
+        pp->ppFirstIndentTwips = clampInt(p, -100000, 100000);
+        pp->ppIndentsGiven |= PPindentFIRST;
+        return 0;
     case W_SB: pp->ppSpaceBeforeTwips = clampInt(p, 0, 100000); return 0;
     case W_SA: pp->ppSpaceAfterTwips = clampInt(p, 0, 100000); return 0;
     case W_INTBL: pp->ppInTable = 1; return 0;
@@ -825,6 +878,107 @@ int docRtfApplyControlWord(RtfReader* rr)
         if (!readingBody(rr) || !rr->rrSavedTrees.empty())
             return newDestination(rr, RTFdestSKIP);
         return docRtfStartExternalItem(rr, w->value);
+
+    case W_SHP:
+    {
+        if (st->rgsDestination != RTFdestBODY && st->rgsDestination != RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        int res = docRtfStartShape(rr, w->value);
+        if (res > 0)
+            return newDestination(rr, RTFdestSKIP);
+        return res;
+    }
+    case W_SHPINST:
+        if (st->rgsDestination != RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        return 0;
+    case W_SHPTXT:
+    {
+        int res = docRtfStartShapeText(rr);
+        if (res > 0)
+            return newDestination(rr, RTFdestSKIP);
+        return res;
+    }
+    case W_SP:
+        if (st->rgsDestination != RTFdestBODY && st->rgsDestination != RTFdestSHAPE)
+            return newDestination(rr, RTFdestSKIP);
+        // In the body a shape property has no shape to set.
+        if (st->rgsDestination == RTFdestBODY)
+            st->rgsShape = nullptr;
+        rr->rrShapeName.clear();
+        rr->rrShapeValue.clear();
+        rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
+        return newDestination(rr, RTFdestSHAPEPROP);
+    case W_SN: case W_SV:
+        if (st->rgsDestination != RTFdestSHAPEPROP)
+            return newDestination(rr, RTFdestSKIP);
+        if (w->id == W_SN)
+        {
+            rr->rrShapeNameSet = 1;
+            rr->rrShapeName.clear();
+            return newDestination(rr, RTFdestSHAPENAME);
+        }
+        rr->rrShapeValueSet = 1;
+        rr->rrShapeValue.clear();
+        return newDestination(rr, RTFdestSHAPEVALUE);
+    case W_PN:
+        docParagraphNumberInit(&rr->rrParagraphNumber);
+        return newDestination(rr, RTFdestPN);
+    case W_PNSECLVL:
+        docParagraphNumberInit(&rr->rrParagraphNumber);
+        // Outline levels run from 1 to 9.
+        if (p < 1 || p > PN_MAX_LEVELS)
+        {
+            APP_LOG(p);
+            rr->rrPnSectionLevel = -1;
+        }
+        else
+            rr->rrPnSectionLevel = p - 1;
+        rr->rrParagraphNumber.pnLevel = clampInt(p - 1, -1, PN_MAX_LEVELS);
+        return newDestination(rr, RTFdestPNSECLVL);
+    case W_PNTXT:
+        if (st->rgsDestination != RTFdestPN && st->rgsDestination != RTFdestPNSECLVL)
+            return newDestination(rr, RTFdestSKIP);
+        return newDestination(rr, w->value == 280 ? RTFdestPNTEXTAFTER : RTFdestPNTEXTBEFORE);
+    case W_PNSTART: case W_PNFORMAT: case W_PNJUST: case W_PNPREV: case W_PNINDENT: case W_PNSP:
+    case W_PNHANG: case W_PNULNONE: case W_PNTEXTWORD:
+    {
+        if (st->rgsDestination != RTFdestPN && st->rgsDestination != RTFdestPNSECLVL)
+            return 0;
+        ParagraphNumber* pn = &rr->rrParagraphNumber;
+        TextAttribute* pta = &pn->pnTextAttribute;
+        switch (w->id)
+        {
+        case W_PNSTART: pn->pnStartAt = clampInt(p, -1000000, 1000000); break;
+        case W_PNFORMAT: pn->pnNumberStyle = w->value; break;
+        case W_PNJUST: pn->pnJustification = w->value; break;
+        case W_PNPREV: pn->pnUsePrevText = on; break;
+        case W_PNINDENT: pn->pnIndent = clampInt(p, -100000, 100000); break;
+        case W_PNSP: pn->pnSpace = clampInt(p, -100000, 100000); break;
+        case W_PNHANG: pn->pnHang = 1; break;
+        case W_PNULNONE: pta->taTextIsUnderlined = 0; break;
+        default:
+            switch (w->value)
+            {
+            case 0: pta->taFontNumber = static_cast<short>(p >= 0 && p <= FONT_MAX_NUMBER ? p : -1); break;
+            case 1: pta->taFontSizeHalfPoints = static_cast<short>(clampInt(has ? p : 24, 2, 3276)); break;
+            case 2: pta->taTextColorNumber = static_cast<short>(clampInt(p, 0, DOC_MAX_COLORS)); break;
+            case 3: pta->taFontIsBold = on; break;
+            case 4: pta->taFontIsSlanted = on; break;
+            case 5: pta->taTextIsUnderlined = on; break;
+            case 6: pta->taCapitals = on; break;
+            case 7: pta->taSmallCaps = on; break;
+            default: pta->taHasStrikethrough = on; break;
+            }
+            break;
+        }
+        return 0;
+    }
+    case W_PNIGNORED:
+        return 0;
+    case W_SHPWORD:
+        return docRtfShapeWord(rr, w->value / 16,
+                               w->value % 16 ? w->value % 16 : (has ? p : 1));
     }
     return 0;
 }

@@ -29,6 +29,8 @@ static void docRtfGroupStateInit(RtfGroupState* rgs)
     rgs->rgsFontGroup = 0;
     rgs->rgsOpened = -1;
     rgs->rgsExternal = 0;
+    rgs->rgsShape = nullptr;
+    rgs->rgsShapeOpened = 0;
 }
 
 void docRtfResetTextAttribute(RtfReader* rr, TextAttribute* ta)
@@ -206,6 +208,38 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
     case RTFdestLEVELTEXT:
     case RTFdestLEVELNUMBERS:
         docRtfAppendCodePoints(rr->rrLevelText, utf8, count);
+        return 0;
+    case RTFdestPN:
+    case RTFdestPNSECLVL:
+        // Numbering holds words and texts of its own, never text.
+        APP_LOG(rr->rrState.rgsDestination, rr->rrCurrentLine);
+        return -1;
+    case RTFdestPNTEXTAFTER:
+    case RTFdestPNTEXTBEFORE:
+    {
+        std::string& t = rr->rrState.rgsDestination == RTFdestPNTEXTAFTER
+                             ? rr->rrParagraphNumber.pnTextAfter
+                             : rr->rrParagraphNumber.pnTextBefore;
+        if (t.size() + count > PN_MAX_TEXT)
+        {
+            APP_LOG(t.size() + count, PN_MAX_TEXT);
+            return -1;
+        }
+        t.append(utf8, count);
+        return 0;
+    }
+    case RTFdestSHAPENAME:
+        // One byte past the longest name tells a name that is too long.
+        if (rr->rrShapeName.size() <= RTF_MAX_WORD)
+            rr->rrShapeName.append(utf8, std::min<size_t>(count, RTF_MAX_WORD + 1 - rr->rrShapeName.size()));
+        return 0;
+    case RTFdestSHAPEVALUE:
+        if (rr->rrShapeValue.size() + count > 8u * 1024 * 1024)
+        {
+            APP_LOG(rr->rrShapeValue.size());
+            return -1;
+        }
+        rr->rrShapeValue.append(utf8, count);
         return 0;
     case RTFdestFLDINST:
     case RTFdestBOOKMARKSTART:
@@ -406,6 +440,13 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
     RtfTreeContext* tc = &rr->rrTree;
+    if (!rr->rrSectParagraphNumbers.empty() && rr->rrSavedTrees.empty())
+    {
+        if (!tc->rtcSection->biSectParagraphNumbers.empty())
+            APP_LOG(tc->rtcSection->biSectParagraphNumbers.size());
+        tc->rtcSection->biSectParagraphNumbers.swap(rr->rrSectParagraphNumbers);
+        rr->rrSectParagraphNumbers.clear();
+    }
     int depth = docRtfParagraphDepth(&para->biParaProperties);
     if (depth > 0)
     {
@@ -480,6 +521,12 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
         docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
         docListNumberParagraph(numbers, lo, startAt, ilvl))
         return 0;
+    // Indents the paragraph does not set itself come from its list level.
+    ParaProperties* ppw = &para->biParaProperties;
+    if (!(ppw->ppIndentsGiven & PPindentLEFT))
+        ppw->ppLeftIndentTwips = level->dllLeftIndent;
+    if (!(ppw->ppIndentsGiven & PPindentFIRST))
+        ppw->ppFirstIndentTwips = level->dllFirstIndent;
     for (const ParaParticule& tp : para->biParaParticules)
         if (tp.tpKind == DOCkindFIELDSTART &&
             rr->rrDocument->bdFields[tp.tpObjectNumber].dfKind == DOCfkLISTTEXT)
@@ -796,6 +843,26 @@ static int docRtfCloseDestination(RtfReader* rr)
         if (rr->rrOverride.loLevels.size() < DLmaxLEVELS)
             rr->rrOverride.loLevels.push_back(rr->rrLfoLevel);
         return 0;
+    case RTFdestSHAPEPROP:
+        return docRtfFinishShapeProperty(rr);
+    case RTFdestPNSECLVL:
+    {
+        // The level goes to the section whose paragraphs come next.
+        int level = rr->rrPnSectionLevel;
+        rr->rrPnSectionLevel = -1;
+        if (level < 0 || level >= PN_MAX_LEVELS)
+            return 0;
+        if (static_cast<int>(rr->rrSectParagraphNumbers.size()) <= level)
+        {
+            ParagraphNumber empty;
+            docParagraphNumberInit(&empty);
+            rr->rrSectParagraphNumbers.resize(level + 1, empty);
+        }
+        rr->rrSectParagraphNumbers[level] = rr->rrParagraphNumber;
+        rr->rrSectParagraphNumbers[level].pnLevel = level;
+        docParagraphNumberInit(&rr->rrParagraphNumber);
+        return 0;
+    }
     case RTFdestOVERRIDE:
     {
         int n = rr->rrOverrideNumber;
@@ -850,6 +917,8 @@ static int docRtfPopGroup(RtfReader* rr)
                                  static_cast<int>(para->biParaObjects.size()) - 1))
                 return -1;
         }
+        else if (dest == RTFdestSHAPEVALUE && docRtfShapePicture(rr))
+            return -1;
         docObjectClean(&rr->rrObject);
         docObjectInit(&rr->rrObject);
         *st = saved;
@@ -934,6 +1003,8 @@ static int docRtfPopGroup(RtfReader* rr)
             rr->rrSavedTrees.pop_back();
         }
     }
+    if (st->rgsShapeOpened && docRtfFinishShape(rr))
+        return -1;
     if (rr->rrStack.empty())
         return 1;
     if (docRtfPushText(rr))
@@ -971,6 +1042,7 @@ static int docRtfPushGroup(RtfReader* rr)
     st->rgsPicture = 0;
     st->rgsNote = 0;
     st->rgsFontGroup = 0;
+    st->rgsShapeOpened = 0;
     return 0;
 }
 
@@ -1069,6 +1141,19 @@ static int docRtfReadControl(RtfReader* rr)
 
 static DocBuffer* docRtfFail(RtfReader* rr)
 {
+    // Top-level shapes still being read belong to no paragraph yet; they are
+    // told apart from their children before any of them goes.
+    std::vector<DocShape*> open;
+    auto topLevel = [&open](const RtfGroupState& gs) {
+        if (gs.rgsShapeOpened && gs.rgsShape && !gs.rgsShape->dsIsChildShape)
+            open.push_back(gs.rgsShape);
+    };
+    topLevel(rr->rrState);
+    for (const RtfGroupState& gs : rr->rrStack)
+        topLevel(gs);
+    for (DocShape* ds : open)
+        docShapeFree(ds);
+    docObjectClean(&rr->rrShapeObject);
     if (rr->rrTree.rtcParagraph)
         docItemFree(rr->rrTree.rtcParagraph);
     for (RtfTreeContext& tc : rr->rrSavedTrees)
@@ -1106,6 +1191,11 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     docRowPropertiesInit(&rr->rrRowProperties);
     docCellPropertiesInit(&rr->rrCellProperties);
     docObjectInit(&rr->rrObject);
+    docObjectInit(&rr->rrShapeObject);
+    docParagraphNumberInit(&rr->rrParagraphNumber);
+    rr->rrPnSectionLevel = -1;
+    rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
+    rr->rrShapeCount = 0;
     rr->rrHexHalf = -1;
     docStyleInit(&rr->rrStyle);
     docListInit(&rr->rrList);
@@ -1233,8 +1323,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         }
     }
     // Groups the input left open close here, the outermost one too when it
-    // holds a note or header whose tree must give the body back.
-    while (!rr->rrStack.empty() || rr->rrState.rgsNote)
+    // holds a note or header whose tree must give the body back, or a shape.
+    while (!rr->rrStack.empty() || rr->rrState.rgsNote || rr->rrState.rgsShapeOpened)
     {
         int res = docRtfPopGroup(rr);
         if (res < 0)
@@ -1253,6 +1343,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         return docRtfFail(rr);
     docFontClean(&rr->rrFont);
     docObjectClean(&rr->rrObject);
+    docObjectClean(&rr->rrShapeObject);
     // A section that got no paragraph is dropped, but the body keeps one.
     DocTreeItem* root = &rr->rrDocument->bdItem;
     while (root->biChildren.size() > 1 && root->biChildren.back()->biChildren.empty())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docShape.h"
 #include "appUtil/sioGeneral.h"
 
 #include <set>
@@ -32,6 +33,14 @@ enum RtfDestination
     RTFdestOVERRIDE,
     RTFdestLFOLEVEL,
     RTFdestNESTPROPS, // the row and cell words of a table inside a cell
+    RTFdestSHAPE, // the words of a shape; its text is dropped
+    RTFdestSHAPEPROP, // a shape property: a name and a value
+    RTFdestSHAPENAME,
+    RTFdestSHAPEVALUE,
+    RTFdestPN, // old-style numbering of the paragraph
+    RTFdestPNSECLVL, // old-style numbering of an outline level
+    RTFdestPNTEXTAFTER, // the text after or before the number
+    RTFdestPNTEXTBEFORE,
 };
 
 // Which border the border words describe.
@@ -60,6 +69,8 @@ struct RtfGroupState
     int rgsFontGroup; // a font entry group in the font table
     int rgsOpened; // the destination this group opened, -1 none
     int rgsExternal; // a header, footer or separator group: its tree kind; 0
+    DocShape* rgsShape; // the shape under construction, NULL outside shapes
+    int rgsShapeOpened; // a \shp or \shpgrp group: it made rgsShape
 };
 
 // A table inside a cell of the table around it.
@@ -135,6 +146,20 @@ struct RtfReader
     // Row and cell of a table inside a cell, as its properties describe them.
     RowProperties rrNestRowProperties;
     CellProperties rrNestCellProperties;
+    // Old-style numbering being read, and the levels gathered for the
+    // section whose paragraphs come next.
+    ParagraphNumber rrParagraphNumber;
+    int rrPnSectionLevel; // the level a \pnseclvl group sets, -1 none
+    std::vector<ParagraphNumber> rrSectParagraphNumbers;
+    // Shape property being read: its name and value text.
+    std::string rrShapeName;
+    std::string rrShapeValue;
+    int rrShapeNameSet, rrShapeValueSet;
+    int rrShapePictureSet; // the value held a picture
+    InsertedObject rrShapeObject; // that picture
+    int rrShapeCount; // shapes made so far
+    // Shape property names found in no row, logged once each.
+    std::set<std::string> rrStrangeShapeNames;
     // Control words found in no table, logged once each.
     std::set<std::string> rrStrangeWords;
 };
@@ -155,6 +180,13 @@ int docRtfFinishFont(RtfReader* rr);
 int docRtfFieldKind(const std::string& instruction);
 int docRtfNestedRowEnd(RtfReader* rr);
 int docRtfStartExternalItem(RtfReader* rr, int kind);
+// Shapes (docRtfReadShape.cpp).
+int docRtfStartShape(RtfReader* rr, int shapeType);
+int docRtfStartShapeText(RtfReader* rr);
+int docRtfShapeWord(RtfReader* rr, int which, int value);
+int docRtfFinishShapeProperty(RtfReader* rr);
+int docRtfFinishShape(RtfReader* rr);
+int docRtfShapePicture(RtfReader* rr);
 // Text attribute and paragraph properties that a style, a list level or a
 // header start from.
 void docRtfResetTextAttribute(RtfReader* rr, TextAttribute* ta);

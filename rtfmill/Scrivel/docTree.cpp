@@ -1,6 +1,7 @@
 // The document tree: making, inserting, walking and freeing items, and the
 // paragraph text with its runs.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
 
@@ -12,6 +13,20 @@ void docParaPropertiesInit(ParaProperties* pp)
 {
     memset(pp, 0, sizeof *pp);
     pp->ppListOverride = -1;
+}
+
+void docParagraphNumberInit(ParagraphNumber* pn)
+{
+    pn->pnLevel = 0;
+    pn->pnStartAt = 1;
+    pn->pnNumberStyle = 0;
+    pn->pnJustification = 0;
+    pn->pnUsePrevText = 0;
+    pn->pnIndent = pn->pnSpace = 0;
+    pn->pnHang = 0;
+    pn->pnTextBefore.clear();
+    pn->pnTextAfter.clear();
+    textAttributeInit(&pn->pnTextAttribute);
 }
 
 void docCellPropertiesInit(CellProperties* cp)
@@ -106,9 +121,13 @@ void docItemClean(DocTreeItem* bi)
     for (DocTreeItem* ei : bi->biSectHeadersFooters)
         docItemFree(ei);
     std::vector<DocTreeItem*>().swap(bi->biSectHeadersFooters);
+    std::vector<ParagraphNumber>().swap(bi->biSectParagraphNumbers);
     for (InsertedObject& io : bi->biParaObjects)
         docObjectClean(&io);
     std::vector<InsertedObject>().swap(bi->biParaObjects);
+    for (DocShape* ds : bi->biParaShapes)
+        docShapeFree(ds);
+    std::vector<DocShape*>().swap(bi->biParaShapes);
     std::vector<ParaParticule>().swap(bi->biParaParticules);
     std::string().swap(bi->biParaString);
     bi->biLevel = DOClevOUT;

@@ -10,9 +10,12 @@ struct AfmFontInfo;
 #define FACE_FLAG_BOLD 0x1
 #define FACE_FLAG_ITALIC 0x2
 
+// Whether a font shows a PostScript encoding, and with which glyphs.
 struct PsEncodingCoverage
 {
-    unsigned char pecSupported;
+    unsigned char pecSupported;    // every glyph of the encoding was found
+    unsigned char pecPrivateNames; // some only under another name
+    short pecCodeToGlyph[256];     // glyph index per code, -1 none
 };
 
 struct PsFontFace
@@ -23,6 +26,8 @@ struct PsFontFace
     unsigned char aftWidthClass;
     unsigned char aftWeightClass;
     short aftDefaultEncoding;
+    char* aftFontSpecificQueryFormat;              // X11 name of a font-specific face, owned
+    char* aftXQueryFormats[ENCODINGps_COUNT];      // X11 name per encoding, owned
 };
 
 struct PsFontFamily

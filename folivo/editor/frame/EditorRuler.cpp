@@ -1,6 +1,8 @@
 // CEditorRuler.
 #include "folivo/editor/frame/EditorRuler.h"
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
@@ -71,6 +73,16 @@ void CEditorRuler::UpdateGeometry()
     Refresh();
 }
 
+void CEditorRuler::SetViewScroll(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (pixels == m_scroll)
+        return;
+    m_scroll = pixels;
+    MoveGuide();
+    Refresh();
+}
+
 void CEditorRuler::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
@@ -82,7 +94,7 @@ void CEditorRuler::OnPaint(wxPaintEvent&)
     dc.Clear();
     if (!m_model.Initialised())
         return;
-    dc.SetDeviceOrigin(m_leftBorder, kTopBorder);
+    dc.SetDeviceOrigin(DrawingOffset(), kTopBorder);
     const int W = m_model.TwipsToPixels(m_model.TextWidth());
     const int P = m_model.TwipsToPixels(m_model.PageExtent());
 
@@ -143,7 +155,7 @@ void CEditorRuler::OnPaint(wxPaintEvent&)
 
 void CEditorRuler::OnMouse(wxMouseEvent& event)
 {
-    const int x = event.GetX() - m_leftBorder;
+    const int x = event.GetX() - DrawingOffset();
     const int y = event.GetY() - kTopBorder;
     if (event.LeftDown())
     {
@@ -186,7 +198,7 @@ void CEditorRuler::MoveGuide()
         m_guide->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     }
     const wxPoint top = GetParent()->ScreenToClient(view->ClientToScreen(wxPoint(0, 0)));
-    const wxPoint me = GetParent()->ScreenToClient(ClientToScreen(wxPoint(m_leftBorder + gx, 0)));
+    const wxPoint me = GetParent()->ScreenToClient(ClientToScreen(wxPoint(DrawingOffset() + gx, 0)));
     m_guide->SetSize(me.x, top.y, 1, view->GetClientSize().y);
     m_guide->Show();
     m_guide->Raise();

@@ -25,8 +25,13 @@ public:
     // The first update: takes the geometry once, when the view exists.
     void UpdateGeometry();
     editor::RulerModel& Model() { return m_model; }
-    // Where ruler x 0 (the page's left margin) stands in the window.
-    int DrawingOffset() const { return m_leftBorder; }
+    // The editor page's horizontal scroll position (pixels): the strip and
+    // its markers move left with the page; repaints when it changed.
+    void SetViewScroll(int pixels);
+    int ViewScroll() const { return m_scroll; }
+    // Where ruler x 0 (the page's left margin) stands in the window: the left
+    // border less the page's scroll position.
+    int DrawingOffset() const { return m_leftBorder - m_scroll; }
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -36,5 +41,6 @@ private:
     editor::RulerModel m_model;
     std::function<wxWindow*()> m_view;
     int m_leftBorder = 0;
+    int m_scroll = 0;
     wxWindow* m_guide = nullptr;
 };

@@ -30,6 +30,24 @@ const char kFramePageScript[] = R"JS((function () {
         if (document.body) go(document.body);
         return text;
     }
+    // The font-size of the BODY rule of the page's own style sheet (the
+    // first one not linked from a file); '' without one.
+    function bodyRule() {
+        try {
+            for (var i = 0; i < document.styleSheets.length; ++i) {
+                var sheet = document.styleSheets[i];
+                if (sheet.href) continue;
+                var rules = sheet.cssRules || [];
+                for (var j = 0; j < rules.length; ++j)
+                    if (rules[j].selectorText && rules[j].selectorText.toUpperCase() === 'BODY')
+                        return String(rules[j].style.fontSize || '');
+                return '';
+            }
+        } catch (e) {
+        }
+        return '';
+    }
+    var reported = false;
     function report() {
         try {
             var s = window.getSelection();
@@ -37,9 +55,15 @@ const char kFramePageScript[] = R"JS((function () {
             if (n && n.nodeType !== 1) n = n.parentNode;
             var px = n ? Math.round(parseFloat(window.getComputedStyle(n).fontSize) || 0) : 0;
             var block = String(document.queryCommandValue('formatBlock') || '');
-            var ok = document.queryCommandEnabled('formatBlock') ? '1' : '0';
-            window.webkit.messageHandlers.folivo.postMessage(
-                JSON.stringify({ kind: 'frameCaret', px: String(px), block: block, ok: ok }));
+            var ok = n && document.queryCommandEnabled('formatBlock') ? '1' : '0';
+            var message = { kind: 'frameCaret', px: String(px), block: block, ok: ok };
+            // The page's default size is read once per page: with its first report.
+            if (!reported) {
+                message.first = '1';
+                message.body = bodyRule();
+            }
+            reported = true;
+            window.webkit.messageHandlers.folivo.postMessage(JSON.stringify(message));
         } catch (e) {
         }
     }
@@ -83,6 +107,11 @@ const char kFramePageScript[] = R"JS((function () {
         }
     };
     document.addEventListener('selectionchange', report);
+    // A page just loaded reports too, caret or not.
+    if (document.readyState === 'loading')
+        document.addEventListener('DOMContentLoaded', report);
+    else
+        report();
 })();)JS";
 
 namespace

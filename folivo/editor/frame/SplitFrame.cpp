@@ -20,6 +20,7 @@
 #include "folivo/editor/frame/InsertRules.h"
 #include "folivo/editor/frame/PageScripts.h"
 #include "folivo/editor/frame/TableWiring.h"
+#include "folivo/editor/tables/FontSizes.h"
 #include "folivo/engine/BookEngine.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -141,21 +142,41 @@ void CSplitFrame::OnPageMessage(wxWebViewEvent& event)
 {
     event.Skip(); // the editor reads the page's messages too
     const std::wstring json = event.GetString().ToStdWstring();
-    if (JsonStringField(json, L"kind") != L"frameCaret")
+    const std::wstring kind = JsonStringField(json, L"kind");
+    if (kind == L"scroll")
+    {
+        // The editor keeps the position; the ruler follows once it has it.
+        CallAfter([this] { FollowPageScroll(); });
         return;
+    }
+    if (kind != L"frameCaret")
+        return;
+    if (JsonStringField(json, L"first") == L"1")
+        m_defaultPx = tables::DefaultFontSizeFromCss(JsonStringField(json, L"body"));
     m_caret.px = JsonStringField(json, L"px");
     m_caret.block = JsonStringField(json, L"block");
     m_caret.blockOk = JsonStringField(json, L"ok") == L"1";
     m_caret.known = true;
 }
 
+void CSplitFrame::FollowPageScroll()
+{
+    if (CHtmlEditor* editor = Editor())
+        m_ruler->SetViewScroll(editor->ScrollX());
+}
+
 void CSplitFrame::UpdateBars()
 {
     m_ruler->UpdateGeometry();
+    FollowPageScroll();
     CHtmlEditor* editor = Editor();
     if (editor && editor->Settled())
     {
-        m_formatBar->ShowCaretFont(editor->CaretFontName(), m_caret.px == L"0" ? std::wstring() : m_caret.px);
+        // Without an element at the caret the box shows the page's default.
+        std::wstring px = m_caret.px;
+        if ((px.empty() || px == L"0") && m_defaultPx > 0)
+            px = std::to_wstring(m_defaultPx);
+        m_formatBar->ShowCaretFont(editor->CaretFontName(), px == L"0" ? std::wstring() : px);
         if (!m_formatBar->HasBlockFormats())
             m_formatBar->UpdateBlockFormats(true, m_caret.known && m_caret.blockOk ? &m_caret.block : nullptr);
     }

@@ -74,6 +74,8 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnPageMessage(wxWebViewEvent& event);
     void OnScriptResult(wxWebViewEvent& event);
+    // The ruler moves with the editor page's horizontal scroll.
+    void FollowPageScroll();
     void OnFontName();
     void OnFontSize();
     void OnAddressEnter();
@@ -99,6 +101,9 @@ private:
         bool blockOk = false;
         bool known = false;
     } m_caret;
+    // The shown page's default font size in pixels (its own style sheet's
+    // BODY rule, else 16); -1 until the page's first report.
+    int m_defaultPx = -1;
     enum class HitStep
     {
         WaitPage,

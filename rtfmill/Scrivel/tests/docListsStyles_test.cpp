@@ -126,6 +126,93 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1.\tx", "5.\ty", "2.\tz"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A list paragraph takes the indents it does not set itself from its level,
+// and the page then hangs its label in front of its text.
+TEST(ListIndents, ComeFromTheLevelUnlessTheParagraphSetsThem)
+{
+    std::string rtf = std::string("{\\rtf1") + listTables +
+                      "\\pard\\ls1 one\\par\\pard\\ls1\\li1440 two\\par"
+                      "\\pard\\ls1\\li0\\fi0 three\\par\\pard plain\\par}";
+    DocBuffer* bd = readRtf(rtf);
+    ASSERT_TRUE(bd);
+    std::vector<const DocTreeItem*> paras;
+    std::vector<const DocTreeItem*> todo = {&bd->bdItem};
+    while (!todo.empty())
+    {
+        const DocTreeItem* bi = todo.back();
+        todo.pop_back();
+        if (bi->biLevel == DOClevPARA)
+            paras.push_back(bi);
+        for (size_t i = bi->biChildren.size(); i > 0; i--)
+            todo.push_back(bi->biChildren[i - 1]);
+    }
+    ASSERT_EQ(paras.size(), 4u);
+    const int expected[4][2] = {{720, -360}, {1440, -360}, {0, 0}, {0, 0}};
+    for (int i = 0; i < 4; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(paras[i]->biParaProperties.ppLeftIndentTwips, expected[i][0]);
+        EXPECT_EQ(paras[i]->biParaProperties.ppFirstIndentTwips, expected[i][1]);
+    }
+    docDocumentFree(bd);
+
+    std::string page = rtfToHtml(rtf, nullptr, "listIndents");
+    EXPECT_NE(page.find("<SPAN STYLE=\"float:left; width: 18pt;\""), std::string::npos) << page;
+    EXPECT_NE(page.find("padding-left:72pt;"), std::string::npos) << page;
+}
+
+// Old-style numbering: the paragraph's record is read and its label comes
+// from \\pntext; the outline levels go to the section that follows them.
+TEST(OldNumbering, ReadsTheRecordsAndKeepsTheSectionLevels)
+{
+    EXPECT_EQ(paragraphs("{\\rtf1\\pard{\\pntext\\f1 3.\\tab}{\\*\\pn\\pnlvlbody\\pnf1\\pnb\\pndec"
+                         "\\pnstart3\\pnindent360\\pnhang{\\pntxta .}}\\fi-360\\li360 x\\par}"),
+              (std::vector<std::string>{"3.\tx"}));
+
+    const std::string thirty(30, 'a');
+    const struct
+    {
+        const char* name;
+        std::string rtf;
+        bool reads;
+    } cases[] = {
+        {"textOf31", "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb " + thirty + "b}} x\\par}", true},
+        {"textOf32", "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb " + thirty + "b}{\\pntxtb c}} x\\par}", false},
+        {"textInTheRecord", "{\\rtf1{\\*\\pn\\pndec stray} x\\par}", false},
+        {"levelZero", "{\\rtf1{\\*\\pnseclvl0\\pndec} x\\par}", true},
+        {"levelTooDeep", "{\\rtf1{\\*\\pnseclvl2000000000\\pndec} x\\par}", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DocBuffer* bd = readRtf(c.rtf);
+        EXPECT_EQ(bd != nullptr, c.reads);
+        if (bd)
+        {
+            EXPECT_TRUE(bd->bdItem.biChildren[0]->biSectParagraphNumbers.empty());
+            docDocumentFree(bd);
+        }
+    }
+
+    DocBuffer* bd = readRtf("{\\rtf1{\\*\\pnseclvl3\\pnucrm\\pnstart2\\pnqc\\pnb{\\pntxtb (}{\\pntxta )}}"
+                            "{\\*\\pnseclvl1\\pnlcltr} one\\sect two\\par}");
+    ASSERT_TRUE(bd);
+    ASSERT_EQ(bd->bdItem.biChildren.size(), 2u);
+    const std::vector<ParagraphNumber>& levels = bd->bdItem.biChildren[0]->biSectParagraphNumbers;
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0].pnNumberStyle, 4);
+    EXPECT_EQ(levels[1].pnNumberStyle, 0); // not given
+    EXPECT_EQ(levels[2].pnLevel, 2);
+    EXPECT_EQ(levels[2].pnNumberStyle, 1);
+    EXPECT_EQ(levels[2].pnStartAt, 2);
+    EXPECT_EQ(levels[2].pnJustification, 1);
+    EXPECT_TRUE(levels[2].pnTextAttribute.taFontIsBold);
+    EXPECT_EQ(levels[2].pnTextBefore, "(");
+    EXPECT_EQ(levels[2].pnTextAfter, ")");
+    EXPECT_TRUE(bd->bdItem.biChildren[1]->biSectParagraphNumbers.empty());
+    docDocumentFree(bd);
+}
+
 TEST(ListTables, KeepTheLevelsAndOverrides)
 {
     DocBuffer* bd = readRtf(std::string("{\\rtf1") + listTables +

@@ -253,6 +253,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\\levelstartat-2000000000{\\leveltext\\'ff\\'09;}{\\levelnumbers\\'01\\'ff;}}"
                                    "\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls2000000000}"
                                    "{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl8 x\\par\\ls32767 y\\par}", true},
-        BadCase{"binaryPastEnd", "{\\rtf1 {\\pict\\jpegblip\\bin300 abc}x}", false}),
+        BadCase{"binaryPastEnd", "{\\rtf1 {\\pict\\jpegblip\\bin300 abc}x}", false},
+        BadCase{"manyShapes", "{\\rtf1 " + [] {
+            std::string s;
+            for (int i = 0; i < 10100; i++)
+                s += "{\\shp{\\*\\shpinst{\\sp{\\sn fFlipH}{\\sv 1}}}}";
+            return s;
+        }() + "x}", true},
+        BadCase{"deepShapeTexts", "{\\rtf1 " + [] {
+            std::string s;
+            for (int i = 0; i < 300; i++)
+                s += "x{\\shp{\\*\\shpinst{\\shptxt ";
+            return s;
+        }() + "y}", true},
+        BadCase{"hugeShapeValue", "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn pSegmentInfo}{\\sv 2;100000;" +
+                                      std::string(9 * 1024 * 1024, '1') + "}}}}}", false},
+        BadCase{"failureInsideAGroupShape", "{\\rtf1 a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst{\\sp{\\sn " +
+                                                std::string(40, 'a') + "}{\\sv 1}}}}}}}", false},
+        BadCase{"shapeInTheOutermostGroup", "{\\rtf1 a\\shp\\shpinst\\shpleft1 b", true},
+        BadCase{"shapeLeftOpen", "{\\rtf1 a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst{\\shptxt b", true}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

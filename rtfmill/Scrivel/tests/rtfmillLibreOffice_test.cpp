@@ -44,3 +44,20 @@ TEST(RtfmillLibreOffice, ConvertsNestedTablesListsAndStyles)
     RunResult fromTables = runProgram({RTFMILL_PROGRAM}, folder);
     EXPECT_EQ(hangingLabels(fromTables.out), hangingLabels(r.out));
 }
+
+TEST(RtfmillLibreOffice, ConvertsTextBoxesPicturesAndShapes)
+{
+    std::filesystem::path folder = freshFolder("libreoffice-shapes");
+    std::filesystem::copy_file(testData("golden/shapes.fodt"), folder / "shapes.fodt");
+    std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
+    RunResult rtf = runProgram({"soffice", profile, "--headless", "--convert-to", "rtf", "shapes.fodt"}, folder);
+    ASSERT_EQ(rtf.exitCode, 0) << rtf.err;
+    RunResult txt = runProgram(
+        {"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "shapes.fodt"}, folder);
+    ASSERT_EQ(txt.exitCode, 0) << txt.err;
+    std::filesystem::rename(folder / "shapes.rtf", folder / "html_doc.rtf");
+
+    RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    checkShapesPage(folder, r.out, readFile(folder / "shapes.txt"));
+}

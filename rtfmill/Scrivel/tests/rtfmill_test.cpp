@@ -39,6 +39,14 @@ TEST(Rtfmill, ConvertsNestedTablesListsAndStyles)
     EXPECT_EQ(hangingLabels(made.out), hangingLabels(r.out));
 }
 
+TEST(Rtfmill, ConvertsTextBoxesPicturesAndShapes)
+{
+    std::filesystem::path folder = folderWith("shapes", readFile(testData("golden/shapes.rtf")));
+    RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    checkShapesPage(folder, r.out, readFile(testData("golden/shapes.txt")));
+}
+
 TEST(Rtfmill, TwoRunsShareNoClassOrPictureName)
 {
     std::filesystem::path folder = folderWith("tworuns", readFile(testData("golden/golden.rtf")));

@@ -132,4 +132,30 @@ inline void checkStructuresPage(const std::string& page, const std::string& libr
     EXPECT_EQ(hangingLabels(page), (std::vector<std::string>{"1.", "a)", "b)", "2.", "a)", "3."}));
     EXPECT_NE(page.find("  font-weight: bold;\n"), std::string::npos);
 }
+
+// Checks of a page that Rtfmill made of shapes.fodt as LibreOffice writes it:
+// LibreOffice's text export leaves out the text of the text box and of the
+// rectangle, which the page shows after the paragraphs that anchor them; the
+// floating picture is the PNG as stored.
+inline void checkShapesPage(const std::filesystem::path& folder, const std::string& page,
+                            const std::string& libreOfficeText)
+{
+    ASSERT_NE(page.find("</BODY></HTML>"), std::string::npos) << page;
+    std::string expected = libreOfficeText;
+    size_t box = expected.find("Before the frame.");
+    ASSERT_NE(box, std::string::npos);
+    expected.insert(box + strlen("Before the frame."), "\n文本框里的文字 text box words");
+    size_t rect = expected.find("Shape:");
+    ASSERT_NE(rect, std::string::npos);
+    expected.insert(rect + strlen("Shape:"), "\n矩形里的字 rect words");
+    EXPECT_EQ(withoutBlanks(pageText(page, "CP1252")), withoutBlanks(expected));
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, std::regex("<IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.png)\"")))
+        << page;
+    EXPECT_EQ(count(page, "<IMG"), 1);
+    EXPECT_LT(page.find("Before the frame."), m.position(0));
+    EXPECT_LT(static_cast<size_t>(m.position(0)), page.find("Floating picture:"));
+    EXPECT_EQ(readFile(folder / m[1].str()), readFile(testData("golden/pic.png")));
+}
 } // namespace scriveltest

@@ -8,15 +8,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+
+#include <unistd.h>
 
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/frame/ColourPopup.h"
@@ -25,6 +30,8 @@
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/PageScripts.h"
 #include "folivo/editor/frame/SplitFrame.h"
+#include "folivo/editor/tables/TableProperties.h"
+#include "folivo/editor/tables/TablePropertiesDlg.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
@@ -101,7 +108,9 @@ struct FrameBook
 
     FrameBook()
     {
-        dir = fs::temp_directory_path() / "folivo_editorframe_guitest";
+        // A folder of this process's own: runs of other build trees on the
+        // same machine must not empty it under this one.
+        dir = fs::temp_directory_path() / ("folivo_editorframe_guitest_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "current_data");
         frame = new wxFrame(nullptr, wxID_ANY, "Folivo editor frame", wxPoint(0, 0), wxSize(1000, 760));
@@ -180,6 +189,30 @@ struct FrameBook
     bool ClickThen(wxPoint p, const std::string& then)
     {
         return RunSteps("xdotool mousemove " + Num(p.x) + " " + Num(p.y) + " sleep 0.1 click 1 sleep 1.2; " + then);
+    }
+    // Opens a page file of the book's folder in the editor.
+    bool Open(int id, const std::wstring& html)
+    {
+        WritePage(id, html);
+        editor().OpenPage(Wide(dir / "current_data" / (std::to_string(id) + ".htm")));
+        return Settled();
+    }
+    // The page's n-th element of `tag`, read back from the live page.
+    std::map<std::string, std::wstring> ElementInfo(const std::wstring& tag, size_t n = 0)
+    {
+        std::map<std::string, std::wstring> out;
+        std::unique_ptr<plat::html::Document> doc = ParsePageText(editor().GetPageHtml(), L"about:blank");
+        if (!doc)
+            return out;
+        const std::vector<plat::html::Element> all = doc->ByTagName(tag);
+        if (n >= all.size())
+            return out;
+        const std::wstring css = all[n].StyleCssText();
+        out["width"] = tables::GetStyleProperty(css, L"width");
+        out["height"] = tables::GetStyleProperty(css, L"height");
+        out["bgcolor"] = all[n].GetAttribute(L"bgcolor");
+        out["text"] = all[n].InnerHtml();
+        return out;
     }
     int Count(const std::string& part)
     {
@@ -419,4 +452,119 @@ TEST(EditorFrame, AddressesAreListedOnceAndTheCopyButtonHandsOverTheAddress)
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(plat::WideToUtf8(copied[0]), page);
     EXPECT_EQ(b.split->Tabs()->GetSelection(), 0) << "the editor tab, where the page's text goes in";
+}
+
+TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    ASSERT_TRUE(b.Open(4, L"<html><body><div style=\"width:4000px\">wide page left edge</div>"
+                          L"<div>second</div></body></html>"));
+    ASSERT_TRUE(b.HtmlHas("wide page", 20000)) << b.Html();
+    CEditorRuler* ruler = b.split->Ruler();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return ruler->Model().Initialised(); }));
+    const RulerModel& model = ruler->Model();
+    const int unscrolled = ruler->DrawingOffset();
+    EXPECT_EQ(ruler->ViewScroll(), 0);
+
+    // The horizontal wheel over the page scrolls it to the right.
+    const wxRect page = b.web()->GetScreenRect();
+    ASSERT_TRUE(xinput::Run({"mousemove", Num(page.x + page.width / 2), Num(page.y + page.height / 2), "sleep",
+                             "0.1", "click", "--repeat", "3", "--delay", "80", "7"}));
+    int scrolled = 0;
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&] {
+            scrolled = b.editor().ScrollX();
+            return scrolled > 0 && ruler->ViewScroll() == scrolled;
+        },
+        6000))
+        << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
+    wxString pageScroll;
+    ASSERT_TRUE(b.web()->RunScript("String(Math.round(window.scrollX))", &pageScroll));
+    EXPECT_EQ(pageScroll, wxString::Format("%d", scrolled)) << "the ruler has the page's own position";
+    EXPECT_EQ(ruler->DrawingOffset(), unscrolled - scrolled);
+    Shot(b.frame, "ruler_scrolled");
+
+    // A click on the ruler sets the tab stop under the mouse in page terms:
+    // the scrolled-away part counts.
+    const int at = 120;
+    ASSERT_TRUE(xinput::Click(ruler->ClientToScreen(wxPoint(unscrolled + at, CEditorRuler::kTopBorder + 3))));
+    EXPECT_EQ(model.TabStops(), std::vector<int>{model.Snap(model.PixelsToTwips(at + scrolled))});
+
+    // Back to the left edge: the ruler with it.
+    ASSERT_TRUE(xinput::Run({"mousemove", Num(page.x + page.width / 2), Num(page.y + page.height / 2), "sleep",
+                             "0.1", "click", "--repeat", "12", "--delay", "60", "6"}));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.editor().ScrollX() == 0 && ruler->ViewScroll() == 0; }, 6000))
+        << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
+    EXPECT_EQ(ruler->DrawingOffset(), unscrolled);
+}
+
+TEST(EditorFrame, CellPropertiesFromTheTableMenuChangeTheCaretsCell)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    ASSERT_TRUE(b.Open(4, L"<html><body><table border=\"1\"><tr>"
+                          L"<td style=\"width: 120px; height: 30px\" bgcolor=\"#AABBCC\">first cell</td>"
+                          L"<td>other cell</td></tr></table></body></html>"));
+    ASSERT_TRUE(b.HtmlHas("first cell", 20000)) << b.Html();
+
+    // What the dialog shows when it opens, taken while it runs.
+    std::map<int, std::wstring> shown;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dlg = dynamic_cast<CCellPropDlg*>(w); dlg && dlg->IsShown() && shown.empty())
+                for (int id : {CCellPropDlg::ID_WIDTH, CCellPropDlg::ID_HEIGHT, CCellPropDlg::ID_BACKGROUND})
+                    if (auto* edit = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(id)))
+                        shown[id] = edit->GetValue().ToStdWstring();
+    });
+    watch.Start(100);
+
+    // 单元格属性 is the table menu's tenth entry. The width becomes 50%, the
+    // height is emptied and the background typed anew; Enter is OK.
+    b.SelectText(L"first");
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
+                            "xdotool key --delay 80 Down Down Down Down Down Down Down Down Down Down Return; "
+                            "sleep 1.2; xdotool key ctrl+a; xdotool type --delay 40 '50%'; "
+                            "xdotool key Tab ctrl+a BackSpace Tab ctrl+a; xdotool type --delay 40 '#ffcc00'; "
+                            "sleep 0.3; xdotool key Return"));
+    watch.Stop();
+    EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_CELL_PROPERTIES);
+    EXPECT_EQ(shown[CCellPropDlg::ID_WIDTH], L"120") << "shown without px";
+    EXPECT_EQ(shown[CCellPropDlg::ID_HEIGHT], L"30");
+    EXPECT_EQ(Lower(shown[CCellPropDlg::ID_BACKGROUND]), "#aabbcc");
+
+    ASSERT_TRUE(b.Settled());
+    std::map<std::string, std::wstring> cell;
+    EXPECT_TRUE(xinput::WaitUntil([&] {
+        cell = b.ElementInfo(L"TD");
+        return cell["width"] == L"50%";
+    }, 6000)) << b.Html();
+    EXPECT_EQ(cell["height"], L"") << "an emptied field clears the property";
+    EXPECT_EQ(Lower(cell["bgcolor"]), "#ffcc00");
+    EXPECT_NE(cell["text"].find(L"first cell"), std::wstring::npos);
+    EXPECT_EQ(b.ElementInfo(L"TD", 1)["width"], L"") << "only the caret's cell changes";
+    EXPECT_TRUE(b.prompts.empty());
+    Shot(b.frame, "cell_properties");
+}
+
+TEST(EditorFrame, SizeBoxShowsTheCaretsSizeElseThePagesOwnDefault)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    wxComboBox* size = b.split->FormatBar()->FontSizeCombo();
+    // No caret yet: the BODY rule of the page's own style sheet.
+    ASSERT_TRUE(b.Open(4, L"<html><head><style>p { color: red } body { font-size: 13px }</style></head>"
+                          L"<body><div>plain words</div><div><font size=\"5\">large words</font></div></body></html>"));
+    ASSERT_TRUE(b.HtmlHas("large words", 20000)) << b.Html();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; }, 4000)) << size->GetValue();
+    // A word in a FONT of size 5, then a plain one.
+    b.SelectText(L"large");
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "24"; }, 4000)) << size->GetValue();
+    b.SelectText(L"plain");
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; }, 4000)) << size->GetValue();
+    // The next page's default is its own: none given, 16.
+    ASSERT_TRUE(b.Open(5, L"<html><body><div>other page</div></body></html>"));
+    ASSERT_TRUE(b.HtmlHas("other page", 20000)) << b.Html();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "16"; }, 4000)) << size->GetValue();
 }

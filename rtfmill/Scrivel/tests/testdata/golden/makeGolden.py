@@ -10,6 +10,10 @@ structures.fodt (a table inside a table cell, a list of two levels, a
 character style, a header) is written by hand; structures.rtf and
 structures.txt were made from it once the same way (rtf, and
 "txt:Text (encoded):UTF8").
+shapes.fodt (a text box, a floating picture of pic.png and a rectangle with
+text, each anchored in a paragraph) is written by hand too; shapes.rtf and
+shapes.txt were made from it the same way. LibreOffice's text export leaves
+the texts of frames and shapes out.
 """
 import base64
 

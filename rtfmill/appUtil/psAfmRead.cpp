@@ -1,0 +1,583 @@
+// Reading Adobe font metrics files: the subset of the format that the printer
+// needs; files with vertical metrics or mapping schemes are refused whole.
+#include "appUtil/appLog.h"
+#include "appUtil/psAfm.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#define AFMlenLINE 256
+// Glyph indexes are kept in 16-bit code maps.
+#define AFM_MAX_METRICS 32767
+
+namespace
+{
+typedef int (*AfmHandler)(SioInputStream* sis, int valPos, char* input, AfmFontInfo* afi);
+
+struct AfmKeyword
+{
+    const char* akwWord;
+    AfmHandler akwHandler; // NULL: the keyword ends the section
+};
+
+// One line without its line end and trailing white space; NULL at the end of
+// the input.
+char* afmReadLine(char* input, SioInputStream* sis)
+{
+    if (!sioInputReadLine(input, AFMlenLINE + 1, sis))
+        return nullptr;
+    int len = static_cast<int>(strlen(input));
+    if (len > 0 && input[len - 1] == '\n')
+        input[--len] = 0;
+    for (int i = 0; i < 2 && len > 0 && input[len - 1] == '\r'; i++)
+        input[--len] = 0;
+    while (len > 0 && isspace(static_cast<unsigned char>(input[len - 1])))
+        input[--len] = 0;
+    return input;
+}
+
+bool onlySpace(const char* p)
+{
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    return *p == 0;
+}
+
+// A finite number from the text; hostile values are clamped so that turning
+// them into integers stays defined.
+int afmNumber(double* value, const char* from, char** past)
+{
+    errno = 0;
+    double d = strtod(from, past);
+    if (*past == from || !std::isfinite(d))
+        return -1;
+    if (d > 1e9)
+        d = 1e9;
+    if (d < -1e9)
+        d = -1e9;
+    *value = d;
+    return 0;
+}
+
+int afmInteger(int* value, const char* from, char** past)
+{
+    double d;
+    if (afmNumber(&d, from, past))
+        return -1;
+    *value = static_cast<int>(d); // truncated toward zero
+    return 0;
+}
+
+int afmReadSection(SioInputStream* sis, AfmFontInfo* afi, const AfmKeyword* keywords, int count)
+{
+    char input[AFMlenLINE + 1];
+    while (afmReadLine(input, sis))
+    {
+        char* b = input;
+        while (isspace(static_cast<unsigned char>(*b)))
+            b++;
+        if (!*b)
+            continue;
+        int valPos = 0;
+        while (b[valPos] && !isspace(static_cast<unsigned char>(b[valPos])))
+            valPos++;
+        if (b[valPos])
+        {
+            b[valPos++] = 0;
+            while (isspace(static_cast<unsigned char>(b[valPos])))
+                valPos++;
+        }
+        int k;
+        for (k = 0; k < count; k++)
+            if (!strcmp(keywords[k].akwWord, b))
+                break;
+        if (k >= count)
+        {
+            APP_LOG(input + 0, b);
+            return -1;
+        }
+        if (!keywords[k].akwHandler)
+            return 0;
+        if (keywords[k].akwHandler(sis, valPos, b, afi))
+        {
+            APP_LOG(input + 0, b);
+            return -1;
+        }
+    }
+    return 1;
+}
+
+int afmIgnore(SioInputStream*, int, char*, AfmFontInfo*)
+{
+    return 0;
+}
+
+int afmRefuse(SioInputStream*, int, char* input, AfmFontInfo*)
+{
+    APP_LOG(1, input);
+    return -1;
+}
+
+int afmCopyText(char** pTarget, const char* from)
+{
+    char* copy = strdup(from);
+    if (!copy)
+    {
+        APP_LOG(*pTarget, 0);
+        return -1;
+    }
+    free(*pTarget);
+    *pTarget = copy;
+    return 0;
+}
+
+template <char* AfmFontInfo::*Field> int afmText(SioInputStream*, int valPos, char* input, AfmFontInfo* afi)
+{
+    return afmCopyText(&(afi->*Field), input + valPos);
+}
+
+int afmFourNumbers(int numbers[4], char* input, int valPos, char** past)
+{
+    char* from = input + valPos;
+    for (int i = 0; i < 4; i++)
+    {
+        if (afmInteger(&numbers[i], from, past))
+        {
+            APP_LOG(input, input + valPos);
+            return -1;
+        }
+        from = *past;
+    }
+    return 0;
+}
+
+int afmFontBBox(SioInputStream*, int valPos, char* input, AfmFontInfo* afi)
+{
+    char* past;
+    int box[4];
+    if (afmFourNumbers(box, input, valPos, &past))
+    {
+        int res = -1;
+        APP_LOG(res);
+        return -1;
+    }
+    if (!onlySpace(past))
+    {
+        int res = 0;
+        APP_LOG(input, input + valPos, res);
+        return -1;
+    }
+    memcpy(afi->afiFontBBox, box, sizeof box);
+    return 0;
+}
+
+int afmCharacters(SioInputStream*, int valPos, char* input, AfmFontInfo*)
+{
+    char* past;
+    strtol(input + valPos, &past, 10);
+    if (past == input + valPos || !onlySpace(past))
+    {
+        APP_LOG(input + valPos, past);
+        return -1;
+    }
+    return 0;
+}
+
+template <int AfmFontInfo::*Field> int afmIntField(SioInputStream*, int valPos, char* input, AfmFontInfo* afi)
+{
+    char* past;
+    int v;
+    if (afmInteger(&v, input + valPos, &past) || !onlySpace(past))
+    {
+        APP_LOG(input + valPos, past);
+        return -1;
+    }
+    afi->*Field = v;
+    return 0;
+}
+
+template <double AfmFontInfo::*Field>
+int afmTruncatedField(SioInputStream*, int valPos, char* input, AfmFontInfo* afi)
+{
+    char* past;
+    int v;
+    if (afmInteger(&v, input + valPos, &past))
+    {
+        APP_LOG(input + valPos);
+        return -1;
+    }
+    afi->*Field = v;
+    return 0;
+}
+
+int afmItalicAngle(SioInputStream*, int valPos, char* input, AfmFontInfo* afi)
+{
+    char* past;
+    double a;
+    if (afmNumber(&a, input + valPos, &past))
+    {
+        APP_LOG(input + valPos);
+        return -1;
+    }
+    afi->afiItalicAngle = a;
+    afi->afiTanItalicAngle = tan(a * M_PI / 180);
+    return 0;
+}
+
+int afmIsFixedPitch(SioInputStream*, int valPos, char* input, AfmFontInfo* afi)
+{
+    if (!strcmp(input + valPos, "true"))
+        afi->afiIsFixedPitch = 1;
+    else if (!strcmp(input + valPos, "false"))
+        afi->afiIsFixedPitch = 0;
+    else
+    {
+        APP_LOG(input, input + valPos);
+        return -1;
+    }
+    return 0;
+}
+
+// Skips lines up to one that starts with (or, exact, is) the end word.
+int afmSkipTo(SioInputStream* sis, const char* endWord, bool exact)
+{
+    char input[AFMlenLINE + 1];
+    size_t l = strlen(endWord);
+    while (afmReadLine(input, sis))
+        if (exact ? !strcmp(input, endWord) : !strncmp(input, endWord, l))
+            return 0;
+    return 0;
+}
+
+int afmStartComposites(SioInputStream* sis, int, char*, AfmFontInfo*)
+{
+    return afmSkipTo(sis, "EndComposites", false);
+}
+
+int afmStartTrackKern(SioInputStream* sis, int, char*, AfmFontInfo*)
+{
+    return afmSkipTo(sis, "EndTrackKern", true);
+}
+
+const char* skipSpace(const char* p)
+{
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    return p;
+}
+
+// One glyph's line of key and value groups, each ended by ";".
+int afmCharMetricLine(AfmFontInfo* afi, char* input)
+{
+    AfmCharMetric acm;
+    afmCharMetricInit(&acm);
+    int rval = -1;
+    const char* b = skipSpace(input);
+    while (*b)
+    {
+        const char* key = b;
+        while (*b && !isspace(static_cast<unsigned char>(*b)))
+            b++;
+        std::string k(key, b - key);
+        b = skipSpace(b);
+        char* past = nullptr;
+        if (k == "C" || k == "CX")
+        {
+            long c = strtol(b, &past, k == "C" ? 10 : 16);
+            if (past == b)
+            {
+                APP_LOG(b);
+                goto done;
+            }
+            acm.acmC = c < -1 || c > INT_MAX ? -1 : static_cast<int>(c);
+        }
+        else if (k == "WX")
+        {
+            if (afmInteger(&acm.acmWX, b, &past))
+            {
+                APP_LOG(b);
+                goto done;
+            }
+        }
+        else if (k == "N")
+        {
+            const char* e = b;
+            while (*e && !isspace(static_cast<unsigned char>(*e)) && *e != ';')
+                e++;
+            if (e == b)
+            {
+                APP_LOG(b);
+                goto done;
+            }
+            free(acm.acmN);
+            acm.acmN = strndup(b, e - b);
+            if (!acm.acmN)
+            {
+                APP_LOG(acm.acmN);
+                goto done;
+            }
+            past = const_cast<char*>(e);
+        }
+        else if (k == "L")
+        {
+            const char* e = b;
+            for (int w = 0; w < 2; w++)
+            {
+                const char* s = e;
+                while (*e && !isspace(static_cast<unsigned char>(*e)) && *e != ';')
+                    e++;
+                if (e == s)
+                {
+                    APP_LOG(b);
+                    goto done;
+                }
+                e = skipSpace(e);
+            }
+            past = const_cast<char*>(e);
+        }
+        else if (k == "B")
+        {
+            if (afmFourNumbers(acm.acmBBox, const_cast<char*>(b), 0, &past))
+            {
+                APP_LOG(b);
+                goto done;
+            }
+        }
+        else
+        {
+            APP_LOG(b, input);
+            goto done;
+        }
+        b = skipSpace(past);
+        if (*b != ';')
+        {
+            APP_LOG(b, input);
+            goto done;
+        }
+        b = skipSpace(b + 1);
+    }
+    {
+        if (afi->afiMetricCount >= AFM_MAX_METRICS)
+        {
+            APP_LOG(afi->afiMetricCount);
+            goto done;
+        }
+        AfmCharMetric* fresh = static_cast<AfmCharMetric*>(
+            realloc(afi->afiMetrics, (afi->afiMetricCount + 1) * sizeof(AfmCharMetric)));
+        if (!fresh)
+        {
+            APP_LOG(fresh, 0);
+            goto done;
+        }
+        afi->afiMetrics = fresh;
+        int index = afi->afiMetricCount++;
+        fresh[index] = acm;
+        afmCharMetricInit(&acm);
+        if (fresh[index].acmC >= 0 && fresh[index].acmC < 256)
+            afi->afiCodeMap[fresh[index].acmC] = static_cast<short>(index);
+        rval = 0;
+    }
+done:
+    free(acm.acmN);
+    return rval;
+}
+
+int afmStartCharMetrics(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+{
+    char input[AFMlenLINE + 1];
+    while (afmReadLine(input, sis))
+    {
+        if (!strncmp(input, "EndCharMetrics", 14))
+        {
+            if (!onlySpace(input + 14))
+            {
+                APP_LOG(input);
+                return -1;
+            }
+            return 0;
+        }
+        if (afmCharMetricLine(afi, input))
+            return -1;
+    }
+    APP_LOG(AFMlenLINE);
+    return -1;
+}
+
+int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string, int>& index,
+                    const char* input)
+{
+    const char* b = skipSpace(input);
+    while (*b)
+    {
+        if (strncmp(b, "KPX", 3) || !isspace(static_cast<unsigned char>(b[3])))
+        {
+            APP_LOG(b);
+            return -1;
+        }
+        b = skipSpace(b + 3);
+        std::string names[2];
+        for (int w = 0; w < 2; w++)
+        {
+            const char* s = b;
+            while (*b && !isspace(static_cast<unsigned char>(*b)) && *b != ';')
+                b++;
+            if (b == s)
+            {
+                APP_LOG(input);
+                return -1;
+            }
+            names[w].assign(s, b - s);
+            b = skipSpace(b);
+        }
+        char* past;
+        int value;
+        if (afmInteger(&value, b, &past))
+        {
+            APP_LOG(input);
+            return -1;
+        }
+        b = skipSpace(past);
+        if (*b && *b != ';')
+        {
+            APP_LOG(input);
+            return -1;
+        }
+        if (*b == ';')
+            b = skipSpace(b + 1);
+        auto f1 = index.find(names[0]);
+        auto f2 = index.find(names[1]);
+        int pos1 = f1 == index.end() ? -1 : f1->second;
+        int pos2 = f2 == index.end() ? -1 : f2->second;
+        if (pos1 < 0 || pos2 < 0)
+        {
+            APP_LOG(pos1, pos2);
+            return -1;
+        }
+        AfmCharMetric* acm = &afi->afiMetrics[pos1];
+        if (acm->acmKernPairCount >= AFM_MAX_METRICS)
+        {
+            APP_LOG(acm->acmKernPairCount);
+            return -1;
+        }
+        AfmKerningPair* akp = static_cast<AfmKerningPair*>(
+            realloc(acm->acmKernPairs, (acm->acmKernPairCount + 1) * sizeof(AfmKerningPair)));
+        if (!akp)
+        {
+            APP_LOG(acm->acmKernPairCount, akp);
+            return -1;
+        }
+        acm->acmKernPairs = akp;
+        akp[acm->acmKernPairCount].akpSecond = pos2;
+        akp[acm->acmKernPairCount].akpXAdjust = value;
+        acm->acmKernPairCount++;
+    }
+    return 0;
+}
+
+int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+{
+    std::unordered_map<std::string, int> index;
+    for (int i = afi->afiMetricCount - 1; i >= 0; i--)
+        if (afi->afiMetrics[i].acmN)
+            index[afi->afiMetrics[i].acmN] = i; // the first glyph of a name wins
+    char input[AFMlenLINE + 1];
+    while (afmReadLine(input, sis))
+    {
+        if (onlySpace(input))
+            continue;
+        if (!strncmp(input, "EndKernPairs", 12))
+        {
+            if (!onlySpace(input + 12))
+            {
+                APP_LOG(input);
+                return -1;
+            }
+            return 0;
+        }
+        if (afmKernPairLine(afi, index, input))
+            return -1;
+    }
+    APP_LOG(AFMlenLINE);
+    return -1;
+}
+
+const AfmKeyword afmKernKeywords[] = {
+    {"Comment", afmIgnore},
+    {"StartKernPairs", afmStartKernPairs},
+    {"StartTrackKern", afmStartTrackKern},
+    {"EndKernData", nullptr},
+};
+
+int afmStartKernData(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+{
+    return afmReadSection(sis, afi, afmKernKeywords, sizeof afmKernKeywords / sizeof afmKernKeywords[0]) < 0
+               ? -1
+               : 0;
+}
+
+const AfmKeyword afmFontMetricsKeywords[] = {
+    {"Comment", afmIgnore},
+    {"FontName", afmText<&AfmFontInfo::afiFontName>},
+    {"FullName", afmText<&AfmFontInfo::afiFullName>},
+    {"FamilyName", afmText<&AfmFontInfo::afiFamilyName>},
+    {"Weight", afmText<&AfmFontInfo::afiWeight>},
+    {"Version", afmText<&AfmFontInfo::afiVersion>},
+    {"Notice", afmText<&AfmFontInfo::afiNotice>},
+    {"FontBBox", afmFontBBox},
+    {"EncodingScheme", afmText<&AfmFontInfo::afiEncodingScheme>},
+    {"CharacterSet", afmText<&AfmFontInfo::afiCharacterSet>},
+    {"MappingScheme", afmRefuse},
+    {"EscChar", afmIgnore},
+    {"IsBaseFont", afmIgnore},
+    {"VVector", afmIgnore},
+    {"StdHW", afmIgnore},
+    {"StdVW", afmIgnore},
+    {"Characters", afmCharacters},
+    {"IsFixedV", afmRefuse},
+    {"CapHeight", afmIntField<&AfmFontInfo::afiCapHeight>},
+    {"XHeight", afmIntField<&AfmFontInfo::afiXHeight>},
+    {"Ascender", afmIntField<&AfmFontInfo::afiAscender>},
+    {"Descender", afmIntField<&AfmFontInfo::afiDescender>},
+    {"StartDirection", afmRefuse},
+    {"UnderlinePosition", afmTruncatedField<&AfmFontInfo::afiUnderlinePosition>},
+    {"UnderlineThickness", afmTruncatedField<&AfmFontInfo::afiUnderlineThickness>},
+    {"ItalicAngle", afmItalicAngle},
+    {"CharWidth", afmRefuse},
+    {"IsFixedPitch", afmIsFixedPitch},
+    {"StartCharMetrics", afmStartCharMetrics},
+    {"StartKernData", afmStartKernData},
+    {"StartComposites", afmStartComposites},
+    {"StartKernPairs", afmStartKernPairs},
+    {"EndFontMetrics", nullptr},
+};
+
+int afmStartFontMetrics(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+{
+    return afmReadSection(sis, afi, afmFontMetricsKeywords,
+                          sizeof afmFontMetricsKeywords / sizeof afmFontMetricsKeywords[0]) < 0
+               ? -1
+               : 0;
+}
+
+const AfmKeyword afmTopKeywords[] = {
+    {"Comment", afmIgnore},
+    {"StartFontMetrics", afmStartFontMetrics},
+};
+} // namespace
+
+int psAfmRead(SioInputStream* sis, AfmFontInfo* afi)
+{
+    int res = afmReadSection(sis, afi, afmTopKeywords, sizeof afmTopKeywords / sizeof afmTopKeywords[0]);
+    if (res < 0)
+    {
+        APP_LOG(res);
+        return -1;
+    }
+    return 0;
+}

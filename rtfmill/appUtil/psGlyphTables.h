@@ -1,0 +1,26 @@
+// Constant glyph-name tables: the glyph name of each Unicode value that the
+// Adobe Glyph List names, the other names under which fonts carry the same
+// character, and the built-in encodings of the symbol and dingbat fonts.
+#pragma once
+
+struct PsUnicodeGlyphName
+{
+    int pugUnicode;
+    const char* pugName;
+};
+
+struct PsGlyphSynonym
+{
+    const char* pgsName;
+    const char* pgsSynonym;
+};
+
+// Sorted by value.
+extern const PsUnicodeGlyphName psUnicodeGlyphNames[];
+extern const int psUnicodeGlyphNameCount;
+// Sorted by the first name in byte order.
+extern const PsGlyphSynonym psGlyphSynonyms[];
+extern const int psGlyphSynonymCount;
+
+extern const char* const psSymbolEncodingNames[256];
+extern const char* const psDingbatEncodingNames[256];

@@ -1,0 +1,260 @@
+// The AFM reader against a real URW font and small hand-made files, encoding
+// coverage, string measuring and glyph names.
+#include "appUtil/psAfm.h"
+#include "appUtil/sioFileio.h"
+#include "appUtil/sioMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+const char* const urwDir = "/usr/share/fonts/type1/urw-base35";
+
+int readAfmText(AfmFontInfo* afi, const std::string& text)
+{
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    memoryBufferSet(&mb, reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+    SioInputStream* sis = sioMemoryInputCreate(&mb);
+    int res = psAfmRead(sis, afi);
+    sioInputClose(sis);
+    memoryBufferClean(&mb);
+    return res;
+}
+
+std::string afmWith(const std::string& header, const std::string& metrics,
+                    const std::string& kerning = "")
+{
+    std::string s = "StartFontMetrics 4.1\nFontName Test-Font\nFamilyName Test\n" + header;
+    s += "StartCharMetrics 3\n" + metrics + "EndCharMetrics\n";
+    if (!kerning.empty())
+        s += "StartKernData\nStartKernPairs 1\n" + kerning + "EndKernPairs\nEndKernData\n";
+    return s + "EndFontMetrics\n";
+}
+
+const std::string threeGlyphs = "C 32 ; WX 250 ; N space ; B 0 0 0 0 ;\n"
+                                "C 65 ; WX 600 ; N A ; B 10 -20 590 700 ;\n"
+                                "C 66 ; WX 500 ; N B ; B 30 0 480 710 ;\n"
+                                "C -1 ; WX 300 ; N space.alt ; B 0 0 0 0 ;\n";
+const std::string threeKerns = "KPX A space -40\nKPX space B -30 ; KPX A B -5\n";
+
+struct FontInfo
+{
+    AfmFontInfo afi;
+    FontInfo() { afmFontInfoInit(&afi); }
+    ~FontInfo() { afmFontInfoClean(&afi); }
+};
+} // namespace
+
+TEST(PsAfm, ReadsUrwSansMetricsAndKerning)
+{
+    FontInfo f;
+    SioInputStream* sis = sioFileInputCreate((std::string(urwDir) + "/NimbusSans-Regular.afm").c_str());
+    ASSERT_NE(sis, nullptr) << "fonts-urw-base35 is needed";
+    ASSERT_EQ(psAfmRead(sis, &f.afi), 0);
+    sioInputClose(sis);
+    const AfmFontInfo& afi = f.afi;
+    EXPECT_STREQ(afi.afiFontName, "NimbusSans-Regular");
+    EXPECT_STREQ(afi.afiFamilyName, "Nimbus Sans");
+    EXPECT_STREQ(afi.afiWeight, "Regular");
+    EXPECT_STREQ(afi.afiEncodingScheme, "AdobeStandardEncoding");
+    EXPECT_EQ(afi.afiFontBBox[0], -210);
+    EXPECT_EQ(afi.afiFontBBox[1], -299);
+    EXPECT_EQ(afi.afiFontBBox[2], 1032);
+    EXPECT_EQ(afi.afiFontBBox[3], 1075);
+    EXPECT_EQ(afi.afiCapHeight, 729);
+    EXPECT_EQ(afi.afiXHeight, 524);
+    EXPECT_EQ(afi.afiUnderlinePosition, -151);
+    EXPECT_EQ(afi.afiIsFixedPitch, 0);
+    EXPECT_EQ(afi.afiMetricCount, 855);
+    int a = afi.afiCodeMap['A'];
+    ASSERT_GE(a, 0);
+    EXPECT_STREQ(afi.afiMetrics[a].acmN, "A");
+    EXPECT_EQ(afi.afiMetrics[a].acmWX, 667);
+    EXPECT_EQ(afi.afiMetrics[a].acmBBox[3], 729);
+    int t = afi.afiCodeMap['T'];
+    bool found = false;
+    for (int k = 0; k < afi.afiMetrics[a].acmKernPairCount; k++)
+        if (afi.afiMetrics[a].acmKernPairs[k].akpSecond == t)
+        {
+            EXPECT_EQ(afi.afiMetrics[a].acmKernPairs[k].akpXAdjust, -93);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+
+    ASSERT_EQ(psFontSetEncodings(&f.afi, 0), 0);
+    EXPECT_TRUE(afi.afiEncodings[ENCODINGpsISO_8859_1].pecSupported);
+    EXPECT_TRUE(afi.afiEncodings[ENCODINGpsISO_8859_15].pecSupported);
+    EXPECT_TRUE(afi.afiEncodings[ENCODINGpsADOBE_CYRILLIC].pecSupported);
+    EXPECT_FALSE(afi.afiEncodings[ENCODINGpsADOBE_DINGBATS].pecSupported);
+    EXPECT_EQ(afi.afiEncodings[ENCODINGpsISO_8859_1].pecCodeToGlyph[0xC0],
+              psFontFindGlyph(&afi, "Agrave"));
+
+    // "AV" at 24 points with kerning: 667 - 71 + 667 units; the ink ends at
+    // the V's right edge.
+    Rect r;
+    const unsigned char av[] = {'A', 'V'};
+    EXPECT_EQ(psCalculateStringExtents(&r, av, 2, 480, 1, ENCODINGpsISO_8859_1, &afi), 606);
+    EXPECT_EQ(r.rectX1, 596);
+    EXPECT_EQ(r.rectY1, 350);
+    EXPECT_EQ(psCalculateStringExtents(&r, av, 2, 480, 0, ENCODINGpsISO_8859_1, &afi), 640);
+}
+
+TEST(PsAfm, RefusesWhatItCannotRead)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"unknown keyword", afmWith("MetricsSets 0\n", threeGlyphs)},
+        {"mapping scheme", afmWith("MappingScheme 3\n", threeGlyphs)},
+        {"vertical metrics", afmWith("IsFixedV true\n", threeGlyphs)},
+        {"direction", afmWith("StartDirection 1\n", threeGlyphs)},
+        {"char width", afmWith("CharWidth 500 0\n", threeGlyphs)},
+        {"fixed pitch True", afmWith("IsFixedPitch True\n", threeGlyphs)},
+        {"short bounding box", afmWith("FontBBox 1 2 3\n", threeGlyphs)},
+        {"bounding box with trailing text", afmWith("FontBBox 1 2 3 4 x\n", threeGlyphs)},
+        {"cap height not a number", afmWith("CapHeight tall\n", threeGlyphs)},
+        {"infinite width", afmWith("", "C 65 ; WX inf ; N A ;\n")},
+        {"unknown metric key", afmWith("", "C 65 ; QX 5 ; N A ;\n")},
+        {"metric group without ;", afmWith("", "C 65 ; WX 5 N A ;\n")},
+        {"metric key without value", afmWith("", "C 65 ; WX ;\n")},
+        {"kerning with unknown glyph", afmWith("", threeGlyphs, "KPX A Z -40\n")},
+        {"kerning without value", afmWith("", threeGlyphs, "KPX A B\n")},
+        {"kerning not KPX", afmWith("", threeGlyphs, "KPY A B 4\n")},
+        {"metrics cut short", "StartFontMetrics 4.1\nStartCharMetrics 1\nC 65 ; WX 5 ; N A ;\n"},
+        {"kerning cut short", "StartFontMetrics 4.1\nStartCharMetrics 1\nC 65 ; WX 5 ; N A ;\n"
+                              "EndCharMetrics\nStartKernPairs 1\nKPX A A 5\n"},
+        {"text after EndCharMetrics", afmWith("", threeGlyphs + "EndCharMetrics x\n")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FontInfo f;
+        EXPECT_EQ(readAfmText(&f.afi, c.text), -1);
+    }
+}
+
+TEST(PsAfm, MeasuresStringsInTheFontsOwnEncoding)
+{
+    FontInfo f;
+    ASSERT_EQ(readAfmText(&f.afi, afmWith("IsFixedPitch true\nItalicAngle -12.5\n"
+                                          "StartComposites 1\nCC x 1 ; PCC A 0 0 ;\nEndComposites\n",
+                                          threeGlyphs, threeKerns)),
+              0);
+    const AfmFontInfo& afi = f.afi;
+    ASSERT_EQ(afi.afiMetricCount, 4);
+    EXPECT_EQ(afi.afiMetrics[3].acmC, -1);
+    EXPECT_STREQ(afi.afiMetrics[3].acmN, "space.alt");
+    EXPECT_EQ(afi.afiIsFixedPitch, 1);
+    EXPECT_NEAR(afi.afiTanItalicAngle, -0.2216946, 1e-6);
+
+    // A, space, B with the A-space and space-B pairs (not A-B); at 1000 twips
+    // the units are twips. The ink ends at the B's right edge.
+    Rect r;
+    const unsigned char asb[] = {'A', ' ', 'B'};
+    EXPECT_EQ(psCalculateStringExtents(&r, asb, 3, 1000, 1, -1, &afi), 600 - 40 + 250 - 30 + 500);
+    EXPECT_EQ(r.rectX1, 600 - 40 + 250 - 30 + 480);
+    EXPECT_EQ(r.rectY1, 710);
+    EXPECT_EQ(r.rectY0, -19); // (1000 * -20 + 500) / 1000, truncated
+
+    // A byte without a glyph is measured as a space.
+    const unsigned char aq[] = {'A', 'Q'};
+    EXPECT_EQ(psCalculateStringExtents(&r, aq, 2, 1000, 0, -1, &afi), 850);
+    // Half a unit rounds up.
+    EXPECT_EQ(psCalculateStringExtents(&r, aq, 1, 5, 0, -1, &afi), 3);
+
+    FontInfo noSpace;
+    ASSERT_EQ(readAfmText(&noSpace.afi, afmWith("", "C 65 ; WX 600 ; N A ;\n")), 0);
+    EXPECT_EQ(psCalculateStringExtents(&r, aq, 2, 1000, 0, -1, &noSpace.afi), -1);
+    // An encoding the font does not show falls back to one it shows; none: -1.
+    EXPECT_EQ(psCalculateStringExtents(&r, aq, 2, 1000, 0, ENCODINGpsISO_8859_1, &noSpace.afi), -1);
+    EXPECT_EQ(psCalculateStringExtents(&r, aq, 2, 1000, 0, 9, &afi), -1);
+}
+
+TEST(PsAfm, CoversAnEncodingDirectlyOrThroughSynonyms)
+{
+    // Two fonts with every glyph of the Cyrillic encoding: one under the
+    // encoding's own (AFII) names, one under the Unicode names.
+    const char* const* names = psEncodingGlyphNames(ENCODINGpsADOBE_CYRILLIC);
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(names[176], "afii10017");
+    std::string own, other;
+    for (int c = 0; c < 256; c++)
+    {
+        if (!names[c])
+            continue;
+        own += "C -1 ; WX 500 ; N " + std::string(names[c]) + " ;\n";
+        std::string name = names[c];
+        if (name.rfind("afii", 0) == 0)
+        {
+            char uni[16];
+            snprintf(uni, sizeof uni, "uni%04X", c - 176 + 0x410);
+            if (c >= 176 && c < 240)
+                name = uni;
+        }
+        other += "C -1 ; WX 500 ; N " + name + " ;\n";
+    }
+    FontInfo a, b;
+    ASSERT_EQ(readAfmText(&a.afi, afmWith("", own)), 0);
+    ASSERT_EQ(readAfmText(&b.afi, afmWith("", other)), 0);
+    EXPECT_EQ(psFontSetEncodings(&a.afi, 0), 0);
+    EXPECT_EQ(psFontSetEncodings(&b.afi, 0), 0);
+    EXPECT_TRUE(a.afi.afiEncodings[ENCODINGpsADOBE_CYRILLIC].pecSupported);
+    EXPECT_FALSE(a.afi.afiEncodings[ENCODINGpsADOBE_CYRILLIC].pecPrivateNames);
+    EXPECT_TRUE(b.afi.afiEncodings[ENCODINGpsADOBE_CYRILLIC].pecSupported);
+    EXPECT_TRUE(b.afi.afiEncodings[ENCODINGpsADOBE_CYRILLIC].pecPrivateNames);
+    EXPECT_EQ(b.afi.afiEncodings[ENCODINGpsADOBE_CYRILLIC].pecCodeToGlyph[176],
+              psFontFindGlyph(&b.afi, "uni0410"));
+    EXPECT_EQ(psFontFindGlyphSynonym(&b.afi, "afii10017"), psFontFindGlyph(&b.afi, "uni0410"));
+    EXPECT_EQ(psFontFindGlyphSynonym(&b.afi, "nosuchglyph"), -1);
+
+    // A symbol font supports none of the text encodings.
+    FontInfo sym;
+    EXPECT_EQ(readAfmText(&sym.afi, afmWith("", "C 97 ; WX 600 ; N alpha ;\n")), 0);
+    EXPECT_EQ(psFontSetEncodings(&sym.afi, 1), 1);
+}
+
+TEST(PsAfm, NamesGlyphsOfUnicodeValues)
+{
+    const struct
+    {
+        int unicode;
+        const char* name;
+    } cases[] = {{0x20, "space"}, {0x41, "A"},          {0xC0, "Agrave"},   {0x410, "afii10017"},
+                 {0x20AC, "Euro"}, {0x2603, "uni2603"}, {0x266B, "musicalnotedbl"}, {0x1F600, "uni1f600"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.unicode);
+        EXPECT_STREQ(psGlyphNameOfUnicode(c.unicode), c.name);
+    }
+}
+
+TEST(PsAfm, WritesFontInfoWithSafeStrings)
+{
+    FontInfo f;
+    f.afi.afiFamilyName = strdup("Odd (Family");
+    f.afi.afiNotice = strdup("a\\b)");
+    f.afi.afiItalicAngle = -12.5;
+    f.afi.afiUnderlinePosition = -100;
+    f.afi.afiUnderlineThickness = 50;
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    SioOutputStream* sos = sioMemoryOutputCreate(&mb);
+    EXPECT_EQ(psWriteFontInfo(sos, &f.afi), 0);
+    sioOutputClose(sos);
+    EXPECT_STREQ(reinterpret_cast<const char*>(mb.mbBytes),
+                 "/FontInfo 10 dict dup begin\n"
+                 "/FamilyName (Odd \\(Family) readonly def\n"
+                 "/Notice (a\\\\b\\)) readonly def\n"
+                 "/ItalicAngle -12.5 def\n"
+                 "/isFixedPitch false def\n"
+                 "/UnderlinePosition -100 def\n"
+                 "/UnderlineThickness 50 def\n"
+                 "end readonly def\n");
+    memoryBufferClean(&mb);
+}

@@ -1,0 +1,175 @@
+// The TrueType reader and the font information it derives, on DejaVu Sans and
+// on copies of it with tables changed.
+#include "appUtil/psTtf.h"
+#include "psTtfTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+struct Font
+{
+    TrueTypeFont ttf;
+    AfmFontInfo afi;
+    Font()
+    {
+        psTtfInit(&ttf);
+        afmFontInfoInit(&afi);
+    }
+    ~Font()
+    {
+        afmFontInfoClean(&afi);
+        psTtfClean(&ttf);
+    }
+    // -1 when reading fails, -2 when converting does, else 0.
+    int load(const std::vector<unsigned char>& bytes)
+    {
+        if (withStream(bytes, [&](SioInputStream* sis) { return psTtfReadFont(&ttf, sis); }))
+            return -1;
+        return psTtfFontInfo(&ttf, &afi) ? -2 : 0;
+    }
+};
+
+std::vector<unsigned char> dejaVu()
+{
+    std::vector<unsigned char> b = fileBytes(dejaVuSans());
+    EXPECT_GT(b.size(), 100000u) << "fonts-dejavu-core is needed";
+    return b;
+}
+
+void renameTable(std::vector<unsigned char>& b, const char* from, const char* to)
+{
+    size_t e = tableEntry(b, from);
+    ASSERT_NE(e, 0u);
+    memcpy(&b[e], to, 4);
+}
+} // namespace
+
+TEST(PsTtf, ReadsDejaVuSans)
+{
+    Font f;
+    ASSERT_EQ(f.load(dejaVu()), 0);
+    const AfmFontInfo& afi = f.afi;
+    EXPECT_STREQ(afi.afiFontName, "DejaVuSans");
+    EXPECT_STREQ(afi.afiFamilyName, "DejaVu Sans");
+    EXPECT_STREQ(afi.afiFullName, "DejaVu Sans");
+    EXPECT_STREQ(afi.afiWeight, "Book");
+    EXPECT_EQ(afi.afiWidth, nullptr);
+    EXPECT_STREQ(afi.afiVendor, "PfEd");
+    EXPECT_STREQ(afi.afiEncodingScheme, "ISOLatin1Encoding");
+    EXPECT_EQ(afi.afiItalicAngle, 0);
+    EXPECT_EQ(afi.afiIsFixedPitch, 0);
+    EXPECT_EQ(afi.afiUnderlinePosition, std::lround(-40 * 1000.0 / 2048));
+    EXPECT_EQ(static_cast<unsigned>(afi.afiMetricCount), f.ttf.ttfGlyphCount);
+    EXPECT_STREQ(afi.afiMetrics[0].acmN, ".notdef");
+
+    int a = afi.afiCodeMap['A'];
+    ASSERT_GT(a, 0);
+    EXPECT_STREQ(afi.afiMetrics[a].acmN, "A");
+    EXPECT_EQ(afi.afiMetrics[a].acmC, 'A');
+    EXPECT_EQ(afi.afiMetrics[a].acmWX, std::lround(1401 * 1000.0 / 2048));
+    EXPECT_EQ(afi.afiCapHeight, afi.afiMetrics[a].acmBBox[3]);
+    EXPECT_GT(afi.afiXHeight, 0);
+    EXPECT_LT(afi.afiXHeight, afi.afiCapHeight);
+    // Glyphs beyond Latin 1 are named by their Unicode values.
+    EXPECT_GE(psFontFindGlyph(&afi, "afii10017"), 0);
+    EXPECT_TRUE(afi.afiEncodings[ENCODINGpsADOBE_CYRILLIC].pecSupported);
+    // The space has no outline, so no box of its neighbour.
+    int space = afi.afiCodeMap[' '];
+    ASSERT_GE(space, 0);
+    EXPECT_EQ(afi.afiMetrics[space].acmBBox[3], 0);
+    // Kerning from the kern table: A before V moves closer.
+    int v = afi.afiCodeMap['V'];
+    bool kerned = false;
+    for (int k = 0; k < afi.afiMetrics[a].acmKernPairCount; k++)
+        if (afi.afiMetrics[a].acmKernPairs[k].akpSecond == v)
+            kerned = afi.afiMetrics[a].acmKernPairs[k].akpXAdjust < 0;
+    EXPECT_TRUE(kerned);
+}
+
+TEST(PsTtf, ChangedFontsReadAsTheyShould)
+{
+    const size_t post = tableOffset(dejaVu(), "post");
+    const size_t name = tableOffset(dejaVu(), "name");
+    const struct
+    {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> change;
+        int result;
+        std::function<void(const AfmFontInfo&)> check;
+    } cases[] = {
+        {"no kern table", [](auto& b) { renameTable(b, "kern", "xern"); }, 0,
+         [](const AfmFontInfo& afi) {
+             for (int g = 0; g < afi.afiMetricCount; g++)
+                 ASSERT_EQ(afi.afiMetrics[g].acmKernPairCount, 0);
+         }},
+        {"no OS/2 table", [](auto& b) { renameTable(b, "OS/2", "OS/3"); }, 0,
+         [](const AfmFontInfo& afi) { EXPECT_EQ(afi.afiVendor, nullptr); }},
+        {"italic", [&](auto& b) { put32(b, post + 4, 0xfff38000); }, 0,
+         [](const AfmFontInfo& afi) {
+             EXPECT_DOUBLE_EQ(afi.afiItalicAngle, -12.5);
+             EXPECT_DOUBLE_EQ(afi.afiTanItalicAngle, tan(-12.5 * M_PI / 180));
+         }},
+        {"nearly upright", [&](auto& b) { put32(b, post + 4, 0x000007ae); }, 0,
+         [](const AfmFontInfo& afi) { EXPECT_EQ(afi.afiItalicAngle, 0); }},
+        {"symbol cmap",
+         [](auto& b) {
+             size_t cmap = tableOffset(b, "cmap");
+             for (unsigned i = 0; i < be16(b, cmap + 2); i++)
+             {
+                 size_t rec = cmap + 4 + 8 * i;
+                 if (be16(b, rec) == 0)
+                     put16(b, rec, 2); // not Unicode any more
+                 else if (be16(b, rec) == 3)
+                     put16(b, rec + 2, 0);
+             }
+         },
+         0,
+         [](const AfmFontInfo& afi) {
+             int g = psFontFindGlyph(&afi, "win0041");
+             ASSERT_GE(g, 0);
+             EXPECT_EQ(afi.afiMetrics[g].acmC, 0x41);
+             EXPECT_STREQ(afi.afiEncodingScheme, "FontSpecific");
+         }},
+        {"no PostScript name",
+         [&](auto& b) {
+             for (unsigned i = 0; i < be16(b, name + 2); i++)
+                 if (be16(b, name + 6 + 12 * i + 6) == 6)
+                     put16(b, name + 6 + 12 * i + 6, 7);
+         },
+         -2, nullptr},
+        {"name strings out of the table",
+         [&](auto& b) {
+             for (unsigned i = 0; i < be16(b, name + 2); i++)
+                 put16(b, name + 6 + 12 * i + 10, 0xfff0);
+         },
+         -2, nullptr},
+        {"cut short", [](auto& b) { b.resize(b.size() / 2); }, -1, nullptr},
+        {"header only", [](auto& b) { b.resize(12); }, -1, nullptr},
+        {"too many tables", [](auto& b) { put16(b, 4, 0xffff); }, -1, nullptr},
+        {"huge table", [](auto& b) { put32(b, tableEntry(b, "glyf") + 12, 0x7fffffff); }, -1, nullptr},
+        {"overlapping tables",
+         [](auto& b) { put32(b, tableEntry(b, "head") + 8, tableOffset(b, "glyf") + 8); }, -1, nullptr},
+        {"no glyf table", [](auto& b) { renameTable(b, "glyf", "glyx"); }, -1, nullptr},
+        {"bad loca format", [](auto& b) { put16(b, tableOffset(b, "head") + 50, 7); }, -1, nullptr},
+        {"more long metrics than the table holds",
+         [](auto& b) { put16(b, tableOffset(b, "hhea") + 34, 0xffff); }, -1, nullptr},
+        {"zero units per em", [](auto& b) { put16(b, tableOffset(b, "head") + 18, 0); }, -1, nullptr},
+        {"post names out of range", [&](auto& b) { put16(b, post + 32 + 2 * 5, 0xffff); }, -1, nullptr},
+        {"huge kern pair count",
+         [](auto& b) { put16(b, tableOffset(b, "kern") + 10, 0xffff); }, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> b = dejaVu();
+        c.change(b);
+        Font f;
+        EXPECT_EQ(f.load(b), c.result);
+        if (c.check && c.result == 0)
+            c.check(f.afi);
+    }
+}
