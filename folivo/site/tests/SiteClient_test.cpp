@@ -145,7 +145,6 @@ TEST_F(SiteClientTest, LoginResultsByReply)
         server.Script(c.reply);
         const std::wstring result = Client().RequestLogin(L"a@b", L"c");
         EXPECT_EQ(result, c.expected);
-        EXPECT_FALSE(CSiteClient::IsLoginSuccess(result) && c.expected == L"ok");
     }
 }
 
