@@ -50,6 +50,16 @@ CTransferListsView::CTransferListsView(wxWindow* parent, CFolivoAppState& app,
                  [this](wxDataViewEvent&) { ShowContextMenu(); });
     m_list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED,
                  [this, doubleClickCommand](wxDataViewEvent&) { OnCommand(doubleClickCommand); });
+    // The view's own commands are always there; the main window would grey
+    // out the commands it has no handler for.
+    Bind(wxEVT_UPDATE_UI,
+         [this](wxUpdateUIEvent& event)
+         {
+             if (HasCommand(plat::ui::CommandIdOf(event.GetId())))
+                 event.Enable(true);
+             else
+                 event.Skip();
+         });
     Bind(wxEVT_MENU,
          [this](wxCommandEvent& event)
          {

@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/log.h>
 #include <wx/toolbar.h>
+
+#include <gtk/gtk.h>
 
 #include <fstream>
 #include <mutex>
@@ -118,6 +121,11 @@ struct TransferListsWindow : ::testing::Test
     void SetUp() override
     {
         ASSERT_DISPLAY();
+        // A toolkit complaint goes to the test's output, not into a box
+        // that nobody closes.
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
         app.m_infoIni = dir / "information.ini";
         app.m_strAppDir = plat::FromFsPath(dir);
         app.LoadSettings(app.m_strAppDir);
@@ -165,18 +173,39 @@ struct TransferListsWindow : ::testing::Test
         ASSERT_TRUE(xinput::Click(CellPoint(view, row, 1)));
         ASSERT_TRUE(xinput::WaitUntil([&] { return view.SelectedRow() == row; }))
             << "the click did not select row " << row;
-        ASSERT_TRUE(xinput::Click(CellPoint(view, row, 1), 3));
-        xinput::PumpFor(300);
+        // One run of xdotool: the menu's own loop runs while it clicks and
+        // types.
+        const wxPoint p = CellPoint(view, row, 1);
+        std::vector<std::string> args = {"mousemove", xinput::Num(p.x), xinput::Num(p.y),
+                                         "sleep",     "0.05",            "click",
+                                         "3",         "sleep",           "0.6"};
         for (int i = 0; i < item; ++i)
-            ASSERT_TRUE(xinput::Key("Down"));
-        ASSERT_TRUE(xinput::Key("Return"));
-        xinput::PumpFor(300);
+            args.insert(args.end(), {"key", "Down", "sleep", "0.1"});
+        args.insert(args.end(), {"key", "Return"});
+        ASSERT_TRUE(xinput::Run(args, 300));
     }
     bool WaitOpened(size_t count)
     {
         return xinput::WaitUntil([&] { return g_browser.Opened().size() >= count; }, 5000);
     }
 };
+
+// The tool items under a toolbar's widget, in order.
+void CollectToolItems(GtkWidget* widget, std::vector<GtkWidget*>& items)
+{
+    if (GTK_IS_TOOL_ITEM(widget))
+    {
+        items.push_back(widget);
+        return;
+    }
+    if (GTK_IS_CONTAINER(widget))
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next)
+            CollectToolItems(GTK_WIDGET(c->data), items);
+        g_list_free(children);
+    }
+}
 
 const std::string kJump =
     U8(kSiteAddress) + "/ebook/jumpAction.do;jsessionid=?continue=" + U8(kSiteAddress);
@@ -195,6 +224,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     EXPECT_EQ(Uploads().GetItemText(0, UL_ROW_KEY), L"2");
     EXPECT_EQ(Uploads().GetItemText(1, UL_KIND), L"Word");
     EXPECT_EQ(Uploads().List()->GetProgress(0), 100);
+    xinput::PumpFor(200);
     Shot(frame, "uploads.png");
 
     // A new upload registered by the program, then the transfer thread's reports.
@@ -246,6 +276,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     EXPECT_EQ(Downloads().GetItemText(0, DL_END_TIME), L"2026-02-02 02:02:02");
     EXPECT_EQ(Downloads().GetItemText(0, DL_PERCENT), L"42%");
     EXPECT_EQ(Downloads().GetRowCount(), 3);
+    xinput::PumpFor(200);
     Shot(frame, "downloads.png");
 
     // Closing the window writes both files; read back they hold the same rows.
@@ -288,11 +319,12 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     EXPECT_EQ(app.m_bShareUploadRow, 1);
     EXPECT_NE(prompts.back().find(L"共享向导"), std::wstring::npos);
 
-    // Open the local file: its folder in the file manager.
-    fs::create_directories("/tmp/folivo-books");
+    // Open the local file (a path relative to the program folder): its
+    // folder in the file manager.
+    fs::create_directories(dir / "books");
     ChooseFromRowMenu(Uploads(), 1, 3);
     ASSERT_TRUE(WaitOpened(2));
-    EXPECT_NE(g_browser.Opened().back().find("/tmp/folivo-books"), std::string::npos);
+    EXPECT_EQ(g_browser.Opened().back(), (dir / "books").string());
 
     // Follow the sharing while logged out: the login command runs first and
     // nothing is opened when the user stays logged out.
@@ -317,17 +349,19 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     xinput::PumpFor(300);
     wxToolBar* bar = frame->ListFrame()->DownloadToolBar();
     ASSERT_TRUE(bar->IsShownOnScreen());
-    // The toolbar's buttons are laid out by GTK: their places come from the
-    // toolbar's own hit test, walked across the bar.
+    // The toolbar's buttons are GTK's own tool items: the place of the
+    // fourth comes from its allocation.
     wxPoint addButton(-1, -1);
-    const wxRect barRect = bar->GetScreenRect();
-    for (int x = 2; x < barRect.width; x += 4)
     {
-        const wxToolBarToolBase* t = bar->FindToolForPosition(x, barRect.height / 2);
-        if (t && t->GetId() == plat::ui::WxCommandId(ID_DOWNLOAD_ADD))
+        std::vector<GtkWidget*> items;
+        CollectToolItems(bar->GetHandle(), items);
+        if (items.size() == 4)
         {
-            addButton = wxPoint(barRect.x + x + 6, barRect.y + barRect.height / 2);
-            break;
+            GtkAllocation a;
+            gtk_widget_get_allocation(items[3], &a);
+            int x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(items[3]), &x, &y);
+            addButton = wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
         }
     }
     ASSERT_NE(addButton.x, -1);
