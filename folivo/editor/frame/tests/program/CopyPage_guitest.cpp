@@ -44,8 +44,6 @@ struct QuietServices : IAppServices
     bool ConvertPrintFileToPdf(const std::wstring&) override { return false; }
     void ShowLinkedBook(const std::wstring&) override {}
     void UploadPdfDirectly(const std::wstring&) override {}
-    void LoadTransferLists() override {}
-    void SaveTransferLists() override {}
     int GetEntryCount() override { return 0; }
 };
 
