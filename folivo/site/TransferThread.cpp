@@ -90,6 +90,10 @@ void CTransferThread::Stop()
 
 bool CTransferThread::Stop(std::chrono::milliseconds patience)
 {
+    // Once stopped, the shell it reported to may be gone: a second stop (the
+    // destructor's) touches nothing.
+    if (m_stopDone)
+        return true;
     m_stopped = true;
     m_queue.Quit();
     m_shell.KillTimer(kDownloadTimerId);
@@ -111,6 +115,7 @@ bool CTransferThread::Stop(std::chrono::milliseconds patience)
     }
     m_sharedRunner.Wait();
     m_downloadRunner.Wait();
+    m_stopDone = true;
     return true;
 }
 

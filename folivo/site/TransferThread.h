@@ -162,7 +162,8 @@ public:
     // Ends the thread: waits in progress end, queued messages are dropped,
     // running tools are stopped, the download timer is killed. The thread's
     // messages to the main window are sent, so the UI thread calls Stop once
-    // the frame's messages have been closed.
+    // the frame's messages have been closed. Only the first stop does
+    // anything: the shell may be gone by a later one.
     void Stop();
     // The same, but a thread still inside a site request after `patience`
     // is let go to finish it alone (it ends right after): false then, and
@@ -246,6 +247,7 @@ private:
     std::atomic<int> m_downloadResult{0};
     std::function<void(const std::wstring&, int)> m_showDownloadPercent;
     std::atomic<bool> m_stopped{false};
+    bool m_stopDone = false; // the owner's thread only
     std::mutex m_endLock;
     std::condition_variable m_ended;
     bool m_loopEnded = false;
