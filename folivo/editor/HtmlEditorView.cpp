@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -127,6 +128,9 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     m_web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CHtmlEditor::OnNavigating, this);
     m_web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& e) { e.Veto(); });
     m_web->Bind(wxEVT_WEBVIEW_LOADED, &CHtmlEditor::OnLoaded, this);
+    // A load that fails ends as well: the page is whatever WebKit kept, and
+    // it is read from the view again.
+    m_web->Bind(wxEVT_WEBVIEW_ERROR, &CHtmlEditor::OnLoaded, this);
     m_web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CHtmlEditor::OnScriptMessage, this);
     Bind(wxEVT_TIMER, &CHtmlEditor::OnSettleTimer, this, editor::kSettleTimerId);
 
@@ -149,6 +153,7 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
     // sources ignore it), so the editor knows which load a report belongs to
     // even when WebKit drops a load that a newer one overtook.
     ++m_loadNumber;
+    m_loadingHtml = cleanedHtml;
     if (markClean)
         m_settle.MarkCleanPending();
     m_web->SetPage(wxString(cleanedHtml),
@@ -156,12 +161,72 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
     m_settleTimer.Start(editor::kSettleMs);
 }
 
+namespace
+{
+
+struct ScriptCall
+{
+    bool done = false;
+    bool ok = false;
+    std::string text;
+};
+
+// `data` holds the call's state (shared, so that an answer arriving after
+// the waiting view went still has somewhere to go).
+void ScriptDone(GObject* view, GAsyncResult* result, gpointer data)
+{
+    auto* holder = static_cast<std::shared_ptr<ScriptCall>*>(data);
+    ScriptCall* call = holder->get();
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    {
+        if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value))
+        {
+            char* text = jsc_value_to_string(value);
+            call->text = text ? text : "";
+            g_free(text);
+        }
+        call->ok = true;
+        g_object_unref(value);
+    }
+    if (error)
+        g_error_free(error);
+    call->done = true;
+    delete holder;
+}
+
+} // namespace
+
+// The page's answer is waited for here, with every call's answer its own and
+// the user's input held back until it has come: a key or click handled in
+// the wait could switch the page (and save it) in the middle of a save.
+// (wxWebView's own synchronous call shares one answer between nested calls
+// and lets input through.)
 std::wstring CHtmlEditor::Run(const std::string& script)
 {
-    wxString result;
-    if (!m_web->RunScript(wxString::FromUTF8(script), &result))
+    auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend());
+    if (!native)
         return {};
-    return result.ToStdWstring();
+    auto call = std::make_shared<ScriptCall>();
+    webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, ScriptDone, new std::shared_ptr<ScriptCall>(call));
+    const std::shared_ptr<const bool> alive = m_alive;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    if (!loop)
+    {
+        ownLoop = std::make_unique<wxGUIEventLoop>();
+        loop = ownLoop.get();
+    }
+    // WebKit always answers, with an error when the page went away; a view
+    // closed meanwhile waits no longer.
+    while (!call->done && *alive)
+    {
+        loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+        if (!call->done)
+            g_usleep(500);
+    }
+    return call->done && call->ok ? plat::Utf8ToWide(call->text) : std::wstring();
 }
 
 void CHtmlEditor::SetPageHtml(const std::wstring& pagePath, const std::wstring& html)
@@ -176,8 +241,10 @@ void CHtmlEditor::SetHtml(const std::wstring& html)
     // Cleaned before WebKit sees it, so nothing the page carries can act;
     // cleaned again once settled, as the editor's own model of the page.
     std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
-    NotifyMain(editor::kNotifyApplyStyle);
     Load(cleaned, true);
+    // Reported for the new load, which is not in yet: the style sheet goes
+    // onto it once it has settled and is cleaned again.
+    NotifyMain(editor::kNotifyApplyStyle);
     NotifyOwner(editor::kNotifyChanged);
 }
 
@@ -194,7 +261,35 @@ void CHtmlEditor::OpenPage(const std::wstring& url)
 
 std::wstring CHtmlEditor::GetPageHtml()
 {
+    // Until WebKit has the newest load, the view may still hold the page
+    // before it: the page is the text that is coming (nobody can have
+    // edited it yet).
+    if (m_loading)
+        return m_loadingHtml;
     return Run("window.folivoBridge ? folivoBridge.html() : ''");
+}
+
+std::optional<std::wstring> CHtmlEditor::RunOnLoad(long load, const std::string& body)
+{
+    if (m_loading || load != m_loadNumber)
+        return std::nullopt;
+    // The page checks its own address too: WebKit may be replacing it even
+    // though the editor has not heard of the new load yet.
+    const std::wstring mark = kLoadMark + std::to_wstring(load);
+    static const std::wstring kStale = L"folivo:stale-load";
+    const std::string script =
+        "(function () { var m = " + editor::JsonQuote(mark) +
+        "; var u = String(location.href);"
+        " if (u.length < m.length || u.slice(-m.length) !== m) return " +
+        editor::JsonQuote(kStale) + "; " + body + " })()";
+    const std::shared_ptr<const bool> alive = m_alive;
+    const std::wstring result = Run(script);
+    // Timers still run while the page answers: a load started meanwhile
+    // makes the result stale as well, and a closing window may have taken
+    // the view.
+    if (!*alive || result == kStale || m_loading || load != m_loadNumber)
+        return std::nullopt;
+    return result;
 }
 
 std::wstring CHtmlEditor::GetPageHtmlMarkingSelection()
@@ -426,12 +521,19 @@ void CHtmlEditor::ShowContextMenu()
 
 void CHtmlEditor::CleanShownPage()
 {
+    const std::shared_ptr<const bool> alive = m_alive;
     const std::wstring html = GetPageHtml();
+    if (!*alive)
+        return;
     const std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
     std::unique_ptr<plat::html::Document> before = editor::ParsePageText(html, m_baseUrl);
     // Reload only when the clean-up changed something: a reload loses the caret.
+    // The style sheet then waits for the reloaded page.
     if (before && editor::DocumentHtml(*before) != cleaned)
+    {
         Load(cleaned, false);
+        m_settle.MarkApplyPending();
+    }
 }
 
 void CHtmlEditor::OnSettleTimer(wxTimerEvent&)

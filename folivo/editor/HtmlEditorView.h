@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/panel.h>
@@ -83,6 +84,13 @@ public:
 
     // True once the last load has settled (cleaned and reported).
     bool Settled() const { return m_settled; }
+    // The number of the newest load the editor started (every page text and
+    // every reload is one load).
+    long LoadNumber() const { return m_loadNumber; }
+    // Runs `body`, the body of a page-script function whose result comes
+    // back as text, only while load `load` is the page shown: nothing runs
+    // (and no result) while another load is coming or shown.
+    std::optional<std::wstring> RunOnLoad(long load, const std::string& body);
     // The latest caret state pushed by the page (its font name).
     const std::wstring& CaretFontName() const { return m_caretFont; }
     // The page's horizontal scroll position in pixels, as the page last
@@ -102,9 +110,13 @@ public:
     void NotifyOwner(int code) override;
     void NotifyMain(int code) override;
 
+    // Runs a script in the page and returns its answer as text (empty on
+    // failure). Every script call of the editor and its frame goes through
+    // here: each call keeps its own answer and user input waits meanwhile.
+    std::wstring Run(const std::string& script);
+
 private:
     void Load(const std::wstring& cleanedHtml, bool markClean);
-    std::wstring Run(const std::string& script);
     void OnNavigating(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnScriptMessage(wxWebViewEvent& event);
@@ -125,6 +137,7 @@ private:
     int m_scrollX = 0;
     bool m_loading = false;
     long m_loadNumber = 0; // the newest load the editor started
+    std::wstring m_loadingHtml; // the text of that load until WebKit has it
     // False once the view is destroyed. Script calls run a nested event loop
     // in which a closing window can destroy the view; handlers that call
     // out keep a copy and stop when it turns false.

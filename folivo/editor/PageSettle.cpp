@@ -25,10 +25,19 @@ bool PageSettle::Tick(bool busy, bool hasBody, const std::function<void()>& clea
     if (m_cleanPending)
     {
         m_cleanPending = false;
+        m_applyPending = false;
         if (clean)
             clean();
         if (gone())
             return true;
+        if (!m_applyPending)
+            Cleaned();
+        if (gone())
+            return true;
+    }
+    else if (m_applyPending)
+    {
+        m_applyPending = false;
         Cleaned();
         if (gone())
             return true;

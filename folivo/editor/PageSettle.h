@@ -30,11 +30,15 @@ public:
     // A page text was loaded, or content pasted: it is cleaned once settled.
     void MarkCleanPending() { m_cleanPending = true; }
     bool CleanPending() const { return m_cleanPending; }
+    // The clean-up reloaded the page: its 5003 waits until the reloaded page
+    // has settled, so that the style sheet goes onto the page that stays.
+    void MarkApplyPending() { m_applyPending = true; }
 
     // One tick of the settle timer. While the page is busy or has no body the
     // timer keeps running (false). Otherwise: the first page since the view
     // was made sends 5000 and 5003 to the owner; a pending clean runs `clean`
-    // and sends 5003 to the main window; 5004 ends every settled load (true:
+    // and sends 5003 to the main window (after the next settled load instead
+    // when `clean` reloaded the page); 5004 ends every settled load (true:
     // the timer stops). `alive`, when given, is read after every call out:
     // a notification or the clean-up may run a nested event loop in which
     // the view (and this object with it) is destroyed; then Tick returns at
@@ -49,6 +53,7 @@ private:
     IEditorOwner& m_owner;
     bool m_laidOut = false;
     bool m_cleanPending = false;
+    bool m_applyPending = false;
 };
 
 } // namespace editor

@@ -322,6 +322,16 @@ std::wstring UiText(uint32_t uiId)
     return builtin ? builtin : L"";
 }
 
+std::wstring ToolButtonText(int commandId)
+{
+    // The button's own row of group 0x0B: a menu item or a prompt of the
+    // same command elsewhere in the table has a text of its own.
+    for (const LangIdPair& pair : LangIdTable)
+        if (pair.uiId == static_cast<uint32_t>(commandId) && (pair.langId >> 24) == 0x0B)
+            return GetLangText(pair.langId);
+    return std::wstring();
+}
+
 std::wstring VersionLine()
 {
     return L"Folivo v" + g_versionText + L" Build 090620";

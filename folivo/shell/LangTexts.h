@@ -45,6 +45,9 @@ std::wstring GetLangText(uint32_t langId);
 // The text for a UI id: the file's text of its language id, else the
 // built-in text (empty when the id is not in the table or has none).
 std::wstring UiText(uint32_t uiId);
+// The language file's text of a toolbar button (group 0x0B) by its command;
+// empty when the file has none, and the button keeps its built-in text.
+std::wstring ToolButtonText(int commandId);
 // The built-in Chinese text of a language id (nullptr when there is none).
 const wchar_t* BuiltinText(uint32_t langId);
 // Every language id that has a built-in text, in table order (what the shipped

@@ -3,6 +3,7 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
+#include "folivo/shell/commands/SiteClientHost.h"
 #include "platform/ui/Prompt.h"
 
 #include <wx/button.h>
@@ -182,6 +183,20 @@ int RunLoginDialog(wxWindow* parent, CFolivoAppState& app, const LoginSite& site
 {
     CLoginDlg dlg(parent, app, site);
     return plat::ui::ShowModal(dlg) == wxID_OK ? wxID_OK : wxID_CANCEL;
+}
+
+} // namespace folivo
+
+namespace folivo
+{
+
+int RunLoginDialog(wxWindow* parent, CFolivoAppState& app)
+{
+    LoginSite site;
+    site.requestLogin = [&app](const std::wstring& email, const std::wstring& password)
+    { return SiteClientFor(app).RequestLogin(email, password); };
+    site.closeSession = [] { CSiteClient::CloseSession(); };
+    return RunLoginDialog(parent, app, site);
 }
 
 } // namespace folivo

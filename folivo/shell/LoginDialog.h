@@ -70,5 +70,7 @@ private:
 // Runs the login dialog modally: wxID_OK after a successful login (the site
 // session then holds the new session id), wxID_CANCEL otherwise.
 int RunLoginDialog(wxWindow* parent, CFolivoAppState& app, const LoginSite& site);
+// The same with the program's site client.
+int RunLoginDialog(wxWindow* parent, CFolivoAppState& app);
 
 } // namespace folivo

@@ -9,6 +9,7 @@
 #include "folivo/shell/ImportMessages.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/frame/FormatBar.h"
 #include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/shell/EditorFrameMessages.h"
 #include "folivo/editor/SourceView.h"
@@ -27,6 +28,7 @@
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/StatusAdvert.h"
 #include "folivo/shell/StatusAdvertLinks.h"
+#include "folivo/shell/UploadListView.h"
 #include "folivo/shell/WebView.h"
 #include "folivo/shell/commands/Commands.h"
 #include "platform/ui/CommandIds.h"
@@ -153,6 +155,10 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     CreateStatusBar4();
     CreateToolBar();
     CreateClient();
+    // Made books become rows of the upload list.
+    m_siteServices = std::make_unique<CUploadListSiteServices>(
+        m_engine->Shell(), m_app, [this] { return m_listFrame->UploadView(); });
+    m_engine->Engine().SetSiteServices(m_siteServices.get());
     InstallCommands();
     InstallMessages();
     InstallProjectCommands();
@@ -170,6 +176,7 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
 CMainFrame::~CMainFrame()
 {
     m_msgs.Close();
+    m_engine->Engine().SetSiteServices(nullptr);
     m_engine->Shell().AttachFrame(nullptr);
     m_engine->Shell().m_findCataloguePane = nullptr;
     if (m_handOver)
@@ -335,6 +342,15 @@ void CMainFrame::CreateEditorViews(wxWindow* host)
     JoinEditorFrame(m_msgs, *split, m_app);
     // Ctrl+V in the editor converts Word content and lone pictures first.
     tabs->Editor()->SetImportRtfPage([this] { return m_engine->Engine().ImportRtfPage(); });
+    // The editor's cleaned pages come here for the style sheet and margins
+    // (WM_EDITOR_NOTIFY, sent): the code, and the number of the load the
+    // page belongs to, so that the apply never reaches a page that replaced it.
+    CHtmlEditor* editorView = tabs->Editor();
+    editorView->SetNotifier([this, editorView](int code, bool toMain) {
+        if (toMain)
+            m_msgs.Dispatch(WM_EDITOR_NOTIFY, static_cast<uintptr_t>(code),
+                            static_cast<intptr_t>(editorView->LoadNumber()));
+    });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(split, 1, wxEXPAND);
     host->SetSizer(sizer);
@@ -590,6 +606,10 @@ void CMainFrame::ApplyLanguage()
             m_toolBar->SetToolLongHelp(plat::ui::WxCommandId(t.id), prompt);
     }
     m_toolBar->Realize();
+    // The editor frame's format bar.
+    if (wxWindow* tabs = FindView(L"CTabbedViewView", 0))
+        if (auto* split = dynamic_cast<CSplitFrame*>(tabs->GetParent()))
+            split->FormatBar()->ApplyToolTexts(ToolButtonText);
     // The catalogue's column titles from the language file.
     m_engine->Engine().InitViewCaptions();
     m_aui.Update();

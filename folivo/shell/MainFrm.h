@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class ISiteServices;
 class wxAuiToolBar;
 class wxAuiToolBarEvent;
 class wxMenuItem;
@@ -215,6 +216,8 @@ private:
     wxWindow* m_webViewPlace = nullptr;
     wxWindow* m_editorFrame = nullptr;
     CListSplitFrame* m_listFrame = nullptr;
+    // The engine's site services while the frame lives (the upload list).
+    std::unique_ptr<ISiteServices> m_siteServices;
     wxWindow* m_jarContentView = nullptr;
     CWebView* m_siteView = nullptr;
     std::unique_ptr<CStatusAdvert> m_advert;

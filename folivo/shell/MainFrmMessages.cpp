@@ -5,11 +5,13 @@
 #include "folivo/shell/MainFrm.h"
 
 #include "folivo/editor/EditCommands.h"
+#include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/WebSourceView.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/shell/AppServices.h"
 #include "folivo/shell/ChapterFont.h"
+#include "folivo/shell/EditorStyleSheet.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/DownloadListView.h"
@@ -55,6 +57,20 @@ void CMainFrame::InstallMessages()
                      if (fromStartup != 0)
                          OnAfterStartup();
                      return 0;
+                 });
+    // The editor's notifications: only 5003 (a page was cleaned) asks for
+    // anything, the program's style sheet and margins on that load's page.
+    m_msgs.OnMsg(WM_EDITOR_NOTIFY,
+                 [this](uintptr_t code, intptr_t load) -> intptr_t
+                 {
+                     if (code != editor::kNotifyApplyStyle)
+                         return 0;
+                     auto* view = dynamic_cast<CHtmlEditor*>(FindView(L"CHtmlEditor", 0));
+                     if (!view)
+                         return 0;
+                     return ApplyEditorStyleSheet(*view, static_cast<long>(load), m_app.m_strAppDir)
+                                ? 1
+                                : 0;
                  });
     m_msgs.OnMsg(WM_JOB_PROGRESS,
                  [this](uintptr_t, intptr_t done) -> intptr_t

@@ -2,7 +2,12 @@
 
 #include "folivo/shell/AppLink.h"
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LoginDialog.h"
+#include "folivo/shell/MainFrm.h"
+#include "platform/ui/Prompt.h"
 #include "folivo/shell/Resource.h"
+
+#include <mutex>
 
 namespace folivo
 {
@@ -121,6 +126,78 @@ void CUploadListView::OnBookHome()
         return;
     }
     OpenSitePage(L"/ebook/bookinfo_" + UrlEncode(id) + L".jsp");
+}
+
+int OpenAuthorBlog(CFolivoAppState& app, const AuthorBlogHost& host)
+{
+    auto session = [&app]
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        return app.m_session;
+    };
+    if (session().session_id.empty())
+    {
+        if (!host.runLogin || !host.runLogin())
+            return 0;
+        // The login command finds the new session and shows the user logged in.
+        if (host.runCommand)
+            host.runCommand(ID_LOGIN_LOGOUT);
+    }
+    const int kind = app.m_bShareUploadRow == 1 ? app.m_currentRecord.book_format
+                                                : app.m_book.m_nBookKind;
+    const SiteSession now = session();
+    if (kind != BOOK_BLOG || !now.blog_name.empty())
+        return 1;
+    if (host.askYesNo &&
+        host.askYesNo(L"你还没开通博客，现在开通吗？（开通后请重新从Folivo登录才能发表博客）"))
+    {
+        if (host.openUrl)
+            host.openUrl(SessionJumpAddress(now.jump_format, now.session_id, kSiteAddress,
+                                            L"/ebook/authorhome_blog.jsp"));
+        // Logged out now: the next login brings the new blog's name.
+        if (host.runCommand)
+            host.runCommand(ID_LOGIN_LOGOUT);
+    }
+    return 0;
+}
+
+int OpenAuthorBlog(CMainFrame& frame, CFolivoAppState& app)
+{
+    AuthorBlogHost host;
+    host.runLogin = [&frame, &app] { return RunLoginDialog(&frame, app) == wxID_OK; };
+    host.runCommand = [&frame](int command) { frame.RunCommand(command); };
+    host.askYesNo = [](const std::wstring& text)
+    {
+        return plat::ui::MessageBox(nullptr, text, L"Folivo",
+                                    plat::ui::MB_YESNO | plat::ui::MB_ICONQUESTION) ==
+               plat::ui::IDYES;
+    };
+    host.openUrl = [&frame](const std::wstring& url) { frame.OpenInBrowser(url); };
+    return OpenAuthorBlog(app, host);
+}
+
+CUploadListSiteServices::CUploadListSiteServices(IShellServices& shell, CFolivoAppState& app,
+                                                 std::function<CUploadListView*()> view)
+    : CNoSiteServices(shell), m_app(app), m_view(std::move(view))
+{
+}
+
+void CUploadListSiteServices::UpdateUploadRow(CTransferRecord* record, int rowId)
+{
+    if (record)
+        ::UpdateUploadRow(m_view ? m_view() : nullptr, *record, rowId);
+}
+
+std::wstring CUploadListSiteServices::UserName()
+{
+    std::lock_guard<std::mutex> lock(m_app.m_lock);
+    return m_app.m_session.vu_name;
+}
+
+std::wstring CUploadListSiteServices::UploadUrl()
+{
+    std::lock_guard<std::mutex> lock(m_app.m_lock);
+    return m_app.m_session.upload_url;
 }
 
 } // namespace folivo

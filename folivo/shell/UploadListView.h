@@ -9,10 +9,13 @@
 // frame's messages.
 #pragma once
 
+#include "folivo/engine/SiteServices.h"
 #include "folivo/shell/TransferListsView.h"
 
 namespace folivo
 {
+
+class CMainFrame;
 
 class CUploadListView : public CTransferListsView
 {
@@ -32,5 +35,45 @@ public:
     void OnOpenLocalFile();
     void OnBookHome();
 };
+
+// The book engine's site services as far as the upload list serves them: a
+// made book becomes a row of the upload list, and the makers read the
+// session's user name and upload address. Publishing itself (the share
+// wizard, friends, the share dialog, packaging) still tells the user that it
+// is not there.
+class CUploadListSiteServices : public CNoSiteServices
+{
+public:
+    CUploadListSiteServices(IShellServices& shell, CFolivoAppState& app,
+                            std::function<CUploadListView*()> view);
+    void UpdateUploadRow(CTransferRecord* record, int rowId) override;
+    std::wstring UserName() override;
+    std::wstring UploadUrl() override;
+
+private:
+    CFolivoAppState& m_app;
+    std::function<CUploadListView*()> m_view;
+};
+
+// What the upload precondition needs of the program around it.
+struct AuthorBlogHost
+{
+    // The login dialog, modal; true when the user logged in.
+    std::function<bool()> runLogin;
+    // A command of the main window (the login command).
+    std::function<void(int command)> runCommand;
+    // A Yes/No question; true for Yes.
+    std::function<bool(const std::wstring& text)> askYesNo;
+    // An http(s) address in the user's browser.
+    std::function<void(const std::wstring& url)> openUrl;
+};
+
+// Whether an upload may go on: a logged-out user logs in first (cancelled:
+// no), and a blog needs the user's blog, which the site opens on request (the
+// user is then logged out, so that the next login brings the blog's name).
+// 1 to go on, 0 not.
+int OpenAuthorBlog(CFolivoAppState& app, const AuthorBlogHost& host);
+// The same with the program's login dialog, prompt, browser and main window.
+int OpenAuthorBlog(CMainFrame& frame, CFolivoAppState& app);
 
 } // namespace folivo

@@ -40,7 +40,39 @@ wxBitmap ToolFace(const wxString& letters, const wxColour& bar = wxNullColour, b
     return bitmap;
 }
 
+// The buttons' built-in tool tips, in the bar's order.
+struct ToolTip
+{
+    int command;
+    const wchar_t* text;
+};
+const ToolTip kToolTips[] = {
+    {ID_BOLD, L"粗体"},
+    {ID_ITALIC, L"斜体"},
+    {ID_UNDERLINE, L"下划线"},
+    {ID_TEXT_COLOUR, L"字颜色"},
+    {ID_BACK_COLOUR, L"文字背景颜色"},
+    {ID_BLOCK_FORMAT, L"字格式"},
+    {ID_ORDERED_LIST, L"数字标号"},
+    {ID_UNORDERED_LIST, L"列表符"},
+    {ID_ALIGN_LEFT, L"左对齐"},
+    {ID_ALIGN_CENTRE, L"中间对齐"},
+    {ID_ALIGN_RIGHT, L"右对齐"},
+    {ID_INSERT_PICTURE, L"插入图像"},
+    {ID_HYPERLINK, L"URL链接"},
+    {ID_TABLE_INSERT, L"插入表格"},
+    {ID_INSERT_RULE, L"插入分隔线"},
+};
+
 } // namespace
+
+std::wstring CFormatBar::BuiltinToolTip(int command)
+{
+    for (const ToolTip& t : kToolTips)
+        if (t.command == command)
+            return t.text;
+    return {};
+}
 
 CFormatBar::CFormatBar(wxWindow* parent)
     : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_PLAIN_BACKGROUND)
@@ -62,34 +94,50 @@ CFormatBar::CFormatBar(wxWindow* parent)
     AddControl(m_fontSize);
     AddSeparator();
 
-    auto tool = [this](int id, const wxBitmap& face, const wchar_t* tip) { AddTool(WxCommandId(id), tip, face, tip); };
-    tool(ID_BOLD, ToolFace("B", wxNullColour, true), L"粗体");
-    tool(ID_ITALIC, ToolFace("I"), L"斜体");
-    tool(ID_UNDERLINE, ToolFace("U"), L"下划线");
-    tool(ID_TEXT_COLOUR, ToolFace("A", m_textColour), L"字颜色");
-    tool(ID_BACK_COLOUR, ToolFace("ab", m_backColour), L"文字背景颜色");
+    auto tool = [this](int id, const wxBitmap& face)
+    {
+        const wxString tip = BuiltinToolTip(id);
+        AddTool(WxCommandId(id), tip, face, tip);
+    };
+    tool(ID_BOLD, ToolFace("B", wxNullColour, true));
+    tool(ID_ITALIC, ToolFace("I"));
+    tool(ID_UNDERLINE, ToolFace("U"));
+    tool(ID_TEXT_COLOUR, ToolFace("A", m_textColour));
+    tool(ID_BACK_COLOUR, ToolFace("ab", m_backColour));
     SetToolDropDown(WxCommandId(ID_TEXT_COLOUR), true);
     SetToolDropDown(WxCommandId(ID_BACK_COLOUR), true);
     AddSeparator();
-    tool(ID_BLOCK_FORMAT, ToolFace(L"¶"), L"字格式");
+    tool(ID_BLOCK_FORMAT, ToolFace(L"¶"));
     SetToolDropDown(WxCommandId(ID_BLOCK_FORMAT), true);
     EnableTool(WxCommandId(ID_BLOCK_FORMAT), false); // until the page can say which format the caret is in
-    tool(ID_ORDERED_LIST, ToolFace("1."), L"数字标号");
-    tool(ID_UNORDERED_LIST, ToolFace(L"•"), L"列表符");
+    tool(ID_ORDERED_LIST, ToolFace("1."));
+    tool(ID_UNORDERED_LIST, ToolFace(L"•"));
     AddSeparator();
-    tool(ID_ALIGN_LEFT, ToolFace(L"≡L"), L"左对齐");
-    tool(ID_ALIGN_CENTRE, ToolFace(L"≡C"), L"中间对齐");
-    tool(ID_ALIGN_RIGHT, ToolFace(L"≡R"), L"右对齐");
+    tool(ID_ALIGN_LEFT, ToolFace(L"≡L"));
+    tool(ID_ALIGN_CENTRE, ToolFace(L"≡C"));
+    tool(ID_ALIGN_RIGHT, ToolFace(L"≡R"));
     AddSeparator();
-    tool(ID_INSERT_PICTURE, ToolFace("img"), L"插入图像");
-    tool(ID_HYPERLINK, ToolFace("url"), L"URL链接");
+    tool(ID_INSERT_PICTURE, ToolFace("img"));
+    tool(ID_HYPERLINK, ToolFace("url"));
     AddSeparator();
-    tool(ID_TABLE_INSERT, ToolFace(L"田"), L"插入表格");
+    tool(ID_TABLE_INSERT, ToolFace(L"田"));
     SetToolDropDown(WxCommandId(ID_TABLE_INSERT), true);
-    tool(ID_INSERT_RULE, ToolFace("hr"), L"插入分隔线");
+    tool(ID_INSERT_RULE, ToolFace("hr"));
     Realize();
 
     Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CFormatBar::OnDropDown, this);
+}
+
+void CFormatBar::ApplyToolTexts(const std::function<std::wstring(int command)>& text)
+{
+    for (const ToolTip& t : kToolTips)
+    {
+        std::wstring tip = text ? text(t.command) : std::wstring();
+        if (tip.empty())
+            tip = t.text;
+        SetToolShortHelp(WxCommandId(t.command), tip);
+        SetToolLongHelp(WxCommandId(t.command), tip);
+    }
 }
 
 wxColour CFormatBar::ButtonColour(int command) const

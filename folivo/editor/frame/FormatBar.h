@@ -31,6 +31,13 @@ public:
     // Opens the colour popup of a colour button (also its drop-down arrow).
     CColourPopup* ShowColourPopup(int command);
 
+    // The buttons' tool tips from the language texts: `text` gives the text of
+    // a command ("" when the language has none), and a button without one
+    // shows its built-in text.
+    void ApplyToolTexts(const std::function<std::wstring(int command)>& text);
+    // The built-in tool tip of a button's command ("" for none).
+    static std::wstring BuiltinToolTip(int command);
+
     // The idle update: the font name and size at the caret into the combos,
     // leaving a combo the user is typing into alone; an empty name empties it.
     void ShowCaretFont(const std::wstring& fontName, const std::wstring& sizePx);

@@ -1,7 +1,7 @@
 // The frame's steps in the live page.
 #include "folivo/editor/frame/PageScripts.h"
 
-#include <wx/webview.h>
+#include "folivo/editor/HtmlEditorView.h"
 
 #include "folivo/editor/TextFunctions.h"
 #include "folivo/editor/frame/HitLine.h"
@@ -117,12 +117,9 @@ const char kFramePageScript[] = R"JS((function () {
 namespace
 {
 
-std::wstring Run(wxWebView* web, const std::string& script)
+std::wstring Run(CHtmlEditor& editor, const std::string& script)
 {
-    wxString result;
-    if (!web || !web->RunScript(wxString::FromUTF8(script), &result))
-        return {};
-    return result.ToStdWstring();
+    return editor.Run(script);
 }
 
 // Positions in the page's script count UTF-16 units.
@@ -164,37 +161,37 @@ std::string SelectSpanScript(const std::wstring& flatText, size_t start, size_t 
            std::to_string(Utf16Offset(flatText, end)) + ")";
 }
 
-std::wstring PageFlatText(wxWebView* web)
+std::wstring PageFlatText(CHtmlEditor& editor)
 {
-    return Run(web, FlatTextScript());
+    return Run(editor, FlatTextScript());
 }
 
-bool SelectFlatSpan(wxWebView* web, const std::wstring& flatText, size_t start, size_t end)
+bool SelectFlatSpan(CHtmlEditor& editor, const std::wstring& flatText, size_t start, size_t end)
 {
-    return Run(web, SelectSpanScript(flatText, start, end)) == L"1";
+    return Run(editor, SelectSpanScript(flatText, start, end)) == L"1";
 }
 
-bool SelectNthOccurrence(wxWebView* web, const std::wstring& text, int n)
+bool SelectNthOccurrence(CHtmlEditor& editor, const std::wstring& text, int n)
 {
-    const std::wstring flat = PageFlatText(web);
+    const std::wstring flat = PageFlatText(editor);
     const std::optional<TextSpan> span = FindNthOccurrence(flat, text, n);
-    return span && SelectFlatSpan(web, flat, span->start, span->end);
+    return span && SelectFlatSpan(editor, flat, span->start, span->end);
 }
 
-bool ExecPageCommand(wxWebView* web, const std::string& name, const std::wstring& value)
+bool ExecPageCommand(CHtmlEditor& editor, const std::string& name, const std::wstring& value)
 {
-    return Run(web, "folivoFrame.exec(" + JsonQuote(std::wstring(name.begin(), name.end())) + "," +
+    return Run(editor, "folivoFrame.exec(" + JsonQuote(std::wstring(name.begin(), name.end())) + "," +
                         JsonQuote(value) + ")") == L"1";
 }
 
-bool InsertLink(wxWebView* web, const std::wstring& href)
+bool InsertLink(CHtmlEditor& editor, const std::wstring& href)
 {
-    return Run(web, "folivoFrame.insertLink(" + JsonQuote(href) + ")") == L"1";
+    return Run(editor, "folivoFrame.insertLink(" + JsonQuote(href) + ")") == L"1";
 }
 
-bool InsertPicture(wxWebView* web, const std::wstring& src)
+bool InsertPicture(CHtmlEditor& editor, const std::wstring& src)
 {
-    return ExecPageCommand(web, "insertImage", src);
+    return ExecPageCommand(editor, "insertImage", src);
 }
 
 } // namespace editor

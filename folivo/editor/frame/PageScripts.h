@@ -8,26 +8,26 @@
 
 #include <string>
 
-class wxWebView;
+class CHtmlEditor;
 
 namespace editor
 {
 
 // The body's text as the frame searches it: the text nodes in document
 // order, blocks separated by a line break.
-std::wstring PageFlatText(wxWebView* web);
+std::wstring PageFlatText(CHtmlEditor& editor);
 // Selects [start, end) of that text and scrolls it into view.
-bool SelectFlatSpan(wxWebView* web, const std::wstring& flatText, size_t start, size_t end);
+bool SelectFlatSpan(CHtmlEditor& editor, const std::wstring& flatText, size_t start, size_t end);
 // The n-th occurrence (from 1) of `text` in the page, matched as the page
 // search counts its hits, becomes the selection. False when there are fewer.
-bool SelectNthOccurrence(wxWebView* web, const std::wstring& text, int n);
+bool SelectNthOccurrence(CHtmlEditor& editor, const std::wstring& text, int n);
 
 // A page command with a value (execCommand); true when the page ran it.
-bool ExecPageCommand(wxWebView* web, const std::string& name, const std::wstring& value);
+bool ExecPageCommand(CHtmlEditor& editor, const std::string& name, const std::wstring& value);
 // A link to `href` over the selection, or its address as the link's text
 // at the caret when nothing is selected.
-bool InsertLink(wxWebView* web, const std::wstring& href);
-bool InsertPicture(wxWebView* web, const std::wstring& src);
+bool InsertLink(CHtmlEditor& editor, const std::wstring& href);
+bool InsertPicture(CHtmlEditor& editor, const std::wstring& src);
 
 // The same steps as scripts to run without waiting (a timer must never wait
 // for the page: the wait would run other handlers inside it).

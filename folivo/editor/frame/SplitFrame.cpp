@@ -265,7 +265,7 @@ void CSplitFrame::RunCommand(int id)
         if (index < items.size() && index < BlockFormats().size())
         {
             web->SetFocus();
-            ExecPageCommand(web, "formatBlock", BlockFormats()[index].tag);
+            ExecPageCommand(*editor, "formatBlock", BlockFormats()[index].tag);
         }
         return;
     }
@@ -289,7 +289,7 @@ void CSplitFrame::RunCommand(int id)
         value = ColourHex(c.Red(), c.Green(), c.Blue());
     }
     web->SetFocus();
-    ExecPageCommand(web, command->pageName, value);
+    ExecPageCommand(*editor, command->pageName, value);
 }
 
 void CSplitFrame::ShowInvalid()
@@ -311,7 +311,7 @@ void CSplitFrame::OnFontName()
         return;
     const std::wstring name = m_formatBar->FontNameCombo()->GetValue().ToStdWstring();
     editor->WebView()->SetFocus();
-    if (name.empty() || !ExecPageCommand(editor->WebView(), "fontName", name))
+    if (name.empty() || !ExecPageCommand(*editor, "fontName", name))
         ShowInvalid();
 }
 
@@ -371,7 +371,7 @@ void CSplitFrame::InsertPictureFromDialog()
     if (plat::ui::ShowModal(dlg) != wxID_OK || !editor)
         return;
     editor->WebView()->SetFocus();
-    if (!InsertPicture(editor->WebView(), dlg.Address()))
+    if (!InsertPicture(*editor, dlg.Address()))
         ShowInvalid();
 }
 
@@ -382,7 +382,7 @@ void CSplitFrame::InsertLinkFromDialog()
     if (plat::ui::ShowModal(dlg) != wxID_OK || !editor)
         return;
     editor->WebView()->SetFocus();
-    if (!InsertLink(editor->WebView(), dlg.Address()))
+    if (!InsertLink(*editor, dlg.Address()))
         ShowInvalid();
 }
 
@@ -426,5 +426,5 @@ bool CSplitFrame::GotoHit(const std::wstring& line)
 bool CSplitFrame::SelectHit(const std::wstring& text, int n)
 {
     CHtmlEditor* editor = Editor();
-    return editor && SelectNthOccurrence(editor->WebView(), text, n);
+    return editor && SelectNthOccurrence(*editor, text, n);
 }

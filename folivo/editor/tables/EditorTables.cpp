@@ -35,10 +35,7 @@ void ShowError(const std::wstring& message)
 
 std::wstring RunScript(CHtmlEditor& editor, const std::string& script)
 {
-    wxString result;
-    if (!editor.WebView() || !editor.WebView()->RunScript(wxString::FromUTF8(script), &result))
-        return {};
-    return result.ToStdWstring();
+    return editor.Run(script);
 }
 
 // The page text with the selection's element tagged with kSelectionMark.

@@ -263,6 +263,30 @@ TEST(PageSettle, NotificationOrder)
     EXPECT_EQ(cleans, 2);
 }
 
+TEST(PageSettle, AReloadingCleanSendsItsStyleNoticeOnceTheReloadHasSettled)
+{
+    FakeOwner owner;
+    PageSettle settle(owner);
+    settle.Tick(false, true, {}); // the first page
+    owner.log.clear();
+
+    // The clean changed the page and reloaded it: the page it reports would
+    // be replaced, so nothing goes to the main window yet.
+    settle.MarkCleanPending();
+    EXPECT_TRUE(settle.Tick(false, true, [&] {
+        owner.log.push_back("clean");
+        settle.MarkApplyPending();
+    }));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"clean", "owner 5004"}));
+    owner.log.clear();
+    // The reload settles: no second clean, the 5003 for the page that stays.
+    EXPECT_TRUE(settle.Tick(false, true, [&] { owner.log.push_back("clean"); }));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"main 5003", "owner 5004"}));
+    owner.log.clear();
+    EXPECT_TRUE(settle.Tick(false, true, {}));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"owner 5004"}));
+}
+
 // A window closing inside a nested event loop destroys the view during the
 // tick: whichever call out it happens in, the tick makes no further call.
 TEST(PageSettle, StopsWhenTheViewGoesDuringATick)

@@ -3,7 +3,10 @@
 // updates through the main frame's messages, the context menus and the list
 // toolbars driven with real X input, and the files written at close. The
 // browser and the file manager are a recording xdg-open on PATH.
+#include "folivo/engine/BookEngine.h"
 #include "folivo/shell/AppServices.h"
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/EngineHost.h"
 #include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
@@ -153,6 +156,7 @@ struct TransferListsWindow : ::testing::Test
             frame->Close(true);
         wxtest::Pump();
         plat::ui::SetPromptAnswerer(nullptr);
+        SetTipPrompter(nullptr);
     }
     CUploadListView& Uploads() { return *frame->ListFrame()->UploadView(); }
     CDownloadListView& Downloads() { return *frame->ListFrame()->DownloadView(); }
@@ -411,4 +415,44 @@ TEST_F(TransferListsWindow, CommandsWithoutASelectedRowSaySo)
     }
     xinput::PumpFor(300);
     EXPECT_TRUE(g_browser.Opened().empty());
+}
+
+TEST_F(TransferListsWindow, AMadeBookThatIsNotPublishedBecomesARowOfTheUploadList)
+{
+    // The user answers "no" to publishing the made book.
+    std::vector<std::wstring> tips;
+    SetTipPrompter(
+        [&](wxWindow*, const std::wstring& text, int, int& noRemind)
+        {
+            tips.push_back(text);
+            noRemind = 0;
+            return plat::ui::IDCANCEL;
+        });
+    const std::wstring chapter = L"第一章-|";
+    frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&chapter));
+    fs::create_directories(dir / "current_data");
+    std::ofstream(dir / "current_data" / "1.htm") << "<html><body><p>text</p></body></html>";
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"做好的书";
+    app.m_book.m_strAuthor = L"作者";
+    app.m_book.m_strSavePath = plat::FromFsPath(dir);
+    app.m_book.m_strFileName = L"做好的书.txt";
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.m_session.upload_url = L"https://example.invalid/upload.jsp";
+    }
+    const int before = Uploads().GetRowCount();
+    EXPECT_TRUE(frame->EngineHost().Engine().MakeBook());
+    xinput::PumpFor(300);
+    ASSERT_FALSE(tips.empty()) << "no publish question; messages: "
+                               << (prompts.empty() ? std::string() : U8(prompts.back()));
+    ASSERT_EQ(Uploads().GetRowCount(), before + 1);
+    EXPECT_EQ(Uploads().GetItemText(0, UL_BOOK_NAME), L"做好的书");
+    EXPECT_EQ(Uploads().GetItemText(0, UL_KIND), L"TXT");
+    EXPECT_EQ(Uploads().GetItemText(0, UL_SHARED), L"NO");
+    EXPECT_EQ(Uploads().GetItemText(0, UL_ROW_KEY), std::to_wstring(before + 1));
+    const std::wstring made = Uploads().GetItemText(0, UL_FILE_PATH);
+    EXPECT_TRUE(fs::is_regular_file(plat::ToFsPath(made))) << U8(made);
+    // The upload list is what the window shows now.
+    EXPECT_TRUE(Uploads().IsShownOnScreen());
 }

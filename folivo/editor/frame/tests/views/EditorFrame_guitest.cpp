@@ -170,8 +170,8 @@ struct FrameBook
     {
         web()->SetFocus();
         Pump();
-        ASSERT_TRUE(SelectNthOccurrence(web(), text, n))
-            << plat::WideToUtf8(text) << " in " << plat::WideToUtf8(PageFlatText(web()));
+        ASSERT_TRUE(SelectNthOccurrence(editor(), text, n))
+            << plat::WideToUtf8(text) << " in " << plat::WideToUtf8(PageFlatText(editor()));
         Pump();
     }
     wxPoint ToolPoint(wxAuiToolBar* bar, int id, bool arrow = false)

@@ -1,0 +1,348 @@
+// The login dialog as a user meets it, against a loopback site: typed and
+// confirmed with real X input, what reaches the site, the session and the
+// settings afterwards, the login button's state, and the refusals that keep
+// the dialog open and store nothing.
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/LoginDialog.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/site/SiteClient.h"
+#include "kiln/tests/LoopbackServer.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Prompt.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+#include "XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibar.h>
+#include <wx/checkbox.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <mutex>
+
+// Last: the X headers define names that clash with the others.
+#include "ScreenGrab.h"
+
+using namespace folivo;
+using loopback::CLoopbackServer;
+using loopback::Reply;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string LoginReply(const std::string& headers)
+{
+    return Reply("200 OK",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>"
+                 "<success>1</success></folivo_result></folivo_root>",
+                 headers);
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// xdotool runs: "type" takes every argument after it as text, so each step
+// is an xdotool run of its own, one after the other in a shell of their own.
+using Step = std::vector<std::string>;
+using Steps = std::vector<Step>;
+pid_t StartSteps(const Steps& steps)
+{
+    std::string script;
+    for (const Step& step : steps)
+    {
+        script += "xdotool";
+        for (const std::string& arg : step)
+        {
+            std::string quoted = "'";
+            for (char c : arg)
+                quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            script += " " + quoted + "'";
+        }
+        script += " && ";
+    }
+    script += "true";
+    std::vector<std::string> all = {"sh", "-c", script};
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+struct LoginDialogWindow : ::testing::Test
+{
+    fs::path dir = FreshTestDir("logindialog");
+    CLoopbackServer server;
+    CFolivoAppState app;
+    CMainFrame* frame = nullptr;
+    std::vector<std::wstring> prompts;
+    int closedSessions = 0;
+
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+        app.m_infoIni = dir / "information.ini";
+        app.m_passwordKeyFile = dir / "key";
+        app.m_strAppDir = plat::FromFsPath(dir);
+        app.LoadSettings(app.m_strAppDir);
+        app.m_session.request_url = Site() + L"/ebook/common_down.jsp";
+        LoadLanguage(L"-", dir);
+        CSiteClient::CloseSession();
+        plat::ui::SetPromptAnswerer(
+            [this](const plat::ui::PromptRecord& r)
+            {
+                prompts.push_back(r.text);
+                return static_cast<int>(plat::ui::IDOK);
+            });
+        frame = new CMainFrame(app);
+        frame->SetSize(20, 20, 1000, 700);
+        frame->Show();
+        xinput::PumpFor(300);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Close(true);
+        wxtest::Pump();
+        plat::ui::SetPromptAnswerer(nullptr);
+        CSiteClient::CloseSession();
+    }
+    std::wstring Site() const
+    {
+        return plat::Utf8ToWide("http://127.0.0.1:" + std::to_string(server.Port()));
+    }
+    // Runs the dialog as the program does (modal, over the main window). Once
+    // it shows, `look` sees it and `input` gives the xdotool steps that a
+    // user does in it; they run while the dialog's own loop runs.
+    int Run(const std::function<Steps(CLoginDlg&)>& input,
+            const std::function<void(CLoginDlg&)>& look = {})
+    {
+        pid_t user = -1;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       for (wxWindow* w : wxTopLevelWindows)
+                           if (auto* dlg = dynamic_cast<CLoginDlg*>(w); dlg && dlg->IsShown())
+                           {
+                               if (look)
+                                   look(*dlg);
+                               user = StartSteps(input(*dlg));
+                               return;
+                           }
+                   });
+        timer.StartOnce(800);
+        CSiteClient client(app, app.m_session, app.m_lock, Site());
+        LoginSite site;
+        site.requestLogin = [&client](const std::wstring& e, const std::wstring& p)
+        { return client.RequestLogin(e, p); };
+        site.closeSession = [this]
+        {
+            ++closedSessions;
+            CSiteClient::CloseSession();
+        };
+        const int result = RunLoginDialog(frame, app, site);
+        if (user > 0)
+            waitpid(user, nullptr, 0);
+        EXPECT_GT(user, 0) << "the dialog never showed";
+        return result;
+    }
+    static Step ClickAt(wxWindow* window)
+    {
+        const wxPoint p = xinput::Centre(window);
+        return {"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep", "0.1", "click", "1",
+                "sleep", "0.2"};
+    }
+    void Shot(wxWindow* window, const char* name)
+    {
+        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+        if (!out)
+            return;
+        const fs::path folder = fs::path(out) / "logindialog";
+        fs::create_directories(folder);
+        xgrab::Grab(window->GetScreenRect())
+            .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+    }
+};
+
+} // namespace
+
+TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
+{
+    server.Script(LoginReply("Set-Cookie: JSESSIONID=abc123; Path=/ebook\r\n"));
+    bool emptyAtFirst = false;
+    const int result = Run(
+        [](CLoginDlg& dlg)
+        {
+            // The e-mail edit has the focus; blanks around the input are trimmed.
+            return Steps{{"type", "--delay", "40", "  me@example.com "},
+                         {"key", "Tab"},
+                         {"type", "--delay", "40", "s3cret pw"},
+                         ClickAt(dlg.AutoLoginBox()),
+                         ClickAt(dlg.RememberBox()),
+                         {"sleep", "0.3", "key", "Return"}};
+        },
+        [&](CLoginDlg& dlg)
+        {
+            emptyAtFirst = dlg.EmailEdit()->IsEmpty() && !dlg.RememberBox()->GetValue();
+            Shot(&dlg, "login.png");
+        });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(emptyAtFirst);
+    EXPECT_TRUE(prompts.empty());
+
+    // What the site received.
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].body.find("<user_id>me@example.com</user_id>"), std::string::npos);
+    EXPECT_NE(seen[0].body.find("<password>s3cret pw</password>"), std::string::npos);
+    // The session and the settings.
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        EXPECT_EQ(app.m_session.session_id, L"abc123");
+        EXPECT_EQ(app.m_session.user_id, L"me@example.com");
+    }
+    EXPECT_TRUE(app.AutoLogin());
+    EXPECT_TRUE(app.RememberPassword());
+    EXPECT_EQ(app.LoginEmail(), L"me@example.com");
+    EXPECT_EQ(app.ReadPassword(), L"s3cret pw");
+    EXPECT_EQ(ReadBytes(app.m_infoIni).find("s3cret"), std::string::npos)
+        << "the password must not be stored in the clear";
+
+    // The login command that follows a successful login shows the user as
+    // logged in on the toolbar's button.
+    frame->RunCommand(ID_LOGIN_LOGOUT);
+    xinput::PumpFor(200);
+    EXPECT_EQ(app.m_bLoggedInButton, 1);
+    EXPECT_EQ(frame->MainToolBar()->FindTool(plat::ui::WxCommandId(ID_LOGIN_LOGOUT))->GetLabel(),
+              L"注销");
+
+    // The next dialog opens with the remembered pair; Escape changes nothing.
+    const std::string settings = ReadBytes(app.m_infoIni);
+    std::wstring email, password;
+    bool autoLogin = false;
+    EXPECT_EQ(Run([](CLoginDlg&) { return Steps{{"key", "Escape"}}; },
+                  [&](CLoginDlg& dlg)
+                  {
+                      email = dlg.EmailEdit()->GetValue().ToStdWstring();
+                      password = dlg.PasswordEdit()->GetValue().ToStdWstring();
+                      autoLogin = dlg.AutoLoginBox()->GetValue();
+                  }),
+              wxID_CANCEL);
+    EXPECT_EQ(email, L"me@example.com");
+    EXPECT_EQ(password, L"s3cret pw");
+    EXPECT_TRUE(autoLogin);
+    EXPECT_EQ(ReadBytes(app.m_infoIni), settings);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(LoginDialogWindow, RefusedInputAndFailedLoginsKeepTheDialogOpenAndStoreNothing)
+{
+    // With "remember" off a successful login keeps the pair stored before.
+    app.SetLoginEmail(L"old@example.com");
+    app.WritePassword(L"oldpw");
+    // A reply without a session cookie, then the site's refusal, then a login.
+    server.Script(LoginReply(""));
+    server.Script(Reply("200 OK",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>"
+                        "<success>0</success></folivo_result></folivo_root>",
+                        "Set-Cookie: JSESSIONID=x\r\n"));
+    server.Script(LoginReply("Set-Cookie: JSESSIONID=s2; Path=/\r\n"));
+    const int result = Run(
+        [](CLoginDlg& dlg)
+        {
+            // A password of blanks is refused before anything is sent; then
+            // "pw" is typed and OK pressed three times with the input kept.
+            return Steps{{"type", "--delay", "40", "me@example.com"},
+                         {"key", "Tab"},
+                         {"type", "--delay", "40", "   "},
+                         {"key", "Return", "sleep", "0.5"},
+                         ClickAt(dlg.PasswordEdit()),
+                         {"key", "ctrl+a"},
+                         {"type", "--delay", "40", "pw"},
+                         {"key", "Return", "sleep", "0.8"},
+                         {"key", "Return", "sleep", "0.8"},
+                         ClickAt(dlg.FindWindow(wxID_OK))};
+        });
+    EXPECT_EQ(result, wxID_OK);
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[0], L"请输入正确用户名，密码");
+    EXPECT_EQ(prompts[1], L"登录失败！");
+    EXPECT_EQ(prompts[2], L"登录失败！");
+    EXPECT_EQ(closedSessions, 2);
+    // Three requests, each with the input as typed.
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& request : seen)
+    {
+        EXPECT_NE(request.body.find("<user_id>me@example.com</user_id>"), std::string::npos);
+        EXPECT_NE(request.body.find("<password>pw</password>"), std::string::npos);
+    }
+    // With neither box ticked: the switches are off, the stored pair stays.
+    EXPECT_EQ(app.InfoIniValue(L"auto_login"), L"0");
+    EXPECT_EQ(app.InfoIniValue(L"rem_passwd"), L"0");
+    EXPECT_EQ(app.LoginEmail(), L"old@example.com");
+    EXPECT_EQ(app.ReadPassword(), L"oldpw");
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    EXPECT_EQ(app.m_session.session_id, L"s2");
+}
+
+TEST_F(LoginDialogWindow, CancelAfterAFailedTryWritesNothing)
+{
+    server.Script(LoginReply(""));
+    const std::string before = ReadBytes(app.m_infoIni);
+    EXPECT_EQ(Run([](CLoginDlg&)
+                  {
+                      return Steps{{"type", "--delay", "40", "a@b"},
+                                   {"key", "Tab"},
+                                   {"type", "--delay", "40", "pw"},
+                                   {"key", "Return", "sleep", "0.8"},
+                                   {"key", "Escape"}};
+                  }),
+              wxID_CANCEL);
+    EXPECT_EQ(prompts, std::vector<std::wstring>{L"登录失败！"});
+    EXPECT_EQ(ReadBytes(app.m_infoIni), before);
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    EXPECT_TRUE(app.m_session.session_id.empty());
+}
+
+TEST(LoginInput, TrimmingAndResults)
+{
+    const struct
+    {
+        const wchar_t* email;
+        const wchar_t* password;
+        bool ok;
+    } cases[] = {{L" a@b ", L" p ", true}, {L"a@b", L"   ", false}, {L"\t\n", L"p", false},
+                 {L"", L"", false}};
+    for (const auto& c : cases)
+    {
+        std::wstring email = c.email, password = c.password;
+        EXPECT_EQ(TrimLoginInput(email, password), c.ok) << plat::WideToUtf8(c.email);
+        EXPECT_EQ(email.find_first_of(L" \t\n"), std::wstring::npos);
+    }
+    EXPECT_FALSE(LoginSucceeded(L""));
+    EXPECT_FALSE(LoginSucceeded(L"ok"));
+    EXPECT_TRUE(LoginSucceeded(L"abc"));
+}
