@@ -1,11 +1,16 @@
 #include "folivo/shell/AppServicesLive.h"
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/ListSplitFrame.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/commands/SiteClientHost.h"
 #include "folivo/site/CommandThread.h"
+#include "folivo/site/TransferThread.h"
+#include "folivo/site/TransferThreadSite.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
@@ -29,6 +34,13 @@ std::wstring DocpilotProgram()
     return plat::FromFsPath(program);
 }
 
+void ShowDownloadPercent(CMainFrame* frame, const std::wstring& rowKey, int percent)
+{
+    CListSplitFrame* lists = frame ? frame->ListFrame() : nullptr;
+    if (CDownloadListView* view = lists ? lists->DownloadView() : nullptr)
+        view->UpdateProgress(percent, SettingToInt(rowKey));
+}
+
 CLiveAppServices::CLiveAppServices(CFolivoAppState& app, std::function<CMainFrame*()> frame,
                                    std::function<CEngineHost&()> engineHost)
     : m_app(app), m_frame(std::move(frame)), m_engineHost(std::move(engineHost))
@@ -38,6 +50,7 @@ CLiveAppServices::CLiveAppServices(CFolivoAppState& app, std::function<CMainFram
 CLiveAppServices::~CLiveAppServices()
 {
     StopCommandThread();
+    StopTransferThread();
 }
 
 void CLiveAppServices::StartCommandThread()
@@ -61,8 +74,77 @@ void CLiveAppServices::StopCommandThread()
     m_commandThread.reset();
 }
 
+void CLiveAppServices::StartTransferThread()
+{
+    CMainFrame* frame = m_frame();
+    if (!frame || m_transferThread)
+        return;
+    CEngineHost& host = frame->EngineHost();
+    // Downloaded books go to the user's save folder (the program folder when
+    // none is set), read once here on the UI thread.
+    std::wstring folder = m_app.m_strUserSavePath;
+    if (folder.empty())
+        folder = plat::FromFsPath(plat::ProgramDir());
+    CSiteTransferSite::Hooks hooks;
+    // The book settings belong to the UI thread: the cover is read there,
+    // while the frame is open.
+    CFolivoAppState& app = m_app;
+    hooks.coverPath = [&app, handle = frame->Messages().Handle()]
+    {
+        std::wstring cover;
+        handle.SendTask([&] { cover = app.m_book.m_strCover; });
+        return cover;
+    };
+    hooks.onlineStartup = [&app, &shell = host.Shell()](CSiteClient& client)
+    {
+        CAppSiteSettings settings(app);
+        client.OnlineStartup(shell, settings, app.m_strVersion, plat::FromFsPath(plat::ProgramDir()));
+    };
+    m_transferSite = std::make_unique<CSiteTransferSite>(m_app, m_app.m_session, m_app.m_lock,
+                                                         kSiteAddress, folder, std::move(hooks));
+    m_transferThread = std::make_unique<CTransferThread>(
+        host.Shell(), *m_transferSite,
+        CTransferThread::Shared{m_app.m_lock, m_app.UploadQueue, m_app.DownloadQueue,
+                                m_app.UploadOutput, m_app.OnlineUploadOutput, m_app.DownloadOutput,
+                                m_app.m_bUploadIdle},
+        plat::FromFsPath(plat::ProgramDir()));
+    // The running download's percent shows in its row of the download list.
+    m_transferThread->SetDownloadPercentView([this](const std::wstring& rowKey, int percent)
+                                             { ShowDownloadPercent(m_frame(), rowKey, percent); });
+    m_transferThread->Start();
+    if (m_commandThread)
+        m_commandThread->SetTransferThread(m_transferThread.get(), [this] {
+            std::lock_guard<std::mutex> guard(m_app.m_lock);
+            return !m_app.m_session.session_id.empty() && m_app.DownloadQueue.empty();
+        });
+    frame->AddWorkerStop([this] { StopTransferThread(); });
+}
+
+void CLiveAppServices::StopTransferThread()
+{
+    if (m_commandThread)
+        m_commandThread->SetTransferThread(nullptr, {});
+    if (!m_transferThread)
+        return;
+    if (!m_transferThread->Stop(std::chrono::seconds(2)))
+    {
+        // Still inside a site request: it ends on its own once the request
+        // returns, and needs its objects until then.
+        m_transferThread.release();
+        m_transferSite.release();
+        return;
+    }
+    m_transferThread.reset();
+    m_transferSite.reset();
+}
+
 void CLiveAppServices::PostStartupLogin()
 {
+    if (m_transferThread)
+    {
+        m_transferThread->Post(TM_STARTUP_LOGIN);
+        return;
+    }
     // Without the site client no start-up task reports; report what it would
     // at its end (no login, no advert) so that the window is ready.
     if (CMainFrame* frame = m_frame())

@@ -3,9 +3,10 @@
 // dropped files and the import messages fill; it runs Docpilot's print job and
 // the engine's PDF conversion for the Word modes of the command line.
 //
-// The site client (transfer thread, login, linked books, uploads and the
-// transfer lists) is not part of this build: those calls do what the start-up
-// needs and nothing more.
+// It owns the transfer thread too, which runs the start-up task and the
+// uploads and downloads with the site client's requests. Linked books, direct
+// uploads and the transfer lists are not part of this build: those calls do
+// what the start-up needs and nothing more.
 //
 // The command thread runs with the main frame's engine and shell services. The
 // frame ends it at close (after its messages were closed, before the frame is
@@ -22,6 +23,8 @@
 #include <string>
 
 class CCommandThread;
+class CTransferThread;
+class ITransferSite;
 
 namespace folivo
 {
@@ -40,7 +43,7 @@ public:
     ~CLiveAppServices() override;
 
     void StartCommandThread() override;
-    void StartTransferThread() override {}
+    void StartTransferThread() override;
     void PostStartupLogin() override;
     bool WordModesAvailable() override;
     std::wstring PrintWordDocument(const std::wstring& document) override;
@@ -54,13 +57,24 @@ public:
     // its current item; the rest stays queued). Called by the frame at close.
     void StopCommandThread();
     CCommandThread* CommandThread() { return m_commandThread.get(); }
+    // Ends the transfer thread (called by the frame at close, after the
+    // command thread). A site request that is still running is not waited
+    // for beyond a moment: the thread finishes it alone and ends.
+    void StopTransferThread();
+    CTransferThread* TransferThread() { return m_transferThread.get(); }
 
 private:
     CFolivoAppState& m_app;
     std::function<CMainFrame*()> m_frame;
     std::function<CEngineHost&()> m_engineHost;
     std::unique_ptr<CCommandThread> m_commandThread;
+    std::unique_ptr<ITransferSite> m_transferSite;
+    std::unique_ptr<CTransferThread> m_transferThread;
 };
+
+// The running download's percent in its row of the frame's download list
+// (UI thread; nothing without a frame or a list).
+void ShowDownloadPercent(CMainFrame* frame, const std::wstring& rowKey, int percent);
 
 // Docpilot's program file in the install folder; empty when it is not there.
 std::wstring DocpilotProgram();

@@ -7,6 +7,7 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/site/TransferThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
@@ -120,13 +121,70 @@ void CCommandThread::Loop()
 {
     for (;;)
     {
+        DrainUploadOutput();
         RunImportBatch();
+        PollFriendShares();
         std::unique_lock<std::mutex> guard(m_wakeLock);
         m_wake.wait_for(guard, std::chrono::milliseconds(100), [this] { return m_stop || m_woken; });
         m_woken = false;
         if (m_stop)
             return;
     }
+}
+
+void CCommandThread::SetTransferThread(CTransferThread* transfer, std::function<bool()> mayPoll)
+{
+    std::lock_guard<std::mutex> guard(m_transferLock);
+    m_transfer = transfer;
+    m_mayPoll = std::move(mayPoll);
+}
+
+bool CCommandThread::DrainUploadOutput()
+{
+    CTransferThread* transfer;
+    {
+        std::lock_guard<std::mutex> guard(m_transferLock);
+        transfer = m_transfer;
+    }
+    if (!transfer)
+        return false;
+    bool any = false;
+    std::wstring line;
+    int which = 0;
+    unsigned step = 0;
+    while (!StopRequested() && transfer->TakeUploadLine(&line, &which, &step))
+    {
+        transfer->ParseUploadProgress(line, which, step);
+        any = true;
+    }
+    return any;
+}
+
+void CCommandThread::PollFriendShares()
+{
+    CTransferThread* transfer;
+    std::function<bool()> mayPoll;
+    {
+        std::lock_guard<std::mutex> guard(m_transferLock);
+        transfer = m_transfer;
+        mayPoll = m_mayPoll;
+    }
+    const auto now = m_clock();
+    if (!transfer || !mayPoll || !mayPoll())
+    {
+        // This time does not count; the count so far stays.
+        m_pollLast = {};
+        return;
+    }
+    if (m_pollIdle.count() == 0)
+        transfer->Post(TM_CHECK_DOWNLOADS);
+    const std::chrono::steady_clock::duration tick = std::chrono::milliseconds(1);
+    m_pollIdle += m_pollLast == std::chrono::steady_clock::time_point{}
+                      ? tick
+                      : std::max<std::chrono::steady_clock::duration>(now - m_pollLast, tick);
+    m_pollLast = now;
+    if (m_pollIdle > kFriendPollPeriod)
+        m_pollIdle = std::chrono::steady_clock::duration{0};
 }
 
 bool CCommandThread::StopRequested()

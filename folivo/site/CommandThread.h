@@ -13,6 +13,14 @@
 //
 // Import items: a bare path (.umd, .jar, .chm, .doc) or "title-|source".
 //
+// Besides the batches, each cycle first reads the output of a running upload
+// (every line waiting, without pause, so the upload row stays current) and
+// hands it to the transfer thread's upload parser; and while a user is logged
+// in and no download is queued, it asks the transfer thread to look for books
+// that friends shared: at the first such cycle and then after every 133
+// seconds of such cycles (time with nobody logged in or a download queued
+// does not count).
+//
 // Thread rules: Start and Stop on the thread that owns the object (the UI
 // thread); the queue, the pending flag and the runner are used under the
 // application's lock for one operation at a time, never while a message is
@@ -21,6 +29,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -33,6 +42,7 @@
 #include "platform/process/ConsoleRunner.h"
 
 class CBookEngine;
+class CTransferThread;
 class IShellServices;
 
 class CCommandThread
@@ -66,6 +76,21 @@ public:
     // One batch, when the flag is set; false when there was none.
     bool RunImportBatch();
 
+    // The transfer thread whose upload output this thread reads and which it
+    // asks for shared books while `mayPoll` says so (a user is logged in, no
+    // download queued). Any thread; null stops both. The transfer thread must
+    // outlive this thread's use of it: the program stops this thread first.
+    void SetTransferThread(CTransferThread* transfer, std::function<bool()> mayPoll);
+    // Hands every waiting upload output line to the upload parser; false
+    // when there was none.
+    bool DrainUploadOutput();
+    // One cycle's look at the shared books (see above).
+    void PollFriendShares();
+    // The clock of the poll (tests put their own in).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    static constexpr std::chrono::seconds kFriendPollPeriod{133};
+
     // The importer of an ending (".umd", ".jar", ".chm", ".txt"); tests may
     // put fakes in.
     void SetImporter(const std::wstring& ending, Importer importer);
@@ -88,6 +113,13 @@ private:
     plat::ProcessSpec m_duvrant;
     plat::ConsoleRunner m_duvrantRunner;
     int m_progress = 0;
+
+    std::mutex m_transferLock; // guards the two below
+    CTransferThread* m_transfer = nullptr;
+    std::function<bool()> m_mayPoll;
+    Clock m_clock = [] { return std::chrono::steady_clock::now(); };
+    std::chrono::steady_clock::duration m_pollIdle{0};
+    std::chrono::steady_clock::time_point m_pollLast{};
 
     std::thread m_thread;
     std::mutex m_wakeLock;

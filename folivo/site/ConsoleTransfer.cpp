@@ -1,0 +1,245 @@
+#include "folivo/site/ConsoleTransfer.h"
+
+#include <boost/regex.hpp>
+
+#include <cwctype>
+
+#include "platform/codepage/CodePage.h"
+
+namespace xfer
+{
+
+namespace
+{
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+bool HasUnsafeChar(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c < 0x20 || c == 0x7F || c == L'"' || c == L' ' || (c >= 0x80 && c < 0xA0))
+            return true;
+    return false;
+}
+
+// The line without its line end; a CR at its start stays (the readers look
+// for it).
+std::string_view WithoutLineEnd(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\n' || (line.back() == '\r' && line.size() > 1)))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool Search(std::string_view line, const boost::regex& re, int group, int* number)
+{
+    boost::match_results<std::string_view::const_iterator> m;
+    // "^" is the start of the line only; "." takes a CR too, as in Perl (the
+    // line end was cut off before).
+    if (!boost::regex_search(line.begin(), line.end(), m, re, boost::match_single_line))
+        return false;
+    if (number && group > 0)
+    {
+        const std::string digits = m[group].str();
+        // A run of digits too long for a percent is no progress at all.
+        *number = digits.size() > 6 ? 0 : std::stoi(digits);
+    }
+    return true;
+}
+
+bool Contains(std::string_view line, std::string_view text)
+{
+    return line.find(text) != std::string_view::npos;
+}
+
+const boost::regex::flag_type kPerl = boost::regex::perl;
+
+} // namespace
+
+std::wstring HostOf(const std::wstring& address)
+{
+    const size_t scheme = address.find(L"://");
+    if (scheme == std::wstring::npos)
+        return L"";
+    std::wstring rest = address.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of(L"/?#\\"));
+    const size_t at = rest.rfind(L'@');
+    if (at != std::wstring::npos)
+        rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == L'[')
+        rest = rest.substr(0, rest.find(L']') + 1);
+    else
+        rest = rest.substr(0, rest.find(L':'));
+    return Lower(rest);
+}
+
+bool IsTransferAddress(const std::wstring& address, const std::wstring& siteAddress)
+{
+    if (address.empty() || HasUnsafeChar(address))
+        return false;
+    const std::wstring lower = Lower(address);
+    const size_t scheme = lower.find(L"://");
+    if (scheme == std::wstring::npos)
+        return false;
+    const std::wstring name = lower.substr(0, scheme);
+    if (name != L"http" && name != L"https" && name != L"ftp" && name != L"ftps")
+        return false;
+    const std::wstring host = HostOf(address);
+    const std::wstring site = HostOf(siteAddress);
+    if (host.empty() || site.empty())
+        return false;
+    if (host == site)
+        return true;
+    std::wstring domain = site.rfind(L"www.", 0) == 0 ? site.substr(4) : site;
+    // A bare top-level name or an address is no domain to lie under.
+    if (domain.find(L'.') == std::wstring::npos || domain.find_first_not_of(L"0123456789.") == std::wstring::npos)
+        return false;
+    if (host == domain)
+        return true;
+    return host.size() > domain.size() + 1 &&
+           host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == L'.';
+}
+
+std::wstring FileEnding(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? L"" : name.substr(dot);
+}
+
+bool IsPlainName(const std::wstring& name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    if (HasUnsafeChar(name))
+        return false;
+    return name.find_first_of(L"/\\?#%") == std::wstring::npos;
+}
+
+std::wstring SafeEnding(const std::wstring& ending)
+{
+    if (ending.size() < 2 || ending.size() > 11 || ending[0] != L'.')
+        return L"";
+    for (size_t i = 1; i < ending.size(); i++)
+        if (!((ending[i] >= L'a' && ending[i] <= L'z') || (ending[i] >= L'A' && ending[i] <= L'Z') ||
+              (ending[i] >= L'0' && ending[i] <= L'9')))
+            return L"";
+    return ending;
+}
+
+plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstring& address)
+{
+    plat::ProcessSpec spec;
+    spec.program = "curl";
+    spec.args = {"--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
+                 "--connect-timeout", "30", "--fail", "-T", plat::WideToUtf8(localFile), "-o", "/dev/null",
+                 "--url", plat::WideToUtf8(address)};
+    return spec;
+}
+
+plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstring& localFile)
+{
+    plat::ProcessSpec spec;
+    spec.program = "curl";
+    spec.args = {"--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
+                 "--connect-timeout", "30", "--fail", "-o", plat::WideToUtf8(localFile),
+                 "--url", plat::WideToUtf8(address)};
+    return spec;
+}
+
+plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& localFile)
+{
+    plat::ProcessSpec spec;
+    spec.program = "wget";
+    spec.args = {"-t", "3", "-c", "--progress=dot", "-O", plat::WideToUtf8(localFile), "--",
+                 plat::WideToUtf8(address)};
+    return spec;
+}
+
+plat::ProcessSpec PackageCommand(const std::wstring& zipPath, const std::wstring& file,
+                                 const std::wstring& readme)
+{
+    plat::ProcessSpec spec;
+    spec.program = "7za";
+    spec.args = {"a", "-tzip", "-y", "--", plat::WideToUtf8(zipPath), plat::WideToUtf8(file),
+                 plat::WideToUtf8(readme)};
+    return spec;
+}
+
+std::wstring ShownCommand(const plat::ProcessSpec& spec)
+{
+    std::wstring line = plat::Utf8ToWide(spec.program);
+    for (const std::string& arg : spec.args)
+    {
+        const std::wstring text = plat::Utf8ToWide(arg);
+        line += L' ';
+        if (text.empty() || text.find_first_of(L" \t\"") != std::wstring::npos)
+            line += L'"' + text + L'"';
+        else
+            line += text;
+    }
+    return line;
+}
+
+LineReading ReadDownloadLine(std::string_view raw)
+{
+    static const boost::regex progress("^\\r(?: )([0-9]+) (.*)$", kPerl);
+    const std::string_view line = WithoutLineEnd(raw);
+    LineReading reading;
+    if (Contains(line, "failure") || Contains(line, "Failed") || Contains(line, "response: 550"))
+    {
+        reading.failure = true;
+        return reading;
+    }
+    int percent = 0;
+    if (Search(line, progress, 1, &percent))
+        reading.percent = percent;
+    return reading;
+}
+
+LineReading ReadUploadLine(std::string_view raw)
+{
+    static const boost::regex spaced("^(.*)\\r ([0-9]+) ", kPerl);
+    static const boost::regex failure("^(.*)failure(.*)$", kPerl);
+    static const boost::regex failed("^(.*)Failed(.*)$", kPerl);
+    static const boost::regex cantOpen("^(.*)Can't open(.*)$", kPerl);
+    static const boost::regex tight("^(.*)\\r([0-9]+) ", kPerl);
+    const std::string_view line = WithoutLineEnd(raw);
+    LineReading reading;
+    int percent = 0;
+    if (Search(line, spaced, 2, &percent))
+        reading.percent = percent;
+    if (Search(line, failure, 0, nullptr) || Search(line, failed, 0, nullptr) ||
+        Search(line, cantOpen, 0, nullptr))
+    {
+        reading.failure = true;
+        reading.percent = -1;
+        return reading;
+    }
+    if (Search(line, tight, 2, &percent))
+        reading.percent = percent;
+    return reading;
+}
+
+LineReading ReadWgetLine(std::string_view raw)
+{
+    static const boost::regex percent("^(.*) ([0-9]+)%(.*)$", kPerl);
+    static const boost::regex nothing("^(.*) (nothing to do)(.*)$", kPerl);
+    const std::string_view line = WithoutLineEnd(raw);
+    LineReading reading;
+    int value = 0;
+    if (Search(line, percent, 2, &value))
+        reading.percent = value;
+    else if (Search(line, nothing, 0, nullptr))
+        reading.percent = 100;
+    return reading;
+}
+
+} // namespace xfer

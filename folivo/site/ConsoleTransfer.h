@@ -1,0 +1,95 @@
+// Transfers by console tools: the command lines that the site client gives
+// curl, wget and 7za, and the readings of their output lines.
+//
+// Every command is an argument vector (never a shell). Texts that come from
+// the site or from a page (upload targets, server file names, the site's ids)
+// only ever fill the argument of an option whose meaning we chose; an
+// address is always passed behind curl's --url or wget's "--", so a text that
+// starts with "-" is still just an address. Addresses made of such texts must
+// pass IsTransferAddress: http, https, ftp or ftps on the site's own host,
+// without blanks, quotes or control characters; TLS is verified (the tools'
+// defaults, never switched off).
+//
+// Output lines: the console runner cuts output at LF and at every lone CR,
+// keeping the CR at the start of the next line, so each progress update of
+// curl ("\r 45 ...") or wget ("... 45% ...") is a line of its own. The
+// readers take one such line (its line end may still be on it).
+//
+// Thread rules: everything here is a pure function; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/process/ConsoleRunner.h"
+
+namespace xfer
+{
+
+// The host of an address ("http://user@Host:21/x" gives "host"), lower case;
+// empty when the text has no "scheme://".
+std::wstring HostOf(const std::wstring& address);
+
+// Whether `address` may be handed to a transfer tool: scheme http, https, ftp
+// or ftps; no blank, double quote or control character; its host is the host
+// of `siteAddress` or lies under the site's domain (the site host without a
+// leading "www."), so that "ftp.example.com" serves "https://www.example.com".
+bool IsTransferAddress(const std::wstring& address, const std::wstring& siteAddress);
+
+// The ending of a file's own name from its last "." (the dot included), or
+// empty when the name has none. Folders in the path never count.
+std::wstring FileEnding(const std::wstring& path);
+
+// Whether a text from the site may become one piece of an address or a file
+// name: not empty, not "." or "..", and no separator, blank, quote, "?", "#",
+// "%" or control character.
+bool IsPlainName(const std::wstring& name);
+
+// An ending that may go on a generated local file name: "." and 1 to 10
+// letters or digits; anything else gives the empty ending.
+std::wstring SafeEnding(const std::wstring& ending);
+
+// ---- Command lines ----
+
+// curl sends `localFile` to `address` (the upload target, the site's id of the
+// book and the ending). Its answer is dropped; the progress meter and the
+// errors come on standard error.
+plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstring& address);
+
+// curl fetches `address` into `localFile`; an HTTP error is a failure (exit
+// status 22) rather than an error page saved as the book.
+plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstring& localFile);
+
+// wget fetches `address` into `localFile`, three tries, continuing a partial
+// file, with the dot progress ("... 45% ...") the update reader reads.
+plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& localFile);
+
+// 7za adds `file` and `readme` to the zip archive `zipPath` (made when missing).
+plat::ProcessSpec PackageCommand(const std::wstring& zipPath, const std::wstring& file,
+                                 const std::wstring& readme);
+
+// The command as one line, for logs and for callers that read it back
+// (arguments with blanks or quotes are shown quoted).
+std::wstring ShownCommand(const plat::ProcessSpec& spec);
+
+// ---- Output readers ----
+
+struct LineReading
+{
+    bool failure = false; // the tool reported a failure
+    int percent = -1;     // the progress the line shows; -1 when it shows none
+};
+
+// A line of a download (curl): "failure", "Failed" or "response: 550" is a
+// failure; "\r 45 ..." (a CR, one blank, digits, a blank) gives the percent.
+// "\r  5 ..." and "\r100 ..." show no percent.
+LineReading ReadDownloadLine(std::string_view line);
+
+// A line of an upload (curl): "failure", "Failed" or "Can't open" is a
+// failure; "\r 45 " or "\r100 " gives the percent (the second form wins).
+LineReading ReadUploadLine(std::string_view line);
+
+// A line of a wget download: " 45%" gives 45, " nothing to do" gives 100.
+LineReading ReadWgetLine(std::string_view line);
+
+} // namespace xfer

@@ -1,0 +1,178 @@
+#include "folivo/site/ConsoleTransferPackage.h"
+
+#include <cwctype>
+#include <filesystem>
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/site/ConsoleTransfer.h"
+#include "folivo/site/TransferThread.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::wstring Trim(const std::wstring& text, const wchar_t* set)
+{
+    const size_t first = text.find_first_not_of(set);
+    if (first == std::wstring::npos)
+        return L"";
+    return text.substr(first, text.find_last_not_of(set) - first + 1);
+}
+
+const wchar_t* KindName(int kind)
+{
+    static const wchar_t* const names[] = {L"",    L"Blog", L"JAR",  L"UMD", L"CHM",
+                                           L"PDF", L"HTML", L"Word", L"TXT"};
+    return kind >= 1 && kind <= 8 ? names[kind] : L"";
+}
+
+} // namespace
+
+CUploadRegistrar::CUploadRegistrar(CBookEngine& engine, std::mutex& lock,
+                                   std::deque<CTransferRecord>& uploads, UploadHooks hooks)
+    : m_engine(engine), m_lock(lock), m_uploads(uploads), m_hooks(std::move(hooks))
+{
+}
+
+void CUploadRegistrar::SetKindFromPath(CTransferRecord& record, const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return;
+    std::wstring ext = path.substr(dot + 1);
+    for (wchar_t& c : ext)
+        c = static_cast<wchar_t>(std::towlower(c));
+    static const std::pair<const wchar_t*, int> kinds[] = {
+        {L"pdf", 5}, {L"txt", 8}, {L"jar", 2}, {L"umd", 3}, {L"doc", 7},
+        {L"chm", 4}, {L"htm", 6}, {L"html", 6}};
+    for (const auto& [name, kind] : kinds)
+        if (ext == name)
+        {
+            record.book_format = kind;
+            record.format_comment.clear();
+            return;
+        }
+    record.book_format = 20;
+    record.format_comment = ext + L" " + Trim(record.format_comment, L" \n\t\r");
+}
+
+bool CUploadRegistrar::PackageForUpload(CTransferRecord& record)
+{
+    std::error_code ec;
+    const auto size = record.file_path.empty()
+                          ? 0
+                          : fs::file_size(plat::ToFsPath(Trim(record.file_path, L" \n\t")), ec);
+    if (!ec && size > static_cast<std::uintmax_t>(kMaxUploadBytes))
+    {
+        m_engine.Shell().ShowMessage(L"暂时不能上传大于20MB的文件");
+        return false;
+    }
+    if (m_hooks.openAuthorBlog && !m_hooks.openAuthorBlog())
+        return false;
+    const std::wstring shown = Trim(record.file_path, L" \n\t");
+    // 7za only warns about a file it cannot read and still makes an archive
+    // of the readme alone: such a package is never queued.
+    if (shown.empty() || !fs::is_regular_file(plat::ToFsPath(shown), ec))
+        return false;
+    SetKindFromPath(record, shown);
+
+    const std::wstring appDir = m_engine.GetAppDir();
+    const std::wstring folder = appDir + L"/upload_temp";
+    fs::create_directories(plat::ToFsPath(folder), ec);
+    // A package of its own per upload: a second packing within the same
+    // second would otherwise add its file to the first, still queued, one.
+    const std::wstring stamp = TransferTimeText(true);
+    std::wstring zip = folder + L"/" + stamp + L".zip";
+    for (int n = 1; fs::exists(plat::ToFsPath(zip), ec) && n < 10000; n++)
+        zip = folder + L"/" + stamp + L"_" + std::to_wstring(n) + L".zip";
+    record.start_time = TransferTimeText();
+
+    std::wstring uploader = m_hooks.userName ? Trim(m_hooks.userName(), L" \n\t") : L"";
+    if (uploader.empty())
+        uploader = L"Quillnest网友";
+    const std::wstring readme = folder + L"/Readme.txt";
+    m_engine.WriteBookInfoHeader(readme, record.file_name, record.author, uploader, record.file_remark);
+
+    plat::ProcessSpec spec = xfer::PackageCommand(zip, shown, readme);
+    spec.workDir = plat::ToFsPath(appDir);
+    const plat::ConsoleResult result = plat::RunAndCollect(spec);
+    if (!result.status.Succeeded() || result.Text().find("error") != std::string::npos ||
+        !fs::is_regular_file(plat::ToFsPath(zip), ec))
+    {
+        fs::remove(plat::ToFsPath(zip), ec);
+        return false;
+    }
+    record.file_path = zip;
+    return RegisterUpload(record, shown);
+}
+
+bool CUploadRegistrar::RegisterUpload(const CTransferRecord& source, const std::wstring& shownPath)
+{
+    if (m_hooks.openAuthorBlog && !m_hooks.openAuthorBlog())
+        return false;
+    CAppState& app = m_engine.App();
+    CTransferRecord record;
+    record.type = REQ_UPLOAD;
+    record.url = m_hooks.uploadUrl ? m_hooks.uploadUrl() : L"";
+    record.share_type = app.m_nShareMode;
+    if (!source.file_path.empty())
+    {
+        record.file_name = source.file_name;
+        record.file_path = source.file_path;
+        record.file_remark = source.file_remark;
+        record.list_row_id = source.list_row_id;
+        record.kind_name = source.kind_name;
+        record.author = source.author;
+        record.book_format = source.book_format;
+        record.book_type = source.book_type;
+        record.online_name = source.online_name;
+        record.start_time = source.start_time;
+        record.format_comment = source.format_comment;
+        if (source.in_list == 0 && m_hooks.addUploadRow)
+        {
+            m_hooks.addUploadRow(&record, shownPath.empty() ? record.file_path : shownPath);
+            record.file_path = source.file_path;
+        }
+    }
+    else if (app.m_bShareUploadRow == 0)
+    {
+        const CBookSettings& book = app.m_book;
+        record.file_name = book.m_strBookName;
+        record.file_path = book.m_strSavePath + L"/" + book.m_strFileName;
+        record.file_remark = book.m_strRemark;
+        record.author = book.m_strAuthor;
+        record.book_format = book.m_nBookKind;
+        record.book_type = book.m_nBookType;
+        record.online_name = app.m_strOnlineName;
+        record.kind_name = KindName(book.m_nBookKind);
+        record.start_time = TransferTimeText();
+        if (m_hooks.addUploadRow)
+            m_hooks.addUploadRow(&record, record.file_path);
+    }
+    else
+    {
+        const CTransferRecord& row = app.m_currentRecord;
+        record.file_name = row.file_name;
+        record.file_path = row.file_path;
+        record.file_remark = row.file_remark;
+        record.list_row_id = row.list_row_id;
+        record.author = row.author;
+        record.book_format = row.book_format;
+        record.book_type = row.book_type;
+        record.online_name = row.online_name;
+        record.start_time = TransferTimeText();
+    }
+    app.m_bShareUploadRow = 0;
+    record.friends = source.friends;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_uploads.push_back(record);
+    }
+    if (m_hooks.wakeTransferThread)
+        m_hooks.wakeTransferThread();
+    m_engine.Shell().SendMainCommand(xfermsg::kViewUploads);
+    return true;
+}

@@ -1,0 +1,773 @@
+#include "folivo/site/TransferThread.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "folivo/engine/ShellServices.h"
+#include "folivo/site/ConsoleTransfer.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::wstring Format(const wchar_t* format, const std::wstring& a)
+{
+    std::wstring text = format;
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, a);
+    return text;
+}
+
+bool IsInside(const std::wstring& path, const std::wstring& folder)
+{
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(plat::ToFsPath(path), ec);
+    const fs::path f = fs::weakly_canonical(plat::ToFsPath(folder), ec);
+    if (ec)
+        return false;
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
+        if (pi == p.end() || *pi != *fi)
+            return false;
+    return pi != p.end();
+}
+
+long long FileLength(const std::wstring& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(plat::ToFsPath(path), ec);
+    return ec ? 0 : static_cast<long long>(size);
+}
+
+void DeleteFile(const std::wstring& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ec;
+    fs::remove(plat::ToFsPath(path), ec);
+}
+
+} // namespace
+
+std::wstring TransferTimeText(bool compact)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, compact ? "%Y%m%d%H%M%S" : "%Y-%m-%d %H:%M:%S", &local);
+    return plat::Utf8ToWide(text);
+}
+
+CTransferThread::CTransferThread(IShellServices& shell, ITransferSite& site, Shared shared,
+                                 std::wstring appDir, Timing timing)
+    : m_shell(shell), m_site(site), m_shared(shared), m_appDir(std::move(appDir)), m_timing(timing)
+{
+}
+
+CTransferThread::~CTransferThread()
+{
+    Stop();
+}
+
+bool CTransferThread::Start()
+{
+    if (m_thread.joinable() || m_stopped)
+        return false;
+    m_thread = std::thread([this] { Loop(); });
+    return true;
+}
+
+void CTransferThread::Stop()
+{
+    Stop(std::chrono::milliseconds::max());
+}
+
+bool CTransferThread::Stop(std::chrono::milliseconds patience)
+{
+    // Once stopped, the shell it reported to may be gone: a second stop (the
+    // destructor's) touches nothing.
+    if (m_stopDone)
+        return true;
+    m_stopped = true;
+    m_queue.Quit();
+    m_shell.KillTimer(kDownloadTimerId);
+    m_sharedRunner.Stop();
+    m_downloadRunner.Stop();
+    if (m_thread.joinable())
+    {
+        std::unique_lock<std::mutex> guard(m_endLock);
+        const bool ended = patience == std::chrono::milliseconds::max()
+                               ? (m_ended.wait(guard, [this] { return m_loopEnded; }), true)
+                               : m_ended.wait_for(guard, patience, [this] { return m_loopEnded; });
+        guard.unlock();
+        if (!ended)
+        {
+            m_thread.detach();
+            return false;
+        }
+        m_thread.join();
+    }
+    m_sharedRunner.Wait();
+    m_downloadRunner.Wait();
+    m_stopDone = true;
+    return true;
+}
+
+bool CTransferThread::Post(unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+    return m_queue.Post(message, wParam, lParam);
+}
+
+void CTransferThread::Loop()
+{
+    plat::ThreadMessage msg;
+    while (m_queue.Wait(msg))
+        Handle(msg);
+    std::lock_guard<std::mutex> guard(m_endLock);
+    m_loopEnded = true;
+    m_ended.notify_all();
+}
+
+void CTransferThread::Handle(const plat::ThreadMessage& msg)
+{
+    switch (msg.message)
+    {
+    case TM_DOWNLOAD_NEXT:
+        OnDownloadNext();
+        break;
+    case TM_CHECK_DOWNLOADS:
+        OnCheckDownloads();
+        break;
+    case TM_STARTUP_LOGIN:
+        m_site.OnlineStartup();
+        break;
+    case TM_DOWNLOAD_RESULT:
+        OnDownloadResult(static_cast<unsigned>(msg.wParam), static_cast<int>(msg.lParam));
+        break;
+    case TM_UPLOAD_RESULT:
+        OnUploadResult(static_cast<unsigned>(msg.wParam), static_cast<int>(msg.lParam));
+        break;
+    case TM_UPLOAD_NEXT:
+        OnUploadNext();
+        break;
+    case TM_RELAY_NAVIGATE:
+        m_shell.SendMainMessage(xfermsg::kWebViewNavigate, msg.wParam, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Queue steps ----
+
+bool CTransferThread::CopyFront(std::deque<CTransferRecord>& queue, CTransferRecord* out)
+{
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    if (queue.empty())
+        return false;
+    *out = queue.front();
+    return true;
+}
+
+void CTransferThread::ReplaceFront(std::deque<CTransferRecord>& queue, const CTransferRecord& record)
+{
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    if (!queue.empty())
+        queue.pop_front();
+    queue.push_front(record);
+}
+
+void CTransferThread::PopFront(std::deque<CTransferRecord>& queue)
+{
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    if (!queue.empty())
+        queue.pop_front();
+}
+
+void CTransferThread::PushFront(std::deque<CTransferRecord>& queue, const CTransferRecord& record)
+{
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    queue.push_front(record);
+}
+
+void CTransferThread::PushBack(std::deque<CTransferRecord>& queue, const CTransferRecord& record)
+{
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    queue.push_back(record);
+}
+
+void CTransferThread::Send(unsigned message, const CTransferRecord* record)
+{
+    m_shell.SendMainMessage(message, reinterpret_cast<uintptr_t>(record), 0);
+}
+
+void CTransferThread::Popup(CTransferRecord& record, const std::wstring& text)
+{
+    record.message = text;
+    Send(xfermsg::kStatusPopup, &record);
+}
+
+void CTransferThread::Pause(std::chrono::milliseconds duration)
+{
+    m_queue.Sleep(duration);
+}
+
+// ---- Downloads ----
+
+void CTransferThread::OnCheckDownloads()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        if (!m_shared.downloads.empty())
+            return;
+    }
+    const TransferSession session = m_site.Session();
+    CTransferRecord record;
+    record.type = REQ_PENDING_DOWNLOAD;
+    record.seq_id = session.vu_seq_id;
+    record.user_id = session.user_id;
+    record.url = session.download_url;
+    if (!m_site.RequestPendingDownload(&record))
+        return;
+    PushBack(m_shared.downloads, record);
+    Post(TM_DOWNLOAD_NEXT);
+}
+
+void CTransferThread::OnDownloadNext()
+{
+    if (m_downloadRunning || !CopyFront(m_shared.downloads, &m_work))
+        return;
+    const unsigned step = ++m_downloadStep;
+    const bool blog = m_work.book_format == 1;
+    bool started = true;
+    if (!blog)
+        started = DownloadFile(m_work, step);
+    if (m_work.retries == 0)
+    {
+        m_work.start_time = TransferTimeText();
+        Send(xfermsg::kFriendShare, &m_work);
+    }
+    m_work.request_body.clear();
+    if (blog)
+        m_work.file_size = L"Blog";
+    ReplaceFront(m_shared.downloads, m_work);
+    m_downloadRunning = true;
+    if (blog)
+        Post(TM_DOWNLOAD_RESULT, step, 0);
+    else if (!started)
+        Post(TM_DOWNLOAD_RESULT, step, 3);
+}
+
+std::wstring CTransferThread::NewDownloadName(const std::wstring& folder, const std::wstring& ending)
+{
+    // The site names the file on its side only: the local name is ours, so a
+    // reply can neither leave the folder nor overwrite a file in it.
+    const std::wstring stem = folder + L"/download_" + TransferTimeText(true);
+    std::wstring path = stem + ending;
+    std::error_code ec;
+    for (int n = 1; fs::exists(plat::ToFsPath(path), ec) && n < 10000; n++)
+        path = stem + L"_" + std::to_wstring(n) + ending;
+    return path;
+}
+
+bool CTransferThread::DownloadFile(CTransferRecord& record, unsigned step)
+{
+    const TransferSession session = m_site.Session();
+    std::wstring folder = session.download_folder.empty() ? m_appDir : session.download_folder;
+    std::error_code ec;
+    fs::create_directories(plat::ToFsPath(folder), ec);
+    const std::wstring address = session.ftpstr + record.server_filename;
+    // The local file is ours to name (below); until then the record points
+    // at nothing, so a failed step never removes a file it did not make.
+    record.file_path.clear();
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        m_shared.downloadOutput.clear();
+    }
+    m_downloadOver = false;
+    m_downloadResult = 0;
+    if (!xfer::IsPlainName(record.server_filename) ||
+        !xfer::IsTransferAddress(address, session.site_address))
+        return false;
+    record.file_path = NewDownloadName(folder, xfer::SafeEnding(xfer::FileEnding(record.server_filename)));
+
+    if (m_stopped)
+        return false;
+    // A tool of an earlier step that is still ending must be gone first.
+    m_downloadRunner.Stop();
+    m_downloadRunner.Wait();
+    plat::ConsoleHandlers handlers;
+    handlers.onLine = [this, step](plat::OutputStream, std::string&& line)
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        if (step == m_downloadStep)
+            m_shared.downloadOutput.push_back(plat::ConsoleTextToWide(line));
+    };
+    plat::ProcessSpec spec = xfer::DownloadCommand(address, record.file_path);
+    spec.workDir = plat::ToFsPath(m_appDir);
+    // The timer also follows a tool that did not start: it finds it ended
+    // with nothing to read and reports the failure.
+    m_downloadRunner.Start(spec, std::move(handlers));
+    m_shell.SetTimer(kDownloadTimerId, m_timing.downloadTickMs, [this, step] { DownloadTick(step); });
+    return true;
+}
+
+void CTransferThread::SetDownloadPercentView(std::function<void(const std::wstring&, int)> show)
+{
+    m_showDownloadPercent = std::move(show);
+}
+
+bool CTransferThread::ParseDownloadProgress()
+{
+    std::wstring line;
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        if (m_shared.downloadOutput.empty())
+            return false;
+        line = std::move(m_shared.downloadOutput.front());
+        m_shared.downloadOutput.pop_front();
+    }
+    const xfer::LineReading reading = xfer::ReadDownloadLine(plat::WideToUtf8(line));
+    if (reading.failure)
+    {
+        m_downloadResult = 3;
+        return true;
+    }
+    if (reading.percent >= 100)
+        return true;
+    if (reading.percent >= 1 && m_showDownloadPercent)
+    {
+        std::wstring row;
+        {
+            std::lock_guard<std::mutex> guard(m_shared.lock);
+            if (m_shared.downloads.empty())
+                return false;
+            row = m_shared.downloads.front().list_row_id;
+        }
+        m_showDownloadPercent(row, reading.percent);
+    }
+    return false;
+}
+
+void CTransferThread::DownloadTick(unsigned step)
+{
+    // A tick of a step that is over (the timer id is reused) does nothing.
+    if (step != m_downloadStep)
+        return;
+    // Looked at before the lines: once the tool has ended, every line it
+    // wrote is in the list.
+    const bool running = m_downloadRunner.IsRunning();
+    if (!m_downloadOver && ParseDownloadProgress())
+        m_downloadOver = true;
+    bool linesLeft = false;
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        linesLeft = !m_shared.downloadOutput.empty();
+    }
+    if (!m_downloadOver && (linesLeft || running))
+        return;
+    if (running)
+    {
+        // A tool that reported a failure is stopped; one that reached 100 %
+        // is given the moment it needs to close the file.
+        if (m_downloadResult != 0)
+            m_downloadRunner.Stop();
+        return;
+    }
+    m_shell.KillTimer(kDownloadTimerId);
+    int result = m_downloadResult;
+    // curl's own verdict counts too: an HTTP error or a cut connection ends
+    // it with an error without the words the lines are searched for.
+    if (result == 0 && !m_downloadRunner.LastStatus().Succeeded())
+        result = 3;
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        queued = !m_shared.downloads.empty();
+    }
+    if (queued)
+        Post(TM_DOWNLOAD_RESULT, step, result);
+}
+
+void CTransferThread::OnDownloadResult(unsigned step, int code)
+{
+    // Only the running step's first result counts.
+    if (!m_downloadRunning || step != m_downloadStep || !CopyFront(m_shared.downloads, &m_work))
+        return;
+    const unsigned next = ++m_downloadStep;
+    if (code == 0)
+    {
+        if (m_site.RequestDownloadDone(&m_work))
+        {
+            m_work.percent = 100;
+            Send(xfermsg::kDownloadDone, &m_work);
+            Pause(m_timing.afterDownload);
+            PopFront(m_shared.downloads);
+            m_downloadRunning = false;
+            Post(TM_DOWNLOAD_NEXT);
+        }
+        else
+        {
+            // The site hears of the download until it takes the report.
+            ReplaceFront(m_shared.downloads, m_work);
+            Post(TM_DOWNLOAD_RESULT, next, 0);
+            Pause(m_timing.reportRetry);
+        }
+        return;
+    }
+    // What a failed try left behind is no book.
+    if (m_work.book_format != 1)
+        DeleteFile(m_work.file_path);
+    if (m_work.retries > 3)
+    {
+        wchar_t text[512];
+        std::swprintf(text, sizeof text / sizeof text[0], L"《%ls》下载失败,%d次重试,ID:%ls,error code:%d",
+                      m_work.file_name.c_str(), m_work.retries, m_work.order_id.c_str(),
+                      m_work.last_code);
+        m_work.error = text;
+        Send(xfermsg::kDownloadDone, &m_work);
+        Pause(m_timing.afterDownload);
+        m_downloadRunning = false;
+        if (!m_work.order_id.empty())
+            m_site.RequestDownloadDone(&m_work);
+        // Given up, reported or not: the queued downloads behind it go on (an
+        // unreported book is offered again by the site's next check).
+        PopFront(m_shared.downloads);
+        Post(TM_DOWNLOAD_NEXT);
+        return;
+    }
+    m_work.retries++;
+    m_work.last_code = code;
+    PopFront(m_shared.downloads);
+    PushBack(m_shared.downloads, m_work);
+    m_downloadRunning = false;
+    Post(TM_DOWNLOAD_NEXT);
+}
+
+// ---- Uploads ----
+
+unsigned CTransferThread::NextUploadStep()
+{
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    m_shared.uploadOutput.clear();
+    m_shared.onlineOutput.clear();
+    return ++m_uploadStep;
+}
+
+bool CTransferThread::TakeUploadLine(std::wstring* line, int* which, unsigned* step)
+{
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    const bool book = !m_shared.uploadOutput.empty();
+    const bool online = !m_shared.onlineOutput.empty();
+    if (!book && !online)
+        return false;
+    std::wstring bookLine;
+    if (book)
+    {
+        bookLine = std::move(m_shared.uploadOutput.front());
+        m_shared.uploadOutput.pop_front();
+    }
+    if (online)
+    {
+        *line = std::move(m_shared.onlineOutput.front());
+        m_shared.onlineOutput.pop_front();
+        *which = 1;
+    }
+    else
+    {
+        *line = std::move(bookLine);
+        *which = 0;
+    }
+    *step = m_uploadStep;
+    return true;
+}
+
+bool CTransferThread::ParseUploadProgress(const std::wstring& line, int which, unsigned step)
+{
+    const xfer::LineReading reading = xfer::ReadUploadLine(plat::WideToUtf8(line));
+    if (reading.failure)
+    {
+        Post(TM_UPLOAD_RESULT, step, 3);
+        return false;
+    }
+    if (reading.percent > 0)
+        m_shell.SendMainMessage(xfermsg::kUploadProgress, 0, reading.percent);
+    if (reading.percent == 100)
+        Post(TM_UPLOAD_RESULT, step, which);
+    return true;
+}
+
+bool CTransferThread::StartUploadTool(const std::wstring& localFile, const std::wstring& address,
+                                      int which)
+{
+    if (m_stopped)
+        return false;
+    m_sharedRunner.Stop();
+    m_sharedRunner.Wait();
+    const unsigned step = NextUploadStep();
+    plat::ConsoleHandlers handlers;
+    std::list<std::wstring>& output = which ? m_shared.onlineOutput : m_shared.uploadOutput;
+    handlers.onLine = [this, step, &output](plat::OutputStream, std::string&& line)
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        if (step == m_uploadStep)
+            output.push_back(plat::ConsoleTextToWide(line));
+    };
+    // The tool's end is a result too; when a line already gave one, the
+    // step is over and this one is dropped.
+    handlers.onExit = [this, step, which](const plat::ExitStatus& status)
+    { Post(TM_UPLOAD_RESULT, step, status.Succeeded() ? which : 3); };
+    plat::ProcessSpec spec = xfer::UploadCommand(localFile, address);
+    spec.workDir = plat::ToFsPath(m_appDir);
+    if (!m_sharedRunner.Start(spec, std::move(handlers)))
+    {
+        Post(TM_UPLOAD_RESULT, step, 3);
+        return false;
+    }
+    return true;
+}
+
+void CTransferThread::FailUploadStep(int code)
+{
+    // The record is at the front and counts as running until its result.
+    SetUploadIdle(0);
+    unsigned step;
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        step = m_uploadStep;
+    }
+    Post(TM_UPLOAD_RESULT, step, code);
+}
+
+std::wstring CTransferThread::StagedCopyName(const std::wstring& ending)
+{
+    // Named by the second; a second upload staged in the same second gets a
+    // number, so a queued copy is never overwritten.
+    const std::wstring stem = m_appDir + L"/file_temp/" + TransferTimeText(true);
+    std::wstring path = stem + ending;
+    std::error_code ec;
+    for (int n = 1; fs::exists(plat::ToFsPath(path), ec) && n < 10000; n++)
+        path = stem + L"_" + std::to_wstring(n) + ending;
+    return path;
+}
+
+void CTransferThread::OnUploadNext()
+{
+    if (m_shared.uploadIdle == 0 || !CopyFront(m_shared.uploads, &m_work))
+        return;
+    if (m_work.online_stage == 1)
+    {
+        // Its online-read package failed: the book itself was sent.
+        m_work.percent = 100;
+        m_shell.SendMainMessage(xfermsg::kUploadProgress, 0, 100);
+        Popup(m_work, L"上传在线阅读内容失败,但不影响正常使用");
+        if (!m_work.online_name.empty())
+        {
+            DeleteFile(m_appDir + L"/online_temp/" + m_work.online_name);
+            m_work.online_name.clear();
+        }
+        ReplaceFront(m_shared.uploads, m_work);
+        FailUploadStep(1);
+        return;
+    }
+    PopFront(m_shared.uploads);
+    const TransferSession session = m_site.Session();
+    if (m_work.url.empty())
+        m_work.url = session.upload_url;
+    const std::wstring ending = xfer::SafeEnding(xfer::FileEnding(m_work.file_path));
+    if (m_work.local_file.empty())
+    {
+        const std::wstring now = TransferTimeText();
+        long long size = 0;
+        if (IsInside(m_work.file_path, m_appDir + L"/upload_temp"))
+        {
+            m_work.local_file = m_work.file_path;
+            size = FileLength(m_work.file_path);
+        }
+        else
+        {
+            std::error_code ec;
+            fs::create_directories(plat::ToFsPath(m_appDir + L"/file_temp"), ec);
+            m_work.local_file = StagedCopyName(ending);
+            fs::copy_file(plat::ToFsPath(m_work.file_path), plat::ToFsPath(m_work.local_file),
+                          fs::copy_options::overwrite_existing, ec);
+            size = ec ? 0 : FileLength(m_work.local_file);
+            if (size <= 0)
+            {
+                DeleteFile(m_work.local_file);
+                m_work.local_file.clear();
+            }
+        }
+        if (size <= 0)
+        {
+            PushFront(m_shared.uploads, m_work);
+            FailUploadStep(26);
+            return;
+        }
+        m_work.file_size = std::to_wstring(size);
+        m_work.start_time = now;
+    }
+
+    // Every try is a fresh request whose reply is read anew.
+    m_work.type = REQ_UPLOAD;
+    m_work.request_body.clear();
+    m_work.parsed = 0;
+    m_work.seq_id.clear();
+    if (!m_site.RequestUpload(&m_work) || !xfer::IsPlainName(m_work.seq_id))
+    {
+        PushFront(m_shared.uploads, m_work);
+        if (++m_requestTries < m_timing.requestTries)
+        {
+            Pause(m_timing.requestRetry);
+            Post(TM_UPLOAD_NEXT);
+        }
+        else
+        {
+            // The site does not answer: the try fails like a failed transfer.
+            m_requestTries = 0;
+            FailUploadStep(3);
+        }
+        return;
+    }
+    m_requestTries = 0;
+    const bool blog = m_work.book_format == 1;
+    const std::wstring remoteEnding = blog ? L".zip" : ending;
+    const std::wstring address = (blog ? session.blog_ftpstr : session.ftpstr) + m_work.seq_id + remoteEnding;
+    m_work.server_filename = m_work.seq_id + remoteEnding;
+    m_work.request_body.clear();
+    PushFront(m_shared.uploads, m_work);
+    SetUploadIdle(0);
+    if (!xfer::IsTransferAddress(address, session.site_address))
+    {
+        FailUploadStep(3);
+        return;
+    }
+    StartUploadTool(m_work.local_file, address, 0);
+}
+
+bool CTransferThread::UploadOnlineRead(CTransferRecord& record, int finished)
+{
+    if (record.online_stage != 0 && finished == 0)
+        return false;
+    if (!record.online_name.empty() && record.online_stage == 0)
+    {
+        Pause(m_timing.onlinePause);
+        record.percent = 0;
+        record.online_stage = 1;
+        Popup(record, L"开始上传在线阅读");
+        ReplaceFront(m_shared.uploads, record);
+        const TransferSession session = m_site.Session();
+        const std::wstring address = session.online_ftpstr + record.seq_id + L".zip";
+        if (!xfer::IsPlainName(record.online_name) ||
+            !xfer::IsTransferAddress(address, session.site_address))
+        {
+            FailUploadStep(3);
+            return false;
+        }
+        StartUploadTool(m_appDir + L"/online_temp/" + record.online_name, address, 1);
+        return false;
+    }
+    record.percent = 100;
+    if (!record.online_name.empty())
+    {
+        Pause(m_timing.onlinePause);
+        DeleteFile(m_appDir + L"/online_temp/" + record.online_name);
+    }
+    return true;
+}
+
+void CTransferThread::OnUploadResult(unsigned step, int code)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_shared.lock);
+        if (m_shared.uploadIdle != 0 || step != m_uploadStep || m_shared.uploads.empty())
+            return;
+    }
+    // The step is over: its late lines and results are dropped from here on.
+    NextUploadStep();
+    CopyFront(m_shared.uploads, &m_work);
+    if (code == 0 || code == 1)
+    {
+        m_work.percent = 100;
+        m_work.end_time = TransferTimeText();
+        if (m_work.book_format != 1 && !UploadOnlineRead(m_work, code))
+            return;
+        if (m_site.RequestUploadDone(&m_work))
+        {
+            if (!m_site.UploadCoverPicture(m_work))
+                Popup(m_work, L"上传封面图片失败,请自行到Quillnest网站设置");
+            DeleteOwnCopy(m_work.local_file);
+            m_work.percent = 100;
+            Popup(m_work, Format(L"《%s》上传完毕", m_work.file_name));
+            Send(xfermsg::kUploadRowDone, &m_work);
+            Pause(m_timing.afterUpload);
+            PopFront(m_shared.uploads);
+            EndUploadStep();
+        }
+        else
+        {
+            m_work.retries++;
+            ReplaceFront(m_shared.uploads, m_work);
+            if (m_work.retries > kMaxUploadReports)
+            {
+                PopFront(m_shared.uploads);
+                Popup(m_work, Format(L"《%s》已上传，但网站没有收到上传完毕的报告", m_work.file_name));
+                EndUploadStep();
+                return;
+            }
+            Pause(m_timing.reportRetry);
+            FailUploadStep(code);
+        }
+        return;
+    }
+    if (code == 26)
+    {
+        Popup(m_work, L"can't find the file:" + m_work.file_path);
+        PopFront(m_shared.uploads);
+        EndUploadStep();
+        return;
+    }
+    if (m_work.retries > 3)
+    {
+        Popup(m_work, L"上传文件失败，原因：连接服务器错误.请重试或与本站联系.error code: " +
+                          std::to_wstring(code));
+        Pause(m_timing.reportRetry);
+        PopFront(m_shared.uploads);
+        // The staged copy goes; a package made for the upload stays for a
+        // later try from the upload list.
+        if (IsInside(m_work.local_file, m_appDir + L"/file_temp"))
+            DeleteFile(m_work.local_file);
+        EndUploadStep();
+        return;
+    }
+    m_work.retries++;
+    PopFront(m_shared.uploads);
+    PushBack(m_shared.uploads, m_work);
+    EndUploadStep();
+}
+
+void CTransferThread::DeleteOwnCopy(const std::wstring& path)
+{
+    // Only what the uploads made themselves: a staged copy or a package.
+    if (IsInside(path, m_appDir + L"/file_temp") || IsInside(path, m_appDir + L"/upload_temp"))
+        DeleteFile(path);
+}
+
+void CTransferThread::SetUploadIdle(int idle)
+{
+    // Only this thread writes it; others read it under the lock.
+    std::lock_guard<std::mutex> guard(m_shared.lock);
+    m_shared.uploadIdle = idle;
+}
+
+void CTransferThread::EndUploadStep()
+{
+    SetUploadIdle(1);
+    Post(TM_UPLOAD_NEXT);
+}

@@ -1,0 +1,136 @@
+// The command thread's share of the transfers: the running upload's output
+// read line by line into the upload row and one result, and the look for
+// books that friends shared, paced by the time a user is logged in with no
+// download queued.
+#include "folivo/site/CommandThread.h"
+
+#include <gtest/gtest.h>
+
+#include "folivo/engine/importers/tests/ImportFixture.h"
+#include "folivo/site/TransferThread.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+class ProgressShell : public enginetest::FakeShell
+{
+public:
+    std::mutex mutex;
+    std::vector<intptr_t> progress;
+    intptr_t SendMainMessage(unsigned msg, uintptr_t, intptr_t lParam) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (msg == xfermsg::kUploadProgress)
+            progress.push_back(lParam);
+        return 0;
+    }
+};
+
+class CountingSite : public ITransferSite
+{
+public:
+    std::atomic<int> checks{0};
+    TransferSession Session() override { return {}; }
+    bool RequestUpload(CTransferRecord*) override { return false; }
+    bool RequestUploadDone(CTransferRecord*) override { return true; }
+    bool RequestDownloadDone(CTransferRecord*) override { return true; }
+    bool RequestPendingDownload(CTransferRecord*) override
+    {
+        checks++;
+        return false;
+    }
+    bool UploadCoverPicture(const CTransferRecord&) override { return true; }
+    void OnlineStartup() override {}
+};
+
+struct TransfersFixture : importtest::ImportFixture, testing::Test
+{
+    ProgressShell xferShell;
+    CountingSite site;
+    std::mutex lock;
+    std::list<std::wstring> importQueue;
+    bool pending = false;
+    std::deque<CTransferRecord> uploads, downloads;
+    std::list<std::wstring> uploadOutput, onlineOutput, downloadOutput;
+    int uploadIdle = 1;
+    CTransferThread transfer{xferShell, site,
+                             CTransferThread::Shared{lock, uploads, downloads, uploadOutput,
+                                                     onlineOutput, downloadOutput, uploadIdle},
+                             L"/nonexistent"};
+    CCommandThread thread{engine, shell, lock, importQueue, pending};
+
+    template <class F>
+    bool WaitFor(F done)
+    {
+        for (int i = 0; i < 500 && !done(); i++)
+            std::this_thread::sleep_for(10ms);
+        return done();
+    }
+};
+
+} // namespace
+
+TEST_F(TransfersFixture, UploadOutputIsReadWholeIntoTheRow)
+{
+    EXPECT_FALSE(thread.DrainUploadOutput()) << "no transfer thread yet";
+    thread.SetTransferThread(&transfer, {});
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        uploadOutput = {L"  % Total    % Received", L"\r  5  100k", L"\r 45  100k    0", L"garbage \x01",
+                        L"\r100  100k    0"};
+        onlineOutput = {L"\r 77  10k    0"};
+    }
+    EXPECT_TRUE(thread.DrainUploadOutput());
+    EXPECT_FALSE(thread.DrainUploadOutput());
+    std::lock_guard<std::mutex> guard(xferShell.mutex);
+    // The package's line is taken first (its list is the running one); the
+    // book's line read alongside it is dropped with it.
+    EXPECT_EQ(xferShell.progress, (std::vector<intptr_t>{77, 45, 100}));
+    EXPECT_TRUE(uploadOutput.empty());
+}
+
+TEST_F(TransfersFixture, FriendSharesPolledAfterIdleTimeOnly)
+{
+    transfer.Start();
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    thread.SetClock([&now] { return now; });
+    bool loggedInAndIdle = false;
+    thread.SetTransferThread(&transfer, [&] { return loggedInAndIdle; });
+
+    thread.PollFriendShares(); // nobody logged in: nothing asked
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(site.checks, 0);
+
+    loggedInAndIdle = true;
+    thread.PollFriendShares(); // the first idle cycle asks at once
+    ASSERT_TRUE(WaitFor([&] { return site.checks == 1; }));
+    for (int i = 0; i < 100; i++) // 100 s of idle cycles
+    {
+        now += 1s;
+        thread.PollFriendShares();
+    }
+    loggedInAndIdle = false; // a download queued for an hour does not count
+    for (int i = 0; i < 60; i++)
+    {
+        now += 1min;
+        thread.PollFriendShares();
+    }
+    loggedInAndIdle = true;
+    for (int i = 0; i < 30; i++)
+    {
+        now += 1s;
+        thread.PollFriendShares();
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(site.checks, 1) << "only 129 s of idle time so far";
+    for (int i = 0; i < 5; i++)
+    {
+        now += 1s;
+        thread.PollFriendShares();
+    }
+    EXPECT_TRUE(WaitFor([&] { return site.checks == 2; }));
+    thread.SetTransferThread(nullptr, {});
+    transfer.Stop();
+}

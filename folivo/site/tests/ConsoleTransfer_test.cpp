@@ -1,0 +1,173 @@
+// The transfer tools' command lines and the readings of their output lines.
+#include "folivo/site/ConsoleTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace xfer;
+
+namespace
+{
+
+struct LineCase
+{
+    const char* line;
+    bool failure;
+    int percent;
+};
+
+void CheckTable(LineReading (*reader)(std::string_view), const std::vector<LineCase>& cases)
+{
+    for (const LineCase& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.line)));
+        const LineReading r = reader(c.line);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_EQ(r.percent, c.percent);
+    }
+}
+
+} // namespace
+
+TEST(ConsoleTransferLines, Download)
+{
+    CheckTable(ReadDownloadLine,
+               {
+                   {"\r 45  1000k   45  450k    0     0  1000k      0 --:--:--", false, 45},
+                   {"\r 45 1000k\n", false, 45},
+                   // one digit is padded with two blanks; 100 with none: no percent
+                   {"\r  5  1000k    5 50k", false, -1},
+                   {"\r100  1000k  100 1000k    0     0", false, -1},
+                   {"  % Total    % Received % Xferd  Average Speed", false, -1},
+                   {" 45 1000k", false, -1}, // no carriage return
+                   {"\r 4", false, -1},      // cut off: no blank after the digits
+                   {"", false, -1},
+                   {"\x01\xff garbage \r\r 12", false, -1},
+                   {"curl: (7) Failed to connect to 127.0.0.1 port 1", true, -1},
+                   {"\r 45 1000k transfer failure", true, -1},
+                   {"< response: 550 No such file", true, -1},
+                   {"\r 99999999999999999999 x", false, 0}, // digits beyond any percent
+               });
+}
+
+TEST(ConsoleTransferLines, Upload)
+{
+    CheckTable(ReadUploadLine,
+               {
+                   {"\r 45  1000k    0     0   45  450k", false, 45},
+                   {"\r100  1000k    0     0  100 1000k", false, 100},
+                   {"\r100  1000k\r\n", false, 100},
+                   {"\r  5  1000k", false, -1},
+                   {"\r100", false, -1}, // the meter cut off before its blank
+                   {"\r 45 1000k Failed", true, -1},
+                   {"curl: (26) Can't open 'x'", true, -1},
+                   {"upload failure", true, -1},
+                   {"< response: 550", false, -1}, // fails downloads only
+                   {"random text", false, -1},
+               });
+    // "Can't open" is no download failure.
+    EXPECT_FALSE(ReadDownloadLine("curl: (26) Can't open 'x'").failure);
+}
+
+TEST(ConsoleTransferLines, Wget)
+{
+    CheckTable(ReadWgetLine,
+               {
+                   {"     0K .......... .......... 45% 1.20M 1s", false, 45},
+                   {"    50K .......... ...       100% 3.4M=0.01s\n", false, 100},
+                   {"The file is already fully retrieved; nothing to do.", false, 100},
+                   {"Length: 1234 (1.2K) [text/plain]", false, -1},
+                   {"45%", false, -1}, // no blank before the number
+                   {"", false, -1},
+               });
+}
+
+TEST(ConsoleTransferNames, Addresses)
+{
+    const std::wstring site = L"https://www.example.com";
+    struct Case
+    {
+        const wchar_t* address;
+        bool ok;
+    } cases[] = {
+        {L"ftp://ftp.example.com/up/1.pdf", true},
+        {L"https://www.example.com/a", true},
+        {L"HTTPS://Example.COM/a", true},
+        {L"ftp://user:pw@ftp.example.com:2121/x", true},
+        {L"ftp://ftp.evil.com/x", false},
+        {L"ftp://example.com.evil.com/x", false},
+        {L"ftp://evil.com/www.example.com/x", false},
+        {L"ftp://www.example.com@evil.com/x", false},
+        {L"file:///etc/passwd", false},
+        {L"scp://www.example.com/x", false},
+        {L"www.example.com/x", false},
+        {L"https://www.example.com/a b", false},
+        {L"https://www.example.com/a\"b", false},
+        {L"https://www.example.com/a\nb", false},
+        {L"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.address)));
+        EXPECT_EQ(IsTransferAddress(c.address, site), c.ok);
+    }
+    // A site on an address has no domain to lie under: its own host only.
+    EXPECT_TRUE(IsTransferAddress(L"http://127.0.0.1:8080/x", L"http://127.0.0.1:9000"));
+    EXPECT_FALSE(IsTransferAddress(L"http://1.127.0.0.1/x", L"http://127.0.0.1"));
+}
+
+TEST(ConsoleTransferNames, EndingsAndPlainNames)
+{
+    EXPECT_EQ(FileEnding(L"/home/u/book.v2/My Book.PDF"), L".PDF");
+    EXPECT_EQ(FileEnding(L"/home/u/book.v2/README"), L""); // a folder's dot is no ending
+    EXPECT_EQ(FileEnding(L"C:\\a.b\\c"), L"");
+    EXPECT_EQ(SafeEnding(L".pdf"), L".pdf");
+    EXPECT_EQ(SafeEnding(L".p/../x"), L"");
+    EXPECT_EQ(SafeEnding(L"."), L"");
+    EXPECT_EQ(SafeEnding(L".abcdefghijk"), L"");
+    for (const wchar_t* bad : {L"", L".", L"..", L"../x", L"a/b", L"a\\b", L"a b", L"a\"b", L"a\rb",
+                               L"a?b", L"a#b", L"%2e%2e"})
+        EXPECT_FALSE(IsPlainName(bad)) << testing::PrintToString(std::wstring(bad));
+    EXPECT_TRUE(IsPlainName(L"12345.pdf"));
+    EXPECT_TRUE(IsPlainName(L"-rf"));
+    EXPECT_TRUE(IsPlainName(L"书.txt"));
+}
+
+TEST(ConsoleTransferCommands, HostileTextsStayOneArgument)
+{
+    // Names that look like options or shell code reach the tool as the
+    // argument of an option we chose, never as an option of their own.
+    const std::wstring file = L"-o /tmp/x $(rm -rf ~) `id` \"q\".pdf";
+    const std::wstring address = L"--config=/etc/passwd";
+    const auto upload = UploadCommand(file, address);
+    EXPECT_EQ(upload.program, "curl");
+    const auto& a = upload.args;
+    auto at = std::find(a.begin(), a.end(), "-T");
+    ASSERT_NE(at, a.end());
+    EXPECT_EQ(*(at + 1), "-o /tmp/x $(rm -rf ~) `id` \"q\".pdf");
+    at = std::find(a.begin(), a.end(), "--url");
+    ASSERT_NE(at, a.end());
+    EXPECT_EQ(*(at + 1), "--config=/etc/passwd");
+    EXPECT_EQ(at + 2, a.end());
+
+    const auto download = DownloadCommand(address, L"-K");
+    at = std::find(download.args.begin(), download.args.end(), "-o");
+    EXPECT_EQ(*(at + 1), "-K");
+    EXPECT_NE(std::find(download.args.begin(), download.args.end(), "--fail"), download.args.end());
+    EXPECT_EQ(download.args.back(), "--config=/etc/passwd");
+    EXPECT_EQ(*(download.args.end() - 2), "--url");
+
+    const auto wget = WgetCommand(L"-e=robots=off", L"-x");
+    EXPECT_EQ(wget.program, "wget");
+    EXPECT_EQ(*(wget.args.end() - 2), "--");
+    EXPECT_EQ(wget.args.back(), "-e=robots=off");
+
+    const auto zip = PackageCommand(L"/p/upload_temp/1.zip", L"-sdel", L"/p/upload_temp/Readme.txt");
+    EXPECT_EQ(zip.program, "7za");
+    at = std::find(zip.args.begin(), zip.args.end(), "--");
+    ASSERT_NE(at, zip.args.end());
+    EXPECT_EQ(std::vector<std::string>(at + 1, zip.args.end()),
+              (std::vector<std::string>{"/p/upload_temp/1.zip", "-sdel", "/p/upload_temp/Readme.txt"}));
+    EXPECT_EQ(ShownCommand(wget).find(L"wget -t 3 -c"), 0u);
+}
