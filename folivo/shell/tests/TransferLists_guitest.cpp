@@ -333,8 +333,17 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     // Follow the sharing while logged out: the login command runs first and
     // nothing is opened when the user stays logged out.
     const size_t opened = g_browser.Opened().size();
+    std::vector<std::wstring> dialogs;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            dialogs.push_back(dlg.GetTitle().ToStdWstring());
+            return wxID_CANCEL;
+        });
     ChooseFromRowMenu(Uploads(), 0, 2);
     xinput::PumpFor(500);
+    plat::ui::SetModalAnswerer(nullptr);
+    EXPECT_EQ(dialogs, std::vector<std::wstring>{L"登录"});
     EXPECT_EQ(g_browser.Opened().size(), opened);
     // Logged in, the send page of a shared row opens as the user.
     {
