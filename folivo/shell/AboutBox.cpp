@@ -23,7 +23,7 @@ void ShowAboutBox(wxWindow* parent)
     col->Add(new wxStaticText(&dlg, IDC_ABOUT_VERSION, L"Folivo V2.1.7"), 0, wxALL, 12);
     col->Add(new wxStaticText(&dlg, IDC_ABOUT_LINE2, L"Folivo 电子书制作工具"), 0, wxLEFT | wxRIGHT,
              12);
-    col->Add(new wxHyperlinkCtrl(&dlg, IDC_ABOUT_LINK, kSiteAddress, kSiteAddress), 0, wxALL, 12);
+    col->Add(new wxHyperlinkCtrl(&dlg, IDC_ABOUT_LINK, SiteAddress(), SiteAddress()), 0, wxALL, 12);
     col->Add(new wxButton(&dlg, wxID_OK, L"确定"), 0, wxALL | wxALIGN_RIGHT, 12);
     dlg.SetSizerAndFit(col);
     LocalizeDialog(&dlg, IDD_ABOUTBOX);

@@ -101,7 +101,7 @@ void CLiveAppServices::StartTransferThread()
         client.OnlineStartup(shell, settings, app.m_strVersion, plat::FromFsPath(plat::ProgramDir()));
     };
     m_transferSite = std::make_unique<CSiteTransferSite>(m_app, m_app.m_session, m_app.m_lock,
-                                                         kSiteAddress, folder, std::move(hooks));
+                                                         SiteAddress(), folder, std::move(hooks));
     m_transferThread = std::make_unique<CTransferThread>(
         host.Shell(), *m_transferSite,
         CTransferThread::Shared{m_app.m_lock, m_app.UploadQueue, m_app.DownloadQueue,

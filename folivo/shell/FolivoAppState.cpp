@@ -10,7 +10,46 @@
 namespace folivo
 {
 
-const wchar_t* const kSiteAddress = L"https://www.folivo.cn";
+const wchar_t* const kDefaultSiteAddress = L"https://www.folivo.cn";
+
+namespace
+{
+// Set once at start, before the worker threads run.
+std::wstring& SiteAddressValue()
+{
+    static std::wstring address = kDefaultSiteAddress;
+    return address;
+}
+} // namespace
+
+const std::wstring& SiteAddress()
+{
+    return SiteAddressValue();
+}
+
+std::wstring SiteAddressFromSetting(const std::wstring& value)
+{
+    std::wstring address = value;
+    while (!address.empty() && (address.back() == L'/' || address.back() == L' '))
+        address.pop_back();
+    while (!address.empty() && address.front() == L' ')
+        address.erase(0, 1);
+    std::wstring rest;
+    if (address.rfind(L"https://", 0) == 0)
+        rest = address.substr(8);
+    else if (address.rfind(L"http://", 0) == 0)
+        rest = address.substr(7);
+    else
+        return kDefaultSiteAddress;
+    // A host (and port) only: a path, query or credentials would change
+    // what every address formed from it means.
+    if (rest.empty())
+        return kDefaultSiteAddress;
+    for (wchar_t c : rest)
+        if (!(std::iswalnum(static_cast<wint_t>(c)) || c == L'.' || c == L'-' || c == L':') || c > 0x7F)
+            return kDefaultSiteAddress;
+    return address;
+}
 
 namespace
 {
@@ -61,11 +100,12 @@ void CFolivoAppState::SetInfoIniValue(const std::wstring& key, const std::wstrin
 
 void CFolivoAppState::LoadSettings(const std::wstring& programDir)
 {
+    SiteAddressValue() = SiteAddressFromSetting(InfoIniValue(SettingKeys::site_address));
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_session.request_url = std::wstring(kSiteAddress) + L"/ebook/common_down.jsp";
+        m_session.request_url = SiteAddress() + L"/ebook/common_down.jsp";
         m_session.jump_format =
-            std::wstring(kSiteAddress) + L"/ebook/jumpAction.do;jsessionid=%s?continue=";
+            SiteAddress() + L"/ebook/jumpAction.do;jsessionid=%s?continue=";
         m_session.vu_seq_id = InfoIniValue(SettingKeys::myhome_id);
         m_session.blog_name = InfoIniValue(SettingKeys::myblog_name);
     }

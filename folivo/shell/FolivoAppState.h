@@ -59,8 +59,14 @@ namespace folivo
 class CEngineHost;
 
 // The site address that the request address, the session jump format and the
-// site links are formed from.
-extern const wchar_t* const kSiteAddress;
+// site links are formed from: the setting "site_address" of information.ini
+// as read at start (an http or https address; anything else keeps the
+// default, which uses https).
+extern const wchar_t* const kDefaultSiteAddress;
+const std::wstring& SiteAddress();
+// The address a site_address setting gives, or the default when it is not a
+// plain http or https address (no trailing "/").
+std::wstring SiteAddressFromSetting(const std::wstring& value);
 
 // The settings of information.ini, section "setting".
 struct SettingKeys
@@ -76,6 +82,7 @@ struct SettingKeys
     static constexpr const wchar_t* rm_ad = L"rm_ad";
     static constexpr const wchar_t* email = L"email";
     static constexpr const wchar_t* password = L"password";
+    static constexpr const wchar_t* site_address = L"site_address";
 };
 
 struct SearchRequest

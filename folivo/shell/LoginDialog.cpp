@@ -106,10 +106,10 @@ CLoginDlg::CLoginDlg(wxWindow* parent, CFolivoAppState& app, LoginSite site)
 
     auto* links = new wxBoxSizer(wxHORIZONTAL);
     auto* registerLink = new wxHyperlinkCtrl(this, IDC_LOGIN_REGISTER, L"免费注册",
-                                             std::wstring(kSiteAddress) + L"/ebook/agreement.jsp");
+                                             SiteAddress() + L"/ebook/agreement.jsp");
     registerLink->SetToolTip(L"registe");
     auto* forgotLink = new wxHyperlinkCtrl(this, IDC_LOGIN_FORGOT, L"忘记密码",
-                                           std::wstring(kSiteAddress) + L"/ebook/forgotpasswd.jsp");
+                                           SiteAddress() + L"/ebook/forgotpasswd.jsp");
     forgotLink->SetToolTip(L"forgot password");
     links->Add(registerLink, 0, wxRIGHT, 16);
     links->Add(forgotLink);

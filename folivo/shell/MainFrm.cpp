@@ -223,9 +223,9 @@ void CMainFrame::CreateStatusBar4()
     SetStatusBar(m_statusBar);
     SetStatusBarPane(0);
     m_advert = std::make_unique<CStatusAdvert>(
-        AdvertLink{L"Get help and e-books at folivo.cn", std::wstring(kSiteAddress) + L"/help/"});
+        AdvertLink{L"Get help and e-books at folivo.cn", SiteAddress() + L"/help/"});
     m_adLinks = std::make_unique<CStatusAdvertLinks>(
-        m_statusBar, *m_advert, kSiteAddress,
+        m_statusBar, *m_advert, SiteAddress(),
         [this] { return m_requestAdvert ? m_requestAdvert() : std::wstring(); });
     // CAP, NUM and SCRL follow the keyboard's lock states; the desktop tells
     // no window when they change, so they are looked at a few times a second.
@@ -380,7 +380,7 @@ void CMainFrame::CreateClient()
     // Web view 0 shows the site's pages; its app links act only in our own
     // local pages and the site's.
     m_siteView = new CWebView(m_webViewPlace, m_app.m_nNextWebViewId++,
-                              TrustedOrigins{m_app.m_strAppDir + L"/html", kSiteAddress}, nullptr);
+                              TrustedOrigins{m_app.m_strAppDir + L"/html", SiteAddress()}, nullptr);
     auto* webSizer = new wxBoxSizer(wxVERTICAL);
     webSizer->Add(m_siteView, 1, wxEXPAND);
     m_webViewPlace->SetSizer(webSizer);
@@ -513,7 +513,7 @@ void CMainFrame::OnAfterStartup()
     SetTitle(L"Folivo v" + m_app.m_strVersion);
     m_listFrame->LoadTransferLists(m_engine->Engine().GetAppDir());
     // Web view 0 shows the site's book index.
-    m_siteView->Navigate(std::wstring(kSiteAddress) + L"/ebook/index.html");
+    m_siteView->Navigate(SiteAddress() + L"/ebook/index.html");
     if (m_bAcceptHandOver && !m_handOver)
     {
         m_handOver = std::make_unique<plat::ui::CHandOverServer>();

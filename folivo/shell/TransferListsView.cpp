@@ -137,7 +137,7 @@ void CTransferListsView::OpenSitePage(const std::wstring& page)
         session = m_app.m_session;
     }
     if (m_host.openUrl)
-        m_host.openUrl(SessionJumpAddress(session.jump_format, session.session_id, kSiteAddress,
+        m_host.openUrl(SessionJumpAddress(session.jump_format, session.session_id, SiteAddress(),
                                           page));
 }
 

@@ -152,7 +152,7 @@ int OpenAuthorBlog(CFolivoAppState& app, const AuthorBlogHost& host)
         host.askYesNo(L"你还没开通博客，现在开通吗？（开通后请重新从Folivo登录才能发表博客）"))
     {
         if (host.openUrl)
-            host.openUrl(SessionJumpAddress(now.jump_format, now.session_id, kSiteAddress,
+            host.openUrl(SessionJumpAddress(now.jump_format, now.session_id, SiteAddress(),
                                             L"/ebook/authorhome_blog.jsp"));
         // Logged out now: the next login brings the new blog's name.
         if (host.runCommand)

@@ -7,7 +7,7 @@ namespace folivo
 
 CSiteClient SiteClientFor(CFolivoAppState& app)
 {
-    return CSiteClient(app, app.m_session, app.m_lock, kSiteAddress);
+    return CSiteClient(app, app.m_session, app.m_lock, SiteAddress());
 }
 
 bool CAppSiteSettings::AutoLogin()

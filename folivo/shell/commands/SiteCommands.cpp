@@ -30,7 +30,7 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                                     {
                                         std::lock_guard<std::mutex> lock(a->m_lock);
                                         address = SiteCommandAddress(command, a->m_session,
-                                                                     kSiteAddress);
+                                                                     SiteAddress());
                                     }
                                     f->OpenInBrowser(address);
                                 });

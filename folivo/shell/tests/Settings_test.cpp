@@ -187,3 +187,34 @@ TEST_F(SettingsFixture, EmptyPasswordStoresNothing)
     EXPECT_EQ(Read(L"password"), L"");
     EXPECT_EQ(app.ReadPassword(), L"");
 }
+
+// The site address is a setting; only a plain http or https address of a
+// host is taken, anything else keeps the https default.
+TEST_F(SettingsFixture, SiteAddressComesFromTheSettingWhenItIsAPlainAddress)
+{
+    struct Case
+    {
+        const char* value;
+        const wchar_t* expected;
+    } cases[] = {
+        {nullptr, folivo::kDefaultSiteAddress},
+        {"", folivo::kDefaultSiteAddress},
+        {"https://books.example.org", L"https://books.example.org"},
+        {"http://127.0.0.1:8080/", L"http://127.0.0.1:8080"},
+        {"ftp://books.example.org", folivo::kDefaultSiteAddress},
+        {"javascript:alert(1)", folivo::kDefaultSiteAddress},
+        {"https://", folivo::kDefaultSiteAddress},
+        {"https://a.example/path?x=1", folivo::kDefaultSiteAddress},
+        {"https://user@a.example", folivo::kDefaultSiteAddress},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value ? c.value : "(none)");
+        Write(c.value ? std::string("[setting]\nsite_address=") + c.value + "\n" : std::string("[setting]\n"));
+        app.LoadSettings(L"/prog");
+        EXPECT_EQ(folivo::SiteAddress(), c.expected);
+        EXPECT_EQ(app.m_session.request_url, std::wstring(c.expected) + L"/ebook/common_down.jsp");
+    }
+    Write("[setting]\n");
+    app.LoadSettings(L"/prog");
+}

@@ -212,7 +212,7 @@ void CollectToolItems(GtkWidget* widget, std::vector<GtkWidget*>& items)
 }
 
 const std::string kJump =
-    U8(kSiteAddress) + "/ebook/jumpAction.do;jsessionid=?continue=" + U8(kSiteAddress);
+    U8(SiteAddress()) + "/ebook/jumpAction.do;jsessionid=?continue=" + U8(SiteAddress());
 
 } // namespace
 
@@ -382,8 +382,8 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     ASSERT_TRUE(xinput::Click(addButton));
     ASSERT_TRUE(WaitOpened(before + 1));
     EXPECT_EQ(g_browser.Opened().back(),
-              U8(kSiteAddress) + "/ebook/jumpAction.do;jsessionid=S1?continue=" +
-                  U8(kSiteAddress) + "/ebook/index.html");
+              U8(SiteAddress()) + "/ebook/jumpAction.do;jsessionid=S1?continue=" +
+                  U8(SiteAddress()) + "/ebook/index.html");
 
     // Open file on the blog row opens the book's page; the sender page of a
     // row with an odd id keeps the id inside the page's name.

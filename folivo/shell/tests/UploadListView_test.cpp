@@ -74,7 +74,7 @@ TEST(OpenAuthorBlog, LoginAndBlogRules)
         if (c.opened)
         {
             EXPECT_EQ(opened[0],
-                      L"JS|" + std::wstring(kSiteAddress) + L"/ebook/authorhome_blog.jsp");
+                      L"JS|" + SiteAddress() + L"/ebook/authorhome_blog.jsp");
         }
     }
 }

@@ -137,7 +137,7 @@ void CMakeWizard::OnFinish(wxCommandEvent&)
 
 void CMakeWizard::OnHelp(wxCommandEvent&)
 {
-    wxLaunchDefaultBrowser(wxString(kSiteAddress) + "/help/index.html");
+    wxLaunchDefaultBrowser(wxString(SiteAddress()) + "/help/index.html");
 }
 
 } // namespace folivo
