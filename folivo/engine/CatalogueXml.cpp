@@ -16,6 +16,7 @@
 #include <tinyxml.h>
 
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/XmlNesting.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
@@ -145,67 +146,6 @@ void ReadEntryElements(const TiXmlElement* parentElement, HTASKITEM parentTask, 
         ++*entryCount;
         stack.push_back({element->FirstChildElement("dic_data"), task});
     }
-}
-
-// Whether no element of the XML text lies deeper than `limit`. The XML library
-// parses and frees nested elements recursively, so a file of someone else's
-// project with elements nested many thousands deep would exhaust the stack;
-// such a file is refused before it is parsed. Quoted attribute values,
-// comments, CDATA and declarations are skipped.
-bool NestingWithin(const std::string& text, int limit)
-{
-    int depth = 0;
-    size_t i = 0;
-    const size_t n = text.size();
-    auto skipPast = [&](const char* end)
-    {
-        const size_t at = text.find(end, i);
-        i = at == std::string::npos ? n : at + std::strlen(end);
-    };
-    while (i < n)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0)
-            skipPast("-->");
-        else if (text.compare(i, 9, "<![CDATA[") == 0)
-            skipPast("]]>");
-        else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!'))
-            skipPast(">");
-        else if (i + 1 < n && text[i + 1] == '/')
-        {
-            --depth;
-            skipPast(">");
-        }
-        else
-        {
-            // A start tag: find its end outside quoted values.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < n; ++j)
-            {
-                const char c = text[j];
-                if (quote)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j >= n || text[j - 1] != '/')
-                ++depth;
-            if (depth > limit)
-                return false;
-            i = j + 1;
-        }
-    }
-    return true;
 }
 
 // dic_root holds the top-level entries, so a file the catalogue writes nests at

@@ -1,5 +1,7 @@
 #include "folivo/site/TransferLists.h"
 
+#include "folivo/engine/XmlNesting.h"
+
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
@@ -85,64 +87,6 @@ int FindRow(const ITransferTable& table, int keyColumn, const std::wstring& key)
         if (table.GetItemText(row, keyColumn) == key)
             return row;
     return -1;
-}
-
-// The list files are three levels deep; the XML library parses nested
-// elements recursively, so a file nested thousands deep would exhaust the
-// stack and is refused before it is parsed.
-bool NestingWithin(const std::string& text, int limit)
-{
-    int depth = 0;
-    size_t i = 0;
-    const size_t n = text.size();
-    auto skipPast = [&](const char* end)
-    {
-        const size_t at = text.find(end, i);
-        i = at == std::string::npos ? n : at + std::strlen(end);
-    };
-    while (i < n)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0)
-            skipPast("-->");
-        else if (text.compare(i, 9, "<![CDATA[") == 0)
-            skipPast("]]>");
-        else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!'))
-            skipPast(">");
-        else if (i + 1 < n && text[i + 1] == '/')
-        {
-            --depth;
-            skipPast(">");
-        }
-        else
-        {
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < n; ++j)
-            {
-                const char c = text[j];
-                if (quote)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j >= n || text[j - 1] != '/')
-                ++depth;
-            if (depth > limit)
-                return false;
-            i = j + 1;
-        }
-    }
-    return true;
 }
 
 // XML 1.0 has no place for most control characters: a cell holding one would
@@ -386,6 +330,7 @@ int LoadTransferListText(const std::string& text, int which, ITransferTable* tab
         // UTF-8 reaches it (a stray byte becomes U+FFFD).
         const std::string valid =
             plat::IsValidUtf8(text) ? text : plat::WideToUtf8(plat::Utf8ToWide(text));
+        // The list files are three levels deep.
         if (!NestingWithin(valid, 16))
             return 0;
         TiXmlDocument doc;

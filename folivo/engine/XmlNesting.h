@@ -1,0 +1,13 @@
+// How deep the elements of an XML text go, read before the text is parsed.
+// The XML library parses and frees nested elements recursively, so a file
+// from outside with elements nested many thousands deep would exhaust the
+// stack; such a file is refused before it is parsed.
+//
+// Thread rules: none (a pure function).
+#pragma once
+
+#include <string>
+
+// Whether no element of the XML text lies deeper than `limit`. Quoted
+// attribute values, comments, CDATA and declarations are skipped.
+bool NestingWithin(const std::string& text, int limit);
