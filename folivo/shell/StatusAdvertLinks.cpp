@@ -20,8 +20,9 @@ CStatusAdvertLinks::CStatusAdvertLinks(wxStatusBar* bar, CStatusAdvert& advert, 
     : m_bar(bar), m_advert(advert), m_site(std::move(siteAddress)), m_request(std::move(requestReply))
 {
     launcher = [](const std::wstring& url) { return wxLaunchDefaultBrowser(url); };
-    if (auto* progressBar = dynamic_cast<plat::ui::CProgressStatusBar*>(m_bar))
-        progressBar->SetFieldTextListener(
+    m_listened = dynamic_cast<plat::ui::CProgressStatusBar*>(m_bar);
+    if (m_listened)
+        m_listened->SetFieldTextListener(
             [this](int field, const wxString& text)
             {
                 if (field == 0)
@@ -29,11 +30,10 @@ CStatusAdvertLinks::CStatusAdvertLinks(wxStatusBar* bar, CStatusAdvert& advert, 
             });
 }
 
-// The status bar outlives the links (it goes with the frame's windows).
 CStatusAdvertLinks::~CStatusAdvertLinks()
 {
-    if (auto* progressBar = dynamic_cast<plat::ui::CProgressStatusBar*>(m_bar))
-        progressBar->SetFieldTextListener(nullptr);
+    if (m_listened)
+        m_listened->SetFieldTextListener(nullptr);
 }
 
 void CStatusAdvertLinks::OnFirstPaneText(const wxString& text)

@@ -7,6 +7,9 @@
 #pragma once
 
 #include "folivo/shell/StatusAdvert.h"
+#include "platform/ui/ProgressStatusBar.h"
+
+#include <wx/weakref.h>
 
 #include <functional>
 #include <string>
@@ -53,6 +56,9 @@ private:
     wxHyperlinkCtrl* m_first = nullptr;
     wxHyperlinkCtrl* m_second = nullptr;
     std::pair<int, int> m_numbers{20, 20};
+    // The status bar that tells the links of its first pane's text (may go
+    // before the links do).
+    wxWeakRef<plat::ui::CProgressStatusBar> m_listened;
     bool m_shown = false;   // the links are on
     bool m_prompted = false; // a prompt holds the first pane
 };
