@@ -475,6 +475,9 @@ private:
     CEnginePageHost m_pageHost{*this};
     std::optional<std::chrono::steady_clock::time_point> m_lastCatalogueSave;
     bool m_catalogueSavePending = false;
+    // Counts the switches to the selected entry, so that one interrupted by a
+    // newer one (see SwitchToSelectedEntry) leaves the newer one standing.
+    unsigned m_switchNumber = 0;
     FetchOptions m_fetchOptions;
     int m_fetchWalks = 0;
     std::optional<std::chrono::steady_clock::time_point> m_fetchDeadline;

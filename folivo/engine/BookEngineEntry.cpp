@@ -141,7 +141,11 @@ bool CBookEngine::WritePageFile(const std::wstring& html, const std::wstring& pa
 // that a deleted entry's page does not come back.
 void CBookEngine::SaveShownPage()
 {
-    if (!m_catalogue.Exists(m_nCurrentEntryId))
+    // Reading the page may run other handlers (a script call waits in a
+    // nested event loop), among them a newer switch that changes the current
+    // entry: the page read goes to the entry it was read for.
+    const int entryId = m_nCurrentEntryId;
+    if (!m_catalogue.Exists(entryId))
         return;
     std::wstring html;
     if (m_app.m_nEditorMode == 0)
@@ -160,7 +164,7 @@ void CBookEngine::SaveShownPage()
     }
     else
         return;
-    WritePageFile(editor::RemoveBlankLines(html), EntryPagePath(m_nCurrentEntryId));
+    WritePageFile(editor::RemoveBlankLines(html), EntryPagePath(entryId));
 }
 
 std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
@@ -188,17 +192,24 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
         m_editor.ShowWebSource(entry->source);
         return selected;
     }
+    const unsigned switchNumber = ++m_switchNumber;
     if (IHtmlEditor* editor = m_editor.FindHtmlEditor())
     {
         const std::wstring path = EntryPagePath(selected);
         if (mode == 0)
         {
             SaveShownPage();
+            // A newer switch ran while the page was read: it showed the
+            // newer entry, which stays.
+            if (switchNumber != m_switchNumber)
+                return m_nCurrentEntryId;
             editor->SetPageHtml(path, editor::RemoveBlankLines(ReadShownPage(path)));
         }
         else if (ISourceView* source = m_editor.FindSourceView())
         {
             SaveShownPage();
+            if (switchNumber != m_switchNumber)
+                return m_nCurrentEntryId;
             source->SetText(editor::RemoveBlankLines(
                 editor::PointImagesAt(ReadShownPage(path), m_programDir + L"/current_data/images")));
         }

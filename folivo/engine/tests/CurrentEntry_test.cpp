@@ -392,3 +392,31 @@ TEST(CurrentEntry, LoadingABrokenFileChangesNothing)
     EXPECT_EQ(e.app.m_book.m_strBookName, L"kept");
     EXPECT_EQ(e.engine.m_nCurrentEntryId, 0);
 }
+
+// Reading the shown page can run a newer switch (the editor's script call
+// waits in a nested event loop): each page still goes into its own file, and
+// the newer selection is the one shown.
+TEST(CurrentEntry, ASwitchRunWhileThePageIsReadSavesEachPageToItsOwnFile)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2,3,4");
+    for (int id = 1; id <= 4; ++id)
+        e.engine.WriteTextFile(L"<p>page " + std::to_wstring(id) + L"</p>", e.Page(id), kEncodingAnsi);
+    e.app.m_nEditorMode = 0;
+    e.engine.m_nCurrentEntryId = 4;
+    e.editor.html.html = L"<p>page 4 edited</p>";
+    e.cat().SelectEntryItem(1);
+    e.editor.html.whileReading = [&]
+    {
+        e.cat().SelectEntryItem(2);
+        e.engine.SwitchToSelectedEntry(0);
+    };
+    e.engine.SwitchToSelectedEntry(0);
+
+    EXPECT_EQ(e.ReadPage(e.Page(4)), L"<p>page 4 edited</p>");
+    EXPECT_EQ(e.ReadPage(e.Page(1)), L"<p>page 1</p>");
+    EXPECT_EQ(e.ReadPage(e.Page(2)), L"<p>page 2</p>");
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
+    ASSERT_FALSE(e.editor.html.loaded.empty());
+    EXPECT_EQ(e.editor.html.loaded.back().first, e.Page(2));
+}

@@ -2,6 +2,9 @@
 // from a script, views that record what they were given.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include <deque>
 #include <map>
 #include <string>
@@ -160,7 +163,17 @@ struct FakeHtmlEditor : IHtmlEditor
     std::vector<std::wstring> opened;
     std::wstring html;
     void OpenPage(const std::wstring& url) override { opened.push_back(url); }
-    std::wstring GetPageHtml() override { return html; }
+    std::wstring GetPageHtml() override
+    {
+        // What runs while the page is read (a script call waits in a nested
+        // event loop, where other handlers run).
+        // The page's answer is the page as it was when asked.
+        const std::wstring answer = html;
+        if (auto meanwhile = std::exchange(whileReading, nullptr))
+            meanwhile();
+        return answer;
+    }
+    std::function<void()> whileReading;
     void InsertHtml(const std::wstring& f) override { html += f; }
     void NotifyFrame(int, int) override {}
     // Page texts loaded by the switch: (page path, text).
