@@ -10,6 +10,7 @@
 #pragma once
 
 #include "folivo/engine/SiteServices.h"
+#include "folivo/site/ConsoleTransferPackage.h"
 #include "folivo/shell/TransferListsView.h"
 
 namespace folivo
@@ -36,16 +37,21 @@ public:
     void OnBookHome();
 };
 
-// The book engine's site services as far as the upload list serves them: a
-// made book becomes a row of the upload list, and the makers read the
-// session's user name and upload address. Publishing itself (the share
-// wizard, friends, the share dialog, packaging) still tells the user that it
-// is not there.
+// The book engine's site services: a made book becomes a row of the upload
+// list, the share wizard runs over the main frame, the friends come from the
+// site, and a packed or shared book is registered for upload. The share
+// dialog still tells the user that it is not there.
 class CUploadListSiteServices : public CNoSiteServices
 {
 public:
     CUploadListSiteServices(IShellServices& shell, CFolivoAppState& app,
                             std::function<CUploadListView*()> view);
+    // The main frame the wizard and the login run over (null: none).
+    void AttachFrame(CMainFrame* frame) { m_frame = frame; }
+
+    int RunShareWizard() override;
+    bool RequestFriendList(CTransferRecord* record) override;
+    void PackageForUpload(CTransferRecord* record) override;
     void UpdateUploadRow(CTransferRecord* record, int rowId) override;
     std::wstring UserName() override;
     std::wstring UploadUrl() override;
@@ -53,7 +59,17 @@ public:
 private:
     CFolivoAppState& m_app;
     std::function<CUploadListView*()> m_view;
+    CMainFrame* m_frame = nullptr;
 };
+
+// How an upload is registered in the program: the login (and blog)
+// precondition through the frame's login dialog, a new row of the frame's
+// upload list, the transfer thread woken, and the session's upload address
+// and user name. Without a frame only an open session lets it go on.
+UploadHooks ShareUploadHooks(CMainFrame* frame, CFolivoAppState& app);
+// Registers an upload through those hooks (CUploadRegistrar::RegisterUpload).
+bool RegisterShareUpload(CMainFrame* frame, CFolivoAppState& app, CBookEngine& engine,
+                         const CTransferRecord& source, const std::wstring& shownPath);
 
 // What the upload precondition needs of the program around it.
 struct AuthorBlogHost
