@@ -188,6 +188,40 @@ CUploadListSiteServices::CUploadListSiteServices(IShellServices& shell, CFolivoA
 {
 }
 
+void CUploadListSiteServices::AttachFrame(CMainFrame* frame)
+{
+    m_frame = frame;
+    if (CUploadListView* view = m_view ? m_view() : nullptr)
+        view->m_runShareWizard = frame ? std::function<bool()>([this] { return ShareUploadRow(); })
+                                       : std::function<bool()>();
+}
+
+bool CUploadListSiteServices::ShareUploadRow()
+{
+    if (RunShareWizard() == 2)
+        return false;
+    CTransferRecord& record = m_app.m_currentRecord;
+    const int mode = m_app.m_nShareMode;
+    if (mode == 0)
+    {
+        record.parsed = 0;
+        if (!RequestFriendList(&record))
+        {
+            plat::ui::MessageBox(m_frame, L"网络异常，不能获取好友列表！", L"Folivo",
+                                 plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+            return true;
+        }
+        record.share_type = 0;
+        RunShareDialog(L"1");
+    }
+    else if ((mode == 1 || mode == 2) && record.book_format == BOOK_DIRECT_UPLOAD)
+    {
+        PackageForUpload(&record);
+    }
+    // Otherwise the summary page has registered the row's upload.
+    return true;
+}
+
 int CUploadListSiteServices::RunShareWizard()
 {
     if (!m_frame)

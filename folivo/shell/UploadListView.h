@@ -46,8 +46,13 @@ class CUploadListSiteServices : public CNoSiteServices
 public:
     CUploadListSiteServices(IShellServices& shell, CFolivoAppState& app,
                             std::function<CUploadListView*()> view);
-    // The main frame the wizard and the login run over (null: none).
-    void AttachFrame(CMainFrame* frame) { m_frame = frame; }
+    // The main frame the wizard and the login run over (null: none); its
+    // upload list then shares its rows through ShareUploadRow.
+    void AttachFrame(CMainFrame* frame);
+    // Shares the upload-list row in the current record: the share wizard,
+    // then the friends and the share dialog (share mode 0) or, for a direct
+    // upload, the packing (modes 1 and 2). False when the wizard was cancelled.
+    bool ShareUploadRow();
 
     int RunShareWizard() override;
     bool RequestFriendList(CTransferRecord* record) override;

@@ -5,6 +5,7 @@
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 
 #include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/TransferListCtrl.h"
 #include "folivo/shell/UploadListView.h"
 #include "folivo/shell/wizard/BookSharePages.h"
 #include "folivo/site/TransferLists.h"
@@ -180,4 +181,59 @@ TEST_F(ShareWizardGui, WithoutTheNoticeFinishingOnFriendsNowRegistersNothing)
     EXPECT_TRUE(app.m_currentRecord.list_row_id.empty());
     EXPECT_EQ(app.m_currentRecord.share_type, 0);
     EXPECT_EQ(Queued(), 0u);
+}
+
+// Sharing a row of the upload list that is not on the site yet: the share
+// command opens the wizard, and the summary registers the row's own book
+// under the row's key, without a second row.
+TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
+{
+    app.SetTipOff(kShareNoticeTip);
+    CUploadListView* view = UploadView();
+    CTransferRecord row;
+    row.file_name = L"旧书";
+    row.kind_name = L"TXT";
+    row.file_remark = L"旧的";
+    row.file_path = plat::FromFsPath(dir / "made" / "qzw.txt");
+    row.author = L"张三";
+    ::UpdateUploadRow(view, row, 0);
+    ASSERT_EQ(view->GetRowCount(), 1);
+    // The user shows the upload list and clicks the row.
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    wxtest::Pump();
+    {
+        CTransferListCtrl* list = view->List();
+        const wxRect r = list->GetItemRect(list->RowToItem(0), list->GetColumn(1u));
+        const wxPoint at = list->GetMainWindow()->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+        ClickAt(at.x, at.y);
+        for (int i = 0; i < 100 && view->SelectedRow() != 0; ++i)
+        {
+            wxtest::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(view->SelectedRow(), 0);
+    }
+
+    Script script({
+        WaitFor<CBookSharePage1>(),
+        [] { Click(ActivePage<CBookSharePage1>()->m_choices[2]); },
+        [] { Click(Wizard()->NextButton()); },
+        WaitFor<CBookSharePage2>(),
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    view->OnShareUpload();
+    EXPECT_TRUE(script.Done());
+    wxtest::Pump();
+
+    EXPECT_EQ(app.m_nShareMode, 2);
+    EXPECT_EQ(app.m_bShareUploadRow, 0);
+    EXPECT_EQ(view->GetRowCount(), 1);
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    ASSERT_EQ(app.UploadQueue.size(), 1u);
+    const CTransferRecord& up = app.UploadQueue.front();
+    EXPECT_EQ(up.file_name, L"旧书");
+    EXPECT_EQ(up.author, L"张三");
+    EXPECT_EQ(up.file_path, row.file_path);
+    EXPECT_EQ(up.list_row_id, row.list_row_id);
+    EXPECT_EQ(up.share_type, 2);
 }
