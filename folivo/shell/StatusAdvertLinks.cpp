@@ -1,7 +1,10 @@
 #include "folivo/shell/StatusAdvertLinks.h"
 
+#include "platform/ui/ProgressStatusBar.h"
+
 #include <wx/hyperlink.h>
 #include <wx/statusbr.h>
+#include <wx/string.h>
 #include <wx/utils.h>
 
 namespace folivo
@@ -17,6 +20,34 @@ CStatusAdvertLinks::CStatusAdvertLinks(wxStatusBar* bar, CStatusAdvert& advert, 
     : m_bar(bar), m_advert(advert), m_site(std::move(siteAddress)), m_request(std::move(requestReply))
 {
     launcher = [](const std::wstring& url) { return wxLaunchDefaultBrowser(url); };
+    m_listened = dynamic_cast<plat::ui::CProgressStatusBar*>(m_bar);
+    if (m_listened)
+        m_listened->SetFieldTextListener(
+            [this](int field, const wxString& text)
+            {
+                if (field == 0)
+                    OnFirstPaneText(text);
+            });
+}
+
+CStatusAdvertLinks::~CStatusAdvertLinks()
+{
+    if (m_listened)
+        m_listened->SetFieldTextListener(nullptr);
+}
+
+void CStatusAdvertLinks::OnFirstPaneText(const wxString& text)
+{
+    // wx restores an empty pane after a prompt as a lone NUL character.
+    m_prompted = false;
+    for (wxUniChar c : text)
+        if (c != 0 && c != ' ')
+            m_prompted = true;
+    if (!m_first || !m_shown)
+        return;
+    m_first->Show(!m_prompted);
+    m_second->Show(!m_prompted);
+    m_bar->Refresh();
 }
 
 bool CStatusAdvertLinks::Open(const std::wstring& address)
@@ -39,6 +70,7 @@ void CStatusAdvertLinks::Place()
 
 void CStatusAdvertLinks::Update(bool show)
 {
+    m_shown = show;
     if (!show)
     {
         if (m_first)
@@ -71,8 +103,8 @@ void CStatusAdvertLinks::Update(bool show)
                     });
     }
     Place();
-    m_first->Show();
-    m_second->Show();
+    m_first->Show(!m_prompted);
+    m_second->Show(!m_prompted);
     m_first->Refresh();
     m_second->Refresh();
 }

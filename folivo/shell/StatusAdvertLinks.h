@@ -7,12 +7,16 @@
 #pragma once
 
 #include "folivo/shell/StatusAdvert.h"
+#include "platform/ui/ProgressStatusBar.h"
+
+#include <wx/weakref.h>
 
 #include <functional>
 #include <string>
 
 class wxStatusBar;
 class wxHyperlinkCtrl;
+class wxString;
 
 namespace folivo
 {
@@ -23,6 +27,9 @@ public:
     // `requestReply` asks the site for the advert reply (may return "").
     CStatusAdvertLinks(wxStatusBar* bar, CStatusAdvert& advert, std::wstring siteAddress,
                        std::function<std::wstring()> requestReply);
+    ~CStatusAdvertLinks();
+    CStatusAdvertLinks(const CStatusAdvertLinks&) = delete;
+    CStatusAdvertLinks& operator=(const CStatusAdvertLinks&) = delete;
 
     // Shows (fetching the adverts while the list is empty) or hides the links.
     void Update(bool show);
@@ -39,6 +46,8 @@ public:
 
 private:
     void Place();
+    // A prompt in the first pane takes the links' place while it is shown.
+    void OnFirstPaneText(const wxString& text);
 
     wxStatusBar* m_bar;
     CStatusAdvert& m_advert;
@@ -47,6 +56,11 @@ private:
     wxHyperlinkCtrl* m_first = nullptr;
     wxHyperlinkCtrl* m_second = nullptr;
     std::pair<int, int> m_numbers{20, 20};
+    // The status bar that tells the links of its first pane's text (may go
+    // before the links do).
+    wxWeakRef<plat::ui::CProgressStatusBar> m_listened;
+    bool m_shown = false;   // the links are on
+    bool m_prompted = false; // a prompt holds the first pane
 };
 
 } // namespace folivo

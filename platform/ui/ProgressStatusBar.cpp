@@ -14,6 +14,13 @@ CProgressStatusBar::CProgressStatusBar(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_SIZE, &CProgressStatusBar::OnSize, this);
 }
 
+void CProgressStatusBar::DoUpdateStatusText(int field)
+{
+    wxStatusBar::DoUpdateStatusText(field);
+    if (m_fieldText)
+        m_fieldText(field, GetStatusText(field));
+}
+
 void CProgressStatusBar::EnableProgress(int range)
 {
     m_gauge->SetRange(range > 0 ? range : 1);

@@ -5,6 +5,8 @@
 
 #include <wx/statusbr.h>
 
+#include <functional>
+
 class wxGauge;
 
 namespace plat::ui
@@ -23,11 +25,22 @@ public:
     int GetProgressRange() const;
     int GetProgress() const;
 
+    // Called after a field's text changed (set, pushed or popped), with the
+    // text it now shows: windows laid over a field can make way for it.
+    void SetFieldTextListener(std::function<void(int field, const wxString& text)> listener)
+    {
+        m_fieldText = std::move(listener);
+    }
+
+protected:
+    void DoUpdateStatusText(int field) override;
+
 private:
     void OnSize(wxSizeEvent& event);
     void PlaceGauge();
 
     wxGauge* m_gauge = nullptr;
+    std::function<void(int, const wxString&)> m_fieldText;
 };
 
 } // namespace plat::ui

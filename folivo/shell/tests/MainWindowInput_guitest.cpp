@@ -12,6 +12,7 @@
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/ListSplitFrame.h"
 #include "folivo/shell/MainFrm.h"
+#include "folivo/shell/StatusAdvertLinks.h"
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
@@ -25,6 +26,8 @@
 #include "XInput.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/hyperlink.h>
 
 #include <algorithm>
 #include <atomic>
@@ -381,11 +384,20 @@ TEST_F(MainWindowInput, ToolbarPromptsAndLockKeysInTheStatusBar)
     ASSERT_FALSE(r.IsEmpty());
     const wxString prompt = tools->FindTool(open)->GetLongHelp();
     ASSERT_FALSE(prompt.empty());
+    // The advert links share the first pane: a prompt takes their place
+    // while it is shown, and they come back after it.
+    frame->Messages().Dispatch(WM_REFRESH_AD, 1, 0);
+    CStatusAdvertLinks* links = frame->AdvertLinks();
+    ASSERT_TRUE(links && links->First());
+    EXPECT_TRUE(links->First()->IsShown());
     ASSERT_TRUE(xinput::MoveTo(tools->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2))));
     EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(0) == prompt; }))
         << status->GetStatusText(0);
+    EXPECT_FALSE(links->First()->IsShown() || links->Second()->IsShown());
     ASSERT_TRUE(xinput::MoveTo(xinput::Centre(frame->ViewBook())));
     EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(0) != prompt; }));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return links->First()->IsShown() && links->Second()->IsShown(); }))
+        << "pane 0 now: " << status->GetStatusText(0);
 
     const wxString capsBefore = status->GetStatusText(1);
     ASSERT_TRUE(xinput::Key("Caps_Lock"));
