@@ -236,6 +236,14 @@ bool CUploadListSiteServices::RequestFriendList(CTransferRecord* record)
     return record && SiteClientFor(m_app).RequestFriendList(*record);
 }
 
+int CUploadListSiteServices::RunShareDialog(const std::wstring&)
+{
+    plat::ui::MessageBox(m_frame, L"与好友分享要用分享对话框，这个版本还没有分享对话框。"
+                                  L"请选择\"以后再发送给我的好友\"共享，再到网站发送。",
+                         L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+    return 2;
+}
+
 void CUploadListSiteServices::PackageForUpload(CTransferRecord* record)
 {
     if (!record || !m_frame)

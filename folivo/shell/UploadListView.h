@@ -56,6 +56,8 @@ public:
 
     int RunShareWizard() override;
     bool RequestFriendList(CTransferRecord* record) override;
+    // The share dialog is not there yet: says so; 2 (nothing shared).
+    int RunShareDialog(const std::wstring& text) override;
     void PackageForUpload(CTransferRecord* record) override;
     void UpdateUploadRow(CTransferRecord* record, int rowId) override;
     std::wstring UserName() override;
