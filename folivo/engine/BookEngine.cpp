@@ -286,3 +286,28 @@ bool CBookEngine::RunRedirected(CRedirect* runner, std::list<std::wstring>* line
     m_shell.SetTimer(timerId, elapseMs, std::move(tick));
     return started;
 }
+
+int CBookEngine::ShareBook(CTransferRecord& record)
+{
+    if (m_site->RunShareWizard() == 2)
+        return 1;
+    switch (m_app.m_nShareMode)
+    {
+    case 1:
+    case 2:
+        m_site->PackageForUpload(&record);
+        return 1;
+    case 0:
+        record.parsed = 0;
+        if (!m_site->RequestFriendList(&record))
+        {
+            m_shell.ShowMessage(L"网络异常，不能获取好友列表！");
+            return 0;
+        }
+        m_app.m_currentRecord.share_type = 0;
+        m_site->RunShareDialog(L"1");
+        return 1;
+    default:
+        return 1;
+    }
+}

@@ -305,6 +305,11 @@ public:
     // it. false when the kind is unknown, the Word prompt was declined or a
     // step failed (its message was shown); the previous made file then stays.
     bool MakeBook();
+    // Shares `record` (the current record) through the share wizard and goes
+    // on by the chosen share mode: packs and registers its file (modes 1 and
+    // 2), or fetches the friends and runs the share dialog (mode 0). 0 only
+    // when the friends could not be fetched; a cancelled wizard gives 1.
+    int ShareBook(CTransferRecord& record);
     // Prepares html_zip for an HTML book: the folders, the chm_temp page
     // folders, the index page logo.htm and the tree script. false for an
     // empty catalogue (html_zip stays as it was) or when a file could not be

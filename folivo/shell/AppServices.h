@@ -47,6 +47,9 @@ public:
 
     // Entries in the open book's catalogue.
     virtual int GetEntryCount() = 0;
+
+    // Tells the transfer thread that an upload was queued.
+    virtual void WakeTransferThread() {}
 };
 
 // The services in use; never null.

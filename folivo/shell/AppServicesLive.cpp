@@ -225,4 +225,10 @@ int CLiveAppServices::GetEntryCount()
     return frame ? frame->EngineHost().Engine().GetEntryCount() : 0;
 }
 
+void CLiveAppServices::WakeTransferThread()
+{
+    if (m_transferThread)
+        m_transferThread->Post(TM_UPLOAD_NEXT);
+}
+
 } // namespace folivo

@@ -52,6 +52,7 @@ public:
     void ShowLinkedBook(const std::wstring&) override {}
     void UploadPdfDirectly(const std::wstring&) override {}
     int GetEntryCount() override;
+    void WakeTransferThread() override;
 
     // Ends the command thread and waits for it (a running batch stops after
     // its current item; the rest stays queued). Called by the frame at close.

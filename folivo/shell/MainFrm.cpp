@@ -158,6 +158,7 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     // Made books become rows of the upload list.
     m_siteServices = std::make_unique<CUploadListSiteServices>(
         m_engine->Shell(), m_app, [this] { return m_listFrame->UploadView(); });
+    static_cast<CUploadListSiteServices*>(m_siteServices.get())->AttachFrame(this);
     m_engine->Engine().SetSiteServices(m_siteServices.get());
     InstallCommands();
     InstallMessages();

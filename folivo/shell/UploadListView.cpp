@@ -1,6 +1,12 @@
 #include "folivo/shell/UploadListView.h"
 
+#include "folivo/engine/BookEngine.h"
 #include "folivo/shell/AppLink.h"
+#include "folivo/shell/AppServices.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/commands/SiteClientHost.h"
+#include "folivo/shell/wizard/MakeWizard.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LoginDialog.h"
 #include "folivo/shell/MainFrm.h"
@@ -180,6 +186,107 @@ CUploadListSiteServices::CUploadListSiteServices(IShellServices& shell, CFolivoA
                                                  std::function<CUploadListView*()> view)
     : CNoSiteServices(shell), m_app(app), m_view(std::move(view))
 {
+}
+
+void CUploadListSiteServices::AttachFrame(CMainFrame* frame)
+{
+    m_frame = frame;
+    if (CUploadListView* view = m_view ? m_view() : nullptr)
+        view->m_runShareWizard = frame ? std::function<bool()>([this] { return ShareUploadRow(); })
+                                       : std::function<bool()>();
+}
+
+bool CUploadListSiteServices::ShareUploadRow()
+{
+    if (RunShareWizard() == 2)
+        return false;
+    CTransferRecord& record = m_app.m_currentRecord;
+    const int mode = m_app.m_nShareMode;
+    if (mode == 0)
+    {
+        record.parsed = 0;
+        if (!RequestFriendList(&record))
+        {
+            plat::ui::MessageBox(m_frame, L"网络异常，不能获取好友列表！", L"Folivo",
+                                 plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+            return true;
+        }
+        record.share_type = 0;
+        RunShareDialog(L"1");
+    }
+    else if ((mode == 1 || mode == 2) && record.book_format == BOOK_DIRECT_UPLOAD)
+    {
+        PackageForUpload(&record);
+    }
+    // Otherwise the summary page has registered the row's upload.
+    return true;
+}
+
+int CUploadListSiteServices::RunShareWizard()
+{
+    if (!m_frame)
+        return CNoSiteServices::RunShareWizard();
+    int mode = WIZ_SHARE;
+    CMakeWizard wizard(m_frame, WizardContext{m_app, m_frame->EngineHost().Engine()}, &mode);
+    return plat::ui::ShowModal(wizard) == wxID_CANCEL ? 2 : 1;
+}
+
+bool CUploadListSiteServices::RequestFriendList(CTransferRecord* record)
+{
+    return record && SiteClientFor(m_app).RequestFriendList(*record);
+}
+
+int CUploadListSiteServices::RunShareDialog(const std::wstring&)
+{
+    plat::ui::MessageBox(m_frame, L"与好友分享要用分享对话框，这个版本还没有分享对话框。"
+                                  L"请选择\"以后再发送给我的好友\"共享，再到网站发送。",
+                         L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+    return 2;
+}
+
+void CUploadListSiteServices::PackageForUpload(CTransferRecord* record)
+{
+    if (!record || !m_frame)
+        return CNoSiteServices::PackageForUpload(record);
+    CUploadRegistrar registrar(m_frame->EngineHost().Engine(), m_app.m_lock, m_app.UploadQueue,
+                               ShareUploadHooks(m_frame, m_app));
+    registrar.PackageForUpload(*record);
+}
+
+UploadHooks ShareUploadHooks(CMainFrame* frame, CFolivoAppState& app)
+{
+    UploadHooks hooks;
+    hooks.openAuthorBlog = [frame, &app]
+    { return (frame ? OpenAuthorBlog(*frame, app) : OpenAuthorBlog(app, AuthorBlogHost{})) != 0; };
+    hooks.addUploadRow = [frame](CTransferRecord* record, const std::wstring& shown)
+    {
+        CUploadListView* view =
+            frame && frame->ListFrame() ? frame->ListFrame()->UploadView() : nullptr;
+        // The row shows `shown`; the record keeps its own file and takes the row's key.
+        CTransferRecord row = *record;
+        row.file_path = shown;
+        ::UpdateUploadRow(view, row, 0);
+        record->list_row_id = row.list_row_id;
+    };
+    hooks.wakeTransferThread = [] { AppServices().WakeTransferThread(); };
+    hooks.uploadUrl = [&app]
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        return app.m_session.upload_url;
+    };
+    hooks.userName = [&app]
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        return app.m_session.vu_name;
+    };
+    return hooks;
+}
+
+bool RegisterShareUpload(CMainFrame* frame, CFolivoAppState& app, CBookEngine& engine,
+                         const CTransferRecord& source, const std::wstring& shownPath)
+{
+    CUploadRegistrar registrar(engine, app.m_lock, app.UploadQueue, ShareUploadHooks(frame, app));
+    return registrar.RegisterUpload(source, shownPath);
 }
 
 void CUploadListSiteServices::UpdateUploadRow(CTransferRecord* record, int rowId)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "folivo/engine/SiteServices.h"
+#include "folivo/site/ConsoleTransferPackage.h"
 #include "folivo/shell/TransferListsView.h"
 
 namespace folivo
@@ -36,16 +37,28 @@ public:
     void OnBookHome();
 };
 
-// The book engine's site services as far as the upload list serves them: a
-// made book becomes a row of the upload list, and the makers read the
-// session's user name and upload address. Publishing itself (the share
-// wizard, friends, the share dialog, packaging) still tells the user that it
-// is not there.
+// The book engine's site services: a made book becomes a row of the upload
+// list, the share wizard runs over the main frame, the friends come from the
+// site, and a packed or shared book is registered for upload. The share
+// dialog still tells the user that it is not there.
 class CUploadListSiteServices : public CNoSiteServices
 {
 public:
     CUploadListSiteServices(IShellServices& shell, CFolivoAppState& app,
                             std::function<CUploadListView*()> view);
+    // The main frame the wizard and the login run over (null: none); its
+    // upload list then shares its rows through ShareUploadRow.
+    void AttachFrame(CMainFrame* frame);
+    // Shares the upload-list row in the current record: the share wizard,
+    // then the friends and the share dialog (share mode 0) or, for a direct
+    // upload, the packing (modes 1 and 2). False when the wizard was cancelled.
+    bool ShareUploadRow();
+
+    int RunShareWizard() override;
+    bool RequestFriendList(CTransferRecord* record) override;
+    // The share dialog is not there yet: says so; 2 (nothing shared).
+    int RunShareDialog(const std::wstring& text) override;
+    void PackageForUpload(CTransferRecord* record) override;
     void UpdateUploadRow(CTransferRecord* record, int rowId) override;
     std::wstring UserName() override;
     std::wstring UploadUrl() override;
@@ -53,7 +66,17 @@ public:
 private:
     CFolivoAppState& m_app;
     std::function<CUploadListView*()> m_view;
+    CMainFrame* m_frame = nullptr;
 };
+
+// How an upload is registered in the program: the login (and blog)
+// precondition through the frame's login dialog, a new row of the frame's
+// upload list, the transfer thread woken, and the session's upload address
+// and user name. Without a frame only an open session lets it go on.
+UploadHooks ShareUploadHooks(CMainFrame* frame, CFolivoAppState& app);
+// Registers an upload through those hooks (CUploadRegistrar::RegisterUpload).
+bool RegisterShareUpload(CMainFrame* frame, CFolivoAppState& app, CBookEngine& engine,
+                         const CTransferRecord& source, const std::wstring& shownPath);
 
 // What the upload precondition needs of the program around it.
 struct AuthorBlogHost

@@ -17,9 +17,10 @@ namespace folivo
 
 namespace
 {
-void UploadNow(CMainFrame& frame)
+// A direct upload that goes at once is shared through the share wizard.
+void UploadNow(CMainFrame& frame, CFolivoAppState& app)
 {
-    TellNotAvailable(frame, L"直接上传文件需要站点客户端");
+    frame.EngineHost().Engine().ShareBook(app.m_currentRecord);
 }
 } // namespace
 
@@ -37,7 +38,7 @@ void InstallMakeCommands(CMainFrame& frame, CFolivoAppState& app)
                                 steps.entryCount = entryCount;
                                 steps.askSave = [f, a](int tip) { AskSaveProject(*a, f, tip); };
                                 steps.runWizard = runWizard;
-                                steps.uploadNow = [f] { UploadNow(*f); };
+                                steps.uploadNow = [f, a] { UploadNow(*f, *a); };
                                 steps.importFiles = [f](std::vector<std::wstring>& files)
                                 { f->ImportFiles(files); };
                                 RunNewBookCommand(*a, steps);
@@ -52,7 +53,7 @@ void InstallMakeCommands(CMainFrame& frame, CFolivoAppState& app)
                                     steps.entryCount = entryCount;
                                     steps.runMake = [f] { f->RunCommand(ID_MAKE); };
                                     steps.runWizard = runWizard;
-                                    steps.uploadNow = [f] { UploadNow(*f); };
+                                    steps.uploadNow = [f, a] { UploadNow(*f, *a); };
                                     RunMakeKindCommand(*a, command, steps);
                                 });
 

@@ -310,18 +310,26 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     EXPECT_EQ(g_browser.Opened().back(), kJump + "/ebook/bookinfo_4711.jsp");
 
     // Row 1 is not: the book page is refused, "share" takes the row's book
-    // into the current record and says the share wizard is not there.
+    // into the current record and opens the share wizard (cancelled here).
     ChooseFromRowMenu(Uploads(), 1, 4);
     ASSERT_FALSE(prompts.empty());
     EXPECT_EQ(prompts.back(), L"图书还没共享，不存在图书主页");
+    std::vector<std::wstring> wizards;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            wizards.push_back(dlg.GetTitle().ToStdWstring());
+            return wxID_CANCEL;
+        });
     ChooseFromRowMenu(Uploads(), 1, 1);
+    plat::ui::SetModalAnswerer(nullptr);
+    EXPECT_EQ(wizards, std::vector<std::wstring>{L"制作书籍向导"});
     EXPECT_EQ(app.m_currentRecord.file_name, L"旧书");
     EXPECT_EQ(app.m_currentRecord.book_format, BOOK_WORD);
     EXPECT_EQ(app.m_currentRecord.author, L"张三");
     EXPECT_EQ(app.m_currentRecord.list_row_id, L"1");
     EXPECT_EQ(app.m_currentRecord.in_list, 1);
     EXPECT_EQ(app.m_bShareUploadRow, 1);
-    EXPECT_NE(prompts.back().find(L"共享向导"), std::wstring::npos);
 
     // Open the local file (a path relative to the program folder): its
     // folder in the file manager.

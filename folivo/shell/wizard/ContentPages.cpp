@@ -5,6 +5,7 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
+#include "folivo/shell/wizard/BookSharePages.h"
 #include "folivo/shell/wizard/PagesCommon.h"
 #include "folivo/shell/wizard/SearchPage.h"
 #include "platform/fs/Path.h"
@@ -660,10 +661,9 @@ CWizardPage* CreateWizardPage(CMakeWizard& wizard, wxWindow* parent, WizardPage 
     case WizardPage::Make: return new CMakePage(wizard, parent);
     case WizardPage::Tidy: return new CTidyPage(wizard, parent);
     case WizardPage::Search: return CreateSearchPage(wizard, parent);
-    case WizardPage::ShareNotice:
-    case WizardPage::ShareMode:
-    case WizardPage::ShareSummary:
-        return new CNoticePage(wizard, parent, kind, L"分享书籍", kNeedsSiteClient);
+    case WizardPage::ShareNotice: return new CBookSharePage0(wizard, parent);
+    case WizardPage::ShareMode: return new CBookSharePage1(wizard, parent);
+    case WizardPage::ShareSummary: return new CBookSharePage2(wizard, parent);
     }
     return nullptr;
 }
