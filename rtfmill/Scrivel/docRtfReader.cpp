@@ -665,6 +665,9 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     if (!root)
         return -1;
     docItemInit(root, nullptr, 0, DOClevSECT, isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE);
+    // A note's text is laid out on the page of the section that refers to it.
+    docRtfSectProperties(&root->biSectProperties, rr);
+    root->biSectProperties.spBreakKind = DOCsbkNONE;
     std::pair<DocTreeItem*, int> reference(nullptr, -1);
     if (rr->rrSavedTrees.empty())
     {
@@ -711,6 +714,11 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         if (!*slot)
             return -1;
         docItemInit(*slot, nullptr, 0, DOClevSECT, kind);
+        if (kind >= DOCinFTNSEP)
+        {
+            docRtfSectProperties(&(*slot)->biSectProperties, rr);
+            (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
+        }
         if (kind <= DOCinRIGHT_FOOTER)
         {
             if (sect->biInExternalItem == DOCinBODY)
