@@ -66,6 +66,51 @@
 // Tables inside table cells: deeper nesting is read as this depth.
 #define DOC_MAX_TABLE_DEPTH 16
 
+// A place on the laid-out pages: y from the top of the page, page from 0.
+struct PagePosition
+{
+    int lpPageYTwips;
+    int lpPage;
+    int lpColumn;
+    int lpAtTopOfColumn;
+};
+
+void pagePositionInit(PagePosition* lp);
+
+// A tab stop of a paragraph: alignment 0 left, 1 right, 2 centre, 3 decimal;
+// leader 0 none, 1 dots, 2 hyphens, 3 underline, 4 thick line, 5 equal signs.
+struct TabStop
+{
+    int tsTwips;
+    int tsAlignment;
+    int tsLeader;
+};
+
+#define PP_MAX_TAB_STOPS 32
+
+// One laid-out line of a paragraph.
+struct TextLine
+{
+    int tlStroff;
+    int tlFirstParticule;
+    int tlStrlen;
+    int tlParticuleCount;
+    int tlWordCount;
+    PagePosition tlTopPosition;
+    int tlLineAscentTwips;
+    int tlLineHeightTwips;
+    int tlLineStrideTwips;
+    unsigned char tlHasPageBreak;
+    unsigned char tlHasContent;
+    // Left to the paragraph layout: two words for an interactive view, then
+    // the width and left edge of the frame the line was laid out for.
+    int tlLayoutHook[2];
+    int tlFrameWidthTwips;
+    int tlFrameX0Twips;
+};
+
+void textLineInit(TextLine* tl);
+
 struct ParaParticule
 {
     int32_t tpStroff; // byte offset of the run in the paragraph's text (UTF-8)
@@ -106,6 +151,15 @@ struct ParaProperties
     int ppListLevel;
     int ppIndentsGiven; // PPindent... bits: indents the paragraph sets itself
     int ppStyle;
+    int ppRightIndentTwips;
+    int ppKeepOnPage;
+    int ppKeepWithNext;
+    int ppWidowControl;
+    int ppBreakKind; // 2: a page break before the paragraph
+    int ppLineSpacingTwips; // 0 single; < 0 exactly; > 0 at least
+    int ppLineSpacingIsMultiple;
+    int ppTabStopCount;
+    TabStop ppTabStops[PP_MAX_TAB_STOPS]; // in increasing order
     BorderProperties ppTopBorder, ppLeftBorder, ppRightBorder, ppBottomBorder;
     ShadingProperties ppShading;
 };
@@ -126,6 +180,9 @@ struct RowProperties
     int rpHalfGapWidthTwips;
     int rpLeftIndentTwips;
     int rpIsTableRow;
+    int rpHeightTwips; // > 0 at least, < 0 exactly, 0 free
+    int rpIsTableHeader;
+    int rpKeepOnOnePage;
     std::vector<CellProperties> rpCells;
 };
 
@@ -200,6 +257,29 @@ struct ParagraphNumber
 
 void docParagraphNumberInit(ParagraphNumber* pn);
 
+// The page of a section: size, margins and header and footer distances in
+// twips, how it starts (0 continuous, 1 column, 2 page, 3 even, 4 odd page)
+// and whether its first page has a header of its own. A page width of 0
+// means the document's page.
+struct SectProperties
+{
+    int spPageWideTwips, spPageHighTwips;
+    int spLeftMarginTwips, spRightMarginTwips, spTopMarginTwips, spBottomMarginTwips;
+    int spHeaderDistanceTwips, spFooterDistanceTwips;
+    int spBreakKind;
+    int spHasTitlePage;
+};
+
+// What layout keeps on the root of a header, footer, note or separator tree:
+// the page it is laid out for now (-1: none), the extent it uses there and the
+// extent the body keeps clear for it.
+struct ExternalItemLayout
+{
+    int eiPageFormattedFor;
+    int eiY0UsedTwips, eiY1UsedTwips;
+    int eiY0ReservedTwips, eiY1ReservedTwips;
+};
+
 struct DocTreeItem
 {
     int biLevel;
@@ -219,6 +299,27 @@ struct DocTreeItem
     std::vector<InsertedObject> biParaObjects;
     std::vector<DocShape*> biParaShapes; // owned
     ParaProperties biParaProperties;
+
+    // Layout: where the item starts and the first point after it; its top and
+    // bottom insets; a paragraph's lines and metrics (ascent, descent <= 0,
+    // leading, the top and bottom border drawn or NULL); a row's lowest cell
+    // bottom, the place of a repeated header row above it and whether one
+    // stands there; a section's page; an external tree's pages.
+    PagePosition biTopPosition;
+    PagePosition biBelowPosition;
+    int biTopInsetTwips;
+    int biBottomInsetTwips;
+    std::vector<TextLine> biParaLines;
+    int biParaAscentTwips, biParaDescentTwips, biParaLeadingTwips;
+    const BorderProperties* biParaBorderAboveParagraph;
+    const BorderProperties* biParaBorderBelowParagraph;
+    PagePosition biRowBelowAllCellsPosition;
+    PagePosition biRowAboveHeaderPosition;
+    int biRowPrecededByHeader;
+    int biRowTableHeaderRow; // number of the table's header row, -1 none
+    int biRowTableFirst, biRowTablePast;
+    SectProperties biSectProperties;
+    ExternalItemLayout biExternalLayout;
 };
 
 struct RGBColor

@@ -15,6 +15,16 @@ void docParaPropertiesInit(ParaProperties* pp)
     pp->ppListOverride = -1;
 }
 
+void pagePositionInit(PagePosition* lp)
+{
+    memset(lp, 0, sizeof *lp);
+}
+
+void textLineInit(TextLine* tl)
+{
+    memset(tl, 0, sizeof *tl);
+}
+
 void docParagraphNumberInit(ParagraphNumber* pn)
 {
     pn->pnLevel = 0;
@@ -39,6 +49,9 @@ void docRowPropertiesInit(RowProperties* rp)
     rp->rpHalfGapWidthTwips = 0;
     rp->rpLeftIndentTwips = 0;
     rp->rpIsTableRow = 0;
+    rp->rpHeightTwips = 0;
+    rp->rpIsTableHeader = 0;
+    rp->rpKeepOnOnePage = 0;
     rp->rpCells.clear();
 }
 
@@ -101,6 +114,19 @@ void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int l
     bi->biParaParticules.clear();
     bi->biParaObjects.clear();
     docParaPropertiesInit(&bi->biParaProperties);
+    pagePositionInit(&bi->biTopPosition);
+    pagePositionInit(&bi->biBelowPosition);
+    bi->biTopInsetTwips = bi->biBottomInsetTwips = 0;
+    bi->biParaLines.clear();
+    bi->biParaAscentTwips = bi->biParaDescentTwips = bi->biParaLeadingTwips = 0;
+    bi->biParaBorderAboveParagraph = bi->biParaBorderBelowParagraph = nullptr;
+    pagePositionInit(&bi->biRowBelowAllCellsPosition);
+    pagePositionInit(&bi->biRowAboveHeaderPosition);
+    bi->biRowPrecededByHeader = 0;
+    bi->biRowTableHeaderRow = -1;
+    bi->biRowTableFirst = bi->biRowTablePast = -1;
+    memset(&bi->biSectProperties, 0, sizeof bi->biSectProperties);
+    bi->biExternalLayout = ExternalItemLayout{-1, 0, 0, 0, 0};
     if (level < DOClevDOC || level > DOClevPARA)
     {
         APP_LOG(level);
