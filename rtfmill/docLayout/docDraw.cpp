@@ -330,16 +330,18 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
         if (drawCellBorders(row, through, dc, &top, &bottom, pageShift))
             return -1;
         for (DocTreeItem* cell : row->biChildren)
-            for (DocTreeItem* para : cell->biChildren)
+            for (DocTreeItem* child : cell->biChildren)
             {
-                if (para->biLevel != DOClevPARA)
-                    continue;
-                // Only the lines on this page.
+                // Only what lies on this page: paragraphs and nested rows.
                 int keepFirst = dc->dcFirstPage, keepLast = dc->dcLastPage;
                 dc->dcFirstPage = page;
                 dc->dcLastPage = page;
                 PagePosition here = *lpHere;
-                int res = docDrawParagraph(dc, para, through, pageShift, yShift, &here);
+                int res = 0;
+                if (child->biLevel == DOClevPARA)
+                    res = docDrawParagraph(dc, child, through, pageShift, yShift, &here);
+                else if (child->biLevel == DOClevROW)
+                    res = drawRow(child, through, dc, pageShift, yShift, &here);
                 dc->dcFirstPage = keepFirst;
                 dc->dcLastPage = keepLast;
                 if (res)

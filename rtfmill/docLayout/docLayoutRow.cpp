@@ -111,6 +111,7 @@ static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePos
     {
         CellLayoutJob* clj = &cljs[c];
         DocTreeItem* cell = row->biChildren[c];
+        docMarkTableRows(cell); // tables inside the cell
         docParagraphLayoutJobInit(&clj->cljJob);
         docParagraphLayoutJobStart(&clj->cljJob, 0, 0, 0, static_cast<int>(cell->biChildren.size()), lp);
         clj->cljContinuesBelow = 0;
