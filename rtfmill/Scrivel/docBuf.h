@@ -236,6 +236,9 @@ struct DocNote
     int dnIsEndnote;
     DocTreeItem* dnRoot; // a SECT root of the note's text
     int dnReferenced;
+    // Layout: the page and column of the line that refers to the note.
+    int dnReferringPage = -1;
+    int dnReferringColumn = 0;
 };
 
 // Old-style paragraph numbering of one level (RTF \pn, \pnseclvl).

@@ -19,6 +19,7 @@ static bool pageDrawn(const DrawingContext* dc, int page)
            (dc->dcLastPage < 0 || page <= dc->dcLastPage);
 }
 
+static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
 static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift, int yShift,
                         PagePosition* lpHere);
 
@@ -32,6 +33,11 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
         sect = nullptr;
     if (drawn)
     {
+        if (dc->dcDrawHeadersFooters && sect && drawFootnotesForPage(page, through, dc))
+        {
+            APP_LOG(lp->lpPage);
+            return -1;
+        }
         if (dc->dcDrawHeadersFooters && sect && !dc->dcDrawExternalItemsAtPageEnd &&
             docDrawPageFooter(sect, through, dc, page))
         {
@@ -70,6 +76,39 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
             APP_LOG(lp->lpPage);
             return -1;
         }
+    }
+    return 0;
+}
+
+// The footnotes referred to from a page, under their separator.
+static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
+{
+    DocBuffer* bd = dc->dcDocument;
+    bool first = true;
+    for (DocNote& dn : bd->bdNotes)
+    {
+        if (dn.dnIsEndnote || !dn.dnRoot || dn.dnReferringPage != page)
+            continue;
+        DocTreeItem* root = dn.dnRoot;
+        if (root->biChildren.empty() || root->biExternalLayout.eiPageFormattedFor != page)
+        {
+            APP_LOG(page, dn.dnReferringPage);
+            continue;
+        }
+        DocTreeItem* sep = bd->bdSeparators[0];
+        if (first && sep && !sep->biChildren.empty())
+        {
+            int height = sep->biExternalLayout.eiY1UsedTwips - sep->biExternalLayout.eiY0UsedTwips;
+            int y = root->biExternalLayout.eiY0UsedTwips - height;
+            PagePosition lp = root->biTopPosition;
+            if (docLayoutExternalItemForPage(sep, page, y, bd, nullptr, dc->dcDrawingData) ||
+                drawChildren(dc, sep, through, 0, 0, &lp))
+                APP_LOG(page);
+        }
+        first = false;
+        PagePosition lp = root->biTopPosition;
+        if (drawChildren(dc, root, through, 0, 0, &lp))
+            return -1;
     }
     return 0;
 }
@@ -487,6 +526,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
             return -1;
     if (dc->dcLastPage >= 0 && lpHere.lpPage > dc->dcLastPage)
         return 0;
+    if (dc->dcDrawHeadersFooters && drawFootnotesForPage(lpHere.lpPage, through, dc))
+        return -1;
     if (dc->dcDrawHeadersFooters && docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
         return -1;
     if (dc->dcFinishPage && dc->dcFinishPage(through, dc, lastSect, lpHere.lpPage, 1))

@@ -246,7 +246,8 @@ static int keepChainStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* 
 int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
 {
     docMarkTableRows(sectBi);
-    if (sectBi->biInExternalItem == DOCinBODY && docLayoutSectHeadersFooters(sectBi, lj))
+    if (sectBi->biInExternalItem == DOCinBODY &&
+        (docLayoutSectHeadersFooters(sectBi, lj) || docMeasureFootnotes(sectBi, lj)))
     {
         APP_LOG_FAIL();
         return -1;
@@ -285,6 +286,8 @@ int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
 {
     SectGeometry sg;
     docSectGeometry(&sg, nullptr, lj->ljDocument);
+    if (docBi->biInExternalItem == DOCinBODY)
+        docLayoutMapNoteReferences(lj->ljDocument);
     for (DocTreeItem* sep : lj->ljDocument->bdSeparators)
         if (sep && docMeasureExternalItem(sep, &sg, lj))
             return -1;

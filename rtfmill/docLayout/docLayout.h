@@ -267,5 +267,9 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
 int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
                              const PagePosition* lp, LayoutJob* lj);
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj);
-// The page a note's reference is on, kept by layout, by note number.
-int docNoteReferringPage(const DocBuffer* bd, int note);
+// Finds the note that each note mark of the body refers to.
+void docLayoutMapNoteReferences(DocBuffer* bd);
+// The note a particule refers to, or -1.
+int docNoteOfParticule(const DocBuffer* bd, const ParaParticule* tp);
+// Measures the footnotes with the page of a section; 0 or -1.
+int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj);

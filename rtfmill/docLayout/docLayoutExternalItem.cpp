@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 static int layoutTreeAt(DocTreeItem* root, int page, int y0, LayoutJob* parentJob, int* endY)
 {
@@ -210,34 +211,150 @@ int docLayoutExternalItemForPage(DocTreeItem* root, int page, int y0, DocBuffer*
     return 0;
 }
 
+namespace
+{
+
+// The note that each note-mark field of the body refers to: the k-th mark in
+// the body refers to the k-th note, as the reader appends them.
+std::vector<int> noteOfField;
+
+void mapNoteMarks(const DocTreeItem* bi, const DocBuffer* bd, int* k)
+{
+    for (const ParaParticule& tp : bi->biParaParticules)
+    {
+        if (tp.tpKind != DOCkindFIELDSTART || tp.tpObjectNumber < 0 ||
+            tp.tpObjectNumber >= static_cast<int>(bd->bdFields.size()) ||
+            bd->bdFields[tp.tpObjectNumber].dfKind != DOCfkCHFTN)
+            continue;
+        if (*k < static_cast<int>(bd->bdNotes.size()))
+            noteOfField[tp.tpObjectNumber] = (*k)++;
+    }
+    for (const DocTreeItem* child : bi->biChildren)
+        mapNoteMarks(child, bd, k);
+}
+
+int heightOf(const DocTreeItem* root)
+{
+    return root ? root->biExternalLayout.eiY1UsedTwips - root->biExternalLayout.eiY0UsedTwips : 0;
+}
+
+// The footnote separator's height; a document without one separates its
+// footnotes by nothing.
+int separatorHeight(const DocBuffer* bd)
+{
+    const DocTreeItem* sep = bd->bdSeparators[0];
+    return sep && !sep->biChildren.empty() ? heightOf(sep) : 0;
+}
+
+} // namespace
+
+void docLayoutMapNoteReferences(DocBuffer* bd)
+{
+    noteOfField.assign(bd->bdFields.size(), -1);
+    int k = 0;
+    mapNoteMarks(&bd->bdItem, bd, &k);
+}
+
+int docNoteOfParticule(const DocBuffer* bd, const ParaParticule* tp)
+{
+    if (tp->tpKind != DOCkindFIELDSTART || tp->tpObjectNumber < 0 ||
+        tp->tpObjectNumber >= static_cast<int>(noteOfField.size()) ||
+        tp->tpObjectNumber >= static_cast<int>(bd->bdFields.size()))
+        return -1;
+    return noteOfField[tp->tpObjectNumber];
+}
+
+int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
+{
+    SectGeometry sg;
+    docSectGeometry(&sg, sect, lj->ljDocument);
+    for (DocNote& dn : lj->ljDocument->bdNotes)
+        if (!dn.dnIsEndnote && dn.dnRoot && docMeasureExternalItem(dn.dnRoot, &sg, lj))
+            return -1;
+    return 0;
+}
+
 int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* bd,
                         DocTreeItem* para, int fromPart, int uptoPart)
 {
-    (void)nr;
-    (void)page;
-    (void)column;
-    (void)bd;
     if (uptoPart > static_cast<int>(para->biParaParticules.size()))
     {
         APP_LOG(uptoPart, para->biParaParticules.size());
         return -1;
     }
-    (void)fromPart;
+    if (para->biInExternalItem != DOCinBODY)
+        return 0;
+    for (int p = fromPart; p < uptoPart; p++)
+    {
+        int n = docNoteOfParticule(bd, &para->biParaParticules[p]);
+        if (n < 0)
+            continue;
+        DocNote* dn = &bd->bdNotes[n];
+        dn->dnReferringPage = page;
+        dn->dnReferringColumn = column;
+        if (dn->dnIsEndnote || !dn->dnRoot)
+            continue;
+        if (nr->nrFirstFootnote < 0)
+        {
+            nr->nrFirstFootnote = n;
+            nr->nrFtnsepHeight = separatorHeight(bd);
+        }
+        nr->nrFootnoteCount++;
+        nr->nrFootnoteHeight += heightOf(dn->dnRoot);
+    }
     return 0;
 }
 
 int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
                              const PagePosition* lp, LayoutJob* lj)
 {
-    (void)belowText;
-    (void)lj;
+    *lpOut = *lp;
     if (bf->bfFootnotesPlaced)
     {
         APP_LOG(bf->bfFootnotesPlaced);
         return 0;
     }
+    const NotesReservation* nr = &bf->bfNotesReservation;
+    DocBuffer* bd = lj->ljDocument;
+    int page = lp->lpPage;
+    int s = separatorHeight(bd);
+    // The footnotes of the page, in the order of their references.
+    std::vector<DocNote*> notes;
+    for (int n = std::max(nr->nrFirstFootnote, 0);
+         nr->nrFirstFootnote >= 0 && n < static_cast<int>(bd->bdNotes.size()) &&
+         static_cast<int>(notes.size()) < nr->nrFootnoteCount;
+         n++)
+    {
+        DocNote* dn = &bd->bdNotes[n];
+        if (!dn->dnIsEndnote && dn->dnRoot && dn->dnReferringPage == page)
+            notes.push_back(dn);
+    }
+    int total = 0;
+    for (DocNote* dn : notes)
+        total += heightOf(dn->dnRoot);
+    int y = belowText ? lp->lpPageYTwips : bf->bfY1Twips - s - total;
+    y += s;
+    if (bd->bdSeparators[0])
+        bd->bdSeparators[0]->biExternalLayout.eiPageFormattedFor = -1;
+    for (DocNote* dn : notes)
+    {
+        DocTreeItem* root = dn->dnRoot;
+        if (root->biChildren.empty())
+        {
+            APP_LOG(root->biChildren.size());
+            continue;
+        }
+        ExternalItemLayout* ei = &root->biExternalLayout;
+        int e = y;
+        if (layoutTreeAt(root, page, y, lj, &e))
+            return -1;
+        ei->eiPageFormattedFor = page;
+        ei->eiY0UsedTwips = y;
+        ei->eiY1UsedTwips = e;
+        y = e;
+    }
     bf->bfFootnotesPlaced = 1;
-    *lpOut = *lp;
+    lpOut->lpPageYTwips = y;
     return 0;
 }
 
@@ -268,11 +385,4 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
         root->biExternalLayout.eiY1UsedTwips = root->biBelowPosition.lpPageYTwips;
     }
     return 0;
-}
-
-int docNoteReferringPage(const DocBuffer* bd, int note)
-{
-    (void)bd;
-    (void)note;
-    return -1;
 }

@@ -62,9 +62,8 @@ bool keepsWithNext(const DocTreeItem* para)
 // Whether the line fits; 1 when it does not (the position then lies below
 // the bottom limit), 0 when it does (the position is after the line).
 int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg,
-             const PageFrame* bf, int* lowest, int lastPart)
+             const PageFrame* bf, int* lowest, int lastPart, const NotesReservation* nr)
 {
-    (void)bf;
     int extra = 0;
     if (lastPart && para->biParaProperties.ppInTable && para->biParent &&
         para->biNumberInParent + 1 == static_cast<int>(para->biParent->biChildren.size()))
@@ -78,6 +77,10 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
     if (pg->pgMayContinue)
     {
         int limit = std::min(pg->pgRowLimitTwips, pg->pgBottomLimitTwips);
+        // The footnotes this line brings, and their separator when the page has none yet.
+        limit -= nr->nrFootnoteHeight;
+        if (bf->bfNotesReservation.nrFirstFootnote < 0)
+            limit -= nr->nrFtnsepHeight;
         int own = bottom + extra - top;
         if (bottom + extra > limit && own < pg->pgFrameHeightTwips &&
             (pg->pgRowHeightLimitTwips < 0 || own < pg->pgRowHeightLimitTwips))
@@ -141,11 +144,16 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
     if (tl->tlHasContent)
         *lowest = std::max(*lowest, lp.lpPageYTwips);
     int lastPart = part + accepted >= static_cast<int>(para->biParaParticules.size());
-    if (lineFits(&lp, tl, para, pg, bf, lowest, lastPart))
+    NotesReservation nr;
+    notesReservationInit(&nr);
+    if (docCollectFootnotes(&nr, lp.lpPage, lp.lpColumn, plc->plcDocument, para, part, part + accepted))
+        return -1;
+    if (lineFits(&lp, tl, para, pg, bf, lowest, lastPart, &nr))
     {
         plp->plpPosition = lp;
         return 0;
     }
+    docCommitNotesReservation(pg, bf, &nr);
     tl->tlFrameWidthTwips = bf->bfWidthTwips;
     tl->tlFrameX0Twips = pg->pgLeftEdgeTwips;
     if (!reuse && plc->plcHooks.lhLine)

@@ -225,6 +225,66 @@ TEST(DocLayoutTabs, TabStopsAlignTextAndCarryTheirLeaders)
     EXPECT_EQ(checkGolden(listing, "tabs.txt"), "");
 }
 
+TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
+{
+    Laid l;
+    std::string body;
+    for (int i = 0; i < 90; i++)
+    {
+        body += "\\pard Body paragraph " + std::to_string(i + 1);
+        if (i % 30 == 5 || i % 30 == 6)
+            body += "{\\chftn{\\footnote \\pard Note to paragraph " + std::to_string(i + 1) + ".\\par}}";
+        body += ".\\par\n";
+    }
+    l.bd = readRtf(std::string(rtfHead) + "{\\*\\ftnsep \\pard Rule\\par}" + body + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(l.bd->bdNotes.size(), 6u);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    ASSERT_GE(docLayoutPageCount(l.bd), 3);
+    int notesSeen = 0;
+    for (int page = 0; page < docLayoutPageCount(l.bd); page++)
+    {
+        SCOPED_TRACE(page);
+        std::vector<RecordedLine> lines = linesOnPage(l.r, page);
+        int lastBodyBottom = 0;
+        std::vector<std::string> notes;
+        for (size_t i = 0; i < lines.size(); i++)
+        {
+            if (lines[i].kind == DOCinBODY)
+            {
+                lastBodyBottom = lines[i].frameBottom;
+                continue;
+            }
+            if (lines[i].kind == DOCinFTNSEP)
+            {
+                ASSERT_LT(i + 1, lines.size());
+                EXPECT_LE(lines[i].y, lines[i + 1].y) << "the separator stands above the first note";
+                continue;
+            }
+            ASSERT_EQ(lines[i].kind, DOCinFOOTNOTE);
+            notes.push_back(lines[i].text);
+            EXPECT_GE(lines[i].y, lastBodyBottom) << "notes stand below the text";
+        }
+        for (const std::string& note : notes)
+        {
+            // Each note is on the page of the paragraph that refers to it.
+            std::string number = note.substr(note.rfind(' ') + 1);
+            number.pop_back();
+            bool referred = false;
+            for (const RecordedLine& rl : lines)
+                if (rl.kind == DOCinBODY && rl.text.find("Body paragraph " + number + ".") != std::string::npos)
+                    referred = true;
+            EXPECT_TRUE(referred) << note;
+            notesSeen++;
+        }
+    }
+    EXPECT_EQ(notesSeen, 6);
+    // The last note of a page ends at the foot of the text area.
+    for (int n : {1, 3, 5})
+        EXPECT_EQ(l.bd->bdNotes[n].dnRoot->biExternalLayout.eiY1UsedTwips, 15840 - 1440) << n;
+    EXPECT_EQ(checkGolden(l.r.listing.str(), "footnotes.txt"), "");
+}
+
 TEST(DocLayoutNotes, EndnotesFollowTheSection)
 {
     Laid l;
