@@ -521,12 +521,12 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_DEFF:
         dp->dpDefaultFont = clampInt(p, -1, FONT_MAX_NUMBER);
         return 0;
-    case W_PAPERW: dp->dpPageWideTwips = clampInt(p, 0, 1000000); return 0;
-    case W_PAPERH: dp->dpPageHighTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGL: dp->dpLeftMarginTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGR: dp->dpRightMarginTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGT: dp->dpTopMarginTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGB: dp->dpBottomMarginTwips = clampInt(p, 0, 1000000); return 0;
+    case W_PAPERW: dp->dpGeometry.dgPageWideTwips = clampInt(p, 0, 1000000); return 0;
+    case W_PAPERH: dp->dpGeometry.dgPageHighTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGL: dp->dpGeometry.dgLeftMarginTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGR: dp->dpGeometry.dgRightMarginTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGT: dp->dpGeometry.dgTopMarginTwips = clampInt(p, 0, 1000000); return 0;
+    case W_MARGB: dp->dpGeometry.dgBottomMarginTwips = clampInt(p, 0, 1000000); return 0;
 
     case W_F:
         if (st->rgsDestination == RTFdestFONTTBL)

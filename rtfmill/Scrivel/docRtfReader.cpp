@@ -608,7 +608,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
     {
         int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
         docParaAppendText(para, "", 0, attr);
-        ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1};
+        ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1, 0, -1};
         para->biParaParticules.push_back(tp);
     }
     if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
@@ -653,9 +653,11 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
         return -1;
     docItemInit(root, nullptr, 0, DOClevSECT, isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE);
     DocNote dn;
+    noteInit(&dn, 1, -1, -1, -1);
     dn.dnIsEndnote = isEndnote;
-    dn.dnRoot = root;
-    dn.dnReferenced = 0;
+    dn.dnExternalItemKind = isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE;
+    dn.dnExternalItem.eiItem = root;
+    root->biSectTreeScope.ssNoteIndex = static_cast<int>(rr->rrDocument->bdNotes.size());
     rr->rrDocument->bdNotes.push_back(dn);
     rr->rrSavedTrees.push_back(rr->rrTree);
     rr->rrTree = RtfTreeContext{root, nullptr, nullptr, nullptr, {}};
@@ -671,15 +673,11 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
     if (docRtfFlushText(rr))
         return -1;
     DocTreeItem** slot = nullptr;
+    DocTreeItem* sect = rr->rrTree.rtcSection;
     if (kind >= DOCinSECT_HEADER && kind <= DOCinRIGHT_FOOTER)
-    {
-        DocTreeItem* sect = rr->rrTree.rtcSection;
-        if (sect->biSectHeadersFooters.empty())
-            sect->biSectHeadersFooters.resize(DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1, nullptr);
-        slot = &sect->biSectHeadersFooters[kind - DOCinSECT_HEADER];
-    }
+        slot = &sect->biSectExternalItems[kind - DOCinSECT_HEADER].eiItem;
     else if (kind >= DOCinFTNSEP && kind <= DOCinAFTNCN)
-        slot = &rr->rrDocument->bdSeparators[kind - DOCinFTNSEP];
+        slot = &rr->rrDocument->bdSeparators[kind - DOCinFTNSEP].eiItem;
     else
     {
         APP_LOG(kind);
@@ -691,6 +689,12 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         if (!*slot)
             return -1;
         docItemInit(*slot, nullptr, 0, DOClevSECT, kind);
+        if (kind <= DOCinRIGHT_FOOTER)
+        {
+            (*slot)->biSectProperties = sect->biSectProperties;
+            (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
+            (*slot)->biSectTreeScope.ssSectNr = sect->biNumberInParent;
+        }
     }
     rr->rrSavedTrees.push_back(rr->rrTree);
     rr->rrTree = RtfTreeContext{*slot, nullptr, nullptr, nullptr, {}};
@@ -721,7 +725,7 @@ static int docRtfFinishTree(RtfReader* rr)
             para->biParaProperties = rr->rrState.rgsParaProperties;
             if (para->biParaParticules.empty())
             {
-                ParaParticule tp = {0, 0, DOCkindTEXT, rr->rrTextAttrNr, -1};
+                ParaParticule tp = {0, 0, DOCkindTEXT, rr->rrTextAttrNr, -1, 0, -1};
                 para->biParaParticules.push_back(tp);
             }
             if (docRtfPlaceParagraph(rr, para))

@@ -28,7 +28,7 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
 {
     int page = lp->lpPage;
     bool drawn = dc->dcFirstPage < 0 || page >= dc->dcFirstPage;
-    DocTreeItem* sect = prevBi ? docGetSectItem(prevBi) : nullptr;
+    DocTreeItem* sect = prevBi ? docItemSection(prevBi) : nullptr;
     if (sect && sect->biInExternalItem != DOCinBODY)
         sect = nullptr;
     if (drawn)
@@ -55,7 +55,7 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
     lp->lpPage++;
     if (!nextBi)
         return 0;
-    DocTreeItem* nextSect = docGetSectItem(nextBi);
+    DocTreeItem* nextSect = docItemSection(nextBi);
     PageFrame bf;
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, nextBi, dc->dcDocument, lp->lpPage, 0);
@@ -63,9 +63,7 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
     lp->lpAtTopOfColumn = 1;
     if (pageDrawn(dc, lp->lpPage) && (dc->dcFirstPage < 0 || lp->lpPage > dc->dcFirstPage))
     {
-        SectGeometry sg;
-        docSectGeometry(&sg, nextSect, dc->dcDocument);
-        if (dc->dcStartPage && dc->dcStartPage(through, &sg, dc, lp->lpPage))
+        if (dc->dcStartPage && dc->dcStartPage(through, &nextSect->biSectProperties.spGeometry, dc, lp->lpPage))
         {
             APP_LOG(lp->lpPage);
             return -1;
@@ -87,22 +85,22 @@ static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
     bool first = true;
     for (DocNote& dn : bd->bdNotes)
     {
-        if (dn.dnIsEndnote || !dn.dnRoot || dn.dnReferringPage != page)
+        if (dn.dnIsEndnote || !dn.dnExternalItem.eiItem || dn.dnReferringPage != page)
             continue;
-        DocTreeItem* root = dn.dnRoot;
-        if (root->biChildren.empty() || root->biExternalLayout.eiPageFormattedFor != page)
+        DocTreeItem* root = dn.dnExternalItem.eiItem;
+        if (root->biChildren.empty() || dn.dnExternalItem.eiPageFormattedFor != page)
         {
             APP_LOG(page, dn.dnReferringPage);
             continue;
         }
-        DocTreeItem* sep = bd->bdSeparators[0];
-        if (first && sep && !sep->biChildren.empty())
+        ExternalItem* sep = &bd->bdSeparators[0];
+        if (first && sep->eiItem && !sep->eiItem->biChildren.empty())
         {
-            int height = sep->biExternalLayout.eiY1UsedTwips - sep->biExternalLayout.eiY0UsedTwips;
-            int y = root->biExternalLayout.eiY0UsedTwips - height;
+            int height = sep->eiUsedY1 - sep->eiUsedY0;
+            int y = dn.dnExternalItem.eiUsedY0 - height;
             PagePosition lp = root->biTopPosition;
             if (docLayoutExternalItemForPage(sep, page, y, bd, nullptr, dc->dcDrawingData) ||
-                drawChildren(dc, sep, through, 0, 0, &lp))
+                drawChildren(dc, sep->eiItem, through, 0, 0, &lp))
                 APP_LOG(page);
         }
         first = false;
@@ -133,8 +131,8 @@ static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PageP
 static void decorationBorders(const DocTreeItem* para, const BorderProperties** top,
                               const BorderProperties** bottom)
 {
-    *top = para->biParaBorderAboveParagraph;
-    *bottom = para->biParaBorderBelowParagraph;
+    *top = PARA_DRAWS_TOP_BORDER(para) ? &para->biParaProperties.ppTopBorder : nullptr;
+    *bottom = PARA_DRAWS_BOTTOM_BORDER(para) ? &para->biParaProperties.ppBottomBorder : nullptr;
 }
 
 int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int pageShift, int yShift,
@@ -172,7 +170,7 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
         while (upto < lineCount && para->biParaLines[upto].tlTopPosition.lpPage + pageShift == page)
         {
             const TextLine* tl = &para->biParaLines[upto];
-            int bottomY = tl->tlTopPosition.lpPageYTwips + yShift + tl->tlLineStrideTwips;
+            int bottomY = tl->tlTopPosition.lpPageYTwips + yShift + tl->tlLineStride;
             shadeBelow.lpPageYTwips = std::max(shadeBelow.lpPageYTwips, bottomY);
             upto++;
         }
@@ -253,19 +251,18 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc, 
 {
     (void)pageShift;
     const RowProperties* rp = &row->biRowProperties;
-    DocTreeItem* sect = docGetSectItem(row);
-    SectGeometry sg;
-    docSectGeometry(&sg, sect, dc->dcDocument);
+    DocTreeItem* sect = docItemSection(row);
+    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
     for (size_t c = 0; c < rp->rpCells.size() && c < row->biChildren.size(); c++)
     {
         const CellProperties* cp = &rp->rpCells[c];
         if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
             continue;
-        int x0 = sg.sgLeftMarginTwips + (c > 0 ? rp->rpCells[c - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips);
+        int x0 = dg->dgLeftMarginTwips + (c > 0 ? rp->rpCells[c - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips);
         size_t last = c;
         while (last + 1 < rp->rpCells.size() && rp->rpCells[last + 1].cpMergedWithLeft)
             last++;
-        int x1 = sg.sgLeftMarginTwips + rp->rpCells[last].cpRightBoundaryTwips;
+        int x1 = dg->dgLeftMarginTwips + rp->rpCells[last].cpRightBoundaryTwips;
         PagePosition cellBottom = *bottom;
         if (cp->cpFirstInMergedColumn && row->biParent)
         {
@@ -311,7 +308,7 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
                    PagePosition* lpHere)
 {
     if (row->biRowPrecededByHeader && pageShift == 0 && yShift == 0 &&
-        drawTableHeader(row, &row->biRowAboveHeaderPosition, through, dc, lpHere))
+        drawTableHeader(row, &ROW_ABOVE_HEADER(row), through, dc, lpHere))
     {
         APP_LOG(row->biRowPrecededByHeader);
         return -1;
@@ -364,7 +361,7 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
                     for (const TextLine& tl : para->biParaLines)
                         if (tl.tlTopPosition.lpPage + pageShift == page)
                             bottom.lpPageYTwips = std::max(
-                                bottom.lpPageYTwips, tl.tlTopPosition.lpPageYTwips + yShift + tl.tlLineStrideTwips);
+                                bottom.lpPageYTwips, tl.tlTopPosition.lpPageYTwips + yShift + tl.tlLineStride);
         }
         if (drawCellBorders(row, through, dc, &top, &bottom, pageShift))
             return -1;
@@ -460,25 +457,24 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
     return 0;
 }
 
-static int drawExternalTree(DrawingContext* dc, DocTreeItem* root, DocTreeItem* sect, void* through,
+static int drawExternalTree(DrawingContext* dc, ExternalItem* ei, DocTreeItem* sect, void* through,
                             int page)
 {
-    const ExternalItemLayout* ei = &root->biExternalLayout;
-    if (docLayoutExternalItemForPage(root, page, ei->eiY0UsedTwips, dc->dcDocument, sect, dc->dcDrawingData))
+    if (docLayoutExternalItemForPage(ei, page, ei->eiUsedY0, dc->dcDocument, sect, dc->dcDrawingData))
     {
         APP_LOG_FAIL();
         return -1;
     }
-    PagePosition lpHere = root->biTopPosition;
-    return drawChildren(dc, root, through, 0, 0, &lpHere);
+    PagePosition lpHere = ei->eiItem->biTopPosition;
+    return drawChildren(dc, ei->eiItem, through, 0, 0, &lpHere);
 }
 
 int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int page)
 {
-    DocTreeItem* root = docHeaderForPage(sect, dc->dcDocument, page, 0);
-    if (!root)
+    ExternalItem* ei = docLayoutHeaderFooterOnPage(sect, dc->dcDocument, page, 0);
+    if (!ei)
         return 0;
-    if (drawExternalTree(dc, root, sect, through, page))
+    if (drawExternalTree(dc, ei, sect, through, page))
     {
         APP_LOG(page);
         return 1;
@@ -488,10 +484,10 @@ int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int 
 
 int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page)
 {
-    DocTreeItem* root = docHeaderForPage(sect, dc->dcDocument, page, 1);
-    if (!root)
+    ExternalItem* ei = docLayoutHeaderFooterOnPage(sect, dc->dcDocument, page, 1);
+    if (!ei)
         return 0;
-    if (drawExternalTree(dc, root, sect, through, page))
+    if (drawExternalTree(dc, ei, sect, through, page))
     {
         APP_LOG(page);
         return 1;
@@ -508,9 +504,7 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
         return 0;
     DocTreeItem* first = body->biChildren[0];
     int page = dc->dcFirstPage >= 0 ? dc->dcFirstPage : 0;
-    SectGeometry sg;
-    docSectGeometry(&sg, first, bd);
-    if (dc->dcStartPage && dc->dcStartPage(through, &sg, dc, page))
+    if (dc->dcStartPage && dc->dcStartPage(through, &first->biSectProperties.spGeometry, dc, page))
         return -1;
     if (dc->dcDrawHeadersFooters && docDrawPageHeader(first, through, dc, page))
         return -1;
@@ -521,8 +515,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
     DocTreeItem* lastSect = body->biChildren.back();
     // Endnotes follow the body.
     for (DocNote& dn : bd->bdNotes)
-        if (dn.dnIsEndnote && dn.dnRoot && !dn.dnRoot->biChildren.empty() &&
-            drawChildren(dc, dn.dnRoot, through, 0, 0, &lpHere))
+        if (dn.dnIsEndnote && dn.dnExternalItem.eiItem && !dn.dnExternalItem.eiItem->biChildren.empty() &&
+            drawChildren(dc, dn.dnExternalItem.eiItem, through, 0, 0, &lpHere))
             return -1;
     if (dc->dcLastPage >= 0 && lpHere.lpPage > dc->dcLastPage)
         return 0;

@@ -70,7 +70,7 @@ struct DrawingContext
                          DrawingContext* dc, int x0, int x1, const PagePosition* top_,
                          const PagePosition* bottom_);
     int (*dcFinishPage)(void* through, DrawingContext* dc, DocTreeItem* sect, int page, int asLast);
-    int (*dcStartPage)(void* through, const SectGeometry* sg, DrawingContext* dc, int page);
+    int (*dcStartPage)(void* through, const PageGeometry* dg, DrawingContext* dc, int page);
     LayoutGeometryHook dcGeometryHook;
 };
 

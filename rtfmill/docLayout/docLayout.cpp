@@ -24,6 +24,12 @@ static std::vector<DocTreeItem*> paragraphsBelow(DocTreeItem* bi)
     return out;
 }
 
+// Endnotes after each section (placement 0), or after the document.
+static bool endnotesAfterSections(const DocBuffer* bd)
+{
+    return bd->bdProperties.dpEndnotePosition == 0;
+}
+
 void docLayoutJobInit(LayoutJob* lj)
 {
     memset(lj, 0, sizeof *lj);
@@ -113,9 +119,9 @@ void docLayoutContextFromJob(ParagraphLayoutContext* plc, LayoutJob* lj, int ref
     (void)startParagraphNothing;
 }
 
-void docLayoutSectFirstPage(DocTreeItem* bi, const DocBuffer* bd, PagePosition* lp, PageFrame* bf)
+void docLayoutSectFirstPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf)
 {
-    DocTreeItem* sect = docGetSectItem(bi);
+    DocTreeItem* sect = docItemSection(bi);
     if (!sect)
     {
         APP_LOG(bi);
@@ -126,9 +132,9 @@ void docLayoutSectFirstPage(DocTreeItem* bi, const DocBuffer* bd, PagePosition* 
     lp->lpAtTopOfColumn = 1;
 }
 
-void docLayoutToNextPage(DocTreeItem* bi, const DocBuffer* bd, PagePosition* lp, PageFrame* bf)
+void docLayoutToNextPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf)
 {
-    DocTreeItem* sect = docGetSectItem(bi);
+    DocTreeItem* sect = docItemSection(bi);
     if (!sect)
     {
         APP_LOG(bi);
@@ -274,7 +280,8 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
     }
     if (!sectBi->biChildren.empty())
         sectBi->biTopPosition = sectBi->biChildren[0]->biTopPosition;
-    if (sectBi->biInExternalItem == DOCinBODY && docLayoutEndnotes(sectBi->biNumberInParent, bf, lj))
+    if (sectBi->biInExternalItem == DOCinBODY && endnotesAfterSections(lj->ljDocument) &&
+        docLayoutEndnotes(sectBi->biNumberInParent, bf, lj))
     {
         APP_LOG(sectBi->biNumberInParent);
         return -1;
@@ -284,12 +291,11 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
 
 int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
 {
-    SectGeometry sg;
-    docSectGeometry(&sg, nullptr, lj->ljDocument);
+    DocBuffer* bd = lj->ljDocument;
     if (docBi->biInExternalItem == DOCinBODY)
-        docLayoutMapNoteReferences(lj->ljDocument);
-    for (DocTreeItem* sep : lj->ljDocument->bdSeparators)
-        if (sep && docMeasureExternalItem(sep, &sg, lj))
+        docLayoutMapNoteReferences(bd);
+    for (ExternalItem& sep : bd->bdSeparators)
+        if (sep.eiItem && docMeasureExternalItem(&sep, &bd->bdProperties.dpGeometry, lj))
             return -1;
     for (size_t i = 0; i < docBi->biChildren.size(); i++)
         if (docLayoutItemImplementation(docBi->biChildren[i], bf, lj))
@@ -297,6 +303,8 @@ int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
             APP_LOG(i);
             return -1;
         }
+    if (docBi->biInExternalItem == DOCinBODY && !endnotesAfterSections(bd) && docLayoutEndnotes(-1, bf, lj))
+        return -1;
     return 0;
 }
 
@@ -389,7 +397,7 @@ int docLayoutItemImplementation(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
 int docLayoutMoveParentTop(DocTreeItem* child, DocTreeItem* parent)
 {
     PagePosition top = child->biTopPosition;
-    top.lpPageYTwips -= parent->biTopInsetTwips;
+    top.lpPageYTwips -= LAYOUT_TOP_INSET(parent);
     if (top.lpPageYTwips == parent->biTopPosition.lpPageYTwips &&
         top.lpPage == parent->biTopPosition.lpPage)
         return 0;
@@ -412,7 +420,7 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
             for (size_t k = 0; !res && k < child->biChildren.size(); k++)
                 res = docLayoutItemImplementation(child->biChildren[k], bf, lj);
             if (!res && child->biInExternalItem == DOCinBODY)
-                res = docLayoutEndnotes(child->biNumberInParent, bf, lj);
+                res = endnotesAfterSections(lj->ljDocument) ? docLayoutEndnotes(child->biNumberInParent, bf, lj) : 0;
             if (res)
                 APP_LOG(child->biNumberInParent);
             break;
@@ -469,7 +477,11 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
             else if (docLayoutFollowingChildren(parent, item->biNumberInParent + 1, bf, lj, &plc))
                 return -1;
             if (parent->biLevel == DOClevSECT && parent->biInExternalItem == DOCinBODY &&
-                parent->biParent && docLayoutEndnotes(parent->biNumberInParent, bf, lj))
+                parent->biParent && endnotesAfterSections(lj->ljDocument) &&
+                docLayoutEndnotes(parent->biNumberInParent, bf, lj))
+                return -1;
+            if (parent->biLevel == DOClevDOC && parent->biInExternalItem == DOCinBODY &&
+                !endnotesAfterSections(lj->ljDocument) && docLayoutEndnotes(-1, bf, lj))
                 return -1;
         }
         int changed;

@@ -5,59 +5,10 @@
 #pragma once
 
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docPageFrame.h"
 #include "appUtil/psAfm.h"
 #include "appUtil/utilGeometry.h"
 #include "appUtil/utilPsFontFamily.h"
-
-// The footnotes a line or a page brings.
-struct NotesReservation
-{
-    int nrFirstFootnote; // -1: none
-    int nrFootnoteCount;
-    int nrFtnsepHeight;
-    int nrFootnoteHeight;
-};
-
-void notesReservationInit(NotesReservation* nr);
-
-// The text area of one page for the tree an item belongs to.
-struct PageFrame
-{
-    int bfX0Twips, bfX1Twips, bfY0Twips, bfY1Twips;
-    int bfLowestTwips;
-    int bfWidthTwips;
-    int bfFootnotesPlaced;
-    NotesReservation bfNotesReservation;
-};
-
-void pageFrameInit(PageFrame* bf);
-
-// The horizontal extent of one paragraph in its frame, with its bottom limits.
-struct ParaGeometry
-{
-    int pgLeftEdgeTwips;
-    int pgTextStartTwips;
-    int pgFirstLineStartTwips;
-    int pgRightEdgeTwips;
-    int pgRightLimitTwips;
-    int pgBottomLimitTwips;
-    int pgRowLimitTwips;
-    int pgHookWords[2];
-    int pgFrameHeightTwips;
-    int pgRowHeightLimitTwips; // -1: none
-    int pgMayContinue;
-    Rect pgFrameRect; // x0, y0, x1, y1 of the frame
-};
-
-// The page geometry of a section: its own, or the document's when it has none.
-struct SectGeometry
-{
-    int sgPageWideTwips, sgPageHighTwips;
-    int sgLeftMarginTwips, sgRightMarginTwips, sgTopMarginTwips, sgBottomMarginTwips;
-    int sgHeaderDistanceTwips, sgFooterDistanceTwips;
-};
-
-void docSectGeometry(SectGeometry* sg, const DocTreeItem* sect, const DocBuffer* bd);
 
 // What layout and drawing share with the printer: the magnification and page
 // step of a screen view (both 0 on paper), the sheet, paper and body
@@ -174,13 +125,23 @@ void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, 
                                   int yShift);
 // <0, 0, >0 as a lies before, at or after b (page, then y).
 int docComparePagePositions(const PagePosition* a, const PagePosition* b);
-DocTreeItem* docGetSectItem(DocTreeItem* bi);
-void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, const DocBuffer* bd, int page, int column);
-void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
-                     const DocTreeItem* para);
-// The header (or footer) tree a section shows on a page, or NULL.
-DocTreeItem* docHeaderForPage(DocTreeItem* sect, const DocBuffer* bd, int page, int footer);
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd);
+// The header (footer) tree a section shows on a page, when it has one.
+ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page, int footer);
+
+// The layout values of items: the top and bottom insets of every item; a
+// paragraph's ascent, descent (<= 0), leading and whether it draws its top
+// and bottom border.
+#define LAYOUT_TOP_INSET(bi) ((bi)->biLayoutValues[0])
+#define LAYOUT_BOTTOM_INSET(bi) ((bi)->biLayoutValues[1])
+#define PARA_ASCENT(bi) ((bi)->biParaLayoutValues[0])
+#define PARA_DESCENT(bi) ((bi)->biParaLayoutValues[1])
+#define PARA_LEADING(bi) ((bi)->biParaLayoutValues[2])
+#define PARA_DRAWS_TOP_BORDER(bi) ((bi)->biParaLayoutValues[3])
+#define PARA_DRAWS_BOTTOM_BORDER(bi) ((bi)->biParaLayoutValues[4])
+// A row's lowest cell bottom, and where a repeated header row stands above it.
+#define ROW_BELOW_ALL_CELLS(bi) ((bi)->biRowHeaderPositions[0])
+#define ROW_ABOVE_HEADER(bi) ((bi)->biRowHeaderPositions[1])
 
 // ---- the layout job (docLayout, docLayoutSect)
 
@@ -191,8 +152,8 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj);
 int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf);
 int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj);
 int docLayoutSectStart(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj);
-void docLayoutSectFirstPage(DocTreeItem* bi, const DocBuffer* bd, PagePosition* lp, PageFrame* bf);
-void docLayoutToNextPage(DocTreeItem* bi, const DocBuffer* bd, PagePosition* lp, PageFrame* bf);
+void docLayoutSectFirstPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf);
+void docLayoutToNextPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf);
 int docRelayoutParagraph(LayoutJob* lj, DocTreeItem* paraBi, PageFrame* bf,
                          ParagraphLayoutContext* plc);
 int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, LayoutJob* lj,
@@ -258,9 +219,9 @@ void docMarkTableRows(DocTreeItem* bi);
 // ---- notes, headers and footers (docLayoutNotes, docLayoutExternalItem)
 
 int docLayoutSectHeadersFooters(DocTreeItem* sect, LayoutJob* lj);
-int docMeasureExternalItem(DocTreeItem* root, const SectGeometry* sg, LayoutJob* lj);
+int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* lj);
 void docResetExternalItemPages(DocBuffer* bd);
-int docLayoutExternalItemForPage(DocTreeItem* root, int page, int y0, DocBuffer* bd,
+int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* bd,
                                  DocTreeItem* bodySect, DrawingData* dd);
 int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* bd,
                         DocTreeItem* para, int fromPart, int uptoPart);

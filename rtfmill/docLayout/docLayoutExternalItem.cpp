@@ -29,50 +29,42 @@ static int layoutTreeAt(DocTreeItem* root, int page, int y0, LayoutJob* parentJo
     return 0;
 }
 
-int docMeasureExternalItem(DocTreeItem* root, const SectGeometry* sg, LayoutJob* lj)
+int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* lj)
 {
-    ExternalItemLayout* ei = &root->biExternalLayout;
     ei->eiPageFormattedFor = -1;
-    if (root->biChildren.empty())
+    DocTreeItem* root = ei->eiItem;
+    if (!root || root->biChildren.empty())
         return 0;
     docMarkTableRows(root);
-    root->biSectProperties.spPageWideTwips = sg->sgPageWideTwips;
-    root->biSectProperties.spPageHighTwips = sg->sgPageHighTwips;
-    root->biSectProperties.spLeftMarginTwips = sg->sgLeftMarginTwips;
-    root->biSectProperties.spRightMarginTwips = sg->sgRightMarginTwips;
-    root->biSectProperties.spTopMarginTwips = sg->sgTopMarginTwips;
-    root->biSectProperties.spBottomMarginTwips = sg->sgBottomMarginTwips;
+    PageGeometry* rg = &root->biSectProperties.spGeometry;
+    rg->dgPageWideTwips = dg->dgPageWideTwips;
+    rg->dgLeftMarginTwips = dg->dgLeftMarginTwips;
+    rg->dgRightMarginTwips = dg->dgRightMarginTwips;
     int kind = root->biInExternalItem;
-    int h = sg->sgHeaderDistanceTwips;
-    if (kind >= DOCinSECT_HEADER && kind <= DOCinRIGHT_FOOTER)
-    {
-        // Measured in a frame as tall as the page.
-        ei->eiY0ReservedTwips = h;
-        ei->eiY1ReservedTwips = sg->sgPageHighTwips;
-    }
+    int h = dg->dgHeaderPositionTwips;
     int e = h;
     if (layoutTreeAt(root, root->biTopPosition.lpPage, h, lj, &e))
         return -1;
-    int pageHigh = sg->sgPageHighTwips;
-    int fd = sg->sgFooterDistanceTwips;
+    int pageHigh = dg->dgPageHighTwips;
+    int fd = dg->dgFooterPositionTwips;
     if (kind >= DOCinSECT_HEADER && kind < DOCinSECT_FOOTER)
     {
-        ei->eiY0UsedTwips = h;
-        ei->eiY1UsedTwips = e;
-        ei->eiY0ReservedTwips = h;
-        ei->eiY1ReservedTwips = std::max(sg->sgTopMarginTwips, e);
+        ei->eiUsedY0 = h;
+        ei->eiUsedY1 = e;
+        ei->eiReservedY0 = h;
+        ei->eiReservedY1 = std::max(dg->dgTopMarginTwips, e);
     }
     else if (kind >= DOCinSECT_FOOTER && kind <= DOCinRIGHT_FOOTER)
     {
-        ei->eiY0UsedTwips = pageHigh - fd - (e - h);
-        ei->eiY1UsedTwips = pageHigh - fd;
-        ei->eiY0ReservedTwips = std::min(ei->eiY0UsedTwips, pageHigh - sg->sgBottomMarginTwips);
-        ei->eiY1ReservedTwips = pageHigh - fd;
+        ei->eiUsedY0 = pageHigh - fd - (e - h);
+        ei->eiUsedY1 = pageHigh - fd;
+        ei->eiReservedY0 = std::min(ei->eiUsedY0, pageHigh - dg->dgBottomMarginTwips);
+        ei->eiReservedY1 = pageHigh - fd;
     }
     else if (kind >= DOCinFOOTNOTE && kind <= DOCinAFTNCN)
     {
-        ei->eiY0UsedTwips = h;
-        ei->eiY1UsedTwips = e;
+        ei->eiUsedY0 = h;
+        ei->eiUsedY1 = e;
     }
     else
     {
@@ -84,35 +76,34 @@ int docMeasureExternalItem(DocTreeItem* root, const SectGeometry* sg, LayoutJob*
 
 int docLayoutSectHeadersFooters(DocTreeItem* sect, LayoutJob* lj)
 {
-    SectGeometry sg;
-    docSectGeometry(&sg, sect, lj->ljDocument);
-    for (size_t i = 0; i < sect->biSectHeadersFooters.size(); i++)
+    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    const int count = DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1;
+    // An absent header or footer reserves exactly the margins.
+    for (int i = 0; i < count; i++)
     {
-        DocTreeItem* root = sect->biSectHeadersFooters[i];
-        if (!root)
-            continue;
-        ExternalItemLayout* ei = &root->biExternalLayout;
-        if (i < 4)
+        ExternalItem* ei = &sect->biSectExternalItems[i];
+        if (i + DOCinSECT_HEADER < DOCinSECT_FOOTER)
         {
-            ei->eiY0ReservedTwips = sg.sgHeaderDistanceTwips;
-            ei->eiY1ReservedTwips = sg.sgTopMarginTwips;
+            ei->eiReservedY0 = dg->dgHeaderPositionTwips;
+            ei->eiReservedY1 = dg->dgTopMarginTwips;
         }
         else
         {
-            ei->eiY0ReservedTwips = sg.sgPageHighTwips - sg.sgBottomMarginTwips;
-            ei->eiY1ReservedTwips = sg.sgPageHighTwips - sg.sgFooterDistanceTwips;
+            ei->eiReservedY0 = dg->dgPageHighTwips - dg->dgBottomMarginTwips;
+            ei->eiReservedY1 = dg->dgPageHighTwips - dg->dgFooterPositionTwips;
         }
-        root->biTopPosition.lpPage = lj->ljPosition.lpPage;
-        int savedY0 = ei->eiY0ReservedTwips, savedY1 = ei->eiY1ReservedTwips;
-        if (docMeasureExternalItem(root, &sg, lj))
+    }
+    // Headers in the order section, first, left, right; then the footers.
+    for (int i = 0; i < count; i++)
+    {
+        ExternalItem* ei = &sect->biSectExternalItems[i];
+        if (!ei->eiItem)
+            continue;
+        ei->eiItem->biTopPosition.lpPage = lj->ljPosition.lpPage;
+        if (docMeasureExternalItem(ei, dg, lj))
         {
             APP_LOG_FAIL();
             return -1;
-        }
-        if (root->biChildren.empty())
-        {
-            ei->eiY0ReservedTwips = savedY0;
-            ei->eiY1ReservedTwips = savedY1;
         }
     }
     return 0;
@@ -120,13 +111,11 @@ int docLayoutSectHeadersFooters(DocTreeItem* sect, LayoutJob* lj)
 
 void docResetExternalItemPages(DocBuffer* bd)
 {
-    for (DocTreeItem* sep : bd->bdSeparators)
-        if (sep)
-            sep->biExternalLayout.eiPageFormattedFor = -1;
+    for (ExternalItem& ei : bd->bdSeparators)
+        ei.eiPageFormattedFor = -1;
     for (DocTreeItem* sect : bd->bdItem.biChildren)
-        for (DocTreeItem* hf : sect->biSectHeadersFooters)
-            if (hf)
-                hf->biExternalLayout.eiPageFormattedFor = -1;
+        for (ExternalItem& ei : sect->biSectExternalItems)
+            ei.eiPageFormattedFor = -1;
 }
 
 // Page-number fields show the page's number (from 1): the text between the
@@ -144,6 +133,8 @@ static void recalculatePageFields(DocTreeItem* bi, const DocBuffer* bd, int page
             continue;
         int f = tps[i].tpObjectNumber;
         if (f < 0 || f >= static_cast<int>(bd->bdFields.size()))
+            continue;
+        if (bd->bdFields[f].dfKind != DOCfkPAGE && bd->bdFields[f].dfKind != DOCfkUNKNOWN)
             continue;
         std::string inst = bd->bdFields[f].dfInstruction;
         size_t b = inst.find_first_not_of(' ');
@@ -186,12 +177,12 @@ static void recalculatePageFields(DocTreeItem* bi, const DocBuffer* bd, int page
     }
 }
 
-int docLayoutExternalItemForPage(DocTreeItem* root, int page, int y0, DocBuffer* bd,
+int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* bd,
                                  DocTreeItem* bodySect, DrawingData* dd)
 {
     (void)bodySect;
-    ExternalItemLayout* ei = &root->biExternalLayout;
-    if (ei->eiPageFormattedFor == page)
+    DocTreeItem* root = ei->eiItem;
+    if (ei->eiPageFormattedFor == page || !root)
         return 0;
     recalculatePageFields(root, bd, page);
     LayoutJob lj;
@@ -206,8 +197,8 @@ int docLayoutExternalItemForPage(DocTreeItem* root, int page, int y0, DocBuffer*
         return -1;
     }
     ei->eiPageFormattedFor = page;
-    ei->eiY0UsedTwips = y0;
-    ei->eiY1UsedTwips = e;
+    ei->eiUsedY0 = y0;
+    ei->eiUsedY1 = e;
     return 0;
 }
 
@@ -233,17 +224,17 @@ void mapNoteMarks(const DocTreeItem* bi, const DocBuffer* bd, int* k)
         mapNoteMarks(child, bd, k);
 }
 
-int heightOf(const DocTreeItem* root)
+int heightOf(const ExternalItem* ei)
 {
-    return root ? root->biExternalLayout.eiY1UsedTwips - root->biExternalLayout.eiY0UsedTwips : 0;
+    return ei->eiItem ? ei->eiUsedY1 - ei->eiUsedY0 : 0;
 }
 
 // The footnote separator's height; a document without one separates its
 // footnotes by nothing.
 int separatorHeight(const DocBuffer* bd)
 {
-    const DocTreeItem* sep = bd->bdSeparators[0];
-    return sep && !sep->biChildren.empty() ? heightOf(sep) : 0;
+    const ExternalItem* sep = &bd->bdSeparators[0];
+    return sep->eiItem && !sep->eiItem->biChildren.empty() ? heightOf(sep) : 0;
 }
 
 } // namespace
@@ -266,10 +257,9 @@ int docNoteOfParticule(const DocBuffer* bd, const ParaParticule* tp)
 
 int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
 {
-    SectGeometry sg;
-    docSectGeometry(&sg, sect, lj->ljDocument);
+    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
     for (DocNote& dn : lj->ljDocument->bdNotes)
-        if (!dn.dnIsEndnote && dn.dnRoot && docMeasureExternalItem(dn.dnRoot, &sg, lj))
+        if (!dn.dnIsEndnote && dn.dnExternalItem.eiItem && docMeasureExternalItem(&dn.dnExternalItem, dg, lj))
             return -1;
     return 0;
 }
@@ -292,15 +282,15 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
         DocNote* dn = &bd->bdNotes[n];
         dn->dnReferringPage = page;
         dn->dnReferringColumn = column;
-        if (dn->dnIsEndnote || !dn->dnRoot)
+        if (dn->dnIsEndnote || !dn->dnExternalItem.eiItem)
             continue;
-        if (nr->nrFirstFootnote < 0)
+        if (nr->nrDfFirstFootnote < 0)
         {
-            nr->nrFirstFootnote = n;
-            nr->nrFtnsepHeight = separatorHeight(bd);
+            nr->nrDfFirstFootnote = n;
+            nr->nrSepHeight = separatorHeight(bd);
         }
         nr->nrFootnoteCount++;
-        nr->nrFootnoteHeight += heightOf(dn->dnRoot);
+        nr->nrFootnoteHeight += heightOf(&dn->dnExternalItem);
     }
     return 0;
 }
@@ -320,37 +310,36 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
     int s = separatorHeight(bd);
     // The footnotes of the page, in the order of their references.
     std::vector<DocNote*> notes;
-    for (int n = std::max(nr->nrFirstFootnote, 0);
-         nr->nrFirstFootnote >= 0 && n < static_cast<int>(bd->bdNotes.size()) &&
+    for (int n = std::max(nr->nrDfFirstFootnote, 0);
+         nr->nrDfFirstFootnote >= 0 && n < static_cast<int>(bd->bdNotes.size()) &&
          static_cast<int>(notes.size()) < nr->nrFootnoteCount;
          n++)
     {
         DocNote* dn = &bd->bdNotes[n];
-        if (!dn->dnIsEndnote && dn->dnRoot && dn->dnReferringPage == page)
+        if (!dn->dnIsEndnote && dn->dnExternalItem.eiItem && dn->dnReferringPage == page)
             notes.push_back(dn);
     }
     int total = 0;
     for (DocNote* dn : notes)
-        total += heightOf(dn->dnRoot);
+        total += heightOf(&dn->dnExternalItem);
     int y = belowText ? lp->lpPageYTwips : bf->bfY1Twips - s - total;
     y += s;
-    if (bd->bdSeparators[0])
-        bd->bdSeparators[0]->biExternalLayout.eiPageFormattedFor = -1;
+    bd->bdSeparators[0].eiPageFormattedFor = -1;
     for (DocNote* dn : notes)
     {
-        DocTreeItem* root = dn->dnRoot;
+        DocTreeItem* root = dn->dnExternalItem.eiItem;
         if (root->biChildren.empty())
         {
             APP_LOG(root->biChildren.size());
             continue;
         }
-        ExternalItemLayout* ei = &root->biExternalLayout;
+        ExternalItem* ei = &dn->dnExternalItem;
         int e = y;
         if (layoutTreeAt(root, page, y, lj, &e))
             return -1;
         ei->eiPageFormattedFor = page;
-        ei->eiY0UsedTwips = y;
-        ei->eiY1UsedTwips = e;
+        ei->eiUsedY0 = y;
+        ei->eiUsedY1 = e;
         y = e;
     }
     bf->bfFootnotesPlaced = 1;
@@ -361,15 +350,13 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
 {
     DocBuffer* bd = lj->ljDocument;
-    // Endnotes follow the body's last section.
-    int last = static_cast<int>(bd->bdItem.biChildren.size()) - 1;
-    if (sectNumber >= 0 && sectNumber != last)
-        return 0;
     for (DocNote& dn : bd->bdNotes)
     {
-        if (!dn.dnIsEndnote || !dn.dnRoot)
+        if (!dn.dnIsEndnote || !dn.dnExternalItem.eiItem)
             continue;
-        DocTreeItem* root = dn.dnRoot;
+        if (sectNumber >= 0 && dn.dnSectNr != sectNumber)
+            continue;
+        DocTreeItem* root = dn.dnExternalItem.eiItem;
         if (root->biChildren.empty())
         {
             APP_LOG(root->biChildren.size());
@@ -380,9 +367,10 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
             APP_LOG_FAIL();
             return -1;
         }
-        root->biExternalLayout.eiPageFormattedFor = root->biTopPosition.lpPage;
-        root->biExternalLayout.eiY0UsedTwips = root->biTopPosition.lpPageYTwips;
-        root->biExternalLayout.eiY1UsedTwips = root->biBelowPosition.lpPageYTwips;
+        ExternalItem* ei = &dn.dnExternalItem;
+        ei->eiPageFormattedFor = root->biTopPosition.lpPage;
+        ei->eiUsedY0 = root->biTopPosition.lpPageYTwips;
+        ei->eiUsedY1 = root->biBelowPosition.lpPageYTwips;
     }
     return 0;
 }

@@ -129,10 +129,32 @@ static bool borderDraws(const BorderProperties* bp)
     return bp->bpStyle != 0 && bp->bpStyle != 27 && bp->bpStyle != 28;
 }
 
-static int cellPaddingOf(const DocTreeItem* para)
+// The top (bottom) padding of the cell a table paragraph is in: the row's
+// when given in twips, replaced by the cell's own when that is.
+static int cellPadding(const DocTreeItem* para, int bottom)
 {
-    const DocTreeItem* row = para->biParent ? para->biParent->biParent : nullptr;
-    return row ? row->biRowProperties.rpHalfGapWidthTwips : 0;
+    const DocTreeItem* cell = para->biParent;
+    const DocTreeItem* row = cell ? cell->biParent : nullptr;
+    if (!row || row->biLevel != DOClevROW)
+        return 0;
+    const RowProperties* rp = &row->biRowProperties;
+    int padding = 0;
+    int rowUnit = bottom ? rp->rpBottomCellPaddingUnit : rp->rpTopCellPaddingUnit;
+    if (rowUnit == TRautoTWIPS)
+        padding = bottom ? rp->rpBottomCellPadding : rp->rpTopCellPadding;
+    else if (rowUnit != TRautoNONE)
+        APP_LOG(rowUnit);
+    int c = cell->biNumberInParent;
+    if (c >= 0 && c < static_cast<int>(rp->rpCells.size()))
+    {
+        const CellProperties* cp = &rp->rpCells[c];
+        int cellUnit = bottom ? cp->cpBottomPaddingUnit : cp->cpTopPaddingUnit;
+        if (cellUnit == TRautoTWIPS)
+            padding = bottom ? cp->cpBottomPadding : cp->cpTopPadding;
+        else if (cellUnit != TRautoNONE)
+            APP_LOG(cellUnit);
+    }
+    return padding;
 }
 
 int docParaTopInset(const DocTreeItem* para)
@@ -140,9 +162,9 @@ int docParaTopInset(const DocTreeItem* para)
     const ParaProperties* pp = &para->biParaProperties;
     int inset = pp->ppSpaceBeforeTwips;
     if (pp->ppInTable && para->biNumberInParent == 0)
-        inset += cellPaddingOf(para) > 0 ? 0 : 0;
-    if (para->biParaBorderAboveParagraph)
-        inset += para->biParaBorderAboveParagraph->bpPenWideTwips;
+        inset += cellPadding(para, 0);
+    if (PARA_DRAWS_TOP_BORDER(para))
+        inset += pp->ppTopBorder.bpPenWideTwips + pp->ppTopBorder.bpSpacingTwips;
     return inset;
 }
 
@@ -150,8 +172,11 @@ int docParaBottomInset(const DocTreeItem* para)
 {
     const ParaProperties* pp = &para->biParaProperties;
     int inset = pp->ppSpaceAfterTwips;
-    if (para->biParaBorderBelowParagraph)
-        inset += para->biParaLeadingTwips + para->biParaBorderBelowParagraph->bpPenWideTwips;
+    if (pp->ppInTable && para->biParent &&
+        para->biNumberInParent + 1 == static_cast<int>(para->biParent->biChildren.size()))
+        inset += cellPadding(para, 1);
+    if (PARA_DRAWS_BOTTOM_BORDER(para))
+        inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips + pp->ppBottomBorder.bpPenWideTwips;
     return inset;
 }
 
@@ -189,9 +214,9 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
         ascent = (top * size + 500) / 1000;
         descent = ascent - size;
     }
-    para->biParaAscentTwips = ascent;
-    para->biParaDescentTwips = descent;
-    para->biParaLeadingTwips = size / 7;
+    PARA_ASCENT(para) = ascent;
+    PARA_DESCENT(para) = descent;
+    PARA_LEADING(para) = size / 7;
 
     const ParaProperties* pp = &para->biParaProperties;
     const DocTreeItem* parent = para->biParent;
@@ -199,16 +224,16 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
     const DocTreeItem* prev = parent && n > 0 ? parent->biChildren[n - 1] : nullptr;
     const DocTreeItem* next =
         parent && n + 1 < static_cast<int>(parent->biChildren.size()) ? parent->biChildren[n + 1] : nullptr;
-    para->biParaBorderAboveParagraph = nullptr;
-    para->biParaBorderBelowParagraph = nullptr;
+    PARA_DRAWS_TOP_BORDER(para) = 0;
+    PARA_DRAWS_BOTTOM_BORDER(para) = 0;
     if (borderDraws(&pp->ppTopBorder) &&
         !(prev && prev->biLevel == DOClevPARA && borderDraws(&prev->biParaProperties.ppBottomBorder)))
-        para->biParaBorderAboveParagraph = &pp->ppTopBorder;
+        PARA_DRAWS_TOP_BORDER(para) = 1;
     if (borderDraws(&pp->ppBottomBorder) &&
         !(next && next->biLevel == DOClevPARA && borderDraws(&next->biParaProperties.ppTopBorder)))
-        para->biParaBorderBelowParagraph = &pp->ppBottomBorder;
-    para->biTopInsetTwips = docParaTopInset(para);
-    para->biBottomInsetTwips = docParaBottomInset(para);
+        PARA_DRAWS_BOTTOM_BORDER(para) = 1;
+    LAYOUT_TOP_INSET(para) = docParaTopInset(para);
+    LAYOUT_BOTTOM_INSET(para) = docParaBottomInset(para);
     return 0;
 }
 
@@ -447,26 +472,17 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
 void findTabStop(int* position, int* kind, int* number, const LineState* ls, int x)
 {
     const ParaProperties* pp = &ls->para->biParaProperties;
-    int left = ls->pg->pgLeftEdgeTwips;
-    for (int i = 0; i < pp->ppTabStopCount && i < PP_MAX_TAB_STOPS; i++)
+    TabStop ts;
+    tabStopInit(&ts);
+    int interval = ls->bd->bdProperties.dpTabIntervalTwips;
+    if (docTabStopAfter(&ts, position, number, pp, ls->pg->pgLeftEdgeTwips, ls->pg->pgTextStartTwips,
+                        interval, x))
     {
-        int at = left + pp->ppTabStops[i].tsTwips;
-        if (at > x)
-        {
-            *position = at;
-            *kind = pp->ppTabStops[i].tsAlignment;
-            *number = i;
-            return;
-        }
+        APP_LOG(interval);
+        *position = x + 720;
+        *number = -1;
     }
-    const int interval = 720;
-    int textStart = ls->pg->pgTextStartTwips;
-    if (textStart > x)
-        *position = textStart;
-    else
-        *position = left + ((x - left) / interval + 1) * interval;
-    *kind = 0;
-    *number = -1;
+    *kind = *number >= 0 ? ts.tsAlignment : DOCtaLEFT;
 }
 
 // Moves the chunk [from, upto) after tab particule tab right for its alignment.
@@ -653,9 +669,9 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
         p--;
 
     const ParaProperties* pp = &para->biParaProperties;
-    int ascent = std::max(para->biParaAscentTwips, ls.ascent);
-    int height = ascent + std::max(-para->biParaDescentTwips, -ls.descent);
-    int stride = ascent + std::max(para->biParaLeadingTwips - para->biParaDescentTwips, -ls.descent);
+    int ascent = std::max(PARA_ASCENT(para), ls.ascent);
+    int height = ascent + std::max(-PARA_DESCENT(para), -ls.descent);
+    int stride = ascent + std::max(PARA_LEADING(para) - PARA_DESCENT(para), -ls.descent);
     bool lastLine = p >= n;
     if (pp->ppLineSpacingTwips != 0 && (!lastLine || pp->ppLineSpacingIsMultiple))
     {
@@ -698,8 +714,8 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     tl->tlWordCount = ls.words;
     tl->tlLineAscentTwips = ascent;
     tl->tlLineHeightTwips = height;
-    tl->tlLineStrideTwips = stride;
-    tl->tlHasContent = ls.hasContent;
+    tl->tlLineStride = stride;
+    tl->tlHasInkInside = ls.hasContent;
     tl->tlHasPageBreak = result == LINE_RESULT_PAGE_BREAK && para->biInExternalItem == DOCinBODY &&
                          !pp->ppInTable;
     return p - part;

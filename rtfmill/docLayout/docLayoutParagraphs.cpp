@@ -26,13 +26,13 @@ void docCommitNotesReservation(ParaGeometry* pg, PageFrame* bf, const NotesReser
     NotesReservation* fr = &bf->bfNotesReservation;
     if (nr->nrFootnoteCount <= 0)
         return;
-    if (fr->nrFirstFootnote < 0)
-        fr->nrFirstFootnote = nr->nrFirstFootnote;
-    if (fr->nrFtnsepHeight == 0)
-        fr->nrFtnsepHeight = nr->nrFtnsepHeight;
+    if (fr->nrDfFirstFootnote < 0)
+        fr->nrDfFirstFootnote = nr->nrDfFirstFootnote;
+    if (fr->nrSepHeight == 0)
+        fr->nrSepHeight = nr->nrSepHeight;
     fr->nrFootnoteCount += nr->nrFootnoteCount;
     fr->nrFootnoteHeight += nr->nrFootnoteHeight;
-    int room = bf->bfY1Twips - fr->nrFootnoteHeight - fr->nrFtnsepHeight;
+    int room = bf->bfY1Twips - fr->nrFootnoteHeight - fr->nrSepHeight;
     if (room < pg->pgBottomLimitTwips)
         pg->pgBottomLimitTwips = room;
     if (room < pg->pgRowLimitTwips)
@@ -69,7 +69,7 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
         para->biNumberInParent + 1 == static_cast<int>(para->biParent->biChildren.size()))
     {
         for (const DocTreeItem* bi = para; bi && bi->biLevel != DOClevROW; bi = bi->biParent)
-            extra += bi->biBottomInsetTwips;
+            extra += LAYOUT_BOTTOM_INSET(bi);
     }
     int top = tl->tlTopPosition.lpPageYTwips;
     int bottom = top + tl->tlLineHeightTwips;
@@ -79,8 +79,8 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
         int limit = std::min(pg->pgRowLimitTwips, pg->pgBottomLimitTwips);
         // The footnotes this line brings, and their separator when the page has none yet.
         limit -= nr->nrFootnoteHeight;
-        if (bf->bfNotesReservation.nrFirstFootnote < 0)
-            limit -= nr->nrFtnsepHeight;
+        if (bf->bfNotesReservation.nrDfFirstFootnote < 0)
+            limit -= nr->nrSepHeight;
         int own = bottom + extra - top;
         if (bottom + extra > limit && own < pg->pgFrameHeightTwips &&
             (pg->pgRowHeightLimitTwips < 0 || own < pg->pgRowHeightLimitTwips))
@@ -90,9 +90,9 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
             return 1;
         }
     }
-    lp->lpPageYTwips = top + tl->tlLineStrideTwips;
+    lp->lpPageYTwips = top + tl->tlLineStride;
     if (lastPart)
-        lp->lpPageYTwips += para->biBottomInsetTwips;
+        lp->lpPageYTwips += LAYOUT_BOTTOM_INSET(para);
     lp->lpAtTopOfColumn = 0;
     return 0;
 }
@@ -106,7 +106,7 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
     PagePosition lp = plp->plpPosition;
     if (part == 0 && para->biInExternalItem == DOCinBODY)
     {
-        int inset = para->biTopInsetTwips;
+        int inset = LAYOUT_TOP_INSET(para);
         if (lp.lpAtTopOfColumn)
             inset -= para->biParaProperties.ppSpaceBeforeTwips;
         if (inset > 0)
@@ -115,9 +115,9 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
             lp.lpAtTopOfColumn = 0;
         }
     }
-    else if (part == 0 && para->biTopInsetTwips > 0)
+    else if (part == 0 && LAYOUT_TOP_INSET(para) > 0)
     {
-        lp.lpPageYTwips += para->biTopInsetTwips;
+        lp.lpPageYTwips += LAYOUT_TOP_INSET(para);
         lp.lpAtTopOfColumn = 0;
     }
     tl->tlTopPosition = lp;
@@ -141,7 +141,7 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
             return -1;
         }
     }
-    if (tl->tlHasContent)
+    if (tl->tlHasInkInside)
         *lowest = std::max(*lowest, lp.lpPageYTwips);
     int lastPart = part + accepted >= static_cast<int>(para->biParaParticules.size());
     NotesReservation nr;
@@ -154,8 +154,10 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         return 0;
     }
     docCommitNotesReservation(pg, bf, &nr);
-    tl->tlFrameWidthTwips = bf->bfWidthTwips;
+    // The frame the line was laid out for: a later layout reuses the line
+    // while the paragraph's left edge and the frame's width stay.
     tl->tlFrameX0Twips = pg->pgLeftEdgeTwips;
+    tl->tlFrameX1Twips = pg->pgLeftEdgeTwips + bf->bfWidthTwips;
     if (!reuse && plc->plcHooks.lhLine)
     {
         int res = plc->plcHooks.lhLine(tl, para, plc->plcDocument, part, accepted,
@@ -166,8 +168,8 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
             return -1;
         }
     }
-    tl->tlLayoutHook[0] = pg->pgHookWords[0];
-    tl->tlLayoutHook[1] = pg->pgHookWords[1];
+    tl->tlLayoutValues[0] = pg->pgHookValues[0];
+    tl->tlLayoutValues[1] = pg->pgHookValues[1];
     plp->plpPosition = lp;
     return accepted;
 }
@@ -193,8 +195,8 @@ int docLayoutParagraphLines(ParagraphLayoutPosition* plp, PageFrame* bf,
             if (old->tlFirstParticule == part && old->tlParticuleCount > 0 &&
                 part + old->tlParticuleCount <= n &&
                 old->tlStroff == para->biParaParticules[part].tpStroff &&
-                old->tlFrameWidthTwips == bf->bfWidthTwips &&
-                old->tlFrameX0Twips == pg->pgLeftEdgeTwips)
+                old->tlFrameX0Twips == pg->pgLeftEdgeTwips &&
+                old->tlFrameX1Twips == pg->pgLeftEdgeTwips + bf->bfWidthTwips)
             {
                 tl = *old;
                 reuse = 1;
@@ -231,14 +233,14 @@ int docLayoutStartParagraphInFrame(ParagraphLayoutPosition* plp, DocTreeItem* pa
                                    int rowHeightLimit, PageFrame* bf, ParaGeometry* pg)
 {
     *needsNewPage = 0;
-    if (!docGetSectItem(para))
+    if (!docItemSection(para))
     {
         DocTreeItem* sectBi = nullptr;
         APP_LOG(sectBi);
         return -1;
     }
     const ParaProperties* pp = &para->biParaProperties;
-    if (para->biInExternalItem == DOCinBODY && !pp->ppInTable && pp->ppBreakKind == 2 &&
+    if (para->biInExternalItem == DOCinBODY && !pp->ppInTable && pp->ppBreakBefore &&
         !plp->plpPosition.lpAtTopOfColumn)
     {
         *needsNewPage = 1;

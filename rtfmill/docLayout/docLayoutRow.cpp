@@ -73,7 +73,7 @@ void docMarkTableRows(DocTreeItem* bi)
 
 void docRowTopInset(DocTreeItem* row, int atTopOfPage)
 {
-    row->biTopInsetTwips = 0;
+    LAYOUT_TOP_INSET(row) = 0;
     const RowProperties* rp = &row->biRowProperties;
     if (!rp->rpIsTableRow)
     {
@@ -92,17 +92,17 @@ void docRowTopInset(DocTreeItem* row, int atTopOfPage)
             bp = &above->biRowProperties.rpCells[c].cpBottomBorder;
         inset = std::max(inset, borderSpace(bp));
     }
-    row->biTopInsetTwips = inset;
+    LAYOUT_TOP_INSET(row) = inset;
 }
 
 static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePosition* lp)
 {
-    if (row->biTopInsetTwips > 0)
+    if (LAYOUT_TOP_INSET(row) > 0)
     {
-        lp->lpPageYTwips += row->biTopInsetTwips;
+        lp->lpPageYTwips += LAYOUT_TOP_INSET(row);
         lp->lpAtTopOfColumn = 0;
     }
-    row->biRowBelowAllCellsPosition = *lp;
+    ROW_BELOW_ALL_CELLS(row) = *lp;
     const RowProperties* rp = &row->biRowProperties;
     DocTreeItem* next = row->biNumberInParent + 1 < row->biRowTablePast
                             ? rowOfTable(row, row->biNumberInParent + 1)
@@ -169,7 +169,7 @@ static int rowCells(LayoutJob* lj, DocTreeItem* row, int* needsPage, int* height
         if (docLayoutParagraphsInFrame(&clj->cljJob, bf, plc, cell, clj->cljJob.pljParaUpto, rowLimit,
                                        rowHeightLimit))
             return -1;
-        docLayoutPushPosition(&row->biRowBelowAllCellsPosition, &clj->cljJob.pljPos.plpPosition);
+        docLayoutPushPosition(&ROW_BELOW_ALL_CELLS(row), &clj->cljJob.pljPos.plpPosition);
         if (!clj->cljContinuesBelow)
             docLayoutPushPosition(&rowBottom, &clj->cljJob.pljPos.plpPosition);
         bool aboveLimit = rowLimit < 0 || clj->cljJob.pljPos.plpPosition.lpPageYTwips < rowLimit;
@@ -193,7 +193,7 @@ static void rowHeaderSpace(PagePosition* lp, DocTreeItem* row, int mark)
     }
     if (mark)
     {
-        row->biRowAboveHeaderPosition = *lp;
+        ROW_ABOVE_HEADER(row) = *lp;
         row->biRowPrecededByHeader = 1;
     }
     lp->lpPageYTwips += header->biBelowPosition.lpPageYTwips - header->biTopPosition.lpPageYTwips;
@@ -250,7 +250,7 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
     int heightUsed = 0;
     docRowTopInset(row, lj->ljPosition.lpAtTopOfColumn);
     row->biTopPosition = lj->ljPosition;
-    row->biRowAboveHeaderPosition = row->biTopPosition;
+    ROW_ABOVE_HEADER(row) = row->biTopPosition;
     row->biRowPrecededByHeader = 0;
     bool startedAtTop = lj->ljPosition.lpAtTopOfColumn;
     PagePosition start = lj->ljPosition;
@@ -261,7 +261,7 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         return -1;
     if (needsPage && !startedAtTop)
     {
-        bool whole = rp->rpKeepOnOnePage != 0;
+        bool whole = rp->rpKeepOnPage != 0;
         for (size_t c = 0; c < cljs.size(); c++)
         {
             DocTreeItem* cell = row->biChildren[c];
@@ -280,7 +280,7 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         {
             row->biTopPosition = lj->ljPosition;
             if (!row->biRowPrecededByHeader)
-                row->biRowAboveHeaderPosition = lj->ljPosition;
+                ROW_ABOVE_HEADER(row) = lj->ljPosition;
             docRowTopInset(row, 1);
             start = lj->ljPosition;
             rowStart(cljs, row, &start);
@@ -312,7 +312,7 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         DocTreeItem* cell = row->biChildren[c];
         if (clj->cljMergedCellTopRow >= 0)
         {
-            docLayoutPushPosition(&row->biRowBelowAllCellsPosition, &clj->cljMergedBottom);
+            docLayoutPushPosition(&ROW_BELOW_ALL_CELLS(row), &clj->cljMergedBottom);
             docLayoutPushPosition(&rowBottom, &clj->cljMergedBottom);
             cell->biBelowPosition = rowBottom;
             continue;
@@ -323,20 +323,20 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
             continue;
         }
         PagePosition lp = clj->cljJob.pljPos.plpPosition;
-        if (cell->biBottomInsetTwips > 0)
+        if (LAYOUT_BOTTOM_INSET(cell) > 0)
         {
-            lp.lpPageYTwips += cell->biBottomInsetTwips;
+            lp.lpPageYTwips += LAYOUT_BOTTOM_INSET(cell);
             lp.lpAtTopOfColumn = 0;
         }
         cell->biBelowPosition = lp;
         if (!cell->biChildren.empty())
             cell->biTopPosition = cell->biChildren[0]->biTopPosition;
-        docLayoutPushPosition(&row->biRowBelowAllCellsPosition, &lp);
+        docLayoutPushPosition(&ROW_BELOW_ALL_CELLS(row), &lp);
         if (!clj->cljContinuesBelow)
             docLayoutPushPosition(&rowBottom, &lp);
     }
-    if (row->biBottomInsetTwips > 0)
-        rowBottom.lpPageYTwips += row->biBottomInsetTwips;
+    if (LAYOUT_BOTTOM_INSET(row) > 0)
+        rowBottom.lpPageYTwips += LAYOUT_BOTTOM_INSET(row);
     int h = rp->rpHeightTwips;
     if (h > 0 && heightUsed < h)
         rowBottom.lpPageYTwips += h - heightUsed;
@@ -344,7 +344,7 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         rowBottom.lpPageYTwips += -h - heightUsed;
     if (rowBottom.lpPageYTwips != lj->ljPosition.lpPageYTwips || rowBottom.lpPage != lj->ljPosition.lpPage)
         rowBottom.lpAtTopOfColumn = 0;
-    docLayoutPushPosition(&row->biRowBelowAllCellsPosition, &rowBottom);
+    docLayoutPushPosition(&ROW_BELOW_ALL_CELLS(row), &rowBottom);
     lj->ljPosition = rowBottom;
     return 0;
 }

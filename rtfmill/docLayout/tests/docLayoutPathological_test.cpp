@@ -148,11 +148,11 @@ TEST(DocLayoutPathological, PageSmallerThanItsMargins)
     Laid l;
     l.bd = emptyDocument();
     int attr = attributeOf(l.bd);
-    DocumentProperties* dp = &l.bd->bdProperties;
-    dp->dpPageWideTwips = 1000;
-    dp->dpPageHighTwips = 1000;
-    dp->dpLeftMarginTwips = dp->dpRightMarginTwips = 800;
-    dp->dpTopMarginTwips = dp->dpBottomMarginTwips = 800;
+    PageGeometry* dg = &l.bd->bdItem.biChildren[0]->biSectProperties.spGeometry;
+    dg->dgPageWideTwips = 1000;
+    dg->dgPageHighTwips = 1000;
+    dg->dgLeftMarginTwips = dg->dgRightMarginTwips = 800;
+    dg->dgTopMarginTwips = dg->dgBottomMarginTwips = 800;
     for (int i = 0; i < 5; i++)
     {
         DocTreeItem* para = docAppendParagraph(l.bd->bdItem.biChildren[0], attr);

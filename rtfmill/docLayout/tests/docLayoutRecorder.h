@@ -62,10 +62,10 @@ inline std::string positionText(const PagePosition* lp)
     return std::to_string(lp->lpPage + 1) + ":" + std::to_string(lp->lpPageYTwips);
 }
 
-inline int recStartPage(void* through, const SectGeometry* sg, DrawingContext*, int page)
+inline int recStartPage(void* through, const PageGeometry* dg, DrawingContext*, int page)
 {
-    rec(through)->listing << "page " << page + 1 << " " << sg->sgPageWideTwips << "x"
-                          << sg->sgPageHighTwips << "\n";
+    rec(through)->listing << "page " << page + 1 << " " << dg->dgPageWideTwips << "x"
+                          << dg->dgPageHighTwips << "\n";
     rec(through)->startedPages.push_back(page);
     return 0;
 }
@@ -103,7 +103,7 @@ inline int recTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void
         if (para->biParaParticules[p].tpKind == DOCkindTAB)
         {
             int number = pd[p].pdTabNumber;
-            int leader = number >= 0 ? para->biParaProperties.ppTabStops[number].tsLeader : 0;
+            int leader = number >= 0 ? para->biParaProperties.ppTabStopList.tslTabStops[number].tsLeader : 0;
             r->listing << "    tab " << pd[p].pdX0Twips << ".." << pd[p].pdX0Twips + pd[p].pdWidthTwips
                        << " leader=" << leader << "\n";
         }

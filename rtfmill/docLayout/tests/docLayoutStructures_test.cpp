@@ -97,7 +97,7 @@ TEST(DocLayoutTables, RowSplitsUnderARepeatedHeaderAndMergedCellsSpan)
     const TextLine& lastLong = beta->biChildren[1]->biChildren.back()->biParaLines.back();
     EXPECT_EQ(gamma->biBelowPosition.lpPage, 1);
     EXPECT_GE(gamma->biBelowPosition.lpPageYTwips,
-              lastLong.tlTopPosition.lpPageYTwips + lastLong.tlLineStrideTwips);
+              lastLong.tlTopPosition.lpPageYTwips + lastLong.tlLineStride);
     EXPECT_EQ(checkGolden(l.r.listing.str(), "table.txt"), "");
 }
 
@@ -113,7 +113,7 @@ TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
     ASSERT_EQ(rows.size(), 40u);
     rows[38]->biRowProperties.rpIsTableHeader = 1;
-    rows[39]->biRowProperties.rpKeepOnOnePage = 1;
+    rows[39]->biRowProperties.rpKeepOnPage = 1;
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
     EXPECT_EQ(rows[38]->biTopPosition.lpPage, 0);
     DocTreeItem* kept = rows[39];
@@ -160,11 +160,11 @@ TEST(DocLayoutSections, TwoSectionsWithTheirOwnPagesAndMargins)
     ASSERT_NE(l.bd, nullptr);
     ASSERT_EQ(l.bd->bdItem.biChildren.size(), 2u);
     SectProperties* sp = &l.bd->bdItem.biChildren[1]->biSectProperties;
-    sp->spPageWideTwips = 8000;
-    sp->spPageHighTwips = 11000;
-    sp->spLeftMarginTwips = sp->spRightMarginTwips = 1000;
-    sp->spTopMarginTwips = sp->spBottomMarginTwips = 900;
-    sp->spBreakKind = 2;
+    sp->spGeometry.dgPageWideTwips = 8000;
+    sp->spGeometry.dgPageHighTwips = 11000;
+    sp->spGeometry.dgLeftMarginTwips = sp->spGeometry.dgRightMarginTwips = 1000;
+    sp->spGeometry.dgTopMarginTwips = sp->spGeometry.dgBottomMarginTwips = 900;
+    sp->spBreakKind = DOCsbkPAGE;
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
     std::string listing = l.r.listing.str();
     EXPECT_EQ(listing.rfind("page 1 12240x15840\n", 0), 0u);
@@ -210,18 +210,16 @@ TEST(DocLayoutTabs, TabStopsAlignTextAndCarryTheirLeaders)
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
     ASSERT_EQ(rows.size(), 2u);
     ParaProperties* pp0 = &rows[0]->biChildren[0]->biChildren[0]->biParaProperties;
-    pp0->ppTabStopCount = 1;
-    pp0->ppTabStops[0] = TabStop{8000, 1, 1}; // right, dots
+    pp0->ppTabStopList.tslTabStops = {TabStop{8000, 0, DOCtaRIGHT, DOCtlDOTS, 0}};
     ParaProperties* pp1 = &rows[1]->biChildren[0]->biChildren[0]->biParaProperties;
-    pp1->ppTabStopCount = 2;
-    pp1->ppTabStops[0] = TabStop{4000, 2, 2}; // centre, hyphens
-    pp1->ppTabStops[1] = TabStop{7000, 3, 0}; // decimal
+    pp1->ppTabStopList.tslTabStops = {TabStop{4000, 0, DOCtaCENTER, DOCtlHYPH, 0},
+                                      TabStop{7000, 0, DOCtaDECIMAL, DOCtlNONE, 0}};
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
     ASSERT_EQ(l.r.lines.size(), 2u);
     EXPECT_EQ(l.r.lines[0].x1, 1800 + 8000) << "right tab: the text ends at the stop";
     std::string listing = l.r.listing.str();
     EXPECT_NE(listing.find("leader=1"), std::string::npos);
-    EXPECT_NE(listing.find("leader=2"), std::string::npos);
+    EXPECT_NE(listing.find("leader=3"), std::string::npos);
     EXPECT_EQ(checkGolden(listing, "tabs.txt"), "");
 }
 
@@ -281,7 +279,7 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
     EXPECT_EQ(notesSeen, 6);
     // The last note of a page ends at the foot of the text area.
     for (int n : {3, 5})
-        EXPECT_EQ(l.bd->bdNotes[n].dnRoot->biExternalLayout.eiY1UsedTwips, 15840 - 1440) << n;
+        EXPECT_EQ(l.bd->bdNotes[n].dnExternalItem.eiUsedY1, 15840 - 1440) << n;
     EXPECT_EQ(checkGolden(l.r.listing.str(), "footnotes.txt"), "");
 }
 
