@@ -271,31 +271,36 @@ struct InsertedObject
 void docObjectInit(InsertedObject* io);
 void docObjectClean(InsertedObject* io);
 
-// Field kinds.
+// Field kinds: the rows of fieldKindTable.
 #define DOCfkUNKNOWN 0
 #define DOCfkHYPERLINK 1
-#define DOCfkPAGEREF 2
-#define DOCfkBOOKMARK 3
-#define DOCfkCHFTN 4
-#define DOCfkLISTTEXT 5
-#define DOCfkPAGE 6
-#define DOCfkNUMPAGES 7
-#define DOCfkSECTION 8
-#define DOCfkSECTIONPAGES 9
-#define DOCfkDATE 10
-#define DOCfkTIME 11
+#define DOCfkXE 2
+#define DOCfkTC 3
+#define DOCfkTCN 4
+#define DOCfkBOOKMARK 5
+#define DOCfkSECTION 6
+#define DOCfkSECTIONPAGES 7
+#define DOCfkPAGE 8
+#define DOCfkPAGEREF 9
+#define DOCfkNUMPAGES 10
+#define DOCfkREF 11
 #define DOCfkCREATEDATE 12
 #define DOCfkSAVEDATE 13
 #define DOCfkPRINTDATE 14
-#define DOCfkREF 15
-#define DOCfkNOTEREF 16
-#define DOCfkTC 17
-#define DOCfkXE 18
-#define DOCfkSYMBOL 19
-#define DOCfkINCLUDEPICTURE 20
-#define DOCfkSEQ 21
-#define DOCfkTOC 22
-#define DOCfkCOUNT 23
+#define DOCfkDATE 15
+#define DOCfkTIME 16
+#define DOCfkAUTHOR 17
+#define DOCfkCOMMENTS 18
+#define DOCfkDOCCOMM 19
+#define DOCfkKEYWORDS 20
+#define DOCfkSUBJECT 21
+#define DOCfkTITLE 22
+#define DOCfkFILENAME 23
+#define DOCfkSYMBOL 24
+#define DOCfkCHFTN 25
+#define DOCfkLISTTEXT 26
+#define DOCfkINCLUDEPICTURE 27
+#define DOCfk_COUNT 28
 
 struct DocField
 {
@@ -620,3 +625,11 @@ int docRedivideStringInParticules(DocTreeItem* paraBi, int stroff, int len, int 
                                   int textAttrNr);
 int docParaStringReplace(int* pShift, DocTreeItem* paraBi, int from, int upto, const char* bytes,
                          int n);
+
+// Tables.
+int rowPropertiesAlike(const RowProperties* rp1, const RowProperties* rp2);
+// Sets the first, past and header rows of every row of a section.
+void docSectMarkTableRows(DocTreeItem* sectBi);
+void docCellRowColumnSpan(int* pRowSpan, int* pColSpan, const DocTreeItem* rowBi, int col);
+// A paragraph's number in its tree from the counts docTreeCountParagraphs set.
+int docParagraphNumberFromCounts(const DocTreeItem* paraBi);

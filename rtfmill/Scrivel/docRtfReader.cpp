@@ -5,6 +5,7 @@
 
 #include "Scrivel/docCodepage.h"
 #include "Scrivel/docRtfReaderImpl.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ static void docRtfGroupStateInit(RtfGroupState* rgs)
     rgs->rgsBorderTarget = RTFbtNONE;
     rgs->rgsInfoText = nullptr;
     rgs->rgsFieldIndex = -1;
+    rgs->rgsIndexEntry = -1;
+    rgs->rgsDate = nullptr;
     rgs->rgsFieldStarted = 0;
     rgs->rgsListText = -1;
     rgs->rgsPicture = 0;
@@ -242,6 +245,7 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         rr->rrShapeValue.append(utf8, count);
         return 0;
     case RTFdestFLDINST:
+    case RTFdestINDEXENTRY:
     case RTFdestBOOKMARKSTART:
     case RTFdestBOOKMARKEND:
         if (rr->rrCollect.size() < 65536)
@@ -437,9 +441,19 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
 
 // Puts the paragraph being read into the tree: into the table cell of its
 // depth when it is a table paragraph, else into a row of its own.
+void docRtfSectProperties(SectProperties* sp, const RtfReader* rr)
+{
+    if (rr->rrSectSet)
+        *sp = rr->rrSectProperties;
+    else
+        docSectPropertiesFromDocument(sp, &rr->rrDocument->bdProperties);
+}
+
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
     RtfTreeContext* tc = &rr->rrTree;
+    if (tc->rtcSection->biInExternalItem == DOCinBODY)
+        docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
     if (!rr->rrSectParagraphNumbers.empty() && rr->rrSavedTrees.empty())
     {
         if (!tc->rtcSection->biSectParagraphNumbers.empty())
@@ -630,6 +644,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
             return -1;
         if (tc->rtcSection->biParent)
         {
+            docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
             DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
             if (!sect)
                 return -1;
@@ -652,6 +667,14 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     if (!root)
         return -1;
     docItemInit(root, nullptr, 0, DOClevSECT, isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE);
+    std::pair<DocTreeItem*, int> reference(nullptr, -1);
+    if (rr->rrSavedTrees.empty())
+    {
+        DocTreeItem* para = docRtfCurrentParagraph(rr);
+        if (!para)
+            return -1;
+        reference = {para, static_cast<int>(para->biParaString.size())};
+    }
     DocNote dn;
     noteInit(&dn, 1, -1, -1, -1);
     dn.dnIsEndnote = isEndnote;
@@ -659,6 +682,7 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     dn.dnExternalItem.eiItem = root;
     root->biSectTreeScope.ssNoteIndex = static_cast<int>(rr->rrDocument->bdNotes.size());
     rr->rrDocument->bdNotes.push_back(dn);
+    rr->rrNoteReferences.push_back(reference);
     rr->rrSavedTrees.push_back(rr->rrTree);
     rr->rrTree = RtfTreeContext{root, nullptr, nullptr, nullptr, {}};
     rr->rrState.rgsNote = 1;
@@ -691,6 +715,8 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         docItemInit(*slot, nullptr, 0, DOClevSECT, kind);
         if (kind <= DOCinRIGHT_FOOTER)
         {
+            if (sect->biInExternalItem == DOCinBODY)
+                docRtfSectProperties(&sect->biSectProperties, rr);
             (*slot)->biSectProperties = sect->biSectProperties;
             (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
             (*slot)->biSectTreeScope.ssSectNr = sect->biNumberInParent;
@@ -750,8 +776,25 @@ int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction)
     DocField df;
     df.dfKind = kind;
     df.dfInstruction = instruction;
+    df.dfPage = -1;
     rr->rrDocument->bdFields.push_back(df);
     return static_cast<int>(rr->rrDocument->bdFields.size()) - 1;
+}
+
+std::string docBookmarkNameBound(const std::string& name)
+{
+    size_t at = 0;
+    int characters = 0;
+    while (at < name.size() && characters < DOCmaxBOOKMARK)
+    {
+        at++;
+        while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+            at++;
+        characters++;
+    }
+    if (at < name.size())
+        APP_LOG(name.size(), DOCmaxBOOKMARK);
+    return name.substr(0, at);
 }
 
 // A text that RTF ends with a ";": without it.
@@ -929,7 +972,8 @@ static int docRtfPopGroup(RtfReader* rr)
     }
     if (st->rgsDestination == RTFdestBOOKMARKSTART || st->rgsDestination == RTFdestBOOKMARKEND)
     {
-        std::string name = rr->rrCollect.substr(0, 40);
+        // A bookmark name keeps its first DOCmaxBOOKMARK characters.
+        std::string name = docBookmarkNameBound(rr->rrCollect);
         rr->rrCollect.clear();
         int isStart = st->rgsDestination == RTFdestBOOKMARKSTART;
         if (rr->rrStack.empty() || rr->rrStack.back().rgsDestination != RTFdestBODY)
@@ -973,6 +1017,11 @@ static int docRtfPopGroup(RtfReader* rr)
                 break;
             }
         }
+        rr->rrCollect.clear();
+    }
+    if (st->rgsIndexEntry >= 0 && st->rgsIndexEntry < static_cast<int>(rr->rrDocument->bdFields.size()))
+    {
+        rr->rrDocument->bdFields[st->rgsIndexEntry].dfInstruction = rr->rrCollect;
         rr->rrCollect.clear();
     }
     if (st->rgsListText >= 0)
@@ -1043,6 +1092,7 @@ static int docRtfPushGroup(RtfReader* rr)
     st->rgsFieldIndex = -1;
     st->rgsFieldStarted = 0;
     st->rgsListText = -1;
+    st->rgsIndexEntry = -1;
     st->rgsPicture = 0;
     st->rgsNote = 0;
     st->rgsFontGroup = 0;
@@ -1143,6 +1193,43 @@ static int docRtfReadControl(RtfReader* rr)
     return docRtfApplyControlWord(rr);
 }
 
+// Paragraph counts, table marks and note references of the finished tree.
+static void docRtfFinishTreeCounts(DocTreeItem* root)
+{
+    docTreeCountParagraphs(root);
+    for (DocTreeItem* sect : root->biChildren)
+        if (sect->biLevel == DOClevSECT)
+            docSectMarkTableRows(sect);
+}
+
+static void docRtfFinishDocument(RtfReader* rr)
+{
+    DocBuffer* bd = rr->rrDocument;
+    docRtfFinishTreeCounts(&bd->bdItem);
+    for (DocTreeItem* sect : bd->bdItem.biChildren)
+        for (ExternalItem& ei : sect->biSectExternalItems)
+            if (ei.eiItem)
+                docRtfFinishTreeCounts(ei.eiItem);
+    for (ExternalItem& ei : bd->bdSeparators)
+        if (ei.eiItem)
+            docRtfFinishTreeCounts(ei.eiItem);
+    for (size_t i = 0; i < bd->bdNotes.size(); i++)
+    {
+        DocNote* dn = &bd->bdNotes[i];
+        if (dn->dnExternalItem.eiItem)
+            docRtfFinishTreeCounts(dn->dnExternalItem.eiItem);
+        DocTreeItem* para = i < rr->rrNoteReferences.size() ? rr->rrNoteReferences[i].first : nullptr;
+        if (!para || para->biLevel != DOClevPARA || !para->biParent)
+            continue;
+        dn->dnParaNr = docParagraphNumberFromCounts(para);
+        dn->dnStroff = rr->rrNoteReferences[i].second;
+        DocTreeItem* sect = docItemSection(para);
+        dn->dnSectNr = sect ? sect->biNumberInParent : -1;
+    }
+    int changed = 0;
+    docRenumberNotes(&changed, bd);
+}
+
 static DocBuffer* docRtfFail(RtfReader* rr)
 {
     // Top-level shapes still being read belong to no paragraph yet; they are
@@ -1201,6 +1288,9 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
     rr->rrShapeCount = 0;
     rr->rrHexHalf = -1;
+    tabStopInit(&rr->rrTabStop);
+    sectPropertiesInit(&rr->rrSectProperties);
+    rr->rrSectSet = 0;
     docStyleInit(&rr->rrStyle);
     docListInit(&rr->rrList);
     docListLevelInit(&rr->rrLevel);
@@ -1339,6 +1429,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrState.rgsDestination = RTFdestBODY;
     if (docRtfFinishTree(rr))
         return docRtfFail(rr);
+    if (rr->rrSavedTrees.empty() && rr->rrTree.rtcSection->biInExternalItem == DOCinBODY)
+        docRtfSectProperties(&rr->rrTree.rtcSection->biSectProperties, rr);
     // A document has at least one paragraph.
     if (rr->rrDocument->bdItem.biChildren[0]->biChildren.empty() &&
         !docAppendParagraph(rr->rrDocument->bdItem.biChildren[0], rr->rrTextAttrNr))
@@ -1355,5 +1447,6 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         docItemFree(root->biChildren.back());
         root->biChildren.pop_back();
     }
+    docRtfFinishDocument(rr);
     return rr->rrDocument;
 }
