@@ -251,7 +251,7 @@ static int keepChainStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* 
 
 int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
 {
-    docMarkTableRows(sectBi);
+    docSectMarkTableRows(sectBi);
     if (sectBi->biInExternalItem == DOCinBODY &&
         (docLayoutSectHeadersFooters(sectBi, lj) || docMeasureFootnotes(sectBi, lj)))
     {

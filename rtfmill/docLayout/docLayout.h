@@ -212,9 +212,6 @@ void docLayoutCellGeometry(LayoutGeometryHook hook, DocTreeItem* cell, ParaGeome
 
 int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphLayoutContext* plc);
 void docRowTopInset(DocTreeItem* row, int atTopOfPage);
-// Marks the rows of every table under the item with their table's first row,
-// past row and header row.
-void docMarkTableRows(DocTreeItem* bi);
 
 // ---- notes, headers and footers (docLayoutNotes, docLayoutExternalItem)
 

@@ -35,7 +35,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
     DocTreeItem* root = ei->eiItem;
     if (!root || root->biChildren.empty())
         return 0;
-    docMarkTableRows(root);
+    docSectMarkTableRows(root);
     PageGeometry* rg = &root->biSectProperties.spGeometry;
     rg->dgPageWideTwips = dg->dgPageWideTwips;
     rg->dgLeftMarginTwips = dg->dgLeftMarginTwips;

@@ -44,33 +44,6 @@ bool cellFinished(const CellLayoutJob* clj)
 
 } // namespace
 
-void docMarkTableRows(DocTreeItem* bi)
-{
-    int n = static_cast<int>(bi->biChildren.size());
-    for (int i = 0; i < n;)
-    {
-        DocTreeItem* row = bi->biChildren[i];
-        if (row->biLevel != DOClevROW || !row->biRowProperties.rpIsTableRow)
-        {
-            i++;
-            continue;
-        }
-        int past = i;
-        while (past < n && bi->biChildren[past]->biLevel == DOClevROW &&
-               bi->biChildren[past]->biRowProperties.rpIsTableRow)
-            past++;
-        int header = bi->biChildren[i]->biRowProperties.rpIsTableHeader ? i : -1;
-        for (int k = i; k < past; k++)
-        {
-            DocTreeItem* r = bi->biChildren[k];
-            r->biRowTableFirst = i;
-            r->biRowTablePast = past;
-            r->biRowTableHeaderRow = header;
-        }
-        i = past;
-    }
-}
-
 void docRowTopInset(DocTreeItem* row, int atTopOfPage)
 {
     LAYOUT_TOP_INSET(row) = 0;
@@ -111,7 +84,7 @@ static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePos
     {
         CellLayoutJob* clj = &cljs[c];
         DocTreeItem* cell = row->biChildren[c];
-        docMarkTableRows(cell); // tables inside the cell
+        docSectMarkTableRows(cell); // tables inside the cell
         docParagraphLayoutJobInit(&clj->cljJob);
         docParagraphLayoutJobStart(&clj->cljJob, 0, 0, 0, static_cast<int>(cell->biChildren.size()), lp);
         clj->cljContinuesBelow = 0;
