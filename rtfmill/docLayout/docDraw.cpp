@@ -1,4 +1,7 @@
 #include "docLayout/docDraw.h"
+#include "docLayout/docLayoutShapes.h"
+
+#include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
 
@@ -20,6 +23,7 @@ static bool pageDrawn(const DrawingContext* dc, int page)
 }
 
 static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
+static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc);
 static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift, int yShift,
                         PagePosition* lpHere);
 
@@ -44,6 +48,8 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
             APP_LOG(lp->lpPage);
             return -1;
         }
+        if (sect && drawShapesOnPage(sect->biParent ? sect->biParent : sect, page, through, dc))
+            APP_LOG_FAIL();
         if (dc->dcFinishPage && dc->dcFinishPage(through, dc, sect, page, 0))
         {
             APP_LOG_FAIL();
@@ -109,6 +115,67 @@ static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
             return -1;
     }
     return 0;
+}
+
+// The shapes anchored in the lines of a tree on a page, and their text boxes.
+static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingContext* dc)
+{
+    if (bi->biTopPosition.lpPage > page || bi->biBelowPosition.lpPage < page)
+        return 0;
+    for (DocTreeItem* child : bi->biChildren)
+        if (drawShapesInItem(child, page, through, dc))
+            return -1;
+    if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
+        return 0;
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, bi, dc->dcDocument, page, 0);
+    ParaGeometry pg;
+    docParaGeometry(&pg, &bf, -1, -1, bi);
+    for (const TextLine& tl : bi->biParaLines)
+    {
+        if (tl.tlTopPosition.lpPage != page)
+            continue;
+        for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
+        {
+            const DocShape* ds = docParticuleShape(bi, p);
+            if (!ds)
+                continue;
+            Rect rect;
+            docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg, bi->biParaParticules[p].tpLayoutData);
+            if (dc->dcDrawShape(&rect, page, ds, dc, through))
+            {
+                APP_LOG_FAIL();
+                return -1;
+            }
+            // The back end changed the font and the colour.
+            dc->dcCurrentFontValid = 0;
+            dc->dcCurrentColorValid = 0;
+            if (ds->dsText && !ds->dsText->biChildren.empty())
+            {
+                if (docLayoutShapeText(ds->dsText, &rect, page, dc->dcDocument, dc->dcDrawingData))
+                {
+                    APP_LOG_FAIL();
+                    return -1;
+                }
+                PagePosition lp = ds->dsText->biTopPosition;
+                if (drawChildren(dc, ds->dsText, through, 0, 0, &lp))
+                    return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc)
+{
+    if (!dc->dcDrawShape)
+    {
+        const char* dcDrawShape = "(none)";
+        APP_LOG(dcDrawShape);
+        return 0;
+    }
+    return drawShapesInItem(tree, page, through, dc);
 }
 
 static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PagePosition* lp,
@@ -524,6 +591,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
         return -1;
     if (dc->dcDrawHeadersFooters && docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
         return -1;
+    if (drawShapesOnPage(body, lpHere.lpPage, through, dc))
+        APP_LOG_FAIL();
     if (dc->dcFinishPage && dc->dcFinishPage(through, dc, lastSect, lpHere.lpPage, 1))
         return -1;
     return 0;

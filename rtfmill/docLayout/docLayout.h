@@ -225,6 +225,8 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
 int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
                              const PagePosition* lp, LayoutJob* lj);
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj);
+// Lays the text of a text box out in its rectangle on a page; 0 or -1.
+int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd, DrawingData* dd);
 // Finds the note that each note mark of the body refers to.
 void docLayoutMapNoteReferences(DocBuffer* bd);
 // The note a particule refers to, or -1.

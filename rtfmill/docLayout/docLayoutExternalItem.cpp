@@ -374,3 +374,29 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
     }
     return 0;
 }
+
+int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd, DrawingData* dd)
+{
+    // The text box's page: the body's page size with margins that leave the rectangle.
+    PageGeometry* dg = &textRoot->biSectProperties.spGeometry;
+    if (!bd->bdItem.biChildren.empty())
+        *dg = bd->bdItem.biChildren[0]->biSectProperties.spGeometry;
+    Rect r;
+    rectNormalize(&r, rect);
+    dg->dgTopMarginTwips = r.rectY0;
+    dg->dgLeftMarginTwips = r.rectX0;
+    dg->dgRightMarginTwips = dg->dgPageWideTwips - r.rectX1;
+    dg->dgBottomMarginTwips = dg->dgPageHighTwips - r.rectY1;
+    LayoutJob lj;
+    docLayoutJobInit(&lj);
+    lj.ljDocument = bd;
+    lj.ljGeometry = dd;
+    lj.ljChangedItem = &bd->bdItem;
+    int e = r.rectY0;
+    if (layoutTreeAt(textRoot, page, r.rectY0, &lj, &e))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}

@@ -1,6 +1,7 @@
 // Paragraphs on pages: lines placed under each other, the page-full test,
 // the keep and widow rules, and the move to the next page.
 #include "docLayout/docLayout.h"
+#include "docLayout/docLayoutShapes.h"
 
 #include "appUtil/appLog.h"
 
@@ -73,6 +74,7 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
     }
     int top = tl->tlTopPosition.lpPageYTwips;
     int bottom = top + tl->tlLineHeightTwips;
+    bottom = std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));
     *lowest = std::max(*lowest, bottom);
     if (pg->pgMayContinue)
     {
@@ -140,6 +142,10 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
             APP_LOG(accepted);
             return -1;
         }
+        // Where the shapes anchored in the line stand horizontally.
+        for (int p = part; p < part + accepted; p++)
+            if (para->biParaParticules[p].tpKind == DOCkindSHAPE)
+                para->biParaParticules[p].tpLayoutData = pd[p].pdX0Twips;
     }
     if (tl->tlHasInkInside)
         *lowest = std::max(*lowest, lp.lpPageYTwips);

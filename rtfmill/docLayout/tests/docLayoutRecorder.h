@@ -133,6 +133,13 @@ inline int recCellShading(const CellProperties*, const BorderProperties*, const 
     return 0;
 }
 
+inline int recShape(const Rect* r, int page, const void*, DrawingContext*, void* through)
+{
+    rec(through)->listing << "  shape " << r->rectX0 << ".." << r->rectX1 << " " << r->rectY0 << ".."
+                          << r->rectY1 << " on page " << page + 1 << "\n";
+    return 0;
+}
+
 inline void recorderContext(DrawingContext* dc, DocBuffer* bd)
 {
     docInitDrawingContext(dc);
@@ -145,6 +152,7 @@ inline void recorderContext(DrawingContext* dc, DocBuffer* bd)
     dc->dcCellTopBorder = recCellTop;
     dc->dcCellBottomBorder = recCellBottom;
     dc->dcCellShading = recCellShading;
+    dc->dcDrawShape = recShape;
 }
 
 // Lays the document out and draws every page into the recorder; 0 or -1.

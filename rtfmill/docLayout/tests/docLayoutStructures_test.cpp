@@ -223,6 +223,41 @@ TEST(DocLayoutTabs, TabStopsAlignTextAndCarryTheirLeaders)
     EXPECT_EQ(checkGolden(listing, "tabs.txt"), "");
 }
 
+TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + filler(50) +
+                   "\\pard Anchor {\\shp{\\*\\shpinst\\shpleft500\\shptop200\\shpright2500\\shpbottom1200"
+                   "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 202}}"
+                   "{\\shptxt \\pard Box text\\par}}} here.\\par"
+                   "\\pard Page anchored{\\shp{\\*\\shpinst\\shpleft0\\shptop-400\\shpright1000\\shpbottom600"
+                   "\\shpbxpage\\shpbypage{\\sp{\\sn shapeType}{\\sv 1}}}}.\\par" + filler(3) + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<DocTreeItem*> rows = bodyRows(l.bd);
+    DocTreeItem* anchor = rows[50]->biChildren[0]->biChildren[0];
+    ASSERT_EQ(anchor->biParaShapes.size(), 1u);
+    int page = anchor->biParaLines[0].tlTopPosition.lpPage;
+    int top = anchor->biTopPosition.lpPageYTwips;
+    std::string want = "  shape 2300..4300 " + std::to_string(top + 200) + ".." + std::to_string(top + 1200) +
+                       " on page " + std::to_string(page + 1) + "\n";
+    std::string listing = l.r.listing.str();
+    EXPECT_NE(listing.find(want), std::string::npos) << listing;
+    // The page-anchored shape at a negative y stands at the top of the page.
+    EXPECT_NE(listing.find("  shape 1800..2800 0..1000 on page"), std::string::npos);
+    // The box's text is drawn inside the box.
+    bool boxText = false;
+    for (const RecordedLine& rl : l.r.lines)
+        if (rl.text == "Box text")
+        {
+            boxText = true;
+            EXPECT_EQ(rl.y, top + 200);
+            EXPECT_EQ(rl.x0, 2300);
+        }
+    EXPECT_TRUE(boxText);
+    EXPECT_EQ(checkGolden(listing, "shapes.txt"), "");
+}
+
 TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
 {
     Laid l;
