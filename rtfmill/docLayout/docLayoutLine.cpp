@@ -673,7 +673,13 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     int height = ascent + std::max(-PARA_DESCENT(para), -ls.descent);
     int stride = ascent + std::max(PARA_LEADING(para) - PARA_DESCENT(para), -ls.descent);
     bool lastLine = p >= n;
-    if (pp->ppLineSpacingTwips != 0 && (!lastLine || pp->ppLineSpacingIsMultiple))
+    if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
+    {
+        // A multiple of the line's height (its ascent and descent, as the
+        // office suites take single spacing to be), in 240ths: 276 is 1.15.
+        stride = height * std::abs(pp->ppLineSpacingTwips) / 240;
+    }
+    else if (pp->ppLineSpacingTwips != 0 && !lastLine)
     {
         if (pp->ppLineSpacingTwips < 0)
             stride = -pp->ppLineSpacingTwips;
