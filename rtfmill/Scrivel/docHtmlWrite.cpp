@@ -200,6 +200,10 @@ static int docHtmlFontFamilyValue(std::string& value, const DocFont* df)
 
 static void docHtmlWriteStyleClass(const TextAttribute* ta, int n, void* through)
 {
+    // Runs number attributes past the block of a run as its first attribute,
+    // so no rule is written for them: it would fall into another run's block.
+    if (n - textAttributeNumberOffset >= DOC_MAX_TEXT_ATTRIBUTES)
+        return;
     HtmlWriter* hw = static_cast<HtmlWriter*>(through);
     const DocumentProperties* dp = &hw->hwcDocument->bdProperties;
     SioOutputStream* sos = hw->hwcSos;

@@ -81,6 +81,8 @@ enum RtfWordId
     W_INFODATE, W_DATEPART, W_INFOTEXT2,
     // Fields made by a word, index and contents entries
     W_CHPGN, W_CHDATE, W_CHTIME, W_XE, W_TC,
+    // The Unicode half of an \\upr pair: read, so its text replaces the other's.
+    W_UD,
 };
 
 struct RtfWord
@@ -293,7 +295,7 @@ const RtfWord rtfWords[] = {
     {"company", W_INFOTEXT2, 0}, {"generator", W_INFOTEXT2, 1},
 
     {"chpgn", W_CHPGN, 0}, {"chdate", W_CHDATE, 0}, {"chtime", W_CHTIME, 0},
-    {"xe", W_XE, 0}, {"tc", W_TC, 0}, {"tcn", W_TC, 0},
+    {"xe", W_XE, 0}, {"tc", W_TC, 0}, {"tcn", W_TC, 0}, {"ud", W_UD, 0},
 };
 
 const RtfWord* docRtfLookupWord(const char* word)
@@ -759,6 +761,7 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_SECT:
         return docRtfParagraphEnd(rr, DOClevSECT);
 
+    case W_UD: return 0;
     case W_RI: pp->ppRightIndentTwips = clampInt(p, -100000, 100000); return 0;
     case W_SL: pp->ppLineSpacingTwips = clampInt(p, -100000, 100000); return 0;
     case W_SLMULT: pp->ppLineSpacingIsMultiple = on; return 0;
@@ -909,8 +912,10 @@ int docRtfApplyControlWord(RtfReader* rr)
     {
         struct tm* tm = w->value == 0 ? &dp->dpCreateTime
                         : w->value == 1 ? &dp->dpRevisionTime : &dp->dpPrintTime;
+        // A date without a day (\\dy0, as writers put for "never") stays empty.
         appEmptyDate(tm);
-        tm->tm_mday = 1;
+        tm->tm_year = 0;
+        tm->tm_mon = 0;
         tm->tm_hour = tm->tm_min = tm->tm_sec = 0;
         if (newDestination(rr, RTFdestDATE))
             return -1;
@@ -922,9 +927,9 @@ int docRtfApplyControlWord(RtfReader* rr)
             return 0;
         switch (w->value)
         {
-        case 0: st->rgsDate->tm_year = clampInt(p, 1, 9999) - 1900; break;
+        case 0: st->rgsDate->tm_year = clampInt(p, 0, 9999) - 1900; break;
         case 1: st->rgsDate->tm_mon = clampInt(p, 1, 12) - 1; break;
-        case 2: st->rgsDate->tm_mday = clampInt(p, 1, 31); break;
+        case 2: st->rgsDate->tm_mday = clampInt(p, 0, 31); break;
         case 3: st->rgsDate->tm_hour = clampInt(p, 0, 23); break;
         case 4: st->rgsDate->tm_min = clampInt(p, 0, 59); break;
         default: st->rgsDate->tm_sec = clampInt(p, 0, 59); break;

@@ -308,10 +308,8 @@ static int docRtfAttachChild(DocTreeItem* parent, DocTreeItem* child)
 // defines but that got no paragraph get an empty one.
 static int docRtfFinishRowItem(RtfReader* rr, DocTreeItem* row, const RowProperties* props)
 {
-    row->biRowProperties.rpHalfGapWidthTwips = props->rpHalfGapWidthTwips;
-    row->biRowProperties.rpLeftIndentTwips = props->rpLeftIndentTwips;
+    row->biRowProperties = *props;
     row->biRowProperties.rpIsTableRow = 1;
-    row->biRowProperties.rpCells = props->rpCells;
     size_t want = row->biRowProperties.rpCells.size();
     while (row->biChildren.size() < want)
     {
