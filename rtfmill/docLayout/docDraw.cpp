@@ -24,11 +24,11 @@ static bool pageDrawn(const DrawingContext* dc, int page)
 
 static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
 static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc);
-static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift, int yShift,
-                        PagePosition* lpHere);
+static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift,
+                        int yShift, PagePosition* lpHere);
 
-int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp, DocTreeItem* nextBi,
-                      void* through)
+int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
+                      DocTreeItem* nextBi, void* through)
 {
     int page = lp->lpPage;
     bool drawn = dc->dcFirstPage < 0 || page >= dc->dcFirstPage;
@@ -69,13 +69,15 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
     lp->lpAtTopOfColumn = 1;
     if (pageDrawn(dc, lp->lpPage) && (dc->dcFirstPage < 0 || lp->lpPage > dc->dcFirstPage))
     {
-        if (dc->dcStartPage && dc->dcStartPage(through, &nextSect->biSectProperties.spGeometry, dc, lp->lpPage))
+        if (dc->dcStartPage &&
+            dc->dcStartPage(through, &nextSect->biSectProperties.spGeometry, dc, lp->lpPage))
         {
             APP_LOG(lp->lpPage);
             return -1;
         }
         if (dc->dcDrawHeadersFooters && !dc->dcDrawExternalItemsAtPageEnd && nextSect &&
-            nextSect->biInExternalItem == DOCinBODY && docDrawPageHeader(nextSect, through, dc, lp->lpPage))
+            nextSect->biInExternalItem == DOCinBODY &&
+            docDrawPageHeader(nextSect, through, dc, lp->lpPage))
         {
             APP_LOG(lp->lpPage);
             return -1;
@@ -142,7 +144,8 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
             if (!ds)
                 continue;
             Rect rect;
-            docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg, bi->biParaParticules[p].tpLayoutData);
+            docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
+                             bi->biParaParticules[p].tpLayoutData);
             if (dc->dcDrawShape(&rect, page, ds, dc, through))
             {
                 APP_LOG_FAIL();
@@ -202,8 +205,8 @@ static void decorationBorders(const DocTreeItem* para, const BorderProperties** 
     *bottom = PARA_DRAWS_BOTTOM_BORDER(para) ? &para->biParaProperties.ppBottomBorder : nullptr;
 }
 
-int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int pageShift, int yShift,
-                     PagePosition* lpHere)
+int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int pageShift,
+                     int yShift, PagePosition* lpHere)
 {
     int lineCount = static_cast<int>(para->biParaLines.size());
     if (lineCount == 0)
@@ -242,7 +245,8 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
             upto++;
         }
         if (upto >= lineCount)
-            shadeBelow.lpPageYTwips = para->biBelowPosition.lpPageYTwips + yShift - pp->ppSpaceAfterTwips;
+            shadeBelow.lpPageYTwips =
+                para->biBelowPosition.lpPageYTwips + yShift - pp->ppSpaceAfterTwips;
         shadeBelow.lpPage = page;
         if (shadeTop.lpPage != page)
         {
@@ -252,13 +256,14 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
         bool drawn = pageDrawn(dc, page);
         if (drawn)
         {
-            if (dc->dcParaShading && dc->dcParaShading(pp, top, through, dc, &pg, &shadeTop, &shadeBelow))
+            if (dc->dcParaShading &&
+                dc->dcParaShading(pp, top, through, dc, &pg, &shadeTop, &shadeBelow))
                 return -1;
-            if (dc->dcParaLeftBorder &&
-                dc->dcParaLeftBorder(&pp->ppLeftBorder, top, bottom, &pg, &shadeTop, &shadeBelow, through, dc))
+            if (dc->dcParaLeftBorder && dc->dcParaLeftBorder(&pp->ppLeftBorder, top, bottom, &pg,
+                                                             &shadeTop, &shadeBelow, through, dc))
                 return -1;
-            if (dc->dcParaRightBorder &&
-                dc->dcParaRightBorder(&pp->ppRightBorder, top, bottom, &pg, &shadeTop, &shadeBelow, through, dc))
+            if (dc->dcParaRightBorder && dc->dcParaRightBorder(&pp->ppRightBorder, top, bottom, &pg,
+                                                               &shadeTop, &shadeBelow, through, dc))
                 return -1;
         }
         for (int l = line; l < upto && drawn; l++)
@@ -267,7 +272,8 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
             if (tl->tlFirstParticule == 0 && top && dc->dcParaTopBorder)
             {
                 PagePosition lp = shadeTop;
-                if (dc->dcParaTopBorder(top, &pp->ppLeftBorder, &pp->ppRightBorder, &pg, &lp, through, dc))
+                if (dc->dcParaTopBorder(top, &pp->ppLeftBorder, &pp->ppRightBorder, &pg, &lp,
+                                        through, dc))
                     return -1;
             }
             int done = tl->tlParticuleCount;
@@ -281,13 +287,14 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
                     return -1;
                 }
             }
-            if (tl->tlFirstParticule + done >= static_cast<int>(para->biParaParticules.size()) && bottom &&
-                dc->dcParaBottomBorder)
+            if (tl->tlFirstParticule + done >= static_cast<int>(para->biParaParticules.size()) &&
+                bottom && dc->dcParaBottomBorder)
             {
                 PagePosition lp = para->biBelowPosition;
                 lp.lpPage += pageShift;
                 lp.lpPageYTwips += yShift;
-                if (dc->dcParaBottomBorder(bottom, &pp->ppLeftBorder, &pp->ppRightBorder, &pg, &lp, through, dc))
+                if (dc->dcParaBottomBorder(bottom, &pp->ppLeftBorder, &pp->ppRightBorder, &pg, &lp,
+                                           through, dc))
                     return -1;
             }
         }
@@ -313,8 +320,8 @@ static int drawTableHeader(DocTreeItem* row, const PagePosition* lp, void* throu
     return drawRow(header, through, dc, pageShift, yShift, lpHere);
 }
 
-static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc, const PagePosition* top,
-                           const PagePosition* bottom, int pageShift)
+static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
+                           const PagePosition* top, const PagePosition* bottom, int pageShift)
 {
     (void)pageShift;
     const RowProperties* rp = &row->biRowProperties;
@@ -325,7 +332,8 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc, 
         const CellProperties* cp = &rp->rpCells[c];
         if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
             continue;
-        int x0 = dg->dgLeftMarginTwips + (c > 0 ? rp->rpCells[c - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips);
+        int x0 = dg->dgLeftMarginTwips +
+                 (c > 0 ? rp->rpCells[c - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips);
         size_t last = c;
         while (last + 1 < rp->rpCells.size() && rp->rpCells[last + 1].cpMergedWithLeft)
             last++;
@@ -346,26 +354,26 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc, 
             }
         }
         if (dc->dcCellShading &&
-            dc->dcCellShading(cp, &cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, through, dc, x0, x1,
-                              top, &cellBottom))
+            dc->dcCellShading(cp, &cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, through,
+                              dc, x0, x1, top, &cellBottom))
             return -1;
         if (dc->dcCellTopBorder && docBorderIsVisible(&cp->cpTopBorder) &&
-            dc->dcCellTopBorder(&cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0, x0, x1, through,
-                                dc, top))
+            dc->dcCellTopBorder(&cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0, x0, x1,
+                                through, dc, top))
             return -1;
         if (dc->dcCellLeftBorder && docBorderIsVisible(&cp->cpLeftBorder) &&
             !(c > 0 && docBorderIsVisible(&rp->rpCells[c - 1].cpRightBorder)) &&
-            dc->dcCellLeftBorder(&cp->cpLeftBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0, through, dc, x0,
-                                 top, &cellBottom))
+            dc->dcCellLeftBorder(&cp->cpLeftBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0,
+                                 through, dc, x0, top, &cellBottom))
             return -1;
         const CellProperties* cpLast = &rp->rpCells[last];
         if (dc->dcCellRightBorder && docBorderIsVisible(&cpLast->cpRightBorder) &&
-            dc->dcCellRightBorder(&cpLast->cpRightBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0, through,
-                                  dc, x1, top, &cellBottom))
+            dc->dcCellRightBorder(&cpLast->cpRightBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0,
+                                  through, dc, x1, top, &cellBottom))
             return -1;
         if (dc->dcCellBottomBorder && docBorderIsVisible(&cp->cpBottomBorder) &&
-            dc->dcCellBottomBorder(&cp->cpBottomBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0, x0, x1,
-                                   through, dc, &cellBottom))
+            dc->dcCellBottomBorder(&cp->cpBottomBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0,
+                                   x0, x1, through, dc, &cellBottom))
             return -1;
     }
     return 0;
@@ -410,10 +418,12 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
             pageFrameInit(&bf);
             docPageFrameForItem(&bf, row, dc->dcDocument, page, 0);
             top = PagePosition{bf.bfY0Twips, page, 0, 1};
-            if (row->biRowTableHeaderRow >= 0 && pageShift == 0 && !row->biRowProperties.rpIsTableHeader)
+            if (row->biRowTableHeaderRow >= 0 && pageShift == 0 &&
+                !row->biRowProperties.rpIsTableHeader)
             {
                 DocTreeItem* header = row->biParent->biChildren[row->biRowTableHeaderRow];
-                top.lpPageYTwips += header->biBelowPosition.lpPageYTwips - header->biTopPosition.lpPageYTwips;
+                top.lpPageYTwips +=
+                    header->biBelowPosition.lpPageYTwips - header->biTopPosition.lpPageYTwips;
             }
         }
         PagePosition bottom = row->biBelowPosition;
@@ -427,8 +437,9 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
                 for (DocTreeItem* para : cell->biChildren)
                     for (const TextLine& tl : para->biParaLines)
                         if (tl.tlTopPosition.lpPage + pageShift == page)
-                            bottom.lpPageYTwips = std::max(
-                                bottom.lpPageYTwips, tl.tlTopPosition.lpPageYTwips + yShift + tl.tlLineStride);
+                            bottom.lpPageYTwips =
+                                std::max(bottom.lpPageYTwips,
+                                         tl.tlTopPosition.lpPageYTwips + yShift + tl.tlLineStride);
         }
         if (drawCellBorders(row, through, dc, &top, &bottom, pageShift))
             return -1;
@@ -480,8 +491,8 @@ int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc)
 }
 
 // Walks the children, carrying the page the walk is on.
-static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift, int yShift,
-                        PagePosition* lpHere)
+static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift,
+                        int yShift, PagePosition* lpHere)
 {
     for (size_t i = 0; i < bi->biChildren.size(); i++)
     {
@@ -527,7 +538,8 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
 static int drawExternalTree(DrawingContext* dc, ExternalItem* ei, DocTreeItem* sect, void* through,
                             int page)
 {
-    if (docLayoutExternalItemForPage(ei, page, ei->eiUsedY0, dc->dcDocument, sect, dc->dcDrawingData))
+    if (docLayoutExternalItemForPage(ei, page, ei->eiUsedY0, dc->dcDocument, sect,
+                                     dc->dcDrawingData))
     {
         APP_LOG_FAIL();
         return -1;
@@ -582,7 +594,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
     DocTreeItem* lastSect = body->biChildren.back();
     // Endnotes follow the body.
     for (DocNote& dn : bd->bdNotes)
-        if (dn.dnIsEndnote && dn.dnExternalItem.eiItem && !dn.dnExternalItem.eiItem->biChildren.empty() &&
+        if (dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
+            !dn.dnExternalItem.eiItem->biChildren.empty() &&
             drawChildren(dc, dn.dnExternalItem.eiItem, through, 0, 0, &lpHere))
             return -1;
     if (dc->dcLastPage >= 0 && lpHere.lpPage > dc->dcLastPage)
@@ -632,9 +645,9 @@ void docDrawSetFont(DrawingContext* dc, void* through, int fontArgument, const T
 {
     const TextAttribute* cur = &dc->dcCurrentTextAttribute;
     if (dc->dcCurrentFontValid && cur->taFontNumber == ta->taFontNumber &&
-        cur->taFontSizeHalfPoints == ta->taFontSizeHalfPoints && cur->taFontIsBold == ta->taFontIsBold &&
-        cur->taFontIsSlanted == ta->taFontIsSlanted && cur->taSmallCaps == ta->taSmallCaps &&
-        cur->taSuperSub == ta->taSuperSub)
+        cur->taFontSizeHalfPoints == ta->taFontSizeHalfPoints &&
+        cur->taFontIsBold == ta->taFontIsBold && cur->taFontIsSlanted == ta->taFontIsSlanted &&
+        cur->taSmallCaps == ta->taSmallCaps && cur->taSuperSub == ta->taSuperSub)
         return;
     if (!dc->dcSetFont || dc->dcSetFont(dc, through, fontArgument, ta))
     {
@@ -653,7 +666,8 @@ int docDrawTextSpan(int* length, int* count, TextAttribute* ta, const DocBuffer*
     int n = 1;
     if (!oneAtATime && para->biParaProperties.ppAlignment != DOCiaJUSTIFIED)
         while (n < available && part + n < static_cast<int>(tps.size()) &&
-               tps[part + n].tpKind == DOCkindTEXT && tps[part + n].tpTextAttrNr == first.tpTextAttrNr)
+               tps[part + n].tpKind == DOCkindTEXT &&
+               tps[part + n].tpTextAttrNr == first.tpTextAttrNr)
             n++;
     const ParaParticule& last = tps[part + n - 1];
     int len = last.tpStroff + last.tpStrlen - first.tpStroff;

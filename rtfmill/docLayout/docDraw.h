@@ -79,10 +79,10 @@ void docInitDrawingContext(DrawingContext* dc);
 // Draws an item and what it holds; the printer calls it with the body root
 // after starting the first page, and finishes the last page itself.
 int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc);
-int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp, DocTreeItem* nextBi,
-                      void* through);
-int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int pageShift, int yShift,
-                     PagePosition* lpHere);
+int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
+                      DocTreeItem* nextBi, void* through);
+int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int pageShift,
+                     int yShift, PagePosition* lpHere);
 int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
 int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
 

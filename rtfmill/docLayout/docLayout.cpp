@@ -61,8 +61,8 @@ void docLayoutStartPosition(PagePosition* lp, const DocTreeItem* bi)
         *lp = bi->biTopPosition;
 }
 
-void docSetItemBelowPosition(int* changed, DocTreeItem* bi, const PagePosition* lp,
-                             DrawingData* dd, Rect* changedRect)
+void docSetItemBelowPosition(int* changed, DocTreeItem* bi, const PagePosition* lp, DrawingData* dd,
+                             Rect* changedRect)
 {
     const PagePosition* old = &bi->biBelowPosition;
     *changed = 0;
@@ -88,9 +88,7 @@ void docParaForgetLines(DocTreeItem* paraBi)
     paraBi->biParaLines.clear();
 }
 
-static void startParagraphNothing(int*, DocTreeItem*, const PagePosition*, DrawingData*, Rect*)
-{
-}
+static void startParagraphNothing(int*, DocTreeItem*, const PagePosition*, DrawingData*, Rect*) {}
 
 static int noStartParagraph(DocBuffer*, DocTreeItem*, DrawingData*)
 {
@@ -303,7 +301,8 @@ int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
             APP_LOG(i);
             return -1;
         }
-    if (docBi->biInExternalItem == DOCinBODY && !endnotesAfterSections(bd) && docLayoutEndnotes(-1, bf, lj))
+    if (docBi->biInExternalItem == DOCinBODY && !endnotesAfterSections(bd) &&
+        docLayoutEndnotes(-1, bf, lj))
         return -1;
     return 0;
 }
@@ -420,7 +419,9 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
             for (size_t k = 0; !res && k < child->biChildren.size(); k++)
                 res = docLayoutItemImplementation(child->biChildren[k], bf, lj);
             if (!res && child->biInExternalItem == DOCinBODY)
-                res = endnotesAfterSections(lj->ljDocument) ? docLayoutEndnotes(child->biNumberInParent, bf, lj) : 0;
+                res = endnotesAfterSections(lj->ljDocument)
+                          ? docLayoutEndnotes(child->biNumberInParent, bf, lj)
+                          : 0;
             if (res)
                 APP_LOG(child->biNumberInParent);
             break;
@@ -447,7 +448,8 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
         if (res)
             return -1;
         int changed;
-        docSetItemBelowPosition(&changed, child, &lj->ljPosition, lj->ljGeometry, lj->ljChangedRect);
+        docSetItemBelowPosition(&changed, child, &lj->ljPosition, lj->ljGeometry,
+                                lj->ljChangedRect);
     }
     return 0;
 }
@@ -485,7 +487,8 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
                 return -1;
         }
         int changed;
-        docSetItemBelowPosition(&changed, parent, &lj->ljPosition, lj->ljGeometry, lj->ljChangedRect);
+        docSetItemBelowPosition(&changed, parent, &lj->ljPosition, lj->ljGeometry,
+                                lj->ljChangedRect);
         if (!changed)
             break;
         item = parent;
@@ -506,7 +509,8 @@ int docLayoutItemAndParents(DocTreeItem* bi, LayoutJob* lj)
     PageFrame bf;
     pageFrameInit(&bf);
     if (bi->biLevel != DOClevDOC)
-        docPageFrameForItem(&bf, bi, lj->ljDocument, lj->ljPosition.lpPage, lj->ljPosition.lpColumn);
+        docPageFrameForItem(&bf, bi, lj->ljDocument, lj->ljPosition.lpPage,
+                            lj->ljPosition.lpColumn);
     if (docLayoutItemImplementation(bi, &bf, lj))
     {
         APP_LOG_FAIL();

@@ -127,7 +127,8 @@ void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, 
 int docComparePagePositions(const PagePosition* a, const PagePosition* b);
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd);
 // The header (footer) tree a section shows on a page, when it has one.
-ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page, int footer);
+ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page,
+                                          int footer);
 
 // The layout values of items: the top and bottom insets of every item; a
 // paragraph's ascent, descent (<= 0), leading and whether it draws its top
@@ -158,8 +159,8 @@ int docRelayoutParagraph(LayoutJob* lj, DocTreeItem* paraBi, PageFrame* bf,
                          ParagraphLayoutContext* plc);
 int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, LayoutJob* lj,
                                ParagraphLayoutContext* plc);
-void docSetItemBelowPosition(int* changed, DocTreeItem* bi, const PagePosition* lp,
-                             DrawingData* dd, Rect* changedRect);
+void docSetItemBelowPosition(int* changed, DocTreeItem* bi, const PagePosition* lp, DrawingData* dd,
+                             Rect* changedRect);
 void docSetItemBelowPositionContinue(int* changed, DocTreeItem* bi, const PagePosition* lp,
                                      DrawingData* dd, Rect* changedRect);
 int docLayoutMoveParentTop(DocTreeItem* child, DocTreeItem* parent);
@@ -226,7 +227,8 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
                              const PagePosition* lp, LayoutJob* lj);
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj);
 // Lays the text of a text box out in its rectangle on a page; 0 or -1.
-int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd, DrawingData* dd);
+int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd,
+                       DrawingData* dd);
 // Finds the note that each note mark of the body refers to.
 void docLayoutMapNoteReferences(DocBuffer* bd);
 // The note a particule refers to, or -1.

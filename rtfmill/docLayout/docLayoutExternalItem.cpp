@@ -140,8 +140,8 @@ static void recalculatePageFields(DocTreeItem* bi, const DocBuffer* bd, int page
         size_t b = inst.find_first_not_of(' ');
         if (b == std::string::npos)
             continue;
-        std::string word = inst.substr(b, inst.find(' ', b) == std::string::npos ? std::string::npos
-                                                                                  : inst.find(' ', b) - b);
+        std::string word = inst.substr(
+            b, inst.find(' ', b) == std::string::npos ? std::string::npos : inst.find(' ', b) - b);
         for (char& c : word)
             c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         if (word != "PAGE")
@@ -259,7 +259,8 @@ int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
 {
     const PageGeometry* dg = &sect->biSectProperties.spGeometry;
     for (DocNote& dn : lj->ljDocument->bdNotes)
-        if (!dn.dnIsEndnote && dn.dnExternalItem.eiItem && docMeasureExternalItem(&dn.dnExternalItem, dg, lj))
+        if (!dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
+            docMeasureExternalItem(&dn.dnExternalItem, dg, lj))
             return -1;
     return 0;
 }
@@ -375,7 +376,8 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
     return 0;
 }
 
-int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd, DrawingData* dd)
+int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd,
+                       DrawingData* dd)
 {
     // The text box's page: the body's page size with margins that leave the rectangle.
     PageGeometry* dg = &textRoot->biSectProperties.spGeometry;

@@ -24,9 +24,9 @@ int sizeOfAttribute(const TextAttribute* ta)
 
 bool isClosing(unsigned c)
 {
-    static const unsigned closing[] = {0xFF0C, 0x3002, 0x3001, 0xFF1B, 0xFF1A, 0xFF1F, 0xFF01,
-                                       0xFF09, 0x300D, 0x300F, 0x300B, 0x201D, 0x2019, 0xFF0E,
-                                       0x3009, 0x3011, 0x2026};
+    static const unsigned closing[] = {0xFF0C, 0x3002, 0x3001, 0xFF1B, 0xFF1A, 0xFF1F,
+                                       0xFF01, 0xFF09, 0x300D, 0x300F, 0x300B, 0x201D,
+                                       0x2019, 0xFF0E, 0x3009, 0x3011, 0x2026};
     for (unsigned x : closing)
         if (c == x)
             return true;
@@ -35,8 +35,8 @@ bool isClosing(unsigned c)
 
 bool isOpening(unsigned c)
 {
-    static const unsigned opening[] = {0xFF08, 0x300C, 0x300E, 0x300A, 0x201C, 0x2018, 0x3008,
-                                       0x3010};
+    static const unsigned opening[] = {0xFF08, 0x300C, 0x300E, 0x300A,
+                                       0x201C, 0x2018, 0x3008, 0x3010};
     for (unsigned x : opening)
         if (c == x)
             return true;
@@ -176,7 +176,8 @@ int docParaBottomInset(const DocTreeItem* para)
         para->biNumberInParent + 1 == static_cast<int>(para->biParent->biChildren.size()))
         inset += cellPadding(para, 1);
     if (PARA_DRAWS_BOTTOM_BORDER(para))
-        inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips + pp->ppBottomBorder.bpPenWideTwips;
+        inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips +
+                 pp->ppBottomBorder.bpPenWideTwips;
     return inset;
 }
 
@@ -201,7 +202,8 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
     }
     int best = -1;
     for (int i = 0; i < count; i++)
-        if (attributeCounters[i] > 0 && (best < 0 || attributeCounters[i] > attributeCounters[best]))
+        if (attributeCounters[i] > 0 &&
+            (best < 0 || attributeCounters[i] > attributeCounters[best]))
             best = i;
     int size = 200, ascent = 0, descent = 0;
     if (best >= 0)
@@ -222,12 +224,13 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
     const DocTreeItem* parent = para->biParent;
     int n = para->biNumberInParent;
     const DocTreeItem* prev = parent && n > 0 ? parent->biChildren[n - 1] : nullptr;
-    const DocTreeItem* next =
-        parent && n + 1 < static_cast<int>(parent->biChildren.size()) ? parent->biChildren[n + 1] : nullptr;
+    const DocTreeItem* next = parent && n + 1 < static_cast<int>(parent->biChildren.size())
+                                  ? parent->biChildren[n + 1]
+                                  : nullptr;
     PARA_DRAWS_TOP_BORDER(para) = 0;
     PARA_DRAWS_BOTTOM_BORDER(para) = 0;
-    if (borderDraws(&pp->ppTopBorder) &&
-        !(prev && prev->biLevel == DOClevPARA && borderDraws(&prev->biParaProperties.ppBottomBorder)))
+    if (borderDraws(&pp->ppTopBorder) && !(prev && prev->biLevel == DOClevPARA &&
+                                           borderDraws(&prev->biParaProperties.ppBottomBorder)))
         PARA_DRAWS_TOP_BORDER(para) = 1;
     if (borderDraws(&pp->ppBottomBorder) &&
         !(next && next->biLevel == DOClevPARA && borderDraws(&next->biParaProperties.ppTopBorder)))
@@ -257,7 +260,7 @@ struct LineState
     int x;
     int accepted;
     int words;
-    int ascent; // highest ink
+    int ascent;  // highest ink
     int descent; // lowest ink (<= 0)
     int hasContent;
 };
@@ -310,7 +313,8 @@ int layoutWord(LineState* ls, int p, int* visibleRight)
                 if (c >= 'a' && c <= 'z')
                     c = static_cast<char>(c - 'a' + 'A');
         Rect ink;
-        int width = docLayoutMeasureText(&ink, text.data(), static_cast<int>(text.size()), size, afi);
+        int width =
+            docLayoutMeasureText(&ink, text.data(), static_cast<int>(text.size()), size, afi);
         if (width < 0)
         {
             APP_LOG(ta.taFontNumber, width);
@@ -405,7 +409,8 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
         case DOCkindOBJECT:
         {
             int width = 0, height = 0;
-            if (tp.tpObjectNumber >= 0 && tp.tpObjectNumber < static_cast<int>(para->biParaObjects.size()))
+            if (tp.tpObjectNumber >= 0 &&
+                tp.tpObjectNumber < static_cast<int>(para->biParaObjects.size()))
             {
                 InsertedObject* io = &para->biParaObjects[tp.tpObjectNumber];
                 int scaleX = io->ioScaleX > 0 ? io->ioScaleX : 100;
@@ -417,8 +422,10 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
                 double factor = 1;
                 if (width > 0 && room > 0 && width > room)
                     factor = std::min(factor, static_cast<double>(room) / width);
-                if (height > 0 && ls->pg->pgFrameHeightTwips > 0 && height > ls->pg->pgFrameHeightTwips)
-                    factor = std::min(factor, static_cast<double>(ls->pg->pgFrameHeightTwips) / height);
+                if (height > 0 && ls->pg->pgFrameHeightTwips > 0 &&
+                    height > ls->pg->pgFrameHeightTwips)
+                    factor =
+                        std::min(factor, static_cast<double>(ls->pg->pgFrameHeightTwips) / height);
                 if (factor < 0.99)
                 {
                     width = static_cast<int>(width * factor);
@@ -475,8 +482,8 @@ void findTabStop(int* position, int* kind, int* number, const LineState* ls, int
     TabStop ts;
     tabStopInit(&ts);
     int interval = ls->bd->bdProperties.dpTabIntervalTwips;
-    if (docTabStopAfter(&ts, position, number, pp, ls->pg->pgLeftEdgeTwips, ls->pg->pgTextStartTwips,
-                        interval, x))
+    if (docTabStopAfter(&ts, position, number, pp, ls->pg->pgLeftEdgeTwips,
+                        ls->pg->pgTextStartTwips, interval, x))
     {
         APP_LOG(interval);
         *position = x + 720;
@@ -572,8 +579,8 @@ void justifyLine(LineState* ls, int from, int upto)
         if (tp.tpKind == DOCkindTEXT && tp.tpStrlen > 0 &&
             isSpace(docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen)))
         {
-            pd->pdJustifyWeight =
-                static_cast<int>(std::sqrt(std::max(0, pd->pdWidthTwips + ls->pd[q + 1].pdVisibleWidthTwips)));
+            pd->pdJustifyWeight = static_cast<int>(
+                std::sqrt(std::max(0, pd->pdWidthTwips + ls->pd[q + 1].pdVisibleWidthTwips)));
             total += pd->pdJustifyWeight;
         }
     }
@@ -722,7 +729,7 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     tl->tlLineHeightTwips = height;
     tl->tlLineStride = stride;
     tl->tlHasInkInside = ls.hasContent;
-    tl->tlHasPageBreak = result == LINE_RESULT_PAGE_BREAK && para->biInExternalItem == DOCinBODY &&
-                         !pp->ppInTable;
+    tl->tlHasPageBreak =
+        result == LINE_RESULT_PAGE_BREAK && para->biInExternalItem == DOCinBODY && !pp->ppInTable;
     return p - part;
 }

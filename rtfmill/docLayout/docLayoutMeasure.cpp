@@ -18,7 +18,11 @@ unsigned docUtf8Next(const char* s, int length, int* pos)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s) + *pos;
     int left = length - *pos;
     unsigned c = p[0];
-    int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    int n = c < 0x80             ? 1
+            : (c & 0xE0) == 0xC0 ? 2
+            : (c & 0xF0) == 0xE0 ? 3
+            : (c & 0xF8) == 0xF0 ? 4
+                                 : 0;
     if (n == 0 || n > left)
     {
         (*pos)++;
@@ -103,7 +107,7 @@ struct CjkFont
     unsigned unitsPerEm = 1000;
     std::vector<unsigned> advances;
     std::vector<unsigned char> cmap; // the table's bytes
-    unsigned long subtable = 0; // offset of the format 4 subtable
+    unsigned long subtable = 0;      // offset of the format 4 subtable
     int ascent = 880, descent = -120;
     std::unordered_map<unsigned, int> widths; // thousandths of the size
 };
@@ -123,7 +127,8 @@ std::string chooseCjkFile()
     std::string found;
     if (!FcInit())
         return found;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
+    FcPattern* pat =
+        FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
     if (!pat)
         return found;
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -137,7 +142,8 @@ std::string chooseCjkFile()
         if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
             continue;
         if (FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &langs) != FcResultMatch ||
-            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) == FcLangDifferentLang)
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) ==
+                FcLangDifferentLang)
             continue;
         std::string name = reinterpret_cast<const char*>(file);
         if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".ttf") == 0)
@@ -175,7 +181,8 @@ void loadCjk()
         for (unsigned i = 0; i < ttf.ttfHorizontalMetricCount; i++)
             cjk.advances.push_back(ttf.ttfHorizontalMetrics[i].tthmAdvanceWidth);
         cjk.ascent = static_cast<int>(1000L * ttf.hheaAscender / static_cast<long>(cjk.unitsPerEm));
-        cjk.descent = static_cast<int>(1000L * ttf.hheaDescender / static_cast<long>(cjk.unitsPerEm));
+        cjk.descent =
+            static_cast<int>(1000L * ttf.hheaDescender / static_cast<long>(cjk.unitsPerEm));
         for (unsigned t = 0; t < ttf.ttfTableCount; t++)
         {
             const TrueTypeTableEntry* ttte = &ttf.ttfTables[t];
@@ -282,7 +289,8 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
             if (name && !strcmp(name, s))
                 aff = &psfl->psflFamilies[i];
     }
-    unsigned want = (ta->taFontIsBold ? FACE_FLAG_BOLD : 0) | (ta->taFontIsSlanted ? FACE_FLAG_ITALIC : 0);
+    unsigned want =
+        (ta->taFontIsBold ? FACE_FLAG_BOLD : 0) | (ta->taFontIsSlanted ? FACE_FLAG_ITALIC : 0);
     for (int f = 0; f < aff->affFaceCount; f++)
         if (aff->affFaces[f].aftFlags == want)
             return aff->affFaces[f].aftFontInfo;

@@ -134,9 +134,9 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         accepted = tl->tlParticuleCount;
     else
     {
-        accepted = docLayoutTextLine(plc->plcDocument, tl, para, part,
-                                     plc->plcDrawingData ? plc->plcDrawingData->ddFontList : nullptr,
-                                     pd, pg);
+        accepted = docLayoutTextLine(
+            plc->plcDocument, tl, para, part,
+            plc->plcDrawingData ? plc->plcDrawingData->ddFontList : nullptr, pd, pg);
         if (accepted <= 0)
         {
             APP_LOG(accepted);
@@ -152,7 +152,8 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
     int lastPart = part + accepted >= static_cast<int>(para->biParaParticules.size());
     NotesReservation nr;
     notesReservationInit(&nr);
-    if (docCollectFootnotes(&nr, lp.lpPage, lp.lpColumn, plc->plcDocument, para, part, part + accepted))
+    if (docCollectFootnotes(&nr, lp.lpPage, lp.lpColumn, plc->plcDocument, para, part,
+                            part + accepted))
         return -1;
     if (lineFits(&lp, tl, para, pg, bf, lowest, lastPart, &nr))
     {
@@ -255,13 +256,14 @@ int docLayoutStartParagraphInFrame(ParagraphLayoutPosition* plp, DocTreeItem* pa
     docParaGeometry(pg, bf, rowLimit, rowHeightLimit, para);
     if (plc->plcHooks.lhGeometry)
         plc->plcHooks.lhGeometry(pg, plc->plcDrawingData, para);
-    if (plc->plcStartParagraph && plc->plcStartParagraph(plc->plcDocument, para, plc->plcDrawingData))
+    if (plc->plcStartParagraph &&
+        plc->plcStartParagraph(plc->plcDocument, para, plc->plcDrawingData))
     {
         APP_LOG_FAIL();
         return -1;
     }
-    if (plc->plcHooks.lhParaStart &&
-        plc->plcHooks.lhParaStart(para, pg, plc->plcDrawingData, plc->plcHookData, plc->plcDocument))
+    if (plc->plcHooks.lhParaStart && plc->plcHooks.lhParaStart(para, pg, plc->plcDrawingData,
+                                                               plc->plcHookData, plc->plcDocument))
     {
         APP_LOG_FAIL();
         return -1;
@@ -306,8 +308,8 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
         if (plp->plpProgress.pspPart == 0)
         {
             int needsNewPage = 0;
-            if (docLayoutStartParagraphInFrame(plp, para, plc, &needsNewPage, rowLimit, rowHeightLimit,
-                                               bf, &plj->pljGeometry))
+            if (docLayoutStartParagraphInFrame(plp, para, plc, &needsNewPage, rowLimit,
+                                               rowHeightLimit, bf, &plj->pljGeometry))
                 return -1;
             if (needsNewPage)
                 return 0;
@@ -322,12 +324,14 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
         int linesNow = plp->plpProgress.pspLine - linesBefore;
         bool finished = plp->plpProgress.pspPart >= n;
         const ParaProperties* pp = &para->biParaProperties;
-        const TextLine* lastLine = plp->plpProgress.pspLine > 0 ? &para->biParaLines[plp->plpProgress.pspLine - 1] : nullptr;
+        const TextLine* lastLine = plp->plpProgress.pspLine > 0
+                                       ? &para->biParaLines[plp->plpProgress.pspLine - 1]
+                                       : nullptr;
         bool lastHasBreak = lastLine && lastLine->tlHasPageBreak;
         bool mayMove = para->biInExternalItem == DOCinBODY || plj->pljGeometry.pgMayContinue;
         // Orphan rule: one line alone at the foot of a page goes along with the rest.
-        if (mayMove && pp->ppWidowControl && !atTop && linesBefore == 0 && linesNow == 1 && !finished &&
-            !lastHasBreak)
+        if (mayMove && pp->ppWidowControl && !atTop && linesBefore == 0 && linesNow == 1 &&
+            !finished && !lastHasBreak)
         {
             restartParagraph(plj, &startPosition);
             return 0;
@@ -405,9 +409,10 @@ void docLayoutFindStartPoint(LayoutProgress* psp0, const LayoutProgress* psp1, i
         return;
     }
     const ParaProperties* pp = &current->biParaProperties;
-    const TextLine* lastPlaced = psp1->pspLine > 0 && psp1->pspLine <= static_cast<int>(current->biParaLines.size())
-                                     ? &current->biParaLines[psp1->pspLine - 1]
-                                     : nullptr;
+    const TextLine* lastPlaced =
+        psp1->pspLine > 0 && psp1->pspLine <= static_cast<int>(current->biParaLines.size())
+            ? &current->biParaLines[psp1->pspLine - 1]
+            : nullptr;
     if ((lastPlaced && lastPlaced->tlHasPageBreak) ||
         (pp->ppKeepOnPage && !pp->ppKeepWithNext && psp1->pspLine >= (pp->ppWidowControl ? 2 : 1)))
     {
@@ -483,8 +488,8 @@ int docLayoutParagraphRange(ParagraphLayoutContext* plc, DocTreeItem* parent, Pa
         if (plj->pljPos.plpProgress.pspPara < plj->pljParaUpto &&
             parent->biChildren[plj->pljPos.plpProgress.pspPara]->biLevel == DOClevPARA)
         {
-            docLayoutCellGeometry(plc->plcHooks.lhGeometry, parent, &plj->pljGeometry, -1, -1, bf, plj,
-                                  plc->plcDrawingData);
+            docLayoutCellGeometry(plc->plcHooks.lhGeometry, parent, &plj->pljGeometry, -1, -1, bf,
+                                  plj, plc->plcDrawingData);
         }
         if (docLayoutParagraphsInFrame(plj, bf, plc, parent, plj->pljParaUpto, -1, -1))
             return -1;

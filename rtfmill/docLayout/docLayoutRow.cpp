@@ -86,7 +86,8 @@ static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePos
         DocTreeItem* cell = row->biChildren[c];
         docSectMarkTableRows(cell); // tables inside the cell
         docParagraphLayoutJobInit(&clj->cljJob);
-        docParagraphLayoutJobStart(&clj->cljJob, 0, 0, 0, static_cast<int>(cell->biChildren.size()), lp);
+        docParagraphLayoutJobStart(&clj->cljJob, 0, 0, 0, static_cast<int>(cell->biChildren.size()),
+                                   lp);
         clj->cljContinuesBelow = 0;
         clj->cljMergedCellTopRow = -1;
         pagePositionInit(&clj->cljMergedBottom);
@@ -139,8 +140,8 @@ static int rowCells(LayoutJob* lj, DocTreeItem* row, int* needsPage, int* height
         clj->cljJob.pljPos0 = clj->cljJob.pljPos;
         docLayoutCellGeometry(plc->plcHooks.lhGeometry, cell, &clj->cljJob.pljGeometry, rowLimit,
                               rowHeightLimit, bf, &clj->cljJob, plc->plcDrawingData);
-        if (docLayoutParagraphsInFrame(&clj->cljJob, bf, plc, cell, clj->cljJob.pljParaUpto, rowLimit,
-                                       rowHeightLimit))
+        if (docLayoutParagraphsInFrame(&clj->cljJob, bf, plc, cell, clj->cljJob.pljParaUpto,
+                                       rowLimit, rowHeightLimit))
             return -1;
         docLayoutPushPosition(&ROW_BELOW_ALL_CELLS(row), &clj->cljJob.pljPos.plpPosition);
         if (!clj->cljContinuesBelow)
@@ -200,9 +201,11 @@ static int rowToNextPage(LayoutJob* lj, int withHeader, std::vector<CellLayoutJo
         if (clj->cljSkip || cellFinished(clj))
             continue;
         LayoutProgress start = clj->cljJob.pljPos0.plpProgress;
-        docLayoutFindStartPoint(&start, &clj->cljJob.pljPos.plpProgress, oldPage, row->biChildren[c]);
+        docLayoutFindStartPoint(&start, &clj->cljJob.pljPos.plpProgress, oldPage,
+                                row->biChildren[c]);
         const LayoutProgress& p0 = clj->cljJob.pljPos0.plpProgress;
-        if (start.pspPara > p0.pspPara || (start.pspPara == p0.pspPara && start.pspPart > p0.pspPart))
+        if (start.pspPara > p0.pspPara ||
+            (start.pspPara == p0.pspPara && start.pspPart > p0.pspPart))
             clj->cljJob.pljPos.plpProgress = start;
         clj->cljJob.pljPos0 = clj->cljJob.pljPos;
     }
@@ -315,7 +318,8 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         rowBottom.lpPageYTwips += h - heightUsed;
     if (h < 0 && heightUsed < -h)
         rowBottom.lpPageYTwips += -h - heightUsed;
-    if (rowBottom.lpPageYTwips != lj->ljPosition.lpPageYTwips || rowBottom.lpPage != lj->ljPosition.lpPage)
+    if (rowBottom.lpPageYTwips != lj->ljPosition.lpPageYTwips ||
+        rowBottom.lpPage != lj->ljPosition.lpPage)
         rowBottom.lpAtTopOfColumn = 0;
     docLayoutPushPosition(&ROW_BELOW_ALL_CELLS(row), &rowBottom);
     lj->ljPosition = rowBottom;

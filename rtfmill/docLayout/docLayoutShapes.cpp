@@ -36,8 +36,9 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
     default:
         if (by != 2)
             APP_LOG(by);
-        anchor = para->biTopPosition.lpPage == linePosition->lpPage ? para->biTopPosition.lpPageYTwips
-                                                                     : pg->pgFrameRect.rectY0;
+        anchor = para->biTopPosition.lpPage == linePosition->lpPage
+                     ? para->biTopPosition.lpPageYTwips
+                     : pg->pgFrameRect.rectY0;
         break;
     }
     int y0 = std::min(ds->dsTop, ds->dsBottom), y1 = std::max(ds->dsTop, ds->dsBottom);

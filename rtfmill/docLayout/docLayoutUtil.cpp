@@ -26,7 +26,8 @@ int docPositionPixelY(const PagePosition* lp, const DrawingData* dd)
                             static_cast<double>(lp->lpPage) * dd->ddPageStepPixels);
 }
 
-ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page, int footer)
+ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page,
+                                          int footer)
 {
     if (!sect)
         return nullptr;

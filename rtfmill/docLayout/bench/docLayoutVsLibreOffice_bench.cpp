@@ -25,21 +25,25 @@ namespace
 {
 std::filesystem::path benchFolder()
 {
-    static std::filesystem::path folder = [] {
-        std::filesystem::path f = std::filesystem::temp_directory_path() /
-                                  ("layout_bench." + std::to_string(getpid()));
+    static std::filesystem::path folder = []
+    {
+        std::filesystem::path f =
+            std::filesystem::temp_directory_path() / ("layout_bench." + std::to_string(getpid()));
         std::filesystem::create_directories(f);
         static char name[4096];
         snprintf(name, sizeof name, "%s", f.c_str());
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(name, ec);
-        });
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(name, ec);
+            });
         // About 42 lines of 42 characters a page: 300 pages are some 530,000 characters.
         std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
                           "{\\f1\\fnil\\fcharset134 SimSun;}}\n";
         const char32_t* sample =
-            U"春天来了，山上的桃花开了，一片一片的，像天边的云霞。孩子们在田野里奔跑，笑声传得很远很远；"
+            U"春天来了，山上的桃花开了，一片一片的，像天边的云霞。孩子们在田野里奔跑，笑声传得很远"
+            U"很远；"
             U"老人坐在门前，看着远处的青山。他说：「我们明天再去看看那条小河吧！」";
         size_t characters = 0;
         while (characters < 530000)
@@ -62,14 +66,15 @@ struct Counts
     long lines = 0, pages = 0;
 };
 
-int countLine(DocTreeItem* para, int line, const ParaGeometry* pg, void* through, DrawingContext* dc,
-              int, int)
+int countLine(DocTreeItem* para, int line, const ParaGeometry* pg, void* through,
+              DrawingContext* dc, int, int)
 {
     // What a printer does for each line: lay its particules out again.
     const TextLine* tl = &para->biParaLines[line];
     ParticuleData* pd = docLayoutParticuleData(static_cast<int>(para->biParaParticules.size()));
     TextLine again = *tl;
-    docLayoutTextLine(dc->dcDocument, &again, para, tl->tlFirstParticule, dc->dcPostScriptFontList, pd, pg);
+    docLayoutTextLine(dc->dcDocument, &again, para, tl->tlFirstParticule, dc->dcPostScriptFontList,
+                      pd, pg);
     static_cast<Counts*>(through)->lines++;
     return tl->tlParticuleCount;
 }
@@ -130,7 +135,8 @@ double runIn(const std::vector<std::string>& argv, const std::filesystem::path& 
     pid_t pid = fork();
     if (pid == 0)
     {
-        if (chdir(cwd.c_str()) || !freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+        if (chdir(cwd.c_str()) || !freopen("/dev/null", "w", stdout) ||
+            !freopen("/dev/null", "w", stderr))
             _exit(127);
         std::vector<char*> args;
         for (const std::string& a : argv)
@@ -152,7 +158,8 @@ void BM_LibreOfficeToPdf(benchmark::State& state)
     runIn({"soffice", profile, "--headless", "--terminate_after_init"}, folder, &status);
     for (auto _ : state)
     {
-        double s = runIn({"soffice", profile, "--headless", "--convert-to", "pdf", "chinese.rtf"}, folder, &status);
+        double s = runIn({"soffice", profile, "--headless", "--convert-to", "pdf", "chinese.rtf"},
+                         folder, &status);
         state.SetIterationTime(s);
         if (layoutSeconds > 0)
             state.counters["times_layout"] = s / layoutSeconds;

@@ -64,7 +64,8 @@ TEST(DocDrawUtil, ColourAndFontAreSentOnlyWhenTheyChange)
 
 TEST(DocDrawUtil, TextSpansJoinRunsOfOneAttributeUnlessJustified)
 {
-    DocBuffer* bd = readRtf("{\\rtf1\\ansi\\pard one two three \\b four\\par\\pard\\qj one two\\par}");
+    DocBuffer* bd =
+        readRtf("{\\rtf1\\ansi\\pard one two three \\b four\\par\\pard\\qj one two\\par}");
     ASSERT_NE(bd, nullptr);
     std::vector<DocTreeItem*> paras;
     for (DocTreeItem* row : bd->bdItem.biChildren[0]->biChildren)
@@ -75,7 +76,8 @@ TEST(DocDrawUtil, TextSpansJoinRunsOfOneAttributeUnlessJustified)
     int length, count;
     TextAttribute ta;
     DocTreeItem* left = paras[0];
-    docDrawTextSpan(&length, &count, &ta, bd, left, 0, static_cast<int>(left->biParaParticules.size()), 0);
+    docDrawTextSpan(&length, &count, &ta, bd, left, 0,
+                    static_cast<int>(left->biParaParticules.size()), 0);
     EXPECT_EQ(left->biParaString.substr(0, length), "one two three");
     EXPECT_EQ(count, 3);
     docDrawTextSpan(&length, &count, &ta, bd, left, 0, 3, 1);

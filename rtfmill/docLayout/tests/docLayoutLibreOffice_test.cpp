@@ -83,7 +83,8 @@ TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
         int pages = docLayoutPageCount(bd);
         if (getenv("LAYOUT_DUMP"))
             fprintf(stderr, "%s", r.listing.str().c_str());
-        EXPECT_LE(abs(pages - want.pages), 1) << "LibreOffice has " << want.pages << " pages, we " << pages;
+        EXPECT_LE(abs(pages - want.pages), 1)
+            << "LibreOffice has " << want.pages << " pages, we " << pages;
         // Our first line of each page: the topmost, then leftmost body line.
         std::map<int, std::string> ours;
         std::map<int, const RecordedLine*> firsts;

@@ -23,10 +23,10 @@ namespace layouttest
 struct RecordedLine
 {
     int page;
-    int kind; // the tree the line belongs to
-    int y; // top of the line
-    int x0, x1; // left edge and right of the ink
-    int rightLimit; // where the line had to end
+    int kind;        // the tree the line belongs to
+    int y;           // top of the line
+    int x0, x1;      // left edge and right of the ink
+    int rightLimit;  // where the line had to end
     int frameBottom; // bottom of the line (top + height)
     std::string text;
 };
@@ -87,40 +87,53 @@ inline int recTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void
     docLayoutTextLine(dc->dcDocument, &again, para, tl->tlFirstParticule, fontList(), pd, pg);
     int x0 = pd[tl->tlFirstParticule].pdX0Twips, x1 = x0;
     for (int p = tl->tlFirstParticule; p < tl->tlFirstParticule + tl->tlParticuleCount; p++)
-        if (para->biParaParticules[p].tpKind == DOCkindTEXT && para->biParaParticules[p].tpStrlen > 0)
+        if (para->biParaParticules[p].tpKind == DOCkindTEXT &&
+            para->biParaParticules[p].tpStrlen > 0)
             x1 = std::max(x1, pd[p].pdX0Twips + pd[p].pdVisibleWidthTwips);
     std::string text = para->biParaString.substr(tl->tlStroff, tl->tlStrlen);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 32)
             c = ' ';
-    RecordedLine rl{tl->tlTopPosition.lpPage + pageShift, para->biInExternalItem,
-                    tl->tlTopPosition.lpPageYTwips + yShift, x0, x1, pg->pgRightLimitTwips,
-                    tl->tlTopPosition.lpPageYTwips + yShift + tl->tlLineHeightTwips, text};
+    RecordedLine rl{tl->tlTopPosition.lpPage + pageShift,
+                    para->biInExternalItem,
+                    tl->tlTopPosition.lpPageYTwips + yShift,
+                    x0,
+                    x1,
+                    pg->pgRightLimitTwips,
+                    tl->tlTopPosition.lpPageYTwips + yShift + tl->tlLineHeightTwips,
+                    text};
     r->lines.push_back(rl);
-    r->listing << "  line " << (para->biInExternalItem == DOCinBODY ? "" : "[" + std::to_string(para->biInExternalItem) + "] ")
+    r->listing << "  line "
+               << (para->biInExternalItem == DOCinBODY
+                       ? ""
+                       : "[" + std::to_string(para->biInExternalItem) + "] ")
                << "y=" << rl.y << " x=" << x0 << ".." << x1 << " \"" << text << "\"\n";
     for (int p = tl->tlFirstParticule; p < tl->tlFirstParticule + tl->tlParticuleCount; p++)
         if (para->biParaParticules[p].tpKind == DOCkindTAB)
         {
             int number = pd[p].pdTabNumber;
-            int leader = number >= 0 ? para->biParaProperties.ppTabStopList.tslTabStops[number].tsLeader : 0;
-            r->listing << "    tab " << pd[p].pdX0Twips << ".." << pd[p].pdX0Twips + pd[p].pdWidthTwips
-                       << " leader=" << leader << "\n";
+            int leader =
+                number >= 0 ? para->biParaProperties.ppTabStopList.tslTabStops[number].tsLeader : 0;
+            r->listing << "    tab " << pd[p].pdX0Twips << ".."
+                       << pd[p].pdX0Twips + pd[p].pdWidthTwips << " leader=" << leader << "\n";
         }
     return tl->tlParticuleCount;
 }
 
-inline int recCellTop(const BorderProperties*, const BorderProperties*, const BorderProperties*, int,
-                      int x0, int x1, void* through, DrawingContext*, const PagePosition* top)
+inline int recCellTop(const BorderProperties*, const BorderProperties*, const BorderProperties*,
+                      int, int x0, int x1, void* through, DrawingContext*, const PagePosition* top)
 {
-    rec(through)->listing << "  cell top " << x0 << ".." << x1 << " at " << positionText(top) << "\n";
+    rec(through)->listing << "  cell top " << x0 << ".." << x1 << " at " << positionText(top)
+                          << "\n";
     return 0;
 }
 
-inline int recCellBottom(const BorderProperties*, const BorderProperties*, const BorderProperties*, int,
-                         int x0, int x1, void* through, DrawingContext*, const PagePosition* bottom)
+inline int recCellBottom(const BorderProperties*, const BorderProperties*, const BorderProperties*,
+                         int, int x0, int x1, void* through, DrawingContext*,
+                         const PagePosition* bottom)
 {
-    rec(through)->listing << "  cell bottom " << x0 << ".." << x1 << " at " << positionText(bottom) << "\n";
+    rec(through)->listing << "  cell bottom " << x0 << ".." << x1 << " at " << positionText(bottom)
+                          << "\n";
     return 0;
 }
 
@@ -128,15 +141,15 @@ inline int recCellShading(const CellProperties*, const BorderProperties*, const 
                           const BorderProperties*, void* through, DrawingContext*, int x0, int x1,
                           const PagePosition* top, const PagePosition* bottom)
 {
-    rec(through)->listing << "  cell " << x0 << ".." << x1 << " from " << positionText(top) << " to "
-                          << positionText(bottom) << "\n";
+    rec(through)->listing << "  cell " << x0 << ".." << x1 << " from " << positionText(top)
+                          << " to " << positionText(bottom) << "\n";
     return 0;
 }
 
 inline int recShape(const Rect* r, int page, const void*, DrawingContext*, void* through)
 {
-    rec(through)->listing << "  shape " << r->rectX0 << ".." << r->rectX1 << " " << r->rectY0 << ".."
-                          << r->rectY1 << " on page " << page + 1 << "\n";
+    rec(through)->listing << "  shape " << r->rectX0 << ".." << r->rectX1 << " " << r->rectY0
+                          << ".." << r->rectY1 << " on page " << page + 1 << "\n";
     return 0;
 }
 
@@ -173,7 +186,8 @@ inline DocBuffer* readRtf(const std::string& rtf)
 {
     MemoryBuffer mb;
     memoryBufferInit(&mb);
-    memoryBufferSet(&mb, reinterpret_cast<const unsigned char*>(rtf.data()), static_cast<int>(rtf.size()));
+    memoryBufferSet(&mb, reinterpret_cast<const unsigned char*>(rtf.data()),
+                    static_cast<int>(rtf.size()));
     SioInputStream* sis = sioMemoryInputCreate(&mb);
     DocBuffer* bd = docRtfReadFile(sis, 0);
     sioInputClose(sis);
@@ -212,12 +226,13 @@ inline std::string checkGolden(const std::string& listing, const std::string& na
     std::string la, lb;
     for (int n = 1;; n++)
     {
-        bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
+        bool ga = static_cast<bool>(std::getline(a, la)),
+             gb = static_cast<bool>(std::getline(b, lb));
         if (!ga && !gb)
             break;
         if (!ga || !gb || la != lb)
-            return golden.string() + " line " + std::to_string(n) + ": want \"" + (ga ? la : "(end)") +
-                   "\", got \"" + (gb ? lb : "(end)") + "\"";
+            return golden.string() + " line " + std::to_string(n) + ": want \"" +
+                   (ga ? la : "(end)") + "\", got \"" + (gb ? lb : "(end)") + "\"";
     }
     return "listing differs from " + golden.string();
 }
@@ -234,7 +249,9 @@ inline std::string rtfEscape(const std::string& utf8)
         if (c < 128)
             out += static_cast<char>(c);
         else
-            out += "\\u" + std::to_string(c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c)) + "?";
+            out += "\\u" +
+                   std::to_string(c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c)) +
+                   "?";
     }
     return out;
 }

@@ -9,7 +9,8 @@ using namespace layouttest;
 namespace
 {
 
-const char* const rtfHead = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
+const char* const rtfHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
 
 struct Laid
 {
@@ -49,8 +50,9 @@ std::vector<DocTreeItem*> bodyRows(DocBuffer* bd)
     return rows;
 }
 
-const char* const tableRow = "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx3000"
-                             "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10%s\\cellx8000\n";
+const char* const tableRow =
+    "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx3000"
+    "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10%s\\cellx8000\n";
 
 std::string row(const std::string& a, const std::string& b, const char* merge = "")
 {
@@ -69,7 +71,8 @@ TEST(DocLayoutTables, RowSplitsUnderARepeatedHeaderAndMergedCellsSpan)
         longCell += "Long cell line " + std::to_string(i + 1) + ".\\par\\pard\\intbl ";
     longCell += "End of the long cell.";
     l.bd = readRtf(std::string(rtfHead) + filler(30) + row("Name", "Value") + row("Alpha", "One") +
-                   row("Beta", longCell, "\\clvmgf") + row("Gamma", "", "\\clvmrg") + "\\pard After.\\par}");
+                   row("Beta", longCell, "\\clvmgf") + row("Gamma", "", "\\clvmrg") +
+                   "\\pard After.\\par}");
     ASSERT_NE(l.bd, nullptr);
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
     ASSERT_EQ(rows.size(), 35u);
@@ -108,7 +111,8 @@ TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
     for (int i = 0; i < 6; i++)
         cell += "Kept line " + std::to_string(i + 1) + ".\\par\\pard\\intbl ";
     cell += "Last kept line.";
-    l.bd = readRtf(std::string(rtfHead) + filler(38) + row("Name", "Value") + row("Kept", cell) + "}");
+    l.bd =
+        readRtf(std::string(rtfHead) + filler(38) + row("Name", "Value") + row("Kept", cell) + "}");
     ASSERT_NE(l.bd, nullptr);
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
     ASSERT_EQ(rows.size(), 40u);
@@ -130,7 +134,8 @@ TEST(DocLayoutHeaders, FooterShowsEachPagesNumber)
 {
     Laid l;
     l.bd = readRtf(std::string(rtfHead) + "{\\header \\pard\\qc Report header\\par}" +
-                   "{\\footer \\pard\\qc Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}\\par}" + filler(110) + "}");
+                   "{\\footer \\pard\\qc Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}\\par}" +
+                   filler(110) + "}");
     ASSERT_NE(l.bd, nullptr);
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
     ASSERT_EQ(docLayoutPageCount(l.bd), 3);
@@ -156,7 +161,8 @@ TEST(DocLayoutHeaders, FooterShowsEachPagesNumber)
 TEST(DocLayoutSections, TwoSectionsWithTheirOwnPagesAndMargins)
 {
     Laid l;
-    l.bd = readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(60, "Second") + "}");
+    l.bd =
+        readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(60, "Second") + "}");
     ASSERT_NE(l.bd, nullptr);
     ASSERT_EQ(l.bd->bdItem.biChildren.size(), 2u);
     SectProperties* sp = &l.bd->bdItem.biChildren[1]->biSectProperties;
@@ -195,7 +201,8 @@ TEST(DocLayoutSections, TwoSectionsWithTheirOwnPagesAndMargins)
     {
         SCOPED_TRACE(c.kind);
         Laid k;
-        k.bd = readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(3, "Second") + "}");
+        k.bd = readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(3, "Second") +
+                       "}");
         k.bd->bdItem.biChildren[1]->biSectProperties.spBreakKind = c.kind;
         ASSERT_EQ(layOutAndDraw(&k.r, k.bd, &k.dd), 0);
         EXPECT_EQ(k.bd->bdItem.biChildren[1]->biTopPosition.lpPage, c.firstPageOfSecond);
@@ -205,7 +212,8 @@ TEST(DocLayoutSections, TwoSectionsWithTheirOwnPagesAndMargins)
 TEST(DocLayoutTabs, TabStopsAlignTextAndCarryTheirLeaders)
 {
     Laid l;
-    l.bd = readRtf(std::string(rtfHead) + "\\pard Chapter one\\tab 12\\par\\pard Two\\tab Centre\\tab 3.25\\par}");
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard Chapter one\\tab 12\\par\\pard Two\\tab Centre\\tab 3.25\\par}");
     ASSERT_NE(l.bd, nullptr);
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
     ASSERT_EQ(rows.size(), 2u);
@@ -226,12 +234,14 @@ TEST(DocLayoutTabs, TabStopsAlignTextAndCarryTheirLeaders)
 TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
 {
     Laid l;
-    l.bd = readRtf(std::string(rtfHead) + filler(50) +
-                   "\\pard Anchor {\\shp{\\*\\shpinst\\shpleft500\\shptop200\\shpright2500\\shpbottom1200"
-                   "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 202}}"
-                   "{\\shptxt \\pard Box text\\par}}} here.\\par"
-                   "\\pard Page anchored{\\shp{\\*\\shpinst\\shpleft0\\shptop-400\\shpright1000\\shpbottom600"
-                   "\\shpbxpage\\shpbypage{\\sp{\\sn shapeType}{\\sv 1}}}}.\\par" + filler(3) + "}");
+    l.bd = readRtf(
+        std::string(rtfHead) + filler(50) +
+        "\\pard Anchor {\\shp{\\*\\shpinst\\shpleft500\\shptop200\\shpright2500\\shpbottom1200"
+        "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 202}}"
+        "{\\shptxt \\pard Box text\\par}}} here.\\par"
+        "\\pard Page anchored{\\shp{\\*\\shpinst\\shpleft0\\shptop-400\\shpright1000\\shpbottom600"
+        "\\shpbxpage\\shpbypage{\\sp{\\sn shapeType}{\\sv 1}}}}.\\par" +
+        filler(3) + "}");
     ASSERT_NE(l.bd, nullptr);
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
@@ -239,8 +249,8 @@ TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
     ASSERT_EQ(anchor->biParaShapes.size(), 1u);
     int page = anchor->biParaLines[0].tlTopPosition.lpPage;
     int top = anchor->biTopPosition.lpPageYTwips;
-    std::string want = "  shape 2300..4300 " + std::to_string(top + 200) + ".." + std::to_string(top + 1200) +
-                       " on page " + std::to_string(page + 1) + "\n";
+    std::string want = "  shape 2300..4300 " + std::to_string(top + 200) + ".." +
+                       std::to_string(top + 1200) + " on page " + std::to_string(page + 1) + "\n";
     std::string listing = l.r.listing.str();
     EXPECT_NE(listing.find(want), std::string::npos) << listing;
     // The page-anchored shape at a negative y stands at the top of the page.
@@ -266,7 +276,8 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
     {
         body += "\\pard Body paragraph " + std::to_string(i + 1);
         if (i % 30 == 5 || i % 30 == 6)
-            body += "{\\chftn{\\footnote \\pard Note to paragraph " + std::to_string(i + 1) + ".\\par}}";
+            body += "{\\chftn{\\footnote \\pard Note to paragraph " + std::to_string(i + 1) +
+                    ".\\par}}";
         body += ".\\par\n";
     }
     l.bd = readRtf(std::string(rtfHead) + "{\\*\\ftnsep \\pard Rule\\par}" + body + "}");
@@ -291,7 +302,8 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
             if (lines[i].kind == DOCinFTNSEP)
             {
                 ASSERT_LT(i + 1, lines.size());
-                EXPECT_LE(lines[i].y, lines[i + 1].y) << "the separator stands above the first note";
+                EXPECT_LE(lines[i].y, lines[i + 1].y)
+                    << "the separator stands above the first note";
                 continue;
             }
             ASSERT_EQ(lines[i].kind, DOCinFOOTNOTE);
@@ -305,7 +317,8 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
             number.pop_back();
             bool referred = false;
             for (const RecordedLine& rl : lines)
-                if (rl.kind == DOCinBODY && rl.text.find("Body paragraph " + number + ".") != std::string::npos)
+                if (rl.kind == DOCinBODY &&
+                    rl.text.find("Body paragraph " + number + ".") != std::string::npos)
                     referred = true;
             EXPECT_TRUE(referred) << note;
             notesSeen++;
@@ -321,8 +334,9 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
 TEST(DocLayoutNotes, EndnotesFollowTheSection)
 {
     Laid l;
-    l.bd = readRtf(std::string(rtfHead) + "\\pard Body text{\\chftn{\\footnote\\ftnalt \\pard Endnote text.\\par}}"
-                                          " goes on.\\par\\pard Last body line.\\par}");
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard Body text{\\chftn{\\footnote\\ftnalt \\pard Endnote text.\\par}}"
+                   " goes on.\\par\\pard Last body line.\\par}");
     ASSERT_NE(l.bd, nullptr);
     ASSERT_EQ(l.bd->bdNotes.size(), 1u);
     l.bd->bdNotes[0].dnIsEndnote = 1;
@@ -364,7 +378,8 @@ TEST(DocLayoutReflow, OneChangedParagraphMovesOnlyWhatFollows)
     std::string more;
     for (int i = 0; i < 40; i++)
         more += " and more words to make it longer";
-    docParaAppendText(para, more.data(), static_cast<int>(more.size()), para->biParaParticules.back().tpTextAttrNr);
+    docParaAppendText(para, more.data(), static_cast<int>(more.size()),
+                      para->biParaParticules.back().tpTextAttrNr);
     docParaForgetLines(para);
     docLayoutStartPosition(&lj.ljPosition, para);
     ASSERT_EQ(docLayoutItemAndParents(para, &lj), 0);

@@ -9,8 +9,9 @@ using namespace layouttest;
 namespace
 {
 
-const char* const rtfHead = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
-                            "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\n";
+const char* const rtfHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+    "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\n";
 
 struct Laid
 {
@@ -62,7 +63,8 @@ std::string chineseText(int sentences)
 
 bool startsWithClosingMark(const std::string& text)
 {
-    static const char* const marks[] = {"，", "。", "、", "；", "：", "？", "！", "）", "」", "』", "》"};
+    static const char* const marks[] = {"，", "。", "、", "；", "：", "？",
+                                        "！", "）", "」", "』", "》"};
     for (const char* m : marks)
         if (text.rfind(m, 0) == 0)
             return true;
@@ -86,14 +88,17 @@ bool endsWithOpeningMark(const std::string& text)
 TEST(DocLayout, OnePageLetter)
 {
     Laid l;
-    layOut(&l, std::string(rtfHead) +
-                   "\\pard\\qr Folivo Works\\par 12 Harbour Road\\par\\pard\\par"
-                   "\\pard Dear Ms. Lee,\\par"
-                   "\\pard\\qj\\sb120\\sa120 Thank you for your letter of the fifth. We have looked at the "
-                   "proofs of the new catalogue and found them in good order: the pictures are sharp, "
-                   "the tables line up and the index points at the right pages. We shall print the first "
-                   "two thousand copies next week and send you ten of them as soon as they are bound.\\par"
-                   "\\pard Yours sincerely,\\par\\pard\\par Tom Reed\\par}");
+    layOut(
+        &l,
+        std::string(rtfHead) +
+            "\\pard\\qr Folivo Works\\par 12 Harbour Road\\par\\pard\\par"
+            "\\pard Dear Ms. Lee,\\par"
+            "\\pard\\qj\\sb120\\sa120 Thank you for your letter of the fifth. We have looked at "
+            "the "
+            "proofs of the new catalogue and found them in good order: the pictures are sharp, "
+            "the tables line up and the index points at the right pages. We shall print the first "
+            "two thousand copies next week and send you ten of them as soon as they are bound.\\par"
+            "\\pard Yours sincerely,\\par\\pard\\par Tom Reed\\par}");
     EXPECT_EQ(docLayoutPageCount(l.bd), 1);
     EXPECT_EQ(l.r.startedPages, std::vector<int>{0});
     EXPECT_EQ(l.r.finishedPages, std::vector<int>{0});
@@ -153,8 +158,10 @@ TEST(DocLayout, ChineseTextOverThreePages)
         {
             int firstPage = para->biParaLines[0].tlTopPosition.lpPage;
             int lastPage = para->biParaLines[n - 1].tlTopPosition.lpPage;
-            EXPECT_NE(para->biParaLines[1].tlTopPosition.lpPage, firstPage + 1) << "orphan, paragraph " << i;
-            EXPECT_EQ(para->biParaLines[n - 2].tlTopPosition.lpPage, lastPage) << "widow, paragraph " << i;
+            EXPECT_NE(para->biParaLines[1].tlTopPosition.lpPage, firstPage + 1)
+                << "orphan, paragraph " << i;
+            EXPECT_EQ(para->biParaLines[n - 2].tlTopPosition.lpPage, lastPage)
+                << "widow, paragraph " << i;
         }
         // A heading stays on the page of the first line of what follows it.
         if (i % 2 == 0 && i + 1 < paras.size())
@@ -178,7 +185,7 @@ TEST(DocLayout, ChineseLineBreakRule)
     } cases[] = {
         {"山", "水", 1}, {"山", "。", 0}, {"山", "，", 0}, {"山", "」", 0}, {"（", "山", 0},
         {"「", "山", 0}, {"。", "山", 1}, {"山", "「", 1}, {"a", "b", 0},   {" ", "b", 1},
-        {"a", " ", 0},   {"a", "山", 1}, {"山", "a", 1},   {"》", "《", 1}, {"《", "山", 0},
+        {"a", " ", 0},   {"a", "山", 1},  {"山", "a", 1},  {"》", "《", 1}, {"《", "山", 0},
     };
     for (const Case& c : cases)
     {
@@ -201,7 +208,8 @@ TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
     const AfmFontInfo* afi = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
     ASSERT_NE(afi, nullptr);
     // Latin from the AFM metrics: "W" is wider than "i".
-    EXPECT_GT(docLayoutMeasureText(nullptr, "W", 1, 240, afi), docLayoutMeasureText(nullptr, "i", 1, 240, afi));
+    EXPECT_GT(docLayoutMeasureText(nullptr, "W", 1, 240, afi),
+              docLayoutMeasureText(nullptr, "i", 1, 240, afi));
     // An ideograph is one em wide in the CJK font, which fontconfig finds installed.
     ASSERT_NE(docLayoutCjkFontFile(), nullptr);
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山", 3, 240, afi), 240);
