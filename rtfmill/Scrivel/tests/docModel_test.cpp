@@ -1,6 +1,7 @@
 // The document model the page layout stands on: what the reader keeps of the
 // page, paragraph, table, note and field words, the tree operations, headers
 // for pages, note numbering, the page frame, and the dump of a whole document.
+#include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docFieldKind.h"
 #include "Scrivel/docPageFrame.h"
 #include "Scrivel/docTreeDump.h"
@@ -502,6 +503,40 @@ TEST(DocModelNames, LevelsKindsAndFields)
     EXPECT_STREQ(docFieldKindStr(DOCfkPAGE), "PAGE");
     EXPECT_EQ(docFieldKindFromInstruction(" numpages \\* MERGEFORMAT"), DOCfkNUMPAGES);
     EXPECT_EQ(docFieldKindFromInstruction(" -CHFTN "), DOCfkUNKNOWN);
+}
+
+TEST(DocModelFields, PageNumbersDatesAndReferences)
+{
+    Doc bd = read("{\\info{\\title T}{\\creatim\\yr2024\\mo3\\dy5}}\\sectd\\pgnucrm\\pgnrestart\\pgnstarts3 "
+                  "p{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+                  " d{\\field{\\*\\fldinst CREATEDATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt x}}"
+                  " t{\\field{\\*\\fldinst TITLE}{\\fldrslt}}"
+                  " {\\*\\bkmkstart here}mark{\\*\\bkmkend here}"
+                  " r{\\field{\\*\\fldinst REF here}{\\fldrslt ?}}\\par");
+    ASSERT_TRUE(bd);
+    DocTreeItem* para = firstPara(bd.get());
+    int changed = 0;
+    ASSERT_EQ(docRecalculateTextLevelFields(&changed, bd.get(), &bd->bdItem,
+                                            FIELDdoPAGE_NUMBER | FIELDdoDOC_INFO | FIELDdoDOC_COMPLETE, 1),
+              0);
+    EXPECT_EQ(changed, 1);
+    // Page index 1 of a section restarting at 3 in upper Roman.
+    EXPECT_EQ(para->biParaString, "pIV d2024-03-05 tT mark rmark");
+    // Particules still cover the text without gaps.
+    int at = 0;
+    for (const ParaParticule& tp : para->biParaParticules)
+    {
+        EXPECT_EQ(tp.tpStroff, at);
+        at += tp.tpStrlen;
+    }
+    EXPECT_EQ(at, static_cast<int>(para->biParaString.size()));
+    changed = 0;
+    docRecalculateTextLevelFields(&changed, bd.get(), &bd->bdItem, FIELDdoDOC_INFO, 1);
+    EXPECT_EQ(changed, 0);
+
+    std::string mark;
+    EXPECT_EQ(docFormatNoteNumber(mark, &bd->bdProperties, 3, DOCinENDNOTE), 0);
+    EXPECT_EQ(mark, "iv");
 }
 
 // A LibreOffice-written document with two sections, a header with a page
