@@ -3,10 +3,11 @@
 // number fields change), and endnotes after the body.
 #include "docLayout/docLayout.h"
 
+#include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -118,63 +119,11 @@ void docResetExternalItemPages(DocBuffer* bd)
             ei.eiPageFormattedFor = -1;
 }
 
-// Page-number fields show the page's number (from 1): the text between the
-// field's start and its end becomes the number.
-static void recalculatePageFields(DocTreeItem* bi, const DocBuffer* bd, int page)
+static void forgetLines(DocTreeItem* bi)
 {
+    bi->biParaLines.clear();
     for (DocTreeItem* child : bi->biChildren)
-        recalculatePageFields(child, bd, page);
-    if (bi->biLevel != DOClevPARA)
-        return;
-    std::vector<ParaParticule>& tps = bi->biParaParticules;
-    for (size_t i = 0; i < tps.size(); i++)
-    {
-        if (tps[i].tpKind != DOCkindFIELDSTART)
-            continue;
-        int f = tps[i].tpObjectNumber;
-        if (f < 0 || f >= static_cast<int>(bd->bdFields.size()))
-            continue;
-        if (bd->bdFields[f].dfKind != DOCfkPAGE && bd->bdFields[f].dfKind != DOCfkUNKNOWN)
-            continue;
-        std::string inst = bd->bdFields[f].dfInstruction;
-        size_t b = inst.find_first_not_of(' ');
-        if (b == std::string::npos)
-            continue;
-        std::string word = inst.substr(
-            b, inst.find(' ', b) == std::string::npos ? std::string::npos : inst.find(' ', b) - b);
-        for (char& c : word)
-            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        if (word != "PAGE")
-            continue;
-        size_t end = i + 1;
-        int depth = 0;
-        for (; end < tps.size(); end++)
-        {
-            if (tps[end].tpKind == DOCkindFIELDSTART)
-                depth++;
-            else if (tps[end].tpKind == DOCkindFIELDEND && depth-- == 0)
-                break;
-        }
-        if (end >= tps.size())
-            continue;
-        std::string number = std::to_string(page + 1);
-        int from = tps[i].tpStroff + tps[i].tpStrlen;
-        int to = tps[end].tpStroff;
-        int attr = i + 1 < end ? tps[i + 1].tpTextAttrNr : tps[i].tpTextAttrNr;
-        bi->biParaString.replace(from, to - from, number);
-        int delta = static_cast<int>(number.size()) - (to - from);
-        ParaParticule tp = tps[i];
-        tp.tpKind = DOCkindTEXT;
-        tp.tpStroff = from;
-        tp.tpStrlen = static_cast<int>(number.size());
-        tp.tpTextAttrNr = attr;
-        tp.tpObjectNumber = -1;
-        tps.erase(tps.begin() + i + 1, tps.begin() + end);
-        tps.insert(tps.begin() + i + 1, tp);
-        for (size_t k = i + 2; k < tps.size(); k++)
-            tps[k].tpStroff += delta;
-        bi->biParaLines.clear();
-    }
+        forgetLines(child);
 }
 
 int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* bd,
@@ -184,7 +133,16 @@ int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* 
     DocTreeItem* root = ei->eiItem;
     if (ei->eiPageFormattedFor == page || !root)
         return 0;
-    recalculatePageFields(root, bd, page);
+    // Page numbers and the other fields that depend on the page.
+    int changed = 0;
+    if (docRecalculateTextLevelFields(&changed, bd, root,
+                                      FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE, page))
+    {
+        APP_LOG(page);
+        return -1;
+    }
+    if (changed)
+        forgetLines(root);
     LayoutJob lj;
     docLayoutJobInit(&lj);
     lj.ljDocument = bd;
