@@ -20,7 +20,8 @@ int rowPropertiesAlike(const RowProperties* rp1, const RowProperties* rp2)
 
 void docSectMarkTableRows(DocTreeItem* sectBi)
 {
-    if (sectBi->biLevel != DOClevSECT)
+    // A cell holds the rows of the tables nested in it as a section does.
+    if (sectBi->biLevel != DOClevSECT && sectBi->biLevel != DOClevCELL)
     {
         APP_LOG(sectBi->biLevel);
         return;
