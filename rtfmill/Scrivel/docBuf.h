@@ -264,6 +264,11 @@ struct InsertedObject
     unsigned long ioPictureNumber; // names the picture file; 0 until given
     std::string ioFileName; // the picture's file name once given
     int ioPixelsWide, ioPixelsHigh; // the size in the page, once known
+    // An embedded object (\\object) whose result picture this is: its class,
+    // its size in twips and its data as stored; empty for plain pictures.
+    std::string ioObjectClass;
+    int ioObjectWideTwips, ioObjectHighTwips;
+    std::vector<unsigned char> ioObjectData;
     BitmapLayout ioBitmap; // metafiles: the picture drawn, made on demand
     unsigned char* ioBitmapBuffer; // malloc'ed pixels, or NULL
 };

@@ -22,7 +22,7 @@ enum RtfWordId
     W_FONTTBL, W_COLORTBL, W_INFO, W_TITLE, W_SUBJECT, W_KEYWORDS, W_COMMENT, W_DOCCOMM,
     W_AUTHOR, W_HLINKBASE, W_FIELD, W_FLDINST, W_FLDRSLT, W_PICT, W_SHPPICT, W_NONSHPPICT,
     W_FOOTNOTE, W_LISTTEXT, W_PNTEXT, W_BKMKSTART, W_BKMKEND, W_SHPRSLT, W_RESULT, W_OBJECT,
-    W_SKIPDEST, W_STAR,
+    W_SKIPDEST, W_STAR, W_OBJCLASS, W_OBJDATA, W_OBJSIZE,
     // Document
     W_ANSICPG, W_DEFF,
     // Font table and colours
@@ -110,7 +110,8 @@ const RtfWord rtfWords[] = {
     
     
     
-    {"objdata", W_SKIPDEST, 0}, {"objclass", W_SKIPDEST, 0}, {"objname", W_SKIPDEST, 0},
+    {"objdata", W_OBJDATA, 0}, {"objclass", W_OBJCLASS, 0}, {"objname", W_SKIPDEST, 0},
+    {"objw", W_OBJSIZE, 0}, {"objh", W_OBJSIZE, 1},
     {"picprop", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
     {"panose", W_SKIPDEST, 0}, {"revtbl", W_SKIPDEST, 0}, {"rsidtbl", W_SKIPDEST, 0},
     {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
@@ -557,7 +558,24 @@ int docRtfApplyControlWord(RtfReader* rr)
         if (st->rgsDestination == RTFdestSHAPE)
             return newDestination(rr, RTFdestSKIP);
         return 0;
-    case W_SHPPICT: case W_RESULT: case W_OBJECT:
+    case W_OBJECT:
+        rr->rrObjectOpen = readingBody(rr);
+        rr->rrObjectClass.clear();
+        rr->rrObjectData.clear();
+        rr->rrObjectWide = rr->rrObjectHigh = 0;
+        return 0;
+    case W_OBJCLASS:
+        return newDestination(rr, rr->rrObjectOpen ? RTFdestOBJCLASS : RTFdestSKIP);
+    case W_OBJDATA:
+        rr->rrHexHalf = -1;
+        return newDestination(rr, rr->rrObjectOpen ? RTFdestOBJDATA : RTFdestSKIP);
+    case W_OBJSIZE:
+        if (w->value == 0)
+            rr->rrObjectWide = clampInt(p, 0, 1000000);
+        else
+            rr->rrObjectHigh = clampInt(p, 0, 1000000);
+        return 0;
+    case W_SHPPICT: case W_RESULT:
         return 0;
     case W_NONSHPPICT:
         return newDestination(rr, RTFdestSKIP);

@@ -244,6 +244,10 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         }
         rr->rrShapeValue.append(utf8, count);
         return 0;
+    case RTFdestOBJCLASS:
+        if (rr->rrObjectClass.size() < 256)
+            rr->rrObjectClass.append(utf8, std::min<int>(count, 256));
+        return 0;
     case RTFdestFLDINST:
     case RTFdestINDEXENTRY:
     case RTFdestBOOKMARKSTART:
@@ -665,6 +669,9 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     if (!root)
         return -1;
     docItemInit(root, nullptr, 0, DOClevSECT, isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE);
+    // A note's text is laid out on the page of the section that refers to it.
+    docRtfSectProperties(&root->biSectProperties, rr);
+    root->biSectProperties.spBreakKind = DOCsbkNONE;
     std::pair<DocTreeItem*, int> reference(nullptr, -1);
     if (rr->rrSavedTrees.empty())
     {
@@ -711,6 +718,11 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         if (!*slot)
             return -1;
         docItemInit(*slot, nullptr, 0, DOClevSECT, kind);
+        if (kind >= DOCinFTNSEP)
+        {
+            docRtfSectProperties(&(*slot)->biSectProperties, rr);
+            (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
+        }
         if (kind <= DOCinRIGHT_FOOTER)
         {
             if (sect->biInExternalItem == DOCinBODY)
@@ -957,6 +969,15 @@ static int docRtfPopGroup(RtfReader* rr)
                 APP_LOG(para->biParaObjects.size());
                 return -1;
             }
+            // The result picture of an embedded object carries the object.
+            if (rr->rrObjectOpen)
+            {
+                rr->rrObject.ioObjectClass.swap(rr->rrObjectClass);
+                rr->rrObject.ioObjectData.swap(rr->rrObjectData);
+                rr->rrObject.ioObjectWideTwips = rr->rrObjectWide;
+                rr->rrObject.ioObjectHighTwips = rr->rrObjectHigh;
+                rr->rrObjectOpen = 0;
+            }
             para->biParaObjects.push_back(rr->rrObject);
             if (docRtfAddSpecial(rr, DOCkindOBJECT,
                                  static_cast<int>(para->biParaObjects.size()) - 1))
@@ -1125,7 +1146,7 @@ static int docRtfReadControl(RtfReader* rr)
             APP_LOG(h1, h2);
             return 0; // a broken escape is dropped
         }
-        if (rr->rrState.rgsDestination == RTFdestPICT)
+        if (rr->rrState.rgsDestination == RTFdestPICT || rr->rrState.rgsDestination == RTFdestOBJDATA)
             return 0;
         return docRtfAddByte(rr, h1 * 16 + h2);
     }
@@ -1289,6 +1310,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     tabStopInit(&rr->rrTabStop);
     sectPropertiesInit(&rr->rrSectProperties);
     rr->rrSectSet = 0;
+    rr->rrObjectOpen = 0;
+    rr->rrObjectWide = rr->rrObjectHigh = 0;
     docStyleInit(&rr->rrStyle);
     docListInit(&rr->rrList);
     docListLevelInit(&rr->rrLevel);
@@ -1368,21 +1391,25 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         case '\r':
             break;
         default:
-            if (rr->rrState.rgsDestination == RTFdestPICT)
+            if (rr->rrState.rgsDestination == RTFdestPICT ||
+                rr->rrState.rgsDestination == RTFdestOBJDATA)
             {
                 int h = hexValue(c);
                 if (h < 0)
                     break;
+                std::vector<unsigned char>& data = rr->rrState.rgsDestination == RTFdestPICT
+                                                       ? rr->rrObject.ioData
+                                                       : rr->rrObjectData;
                 if (rr->rrHexHalf < 0)
                     rr->rrHexHalf = h;
                 else
                 {
-                    if (rr->rrObject.ioData.size() >= 256u * 1024 * 1024)
+                    if (data.size() >= 256u * 1024 * 1024)
                     {
-                        APP_LOG(rr->rrObject.ioData.size());
+                        APP_LOG(data.size());
                         return docRtfFail(rr);
                     }
-                    rr->rrObject.ioData.push_back(static_cast<unsigned char>(rr->rrHexHalf * 16 + h));
+                    data.push_back(static_cast<unsigned char>(rr->rrHexHalf * 16 + h));
                     rr->rrHexHalf = -1;
                 }
                 break;

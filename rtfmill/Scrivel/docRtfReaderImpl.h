@@ -42,6 +42,8 @@ enum RtfDestination
     RTFdestPNTEXTAFTER, // the text after or before the number
     RTFdestPNTEXTBEFORE,
     RTFdestINDEXENTRY, // the text of an index or contents entry
+    RTFdestOBJCLASS, // the class name of an embedded object
+    RTFdestOBJDATA, // the hexadecimal data of an embedded object
     RTFdestDATE, // an information date: \yr \mo \dy \hr \min \sec
 };
 
@@ -136,6 +138,12 @@ struct RtfReader
     TabStop rrTabStop;
     SectProperties rrSectProperties;
     int rrSectSet;
+    // The embedded object being read: its class, size and data go with the
+    // result picture that follows.
+    int rrObjectOpen;
+    std::string rrObjectClass;
+    int rrObjectWide, rrObjectHigh;
+    std::vector<unsigned char> rrObjectData;
     // The body paragraph and offset each note of bdNotes is referred from
     // (NULL for notes outside the body).
     std::vector<std::pair<DocTreeItem*, int>> rrNoteReferences;

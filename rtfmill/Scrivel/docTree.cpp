@@ -57,6 +57,9 @@ void docObjectInit(InsertedObject* io)
     io->ioPictureNumber = 0;
     io->ioFileName.clear();
     io->ioPixelsWide = io->ioPixelsHigh = 0;
+    io->ioObjectClass.clear();
+    io->ioObjectWideTwips = io->ioObjectHighTwips = 0;
+    io->ioObjectData.clear();
     bmLayoutInit(&io->ioBitmap);
     io->ioBitmapBuffer = nullptr;
 }
@@ -64,6 +67,7 @@ void docObjectInit(InsertedObject* io)
 void docObjectClean(InsertedObject* io)
 {
     std::vector<unsigned char>().swap(io->ioData);
+    std::vector<unsigned char>().swap(io->ioObjectData);
     free(io->ioBitmapBuffer);
     io->ioBitmapBuffer = nullptr;
     bmLayoutClean(&io->ioBitmap);

@@ -66,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1\\trowd\\trgaph108\\cellx1000\\intbl a\\cell\\row\\trowd\\trgaph108\\cellx1000\\intbl b\\cell\\row\\pard c\\par}",
                  {"<TABLE CELLSPACING=0 CELLPADDING=2><TR VALIGN=\"TOP\"><TD WIDTH=44>", "</TR>\n<TR VALIGN=\"TOP\">",
                   "</TR>\n</TABLE>\n<DIV>"}, {}},
+        // A cell's width leaves out its paragraph's right indent and the
+        // cell's own padding when given in twips.
+        PageCase{"cellWidthLessRightIndent",
+                 "{\\rtf1\\trowd\\trgaph108\\cellx1000\\intbl\\ri360 a\\cell\\row}",
+                 {"<TD WIDTH=24>"}, {}},
+        PageCase{"cellWidthLessPadding",
+                 "{\\rtf1\\trowd\\trgaph108\\clpadl200\\clpadfl3\\cellx1000\\intbl a\\cell\\row}",
+                 {"<TD WIDTH=38>"}, {}},
         PageCase{"columnSpan",
                  "{\\rtf1\\trowd\\clmgf\\clbrdrt\\brdrs\\cellx1000\\clmrg\\cellx2000\\intbl a\\cell\\cell\\row}",
                  {"BORDER=\"1\"", "<TD WIDTH=111\nCOLSPAN=2 STYLE=\"border-top: 1pt solid inherit;\">"},

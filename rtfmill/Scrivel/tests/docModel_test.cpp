@@ -217,6 +217,34 @@ TEST(DocModelReader, IndexEntriesAndBookmarkNamesAreBounded)
     EXPECT_EQ(tc, 1);
 }
 
+TEST(DocModelReader, EmbeddedObjectsKeepTheirDataWithTheResultPicture)
+{
+    std::string png = readFile(testData("golden/pic.png"));
+    std::string hex;
+    char x[3];
+    for (unsigned char c : png)
+    {
+        snprintf(x, sizeof x, "%02x", c);
+        hex += x;
+    }
+    Doc bd = read("a{\\object\\objemb\\objw1440\\objh720{\\*\\objclass Equation.3}"
+                  "{\\*\\objdata 0102 ff\n00}{\\result {\\pict\\pngblip " + hex + "}}}b"
+                  "{\\pict\\pngblip " + hex + "}\\par");
+    ASSERT_TRUE(bd);
+    const DocTreeItem* para = firstPara(bd.get());
+    ASSERT_EQ(para->biParaObjects.size(), 2u);
+    const InsertedObject* io = &para->biParaObjects[0];
+    EXPECT_EQ(io->ioKind, DOCokPNG);
+    EXPECT_EQ(io->ioObjectClass, "Equation.3");
+    EXPECT_EQ(io->ioObjectWideTwips, 1440);
+    EXPECT_EQ(io->ioObjectHighTwips, 720);
+    EXPECT_EQ(io->ioObjectData, (std::vector<unsigned char>{1, 2, 0xff, 0}));
+    EXPECT_EQ(io->ioData.size(), png.size());
+    // A plain picture carries no object.
+    EXPECT_TRUE(para->biParaObjects[1].ioObjectClass.empty());
+    EXPECT_TRUE(para->biParaObjects[1].ioObjectData.empty());
+}
+
 TEST(DocModelReader, FontNamesAreKeptInUtf8)
 {
     // The name the 宋体 check of the PostScript fonts compares with.
