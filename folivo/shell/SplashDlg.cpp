@@ -1,5 +1,10 @@
 #include "folivo/shell/SplashDlg.h"
 
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include <thread>
+
 #include "folivo/shell/Resource.h"
 
 #include <wx/activityindicator.h>
@@ -232,6 +237,37 @@ bool WaitWindowCancelled()
 CSplashDlg* CurrentWaitWindow()
 {
     return g_waitWindow;
+}
+
+bool RunBehindWaitWindow(wxWindow* owner,
+                         const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
+    ShowWaitWindow(owner);
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::thread worker(
+        [&]
+        {
+            work(cancel);
+            done = true;
+            wxWakeUpIdle();
+        });
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!done)
+    {
+        if (WaitWindowCancelled())
+            cancel = true;
+        // Waits for the next event at most a tenth of a second, so that the
+        // end of the work is seen soon without spinning.
+        if (loop)
+            loop->DispatchTimeout(100);
+        else
+            wxMilliSleep(20);
+    }
+    worker.join();
+    const bool cancelled = cancel || WaitWindowCancelled();
+    HideWaitWindow(owner);
+    return !cancelled;
 }
 
 } // namespace folivo
