@@ -322,6 +322,11 @@ bool CShellServices::IsWaitCancelled()
     return WaitWindowCancelled();
 }
 
+void CShellServices::RunOffUiThread(const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
+    RunWhileWaitWindowAnswers(work);
+}
+
 // ---- CEngineHost ----
 
 CEngineHost::CEngineHost(CFolivoAppState& app, const std::wstring& programDir)

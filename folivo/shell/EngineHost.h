@@ -81,6 +81,7 @@ public:
     void SendJobProgress(int done) override;
     intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
     bool IsWaitCancelled() override;
+    void RunOffUiThread(const std::function<void(const std::atomic<bool>& cancel)>& work) override;
     bool PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:

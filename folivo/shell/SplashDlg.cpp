@@ -243,6 +243,13 @@ bool RunBehindWaitWindow(wxWindow* owner,
                          const std::function<void(const std::atomic<bool>& cancel)>& work)
 {
     ShowWaitWindow(owner);
+    const bool finished = RunWhileWaitWindowAnswers(work);
+    HideWaitWindow(owner);
+    return finished;
+}
+
+bool RunWhileWaitWindowAnswers(const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
     std::thread worker(
@@ -265,9 +272,7 @@ bool RunBehindWaitWindow(wxWindow* owner,
             wxMilliSleep(20);
     }
     worker.join();
-    const bool cancelled = cancel || WaitWindowCancelled();
-    HideWaitWindow(owner);
-    return !cancelled;
+    return !(cancel || WaitWindowCancelled());
 }
 
 } // namespace folivo

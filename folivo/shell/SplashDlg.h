@@ -65,5 +65,7 @@ CSplashDlg* CurrentWaitWindow();
 // (a site request stops at once). True when 取消 was not pressed. UI thread only.
 bool RunBehindWaitWindow(wxWindow* owner,
                          const std::function<void(const std::atomic<bool>& cancel)>& work);
+// The same without showing the window: for work whose caller holds it already.
+bool RunWhileWaitWindowAnswers(const std::function<void(const std::atomic<bool>& cancel)>& work);
 
 } // namespace folivo

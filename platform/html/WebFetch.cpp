@@ -73,12 +73,6 @@ bool IsLocalAddress(const sockaddr* address)
     return true; // not an internet address at all
 }
 
-} // namespace
-
-bool IsLocalAddress(const sockaddr* address)
-{
-    return IsLocalAddress(address);
-}
 
 std::string AddressKey(const sockaddr* address)
 {
