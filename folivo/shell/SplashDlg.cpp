@@ -269,7 +269,10 @@ bool RunWhileWaitWindowAnswers(const std::function<void(const std::atomic<bool>&
         if (loop)
             loop->DispatchTimeout(100);
         else
-            wxMilliSleep(20);
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
     }
     worker.join();
     return !(cancel || WaitWindowCancelled());

@@ -1,5 +1,8 @@
 #include "PageTestUtil.h"
 #include "TestServer.h"
+#include "kiln/tests/LoopbackServer.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 
