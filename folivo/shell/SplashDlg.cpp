@@ -242,9 +242,15 @@ CSplashDlg* CurrentWaitWindow()
 bool RunBehindWaitWindow(wxWindow* owner,
                          const std::function<void(const std::atomic<bool>& cancel)>& work)
 {
+    // The keyboard goes back where it was once the wait window is gone.
+    wxWindow* focus = wxWindow::FindFocus();
     ShowWaitWindow(owner);
     const bool finished = RunWhileWaitWindowAnswers(work);
     HideWaitWindow(owner);
+    if (wxWindow* top = owner ? wxGetTopLevelParent(owner) : nullptr)
+        top->Raise();
+    if (focus)
+        focus->SetFocus();
     return finished;
 }
 
