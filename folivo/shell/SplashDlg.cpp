@@ -243,11 +243,12 @@ bool RunBehindWaitWindow(wxWindow* owner,
                          const std::function<void(const std::atomic<bool>& cancel)>& work)
 {
     // The keyboard goes back where it was once the wait window is gone.
-    wxWindow* focus = wxWindow::FindFocus();
+    wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
+    wxWeakRef<wxWindow> ownerRef = owner;
     ShowWaitWindow(owner);
     const bool finished = RunWhileWaitWindowAnswers(work);
     HideWaitWindow(owner);
-    if (wxWindow* top = owner ? wxGetTopLevelParent(owner) : nullptr)
+    if (wxWindow* top = ownerRef ? wxGetTopLevelParent(ownerRef.get()) : nullptr)
         top->Raise();
     if (focus)
         focus->SetFocus();
