@@ -13,8 +13,6 @@
 // - The UI thread only (asserted in debug builds): every other service.
 #pragma once
 
-#include <atomic>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -153,14 +151,4 @@ public:
     // it waits for (its 取消 button). The engine asks it while it fetches the
     // pictures of a walk, which then ends early.
     virtual bool IsWaitCancelled() { return false; }
-
-    // UI thread: runs `work` on a thread of its own and returns when it is
-    // done, while the UI goes on meanwhile (the wait window the caller shows
-    // paints, and its 取消 sets the flag `work` is handed). The default runs
-    // it on the calling thread with a flag that nothing sets.
-    virtual void RunOffUiThread(const std::function<void(const std::atomic<bool>& cancel)>& work)
-    {
-        const std::atomic<bool> never{false};
-        work(never);
-    }
 };

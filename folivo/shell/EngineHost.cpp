@@ -322,7 +322,7 @@ bool CShellServices::IsWaitCancelled()
     return WaitWindowCancelled();
 }
 
-void CShellServices::RunOffUiThread(const std::function<void(const std::atomic<bool>& cancel)>& work)
+void CShellServices::RunOffUiThread(const OffUiWork& work)
 {
     RunWhileWaitWindowAnswers(work);
 }

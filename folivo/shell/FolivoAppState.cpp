@@ -27,13 +27,6 @@ const std::wstring& SiteAddress()
     return SiteAddressValue();
 }
 
-std::wstring SiteAddressWarning(const std::wstring& siteAddress)
-{
-    if (siteAddress.rfind(L"http://", 0) != 0)
-        return L"";
-    return L"网站地址 " + siteAddress + L" 未加密（http）：登录时密码以明文传送，不受保护。";
-}
-
 std::wstring SiteAddressFromSetting(const std::wstring& value)
 {
     std::wstring address = value;

@@ -67,9 +67,6 @@ const std::wstring& SiteAddress();
 // The address a site_address setting gives, or the default when it is not a
 // plain http or https address (no trailing "/").
 std::wstring SiteAddressFromSetting(const std::wstring& value);
-// What the options say about a site address: for an http:// address (a site
-// may only speak http) that the password travels unprotected; empty for https.
-std::wstring SiteAddressWarning(const std::wstring& siteAddress);
 
 // The settings of information.ini, section "setting".
 struct SettingKeys

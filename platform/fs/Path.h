@@ -57,11 +57,6 @@ std::filesystem::path ToFsPath(std::wstring_view path);
 // unpacked from an old archive) is read as GBK rather than lost.
 std::wstring FromFsPath(const std::filesystem::path& path);
 
-// The bytes of a regular file that holds at most `maxBytes`. False, with
-// `bytes` empty, when the path names no regular file (a folder, a device such
-// as /dev/zero, a pipe), cannot be read, or holds more.
-bool ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes);
-
 // Bytes as UTF-8 when they are valid UTF-8, else as GBK (CP936).
 std::wstring DecodeUtf8OrGbk(std::string_view bytes);
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).

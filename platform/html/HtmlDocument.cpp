@@ -1,5 +1,6 @@
 #include "platform/html/HtmlDocument.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/html/WebFetch.h"

@@ -14,7 +14,7 @@
 
 #include "folivo/editor/RtfPasteHtml.h"
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/ShellServices.h"
+#include "folivo/engine/OffUiThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
@@ -85,7 +85,8 @@ int CBookEngine::ImportRtfPage()
         // behind the wait window, whose 取消 stops it.
         plat::ConsoleResult result;
         bool stopped = false;
-        m_shell.RunOffUiThread(
+        RunOffUiThread(
+            m_shell,
             [&](const std::atomic<bool>& cancel)
             {
                 plat::ConsoleRunner runner;

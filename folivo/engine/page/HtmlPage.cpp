@@ -3,6 +3,7 @@
 #include "folivo/engine/page/PageText.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include <filesystem>
 #include <fstream>

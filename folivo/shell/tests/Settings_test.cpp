@@ -1,4 +1,5 @@
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/SiteAddressWarning.h"
 #include "folivo/shell/PasswordVault.h"
 #include "platform/fs/Ini.h"
 #include "TestDir.h"

@@ -1,6 +1,7 @@
 #include "folivo/shell/wizard/OptionsDialog.h"
 
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/SiteAddressWarning.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"

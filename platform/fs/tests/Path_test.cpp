@@ -1,4 +1,5 @@
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"

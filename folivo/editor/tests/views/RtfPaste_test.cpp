@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/OffUiThread.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
@@ -73,11 +74,11 @@ using Paste = PasteWith<FakeShell>;
 
 // A shell whose UI goes on while work runs: the work runs on a thread of its
 // own, and the wait window's 取消 is pressed as soon as it starts.
-struct CancellingShell : FakeShell
+struct CancellingShell : FakeShell, IOffUiThread
 {
     std::thread::id workThread;
     int runs = 0;
-    void RunOffUiThread(const std::function<void(const std::atomic<bool>& cancel)>& work) override
+    void RunOffUiThread(const OffUiWork& work) override
     {
         ++runs;
         std::atomic<bool> cancel{true};
