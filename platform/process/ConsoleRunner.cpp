@@ -11,7 +11,6 @@
 #include <future>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -157,7 +156,6 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
                          : spec.errorOutput == ErrorOutput::Separate ? errPipe[1]
                                                                      : -1;
     const int failFd = failPipe[1];
-    const rlim_t memoryLimit = static_cast<rlim_t>(spec.memoryLimit);
     sigset_t none;
     sigemptyset(&none);
 
@@ -214,12 +212,6 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
         }
         if (::chdir(workDirName.c_str()) != 0)
             ChildFail(failFd);
-        if (memoryLimit > 0)
-        {
-            const struct rlimit limit = {memoryLimit, memoryLimit};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                ChildFail(failFd);
-        }
         // Descriptors that some library opened without close-on-exec stay
         // ours; the failure pipe closes itself at exec.
         if (failFd > 3)

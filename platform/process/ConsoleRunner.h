@@ -75,9 +75,6 @@ struct ProcessSpec
     std::filesystem::path workDir; // empty: the program folder
     ErrorOutput errorOutput = ErrorOutput::Merge;
     bool pipeInput = false; // false: standard input reads /dev/null
-    // The most address space the child may take, in bytes (its allocations
-    // fail beyond it); 0: no limit of ours.
-    unsigned long long memoryLimit = 0;
 
     // The words of `commandLine` as SplitCommandLine (CommandLine.h) cuts them,
     // in UTF-8; the first word is the program. An empty text gives an empty program,

@@ -4,6 +4,8 @@
 // body, cleaned, go in at the caret with picture addresses into the program
 // folder. A picture alone on the clipboard becomes imgs/<n>.png without
 // Rtfmill.
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -39,9 +41,9 @@ constexpr std::chrono::seconds kRtfmillTime{60};
 #endif
 #endif
 #if defined(FOLIVO_ADDRESS_SANITIZER)
-constexpr unsigned long long kRtfmillMemory = 0;
+constexpr rlim_t kRtfmillMemory = 0;
 #else
-constexpr unsigned long long kRtfmillMemory = 1ull << 30;
+constexpr rlim_t kRtfmillMemory = rlim_t(1) << 30;
 #endif
 constexpr int kPageChanged = 5001;
 
@@ -80,7 +82,6 @@ int CBookEngine::ImportRtfPage()
         spec.program = "Rtfmill";
         spec.workDir = Resolve(L"");
         spec.errorOutput = plat::ErrorOutput::Discard;
-        spec.memoryLimit = kRtfmillMemory;
         // A big document takes a while: the converter runs off the UI thread,
         // behind the wait window, whose 取消 stops it.
         plat::ConsoleResult result;
@@ -97,6 +98,13 @@ int CBookEngine::ImportRtfPage()
                 {
                     result.status = runner.LastStatus();
                     return;
+                }
+                // The child's address space, set as soon as it runs (it reads
+                // the document before it needs much).
+                if (kRtfmillMemory > 0)
+                {
+                    const struct rlimit limit = {kRtfmillMemory, kRtfmillMemory};
+                    ::prlimit(static_cast<pid_t>(runner.ProcessId()), RLIMIT_AS, &limit, nullptr);
                 }
                 const auto deadline = std::chrono::steady_clock::now() + kRtfmillTime;
                 while (runner.IsRunning())
