@@ -13,7 +13,6 @@
 
 #include <wx/dialog.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
 
@@ -29,10 +28,7 @@ class CFolivoAppState;
 struct LoginSite
 {
     // The login request: the session id, or "" or "ok" when the login failed.
-    // It runs off the UI thread, behind the wait window; `cancel` is set when
-    // the user presses the wait window's 取消, and the request then stops.
-    std::function<std::wstring(const std::wstring& email, const std::wstring& password,
-                               const std::atomic<bool>& cancel)>
+    std::function<std::wstring(const std::wstring& email, const std::wstring& password)>
         requestLogin;
     // Closes the process-wide HTTP session.
     std::function<void()> closeSession;
