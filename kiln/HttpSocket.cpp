@@ -138,6 +138,9 @@ struct MHttpSocket::CExchange
     // Body bytes waiting to be handed over, with room for the terminating 0.
     std::vector<char> chunk;
     int chunkLength = 0;
+    // Body bytes taken so far, and whether the body limit stopped the transfer.
+    std::size_t bodyTaken = 0;
+    bool limitReached = false;
 
     void HandleHeaders()
     {
@@ -222,6 +225,13 @@ struct MHttpSocket::CExchange
         }
         else
         {
+            const std::size_t limit = socket->m_nBodyLimit;
+            if (limit > 0 && n > limit - self->bodyTaken)
+            {
+                n = limit - self->bodyTaken;
+                self->limitReached = true;
+            }
+            self->bodyTaken += n;
             while (n > 0)
             {
                 size_t take = std::min(n, static_cast<size_t>(kChunkSize - self->chunkLength));
@@ -237,7 +247,15 @@ struct MHttpSocket::CExchange
                 }
             }
         }
+        if (self->limitReached)
+            return 0; // the rest is not read: the transfer ends here
         return socket->m_bClosePending ? 0 : size * count;
+    }
+
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        const std::atomic<bool>* cancel = static_cast<CExchange*>(user)->socket->m_pCancel;
+        return cancel && cancel->load() ? 1 : 0;
     }
 };
 
@@ -248,7 +266,8 @@ MHttpSocket::MHttpSocket()
 }
 
 MHttpSocket::MHttpSocket(const MHttpSocket& other)
-    : m_nTimeout(other.m_nTimeout), m_hRequest(nullptr), m_strHeader(other.m_strHeader),
+    : m_nTimeout(other.m_nTimeout), m_nTotalTimeout(other.m_nTotalTimeout),
+      m_nBodyLimit(other.m_nBodyLimit), m_pCancel(other.m_pCancel), m_hRequest(nullptr), m_strHeader(other.m_strHeader),
       m_strStatus(other.m_strStatus), m_dwLastError(other.m_dwLastError), m_bInTransfer(false),
       m_bClosePending(false)
 {
@@ -259,6 +278,9 @@ MHttpSocket& MHttpSocket::operator=(const MHttpSocket& other)
     if (this != &other)
     {
         m_nTimeout = other.m_nTimeout;
+        m_nTotalTimeout = other.m_nTotalTimeout;
+        m_nBodyLimit = other.m_nBodyLimit;
+        m_pCancel = other.m_pCancel;
         m_strHeader = other.m_strHeader;
         m_strStatus = other.m_strStatus;
         m_dwLastError = other.m_dwLastError;
@@ -335,6 +357,21 @@ void MHttpSocket::SetHeader(const wchar_t* text)
 void MHttpSocket::SetTimeout(int ms)
 {
     m_nTimeout = ms;
+}
+
+void MHttpSocket::SetTotalTimeout(int ms)
+{
+    m_nTotalTimeout = ms;
+}
+
+void MHttpSocket::SetBodyLimit(std::size_t bytes)
+{
+    m_nBodyLimit = bytes;
+}
+
+void MHttpSocket::SetCancelFlag(const std::atomic<bool>* flag)
+{
+    m_pCancel = flag;
 }
 
 CStdStr<char> MHttpSocket::GetHttpStatus_Binary() const
@@ -469,6 +506,14 @@ int MHttpSocket::Post(const wchar_t* url, const void* data, int length, int port
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CExchange::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+    if (m_nTotalTimeout > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_nTotalTimeout));
+    if (m_pCancel)
+    {
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CExchange::OnProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    }
 
     int result = 0;
     bool sent = true;
@@ -492,6 +537,8 @@ int MHttpSocket::Post(const wchar_t* url, const void* data, int length, int port
         m_bClosePending = false;
         m_bInTransfer = true;
         CURLcode code = curl_easy_perform(easy);
+        if (code == CURLE_WRITE_ERROR && exchange.limitReached && !m_bClosePending)
+            code = CURLE_OK; // stopped at the body limit: what was kept is the body
         if (code == CURLE_OK)
         {
             if (!exchange.headersHandled)

@@ -21,6 +21,8 @@
 
 #include "kiln/StdStr.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -67,6 +69,18 @@ public:
     // Longest wait for data from the server, in milliseconds, rounded up to
     // whole seconds; 0 or less waits without limit. 30,000 by default.
     void SetTimeout(int ms);
+    // Longest time for the whole exchange (connecting, sending, the reply), in
+    // milliseconds; 0 or less sets no such bound (the default). A site that
+    // dribbles its reply byte by byte passes the receive wait, never this one.
+    void SetTotalTimeout(int ms);
+    // Body bytes of Post_M kept at most; 0 keeps all (the default). Past the
+    // limit the transfer stops and the exchange counts as ended: what arrived
+    // up to the limit is handed over as the whole body.
+    void SetBodyLimit(std::size_t bytes);
+    // A flag another thread may set to stop the request that runs (or the next
+    // one): the post then fails with CURLE_ABORTED_BY_CALLBACK. The flag must
+    // outlive the posts; null takes it away.
+    void SetCancelFlag(const std::atomic<bool>* flag);
 
     // POSTs length bytes of data to url (http or https), on port when it is 1
     // or more, else on the address's own port. Nonzero when the exchange ran to
@@ -82,6 +96,9 @@ public:
 
 protected:
     int m_nTimeout;
+    int m_nTotalTimeout = 0;
+    std::size_t m_nBodyLimit = 0;
+    const std::atomic<bool>* m_pCancel = nullptr;
     void* m_hRequest; // the libcurl easy handle of the current request, or null
     CStdStr<wchar_t> m_strHeader;
     CStdStr<char> m_strStatus;

@@ -233,12 +233,25 @@ int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::w
 bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
                           CBookSettings& book, CTaskFile& tasks, int* entryCount, bool* hasRoot)
 {
+    // Only a regular file is read: a folder, a pipe or a device named like the
+    // catalogue is no catalogue (reading a folder throws, a device never ends).
     std::string text;
+    try
     {
-        std::ifstream in(engine::FsPath(file), std::ios::binary);
+        std::error_code error;
+        const std::filesystem::path path = engine::FsPath(file);
+        if (!std::filesystem::is_regular_file(path, error))
+            return false;
+        std::ifstream in(path, std::ios::binary);
         if (!in)
             return false;
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return false;
+    }
+    catch (const std::exception&)
+    {
+        return false;
     }
     return ReadCatalogueXmlText(text, programDir, book, tasks, entryCount, hasRoot);
 }

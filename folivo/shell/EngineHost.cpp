@@ -322,6 +322,11 @@ bool CShellServices::IsWaitCancelled()
     return WaitWindowCancelled();
 }
 
+void CShellServices::RunOffUiThread(const OffUiWork& work)
+{
+    RunWhileWaitWindowAnswers(work);
+}
+
 // ---- CEngineHost ----
 
 CEngineHost::CEngineHost(CFolivoAppState& app, const std::wstring& programDir)

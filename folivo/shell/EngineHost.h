@@ -21,6 +21,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/ShellServices.h"
+#include "folivo/engine/OffUiThread.h"
 
 #include "platform/ui/MsgTarget.h"
 
@@ -43,7 +44,7 @@ class CMainFrame;
 using SaveFileAnswerer = std::function<bool(std::wstring& path)>;
 void SetSaveFileAnswerer(SaveFileAnswerer answerer);
 
-class CShellServices : public IShellServices
+class CShellServices : public IShellServices, public IOffUiThread
 {
 public:
     explicit CShellServices(CFolivoAppState& app);
@@ -81,6 +82,7 @@ public:
     void SendJobProgress(int done) override;
     intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
     bool IsWaitCancelled() override;
+    void RunOffUiThread(const OffUiWork& work) override;
     bool PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:

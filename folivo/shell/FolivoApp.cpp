@@ -112,7 +112,12 @@ bool CFolivoApp::OnInit()
     SetTopWindow(m_pMainFrame);
     m_pMainFrame->m_bAcceptHandOver = m_instanceLock.Held();
     // The status bar's adverts come from the site.
-    m_pMainFrame->m_requestAdvert = [this] { return SiteClientFor(*this).RequestAdText(); };
+    m_pMainFrame->m_requestAdvert = [this](const std::atomic<bool>& cancel)
+    {
+        CSiteClient client = SiteClientFor(*this);
+        client.SetCancelFlag(&cancel);
+        return client.RequestAdText();
+    };
 
     LoadLanguage(InfoIniValue(SettingKeys::Lang), programDir);
     m_pMainFrame->ApplyLanguage();

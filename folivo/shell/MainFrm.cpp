@@ -227,7 +227,8 @@ void CMainFrame::CreateStatusBar4()
         AdvertLink{L"Get help and e-books at folivo.cn", SiteAddress() + L"/help/"});
     m_adLinks = std::make_unique<CStatusAdvertLinks>(
         m_statusBar, *m_advert, SiteAddress(),
-        [this] { return m_requestAdvert ? m_requestAdvert() : std::wstring(); });
+        [this](const std::atomic<bool>& cancel)
+        { return m_requestAdvert ? m_requestAdvert(cancel) : std::wstring(); });
     // CAP, NUM and SCRL follow the keyboard's lock states; the desktop tells
     // no window when they change, so they are looked at a few times a second.
     m_keyStateTimer.SetOwner(this);

@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,7 +131,8 @@ public:
     CWebView* SiteView() { return m_siteView; }
     CStatusAdvertLinks* AdvertLinks() { return m_adLinks.get(); }
     // The site's advert reply for the status bar ("" when there is none).
-    std::function<std::wstring()> m_requestAdvert;
+    // The advert request; runs off the UI thread (see CStatusAdvertLinks).
+    std::function<std::wstring(const std::atomic<bool>& cancel)> m_requestAdvert;
 
     // Every catalogue page gets the chapter font (or loses it with `clear`),
     // behind the wait window; the shown page is saved first and shown again

@@ -1,5 +1,10 @@
 #include "folivo/shell/SplashDlg.h"
 
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include <thread>
+
 #include "folivo/shell/Resource.h"
 
 #include <wx/activityindicator.h>
@@ -232,6 +237,52 @@ bool WaitWindowCancelled()
 CSplashDlg* CurrentWaitWindow()
 {
     return g_waitWindow;
+}
+
+bool RunBehindWaitWindow(wxWindow* owner,
+                         const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
+    // The keyboard goes back where it was once the wait window is gone.
+    wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
+    wxWeakRef<wxWindow> ownerRef = owner;
+    ShowWaitWindow(owner);
+    const bool finished = RunWhileWaitWindowAnswers(work);
+    HideWaitWindow(owner);
+    if (wxWindow* top = ownerRef ? wxGetTopLevelParent(ownerRef.get()) : nullptr)
+        top->Raise();
+    if (focus)
+        focus->SetFocus();
+    return finished;
+}
+
+bool RunWhileWaitWindowAnswers(const std::function<void(const std::atomic<bool>& cancel)>& work)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::thread worker(
+        [&]
+        {
+            work(cancel);
+            done = true;
+            wxWakeUpIdle();
+        });
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!done)
+    {
+        if (WaitWindowCancelled())
+            cancel = true;
+        // Waits for the next event at most a tenth of a second, so that the
+        // end of the work is seen soon without spinning.
+        if (loop)
+            loop->DispatchTimeout(100);
+        else
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    }
+    worker.join();
+    return !(cancel || WaitWindowCancelled());
 }
 
 } // namespace folivo

@@ -8,6 +8,9 @@
 
 #include "platform/ui/MsgTarget.h"
 
+#include <atomic>
+#include <functional>
+
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
@@ -55,5 +58,14 @@ int WaitWindowHolds();
 // Any thread: the user pressed the wait window's 取消 since it was opened.
 bool WaitWindowCancelled();
 CSplashDlg* CurrentWaitWindow();
+
+// Runs `work` on a thread of its own behind the wait window, keeping the
+// window's events going (it paints, its 取消 answers) until the work is done.
+// 取消 sets the flag `work` is handed, which it passes on to what it waits for
+// (a site request stops at once). True when 取消 was not pressed. UI thread only.
+bool RunBehindWaitWindow(wxWindow* owner,
+                         const std::function<void(const std::atomic<bool>& cancel)>& work);
+// The same without showing the window: for work whose caller holds it already.
+bool RunWhileWaitWindowAnswers(const std::function<void(const std::atomic<bool>& cancel)>& work);
 
 } // namespace folivo

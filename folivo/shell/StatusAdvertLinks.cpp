@@ -5,6 +5,7 @@
 #include <wx/hyperlink.h>
 #include <wx/statusbr.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 namespace folivo
@@ -16,7 +17,7 @@ constexpr long kStyle = wxHL_ALIGN_LEFT | wxNO_BORDER;
 }
 
 CStatusAdvertLinks::CStatusAdvertLinks(wxStatusBar* bar, CStatusAdvert& advert, std::wstring siteAddress,
-                                       std::function<std::wstring()> requestReply)
+                                       Request requestReply)
     : m_bar(bar), m_advert(advert), m_site(std::move(siteAddress)), m_request(std::move(requestReply))
 {
     launcher = [](const std::wstring& url) { return wxLaunchDefaultBrowser(url); };
@@ -34,6 +35,61 @@ CStatusAdvertLinks::~CStatusAdvertLinks()
 {
     if (m_listened)
         m_listened->SetFieldTextListener(nullptr);
+    m_cancel = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CStatusAdvertLinks::StartRequest()
+{
+    if (m_worker.joinable())
+    {
+        if (!m_reply->done)
+            return; // one request at a time
+        m_worker.join();
+    }
+    m_reply = std::make_shared<Reply>();
+    std::shared_ptr<Reply> reply = m_reply;
+    Request request = m_request;
+    // The reply is taken on the UI thread: a timer looks for it (the links
+    // may be gone by then; the timer goes with them).
+    m_worker = std::thread(
+        [reply, request, this]
+        {
+            reply->text = request(m_cancel);
+            reply->done = true;
+        });
+    if (!m_poll)
+    {
+        m_poll = std::make_unique<wxTimer>();
+        m_poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeReply(); });
+    }
+    m_poll->Start(100);
+}
+
+void CStatusAdvertLinks::TakeReply()
+{
+    if (!m_reply->done)
+        return;
+    m_poll->Stop();
+    m_worker.join();
+    const AdvertReply reply = m_advert.Feed(m_reply->text);
+    m_numbers = {reply.first, reply.second};
+    SetLinkTexts();
+}
+
+void CStatusAdvertLinks::SetLinkTexts()
+{
+    if (!m_first)
+        return;
+    const auto [a, b] = m_advert.NextLinks();
+    m_first->SetLabel(a.text);
+    m_first->SetURL(a.address);
+    m_second->SetLabel(b.text);
+    m_second->SetURL(b.address);
+    Place();
+    m_first->Refresh();
+    m_second->Refresh();
 }
 
 void CStatusAdvertLinks::OnFirstPaneText(const wxString& text)
@@ -81,11 +137,10 @@ void CStatusAdvertLinks::Update(bool show)
         }
         return;
     }
-    m_numbers = {20, 20};
     if (m_advert.Empty() && m_request)
     {
-        const AdvertReply reply = m_advert.Feed(m_request());
-        m_numbers = {reply.first, reply.second};
+        m_numbers = {20, 20};
+        StartRequest();
     }
     if (!m_first)
     {

@@ -134,23 +134,61 @@ std::wstring SafeEnding(const std::wstring& ending)
     return ending;
 }
 
-plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstring& address)
+namespace
+{
+
+// curl's bounds: a stall, and the whole run and the size when given.
+void AddCurlBounds(std::vector<std::string>& args, unsigned long long maxBytes,
+                   long long maxSeconds)
+{
+    const std::vector<std::string> stall = {"--speed-limit", "1", "--speed-time",
+                                            std::to_string(kStallSeconds)};
+    args.insert(args.end(), stall.begin(), stall.end());
+    if (maxSeconds > 0)
+        args.insert(args.end(), {"--max-time", std::to_string(maxSeconds)});
+    if (maxBytes > 0)
+        args.insert(args.end(), {"--max-filesize", std::to_string(maxBytes)});
+}
+
+} // namespace
+
+unsigned long long SizeOfRow(const std::wstring& fileSize)
+{
+    if (fileSize.empty() || fileSize.size() > 19)
+        return 0;
+    unsigned long long size = 0;
+    for (wchar_t c : fileSize)
+    {
+        if (c < L'0' || c > L'9')
+            return 0;
+        size = size * 10 + static_cast<unsigned>(c - L'0');
+    }
+    return size;
+}
+
+plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstring& address,
+                                long long maxSeconds)
 {
     plat::ProcessSpec spec;
     spec.program = "curl";
     spec.args = {"--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
-                 "--connect-timeout", "30", "--fail", "-T", plat::WideToUtf8(localFile), "-o", "/dev/null",
-                 "--url", plat::WideToUtf8(address)};
+                 "--connect-timeout", "30", "--fail"};
+    AddCurlBounds(spec.args, 0, maxSeconds);
+    spec.args.insert(spec.args.end(), {"-T", plat::WideToUtf8(localFile), "-o", "/dev/null",
+                                       "--url", plat::WideToUtf8(address)});
     return spec;
 }
 
-plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstring& localFile)
+plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstring& localFile,
+                                  unsigned long long maxBytes, long long maxSeconds)
 {
     plat::ProcessSpec spec;
     spec.program = "curl";
     spec.args = {"--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
-                 "--connect-timeout", "30", "--fail", "-o", plat::WideToUtf8(localFile),
-                 "--url", plat::WideToUtf8(address)};
+                 "--connect-timeout", "30", "--fail"};
+    AddCurlBounds(spec.args, maxBytes, maxSeconds);
+    spec.args.insert(spec.args.end(), {"-o", plat::WideToUtf8(localFile), "--url",
+                                       plat::WideToUtf8(address)});
     return spec;
 }
 
@@ -158,7 +196,8 @@ plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& l
 {
     plat::ProcessSpec spec;
     spec.program = "wget";
-    spec.args = {"-t", "3", "-c", "--progress=dot", "-O", plat::WideToUtf8(localFile), "--",
+    spec.args = {"-t", "3", "-c", "--progress=dot", "--read-timeout",
+                 std::to_string(kStallSeconds), "-O", plat::WideToUtf8(localFile), "--",
                  plat::WideToUtf8(address)};
     return spec;
 }

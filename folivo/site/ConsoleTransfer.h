@@ -54,15 +54,29 @@ std::wstring SafeEnding(const std::wstring& ending);
 // curl sends `localFile` to `address` (the upload target, the site's id of the
 // book and the ending). Its answer is dropped; the progress meter and the
 // errors come on standard error.
-plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstring& address);
+// `maxSeconds` (when above 0) bounds the whole run.
+plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstring& address,
+                                long long maxSeconds = 0);
 
 // curl fetches `address` into `localFile`; an HTTP error is a failure (exit
-// status 22) rather than an error page saved as the book.
-plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstring& localFile);
+// status 22) rather than an error page saved as the book. `maxBytes` and
+// `maxSeconds` (when above 0) bound the file and the whole run; a transfer
+// that moves less than a byte a second for kStallSeconds ends as well.
+plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstring& localFile,
+                                  unsigned long long maxBytes = 0, long long maxSeconds = 0);
 
 // wget fetches `address` into `localFile`, three tries, continuing a partial
-// file, with the dot progress ("... 45% ...") the update reader reads.
+// file, with the dot progress ("... 45% ...") the update reader reads. A try
+// that receives nothing for kStallSeconds ends; wget has no bound on the whole
+// run or the size: its caller measures and stops it.
 plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& localFile);
+
+// A transfer that moves nothing this long is given up: a minute covers a
+// busy site's pauses and frees the queue from a dead one.
+constexpr int kStallSeconds = 60;
+
+// A row's size as the site gives it ("12345", bytes); 0 when it names none.
+unsigned long long SizeOfRow(const std::wstring& fileSize);
 
 // 7za adds `file` and `readme` to the zip archive `zipPath` (made when missing).
 plat::ProcessSpec PackageCommand(const std::wstring& zipPath, const std::wstring& file,

@@ -27,6 +27,14 @@ std::wstring Trimmed(const std::wstring& text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+bool HasControlCharacter(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
 // Scheme, host and port of an http or https address, lower case, the port
 // filled in from the scheme when the address has none; false when the
 // address is not one.
@@ -103,6 +111,12 @@ bool CSiteClient::Send(CTransferRecord& record, bool openSession)
     if (openSession)
         socket.Init2(L"Folivo", 0);
     socket.SetHeader(kSiteRequestHeaders);
+    // The whole exchange, not only each wait for data, is bounded: a site
+    // that dribbles its reply holds no caller longer than this.
+    socket.SetTotalTimeout(kSiteRequestTimeoutMs);
+    // Only this much of a reply is ever parsed: the rest is not read.
+    socket.SetBodyLimit(kMaxReplyBytes);
+    socket.SetCancelFlag(m_cancel);
     socket.ClearTexts();
     bool result = false;
     if (socket.Post_M(record.url.c_str(), record.request_body.data(),
@@ -118,6 +132,13 @@ bool CSiteClient::Send(CTransferRecord& record, bool openSession)
             {
                 const std::wstring& cookie = socket.HeaderText();
                 record.session_cookie = Trimmed(cookie.substr(0, cookie.find(L';')));
+                // A control character (a bare CR, a zero) makes no session id:
+                // it would go into every later request's header.
+                if (HasControlCharacter(record.session_cookie))
+                {
+                    record.session_cookie.clear();
+                    result = false;
+                }
             }
         }
     }

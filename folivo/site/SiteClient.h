@@ -15,7 +15,8 @@
 // carry the password: nothing here logs a record or a body.
 //
 // Threads: the operations run on the calling thread and block until the site
-// answered or the request failed (at most the receive time-out, 30 s). The UI
+// answered or the request failed (at most kSiteRequestTimeoutMs, 30 s, for the
+// whole request; a set cancel flag ends it at once). The UI
 // thread (login dialog, share dialogs, status-bar advert) and the transfer
 // thread call them, also at the same time: each send has its own socket, and
 // every write into the session takes `lock` for one store. A record belongs to
@@ -28,6 +29,7 @@
 #include "folivo/site/SiteSession.h"
 #include "folivo/site/TransferRecord.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -56,6 +58,9 @@ public:
                 std::wstring siteAddress);
 
     const std::wstring& SiteAddress() const { return m_siteAddress; }
+    // A flag another thread sets to stop the request that runs (a wait
+    // window's 取消): the request then fails. It must outlive the client.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
     // The update description: the site address and "/xml/update.xml".
     std::wstring UpdateDescriptionUrl() const;
     // Whether `url` is on the site's own origin (same scheme, host and port).
@@ -117,7 +122,13 @@ private:
     folivo::SiteSession& m_session;
     std::mutex& m_lock;
     std::wstring m_siteAddress;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
+
+// The longest a site request may take as a whole, in milliseconds: 30 s, the
+// receive wait the requests always had, now also a bound for a site that
+// dribbles its reply.
+constexpr int kSiteRequestTimeoutMs = 30000;
 
 // The local time "%Y-%m-%d %H:%M:%S" of requests and records.
 std::wstring SiteTimeNow();

@@ -5,7 +5,9 @@
 //   type              number  record.type
 //   seq_id            ANSI    record.seq_id
 //   order_id          ANSI    record.order_id
-//   success           text    the result: true exactly for "1"
+//   success           text    the result: true exactly for "1"; a result
+//                             that fails stores nothing, a failed reply
+//                             stores nothing at all
 //   user_id           ANSI    session.user_id
 //   vu_seq_id         ANSI    session.vu_seq_id
 //   vu_name           UTF-8   session.vu_name
@@ -32,6 +34,7 @@
 #include "folivo/site/SiteReplyXml.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
 
 #include <tinyxml.h>
 
@@ -60,6 +63,21 @@ int AtoiLike(const std::string& text)
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+// The length of `text` without a UTF-8 sequence that its end cuts short.
+size_t WholeCharacters(const std::string& text)
+{
+    size_t size = text.size();
+    for (size_t back = 1; back <= 4 && back <= size; back++)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its lead
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
 }
 
 class CResultReader
@@ -115,18 +133,38 @@ bool ParseReplyXml(CTransferRecord& record, folivo::SiteSession& session, std::m
     std::string text = record.reply_body.substr(0, kMaxReplyBytes);
     // The reply is read as a terminated text: it ends at a zero byte.
     text.resize(std::char_traits<char>::length(text.c_str()));
+    // The XML library trusts the lengths that UTF-8 lead bytes announce and
+    // reads past the end of a text cut inside a character (the cut above can
+    // split one too): the text ends at a whole character, and a text that is
+    // not UTF-8 at all (ANSI values) is read byte by byte.
+    text.resize(WholeCharacters(text));
+    const TiXmlEncoding encoding =
+        plat::IsValidUtf8(text) ? TIXML_DEFAULT_ENCODING : TIXML_ENCODING_LEGACY;
 
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    doc.Parse(text.c_str(), nullptr, encoding);
     if (doc.Error())
         return false;
 
+    // The last result that says `success` decides. A failed reply stores
+    // nothing, and neither does a result that itself says it failed: a site
+    // that refuses a request gives no names or addresses with it.
     bool result = true;
     const TiXmlElement* root = doc.FirstChildElement("folivo_root");
-    for (const TiXmlElement* each = root ? root->FirstChildElement("folivo_result") : nullptr;
-         each; each = each->NextSiblingElement("folivo_result"))
+    auto results = [root] { return root ? root->FirstChildElement("folivo_result") : nullptr; };
+    for (const TiXmlElement* each = results(); each; each = each->NextSiblingElement("folivo_result"))
+    {
+        std::string success;
+        if (CResultReader(*each).Raw("success", success))
+            result = success == "1";
+    }
+    for (const TiXmlElement* each = result ? results() : nullptr; each;
+         each = each->NextSiblingElement("folivo_result"))
     {
         CResultReader reply(*each);
+        std::string success;
+        if (reply.Raw("success", success) && success != "1")
+            continue;
         std::wstring value;
         auto toSession = [&](const char* name, Decode decode, std::wstring folivo::SiteSession::*member,
                              bool address)
@@ -142,9 +180,6 @@ bool ParseReplyXml(CTransferRecord& record, folivo::SiteSession& session, std::m
         reply.Number("type", record.type);
         reply.Text("seq_id", Decode::Ansi, record.seq_id);
         reply.Text("order_id", Decode::Ansi, record.order_id);
-        std::string success;
-        if (reply.Raw("success", success))
-            result = success == "1";
         toSession("user_id", Decode::Ansi, &folivo::SiteSession::user_id, false);
         toSession("vu_seq_id", Decode::Ansi, &folivo::SiteSession::vu_seq_id, false);
         toSession("vu_name", Decode::Utf8, &folivo::SiteSession::vu_name, false);

@@ -312,11 +312,24 @@ TransferListSave SaveTransferList(const ITransferTable* table, int which,
 int LoadTransferList(const std::filesystem::path& file, int which, ITransferTable* table)
 {
     std::string text;
+    try
     {
+        // A save writes at most 100 rows of 16 values cut at 999 characters;
+        // even with every character escaped that is under 16 MB. A bigger file
+        // is none of ours and is not read at all (its parse would take
+        // gigabytes).
+        constexpr std::uintmax_t kMaxListFileBytes = 16u << 20;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kMaxListFileBytes || ec)
+            return 0;
         std::ifstream in(file, std::ios::binary);
         if (!in)
             return 0;
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    catch (const std::exception&)
+    {
+        return 0;
     }
     return LoadTransferListText(text, which, table);
 }
@@ -341,9 +354,17 @@ int LoadTransferListText(const std::string& text, int which, ITransferTable* tab
         const TiXmlElement* root = doc.FirstChildElement(format.root);
         if (!root || !table)
             return 1;
+        // Only the rows a save keeps are read: the last ones of the file,
+        // which end up on top (a file of 400,000 rows would fill the list).
+        std::vector<const TiXmlElement*> rows;
         for (const TiXmlElement* rowElement = root->FirstChildElement(format.row); rowElement;
              rowElement = rowElement->NextSiblingElement(format.row))
+            rows.push_back(rowElement);
+        const size_t skipped =
+            rows.size() > static_cast<size_t>(kTransferListMaxRows) ? rows.size() - kTransferListMaxRows : 0;
+        for (auto at = rows.begin() + static_cast<std::ptrdiff_t>(skipped); at != rows.end(); ++at)
         {
+            const TiXmlElement* rowElement = *at;
             CTransferRecord record;
             record.parsed = 1;
             auto value = [rowElement](const char* name, std::wstring& field)

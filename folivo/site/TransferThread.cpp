@@ -309,7 +309,15 @@ bool CTransferThread::DownloadFile(CTransferRecord& record, unsigned step)
         if (step == m_downloadStep)
             m_shared.downloadOutput.push_back(plat::ConsoleTextToWide(line));
     };
-    plat::ProcessSpec spec = xfer::DownloadCommand(address, record.file_path);
+    // The row's own size, when the site gives one, bounds the file; else the
+    // general bound does.
+    const std::uint64_t rowSize = xfer::SizeOfRow(record.file_size);
+    m_downloadLimit = rowSize > 0 ? rowSize : m_timing.downloadMaxBytes;
+    m_downloadFile = record.file_path;
+    m_downloadDeadline = std::chrono::steady_clock::now() + m_timing.downloadMaxTime;
+    plat::ProcessSpec spec = xfer::DownloadCommand(
+        address, record.file_path, m_downloadLimit,
+        std::chrono::duration_cast<std::chrono::seconds>(m_timing.downloadMaxTime).count());
     spec.workDir = plat::ToFsPath(m_appDir);
     // The timer also follows a tool that did not start: it finds it ended
     // with nothing to read and reports the failure.
@@ -355,6 +363,17 @@ bool CTransferThread::ParseDownloadProgress()
     return false;
 }
 
+bool CTransferThread::OverDownloadBounds() const
+{
+    if (std::chrono::steady_clock::now() >= m_downloadDeadline)
+        return true;
+    // curl knows a size in advance only when the server names one; wget not
+    // at all: the file itself is measured.
+    std::error_code ec;
+    const auto size = fs::file_size(plat::ToFsPath(m_downloadFile), ec);
+    return !ec && size > m_downloadLimit;
+}
+
 void CTransferThread::DownloadTick(unsigned step)
 {
     // A tick of a step that is over (the timer id is reused) does nothing.
@@ -369,6 +388,12 @@ void CTransferThread::DownloadTick(unsigned step)
     {
         std::lock_guard<std::mutex> guard(m_shared.lock);
         linesLeft = !m_shared.downloadOutput.empty();
+    }
+    if (running && m_downloadResult == 0 && OverDownloadBounds())
+    {
+        // Too long or too big: the tool goes and the try has failed.
+        m_downloadResult = 3;
+        m_downloadOver = true;
     }
     if (!m_downloadOver && (linesLeft || running))
         return;
@@ -523,7 +548,9 @@ bool CTransferThread::StartUploadTool(const std::wstring& localFile, const std::
     // step is over and this one is dropped.
     handlers.onExit = [this, step, which](const plat::ExitStatus& status)
     { Post(TM_UPLOAD_RESULT, step, status.Succeeded() ? which : 3); };
-    plat::ProcessSpec spec = xfer::UploadCommand(localFile, address);
+    plat::ProcessSpec spec = xfer::UploadCommand(
+        localFile, address,
+        std::chrono::duration_cast<std::chrono::seconds>(m_timing.uploadMaxTime).count());
     spec.workDir = plat::ToFsPath(m_appDir);
     if (!m_sharedRunner.Start(spec, std::move(handlers)))
     {

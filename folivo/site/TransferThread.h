@@ -137,6 +137,15 @@ public:
         std::chrono::milliseconds requestRetry{200};   // between REQ_UPLOAD tries
         int requestTries = 25;                         // REQ_UPLOAD tries before the step fails
         unsigned downloadTickMs = 10;                  // the download timer
+        // A download's longest run: 2 hours, a gigabyte at 150 kB/s; a tool
+        // that stalls or dribbles is stopped then and the try counts as failed.
+        std::chrono::milliseconds downloadMaxTime{std::chrono::hours(2)};
+        // A download's largest file when the site names no size for the row:
+        // 1 GiB, far above any book the site holds, so a body without end
+        // cannot fill the save folder.
+        std::uint64_t downloadMaxBytes = std::uint64_t(1) << 30;
+        // An upload's longest run (curl's --max-time), as for downloads.
+        std::chrono::milliseconds uploadMaxTime{std::chrono::hours(2)};
     };
 
     // The download timer's id: below the share downloads' range, apart from
@@ -220,6 +229,8 @@ private:
     void Send(unsigned message, const CTransferRecord* record);
     void Popup(CTransferRecord& record, const std::wstring& text);
     void Pause(std::chrono::milliseconds duration);
+    // Whether the running download is past its time or its file past its size.
+    bool OverDownloadBounds() const;
     std::wstring StagedCopyName(const std::wstring& ending);
     std::wstring NewDownloadName(const std::wstring& folder, const std::wstring& ending);
 
@@ -245,6 +256,11 @@ private:
     std::atomic<unsigned> m_downloadStep{1};
     std::atomic<bool> m_downloadOver{false};
     std::atomic<int> m_downloadResult{0};
+    // The bounds of the running download's tool: its file, the most it may
+    // hold and the time by which it must have ended (the timer checks them).
+    std::wstring m_downloadFile;
+    std::uint64_t m_downloadLimit = 0;
+    std::chrono::steady_clock::time_point m_downloadDeadline;
     std::function<void(const std::wstring&, int)> m_showDownloadPercent;
     std::atomic<bool> m_stopped{false};
     bool m_stopDone = false; // the owner's thread only

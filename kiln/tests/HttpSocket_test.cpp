@@ -350,6 +350,55 @@ TEST_F(HttpSocketTest, ReceiveTimeoutEndsAWaitForASilentServer)
     EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "");
 }
 
+// The total time-out bounds the whole exchange, also without a receive wait
+// (a site that dribbles its reply passes the receive wait).
+TEST_F(HttpSocketTest, TotalTimeoutEndsTheExchange)
+{
+    m_server.Script(kHang);
+    m_socket.SetTimeout(0);
+    m_socket.SetTotalTimeout(300);
+    const auto start = Clock::now();
+    EXPECT_EQ(Post(m_socket, m_server.Url("/dribble")), 0);
+    // The server gives up on its own only after 10 s of silence.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+    ASSERT_EQ(m_socket.errors.size(), 1u);
+    EXPECT_EQ(m_socket.errors[0], static_cast<unsigned long>(CURLE_OPERATION_TIMEDOUT));
+}
+
+TEST_F(HttpSocketTest, ACancelFlagStopsTheRequestFromAnotherThread)
+{
+    m_server.Script(kHang);
+    m_socket.SetTimeout(0);
+    std::atomic<bool> cancel{false};
+    m_socket.SetCancelFlag(&cancel);
+    std::thread canceller(
+        [&]
+        {
+            const auto end = Clock::now() + std::chrono::seconds(60);
+            while (m_server.Requests().empty() && Clock::now() < end)
+                std::this_thread::yield();
+            cancel = true;
+        });
+    const auto start = Clock::now();
+    EXPECT_EQ(Post(m_socket, m_server.Url("/cancel")), 0);
+    canceller.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+    ASSERT_EQ(m_socket.errors.size(), 1u);
+    EXPECT_EQ(m_socket.errors[0], static_cast<unsigned long>(CURLE_ABORTED_BY_CALLBACK));
+}
+
+// Past the body limit nothing more is read, and what was kept is the body.
+TEST_F(HttpSocketTest, BodyLimitStopsReading)
+{
+    const std::string body(3000000, 'b');
+    m_server.Script(Reply("200 OK", body));
+    m_socket.SetBodyLimit(49999);
+    EXPECT_NE(Post(m_socket, m_server.Url("/huge")), 0);
+    EXPECT_EQ(m_socket.Body(), body.substr(0, 49999));
+    EXPECT_TRUE(m_socket.errors.empty());
+    EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "200");
+}
+
 TEST_F(HttpSocketTest, BodyCutShortIsReportedAfterWhatArrived)
 {
     m_server.Script("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");

@@ -1,4 +1,6 @@
 #include "platform/html/HtmlDocument.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/html/WebFetch.h"
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <fstream>
@@ -850,16 +853,16 @@ std::unique_ptr<Document> Document::LoadFile(const std::wstring& path, std::wstr
         if (p.size() > 2 && p[0] == '/' && p[2] == ':')
             p.erase(0, 1);
     }
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
+    // A regular file under the load limit of web pages: a device or a pipe
+    // would be read for ever.
+    std::string bytes;
+    if (!plat::ReadRegularFile(std::filesystem::path(p), LoadOptions().maxBytes, bytes))
     {
         if (error)
             *error = L"cannot open " + Utf8ToWide(p);
         return nullptr;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return FromBytes(buf.str(), Utf8ToWide(FileUrl(p)));
+    return FromBytes(bytes, Utf8ToWide(FileUrl(p)));
 }
 
 std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadOptions& options,
@@ -876,6 +879,31 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
     CURL* curl = NewWebGet(u, options.timeoutSeconds, options.caFile);
     if (!curl)
         return nullptr;
+    // The page's own host may be local (a page the user asked for on this
+    // machine); a redirect from it to another local address or port may not,
+    // as for the pictures of pages.
+    std::string host;
+    long port = 0;
+    {
+        CURLU* parts = curl_url();
+        char* h = nullptr;
+        char* p = nullptr;
+        if (parts && curl_url_set(parts, CURLUPART_URL, u.c_str(), 0) == CURLUE_OK &&
+            curl_url_get(parts, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+            curl_url_get(parts, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        {
+            host = h;
+            port = std::strtol(p, nullptr, 10);
+            // An IPv6 literal comes in brackets.
+            if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+                host = host.substr(1, host.size() - 2);
+        }
+        curl_free(h);
+        curl_free(p);
+        curl_url_cleanup(parts);
+    }
+    LocalAddressGuard guard(host, port);
+    guard.Apply(curl);
     std::string body;
     std::pair<std::string*, size_t> sink(&body, options.maxBytes);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
@@ -905,8 +933,9 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
     if (rc != CURLE_OK || status >= 400)
     {
         if (error)
-            *error = rc != CURLE_OK ? Utf8ToWide(curl_easy_strerror(rc))
-                                    : L"HTTP status " + std::to_wstring(status);
+            *error = guard.Refused() ? L"the page leads to an address on a local network"
+                     : rc != CURLE_OK ? Utf8ToWide(curl_easy_strerror(rc))
+                                      : L"HTTP status " + std::to_wstring(status);
         return nullptr;
     }
     return FromBytes(body, Utf8ToWide(finalUrl), hint);

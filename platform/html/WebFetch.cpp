@@ -2,7 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace plat::html
@@ -27,6 +33,119 @@ CURL* NewWebGet(const std::string& url, long timeoutSeconds, const std::string& 
     if (!caFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     return curl;
+}
+
+bool IsLocalAddress(const sockaddr* address)
+{
+    if (address->sa_family == AF_INET)
+    {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+        const uint32_t a = ntohl(in->sin_addr.s_addr);
+        auto in_range = [a](uint32_t net, int bits)
+        { return bits == 0 || (a >> (32 - bits)) == (net >> (32 - bits)); };
+        return in_range(0x00000000, 8) ||  // "this network"
+               in_range(0x0A000000, 8) ||  // 10/8
+               in_range(0x64400000, 10) || // 100.64/10, shared address space
+               in_range(0x7F000000, 8) ||  // loopback
+               in_range(0xA9FE0000, 16) || // link-local
+               in_range(0xAC100000, 12) || // 172.16/12
+               in_range(0xC0000000, 24) || // IETF protocol assignments
+               in_range(0xC0A80000, 16) || // 192.168/16
+               in_range(0xC6120000, 15) || // benchmarking
+               in_range(0xE0000000, 4) ||  // multicast
+               in_range(0xF0000000, 4);    // reserved and broadcast
+    }
+    if (address->sa_family == AF_INET6)
+    {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+        const unsigned char* b = in6->sin6_addr.s6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) || IN6_IS_ADDR_V4COMPAT(&in6->sin6_addr))
+        {
+            sockaddr_in v4{};
+            v4.sin_family = AF_INET;
+            std::memcpy(&v4.sin_addr, b + 12, 4);
+            return IsLocalAddress(reinterpret_cast<const sockaddr*>(&v4));
+        }
+        return IN6_IS_ADDR_UNSPECIFIED(&in6->sin6_addr) || IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr) ||
+               IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) || IN6_IS_ADDR_SITELOCAL(&in6->sin6_addr) ||
+               IN6_IS_ADDR_MULTICAST(&in6->sin6_addr) || (b[0] & 0xFE) == 0xFC; // fc00::/7
+    }
+    return true; // not an internet address at all
+}
+
+
+std::string AddressKey(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    return text;
+}
+
+std::set<std::string> OwnAddresses(const std::string& host)
+{
+    std::set<std::string> out;
+    if (host.empty())
+        return out;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return out;
+    for (addrinfo* a = found; a; a = a->ai_next)
+        out.insert(AddressKey(a->ai_addr));
+    freeaddrinfo(found);
+    return out;
+}
+
+LocalAddressGuard::LocalAddressGuard(const std::string& host, long port)
+    : m_allowed(OwnAddresses(host)), m_port(port)
+{
+}
+
+namespace
+{
+
+// Every connection of a transfer (redirects included) passes here, with the
+// address that the host name resolved to at that moment.
+curl_socket_t OpenGuardedSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    if (!static_cast<LocalAddressGuard*>(user)->Admit(&address->addr))
+        return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+} // namespace
+
+bool LocalAddressGuard::Admit(const sockaddr* address)
+{
+    if (!IsLocalAddress(address))
+        return true;
+    bool allowed = m_allowed.count(AddressKey(address)) > 0;
+    if (allowed && m_port > 0)
+    {
+        const unsigned port =
+            address->sa_family == AF_INET
+                ? ntohs(reinterpret_cast<const sockaddr_in*>(address)->sin_port)
+                : ntohs(reinterpret_cast<const sockaddr_in6*>(address)->sin6_port);
+        allowed = static_cast<long>(port) == m_port;
+    }
+    if (!allowed)
+        m_refused = true;
+    return allowed;
+}
+
+void LocalAddressGuard::Apply(CURL* curl)
+{
+    // Straight to the host, so that the address check sees where the data
+    // really comes from.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenGuardedSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
 }
 
 } // namespace plat::html

@@ -5,7 +5,10 @@
 // Thread rules: any thread; each caller owns the handle it gets.
 #pragma once
 
+#include <set>
 #include <string>
+
+struct sockaddr;
 
 typedef void CURL;
 
@@ -15,5 +18,37 @@ namespace plat::html
 // A new easy handle for GET `url` (UTF-8), or null. The caller adds the write
 // callback, performs and cleans up. `caFile` adds trusted certificates (tests).
 CURL* NewWebGet(const std::string& url, long timeoutSeconds, const std::string& caFile = {});
+
+// Addresses of the machine itself and of local networks (loopback, private,
+// link-local, shared, multicast, reserved), and anything not an internet
+// address: a page of someone else's project must not make the program fetch
+// from them (and so copy an internal page into a book the user then shares).
+bool IsLocalAddress(const sockaddr* address);
+// The numeric text of an address ("127.0.0.1", "::1").
+std::string AddressKey(const sockaddr* address);
+// The addresses `host` resolves to now (empty for "").
+std::set<std::string> OwnAddresses(const std::string& host);
+
+// Keeps a transfer, redirects included, off local addresses: a connection to
+// one is refused unless it goes to an address of `host` itself (on `port`
+// when that is above 0). Apply also turns the proxy off, so that the check
+// sees the real host. The guard must outlive the transfer.
+class LocalAddressGuard
+{
+public:
+    explicit LocalAddressGuard(const std::string& host, long port = 0);
+    void Apply(CURL* curl);
+    // Whether a connection was refused.
+    bool Refused() const { return m_refused; }
+    // Whether a connection to `address` may be made (it is not local, or it
+    // is the host's own); a refusal is remembered.
+    bool Admit(const sockaddr* address);
+
+private:
+
+    std::set<std::string> m_allowed;
+    long m_port = 0;
+    bool m_refused = false;
+};
 
 } // namespace plat::html

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -85,14 +87,30 @@ std::filesystem::path SocketPath()
     return InstanceRuntimeDir() / "instance.sock";
 }
 
-bool MakeAddress(const std::filesystem::path& path, sockaddr_un& addr)
+// The socket's address: its path when that fits into an address (107 bytes);
+// else an abstract name made of the user id and a hash of the path, so that
+// a deep program folder still gets one socket per folder. Whoever holds the
+// name, both ends check that the peer is the same user.
+bool MakeAddress(const std::filesystem::path& path, sockaddr_un& addr, socklen_t& length)
 {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
     const std::string s = path.string();
-    if (s.size() >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
+    if (s.size() < sizeof addr.sun_path)
+    {
+        std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
+        length = sizeof addr;
+        return true;
+    }
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : s)
+        hash = (hash ^ c) * 1099511628211ull;
+    char name[64];
+    const int n = std::snprintf(name, sizeof name, "folivo-%u-%016llx", static_cast<unsigned>(getuid()),
+                                static_cast<unsigned long long>(hash));
+    // sun_path[0] stays 0: an abstract name, no file.
+    std::memcpy(addr.sun_path + 1, name, static_cast<size_t>(n));
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(n));
     return true;
 }
 
@@ -242,7 +260,8 @@ bool CHandOverServer::Listen(Receiver receiver)
         return false;
     m_socketPath = dir / "instance.sock";
     sockaddr_un addr;
-    if (!MakeAddress(m_socketPath, addr))
+    socklen_t addrLength = 0;
+    if (!MakeAddress(m_socketPath, addr, addrLength))
         return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -250,7 +269,7 @@ bool CHandOverServer::Listen(Receiver receiver)
     // Only the holder of the instance lock listens, so a socket file left
     // behind by a crashed instance is stale.
     unlink(m_socketPath.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0)
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), addrLength) != 0 || listen(fd, 4) != 0)
     {
         close(fd);
         return false;
@@ -335,14 +354,15 @@ void CHandOverServer::Serve(int fd)
 bool SendHandOver(const HandOver& request, int timeoutMs)
 {
     sockaddr_un addr;
+    socklen_t addrLength = 0;
     const std::filesystem::path dir = InstanceRuntimeDir();
-    if (!DirIsOurs(dir) || !MakeAddress(SocketPath(), addr))
+    if (!DirIsOurs(dir) || !MakeAddress(SocketPath(), addr, addrLength))
         return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     bool ok = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), addrLength) == 0)
     {
         ucred cred{};
         socklen_t len = sizeof cred;

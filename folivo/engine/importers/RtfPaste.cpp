@@ -4,13 +4,19 @@
 // body, cleaned, go in at the caret with picture addresses into the program
 // folder. A picture alone on the clipboard becomes imgs/<n>.png without
 // Rtfmill.
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "folivo/editor/RtfPasteHtml.h"
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/OffUiThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
@@ -21,6 +27,24 @@ namespace
 {
 
 constexpr int kNotTakenOver = 6;
+// Rtfmill's bounds for one paste. Time: 60 s; a 10 MB document of two million
+// paragraphs converts in about 20 s. Address space: 1 GiB, far above what
+// ordinary documents need (tens of MB) and below what a hostile one took
+// (2.3 GB). Builds with AddressSanitizer reserve terabytes of address space
+// for its shadow memory, so they set no such limit.
+constexpr std::chrono::seconds kRtfmillTime{60};
+#if defined(__SANITIZE_ADDRESS__)
+#define FOLIVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOLIVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(FOLIVO_ADDRESS_SANITIZER)
+constexpr rlim_t kRtfmillMemory = 0;
+#else
+constexpr rlim_t kRtfmillMemory = rlim_t(1) << 30;
+#endif
 constexpr int kPageChanged = 5001;
 
 std::string ReadHead(const fs::path& path, size_t bytes)
@@ -58,7 +82,50 @@ int CBookEngine::ImportRtfPage()
         spec.program = "Rtfmill";
         spec.workDir = Resolve(L"");
         spec.errorOutput = plat::ErrorOutput::Discard;
-        const plat::ConsoleResult result = plat::RunAndCollect(spec);
+        // A big document takes a while: the converter runs off the UI thread,
+        // behind the wait window, whose 取消 stops it.
+        plat::ConsoleResult result;
+        bool stopped = false;
+        RunOffUiThread(
+            m_shell,
+            [&](const std::atomic<bool>& cancel)
+            {
+                plat::ConsoleRunner runner;
+                plat::ConsoleHandlers handlers;
+                handlers.onLine = [&result](plat::OutputStream, std::string&& line)
+                { result.lines.push_back(std::move(line)); };
+                if (!runner.Start(spec, handlers))
+                {
+                    result.status = runner.LastStatus();
+                    return;
+                }
+                // The child's address space, set as soon as it runs (it reads
+                // the document before it needs much).
+                if (kRtfmillMemory > 0)
+                {
+                    const struct rlimit limit = {kRtfmillMemory, kRtfmillMemory};
+                    ::prlimit(static_cast<pid_t>(runner.ProcessId()), RLIMIT_AS, &limit, nullptr);
+                }
+                const auto deadline = std::chrono::steady_clock::now() + kRtfmillTime;
+                while (runner.IsRunning())
+                {
+                    if (!stopped && (cancel || std::chrono::steady_clock::now() > deadline))
+                    {
+                        stopped = true;
+                        runner.Stop();
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                runner.Wait();
+                result.status = runner.LastStatus();
+            });
+        if (stopped)
+        {
+            // Stopped by the user or over its time: nothing is pasted (the
+            // page's own paste of the same content would take as long).
+            HideWaitWindow(main);
+            return 1;
+        }
         if (!result.status.Started())
         {
             // Without the converter the content still arrives, as the page's

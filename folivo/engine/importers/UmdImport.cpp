@@ -16,7 +16,9 @@ constexpr int kTitleBudget = 50000;
 int CUmdHelper::ImportUmdBook(std::wstring& path, int& nextPage)
 {
     CUMDFileManager book;
-    if (!book.Read(path))
+    // A book whose chapters could not be read is as unreadable as one that
+    // failed outright: it would import as nothing without a word.
+    if (!book.Read(path) || book.Chapters().Size() == 0)
         return 0;
     std::wstring titles;
     const int first = nextPage;

@@ -126,96 +126,10 @@ bool Fail(std::wstring* error, const std::wstring& why)
     return false;
 }
 
-// Addresses of the machine itself and of local networks: a page of someone
-// else's project must not make the program fetch from them (and so copy an
-// internal page into a book that the user then shares).
-bool IsLocalAddress(const sockaddr* address)
-{
-    if (address->sa_family == AF_INET)
-    {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
-        const uint32_t a = ntohl(in->sin_addr.s_addr);
-        auto in_range = [a](uint32_t net, int bits)
-        { return bits == 0 || (a >> (32 - bits)) == (net >> (32 - bits)); };
-        return in_range(0x00000000, 8) ||  // "this network"
-               in_range(0x0A000000, 8) ||  // 10/8
-               in_range(0x64400000, 10) || // 100.64/10, shared address space
-               in_range(0x7F000000, 8) ||  // loopback
-               in_range(0xA9FE0000, 16) || // link-local
-               in_range(0xAC100000, 12) || // 172.16/12
-               in_range(0xC0000000, 24) || // IETF protocol assignments
-               in_range(0xC0A80000, 16) || // 192.168/16
-               in_range(0xC6120000, 15) || // benchmarking
-               in_range(0xE0000000, 4) ||  // multicast
-               in_range(0xF0000000, 4);    // reserved and broadcast
-    }
-    if (address->sa_family == AF_INET6)
-    {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
-        const unsigned char* b = in6->sin6_addr.s6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) || IN6_IS_ADDR_V4COMPAT(&in6->sin6_addr))
-        {
-            sockaddr_in v4{};
-            v4.sin_family = AF_INET;
-            std::memcpy(&v4.sin_addr, b + 12, 4);
-            return IsLocalAddress(reinterpret_cast<const sockaddr*>(&v4));
-        }
-        return IN6_IS_ADDR_UNSPECIFIED(&in6->sin6_addr) || IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr) ||
-               IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) || IN6_IS_ADDR_SITELOCAL(&in6->sin6_addr) ||
-               IN6_IS_ADDR_MULTICAST(&in6->sin6_addr) || (b[0] & 0xFE) == 0xFC; // fc00::/7
-    }
-    return true; // not an internet address at all
-}
-
-std::string AddressKey(const sockaddr* address)
-{
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address->sa_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-                  sizeof text);
-    else if (address->sa_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
-                  sizeof text);
-    return text;
-}
-
-// The addresses of the page's own host, which may be local.
-std::set<std::string> OwnAddresses(const std::string& host)
-{
-    std::set<std::string> out;
-    if (host.empty())
-        return out;
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
-        return out;
-    for (addrinfo* a = found; a; a = a->ai_next)
-        out.insert(AddressKey(a->ai_addr));
-    freeaddrinfo(found);
-    return out;
-}
-
 struct TransferGuard
 {
-    std::set<std::string> allowed; // local addresses that may be reached
-    bool refused = false;
     const FetchOptions* options = nullptr;
 };
-
-// Every connection of a transfer (redirects included) passes here, with the
-// address that the host name resolved to at that moment.
-curl_socket_t OpenCheckedSocket(void* user, curlsocktype, curl_sockaddr* address)
-{
-    auto* guard = static_cast<TransferGuard*>(user);
-    const sockaddr* a = &address->addr;
-    if (IsLocalAddress(a) && !guard->allowed.count(AddressKey(a)))
-    {
-        guard->refused = true;
-        return CURL_SOCKET_BAD;
-    }
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-}
 
 int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
@@ -402,18 +316,15 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
         return Fail(error, L"no transfer handle");
     }
     TransferGuard guard;
-    guard.allowed = OwnAddresses(options.pageHost);
     guard.options = &options;
+    // The page's own host may be local (any of its ports); no other local address.
+    plat::html::LocalAddressGuard local(options.pageHost);
     std::pair<FILE*, size_t> sink(file, options.maxBytes);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    // Straight to the host, so that the address check sees where the picture
-    // really comes from.
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenCheckedSocket);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &guard);
+    local.Apply(curl);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &guard);
@@ -423,7 +334,7 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
     if (rc != CURLE_OK || !closed)
     {
         fs::remove(part, ec);
-        if (guard.refused)
+        if (local.Refused())
             return Fail(error, L"the picture's host is on a local network");
         return Fail(error, rc != CURLE_OK ? plat::Utf8ToWide(curl_easy_strerror(rc))
                                           : std::wstring(L"write failed"));

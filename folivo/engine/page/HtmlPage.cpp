@@ -3,6 +3,7 @@
 #include "folivo/engine/page/PageText.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -85,11 +86,10 @@ PageResult CHtmlPage::Load()
         std::wstring local = LocalPagePath();
         if (local.empty())
             return kPageFail;
-        std::ifstream in(plat::ToFsPath(local), std::ios::binary);
-        if (!in)
-            return kPageFail;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() > m_loadOptions.maxBytes)
+        // A regular file under the load limit, as a web page must be: a
+        // device (/dev/zero) or a pipe would be read for ever.
+        std::string bytes;
+        if (!plat::ReadRegularFile(plat::ToFsPath(local), m_loadOptions.maxBytes, bytes))
             return kPageFail;
         m_doc = plat::html::Document::FromBytes(bytes, m_strPageAddress);
     }

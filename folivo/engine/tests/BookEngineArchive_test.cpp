@@ -72,7 +72,8 @@ TEST(BookEngineArchive, BrokenArchiveLeavesTheOpenProject)
 
 TEST(BookEngineArchive, AnArchiveWithoutAReadableCatalogueKeepsTheOpenProject)
 {
-    for (const char* name : {"no_catalogue.fvb", "broken_catalogue.fvb"})
+    // folder_catalogue.tar holds a folder named dic_info.xml.
+    for (const char* name : {"no_catalogue.fvb", "broken_catalogue.fvb", "folder_catalogue.tar"})
     {
         SCOPED_TRACE(name);
         EngineFixture e;
@@ -85,6 +86,9 @@ TEST(BookEngineArchive, AnArchiveWithoutAReadableCatalogueKeepsTheOpenProject)
         // The catalogue file of the open project still names its own pages.
         EXPECT_NE(ReadBytes(e.Data("dic_info.xml")).find("第二章"), std::string::npos);
         EXPECT_EQ(e.shell.jobMessages.back(), "state 1 0");
+        for (const auto& entry : fs::directory_iterator(e.dir))
+            EXPECT_EQ(entry.path().filename().string().rfind(".folivo-", 0), std::string::npos)
+                << entry.path();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "folivo/shell/commands/SiteUpdateDlg.h"
 
 #include "folivo/shell/Localize.h"
+#include "folivo/shell/SplashDlg.h"
 #include "platform/ui/CommandIds.h"
 
 #include <wx/button.h>
@@ -66,8 +67,26 @@ void CUpdateDlg::RunCheck()
     if (m_checked)
         return;
     m_checked = true;
-    wxBusyCursor busy;
-    m_check = CheckForUpdate(m_site, m_programVersion, m_langText);
+    // The site may be slow or never answer: the check runs behind the wait
+    // window, whose 取消 ends it and the dialog with it.
+    CUpdateCheck check = m_check;
+    const bool finished = RunBehindWaitWindow(
+        this,
+        [&](const std::atomic<bool>& cancel)
+        {
+            CSiteClient site = m_site;
+            site.SetCancelFlag(&cancel);
+            check = CheckForUpdate(site, m_programVersion, m_langText);
+        });
+    if (!finished)
+    {
+        if (IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            Hide();
+        return;
+    }
+    m_check = check;
     m_text->ChangeValue(m_check.message);
     m_link->Show(m_check.state == UPDATE_OFFER);
     Layout();

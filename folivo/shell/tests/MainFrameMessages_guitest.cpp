@@ -191,10 +191,12 @@ TEST_F(MainFrameMessages, JobEndShowsTheNamedEntryWhenNoneIsSelected)
 
 TEST_F(MainFrameMessages, AdvertLinksWebViewOneAndPopups)
 {
-    frame->m_requestAdvert = [] { return std::wstring(L"5-|30-|A|https://a.example/x-|B|b.htm"); };
+    frame->m_requestAdvert = [](const std::atomic<bool>&)
+    { return std::wstring(L"5-|30-|A|https://a.example/x-|B|b.htm"); };
     frame->Messages().Dispatch(WM_REFRESH_AD, 1, 0);
-    wxtest::Pump();
     CStatusAdvertLinks* links = frame->AdvertLinks();
+    // The reply comes from a thread of its own.
+    ASSERT_TRUE(xinput::WaitUntil([&] { return links->Numbers() == std::make_pair(5, 30); }, 30000));
     ASSERT_TRUE(links->First());
     EXPECT_TRUE(links->First()->IsShown());
     EXPECT_EQ(links->First()->GetLabel(), L"A");

@@ -1,4 +1,5 @@
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/SiteAddressWarning.h"
 #include "folivo/shell/PasswordVault.h"
 #include "platform/fs/Ini.h"
 #include "TestDir.h"
@@ -217,4 +218,19 @@ TEST_F(SettingsFixture, SiteAddressComesFromTheSettingWhenItIsAPlainAddress)
     }
     Write("[setting]\n");
     app.LoadSettings(L"/prog");
+}
+
+// An http:// site address is kept (a site may only speak http), and the
+// options then say that the password travels unprotected; https is the
+// default and says nothing.
+TEST(SiteAddressSetting, PlainHttpIsKeptAndWarnedAbout)
+{
+    EXPECT_EQ(folivo::SiteAddressFromSetting(L""), folivo::kDefaultSiteAddress);
+    EXPECT_EQ(std::wstring(folivo::kDefaultSiteAddress).rfind(L"https://", 0), 0u);
+    EXPECT_EQ(folivo::SiteAddressWarning(folivo::kDefaultSiteAddress), L"");
+    EXPECT_EQ(folivo::SiteAddressFromSetting(L"http://books.example:8080/"), L"http://books.example:8080");
+    const std::wstring warning = folivo::SiteAddressWarning(L"http://books.example:8080");
+    EXPECT_NE(warning.find(L"明文"), std::wstring::npos);
+    EXPECT_NE(warning.find(L"http://books.example:8080"), std::wstring::npos);
+    EXPECT_EQ(folivo::SiteAddressWarning(L"https://books.example"), L"");
 }

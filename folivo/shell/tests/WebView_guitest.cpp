@@ -208,7 +208,8 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     wxStatusBar* bar = frame->CreateStatusBar(2);
     bar->SetStatusWidths(2, std::array<int, 2>{-1, 120}.data());
     CStatusAdvert advert({L"Get help", L"https://www.example.com/help/"});
-    CStatusAdvertLinks links(bar, advert, kSite, [] { return std::wstring(L"5-|30-|新书推荐|a.htm-|B|file:///etc/passwd"); });
+    CStatusAdvertLinks links(bar, advert, kSite, [](const std::atomic<bool>&)
+                             { return std::wstring(L"5-|30-|新书推荐|a.htm-|B|file:///etc/passwd"); });
     std::vector<std::wstring> opened;
     links.launcher = [&](const std::wstring& url)
     {
@@ -217,7 +218,8 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     };
     frame->Show();
     links.Update(true);
-    wxtest::Pump();
+    // The reply comes from a thread of its own.
+    WaitFor([&] { return links.Numbers() == std::make_pair(5, 30); }, 30000);
     ASSERT_TRUE(links.First() && links.Second());
     EXPECT_EQ(links.First()->GetLabel(), L"新书推荐");
     EXPECT_EQ(links.Second()->GetLabel(), L"B");
@@ -241,6 +243,59 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     links.Update(false);
     wxtest::Pump();
     EXPECT_FALSE(links.First()->IsShown());
+    frame->Destroy();
+    wxtest::Pump();
+}
+
+// A site that never answers the advert request holds nothing: the links show
+// the texts they have and answer a click at once, and closing the window
+// stops the request.
+TEST(StatusAdvertGuiTest, AnAdvertRequestThatNeverEndsHoldsNothing)
+{
+    ASSERT_DISPLAY();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Folivo", wxPoint(0, 0), wxSize(700, 300));
+    wxStatusBar* bar = frame->CreateStatusBar(2);
+    bar->SetStatusWidths(2, std::array<int, 2>{-1, 120}.data());
+    CStatusAdvert advert({L"Get help", L"https://www.example.com/help/"});
+    std::atomic<bool> asked{false};
+    auto links = std::make_unique<CStatusAdvertLinks>(
+        bar, advert, kSite,
+        [&](const std::atomic<bool>& cancel)
+        {
+            asked = true;
+            // As a site that never answers, until the request is stopped.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!cancel && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return std::wstring(L"5-|30-|late|https://www.example.com/late");
+        });
+    std::vector<std::wstring> opened;
+    links->launcher = [&](const std::wstring& url)
+    {
+        opened.push_back(url);
+        return true;
+    };
+    frame->Show();
+    const auto start = std::chrono::steady_clock::now();
+    links->Update(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_TRUE(WaitFor([&] { return asked.load(); }));
+    EXPECT_TRUE(links->Requesting());
+    ASSERT_TRUE(links->First());
+    EXPECT_EQ(links->First()->GetLabel(), L"Get help");
+    ASSERT_TRUE(WaitFor([&] { return links->First()->IsShownOnScreen(); }));
+    frame->Raise();
+    WaitFor([] { return false; }, 300);
+    const wxRect r = links->First()->GetScreenRect();
+    const wxSize text = links->First()->GetTextExtent(links->First()->GetLabel());
+    Xdo("mousemove --sync " + std::to_string(r.x + text.x / 2) + " " + std::to_string(r.y + r.height / 2));
+    Xdo("click 1");
+    EXPECT_TRUE(WaitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::wstring>{L"https://www.example.com/help/"});
+    EXPECT_TRUE(links->Requesting());
+    const auto closing = std::chrono::steady_clock::now();
+    links.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(10));
     frame->Destroy();
     wxtest::Pump();
 }

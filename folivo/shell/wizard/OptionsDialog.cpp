@@ -1,6 +1,7 @@
 #include "folivo/shell/wizard/OptionsDialog.h"
 
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/SiteAddressWarning.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
@@ -46,6 +47,15 @@ COptionsDialog::COptionsDialog(wxWindow* parent, CFolivoAppState& app, const std
     m_showAllTips = new wxCheckBox(settings, 1138, W(L"显示全部信息提醒"));
     for (wxCheckBox* box : {m_autoLogin, m_rememberPassword, m_removeAds, m_showAllTips})
         s->Add(box, 0, wxALL, 4);
+    // A site reached over plain http gets the password in the clear: the
+    // login settings say so.
+    if (const std::wstring warning = SiteAddressWarning(SiteAddress()); !warning.empty())
+    {
+        auto* note = new wxStaticText(settings, wxID_ANY, warning);
+        note->SetForegroundColour(*wxRED);
+        note->Wrap(360);
+        s->Add(note, 0, wxALL, 4);
+    }
     s->Add(new wxStaticText(settings, 1136, W(L"如何导入Word")), 0, wxALL, 4);
     auto* word = new wxBoxSizer(wxHORIZONTAL);
     m_wordFormatted = new wxRadioButton(settings, 1134, W(L"带格式(含图片)"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);

@@ -171,3 +171,25 @@ TEST(ConsoleTransferCommands, HostileTextsStayOneArgument)
               (std::vector<std::string>{"/p/upload_temp/1.zip", "-sdel", "/p/upload_temp/Readme.txt"}));
     EXPECT_EQ(ShownCommand(wget).find(L"wget -t 3 -c"), 0u);
 }
+
+// Every transfer is bounded: a stall always, the whole run and the size when
+// the caller names them (wget reads with a stall bound; its caller measures).
+TEST(ConsoleTransferCommands, TransfersCarryTheirBounds)
+{
+    auto valueOf = [](const plat::ProcessSpec& spec, const std::string& option)
+    {
+        auto at = std::find(spec.args.begin(), spec.args.end(), option);
+        return at == spec.args.end() || at + 1 == spec.args.end() ? std::string("<none>")
+                                                                   : *(at + 1);
+    };
+    const auto download = DownloadCommand(L"https://x/1.pdf", L"/tmp/1.pdf", 4096, 7200);
+    EXPECT_EQ(valueOf(download, "--max-filesize"), "4096");
+    EXPECT_EQ(valueOf(download, "--max-time"), "7200");
+    EXPECT_EQ(valueOf(download, "--speed-time"), std::to_string(kStallSeconds));
+    EXPECT_EQ(valueOf(download, "--speed-limit"), "1");
+    const auto upload = UploadCommand(L"/tmp/1.pdf", L"https://x/up/1.pdf", 7200);
+    EXPECT_EQ(valueOf(upload, "--max-time"), "7200");
+    EXPECT_EQ(valueOf(upload, "--speed-time"), std::to_string(kStallSeconds));
+    EXPECT_EQ(valueOf(WgetCommand(L"https://x/u.bin", L"/tmp/u.bin"), "--read-timeout"),
+              std::to_string(kStallSeconds));
+}

@@ -138,6 +138,9 @@ TEST_F(SiteClientTest, LoginResultsByReply)
                                "Set-Cookie: SID=x\r\n"),
          L""},
         {"not xml", Reply("200 OK", "<html>", "Set-Cookie: SID=x\r\n"), L""},
+        // A cookie value with a control character is no session id.
+        {"bare CR", Ok("<success>1</success>", "Set-Cookie: SID=a\rb; Path=/\r\n"), L""},
+        {"control byte", Ok("<success>1</success>", "Set-Cookie: SID=a\x01b\r\n"), L""},
     };
     for (const auto& c : cases)
     {

@@ -67,9 +67,8 @@ TEST_F(SiteReplyXml, ElementsLandInTheRecordAndTheSession)
 {
     session.download_url = L"https://www.folivo.cn/old";
     record.user_id = L"request-user";
-    // The site fails the request but still tells everything else.
-    ASSERT_FALSE(Parse(Results({
-        "<type>4</type><seq_id>s1</seq_id><order_id>o2</order_id><success>0</success>"
+    ASSERT_TRUE(Parse(Results({
+        "<type>4</type><seq_id>s1</seq_id><order_id>o2</order_id><success>1</success>"
         "<user_id>u3</user_id><vu_seq_id>h4</vu_seq_id><vu_name>张三</vu_name>"
         "<ftpstr>ftp://up/1</ftpstr><online_ftpstr>ftp://up/2</online_ftpstr>"
         "<blog_ftpstr>ftp://up/3</blog_ftpstr>"
@@ -110,6 +109,65 @@ TEST_F(SiteReplyXml, ElementsLandInTheRecordAndTheSession)
     EXPECT_EQ(session.selfriends_url, L"https://www.folivo.cn/fr.jsp");
     EXPECT_EQ(session.cover_url, L"https://www.folivo.cn/cover.jsp");
     EXPECT_EQ(session.download_url, L"https://www.folivo.cn/old"); // not in the reply
+}
+
+// A result that fails stores nothing, and a failed reply nothing at all.
+TEST_F(SiteReplyXml, FailedResultsStoreNothing)
+{
+    const std::string values = "<vu_name>mallory</vu_name><seq_id>s9</seq_id>"
+                                "<upload_url>https://www.folivo.cn/evil.jsp</upload_url>";
+    const struct
+    {
+        std::vector<std::string> results;
+        bool expected;
+    } cases[] = {
+        {{"<success>0</success>" + values}, false},
+        {{values + "<success>0</success>"}, false},
+        {{values, "<success>0</success>"}, false},
+        {{values + "<success>2</success>", "<success>1</success>"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.results.front());
+        record = CTransferRecord();
+        session = folivo::SiteSession();
+        session.vu_name = L"kept";
+        session.upload_url = L"https://www.folivo.cn/up.jsp";
+        EXPECT_EQ(Parse(Results(c.results)), c.expected);
+        EXPECT_EQ(record.parsed, 1);
+        EXPECT_EQ(session.vu_name, L"kept");
+        EXPECT_EQ(session.upload_url, L"https://www.folivo.cn/up.jsp");
+        EXPECT_EQ(record.seq_id, L"");
+    }
+}
+
+// A reply that ends inside a UTF-8 character, as the cut at the parsed size
+// can leave it, is read up to its last whole character (the sanitizer builds
+// catch a read past the end; the fuzz seeds hold such replies too).
+TEST_F(SiteReplyXml, RepliesCutInsideACharacter)
+{
+    const std::string han = plat::WideToUtf8(L"\u4E2D");       // three bytes
+    const std::string wide = plat::WideToUtf8(L"\U00020000"); // four bytes
+    for (const std::string& tail : {han.substr(0, 1), han.substr(0, 2), wide.substr(0, 3),
+                                    std::string("\xF0"), std::string(" \xC3")})
+    {
+        SCOPED_TRACE(tail.size());
+        record = CTransferRecord();
+        EXPECT_TRUE(Parse("<folivo_root><folivo_result><seq_id>" + han +
+                          "</seq_id></folivo_result></folivo_root>" + tail));
+        EXPECT_EQ(record.seq_id, plat::MultiByteToWide(han, plat::kCodePageAnsi));
+        // Cut inside an element's name.
+        record = CTransferRecord();
+        EXPECT_FALSE(Parse("<folivo_root><folivo_result><s" + tail));
+        EXPECT_EQ(record.parsed, 0);
+    }
+    // The cut at the parsed size falls inside a character of a long value.
+    std::string remark;
+    while (remark.size() < kMaxReplyBytes)
+        remark += han;
+    record = CTransferRecord();
+    EXPECT_FALSE(Parse(Results({"<file_remark>" + remark + "</file_remark>"})));
+    EXPECT_EQ(record.parsed, 0);
 }
 
 TEST_F(SiteReplyXml, FriendsComeAsNameThenEmailInReplyOrder)

@@ -189,6 +189,34 @@ TEST_F(TransferListFiles, TopHundredRowsComeBackInTheirOrder)
     }
 }
 
+// A file with more rows than a save keeps gives only the kept ones: the last
+// hundred, which a save wrote last (the top rows). A file far bigger than any
+// save writes is not read.
+TEST_F(TransferListFiles, OnlyTheKeptRowsAreRead)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><download_root>";
+    for (int i = 1; i <= 400; ++i)
+        text += "<download_data><book_name>b" + std::to_string(i) + "</book_name></download_data>";
+    text += "</download_root>";
+    const fs::path file = dir / "downloadata.xml";
+    WriteBytes(file, text);
+    Table t;
+    ASSERT_EQ(LoadTransferList(file, LIST_DOWNLOAD, &t), 1);
+    ASSERT_EQ(t.GetRowCount(), 100);
+    EXPECT_EQ(t.GetItemText(0, DL_BOOK_NAME), L"b400");
+    EXPECT_EQ(t.GetItemText(99, DL_BOOK_NAME), L"b301");
+
+    // 17 MB of blanks after the same rows.
+    WriteBytes(file, text + std::string(17u << 20, ' '));
+    Table big;
+    EXPECT_EQ(LoadTransferList(file, LIST_DOWNLOAD, &big), 0);
+    EXPECT_EQ(big.GetRowCount(), 0);
+    // A folder of that name is no list either.
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_EQ(LoadTransferList(file, LIST_DOWNLOAD, &big), 0);
+}
+
 TEST_F(TransferListFiles, CellValuesThroughTheFile)
 {
     struct Case

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -231,10 +233,20 @@ struct TransferFixture : testing::Test
         site.session.online_ftpstr = plat::Utf8ToWide(server.Base() + "/online/");
         site.session.blog_ftpstr = plat::Utf8ToWide(server.Base() + "/blog/");
         site.session.download_folder = plat::FromFsPath(dir / "books");
+        MakeThread(ShortTiming());
+    }
+    static CTransferThread::Timing ShortTiming()
+    {
         CTransferThread::Timing timing;
         timing.afterDownload = timing.reportRetry = timing.afterUpload = timing.onlinePause = 10ms;
         timing.requestRetry = 5ms;
         timing.requestTries = 4;
+        return timing;
+    }
+    void MakeThread(const CTransferThread::Timing& timing)
+    {
+        if (thread)
+            thread->Stop();
         thread = std::make_unique<CTransferThread>(
             shell, site,
             CTransferThread::Shared{lock, uploads, downloads, uploadOutput, onlineOutput,
@@ -371,6 +383,49 @@ TEST_F(TransferFixture, FailingDownloadIsRetriedFourTimesThenTheNextStarts)
     for (const auto& e : fs::directory_iterator(dir / "books"))
         files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
+}
+
+// A download is bounded by the size its row names (else a general size) and
+// by a time for the whole run: a body too big or a site that dribbles fails
+// the try, and the queue goes on.
+TEST_F(TransferFixture, DownloadsAreBoundedInSizeAndTime)
+{
+    CTransferThread::Timing timing = ShortTiming();
+    timing.downloadMaxTime = 3s;
+    timing.downloadMaxBytes = 4000;
+    MakeThread(timing);
+    server.Set("/files/1.pdf", {200, std::string(5000, 'a'), 0, 1, 0});     // over its row's size
+    server.Set("/files/2.pdf", {200, std::string(5000, 'b'), 0, 1, 0});     // over the general size
+    server.Set("/files/3.pdf", {200, std::string(3000, 'c'), 0, 20, 500}); // 10 s in pieces
+    server.Set("/files/4.pdf", {200, std::string(3000, 'd'), 0, 1, 0});     // within both
+    CTransferRecord sized = Offer(L"1.pdf", L"大", L"o1");
+    sized.file_size = L"100";
+    CTransferRecord fits = Offer(L"4.pdf", L"好", L"o4");
+    fits.file_size = L"3000";
+    for (const CTransferRecord& r : {sized, Offer(L"2.pdf", L"无尺寸", L"o2"),
+                                     Offer(L"3.pdf", L"慢", L"o3"), fits})
+        Queue(downloads, r);
+    thread->Post(TM_DOWNLOAD_NEXT);
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kDownloadDone).size() == 4 && Size(downloads) == 0; }));
+    std::map<std::wstring, CTransferRecord> done;
+    for (const auto& d : shell.SentOf(xfermsg::kDownloadDone))
+        done[d.record.file_name] = d.record;
+    for (const wchar_t* name : {L"大", L"无尺寸", L"慢"})
+        EXPECT_FALSE(done[name].error.empty()) << plat::WideToUtf8(name);
+    EXPECT_TRUE(done[L"好"].error.empty());
+    EXPECT_EQ(ReadAll(plat::ToFsPath(done[L"好"].file_path)), std::string(3000, 'd'));
+    // Only the good book is left in the folder.
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "books"))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(ConsoleTransferBounds, RowSizes)
+{
+    EXPECT_EQ(xfer::SizeOfRow(L"12345"), 12345u);
+    for (const wchar_t* none : {L"", L"Blog", L"-5", L"12 kB", L"99999999999999999999"})
+        EXPECT_EQ(xfer::SizeOfRow(none), 0u) << plat::WideToUtf8(none);
 }
 
 TEST_F(TransferFixture, HostileServerNamesAndBlogs)

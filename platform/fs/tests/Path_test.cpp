@@ -1,4 +1,5 @@
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -256,3 +259,26 @@ TEST(PathTest, FileUrlsRoundTrip)
 }
 
 } // namespace
+
+// Only a regular file within the limit is read: a folder, a device that never
+// ends and a pipe (which must not block the open) are not.
+TEST(PathTest, ReadRegularFileReadsOnlyRegularFilesWithinTheLimit)
+{
+    TempFolder temp;
+    std::string bytes = "left over";
+    std::ofstream(temp / "page.htm", std::ios::binary) << "0123456789";
+    EXPECT_TRUE(plat::ReadRegularFile(temp / "page.htm", 10, bytes));
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_FALSE(plat::ReadRegularFile(temp / "page.htm", 9, bytes));
+    EXPECT_EQ(bytes, "");
+    std::filesystem::create_directory(temp / "folder.htm");
+    ASSERT_EQ(mkfifo((temp / "pipe.htm").c_str(), 0600), 0);
+    for (const std::filesystem::path& other :
+         {temp / "folder.htm", temp / "pipe.htm", std::filesystem::path("/dev/zero"),
+          temp / "missing.htm"})
+    {
+        SCOPED_TRACE(other.string());
+        EXPECT_FALSE(plat::ReadRegularFile(other, 1 << 20, bytes));
+        EXPECT_EQ(bytes, "");
+    }
+}

@@ -120,6 +120,38 @@ TEST(HandOverFolder, WithoutARuntimeFolderThePrivateFolderIsInTheProgramFolder)
         setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
 }
 
+// A runtime folder too deep for a socket path (107 bytes) still hands over.
+TEST_F(RuntimeDir, ADeepFolderStillHandsOver)
+{
+    wxInitializer init;
+    ASSERT_TRUE(init.IsOk());
+    const std::filesystem::path deep = dir / std::string(120, 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    ASSERT_GT((plat::ui::InstanceRuntimeDir() / "instance.sock").string().size(), 107u);
+
+    std::vector<HandOver> got;
+    plat::ui::CHandOverServer server;
+    ASSERT_TRUE(server.Listen([&](const HandOver& r) { got.push_back(r); }));
+    bool ok = false;
+    std::thread client([&] { ok = plat::ui::SendHandOver(HandOver{2, L"/tmp/deep.fvb"}); });
+    client.join();
+    EXPECT_TRUE(ok);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.empty() && std::chrono::steady_clock::now() < end)
+    {
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.Stop();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, L"/tmp/deep.fvb");
+    // Another folder is another instance: it reaches nobody.
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    EXPECT_FALSE(plat::ui::SendHandOver(HandOver{2, L"x"}, 500));
+}
+
 TEST_F(RuntimeDir, ServerDeliversWellFormedRecordsAndDropsTheRest)
 {
     wxInitializer init;

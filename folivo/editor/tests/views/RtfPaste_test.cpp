@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/OffUiThread.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
@@ -51,21 +53,43 @@ struct PasteEditor : FakeEditor
     IRichContentView* FindJarContentView() override { return &view; }
 };
 
-struct Paste
+template <class Shell>
+struct PasteWith
 {
     fs::path dir = fs::temp_directory_path() / "folivo_rtfpaste_test";
     CAppState app;
-    FakeShell shell;
+    Shell shell;
     PasteEditor editor;
     std::unique_ptr<CBookEngine> engine;
-    Paste()
+    PasteWith()
     {
         fs::remove_all(dir);
         fs::create_directories(dir);
         engine = std::make_unique<CBookEngine>(app, shell, editor, Wide(dir));
         editor.html.html = L"<div>page</div>";
     }
-    ~Paste() { fs::remove_all(dir); }
+    ~PasteWith() { fs::remove_all(dir); }
+};
+using Paste = PasteWith<FakeShell>;
+
+// A shell whose UI goes on while work runs: the work runs on a thread of its
+// own, and the wait window's 取消 is pressed as soon as it starts.
+struct CancellingShell : FakeShell, IOffUiThread
+{
+    std::thread::id workThread;
+    int runs = 0;
+    void RunOffUiThread(const OffUiWork& work) override
+    {
+        ++runs;
+        std::atomic<bool> cancel{true};
+        std::thread worker(
+            [&]
+            {
+                workThread = std::this_thread::get_id();
+                work(cancel);
+            });
+        worker.join();
+    }
 };
 
 } // namespace
@@ -131,4 +155,21 @@ TEST(RtfPaste, PicturesOfTheConvertedPagePointIntoTheProgramFolder)
     const std::wstring name = page.substr(nameAt, page.find(L'"', nameAt) - nameAt);
     EXPECT_TRUE(fs::exists(p.dir / "imgs" / plat::WideToUtf8(name))) << plat::WideToUtf8(name);
     EXPECT_EQ(ReadBytes(p.dir / "html_doc.rtf"), p.editor.view.rtf);
+}
+
+// Rtfmill runs off the UI thread behind the wait window; 取消 stops it and
+// nothing is pasted (nor left to the page's own paste).
+TEST(RtfPaste, TheConverterRunsOffTheUiThreadAndStopsOnCancel)
+{
+    PasteWith<CancellingShell> p;
+    p.editor.view.content = IRichContentView::Content::Rtf;
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    for (int i = 0; i < 20000; ++i)
+        rtf += "\\pard paragraph " + std::to_string(i) + "\\par\n";
+    p.editor.view.rtf = rtf + "}";
+    EXPECT_EQ(p.engine->ImportRtfPage(), 1);
+    EXPECT_EQ(p.shell.runs, 1);
+    EXPECT_NE(p.shell.workThread, std::this_thread::get_id());
+    EXPECT_EQ(p.editor.html.html, L"<div>page</div>");
+    EXPECT_FALSE(p.shell.waitWindow);
 }

@@ -94,6 +94,14 @@ TEST(UmdImport, BrokenBookIsRefusedAndNothingWritten)
              return d;
          }},
         {"empty file", [](const std::string&) { return std::string(); }},
+        // The walk over the sections stops at once: no chapter is read.
+        {"no sections",
+         [](const std::string& b)
+         {
+             std::string d = b;
+             d[4] = 'X';
+             return d;
+         }},
     };
     for (const Case& c : cases)
     {

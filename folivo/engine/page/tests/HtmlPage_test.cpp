@@ -1,5 +1,8 @@
 #include "PageTestUtil.h"
 #include "TestServer.h"
+#include "kiln/tests/LoopbackServer.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -80,6 +83,25 @@ TEST_F(HtmlPageTest, APageThatCannotBeLoadedRunsNoJob)
     std::wstring shortName = L"12.htm";
     WritePage(Data("12.htm"), L"<body>short</body>");
     EXPECT_EQ(Run(5, L"./current_data/" + shortName), L"short");
+}
+
+// A local page is a regular file under the load limit: a device, a pipe or a
+// folder is no page (a device would be read for ever).
+TEST_F(HtmlPageTest, OnlyRegularFilesUnderTheLimitAreLocalPages)
+{
+    fs::create_directories(Data("folder.htm"));
+    const fs::path pipe = Data("pipe.htm");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    WritePage(Data("big.htm"), L"<body>" + std::wstring(17 * 1024 * 1024 / 2, L'x') + L"</body>");
+    for (const wchar_t* page : {L"/dev/zero", L"./current_data/folder.htm",
+                                L"./current_data/pipe.htm", L"./current_data/big.htm"})
+    {
+        SCOPED_TRACE(plat::WideToUtf8(page));
+        EXPECT_EQ(Run(5, page), L"");
+        EXPECT_FALSE(m_page->HasDocument());
+    }
+    WritePage(Data("12.htm"), L"<body>fine</body>");
+    EXPECT_EQ(Run(5, L"./current_data/12.htm"), L"fine");
 }
 
 TEST_F(HtmlPageTest, EachJobNamesItsOwnPageFile)
@@ -166,6 +188,26 @@ TEST_F(HtmlPageTest, LoadsWebPagesOverHttp)
     EXPECT_EQ(Run(9, plat::Utf8ToWide(server.Url("/gbk.htm"))),
               plat::Utf8ToWide(server.Url("/x")) + L"\n");
     EXPECT_EQ(Run(5, plat::Utf8ToWide(server.Url("/missing"))), L"");
+}
+
+// A redirect from the page's host to another local address or port is not
+// followed (a page must not copy an internal page into the book); one that
+// stays on the page's own host and port is.
+TEST_F(HtmlPageTest, ARedirectToAnotherLocalAddressIsRefused)
+{
+    testserver::HttpServer inside;
+    inside.Set("/secret.htm", {200, "text/html", "<body><p>internal</p></body>"});
+    loopback::CLoopbackServer page;
+    page.Script(loopback::Reply("302 Found", "", "Location: " + inside.Url("/secret.htm") + "\r\n"));
+    EXPECT_EQ(Run(5, page.Url("/a.htm")), L"");
+    EXPECT_FALSE(m_page->HasDocument());
+
+    const std::string own =
+        "http://127.0.0.1:" + std::to_string(page.Port()) + "/b.htm";
+    page.Script(loopback::Reply("302 Found", "", "Location: " + own + "\r\n"));
+    page.Script(loopback::Reply("200 OK", "<body><p>own page</p></body>",
+                                "Content-Type: text/html\r\n"));
+    EXPECT_EQ(Run(5, page.Url("/a.htm")), L"own page");
 }
 
 TEST_F(HtmlPageTest, AWebPageThatNeverAnswersTimesOut)

@@ -4,6 +4,7 @@
 #include "folivo/shell/commands/SiteUpdateDlg.h"
 
 #include "folivo/engine/AppState.h"
+#include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/tests/XInput.h"
 #include "kiln/tests/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
@@ -14,6 +15,11 @@
 #include <wx/button.h>
 #include <wx/hyperlink.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
 
 using namespace folivo;
 
@@ -85,4 +91,48 @@ TEST(SiteUpdateDlg, TellsWhatTheSiteHasAndCloses)
         // Nothing more was asked of the site: no download, no installer.
         EXPECT_EQ(server.Requests().size(), 1u);
     }
+}
+
+// A site that never answers: the check waits behind the wait window, whose
+// 取消 (clicked) ends the request at once and closes the window.
+TEST(SiteUpdateDlg, TheWaitWindowsCancelEndsACheckOfASiteThatNeverAnswers)
+{
+    ASSERT_DISPLAY();
+    loopback::CLoopbackServer server;
+    server.Script(loopback::kHang);
+    CAppState app;
+    SiteSession session;
+    std::mutex lock;
+    const std::wstring site = plat::Utf8ToWide("http://127.0.0.1:" + std::to_string(server.Port()));
+    CUpdateDlg dlg(nullptr, CSiteClient(app, session, lock, site), L"2.1.7",
+                   [](unsigned) { return std::wstring(); });
+    // The wait window's 取消 is clicked once it shows; the timer runs while
+    // the check waits.
+    bool sawWaitWindow = false;
+    pid_t user = -1;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   CSplashDlg* wait = CurrentWaitWindow();
+                   if (sawWaitWindow || !wait || !wait->IsShown() || !wait->Painted() ||
+                       server.Requests().empty())
+                       return;
+                   sawWaitWindow = true;
+                   const wxPoint p = xinput::Centre(wait->FindWindow(wxID_CANCEL));
+                   user = xinput::Start({"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep",
+                                         "0.1", "click", "1"});
+               });
+    watch.Start(100);
+    const auto start = std::chrono::steady_clock::now();
+    dlg.Show();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked() && !CurrentWaitWindow(); }, 60000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    watch.Stop();
+    if (user > 0)
+        waitpid(user, nullptr, 0);
+    EXPECT_TRUE(sawWaitWindow);
+    // Well before the site would have given up on its own (10 s of silence).
+    EXPECT_LT(took, std::chrono::seconds(9));
+    EXPECT_FALSE(dlg.IsShown());
 }

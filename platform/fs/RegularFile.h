@@ -1,0 +1,19 @@
+// Reading a file that must be a regular file of bounded size (pages named in
+// lists and projects that others made).
+//
+// Thread rules: any thread.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace plat
+{
+
+// The bytes of a regular file that holds at most `maxBytes`. False, with
+// `bytes` empty, when the path names no regular file (a folder, a device such
+// as /dev/zero, a pipe), cannot be read, or holds more.
+bool ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes);
+
+} // namespace plat
