@@ -1,5 +1,6 @@
 #include "folivo/shell/FolivoApp.h"
 
+#include "folivo/shell/AssertLog.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
@@ -39,6 +40,7 @@ CFolivoApp::CFolivoApp()
     // not valid UTF-8 (a file name from another system), and a modal box
     // then would block the start.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    RouteToolkitAssertsToLog();
 }
 
 CFolivoApp::~CFolivoApp()
@@ -51,6 +53,7 @@ bool CFolivoApp::OnInit()
     plat::ui::InstallUiDispatcher();
     // wx's own complaints go to the error output, never into a modal box.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    RouteToolkitAssertsToLog();
     plat::ui::InitConfig("Varrow", "Folivo");
     WatchInit();
 

@@ -750,7 +750,8 @@ void CMainFrame::ShowPopupNotice()
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
     m_keyStateTimer.Stop();
-    if (event.CanVeto() && m_app.m_bAskSaveAtClose && m_engine->Engine().GetEntryCount() > 0)
+    if (event.CanVeto() && m_app.m_bAskSaveAtClose && m_engine->Engine().GetEntryCount() > 0 &&
+        !UnchangedSinceSave())
         AskSaveProject(m_app, this, 1);
     SaveCurrentCatalogue();
     m_app.SaveCloseSettings();

@@ -125,6 +125,9 @@ public:
     std::wstring CurrentCataloguePath() const;
     bool LoadCurrentCatalogue();
     bool SaveCurrentCatalogue();
+    // True when the book was saved and nothing changed since (the edited
+    // page and the catalogue are written out first to tell).
+    bool UnchangedSinceSave();
 
     // Web view 0, the site's pages; the advert links of status pane 0.
     CWebView* SiteView() { return m_siteView; }
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<CRecentFiles> m_recent;
     std::vector<wxMenuItem*> m_recentItems;
     bool m_bProjectSaved = false; // the last save command wrote its archive
+    std::string m_savedDigest;    // the working folder as the last save left it
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;

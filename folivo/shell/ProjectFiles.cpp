@@ -4,6 +4,11 @@
 #include "platform/ui/Prompt.h"
 
 #include <wx/config.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <wx/filedlg.h>
 
 namespace folivo
@@ -42,6 +47,41 @@ std::wstring WithProjectExtension(const std::wstring& path)
     if (dot == std::wstring::npos || dot == 0)
         return path + L".fvb";
     return path;
+}
+
+std::string WorkFolderDigest(const std::wstring& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = plat::ToFsPath(folder);
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+            files.push_back(it->path());
+    if (ec)
+        return std::string();
+    std::sort(files.begin(), files.end());
+    // 64-bit FNV-1a over every name and content, each closed by a zero byte.
+    uint64_t hash = 1469598103934665603ull;
+    auto add = [&hash](const char* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
+        hash = (hash ^ 0u) * 1099511628211ull;
+    };
+    char buffer[65536];
+    for (const fs::path& file : files)
+    {
+        const std::string name = file.lexically_relative(root).string();
+        add(name.data(), name.size());
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return std::string();
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            add(buffer, static_cast<size_t>(in.gcount()));
+        add("", 0);
+    }
+    return std::to_string(files.size()) + ":" + std::to_string(hash);
 }
 
 CRecentFiles::CRecentFiles() : m_history(kMaxFiles) {}

@@ -251,6 +251,17 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, cons
     }
 }
 
+std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp)
+{
+    std::wstring name = TrimBlanks(title);
+    for (wchar_t& c : name)
+        if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7f)
+            c = L'_';
+    if (name.empty() || name == L"." || name == L"..")
+        return stamp;
+    return name;
+}
+
 std::wstring TimeStamp()
 {
     const std::time_t now = std::time(nullptr);

@@ -81,6 +81,10 @@ void PrepareImmediateUpload(CAppState& app, const DetailsInput& in);
 std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes,
                        const std::wstring& stamp);
 std::wstring TimeStamp();
+// A book name made into a file name (without extension): folder separators
+// and control characters become "_", blanks at the ends go; a name left
+// empty, "." or ".." becomes `stamp`, as an empty file name does on the make page.
+std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp);
 // Kilobytes per volume; coverBytes < 0 when the cover edit is empty.
 double EstimateVolumeSize(int volumes, int kind, int charCount, int64_t coverBytes);
 // "Blog", "JAR", ... for kinds 1 to 9.
