@@ -224,6 +224,22 @@ void PrepareImmediateUpload(CAppState& app, const DetailsInput& in)
 
 // ---- Make page ----
 
+namespace
+{
+// The kinds that make a ".zip" besides the HTML book carry a tag of their own
+// in the name, so that one kind's default never replaces another's book.
+const wchar_t* ZipTag(int kind, int volumes)
+{
+    switch (kind)
+    {
+    case BOOK_BLOG: return L"_blog";
+    case BOOK_JAR: return volumes <= 1 ? L"" : L"_jar";
+    case BOOK_UMD: return volumes <= 1 ? L"" : L"_umd";
+    default: return L"";
+    }
+}
+} // namespace
+
 std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, const std::wstring& stamp)
 {
     if (kind == BOOK_DIRECT_UPLOAD)
@@ -237,6 +253,17 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, cons
         if (dot != std::wstring::npos && dot != 0)
             name.erase(dot);
     }
+    // Another kind's tag goes with that kind's extension.
+    for (const wchar_t* tag : {L"_blog", L"_jar", L"_umd"})
+    {
+        const std::wstring t = tag;
+        if (name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0)
+        {
+            name.erase(name.size() - t.size());
+            break;
+        }
+    }
+    name += ZipTag(kind, volumes);
     switch (kind)
     {
     case BOOK_BLOG: return name + L".zip";

@@ -77,7 +77,9 @@ void PrepareImmediateUpload(CAppState& app, const DetailsInput& in);
 // ---- Make page ----
 
 // The file name of a made book: the extension of the kind replaces the old
-// one; an empty name becomes `stamp` (the local time "%Y%m%d%H%M%S").
+// one; an empty name becomes `stamp` (the local time "%Y%m%d%H%M%S"). Of the
+// kinds that make a ".zip", all but the HTML book add a tag to the name
+// ("_blog", "_jar", "_umd"), which another kind takes away again.
 std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes,
                        const std::wstring& stamp);
 std::wstring TimeStamp();

@@ -196,8 +196,8 @@ TEST(ChmBook, CoverTable)
         EXPECT_TRUE(fs::is_regular_file(f.dir / "chm/images" / c.copied));
         const std::string start = ReadBytes(f.dir / "chm/0.htm");
         EXPECT_NE(start.find(std::string("images/") + c.copied), std::string::npos);
-        // The setting keeps its backslash form.
-        EXPECT_EQ(f.app.m_book.m_strCover.find(L'/'), std::wstring::npos);
+        // The setting stays as chosen: the make page shows it with "/".
+        EXPECT_EQ(f.app.m_book.m_strCover, *c.file ? Wide(f.dir / c.file) : std::wstring());
     }
 }
 

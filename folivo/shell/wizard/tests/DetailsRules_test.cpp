@@ -192,11 +192,16 @@ TEST(MakeRules, ApplyKindTable)
         {L".txt", BOOK_CHM, 1, L".txt.chm"},
         {L"", BOOK_TXT, 1, L"20261214183000.txt"},
         {L"a", BOOK_JAR, 1, L"a.jar"},
-        {L"a.jar", BOOK_JAR, 2, L"a.zip"},
+        {L"a.jar", BOOK_JAR, 2, L"a_jar.zip"},
         {L"a.zip", BOOK_UMD, 1, L"a.umd"},
-        {L"a.umd", BOOK_UMD, 3, L"a.zip"},
-        {L"a", BOOK_BLOG, 1, L"a.zip"},
+        {L"a.umd", BOOK_UMD, 3, L"a_umd.zip"},
+        {L"a", BOOK_BLOG, 1, L"a_blog.zip"},
         {L"a", BOOK_HTML, 1, L"a.zip"},
+        // The zip kinds never share a default name.
+        {L"a.zip", BOOK_BLOG, 1, L"a_blog.zip"},
+        {L"a_blog.zip", BOOK_HTML, 1, L"a.zip"},
+        {L"a_blog.zip", BOOK_JAR, 2, L"a_jar.zip"},
+        {L"a_umd.zip", BOOK_UMD, 1, L"a.umd"},
         {L"a", BOOK_PDF, 1, L"a.pdf"},
         {L"a", BOOK_WORD, 1, L"a.doc"},
         {L"格式", BOOK_DIRECT_UPLOAD, 1, L"格式"},
@@ -207,6 +212,19 @@ TEST(MakeRules, ApplyKindTable)
         EXPECT_EQ(ApplyKind(r.name, r.kind, r.volumes, L"20261214183000"), r.expected);
     }
     EXPECT_EQ(TimeStamp().size(), 14u);
+}
+
+TEST(MakeRules, FileNameFromTitle)
+{
+    const std::pair<std::wstring, std::wstring> rows[] = {
+        {L"山/中：记？《上》", L"山_中：记？《上》"},
+        {L"  a\\b\tc  ", L"a_b_c"},
+        {L"..", L"20261214183000"},
+        {L" / ", L"_"},
+        {L"", L"20261214183000"},
+    };
+    for (const auto& [title, expected] : rows)
+        EXPECT_EQ(FileNameFromTitle(title, L"20261214183000"), expected);
 }
 
 TEST(MakeRules, EstimateVolumeSize)
