@@ -5,6 +5,7 @@
 #include "folivo/shell/LangTexts.h"
 
 #include <cstdio>
+#include <cwctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,29 @@ std::optional<Refusal> CheckCover(const std::wstring& path)
     return std::nullopt;
 }
 
+std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind)
+{
+    if (auto r = CheckCover(path))
+        return r;
+    const std::wstring file = TrimBlanks(path);
+    if (kind != BOOK_UMD || file.empty())
+        return std::nullopt;
+    // The UMD book holds a GIF or JPEG cover only; its maker goes by the
+    // extension, the reader by the bytes.
+    std::wstring ext = file.substr(file.rfind(L'.') == std::wstring::npos ? file.size()
+                                                                           : file.rfind(L'.') + 1);
+    for (wchar_t& c : ext)
+        c = static_cast<wchar_t>(std::towlower(c));
+    std::ifstream in(plat::ToFsPath(file), std::ios::binary);
+    unsigned char head[4] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const bool gif = head[0] == 'G' && head[1] == 'I' && head[2] == 'F';
+    const bool jpeg = head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    if ((gif && ext == L"gif") || (jpeg && (ext == L"jpg" || ext == L"jpeg")))
+        return std::nullopt;
+    return Refuse(L"UMD书籍的封面只能是gif或jpg格式的图片，请重新选择封面（或清空封面）", Field::Cover);
+}
+
 std::optional<Refusal> CheckFileName(const std::wstring& name)
 {
     const std::wstring file = TrimBlanks(name);
@@ -167,7 +191,7 @@ std::optional<Refusal> CheckDetails(const DetailsInput& in)
         return Refuse(L"请选定书籍分类", Field::Category);
     if (auto r = CheckSaveFolder(in.savePath))
         return r;
-    if (auto r = CheckCover(in.cover))
+    if (auto r = CheckCoverForKind(in.cover, in.kind))
         return r;
     return std::nullopt;
 }
@@ -380,7 +404,7 @@ MakeCheck CheckMake(const MakeInput& in, bool loggedIn)
         if ((check.refusal = CheckSaveFolder(in.savePath)))
             return check;
     }
-    if ((check.refusal = CheckCover(in.cover)))
+    if ((check.refusal = CheckCoverForKind(in.cover, kind)))
         return check;
     if ((kind == BOOK_UMD || kind == BOOK_JAR) && (in.volumes > 1 || in.charCount > 500000) &&
         !loggedIn)

@@ -54,6 +54,8 @@ std::optional<Refusal> CheckUploadFile(const std::wstring& path);
 std::optional<Refusal> CheckSaveFolder(const std::wstring& folder);
 // An empty cover is fine; otherwise a PNG, JPEG, GIF or BMP file.
 std::optional<Refusal> CheckCover(const std::wstring& path);
+// CheckCover, and for a UMD book a GIF or JPEG file (by name and content).
+std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind);
 // A bare file name: no folder separators and no "..".
 std::optional<Refusal> CheckFileName(const std::wstring& name);
 

@@ -369,3 +369,41 @@ TEST_F(MakeCheckTest, StoresSettingsAndRecord)
     EXPECT_EQ(app.m_nVolumeCount, 2);
     EXPECT_EQ(app.m_nCharCount, 1000);
 }
+
+// A UMD book takes a GIF or JPEG cover only: refused where it is chosen,
+// not at the make.
+TEST_F(DetailsRulesTest, UmdCoverIsGifOrJpeg)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 jpeg";
+    const std::string gif = "GIF89a picture";
+    struct Row
+    {
+        const char* file;
+        const std::string* bytes;
+        bool umd; // accepted for a UMD book
+    } rows[] = {
+        {"a.png", &png, false},
+        {"a.jpg", &jpeg, true},
+        {"a.JPEG", &jpeg, true},
+        {"a.gif", &gif, true},
+        {"png-named.jpg", &png, false},
+        {"jpeg-named.png", &jpeg, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.file);
+        WriteFile(dir / r.file, *r.bytes);
+        const std::wstring path = (dir / r.file).wstring();
+        EXPECT_EQ(!CheckCoverForKind(path, BOOK_UMD), r.umd);
+        EXPECT_FALSE(CheckCoverForKind(path, BOOK_JAR));
+        DetailsInput in = Valid();
+        in.kind = BOOK_UMD;
+        in.cover = path;
+        const auto refusal = CheckDetails(in);
+        EXPECT_EQ(!refusal, r.umd);
+        if (refusal)
+            EXPECT_EQ(refusal->focus, Field::Cover);
+    }
+    EXPECT_FALSE(CheckCoverForKind(L"", BOOK_UMD));
+}
