@@ -287,9 +287,14 @@ void CSourcePageBase::EditCell()
     m_editRow = at;
     m_editColumn = m_clickedColumn;
     const SourceRow& row = m_rows[at];
-    m_cellEdit = new wxTextCtrl(m_list, wxID_ANY, W(m_editColumn == 1 ? row.name : row.source), cell.GetPosition(),
+    // The cell's rectangle is in the rows' own window (below the column
+    // headers), where the edit must lie to be seen over the row.
+    wxWindow* rows = m_list->GetMainWindow();
+    m_cellEdit = new wxTextCtrl(rows, wxID_ANY, W(m_editColumn == 1 ? row.name : row.source),
+                                rows->ScreenToClient(m_list->ClientToScreen(cell.GetPosition())),
                                 wxSize(cell.width, std::max(cell.height, m_list->GetCharHeight() + 10)),
                                 wxTE_PROCESS_ENTER);
+    m_cellEdit->Raise();
     m_cellEdit->SetFocus();
     m_cellEdit->SelectAll();
     // Enter or leaving the edit keeps the text; Escape drops it.
