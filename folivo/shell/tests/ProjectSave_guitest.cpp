@@ -1,0 +1,226 @@
+// Saving the project as a new user does it, with real keys (xdotool) on the
+// test display: a book name that is no file name ("山/中：记？《上》") is
+// offered as one in the real save dialog, without any toolkit complaint, and
+// the project is saved under it; quitting right after a save asks nothing,
+// quitting after a change asks again.
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/DlgInfo.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/NavOutlookBar.h"
+#include "folivo/shell/ProjectFiles.h"
+#include "folivo/shell/Resource.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+#include "XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/timer.h>
+
+using namespace folivo;
+
+namespace
+{
+
+const wchar_t kBookName[] = L"山/中：记？《上》";
+const wchar_t kFileName[] = L"山_中：记？《上》.fvb";
+const wchar_t kAskSave[] = L"要先保存目前内容进书籍工程(*.fvb文件)吗？";
+
+// Everything the toolkit logs (its failed checks included).
+class LogCapture : public wxLog
+{
+public:
+    std::string text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override
+    {
+        text += msg.utf8_string() + "\n";
+    }
+};
+
+struct ProjectSave : ::testing::Test
+{
+    std::filesystem::path dir = FreshTestDir("projectsave");
+    CFolivoAppState app;
+    CMainFrame* frame = nullptr;
+    std::vector<std::wstring> tips;
+    std::vector<std::wstring> proposed;
+
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        app.m_infoIni = dir / "information.ini";
+        app.m_strAppDir = plat::FromFsPath(dir);
+        app.m_book.m_strSavePath = plat::FromFsPath(dir);
+        std::filesystem::create_directories(dir / "current_data");
+        LoadLanguage(L"-", dir);
+        plat::ui::SetPromptAnswerer([](const plat::ui::PromptRecord&) { return plat::ui::IDOK; });
+        // The save question and tip 11 are answered: go on, but the close
+        // question (saving from it) is declined.
+        SetTipPrompter(
+            [this](wxWindow*, const std::wstring& text, int, int& noRemind)
+            {
+                tips.push_back(text);
+                noRemind = 0;
+                return text == kAskSave ? static_cast<int>(plat::ui::IDNO)
+                                        : static_cast<int>(plat::ui::IDOK);
+            });
+        frame = new CMainFrame(app);
+        frame->SetSize(40, 40, 1000, 700);
+        frame->Show();
+        frame->Raise();
+        frame->NavigationBar()->SetActiveTab(0);
+        xinput::PumpFor(300);
+        app.m_book.m_strBookName = kBookName;
+        for (const wchar_t* title : {L"第一章-|", L"第二章-|"})
+        {
+            const std::wstring text = title;
+            frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+        }
+        wxtest::Pump();
+    }
+    void TearDown() override
+    {
+        SetProjectFileAnswerer(nullptr);
+        if (frame)
+            frame->Close(true);
+        wxtest::Pump();
+        plat::ui::SetPromptAnswerer(nullptr);
+        SetTipPrompter(nullptr);
+    }
+
+    // Ctrl+S as the user presses it, over the catalogue.
+    void PressSave()
+    {
+        ASSERT_TRUE(xinput::Click(xinput::Centre(frame->CataloguePane())));
+        ASSERT_TRUE(xinput::Key("ctrl+s"));
+    }
+    // Closes the main window as its close button does; true when it went.
+    bool Quit()
+    {
+        bool destroyed = false;
+        frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == frame)
+                destroyed = true;
+            e.Skip();
+        });
+        frame->Close(false);
+        xinput::WaitUntil([&] { return destroyed; }, 10000);
+        if (destroyed)
+            frame = nullptr;
+        return destroyed;
+    }
+    size_t AskedToSave() const { return std::count(tips.begin(), tips.end(), std::wstring(kAskSave)); }
+};
+
+// Looks into the real save dialog once it is up: the name it offers, a
+// picture of the screen, then Escape as the user presses it.
+class DialogWatch : public wxTimer
+{
+public:
+    std::wstring offered;
+    bool seen = false;
+    DialogWatch() { Start(100); }
+    void Notify() override
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+        {
+            auto* dlg = dynamic_cast<wxFileDialog*>(w);
+            if (!dlg || !dlg->IsShown() || seen)
+                continue;
+            seen = true;
+            Stop();
+            // The chooser fills its name field once it is drawn.
+            xinput::PumpFor(800);
+            offered = dlg->GetFilename().ToStdWstring();
+            const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+            if (out)
+            {
+                std::filesystem::create_directories(out);
+                const std::string png = (std::filesystem::path(out) / "project_save_dialog.png").string();
+                EXPECT_EQ(std::system(("import -window root '" + png + "'").c_str()), 0);
+            }
+            xinput::Start({"key", "Escape"});
+            return;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectSave, TheRealSaveDialogOffersAFileNameAndNoToolkitDialogShows)
+{
+    auto* capture = new LogCapture;
+    wxLog* old = wxLog::SetActiveTarget(capture);
+    DialogWatch watch;
+    PressSave();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return watch.seen; }, 20000)) << "no save dialog";
+    // After Escape the dialog goes and nothing is saved.
+    EXPECT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (dynamic_cast<wxFileDialog*>(w) && w->IsShown())
+                    return false;
+            return true;
+        },
+        15000));
+    EXPECT_FALSE(std::filesystem::exists(dir / plat::ToFsPath(kFileName)));
+    wxLog::FlushActive();
+    wxLog::SetActiveTarget(old);
+    EXPECT_EQ(watch.offered, kFileName);
+    EXPECT_EQ(capture->text.find("shouldn't contain the path"), std::string::npos) << capture->text;
+    delete capture;
+}
+
+TEST_F(ProjectSave, ANameWithASlashIsSavedAsTheOfferedNameAndQuittingAsksNothing)
+{
+    SetProjectFileAnswerer(
+        [this](bool save, const std::wstring& name, std::wstring& path)
+        {
+            if (!save)
+                return false;
+            proposed.push_back(name);
+            path = plat::FromFsPath(dir / plat::ToFsPath(name));
+            return true;
+        });
+    PressSave();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !proposed.empty(); }, 15000));
+    EXPECT_EQ(proposed.front(), kFileName);
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&] { return std::filesystem::is_regular_file(dir / plat::ToFsPath(kFileName)); }, 30000));
+    EXPECT_GT(std::filesystem::file_size(dir / plat::ToFsPath(kFileName)), 0u);
+    // The book name itself is kept as it was typed.
+    EXPECT_EQ(app.m_book.m_strBookName, kBookName);
+
+    ASSERT_TRUE(Quit());
+    EXPECT_EQ(AskedToSave(), 0u) << "nothing changed since the save";
+}
+
+TEST_F(ProjectSave, QuittingAfterAChangeSinceTheSaveAsksAgain)
+{
+    SetProjectFileAnswerer(
+        [this](bool, const std::wstring& name, std::wstring& path)
+        {
+            path = plat::FromFsPath(dir / plat::ToFsPath(name));
+            return true;
+        });
+    PressSave();
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&] { return std::filesystem::is_regular_file(dir / plat::ToFsPath(kFileName)); }, 30000));
+    const std::wstring text = L"第三章-|";
+    frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+    wxtest::Pump();
+    ASSERT_TRUE(Quit());
+    EXPECT_EQ(AskedToSave(), 1u);
+}
