@@ -1,5 +1,7 @@
 #include "folivo/shell/MainFrm.h"
 
+#include "folivo/shell/FrameGeometry.h"
+
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/shell/AboutBox.h"
 #include "folivo/shell/ChapterFont.h"
@@ -172,6 +174,16 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     m_aui.Update();
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+    // The place and size kept for the next start are those of the window
+    // when it is neither maximised nor minimised.
+    auto keepNormal = [this](wxEvent& e)
+    {
+        if (IsShown() && !IsMaximized() && !IsIconized() && !IsFullScreen())
+            m_normalRect = GetRect();
+        e.Skip();
+    };
+    Bind(wxEVT_SIZE, keepNormal);
+    Bind(wxEVT_MOVE, keepNormal);
 }
 
 CMainFrame::~CMainFrame()
@@ -767,7 +779,13 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         std::filesystem::remove(m_app.m_infoIni, ec);
     }
     else
+    {
         plat::ui::SaveLayout(m_aui, "MainFrame");
+        if (wxConfigBase* config = wxConfigBase::Get(false))
+            SaveFrameGeometry(*config, FrameGeometry{true,
+                                                     m_normalRect.IsEmpty() ? GetRect() : m_normalRect,
+                                                     IsMaximized()});
+    }
     plat::ui::FlushConfig();
     if (m_handOver)
         m_handOver->Stop();

@@ -210,6 +210,7 @@ private:
     std::vector<wxMenuItem*> m_recentItems;
     bool m_bProjectSaved = false; // the last save command wrote its archive
     std::string m_savedDigest;    // the working folder as the last save left it
+    wxRect m_normalRect;          // the window when last neither maximised nor minimised
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;
