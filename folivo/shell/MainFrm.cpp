@@ -930,6 +930,35 @@ bool CMainFrame::LoadCurrentCatalogue()
     return true;
 }
 
+// The catalogue names the cover "cover.<extension of the chosen file>" in the
+// working folder, which the next start reads it from: that file is made the
+// chosen picture, and no other cover file stays beside it. A chosen cover
+// that is gone is no cover.
+void CMainFrame::KeepCoverInWorkFolder(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::wstring& cover = m_app.m_book.m_strCover;
+    std::error_code ec;
+    if (!cover.empty() && !fs::is_regular_file(plat::ToFsPath(cover), ec))
+        cover.clear();
+    const std::wstring kept = CoverValue(cover);
+    if (!kept.empty())
+    {
+        const fs::path source = plat::ToFsPath(cover);
+        const fs::path target = folder / plat::ToFsPath(kept);
+        if (!fs::equivalent(source, target, ec))
+            fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return; // the old files stay: better a stale cover than none
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+    {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("cover.", 0) == 0 && plat::FromFsPath(e.path().filename()) != kept)
+            fs::remove(e.path(), ec);
+    }
+}
+
 bool CMainFrame::SaveCurrentCatalogue()
 {
     CBookEngine& engine = m_engine->Engine();
@@ -942,6 +971,7 @@ bool CMainFrame::SaveCurrentCatalogue()
         return true;
     }
     std::filesystem::create_directories(file.parent_path(), ec);
+    KeepCoverInWorkFolder(file.parent_path());
     return engine.SaveCatalogueXmlFile(CurrentCataloguePath()) == kXmlWritten;
 }
 

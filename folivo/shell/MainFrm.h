@@ -11,6 +11,8 @@
 #include "platform/ui/IdTimers.h"
 #include "platform/ui/MsgTarget.h"
 
+#include <filesystem>
+
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -125,6 +127,7 @@ public:
     std::wstring CurrentCataloguePath() const;
     bool LoadCurrentCatalogue();
     bool SaveCurrentCatalogue();
+    void KeepCoverInWorkFolder(const std::filesystem::path& folder);
     // True when the book was saved and nothing changed since (the edited
     // page and the catalogue are written out first to tell).
     bool UnchangedSinceSave();

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include <wx/filedlg.h>
 #include <wx/log.h>
@@ -30,6 +31,12 @@ using namespace folivo;
 
 namespace
 {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 const wchar_t kBookName[] = L"山/中：记？《上》";
 const wchar_t kFileName[] = L"山_中：记？《上》.fvb";
@@ -223,4 +230,43 @@ TEST_F(ProjectSave, QuittingAfterAChangeSinceTheSaveAsksAgain)
     wxtest::Pump();
     ASSERT_TRUE(Quit());
     EXPECT_EQ(AskedToSave(), 1u);
+}
+
+// The cover the catalogue names in the working folder is the chosen picture,
+// whatever was there before (the next start, also after 恢复缺省值, reads it
+// from there).
+TEST_F(ProjectSave, TheCatalogueAndTheWorkFolderAgreeOnTheCover)
+{
+    const auto data = dir / "current_data";
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 picture";
+    WriteFile(dir / "outside" / "封面.png", png);
+    WriteFile(dir / "outside" / "cover2.jpg", jpeg);
+    auto catalogue = [&] { return ReadAll(data / "dic_info.xml"); };
+
+    app.m_book.m_strCover = plat::FromFsPath(dir / "outside" / "封面.png");
+    WriteFile(data / "cover.jpg", "an old cover");
+    ASSERT_TRUE(frame->SaveCurrentCatalogue());
+    EXPECT_EQ(ReadAll(data / "cover.png"), png);
+    EXPECT_FALSE(std::filesystem::exists(data / "cover.jpg"));
+    EXPECT_NE(catalogue().find("cover=\"cover.png\""), std::string::npos) << catalogue();
+
+    app.m_book.m_strCover = plat::FromFsPath(dir / "outside" / "cover2.jpg");
+    ASSERT_TRUE(frame->SaveCurrentCatalogue());
+    EXPECT_EQ(ReadAll(data / "cover.jpg"), jpeg);
+    EXPECT_FALSE(std::filesystem::exists(data / "cover.png"));
+    EXPECT_NE(catalogue().find("cover=\"cover.jpg\""), std::string::npos) << catalogue();
+
+    // The catalogue's own cover stays as it is.
+    app.m_book.m_strCover = plat::FromFsPath(data / "cover.jpg");
+    ASSERT_TRUE(frame->SaveCurrentCatalogue());
+    EXPECT_EQ(ReadAll(data / "cover.jpg"), jpeg);
+
+    // A chosen cover that is gone is no cover.
+    std::filesystem::remove(dir / "outside" / "cover2.jpg");
+    app.m_book.m_strCover = plat::FromFsPath(dir / "outside" / "cover2.jpg");
+    ASSERT_TRUE(frame->SaveCurrentCatalogue());
+    EXPECT_TRUE(app.m_book.m_strCover.empty());
+    EXPECT_FALSE(std::filesystem::exists(data / "cover.jpg"));
+    EXPECT_EQ(catalogue().find("cover=\"cover."), std::string::npos) << catalogue();
 }
