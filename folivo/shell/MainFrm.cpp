@@ -939,12 +939,15 @@ void CMainFrame::KeepCoverInWorkFolder(const std::filesystem::path& folder)
     namespace fs = std::filesystem;
     std::wstring& cover = m_app.m_book.m_strCover;
     std::error_code ec;
-    if (!cover.empty() && !fs::is_regular_file(plat::ToFsPath(cover), ec))
+    // A relative cover lies in the program folder, as the makers read it.
+    fs::path source = plat::ToFsPath(cover);
+    if (source.is_relative())
+        source = plat::ToFsPath(m_engine->Engine().GetAppDir()) / source;
+    if (!cover.empty() && !fs::is_regular_file(source, ec))
         cover.clear();
     const std::wstring kept = CoverValue(cover);
     if (!kept.empty())
     {
-        const fs::path source = plat::ToFsPath(cover);
         const fs::path target = folder / plat::ToFsPath(kept);
         if (!fs::equivalent(source, target, ec))
             fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
