@@ -4,6 +4,7 @@
 // the project is saved under it; quitting right after a save asks nothing,
 // quitting after a change asks again.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"

@@ -287,9 +287,13 @@ void CSourcePageBase::EditCell()
     m_editRow = at;
     m_editColumn = m_clickedColumn;
     const SourceRow& row = m_rows[at];
-    // The cell's rectangle is in the rows' own window (below the column
-    // headers), where the edit must lie to be seen over the row.
-    wxWindow* rows = m_list->GetMainWindow();
+    // The edit goes into the list's own window of rows (below the column
+    // headers), the child that holds the cell: there it is seen over the row.
+    const wxPoint screen = m_list->ClientToScreen(cell.GetPosition() + wxPoint(1, 1));
+    wxWindow* rows = m_list;
+    for (wxWindow* child : m_list->GetChildren())
+        if (child->IsShown() && child->GetScreenRect().Contains(screen))
+            rows = child;
     m_cellEdit = new wxTextCtrl(rows, wxID_ANY, W(m_editColumn == 1 ? row.name : row.source),
                                 rows->ScreenToClient(m_list->ClientToScreen(cell.GetPosition())),
                                 wxSize(cell.width, std::max(cell.height, m_list->GetCharHeight() + 10)),
