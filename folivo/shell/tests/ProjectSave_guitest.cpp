@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include <wx/filedlg.h>
 #include <wx/log.h>
@@ -211,8 +212,16 @@ TEST_F(ProjectSave, ANameWithASlashIsSavedAsTheOfferedNameAndQuittingAsksNothing
     // The book name itself is kept as it was typed.
     EXPECT_EQ(app.m_book.m_strBookName, kBookName);
 
+    std::map<std::string, std::string> saved;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "current_data"))
+        if (e.is_regular_file())
+            saved[e.path().string()] = ReadAll(e.path());
     ASSERT_TRUE(Quit());
-    EXPECT_EQ(AskedToSave(), 0u) << "nothing changed since the save";
+    std::string changed;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "current_data"))
+        if (e.is_regular_file() && saved[e.path().string()] != ReadAll(e.path()))
+            changed += e.path().string() + ":\n" + saved[e.path().string()] + "\n---\n" + ReadAll(e.path()) + "\n";
+    EXPECT_EQ(AskedToSave(), 0u) << "nothing changed since the save\n" << changed;
 }
 
 TEST_F(ProjectSave, QuittingAfterAChangeSinceTheSaveAsksAgain)
