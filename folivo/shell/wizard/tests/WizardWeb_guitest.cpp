@@ -114,8 +114,7 @@ TEST_F(WizardGui, CancelEndsACollectionAtOnceAndDeadEndsAreSaid)
     Engine().PageProcessor().SetLoadOptions(plat::html::LoadOptions{60, 1024 * 1024, ""});
     auto url = [&](const char* path) { return plat::Utf8ToWide(server.Url(path)); };
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    const std::string shot =
-        out ? (fs::path(out) / "wizard_collect_cancel.png").string() : std::string("/dev/null");
+    const std::string shot = ((out ? fs::path(out) : dir) / "wizard_collect_cancel.png").string();
     std::chrono::steady_clock::time_point pressed;
     auto collect = [] { Click(ActivePage<CWebSourcePage>()->FindWindow(1052)); }; // "获取书目"
     auto said = [&](const wchar_t* text)
@@ -149,14 +148,22 @@ TEST_F(WizardGui, CancelEndsACollectionAtOnceAndDeadEndsAreSaid)
                 "        <(echo \"$before\") - | head -n1); "
                 "  [ -n \"$new\" ] && break; sleep 0.05; done; "
                 "[ -n \"$new\" ] || exit 1; sleep 0.5; import -window root '" + shot + "'; "
-                "eval $(xdotool getwindowgeometry --shell $new); "
-                "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 22)) click 1";
+                "eval $(xdotool getwindowgeometry --shell $new); echo window $new $X $Y $WIDTH $HEIGHT; "
+                "xdotool windowfocus --sync $new; xdotool key Escape";
             std::ofstream(dir / "cancel.sh") << script;
-            ASSERT_EQ(std::system(("bash '" + (dir / "cancel.sh").string() + "' &").c_str()), 0);
+            ASSERT_EQ(std::system(("bash '" + (dir / "cancel.sh").string() + "' > '" +
+                                   (dir / "cancel.log").string() + "' 2>&1 &")
+                                      .c_str()),
+                      0);
             pressed = std::chrono::steady_clock::now();
             Click(ActivePage<CWebSourcePage>()->FindWindow(1052));
         },
-        Until([&] { return ModalDialog() == Wizard() && said(L"已取消获取书目"); }),
+        Until([&] {
+            if (ModalDialog() == Wizard() && !said(L"已取消获取书目") &&
+                std::chrono::steady_clock::now() - pressed > std::chrono::seconds(50))
+                ADD_FAILURE() << ReadBytes(dir / "cancel.log");
+            return ModalDialog() == Wizard() && said(L"已取消获取书目");
+        }),
         [&] {
             const auto took = std::chrono::steady_clock::now() - pressed;
             EXPECT_LT(took, std::chrono::seconds(20)) << "the walk waited for the page's time-out";
