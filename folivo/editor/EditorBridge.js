@@ -250,7 +250,7 @@
         return null;
     }
     document.addEventListener('keydown', function (e) {
-        if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey || document.designMode !== 'on')
+        if ((e.key !== 'Tab' && e.keyCode !== 9) || e.ctrlKey || e.altKey || e.metaKey || document.designMode !== 'on')
             return;
         var sel = window.getSelection();
         var cell = sel && sel.rangeCount ? cellOf(sel.anchorNode) : null;
