@@ -240,6 +240,44 @@
         e.stopPropagation();
         post({ kind: 'key', key: key });
     }, true);
+    // Tab in a table cell goes to the next cell (Shift+Tab to the one
+    // before) and selects what it holds, as office editors do; at the table's
+    // end it stays where it is instead of typing blanks.
+    function cellOf(node) {
+        for (; node && node !== document.body; node = node.parentNode)
+            if (node.nodeName === 'TD' || node.nodeName === 'TH')
+                return node;
+        return null;
+    }
+    document.addEventListener('keydown', function (e) {
+        if ((e.key !== 'Tab' && e.keyCode !== 9) || e.ctrlKey || e.altKey || e.metaKey || document.designMode !== 'on')
+            return;
+        var sel = window.getSelection();
+        var cell = sel && sel.rangeCount ? cellOf(sel.anchorNode) : null;
+        if (!cell)
+            return;
+        e.preventDefault();
+        e.stopPropagation();
+        var table = cell;
+        while (table && table.nodeName !== 'TABLE')
+            table = table.parentNode;
+        if (!table)
+            return;
+        // The cells of this table only, not of tables nested in its cells.
+        var cells = Array.prototype.filter.call(table.querySelectorAll('td, th'), function (c) {
+            var t = c.parentNode;
+            while (t && t.nodeName !== 'TABLE')
+                t = t.parentNode;
+            return t === table;
+        });
+        var next = cells[cells.indexOf(cell) + (e.shiftKey ? -1 : 1)];
+        if (!next)
+            return;
+        var range = document.createRange();
+        range.selectNodeContents(next);
+        sel.removeAllRanges();
+        sel.addRange(range);
+    }, true);
     document.addEventListener('keyup', function (e) {
         window.folivoBridge.afterKeyUp(e.key);
     }, true);

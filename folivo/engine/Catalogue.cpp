@@ -563,6 +563,35 @@ void CCatalogue::RemoveEntries(const std::vector<int>& roots, bool deletePages)
     }
 }
 
+bool CCatalogue::RemoveEntriesById(const std::vector<int>& ids)
+{
+    std::vector<int> present;
+    for (int id : ids)
+        if (Exists(id))
+            present.push_back(id);
+    if (present.empty())
+        return false;
+    present = WithoutChildDuplicates(present);
+    // Whatever lies in a removed subtree leaves the selection too.
+    auto removed = [&](int id)
+    {
+        for (int p = id; p != kCatalogueRoot && p != 0; p = ParentOf(p))
+            if (std::find(present.begin(), present.end(), p) != present.end())
+                return true;
+        return false;
+    };
+    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(), removed),
+                      m_selection.end());
+    if (m_caret && removed(m_caret))
+        m_caret = 0;
+    if (m_anchor && removed(m_anchor))
+        m_anchor = 0;
+    RemoveEntries(present, true);
+    Notify([](ICatalogueObserver& o) { o.OnSelectionChanged(); });
+    MarkChanged(true);
+    return true;
+}
+
 bool CCatalogue::DeleteSelectedEntries(bool /*confirm*/, bool selectNext)
 {
     if (m_selection.empty())

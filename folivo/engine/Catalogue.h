@@ -192,6 +192,10 @@ public:
     // false when nothing is selected.
     bool DeleteSelectedEntries(bool confirm, bool selectNext);
     bool DeleteAllEntries();
+    // Removes the entries `ids` (those that exist) with their subtrees and
+    // pages, whether selected or not: what a cancelled import had added.
+    // false when none of them exists.
+    bool RemoveEntriesById(const std::vector<int>& ids);
 
     // ---- Task files ----
     int GetTasks(CTaskFile& tasks) const { return ExportToTaskFile(tasks, 1, 0, L""); }

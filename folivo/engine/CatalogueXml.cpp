@@ -52,14 +52,6 @@ int DecimalAttr(const TiXmlElement* element, const char* name, bool* present = n
     return static_cast<int>(n);
 }
 
-std::wstring CoverValue(const std::wstring& cover)
-{
-    const size_t dot = cover.rfind(L'.');
-    const size_t slash = cover.find_last_of(L"/\\");
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
-        return L""; // a dot of a folder name is no extension
-    return L"cover" + cover.substr(dot, 10);
-}
 
 void SetEntryAttributes(TiXmlElement& element, const CCatalogue& catalogue, int id, int seq,
                         bool topLevel)
@@ -153,6 +145,15 @@ void ReadEntryElements(const TiXmlElement* parentElement, HTASKITEM parentTask, 
 constexpr int kMaxNesting = kMaxCatalogueDepth + 8;
 
 } // namespace
+
+std::wstring CoverValue(const std::wstring& cover)
+{
+    const size_t dot = cover.rfind(L'.');
+    const size_t slash = cover.find_last_of(L"/\\");
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return L""; // a dot of a folder name is no extension
+    return L"cover" + cover.substr(dot, 10);
+}
 
 int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
                           const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead)

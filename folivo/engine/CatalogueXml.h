@@ -47,6 +47,9 @@ int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::w
 bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
                           CBookSettings& book, CTaskFile& tasks, int* entryCount,
                           bool* hasRoot = nullptr);
+// The name the catalogue gives the cover in the project: "cover" and the
+// extension of the chosen file, or "" when it has none.
+std::wstring CoverValue(const std::wstring& cover);
 // The same over the file's bytes.
 bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDir,
                           CBookSettings& book, CTaskFile& tasks, int* entryCount,

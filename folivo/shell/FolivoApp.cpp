@@ -1,6 +1,8 @@
 #include "folivo/shell/FolivoApp.h"
 
+#include "folivo/shell/AssertLog.h"
 #include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FrameGeometry.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
@@ -39,6 +41,7 @@ CFolivoApp::CFolivoApp()
     // not valid UTF-8 (a file name from another system), and a modal box
     // then would block the start.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    RouteToolkitAssertsToLog();
 }
 
 CFolivoApp::~CFolivoApp()
@@ -51,6 +54,7 @@ bool CFolivoApp::OnInit()
     plat::ui::InstallUiDispatcher();
     // wx's own complaints go to the error output, never into a modal box.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    RouteToolkitAssertsToLog();
     plat::ui::InitConfig("Varrow", "Folivo");
     WatchInit();
 
@@ -125,7 +129,11 @@ bool CFolivoApp::OnInit()
     AppServices().StartCommandThread();
     AppServices().StartTransferThread();
 
+    // On the screen, where the user left it (or centred on the first start).
+    const bool maximize = PlaceMainFrame(*m_pMainFrame, m_pMainFrame->GetSize());
     m_pMainFrame->Show();
+    if (maximize)
+        m_pMainFrame->Maximize();
     m_pMainFrame->RegisterViews();
     // The catalogue left in the program folder by the last run.
     m_pMainFrame->EngineHost().Engine().RecoverProjectFolder();

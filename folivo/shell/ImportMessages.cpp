@@ -32,6 +32,16 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                            return 0;
                        return engine.Catalogue().InsertEntry(name, kPosTopLast, true, true, source);
                    });
+    messages.OnMsg(WM_REMOVE_ENTRIES,
+                   [&engine](uintptr_t idsPtr, intptr_t) -> intptr_t
+                   {
+                       if (!idsPtr)
+                           return 0;
+                       return engine.Catalogue().RemoveEntriesById(
+                                  *reinterpret_cast<const std::vector<int>*>(idsPtr))
+                                  ? 1
+                                  : 0;
+                   });
     messages.OnMsg(WM_IMPORT_CHM_SITEMAP,
                    [&engine, &app](uintptr_t pathPtr, intptr_t nextPtr) -> intptr_t
                    {

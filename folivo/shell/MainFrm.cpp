@@ -1,5 +1,7 @@
 #include "folivo/shell/MainFrm.h"
 
+#include "folivo/shell/FrameGeometry.h"
+
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/shell/AboutBox.h"
 #include "folivo/shell/ChapterFont.h"
@@ -172,6 +174,16 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     m_aui.Update();
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+    // The place and size kept for the next start are those of the window
+    // when it is neither maximised nor minimised.
+    auto keepNormal = [this](wxEvent& e)
+    {
+        if (IsShown() && !IsMaximized() && !IsIconized() && !IsFullScreen())
+            m_normalRect = GetRect();
+        e.Skip();
+    };
+    Bind(wxEVT_SIZE, keepNormal);
+    Bind(wxEVT_MOVE, keepNormal);
 }
 
 CMainFrame::~CMainFrame()
@@ -751,7 +763,8 @@ void CMainFrame::ShowPopupNotice()
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
     m_keyStateTimer.Stop();
-    if (event.CanVeto() && m_app.m_bAskSaveAtClose && m_engine->Engine().GetEntryCount() > 0)
+    if (event.CanVeto() && m_app.m_bAskSaveAtClose && m_engine->Engine().GetEntryCount() > 0 &&
+        !UnchangedSinceSave())
         AskSaveProject(m_app, this, 1);
     SaveCurrentCatalogue();
     m_app.SaveCloseSettings();
@@ -767,7 +780,13 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         std::filesystem::remove(m_app.m_infoIni, ec);
     }
     else
+    {
         plat::ui::SaveLayout(m_aui, "MainFrame");
+        if (wxConfigBase* config = wxConfigBase::Get(false))
+            SaveFrameGeometry(*config, FrameGeometry{true,
+                                                     m_normalRect.IsEmpty() ? GetRect() : m_normalRect,
+                                                     IsMaximized()});
+    }
     plat::ui::FlushConfig();
     if (m_handOver)
         m_handOver->Stop();
@@ -912,6 +931,38 @@ bool CMainFrame::LoadCurrentCatalogue()
     return true;
 }
 
+// The catalogue names the cover "cover.<extension of the chosen file>" in the
+// working folder, which the next start reads it from: that file is made the
+// chosen picture, and no other cover file stays beside it. A chosen cover
+// that is gone is no cover.
+void CMainFrame::KeepCoverInWorkFolder(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::wstring& cover = m_app.m_book.m_strCover;
+    std::error_code ec;
+    // A relative cover lies in the program folder, as the makers read it.
+    fs::path source = plat::ToFsPath(cover);
+    if (source.is_relative())
+        source = plat::ToFsPath(m_engine->Engine().GetAppDir()) / source;
+    if (!cover.empty() && !fs::is_regular_file(source, ec))
+        cover.clear();
+    const std::wstring kept = CoverValue(cover);
+    if (!kept.empty())
+    {
+        const fs::path target = folder / plat::ToFsPath(kept);
+        if (!fs::equivalent(source, target, ec))
+            fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return; // the old files stay: better a stale cover than none
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+    {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("cover.", 0) == 0 && plat::FromFsPath(e.path().filename()) != kept)
+            fs::remove(e.path(), ec);
+    }
+}
+
 bool CMainFrame::SaveCurrentCatalogue()
 {
     CBookEngine& engine = m_engine->Engine();
@@ -924,6 +975,7 @@ bool CMainFrame::SaveCurrentCatalogue()
         return true;
     }
     std::filesystem::create_directories(file.parent_path(), ec);
+    KeepCoverInWorkFolder(file.parent_path());
     return engine.SaveCatalogueXmlFile(CurrentCataloguePath()) == kXmlWritten;
 }
 

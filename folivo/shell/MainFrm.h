@@ -11,6 +11,8 @@
 #include "platform/ui/IdTimers.h"
 #include "platform/ui/MsgTarget.h"
 
+#include <filesystem>
+
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -126,6 +128,10 @@ public:
     std::wstring CurrentCataloguePath() const;
     bool LoadCurrentCatalogue();
     bool SaveCurrentCatalogue();
+    void KeepCoverInWorkFolder(const std::filesystem::path& folder);
+    // True when the book was saved and nothing changed since (the edited
+    // page and the catalogue are written out first to tell).
+    bool UnchangedSinceSave();
 
     // Web view 0, the site's pages; the advert links of status pane 0.
     CWebView* SiteView() { return m_siteView; }
@@ -208,6 +214,8 @@ private:
     std::unique_ptr<CRecentFiles> m_recent;
     std::vector<wxMenuItem*> m_recentItems;
     bool m_bProjectSaved = false; // the last save command wrote its archive
+    std::string m_savedDigest;    // the working folder as the last save left it
+    wxRect m_normalRect;          // the window when last neither maximised nor minimised
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;

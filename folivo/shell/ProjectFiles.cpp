@@ -1,9 +1,17 @@
 #include "folivo/shell/ProjectFiles.h"
 
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
 
 #include <wx/config.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <iterator>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <wx/filedlg.h>
 
 namespace folivo
@@ -42,6 +50,73 @@ std::wstring WithProjectExtension(const std::wstring& path)
     if (dot == std::wstring::npos || dot == 0)
         return path + L".fvb";
     return path;
+}
+
+namespace
+{
+// A page that holds no text and no picture: the editor writes one for an
+// entry that had no page when it is left; it is no change of the book.
+bool IsEmptyPage(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (file.extension() != ".htm" || std::filesystem::file_size(file, ec) > 4096 || ec)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.rfind("\xFF\xFE", 0) != 0)
+        return false;
+    const std::wstring text = plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
+    const size_t body = text.find(L"<body");
+    if (body == std::wstring::npos || text.find(L"<img", body) != std::wstring::npos)
+        return false;
+    bool inTag = false;
+    for (size_t i = text.find(L'>', body); i != std::wstring::npos && i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        if (c == L'<')
+            inTag = true;
+        else if (c == L'>')
+            inTag = false;
+        else if (!inTag && !std::iswspace(c) && c != 0xA0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string WorkFolderDigest(const std::wstring& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = plat::ToFsPath(folder);
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && !IsEmptyPage(it->path()))
+            files.push_back(it->path());
+    if (ec)
+        return std::string();
+    std::sort(files.begin(), files.end());
+    // 64-bit FNV-1a over every name and content, each closed by a zero byte.
+    uint64_t hash = 1469598103934665603ull;
+    auto add = [&hash](const char* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
+        hash = (hash ^ 0u) * 1099511628211ull;
+    };
+    char buffer[65536];
+    for (const fs::path& file : files)
+    {
+        const std::string name = file.lexically_relative(root).string();
+        add(name.data(), name.size());
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return std::string();
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            add(buffer, static_cast<size_t>(in.gcount()));
+        add("", 0);
+    }
+    return std::to_string(files.size()) + ":" + std::to_string(hash);
 }
 
 CRecentFiles::CRecentFiles() : m_history(kMaxFiles) {}

@@ -33,6 +33,11 @@ void SetProjectFileAnswerer(ProjectFileAnswerer answerer);
 // (a name whose only "." is its first character has none either).
 std::wstring WithProjectExtension(const std::wstring& path);
 
+// A digest of the working folder's files (names and contents): equal digests
+// mean nothing of the book changed between them. Empty for a folder that
+// cannot be read.
+std::string WorkFolderDigest(const std::wstring& folder);
+
 // The recently used project files, newest first, at most kMaxFiles; kept in
 // the config's group "Recent File List".
 class CRecentFiles

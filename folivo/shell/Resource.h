@@ -119,6 +119,8 @@ constexpr unsigned WM_APPLY_FONT = 1035;
 constexpr unsigned WM_ADD_WORD_ENTRIES = 1036;
 // wParam: an int* that receives the catalogue's next entry number.
 constexpr unsigned WM_GET_NEXT_ENTRY_ID = 1037;
+// wParam: a const std::vector<int>* with the entries a cancelled import takes out.
+constexpr unsigned WM_REMOVE_ENTRIES = 1038;
 constexpr unsigned WM_EDITOR_NOTIFY = 1040;
 // The hand-over of a second instance (the record's code in wParam, a pointer
 // to the text in lParam; sent on the UI thread).

@@ -32,7 +32,38 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
+std::wstring HtmlText(const std::wstring& text)
+{
+    std::wstring out;
+    for (wchar_t c : text)
+    {
+        switch (c)
+        {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += L"&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::wstring UnreachablePage(const std::wstring& url)
+{
+    const std::wstring address = HtmlText(url);
+    return L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法打开网页</title>"
+           L"<style>body{font-family:sans-serif;margin:40px;color:#333;line-height:1.6}"
+           L"h2{color:#b03020}</style></head><body>"
+           L"<h2>无法打开网页</h2>"
+           L"<p>Folivo无法连接到网站：可能是这台电脑没有联网，或者网站暂时无法访问。</p>"
+           L"<p>网址：" + address + L"</p>"
+           L"<p>请检查网络连接后<a id=\"retry\" href=\"" + address + L"\">重试</a>。</p>"
+           L"<p>不联网时，书籍的制作、编辑和工程的打开与保存都可以照常使用。</p>"
+           L"</body></html>";
+}
 
 void IWebViewHost::OnLoginForUpload(CWebView& view)
 {
@@ -56,6 +87,7 @@ CWebView::CWebView(wxWindow* parent, int viewId, TrustedOrigins origins, IWebVie
     SetSizer(sizer);
     m_web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebView::OnNavigating, this);
     m_web->Bind(wxEVT_WEBVIEW_LOADED, &CWebView::OnLoaded, this);
+    m_web->Bind(wxEVT_WEBVIEW_ERROR, &CWebView::OnError, this);
 }
 
 void CWebView::AllowPageScripts(bool allow)
@@ -163,6 +195,25 @@ void CWebView::Dispatch(const AppLink& link)
     default:
         break;
     }
+}
+
+void CWebView::OnError(wxWebViewEvent& event)
+{
+    const std::wstring url = event.GetURL().ToStdWstring();
+    std::wstring lower = url;
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(c));
+    // A navigation we stopped ourselves is no failure; local pages show
+    // what they show.
+    if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED ||
+        !(lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0))
+        return;
+    ++m_unreachable;
+    // After WebKit's own handling of the failure, which would show its page.
+    CallAfter([this, url] {
+        AllowPageScripts(false);
+        m_web->SetPage(UnreachablePage(url), wxString("about:blank"));
+    });
 }
 
 void CWebView::OnLoaded(wxWebViewEvent& event)

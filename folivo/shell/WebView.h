@@ -25,6 +25,10 @@ namespace folivo
 
 class CWebView;
 
+// The page shown in place of a web page that cannot be reached (offline, the
+// site down): in Chinese, with the address and a link to try again.
+std::wstring UnreachablePage(const std::wstring& url);
+
 // What the holder of a view does with the pages' commands. The defaults say
 // plainly which commands are not available yet.
 class IWebViewHost
@@ -74,6 +78,8 @@ public:
 
     // App links dropped because their page was not ours (for tests).
     int IgnoredLinks() const { return m_ignored; }
+    // Web pages that could not be reached and were replaced by our own page.
+    int UnreachablePages() const { return m_unreachable; }
 
     // Carries out an accepted app link (the navigation handler calls this).
     void Dispatch(const AppLink& link);
@@ -81,6 +87,9 @@ public:
 private:
     void OnNavigating(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
+    // A web page that could not be reached: our own page in its place.
+    void OnError(wxWebViewEvent& event);
+    int m_unreachable = 0;
     void AllowPageScripts(bool allow);
 
     int m_viewId;

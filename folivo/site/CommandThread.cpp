@@ -1,5 +1,9 @@
 #include "folivo/site/CommandThread.h"
 
+#include <cstdio>
+
+#include <set>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -235,8 +239,21 @@ bool CCommandThread::RunImportBatch()
 
     std::wstring item;
     bool wordCancelled = false;
-    while (!StopRequested() && TakeItem(&item))
+    // The wait window's 取消 ends the batch: no further item is taken, a
+    // running Duvrant is ended, and the entries whose pages were not made
+    // leave the catalogue again.
+    bool cancelled = false;
+    int added = 0;
+    std::vector<int> pathEntries;
+    while (!StopRequested())
     {
+        if (m_shell.IsWaitCancelled())
+        {
+            cancelled = true;
+            break;
+        }
+        if (!TakeItem(&item))
+            break;
         const std::wstring ending = Ending(item);
         const bool isTxt = ending == L".txt";
         const auto importer = m_importers.find(ending);
@@ -262,6 +279,8 @@ bool CCommandThread::RunImportBatch()
             for (const std::wstring& title : titles)
             {
                 const int id = addEntry(title + L"-|" + source);
+                if (id > 0)
+                    ++added;
                 // The page was written for the number the batch expected; when
                 // the catalogue gave another one, the page follows the entry.
                 if (id > 0 && id != first)
@@ -282,6 +301,11 @@ bool CCommandThread::RunImportBatch()
         {
             const int id = addEntry(item);
             ++running;
+            if (id > 0)
+            {
+                ++added;
+                pathEntries.push_back(id);
+            }
             AppendPathLine(SourceOf(item), id > 0 ? id : next);
             anyPathLine = true;
             next = std::max(next, id) + 1;
@@ -292,21 +316,68 @@ bool CCommandThread::RunImportBatch()
         }
     }
 
-    if (anyPathLine && !StopRequested())
+    std::set<int> made; // the entries whose pages Duvrant wrote
+    if (anyPathLine && !StopRequested() && !cancelled)
     {
         plat::ProcessSpec duvrant = m_duvrant;
         duvrant.workDir = plat::ToFsPath(m_engine.GetAppDir());
-        m_duvrantRunner.Run(duvrant);
+        plat::ConsoleHandlers handlers;
+        handlers.onLine = [&made](plat::OutputStream, std::string&& line)
+        {
+            int number = 0;
+            char word[8] = {};
+            if (std::sscanf(line.c_str(), "%d %7s", &number, word) == 2)
+                made.insert(number);
+        };
+        if (m_duvrantRunner.Start(duvrant, handlers))
+        {
+            while (m_duvrantRunner.IsRunning())
+            {
+                if (!cancelled && (m_shell.IsWaitCancelled() || StopRequested()))
+                {
+                    cancelled = !StopRequested();
+                    m_duvrantRunner.Stop();
+                }
+                std::unique_lock<std::mutex> guard(m_wakeLock);
+                m_wake.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stop; });
+            }
+            m_duvrantRunner.Wait();
+        }
     }
-    app.m_nEntryCount = std::max(app.m_nEntryCount, running);
+    int dropped = 0;
+    if (cancelled)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            dropped = static_cast<int>(m_queue.size());
+            m_queue.clear();
+        }
+        std::vector<int> unmade;
+        for (int id : pathEntries)
+            if (!made.count(id))
+                unmade.push_back(id);
+        if (!unmade.empty() &&
+            m_shell.SendMainMessage(importmsg::kMsgRemoveEntries,
+                                    reinterpret_cast<uintptr_t>(&unmade), 0))
+        {
+            added -= static_cast<int>(unmade.size());
+            running -= static_cast<int>(unmade.size());
+            app.m_nEntryCount = running;
+        }
+        dropped += static_cast<int>(unmade.size());
+    }
+    app.m_nEntryCount = cancelled ? running : std::max(app.m_nEntryCount, running);
     m_progress = 0;
     // The last message goes before the flag comes down: the UI thread that
     // waits for the flag and then stops the thread must find no send of the
     // batch still waiting for it.
     m_shell.SendJobState(1, app.m_nEntryCount);
+    if (cancelled)
+        m_shell.ShowMessage(L"已取消导入：保留了已完成的" + std::to_wstring(added) +
+                            L"个书目，取消的" + std::to_wstring(dropped) + L"项没有添加。");
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_pending = !wordCancelled && !m_queue.empty();
+        m_pending = !wordCancelled && !cancelled && !m_queue.empty();
     }
     return true;
 }

@@ -615,6 +615,11 @@ void EnsureHeadAndBody(xmlDoc* doc)
                     xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>("body"), nullptr));
 }
 
+int AskCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const std::function<bool()>*>(user))() ? 1 : 0;
+}
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<std::pair<std::string*, size_t>*>(user);
@@ -909,6 +914,12 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (options.cancelled)
+    {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AskCancelled);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options.cancelled);
+    }
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,9 @@ struct LoadOptions
     long timeoutSeconds = 30;           // whole transfer of an http/https page
     size_t maxBytes = 16 * 1024 * 1024; // a bigger page is refused
     std::string caFile;                 // extra trusted certificates (PEM), or ""
+    // Asked on the loading thread while the transfer runs (at least once a
+    // second); true ends the transfer at once and the load fails.
+    std::function<bool()> cancelled;
 };
 
 class Document

@@ -10,6 +10,8 @@
 //                       lParam: int* next number
 //   kMsgGetNextEntryId  wParam: int* that receives the next entry number
 //   kMsgAskCloseWord    lParam: int* that receives 1 (go on) or 0 (cancel)
+//   kMsgRemoveEntries   wParam: const std::vector<int>* numbers of entries
+//                       (with their pages) to take out again: a cancelled batch's
 #pragma once
 
 namespace importmsg
@@ -22,5 +24,6 @@ constexpr unsigned kMsgAddEntry = 1031;
 constexpr unsigned kMsgImportChmSitemap = 1034;
 constexpr unsigned kMsgAddWordEntries = 1036;
 constexpr unsigned kMsgGetNextEntryId = 1037;
+constexpr unsigned kMsgRemoveEntries = 1038;
 
 } // namespace importmsg

@@ -111,6 +111,7 @@ void CLinkCollector::FetchPageLinks(const std::wstring& page, std::vector<std::w
 {
     std::wstring result;
     m_engine.RunPageJob(page, L"", L"", 9, &result, 1);
+    m_pageError = m_engine.PageProcessor().LoadError();
     m_engine.ClosePageProcessor();
     result.erase(std::remove(result.begin(), result.end(), L'\r'), result.end());
     size_t start = 0;
@@ -139,6 +140,23 @@ CLinkCollector::Outcome CLinkCollector::CollectLinks(const std::wstring& page,
     };
     std::vector<Frame> work;
     size_t fetched = 0;
+    m_entryError.clear();
+    // The cancel callback also ends a transfer that is running, for the
+    // length of the walk.
+    CHtmlPage& processor = m_engine.PageProcessor();
+    const plat::html::LoadOptions before = processor.GetLoadOptions();
+    struct Restore
+    {
+        CHtmlPage& processor;
+        const plat::html::LoadOptions& options;
+        ~Restore() { processor.SetLoadOptions(options); }
+    } restore{processor, before};
+    if (options.cancelled)
+    {
+        plat::html::LoadOptions withCancel = before;
+        withCancel.cancelled = options.cancelled;
+        processor.SetLoadOptions(withCancel);
+    }
     auto open = [&](const std::wstring& address) -> Outcome
     {
         if (options.cancelled && options.cancelled())
@@ -159,6 +177,8 @@ CLinkCollector::Outcome CLinkCollector::CollectLinks(const std::wstring& page,
         return Outcome::Done;
     };
     Outcome outcome = open(page);
+    if (outcome == Outcome::Done && work.back().links.empty())
+        m_entryError = m_pageError;
     while (outcome == Outcome::Done && !work.empty())
     {
         Frame& top = work.back();

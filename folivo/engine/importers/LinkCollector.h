@@ -70,6 +70,12 @@ public:
         return CollectLinks(page, filter, accepted, converted, Options());
     }
 
+    // Why the entry page of the last walk gave no links: "" when it loaded,
+    // else as CHtmlPage::LoadError ("HTTP status 404", the transfer's error).
+    const std::wstring& EntryPageError() const { return m_entryError; }
+
 private:
     CBookEngine& m_engine;
+    std::wstring m_pageError;  // of the page FetchPageLinks read last
+    std::wstring m_entryError;
 };

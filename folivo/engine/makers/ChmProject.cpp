@@ -182,7 +182,7 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
     makers::ReplaceAll(start, L"_book_remark_", makers::HtmlEscape(m_app.m_book.m_strRemark));
 
     // The cover, copied in-process: "cover" and the picture's extension.
-    std::wstring& cover = m_app.m_book.m_strCover;
+    const std::wstring& cover = m_app.m_book.m_strCover;
     std::wstring coverName = L"cover.gif";
     std::wstring coverSource = m_programDir + L"/html/0.gif";
     if (!cover.empty())
@@ -190,7 +190,6 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
         const size_t cdot = cover.rfind(L'.');
         coverName = L"cover" + (cdot == std::wstring::npos ? L".jpg" : cover.substr(cdot, 10));
         coverSource = plat::FromFsPath(Resolve(cover));
-        makers::ReplaceAll(cover, L"/", L"\\");
     }
     makers::ReplaceAll(start, L"_cover_", makers::HtmlEscape(coverName));
     const std::wstring coverFile = plat::NormalizePath(coverSource);

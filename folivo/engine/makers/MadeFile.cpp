@@ -45,7 +45,7 @@ bool ReplaceTarget(const fs::path& source, const fs::path& target, std::wstring*
     {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        *error = L"制作失败，请检查目标保持路径是否正确：" + plat::Utf8ToWide(target.string()) +
+        *error = L"制作失败，请检查目标保存路径是否正确：" + plat::Utf8ToWide(target.string()) +
                  L"\r\n" + plat::Utf8ToWide(ec.message());
         return false;
     }

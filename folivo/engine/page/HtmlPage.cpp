@@ -75,11 +75,12 @@ PageResult CHtmlPage::Load()
     m_doc.reset();
     m_nReadyState = 0;
     m_bWhole = true;
+    m_strLoadError.clear();
     if (m_strPageAddress.size() > kMaxPageAddress || m_strPageAddress.empty())
         return kPageFail;
     if (IsWebAddress(m_strPageAddress))
     {
-        m_doc = plat::html::Document::LoadUrl(m_strPageAddress, m_loadOptions);
+        m_doc = plat::html::Document::LoadUrl(m_strPageAddress, m_loadOptions, &m_strLoadError);
     }
     else
     {

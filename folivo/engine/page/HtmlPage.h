@@ -59,6 +59,10 @@ public:
 
     // Time-out and size limit of web pages (tests shorten them).
     void SetLoadOptions(const plat::html::LoadOptions& options) { m_loadOptions = options; }
+    const plat::html::LoadOptions& GetLoadOptions() const { return m_loadOptions; }
+    // Why the last load of a web page failed ("HTTP status 404", the
+    // transfer's error), or "" after a load that worked.
+    const std::wstring& LoadError() const { return m_strLoadError; }
 
     const std::wstring& PageAddress() const { return m_strPageAddress; }
     const std::wstring& PageFileName() const { return m_strPageFileName; }
@@ -114,6 +118,7 @@ private:
     bool m_bRunning = false;
     std::vector<DownloadItem> m_downloads;
     plat::html::LoadOptions m_loadOptions;
+    std::wstring m_strLoadError;
     // The search goes on after the last hit while the search text stays.
     std::wstring m_strLastSearch;
     std::optional<std::wstring> m_lastBookmark;

@@ -7,6 +7,7 @@
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/ProjectFiles.h"
+#include "folivo/shell/wizard/DetailsRules.h"
 #include "folivo/shell/Resource.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -27,7 +28,7 @@ const wchar_t kAskOpenProject[] =
     L"您是想打开*.fvb工程文件吗？\r\n如果您是想导入书籍内容(导入jar,txt,chm等文件)？请按\"否\"后，"
     L"再用鼠标拖动文件进Folivo即可";
 const wchar_t kAskSaveProject[] =
-    L"您是要保持*.fvb工程文件吗？\r\n如果您是想制作书籍(制作jar,txt,chm等)，请按\"否\"后，"
+    L"您是要保存*.fvb工程文件吗？\r\n如果您是想制作书籍(制作jar,txt,chm等)，请按\"否\"后，"
     L"再按工具栏的倒数第4个\"制作\"按钮(右向白色三角形);";
 } // namespace
 
@@ -102,7 +103,11 @@ bool CMainFrame::OpenProject(const std::wstring& path)
         engine.LoadCatalogueXml(L"current_data/dic_info.xml");
     engine.HideWaitWindow(this);
     if (opened)
+    {
         AddRecentFile(path);
+        SaveCurrentCatalogue();
+        m_savedDigest = WorkFolderDigest(engine.GetAppDir() + L"/current_data");
+    }
     return opened;
 }
 
@@ -118,8 +123,11 @@ bool CMainFrame::SaveProject()
     if (m_app.m_bConfirmSave && !ShowTip(m_app, this, 11, kAskSaveProject, -1, 4))
         return false;
     std::wstring path;
-    const bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath,
-                                          m_app.m_book.m_strBookName + L".fvb", path);
+    // The dialog shows the name the file will have: a book name is not
+    // always one ("上/下").
+    const std::wstring proposed =
+        FileNameFromTitle(m_app.m_book.m_strBookName, TimeStamp()) + L".fvb";
+    const bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath, proposed, path);
     m_app.m_bConfirmSave = 1;
     if (chosen)
     {
@@ -130,11 +138,27 @@ bool CMainFrame::SaveProject()
         engine.HideWaitWindow(this);
         m_bProjectSaved = saved;
         if (saved)
+        {
             AddRecentFile(path);
+            // What was saved, to tell at close whether anything changed since.
+            SaveCurrentCatalogue();
+            m_savedDigest = WorkFolderDigest(engine.GetAppDir() + L"/current_data");
+        }
     }
     if (m_onProjectDone)
         m_onProjectDone(L"save");
     return m_bProjectSaved;
+}
+
+bool CMainFrame::UnchangedSinceSave()
+{
+    if (m_savedDigest.empty())
+        return false;
+    CBookEngine& engine = m_engine->Engine();
+    // The page being edited and the catalogue go to the working folder first.
+    engine.SwitchToSelectedEntry(0);
+    SaveCurrentCatalogue();
+    return WorkFolderDigest(engine.GetAppDir() + L"/current_data") == m_savedDigest;
 }
 
 std::vector<std::wstring> CMainFrame::RecentFiles() const

@@ -365,14 +365,14 @@ TEST_F(Catalogue, ProjectCommandsAskFirstAndKeepTheFileInTheRecentList)
     app.m_book.m_strBookName = L"书 名";
     answer = plat::ui::IDCANCEL;
     frame->RunCommand(ID_PROJECT_SAVE);
-    EXPECT_TRUE(askedTip(0, L"您是要保持*.fvb工程文件吗？"));
+    EXPECT_TRUE(askedTip(0, L"您是要保存*.fvb工程文件吗？"));
     EXPECT_TRUE(dialogs.empty()) << "No ends the save";
     // Cancelling the dialog asks the question again next time.
     answer = plat::ui::IDOK;
     frame->RunCommand(ID_PROJECT_SAVE);
     frame->RunCommand(ID_PROJECT_SAVE_AS);
     ASSERT_EQ(prompts.size(), 3u);
-    EXPECT_TRUE(askedTip(2, L"您是要保持*.fvb工程文件吗？"));
+    EXPECT_TRUE(askedTip(2, L"您是要保存*.fvb工程文件吗？"));
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_TRUE(dialogs[1].save);
     EXPECT_EQ(dialogs[1].name, L"书 名.fvb");

@@ -13,12 +13,14 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
 #include "folivo/site/CommandThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
 #include "WxTestApp.h"
+#include "XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,109 @@ TEST(ImportBatch, AFolderAndTwoWebAddressesBecomeEntriesWithPages)
     wxtest::Pump();
     frame->Update();
     SaveScreenshot(frame, "import-batch.png");
+
+    frame->Close(true);
+    wxtest::Pump();
+    plat::ui::SetPromptAnswerer(nullptr);
+}
+
+// 取消 on the wait window, clicked while Duvrant waits for a page that never
+// answers: the batch ends at once, the entry of that page leaves the
+// catalogue with nothing of it in the book, what was made stays, and the
+// user is told what was kept.
+TEST(ImportBatch, CancelEndsTheBatchAndKeepsWhatWasMade)
+{
+    ASSERT_DISPLAY();
+    std::signal(SIGPIPE, SIG_IGN);
+    testserver::HttpServer server;
+    server.Set("/book/1.htm", testserver::Answer{200, "text/html",
+                                                 "<html><head><meta charset=\"utf-8\"></head>"
+                                                 "<body><p>网上第一章</p></body></html>"});
+    server.Set("/book/silent.htm", testserver::Answer{200, "text/html", "", true});
+
+    const fs::path dir = FreshTestDir("importcancel");
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    WriteFile(dir / "books" / "a.txt", "第一行\n第二行\n");
+    LoadLanguage(L"-", dir);
+    std::vector<std::wstring> messages;
+    plat::ui::SetPromptAnswerer(
+        [&](const plat::ui::PromptRecord& r)
+        {
+            messages.push_back(r.text);
+            return plat::ui::IDOK;
+        });
+
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    frame->NavigationBar()->SetActiveTab(0);
+    frame->SetSize(900, 600);
+    wxtest::Pump();
+    CBookEngine& engine = frame->EngineHost().Engine();
+    std::vector<std::wstring> pending = {plat::FromFsPath(dir / "books")};
+    std::list<std::wstring> items;
+    engine.AddFilesAsEntries(pending, items);
+    items.push_back(L"网一-|" + plat::Utf8ToWide(server.Url("/book/1.htm")));
+    items.push_back(L"网二-|" + plat::Utf8ToWide(server.Url("/book/silent.htm")));
+
+    std::chrono::steady_clock::duration took{};
+    {
+        CCommandThread thread(engine, frame->EngineHost().Shell(), app.m_lock, app.ImportQueue,
+                              app.m_bImportPending);
+        ASSERT_TRUE(thread.Start());
+        thread.QueueImport(items);
+        // The first web page is made; Duvrant then waits for the silent one.
+        ASSERT_TRUE(xinput::WaitUntil(
+            [&] { return ReadPage(dir / "current_data" / "2.htm").find(L"网上第一章") != std::wstring::npos; },
+            60000));
+        CSplashDlg* wait = CurrentWaitWindow();
+        ASSERT_NE(wait, nullptr);
+        wxWindow* cancel = wait->FindWindow(wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+        if (out)
+            EXPECT_EQ(std::system(("import -window root '" +
+                                   (fs::path(out) / "import-batch-cancel.png").string() + "'")
+                                      .c_str()),
+                      0);
+        const auto clicked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(xinput::Click(xinput::Centre(cancel)));
+        EXPECT_TRUE(xinput::WaitUntil(
+            [&]
+            {
+                std::lock_guard<std::mutex> lock(app.m_lock);
+                return !app.m_bImportPending;
+            },
+            60000));
+        took = std::chrono::steady_clock::now() - clicked;
+        std::atomic<bool> stopped{false};
+        std::thread stopper(
+            [&]
+            {
+                thread.Stop();
+                stopped = true;
+            });
+        while (!stopped)
+            wxtest::Pump();
+        stopper.join();
+    }
+    wxtest::Pump();
+    // Duvrant's page time-out is half a minute: the cancel did not wait for it.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    CCatalogue& cat = engine.Catalogue();
+    EXPECT_EQ(cat.Count(), 2);
+    ASSERT_NE(cat.GetEntry(2), nullptr);
+    EXPECT_EQ(cat.GetEntry(2)->title, L"网一");
+    EXPECT_EQ(cat.GetEntry(3), nullptr) << "the cancelled page's entry stays out";
+    EXPECT_FALSE(fs::exists(dir / "current_data" / "3.htm"));
+    EXPECT_EQ(CurrentWaitWindow(), nullptr);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), L"已取消导入：保留了已完成的2个书目，取消的1项没有添加。");
+    wxDataViewItemArray rows;
+    frame->CataloguePane()->Tree().Tree()->GetModel()->GetChildren(wxDataViewItem(), rows);
+    EXPECT_EQ(rows.size(), 2u);
 
     frame->Close(true);
     wxtest::Pump();

@@ -255,8 +255,8 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
         // The open command's save question left the save without its own
         // question once: it goes to the file dialog.
         {ID_PROJECT_SAVE,
-         [&] { return Has(tips, L"您是要保持*.fvb工程文件吗") || fileDialogs == std::vector<bool>{true}; }},
-        {ID_PROJECT_SAVE_AS, [&] { return Has(tips, L"您是要保持*.fvb工程文件吗"); }},
+         [&] { return Has(tips, L"您是要保存*.fvb工程文件吗") || fileDialogs == std::vector<bool>{true}; }},
+        {ID_PROJECT_SAVE_AS, [&] { return Has(tips, L"您是要保存*.fvb工程文件吗"); }},
         {ID_PAGE_UNDO, [&] { return edit("undo"); }},
         {ID_PAGE_REDO, [&] { return edit("redo"); }},
         {ID_PAGE_CUT, [&] { return edit("cut"); }},

@@ -411,7 +411,7 @@ TEST_F(MainWindowInput, ToolbarPromptsAndLockKeysInTheStatusBar)
 TEST_F(MainWindowInput, TipsWrapTheirTextAboveTheYesNoButtons)
 {
     const std::pair<int, const wchar_t*> tips[] = {
-        {11, L"您是要保持*.fvb工程文件吗？\r\n如果您是想制作书籍(制作jar,txt,chm等)，请按\"否\"后，"
+        {11, L"您是要保存*.fvb工程文件吗？\r\n如果您是想制作书籍(制作jar,txt,chm等)，请按\"否\"后，"
              L"再按工具栏的倒数第4个\"制作\"按钮(右向白色三角形);"},
         {13, L"您是想打开*.fvb工程文件吗？\r\n如果您是想导入书籍内容(导入jar,txt,chm等文件)？请按\"否\"后，"
              L"再用鼠标拖动文件进Folivo即可"},

@@ -88,7 +88,7 @@ TEST_F(Project, SavedUnderAChineseNameWithBlanksThenOpenedByTheNextRuns)
               0)
         << ReadAll(trace1);
     const std::string saved = ReadAll(trace1);
-    EXPECT_NE(saved.find("\ntip 您是要保持*.fvb工程文件吗？"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\ntip 您是要保存*.fvb工程文件吗？"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nsave-dialog 书.fvb\nproject save\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nrecent 1 " + project.string() + "\n"), std::string::npos) << saved;
     ASSERT_TRUE(std::filesystem::is_regular_file(project)) << saved;

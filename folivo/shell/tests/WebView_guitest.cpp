@@ -19,6 +19,11 @@
 #include <functional>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace folivo;
 
@@ -199,6 +204,42 @@ TEST_F(WebFixture, AppLinkOfAnotherPageIsIgnored)
     EXPECT_TRUE(host.links.empty());
     EXPECT_EQ(host.logins, 0);
     EXPECT_TRUE(host.named.empty());
+}
+
+// Offline (here: a port where nothing listens), the view shows our own page
+// in Chinese, whose 重试 link tries again; the shipped pages still load.
+TEST_F(WebFixture, AnUnreachableSiteShowsOurOwnChinesePage)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+    ::close(s);
+    const std::wstring url =
+        L"http://127.0.0.1:" + std::to_wstring(ntohs(addr.sin_port)) + L"/ebook/index.html";
+
+    auto shows = [&](const std::wstring& text)
+    {
+        std::wstring body;
+        return view->Call("(function(){return document.body?document.body.innerText:'';})", {}, &body) &&
+               body.find(text) != std::wstring::npos;
+    };
+    view->Navigate(url);
+    ASSERT_TRUE(WaitFor([&] { return view->UnreachablePages() == 1 && shows(L"无法打开网页"); }));
+    EXPECT_TRUE(shows(url));
+    EXPECT_FALSE(shows(L"Error")) << "no English error text of the browser";
+    WaitFor([] { return false; }, 300);
+    Shot(frame, "unreachable");
+
+    ClickElement("retry");
+    ASSERT_TRUE(WaitFor([&] { return view->UnreachablePages() == 2 && shows(L"无法打开网页"); }));
+
+    Load(ShippedPage("upload_step1.html"));
+    EXPECT_FALSE(shows(L"无法打开网页"));
+    EXPECT_EQ(view->UnreachablePages(), 2);
 }
 
 TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)

@@ -601,6 +601,21 @@ MakeInput CMakePage::Read() const
     return in;
 }
 
+// A book already at the target is replaced only when the user says so.
+bool CMakePage::ReplaceAllowed(const MakeInput& in)
+{
+    std::wstring folder = TrimBlanks(in.savePath);
+    if (folder.empty())
+        folder = m_wizard.Context().app.m_book.m_strSavePath;
+    const std::wstring target = plat::JoinPath(folder, TrimBlanks(in.fileName));
+    std::error_code ec;
+    if (!std::filesystem::exists(plat::ToFsPath(target), ec))
+        return true;
+    return plat::ui::MessageBox(this, L"文件“" + target + L"”已经存在。\n要用新制作的书籍替换它吗？",
+                                L"Folivo", plat::ui::MB_YESNO | plat::ui::MB_ICONQUESTION) ==
+           plat::ui::IDYES;
+}
+
 bool CMakePage::OnWizardFinish()
 {
     MakeInput in = Read();
@@ -630,6 +645,12 @@ bool CMakePage::OnWizardFinish()
         default: break;
         }
         ShowRefusal(this, check.refusal->message, focus);
+        return false;
+    }
+    if (in.formatIndex + 1 != BOOK_DIRECT_UPLOAD && !ReplaceAllowed(in))
+    {
+        m_fileName->SetFocus();
+        m_fileName->SelectAll();
         return false;
     }
     StoreMakeSettings(app, in);

@@ -28,6 +28,7 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -286,9 +287,18 @@ void CSourcePageBase::EditCell()
     m_editRow = at;
     m_editColumn = m_clickedColumn;
     const SourceRow& row = m_rows[at];
-    m_cellEdit = new wxTextCtrl(m_list, wxID_ANY, W(m_editColumn == 1 ? row.name : row.source), cell.GetPosition(),
+    // The edit goes into the list's own window of rows (below the column
+    // headers), the child that holds the cell: there it is seen over the row.
+    const wxPoint screen = m_list->ClientToScreen(cell.GetPosition() + wxPoint(1, 1));
+    wxWindow* rows = m_list;
+    for (wxWindow* child : m_list->GetChildren())
+        if (child->IsShown() && child->GetScreenRect().Contains(screen))
+            rows = child;
+    m_cellEdit = new wxTextCtrl(rows, wxID_ANY, W(m_editColumn == 1 ? row.name : row.source),
+                                rows->ScreenToClient(m_list->ClientToScreen(cell.GetPosition())),
                                 wxSize(cell.width, std::max(cell.height, m_list->GetCharHeight() + 10)),
                                 wxTE_PROCESS_ENTER);
+    m_cellEdit->Raise();
     m_cellEdit->SetFocus();
     m_cellEdit->SelectAll();
     // Enter or leaving the edit keeps the text; Escape drops it.
@@ -438,7 +448,23 @@ CLocalSourcePage::CLocalSourcePage(CMakeWizard& wizard, wxWindow* parent)
 
 void CLocalSourcePage::Scan()
 {
-    AppendRows(ScanFolder(m_folder->Value(), S(m_pattern->GetValue()), NextNumber()));
+    const std::wstring folder = TrimBlanks(m_folder->Value());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(plat::ToFsPath(folder), ec))
+    {
+        ShowRefusal(this, L"文件夹“" + folder + L"”不存在，请重新选择。", m_folder->Edit());
+        return;
+    }
+    const std::vector<SourceRow> rows = ScanFolder(folder, S(m_pattern->GetValue()), NextNumber());
+    if (rows.empty())
+    {
+        ShowRefusal(this,
+                    L"文件夹“" + folder +
+                        L"”中没有可以添加的文件（htm、html、txt、chm、jar、umd、doc），子文件夹不会被查找。",
+                    m_folder->Edit());
+        return;
+    }
+    AppendRows(rows);
 }
 
 void CLocalSourcePage::RowsChanged()
@@ -523,19 +549,26 @@ void CWebSourcePage::Collect()
                     entry.empty() ? m_entryUrl : m_filter->Edit());
         return;
     }
+    if (const auto refusal = CheckEntryAddress(entry))
+    {
+        ShowRefusal(this, *refusal, m_entryUrl);
+        return;
+    }
     // The pages are fetched on a worker thread; the wait window's cancel
-    // button stops the walk before its next page, and what was found so far
-    // is listed.
+    // button ends the transfer that runs and the walk, and what was found so
+    // far is listed.
     CBookEngine& engine = m_wizard.Context().engine;
     std::set<std::wstring> accepted;
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
+    std::wstring entryError;
     std::thread worker([&] {
         CLinkCollector collector(engine);
         CLinkCollector::Options options;
         options.cancelled = [&] { return cancelled.load(); };
         int converted = 0;
         collector.CollectLinks(entry, filter, accepted, converted, options);
+        entryError = collector.EntryPageError();
         done = true;
     });
     {
@@ -558,6 +591,14 @@ void CWebSourcePage::Collect()
         ++number;
     }
     AppendRows(rows);
+    if (cancelled)
+        plat::ui::MessageBox(this,
+                             rows.empty() ? std::wstring(L"已取消获取书目，没有添加任何书目。")
+                                          : L"已取消获取书目。已找到的" + std::to_wstring(rows.size()) +
+                                                L"个书目已添加到列表中。",
+                             L"Folivo", plat::ui::MB_ICONINFORMATION);
+    else if (rows.empty())
+        ShowRefusal(this, EntryPageFailureText(entry, entryError), m_entryUrl);
     SetFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "folivo/shell/LangTexts.h"
 
 #include <cstdio>
+#include <cwctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,29 @@ std::optional<Refusal> CheckCover(const std::wstring& path)
     return std::nullopt;
 }
 
+std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind)
+{
+    if (auto r = CheckCover(path))
+        return r;
+    const std::wstring file = TrimBlanks(path);
+    if (kind != BOOK_UMD || file.empty())
+        return std::nullopt;
+    // The UMD book holds a GIF or JPEG cover only; its maker goes by the
+    // extension, the reader by the bytes.
+    std::wstring ext = file.substr(file.rfind(L'.') == std::wstring::npos ? file.size()
+                                                                           : file.rfind(L'.') + 1);
+    for (wchar_t& c : ext)
+        c = static_cast<wchar_t>(std::towlower(c));
+    std::ifstream in(plat::ToFsPath(file), std::ios::binary);
+    unsigned char head[4] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const bool gif = head[0] == 'G' && head[1] == 'I' && head[2] == 'F';
+    const bool jpeg = head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    if ((gif && ext == L"gif") || (jpeg && (ext == L"jpg" || ext == L"jpeg")))
+        return std::nullopt;
+    return Refuse(L"UMD书籍的封面只能是gif或jpg格式的图片，请重新选择封面（或清空封面）", Field::Cover);
+}
+
 std::optional<Refusal> CheckFileName(const std::wstring& name)
 {
     const std::wstring file = TrimBlanks(name);
@@ -167,7 +191,7 @@ std::optional<Refusal> CheckDetails(const DetailsInput& in)
         return Refuse(L"请选定书籍分类", Field::Category);
     if (auto r = CheckSaveFolder(in.savePath))
         return r;
-    if (auto r = CheckCover(in.cover))
+    if (auto r = CheckCoverForKind(in.cover, in.kind))
         return r;
     return std::nullopt;
 }
@@ -224,6 +248,22 @@ void PrepareImmediateUpload(CAppState& app, const DetailsInput& in)
 
 // ---- Make page ----
 
+namespace
+{
+// The kinds that make a ".zip" besides the HTML book carry a tag of their own
+// in the name, so that one kind's default never replaces another's book.
+const wchar_t* ZipTag(int kind, int volumes)
+{
+    switch (kind)
+    {
+    case BOOK_BLOG: return L"_blog";
+    case BOOK_JAR: return volumes <= 1 ? L"" : L"_jar";
+    case BOOK_UMD: return volumes <= 1 ? L"" : L"_umd";
+    default: return L"";
+    }
+}
+} // namespace
+
 std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, const std::wstring& stamp)
 {
     if (kind == BOOK_DIRECT_UPLOAD)
@@ -237,6 +277,17 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, cons
         if (dot != std::wstring::npos && dot != 0)
             name.erase(dot);
     }
+    // Another kind's tag goes with that kind's extension.
+    for (const wchar_t* tag : {L"_blog", L"_jar", L"_umd"})
+    {
+        const std::wstring t = tag;
+        if (name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0)
+        {
+            name.erase(name.size() - t.size());
+            break;
+        }
+    }
+    name += ZipTag(kind, volumes);
     switch (kind)
     {
     case BOOK_BLOG: return name + L".zip";
@@ -249,6 +300,17 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, cons
     case BOOK_TXT: return name + L".txt";
     default: return name;
     }
+}
+
+std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp)
+{
+    std::wstring name = TrimBlanks(title);
+    for (wchar_t& c : name)
+        if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7f)
+            c = L'_';
+    if (name.empty() || name == L"." || name == L"..")
+        return stamp;
+    return name;
 }
 
 std::wstring TimeStamp()
@@ -342,7 +404,7 @@ MakeCheck CheckMake(const MakeInput& in, bool loggedIn)
         if ((check.refusal = CheckSaveFolder(in.savePath)))
             return check;
     }
-    if ((check.refusal = CheckCover(in.cover)))
+    if ((check.refusal = CheckCoverForKind(in.cover, kind)))
         return check;
     if ((kind == BOOK_UMD || kind == BOOK_JAR) && (in.volumes > 1 || in.charCount > 500000) &&
         !loggedIn)

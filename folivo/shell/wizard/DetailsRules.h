@@ -54,6 +54,8 @@ std::optional<Refusal> CheckUploadFile(const std::wstring& path);
 std::optional<Refusal> CheckSaveFolder(const std::wstring& folder);
 // An empty cover is fine; otherwise a PNG, JPEG, GIF or BMP file.
 std::optional<Refusal> CheckCover(const std::wstring& path);
+// CheckCover, and for a UMD book a GIF or JPEG file (by name and content).
+std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind);
 // A bare file name: no folder separators and no "..".
 std::optional<Refusal> CheckFileName(const std::wstring& name);
 
@@ -77,10 +79,16 @@ void PrepareImmediateUpload(CAppState& app, const DetailsInput& in);
 // ---- Make page ----
 
 // The file name of a made book: the extension of the kind replaces the old
-// one; an empty name becomes `stamp` (the local time "%Y%m%d%H%M%S").
+// one; an empty name becomes `stamp` (the local time "%Y%m%d%H%M%S"). Of the
+// kinds that make a ".zip", all but the HTML book add a tag to the name
+// ("_blog", "_jar", "_umd"), which another kind takes away again.
 std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes,
                        const std::wstring& stamp);
 std::wstring TimeStamp();
+// A book name made into a file name (without extension): folder separators
+// and control characters become "_", blanks at the ends go; a name left
+// empty, "." or ".." becomes `stamp`, as an empty file name does on the make page.
+std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp);
 // Kilobytes per volume; coverBytes < 0 when the cover edit is empty.
 double EstimateVolumeSize(int volumes, int kind, int charCount, int64_t coverBytes);
 // "Blog", "JAR", ... for kinds 1 to 9.

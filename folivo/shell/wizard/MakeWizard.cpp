@@ -74,6 +74,12 @@ CMakeWizard::CMakeWizard(wxWindow* parent, WizardContext context, int* mode)
     SetMinSize(wxSize(640, 520));
     Fit();
     CentreOnParent();
+    // Again when it is shown: its size may have changed with its first page.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        if (e.IsShown())
+            CentreOnParent();
+        e.Skip();
+    });
     if (!m_pages.empty())
         SetActivePage(0);
 }

@@ -156,6 +156,7 @@ private:
     void ShowKindControls();
     void OnFormatChange();
     MakeInput Read() const;
+    bool ReplaceAllowed(const MakeInput& in);
 
     int m_kind = 0;
     int m_charCount = 0;

@@ -118,4 +118,56 @@ bool IsBrowserUrl(const std::wstring& url)
     return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
 }
 
+std::optional<std::wstring> CheckEntryAddress(const std::wstring& url)
+{
+    const std::wstring text = TrimBlanks(url);
+    const std::wstring refusal = L"入口URL“" + text +
+                                 L"”不是有效的网址：网址应以 http:// 或 https:// 开头，后面是网站的名字，"
+                                 L"例如 http://www.example.com/book/index.html";
+    if (!IsBrowserUrl(text))
+        return refusal;
+    const size_t hostStart = text.find(L"://") + 3;
+    size_t hostEnd = text.find_first_of(L"/?#", hostStart);
+    if (hostEnd == std::wstring::npos)
+        hostEnd = text.size();
+    std::wstring host = text.substr(hostStart, hostEnd - hostStart);
+    const size_t at = host.rfind(L'@');
+    if (at != std::wstring::npos)
+        host.erase(0, at + 1);
+    if (!host.empty() && host[0] != L'[')
+        host = host.substr(0, host.find(L':'));
+    if (host.empty() || host.front() == L'.' || host.back() == L'.')
+        return refusal;
+    for (wchar_t c : text)
+        if (c <= 0x20 || c == 0x7f)
+            return refusal;
+    return std::nullopt;
+}
+
+std::wstring EntryPageFailureText(const std::wstring& url, const std::wstring& error)
+{
+    const std::wstring page = L"入口页面“" + TrimBlanks(url) + L"”";
+    if (error.empty())
+        return page + L"中没有找到符合URL过滤器的链接，请检查URL过滤器。";
+    const std::wstring lower = Lower(error);
+    if (lower.rfind(L"http status ", 0) == 0)
+    {
+        const std::wstring code = error.substr(12);
+        if (code == L"404" || code == L"410")
+            return page + L"不存在：网站回答" + code + L"（找不到页面），请检查入口URL。";
+        if (code == L"401" || code == L"403")
+            return page + L"不允许读取：网站回答" + code + L"（拒绝访问）。";
+        return page + L"无法读取：网站回答错误" + code + L"。";
+    }
+    if (lower.find(L"resolve") != std::wstring::npos)
+        return L"找不到网站：无法解析" + page + L"的网站名字，请检查入口URL和网络连接。";
+    if (lower.find(L"timeout") != std::wstring::npos || lower.find(L"timed out") != std::wstring::npos)
+        return page + L"无法读取：网站在规定时间内没有回答。";
+    if (lower.find(L"connect") != std::wstring::npos)
+        return page + L"无法读取：无法连接到网站，请检查网络连接。";
+    if (lower.find(L"ssl") != std::wstring::npos || lower.find(L"certificate") != std::wstring::npos)
+        return page + L"无法读取：网站的安全证书无效。";
+    return page + L"无法读取（" + error + L"）。";
+}
+
 } // namespace folivo

@@ -42,4 +42,12 @@ std::optional<std::wstring> CheckClipboardEntryName(const std::wstring& name);
 // Only web addresses are opened in the user's browser.
 bool IsBrowserUrl(const std::wstring& url);
 
+// The refusal of an entry address that is no usable web address (not http or
+// https, no host, blanks inside), or nothing.
+std::optional<std::wstring> CheckEntryAddress(const std::wstring& url);
+// What the user is told when the entry page gave no address: why it could not
+// be read (`error` as the page processor gives it), or that it holds no link
+// that passes the filter when it was read.
+std::wstring EntryPageFailureText(const std::wstring& url, const std::wstring& error);
+
 } // namespace folivo

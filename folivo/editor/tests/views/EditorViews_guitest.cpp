@@ -412,6 +412,36 @@ TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
     Shot(b.frame, "keys");
 }
 
+TEST(EditorViews, TabInATableCellGoesToTheNextCell)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    ClickIntoPage(b);
+    RunInPage(b.editor(),
+              "document.body.innerHTML = '<table border=1><tr><td id=c1>a</td><td id=c2>b</td></tr>"
+              "<tr><td id=c3>c</td><td id=c4>d</td></tr></table>';"
+              "var r = document.createRange(); r.setStart(document.getElementById('c1').firstChild, 1);"
+              "r.collapse(true); getSelection().removeAllRanges(); getSelection().addRange(r); 1");
+    auto cells = [&]
+    {
+        return RunInPage(b.editor(), "Array.prototype.map.call(document.querySelectorAll('td'),"
+                                     "function (c) { return c.innerHTML; }).join('|')");
+    };
+    // Tab selects the next cell's text, typing replaces it; Tab in the last
+    // cell types nothing.
+    Xdo("key Tab");
+    Xdo("type --delay 30 X");
+    ASSERT_TRUE(WaitFor([&] { return cells() == L"a|X|c|d"; })) << plat::WideToUtf8(cells());
+    Xdo("key Tab Tab");
+    Xdo("type --delay 30 Z");
+    ASSERT_TRUE(WaitFor([&] { return cells() == L"a|X|c|Z"; })) << plat::WideToUtf8(cells());
+    Xdo("key Tab");
+    Xdo("type --delay 30 Y");
+    EXPECT_TRUE(WaitFor([&] { return cells() == L"a|X|c|ZY"; })) << plat::WideToUtf8(cells());
+}
+
 TEST(EditorViews, SourceTabSelectsTheEditorsSelectionAtItsPlace)
 {
     ASSERT_DISPLAY();

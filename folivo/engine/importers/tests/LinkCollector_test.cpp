@@ -141,10 +141,11 @@ TEST_F(LinkCrawl, StopsAtTheCapAndWhenCancelled)
     // but not read.
     EXPECT_EQ(accepted, (std::set<std::wstring>{Url("/book/1.htm"), Url("/book/index.htm")}));
 
+    // Cancelled once the entry page has given its first address (the
+    // callback is also asked while a transfer runs).
     accepted.clear();
-    int pages = 0;
     CLinkCollector::Options cancel;
-    cancel.cancelled = [&pages] { return ++pages > 1; };
+    cancel.cancelled = [&accepted] { return !accepted.empty(); };
     EXPECT_EQ(collector.CollectLinks(Url("/book/index.htm"), filter, accepted, converted, cancel),
               CLinkCollector::Outcome::Cancelled);
     EXPECT_EQ(accepted, std::set<std::wstring>{Url("/book/1.htm")});

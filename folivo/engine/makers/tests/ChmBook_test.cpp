@@ -164,7 +164,7 @@ TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
     f.app.m_book.m_strSavePath = Wide(f.dir / "plainfile" / "sub");
     EXPECT_FALSE(f.engine.MakeBook());
     ASSERT_EQ(f.shell.messages.size(), 1u);
-    EXPECT_NE(f.Messages().find("请检查目标保持路径是否正确"), std::string::npos);
+    EXPECT_NE(f.Messages().find("请检查目标保存路径是否正确"), std::string::npos);
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
     EXPECT_TRUE(f.Listing(f.out).empty());
     EXPECT_TRUE(f.site.log.empty());
@@ -196,8 +196,8 @@ TEST(ChmBook, CoverTable)
         EXPECT_TRUE(fs::is_regular_file(f.dir / "chm/images" / c.copied));
         const std::string start = ReadBytes(f.dir / "chm/0.htm");
         EXPECT_NE(start.find(std::string("images/") + c.copied), std::string::npos);
-        // The setting keeps its backslash form.
-        EXPECT_EQ(f.app.m_book.m_strCover.find(L'/'), std::wstring::npos);
+        // The setting stays as chosen: the make page shows it with "/".
+        EXPECT_EQ(f.app.m_book.m_strCover, *c.file ? Wide(f.dir / c.file) : std::wstring());
     }
 }
 

@@ -192,11 +192,16 @@ TEST(MakeRules, ApplyKindTable)
         {L".txt", BOOK_CHM, 1, L".txt.chm"},
         {L"", BOOK_TXT, 1, L"20261214183000.txt"},
         {L"a", BOOK_JAR, 1, L"a.jar"},
-        {L"a.jar", BOOK_JAR, 2, L"a.zip"},
+        {L"a.jar", BOOK_JAR, 2, L"a_jar.zip"},
         {L"a.zip", BOOK_UMD, 1, L"a.umd"},
-        {L"a.umd", BOOK_UMD, 3, L"a.zip"},
-        {L"a", BOOK_BLOG, 1, L"a.zip"},
+        {L"a.umd", BOOK_UMD, 3, L"a_umd.zip"},
+        {L"a", BOOK_BLOG, 1, L"a_blog.zip"},
         {L"a", BOOK_HTML, 1, L"a.zip"},
+        // The zip kinds never share a default name.
+        {L"a.zip", BOOK_BLOG, 1, L"a_blog.zip"},
+        {L"a_blog.zip", BOOK_HTML, 1, L"a.zip"},
+        {L"a_blog.zip", BOOK_JAR, 2, L"a_jar.zip"},
+        {L"a_umd.zip", BOOK_UMD, 1, L"a.umd"},
         {L"a", BOOK_PDF, 1, L"a.pdf"},
         {L"a", BOOK_WORD, 1, L"a.doc"},
         {L"格式", BOOK_DIRECT_UPLOAD, 1, L"格式"},
@@ -207,6 +212,19 @@ TEST(MakeRules, ApplyKindTable)
         EXPECT_EQ(ApplyKind(r.name, r.kind, r.volumes, L"20261214183000"), r.expected);
     }
     EXPECT_EQ(TimeStamp().size(), 14u);
+}
+
+TEST(MakeRules, FileNameFromTitle)
+{
+    const std::pair<std::wstring, std::wstring> rows[] = {
+        {L"山/中：记？《上》", L"山_中：记？《上》"},
+        {L"  a\\b\tc  ", L"a_b_c"},
+        {L"..", L"20261214183000"},
+        {L" / ", L"_"},
+        {L"", L"20261214183000"},
+    };
+    for (const auto& [title, expected] : rows)
+        EXPECT_EQ(FileNameFromTitle(title, L"20261214183000"), expected);
 }
 
 TEST(MakeRules, EstimateVolumeSize)
@@ -350,4 +368,42 @@ TEST_F(MakeCheckTest, StoresSettingsAndRecord)
     EXPECT_EQ(app.m_currentRecord.volume_count, 2);
     EXPECT_EQ(app.m_nVolumeCount, 2);
     EXPECT_EQ(app.m_nCharCount, 1000);
+}
+
+// A UMD book takes a GIF or JPEG cover only: refused where it is chosen,
+// not at the make.
+TEST_F(DetailsRulesTest, UmdCoverIsGifOrJpeg)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 jpeg";
+    const std::string gif = "GIF89a picture";
+    struct Row
+    {
+        const char* file;
+        const std::string* bytes;
+        bool umd; // accepted for a UMD book
+    } rows[] = {
+        {"a.png", &png, false},
+        {"a.jpg", &jpeg, true},
+        {"a.JPEG", &jpeg, true},
+        {"a.gif", &gif, true},
+        {"png-named.jpg", &png, false},
+        {"jpeg-named.png", &jpeg, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.file);
+        WriteFile(dir / r.file, *r.bytes);
+        const std::wstring path = (dir / r.file).wstring();
+        EXPECT_EQ(!CheckCoverForKind(path, BOOK_UMD), r.umd);
+        EXPECT_FALSE(CheckCoverForKind(path, BOOK_JAR));
+        DetailsInput in = Valid();
+        in.kind = BOOK_UMD;
+        in.cover = path;
+        const auto refusal = CheckDetails(in);
+        EXPECT_EQ(!refusal, r.umd);
+        if (refusal)
+            EXPECT_EQ(refusal->focus, Field::Cover);
+    }
+    EXPECT_FALSE(CheckCoverForKind(L"", BOOK_UMD));
 }

@@ -26,7 +26,7 @@ class WizardKinds : public WizardGui, public testing::WithParamInterface<KindCas
 };
 
 const KindCase kKinds[] = {
-    {"Blog", 10181, BOOK_BLOG, "qianziwen.zip", "PK", nullptr},
+    {"Blog", 10181, BOOK_BLOG, "qianziwen_blog.zip", "PK", nullptr},
     {"Jar", 10180, BOOK_JAR, "qianziwen.jar", "PK", "META-INF/MANIFEST.MF"},
     {"Umd", 1019, BOOK_UMD, "qianziwen.umd", std::string("\x89\x9b\x9a\xde", 4), nullptr},
     {"Chm", 1021, BOOK_CHM, "qianziwen.chm", "ITSF", nullptr},
@@ -78,3 +78,49 @@ TEST_P(WizardKinds, NewBookFromAFolderIsMade)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, WizardKinds, testing::ValuesIn(kKinds),
                          [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// The HTML book and the blog package both make a ".zip": their default names
+// differ, and a make never replaces a book without asking (declined here, the
+// book stays and the make page with it).
+TEST_F(WizardGui, AMakeAsksBeforeReplacingABook)
+{
+    RunWithScript(ID_WIZARD, NewBookFromFolder(1022, "replace"));
+    ASSERT_EQ(app.m_book.m_nBookKind, BOOK_HTML);
+    RunImportBatch();
+    ASSERT_EQ(Engine().GetEntryCount(), 3);
+    auto make = [&](const std::vector<Step>& more)
+    {
+        std::vector<Step> steps = {
+            [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
+            [] { Click(Wizard()->FinishButton()); },
+        };
+        steps.insert(steps.end(), more.begin(), more.end());
+        RunWithScript(ID_MAKE, steps);
+    };
+    make({});
+    const fs::path html = dir / "made" / "qianziwen.zip";
+    ASSERT_TRUE(fs::exists(html));
+    const std::string made = ReadBytes(html);
+
+    // The same name again: the question is declined, nothing is made.
+    prompts.clear();
+    make({
+        [&] {
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_NE(prompts.back().find(L"已经存在"), std::wstring::npos);
+            EXPECT_NE(prompts.back().find(plat::FromFsPath(html)), std::wstring::npos);
+            ASSERT_NE(ActivePage<CMakePage>(), nullptr) << "the make page stays";
+            Click(Wizard()->CancelButton());
+        },
+    });
+    EXPECT_EQ(ReadBytes(html), made);
+
+    // The blog package from the same name goes beside the HTML book.
+    app.m_book.m_nBookKind = BOOK_BLOG;
+    prompts.clear();
+    make({});
+    EXPECT_TRUE(fs::exists(dir / "made" / "qianziwen_blog.zip"));
+    EXPECT_EQ(ReadBytes(html), made);
+    for (const std::wstring& p : prompts)
+        EXPECT_EQ(p.find(L"已经存在"), std::wstring::npos) << plat::WideToUtf8(p);
+}

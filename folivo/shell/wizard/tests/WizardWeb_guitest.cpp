@@ -103,3 +103,74 @@ TEST_F(WizardGui, ChaptersFromAWebIndexBecomeEntriesWithPages)
     EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"网上第一章"), std::wstring::npos);
     EXPECT_NE(ReadPage(dir / "current_data" / "2.htm").find(L"网上第二章"), std::wstring::npos);
 }
+
+// 取消 on the wait window ends a walk whose page never answers at once (the
+// pages' time-out here is a minute), adds nothing and says so; a malformed
+// address and an entry page that is not there are each said in Chinese.
+TEST_F(WizardGui, CancelEndsACollectionAtOnceAndDeadEndsAreSaid)
+{
+    testserver::HttpServer server;
+    server.Set("/book/silent.htm", testserver::Answer{200, "text/html", "", true});
+    Engine().PageProcessor().SetLoadOptions(plat::html::LoadOptions{60, 1024 * 1024, ""});
+    auto url = [&](const char* path) { return plat::Utf8ToWide(server.Url(path)); };
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    const std::string shot = ((out ? fs::path(out) : dir) / "wizard_collect_cancel.png").string();
+    std::chrono::steady_clock::time_point pressed;
+    auto collect = [] { Click(ActivePage<CWebSourcePage>()->FindWindow(1052)); }; // "获取书目"
+    auto said = [&](const wchar_t* text)
+    { return !prompts.empty() && prompts.back().find(text) != std::wstring::npos; };
+
+    RunWithScript(ID_WIZARD, {
+        [] { Click(ActivePage<CTypePage>()->FindWindow(1022)); },
+        [] { Click(Wizard()->NextButton()); },
+        [] { TypeInto(ActivePage<CDetailsPage>()->m_name, L"网上书"); },
+        [&] { TypeInto(ActivePage<CDetailsPage>()->m_savePath->Edit(), plat::FromFsPath(dir / "made")); },
+        [] { Click(Wizard()->NextButton()); },
+        [] { Click(ActivePage<CAddEntryPage>()->m_sources[0]); },
+        [] { Click(Wizard()->NextButton()); },
+        // A malformed address.
+        [] { TypeInto(ActivePage<CWebSourcePage>()->m_entryUrl, L"htp:/www.example.com"); },
+        [&] { TypeInto(ActivePage<CWebSourcePage>()->m_filter->Edit(), url("/book/*")); },
+        collect,
+        Until([&] { return ModalDialog() == Wizard() && said(L"不是有效的网址"); }),
+        // An entry page that is not there (404).
+        [&] { TypeInto(ActivePage<CWebSourcePage>()->m_entryUrl, url("/book/gone.htm")); },
+        collect,
+        Until([&] { return ModalDialog() == Wizard() && said(L"不存在：网站回答404"); }),
+        // A page that never answers: the wait window's 取消 is clicked as
+        // soon as it shows (found from outside as a user sees it).
+        [&] { TypeInto(ActivePage<CWebSourcePage>()->m_entryUrl, url("/book/silent.htm")); },
+        [&] {
+            const std::string script =
+                "before=$(xdotool search --onlyvisible --name '^Folivo$' | sort); new=; "
+                "for i in $(seq 600); do "
+                "  new=$(xdotool search --onlyvisible --name '^Folivo$' | sort | comm -13 "
+                "        <(echo \"$before\") - | head -n1); "
+                "  [ -n \"$new\" ] && break; sleep 0.05; done; "
+                "[ -n \"$new\" ] || exit 1; sleep 0.5; import -window root '" + shot + "'; "
+                "eval $(xdotool getwindowgeometry --shell $new); echo window $new $X $Y $WIDTH $HEIGHT; "
+                "xdotool windowfocus --sync $new; xdotool key Escape";
+            std::ofstream(dir / "cancel.sh") << script;
+            ASSERT_EQ(std::system(("bash '" + (dir / "cancel.sh").string() + "' > '" +
+                                   (dir / "cancel.log").string() + "' 2>&1 &")
+                                      .c_str()),
+                      0);
+            pressed = std::chrono::steady_clock::now();
+            Click(ActivePage<CWebSourcePage>()->FindWindow(1052));
+        },
+        Until([&] {
+            if (ModalDialog() == Wizard() && !said(L"已取消获取书目") &&
+                std::chrono::steady_clock::now() - pressed > std::chrono::seconds(50))
+                ADD_FAILURE() << ReadBytes(dir / "cancel.log");
+            return ModalDialog() == Wizard() && said(L"已取消获取书目");
+        }),
+        [&] {
+            const auto took = std::chrono::steady_clock::now() - pressed;
+            EXPECT_LT(took, std::chrono::seconds(20)) << "the walk waited for the page's time-out";
+            EXPECT_TRUE(said(L"没有添加任何书目")) << plat::WideToUtf8(prompts.back());
+            EXPECT_TRUE(ActivePage<CWebSourcePage>()->Rows().empty());
+            Click(Wizard()->CancelButton());
+        },
+    });
+    EXPECT_EQ(Engine().GetEntryCount(), 0);
+}

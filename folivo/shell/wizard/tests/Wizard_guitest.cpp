@@ -12,8 +12,24 @@
 
 using namespace wizardtest;
 
+namespace
+{
+// The screen's pixels in `r`, as a PNG file's bytes.
+std::string Grab(const wxRect& r)
+{
+    const char* home = std::getenv("FOLIVO_HOME");
+    const fs::path png = fs::path(home ? home : "/tmp") / "grab.png";
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                            std::to_string(r.y) + " '" + png.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return ReadBytes(png);
+}
+} // namespace
+
 TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
 {
+    std::string before;
     const std::wstring made = plat::FromFsPath(dir / "made");
     const std::wstring folder = plat::FromFsPath(dir / "book");
     RunWithScript(ID_WIZARD, {
@@ -53,7 +69,18 @@ TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
         [] { ClickCell(ActivePage<CLocalSourcePage>()->m_list, 1, 1); },
         [] { Click(ActivePage<CLocalSourcePage>()->m_editButton); },
         Until([] { return ActivePage<CLocalSourcePage>()->m_cellEdit != nullptr; }),
+        // The edit lies over the row, and what is typed shows there.
+        [&] {
+            auto* page = ActivePage<CLocalSourcePage>();
+            wxRect cell;
+            ASSERT_TRUE(page->m_list->GetSubItemRect(1, 1, cell));
+            const wxPoint at = page->m_list->ClientToScreen(cell.GetPosition());
+            EXPECT_NEAR(page->m_cellEdit->GetScreenPosition().y, at.y, 4);
+            EXPECT_NEAR(page->m_cellEdit->GetScreenPosition().x, at.x, 4);
+            before = Grab(page->m_cellEdit->GetScreenRect());
+        },
         [] { Xdo("type --delay 15 'Di Er Zhang'"); },
+        [&] { EXPECT_NE(Grab(ActivePage<CLocalSourcePage>()->m_cellEdit->GetScreenRect()), before); },
         [] { Shot(Wizard(), "4_local_source_edit"); },
         [] { Xdo("key Return"); },
         Until([] { return ActivePage<CLocalSourcePage>()->m_cellEdit == nullptr; }),
