@@ -239,7 +239,12 @@ bool CBookEngine::PackHtmlBook(const std::wstring& saveFolder, const std::wstrin
                         fs::is_regular_file(Resolve(temp), ec);
     bool made = false;
     if (packed)
-        made = CopyFileTo(plat::JoinPath(saveFolder, fileName), temp) > 0;
+    {
+        // Only a whole copy is a made book: anything shorter is a damaged archive.
+        const auto size = fs::file_size(Resolve(temp), ec);
+        const std::wstring target = plat::JoinPath(saveFolder, fileName);
+        made = !ec && CopyFileTo(target, temp) == static_cast<long long>(size);
+    }
     DeleteAppFile(temp);
     return made;
 }
