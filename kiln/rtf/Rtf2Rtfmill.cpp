@@ -325,18 +325,13 @@ void CRtfConversion::OnControlSymbol(char c, bool trail)
             m_p = m_end;
             break;
         }
-        int value = 0;
-        for (int i = 0; i < 2; i++)
-        {
-            int digit = HexDigit(*m_p++);
-            if (digit < 0)
-            {
-                m_p += 1 - i;
-                break;
-            }
-            value = value * 16 + digit;
-        }
-        OnHexByte(value, trail);
+        // Two characters are taken either way; unless both are hex digits
+        // they are no byte at all (never a NUL or a control character).
+        const int high = HexDigit(m_p[0]);
+        const int low = HexDigit(m_p[1]);
+        m_p += 2;
+        if (high >= 0 && low >= 0)
+            OnHexByte(high * 16 + low, trail);
         break;
     }
     case '~':
