@@ -196,6 +196,16 @@ std::wstring FileName(std::wstring_view path)
     return std::wstring(cut == std::wstring_view::npos ? path : path.substr(cut + 1));
 }
 
+bool IsPlainFileName(std::wstring_view name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name)
+        if (c == L'/' || c == L'\\' || c < 0x20 || (c >= 0x7F && c < 0xA0))
+            return false;
+    return true;
+}
+
 std::wstring FileExtension(std::wstring_view path)
 {
     std::wstring name = FileName(path);
