@@ -78,3 +78,33 @@ TEST_P(WizardKinds, NewBookFromAFolderIsMade)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, WizardKinds, testing::ValuesIn(kKinds),
                          [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// A cover Kiln refuses (over its 80,000 bytes) ends the UMD make with Kiln's
+// own message, shown by the program, and no book.
+TEST_F(WizardGui, AUmdCoverKilnRefusesIsToldToTheUser)
+{
+    const fs::path cover = dir / "big_cover.jpg";
+    std::ofstream(cover, std::ios::binary) << std::string(90000, 'x');
+    RunWithScript(ID_WIZARD, NewBookFromFolder(1019, "umd_cover"));
+    RunImportBatch();
+    ASSERT_EQ(Engine().GetEntryCount(), 3);
+    prompts.clear();
+    const std::wstring coverPath = plat::FromFsPath(cover);
+    RunWithScript(ID_MAKE, {
+        [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
+        [coverPath] { TypeInto(ActivePage<CMakePage>()->m_cover->Edit(), coverPath); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto told = [&]
+    {
+        for (const std::wstring& p : prompts)
+            if (p.find(L"封面图片超过80000字节") != std::wstring::npos)
+                return true;
+        return false;
+    };
+    while (!told() && std::chrono::steady_clock::now() < deadline)
+        wxtest::Pump();
+    EXPECT_TRUE(told());
+    EXPECT_FALSE(fs::exists(dir / "made" / "qianziwen.umd"));
+}
