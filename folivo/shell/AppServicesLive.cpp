@@ -106,7 +106,7 @@ void CLiveAppServices::StartTransferThread()
         return;
     CEngineHost& host = frame->EngineHost();
     // Downloaded books go to the user's save folder (the program folder when
-    // none is set), read once here on the UI thread.
+    // none is set); the options dialog passes a new one on (SetDownloadFolder).
     std::wstring folder = m_app.m_strUserSavePath;
     if (folder.empty())
         folder = plat::FromFsPath(plat::ProgramDir());
@@ -254,6 +254,18 @@ void CLiveAppServices::WakeTransferThread()
 {
     if (m_transferThread)
         m_transferThread->Post(TM_UPLOAD_NEXT);
+}
+
+} // namespace folivo
+
+namespace folivo
+{
+
+void CLiveAppServices::SetDownloadFolder(const std::wstring& folder)
+{
+    if (m_transferSite)
+        m_transferSite->SetDownloadFolder(folder.empty() ? plat::FromFsPath(plat::ProgramDir())
+                                                         : folder);
 }
 
 } // namespace folivo

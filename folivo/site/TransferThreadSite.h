@@ -30,6 +30,9 @@ public:
                       std::wstring siteAddress, std::wstring downloadFolder, Hooks hooks);
 
     TransferSession Session() override;
+    // The folder of later downloads (the user changed it in the options).
+    // Any thread.
+    void SetDownloadFolder(const std::wstring& folder);
     bool RequestUpload(CTransferRecord* record) override;
     bool RequestUploadDone(CTransferRecord* record) override;
     bool RequestDownloadDone(CTransferRecord* record) override;
@@ -44,6 +47,6 @@ private:
     folivo::SiteSession& m_session;
     std::mutex& m_lock;
     std::wstring m_siteAddress;
-    std::wstring m_downloadFolder;
+    std::wstring m_downloadFolder; // under m_lock
     Hooks m_hooks;
 };
