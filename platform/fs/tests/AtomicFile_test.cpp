@@ -91,8 +91,10 @@ TEST(AtomicFile, ReplacesWholeOrLeavesTheOldFile)
             EXPECT_FALSE(fs::exists(target));
         }
         if (c.existing)
+        {
             EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        }
         EXPECT_LE(Names(dir).size(), 1u) << "no temporary file stays";
     }
 

@@ -124,8 +124,8 @@ TEST(PathTest, PlainFileNames)
         {L"", false},            {L".", false},         {L"..", false},
         {L"a/b", false},         {L"a\\b", false},      {L"/", false},
         {L"a\nb", false},        {L"\tbook", false},    {L"book\r", false},
-        {L"a\x7F", false},       {L"a\x85b", false},    {L"a\x9Fb", false},
-        {L"a\xA0b", true},
+        {L"a\x7F", false},       {L"a\x85" L"b", false},    {L"a\x9F" L"b", false},
+        {L"a\xA0" L"b", true},
     };
     for (const auto& [name, plain] : cases)
     {
