@@ -1,5 +1,7 @@
 #include "folivo/site/TransferLists.h"
 
+#include "platform/fs/AtomicFile.h"
+
 #include "folivo/engine/XmlNesting.h"
 
 #include "platform/codepage/CodePage.h"
@@ -106,40 +108,10 @@ std::wstring XmlSafe(const std::wstring& text)
     return out;
 }
 
-// Writes the document beside `file` and renames it onto it.
+// Writes the document in place of `file`, whole or not at all.
 bool WriteBeside(const TiXmlDocument& doc, const std::filesystem::path& file)
 {
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty())
-        dir = ".";
-    std::string temp = (dir / ("." + file.filename().string() + "-XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    FILE* out = ::fdopen(fd, "wb");
-    if (!out)
-    {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // mkostemp makes the file for its owner only; a list is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool written = doc.SaveFile(out);
-    written = std::fflush(out) == 0 && written;
-    written = ::fsync(fd) == 0 && written;
-    written = std::fclose(out) == 0 && written;
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(temp, file, ec);
-    if (!written || ec)
-    {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return plat::ReplaceFileWith(file, [&doc](FILE* out) { return doc.SaveFile(out); });
 }
 
 std::wstring CutValue(std::wstring value)
