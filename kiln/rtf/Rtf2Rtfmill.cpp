@@ -5,6 +5,7 @@
 #include "kiln/rtf/rtf_keyword.h"
 #include "kiln/rtf/table.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/Numbers.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,13 +22,7 @@ typedef std::string::const_iterator text_pos;
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return plat::HexDigitValue(static_cast<unsigned char>(c));
 }
 
 // From just inside a group, moves p past the group's closing brace. Escaped

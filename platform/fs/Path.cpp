@@ -2,6 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
+#include "platform/text/Numbers.h"
 
 #include <vector>
 
@@ -64,13 +65,7 @@ bool MustEscape(wchar_t c)
 
 int HexValue(wchar_t c)
 {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
+    return plat::HexDigitValue(c);
 }
 
 // Decodes %XX escapes of `text` into bytes; characters that are not escapes go
