@@ -26,7 +26,7 @@
 #pragma once
 
 #include "folivo/site/SiteSession.h"
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <mutex>
 #include <string>
