@@ -1,6 +1,7 @@
 #include "folivo/site/TransferLists.h"
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/Numbers.h"
 
 #include "folivo/engine/XmlNesting.h"
 
@@ -54,24 +55,7 @@ const TransferListFormat kDownloadFormat = {
 // other character; none gives 0), held within int.
 int LeadingInt(const std::wstring& text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t' || text[i] == L'\n' ||
-                               text[i] == L'\r' || text[i] == L'\v' || text[i] == L'\f'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-    {
-        value = value * 10 + (text[i] - L'0');
-        if (value > INT_MAX)
-        {
-            value = INT_MAX;
-            break;
-        }
-    }
-    return static_cast<int>(negative ? -value : value);
+    return plat::ParseInt(text);
 }
 
 std::wstring Trimmed(const std::wstring& text)

@@ -8,7 +8,14 @@ namespace
 
 constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int DigitValue(char c)
+} // namespace
+
+char Base64Digit(unsigned value)
+{
+    return kDigits[value & 63];
+}
+
+int Base64DigitValue(char c)
 {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
@@ -22,8 +29,6 @@ int DigitValue(char c)
         return 63;
     return -1;
 }
-
-} // namespace
 
 std::string Base64Encode(std::string_view bytes)
 {
@@ -67,7 +72,7 @@ std::optional<std::string> Base64Decode(std::string_view text)
         }
         else
         {
-            const int value = DigitValue(c);
+            const int value = Base64DigitValue(c);
             if (value < 0)
                 return std::nullopt;
             group[filled++] = value;

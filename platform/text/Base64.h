@@ -11,6 +11,11 @@
 namespace plat
 {
 
+// The digit of a 6-bit value, and the value of a digit (-1 for any other
+// character): for codecs of their own line format (Kiln's).
+char Base64Digit(unsigned value);
+int Base64DigitValue(char c);
+
 // One line, padded, no line breaks.
 std::string Base64Encode(std::string_view bytes);
 
