@@ -97,6 +97,8 @@ public:
     virtual ~ITransferSite() = default;
     // Any thread: a copy of the session's values.
     virtual TransferSession Session() = 0;
+    // Any thread: the folder of later downloads (the user chose another).
+    virtual void SetDownloadFolder(const std::wstring& /*folder*/) {}
     // REQ_UPLOAD: announces the record's upload; the reply sets `seq_id`.
     virtual bool RequestUpload(CTransferRecord* record) = 0;
     // REQ_UPLOAD_DONE and REQ_DOWNLOAD_DONE: the site accepted the report.

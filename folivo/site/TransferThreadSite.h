@@ -30,9 +30,7 @@ public:
                       std::wstring siteAddress, std::wstring downloadFolder, Hooks hooks);
 
     TransferSession Session() override;
-    // The folder of later downloads (the user changed it in the options).
-    // Any thread.
-    void SetDownloadFolder(const std::wstring& folder);
+    void SetDownloadFolder(const std::wstring& folder) override;
     bool RequestUpload(CTransferRecord* record) override;
     bool RequestUploadDone(CTransferRecord* record) override;
     bool RequestDownloadDone(CTransferRecord* record) override;
