@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, WizardKinds, testing::ValuesIn(kKinds),
 TEST_F(WizardGui, AUmdCoverKilnRefusesIsToldToTheUser)
 {
     const fs::path cover = dir / "big_cover.jpg";
-    std::ofstream(cover, std::ios::binary) << std::string(90000, 'x');
+    // A JPEG by its first bytes (the wizard checks them), over Kiln's size.
+    std::ofstream(cover, std::ios::binary) << "\xFF\xD8\xFF" + std::string(90000, 'x');
     RunWithScript(ID_WIZARD, NewBookFromFolder(1019, "umd_cover"));
     RunImportBatch();
     ASSERT_EQ(Engine().GetEntryCount(), 3);
@@ -105,6 +106,11 @@ TEST_F(WizardGui, AUmdCoverKilnRefusesIsToldToTheUser)
     };
     while (!told() && std::chrono::steady_clock::now() < deadline)
         wxtest::Pump();
-    EXPECT_TRUE(told());
+    EXPECT_TRUE(told()) << [&] {
+        std::string all;
+        for (const std::wstring& p : prompts)
+            all += plat::WideToUtf8(p) + "\n";
+        return all;
+    }();
     EXPECT_FALSE(fs::exists(dir / "made" / "qianziwen.umd"));
 }
