@@ -1,6 +1,7 @@
 #include "docpilot/ExchangeFile.h"
 
-#include <sodium.h>
+#include "platform/text/Base64.h"
+#include "platform/text/Numbers.h"
 
 #include <climits>
 #include <fstream>
@@ -11,38 +12,12 @@ namespace docpilot
 
 std::optional<std::string> DecodeBase64Text(std::string_view text)
 {
-    if (sodium_init() < 0)
-        return std::nullopt;
-    std::string bytes(text.size() / 4 * 3 + 3, '\0');
-    size_t length = 0;
-    const char* end = nullptr;
-    // Blanks and the characters 7 to 13 (tabs, line ends, ...) may stand anywhere.
-    static const char kIgnore[] = " \a\b\t\n\v\f\r";
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(),
-                          text.data(), text.size(), kIgnore, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    bytes.resize(length);
-    return bytes;
+    return plat::Base64Decode(text);
 }
 
 int ReadInt(std::wstring_view text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-    {
-        value = value * 10 + (text[i] - L'0');
-        if (value > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
+    return plat::ParseInt(text);
 }
 
 namespace

@@ -1,23 +1,13 @@
 #include "kiln/Base64Text.h"
 
+#include "platform/text/Base64.h"
+
 namespace
 {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 int DigitValue(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    return plat::Base64DigitValue(c);
 }
 
 // Decodes one line into up to three bytes per group, handing each group's bytes
@@ -87,7 +77,7 @@ template <class Emit> void DecodeLines(const std::string& text, bool loneLf, Emi
 
 char Base64Digit(unsigned value)
 {
-    return kAlphabet[value & 0x3F];
+    return plat::Base64Digit(value);
 }
 
 void Base64EncodeText(const unsigned char* bytes, size_t count, std::string& text)

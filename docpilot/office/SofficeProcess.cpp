@@ -1,6 +1,8 @@
 #include "docpilot/office/SofficeProcess.h"
 
 #include "docpilot/office/Office.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
 #include "platform/process/ProgramLookup.h"
 
 #include <sys/stat.h>
@@ -93,7 +95,8 @@ void SofficeProcess::Start()
     plat::ProcessSpec spec;
     spec.program = m_program.string();
     spec.args = {
-        "-env:UserInstallation=file://" + m_profile.string(),
+        // An address: a "%" or "#" in the folder's name must not change it.
+        "-env:UserInstallation=" + plat::WideToUtf8(plat::PathToFileUrl(plat::FromFsPath(m_profile))),
         "--headless",
         "--invisible",
         "--norestore",
@@ -104,6 +107,9 @@ void SofficeProcess::Start()
         "--accept=pipe,name=" + m_pipeName + ";urp;",
     };
     spec.workDir = m_runFolder;
+    // Whatever locale the caller has (none, "C", a legacy one), the office
+    // stores Chinese file names only under a UTF-8 one.
+    spec.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"};
     spec.errorOutput = plat::ErrorOutput::Discard;
     // Its output is read and dropped: Docpilot's own output is Folivo's answer.
     plat::ConsoleHandlers handlers;

@@ -1,5 +1,6 @@
 // The editor's text functions.
 #include "folivo/editor/TextFunctions.h"
+#include "platform/text/Numbers.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -23,13 +24,7 @@ bool EqualNoCase(const std::wstring& a, size_t at, const std::wstring& b)
 
 int HexValue(wchar_t c)
 {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
+    return plat::HexDigitValue(c);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 // application's lock, which the shell takes around each use.
 #pragma once
 
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <atomic>
 #include <string>

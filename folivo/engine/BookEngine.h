@@ -172,7 +172,8 @@ public:
     std::uint32_t GetFileLength(const std::wstring& path);
     int GetPathKind(const std::wstring& path); // 0 nothing, 1 file, 2 folder
     bool DeleteAppFile(const std::wstring& path);
-    // Bytes copied; 0 with a message when either file cannot be opened.
+    // Bytes copied; 0 with a message, and no destination left, when either file
+    // cannot be opened or the copy is cut short (a read or write error, a full disk).
     long long CopyFileTo(const std::wstring& destination, const std::wstring& source);
     // Appends the .htm(l), .txt, .umd, .jar, .doc and .chm files of `folder`
     // (and its subfolders), sorted by path.

@@ -7,6 +7,8 @@
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/editor/PageCleanup.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -113,27 +115,12 @@ bool CBookEngine::DeleteSelectedBranch()
     return deleted;
 }
 
-// Writes the page through a temporary file beside it that is then renamed
-// over it, so that a full disk or a crash mid-write leaves the old page whole.
+// Writes the page (UTF-16LE with its mark) in place of the old one: a full
+// disk, a crash or a power cut leaves the old page whole.
 bool CBookEngine::WritePageFile(const std::wstring& html, const std::wstring& path)
 {
-    const fs::path target = Resolve(path);
-    fs::path temp = target;
-    temp += ".saving";
-    if (!WriteTextFile(html, plat::FromFsPath(temp), kEncodingUtf16Le))
-    {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec)
-    {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return plat::ReplaceFileContent(Resolve(path),
+                                    std::string("\xFF\xFE", 2) + plat::WideToUtf16Bytes(html, false));
 }
 
 // The page shown in the active editor goes back into the current entry's page

@@ -312,6 +312,20 @@ long long CBookEngine::CopyFileTo(const std::wstring& destination, const std::ws
             break;
         copied += in.gcount();
     }
+    // The last piece sits in the stream's buffer until the close: a full disk
+    // shows only there. A copy cut short is no copy: it is removed and says why.
+    const bool readWhole = in.eof() && !in.bad();
+    if (out)
+        out.close();
+    if (!readWhole || out.fail())
+    {
+        error = errno;
+        out.close();
+        std::error_code ec;
+        fs::remove(Resolve(destination), ec);
+        m_shell.ShowMessage(plat::Utf8ToWide(std::strerror(error ? error : EIO)));
+        return 0;
+    }
     return copied;
 }
 

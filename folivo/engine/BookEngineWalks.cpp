@@ -36,17 +36,6 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
     }
 }
 
-// A name that stays in the folder it is joined to.
-bool IsPlainFileName(const std::wstring& name)
-{
-    if (name.empty() || name == L"." || name == L"..")
-        return false;
-    for (wchar_t c : name)
-        if (c == L'/' || c == L'\\' || c < 0x20)
-            return false;
-    return true;
-}
-
 } // namespace
 
 CBookEngine::CFetchWalk::CFetchWalk(CBookEngine& engine) : m_engine(engine)
@@ -214,7 +203,7 @@ bool CBookEngine::PackHtmlBook(const std::wstring& saveFolder, const std::wstrin
 {
     // The file name comes with the book settings, which a project of someone
     // else may bring: it must not lead out of the save folder.
-    if (!IsPlainFileName(fileName))
+    if (!plat::IsPlainFileName(fileName))
         return false;
     const std::wstring temp = L"temp.zip";
     DeleteAppFile(temp);
@@ -239,7 +228,12 @@ bool CBookEngine::PackHtmlBook(const std::wstring& saveFolder, const std::wstrin
                         fs::is_regular_file(Resolve(temp), ec);
     bool made = false;
     if (packed)
-        made = CopyFileTo(plat::JoinPath(saveFolder, fileName), temp) > 0;
+    {
+        // Only a whole copy is a made book: anything shorter is a damaged archive.
+        const auto size = fs::file_size(Resolve(temp), ec);
+        const std::wstring target = plat::JoinPath(saveFolder, fileName);
+        made = !ec && CopyFileTo(target, temp) == static_cast<long long>(size);
+    }
     DeleteAppFile(temp);
     return made;
 }

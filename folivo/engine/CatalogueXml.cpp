@@ -1,5 +1,7 @@
 #include "folivo/engine/CatalogueXml.h"
 
+#include "platform/fs/AtomicFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -189,35 +191,11 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
         WriteEntryElements(tasks, task, added, catalogue, onlineRead, counter);
     }
 
-    // Written beside the file and renamed onto it: a crash or a full disk
-    // leaves the old catalogue or the new one, never half of one.
+    // Written beside the file, synced and renamed onto it: a crash, a power
+    // cut or a full disk leaves the old catalogue or the new one, never half.
     const std::filesystem::path path = engine::FsPath(file);
-    std::string temp = (path.parent_path() / ".dic_info-XXXXXX").string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (!plat::ReplaceFileWith(path, [&doc](FILE* out) { return doc.SaveFile(out); }))
         return kXmlNotWritten;
-    FILE* out = ::fdopen(fd, "wb");
-    if (!out)
-    {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return kXmlNotWritten;
-    }
-    // mkostemp makes the file for its owner only; a catalogue is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool written = doc.SaveFile(out);
-    written = std::fflush(out) == 0 && written;
-    written = std::fclose(out) == 0 && written;
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(temp, path, ec);
-    if (!written || ec)
-    {
-        ::unlink(temp.c_str());
-        return kXmlNotWritten;
-    }
     return kXmlWritten;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "folivo/engine/ShellServices.h"
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 class ISiteServices
 {

@@ -50,6 +50,8 @@ public:
 
     // Tells the transfer thread that an upload was queued.
     virtual void WakeTransferThread() {}
+    // The user's save folder changed: later downloads go there.
+    virtual void SetDownloadFolder(const std::wstring& /*folder*/) {}
 };
 
 // The services in use; never null.

@@ -11,11 +11,14 @@
 #include "folivo/site/CommandThread.h"
 #include "folivo/site/TransferThread.h"
 #include "folivo/site/TransferThreadSite.h"
+#include "kiln/Notify.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PrintFile.h"
 #include "platform/process/ConsoleRunner.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/UiThread.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -45,10 +48,32 @@ CLiveAppServices::CLiveAppServices(CFolivoAppState& app, std::function<CMainFram
                                    std::function<CEngineHost&()> engineHost)
     : m_app(app), m_frame(std::move(frame)), m_engineHost(std::move(engineHost))
 {
+    // Kiln shows no window of its own: what it has to tell the user (a cover
+    // it cannot use, a chapter it cannot add) becomes a message box over the
+    // main frame. The makers call Kiln from worker threads too, and a box is
+    // only ever shown on the UI thread; the caller waits until it is answered.
+    kiln::SetNotifyHook(
+        [frameOf = m_frame](kiln::NotifyKind kind, const std::wstring& text,
+                            const std::wstring& caption)
+        {
+            const unsigned icon = kind == kiln::kNotifyError     ? plat::ui::MB_ICONSTOP
+                                  : kind == kiln::kNotifyWarning ? plat::ui::MB_ICONEXCLAMATION
+                                                                 : plat::ui::MB_ICONINFORMATION;
+            auto show = [&]
+            {
+                plat::ui::MessageBox(frameOf(), text, caption.empty() ? L"Folivo" : caption,
+                                     plat::ui::MB_OK | icon);
+            };
+            if (plat::ui::IsUiThread())
+                show();
+            else
+                plat::ui::SendToUi(show);
+        });
 }
 
 CLiveAppServices::~CLiveAppServices()
 {
+    kiln::SetNotifyHook(nullptr);
     StopCommandThread();
     StopTransferThread();
 }
@@ -81,7 +106,7 @@ void CLiveAppServices::StartTransferThread()
         return;
     CEngineHost& host = frame->EngineHost();
     // Downloaded books go to the user's save folder (the program folder when
-    // none is set), read once here on the UI thread.
+    // none is set); the options dialog passes a new one on (SetDownloadFolder).
     std::wstring folder = m_app.m_strUserSavePath;
     if (folder.empty())
         folder = plat::FromFsPath(plat::ProgramDir());
@@ -229,6 +254,18 @@ void CLiveAppServices::WakeTransferThread()
 {
     if (m_transferThread)
         m_transferThread->Post(TM_UPLOAD_NEXT);
+}
+
+} // namespace folivo
+
+namespace folivo
+{
+
+void CLiveAppServices::SetDownloadFolder(const std::wstring& folder)
+{
+    if (m_transferSite)
+        m_transferSite->SetDownloadFolder(folder.empty() ? plat::FromFsPath(plat::ProgramDir())
+                                                         : folder);
 }
 
 } // namespace folivo

@@ -53,6 +53,7 @@ public:
     void UploadPdfDirectly(const std::wstring&) override {}
     int GetEntryCount() override;
     void WakeTransferThread() override;
+    void SetDownloadFolder(const std::wstring& folder) override;
 
     // Ends the command thread and waits for it (a running batch stops after
     // its current item; the rest stays queued). Called by the frame at close.

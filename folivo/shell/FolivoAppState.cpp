@@ -3,6 +3,7 @@
 #include "folivo/shell/PasswordVault.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Ini.h"
+#include "platform/text/Numbers.h"
 
 #include <climits>
 #include <cwctype>
@@ -67,20 +68,7 @@ bool IsBlankSetting(const std::wstring& text)
 
 int SettingToInt(const std::wstring& text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-    {
-        value = value * 10 + (text[i] - L'0');
-        if (value > INT_MAX)
-            return 0; // out of range: as good as no number
-    }
-    return static_cast<int>(negative ? -value : value);
+    return plat::ParseInt(text);
 }
 
 CFolivoAppState::CFolivoAppState() : m_passwordKeyFile(DefaultPasswordKeyFile())

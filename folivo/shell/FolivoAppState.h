@@ -18,7 +18,7 @@
 
 #include "folivo/engine/AppState.h"
 #include "folivo/site/SiteSession.h"
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <deque>
 #include <filesystem>

@@ -1,10 +1,12 @@
 #include "folivo/shell/PasswordVault.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/text/Base64.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -120,24 +122,19 @@ std::wstring CPasswordVault::Protect(const std::wstring& password) const
                           box.data(), key);
     sodium_memzero(key, sizeof key);
 
-    const int variant = sodium_base64_VARIANT_ORIGINAL;
-    std::string text(sodium_base64_ENCODED_LEN(box.size(), variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), variant);
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return plat::Utf8ToWide(text);
+    return plat::Utf8ToWide(
+        plat::Base64Encode(std::string_view(reinterpret_cast<const char*>(box.data()), box.size())));
 }
 
 std::wstring CPasswordVault::Unprotect(const std::wstring& stored) const
 {
     if (stored.empty())
         return std::wstring();
-    const std::string text = plat::WideToUtf8(stored);
-    std::vector<unsigned char> box(text.size());
-    size_t boxLen = 0;
-    if (sodium_base642bin(box.data(), box.size(), text.c_str(), text.size(), nullptr, &boxLen,
-                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        boxLen < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+    const std::optional<std::string> decoded = plat::Base64Decode(plat::WideToUtf8(stored));
+    if (!decoded || decoded->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return std::wstring();
+    const std::vector<unsigned char> box(decoded->begin(), decoded->end());
+    const size_t boxLen = box.size();
     unsigned char key[crypto_secretbox_KEYBYTES];
     if (!LoadKey(key, false))
         return std::wstring();

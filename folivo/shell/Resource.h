@@ -5,6 +5,7 @@
 
 // The commands that the engine sends itself (ID_PROJECT_SAVE, ID_VIEW_EDITOR).
 #include "folivo/engine/CommandIds.h"
+#include "folivo/engine/MainMessages.h"
 
 // Framework commands.
 constexpr int ID_FILE_NEW = 57600;
@@ -95,33 +96,34 @@ constexpr int ID_DOWNLOAD_BOOK_HOME = 32843;
 constexpr int ID_DOWNLOAD_SENDER_HOME = 32884;
 constexpr int ID_DOWNLOAD_ADD = 32886;
 
-// Private window messages of the main frame and the small windows.
-constexpr unsigned WM_JOB_PROGRESS = 1006;
-constexpr unsigned WM_JOB_STATE = 1008;
-constexpr unsigned WM_RUN_SEARCH = 1010;
-constexpr unsigned WM_BROWSEDONE = 1012;
-constexpr unsigned WM_STOP_ANIMATION = 1016;
-constexpr unsigned WM_FRIEND_SHARE = 1017;
-constexpr unsigned WM_UPLOAD_PROGRESS = 1023;
-constexpr unsigned WM_ASK_CLOSE_WORD = 1024;
-constexpr unsigned WM_UPLOAD_ROW_DONE = 1025;
-constexpr unsigned WM_DOWNLOAD_DONE = 1026;
-constexpr unsigned WM_SHOW_TRANSFER_LIST = 1027;
-constexpr unsigned WM_INSERT_TEXT = 1028;
-constexpr unsigned WM_AFTER_LOAD = 1029;
-constexpr unsigned WM_SHOW_STATUS_POPUP = 1030;
+// Private window messages of the main frame and the small windows (their
+// numbers: folivo/engine/MainMessages.h).
+constexpr unsigned WM_JOB_PROGRESS = mainmsg::kJobProgress;
+constexpr unsigned WM_JOB_STATE = mainmsg::kJobState;
+constexpr unsigned WM_RUN_SEARCH = mainmsg::kRunSearch;
+constexpr unsigned WM_BROWSEDONE = mainmsg::kBrowseDone;
+constexpr unsigned WM_STOP_ANIMATION = mainmsg::kStopAnimation;
+constexpr unsigned WM_FRIEND_SHARE = mainmsg::kFriendShare;
+constexpr unsigned WM_UPLOAD_PROGRESS = mainmsg::kUploadProgress;
+constexpr unsigned WM_ASK_CLOSE_WORD = mainmsg::kAskCloseWord;
+constexpr unsigned WM_UPLOAD_ROW_DONE = mainmsg::kUploadRowDone;
+constexpr unsigned WM_DOWNLOAD_DONE = mainmsg::kDownloadDone;
+constexpr unsigned WM_SHOW_TRANSFER_LIST = mainmsg::kShowTransferList;
+constexpr unsigned WM_INSERT_TEXT = mainmsg::kInsertText;
+constexpr unsigned WM_AFTER_LOAD = mainmsg::kAfterLoad;
+constexpr unsigned WM_SHOW_STATUS_POPUP = mainmsg::kStatusPopup;
 // wParam: a const std::wstring* with "name-|source", valid while handled.
-constexpr unsigned WM_ADD_ENTRY = 1031;
-constexpr unsigned WM_WEBVIEW_NAVIGATE = 1032;
-constexpr unsigned WM_REFRESH_AD = 1033;
-constexpr unsigned WM_IMPORT_CHM_SITEMAP = 1034;
-constexpr unsigned WM_APPLY_FONT = 1035;
-constexpr unsigned WM_ADD_WORD_ENTRIES = 1036;
+constexpr unsigned WM_ADD_ENTRY = mainmsg::kAddEntry;
+constexpr unsigned WM_WEBVIEW_NAVIGATE = mainmsg::kWebViewNavigate;
+constexpr unsigned WM_REFRESH_AD = mainmsg::kRefreshAd;
+constexpr unsigned WM_IMPORT_CHM_SITEMAP = mainmsg::kImportChmSitemap;
+constexpr unsigned WM_APPLY_FONT = mainmsg::kApplyFont;
+constexpr unsigned WM_ADD_WORD_ENTRIES = mainmsg::kAddWordEntries;
 // wParam: an int* that receives the catalogue's next entry number.
-constexpr unsigned WM_GET_NEXT_ENTRY_ID = 1037;
+constexpr unsigned WM_GET_NEXT_ENTRY_ID = mainmsg::kGetNextEntryId;
 // wParam: a const std::vector<int>* with the entries a cancelled import takes out.
-constexpr unsigned WM_REMOVE_ENTRIES = 1038;
-constexpr unsigned WM_EDITOR_NOTIFY = 1040;
+constexpr unsigned WM_REMOVE_ENTRIES = mainmsg::kRemoveEntries;
+constexpr unsigned WM_EDITOR_NOTIFY = mainmsg::kEditorNotify;
 // The hand-over of a second instance (the record's code in wParam, a pointer
 // to the text in lParam; sent on the UI thread).
 constexpr unsigned WM_COPYDATA = 0x004A;

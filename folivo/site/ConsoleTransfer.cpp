@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
 
 namespace xfer
 {
@@ -116,9 +117,8 @@ std::wstring FileEnding(const std::wstring& path)
 
 bool IsPlainName(const std::wstring& name)
 {
-    if (name.empty() || name == L"." || name == L"..")
-        return false;
-    if (HasUnsafeChar(name))
+    // A file name first; a piece of an address besides.
+    if (!plat::IsPlainFileName(name) || HasUnsafeChar(name))
         return false;
     return name.find_first_of(L"/\\?#%") == std::wstring::npos;
 }

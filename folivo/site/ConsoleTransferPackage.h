@@ -17,7 +17,7 @@
 #include <mutex>
 #include <string>
 
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 class CBookEngine;
 

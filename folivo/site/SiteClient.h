@@ -27,7 +27,7 @@
 #pragma once
 
 #include "folivo/site/SiteSession.h"
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <atomic>
 #include <mutex>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "folivo/site/SiteSession.h"
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <functional>
 #include <mutex>

@@ -15,7 +15,7 @@
 // Threads: any thread, on a record that belongs to it.
 #pragma once
 
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <string>
 

@@ -1,5 +1,8 @@
 #include "folivo/site/TransferLists.h"
 
+#include "platform/fs/AtomicFile.h"
+#include "platform/text/Numbers.h"
+
 #include "folivo/engine/XmlNesting.h"
 
 #include "platform/codepage/CodePage.h"
@@ -52,24 +55,7 @@ const TransferListFormat kDownloadFormat = {
 // other character; none gives 0), held within int.
 int LeadingInt(const std::wstring& text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t' || text[i] == L'\n' ||
-                               text[i] == L'\r' || text[i] == L'\v' || text[i] == L'\f'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-    {
-        value = value * 10 + (text[i] - L'0');
-        if (value > INT_MAX)
-        {
-            value = INT_MAX;
-            break;
-        }
-    }
-    return static_cast<int>(negative ? -value : value);
+    return plat::ParseInt(text);
 }
 
 std::wstring Trimmed(const std::wstring& text)
@@ -106,40 +92,10 @@ std::wstring XmlSafe(const std::wstring& text)
     return out;
 }
 
-// Writes the document beside `file` and renames it onto it.
+// Writes the document in place of `file`, whole or not at all.
 bool WriteBeside(const TiXmlDocument& doc, const std::filesystem::path& file)
 {
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty())
-        dir = ".";
-    std::string temp = (dir / ("." + file.filename().string() + "-XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    FILE* out = ::fdopen(fd, "wb");
-    if (!out)
-    {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // mkostemp makes the file for its owner only; a list is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool written = doc.SaveFile(out);
-    written = std::fflush(out) == 0 && written;
-    written = ::fsync(fd) == 0 && written;
-    written = std::fclose(out) == 0 && written;
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(temp, file, ec);
-    if (!written || ec)
-    {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return plat::ReplaceFileWith(file, [&doc](FILE* out) { return doc.SaveFile(out); });
 }
 
 std::wstring CutValue(std::wstring value)

@@ -17,7 +17,7 @@
 // Thread rules: UI thread only (the tables are the list views' rows).
 #pragma once
 
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <filesystem>
 #include <string>

@@ -43,7 +43,8 @@
 #include <string>
 #include <thread>
 
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/MainMessages.h"
+#include "folivo/engine/TransferRecord.h"
 #include "platform/process/ConsoleRunner.h"
 #include "platform/thread/MessageQueue.h"
 
@@ -58,16 +59,16 @@ constexpr unsigned TM_UPLOAD_RESULT = 1013;   // wParam step, lParam code (0, 1,
 constexpr unsigned TM_UPLOAD_NEXT = 1015;
 constexpr unsigned TM_RELAY_NAVIGATE = 1032; // wParam: const std::wstring*, valid while sent on
 
-// The main frame's messages that the transfers send, for code that does not
-// see the shell's Resource.h (the shell's table uses the same numbers).
+// The main frame's messages that the transfers send (the numbers:
+// folivo/engine/MainMessages.h).
 namespace xfermsg
 {
-constexpr unsigned kFriendShare = 1017;
-constexpr unsigned kUploadProgress = 1023;
-constexpr unsigned kUploadRowDone = 1025;
-constexpr unsigned kDownloadDone = 1026;
-constexpr unsigned kStatusPopup = 1030;
-constexpr unsigned kWebViewNavigate = 1032;
+constexpr unsigned kFriendShare = mainmsg::kFriendShare;
+constexpr unsigned kUploadProgress = mainmsg::kUploadProgress;
+constexpr unsigned kUploadRowDone = mainmsg::kUploadRowDone;
+constexpr unsigned kDownloadDone = mainmsg::kDownloadDone;
+constexpr unsigned kStatusPopup = mainmsg::kStatusPopup;
+constexpr unsigned kWebViewNavigate = mainmsg::kWebViewNavigate;
 // The main frame's command that shows the upload list.
 constexpr int kViewUploads = 59119;
 } // namespace xfermsg
@@ -96,6 +97,8 @@ public:
     virtual ~ITransferSite() = default;
     // Any thread: a copy of the session's values.
     virtual TransferSession Session() = 0;
+    // Any thread: the folder of later downloads (the user chose another).
+    virtual void SetDownloadFolder(const std::wstring& /*folder*/) {}
     // REQ_UPLOAD: announces the record's upload; the reply sets `seq_id`.
     virtual bool RequestUpload(CTransferRecord* record) = 0;
     // REQ_UPLOAD_DONE and REQ_DOWNLOAD_DONE: the site accepted the report.

@@ -14,8 +14,8 @@ TransferSession CSiteTransferSite::Session()
 {
     TransferSession out;
     out.site_address = m_siteAddress;
-    out.download_folder = m_downloadFolder;
     std::lock_guard<std::mutex> guard(m_lock);
+    out.download_folder = m_downloadFolder;
     out.session_id = m_session.session_id;
     out.vu_seq_id = m_session.vu_seq_id;
     out.vu_name = m_session.vu_name;
@@ -26,6 +26,12 @@ TransferSession CSiteTransferSite::Session()
     out.upload_url = m_session.upload_url;
     out.download_url = m_session.download_url;
     return out;
+}
+
+void CSiteTransferSite::SetDownloadFolder(const std::wstring& folder)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_downloadFolder = folder;
 }
 
 bool CSiteTransferSite::RequestUpload(CTransferRecord* record)

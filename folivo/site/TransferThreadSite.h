@@ -30,6 +30,7 @@ public:
                       std::wstring siteAddress, std::wstring downloadFolder, Hooks hooks);
 
     TransferSession Session() override;
+    void SetDownloadFolder(const std::wstring& folder) override;
     bool RequestUpload(CTransferRecord* record) override;
     bool RequestUploadDone(CTransferRecord* record) override;
     bool RequestDownloadDone(CTransferRecord* record) override;
@@ -44,6 +45,6 @@ private:
     folivo::SiteSession& m_session;
     std::mutex& m_lock;
     std::wstring m_siteAddress;
-    std::wstring m_downloadFolder;
+    std::wstring m_downloadFolder; // under m_lock
     Hooks m_hooks;
 };

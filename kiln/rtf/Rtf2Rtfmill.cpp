@@ -5,6 +5,7 @@
 #include "kiln/rtf/rtf_keyword.h"
 #include "kiln/rtf/table.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/Numbers.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,13 +22,7 @@ typedef std::string::const_iterator text_pos;
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return plat::HexDigitValue(static_cast<unsigned char>(c));
 }
 
 // From just inside a group, moves p past the group's closing brace. Escaped
@@ -325,18 +320,13 @@ void CRtfConversion::OnControlSymbol(char c, bool trail)
             m_p = m_end;
             break;
         }
-        int value = 0;
-        for (int i = 0; i < 2; i++)
-        {
-            int digit = HexDigit(*m_p++);
-            if (digit < 0)
-            {
-                m_p += 1 - i;
-                break;
-            }
-            value = value * 16 + digit;
-        }
-        OnHexByte(value, trail);
+        // Two characters are taken either way; unless both are hex digits
+        // they are no byte at all (never a NUL or a control character).
+        const int high = HexDigit(m_p[0]);
+        const int low = HexDigit(m_p[1]);
+        m_p += 2;
+        if (high >= 0 && low >= 0)
+            OnHexByte(high * 16 + low, trail);
         break;
     }
     case '~':

@@ -324,7 +324,7 @@ int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
 int CUMDFileManager::SaveAsHtmlFile(const std::wstring& folder, int& number, std::wstring& titles,
                                     int budget)
 {
-    int counted = 0;
+    long long counted = 0; // may pass INT_MAX when the budget is unbounded
     bool ok = true;
     for (int i = 0; ok && i < m_chapters.Size(); i++)
     {
@@ -351,7 +351,10 @@ int CUMDFileManager::SaveAsHtmlFile(const std::wstring& folder, int& number, std
             number++;
             if (counted < budget)
             {
-                titles += chapter.m_title;
+                // "|" ends each title: one inside a title would make two.
+                std::wstring title = chapter.m_title;
+                std::replace(title.begin(), title.end(), L'|', L'\uFF5C');
+                titles += title;
                 if (k > 1)
                     titles += L" " + std::to_wstring(k);
                 titles += L"|";

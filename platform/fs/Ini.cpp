@@ -1,5 +1,7 @@
 #include "platform/fs/Ini.h"
 
+#include "platform/fs/AtomicFile.h"
+
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
@@ -177,56 +179,10 @@ fs::path Resolve(const fs::path& file)
     return path;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes `bytes` to a new file beside `target` and renames it over `target`, so
-// that no reader, and no crash, ever sees half a file.
+// Writes `bytes` in place of `target`: no reader, and no crash, ever sees half a file.
 bool ReplaceFile(const fs::path& target, const std::string& bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    struct stat old
-    {
-    };
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temp = target.parent_path() /
-               ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                std::to_string(counter++) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = true;
-    if (existed)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return ReplaceFileContent(target, bytes);
 }
 
 std::string Encode(const IniText& text)

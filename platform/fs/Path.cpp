@@ -2,6 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
+#include "platform/text/Numbers.h"
 
 #include <vector>
 
@@ -64,13 +65,7 @@ bool MustEscape(wchar_t c)
 
 int HexValue(wchar_t c)
 {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
+    return plat::HexDigitValue(c);
 }
 
 // Decodes %XX escapes of `text` into bytes; characters that are not escapes go
@@ -194,6 +189,16 @@ std::wstring FileName(std::wstring_view path)
 {
     size_t cut = path.find_last_of(L"/\\");
     return std::wstring(cut == std::wstring_view::npos ? path : path.substr(cut + 1));
+}
+
+bool IsPlainFileName(std::wstring_view name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name)
+        if (c == L'/' || c == L'\\' || c < 0x20 || (c >= 0x7F && c < 0xA0))
+            return false;
+    return true;
 }
 
 std::wstring FileExtension(std::wstring_view path)

@@ -42,6 +42,13 @@ std::wstring ParentFolder(std::wstring_view path);
 // The text after the last separator ("a\b.htm" gives "b.htm"; "a/" gives "").
 std::wstring FileName(std::wstring_view path);
 
+// True when `name` may be joined to a folder as one file name there and stays
+// in it: not empty, not "." or "..", no "/" or "\\", and no control character
+// (C0, DEL or C1), which could cut a line of a list file or mislead a reader.
+// The one check for every name that comes from outside (a book's settings,
+// an archive, an address, the site).
+bool IsPlainFileName(std::wstring_view name);
+
 // The file name's text from its last "." on, the "." included; empty when the
 // file name has no ".". As on Windows, ".profile" is all extension.
 std::wstring FileExtension(std::wstring_view path);

@@ -4,6 +4,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/html/WebFetch.h"
+#include "platform/text/Numbers.h"
 
 #include <curl/curl.h>
 #include <libxml/HTMLparser.h>
@@ -1047,13 +1048,7 @@ std::string AsciiAddress(const std::wstring& text)
 
 int HexValue(wchar_t c)
 {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
+    return plat::HexDigitValue(c);
 }
 
 // The built address with its characters outside ASCII back as characters and

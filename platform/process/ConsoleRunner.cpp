@@ -147,6 +147,27 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
     for (const std::string& arg : spec.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // The caller's environment with the spec's entries in place of their names.
+    std::vector<std::string> envStrings;
+    std::vector<char*> envp;
+    if (!spec.env.empty())
+    {
+        for (char** e = environ; *e; ++e)
+        {
+            const std::string_view entry = *e;
+            const std::string_view name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& mine : spec.env)
+                replaced = replaced || std::string_view(mine).substr(0, mine.find('=') + 1) == name;
+            if (!replaced)
+                envStrings.emplace_back(entry);
+        }
+        envStrings.insert(envStrings.end(), spec.env.begin(), spec.env.end());
+        for (std::string& e : envStrings)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    char** const childEnv = spec.env.empty() ? environ : envp.data();
     const std::string fileName = file.string();
     const std::string workDirName = workDir.string();
     const pid_t parent = ::getpid();
@@ -217,7 +238,7 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
         if (failFd > 3)
             ::syscall(SYS_close_range, 3u, static_cast<unsigned>(failFd - 1), 0u);
         ::syscall(SYS_close_range, static_cast<unsigned>(failFd + 1), ~0u, 0u);
-        ::execve(fileName.c_str(), argv.data(), environ);
+        ::execve(fileName.c_str(), argv.data(), childEnv);
         ChildFail(failFd);
     }
 

@@ -75,6 +75,8 @@ struct ProcessSpec
     std::filesystem::path workDir; // empty: the program folder
     ErrorOutput errorOutput = ErrorOutput::Merge;
     bool pipeInput = false; // false: standard input reads /dev/null
+    // "NAME=value" entries that replace or add to the caller's environment.
+    std::vector<std::string> env;
 
     // The words of `commandLine` as SplitCommandLine (CommandLine.h) cuts them,
     // in UTF-8; the first word is the program. An empty text gives an empty program,

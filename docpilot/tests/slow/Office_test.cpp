@@ -2,6 +2,7 @@
 // with the documents made here by LibreOffice itself. After every run no
 // private soffice may still be running and no profile folder may be left.
 #include "docpilot/office/LibreOffice.h"
+#include "docpilot/office/SofficeProcess.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/process/ConsoleRunner.h"
 
@@ -13,6 +14,9 @@
 #include <thread>
 #include <fstream>
 #include <iterator>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace
 {
@@ -431,3 +435,30 @@ TEST_F(OfficeTest, ADocumentsMacroNeverRuns)
 }
 
 } // namespace
+
+// The office is started with a UTF-8 locale whatever the caller's, and its
+// profile is named by an address in which a "%" of the folder stays a "%".
+// A stand-in records what it was given.
+TEST(SofficeStart, ProfileAddressAndLocaleDoNotDependOnTheCaller)
+{
+    const fs::path dir = fs::temp_directory_path() / ("soffice-args-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    const fs::path program = dir / "soffice.bin";
+    WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" \"LC_ALL=$LC_ALL\" > ../seen.txt\n");
+    fs::permissions(program, fs::perms::owner_all);
+    ::setenv("LC_ALL", "C", 1);
+    {
+        office::SofficeProcess office(program, dir / "run", dir / "run" / "p%41 文件");
+        office.Start();
+        ASSERT_TRUE(office.WaitForEnd(120));
+    }
+    ::unsetenv("LC_ALL");
+    const std::string seen = ReadFile(dir / "seen.txt");
+    EXPECT_NE(seen.find("-env:UserInstallation=file://" + (dir / "run").string() +
+                        "/p%2541%20文件\n"),
+              std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("LC_ALL=C.UTF-8\n"), std::string::npos) << seen;
+    fs::remove_all(dir);
+}

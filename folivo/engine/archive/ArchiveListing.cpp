@@ -236,10 +236,17 @@ bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries)
 
 bool IsUnsafeEntryPath(std::string_view path)
 {
-    if (path.empty() || IsSeparator(path.front()))
+    if (path.empty())
         return true;
-    if (path.size() >= 2 && path[1] == ':' &&
-        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    // One rule with ExpectedUnpackedPaths, which drops "." segments: a root or
+    // a drive behind leading "./" (or ".\") is as rooted as one in front.
+    std::string_view rest = path;
+    while (rest.size() >= 2 && rest[0] == '.' && IsSeparator(rest[1]))
+        rest.remove_prefix(2);
+    if (!rest.empty() && IsSeparator(rest.front()))
+        return true;
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')))
         return true;
     for (std::string_view part : Segments(path, true))
     {

@@ -51,7 +51,8 @@ bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries);
 // when it may.
 std::optional<std::wstring> EntryRefusal(const ListedEntry& entry);
 
-// True when `path` is empty, absolute, names a drive or has a ".." segment. A
+// True when `path` is empty, absolute, names a drive or has a ".." segment,
+// looking past leading "./" and ".\" segments ("./\x" is as rooted as "\x"). A
 // path of only "." segments ("." or "./", which tar writes for the folder it
 // was made in) is the target folder itself, not unsafe; EntryRefusal accepts
 // it only as a folder.

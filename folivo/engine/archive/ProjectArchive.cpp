@@ -1,6 +1,8 @@
 #include "folivo/engine/archive/ProjectArchive.h"
 
 #include "folivo/engine/archive/ArchiveListing.h"
+#include "folivo/engine/archive/ArchiveUnpack.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -62,47 +65,15 @@ bool StartsWith(const std::string& text, std::string_view prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// True when `path` is `folder` or lies below it (both made absolute and free of
-// links and ".." first, as far as they exist).
-bool IsWithin(const fs::path& path, const fs::path& folder)
-{
-    std::error_code ec;
-    const fs::path p = fs::weakly_canonical(path, ec);
-    if (ec)
-        return false;
-    const fs::path f = fs::weakly_canonical(folder, ec);
-    if (ec)
-        return false;
-    auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
-    {
-        if (fi->empty())
-            continue; // the trailing "" of a path that ends in "/"
-        if (pi == p.end() || *pi != *fi)
-            return false;
-    }
-    return true;
-}
-
-// Writes the file's data to the disk before it is renamed into place.
+// Writes a file's data, or a folder's names, to the disk.
 void SyncFile(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    plat::SyncPath(path);
 }
 
 void SyncFolder(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    plat::SyncPath(path);
 }
 
 // A folder of our own with a name no one else has; deleted with its content
@@ -254,8 +225,14 @@ std::string BuildExtension(std::wstring_view fileName)
     return out;
 }
 
+// The file in a save's build folder that names the temporary file the save
+// keeps outside the program folder, so that a start after a crash removes it.
+constexpr const char* kElsewhereRecord = "elsewhere";
+
 // Copies `from` to a new file of our own beside `to`, then renames it onto `to`.
-bool CopyIntoPlace(const fs::path& from, const fs::path& to, std::error_code& ec)
+// The new file's path is first recorded in `recordFolder` (see kElsewhereRecord).
+bool CopyIntoPlace(const fs::path& from, const fs::path& to, const fs::path& recordFolder,
+                   std::error_code& ec)
 {
     std::string pattern = (to.parent_path() / ".folivo-save-XXXXXX").native();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -266,6 +243,11 @@ bool CopyIntoPlace(const fs::path& from, const fs::path& to, std::error_code& ec
     }
     ::close(fd);
     const fs::path temp = pattern;
+    {
+        std::ofstream record(recordFolder / kElsewhereRecord, std::ios::binary | std::ios::trunc);
+        record << temp.native();
+    }
+    SyncFile(recordFolder / kElsewhereRecord);
     bool ok = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
     if (ok)
     {
@@ -389,13 +371,10 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
     if (fs::is_directory(destination, ec))
         return ArchiveResult::Failure(Quoted(destination) + L"是一个文件夹，书籍工程没有保存。");
 
-    // The archive is built beside its destination, so that moving it there is a
-    // rename; never inside fvb, which 7za is packing.
-    std::unique_ptr<CTempFolder> build;
-    if (!IsWithin(destinationFolder, staging))
-        build = std::make_unique<CTempFolder>(destinationFolder, ".folivo-save-");
-    if (!build || !build->Made())
-        build = std::make_unique<CTempFolder>(home, ".folivo-save-");
+    // The archive is built in the program folder (never inside fvb, which 7za
+    // is packing), where a start after a crash finds what a killed save left;
+    // in the save folder it would stay beside the user's books for ever.
+    auto build = std::make_unique<CTempFolder>(home, ".folivo-save-");
     if (!build->Made())
         return ArchiveResult::Failure(L"无法建立临时文件夹：" + ErrorText(build->Error()) +
                                       L"。书籍工程没有保存。");
@@ -416,7 +395,7 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
     if (ec == std::errc::cross_device_link)
     {
         ec.clear();
-        CopyIntoPlace(built, destination, ec);
+        CopyIntoPlace(built, destination, build->Path(), ec);
     }
     if (ec)
         return ArchiveResult::Failure(L"无法把书籍工程写到" + Quoted(destination) + L"：" +
@@ -471,44 +450,24 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
                                       ErrorText(ec) + L"。" + unchanged);
     progress(2);
 
-    const plat::ConsoleResult listing =
-        RunArchiver({"l", "-slt", "-sccUTF-8", "--", copy.native()}, work.Path());
+    plat::ConsoleResult listing;
+    std::vector<ListedEntry> entries;
+    const bool listed = ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
     if (listing.status.kind == plat::ExitStatus::StartFailed)
         return ArchiveResult::Failure(ArchiverFailure(listing) + L"。" + unchanged);
-    std::vector<ListedEntry> entries;
-    if (!listing.status.Succeeded() || !ParseListing(listing.Text(), &entries))
+    if (!listed)
     {
         const std::wstring detail =
             listing.status.Succeeded() ? L"" : L"（" + ArchiverFailure(listing) + L"）";
         return ArchiveResult::Failure(L"无法读取书籍工程文件" + Quoted(archive) +
                                       L"，文件可能已损坏" + detail + L"。" + unchanged);
     }
-    for (const ListedEntry& entry : entries)
-    {
-        if (std::optional<std::wstring> refusal = EntryRefusal(entry))
-            return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
-                                          L"不安全，已拒绝打开：" + *refusal + L"。" + unchanged);
-    }
     // What the archive says it holds decides before anything is unpacked: a
     // small file that unpacks to gigabytes, or to countless files, is refused.
-    const unsigned long long total = TotalUnpackedSize(entries);
-    if (entries.size() > steps.limits.maxEntries)
-        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) + L"含有 " +
-                                      std::to_wstring(entries.size()) + L" 个文件，超过上限 " +
-                                      std::to_wstring(steps.limits.maxEntries) +
-                                      L" 个，已拒绝打开。" + unchanged);
-    const auto megabytes = [](unsigned long long bytes)
-    { return std::to_wstring(bytes / (1024 * 1024) + (bytes % (1024 * 1024) ? 1 : 0)) + L" MB"; };
-    if (total > steps.limits.maxBytes)
-        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) + L"解压后有 " +
-                                      megabytes(total) + L"，超过上限 " +
-                                      megabytes(steps.limits.maxBytes) + L"，已拒绝打开。" +
-                                      unchanged);
-    const fs::space_info space = fs::space(work.Path(), ec);
-    if (!ec && total > space.available)
-        return ArchiveResult::Failure(L"磁盘空间不足：书籍工程文件" + Quoted(archive) +
-                                      L"解压后需要 " + megabytes(total) + L"，只剩 " +
-                                      megabytes(space.available) + L"。" + unchanged);
+    if (std::optional<std::wstring> refusal =
+            UnpackRefusal(entries, fs::file_size(copy, ec), work.Path(), steps.limits))
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) + *refusal +
+                                      L"，已拒绝打开。" + unchanged);
     progress(5);
 
     const fs::path unpack = work.Path() / "unpack";
@@ -636,6 +595,20 @@ bool RecoverProjectFolder(const std::wstring& programDir)
     for (const fs::path& leftover : leftovers)
     {
         std::error_code e;
+        // A save killed while copying into another disk left its file there
+        // too. Only a plain file of our own name is removed, whatever the
+        // record says.
+        std::ifstream record(leftover / kElsewhereRecord, std::ios::binary);
+        std::string named;
+        if (record && std::getline(record, named, '\0'))
+        {
+            const fs::path elsewhere = named;
+            if (elsewhere.is_absolute() &&
+                StartsWith(elsewhere.filename().native(), ".folivo-save-") &&
+                fs::is_regular_file(fs::symlink_status(elsewhere, e)))
+                fs::remove(elsewhere, e);
+        }
+        record.close();
         fs::remove_all(leftover, e);
     }
     return restored;

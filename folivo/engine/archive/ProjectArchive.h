@@ -54,6 +54,8 @@
 // thread at a time per program folder (the engine calls them on the UI thread).
 #pragma once
 
+#include "folivo/engine/archive/ArchiveUnpack.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -88,12 +90,8 @@ struct SaveSteps
     std::function<std::wstring()> writeProjectPages;
 };
 
-// How much an opened archive may unpack, besides the free space of the disk.
-struct OpenLimits
-{
-    unsigned long long maxBytes = 4ULL << 30;
-    size_t maxEntries = 200000;
-};
+// How much an opened archive may unpack (the defaults of UnpackLimits).
+using OpenLimits = UnpackLimits;
 
 // What the engine does while a project is opened. Every callback may be empty.
 struct OpenSteps

@@ -6,6 +6,7 @@
 
 #include "folivo/engine/page/Download.h"
 #include "platform/fs/Path.h"
+#include "platform/text/Numbers.h"
 
 namespace importers
 {
@@ -99,21 +100,7 @@ std::wstring TrimLineEnds(std::wstring text)
 
 int ParseInt(const std::wstring& text)
 {
-    size_t i = 0;
-    while (i < text.size() && iswspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    long long value = 0;
-    while (i < text.size() && iswdigit(text[i]) && value < 1'000'000'000'000LL)
-        value = value * 10 + (text[i++] - L'0');
-    value = negative ? -value : value;
-    if (value > 0x7FFFFFFF)
-        return 0x7FFFFFFF;
-    if (value < -0x7FFFFFFF)
-        return -0x7FFFFFFF;
-    return static_cast<int>(value);
+    return plat::ParseInt(text);
 }
 
 } // namespace importers

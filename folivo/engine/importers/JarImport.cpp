@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/archive/ArchiveListing.h"
+#include "folivo/engine/archive/ArchiveUnpack.h"
 #include "folivo/engine/importers/ImportUtil.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
@@ -26,32 +26,16 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr unsigned long long kMaxJarEntryBytes = 32ull * 1024 * 1024;
-constexpr unsigned long long kMaxJarTotalBytes = 256ull * 1024 * 1024;
-constexpr size_t kJarPageChars = 50000;
-
-// The unpacked sizes that 7za's technical listing gives, one per entry.
-std::vector<unsigned long long> ListedSizes(const std::string& listing)
+// A phone book's chapters are small: 32 MB for one file and 256 MB in all
+// are far beyond any real one.
+const engine::archive::UnpackLimits kJarLimits = []
 {
-    std::vector<unsigned long long> sizes;
-    const size_t body = listing.find("\n----------");
-    if (body == std::string::npos)
-        return sizes;
-    size_t start = body + 1;
-    while (start < listing.size())
-    {
-        size_t end = listing.find('\n', start);
-        if (end == std::string::npos)
-            end = listing.size();
-        std::string_view line(listing.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.rfind("Size = ", 0) == 0)
-            sizes.push_back(std::strtoull(std::string(line.substr(7)).c_str(), nullptr, 10));
-        start = end + 1;
-    }
-    return sizes;
-}
+    engine::archive::UnpackLimits limits;
+    limits.maxEntryBytes = 32ull * 1024 * 1024;
+    limits.maxBytes = 256ull * 1024 * 1024;
+    return limits;
+}();
+constexpr size_t kJarPageChars = 50000;
 
 bool IsChapterFile(const std::wstring& name)
 {
@@ -79,35 +63,17 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
     fs::create_directories(work, ec);
     const std::string source = Resolve(path).string();
 
-    plat::ProcessSpec list;
-    list.program = "7za";
-    list.args = {"l", "-slt", "-sccUTF-8", "--", source};
-    list.workDir = work;
-    list.errorOutput = plat::ErrorOutput::Discard;
-    const plat::ConsoleResult listed = plat::RunAndCollect(list);
     std::vector<engine::archive::ListedEntry> entries;
-    if (!listed.status.Succeeded() || !engine::archive::ParseListing(listed.Text(), &entries))
+    if (!engine::archive::ListArchive("7za", source, work, &entries))
     {
         m_shell.ShowMessage(L"无法解开 JAR 文件“" + path + L"”：文件已损坏或不是 JAR 文件。没有导入。");
         return 1;
     }
-    for (const auto& entry : entries)
-        if (auto refusal = engine::archive::EntryRefusal(entry))
-        {
-            m_shell.ShowMessage(L"JAR 文件“" + path + L"”含有不安全的内容，没有导入：" +
-                                *refusal);
-            return 1;
-        }
-    unsigned long long total = 0;
-    for (unsigned long long size : ListedSizes(listed.Text()))
+    if (auto refusal = engine::archive::UnpackRefusal(entries, fs::file_size(source, ec), work,
+                                                      kJarLimits))
     {
-        total += size;
-        if (size > kMaxJarEntryBytes || total > kMaxJarTotalBytes)
-        {
-            m_shell.ShowMessage(L"JAR 文件“" + path +
-                                L"”解压后过大（单个文件超过 32 MB 或合计超过 256 MB），没有导入。");
-            return 1;
-        }
+        m_shell.ShowMessage(L"JAR 文件“" + path + L"”" + *refusal + L"，没有导入。");
+        return 1;
     }
 
     plat::ProcessSpec unpack;

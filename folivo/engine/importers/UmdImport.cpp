@@ -1,5 +1,6 @@
 // Import of a UMD book: its chapters become pages of the open book.
 #include <filesystem>
+#include <limits>
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/makers/UmdHelper.h"
@@ -8,8 +9,9 @@
 namespace
 {
 
-// Title characters that one book may bring (Kiln cuts the titles text there).
-constexpr int kTitleBudget = 50000;
+// Every page becomes an entry and needs its title, however many the book has:
+// Kiln's title budget is left unbounded here.
+constexpr int kEveryTitle = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -23,7 +25,7 @@ int CUmdHelper::ImportUmdBook(std::wstring& path, int& nextPage)
     std::wstring titles;
     const int first = nextPage;
     if (!book.SaveAsHtmlFile(m_engine.GetAppDir() + L"/current_data", nextPage, titles,
-                             kTitleBudget))
+                             kEveryTitle))
     {
         // The batch adds no entry for a failed book, so its pages would only
         // lie there unowned: they go, and the numbers are given back.
@@ -46,14 +48,14 @@ bool CBookEngine::ImportUmd(std::vector<std::wstring>& titles, const std::wstrin
         m_shell.ShowMessage(L"无法读取UMD电子书（文件缺失、不完整或已损坏）：" + umdPath);
         return false;
     }
+    // One title, ended by "|", per page written; an empty title is an entry too.
     size_t start = 0;
     while (start < text.size())
     {
         size_t end = text.find(L'|', start);
         if (end == std::wstring::npos)
             end = text.size();
-        if (end > start)
-            titles.push_back(text.substr(start, end - start));
+        titles.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     return true;

@@ -4,8 +4,10 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/engine/importers/ImportUtil.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/Base64.h"
 #include "platform/process/ConsoleRunner.h"
 
 namespace wordimport
@@ -18,23 +20,14 @@ std::wstring ExchangeText(int howWord, int nextPage, const std::wstring& bookNam
            L"\n" + document;
 }
 
+int HowWordMode(const std::wstring& setting)
+{
+    return importers::ParseInt(setting) == 1 ? 1 : 0;
+}
+
 std::string Base64(const std::string& bytes)
 {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3)
-    {
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            value |= static_cast<unsigned char>(bytes[i + 2]);
-        text += kDigits[(value >> 18) & 63];
-        text += kDigits[(value >> 12) & 63];
-        text += i + 1 < bytes.size() ? kDigits[(value >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? kDigits[value & 63] : '=';
-    }
-    return text;
+    return plat::Base64Encode(bytes);
 }
 
 std::vector<std::wstring> CatalogueLines(const std::wstring& output)
@@ -71,7 +64,7 @@ int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std
             document.pop_back();
         document.erase(0, document.find_first_not_of(L" \t"));
         const std::wstring text = wordimport::ExchangeText(
-            howWord.empty() ? 0 : std::stoi(howWord), *nextPage, m_app.m_book.m_strBookName, document);
+            wordimport::HowWordMode(howWord), *nextPage, m_app.m_book.m_strBookName, document);
         if (!makers::WriteWholeFile(Resolve(L"fromword.txt"),
                                     wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageAnsi))))
             return 0;

@@ -12,6 +12,10 @@ namespace wordimport
 std::wstring ExchangeText(int howWord, int nextPage, const std::wstring& bookName,
                           const std::wstring& document);
 
+// The setting how_word as a mode: 1 (text only) when it says 1, else 0 (with
+// formatting and pictures), whatever else a hand-edited file holds.
+int HowWordMode(const std::wstring& setting);
+
 // Standard Base64 with padding and no line breaks, as Docpilot reads its
 // exchange files (fromword.txt and wordic.txt).
 std::string Base64(const std::string& bytes);

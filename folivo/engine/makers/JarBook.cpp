@@ -8,6 +8,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ int CBookEngine::BuildJar(std::list<CTransferRecord>& chapters, int* volume, std
 {
     const bool volumes = m_app.m_nVolumeCount != 1;
     const std::wstring& fileName = m_app.m_book.m_strFileName;
-    if (!jarumd::IsPlainName(fileName))
+    if (!plat::IsPlainFileName(fileName))
     {
         m_shell.ShowMessage(L"文件名无效：" + fileName);
         return 0;

@@ -1,12 +1,12 @@
 #include "folivo/engine/makers/MadeFile.h"
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 #include <unistd.h>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -25,26 +25,16 @@ bool WriteWholeFile(const fs::path& file, const std::string& bytes)
 
 bool ReplaceTarget(const fs::path& source, const fs::path& target, std::wstring* error)
 {
-    static std::atomic<unsigned> counter{0};
     std::error_code ec;
     if (!fs::is_regular_file(source, ec) || fs::file_size(source, ec) == 0 || ec)
     {
         *error = L"制作失败：没有生成书籍文件 " + plat::Utf8ToWide(source.filename().string());
         return false;
     }
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    // A hidden name in the same folder, so that the rename stays on one file
-    // system and a reader of the folder never sees a half-written book.
-    const fs::path temp =
-        folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter.fetch_add(1)) + ".part");
-    fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(temp, target, ec);
-    if (ec)
+    // A hidden file in the same folder, synced and renamed: a reader of the
+    // folder never sees a half-written book, nor does a crash leave one.
+    if (!plat::ReplaceFileWithCopy(source, target, &ec))
     {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
         *error = L"制作失败，请检查目标保存路径是否正确：" + plat::Utf8ToWide(target.string()) +
                  L"\r\n" + plat::Utf8ToWide(ec.message());
         return false;

@@ -30,17 +30,6 @@ const wchar_t kCloseWordText[] =
     L"您选择制作PDF(或Word)电子书。由于Folivo会调用Word进行排版,如果您现在正打开Word,"
     L"请关闭后再制作，否则会影响Word的剪贴板使用 :( ";
 
-// A name that stays in the save folder it is joined to.
-bool IsPlainFileName(const std::wstring& name)
-{
-    if (name.empty() || name == L"." || name == L"..")
-        return false;
-    for (wchar_t c : name)
-        if (c == L'/' || c == L'\\' || c < 0x20)
-            return false;
-    return true;
-}
-
 std::wstring KindName(int kind)
 {
     static const wchar_t* const names[] = {L"",    L"Blog", L"JAR",  L"UMD", L"CHM",
@@ -112,7 +101,7 @@ bool CBookEngine::MakeBook()
 
     // The file name comes with the book settings, which someone else's
     // project may bring: it must not lead out of the save folder.
-    if (kind != 9 && kind != 2 && !IsPlainFileName(book.m_strFileName))
+    if (kind != 9 && kind != 2 && !plat::IsPlainFileName(book.m_strFileName))
     {
         m_shell.ShowMessage(L"文件名不正确：" + book.m_strFileName);
         HideWaitWindow(main);

@@ -5,6 +5,7 @@
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/page/HtmlPage.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/HtmlEscape.h"
 
 namespace makers
 {
@@ -34,29 +35,7 @@ std::wstring JsEscape(const std::wstring& text)
 
 std::wstring HtmlEscape(const std::wstring& text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
-    {
-        switch (c)
-        {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return plat::HtmlEscape(text);
 }
 
 std::wstring WithReferencesForAnsi(const std::wstring& text)

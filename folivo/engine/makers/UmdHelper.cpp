@@ -159,7 +159,7 @@ int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* 
     if (volumes)
     {
         std::wstring stem = jarumd::NameStem(BaseName(madeFile));
-        if (!jarumd::IsPlainName(stem))
+        if (!plat::IsPlainFileName(stem))
             stem = L"book";
         path = appDir / kWorkFolder / plat::WideToUtf8(stem + L"_" + std::to_wstring(*volume) + L".umd");
     }

@@ -33,14 +33,6 @@ void TrimBlanks(std::wstring& text)
     text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
 }
 
-bool IsPlainName(const std::wstring& name)
-{
-    if (name.empty() || name == L"." || name == L"..")
-        return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](wchar_t c) { return c == L'/' || c == L'\\' || c < 0x20; });
-}
-
 std::wstring NameStem(const std::wstring& fileName)
 {
     const size_t dot = fileName.rfind(L'.');

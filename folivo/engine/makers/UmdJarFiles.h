@@ -26,9 +26,6 @@ bool ResetFolder(const std::filesystem::path& folder);
 // `text` without the blanks, tabs and line ends at either end.
 void TrimBlanks(std::wstring& text);
 
-// A file name that stays in the folder it is joined to.
-bool IsPlainName(const std::wstring& name);
-
 // The file name up to its last "."; the whole name when it has none (or only
 // a leading one), so that volumes of such a name still get usable names.
 std::wstring NameStem(const std::wstring& fileName);

@@ -103,12 +103,6 @@ bool LocalSourceAllowed(const std::wstring& address, const std::vector<std::wstr
     return false;
 }
 
-bool IsPlainFileName(const std::wstring& name)
-{
-    return !name.empty() && name != L"." && name != L".." &&
-           name.find_first_of(L"/\\") == std::wstring::npos && !HasControlChar(name);
-}
-
 size_t WriteToFile(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<std::pair<FILE*, size_t>*>(user);
@@ -227,7 +221,7 @@ std::optional<DownloadItem> MakeDownloadItem(const std::wstring& source,
                                              const std::wstring& name,
                                              const std::vector<std::wstring>& localRoots)
 {
-    if (source.empty() || HasControlChar(source) || !IsPlainFileName(name))
+    if (source.empty() || HasControlChar(source) || !plat::IsPlainFileName(name))
         return std::nullopt;
     DownloadItem item;
     item.address = source;
@@ -249,7 +243,7 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
     if (HasControlChar(item.address))
         return Fail(error, L"address with a control character");
     if (!IsPathInsideFolder(item.destination, item.targetFolder) ||
-        !IsPlainFileName(plat::FileName(item.destination)))
+        !plat::IsPlainFileName(plat::FileName(item.destination)))
         return Fail(error, L"destination outside the target folder");
     const fs::path dest = plat::ToFsPath(item.destination);
     const fs::path folder = plat::ToFsPath(item.targetFolder);

@@ -5,6 +5,7 @@
 
 #include "platform/fs/Path.h"
 #include "platform/html/TextRange.h"
+#include "platform/text/HtmlEscape.h"
 
 #include <cwchar>
 
@@ -387,27 +388,5 @@ PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& re
 
 void CHtmlPage::EscapeHtml(std::wstring& text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
-    {
-        switch (c)
-        {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    text = std::move(out);
+    text = plat::HtmlEscape(text);
 }

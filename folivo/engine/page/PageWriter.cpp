@@ -51,12 +51,6 @@ bool FileExists(const std::wstring& path)
     return std::filesystem::is_regular_file(plat::ToFsPath(path), ec);
 }
 
-bool IsPlainName(const std::wstring& name)
-{
-    return !name.empty() && name.find_first_of(L"/\\") == std::wstring::npos && name != L"." &&
-           name != L"..";
-}
-
 } // namespace
 
 PageResult CHtmlPage::WriteTargetPage()
@@ -179,7 +173,7 @@ PageResult CHtmlPage::WriteTargetPage()
         targetPath = plat::JoinPath(pagesFolder, std::to_wstring(m_nValue) + L".htm");
         break;
     case 17:
-        if (IsPlainName(m_strText1))
+        if (plat::IsPlainFileName(m_strText1))
             targetPath = plat::JoinPath(pagesFolder, m_strText1 + L".htm");
         break;
     default:

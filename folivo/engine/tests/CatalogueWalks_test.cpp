@@ -489,3 +489,25 @@ TEST(ZipHtmlBook, RefusesWithoutAMadeFile)
         EXPECT_FALSE(fs::exists(e.dir / "out" / "book.zip"));
     }
 }
+
+// A disk that fills while the archive is copied (/dev/full takes the writes and
+// fails them) gives no book, and no half-written file is left behind.
+TEST(ZipHtmlBook, AFullDiskMakesNoBook)
+{
+    EngineFixture e;
+    BuildNested(e);
+    WritePicturePages(e);
+    WriteTemplateArchive(e);
+    const fs::path saveFolder = e.dir / "out";
+    fs::create_directories(saveFolder);
+    fs::create_symlink("/dev/full", saveFolder / "book.zip");
+    auto writeIndex = [&]
+    {
+        fs::create_directories(e.dir / "html_zip" / "doc");
+        WriteBytes(e.dir / "html_zip" / "doc" / "logo.htm", "<html>index</html>");
+        return true;
+    };
+    EXPECT_FALSE(e.engine.ZipHtmlBook(Wide(saveFolder), L"book.zip", L"书", writeIndex));
+    EXPECT_FALSE(fs::exists(e.dir / "temp.zip"));
+    EXPECT_TRUE(fs::is_empty(saveFolder));
+}

@@ -322,6 +322,11 @@ TEST(TextFiles, FileUtilities)
     EXPECT_EQ(ReadBytes(e.dir / "folder/copy.bin"), std::string(1234, 'x'));
     EXPECT_EQ(e.engine.CopyFileTo(L"folder/c2.bin", L"missing.bin"), 0);
     EXPECT_EQ(e.shell.messages.size(), 1u);
+    // A full disk fails the last write, inside the close: no bytes count as copied.
+    std::filesystem::create_symlink("/dev/full", e.dir / "full.bin");
+    EXPECT_EQ(e.engine.CopyFileTo(L"full.bin", L"file.bin"), 0);
+    EXPECT_EQ(e.shell.messages.size(), 2u);
+    EXPECT_FALSE(std::filesystem::is_symlink(e.dir / "full.bin"));
 
     // A copy onto the file itself, under any name, leaves it whole.
     std::filesystem::create_hard_link(e.dir / "file.bin", e.dir / "folder/hard.bin");
@@ -333,7 +338,7 @@ TEST(TextFiles, FileUtilities)
         EXPECT_EQ(e.engine.CopyFileTo(self, L"file.bin"), 0);
         EXPECT_EQ(ReadBytes(e.dir / "file.bin"), std::string(1234, 'x'));
     }
-    EXPECT_EQ(e.shell.messages.size(), 5u);
+    EXPECT_EQ(e.shell.messages.size(), 6u);
 
     EXPECT_TRUE(e.engine.DeleteAppFile(L"folder/copy.bin"));
     EXPECT_FALSE(e.engine.DeleteAppFile(L"folder/copy.bin"));

@@ -4,6 +4,7 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/wizard/PageSets.h"
+#include "platform/text/HtmlEscape.h"
 
 #include <mutex>
 
@@ -24,27 +25,14 @@ bool SplitEntryText(const std::wstring& text, std::wstring& name, std::wstring& 
 
 std::wstring InsertedTextHtml(const std::wstring& text)
 {
+    const std::wstring escaped = plat::HtmlEscape(text);
     std::wstring html;
-    html.reserve(text.size() + text.size() / 8);
-    for (wchar_t c : text)
+    html.reserve(escaped.size() + escaped.size() / 8);
+    for (wchar_t c : escaped)
     {
-        switch (c)
-        {
-        case L'&':
-            html += L"&amp;";
-            break;
-        case L'<':
-            html += L"&lt;";
-            break;
-        case L'>':
-            html += L"&gt;";
-            break;
-        case L'\n':
-            html += L"\n<br>";
-            break;
-        default:
-            html += c;
-        }
+        html += c;
+        if (c == L'\n')
+            html += L"<br>";
     }
     return html;
 }

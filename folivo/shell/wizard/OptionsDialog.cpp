@@ -1,5 +1,6 @@
 #include "folivo/shell/wizard/OptionsDialog.h"
 
+#include "folivo/shell/AppServices.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/SiteAddressWarning.h"
 #include "folivo/shell/LangTexts.h"
@@ -65,7 +66,7 @@ COptionsDialog::COptionsDialog(wxWindow* parent, CFolivoAppState& app, const std
     s->Add(word, 0, wxLEFT, 16);
     auto* saveRow = new wxBoxSizer(wxHORIZONTAL);
     saveRow->Add(new wxStaticText(settings, 1070, W(L"文件保存路径")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    auto* saveEdit = new CBrowseEdit(settings, 10710, app.m_book.m_strSavePath, BrowseMode::Folder);
+    auto* saveEdit = new CBrowseEdit(settings, 10710, app.m_strUserSavePath, BrowseMode::Folder);
     m_savePath = saveEdit->Edit();
     saveRow->Add(saveEdit, 1);
     s->Add(saveRow, 0, wxEXPAND | wxALL, 4);
@@ -138,7 +139,17 @@ COptionsDialog::COptionsDialog(wxWindow* parent, CFolivoAppState& app, const std
 
 void COptionsDialog::StoreSettings()
 {
-    m_app.m_book.m_strSavePath = S(m_savePath->GetValue());
+    // The user's save folder: kept in information.ini at once, the default of
+    // the next book, and where later downloads go.
+    std::wstring folder = S(m_savePath->GetValue());
+    folder.erase(0, folder.find_first_not_of(L" \t"));
+    folder.erase(folder.find_last_not_of(L" \t") + 1);
+    if (folder.empty())
+        folder = m_app.m_strAppDir;
+    m_app.m_strUserSavePath = folder;
+    m_app.m_book.m_strSavePath = folder;
+    m_app.SetInfoIniValue(SettingKeys::savepath, folder);
+    AppServices().SetDownloadFolder(folder);
     m_app.SetSwitch(SettingKeys::auto_login, m_autoLogin->GetValue());
     m_app.SetSwitch(SettingKeys::rm_ad, m_removeAds->GetValue());
     m_app.SetSwitch(SettingKeys::rem_passwd, m_rememberPassword->GetValue());

@@ -1,4 +1,4 @@
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <gtest/gtest.h>
 

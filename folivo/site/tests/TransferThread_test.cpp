@@ -636,6 +636,8 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
         return done();
     };
 
+    // The user chose another save folder since the thread started.
+    site.SetDownloadFolder(plat::FromFsPath(dir / "新书"));
     thread.Post(TM_CHECK_DOWNLOADS);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> guard(lock);
@@ -643,6 +645,7 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     }));
     const CTransferRecord fetched = shell.SentOf(xfermsg::kDownloadDone)[0].record;
     EXPECT_EQ(fetched.file_name, L"书");
+    EXPECT_EQ(plat::ToFsPath(fetched.file_path).parent_path(), dir / "新书");
     EXPECT_TRUE(fetched.error.empty());
     EXPECT_EQ(ReadAll(plat::ToFsPath(fetched.file_path)), "downloaded");
 

@@ -1,6 +1,7 @@
 // hh -decompile <folder> <file>: unpacks the compiled help file <file> into
 // <folder>. 7z does the unpacking; every entry of its listing must stay below
-// the folder (no absolute path, no "..", no link), or nothing is unpacked. The
+// the folder (no absolute path, no "..", no link), and the sizes and the count
+// stay within the limits below, or nothing is unpacked. The
 // paths reach 7z as arguments of their own, never through a shell.
 //
 // Exit status: 0 unpacked, 1 refused or failed, 2 wrong arguments.
@@ -8,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "folivo/engine/archive/ArchiveListing.h"
+#include "folivo/engine/archive/ArchiveUnpack.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/process/ConsoleRunner.h"
 
@@ -17,27 +18,32 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// A help book's pages and pictures: 1 GB and 100,000 files are far beyond
+// any real one, and a bomb stops here before it fills the disk.
+engine::archive::UnpackLimits HelpBookLimits()
+{
+    engine::archive::UnpackLimits limits;
+    limits.maxBytes = 1ULL << 30;
+    limits.maxEntries = 100000;
+    return limits;
+}
+
 int With7z(const fs::path& folder, const std::string& file)
 {
-    plat::ProcessSpec list;
-    list.program = "7z";
-    list.args = {"l", "-slt", "-sccUTF-8", "--", file};
-    list.workDir = folder;
-    list.errorOutput = plat::ErrorOutput::Discard;
-    const plat::ConsoleResult listed = plat::RunAndCollect(list);
     std::vector<engine::archive::ListedEntry> entries;
-    if (!listed.status.Succeeded() || !engine::archive::ParseListing(listed.Text(), &entries))
+    if (!engine::archive::ListArchive("7z", file, folder, &entries))
     {
         std::fprintf(stderr, "hh: cannot read %s\n", file.c_str());
         return 1;
     }
-    for (const auto& entry : entries)
-        if (auto refusal = engine::archive::EntryRefusal(entry))
-        {
-            std::fprintf(stderr, "hh: refused entry %s: %s\n", entry.path.c_str(),
-                         plat::WideToUtf8(*refusal).c_str());
-            return 1;
-        }
+    std::error_code ec;
+    if (auto refusal = engine::archive::UnpackRefusal(entries, fs::file_size(file, ec), folder,
+                                                      HelpBookLimits()))
+    {
+        std::fprintf(stderr, "hh: refused %s: %s\n", file.c_str(),
+                     plat::WideToUtf8(*refusal).c_str());
+        return 1;
+    }
     plat::ProcessSpec unpack;
     unpack.program = "7z";
     unpack.args = {"x", "-y", "-sccUTF-8", "-o" + folder.string(), "--", file};

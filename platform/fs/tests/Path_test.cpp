@@ -119,6 +119,25 @@ TEST(PathTest, PartsOfAPath)
     }
 }
 
+TEST(PathTest, PlainFileNames)
+{
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"book.zip", true},     {L"我的书.umd", true}, {L"a b.txt", true},
+        {L"...", true},          {L".hidden", true},    {L"c:x", true},
+        {L"", false},            {L".", false},         {L"..", false},
+        {L"a/b", false},         {L"a\\b", false},      {L"/", false},
+        {L"a\nb", false},        {L"\tbook", false},    {L"book\r", false},
+        {L"a\x7F", false},       {L"a\x85" L"b", false},    {L"a\x9F" L"b", false},
+        {L"a\xA0" L"b", true},
+    };
+    for (const auto& [name, plain] : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(name));
+        EXPECT_EQ(plat::IsPlainFileName(name), plain);
+    }
+    EXPECT_FALSE(plat::IsPlainFileName(std::wstring(L"a\0b", 3)));
+}
+
 TEST(PathTest, HasExtensionIgnoresCaseAndTheDot)
 {
     struct Case

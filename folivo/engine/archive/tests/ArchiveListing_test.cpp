@@ -117,11 +117,26 @@ TEST(ArchiveListing, UnsafePaths)
         {"a/..", true},
         {"..\\x", true},
         {"a\\..\\..\\x", true},
+        // Leading "." segments change nothing: a root or drive behind them is one.
+        {"././x", false},
+        {"./\\x", true},
+        {".//x", true},
+        {".\\/x", true},
+        {"./C:x", true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(IsUnsafeEntryPath(c.path), c.unsafe);
+        // The check after unpacking follows the same rule: every form of an
+        // accepted path is one the listing check accepts too.
+        if (!c.unsafe)
+        {
+            ListedEntry entry;
+            entry.path = c.path;
+            for (const std::string& form : ExpectedUnpackedPaths({entry}))
+                EXPECT_FALSE(IsUnsafeEntryPath(form)) << form;
+        }
     }
 }
 

@@ -721,6 +721,8 @@ TEST_F(ProjectArchiveTest, LimitsAndTheCatalogueCheckDecideBeforeTheSwap)
     fewFiles.limits.maxEntries = 3;
     OpenSteps fewBytes;
     fewBytes.limits.maxBytes = 1000;
+    OpenSteps noRoomLeft;
+    noRoomLeft.limits.spaceMargin = ~0ULL / 2;
     OpenSteps checked;
     checked.checkProject = [](const fs::path& folder) -> std::optional<std::wstring>
     {
@@ -731,6 +733,7 @@ TEST_F(ProjectArchiveTest, LimitsAndTheCatalogueCheckDecideBeforeTheSwap)
     const Case cases[] = {
         {"too many files", fewFiles, L"个文件，超过上限 3 个"},
         {"too many bytes", fewBytes, L"超过上限 1 MB"},
+        {"the disk would keep less than its margin", noRoomLeft, L"磁盘空间不足"},
         {"the engine's check", checked, L"目录不对。"},
     };
     for (const Case& c : cases)
@@ -743,4 +746,66 @@ TEST_F(ProjectArchiveTest, LimitsAndTheCatalogueCheckDecideBeforeTheSwap)
         EXPECT_EQ(Snapshot(CurrentData()), before);
         ExpectNoLeftovers(m_home);
     }
+}
+
+// A small archive that unpacks to far more than a book's pages ever pack into
+// is refused before anything is unpacked; under the floor it opens.
+TEST_F(ProjectArchiveTest, AnArchiveThatUnpacksFarBeyondItsSizeIsRefused)
+{
+    MakeProject("bomb");
+    WriteFile(CurrentData() / "3.htm", std::string(8 << 20, '\0'));
+    const fs::path archive = SaveTo(m_home.parent_path() / "bomb.fvb");
+    ASSERT_LT(fs::file_size(archive), 200000u);
+    MakeProject("now open");
+    const Tree before = Snapshot(CurrentData());
+    OpenSteps steps;
+    steps.limits.ratioFloor = 1 << 20;
+    const ArchiveResult refused = OpenProject(Home(), plat::FromFsPath(archive), steps);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.message.find(L"压缩比过大"), std::wstring::npos)
+        << plat::WideToUtf8(refused.message);
+    EXPECT_EQ(Snapshot(CurrentData()), before);
+    ExpectNoLeftovers(m_home);
+
+    const ArchiveResult opened = OpenProject(Home(), plat::FromFsPath(archive));
+    EXPECT_TRUE(opened.ok) << plat::WideToUtf8(opened.message);
+    EXPECT_EQ(fs::file_size(CurrentData() / "3.htm"), 8u << 20);
+}
+
+// A save killed with -9 must leave nothing beside the user's books: the
+// archive is built in the program folder (7za sees no file of ours in the
+// save folder while it packs), and what a save kept on another disk is named
+// in its build folder, which the next start removes.
+TEST_F(ProjectArchiveTest, ASaveKeepsItsWorkFilesWhereTheNextStartCleansThem)
+{
+    MakeProject("K");
+    const fs::path books = m_home.parent_path() / "books";
+    fs::create_directories(books);
+    const fs::path bin = m_home.parent_path() / "bin";
+    const fs::path seen = m_home.parent_path() / "seen.txt";
+    WriteFile(bin / "7za", "#!/bin/sh\nls -A '" + books.native() + "' > '" + seen.native() +
+                               "'\nexec /usr/bin/7za \"$@\"\n");
+    fs::permissions(bin / "7za", fs::perms::owner_all);
+    {
+        const CPathOverride path(bin.native() + ":/usr/bin:/bin");
+        SaveTo(books / "k.fvb");
+    }
+    EXPECT_EQ(ReadFile(seen), "");
+    EXPECT_EQ(Names(books), std::vector<std::string>{"k.fvb"});
+
+    // What a save killed while copying to another disk leaves.
+    const fs::path build = m_home / ".folivo-save-Ab12Cd";
+    const fs::path copy = books / ".folivo-save-Xy34Zw";
+    const fs::path notOurs = books / "my book.fvb";
+    WriteFile(copy, "half an archive");
+    WriteFile(notOurs, "a book");
+    WriteFile(build / "elsewhere", copy.native());
+    const fs::path other = m_home / ".folivo-save-Other1";
+    WriteFile(other / "elsewhere", notOurs.native());
+    RecoverProjectFolder(Home());
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(build));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(notOurs)) << "a record names only files of our own";
+    EXPECT_TRUE(fs::exists(books / "k.fvb"));
 }

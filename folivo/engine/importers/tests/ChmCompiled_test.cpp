@@ -143,3 +143,23 @@ TEST(ChmCompiled, AFileThatIsNoHelpBookGivesTheWorkFolder)
     EXPECT_EQ(f.engine.Catalogue().Count(), 0);
     EXPECT_EQ(f.shell.messages.size(), 1u);
 }
+
+// A help file that unpacks to far more than it is (200 MB of nothing in a few
+// kilobytes) is refused by hh before anything is unpacked.
+TEST(ChmCompiled, AHelpFileBombIsNotUnpacked)
+{
+    ImportFixture f;
+    testserver::RunTool({"sh", "-c",
+                         "cd '" + f.dir.string() +
+                             "' && truncate -s 200M nothing.htm && 7za a -t7z -mx1 bomb.chm "
+                             "nothing.htm >/dev/null && rm nothing.htm"});
+    ASSERT_TRUE(fs::is_regular_file(f.dir / "bomb.chm"));
+    ASSERT_LT(fs::file_size(f.dir / "bomb.chm"), 1u << 20);
+    std::vector<std::wstring> titles;
+    int next = 1;
+    f.engine.ImportChm(titles, f.Path("bomb.chm"), &next);
+    EXPECT_FALSE(fs::exists(f.dir / "chm_temp" / "nothing.htm"));
+    EXPECT_EQ(f.engine.Catalogue().Count(), 0);
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"无法解开帮助文件"), std::wstring::npos);
+}

@@ -139,3 +139,31 @@ TEST(UmdImport, PageThatCannotBeWrittenTakesTheBooksOtherPagesAlong)
     EXPECT_FALSE(fs::exists(e.Data("9.htm")));
     EXPECT_EQ(e.shell.messages.size(), 1u);
 }
+
+// Titles past 50,000 characters once lost their entries while their pages
+// were written: every page comes back with its own title, "|" included.
+TEST(UmdImport, EveryPageGetsItsTitleHoweverManyThereAre)
+{
+    UmdImportFixture e;
+    CUMDFileManager book;
+    ASSERT_TRUE(book.setInfo(L"书", L"作者", L""));
+    const int chapters = 2000;
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < chapters; ++i)
+    {
+        std::wstring title = L"第" + std::to_wstring(i) + L"章 " + std::wstring(25, L'长');
+        if (i == 5)
+            title = L"上|下";
+        book.AddCharpter(title, L"正文" + std::to_wstring(i));
+        expected.push_back(i == 5 ? L"上\uFF5C下" : title);
+    }
+    const fs::path file = e.dir / "many.umd";
+    ASSERT_EQ(book.Make(Wide(file)), 1);
+    std::vector<std::wstring> titles;
+    int next = 1;
+    ASSERT_TRUE(e.engine.ImportUmd(titles, Wide(file), next));
+    EXPECT_EQ(next, chapters + 1);
+    EXPECT_EQ(titles, expected);
+    EXPECT_NE(e.PageText(chapters).find(L"正文" + std::to_wstring(chapters - 1)),
+              std::wstring::npos);
+}

@@ -14,6 +14,21 @@ TEST(WordImport, ExchangeTextFollowsHowWordAndTheNextPage)
     EXPECT_EQ(wordimport::Base64("ab"), "YWI=");
 }
 
+// A hand-edited setting once threw in the middle of the import, which then
+// ended without a word.
+TEST(WordImport, HowWordSettingOfAnyTextIsAMode)
+{
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"", 0},  {L"0", 0}, {L"1", 1},    {L" 1", 1},   {L"2", 0},
+        {L"abc", 0}, {L"-1", 0}, {L"99999999999999999999", 0}, {L"1x", 1},
+    };
+    for (const auto& [setting, mode] : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(setting)));
+        EXPECT_EQ(wordimport::HowWordMode(setting), mode);
+    }
+}
+
 TEST(WordImport, CatalogueLinesKeepTheirCarriageReturns)
 {
     std::vector<std::wstring> lines =

@@ -283,6 +283,14 @@ TEST_F(PageWriterTest, StyleSheetsAreCopiedOnlyFromTheBooksFolders)
               std::wstring::npos);
     EXPECT_EQ(FetchDownloads({item}, {}), 1);
 
+    // The page's name is a plain file name: no separator, no control character.
+    for (const wchar_t* name : {L"a\nb", L"x\r", L"../22", L"\x85"})
+    {
+        SCOPED_TRACE(plat::WideToUtf8(name));
+        Run(17, L"./current_data/10.htm", name);
+        EXPECT_FALSE(fs::exists(Data(plat::WideToUtf8(name) + ".htm")));
+    }
+
     // A help book page whose style sheet lies outside the book: no copy, and
     // the link is left as it was.
     WritePage(Data("11.htm"), L"<html><head><link rel=stylesheet href=\"file:///etc/passwd\">"

@@ -124,3 +124,39 @@ TEST_F(WizardGui, AMakeAsksBeforeReplacingABook)
     for (const std::wstring& p : prompts)
         EXPECT_EQ(p.find(L"已经存在"), std::wstring::npos) << plat::WideToUtf8(p);
 }
+
+// A cover Kiln refuses (over its 80,000 bytes) ends the UMD make with Kiln's
+// own message, shown by the program, and no book.
+TEST_F(WizardGui, AUmdCoverKilnRefusesIsToldToTheUser)
+{
+    const fs::path cover = dir / "big_cover.jpg";
+    // A JPEG by its first bytes (the wizard checks them), over Kiln's size.
+    std::ofstream(cover, std::ios::binary) << "\xFF\xD8\xFF" + std::string(90000, 'x');
+    RunWithScript(ID_WIZARD, NewBookFromFolder(1019, "umd_cover"));
+    RunImportBatch();
+    ASSERT_EQ(Engine().GetEntryCount(), 3);
+    prompts.clear();
+    const std::wstring coverPath = plat::FromFsPath(cover);
+    RunWithScript(ID_MAKE, {
+        [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
+        [coverPath] { TypeInto(ActivePage<CMakePage>()->m_cover->Edit(), coverPath); },
+        [] { Click(Wizard()->FinishButton()); },
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto told = [&]
+    {
+        for (const std::wstring& p : prompts)
+            if (p.find(L"封面图片超过80000字节") != std::wstring::npos)
+                return true;
+        return false;
+    };
+    while (!told() && std::chrono::steady_clock::now() < deadline)
+        wxtest::Pump();
+    EXPECT_TRUE(told()) << [&] {
+        std::string all;
+        for (const std::wstring& p : prompts)
+            all += plat::WideToUtf8(p) + "\n";
+        return all;
+    }();
+    EXPECT_FALSE(fs::exists(dir / "made" / "qianziwen.umd"));
+}

@@ -219,11 +219,13 @@ TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
         return intptr_t(1);
     });
     auto options = [] { return TopWindow<COptionsDialog>(); };
+    const std::wstring saveFolder = plat::FromFsPath(dir / "我的书");
     RunWithScript(ID_OPTIONS, {
         [&] {
             EXPECT_TRUE(options()->m_removeAds->GetValue());
             Click(options()->m_removeAds);
         },
+        [&] { TypeInto(options()->m_savePath, saveFolder); },
         // The language page: the choice lists both files, the loaded one on.
         [&] { Xdo("key ctrl+Page_Down"); },
         [&] {
@@ -238,6 +240,9 @@ TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
         },
     });
     EXPECT_FALSE(app.HideAdverts());
+    // The save folder is the user's, kept at once (not only at exit).
+    EXPECT_EQ(app.m_strUserSavePath, saveFolder);
+    EXPECT_EQ(app.InfoIniValue(SettingKeys::savepath), saveFolder);
     EXPECT_EQ(adverts, std::vector<uintptr_t>{1});
     EXPECT_EQ(app.InfoIniValue(SettingKeys::Lang), L"en-us");
     EXPECT_EQ(LoadedLanguageName(), L"en-us");

@@ -1,2 +1,2 @@
 // The record is a plain value type; this file anchors its virtual table.
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"

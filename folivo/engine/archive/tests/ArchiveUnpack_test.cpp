@@ -1,0 +1,98 @@
+// What an archive from outside may unpack: one table for every caller (the
+// project open, the JAR import, the help decompiler hh).
+#include "folivo/engine/archive/ArchiveUnpack.h"
+#include "platform/codepage/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using namespace engine::archive;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+ListedEntry File(const char* path, unsigned long long size)
+{
+    ListedEntry entry;
+    entry.path = path;
+    entry.size = size;
+    return entry;
+}
+
+TEST(ArchiveUnpack, RefusalsOfTheListedArchive)
+{
+    const unsigned long long MB = 1ULL << 20;
+    UnpackLimits small;
+    small.maxBytes = 10 * MB;
+    small.maxEntryBytes = 4 * MB;
+    small.maxEntries = 3;
+    small.maxRatio = 100;
+    small.ratioFloor = 1 * MB;
+    small.spaceMargin = 0;
+    UnpackLimits noRoom = small;
+    noRoom.spaceMargin = ~0ULL / 2;
+    struct Case
+    {
+        const char* what;
+        std::vector<ListedEntry> entries;
+        unsigned long long archiveBytes;
+        UnpackLimits limits;
+        const wchar_t* refusal; // a part of the text, or null when accepted
+    };
+    const Case cases[] = {
+        {"within every limit", {File("a.htm", 3 * MB), File("b/c.htm", 1000)}, MB, small, nullptr},
+        {"an unsafe entry", {File("a.htm", 1), File("./\\x", 1)}, MB, small, L"不安全"},
+        {"one entry too big", {File("a.htm", 5 * MB)}, MB, small, L"超过上限 4 MB"},
+        {"too many entries",
+         {File("a", 1), File("b", 1), File("c", 1), File("d", 1)}, MB, small, L"超过上限 3 个"},
+        {"too much in all",
+         {File("a", 4 * MB), File("b", 4 * MB), File("c", 4 * MB)}, 12 * MB, small,
+         L"超过上限 10 MB"},
+        {"far beyond its own size", {File("a", 3 * MB)}, 20000, small, L"压缩比过大"},
+        {"a high ratio under the floor", {File("a", MB / 2)}, 10, small, nullptr},
+        {"sizes that wrap", {File("a", ~0ULL), File("b", 2)}, MB, small, L"超过上限"},
+        {"less room than the margin", {File("a", 1)}, MB, noRoom, L"磁盘空间不足"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::optional<std::wstring> refusal =
+            UnpackRefusal(c.entries, c.archiveBytes, fs::temp_directory_path(), c.limits);
+        if (!c.refusal)
+        {
+            EXPECT_FALSE(refusal);
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(c.refusal), std::wstring::npos) << plat::WideToUtf8(*refusal);
+    }
+}
+
+// The listing comes from 7-Zip itself, and a file that is no archive is unreadable.
+TEST(ArchiveUnpack, ListsWithSevenZip)
+{
+    const fs::path dir = fs::temp_directory_path() / ("archive-unpack-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "in");
+    std::ofstream(dir / "in" / "页.htm") << std::string(5000, 'x');
+    plat::ProcessSpec make;
+    make.program = "7za";
+    make.args = {"a", "-y", "--", (dir / "a.7z").native(), "页.htm"};
+    make.workDir = dir / "in";
+    ASSERT_TRUE(plat::RunAndCollect(make).status.Succeeded());
+    std::vector<ListedEntry> entries;
+    ASSERT_TRUE(ListArchive("7za", dir / "a.7z", dir, &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, "页.htm");
+    EXPECT_EQ(entries[0].size, 5000u);
+    std::ofstream(dir / "not.7z") << "not an archive";
+    EXPECT_FALSE(ListArchive("7za", dir / "not.7z", dir, &entries));
+    fs::remove_all(dir);
+}
+
+} // namespace
