@@ -1,6 +1,7 @@
 #include "platform/html/HtmlDocument.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/TextGuess.h"
 #include "platform/html/WebFetch.h"
 
 #include <curl/curl.h>
@@ -497,6 +498,12 @@ Decoded DecodePage(std::string_view bytes, std::string hint)
     }
     if (IsValidUtf8(bytes))
         return {std::string(bytes), L"utf-8"};
+    // No charset named: a Big5 page is read as Big5, not as GBK.
+    const NarrowText guess = DecodeNarrowText(bytes);
+    if (guess.codePage == kCodePageBig5)
+        return {WideToUtf8(guess.text), L"big5"};
+    if (guess.codePage == kCodePageUtf8)
+        return {WideToUtf8(guess.text), L"utf-8"};
     return {ToUtf8(bytes, "GB18030"), L"gbk"};
 }
 
