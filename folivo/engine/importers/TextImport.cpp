@@ -109,7 +109,7 @@ int CBookEngine::AddFilesAsEntries(std::vector<std::wstring>& pending,
         const std::wstring lower = LowerAscii(path);
         std::wstring item;
         if (EndsWith(lower, L".umd") || EndsWith(lower, L".jar") || EndsWith(lower, L".doc") ||
-            EndsWith(lower, L".chm"))
+            EndsWith(lower, L".docx") || EndsWith(lower, L".chm"))
             item = path;
         else if (EndsWith(lower, L".html") || EndsWith(lower, L".htm") ||
                  EndsWith(lower, L".txt"))

@@ -438,7 +438,20 @@ CLocalSourcePage::CLocalSourcePage(CMakeWizard& wizard, wxWindow* parent)
 
 void CLocalSourcePage::Scan()
 {
-    AppendRows(ScanFolder(m_folder->Value(), S(m_pattern->GetValue()), NextNumber()));
+    std::vector<SourceRow> rows = ScanFolder(m_folder->Value(), S(m_pattern->GetValue()), NextNumber());
+    // A scan that finds nothing says so rather than leaving the list as it was.
+    if (rows.empty())
+    {
+        const std::wstring folder = TrimBlanks(m_folder->Value());
+        plat::ui::MessageBox(this,
+                             folder.empty() ? std::wstring(L"请先选择要导入的文件夹。")
+                                            : L"文件夹“" + folder +
+                                                  L"”中没有可以导入的文件（htm、html、txt、umd、"
+                                                  L"jar、doc、docx、chm）。",
+                             L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+        return;
+    }
+    AppendRows(std::move(rows));
 }
 
 void CLocalSourcePage::RowsChanged()

@@ -29,6 +29,15 @@ inline const std::vector<Sample>& Samples()
     return samples;
 }
 
+// A traditional Chinese passage that Big5 holds whole.
+inline const std::wstring& Traditional()
+{
+    static const std::wstring text =
+        L"第三章 臺灣的山與海。這是一個關於春天與風雨的故事，書中記錄了許多舊時的詩詞與歌謠，"
+        L"讀者可以從中體會到當時人們的生活與情感。夜來風雨聲，花落知多少。\n";
+    return text;
+}
+
 // Every sample, one a line.
 inline std::wstring AllLines()
 {

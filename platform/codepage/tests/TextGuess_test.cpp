@@ -8,11 +8,6 @@
 namespace
 {
 
-// A traditional Chinese passage that Big5 holds whole.
-const std::wstring kTraditional =
-    L"第三章 臺灣的山與海。這是一個關於春天與風雨的故事，書中記錄了許多舊時的詩詞與歌謠，"
-    L"讀者可以從中體會到當時人們的生活與情感。夜來風雨聲，花落知多少。";
-
 std::wstring Repeat(const std::wstring& text, int times)
 {
     std::wstring out;
@@ -34,7 +29,7 @@ TEST(TextGuess, EachEncodingIsReadAsWhatItIs)
         {"GB18030 corpus", simplified, plat::kCodePageGb18030},
         {"GBK text", Repeat(corpus::Samples()[0].text + corpus::Samples()[1].text, 4),
          plat::kCodePageGb18030},
-        {"Big5", Repeat(kTraditional, 3), plat::kCodePageBig5},
+        {"Big5", Repeat(corpus::Traditional(), 3), plat::kCodePageBig5},
         {"UTF-8 after an ASCII and Latin-1 head", latinHead + simplified, plat::kCodePageUtf8},
     };
     for (const Case& c : cases)
