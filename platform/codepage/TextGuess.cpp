@@ -14,6 +14,9 @@ namespace plat
 namespace
 {
 
+// Bytes above ASCII below which the detector is not asked.
+constexpr size_t kFewestForDetector = 64;
+
 bool HasNonAscii(std::string_view bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(),
@@ -21,9 +24,11 @@ bool HasNonAscii(std::string_view bytes)
 }
 
 // The detector's answer, narrowed to the code pages a Chinese text comes in;
-// 0 when it names none of them.
+// 0 when it names none of them. The detector has made up its mind long before
+// the end of a book, so it sees the first 256 KB.
 unsigned DetectorGuess(std::string_view bytes)
 {
+    bytes = bytes.substr(0, 256 * 1024);
     uchardet_t detector = uchardet_new();
     if (!detector)
         return 0;
@@ -57,11 +62,11 @@ NarrowText DecodeNarrowText(std::string_view bytes)
         out.text = Utf8ToWide(bytes);
         return out;
     }
+    const size_t high = static_cast<size_t>(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
     // UTF-8 with a few broken sequences (a file cut short, a stray byte) is
     // still UTF-8: GBK and Big5 text breaks UTF-8 on most of its characters.
     {
-        const size_t high = static_cast<size_t>(std::count_if(
-            bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
         size_t undecodable = 0;
         std::wstring text = MultiByteToWide(bytes, kCodePageUtf8, &undecodable);
         if (undecodable * 100 <= high)
@@ -72,9 +77,12 @@ NarrowText DecodeNarrowText(std::string_view bytes)
             return out;
         }
     }
+    // A few characters tell the detector little, and GBK and Big5 share
+    // their byte ranges: a short text is GB18030 unless that does not decode.
     std::vector<unsigned> order;
-    if (const unsigned guess = DetectorGuess(bytes))
-        order.push_back(guess);
+    if (high >= kFewestForDetector)
+        if (const unsigned guess = DetectorGuess(bytes))
+            order.push_back(guess);
     for (unsigned codePage : {kCodePageGb18030, kCodePageBig5, kCodePageUtf8})
         if (std::find(order.begin(), order.end(), codePage) == order.end())
             order.push_back(codePage);

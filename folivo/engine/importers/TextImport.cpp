@@ -1,9 +1,13 @@
 // CBookEngine: the local file queue and the import of plain text files.
 //
-// A text file becomes pages of about 80,000 characters (ANSI files, cut at
-// line ends where they can be) or of at most 100,000 bytes (UTF-8 and UTF-16
-// files, cut on whole characters so that no character is split between two
-// pages). Each piece goes through the chapter conversion: doubled line breaks
+// A text file becomes pages of about 80,000 characters (files without a
+// byte-order mark that the sniff takes for ANSI, cut at line ends where they
+// can be) or of at most 100,000 bytes (UTF-8 and UTF-16 files, cut on whole
+// characters so that no character is split between two pages). A file
+// without a mark is decoded as what its bytes turn out to be, checked on all
+// of them: UTF-8 when valid throughout, else GB18030 or Big5 as the charset
+// detector finds; one that still does not decode cleanly is said, or refused
+// when most of it is lost. Each piece goes through the chapter conversion: doubled line breaks
 // are thinned, every line feed gains a <BR>, and the text's own "&", "<" and
 // ">" are written as references so that a text stays text in its page.
 #include <algorithm>
@@ -202,17 +206,9 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
                                 plat::CodePageName(decoded.codePage) +
                                 L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
         }
-        if (decoded.codePage == plat::kCodePageUtf8)
-        {
-            // Whole characters again, so that the pages are cut as UTF-8 files are.
-            all = plat::WideToUtf8(decoded.text);
-            encoding = kEncodingUtf8;
-        }
-        else
-        {
-            narrow = std::move(decoded.text);
-            encoding = kEncodingAnsi;
-        }
+        // Cut into pages by characters and lines, as ANSI files are.
+        narrow = std::move(decoded.text);
+        encoding = kEncodingAnsi;
     }
 
     if (encoding != kEncodingAnsi)

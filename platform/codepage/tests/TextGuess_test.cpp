@@ -46,7 +46,7 @@ TEST(TextGuess, EachEncodingIsReadAsWhatItIs)
 TEST(TextGuess, TextThatNoEncodingReadsCleanlySaysHowMuchIsLost)
 {
     std::string bytes = plat::WideToMultiByte(Repeat(corpus::AllLines(), 2), plat::kCodePageGb18030);
-    bytes.insert(bytes.size() / 2, "\xFF\xFF\xFF");
+    bytes.insert(bytes.find('\n', bytes.size() / 2) + 1, "\xFF\xFF\xFF");
     const plat::NarrowText got = plat::DecodeNarrowText(bytes);
     EXPECT_EQ(got.codePage, plat::kCodePageGb18030);
     EXPECT_EQ(got.undecodable, 3u);

@@ -162,6 +162,7 @@ TEST(SitemapImport, CharacterReferencesGiveTheirCharacters)
     {
         SCOPED_TRACE(encoding);
         ImportFixture g;
+        fs::create_directories(g.dir / "chm_temp");
         g.engine.WriteTextFile(sitemap, g.Path("chm_temp/temp.hhc"), encoding);
         int next = 0;
         EXPECT_EQ(g.engine.ImportChmSitemap(g.Path("chm_temp/temp.hhc"), &next), 0);
@@ -178,6 +179,7 @@ TEST(SitemapImport, ListsNestedTooDeeplyAreRefused)
     std::string deep;
     for (int i = 0; i < 99999; ++i)
         deep += "<UL><LI>";
+    fs::create_directories(f.dir / "chm_temp");
     WriteBytes(f.dir / "chm_temp" / "temp.hhc", deep);
     int next = 0;
     EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp/temp.hhc"), &next), 9);

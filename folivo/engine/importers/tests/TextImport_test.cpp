@@ -288,7 +288,7 @@ TEST(TxtImport, TextThatDoesNotDecodeCleanlyIsSaidOrRefused)
         ImportFixture f;
         std::string bytes = plat::WideToMultiByte(
             corpus::AllLines() + corpus::AllLines() + corpus::AllLines(), plat::kCodePageGb18030);
-        bytes.insert(bytes.size() / 2, "\xFF");
+        bytes.insert(bytes.find('\n', bytes.size() / 2) + 1, "\xFF");
         const std::wstring back = ImportedText(f, bytes);
         EXPECT_NE(back.find(corpus::Samples()[3].text), std::wstring::npos);
         ASSERT_EQ(f.shell.messages.size(), 1u);
