@@ -356,13 +356,8 @@ TEST_F(WizardGui, AFolderScanTakesHtmlAndDocxAndSaysWhenItFindsNothing)
     const std::wstring empty = plat::FromFsPath(dir / "empty");
     const std::wstring saved = plat::FromFsPath(dir / "saved");
     size_t promptsBefore = 0;
-    RunWithScript(ID_ADD_ENTRIES, {
-        [] {
-            auto* page = ActivePage<CAddEntryPage>();
-            ASSERT_NE(page, nullptr);
-            Click(page->m_sources[1]); // local files
-        },
-        [] { Click(Wizard()->NextButton()); },
+    app.m_book.m_nBookKind = BOOK_HTML; // a book under way: the wizard opens on the folder page
+    RunWithScript(ID_GET_LOCAL_CONTENT, {
         [&] {
             auto* page = ActivePage<CLocalSourcePage>();
             ASSERT_NE(page, nullptr);
