@@ -299,7 +299,7 @@ private:
             AppendText(node, text);
         while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
             text.pop_back();
-        return plat::WideToMultiByte(text, plat::kCodePageGbk);
+        return plat::WideToMultiByte(text, plat::kCodePageGb18030);
     }
 
     static void EndLine(std::wstring& text)

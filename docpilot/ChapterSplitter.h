@@ -11,7 +11,7 @@
 //   may fall inside a paragraph, whose markup both pieces then keep.
 // - Files are `<outDir>/<n>.htm`, numbered on from `firstNumber`. In HTML mode
 //   they are HTML pages in GBK (characters GBK lacks as &#N;), keeping the
-//   document's style sheet; in text mode GBK text with CR LF line ends.
+//   document's style sheet; in text mode GB18030 text with CR LF line ends.
 // - Each file gives one line "n-|level-|title-|path\r\n" (pieces: title, a
 //   blank and the piece number from 1). An empty title is "第n章"; "-|" in a
 //   title becomes "-｜" so that the line keeps its four fields.

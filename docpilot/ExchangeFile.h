@@ -2,7 +2,7 @@
 // fromword.txt (import job).
 //
 // Outside in: Base64 text (blanks and the characters 7 to 13 are skipped), of
-// ANSI (GBK) text, of lines joined by single line feeds. Line 1 holds two
+// GB18030 text (GBK's superset: every character of a title travels), of lines joined by single line feeds. Line 1 holds two
 // numbers ("%d %d"), line 2 the book title, every later line one item. Lines
 // keep their numbers when empty; empty lines are then skipped.
 //
@@ -29,7 +29,7 @@ struct ExchangeData
 // The Base64 text decoded; nullopt when it is not Base64.
 std::optional<std::string> DecodeBase64Text(std::string_view text);
 
-// The decoded ANSI text cut into its lines and read. `secondDefault` is what the
+// The decoded text cut into its lines and read. `secondDefault` is what the
 // second number is when line 1 does not give two numbers.
 ExchangeData ParseExchangeText(const std::wstring& text, int secondDefault);
 

@@ -207,7 +207,7 @@ int RunDocpilot(const std::vector<std::string>& args, const JobEnv& env, std::st
     fs::path exchange = env.programDir / (import ? "fromword.txt" : "wordic.txt");
     std::optional<std::string> ansi = DecodeBase64Text(ReadWholeFile(exchange));
     ExchangeData data = ParseExchangeText(
-        ansi ? plat::MultiByteToWide(*ansi, plat::kCodePageAnsi) : std::wstring(), import ? 0 : 1);
+        ansi ? plat::MultiByteToWide(*ansi, plat::kCodePageGb18030) : std::wstring(), import ? 0 : 1);
     job.m_nJobMode = data.jobMode;
     job.m_strTitle = data.title;
     int result = 0;
@@ -219,7 +219,8 @@ int RunDocpilot(const std::vector<std::string>& args, const JobEnv& env, std::st
                         : "交换文件缺失或无法解码：" + exchange.string());
     std::error_code ec;
     fs::remove(env.programDir / "wordic.txt", ec);
-    out = plat::WideToMultiByte(job.m_strResult, plat::kCodePageAnsi) + "\r\n";
+    // GB18030, so that a chapter title outside GBK reaches Folivo whole.
+    out = plat::WideToMultiByte(job.m_strResult, plat::kCodePageGb18030) + "\r\n";
     return result ? 0 : 1;
 }
 

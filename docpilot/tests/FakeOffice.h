@@ -2,6 +2,8 @@
 // and fails where a test asks it to.
 #pragma once
 
+#include "platform/codepage/CodePage.h"
+
 #include "docpilot/office/Office.h"
 
 #include <fstream>
@@ -74,13 +76,8 @@ private:
             s.pop_back();
         return s;
     }
-    static std::string Narrow(const std::wstring& text)
-    {
-        std::string out;
-        for (wchar_t c : text)
-            out += c < 0x80 ? static_cast<char>(c) : '?';
-        return out;
-    }
+    // UTF-8, so that a test sees every character the office was handed.
+    static std::string Narrow(const std::wstring& text) { return plat::WideToUtf8(text); }
     void Call(const std::string& call)
     {
         m_state.calls.push_back(call);

@@ -4,6 +4,7 @@
 
 #include "FakeOffice.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ public:
 
     void WriteExchange(const std::string& name, const std::wstring& text)
     {
-        std::string ansi = plat::WideToMultiByte(text, plat::kCodePageAnsi);
+        std::string ansi = plat::WideToMultiByte(text, plat::kCodePageGb18030);
         std::string base64(sodium_base64_encoded_len(ansi.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
         sodium_bin2base64(base64.data(), base64.size(),
                           reinterpret_cast<const unsigned char*>(ansi.data()), ansi.size(),
@@ -161,7 +162,7 @@ TEST_F(WordJobTest, ImportWritesChaptersAndKeepsItsExchangeFile)
     WriteExchange("fromword.txt", L"1 7\nBook\n" + doc.wstring() + L"\nignored");
     std::ofstream(m_dir / "wordic.txt") << "stale";
     EXPECT_EQ(Run({"fromword"}), 0);
-    std::wstring out = plat::MultiByteToWide(m_out, plat::kCodePageAnsi);
+    std::wstring out = plat::MultiByteToWide(m_out, plat::kCodePageGb18030);
     std::wstring dir = (m_dir / "word_temp").wstring();
     EXPECT_EQ(out, L"7-|1-|甲-|" + dir + L"/7.htm\r\n8-|2-|乙-|" + dir + L"/8.htm\r\n\r\n");
     EXPECT_TRUE(Called("Open " + doc.string()));
@@ -169,6 +170,37 @@ TEST_F(WordJobTest, ImportWritesChaptersAndKeepsItsExchangeFile)
     EXPECT_FALSE(fs::exists(m_dir / "wordic.txt"));
     for (const auto& entry : fs::directory_iterator(m_dir / "word_temp"))
         EXPECT_EQ(entry.path().extension(), ".htm") << "no export left behind: " << entry.path();
+}
+
+// Titles outside GBK reach the Word book and come back from an import whole.
+TEST_F(WordJobTest, TitlesOfTheCorpusTravelWholeBothWays)
+{
+    fs::path a = Chapter("a.htm");
+    const std::wstring book = corpus::Samples()[3].text;
+    std::wstring exchange = L"0 2\n" + book;
+    for (const corpus::Sample& sample : corpus::Samples())
+        exchange += L"\n" + sample.text + L"|" + a.wstring() + L"|1.";
+    WriteExchange("wordic.txt", exchange);
+    EXPECT_EQ(Run({}), 0);
+    for (const corpus::Sample& sample : corpus::Samples())
+        EXPECT_TRUE(Called("AppendHeading 1 " + plat::WideToUtf8(sample.text))) << sample.kind;
+    EXPECT_TRUE(Called("InsertTitle " + plat::WideToUtf8(book) + " 25"));
+
+    fs::path doc = m_dir / "corpus.docx";
+    std::string html = "<html><body>";
+    for (const corpus::Sample& sample : corpus::Samples())
+        html += "<h1>" + plat::WideToUtf8(sample.text) + "</h1><p>x</p>";
+    std::ofstream(doc) << html << "</body></html>";
+    WriteExchange("fromword.txt", L"1 1\nBook\n" + doc.wstring());
+    m_out.clear();
+    EXPECT_EQ(Run({"fromword"}), 0);
+    const std::wstring out = plat::MultiByteToWide(m_out, plat::kCodePageGb18030);
+    int number = 1;
+    for (const corpus::Sample& sample : corpus::Samples())
+    {
+        const std::wstring line = std::to_wstring(number++) + L"-|1-|" + sample.text + L"-|";
+        EXPECT_NE(out.find(line), std::wstring::npos) << sample.kind << "\n" << m_out;
+    }
 }
 
 TEST_F(WordJobTest, ImportOfAnUnopenableDocumentAnswersNoLines)

@@ -48,7 +48,9 @@ enum EngineTip
 constexpr unsigned kNoLanguageId = 0xFFFFFFFF;
 constexpr unsigned kLangSaveQuestion = 0x0C000008;
 
-// Text encoding codes of the readers and writers.
+// Text encoding codes of the readers and writers. ANSI text is read and
+// written as GB18030, which reads GBK files as they are and holds every
+// character.
 enum TextEncoding
 {
     kEncodingAnsi = 0,

@@ -77,7 +77,9 @@ bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::stri
     switch (encoding)
     {
     case kEncodingAnsi:
-        *out = plat::WideToMultiByte(text, plat::kCodePageAnsi);
+        // GB18030: GBK's bytes for what GBK holds, and the rest kept rather
+        // than turned into "?".
+        *out = plat::WideToMultiByte(text, plat::kCodePageGb18030);
         return true;
     case kEncodingUtf16Le:
         *out = (withMark ? std::string(kUtf16LeMark, 2) : std::string()) +
@@ -333,7 +335,7 @@ bool CBookEngine::ListImportableFiles(std::list<std::wstring>* files, const std:
                                       bool withSubfolders)
 {
     static const wchar_t* const kExtensions[] = {L".htm", L".html", L".txt", L".umd",
-                                                 L".jar", L".doc",  L".chm"};
+                                                 L".jar", L".doc",  L".docx", L".chm"};
     std::vector<fs::path> found;
     std::error_code ec;
     const fs::path root = Resolve(folder);

@@ -11,12 +11,15 @@ size_t WholeCharacterCut(const std::string& bytes, size_t count, int encoding)
 {
     if (encoding == kEncodingAnsi)
     {
-        // GBK: a lead byte 0x81..0xFE always takes the byte after it.
+        // GB18030: a lead byte 0x81..0xFE takes the byte after it, and when
+        // that is a digit, two more (a four-byte character).
         size_t i = 0;
         while (i < count)
         {
             const unsigned char c = static_cast<unsigned char>(bytes[i]);
-            const size_t width = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+            size_t width = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+            if (width == 2 && i + 1 < bytes.size() && bytes[i + 1] >= '0' && bytes[i + 1] <= '9')
+                width = 4;
             if (i + width > count)
                 break;
             i += width;

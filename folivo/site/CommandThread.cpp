@@ -20,12 +20,16 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// The item's kind: its last four characters, lower-case; a Word document
+// saved as ".docx" is a ".doc" like any other.
 std::wstring Ending(const std::wstring& item)
 {
-    std::wstring tail = item.size() >= 4 ? item.substr(item.size() - 4) : item;
+    std::wstring tail = item.size() >= 5 ? item.substr(item.size() - 5) : item;
     for (wchar_t& c : tail)
         c = static_cast<wchar_t>(towlower(c));
-    return tail;
+    if (tail == L".docx")
+        return L".doc";
+    return tail.size() >= 4 ? tail.substr(tail.size() - 4) : tail;
 }
 
 std::wstring SourceOf(const std::wstring& item)

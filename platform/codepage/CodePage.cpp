@@ -11,6 +11,12 @@ namespace plat
 namespace
 {
 
+bool IsGbkFamily(unsigned codePage)
+{
+    return codePage == kCodePageAnsi || codePage == kCodePageOem || codePage == kCodePageGbk ||
+           codePage == kCodePageGb18030;
+}
+
 const char* IconvName(unsigned codePage)
 {
     switch (codePage)
@@ -19,6 +25,8 @@ const char* IconvName(unsigned codePage)
     case kCodePageOem:
     case kCodePageGbk:
         return "CP936";
+    case kCodePageGb18030:
+        return "GB18030";
     case kCodePageUtf16Le:
         return "UTF-16LE";
     case kCodePageUtf16Be:
@@ -100,22 +108,37 @@ iconv_t Converter(const char* to, const char* from)
 
 } // namespace
 
-std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage)
+std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* undecodable)
 {
+    if (undecodable)
+        *undecodable = 0;
     if (bytes.empty())
         return {};
+    auto countSubstitutes = [&](const std::wstring& text)
+    {
+        if (undecodable)
+            for (wchar_t c : text)
+                *undecodable += c == kReplacementChar;
+        return text;
+    };
     if (codePage == kCodePageUtf8)
-        return Utf8ToWide(bytes);
+        return countSubstitutes(Utf8ToWide(bytes));
     if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be)
         return Utf16BytesToWide(bytes, codePage == kCodePageUtf16Be);
-    const char* name = IconvName(codePage);
+    // Incoming GBK is read as GB18030, which holds all of it.
+    const bool gbk = IsGbkFamily(codePage);
+    const char* name = gbk ? "GB18030" : IconvName(codePage);
     iconv_t cd = name ? Converter("WCHAR_T", name) : reinterpret_cast<iconv_t>(-1);
     if (cd == reinterpret_cast<iconv_t>(-1))
     {
         // An unknown code page: keep ASCII, substitute the rest.
         std::wstring out;
         for (unsigned char c : bytes)
+        {
             out += c < 0x80 ? wchar_t(c) : kReplacementChar;
+            if (c >= 0x80 && undecodable)
+                ++*undecodable;
+        }
         return out;
     }
 
@@ -145,7 +168,11 @@ std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage)
             dst = reinterpret_cast<char*>(out.data()) + used;
             dstLeft = out.size() * sizeof(wchar_t) - used;
         }
-        wchar_t sub = kReplacementChar;
+        // CP936 has the euro sign at 0x80, where GB18030 has nothing.
+        const bool euro = gbk && static_cast<unsigned char>(*in) == 0x80;
+        wchar_t sub = euro ? wchar_t(0x20AC) : kReplacementChar;
+        if (!euro && undecodable)
+            ++*undecodable;
         std::memcpy(dst, &sub, sizeof sub);
         dst += sizeof(wchar_t);
         dstLeft -= sizeof(wchar_t);
@@ -383,6 +410,7 @@ bool IsLeadByte(unsigned char byte, unsigned codePage)
     case kCodePageAnsi:
     case kCodePageOem:
     case kCodePageGbk:
+    case kCodePageGb18030:
     case 949:
     case 950:
         return byte >= 0x81 && byte <= 0xFE;

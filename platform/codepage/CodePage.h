@@ -1,6 +1,12 @@
 // Conversions between wide text (wchar_t is 32-bit here: one element per code
 // point), UTF-8, UTF-16 and the "ANSI" code page, which is CP936 (GBK).
 //
+// Text coming in that is named ANSI, OEM or GBK is read as GB18030, GBK's
+// superset (with CP936's single byte 0x80 read as the euro sign): GBK text
+// reads as before, and the four-byte characters of GB18030 files survive.
+// Text going out in those code pages is GBK; kCodePageGb18030 writes GB18030,
+// which holds every character.
+//
 // Every conversion substitutes what it cannot convert and never throws:
 // undecodable bytes become U+FFFD, characters a narrow code page cannot hold
 // become '?'. Any thread may call any function here.
@@ -18,6 +24,8 @@ enum CodePage : unsigned
     kCodePageAnsi = 0,  // the system's ANSI code page: CP936
     kCodePageOem = 1,   // the OEM code page; also CP936 here
     kCodePageGbk = 936,
+    kCodePageBig5 = 950,
+    kCodePageGb18030 = 54936,
     kCodePageUtf16Le = 1200,
     kCodePageUtf16Be = 1201,
     kCodePageUtf8 = 65001,
@@ -25,8 +33,10 @@ enum CodePage : unsigned
 
 constexpr wchar_t kReplacementChar = 0xFFFD;
 
-// Bytes in `codePage` to wide text.
-std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage);
+// Bytes in `codePage` to wide text; `undecodable` (optional) receives how many
+// bytes had to be substituted.
+std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage,
+                             size_t* undecodable = nullptr);
 // Wide text to bytes in `codePage`; `usedDefault` (optional) tells whether a
 // character had to be substituted.
 std::string WideToMultiByte(std::wstring_view text, unsigned codePage,

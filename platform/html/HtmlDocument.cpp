@@ -3,6 +3,7 @@
 #include "platform/fs/RegularFile.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/TextGuess.h"
 #include "platform/html/WebFetch.h"
 #include "platform/text/Numbers.h"
 
@@ -501,6 +502,12 @@ Decoded DecodePage(std::string_view bytes, std::string hint)
     }
     if (IsValidUtf8(bytes))
         return {std::string(bytes), L"utf-8"};
+    // No charset named: a Big5 page is read as Big5, not as GBK.
+    const NarrowText guess = DecodeNarrowText(bytes);
+    if (guess.codePage == kCodePageBig5)
+        return {WideToUtf8(guess.text), L"big5"};
+    if (guess.codePage == kCodePageUtf8)
+        return {WideToUtf8(guess.text), L"utf-8"};
     return {ToUtf8(bytes, "GB18030"), L"gbk"};
 }
 

@@ -52,7 +52,8 @@ int CBookEngine::ImportChm(std::vector<std::wstring>& /*titles*/, const std::wst
         std::wstring text;
         ReadPageText(&text, plat::FromFsPath(repaired), kEncodingAnsi, 0, 0, true);
         text = importers::RepairSitemap(text);
-        WriteTextFile(text, plat::FromFsPath(repaired), kEncodingAnsi);
+        // UTF-8, which holds every character the contents name.
+        WriteTextFile(text, plat::FromFsPath(repaired), kEncodingUtf8);
         sitemap = plat::FromFsPath(repaired);
     }
     m_shell.SendMainMessage(importmsg::kMsgImportChmSitemap,

@@ -6,13 +6,22 @@
 // is used only as a relative path that stays inside the unpacked folder (no
 // root, no drive, no "..", no link on the way); an item whose page breaks that
 // rule still becomes an entry, without a page, and the user is told once.
+//
+// The contents file is read as UTF-8 (what the CHM import writes) or, when it
+// is not valid UTF-8, as ANSI, and parsed as UTF-8, so that a character
+// reference such as "&#x20BB7;" gives its character whatever plane it is in.
+// Its lists may nest no deeper than a catalogue can: the parser and the walk
+// recurse, and a file nested many thousands deep is refused before parsing.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
 #include <tinyxml.h>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/Catalogue.h"
+#include "folivo/engine/XmlNesting.h"
 #include "folivo/engine/importers/ImportUtil.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -20,9 +29,12 @@
 namespace
 {
 
-std::wstring Ansi(const char* text)
+// Each level of the contents is a UL and an LI.
+constexpr int kMaxSitemapNesting = 2 * kMaxCatalogueDepth + 8;
+
+std::wstring Text(const char* utf8)
 {
-    return text ? plat::MultiByteToWide(text, plat::kCodePageAnsi) : std::wstring();
+    return utf8 ? plat::Utf8ToWide(utf8) : std::wstring();
 }
 
 struct SitemapWalk
@@ -49,9 +61,9 @@ struct SitemapWalk
                     const char* name = p->Attribute("name");
                     const char* value = p->Attribute("value");
                     if (name && std::string(name) == "Name")
-                        title = Ansi(value);
+                        title = Text(value);
                     else if (name && std::string(name) == "Local")
-                        page = Ansi(value);
+                        page = Text(value);
                 }
                 const int number = nextId++;
                 made = tasks.NewTask(title, parent, number);
@@ -88,14 +100,30 @@ int CBookEngine::ImportChmSitemap(const std::wstring& sitemapPath, int* nextId)
     ShellWindow main = m_shell.MainWindow();
     if (main)
         m_shell.EnableWindow(main, false);
-    TiXmlDocument doc;
-    const std::string file = Resolve(sitemapPath).string();
+    const std::filesystem::path file = Resolve(sitemapPath);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) ||
-        !doc.LoadFile(file.c_str(), TIXML_ENCODING_LEGACY))
+    std::string bytes;
+    bool read = std::filesystem::is_regular_file(file, ec);
+    if (read)
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        read = in.good() || in.eof();
+    }
+    const std::string utf8 =
+        plat::IsValidUtf8(bytes) ? bytes
+                                 : plat::WideToUtf8(plat::MultiByteToWide(bytes, plat::kCodePageAnsi));
+    const bool shallow = NestingWithin(utf8, kMaxSitemapNesting);
+    TiXmlDocument doc;
+    if (read && shallow)
+        doc.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (!read || !shallow || doc.Error())
     {
         if (main)
             m_shell.EnableWindow(main, true);
+        if (read && !shallow)
+            m_shell.ShowMessage(L"帮助文件的目录层次太深（超过 " +
+                                std::to_wstring(kMaxCatalogueDepth) + L" 层），没有按目录导入。");
         return 9;
     }
     std::wstring slashed = plat::ToForwardSlashes(plat::FromFsPath(Resolve(sitemapPath)));

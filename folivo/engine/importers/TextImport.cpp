@@ -1,9 +1,13 @@
 // CBookEngine: the local file queue and the import of plain text files.
 //
-// A text file becomes pages of about 80,000 characters (ANSI files, cut at
-// line ends where they can be) or of at most 100,000 bytes (UTF-8 and UTF-16
-// files, cut on whole characters so that no character is split between two
-// pages). Each piece goes through the chapter conversion: doubled line breaks
+// A text file becomes pages of about 80,000 characters (files without a
+// byte-order mark that the sniff takes for ANSI, cut at line ends where they
+// can be) or of at most 100,000 bytes (UTF-8 and UTF-16 files, cut on whole
+// characters so that no character is split between two pages). A file
+// without a mark is decoded as what its bytes turn out to be, checked on all
+// of them: UTF-8 when valid throughout, else GB18030 or Big5 as the charset
+// detector finds; one that still does not decode cleanly is said, or refused
+// when most of it is lost. Each piece goes through the chapter conversion: doubled line breaks
 // are thinned, every line feed gains a <BR>, and the text's own "&", "<" and
 // ">" are written as references so that a text stays text in its page.
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include "folivo/engine/EnginePaths.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/TextGuess.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -108,7 +113,7 @@ int CBookEngine::AddFilesAsEntries(std::vector<std::wstring>& pending,
         const std::wstring lower = LowerAscii(path);
         std::wstring item;
         if (EndsWith(lower, L".umd") || EndsWith(lower, L".jar") || EndsWith(lower, L".doc") ||
-            EndsWith(lower, L".chm"))
+            EndsWith(lower, L".docx") || EndsWith(lower, L".chm"))
             item = path;
         else if (EndsWith(lower, L".html") || EndsWith(lower, L".htm") ||
                  EndsWith(lower, L".txt"))
@@ -159,13 +164,15 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         m_shell.ShowMessage(L"无法打开文本文件“" + path + L"”，没有导入。");
         return 1;
     }
-    std::string head(kTextProbeBytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    in.clear();
-    in.seekg(0);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+    {
+        m_shell.ShowMessage(L"无法读取文本文件“" + path + L"”，没有导入。");
+        return 1;
+    }
+    const std::string head = all.substr(0, kTextProbeBytes);
     CDealFunctionLib detector;
-    const int encoding =
+    int encoding =
         detector.GetFileEncode(head.data(), static_cast<int>(std::min<size_t>(head.size(), 30)));
     if (!LooksLikeText(head, encoding))
     {
@@ -173,37 +180,67 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         return 1;
     }
 
+    // The sniff sees 30 bytes; a narrow file is checked on all of its bytes.
+    // A file that is UTF-8 throughout is UTF-8, whatever its head looks like;
+    // an ANSI guess (or a UTF-8 one the rest of the file belies) is decoded as
+    // what the file turns out to be written in.
+    std::wstring narrow;
+    const size_t mark = all.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (encoding == kEncodingAnsi ||
+        (encoding == kEncodingUtf8 && !plat::IsValidUtf8(std::string_view(all).substr(mark))))
+    {
+        plat::NarrowText decoded = plat::DecodeNarrowText(std::string_view(all).substr(mark));
+        if (decoded.undecodable > 0)
+        {
+            const size_t high = static_cast<size_t>(std::count_if(
+                all.begin(), all.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+            const std::wstring count = std::to_wstring(decoded.undecodable);
+            if (decoded.undecodable * 100 > high)
+            {
+                m_shell.ShowMessage(L"“" + path +
+                                    L"”的文字无法按 GB18030、Big5 或 UTF-8 正确解码（" + count +
+                                    L" 处无法识别），没有导入。");
+                return 1;
+            }
+            m_shell.ShowMessage(L"“" + path + L"”中有 " + count + L" 处字节无法按 " +
+                                plat::CodePageName(decoded.codePage) +
+                                L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
+        }
+        // Cut into pages by characters and lines, as ANSI files are.
+        narrow = std::move(decoded.text);
+        encoding = kEncodingAnsi;
+    }
+
     if (encoding != kEncodingAnsi)
     {
-        std::string bytes;
+        std::string_view rest(all);
         bool atStart = true;
-        for (;;)
+        while (!rest.empty())
         {
-            const size_t kept = bytes.size();
-            bytes.resize(kUnicodePageBytes);
-            in.read(bytes.data() + kept, static_cast<std::streamsize>(kUnicodePageBytes - kept));
-            bytes.resize(kept + static_cast<size_t>(in.gcount()));
-            if (bytes.empty())
-                break;
-            const bool last = !in;
-            size_t cut = last ? bytes.size() : engine::WholeCharacterCut(bytes, bytes.size(), encoding);
+            const bool last = rest.size() <= kUnicodePageBytes;
+            const std::string_view bytes = rest.substr(0, kUnicodePageBytes);
+            size_t cut = last ? bytes.size()
+                              : engine::WholeCharacterCut(std::string(bytes), bytes.size(), encoding);
             if (cut == 0)
                 cut = bytes.size();
-            WriteChapterPage(DecodePiece(std::string_view(bytes).substr(0, cut), encoding, atStart),
-                             titles, nextPage, &title);
+            WriteChapterPage(DecodePiece(bytes.substr(0, cut), encoding, atStart), titles, nextPage,
+                             &title);
             atStart = false;
-            bytes.erase(0, cut);
-            if (last && bytes.empty())
-                break;
+            rest.remove_prefix(cut);
         }
         return 1;
     }
 
     std::wstring piece;
     size_t count = 0;
-    for (std::string raw; std::getline(in, raw);)
+    for (size_t start = 0; start < narrow.size();)
     {
-        const std::wstring line = plat::MultiByteToWide(raw, plat::kCodePageAnsi);
+        size_t end = narrow.find(L'\n', start);
+        const bool lastLine = end == std::wstring::npos;
+        if (lastLine)
+            end = narrow.size();
+        const std::wstring line = narrow.substr(start, end - start);
+        start = lastLine ? narrow.size() : end + 1;
         if (count + line.size() >= kAnsiPageChars)
         {
             const size_t take = count >= kAnsiPageChars ? 0 : kAnsiPageChars - count;

@@ -66,7 +66,7 @@ int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std
         const std::wstring text = wordimport::ExchangeText(
             wordimport::HowWordMode(howWord), *nextPage, m_app.m_book.m_strBookName, document);
         if (!makers::WriteWholeFile(Resolve(L"fromword.txt"),
-                                    wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageAnsi))))
+                                    wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageGb18030))))
             return 0;
         plat::ProcessSpec spec;
         spec.program = "Docpilot";
@@ -91,7 +91,7 @@ int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std
                                 (why.empty() ? std::wstring() : L"\r\n" + why));
         }
         for (std::wstring& line :
-             wordimport::CatalogueLines(plat::MultiByteToWide(bytes, plat::kCodePageAnsi)))
+             wordimport::CatalogueLines(plat::MultiByteToWide(bytes, plat::kCodePageGb18030)))
         {
             titles.push_back(line);
             ++*nextPage;

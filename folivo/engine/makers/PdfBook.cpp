@@ -1,11 +1,16 @@
 // The PDF of a PDF book or of a Word mode: the print file that Docpilot left,
 // turned into the PDF through Ghostscript's library.
 //
+// A print file that is already a PDF (what the office prints) is delivered as
+// it is: Ghostscript's pdfwrite would write it again without the fonts'
+// ToUnicode maps, and the book would lose its searchable text.
+//
 // Ghostscript 10 no longer knows ".setpdfwrite", so the conversion runs
 // without it; it runs with -dSAFER, finds the shipped fonts through absolute
 // ":"-separated search paths, and gets the output name with "%" doubled (a
 // single "%" would be taken as a page-number pattern).
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/MadeFile.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PrintFile.h"
 
@@ -13,6 +18,7 @@
 #include <ghostscript/ierrors.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -44,6 +50,14 @@ struct PrintFileRemover
     }
 };
 
+bool IsPdf(const fs::path& file)
+{
+    char head[5] = {};
+    std::ifstream in(file, std::ios::binary);
+    in.read(head, sizeof head);
+    return in.gcount() == sizeof head && std::string(head, sizeof head) == "%PDF-";
+}
+
 } // namespace
 
 bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
@@ -62,6 +76,14 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
     std::error_code ec;
     if (!fs::is_regular_file(printFile.file, ec))
         return false;
+    if (IsPdf(printFile.file))
+    {
+        std::wstring error;
+        if (makers::ReplaceTarget(printFile.file, plat::ToFsPath(record.file_path), &error))
+            return true;
+        m_shell.ShowMessage(error);
+        return false;
+    }
 
     const std::string resource = (programDir / "Resource").string();
     std::vector<std::string> args = {

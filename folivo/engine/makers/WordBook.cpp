@@ -1,4 +1,5 @@
 // The Word book job for Docpilot: the exchange file wordic.txt and the run.
+// The exchange file is GB18030, so every character of a title reaches Docpilot.
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/importers/WordImport.h"
 #include "folivo/engine/makers/MadeFile.h"
@@ -14,7 +15,7 @@ bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
             text += L"\n" + pages.front();
             pages.pop_front();
         }
-        const std::string file = wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageAnsi));
+        const std::string file = wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageGb18030));
         if (!makers::WriteWholeFile(Resolve(L"wordic.txt"), file))
             return false;
         plat::ProcessSpec spec;

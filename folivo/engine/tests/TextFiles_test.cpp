@@ -186,6 +186,9 @@ TEST(TextFiles, TheCapEndsOnAWholeCharacter)
         {"GBK", kEncodingAnsi, plat::WideToMultiByte(hanzi, 0), hanzi, 399999},
         {"GBK shifted", kEncodingAnsi, plat::WideToMultiByte(hanzi.substr(1), 0), hanzi.substr(1),
          399998},
+        // GB18030's four-byte characters are not cut in half.
+        {"GB18030 four bytes", kEncodingAnsi, plat::WideToMultiByte(four, plat::kCodePageGb18030),
+         four, 399996},
     };
     for (const Case& c : cases)
     {

@@ -449,22 +449,28 @@ CLocalSourcePage::CLocalSourcePage(CMakeWizard& wizard, wxWindow* parent)
 void CLocalSourcePage::Scan()
 {
     const std::wstring folder = TrimBlanks(m_folder->Value());
+    if (folder.empty())
+    {
+        ShowRefusal(this, L"请先选择要导入的文件夹。", m_folder->Edit());
+        return;
+    }
     std::error_code ec;
     if (!std::filesystem::is_directory(plat::ToFsPath(folder), ec))
     {
         ShowRefusal(this, L"文件夹“" + folder + L"”不存在，请重新选择。", m_folder->Edit());
         return;
     }
-    const std::vector<SourceRow> rows = ScanFolder(folder, S(m_pattern->GetValue()), NextNumber());
+    std::vector<SourceRow> rows = ScanFolder(folder, S(m_pattern->GetValue()), NextNumber());
+    // A scan that finds nothing says so rather than leaving the list as it was.
     if (rows.empty())
     {
         ShowRefusal(this,
                     L"文件夹“" + folder +
-                        L"”中没有可以添加的文件（htm、html、txt、chm、jar、umd、doc），子文件夹不会被查找。",
+                        L"”中没有可以导入的文件（htm、html、txt、umd、jar、doc、docx、chm）。",
                     m_folder->Edit());
         return;
     }
-    AppendRows(rows);
+    AppendRows(std::move(rows));
 }
 
 void CLocalSourcePage::RowsChanged()

@@ -44,7 +44,7 @@ std::wstring NameFromPattern(const std::wstring& pattern, int number)
 std::wstring LocalImportItem(const SourceRow& row)
 {
     const std::wstring kind = Lower(TrimBlanks(row.source));
-    for (const wchar_t* ext : {L".umd", L".jar", L".doc", L".chm"})
+    for (const wchar_t* ext : {L".umd", L".jar", L".doc", L".docx", L".chm"})
         if (EndsWith(kind, ext))
             return row.source;
     return WebImportItem(row);
@@ -71,7 +71,8 @@ std::vector<SourceRow> ScanFolder(const std::wstring& folder, const std::wstring
     if (base.back() != L'/')
         base += L'/';
     std::vector<std::wstring> files;
-    for (const wchar_t* wildcard : {L"*.htm", L"*.txt", L"*.umd", L"*.jar", L"*.doc", L"*.chm"})
+    for (const wchar_t* wildcard :
+         {L"*.htm", L"*.html", L"*.txt", L"*.umd", L"*.jar", L"*.doc", L"*.docx", L"*.chm"})
     {
         FolderLister lister(base + wildcard);
         FoundEntry entry;

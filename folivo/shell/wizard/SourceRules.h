@@ -19,15 +19,15 @@ struct SourceRow
 
 // Every "*" of the pattern becomes the number; nothing else is special.
 std::wstring NameFromPattern(const std::wstring& pattern, int number);
-// The import item of a local row: .umd, .jar, .doc and .chm files go bare.
+// The import item of a local row: .umd, .jar, .doc, .docx and .chm files go bare.
 std::wstring LocalImportItem(const SourceRow& row);
 // The import item of a web row: always name "-|" source.
 std::wstring WebImportItem(const SourceRow& row);
 // Whether a source names a Word document (".doc" after the first character).
 bool ListsWordFile(const std::wstring& source);
 
-// The files of `folder` (not its sub-folders) matching *.htm, *.txt, *.umd,
-// *.jar, *.doc and *.chm, sorted by name, as rows numbered from firstNumber.
+// The files of `folder` (not its sub-folders) matching *.htm, *.html, *.txt,
+// *.umd, *.jar, *.doc, *.docx and *.chm, sorted by name, as rows numbered from firstNumber.
 std::vector<SourceRow> ScanFolder(const std::wstring& folder, const std::wstring& pattern,
                                   int firstNumber);
 

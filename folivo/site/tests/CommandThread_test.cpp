@@ -194,6 +194,24 @@ TEST(CommandThread, ImportersByEndingAndTheWordQuestion)
     }
 }
 
+// A Word document saved as .docx goes where a .doc goes.
+TEST(CommandThread, ADocxIsImportedAsAWordDocument)
+{
+    BatchFixture f;
+    f.thread.SetImporter(L".doc", [&f](std::vector<std::wstring>& titles, const std::wstring&, int* next)
+    {
+        WriteBytes(f.Page((*next)++), "page");
+        titles.push_back(L"W1");
+        return 1;
+    });
+    f.thread.QueueImport({L"/books/v.DOCX"});
+    f.thread.RunImportBatch();
+    EXPECT_EQ(f.batchShell.wordQuestions, 1);
+    ASSERT_EQ(f.cat().Count(), 1);
+    EXPECT_EQ(f.cat().GetEntry(1)->title, L"W1");
+    EXPECT_EQ(f.cat().GetEntry(1)->source, L"/books/v.DOCX");
+}
+
 TEST(CommandThread, ATooBigWebPageIsRefusedByDuvrant)
 {
     testserver::HttpServer server;

@@ -99,3 +99,39 @@ TEST(CodePage, DocumentCodePagesAndLeadBytes)
         EXPECT_EQ(plat::IsLeadByte(c.byte, c.codePage), c.lead);
     }
 }
+
+#include "platform/codepage/tests/HeldOutCorpus.h"
+
+namespace
+{
+
+TEST(CodePage, AnsiReadsAsGb18030AndGbkTextReadsAsBefore)
+{
+    const std::wstring all = corpus::AllLines();
+    const std::string gb18030 = plat::WideToMultiByte(all, plat::kCodePageGb18030);
+    for (unsigned codePage : {plat::kCodePageAnsi, plat::kCodePageOem, plat::kCodePageGbk,
+                              plat::kCodePageGb18030})
+    {
+        SCOPED_TRACE(codePage);
+        size_t undecodable = 99;
+        const std::wstring back = plat::MultiByteToWide(gb18030, codePage, &undecodable);
+        EXPECT_EQ(corpus::FirstDifference(all, back), std::wstring::npos);
+        EXPECT_EQ(undecodable, 0u);
+    }
+    // Written as GBK, what GBK cannot hold is counted; the rest reads back.
+    bool lost = false;
+    const std::string gbk = plat::WideToMultiByte(all, plat::kCodePageAnsi, &lost);
+    EXPECT_TRUE(lost);
+    const std::wstring back = plat::MultiByteToWide(gbk, plat::kCodePageAnsi);
+    size_t questions = 0;
+    for (size_t i = 0; i < all.size() && i < back.size(); ++i)
+        questions += back[i] == L'?' && all[i] != L'?';
+    EXPECT_EQ(questions, corpus::kOutsideGbk);
+    // CP936's euro sign at 0x80 still reads as the euro sign.
+    EXPECT_EQ(plat::MultiByteToWide("\x80" "1", plat::kCodePageAnsi), L"\u20AC1");
+    size_t undecodable = 0;
+    EXPECT_EQ(plat::MultiByteToWide("a\xFF" "b", plat::kCodePageAnsi, &undecodable), L"a\uFFFDb");
+    EXPECT_EQ(undecodable, 1u);
+}
+
+} // namespace

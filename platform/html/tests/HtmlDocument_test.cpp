@@ -1,5 +1,6 @@
 #include "platform/html/HtmlDocument.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,36 @@ TEST(HtmlDocument, ReadsEachEncodingOfPageFiles)
         EXPECT_EQ(doc->Body().InnerText(), c.text);
     }
     EXPECT_FALSE(Document::LoadFile(Fixture("missing.htm")));
+}
+
+// A page that names no charset and is not UTF-8 is read as what it is: Big5
+// as Big5, GB18030 (with its four-byte characters) as GB18030.
+TEST(HtmlDocument, PagesWithoutACharsetAreReadAsWhatTheyAre)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        unsigned codePage;
+        std::wstring charset;
+    } cases[] = {
+        {"Big5", corpus::Traditional() + corpus::Traditional(), plat::kCodePageBig5, L"big5"},
+        {"GB18030", corpus::AllLines(), plat::kCodePageGb18030, L"gbk"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto doc = Parse("<html><body><p>" + plat::WideToMultiByte(c.text, c.codePage) +
+                         "</p></body></html>");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->Charset(), c.charset);
+        std::wstring want = c.text;
+        std::wstring got = doc->Body().InnerText();
+        for (std::wstring* t : {&want, &got})
+            for (size_t at; (at = t->find_first_of(L" \r\n")) != std::wstring::npos;)
+                t->erase(at, 1);
+        EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);
+    }
 }
 
 TEST(HtmlDocument, SerialisesWithUpperCaseTags)

@@ -3,8 +3,11 @@
 // Labelled slow (outside programs).
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "folivo/engine/importers/tests/ImportFixture.h"
 #include "folivo/engine/page/tests/TestServer.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
 
 using namespace importtest;
 namespace fs = std::filesystem;
@@ -87,6 +90,38 @@ TEST(ChmCompiled, NestedChineseContentsBecomeEntriesWithPages)
     EXPECT_NE(f.PageText(2).find(L"乙页"), std::wstring::npos);
     EXPECT_NE(f.PageText(3).find(L"丙页"), std::wstring::npos);
     EXPECT_TRUE(f.shell.messages.empty());
+}
+
+// The corpus as titles of a compiled help book, written as Folivo's CHM maker
+// writes them (GBK, with references for what GBK cannot hold), comes back
+// character by character.
+TEST(ChmCompiled, CorpusTitlesComeBackWhole)
+{
+    ImportFixture f;
+    std::wstring contents = L"<HTML><BODY>\r\n<UL>\r\n";
+    std::wstring want;
+    for (const corpus::Sample& sample : corpus::Samples())
+    {
+        std::wstring name;
+        for (wchar_t c : sample.text)
+        {
+            bool lost = false;
+            plat::WideToMultiByte(std::wstring(1, c), plat::kCodePageGbk, &lost);
+            wchar_t buf[16];
+            std::swprintf(buf, 16, L"&#x%X;", static_cast<unsigned>(c));
+            name += lost ? std::wstring(buf) : std::wstring(1, c);
+        }
+        contents += Item(name, L"a.htm");
+        want += sample.text + L";";
+    }
+    contents += L"</UL>\r\n</BODY></HTML>\r\n";
+    const fs::path chm = f.dir / "corpus.chm";
+    ASSERT_TRUE(Compile(f.dir / "src", {{"a.htm", L"<p>页</p>"}}, contents, chm));
+    std::vector<std::wstring> titles;
+    int next = 1;
+    EXPECT_EQ(f.engine.ImportChm(titles, Wide(chm), &next), 1);
+    const std::wstring got = Outline(f.engine.Catalogue());
+    EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);
 }
 
 TEST(ChmCompiled, ContentsThatPointOutsideAreRefused)

@@ -2,10 +2,13 @@
 // inside the unpacked folder), and the Word import's catalogue lines.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include <tinyxml.h>
 
 #include "folivo/engine/importers/ChmSitemapRepair.h"
 #include "folivo/engine/importers/tests/ImportFixture.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
 
 using namespace importtest;
 namespace fs = std::filesystem;
@@ -129,6 +132,60 @@ TEST(SitemapImport, PagesOutsideTheUnpackedFolderAreRefused)
     EXPECT_NE(f.PageText(4).find(L"fine"), std::wstring::npos);
     ASSERT_EQ(f.shell.messages.size(), 1u);
     EXPECT_NE(f.shell.messages[0].find(L"../secret.htm"), std::wstring::npos);
+}
+
+// Titles with character references, as Folivo's own help books write what GBK
+// cannot hold (decimal and hexadecimal, in every plane), come back as their
+// characters.
+TEST(SitemapImport, CharacterReferencesGiveTheirCharacters)
+{
+    std::wstring sitemap = L"<UL>";
+    std::wstring want;
+    bool hex = true;
+    for (const corpus::Sample& sample : corpus::Samples())
+    {
+        std::wstring name;
+        for (wchar_t c : sample.text)
+        {
+            bool lost = false;
+            plat::WideToMultiByte(std::wstring(1, c), plat::kCodePageGbk, &lost);
+            wchar_t buf[16];
+            std::swprintf(buf, 16, hex ? L"&#x%X;" : L"&#%u;", static_cast<unsigned>(c));
+            name += lost ? std::wstring(buf) : std::wstring(1, c);
+            hex = !hex;
+        }
+        sitemap += L"<LI><OBJECT><param name=\"Name\" value=\"" + name + L"\" /></OBJECT></LI>";
+        want += sample.text + L";";
+    }
+    sitemap += L"</UL>";
+    for (int encoding : {kEncodingAnsi, kEncodingUtf8})
+    {
+        SCOPED_TRACE(encoding);
+        ImportFixture g;
+        fs::create_directories(g.dir / "chm_temp");
+        g.engine.WriteTextFile(sitemap, g.Path("chm_temp/temp.hhc"), encoding);
+        int next = 0;
+        EXPECT_EQ(g.engine.ImportChmSitemap(g.Path("chm_temp/temp.hhc"), &next), 0);
+        const std::wstring got = Outline(g.engine.Catalogue());
+        EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);
+    }
+}
+
+// Lists nested far deeper than any catalogue are refused before they are
+// parsed (the parser and the walk recurse), with a message.
+TEST(SitemapImport, ListsNestedTooDeeplyAreRefused)
+{
+    ImportFixture f;
+    std::string deep;
+    for (int i = 0; i < 99999; ++i)
+        deep += "<UL><LI>";
+    fs::create_directories(f.dir / "chm_temp");
+    WriteBytes(f.dir / "chm_temp" / "temp.hhc", deep);
+    int next = 0;
+    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp/temp.hhc"), &next), 9);
+    EXPECT_EQ(f.engine.Catalogue().Count(), 0);
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"太深"), std::wstring::npos);
 }
 
 TEST(SitemapImport, UnreadableSitemapAnswers9)

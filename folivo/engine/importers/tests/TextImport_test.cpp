@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "folivo/engine/importers/tests/ImportFixture.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
 
 using namespace importtest;
 
@@ -49,6 +50,20 @@ TEST(TxtQueue, FolderAddsItsImportableFilesAfterTheWaitingPaths)
     EXPECT_EQ(got[1], L"第2章-|" + f.Path("books/X.TXT"));
     EXPECT_EQ(got[2], f.Path("books/w.CHM"));
     EXPECT_EQ(got[3], L"第4章-|" + f.Path("books/y.Htm"));
+}
+
+// A folder's .docx and .html files are taken as its .doc and .htm files are.
+TEST(TxtQueue, DocxAndHtmlAreTakenLikeDocAndHtm)
+{
+    ImportFixture f;
+    std::filesystem::create_directories(f.dir / "books");
+    for (const char* name : {"a.DOCX", "b.html"})
+        WriteBytes(f.dir / "books" / name, "text");
+    std::vector<std::wstring> pending = {f.Path("books")};
+    std::list<std::wstring> items;
+    f.engine.AddFilesAsEntries(pending, items);
+    EXPECT_EQ(std::vector<std::wstring>(items.begin(), items.end()),
+              (std::vector<std::wstring>{f.Path("books/a.DOCX"), L"第2章-|" + f.Path("books/b.html")}));
 }
 
 TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
@@ -212,4 +227,82 @@ TEST(TxtImport, Utf16Of250000BytesGivesThreePages)
     EXPECT_EQ(f.PageText(1).size(), 49999u); // the mark is no character
     EXPECT_EQ(f.PageText(2).size(), 50000u);
     EXPECT_EQ(f.PageText(3).size(), 25000u);
+}
+
+namespace
+{
+
+std::wstring ImportedText(ImportFixture& f, const std::string& bytes)
+{
+    WriteBytes(f.dir / "corpus.txt", bytes);
+    std::vector<std::wstring> titles;
+    int next = 1;
+    f.engine.ImportTxtChapters(titles, f.Path("corpus.txt"), &next);
+    std::wstring back;
+    for (int p = 1; p < next; ++p)
+        back += Unconverted(f.PageText(p));
+    return back;
+}
+
+} // namespace
+
+// The corpus in every form a text file without a byte-order mark comes in,
+// whatever its first 30 bytes say: each character comes back.
+TEST(TxtImport, TheCorpusComesBackWholeFromEveryNarrowEncoding)
+{
+    const std::wstring copyright = L"Copyright (C) 2024 by the author. All rights reserved.\n";
+    const std::wstring latin = L"Café Noël — Ærøskøbing, Straße\n";
+    const std::wstring corpusText = corpus::AllLines() + corpus::AllLines();
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        unsigned codePage;
+    } cases[] = {
+        {"UTF-8 after an ASCII copyright line", copyright + corpusText, plat::kCodePageUtf8},
+        {"UTF-8 after Latin-1 letters", latin + corpusText, plat::kCodePageUtf8},
+        {"GB18030", copyright + corpusText, plat::kCodePageGb18030},
+        {"GBK", corpus::Samples()[0].text + L"\n" + corpus::Samples()[1].text + L"\n" +
+                    corpus::Samples()[4].text + L"\n",
+         plat::kCodePageGbk},
+        {"Big5", copyright + corpus::Traditional() + corpus::Traditional(), plat::kCodePageBig5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        const std::wstring back = ImportedText(f, plat::WideToMultiByte(c.text, c.codePage));
+        const size_t at = corpus::FirstDifference(c.text, back);
+        EXPECT_EQ(at, std::wstring::npos)
+            << "at " << at << ": " << plat::WideToUtf8(back.substr(at == std::wstring::npos ? 0 : at, 20));
+        EXPECT_TRUE(f.shell.messages.empty());
+    }
+}
+
+// Text that no encoding reads cleanly is never imported as garbage: a few bad
+// bytes are said and the rest imported; a file that is mostly undecodable is
+// refused.
+TEST(TxtImport, TextThatDoesNotDecodeCleanlyIsSaidOrRefused)
+{
+    {
+        ImportFixture f;
+        std::string bytes = plat::WideToMultiByte(
+            corpus::AllLines() + corpus::AllLines() + corpus::AllLines(), plat::kCodePageGb18030);
+        bytes.insert(bytes.find('\n', bytes.size() / 2) + 1, "\xFF");
+        const std::wstring back = ImportedText(f, bytes);
+        EXPECT_NE(back.find(corpus::Samples()[3].text), std::wstring::npos);
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(L"1 处字节无法按 GB18030 解码"), std::wstring::npos)
+            << plat::WideToUtf8(f.shell.messages[0]);
+    }
+    {
+        ImportFixture f;
+        std::string bytes = "Header line of plain text\r\n";
+        for (int i = 0; i < 2000; ++i)
+            bytes += static_cast<char>(0x80 + (i * 37) % 0x7F) + std::string("\xFF");
+        EXPECT_EQ(ImportedText(f, bytes), L"");
+        EXPECT_EQ(f.PageCount(), 0);
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(L"没有导入"), std::wstring::npos);
+    }
 }

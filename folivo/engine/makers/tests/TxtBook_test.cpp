@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "folivo/engine/makers/tests/MakersFixture.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
 
 namespace
 {
@@ -96,6 +97,32 @@ TEST(TxtBook, WithoutTitlesTheChaptersFollowEachOther)
     EXPECT_EQ(text.find(L"第一节 细节"), std::wstring::npos);
     EXPECT_NE(text.find(L"上传者(贡献者)：乙\r\n"), std::wstring::npos);
     EXPECT_TRUE(pages.empty());
+}
+
+// The ANSI book is GB18030: titles and text that GBK cannot hold come out
+// whole instead of as "?".
+TEST(TxtBook, AnAnsiBookKeepsEveryCharacterOfTheCorpus)
+{
+    MakersFixture f;
+    std::wstring body;
+    for (const corpus::Sample& sample : corpus::Samples())
+        body += L"<p>" + sample.text + L"</p>";
+    const int id = f.cat().CreateEntry(corpus::Samples()[3].text, kCatalogueRoot, kInsertLast,
+                                       false, false, nullptr);
+    f.WritePage(f.Data(std::to_string(id) + ".htm"),
+                L"<html><head></head><body>" + body + L"</body></html>");
+    std::list<std::wstring> pages;
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", 0);
+    ASSERT_TRUE(f.engine.MakeTxtBook(pages, corpus::Samples()[2].text, corpus::Samples()[1].text,
+                                     L"", L"", f.Path("out/b.txt"), 0));
+    const std::wstring text =
+        plat::MultiByteToWide(ReadBytes(f.out / "b.txt"), plat::kCodePageGb18030);
+    EXPECT_NE(text.find(L"书名：" + corpus::Samples()[2].text + L"\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\r\n" + corpus::Samples()[3].text + L"\r\n"), std::wstring::npos);
+    for (const corpus::Sample& sample : corpus::Samples())
+        EXPECT_NE(text.find(sample.text), std::wstring::npos) << sample.kind << "\n"
+                                                               << plat::WideToUtf8(text);
+    EXPECT_EQ(text.find(L'?'), std::wstring::npos);
 }
 
 TEST(TxtBook, AnEmptyCatalogueKeepsThePreviousBook)

@@ -2,6 +2,7 @@
 // print file's conversion through Ghostscript.
 #include "folivo/engine/makers/tests/MakersFixture.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
 #include "platform/fs/PrintFile.h"
 #include "platform/process/ConsoleRunner.h"
 
@@ -61,6 +62,23 @@ TEST(WordBook, TheExchangeFileHoldsModeTitleAndPagesInBase64)
     }
 }
 
+TEST(WordBook, TitlesOutsideGbkReachTheExchangeFileWhole)
+{
+    MakersFixture f;
+    f.app.m_book.m_strBookName = corpus::Samples()[3].text;
+    std::list<std::wstring> pages;
+    std::wstring want = L"0 1\n" + f.app.m_book.m_strBookName;
+    for (const corpus::Sample& sample : corpus::Samples())
+    {
+        pages.push_back(sample.text + L"|/p/1.htm|1.");
+        want += L"\n" + pages.back();
+    }
+    ASSERT_TRUE(f.engine.WriteWordCatalogue(pages, 1));
+    const std::wstring got = plat::MultiByteToWide(DecodeBase64(ReadFile(f.dir / "wordic.txt")),
+                                                   plat::kCodePageGb18030);
+    EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);
+}
+
 class PdfBookTest : public testing::Test
 {
 protected:
@@ -89,6 +107,27 @@ TEST_F(PdfBookTest, ThePrintFileBecomesThePdfAndIsDeleted)
     spec.program = "pdftotext";
     spec.args = {pdf.string(), "-"};
     EXPECT_NE(plat::RunAndCollect(spec).Text().find("Hello from the print file"), std::string::npos);
+}
+
+// The office prints a PDF whose CJK fonts carry ToUnicode maps; the book keeps
+// them, so every character of the corpus can be found in its text.
+TEST_F(PdfBookTest, APrintFileThatIsAPdfKeepsItsTextLayer)
+{
+    m_print = plat::PrintFilePath(f.dir);
+    ASSERT_FALSE(m_print.empty());
+    fs::copy_file(TestData("pdf/corpus.pdf"), m_print);
+    WriteBytes(f.out / "书.pdf", "an older book");
+    CTransferRecord record;
+    record.file_path = Wide(f.out / "书.pdf");
+    ASSERT_TRUE(f.engine.ConvertPsToPdf(record));
+    EXPECT_FALSE(fs::exists(m_print));
+    plat::ProcessSpec spec;
+    spec.program = "pdftotext";
+    spec.args = {(f.out / "书.pdf").string(), "-"};
+    const std::wstring text = plat::Utf8ToWide(plat::RunAndCollect(spec).Text());
+    for (const corpus::Sample& sample : corpus::Samples())
+        EXPECT_NE(text.find(sample.text), std::wstring::npos)
+            << sample.kind << " missing from:\n" << plat::WideToUtf8(text);
 }
 
 TEST_F(PdfBookTest, AMissingSaveFolderIsReportedAndThePrintFileStillGoes)

@@ -37,6 +37,23 @@ TEST(SourceRules, ScanOfAFolderAndItsImportItems)
     EXPECT_TRUE(ScanFolder(L"  ", L"*", 1).empty());
 }
 
+// Pages saved as .html and Word documents saved as .docx are taken as .htm and
+// .doc are.
+TEST(SourceRules, HtmlAndDocxAreScannedAndGoLikeHtmAndDoc)
+{
+    const auto dir = FreshTestDir("scan_long");
+    for (const char* name : {"a.html", "b.HTM", "c.docx", "d.DOCX", "e.htmlx"})
+        WriteFile(dir / name, "x");
+    const auto rows = ScanFolder(dir.wstring(), L"*", 1);
+    ASSERT_EQ(rows.size(), 4u);
+    const std::wstring base = dir.wstring() + L"/";
+    EXPECT_EQ(LocalImportItem(rows[0]), L"1-|" + base + L"a.html");
+    EXPECT_EQ(LocalImportItem(rows[1]), L"2-|" + base + L"b.HTM");
+    EXPECT_EQ(LocalImportItem(rows[2]), base + L"c.docx");
+    EXPECT_EQ(LocalImportItem(rows[3]), base + L"d.DOCX");
+    EXPECT_TRUE(ListsWordFile(rows[3].source));
+}
+
 TEST(SourceRules, PatternsAreTakenLiterally)
 {
     EXPECT_EQ(NameFromPattern(L"%s*", 1), L"%s1");

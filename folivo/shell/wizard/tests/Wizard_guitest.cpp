@@ -375,3 +375,44 @@ TEST_F(WizardGui, SearchPageListsTheHitsAndTheSecondHitIsSelectedInTheEditor)
     EXPECT_EQ(split->Tabs()->Editor()->GetSelectedText(), L"WORD");
     Shot(frame, "search_hit");
 }
+
+// 获取本地内容: a folder of pages saved as .html and Word documents saved as
+// .docx lists them all; a folder with nothing to import says so, typed in
+// with the keyboard as a user does.
+TEST_F(WizardGui, AFolderScanTakesHtmlAndDocxAndSaysWhenItFindsNothing)
+{
+    fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "saved");
+    for (const char* name : {"a.html", "b.docx", "c.htm", "notes.pdf"})
+        std::ofstream(dir / "saved" / name) << "x";
+    const std::wstring empty = plat::FromFsPath(dir / "empty");
+    const std::wstring saved = plat::FromFsPath(dir / "saved");
+    size_t promptsBefore = 0;
+    app.m_book.m_nBookKind = BOOK_HTML; // a book under way: the wizard opens on the folder page
+    RunWithScript(ID_GET_LOCAL_CONTENT, {
+        [&] {
+            auto* page = ActivePage<CLocalSourcePage>();
+            ASSERT_NE(page, nullptr);
+            promptsBefore = prompts.size();
+            TypeInto(page->m_folder->Edit(), empty);
+            Xdo("key Return");
+        },
+        Until([&] { return prompts.size() > promptsBefore; }),
+        [&] {
+            EXPECT_EQ(prompts.back(), L"文件夹“" + empty +
+                                          L"”中没有可以导入的文件（htm、html、txt、umd、jar、doc、docx、chm）。");
+            EXPECT_TRUE(ActivePage<CLocalSourcePage>()->Rows().empty());
+            TypeInto(ActivePage<CLocalSourcePage>()->m_folder->Edit(), saved);
+            Xdo("key Return");
+        },
+        Until([] { return ActivePage<CLocalSourcePage>()->Rows().size() == 3; }),
+        [&] {
+            Shot(Wizard(), "local_html_docx");
+            const auto& rows = ActivePage<CLocalSourcePage>()->Rows();
+            EXPECT_EQ(rows[0].source, saved + L"/a.html");
+            EXPECT_EQ(rows[1].source, saved + L"/b.docx");
+            EXPECT_EQ(rows[2].source, saved + L"/c.htm");
+            Click(Wizard()->CancelButton());
+        },
+    });
+}

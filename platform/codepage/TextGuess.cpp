@@ -1,0 +1,123 @@
+#include "platform/codepage/TextGuess.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <uchardet/uchardet.h>
+
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace plat
+{
+namespace
+{
+
+// Bytes above ASCII below which the detector is not asked.
+constexpr size_t kFewestForDetector = 64;
+
+bool HasNonAscii(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The detector's answer, narrowed to the code pages a Chinese text comes in;
+// 0 when it names none of them. The detector has made up its mind long before
+// the end of a book, so it sees the first 256 KB.
+unsigned DetectorGuess(std::string_view bytes)
+{
+    bytes = bytes.substr(0, 256 * 1024);
+    uchardet_t detector = uchardet_new();
+    if (!detector)
+        return 0;
+    unsigned guess = 0;
+    if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0)
+    {
+        uchardet_data_end(detector);
+        const char* name = uchardet_get_charset(detector);
+        std::string upper = name ? name : "";
+        for (char& c : upper)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (upper == "BIG5" || upper == "BIG5-HKSCS" || upper == "EUC-TW")
+            guess = kCodePageBig5;
+        else if (upper == "GB18030" || upper == "GBK" || upper == "GB2312" || upper == "HZ-GB-2312")
+            guess = kCodePageGb18030;
+        else if (upper == "UTF-8")
+            guess = kCodePageUtf8;
+    }
+    uchardet_delete(detector);
+    return guess;
+}
+
+} // namespace
+
+NarrowText DecodeNarrowText(std::string_view bytes)
+{
+    NarrowText out;
+    if (!HasNonAscii(bytes) || IsValidUtf8(bytes))
+    {
+        out.codePage = kCodePageUtf8;
+        out.text = Utf8ToWide(bytes);
+        return out;
+    }
+    const size_t high = static_cast<size_t>(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    // UTF-8 with a few broken sequences (a file cut short, a stray byte) is
+    // still UTF-8: GBK and Big5 text breaks UTF-8 on most of its characters.
+    {
+        size_t undecodable = 0;
+        std::wstring text = MultiByteToWide(bytes, kCodePageUtf8, &undecodable);
+        if (undecodable * 100 <= high)
+        {
+            out.codePage = kCodePageUtf8;
+            out.text = std::move(text);
+            out.undecodable = undecodable;
+            return out;
+        }
+    }
+    // A few characters tell the detector little, and GBK and Big5 share
+    // their byte ranges: a short text is GB18030 unless that does not decode.
+    std::vector<unsigned> order;
+    if (high >= kFewestForDetector)
+        if (const unsigned guess = DetectorGuess(bytes))
+            order.push_back(guess);
+    for (unsigned codePage : {kCodePageGb18030, kCodePageBig5, kCodePageUtf8})
+        if (std::find(order.begin(), order.end(), codePage) == order.end())
+            order.push_back(codePage);
+    bool first = true;
+    for (unsigned codePage : order)
+    {
+        size_t undecodable = 0;
+        std::wstring text = MultiByteToWide(bytes, codePage, &undecodable);
+        if (first || undecodable < out.undecodable)
+        {
+            out.text = std::move(text);
+            out.codePage = codePage;
+            out.undecodable = undecodable;
+            first = false;
+        }
+        if (out.undecodable == 0)
+            break;
+    }
+    return out;
+}
+
+std::wstring CodePageName(unsigned codePage)
+{
+    switch (codePage)
+    {
+    case kCodePageUtf8:
+        return L"UTF-8";
+    case kCodePageBig5:
+        return L"Big5";
+    case kCodePageUtf16Le:
+    case kCodePageUtf16Be:
+        return L"Unicode";
+    default:
+        return L"GB18030";
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,31 @@
+// What a narrow text without a byte-order mark is written in: UTF-8 when it is
+// valid UTF-8 throughout, else what the charset detector (uchardet) makes of
+// it among GB18030 (the ANSI code page, GBK's superset), Big5 and UTF-8. A
+// guess that does not decode the text cleanly gives way to one of the others
+// that does; when none does, the one that loses the fewest bytes is kept and
+// the caller is told how many bytes it could not decode.
+//
+// Thread rules: pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat
+{
+
+struct NarrowText
+{
+    std::wstring text;
+    unsigned codePage = 0;  // kCodePageUtf8, kCodePageGb18030 or kCodePageBig5
+    size_t undecodable = 0; // bytes that became U+FFFD
+};
+
+// Decodes `bytes` (the whole text, or as much of it as the guess should see)
+// in the code page it is taken to be written in.
+NarrowText DecodeNarrowText(std::string_view bytes);
+
+// The name a user knows a code page by ("UTF-8", "GB18030", "Big5").
+std::wstring CodePageName(unsigned codePage);
+
+} // namespace plat

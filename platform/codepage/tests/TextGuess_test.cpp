@@ -1,0 +1,58 @@
+#include "platform/codepage/TextGuess.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/tests/HeldOutCorpus.h"
+
+namespace
+{
+
+std::wstring Repeat(const std::wstring& text, int times)
+{
+    std::wstring out;
+    while (times-- > 0)
+        out += text;
+    return out;
+}
+
+TEST(TextGuess, EachEncodingIsReadAsWhatItIs)
+{
+    const std::wstring simplified = Repeat(corpus::AllLines(), 4);
+    const std::wstring latinHead = L"Copyright (c) 2024 Café Noël. All rights reserved.\n";
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        unsigned codePage;
+    } cases[] = {
+        {"GB18030 corpus", simplified, plat::kCodePageGb18030},
+        {"GBK text", Repeat(corpus::Samples()[0].text + corpus::Samples()[1].text, 4),
+         plat::kCodePageGb18030},
+        {"Big5", Repeat(corpus::Traditional(), 3), plat::kCodePageBig5},
+        {"UTF-8 after an ASCII and Latin-1 head", latinHead + simplified, plat::kCodePageUtf8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = plat::WideToMultiByte(c.text, c.codePage);
+        const plat::NarrowText got = plat::DecodeNarrowText(bytes);
+        EXPECT_EQ(got.codePage, c.codePage);
+        EXPECT_EQ(got.undecodable, 0u);
+        EXPECT_EQ(corpus::FirstDifference(c.text, got.text), std::wstring::npos);
+    }
+}
+
+TEST(TextGuess, TextThatNoEncodingReadsCleanlySaysHowMuchIsLost)
+{
+    std::string bytes = plat::WideToMultiByte(Repeat(corpus::AllLines(), 2), plat::kCodePageGb18030);
+    bytes.insert(bytes.find('\n', bytes.size() / 2) + 1, "\xFF\xFF\xFF");
+    const plat::NarrowText got = plat::DecodeNarrowText(bytes);
+    EXPECT_EQ(got.codePage, plat::kCodePageGb18030);
+    EXPECT_EQ(got.undecodable, 3u);
+    EXPECT_EQ(plat::CodePageName(got.codePage), L"GB18030");
+    // Plain ASCII is UTF-8 and loses nothing.
+    EXPECT_EQ(plat::DecodeNarrowText("abc\r\n").codePage, plat::kCodePageUtf8);
+}
+
+} // namespace
