@@ -6,7 +6,9 @@
 #   (cmake/with-display starts a fresh Xvfb for it). Tests run with
 #   FOLIVO_TESTDATA pointing at <dir>/testdata, a private FOLIVO_HOME and a
 #   private XDG_CONFIG_HOME, so no test touches the user's program folder or
-#   settings.
+#   settings. Each program's main is testsupport/TestMain.cpp: a program
+#   whose tests passed with some skipped ends with 77, which CTest shows as a
+#   skip; in CI (CI=true) a skip fails unless its reason is one CI accepts.
 #
 # folivo_add_benchmarks(<dir> LIBS <libs...>)
 #   Every <dir>/*_bench.cpp becomes a Google Benchmark program, built by the
@@ -27,6 +29,11 @@ if(FOLIVO_SANITIZE)
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ubsan.supp")
 endif()
 
+if(FOLIVO_BUILD_TESTS AND NOT TARGET FolivoTestMain)
+    add_library(FolivoTestMain STATIC ${CMAKE_SOURCE_DIR}/testsupport/TestMain.cpp)
+    target_link_libraries(FolivoTestMain PUBLIC GTest::gtest)
+endif()
+
 function(folivo_add_tests dir)
     cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
     if(NOT FOLIVO_BUILD_TESTS)
@@ -41,7 +48,7 @@ function(folivo_add_tests dir)
         set(target ${prefix}_${name})
         add_executable(${target} ${src})
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-        target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+        target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest FolivoTestMain GTest::gmock Threads::Threads)
         if(src IN_LIST gui_tests)
             set(label gui)
         else()
@@ -57,6 +64,7 @@ function(folivo_add_tests dir)
         set_tests_properties(${target} PROPERTIES
             LABELS ${label}
             TIMEOUT 300
+            SKIP_RETURN_CODE 77
             ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
         if(FOLIVO_SANITIZE)
             set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${FOLIVO_TEST_SANITIZER_ENV})

@@ -231,17 +231,17 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
                 TypeInto(ActivePage<CLocalSourcePage>()->m_folder->Edit(), folder);
                 Xdo("key Return");
             }),
-            Do([] {
-                EXPECT_EQ(ActivePage<CLocalSourcePage>()->Rows().size(), 3u);
-                Click(Wizard()->FinishButton());
-            }),
+            // The folder's files are listed once the page has taken the
+            // Return (on a loaded machine that may take a few ticks).
+            [] { return ActivePage<CLocalSourcePage>()->Rows().size() == 3u; },
+            Do([] { Click(Wizard()->FinishButton()); }),
         });
         frame->RunCommand(ID_WIZARD);
         EXPECT_TRUE(script.Done()) << "the wizard closed before its script ended";
     }
 
     // The test only waits: the command thread imports.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     for (;;)
     {
         wxtest::Pump();

@@ -148,25 +148,58 @@ inline int FreePort()
 }
 
 // `openssl s_server -WWW` serving the files of `root` over TLS on a loopback
-// port, with a certificate made for 127.0.0.1. Ready() is false when openssl
-// is missing or the server did not come up.
+// port, with a certificate made for 127.0.0.1. Ready() is false only when
+// openssl is missing or the server never came up: a loaded machine gets a
+// generous minute, and a server that ends at once (its port taken by someone
+// else meanwhile) is started again on another port.
 class HttpsServer
 {
 public:
     explicit HttpsServer(const std::filesystem::path& root) : m_root(root)
     {
         m_cert = (root / "cert.pem").string();
-        std::string key = (root / "key.pem").string();
-        if (RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                     "-out", m_cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+        const std::string key = (root / "key.pem").string();
+        if (RunTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", m_cert,
+                     "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
                      "subjectAltName=IP:127.0.0.1"}) != 0)
             return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int start = 0; start < 5 && !m_ready; ++start)
+        {
+            Start(key);
+            while (!m_ready && std::chrono::steady_clock::now() < deadline)
+            {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                {
+                    m_pid = -1; // ended: try another port
+                    break;
+                }
+                m_ready = Connects();
+                if (!m_ready)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    }
+    ~HttpsServer() { Stop(); }
+    bool Ready() const { return m_ready; }
+    const std::string& CertFile() const { return m_cert; }
+    std::string Url(const std::string& path) const
+    {
+        return "https://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    void Start(const std::string& key)
+    {
+        Stop();
         m_port = FreePort();
         m_pid = fork();
         if (m_pid == 0)
         {
             // The child serves from `root`; our own process keeps its folder.
-            if (chdir(root.c_str()) != 0)
+            if (chdir(m_root.c_str()) != 0)
                 _exit(127);
             int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 0);
@@ -177,35 +210,28 @@ public:
                    "-cert", m_cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && !m_ready; i++)
-        {
-            int s = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_port = htons(static_cast<uint16_t>(m_port));
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            m_ready = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-            close(s);
-            if (!m_ready)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
     }
-    ~HttpsServer()
+    void Stop()
     {
         if (m_pid > 0)
         {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
     }
-    bool Ready() const { return m_ready; }
-    const std::string& CertFile() const { return m_cert; }
-    std::string Url(const std::string& path) const
+    bool Connects() const
     {
-        return "https://127.0.0.1:" + std::to_string(m_port) + path;
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(m_port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(s);
+        return ok;
     }
 
-private:
     std::filesystem::path m_root;
     std::string m_cert;
     int m_port = 0;
