@@ -29,6 +29,10 @@ if(FOLIVO_SANITIZE)
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ubsan.supp")
 endif()
 
+if(FOLIVO_BUILD_TESTS)
+    # The window tests' X input helper makes a round trip to the X server.
+    find_package(X11 REQUIRED)
+endif()
 if(FOLIVO_BUILD_TESTS AND NOT TARGET FolivoTestMain)
     add_library(FolivoTestMain STATIC ${CMAKE_SOURCE_DIR}/testsupport/TestMain.cpp)
     target_link_libraries(FolivoTestMain PUBLIC GTest::gtest)
@@ -55,6 +59,7 @@ function(folivo_add_tests dir)
             set(label unit)
         endif()
         if(label STREQUAL "gui")
+            target_link_libraries(${target} PRIVATE X11::X11)
             # Each window test gets an X server of its own (see with-display).
             add_test(NAME ${target}
                      COMMAND ${CMAKE_SOURCE_DIR}/cmake/with-display $<TARGET_FILE:${target}>)
