@@ -3,7 +3,10 @@
 # folivo_add_tests(<dir> LIBS <libs...>)
 #   Every <dir>/*_test.cpp becomes a GoogleTest program labelled "unit" (headless);
 #   every <dir>/*_guitest.cpp one labelled "gui", run on an X server of its own
-#   (cmake/with-display starts a fresh Xvfb for it). Tests run with
+#   (cmake/with-display starts a fresh Xvfb for it). A "gui" test drives its
+#   windows with real X input (testsupport/XInput.h); a unit test that opens
+#   windows but calls their entry points (it uses ASSERT_DISPLAY()) runs on
+#   an X server of its own as well. Tests run with
 #   FOLIVO_TESTDATA pointing at <dir>/testdata, a private FOLIVO_HOME and a
 #   private XDG_CONFIG_HOME, so no test touches the user's program folder or
 #   settings. Each program's main is testsupport/TestMain.cpp: a program
@@ -58,7 +61,11 @@ function(folivo_add_tests dir)
         else()
             set(label unit)
         endif()
-        if(label STREQUAL "gui")
+        # A test that opens windows without driving them (it asserts the
+        # display, as every window test does) gets an X server of its own too.
+        file(READ ${src} content)
+        string(FIND "${content}" "ASSERT_DISPLAY()" usesDisplay)
+        if(label STREQUAL "gui" OR usesDisplay GREATER -1)
             target_link_libraries(${target} PRIVATE X11::X11)
             # Each window test gets an X server of its own (see with-display).
             add_test(NAME ${target}

@@ -35,6 +35,7 @@
 // Xlib's round trip, declared alone: Xlib's header defines names (None,
 // Status, Bool) that the tests' other headers use.
 extern "C" int XSync(struct _XDisplay* display, int discard);
+extern "C" int XAutoRepeatOff(struct _XDisplay* display);
 
 extern char** environ;
 
@@ -68,9 +69,26 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
     return true;
 }
 
+// The test display repeats no key: on a loaded machine xdotool can be held
+// up between a key's press and its release for longer than the repeat delay,
+// and the server would then add presses nobody typed.
+inline void NoKeyRepeat()
+{
+    static bool done = false;
+    if (done)
+        return;
+    if (struct _XDisplay* display = wxGetX11Display())
+    {
+        XAutoRepeatOff(display);
+        XSync(display, 0);
+        done = true;
+    }
+}
+
 // Starts xdotool with `args`; the events it sends arrive while the caller pumps.
 inline pid_t Start(const std::vector<std::string>& args)
 {
+    NoKeyRepeat();
     std::vector<std::string> all = {"xdotool"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -132,6 +150,7 @@ inline bool InputPending()
 // input once the step returns.
 inline bool Send(const std::string& args)
 {
+    NoKeyRepeat();
     const std::string command = "xdotool " + args;
     return std::system(command.c_str()) == 0;
 }

@@ -1,7 +1,9 @@
-// Loopback servers for the page tests: a small plain HTTP server with fixed
-// answers, and an HTTPS server (openssl s_server) over a throwaway
-// self-signed certificate.
+// Loopback servers for the page tests: fixed answers by path on the tests'
+// one HTTP server (testsupport/LoopbackServer.h), and an HTTPS server
+// (openssl s_server) over a throwaway self-signed certificate.
 #pragma once
+
+#include "testsupport/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -31,86 +33,30 @@ struct Answer
     bool hang = false; // accept the request and never answer
 };
 
+// Fixed answers by path on the tests' one loopback server; a path without
+// one gets 404.
 class HttpServer
 {
 public:
-    HttpServer()
-    {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        listen(m_listen, 16);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~HttpServer()
-    {
-        m_stop = true;
-        m_thread.join();
-        close(m_listen);
-    }
-    void Set(const std::string& path, Answer answer) { m_answers[path] = std::move(answer); }
+    HttpServer() { m_server.SetDefault(Reply(Answer{404, "text/plain", "missing", false})); }
+    void Set(const std::string& path, Answer answer) { m_server.Route(path, Reply(answer)); }
     std::string Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return "http://127.0.0.1:" + std::to_string(m_server.Port()) + path;
     }
-    int Port() const { return m_port; }
+    int Port() const { return m_server.Port(); }
 
 private:
-    void Serve()
+    static std::string Reply(const Answer& a)
     {
-        std::vector<int> hanging;
-        while (!m_stop)
-        {
-            pollfd p{m_listen, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            int c = accept(m_listen, nullptr, nullptr);
-            if (c < 0)
-                continue;
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos)
-            {
-                pollfd q{c, POLLIN, 0};
-                if (poll(&q, 1, 2000) <= 0)
-                    break;
-                ssize_t n = read(c, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            std::string path = request.substr(4, request.find(' ', 4) - 4);
-            auto it = m_answers.find(path);
-            Answer a =
-                it == m_answers.end() ? Answer{404, "text/plain", "missing", false} : it->second;
-            if (a.hang)
-            {
-                hanging.push_back(c);
-                continue;
-            }
-            std::string reply = "HTTP/1.1 " + std::to_string(a.status) +
-                                " X\r\nContent-Type: " + a.contentType +
-                                "\r\nContent-Length: " + std::to_string(a.body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + a.body;
-            (void)!write(c, reply.data(), reply.size());
-            close(c);
-        }
-        for (int c : hanging)
-            close(c);
+        if (a.hang)
+            return loopback::kHang;
+        return "HTTP/1.1 " + std::to_string(a.status) + " X\r\nContent-Type: " + a.contentType +
+               "\r\nContent-Length: " + std::to_string(a.body.size()) +
+               "\r\nConnection: close\r\n\r\n" + a.body;
     }
 
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::map<std::string, Answer> m_answers;
-    std::thread m_thread;
+    loopback::CLoopbackServer m_server;
 };
 
 inline int RunTool(const std::vector<std::string>& args)
