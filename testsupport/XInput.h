@@ -120,6 +120,18 @@ inline void Deliver(int ms = 15000)
     }
 }
 
+// Waits until `window` is on the screen with its events (mapping, layout,
+// drawing) handled; true when it came.
+inline bool WaitShown(wxWindow* window, int ms = 15000)
+{
+    const bool shown = WaitUntil(
+        [&] { return window->IsShownOnScreen() && !window->GetScreenRect().IsEmpty(); }, ms);
+    Deliver();
+    window->Update();
+    Deliver();
+    return shown;
+}
+
 // Runs xdotool to its end, handling events meanwhile (a modal loop opened by
 // the input runs inside this), then waits until its events are handled.
 // (The second argument is left from the fixed settle time that this replaced;
