@@ -606,7 +606,12 @@ void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
         return;
     if (settled)
     {
+        // A load that came while the page was cleaned (the clean-up reads
+        // the page in a nested event loop) settles on its own ticks: the
+        // timer goes on for it.
+        if (m_loading || load != m_loadNumber)
+            return;
         m_settleTimer.Stop();
-        m_settled = !m_loading;
+        m_settled = true;
     }
 }
