@@ -30,14 +30,21 @@ public:
     };
     std::vector<Skip> skips;
 
+    // The test's name is kept at its start: GoogleTest holds its own lock
+    // while it reports a result, so the result's handler must not ask it.
+    void OnTestStart(const testing::TestInfo& info) override
+    {
+        m_current = std::string(info.test_suite_name()) + "." + info.name();
+    }
+    void OnTestEnd(const testing::TestInfo&) override { m_current = "(set-up)"; }
     void OnTestPartResult(const testing::TestPartResult& result) override
     {
-        if (!result.skipped())
-            return;
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "(set-up)";
-        skips.push_back({std::move(test), result.message() ? result.message() : ""});
+        if (result.skipped())
+            skips.push_back({m_current, result.message() ? result.message() : ""});
     }
+
+private:
+    std::string m_current = "(set-up)";
 };
 
 bool Accepted(const std::string& reason)
