@@ -3,10 +3,15 @@
 # folivo_add_tests(<dir> LIBS <libs...>)
 #   Every <dir>/*_test.cpp becomes a GoogleTest program labelled "unit" (headless);
 #   every <dir>/*_guitest.cpp one labelled "gui", run on an X server of its own
-#   (cmake/with-display starts a fresh Xvfb for it). Tests run with
+#   (cmake/with-display starts a fresh Xvfb for it). A "gui" test drives its
+#   windows with real X input (testsupport/XInput.h); a unit test that opens
+#   windows but calls their entry points (it uses ASSERT_DISPLAY()) runs on
+#   an X server of its own as well. Tests run with
 #   FOLIVO_TESTDATA pointing at <dir>/testdata, a private FOLIVO_HOME and a
 #   private XDG_CONFIG_HOME, so no test touches the user's program folder or
-#   settings.
+#   settings. Each program's main is testsupport/TestMain.cpp: a program
+#   whose tests passed with some skipped ends with 77, which CTest shows as a
+#   skip; in CI (CI=true) a skip fails unless its reason is one CI accepts.
 #
 # folivo_add_benchmarks(<dir> LIBS <libs...>)
 #   Every <dir>/*_bench.cpp becomes a Google Benchmark program, built by the
@@ -27,6 +32,15 @@ if(FOLIVO_SANITIZE)
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ubsan.supp")
 endif()
 
+if(FOLIVO_BUILD_TESTS)
+    # The window tests' X input helper makes a round trip to the X server.
+    find_package(X11 REQUIRED)
+endif()
+if(FOLIVO_BUILD_TESTS AND NOT TARGET FolivoTestMain)
+    add_library(FolivoTestMain STATIC ${CMAKE_SOURCE_DIR}/testsupport/TestMain.cpp)
+    target_link_libraries(FolivoTestMain PUBLIC GTest::gtest)
+endif()
+
 function(folivo_add_tests dir)
     cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
     if(NOT FOLIVO_BUILD_TESTS)
@@ -41,13 +55,18 @@ function(folivo_add_tests dir)
         set(target ${prefix}_${name})
         add_executable(${target} ${src})
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-        target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+        target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest FolivoTestMain GTest::gmock Threads::Threads)
         if(src IN_LIST gui_tests)
             set(label gui)
         else()
             set(label unit)
         endif()
-        if(label STREQUAL "gui")
+        # A test that opens windows without driving them (it asserts the
+        # display, as every window test does) gets an X server of its own too.
+        file(READ ${src} content)
+        string(FIND "${content}" "ASSERT_DISPLAY()" usesDisplay)
+        if(label STREQUAL "gui" OR usesDisplay GREATER -1)
+            target_link_libraries(${target} PRIVATE X11::X11)
             # Each window test gets an X server of its own (see with-display).
             add_test(NAME ${target}
                      COMMAND ${CMAKE_SOURCE_DIR}/cmake/with-display $<TARGET_FILE:${target}>)
@@ -57,6 +76,7 @@ function(folivo_add_tests dir)
         set_tests_properties(${target} PROPERTIES
             LABELS ${label}
             TIMEOUT 300
+            SKIP_RETURN_CODE 77
             ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
         if(FOLIVO_SANITIZE)
             set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${FOLIVO_TEST_SANITIZER_ENV})

@@ -25,6 +25,8 @@ namespace
 {
 
 const std::wstring kLoadMark = L"?folivo-load=";
+// A page script's answer when the view holds another load than the newest.
+const std::wstring kStaleLoad = L"folivo:stale-load";
 
 // The number of an editor load from the address WebKit reports for it; -1
 // for any other address.
@@ -135,7 +137,7 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     Bind(wxEVT_TIMER, &CHtmlEditor::OnSettleTimer, this, editor::kSettleTimerId);
 
     // The start page: an empty DIV to type into.
-    Load(L"<HTML><HEAD></HEAD><BODY><DIV></DIV></BODY></HTML>", false);
+    Load(L"<HTML><HEAD></HEAD><BODY><DIV></DIV></BODY></HTML>", false, L"");
 }
 
 CHtmlEditor::~CHtmlEditor()
@@ -144,7 +146,7 @@ CHtmlEditor::~CHtmlEditor()
     m_settleTimer.Stop();
 }
 
-void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
+void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean, const std::wstring& pagePath)
 {
     m_settled = false;
     m_loading = true;
@@ -154,6 +156,7 @@ void CHtmlEditor::Load(const std::wstring& cleanedHtml, bool markClean)
     // even when WebKit drops a load that a newer one overtook.
     ++m_loadNumber;
     m_loadingHtml = cleanedHtml;
+    m_loadPagePath = pagePath;
     if (markClean)
         m_settle.MarkCleanPending();
     m_web->SetPage(wxString(cleanedHtml),
@@ -241,7 +244,7 @@ void CHtmlEditor::SetHtml(const std::wstring& html)
     // Cleaned before WebKit sees it, so nothing the page carries can act;
     // cleaned again once settled, as the editor's own model of the page.
     std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
-    Load(cleaned, true);
+    Load(cleaned, true, m_lastPagePath);
     // Reported for the new load, which is not in yet: the style sheet goes
     // onto it once it has settled and is cleaned again.
     NotifyMain(editor::kNotifyApplyStyle);
@@ -269,6 +272,50 @@ std::wstring CHtmlEditor::GetPageHtml()
     return Run("window.folivoBridge ? folivoBridge.html() : ''");
 }
 
+std::optional<PageText> CHtmlEditor::GetShownPage()
+{
+    return ReadShownPage("window.folivoBridge ? folivoBridge.html() : ''");
+}
+
+std::optional<PageText> CHtmlEditor::GetShownPageMarkingSelection()
+{
+    return ReadShownPage("window.folivoBridge ? folivoBridge.markedHtml() : ''");
+}
+
+std::string CHtmlEditor::OnNewestLoad(const std::string& expression) const
+{
+    // The page checks its own address: WebKit reports a finished load by
+    // the address it is going to, so a late report of the page before can
+    // look like the newest load's, while the view still holds that page.
+    const std::wstring mark = kLoadMark + std::to_wstring(m_loadNumber);
+    return "(function () { var m = " + editor::JsonQuote(mark) +
+           "; var u = String(location.href);"
+           " if (u.length < m.length || u.slice(-m.length) !== m) return " +
+           editor::JsonQuote(kStaleLoad) + "; return String(" + expression + "); })()";
+}
+
+std::optional<PageText> CHtmlEditor::ReadShownPage(const std::string& expression)
+{
+    // The text and its page file belong to one load: a load started while
+    // the page answers (the answer waits in a nested event loop, where a
+    // switch to another entry can run) leaves the answer without a file.
+    // Until WebKit has the newest load the text is the one coming (nobody
+    // can have edited it yet, and it has no selection to mark).
+    if (m_loading)
+        return PageText{m_loadPagePath, m_loadingHtml};
+    const long load = m_loadNumber;
+    const std::wstring path = m_loadPagePath;
+    const std::shared_ptr<const bool> alive = m_alive;
+    // A text of no page file is never saved: it needs no address check
+    // (and a page on about:blank may not keep its address's query).
+    std::wstring html = Run(path.empty() ? expression : OnNewestLoad(expression));
+    if (!*alive || m_loading || load != m_loadNumber)
+        return std::nullopt;
+    if (html == kStaleLoad)
+        return PageText{path, m_loadingHtml};
+    return PageText{path, std::move(html)};
+}
+
 std::optional<std::wstring> CHtmlEditor::RunOnLoad(long load, const std::string& body)
 {
     if (m_loading || load != m_loadNumber)
@@ -276,18 +323,17 @@ std::optional<std::wstring> CHtmlEditor::RunOnLoad(long load, const std::string&
     // The page checks its own address too: WebKit may be replacing it even
     // though the editor has not heard of the new load yet.
     const std::wstring mark = kLoadMark + std::to_wstring(load);
-    static const std::wstring kStale = L"folivo:stale-load";
     const std::string script =
         "(function () { var m = " + editor::JsonQuote(mark) +
         "; var u = String(location.href);"
         " if (u.length < m.length || u.slice(-m.length) !== m) return " +
-        editor::JsonQuote(kStale) + "; " + body + " })()";
+        editor::JsonQuote(kStaleLoad) + "; " + body + " })()";
     const std::shared_ptr<const bool> alive = m_alive;
     const std::wstring result = Run(script);
     // Timers still run while the page answers: a load started meanwhile
     // makes the result stale as well, and a closing window may have taken
     // the view.
-    if (!*alive || result == kStale || m_loading || load != m_loadNumber)
+    if (!*alive || result == kStaleLoad || m_loading || load != m_loadNumber)
         return std::nullopt;
     return result;
 }
@@ -522,16 +568,21 @@ void CHtmlEditor::ShowContextMenu()
 void CHtmlEditor::CleanShownPage()
 {
     const std::shared_ptr<const bool> alive = m_alive;
-    const std::wstring html = GetPageHtml();
-    if (!*alive)
+    const long load = m_loadNumber;
+    const std::optional<PageText> page = GetShownPage();
+    // Another page came while this one was read: the text read is not the
+    // page shown any more, and reloading it would put it over the page that
+    // came (which the next save would then write into the wrong file).
+    if (!*alive || !page || load != m_loadNumber)
         return;
+    const std::wstring& html = page->html;
     const std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
     std::unique_ptr<plat::html::Document> before = editor::ParsePageText(html, m_baseUrl);
     // Reload only when the clean-up changed something: a reload loses the caret.
     // The style sheet then waits for the reloaded page.
     if (before && editor::DocumentHtml(*before) != cleaned)
     {
-        Load(cleaned, false);
+        Load(cleaned, false, page->pagePath);
         m_settle.MarkApplyPending();
     }
 }
@@ -541,15 +592,26 @@ void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
     if (m_loading)
         return;
     const std::shared_ptr<const bool> alive = m_alive;
-    const bool hasBody = Run("window.folivoBridge ? folivoBridge.hasBody() : 0") == L"1";
-    if (!*alive)
+    const long load = m_loadNumber;
+    const std::string hasBodyScript = "window.folivoBridge ? folivoBridge.hasBody() : 0";
+    const std::wstring answer = Run(m_loadPagePath.empty() ? hasBodyScript : OnNewestLoad(hasBodyScript));
+    // A load started while the page answered is settled on its own ticks;
+    // a view that still holds the page before (its load reported late, by
+    // the newest address) waits for the newest one.
+    if (!*alive || m_loading || load != m_loadNumber || answer == kStaleLoad)
         return;
+    const bool hasBody = answer == L"1";
     const bool settled = m_settle.Tick(m_web->IsBusy(), hasBody, [this] { CleanShownPage(); }, alive);
     if (!*alive)
         return;
     if (settled)
     {
+        // A load that came while the page was cleaned (the clean-up reads
+        // the page in a nested event loop) settles on its own ticks: the
+        // timer goes on for it.
+        if (m_loading || load != m_loadNumber)
+            return;
         m_settleTimer.Stop();
-        m_settled = !m_loading;
+        m_settled = true;
     }
 }

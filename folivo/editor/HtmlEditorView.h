@@ -38,6 +38,7 @@ public:
     // IHtmlEditor
     void OpenPage(const std::wstring& url) override;
     std::wstring GetPageHtml() override;
+    std::optional<PageText> GetShownPage() override;
     void InsertHtml(const std::wstring& fragment) override;
     void NotifyFrame(int code, int flag) override;
     void SetPageHtml(const std::wstring& pagePath, const std::wstring& html) override;
@@ -61,6 +62,8 @@ public:
     // The page's HTML with the selection's start and end marked by the
     // characters U+E000 and U+E001 (no marks without a selection).
     std::wstring GetPageHtmlMarkingSelection();
+    // The same with the page file the text belongs to (see GetShownPage).
+    std::optional<PageText> GetShownPageMarkingSelection();
 
     // The paste of converted clipboard content (the engine's ImportRtfPage):
     // 6 means it took nothing over and the page pastes as usual.
@@ -116,7 +119,14 @@ public:
     std::wstring Run(const std::string& script);
 
 private:
-    void Load(const std::wstring& cleanedHtml, bool markClean);
+    // Starts a load of `cleanedHtml`, the text of the page file `pagePath`.
+    void Load(const std::wstring& cleanedHtml, bool markClean, const std::wstring& pagePath);
+    // The answer of `script` (the page's HTML) with the page file of the
+    // load it came from; nothing when another load started meanwhile.
+    std::optional<PageText> ReadShownPage(const std::string& expression);
+    // A script that answers `expression` (as text) only while the view
+    // holds the newest load, and the stale mark otherwise.
+    std::string OnNewestLoad(const std::string& expression) const;
     void OnNavigating(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnScriptMessage(wxWebViewEvent& event);
@@ -138,6 +148,7 @@ private:
     bool m_loading = false;
     long m_loadNumber = 0; // the newest load the editor started
     std::wstring m_loadingHtml; // the text of that load until WebKit has it
+    std::wstring m_loadPagePath; // the page file that load's text came from
     // False once the view is destroyed. Script calls run a nested event loop
     // in which a closing window can destroy the view; handlers that call
     // out keep a copy and stop when it turns false.

@@ -54,6 +54,17 @@ std::wstring CSourceView::GetText()
     return ToCrLf(GetValue().ToStdWstring());
 }
 
+void CSourceView::SetPageText(const std::wstring& pagePath, const std::wstring& text)
+{
+    m_pagePath = pagePath;
+    SetText(text);
+}
+
+PageText CSourceView::GetShownPage()
+{
+    return PageText{m_pagePath, GetText()};
+}
+
 bool CSourceView::SelectText(const std::wstring& text)
 {
     const std::optional<editor::TextSpan> span =

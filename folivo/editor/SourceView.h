@@ -18,8 +18,13 @@ public:
     explicit CSourceView(wxWindow* parent);
 
     // ISourceView
+    // Another text of the same page file.
     void SetText(const std::wstring& text) override;
     std::wstring GetText() override;
+    void SetPageText(const std::wstring& pagePath, const std::wstring& text) override;
+    PageText GetShownPage() override;
+    // The page file the text belongs to (empty: none).
+    const std::wstring& PagePath() const { return m_pagePath; }
 
     // Selects the first occurrence of `text`, wherever the view breaks its
     // lines; false when it is not there.
@@ -38,6 +43,7 @@ private:
     void OnFind(wxFindDialogEvent& event);
     bool FindNext(const wxFindDialogEvent& event);
 
+    std::wstring m_pagePath;
     wxFindReplaceData m_findData;
     wxFindReplaceDialog* m_findDialog = nullptr;
 };

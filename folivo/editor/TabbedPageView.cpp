@@ -89,8 +89,16 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
         MoveEditorPageToSource();
         break;
     case editor::TabAction::SourceToEditor:
-        m_editor->SetHtml(editor::RemoveBlankLines(m_source->GetText()));
+    {
+        // The source's text goes back as the text of the page file it
+        // belongs to.
+        const PageText page = m_source->GetShownPage();
+        if (page.pagePath != m_editor->LastPagePath())
+            m_editor->SetPageHtml(page.pagePath, editor::RemoveBlankLines(page.html));
+        else
+            m_editor->SetHtml(editor::RemoveBlankLines(page.html));
         break;
+    }
     }
 }
 
@@ -102,7 +110,14 @@ void CTabbedViewView::MoveEditorPageToSource()
     // the place.
     std::wstring context, contextText, selected;
     m_editor->GetSelectionContext(context, &contextText, &selected);
-    std::wstring html = m_editor->GetPageHtmlMarkingSelection();
+    // A load that starts while the page is read leaves the text without a
+    // file: then the page coming is what moves.
+    std::optional<PageText> page = m_editor->GetShownPageMarkingSelection();
+    if (!page)
+        page = m_editor->GetShownPage();
+    if (!page)
+        page = PageText{};
+    std::wstring html = page->html;
     if (auto doc = editor::ParsePageText(html, m_editor->BaseUrl()))
     {
         editor::MakeImageSourcesAbsolute(*doc);
@@ -114,7 +129,7 @@ void CTabbedViewView::MoveEditorPageToSource()
         html.erase(at, 2);
     html = editor::RemoveBlankLines(html);
     const std::optional<editor::TextSpan> marked = editor::TakeSelectionMarks(html);
-    m_source->SetText(html);
+    m_source->SetPageText(page->pagePath, html);
     if (marked)
     {
         // The text control may keep line ends as a bare LF: positions count

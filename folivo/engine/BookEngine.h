@@ -197,6 +197,9 @@ public:
     // page file and shows the selected entry, which becomes current. Returns the
     // selected entry's number (0 for none).
     int SwitchToSelectedEntry(int onlyQuery);
+    // Writes `page` into entry `entryId`'s page file, only when the text was
+    // loaded from that very file (false otherwise, or when the write failed).
+    bool WriteEntryPage(int entryId, const PageText& page);
 
     // ---- Catalogue XML ----
     // Writes fvb/dic_info.xml (empty mode) or blog/dic_info.xml ("online_read").

@@ -37,7 +37,7 @@ bool CBookEngine::ShowCurrentPage()
             std::wstring text;
             ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0,
                          true);
-            source->SetText(text);
+            source->SetPageText(path, text);
         }
     }
     return true;
@@ -134,24 +134,39 @@ void CBookEngine::SaveShownPage()
     const int entryId = m_nCurrentEntryId;
     if (!m_catalogue.Exists(entryId))
         return;
-    std::wstring html;
+    std::optional<PageText> page;
     if (m_app.m_nEditorMode == 0)
     {
         IHtmlEditor* editor = m_editor.FindHtmlEditor();
         if (!editor)
             return;
-        html = editor->GetPageHtml();
+        page = editor->GetShownPage();
     }
     else if (m_app.m_nEditorMode == 1)
     {
         ISourceView* source = m_editor.FindSourceView();
         if (!source)
             return;
-        html = editor::PointImagesAt(source->GetText(), m_programDir + L"/current_data/images");
+        page = source->GetShownPage();
+        page->html = editor::PointImagesAt(page->html, m_programDir + L"/current_data/images");
     }
-    else
+    if (!page)
         return;
-    WritePageFile(editor::RemoveBlankLines(html), EntryPagePath(entryId));
+    page->html = editor::RemoveBlankLines(page->html);
+    WriteEntryPage(entryId, *page);
+}
+
+// The one writer of a shown page: the text goes into the entry's page file
+// only when it was loaded from that very file, checked here, right before
+// the write (nothing between can change the catalogue or the view).
+bool CBookEngine::WriteEntryPage(int entryId, const PageText& page)
+{
+    if (!m_catalogue.Exists(entryId) || page.pagePath.empty())
+        return false;
+    const std::wstring target = EntryPagePath(entryId);
+    if (Resolve(page.pagePath).lexically_normal() != Resolve(target).lexically_normal())
+        return false;
+    return WritePageFile(page.html, target);
 }
 
 std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
@@ -197,8 +212,8 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
             SaveShownPage();
             if (switchNumber != m_switchNumber)
                 return m_nCurrentEntryId;
-            source->SetText(editor::RemoveBlankLines(
-                editor::PointImagesAt(ReadShownPage(path), m_programDir + L"/current_data/images")));
+            source->SetPageText(path, editor::RemoveBlankLines(editor::PointImagesAt(
+                                          ReadShownPage(path), m_programDir + L"/current_data/images")));
         }
     }
     m_nCurrentEntryId = selected;

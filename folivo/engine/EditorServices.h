@@ -6,7 +6,18 @@
 // Thread rules: the UI thread only.
 #pragma once
 
+#include <optional>
 #include <string>
+
+// A page's text with the page file it was loaded from. The text is written
+// back only into that file: a page read while another one was coming (or a
+// text that came from no page file, empty path) is never saved over an
+// entry's page.
+struct PageText
+{
+    std::wstring pagePath;
+    std::wstring html;
+};
 
 // The edit operations of a view, called directly instead of faking keys.
 class IEditCommands
@@ -31,6 +42,10 @@ public:
     virtual void OpenPage(const std::wstring& url) = 0;
     // The edited page as HTML.
     virtual std::wstring GetPageHtml() = 0;
+    // The edited page with the page file its load came from; nothing when
+    // the page shown changed while it was read (the text's file is then
+    // unknown). A view that keeps no page file gives a text of no file.
+    virtual std::optional<PageText> GetShownPage() { return PageText{{}, GetPageHtml()}; }
     // Puts an HTML fragment at the caret.
     virtual void InsertHtml(const std::wstring& fragment) = 0;
     // The editor notification (code 5000 to 5004; 5001: the page changed) to
@@ -52,6 +67,14 @@ public:
     virtual ~ISourceView() = default;
     virtual void SetText(const std::wstring& text) = 0;
     virtual std::wstring GetText() = 0;
+    // The text of the page file `pagePath` (empty: of no page file).
+    virtual void SetPageText(const std::wstring& pagePath, const std::wstring& text)
+    {
+        (void)pagePath;
+        SetText(text);
+    }
+    // The text with the page file it belongs to.
+    virtual PageText GetShownPage() { return PageText{{}, GetText()}; }
 };
 
 // The results bar CResultsBar: a read-only edit of search results.

@@ -238,6 +238,7 @@ TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPageAndLoadsTheNext)
 
     e.engine.WriteTextFile(L"<p>二</p>\r\n\r\n\r\n<p>end</p>", e.Page(2), kEncodingAnsi);
     e.engine.m_nCurrentEntryId = 1;
+    e.editor.html.shownPath = e.Page(1);
     e.editor.html.html = L"<p>edited 编辑 \U0001F600</p>\r\n\r\n\r\n<p>x</p>";
     EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
     EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
@@ -272,6 +273,7 @@ TEST(CurrentEntry, SwitchInSourceModeWebModeAndWithoutAnEditor)
     // in the saved page and in the one loaded.
     e.app.m_nEditorMode = 1;
     e.engine.m_nCurrentEntryId = 1;
+    e.editor.source.pagePath = e.Page(1);
     e.editor.source.text = L"<img src=\"images/a.jpg\"><img src=\"/images/c.gif\">";
     EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
     const std::wstring images = Wide(e.dir) + L"/current_data/images";
@@ -404,6 +406,7 @@ TEST(CurrentEntry, ASwitchRunWhileThePageIsReadSavesEachPageToItsOwnFile)
         e.engine.WriteTextFile(L"<p>page " + std::to_wstring(id) + L"</p>", e.Page(id), kEncodingAnsi);
     e.app.m_nEditorMode = 0;
     e.engine.m_nCurrentEntryId = 4;
+    e.editor.html.shownPath = e.Page(4);
     e.editor.html.html = L"<p>page 4 edited</p>";
     e.cat().SelectEntryItem(1);
     e.editor.html.whileReading = [&]
@@ -419,4 +422,61 @@ TEST(CurrentEntry, ASwitchRunWhileThePageIsReadSavesEachPageToItsOwnFile)
     EXPECT_EQ(e.engine.m_nCurrentEntryId, 2);
     ASSERT_FALSE(e.editor.html.loaded.empty());
     EXPECT_EQ(e.editor.html.loaded.back().first, e.Page(2));
+}
+
+// A page text is written only into the file it was loaded from, whatever the
+// current entry says when the write comes: a page read for one entry never
+// lands in another's file.
+TEST(CurrentEntry, APageIsWrittenOnlyIntoTheFileItWasLoadedFrom)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    e.engine.WriteTextFile(L"<p>page 1</p>", e.Page(1), kEncodingAnsi);
+    e.engine.WriteTextFile(L"<p>page 2</p>", e.Page(2), kEncodingAnsi);
+    struct Case
+    {
+        const char* what;
+        int entry;
+        std::wstring loadedFrom;
+        bool written;
+    };
+    const std::wstring page1 = e.Page(1);
+    const Case cases[] = {
+        {"its own file", 1, page1, true},
+        {"the same file by another spelling", 1, Wide(e.dir / "current_data/./x/../1.htm"), true},
+        {"another entry's file", 2, page1, false},
+        {"a file of no entry", 1, Wide(e.dir / "current_data/9.htm"), false},
+        {"a text of no file", 1, L"", false},
+        {"an entry no longer in the catalogue", 7, Wide(e.dir / "current_data/7.htm"), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::wstring text = L"<p>written for " + c.loadedFrom + L"</p>";
+        EXPECT_EQ(e.engine.WriteEntryPage(c.entry, PageText{c.loadedFrom, text}), c.written);
+        const std::wstring target = e.engine.EntryPagePath(c.entry);
+        if (c.written)
+            EXPECT_EQ(e.ReadPage(target), text);
+        else
+            EXPECT_NE(std::filesystem::exists(target) ? e.ReadPage(target) : L"", text);
+    }
+    EXPECT_EQ(e.ReadPage(e.Page(2)), L"<p>page 2</p>");
+    EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/7.htm"));
+    EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/9.htm"));
+
+    // Through the switch: the view shows page 1's text while entry 2 is
+    // current (a load overtaken in the view): entry 2's file keeps its page.
+    e.engine.m_nCurrentEntryId = 2;
+    e.editor.html.shownPath = page1;
+    e.editor.html.html = L"<p>page 1 shown</p>";
+    e.cat().SelectEntryItem(1);
+    e.engine.SwitchToSelectedEntry(0);
+    EXPECT_EQ(e.ReadPage(e.Page(2)), L"<p>page 2</p>");
+    // The same in the source view.
+    e.app.m_nEditorMode = 1;
+    e.engine.m_nCurrentEntryId = 2;
+    e.editor.source.pagePath = page1;
+    e.editor.source.text = L"<p>page 1 in the source</p>";
+    e.engine.SwitchToSelectedEntry(0);
+    EXPECT_EQ(e.ReadPage(e.Page(2)), L"<p>page 2</p>");
 }

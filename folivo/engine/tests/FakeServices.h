@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <deque>
@@ -12,6 +13,7 @@
 
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/ShellServices.h"
+#include "platform/fs/Path.h"
 
 namespace enginetest
 {
@@ -162,7 +164,11 @@ struct FakeHtmlEditor : IHtmlEditor
 {
     std::vector<std::wstring> opened;
     std::wstring html;
-    void OpenPage(const std::wstring& url) override { opened.push_back(url); }
+    void OpenPage(const std::wstring& url) override
+    {
+        opened.push_back(url);
+        shownPath = url.rfind(L"file://", 0) == 0 ? plat::FileUrlToPath(url) : url;
+    }
     std::wstring GetPageHtml() override
     {
         // What runs while the page is read (a script call waits in a nested
@@ -174,6 +180,16 @@ struct FakeHtmlEditor : IHtmlEditor
         return answer;
     }
     std::function<void()> whileReading;
+    // The page file the text shown was loaded from (the switch's loads and
+    // pages opened by address set it; a test may set it as a page shown).
+    std::wstring shownPath;
+    std::optional<PageText> GetShownPage() override
+    {
+        // The file is the one of the page as it was when asked.
+        const std::wstring path = shownPath;
+        std::wstring text = GetPageHtml();
+        return PageText{path, std::move(text)};
+    }
     void InsertHtml(const std::wstring& f) override { html += f; }
     void NotifyFrame(int, int) override {}
     // Page texts loaded by the switch: (page path, text).
@@ -182,6 +198,7 @@ struct FakeHtmlEditor : IHtmlEditor
     {
         loaded.emplace_back(path, text);
         html = text;
+        shownPath = path;
     }
 };
 
@@ -195,6 +212,13 @@ struct FakeSourceView : ISourceView
         ++setCount;
     }
     std::wstring GetText() override { return text; }
+    std::wstring pagePath;
+    void SetPageText(const std::wstring& path, const std::wstring& t) override
+    {
+        pagePath = path;
+        SetText(t);
+    }
+    PageText GetShownPage() override { return PageText{pagePath, text}; }
 };
 
 struct FakeResultsBar : IResultsBar

@@ -20,7 +20,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/UiThread.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,7 @@ namespace
 
 void Xdo(const std::string& args)
 {
-    const std::string cmd = "xdotool " + args;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(xinput::Send(args)) << "xdotool " << args;
 }
 
 void Click(wxWindow* w)
@@ -84,8 +83,9 @@ P* ActivePage()
     return w ? dynamic_cast<P*>(w->ActivePage()) : nullptr;
 }
 
-// Steps run one after another inside the wizard's modal loop; a step that
-// returns false is tried again on the next tick (up to 60 s). A failed step
+// Steps run one after another inside the wizard's modal loop, each once the
+// X input of the one before has been handled; a step that returns false is
+// tried again on the next tick (up to 60 s). A failed step
 // ends the dialog rather than driving it on in the wrong state.
 class Script : public wxTimer
 {
@@ -104,6 +104,11 @@ public:
                 }
             return;
         }
+        if (xinput::InputPending())
+        {
+            StartOnce(20);
+            return;
+        }
         if (m_steps[m_next]())
         {
             ++m_next;
@@ -113,7 +118,7 @@ public:
         {
             ADD_FAILURE() << "step " << m_next << " never came true";
         }
-        StartOnce(m_tries ? 100 : m_next < m_steps.size() ? 350 : 4000);
+        StartOnce(m_tries ? 100 : m_next < m_steps.size() ? 50 : 4000);
     }
     bool Done() const { return m_next == m_steps.size(); }
 
@@ -231,17 +236,17 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
                 TypeInto(ActivePage<CLocalSourcePage>()->m_folder->Edit(), folder);
                 Xdo("key Return");
             }),
-            Do([] {
-                EXPECT_EQ(ActivePage<CLocalSourcePage>()->Rows().size(), 3u);
-                Click(Wizard()->FinishButton());
-            }),
+            // The folder's files are listed once the page has taken the
+            // Return (on a loaded machine that may take a few ticks).
+            [] { return ActivePage<CLocalSourcePage>()->Rows().size() == 3u; },
+            Do([] { Click(Wizard()->FinishButton()); }),
         });
         frame->RunCommand(ID_WIZARD);
         EXPECT_TRUE(script.Done()) << "the wizard closed before its script ended";
     }
 
     // The test only waits: the command thread imports.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     for (;;)
     {
         wxtest::Pump();

@@ -118,7 +118,7 @@ struct LoginDialogWindow : ::testing::Test
         frame = new CMainFrame(app);
         frame->SetSize(20, 20, 1000, 700);
         frame->Show();
-        xinput::PumpFor(300);
+        ASSERT_TRUE(xinput::WaitShown(frame));
     }
     void TearDown() override
     {
@@ -233,7 +233,7 @@ TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
     // The login command that follows a successful login shows the user as
     // logged in on the toolbar's button.
     frame->RunCommand(ID_LOGIN_LOGOUT);
-    xinput::PumpFor(200);
+    xinput::Deliver();
     EXPECT_EQ(app.m_bLoggedInButton, 1);
     EXPECT_EQ(frame->MainToolBar()->FindTool(plat::ui::WxCommandId(ID_LOGIN_LOGOUT))->GetLabel(),
               L"注销");

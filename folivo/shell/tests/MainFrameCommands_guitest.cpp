@@ -162,7 +162,7 @@ struct MainFrameCommands : ::testing::Test
         frame->SetSize(40, 40, 1100, 720);
         frame->Show();
         frame->Raise();
-        xinput::PumpFor(500);
+        ASSERT_TRUE(xinput::WaitShown(frame));
     }
     void TearDown() override
     {
@@ -352,7 +352,7 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
         {
             // Its face does nothing; its arrow drops down the two delete commands.
             ASSERT_TRUE(ClickTool(command));
-            xinput::PumpFor(300);
+            xinput::Deliver();
             EXPECT_EQ(Seen(), L"");
             // Its arrow: the first item deletes all entries, the second the
             // selected one; each asks first (answered No here).

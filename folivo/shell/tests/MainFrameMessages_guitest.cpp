@@ -108,7 +108,7 @@ struct MainFrameMessages : ::testing::Test
         frame = new CMainFrame(app);
         frame->SetSize(40, 40, 1000, 700);
         frame->Show();
-        xinput::PumpFor(300);
+        ASSERT_TRUE(xinput::WaitShown(frame));
     }
     void TearDown() override
     {

@@ -112,7 +112,7 @@ struct MainWindowInput : ::testing::Test
         frame->SetSize(40, 40, 1000, 700);
         frame->Show();
         frame->Raise();
-        xinput::PumpFor(300);
+        ASSERT_TRUE(xinput::WaitShown(frame));
     }
     void TearDown() override
     {
@@ -160,7 +160,7 @@ struct MainWindowInput : ::testing::Test
         ASSERT_TRUE(tab);
         ASSERT_TRUE(xinput::Click(xinput::Centre(tab)));
         ASSERT_TRUE(xinput::WaitUntil([&] { return frame->NavigationBar()->GetActiveTab() == 0; }));
-        xinput::PumpFor(200);
+        xinput::Deliver();
     }
     wxButton* TabButton(int tab)
     {
@@ -371,7 +371,7 @@ TEST_F(MainWindowInput, TheExpanderOpensAndClosesAndChildrenStandIndented)
     EXPECT_TRUE(xinput::WaitUntil([&] { return Tree().IsExpandedInView(1); }));
 
     frame->Raise();
-    xinput::PumpFor(200);
+    xinput::Deliver();
     SavePng(Grab(frame->GetScreenRect()), "catalogue-indented.png");
 }
 
@@ -464,7 +464,7 @@ TEST_F(MainWindowInput, TheWaitWindowsCancelButtonTellsTheWork)
     auto* cancel = wxDynamicCast(wait->FindWindow(wxID_CANCEL), wxButton);
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->GetLabel(), L"取消");
-    xinput::PumpFor(200);
+    xinput::Deliver();
     ASSERT_TRUE(xinput::Click(xinput::Centre(cancel)));
     EXPECT_TRUE(xinput::WaitUntil([&] { return shell.IsWaitCancelled(); }));
     std::atomic<bool> seenByWorker{false};

@@ -105,7 +105,7 @@ struct TransferListsWindow : ::testing::Test
         frame = new CMainFrame(app);
         frame->SetSize(20, 20, 1100, 700);
         frame->Show();
-        xinput::PumpFor(300);
+        ASSERT_TRUE(xinput::WaitShown(frame));
         // The start-up task's report: the lists are read.
         frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
         wxtest::Pump();
@@ -179,7 +179,7 @@ const std::string kJump =
 TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClose)
 {
     frame->RunCommand(ID_VIEW_UPLOADS);
-    xinput::PumpFor(200);
+    xinput::Deliver();
     ASSERT_TRUE(Uploads().IsShownOnScreen());
     // Saved bottom row first: the file's last row is on top, keys renumbered.
     ASSERT_EQ(Uploads().GetRowCount(), 2);
@@ -188,7 +188,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     EXPECT_EQ(Uploads().GetItemText(0, UL_ROW_KEY), L"2");
     EXPECT_EQ(Uploads().GetItemText(1, UL_KIND), L"Word");
     EXPECT_EQ(Uploads().List()->GetProgress(0), 100);
-    xinput::PumpFor(200);
+    xinput::Deliver();
     Shot(frame, "uploads.png");
 
     // A new upload registered by the program, then the transfer thread's reports.
@@ -220,7 +220,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
 
     // A friend's book starts downloading, then ends with an error.
     frame->RunCommand(ID_VIEW_DOWNLOADS);
-    xinput::PumpFor(200);
+    xinput::Deliver();
     ASSERT_EQ(Downloads().GetRowCount(), 2);
     EXPECT_EQ(Downloads().GetItemText(1, DL_ERROR), L"网络异常，下载失败");
     CTransferRecord share;
@@ -240,7 +240,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     EXPECT_EQ(Downloads().GetItemText(0, DL_END_TIME), L"2026-02-02 02:02:02");
     EXPECT_EQ(Downloads().GetItemText(0, DL_PERCENT), L"42%");
     EXPECT_EQ(Downloads().GetRowCount(), 3);
-    xinput::PumpFor(200);
+    xinput::Deliver();
     Shot(frame, "downloads.png");
 
     // Closing the window writes both files; read back they hold the same rows.
@@ -262,7 +262,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
 TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
 {
     frame->RunCommand(ID_VIEW_UPLOADS);
-    xinput::PumpFor(300);
+    xinput::Deliver();
 
     // Row 0 is on the site: its book page (item 4) in the browser.
     ChooseFromRowMenu(Uploads(), 0, 4);
@@ -309,7 +309,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
             return wxID_CANCEL;
         });
     ChooseFromRowMenu(Uploads(), 0, 2);
-    xinput::PumpFor(500);
+    xinput::Deliver();
     plat::ui::SetModalAnswerer(nullptr);
     EXPECT_EQ(dialogs, std::vector<std::wstring>{L"登录"});
     EXPECT_EQ(g_browser.Opened().size(), opened);
@@ -327,7 +327,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
 
     // The download list: its toolbar's "add book download" needs no row.
     frame->RunCommand(ID_VIEW_DOWNLOADS);
-    xinput::PumpFor(300);
+    xinput::Deliver();
     wxToolBar* bar = frame->ListFrame()->DownloadToolBar();
     ASSERT_TRUE(bar->IsShownOnScreen());
     // The toolbar's buttons are GTK's own tool items: the place of the
@@ -373,7 +373,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
 TEST_F(TransferListsWindow, CommandsWithoutASelectedRowSaySo)
 {
     frame->RunCommand(ID_VIEW_UPLOADS);
-    xinput::PumpFor(200);
+    xinput::Deliver();
     Uploads().List()->UnselectAll();
     for (int command : {ID_UPLOAD_SHARE, ID_UPLOAD_WATCH, ID_UPLOAD_OPEN_LOCAL, ID_UPLOAD_BOOK_HOME})
     {
@@ -390,7 +390,7 @@ TEST_F(TransferListsWindow, CommandsWithoutASelectedRowSaySo)
         ASSERT_EQ(prompts.size(), 1u) << command;
         EXPECT_EQ(prompts[0], L"未选定项");
     }
-    xinput::PumpFor(300);
+    xinput::Deliver();
     EXPECT_TRUE(g_browser.Opened().empty());
 }
 
@@ -420,7 +420,7 @@ TEST_F(TransferListsWindow, AMadeBookThatIsNotPublishedBecomesARowOfTheUploadLis
     }
     const int before = Uploads().GetRowCount();
     EXPECT_TRUE(frame->EngineHost().Engine().MakeBook());
-    xinput::PumpFor(300);
+    xinput::Deliver();
     ASSERT_FALSE(tips.empty()) << "no publish question; messages: "
                                << (prompts.empty() ? std::string() : U8(prompts.back()));
     ASSERT_EQ(Uploads().GetRowCount(), before + 1);

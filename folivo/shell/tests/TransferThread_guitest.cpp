@@ -73,7 +73,7 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     CMainFrame* frame = new CMainFrame(app);
     frame->SetSize(20, 20, 1100, 700);
     frame->Show();
-    xinput::PumpFor(300);
+    ASSERT_TRUE(xinput::WaitShown(frame));
     frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
     CEngineHost& host = frame->EngineHost();
 
@@ -134,7 +134,6 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
 
     // Closing while the thread waits for work ends it with the window.
     frame->Close(true);
-    xinput::PumpFor(200);
     EXPECT_TRUE(xinput::WaitUntil([&] { return !thread->Post(TM_CHECK_DOWNLOADS); }, 5000))
         << "the thread still takes messages after the close";
 }

@@ -63,7 +63,7 @@ struct UiThreads : ::testing::Test
         frame = new CMainFrame(app);
         frame->SetSize(40, 40, 800, 600);
         frame->Show();
-        xinput::PumpFor(200);
+        ASSERT_TRUE(xinput::WaitShown(frame));
     }
     void TearDown() override
     {

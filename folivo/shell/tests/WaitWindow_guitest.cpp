@@ -75,7 +75,7 @@ TEST(WaitWindow, DrawnBeforeA100MegabyteProjectIsUnpacked)
     frame->SetSize(40, 40, 900, 600);
     frame->Show();
     frame->Raise();
-    xinput::PumpFor(500);
+    ASSERT_TRUE(xinput::WaitShown(frame));
     const wxRect frameRect = frame->GetScreenRect();
     const wxImage before = Grab(frameRect);
 

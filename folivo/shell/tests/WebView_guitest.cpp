@@ -1,6 +1,6 @@
 // The web view and the status-bar advert driven as a user drives them: links
 // clicked with real X input (xdotool) on the test's own display.
-#include "WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include "folivo/shell/StatusAdvertLinks.h"
 #include "folivo/shell/WebView.h"
@@ -63,8 +63,7 @@ void Shot(wxWindow* frame, const std::string& name)
 
 void Xdo(const std::string& args)
 {
-    const std::string cmd = "xdotool " + args;
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(xinput::Send(args)) << "xdotool " << args;
 }
 
 struct RecordingHost : IWebViewHost

@@ -3,6 +3,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/tests/TempFolder.h"
+#include "testsupport/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -308,13 +309,14 @@ TEST(IniTest, WriteGoesThroughALinkToItsFile)
 
 TEST(IniTest, WriteLeavesAnUnreadableFileAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    // Run as a user bound by file modes (root reads every file).
     TempFolder temp;
     const fs::path file = temp / "settings.ini";
     WriteFile(file, "[setting]\nLang=cn-gb\n");
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-    EXPECT_FALSE(plat::WriteProfileString(L"setting", L"Lang", L"en", file));
+    EXPECT_TRUE(testsupport::HoldsWithoutFileOverride(
+        [&] { return !plat::WriteProfileString(L"setting", L"Lang", L"en", file); }))
+        << "the unreadable file was written";
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(file), "[setting]\nLang=cn-gb\n");
 }

@@ -13,12 +13,24 @@ using namespace std::chrono_literals;
 using plat::UiDispatcher;
 using plat::UiTestThread;
 
+namespace
+{
+// A drain's time bound cuts it wherever the machine is slow (a loaded machine
+// can stop the thread for longer than the bound between two tasks): tests that
+// count the tasks of one drain bound it by count alone.
+void BoundByCountOnly(UiDispatcher& ui, size_t tasks = 64)
+{
+    ui.SetDrainBounds(std::chrono::hours(1), tasks);
+}
+} // namespace
+
 // The test thread plays the UI thread and drains by hand.
 TEST(UiDispatcher, OneWakeUpPerQuietQueueAndDrainUntilEmpty)
 {
     std::atomic<int> wakes{0};
     int laters = 0;
     UiDispatcher ui([&] { ++wakes; }, [&] { ++laters; });
+    BoundByCountOnly(ui);
     std::string ran;
     std::thread worker(
         [&]
@@ -84,6 +96,7 @@ TEST(UiDispatcher, ANestedLoopInsideATaskGetsTheTasksBehindIt)
 TEST(UiDispatcher, AThrowingTaskIsReportedAndDeliveryGoesOn)
 {
     UiDispatcher ui([] {});
+    BoundByCountOnly(ui);
     std::string ran;
     ui.PostToUi([&] { ran += "a"; });
     ui.PostToUi([] { throw std::runtime_error("broken handler"); });
@@ -100,7 +113,7 @@ TEST(UiDispatcher, ADrainIsBoundedAndGoesOnInALaterTurn)
 {
     int laters = 0;
     UiDispatcher ui([] {}, [&] { ++laters; });
-    ui.SetDrainBounds(1000ms, 3);
+    BoundByCountOnly(ui, 3);
     int ran = 0;
     for (int i = 0; i < 7; ++i)
         ui.PostToUi([&] { ++ran; });

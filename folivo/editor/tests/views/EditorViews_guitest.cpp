@@ -29,7 +29,7 @@
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
-#include "folivo/shell/tests/WxTestApp.h"
+#include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -55,14 +55,20 @@ bool WaitFor(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
-void Settle(int ms)
+// The editor page the test drives (set while an EditorBook lives).
+CHtmlEditor* g_page = nullptr;
+
+// Waits until the X input sent so far is handled and the page has taken it
+// in: a script's answer comes after the input the view passed on before it.
+void Settle()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
+    xinput::Deliver();
+    if (g_page)
     {
-        Pump();
-        wxMilliSleep(20);
+        g_page->Run("1");
+        g_page->Run("1");
     }
+    xinput::Deliver();
 }
 
 // The screen as X has it (WebKit draws outside what a wx screen DC reads).
@@ -72,7 +78,7 @@ void Shot(wxWindow* frame, const std::string& name)
     if (!out)
         return;
     fs::create_directories(out);
-    Settle(300);
+    Settle();
     const wxRect r = frame->GetScreenRect();
     const std::string file = (fs::path(out) / ("editor_" + name + ".png")).string();
     const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
@@ -83,8 +89,7 @@ void Shot(wxWindow* frame, const std::string& name)
 
 void Xdo(const std::string& args)
 {
-    const std::string cmd = "xdotool " + args;
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(xinput::Send(args)) << "xdotool " << args;
 }
 
 struct EditorBook
@@ -121,10 +126,12 @@ struct EditorBook
                      L"<body onload=\"document.title='ONLOAD RAN'\"><div>第三页 third</div>"
                      L"<script>document.body.innerHTML='SCRIPT RAN';</script></body></html>");
         frame->Show();
+        g_page = tabs->Editor();
         Pump();
     }
     ~EditorBook()
     {
+        g_page = nullptr;
         frame->Destroy();
         Pump();
         fs::remove_all(dir);
@@ -178,7 +185,8 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
     }
 
     // The hostile page: none of its scripts ran, and its refresh went nowhere.
-    Settle(800);
+    ASSERT_TRUE(WaitFor([&] { return b.editor().Settled(); }));
+    Settle();
     EXPECT_EQ(b.editor().GetBodyText().find(L"SCRIPT RAN"), std::wstring::npos);
     EXPECT_NE(b.editor().WebView()->GetCurrentTitle(), "SCRIPT RAN");
     EXPECT_NE(b.editor().WebView()->GetCurrentTitle(), "ONLOAD RAN");
@@ -191,7 +199,7 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
     const wxPoint at = b.editor().WebView()->GetScreenPosition();
     Xdo("mousemove " + std::to_string(at.x + 300) + " " + std::to_string(at.y + 12) +
         " click 1");
-    Settle(300);
+    Settle();
     Xdo("key End");
     Xdo("type --delay 30 ' typed'");
     EXPECT_TRUE(b.Shows(L"typed")) << plat::WideToUtf8(b.editor().GetBodyText());
@@ -218,7 +226,7 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
     b.tabs->Source()->SetSelection(static_cast<long>(at2), static_cast<long>(at2 + 6));
     Pump();
     Xdo("type --delay 30 'changed'");
-    Settle(200);
+    Settle();
     // Ctrl+F opens the find and replace dialog once, with HTML to find;
     // Ctrl+S does nothing here.
     Xdo("key ctrl+s");
@@ -229,7 +237,7 @@ TEST(EditorViews, WalkThroughABookTypingSavingAndTheTabs)
     b.tabs->Source()->SetFocus();
     Pump();
     Xdo("key ctrl+f");
-    Settle(200);
+    Settle();
     EXPECT_EQ(b.tabs->Source()->FindReplaceDialog(), dialog);
     dialog->Close();
     Pump();
@@ -268,7 +276,10 @@ TEST(EditorViews, PageScriptsDoNotRunInAnEditorWebViewEvenUncleaned)
     // The same page in an ordinary view runs its scripts: the check can fail.
     EXPECT_TRUE(WaitFor([&] { return plain->GetCurrentTitle().EndsWith("RAN"); }));
     EXPECT_TRUE(WaitFor([&] { return editorLike->GetCurrentTitle() == "page"; }));
-    Settle(500);
+    // Loaded: the page's own scripts would have run by the time it answers.
+    wxString answer;
+    editorLike->RunScript("1", &answer);
+    Settle();
     EXPECT_EQ(editorLike->GetCurrentTitle(), "page");
     frame->Destroy();
     Pump();
@@ -305,7 +316,7 @@ TEST(EditorViews, PastedHtmlIsCleanedBeforeItReachesThePage)
     Pump();
     const wxPoint at = b.editor().WebView()->GetScreenPosition();
     Xdo("mousemove " + std::to_string(at.x + 300) + " " + std::to_string(at.y + 12) + " click 1");
-    Settle(300);
+    Settle();
     Xdo("key End ctrl+v");
     ASSERT_TRUE(WaitFor([&] { return b.editor().GetBodyText().find(L"粘贴 pasted") != std::wstring::npos; }))
         << plat::WideToUtf8(b.editor().GetBodyText());
@@ -324,7 +335,7 @@ void ClickIntoPage(EditorBook& b)
 {
     const wxPoint at = b.editor().WebView()->GetScreenPosition();
     Xdo("mousemove " + std::to_string(at.x + 300) + " " + std::to_string(at.y + 12) + " click 1");
-    Settle(300);
+    Settle();
     Xdo("key End");
 }
 
@@ -353,7 +364,7 @@ TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
     Xdo("type --delay 30 'next line'");
     Xdo("key Return");
     ASSERT_TRUE(b.Shows(L"next line"));
-    Settle(200);
+    Settle();
     std::wstring html = b.editor().GetPageHtml();
     EXPECT_EQ(html.find(L"<p"), std::wstring::npos) << plat::WideToUtf8(html);
     EXPECT_NE(html.find(L"<div>para</div>"), std::wstring::npos) << plat::WideToUtf8(html);
@@ -365,7 +376,7 @@ TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
     ASSERT_TRUE(WaitFor([&] { return b.editor().GetPageHtml().find(L"<hr") != std::wstring::npos; }));
     html = b.editor().GetPageHtml();
     Xdo("key ctrl+s ctrl+n");
-    Settle(300);
+    Settle();
     EXPECT_EQ(b.editor().GetPageHtml(), html);
     Xdo("key ctrl+o ctrl+r ctrl+t");
     EXPECT_TRUE(WaitFor([&] { return tableKeys.size() == 3; }));

@@ -231,8 +231,7 @@ TEST_F(HtmlPageTest, LoadsWebPagesOverHttps)
     fs::create_directories(root);
     WriteBytes(root / "page.html", "<html><body><p>secure 页</p></body></html>");
     testserver::HttpsServer server(root);
-    if (!server.Ready())
-        GTEST_SKIP() << "openssl s_server did not start";
+    ASSERT_TRUE(server.Ready()) << "openssl s_server did not start";
     plat::html::LoadOptions options;
     options.timeoutSeconds = 10;
     // Without trusting the throwaway certificate the page is refused.

@@ -1,7 +1,9 @@
-// Loopback servers for the page tests: a small plain HTTP server with fixed
-// answers, and an HTTPS server (openssl s_server) over a throwaway
-// self-signed certificate.
+// Loopback servers for the page tests: fixed answers by path on the tests'
+// one HTTP server (testsupport/LoopbackServer.h), and an HTTPS server
+// (openssl s_server) over a throwaway self-signed certificate.
 #pragma once
+
+#include "testsupport/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -31,86 +33,30 @@ struct Answer
     bool hang = false; // accept the request and never answer
 };
 
+// Fixed answers by path on the tests' one loopback server; a path without
+// one gets 404.
 class HttpServer
 {
 public:
-    HttpServer()
-    {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        listen(m_listen, 16);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~HttpServer()
-    {
-        m_stop = true;
-        m_thread.join();
-        close(m_listen);
-    }
-    void Set(const std::string& path, Answer answer) { m_answers[path] = std::move(answer); }
+    HttpServer() { m_server.SetDefault(Reply(Answer{404, "text/plain", "missing", false})); }
+    void Set(const std::string& path, Answer answer) { m_server.Route(path, Reply(answer)); }
     std::string Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return "http://127.0.0.1:" + std::to_string(m_server.Port()) + path;
     }
-    int Port() const { return m_port; }
+    int Port() const { return m_server.Port(); }
 
 private:
-    void Serve()
+    static std::string Reply(const Answer& a)
     {
-        std::vector<int> hanging;
-        while (!m_stop)
-        {
-            pollfd p{m_listen, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            int c = accept(m_listen, nullptr, nullptr);
-            if (c < 0)
-                continue;
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos)
-            {
-                pollfd q{c, POLLIN, 0};
-                if (poll(&q, 1, 2000) <= 0)
-                    break;
-                ssize_t n = read(c, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            std::string path = request.substr(4, request.find(' ', 4) - 4);
-            auto it = m_answers.find(path);
-            Answer a =
-                it == m_answers.end() ? Answer{404, "text/plain", "missing", false} : it->second;
-            if (a.hang)
-            {
-                hanging.push_back(c);
-                continue;
-            }
-            std::string reply = "HTTP/1.1 " + std::to_string(a.status) +
-                                " X\r\nContent-Type: " + a.contentType +
-                                "\r\nContent-Length: " + std::to_string(a.body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + a.body;
-            (void)!write(c, reply.data(), reply.size());
-            close(c);
-        }
-        for (int c : hanging)
-            close(c);
+        if (a.hang)
+            return loopback::kHang;
+        return "HTTP/1.1 " + std::to_string(a.status) + " X\r\nContent-Type: " + a.contentType +
+               "\r\nContent-Length: " + std::to_string(a.body.size()) +
+               "\r\nConnection: close\r\n\r\n" + a.body;
     }
 
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::map<std::string, Answer> m_answers;
-    std::thread m_thread;
+    loopback::CLoopbackServer m_server;
 };
 
 inline int RunTool(const std::vector<std::string>& args)
@@ -148,25 +94,58 @@ inline int FreePort()
 }
 
 // `openssl s_server -WWW` serving the files of `root` over TLS on a loopback
-// port, with a certificate made for 127.0.0.1. Ready() is false when openssl
-// is missing or the server did not come up.
+// port, with a certificate made for 127.0.0.1. Ready() is false only when
+// openssl is missing or the server never came up: a loaded machine gets a
+// generous minute, and a server that ends at once (its port taken by someone
+// else meanwhile) is started again on another port.
 class HttpsServer
 {
 public:
     explicit HttpsServer(const std::filesystem::path& root) : m_root(root)
     {
         m_cert = (root / "cert.pem").string();
-        std::string key = (root / "key.pem").string();
-        if (RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                     "-out", m_cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+        const std::string key = (root / "key.pem").string();
+        if (RunTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", m_cert,
+                     "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
                      "subjectAltName=IP:127.0.0.1"}) != 0)
             return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int start = 0; start < 5 && !m_ready; ++start)
+        {
+            Start(key);
+            while (!m_ready && std::chrono::steady_clock::now() < deadline)
+            {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                {
+                    m_pid = -1; // ended: try another port
+                    break;
+                }
+                m_ready = Connects();
+                if (!m_ready)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    }
+    ~HttpsServer() { Stop(); }
+    bool Ready() const { return m_ready; }
+    const std::string& CertFile() const { return m_cert; }
+    std::string Url(const std::string& path) const
+    {
+        return "https://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    void Start(const std::string& key)
+    {
+        Stop();
         m_port = FreePort();
         m_pid = fork();
         if (m_pid == 0)
         {
             // The child serves from `root`; our own process keeps its folder.
-            if (chdir(root.c_str()) != 0)
+            if (chdir(m_root.c_str()) != 0)
                 _exit(127);
             int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 0);
@@ -177,35 +156,28 @@ public:
                    "-cert", m_cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && !m_ready; i++)
-        {
-            int s = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_port = htons(static_cast<uint16_t>(m_port));
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            m_ready = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-            close(s);
-            if (!m_ready)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
     }
-    ~HttpsServer()
+    void Stop()
     {
         if (m_pid > 0)
         {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
     }
-    bool Ready() const { return m_ready; }
-    const std::string& CertFile() const { return m_cert; }
-    std::string Url(const std::string& path) const
+    bool Connects() const
     {
-        return "https://127.0.0.1:" + std::to_string(m_port) + path;
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(m_port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(s);
+        return ok;
     }
 
-private:
     std::filesystem::path m_root;
     std::string m_cert;
     int m_port = 0;

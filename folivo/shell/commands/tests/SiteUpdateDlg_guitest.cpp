@@ -64,7 +64,7 @@ TEST(SiteUpdateDlg, TellsWhatTheSiteHasAndCloses)
         EXPECT_FALSE(dlg.Checked()) << "no request before the window shows";
         dlg.Show();
         ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked(); }, 10000));
-        xinput::PumpFor(200);
+        xinput::Deliver();
 
         auto* text = dynamic_cast<wxTextCtrl*>(
             dlg.FindWindow(plat::ui::WxCommandId(IDC_UPDATE_TEXT)));

@@ -2,6 +2,7 @@
 #include "folivo/shell/tests/TestDir.h"
 #include "folivo/shell/wizard/DetailsRules.h"
 #include "platform/fs/Path.h"
+#include "testsupport/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -133,12 +134,15 @@ TEST_F(DetailsRulesTest, UploadSizeIsCheckedIn64Bits)
 
 TEST_F(DetailsRulesTest, UnwritableSaveFolderIsRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes everywhere";
+    // Checked as a user bound by file modes (root writes everywhere).
     const fs::path locked = dir / "locked";
     fs::create_directories(locked);
     ::chmod(locked.c_str(), 0500);
-    EXPECT_EQ(Message(CheckSaveFolder(locked.wstring())), L"文件保存路径不可写入，请重新选择");
+    EXPECT_TRUE(testsupport::HoldsWithoutFileOverride(
+        [&] { return Message(CheckSaveFolder(locked.wstring())) == L"文件保存路径不可写入，请重新选择"; }));
+    // A file where the folder should be is no save folder, for anyone.
+    WriteFile(dir / "plain", "");
+    EXPECT_EQ(Message(CheckSaveFolder((dir / "plain").wstring())), L"文件保存路径不存在，请重新选择");
     ::chmod(locked.c_str(), 0700);
 }
 

@@ -13,7 +13,6 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/tests/TestDir.h"
-#include "folivo/shell/tests/WxTestApp.h"
 #include "folivo/shell/wizard/CoverImage.h"
 #include "folivo/shell/wizard/FontDialog.h"
 #include "folivo/shell/wizard/MakeWizard.h"
@@ -23,6 +22,7 @@
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,7 @@ inline void Shot(wxWindow* window, const std::string& name)
 
 inline void Xdo(const std::string& args)
 {
-    const std::string cmd = "xdotool " + args;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(xinput::Send(args)) << "xdotool " << args;
 }
 
 inline void ClickAt(int x, int y, int button = 1)
@@ -186,8 +185,8 @@ inline Step Until(std::function<bool()> done)
     return Step(std::move(done));
 }
 
-// Steps that run one after another inside the modal loop of a dialog, a
-// little apart so that the X input of each is handled before the next.
+// Steps that run one after another inside the modal loop of a dialog; each
+// runs once the X input of the one before has been handled.
 class Script : public wxTimer
 {
 public:
@@ -218,6 +217,11 @@ public:
             m_closed = true;
             return;
         }
+        if (xinput::InputPending())
+        {
+            StartOnce(20);
+            return;
+        }
         bool moved = true;
         if (m_next < m_steps.size())
         {
@@ -231,7 +235,7 @@ public:
                 ++m_waits;
         }
         // One more tick after the last step closes a dialog left open.
-        StartOnce(!moved ? 200 : m_next < m_steps.size() ? 350 : 4000);
+        StartOnce(!moved ? 100 : m_next < m_steps.size() ? 50 : 4000);
     }
     bool Done() const { return m_next == m_steps.size() && !m_closed; }
 

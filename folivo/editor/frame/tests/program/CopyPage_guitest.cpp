@@ -89,7 +89,7 @@ TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     auto* frame = new CMainFrame(app);
     frame->SetSize(0, 0, 1100, 760);
     frame->Show();
-    xinput::PumpFor(300);
+    ASSERT_TRUE(xinput::WaitShown(frame));
     frame->RunCommand(ID_VIEW_EDITOR);
     CSplitFrame* split = FindSplitFrame(frame->EditorFrame());
     ASSERT_NE(split, nullptr);
@@ -98,7 +98,7 @@ TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     editor->SetPageHtml(plat::FromFsPath(dir / "current_data" / "1.htm"),
                         L"<html><body><p>start of the page</p></body></html>");
     ASSERT_TRUE(xinput::WaitUntil([&] { return editor->Settled(); }, 20000));
-    xinput::PumpFor(300);
+    xinput::Deliver();
 
     // The caret at the end of the page's text, put there by a click.
     const wxRect page = editor->GetScreenRect();
@@ -110,7 +110,6 @@ TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     ASSERT_TRUE(xinput::Click(xinput::Centre(address)));
     ASSERT_TRUE(xinput::Key("ctrl+a"));
     ASSERT_TRUE(xinput::Type(server.Url("/source.htm")));
-    xinput::PumpFor(200);
     ASSERT_EQ(address->GetValue().ToStdString(), server.Url("/source.htm"));
     wxAuiToolBar* bar = split->AddressBar();
     const wxRect tool = bar->GetToolRect(plat::ui::WxCommandId(editor::ID_COPY_PAGE_TO_BOOK));

@@ -56,7 +56,8 @@ void Shot(wxWindow* frame, const std::string& name)
     if (!out)
         return;
     fs::create_directories(out);
-    xinput::PumpFor(300);
+    xinput::Deliver();
+    frame->Update();
     const wxRect r = frame->GetScreenRect();
     const std::string file = (fs::path(out) / ("editorframe_" + name + ".png")).string();
     const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
@@ -83,7 +84,7 @@ bool RunSteps(const std::string& line)
         return false;
     int status = 0;
     const bool ended = xinput::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
-    xinput::PumpFor(400);
+    xinput::Deliver();
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -380,7 +381,7 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
             line = i;
     ASSERT_GE(line, 0);
     edit->ShowPosition(0);
-    xinput::PumpFor(300);
+    xinput::Deliver();
     const wxPoint at = edit->PositionToCoords(edit->XYToPosition(4, line));
     ASSERT_NE(at, wxDefaultPosition);
     const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));

@@ -23,7 +23,7 @@
 #include "folivo/editor/tables/FontSizes.h"
 #include "folivo/editor/tables/TablePropertiesDlg.h"
 #include "folivo/editor/tables/TableProperties.h"
-#include "folivo/shell/tests/WxTestApp.h"
+#include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 
 namespace fs = std::filesystem;
@@ -47,27 +47,32 @@ bool WaitFor(const std::function<bool()>& done, int ms = 8000)
     return done();
 }
 
-void Settle(int ms)
+// The page the test drives (set while an EditorPage lives).
+CHtmlEditor* g_page = nullptr;
+
+// Waits until the X input sent so far is handled and the page has taken it
+// in: a script's answer comes after the input the view passed on before it.
+void Settle()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
+    xinput::Deliver();
+    if (g_page)
     {
-        Pump();
-        wxMilliSleep(20);
+        g_page->Run("1");
+        g_page->Run("1");
     }
+    xinput::Deliver();
 }
 
 void Xdo(const std::string& args)
 {
-    const std::string cmd = "xdotool " + args;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(xinput::Send(args)) << "xdotool " << args;
 }
 
 // Types text and lets the page take it in (and lay itself out again).
 void Type(const std::string& text)
 {
     Xdo("type --delay 30 '" + text + "'");
-    Settle(300);
+    Settle();
 }
 
 void ClickAt(const wxPoint& p)
@@ -87,7 +92,7 @@ void Shot(wxWindow* frame, const std::string& name)
     if (!out)
         return;
     fs::create_directories(out);
-    Settle(300);
+    Settle();
     const wxRect r = frame->GetScreenRect();
     const std::string file = (fs::path(out) / ("tables_" + name + ".png")).string();
     const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
@@ -103,10 +108,13 @@ class Later : public wxTimer
 public:
     explicit Later(std::deque<std::function<void()>> steps) : m_steps(std::move(steps))
     {
-        Start(300);
+        Start(50);
     }
     void Notify() override
     {
+        // Each step once the input of the one before has been handled.
+        if (xinput::InputPending())
+            return;
         if (m_steps.empty())
         {
             Stop();
@@ -170,10 +178,12 @@ struct EditorPage
         frame->SetSizer(sizer);
         frame->Show();
         SetErrorSink([this](const std::wstring& m) { errors.push_back(m); });
+        g_page = editor;
         Pump();
     }
     ~EditorPage()
     {
+        g_page = nullptr;
         SetErrorSink(nullptr);
         frame->Destroy();
         Pump();
@@ -210,7 +220,7 @@ struct EditorPage
     void ClickCell(int n)
     {
         ClickAt(Middle("td", n));
-        Settle(250);
+        Settle();
     }
     // The page as the editor holds it, parsed.
     std::unique_ptr<plat::html::Document> Page()
@@ -259,9 +269,9 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
 
     // A 2 x 2 table at the caret, at the end of the line.
     ClickAt(p.Middle("#text"));
-    Settle(200);
+    Settle();
     Xdo("key End");
-    Settle(100);
+    Settle();
     ASSERT_TRUE(InsertTable(*p.editor, 2, 2));
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"_,_ | _,_");
@@ -274,7 +284,7 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     }
 
     // The caret waits in the first cell; text typed into two cells.
-    Settle(200);
+    Settle();
     Type("A");
     p.ClickCell(3);
     Type("D");
@@ -285,7 +295,7 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     RunTableMenuCommand(*p.editor, kCmdInsertColumnRight);
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"A,_,_ | _,_,D");
-    Settle(200);
+    Settle();
     Type("a");
     EXPECT_EQ(p.Shape(), L"Aa,_,_ | _,_,D");
 
@@ -353,9 +363,9 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     // Outside the table: the box, and the page as it was.
     const std::wstring before = p.editor->GetPageHtml();
     ClickAt(p.Middle("#after"));
-    Settle(200);
+    Settle();
     RunTableMenuCommand(*p.editor, kCmdInsertRowBelow);
-    Settle(300);
+    Settle();
     ASSERT_EQ(p.errors.size(), 1u);
     EXPECT_EQ(p.errors[0], kMsgNoCell);
     EXPECT_EQ(p.editor->GetPageHtml(), before);
@@ -369,7 +379,7 @@ TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
     ASSERT_TRUE(p.Load(L"<div id=line>left <img id=pic src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\" "
                        L"width=40 height=40> right</div>"));
     ClickAt(p.Middle("#line"));
-    Settle(200);
+    Settle();
     p.Js("(function(){var r=document.createRange();r.selectNode(document.getElementById('pic'));"
          "var s=getSelection();s.removeAllRanges();s.addRange(r);return 1;})()");
     ASSERT_TRUE(RunTableMenuCommand(*p.editor, kCmdInsertFixedTable));
@@ -395,10 +405,10 @@ TEST(EditorTables, FontSizeInPixelsOnASelectedWord)
 
     // A caret in plain text reads the page default; in the small FONT 14.
     ClickAt(p.Middle("#w"));
-    Settle(200);
+    Settle();
     EXPECT_EQ(QueryFontSizePx(*p.editor), 16);
     ClickAt(p.Middle("#small"));
-    Settle(200);
+    Settle();
     EXPECT_EQ(QueryFontSizePx(*p.editor), 14);
     // With only a caret nothing is applied.
     EXPECT_FALSE(ApplyFontSizePx(*p.editor, 20));

@@ -1,0 +1,224 @@
+// Real X input for the in-process window tests, the one helper of them all:
+// xdotool moves the pointer, clicks, types and presses keys on the test
+// display as a user would, while the test pumps wx's events so that the
+// windows receive them. After each input the helper waits until the X server
+// has handed every event to the program and the program has handled them
+// (a round trip to the server, then the event queues run dry), never for a
+// fixed time; what the input then brings about later (a page's script, a
+// worker) is waited for with WaitUntil on its condition.
+//
+// Steps that run inside a modal loop (a dialog's timer) use Send: it runs
+// xdotool to its end without pumping, and the modal loop delivers the input.
+//
+// (xdotool's "mousemove --sync" is not used: it waits forever when the
+// pointer is at the place already.)
+#pragma once
+
+#include "testsupport/WxTestApp.h"
+
+#include <cstdlib>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <wx/app.h>
+#include <wx/gdicmn.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+// Xlib's round trip, declared alone: Xlib's header defines names (None,
+// Status, Bool) that the tests' other headers use.
+extern "C" int XSync(struct _XDisplay* display, int discard);
+extern "C" int XAutoRepeatOff(struct _XDisplay* display);
+
+extern char** environ;
+
+namespace xinput
+{
+
+// Handles events for `ms` milliseconds. Not a wait for something to happen
+// (wait on its condition with WaitUntil); for a test that must let time pass.
+inline void PumpFor(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do
+    {
+        wxtest::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+// Pumps until `done` holds or `ms` have passed (a generous bound: a loaded
+// machine may be slow); true when it held.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxtest::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The test display repeats no key: on a loaded machine xdotool can be held
+// up between a key's press and its release for longer than the repeat delay,
+// and the server would then add presses nobody typed.
+inline void NoKeyRepeat()
+{
+    static bool done = false;
+    if (done)
+        return;
+    if (struct _XDisplay* display = wxGetX11Display())
+    {
+        XAutoRepeatOff(display);
+        XSync(display, 0);
+        done = true;
+    }
+}
+
+// Starts xdotool with `args`; the events it sends arrive while the caller pumps.
+inline pid_t Start(const std::vector<std::string>& args)
+{
+    NoKeyRepeat();
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Waits until every event the X server has for the program has been handled:
+// a round trip to the server brings in what it holds, then the toolkit's and
+// wx's queues are run until they stay empty.
+inline void Deliver(int ms = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (struct _XDisplay* display = wxGetX11Display())
+        XSync(display, 0);
+    int quiet = 0;
+    while (quiet < 3 && std::chrono::steady_clock::now() < end)
+    {
+        wxtest::Pump();
+        if (wxTheApp->Pending() || wxTheApp->HasPendingEvents())
+            quiet = 0;
+        else
+            ++quiet;
+    }
+}
+
+// Waits until `window` is on the screen with its events (mapping, layout,
+// drawing) handled; true when it came.
+inline bool WaitShown(wxWindow* window, int ms = 15000)
+{
+    const bool shown = WaitUntil(
+        [&] { return window->IsShownOnScreen() && !window->GetScreenRect().IsEmpty(); }, ms);
+    Deliver();
+    window->Update();
+    Deliver();
+    return shown;
+}
+
+// Runs xdotool to its end, handling events meanwhile (a modal loop opened by
+// the input runs inside this), then waits until its events are handled.
+// (The second argument is left from the fixed settle time that this replaced;
+// it is not used.)
+inline bool Run(const std::vector<std::string>& args, int /*unused*/ = 0)
+{
+    const pid_t pid = Start(args);
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+    Deliver();
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// True while input the X server holds for the program, or events in wx's
+// queues, wait to be handled: a script step inside a modal loop runs only
+// once the input of the step before has been handled.
+inline bool InputPending()
+{
+    if (struct _XDisplay* display = wxGetX11Display())
+        XSync(display, 0);
+    return wxTheApp->Pending() || wxTheApp->HasPendingEvents();
+}
+
+// Runs xdotool with `args` (one string, as a shell would split it) to its end
+// without handling events: for steps inside a modal loop, which delivers the
+// input once the step returns.
+inline bool Send(const std::string& args)
+{
+    NoKeyRepeat();
+    const std::string command = "xdotool " + args;
+    return std::system(command.c_str()) == 0;
+}
+
+inline std::string Num(int v)
+{
+    return std::to_string(v);
+}
+
+inline wxPoint Centre(wxWindow* window)
+{
+    const wxRect r = window->GetScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+inline bool MoveTo(wxPoint p)
+{
+    return Run({"mousemove", Num(p.x), Num(p.y), "sleep", "0.05"});
+}
+
+// A click at `p`; `modifier` ("ctrl", "shift") held meanwhile.
+inline bool Click(wxPoint p, int button = 1, const std::string& modifier = "")
+{
+    std::vector<std::string> args = {"mousemove", Num(p.x), Num(p.y), "sleep", "0.05"};
+    if (!modifier.empty())
+        args.insert(args.end(), {"keydown", modifier});
+    args.insert(args.end(), {"click", Num(button)});
+    if (!modifier.empty())
+        args.insert(args.end(), {"keyup", modifier});
+    return Run(args);
+}
+
+// Keys in xdotool's names: "Down", "shift+Down", "Delete", "Caps_Lock".
+inline bool Key(const std::string& keys)
+{
+    return Run({"key", "--delay", "40", keys});
+}
+
+inline bool Type(const std::string& text)
+{
+    return Run({"type", "--delay", "40", text});
+}
+
+// Presses the button at `from`, moves in steps to `to` and lets go there.
+inline bool Drag(wxPoint from, wxPoint to)
+{
+    std::vector<std::string> args = {"mousemove", Num(from.x), Num(from.y), "sleep", "0.1",
+                                     "mousedown", "1"};
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+    {
+        args.insert(args.end(), {"sleep", "0.05", "mousemove", Num(from.x + (to.x - from.x) * i / steps),
+                                 Num(from.y + (to.y - from.y) * i / steps)});
+    }
+    args.insert(args.end(), {"sleep", "0.3", "mouseup", "1"});
+    return Run(args);
+}
+
+} // namespace xinput
