@@ -40,16 +40,13 @@ public:
     // made (the conversion has told the user why).
     virtual bool ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
 
-    // The hand-over codes 2 and 3 once the main frame has them (code 1 opens
-    // the project in the main frame itself).
-    virtual void ShowLinkedBook(const std::wstring& link) = 0;
-    virtual void UploadPdfDirectly(const std::wstring& pdfPath) = 0;
-
     // Entries in the open book's catalogue.
     virtual int GetEntryCount() = 0;
 
     // Tells the transfer thread that an upload was queued.
     virtual void WakeTransferThread() {}
+    // Tells the transfer thread that a download was queued.
+    virtual void WakeDownloads() {}
 };
 
 // The services in use; never null.

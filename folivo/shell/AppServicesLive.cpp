@@ -231,4 +231,10 @@ void CLiveAppServices::WakeTransferThread()
         m_transferThread->Post(TM_UPLOAD_NEXT);
 }
 
+void CLiveAppServices::WakeDownloads()
+{
+    if (m_transferThread)
+        m_transferThread->Post(TM_DOWNLOAD_NEXT);
+}
+
 } // namespace folivo

@@ -18,10 +18,6 @@ namespace folivo
 namespace
 {
 
-// Shown for the commands whose work belongs to the site client, which this
-// build does not have yet.
-constexpr const wchar_t* kNoSiteClient = L"网站客户端功能尚未提供，暂时无法登录或上传。";
-
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size())
@@ -33,16 +29,6 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 }
 
 } // namespace
-
-void IWebViewHost::OnLoginForUpload(CWebView& view)
-{
-    plat::ui::MessageBox(&view, kNoSiteClient, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
-}
-
-void IWebViewHost::OnConfirmUpload(CWebView& view, const std::wstring&)
-{
-    plat::ui::MessageBox(&view, kNoSiteClient, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
-}
 
 CWebView::CWebView(wxWindow* parent, int viewId, TrustedOrigins origins, IWebViewHost* host)
     : wxPanel(parent), m_viewId(viewId), m_origins(std::move(origins)), m_host(host ? host : &m_defaultHost)
@@ -138,8 +124,10 @@ void CWebView::Dispatch(const AppLink& link)
             if (EqualsNoCase(name, L"down"))
             {
                 std::wstring file;
+                // The whole text goes on: its host cuts it into its pieces
+                // and checks the file's name.
                 if (Call("getFileName", {}, &file))
-                    m_host->OnNamedCommand(*this, id, SafeBaseName(file));
+                    m_host->OnNamedCommand(*this, id, file);
             }
             else
                 m_host->OnNamedCommand(*this, id, {});

@@ -94,6 +94,8 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     if (ShowTip(kTipPublish, L"您还可以将书籍发布到Quillnest，共享图书，现在发布吗？", 4, kNoLanguageId))
     {
         m_app.m_currentRecord.file_name.clear();
+        // The made book is shared, not a row of the upload list.
+        m_app.m_bShareUploadRow = 0;
         if (m_site->RunShareWizard() != 2)
         {
             m_app.m_currentRecord.shared = 1;
