@@ -194,6 +194,12 @@ void CSiteLinkHost::RefreshUploadData()
     m_upload.friends.assign(record.friend_list.begin(), record.friend_list.end());
 }
 
+void CSiteLinkHost::BeforePageFill(CWebView&, const std::wstring& url)
+{
+    if (url.find(L"upload_step2.htm") != std::wstring::npos)
+        RefreshUploadData();
+}
+
 void CSiteLinkHost::OnPageLoaded(CWebView&, const std::wstring& url)
 {
     // The friends the page got are taken off the record.

@@ -52,6 +52,7 @@ public:
 
     void OnLoginForUpload(CWebView& view) override;
     void OnConfirmUpload(CWebView& view, const std::wstring& receivers) override;
+    void BeforePageFill(CWebView& view, const std::wstring& url) override;
     void OnPageLoaded(CWebView& view, const std::wstring& url) override;
 
     // What the upload page is filled with, taken from the current record

@@ -158,6 +158,7 @@ void CWebView::OnLoaded(wxWebViewEvent& event)
     const std::wstring url = event.GetURL().ToStdWstring();
     if (!IsTrustedPage(url, m_origins))
         return;
+    m_host->BeforePageFill(*this, url);
     if (url.find(L"down_detail.jsp") != std::wstring::npos)
         FillDownDetailPage(*this, m_lang);
     else if (url.find(L"upload_step2.htm") != std::wstring::npos && m_upload)

@@ -46,6 +46,8 @@ public:
     virtual std::wstring CoverPath() { return {}; }
     // 1004 "changeImg": the page's chosen picture path.
     virtual void OnImagePath(CWebView&, const std::wstring&) {}
+    // A trusted page finished loading; the view fills it next.
+    virtual void BeforePageFill(CWebView&, const std::wstring& /*url*/) {}
     // A trusted page finished loading (the view has done its own filling).
     virtual void OnPageLoaded(CWebView&, const std::wstring& /*url*/) {}
 };

@@ -327,3 +327,74 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
     EXPECT_EQ(queued.file_remark, L"一本好书");
     EXPECT_EQ(queued.user_id, L"100");
 }
+
+TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
+{
+    // Our shipped pages in the program folder's html.
+    for (const char* page : {"upload_step1.html", "upload_step2.htm"})
+        fs::copy_file(fs::path(FOLIVO_SHIPPED_HTML) / page, dir / "html" / page,
+                      fs::copy_options::overwrite_existing);
+    CWebView& view = *frame->SiteView();
+    frame->ActivateView(L"CBCGIEView", 0);
+    std::vector<std::wstring> dialogs;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            dialogs.push_back(dlg.GetTitle().ToStdWstring());
+            return static_cast<int>(wxID_CANCEL);
+        });
+    auto load = [&](const std::wstring& page)
+    {
+        view.Navigate(plat::PathToFileUrl(app.m_strAppDir + L"/html/" + page));
+        return xinput::WaitUntil(
+            [&] { return view.Browser()->GetCurrentURL().ToStdWstring().find(page) != std::wstring::npos &&
+                         !view.Browser()->IsBusy(); },
+            20000);
+    };
+
+    // 1001 while logged out: the login dialog; cancelled, the user is told
+    // and the first page comes back.
+    app.m_session.session_id.clear();
+    ASSERT_TRUE(load(L"upload_step1.html"));
+    ASSERT_TRUE(ClickInPage(view, "login"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }, 20000));
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(prompts[0], L"密碼錯誤或登錄失敗！");
+
+    // 1002: the open project's book is registered for upload with the
+    // friends the page returns.
+    app.m_session.session_id = L"SID";
+    app.m_session.upload_url = base + L"/up.jsp";
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"我的书";
+    app.m_book.m_strSavePath = app.m_strAppDir;
+    app.m_book.m_strFileName = L"mine.txt";
+    app.m_currentRecord = CTransferRecord();
+    app.m_currentRecord.friend_list = {L"小红", L"hong@example.com"};
+    WriteFile(dir / "mine.txt", "text");
+    ASSERT_TRUE(load(L"upload_step2.htm"));
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            wxString n;
+            return view.Browser()->RunScript("document.querySelectorAll('#friends input').length+''", &n) &&
+                   n == "1";
+        },
+        20000));
+    wxString clicked;
+    view.Browser()->RunScript("(function(){var b=document.querySelector('#friends input');b.id='friend1';return '';})()",
+                              &clicked);
+    ASSERT_TRUE(ClickInPage(view, "friend1"));
+    ASSERT_TRUE(ClickInPage(view, "0c0000f7"));
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            return !app.UploadQueue.empty();
+        },
+        20000));
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    EXPECT_EQ(app.UploadQueue.front().file_name, L"我的书");
+    EXPECT_EQ(app.UploadQueue.front().friends, L"hong@example.com");
+    EXPECT_EQ(app.UploadQueue.front().file_path, app.m_strAppDir + L"/mine.txt");
+}
