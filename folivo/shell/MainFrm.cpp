@@ -189,6 +189,10 @@ CMainFrame::~CMainFrame()
     if (m_cataloguePane)
         m_cataloguePane->Destroy();
     m_cataloguePane = nullptr;
+    // The site view calls its host: it goes before the host does.
+    if (m_siteView)
+        m_siteView->Destroy();
+    m_siteView = nullptr;
 }
 
 void CMainFrame::CreateMenuBar()

@@ -49,7 +49,7 @@ void Tell(wxWindow* parent, const std::wstring& text)
 // The sender shown for a book from the site: the site's host name.
 std::wstring SiteDomain()
 {
-    return UrlHost(SiteAddress());
+    return xfer::HostOf(SiteAddress());
 }
 
 // Ends the dialog with `code` (a dialog shown without its own loop is hidden).

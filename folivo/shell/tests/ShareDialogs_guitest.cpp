@@ -12,6 +12,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/ShareDialogs.h"
+#include "folivo/shell/UploadListView.h"
 #include "folivo/site/TransferLists.h"
 #include "folivo/site/tests/TransferServer.h"
 #include "platform/codepage/CodePage.h"
@@ -290,10 +291,6 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
                      "<p><a id=\"down\" href=\"app:1003@down\" style=\"font-size:32px\">下载</a></p>"
                      "</body></html>"});
     std::wstring url;
-    frame->m_onLinkDialog = [&](wxDialog& dlg)
-    {
-        url = static_cast<CShowDownDlg&>(dlg).Browser()->Browser()->GetCurrentURL().ToStdWstring();
-    };
     plat::ui::SetModalAnswerer(
         [&](wxDialog& dlg) -> int
         {
@@ -309,6 +306,7 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
                            t.Contains(L"远方的书");
                 },
                 20000));
+            url = down->Browser()->Browser()->GetCurrentURL().ToStdWstring();
             Shot(&dlg, "download-detail-dialog.png");
             EXPECT_TRUE(ClickInPage(*down->Browser(), "down"));
             EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
@@ -397,4 +395,31 @@ TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
     EXPECT_EQ(app.UploadQueue.front().file_name, L"我的书");
     EXPECT_EQ(app.UploadQueue.front().friends, L"hong@example.com");
     EXPECT_EQ(app.UploadQueue.front().file_path, app.m_strAppDir + L"/mine.txt");
+}
+
+TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
+{
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    CUploadListView& uploads = *frame->ListFrame()->UploadView();
+    CTransferRecord row;
+    row.file_name = L"列表里的书";
+    row.kind_name = L"TXT";
+    row.file_path = plat::FromFsPath(dir / "row.txt");
+    UpdateUploadRow(&uploads, row, 0);
+    uploads.List()->SelectRow(0);
+    std::vector<std::wstring> dialogs;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            dialogs.push_back(dlg.GetTitle().ToStdWstring());
+            // The row the wizard works on.
+            EXPECT_EQ(app.m_bShareUploadRow, 1);
+            EXPECT_EQ(app.m_currentRecord.list_row_id, row.list_row_id);
+            return static_cast<int>(wxID_CANCEL);
+        });
+    uploads.OnCommand(ID_UPLOAD_SHARE);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(app.m_bShareUploadRow, 0);
+    EXPECT_EQ(app.m_currentRecord.in_list, 0);
+    EXPECT_EQ(app.m_currentRecord.list_row_id, L"");
 }
