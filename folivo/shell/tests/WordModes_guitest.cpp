@@ -2,9 +2,9 @@
 // LibreOffice, with the built program started as the word processor's button
 // starts it: `office_folivo_new/<document>` prints the document and makes the
 // PDF the save dialog names; `office_folivo/<document>` makes the PDF of the
-// print file that waits, and its upload answer says that uploading needs the
-// site client. The PDF is then opened with the desktop's opener (a stand-in
-// here that notes its arguments). Bad input ends with a message and status 1.
+// print file that waits, and a Yes to its upload question starts the program
+// with the PDF's direct upload. After a No the PDF is opened with the
+// desktop's opener (a stand-in here that notes its arguments). Bad input ends with a message and status 1.
 // No office process, print file or copy of the document is left behind.
 #include "docpilot/office/LibreOffice.h"
 #include "platform/process/ConsoleRunner.h"
