@@ -53,7 +53,7 @@ std::wstring SiteDomain()
 }
 
 // Ends the dialog with `code` (a dialog shown without its own loop is hidden).
-void EndDialog(wxDialog& dialog, int code)
+void CloseWithCode(wxDialog& dialog, int code)
 {
     if (dialog.IsModal())
         dialog.EndModal(code);
@@ -68,7 +68,7 @@ void EndDialog(wxDialog& dialog, int code)
 void EndHoldingDialog(CWebView& view, int code)
 {
     if (auto* dialog = dynamic_cast<wxDialog*>(wxGetTopLevelParent(&view)))
-        dialog->CallAfter([dialog, code] { EndDialog(*dialog, code); });
+        dialog->CallAfter([dialog, code] { CloseWithCode(*dialog, code); });
 }
 
 // The session's upload target; asked for when the session has none.
@@ -286,7 +286,7 @@ void CShareDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& tex
 {
     if (commandId == kCancel)
     {
-        CallAfter([this] { EndDialog(*this, wxID_CANCEL); });
+        CallAfter([this] { CloseWithCode(*this, wxID_CANCEL); });
         return;
     }
     if (commandId != ID_START_DOWNLOAD)
@@ -297,7 +297,7 @@ void CShareDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& tex
     CallAfter(
         [this, frame]
         {
-            EndDialog(*this, wxID_OK);
+            CloseWithCode(*this, wxID_OK);
             ShowDownloads(frame);
         });
 }
@@ -327,7 +327,7 @@ void CShowDownDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& 
 {
     if (commandId == kOk)
     {
-        CallAfter([this] { EndDialog(*this, wxID_OK); });
+        CallAfter([this] { CloseWithCode(*this, wxID_OK); });
         return;
     }
     if (commandId != ID_START_DOWNLOAD)
@@ -338,7 +338,7 @@ void CShowDownDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& 
     CallAfter(
         [this, frame]
         {
-            EndDialog(*this, wxID_OK);
+            CloseWithCode(*this, wxID_OK);
             ShowDownloads(frame);
         });
 }

@@ -31,6 +31,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/dnd.h>
 #include <wx/hyperlink.h>
+#include <wx/webview.h>
 
 #include <fstream>
 

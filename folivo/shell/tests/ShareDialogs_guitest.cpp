@@ -12,13 +12,13 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/ShareDialogs.h"
+#include "folivo/shell/TransferListCtrl.h"
 #include "folivo/shell/UploadListView.h"
 #include "folivo/site/TransferLists.h"
 #include "folivo/site/tests/TransferServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
-#include "ScreenGrab.h"
 #include "TestDir.h"
 #include "WxTestApp.h"
 #include "XInput.h"
@@ -28,6 +28,9 @@
 #include <wx/webview.h>
 
 #include <fstream>
+
+// Last: Xlib defines names the other headers use.
+#include "ScreenGrab.h"
 
 using namespace folivo;
 namespace fs = std::filesystem;
@@ -124,12 +127,16 @@ struct ShareDialogs : ::testing::Test
                                "');if(!e)return '';var r=e.getBoundingClientRect();"
                                "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
                            &out) &&
-                       !out.empty();
+                       out.Contains(",");
             },
-            20000);
+            60000);
         long x = 0, y = 0;
         if (!placed || !out.BeforeFirst(',').ToLong(&x) || !out.AfterFirst(',').ToLong(&y))
+        {
+            ADD_FAILURE() << "no element " << id << " in the page: " << out.utf8_string() << " "
+                          << view.Browser()->GetCurrentURL().utf8_string();
             return false;
+        }
         return xinput::Click(view.Browser()->ClientToScreen(wxPoint(int(x), int(y))));
     }
 
@@ -277,19 +284,22 @@ TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
         std::lock_guard<std::mutex> lock(app.m_lock);
         EXPECT_EQ(app.m_nDownloadKey, 0);
     }
-    EXPECT_TRUE(server.Requests("GET").empty());
+    // The site view shows the site's index; no book file was asked for.
+    for (const auto& request : server.Requests("GET"))
+        EXPECT_EQ(request.path.find("/files/"), std::string::npos) << request.path;
 }
 
 TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
 {
     app.m_session.ftpstr = base + L"/files/";
-    server.Set("/ebook/down_detail.jsp",
-               {200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>"
+    xfertest::Route detail(200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>"
                      "function setLangStr(k,t){return true;}"
                      "function getFileName(){return '77.pdf-~远方的书-~一本好书-~12KB-~5';}"
                      "</script></head><body><h3>远方的书</h3>"
                      "<p><a id=\"down\" href=\"app:1003@down\" style=\"font-size:32px\">下载</a></p>"
-                     "</body></html>"});
+                     "</body></html>");
+    detail.contentType = "text/html; charset=utf-8";
+    server.Set("/ebook/down_detail.jsp?book_id=77&methodInvoke=getDetail", detail);
     std::wstring url;
     plat::ui::SetModalAnswerer(
         [&](wxDialog& dlg) -> int

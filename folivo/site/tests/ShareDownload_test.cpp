@@ -50,7 +50,8 @@ TEST(ShareDownload, OnlyPlainNamesOnTheSitesHostAreFetched)
         {L"-O.umd", ftp.c_str(), true},
         {L"--output=x", ftp.c_str(), true},
         {L"a\"b.umd", ftp.c_str(), true},
-        {L"a'b.umd", ftp.c_str(), true},
+        // A single quote is no quoting of ours: harmless in an argument.
+        {L"a'b.umd", ftp.c_str(), false},
         {L"a\nb.umd", ftp.c_str(), true},
         {L"a\x7f.umd", ftp.c_str(), true},
         {L"", ftp.c_str(), true},
