@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/log.h>
 #include <wx/webview.h>
 
 #include <fstream>
@@ -79,6 +80,8 @@ struct ShareDialogs : ::testing::Test
     void SetUp() override
     {
         ASSERT_DISPLAY();
+        // A failed script of the test's own (a page still loading) is no box.
+        m_oldLog = wxLog::SetActiveTarget(new wxLogStderr);
         base = plat::Utf8ToWide(server.Base());
         fs::create_directories(dir / "html");
         WriteFile(dir / "information.ini", "[setting]\nsite_address=" + server.Base() + "\n");
@@ -111,7 +114,9 @@ struct ShareDialogs : ::testing::Test
         if (frame)
             frame->Close(true);
         wxtest::Pump();
+        delete wxLog::SetActiveTarget(m_oldLog);
     }
+    wxLog* m_oldLog = nullptr;
 
     CDownloadListView& Downloads() { return *frame->ListFrame()->DownloadView(); }
 
