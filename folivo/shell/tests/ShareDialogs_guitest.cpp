@@ -153,6 +153,8 @@ struct ShareDialogs : ::testing::Test
         else
             return;
         fs::create_directories(folder);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
         xgrab::Grab(window->GetScreenRect())
             .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
     }
