@@ -2,6 +2,8 @@
 // HTML page on standard output, with its pictures written under "imgs".
 #include "Scrivel/appMain.h"
 
+#include "Scrivel/appDocument.h"
+
 #include "Scrivel/docHtmlWrite.h"
 #include "Scrivel/docRtfReader.h"
 #include "appUtil/appLog.h"
@@ -11,43 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-
-int appDocumentReadFile(DocBuffer** pDocument, const char* fileName, SioInputStream* sis)
-{
-    const char* slash = strrchr(fileName, '/');
-    const char* dot = strrchr(slash ? slash : fileName, '.');
-    const char* extension = dot ? dot + 1 : nullptr;
-    int opened = 0;
-    if (!sis)
-    {
-        sis = sioFileInputCreate(fileName);
-        if (!sis)
-        {
-            APP_LOG(fileName);
-            return -1;
-        }
-        opened = 1;
-    }
-    if (extension && !strcmp(extension, "txt"))
-    {
-        if (opened)
-            sioInputClose(sis);
-        APP_LOG(fileName);
-        return -1;
-    }
-    DocBuffer* bd = docRtfReadFile(sis, 0);
-    if (opened)
-        sioInputClose(sis);
-    if (!bd)
-    {
-        APP_LOG(fileName);
-        return -1;
-    }
-    if (extension && !strcmp(extension, "rtf"))
-        bd->bdProperties.dpFileName = fileName;
-    *pDocument = bd;
-    return 0;
-}
 
 int appTextAttributeBase()
 {
@@ -67,7 +32,8 @@ int convertToHtml(const char* argument, SioOutputStream* out)
     }
     textAttributeNumberOffset = appTextAttributeBase();
     DocBuffer* bd = nullptr;
-    if (appDocumentReadFile(&bd, "html_doc.rtf", nullptr))
+    int format = -1;
+    if (appDocumentReadFile(&appDescriptor, &format, &bd, "html_doc.rtf", nullptr))
         return -1;
     MemoryBuffer mb;
     memoryBufferInit(&mb);

@@ -4,9 +4,6 @@
 #include "Scrivel/docBuf.h"
 #include "appUtil/sioGeneral.h"
 
-// Reads a document: files named ".txt" are refused, anything else is read as
-// RTF. 0 with the document, or -1.
-int appDocumentReadFile(DocBuffer** pDocument, const char* fileName, SioInputStream* sis);
 // Converts "html_doc.rtf" of the working folder onto the stream; 0, or -1
 // (with the part of the page that was written).
 int convertToHtml(const char* argument, SioOutputStream* out);

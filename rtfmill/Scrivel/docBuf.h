@@ -5,10 +5,16 @@
 #pragma once
 
 #include "appUtil/utilDocFont.h"
+#include "appUtil/utilGeometry.h"
 #include "appUtil/utilTextAttribute.h"
 #include "bitmap/bitmap.h"
+#include "Scrivel/docExternalItem.h"
+#include "Scrivel/docPosition.h"
+#include "Scrivel/docTabStop.h"
+#include "Scrivel/docTextLine.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,11 +32,20 @@
 // notes, and the six note separators and notices (12 to 17).
 #define DOCinBODY 1
 #define DOCinSECT_HEADER 2
+#define DOCinFIRST_HEADER 3
+#define DOCinLEFT_HEADER 4
+#define DOCinRIGHT_HEADER 5
 #define DOCinSECT_FOOTER 6
+#define DOCinFIRST_FOOTER 7
+#define DOCinLEFT_FOOTER 8
 #define DOCinRIGHT_FOOTER 9
 #define DOCinFOOTNOTE 10
 #define DOCinENDNOTE 11
 #define DOCinFTNSEP 12
+#define DOCinFTNSEPC 13
+#define DOCinFTNCN 14
+#define DOCinAFTNSEP 15
+#define DOCinAFTNSEPC 16
 #define DOCinAFTNCN 17
 // The text of a text box or shape.
 #define DOCinSHPTXT 18
@@ -48,6 +63,13 @@
 #define DOCkindFIELDEND 8
 // A drawing shape anchored here (one byte; the number indexes biParaShapes).
 #define DOCkindSHAPE 9
+// A table-of-contents or index entry (zero length; the object number indexes
+// the document's fields, whose instruction holds the entry).
+#define DOCkindTC 10
+#define DOCkindXE 11
+// The line of a note separator and of a continuation separator (one byte).
+#define DOCkindNOTESEP 12
+#define DOCkindNOTESEPC 13
 
 // Paragraph alignment.
 #define DOCiaLEFT 0
@@ -73,6 +95,8 @@ struct ParaParticule
     int32_t tpKind;
     int32_t tpTextAttrNr; // store number plus textAttributeNumberOffset
     int32_t tpObjectNumber; // objects: index in the paragraph; fields: index in the field list
+    int32_t tpLayoutData; // kept by the layout; 0 when made
+    int32_t tpLayoutNumber; // kept by the layout; -1 when made
 };
 
 // The indents a paragraph sets itself; a list paragraph takes the others
@@ -85,12 +109,15 @@ struct BorderProperties
     int bpStyle; // 0 none; 27, 28 no border
     int bpPenWideTwips;
     int bpColor;
+    int bpSpacingTwips; // between the border and the text
 };
 
 struct ShadingProperties
 {
     int spPattern;
     int spBackColor; // colour number, 0 none
+    int spForeColor; // colour number of the pattern, 0 none
+    int spLevel; // share of the foreground colour in hundredths of a percent
 };
 
 struct ParaProperties
@@ -100,15 +127,40 @@ struct ParaProperties
     int ppTableDepth; // 1 for a table in the body, 2 for a table in its cells ...
     int ppLeftIndentTwips;
     int ppFirstIndentTwips;
+    int ppRightIndentTwips;
     int ppSpaceBeforeTwips;
     int ppSpaceAfterTwips;
+    // Negative: exactly that line height; positive: at least that. With
+    // ppLineSpacingIsMultiple, a multiple of single spacing in 240ths.
+    int ppLineSpacingTwips;
+    int ppLineSpacingIsMultiple;
+    int ppKeepOnPage;
+    int ppKeepWithNext;
+    int ppWidowControl;
+    int ppBreakBefore; // starts on a new page
+    int ppHyphenate;
+    int ppOutlineLevel; // 9: body text
     int ppListOverride;
     int ppListLevel;
     int ppIndentsGiven; // PPindent... bits: indents the paragraph sets itself
     int ppStyle;
     BorderProperties ppTopBorder, ppLeftBorder, ppRightBorder, ppBottomBorder;
+    BorderProperties ppBetweenBorder, ppBarBorder;
     ShadingProperties ppShading;
+    TabStopList ppTabStopList;
 };
+
+// Vertical alignment of a cell's text.
+#define DOCvaTOP 0
+#define DOCvaCENTERED 1
+#define DOCvaBOTTOM 2
+
+// Units of widths and paddings: 0 none (automatic), 1 automatic, 2 fiftieths
+// of a percent, 3 twips.
+#define TRautoNONE 0
+#define TRautoAUTO 1
+#define TRautoPERCENT_50 2
+#define TRautoTWIPS 3
 
 struct CellProperties
 {
@@ -119,6 +171,12 @@ struct CellProperties
     int cpFirstInMergedColumn; // first of a vertically merged stretch
     BorderProperties cpTopBorder, cpLeftBorder, cpRightBorder, cpBottomBorder;
     ShadingProperties cpShading;
+    int cpPreferredWidth, cpPreferredWidthUnit;
+    int cpLeftPadding, cpRightPadding, cpTopPadding, cpBottomPadding; // twips
+    int cpLeftPaddingUnit, cpRightPaddingUnit, cpTopPaddingUnit, cpBottomPaddingUnit;
+    int cpValign; // DOCva...
+    int cpTextFlow;
+    int cpNoWrap;
 };
 
 struct RowProperties
@@ -126,7 +184,63 @@ struct RowProperties
     int rpHalfGapWidthTwips;
     int rpLeftIndentTwips;
     int rpIsTableRow;
+    int rpHeightTwips; // negative: exactly; positive: at least; 0 automatic
+    int rpIsTableHeader; // repeated at the top of each page the table runs onto
+    int rpKeepOnPage; // the row is not split across pages
+    int rpKeepWithNext;
+    int rpAlignment; // 0 left, 1 right, 2 centred
+    int rpAutofit;
+    int rpLeftCellPadding, rpRightCellPadding, rpTopCellPadding, rpBottomCellPadding;
+    int rpLeftCellPaddingUnit, rpRightCellPaddingUnit, rpTopCellPaddingUnit,
+        rpBottomCellPaddingUnit;
+    int rpPreferredWidth, rpPreferredWidthUnit;
+    BorderProperties rpTopBorder, rpBottomBorder, rpLeftBorder, rpRightBorder;
+    BorderProperties rpHorizontalBorder, rpVerticalBorder;
     std::vector<CellProperties> rpCells;
+};
+
+// Section breaks.
+#define DOCsbkNONE 0
+#define DOCsbkCOL 1
+#define DOCsbkPAGE 2
+#define DOCsbkEVEN 3
+#define DOCsbkODD 4
+
+// Number styles of page numbers.
+#define DOCpgnDEC 0
+#define DOCpgnUCRM 1
+#define DOCpgnLCRM 2
+#define DOCpgnUCLTR 3
+#define DOCpgnLCLTR 4
+
+// Note number styles and restarts.
+#define DOCnsARABIC 0
+#define DOCnsLCLTR 1
+#define DOCnsUCLTR 2
+#define DOCnsLCRM 3
+#define DOCnsUCRM 4
+#define DOCnsCHICAGO 5
+#define DOCnrCONTINUOUS 0
+#define DOCnrPER_SECTION 1
+#define DOCnrPER_PAGE 2
+
+struct ParagraphNumber;
+
+// The page, columns, numbering and break of a section.
+struct SectProperties
+{
+    PageGeometry spGeometry;
+    int spStyle;
+    int spColumnCount;
+    int spColumnSpacingTwips;
+    int spColumnWidthTwips;
+    int spHasTitlePage; // the first page has its own header and footer
+    int spBreakKind; // DOCsbk...
+    int spPageNumberStyle; // DOCpgn...
+    int spRestartPageNumbers;
+    int spStartPageNumber;
+    int spFootnoteStart, spFootnotePosition, spFootnoteRestart, spFootnoteNumberStyle;
+    int spEndnoteStart, spEndnotePosition, spEndnoteRestart, spEndnoteNumberStyle;
 };
 
 // Object kinds.
@@ -150,6 +264,11 @@ struct InsertedObject
     unsigned long ioPictureNumber; // names the picture file; 0 until given
     std::string ioFileName; // the picture's file name once given
     int ioPixelsWide, ioPixelsHigh; // the size in the page, once known
+    // An embedded object (\\object) whose result picture this is: its class,
+    // its size in twips and its data as stored; empty for plain pictures.
+    std::string ioObjectClass;
+    int ioObjectWideTwips, ioObjectHighTwips;
+    std::vector<unsigned char> ioObjectData;
     BitmapLayout ioBitmap; // metafiles: the picture drawn, made on demand
     unsigned char* ioBitmapBuffer; // malloc'ed pixels, or NULL
 };
@@ -157,18 +276,42 @@ struct InsertedObject
 void docObjectInit(InsertedObject* io);
 void docObjectClean(InsertedObject* io);
 
-// Field kinds.
+// Field kinds: the rows of fieldKindTable.
 #define DOCfkUNKNOWN 0
 #define DOCfkHYPERLINK 1
-#define DOCfkPAGEREF 2
-#define DOCfkBOOKMARK 3
-#define DOCfkCHFTN 4
-#define DOCfkLISTTEXT 5
+#define DOCfkXE 2
+#define DOCfkTC 3
+#define DOCfkTCN 4
+#define DOCfkBOOKMARK 5
+#define DOCfkSECTION 6
+#define DOCfkSECTIONPAGES 7
+#define DOCfkPAGE 8
+#define DOCfkPAGEREF 9
+#define DOCfkNUMPAGES 10
+#define DOCfkREF 11
+#define DOCfkCREATEDATE 12
+#define DOCfkSAVEDATE 13
+#define DOCfkPRINTDATE 14
+#define DOCfkDATE 15
+#define DOCfkTIME 16
+#define DOCfkAUTHOR 17
+#define DOCfkCOMMENTS 18
+#define DOCfkDOCCOMM 19
+#define DOCfkKEYWORDS 20
+#define DOCfkSUBJECT 21
+#define DOCfkTITLE 22
+#define DOCfkFILENAME 23
+#define DOCfkSYMBOL 24
+#define DOCfkCHFTN 25
+#define DOCfkLISTTEXT 26
+#define DOCfkINCLUDEPICTURE 27
+#define DOCfk_COUNT 28
 
 struct DocField
 {
     int dfKind;
     std::string dfInstruction; // UTF-8
+    int dfPage; // page fields: the page of the result last computed; -1
 };
 
 struct DocTreeItem;
@@ -177,8 +320,16 @@ struct DocShape;
 struct DocNote
 {
     int dnIsEndnote;
-    DocTreeItem* dnRoot; // a SECT root of the note's text
     int dnReferenced;
+    ExternalItem dnExternalItem;
+    int dnNoteNumber; // automatically numbered notes: counted from 0
+    int dnReferringPage; // set by the layout; -1
+    int dnReferringColumn;
+    int dnSectNr; // the body section that refers to the note
+    int dnParaNr; // the body paragraph that refers to it (from 1); -1 unused
+    int dnStroff; // the reference's offset in that paragraph
+    int dnExternalItemKind; // DOCinFOOTNOTE or DOCinENDNOTE
+    int dnAutoNumber;
 };
 
 // Old-style paragraph numbering of one level (RTF \pn, \pnseclvl).
@@ -207,10 +358,24 @@ struct DocTreeItem
     DocTreeItem* biParent;
     std::vector<DocTreeItem*> biChildren; // owned
     int32_t biNumberInParent;
+    int32_t biLeftParagraphs; // kept by the layout
+    PagePosition biTopPosition; // where the item begins on the pages
+    PagePosition biBelowPosition; // where it ends
+    int32_t biLayoutValues[2]; // kept by the layout; 0 when made
     // Rows
     RowProperties biRowProperties;
-    // Sections: the header and footer trees by kind less 2 (NULL: none), owned
-    std::vector<DocTreeItem*> biSectHeadersFooters;
+    int biRowTableHeaderRow; // the header row repeated above this row; -1
+    int biRowTableFirst; // the first row of this row's table; -1 outside tables
+    int biRowTablePast; // the row after the table; -1 outside tables
+    PagePosition biRowHeaderPositions[2]; // kept by the layout
+    int biRowPrecededByHeader;
+    // Sections
+    SectProperties biSectProperties;
+    // The headers and footers, by kind less DOCinSECT_HEADER.
+    ExternalItem biSectExternalItems[DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1];
+    TreeScope biSectTreeScope; // roots of other trees: the tree they start
+    DocTreeItem* biSectHeaderFooterUseForSectBi;
+    int biSectHeaderFooterUseForPage;
     // Sections: the numbering of the outline levels (\pnseclvl), by level
     std::vector<ParagraphNumber> biSectParagraphNumbers;
     // Paragraphs
@@ -219,6 +384,8 @@ struct DocTreeItem
     std::vector<InsertedObject> biParaObjects;
     std::vector<DocShape*> biParaShapes; // owned
     ParaProperties biParaProperties;
+    std::vector<TextLine> biParaLines; // laid-out lines
+    int32_t biParaLayoutValues[5]; // kept by the layout; 0 when made
 };
 
 struct RGBColor
@@ -228,13 +395,25 @@ struct RGBColor
 
 struct DocumentProperties
 {
+    int dpTabIntervalTwips; // the default tab stop interval
     int dpAnsiCodepage; // the code page of the page's bytes
     int dpDefaultFont;
-    int dpLeftMarginTwips, dpRightMarginTwips, dpTopMarginTwips, dpBottomMarginTwips;
-    int dpPageWideTwips, dpPageHighTwips;
+    int dpDefaultFontDbch; // the default font of East Asian text; -1
+    // The document's page; sections start from it.
+    PageGeometry dpGeometry;
+    int dpStartPageNumber;
+    int dpHasFacingPages;
+    int dpWidowControl;
+    int dpTwoOnOne;
+    int dpFootnoteStart, dpFootnotePosition, dpFootnoteRestart, dpFootnoteNumberStyle;
+    int dpEndnoteStart, dpEndnotePosition, dpEndnoteRestart, dpEndnoteNumberStyle;
+    int dpEndnotesAlternate; // \ftnalt: notes without a kind of their own are endnotes
     DocFontList dpFontList;
     std::vector<RGBColor> dpColors; // entry 0 is the automatic colour
     std::string dpTitle, dpSubject, dpKeywords, dpComment, dpAuthor, dpHlinkbase; // UTF-8
+    std::string dpCompany, dpGenerator;
+    struct tm dpCreateTime, dpRevisionTime, dpPrintTime; // tm_mday 0: no date
+    BorderProperties dpTopBorder, dpBottomBorder, dpLeftBorder, dpRightBorder; // page borders
     std::string dpFileName;
 };
 
@@ -311,7 +490,8 @@ struct DocBuffer
     std::vector<DocumentStyle> bdStyles; // indexed by style number
     std::vector<DocumentList> bdLists;
     std::vector<ListOverride> bdListOverrides; // indexed by override number; 0 unused
-    DocTreeItem* bdSeparators[DOCinAFTNCN - DOCinFTNSEP + 1]; // owned, or NULL
+    // The note separators and notices, by kind less DOCinFTNSEP.
+    ExternalItem bdSeparators[DOCinAFTNCN - DOCinFTNSEP + 1];
 };
 
 void docParaPropertiesInit(ParaProperties* pp);
@@ -369,3 +549,92 @@ int docCompleteListOverrides(DocBuffer* bd);
 int docBorderIsVisible(const BorderProperties* bp);
 // The solid background colour of a shading: 1 with the colour, 0 when none.
 int docShadingSolidColor(RGBColor* rgb, const ShadingProperties* sp, const DocBuffer* bd);
+
+// Sections.
+void sectPropertiesInit(SectProperties* sp);
+// The section's page and settings from the document's defaults.
+void docSectPropertiesFromDocument(SectProperties* sp, const DocumentProperties* dp);
+void docShadingInit(ShadingProperties* sp);
+void docBorderPropertiesInit(BorderProperties* bp);
+
+// Tree walking and order.
+DocTreeItem* docItemAfter(DocTreeItem* bi, int level);
+DocTreeItem* docItemBefore(DocTreeItem* bi, int level);
+DocTreeItem* docParagraphBefore(DocTreeItem* bi);
+// The first (last) place under an item; -1 when no paragraph is reached.
+int docItemStartPosition(DocumentPosition* dp, DocTreeItem* bi);
+int docItemEndPosition(DocumentPosition* dp, DocTreeItem* bi);
+// -1, 0 or 1.
+int docItemOrder(const DocTreeItem* bi1, const DocTreeItem* bi2);
+int docPositionOrder(const DocumentPosition* dp1, const DocumentPosition* dp2);
+// The nearest section at or above the item, or NULL.
+DocTreeItem* docItemSection(DocTreeItem* bi);
+// The nearest row above the item, or NULL.
+DocTreeItem* docItemRow(DocTreeItem* bi);
+// Splits the item at child n (and its ancestors up to the given level): the
+// first n children move into a new item before it. 0 or -1.
+int docItemSplit(DocTreeItem** pNewBi, DocTreeItem** pOldBi, DocTreeItem* bi, int n, int level);
+void docItemSetTreeKind(DocTreeItem* bi, int kind);
+// The lines of an item on a page and column: 0 with the position, the line
+// and the particule; 1 when nothing of the item is there; -1 on failure.
+int docFirstLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocTreeItem* bi, int page,
+                       int column);
+int docLastLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocTreeItem* bi, int page,
+                      int column);
+
+// Scopes and selections.
+int docItemTreeScope(TreeScope* ss, const DocTreeItem* bi);
+int treeScopeSameAsItem(const TreeScope* ss, const DocTreeItem* bi);
+void docSetIBarSelection(DocSelection* ds, const DocumentPosition* dp);
+void docSetRangeSelection(DocSelection* ds, const DocumentPosition* begin,
+                          const DocumentPosition* end, int direction, int col0, int col1);
+
+// External items reached through the tree.
+ExternalItem* docSectExternalItem(DocTreeItem* sectBi, int which);
+ExternalItem* docNoteSeparatorItem(DocBuffer* bd, int which);
+int docScopeExternalItem(ExternalItem** pEi, DocTreeItem** pRoot, DocTreeItem** pBodySect,
+                         DocBuffer* bd, const TreeScope* ss);
+int docItemExternalItem(ExternalItem** pEi, DocTreeItem** pBodySect, DocBuffer* bd,
+                        DocTreeItem* bi);
+// The header (footer) a section shows on a page: its kind, and the item.
+int docHeaderForPage(ExternalItem** pEi, int* pIsBlank, DocTreeItem* sectBi, int page,
+                     const DocumentProperties* dp);
+int docFooterForPage(ExternalItem** pEi, int* pIsBlank, DocTreeItem* sectBi, int page,
+                     const DocumentProperties* dp);
+void docHeaderFooterIsBlank(int* pIsBlank, const ExternalItem* ei);
+int docSectHeaderFooterFirstPage(int* pReached, DocTreeItem* sectBi, int which,
+                                 const DocumentProperties* dp);
+
+// Notes.
+void noteInit(DocNote* dn, int autoNumber, int sectNr, int paraNr, int stroff);
+int docFindNoteIndex(const DocBuffer* bd, int stroff, int paraNr, int* pFound);
+int docParagraphNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stroff);
+int docPageFirstNote(DocNote** pDn, DocBuffer* bd, int page, int kind);
+int docSectFirstNote(DocNote** pDn, DocBuffer* bd, int sectNr, int kind);
+int docDocumentFirstNote(DocNote** pDn, DocBuffer* bd, int kind);
+int docRenumberNotes(int* pChanged, DocBuffer* bd);
+int docMakeNoteSeparator(DocBuffer* bd, int kind);
+
+// Lines of a paragraph.
+TextLine* docParaInsertLine(DocTreeItem* paraBi, int index);
+// Particules.
+int docFindParticuleOfPosition(int* pPart, const DocTreeItem* paraBi, int stroff, int preferNext);
+// The particule made is zeroed but for what the call gives; NULL on failure.
+ParaParticule* docInsertParticule(DocTreeItem* paraBi, int index, int stroff, int strlen,
+                                  int kind, int textAttrNr);
+void docDeleteParticules(DocTreeItem* paraBi, int first, int count);
+void docShiftParticuleOffsets(DocBuffer* bd, DocTreeItem* paraBi, int from, int upto, int shift);
+// Cuts the bytes into word particules, overwriting `reuse` particules from
+// `index`; the number of particules written, or -1.
+int docRedivideStringInParticules(DocTreeItem* paraBi, int stroff, int len, int index, int reuse,
+                                  int textAttrNr);
+int docParaStringReplace(int* pShift, DocTreeItem* paraBi, int from, int upto, const char* bytes,
+                         int n);
+
+// Tables.
+int rowPropertiesAlike(const RowProperties* rp1, const RowProperties* rp2);
+// Sets the first, past and header rows of every row of a section.
+void docSectMarkTableRows(DocTreeItem* sectBi);
+void docCellRowColumnSpan(int* pRowSpan, int* pColSpan, const DocTreeItem* rowBi, int col);
+// A paragraph's number in its tree from the counts docTreeCountParagraphs set.
+int docParagraphNumberFromCounts(const DocTreeItem* paraBi);

@@ -82,6 +82,50 @@ static int docMetafileRecords(const unsigned char** bytes, int* count, const Ins
     return 0;
 }
 
+// The size a JPEG's frame header gives, without decoding the picture: the
+// page shows the bytes as stored, so a picture the decoder refuses (CMYK, or
+// larger than it decodes) still has a size. 0, or -1 when there is no frame.
+static int docJpegFrameSize(int* wide, int* high, const std::vector<unsigned char>& data)
+{
+    size_t n = data.size();
+    if (n < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return -1;
+    size_t at = 2;
+    while (at + 4 <= n)
+    {
+        if (data[at] != 0xFF)
+            return -1;
+        int marker = data[at + 1];
+        if (marker == 0xFF)
+        {
+            at++;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        {
+            at += 2;
+            continue;
+        }
+        size_t length = (static_cast<size_t>(data[at + 2]) << 8) | data[at + 3];
+        if (length < 2 || at + 2 + length > n)
+            return -1;
+        int frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                    marker != 0xCC;
+        if (frame)
+        {
+            if (length < 7)
+                return -1;
+            *high = (data[at + 5] << 8) | data[at + 6];
+            *wide = (data[at + 7] << 8) | data[at + 8];
+            return *wide > 0 && *high > 0 ? 0 : -1;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return -1;
+        at += 2 + length;
+    }
+    return -1;
+}
+
 // Finds the picture's size in the page and, for a metafile, draws it. 0 with
 // a picture to show, 1 when there is none.
 static int docHtmlPreparePicture(InsertedObject* io)
@@ -114,6 +158,8 @@ static int docHtmlPreparePicture(InsertedObject* io)
         }
         free(buffer);
         bmLayoutClean(&bd);
+        if (res && !docJpegFrameSize(&io->ioPixelsWide, &io->ioPixelsHigh, io->ioData))
+            res = 0;
         return res ? 1 : 0;
     }
     case DOCokPNG:

@@ -3,6 +3,7 @@
 #include "Scrivel/docShape.h"
 
 #include "Scrivel/docCodepage.h"
+#include "Scrivel/docPageFrame.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appSystem.h"
 
@@ -199,6 +200,10 @@ static int docHtmlFontFamilyValue(std::string& value, const DocFont* df)
 
 static void docHtmlWriteStyleClass(const TextAttribute* ta, int n, void* through)
 {
+    // Runs number attributes past the block of a run as its first attribute,
+    // so no rule is written for them: it would fall into another run's block.
+    if (n - textAttributeNumberOffset >= DOC_MAX_TEXT_ATTRIBUTES)
+        return;
     HtmlWriter* hw = static_cast<HtmlWriter*>(through);
     const DocumentProperties* dp = &hw->hwcDocument->bdProperties;
     SioOutputStream* sos = hw->hwcSos;
@@ -832,9 +837,10 @@ static int docHtmlWriteParagraph(DocTreeItem* para, HtmlWriter* hw)
 // cells of a table inside a cell are measured from that cell's left edge.
 static void docCellGeometry(int* left, int* right, const DocTreeItem* cell, const DocBuffer* bd)
 {
-    const DocumentProperties* dp = &bd->bdProperties;
     const DocTreeItem* row = cell->biParent;
-    int base = dp->dpLeftMarginTwips;
+    const DocTreeItem* sect = docItemSection(const_cast<DocTreeItem*>(row));
+    int base = sect ? sect->biSectProperties.spGeometry.dgLeftMarginTwips
+                    : bd->bdProperties.dpGeometry.dgLeftMarginTwips;
     const DocTreeItem* outer = row->biParent;
     if (outer && outer->biLevel == DOClevCELL)
     {
@@ -853,17 +859,27 @@ static void docCellGeometry(int* left, int* right, const DocTreeItem* cell, cons
     *right = base + x1 - rp->rpHalfGapWidthTwips;
 }
 
-void docParaGeometry(int* left, int* right, const DocTreeItem* para, const DocBuffer* bd)
+void docHtmlParaExtent(int* left, int* right, const DocTreeItem* para, const DocBuffer* bd)
 {
-    const DocumentProperties* dp = &bd->bdProperties;
-    int l = dp->dpLeftMarginTwips;
-    int r = dp->dpPageWideTwips - dp->dpRightMarginTwips;
+    DocBuffer* doc = const_cast<DocBuffer*>(bd);
+    DocTreeItem* paraBi = const_cast<DocTreeItem*>(para);
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, paraBi, doc, 0, 0);
     const DocTreeItem* cell = para->biParent;
     const DocTreeItem* row = cell ? cell->biParent : nullptr;
-    if (row && row->biLevel == DOClevROW && row->biRowProperties.rpIsTableRow)
-        docCellGeometry(&l, &r, cell, bd);
-    *left = l + para->biParaProperties.ppLeftIndentTwips;
-    *right = r;
+    const DocTreeItem* outer = row ? row->biParent : nullptr;
+    // A table inside a cell is measured from that cell's content.
+    if (outer && outer->biLevel == DOClevCELL)
+    {
+        int r;
+        docCellGeometry(&bf.bfX0Twips, &r, outer, bd);
+        bf.bfX1Twips = r;
+    }
+    ParaGeometry pg;
+    docParaGeometry(&pg, &bf, -1, -1, para);
+    *left = pg.pgTextStartTwips;
+    *right = pg.pgRightLimitTwips;
     if (*right < *left)
         *right = *left;
 }
@@ -1010,7 +1026,7 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         }
         int left = 0, right = 0;
         if (!cell->biChildren.empty() && cell->biChildren[0]->biLevel == DOClevPARA)
-            docParaGeometry(&left, &right, cell->biChildren[0], hw->hwcDocument);
+            docHtmlParaExtent(&left, &right, cell->biChildren[0], hw->hwcDocument);
         else
             docCellGeometry(&left, &right, cell, hw->hwcDocument);
         if (right < left)
@@ -1193,29 +1209,29 @@ static int docHtmlWriteDocumentAs(SioOutputStream* sos, DocBuffer* bd, const cha
     docHtmlNewline(hw);
 
     docHtmlPutString("<BODY BGCOLOR=\"#ffffff\" TEXT=\"#000000\"", hw);
-    if (dp->dpTopMarginTwips > 300 || dp->dpLeftMarginTwips > 300 || dp->dpRightMarginTwips > 300 ||
-        dp->dpBottomMarginTwips > 300)
+    if (dp->dpGeometry.dgTopMarginTwips > 300 || dp->dpGeometry.dgLeftMarginTwips > 300 || dp->dpGeometry.dgRightMarginTwips > 300 ||
+        dp->dpGeometry.dgBottomMarginTwips > 300)
     {
         docHtmlPutString(" STYLE=\"", hw);
-        if (dp->dpTopMarginTwips > 300)
+        if (dp->dpGeometry.dgTopMarginTwips > 300)
         {
             docHtmlPutString("margin-top: ", hw);
-            docHtmlPrintf(hw, 6, "%dpt;", dp->dpTopMarginTwips / 30);
+            docHtmlPrintf(hw, 6, "%dpt;", dp->dpGeometry.dgTopMarginTwips / 30);
         }
-        if (dp->dpLeftMarginTwips > 300)
+        if (dp->dpGeometry.dgLeftMarginTwips > 300)
         {
             docHtmlPutString("margin-left: ", hw);
-            docHtmlPrintf(hw, 6, "%dpt;", dp->dpLeftMarginTwips / 30);
+            docHtmlPrintf(hw, 6, "%dpt;", dp->dpGeometry.dgLeftMarginTwips / 30);
         }
-        if (dp->dpRightMarginTwips > 300)
+        if (dp->dpGeometry.dgRightMarginTwips > 300)
         {
             docHtmlPutString("margin-right: ", hw);
-            docHtmlPrintf(hw, 6, "%dpt;", dp->dpRightMarginTwips / 30);
+            docHtmlPrintf(hw, 6, "%dpt;", dp->dpGeometry.dgRightMarginTwips / 30);
         }
-        if (dp->dpBottomMarginTwips > 300)
+        if (dp->dpGeometry.dgBottomMarginTwips > 300)
         {
             docHtmlPutString("margin-bottom: ", hw);
-            docHtmlPrintf(hw, 6, "%dpt;", dp->dpBottomMarginTwips / 30);
+            docHtmlPrintf(hw, 6, "%dpt;", dp->dpGeometry.dgBottomMarginTwips / 30);
         }
         docHtmlPutString("\"", hw);
     }
@@ -1231,12 +1247,12 @@ static int docHtmlWriteDocumentAs(SioOutputStream* sos, DocBuffer* bd, const cha
         hw->hwcInNote = 1;
         for (DocNote& dn : bd->bdNotes)
         {
-            if (!dn.dnRoot)
+            if (!dn.dnExternalItem.eiItem)
             {
-                APP_LOG(dn.dnRoot);
+                APP_LOG(dn.dnExternalItem.eiItem);
                 continue;
             }
-            if (docHtmlWriteItem(dn.dnRoot, hw))
+            if (docHtmlWriteItem(dn.dnExternalItem.eiItem, hw))
             {
                 res = -1;
                 break;
@@ -1260,7 +1276,7 @@ static int docHtmlWriteDocumentAs(SioOutputStream* sos, DocBuffer* bd, const cha
         }
         if (!res && hw->hwcNoteRefCount > 0)
             for (DocNote& dn : bd->bdNotes)
-                if (dn.dnRoot && docHtmlWritePictureFiles(dn.dnRoot, hw))
+                if (dn.dnExternalItem.eiItem && docHtmlWritePictureFiles(dn.dnExternalItem.eiItem, hw))
                 {
                     APP_LOG(hw->hwcImageCount);
                     res = -1;

@@ -59,4 +59,4 @@ int docHtmlWritePicture(HtmlWriter* hw, InsertedObject* io, int* written);
 int docHtmlWritePictureFiles(DocTreeItem* bi, HtmlWriter* hw);
 
 // The horizontal extent of a paragraph's text inside its cell or page, in twips.
-void docParaGeometry(int* left, int* right, const DocTreeItem* para, const DocBuffer* bd);
+void docHtmlParaExtent(int* left, int* right, const DocTreeItem* para, const DocBuffer* bd);

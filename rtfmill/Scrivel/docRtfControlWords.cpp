@@ -2,10 +2,12 @@
 // reader's state, the document and the tree. Words not listed are ignored;
 // destinations not listed are skipped with their contents.
 #include "Scrivel/docCodepage.h"
+#include "Scrivel/docFieldKind.h"
 #include "Scrivel/docRtfReader.h"
 #include "Scrivel/docRtfReaderImpl.h"
 #include "Scrivel/docRtfTab.h"
 #include "appUtil/appLog.h"
+#include "appUtil/appUnit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,9 +22,9 @@ enum RtfWordId
     W_FONTTBL, W_COLORTBL, W_INFO, W_TITLE, W_SUBJECT, W_KEYWORDS, W_COMMENT, W_DOCCOMM,
     W_AUTHOR, W_HLINKBASE, W_FIELD, W_FLDINST, W_FLDRSLT, W_PICT, W_SHPPICT, W_NONSHPPICT,
     W_FOOTNOTE, W_LISTTEXT, W_PNTEXT, W_BKMKSTART, W_BKMKEND, W_SHPRSLT, W_RESULT, W_OBJECT,
-    W_SKIPDEST, W_STAR,
+    W_SKIPDEST, W_STAR, W_OBJCLASS, W_OBJDATA, W_OBJSIZE,
     // Document
-    W_ANSICPG, W_DEFF, W_PAPERW, W_PAPERH, W_MARGL, W_MARGR, W_MARGT, W_MARGB,
+    W_ANSICPG, W_DEFF,
     // Font table and colours
     W_F, W_FCHARSET, W_FNIL, W_FROMAN, W_FSWISS, W_FMODERN, W_FSCRIPT, W_FDECOR, W_FTECH,
     W_RED, W_GREEN, W_BLUE, W_SEMICOLON,
@@ -61,6 +63,26 @@ enum RtfWordId
     // Old-style paragraph numbering
     W_PN, W_PNSECLVL, W_PNTXT, W_PNSTART, W_PNFORMAT, W_PNJUST, W_PNPREV, W_PNINDENT, W_PNSP,
     W_PNHANG, W_PNULNONE, W_PNTEXTWORD, W_PNIGNORED,
+    // Paragraph layout
+    W_RI, W_SL, W_SLMULT, W_KEEP, W_KEEPN, W_WIDCTLPAR, W_NOWIDCTLPAR, W_PAGEBB, W_HYPHPAR,
+    W_OUTLINELEVEL, W_TX, W_TB, W_TQ, W_TL, W_BRSP, W_BRDRBTW, W_BRDRBAR,
+    // Row and cell layout
+    W_TRRH, W_TRHDR, W_TRKEEP, W_TRKEEPFOLLOW, W_TRQ, W_TRAUTOFIT, W_TRPADD, W_TRPADDF, W_TRWWIDTH,
+    W_TRFTSWWIDTH, W_CLPAD, W_CLPADF, W_CLVERTAL, W_CLWWIDTH, W_CLFTSWWIDTH, W_CLNOWRAP,
+    W_CLTXFLOW,
+    // Section layout
+    W_SECTD, W_SECTGEOMETRY, W_TITLEPG, W_SBK, W_PGNFORMAT, W_PGNRESTART, W_PGNCONT, W_PGNSTARTS,
+    W_COLS, W_COLSX, W_COLW,
+    // Document layout and notes
+    W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
+    W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
+    W_FTNALT, W_DEFFDBCH,
+    // Information dates and texts
+    W_INFODATE, W_DATEPART, W_INFOTEXT2,
+    // Fields made by a word, index and contents entries
+    W_CHPGN, W_CHDATE, W_CHTIME, W_XE, W_TC,
+    // The Unicode half of an \\upr pair: read, so its text replaces the other's.
+    W_UD,
 };
 
 struct RtfWord
@@ -88,23 +110,19 @@ const RtfWord rtfWords[] = {
     
     
     
-    {"objdata", W_SKIPDEST, 0}, {"objclass", W_SKIPDEST, 0}, {"objname", W_SKIPDEST, 0},
+    {"objdata", W_OBJDATA, 0}, {"objclass", W_OBJCLASS, 0}, {"objname", W_SKIPDEST, 0},
+    {"objw", W_OBJSIZE, 0}, {"objh", W_OBJSIZE, 1},
     {"picprop", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
     {"panose", W_SKIPDEST, 0}, {"revtbl", W_SKIPDEST, 0}, {"rsidtbl", W_SKIPDEST, 0},
-    {"generator", W_SKIPDEST, 0}, {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
+    {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
     {"colorschememapping", W_SKIPDEST, 0}, {"latentstyles", W_SKIPDEST, 0},
     {"datastore", W_SKIPDEST, 0}, {"fldtype", W_SKIPDEST, 0}, {"template", W_SKIPDEST, 0},
-    {"operator", W_SKIPDEST, 0}, {"creatim", W_SKIPDEST, 0}, {"revtim", W_SKIPDEST, 0},
-    {"printim", W_SKIPDEST, 0}, {"buptim", W_SKIPDEST, 0}, {"company", W_SKIPDEST, 0},
-    {"manager", W_SKIPDEST, 0}, {"category", W_SKIPDEST, 0}, {"xe", W_SKIPDEST, 0},
-    {"tc", W_SKIPDEST, 0}, {"txe", W_SKIPDEST, 0}, {"blipuid", W_SKIPDEST, 0},
+    {"operator", W_SKIPDEST, 0}, {"buptim", W_SKIPDEST, 0}, {"manager", W_SKIPDEST, 0}, {"category", W_SKIPDEST, 0}, {"txe", W_SKIPDEST, 0}, {"blipuid", W_SKIPDEST, 0},
     {"do", W_SKIPDEST, 0}, {"annotation", W_SKIPDEST, 0}, {"atnid", W_SKIPDEST, 0},
     {"atnauthor", W_SKIPDEST, 0}, {"private", W_SKIPDEST, 0}, {"userprops", W_SKIPDEST, 0},
     {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0},
 
-    {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0}, {"paperw", W_PAPERW, 0},
-    {"paperh", W_PAPERH, 0}, {"margl", W_MARGL, 0}, {"margr", W_MARGR, 0},
-    {"margt", W_MARGT, 0}, {"margb", W_MARGB, 0},
+    {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0},
 
     {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fnil", W_FNIL, 0}, {"froman", W_FROMAN, 1},
     {"fswiss", W_FSWISS, 2}, {"fmodern", W_FMODERN, 3}, {"fscript", W_FSCRIPT, 4},
@@ -214,6 +232,71 @@ const RtfWord rtfWords[] = {
     {"pnf", W_PNTEXTWORD, 0}, {"pnfs", W_PNTEXTWORD, 1}, {"pncf", W_PNTEXTWORD, 2},
     {"pnb", W_PNTEXTWORD, 3}, {"pni", W_PNTEXTWORD, 4}, {"pnul", W_PNTEXTWORD, 5},
     {"pncaps", W_PNTEXTWORD, 6}, {"pnscaps", W_PNTEXTWORD, 7}, {"pnstrike", W_PNTEXTWORD, 8},
+
+    {"ri", W_RI, 0}, {"rin", W_RI, 0}, {"sl", W_SL, 0}, {"slmult", W_SLMULT, 0},
+    {"keep", W_KEEP, 0}, {"keepn", W_KEEPN, 0}, {"widctlpar", W_WIDCTLPAR, 0},
+    {"nowidctlpar", W_NOWIDCTLPAR, 0}, {"pagebb", W_PAGEBB, 0}, {"hyphpar", W_HYPHPAR, 0},
+    {"outlinelevel", W_OUTLINELEVEL, 0}, {"tx", W_TX, 0}, {"tb", W_TB, 0},
+    {"tqr", W_TQ, DOCtaRIGHT}, {"tqc", W_TQ, DOCtaCENTER}, {"tqdec", W_TQ, DOCtaDECIMAL},
+    {"tldot", W_TL, DOCtlDOTS}, {"tlmdot", W_TL, DOCtlDOTS}, {"tlul", W_TL, DOCtlUNDERLINE},
+    {"tlhyph", W_TL, DOCtlHYPH}, {"tlth", W_TL, DOCtlTHICK}, {"tleq", W_TL, DOCtlEQUAL},
+    {"brsp", W_BRSP, 0}, {"brdrbtw", W_BRDRBTW, 0}, {"brdrbar", W_BRDRBAR, 0},
+
+    {"trrh", W_TRRH, 0}, {"trhdr", W_TRHDR, 0}, {"trkeep", W_TRKEEP, 0},
+    {"trkeepfollow", W_TRKEEPFOLLOW, 0}, {"trql", W_TRQ, 0}, {"trqr", W_TRQ, 1},
+    {"trqc", W_TRQ, 2}, {"trautofit", W_TRAUTOFIT, 0},
+    {"trpaddl", W_TRPADD, 0}, {"trpaddr", W_TRPADD, 1}, {"trpaddt", W_TRPADD, 2},
+    {"trpaddb", W_TRPADD, 3}, {"trpaddfl", W_TRPADDF, 0}, {"trpaddfr", W_TRPADDF, 1},
+    {"trpaddft", W_TRPADDF, 2}, {"trpaddfb", W_TRPADDF, 3}, {"trwWidth", W_TRWWIDTH, 0},
+    {"trftsWidth", W_TRFTSWWIDTH, 0},
+    {"clpadl", W_CLPAD, 0}, {"clpadr", W_CLPAD, 1}, {"clpadt", W_CLPAD, 2},
+    {"clpadb", W_CLPAD, 3}, {"clpadfl", W_CLPADF, 0}, {"clpadfr", W_CLPADF, 1},
+    {"clpadft", W_CLPADF, 2}, {"clpadfb", W_CLPADF, 3},
+    {"clvertalt", W_CLVERTAL, DOCvaTOP}, {"clvertalc", W_CLVERTAL, DOCvaCENTERED},
+    {"clvertalb", W_CLVERTAL, DOCvaBOTTOM}, {"clwWidth", W_CLWWIDTH, 0},
+    {"clftsWidth", W_CLFTSWWIDTH, 0}, {"clNoWrap", W_CLNOWRAP, 0},
+    {"cltxlrtb", W_CLTXFLOW, 0}, {"cltxtbrl", W_CLTXFLOW, 1}, {"cltxbtlr", W_CLTXFLOW, 2},
+    {"cltxlrtbv", W_CLTXFLOW, 3}, {"cltxtbrlv", W_CLTXFLOW, 4},
+
+    {"sectd", W_SECTD, 0}, {"pgwsxn", W_SECTGEOMETRY, 0}, {"pghsxn", W_SECTGEOMETRY, 1},
+    {"marglsxn", W_SECTGEOMETRY, 2}, {"margrsxn", W_SECTGEOMETRY, 3},
+    {"margtsxn", W_SECTGEOMETRY, 4}, {"margbsxn", W_SECTGEOMETRY, 5},
+    {"headery", W_SECTGEOMETRY, 6}, {"footery", W_SECTGEOMETRY, 7},
+    {"guttersxn", W_SECTGEOMETRY, 8}, {"titlepg", W_TITLEPG, 0},
+    {"sbknone", W_SBK, DOCsbkNONE}, {"sbkcol", W_SBK, DOCsbkCOL}, {"sbkpage", W_SBK, DOCsbkPAGE},
+    {"sbkeven", W_SBK, DOCsbkEVEN}, {"sbkodd", W_SBK, DOCsbkODD},
+    {"pgndec", W_PGNFORMAT, DOCpgnDEC}, {"pgnucrm", W_PGNFORMAT, DOCpgnUCRM},
+    {"pgnlcrm", W_PGNFORMAT, DOCpgnLCRM}, {"pgnucltr", W_PGNFORMAT, DOCpgnUCLTR},
+    {"pgnlcltr", W_PGNFORMAT, DOCpgnLCLTR}, {"pgnrestart", W_PGNRESTART, 0},
+    {"pgncont", W_PGNCONT, 0}, {"pgnstarts", W_PGNSTARTS, 0}, {"cols", W_COLS, 0},
+    {"colsx", W_COLSX, 0}, {"colw", W_COLW, 0},
+
+    {"paperw", W_DOCGEOMETRY, 0}, {"paperh", W_DOCGEOMETRY, 1}, {"margl", W_DOCGEOMETRY, 2},
+    {"margr", W_DOCGEOMETRY, 3}, {"margt", W_DOCGEOMETRY, 4}, {"margb", W_DOCGEOMETRY, 5},
+    {"gutter", W_DOCGEOMETRY, 8}, {"deftab", W_DEFTAB, 0}, {"facingp", W_FACINGP, 0},
+    {"widowctrl", W_WIDOWCTRL, 0}, {"twoonone", W_TWOONONE, 0}, {"pgnstart", W_PGNSTART, 0},
+    {"ftnstart", W_FTNSTART, 0}, {"aftnstart", W_AFTNSTART, 0},
+    {"ftnbj", W_FTNPOS, 3}, {"ftntj", W_FTNPOS, 2}, {"endnotes", W_FTNPOS, 0},
+    {"enddoc", W_FTNPOS, 1}, {"aendnotes", W_AFTNPOS, 0}, {"aenddoc", W_AFTNPOS, 1},
+    {"aftnbj", W_AFTNPOS, 3}, {"aftntj", W_AFTNPOS, 2},
+    {"ftnrstcont", W_FTNRESTART, DOCnrCONTINUOUS}, {"ftnrestart", W_FTNRESTART, DOCnrPER_SECTION},
+    {"ftnrstpg", W_FTNRESTART, DOCnrPER_PAGE}, {"aftnrstcont", W_AFTNRESTART, DOCnrCONTINUOUS},
+    {"aftnrestart", W_AFTNRESTART, DOCnrPER_SECTION},
+    {"ftnnar", W_FTNFORMAT, DOCnsARABIC}, {"ftnnalc", W_FTNFORMAT, DOCnsLCLTR},
+    {"ftnnauc", W_FTNFORMAT, DOCnsUCLTR}, {"ftnnrlc", W_FTNFORMAT, DOCnsLCRM},
+    {"ftnnruc", W_FTNFORMAT, DOCnsUCRM}, {"ftnnchi", W_FTNFORMAT, DOCnsCHICAGO},
+    {"aftnnar", W_AFTNFORMAT, DOCnsARABIC}, {"aftnnalc", W_AFTNFORMAT, DOCnsLCLTR},
+    {"aftnnauc", W_AFTNFORMAT, DOCnsUCLTR}, {"aftnnrlc", W_AFTNFORMAT, DOCnsLCRM},
+    {"aftnnruc", W_AFTNFORMAT, DOCnsUCRM}, {"aftnnchi", W_AFTNFORMAT, DOCnsCHICAGO},
+    {"ftnalt", W_FTNALT, 0}, {"deflangfe", W_PNIGNORED, 0}, {"stshfdbch", W_DEFFDBCH, 0},
+
+    {"creatim", W_INFODATE, 0}, {"revtim", W_INFODATE, 1}, {"printim", W_INFODATE, 2},
+    {"yr", W_DATEPART, 0}, {"mo", W_DATEPART, 1}, {"dy", W_DATEPART, 2},
+    {"hr", W_DATEPART, 3}, {"min", W_DATEPART, 4}, {"sec", W_DATEPART, 5},
+    {"company", W_INFOTEXT2, 0}, {"generator", W_INFOTEXT2, 1},
+
+    {"chpgn", W_CHPGN, 0}, {"chdate", W_CHDATE, 0}, {"chtime", W_CHTIME, 0},
+    {"xe", W_XE, 0}, {"tc", W_TC, 0}, {"tcn", W_TC, 0}, {"ud", W_UD, 0},
 };
 
 const RtfWord* docRtfLookupWord(const char* word)
@@ -243,6 +326,8 @@ BorderProperties* borderOf(RtfReader* rr)
     case RTFbtPARA_TOP: return &pp->ppTopBorder;
     case RTFbtPARA_LEFT: return &pp->ppLeftBorder;
     case RTFbtPARA_RIGHT: return &pp->ppRightBorder;
+    case RTFbtPARA_BETWEEN: return &pp->ppBetweenBorder;
+    case RTFbtPARA_BAR: return &pp->ppBarBorder;
     case RTFbtPARA_BOTTOM:
     case RTFbtPARA_BOX: return &pp->ppBottomBorder;
     case RTFbtCELL_TOP: return &cp->cpTopBorder;
@@ -314,18 +399,7 @@ int readingBody(const RtfReader* rr)
 
 int docRtfFieldKind(const std::string& instruction)
 {
-    size_t i = instruction.find_first_not_of(" \t");
-    if (i == std::string::npos)
-        return DOCfkUNKNOWN;
-    size_t e = instruction.find_first_of(" \t\\\"", i);
-    std::string word = instruction.substr(i, e == std::string::npos ? std::string::npos : e - i);
-    for (char& c : word)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    if (word == "HYPERLINK")
-        return DOCfkHYPERLINK;
-    if (word == "PAGEREF")
-        return DOCfkPAGEREF;
-    return DOCfkUNKNOWN;
+    return docFieldKindFromInstruction(instruction);
 }
 
 int docRtfFinishFont(RtfReader* rr)
@@ -484,7 +558,24 @@ int docRtfApplyControlWord(RtfReader* rr)
         if (st->rgsDestination == RTFdestSHAPE)
             return newDestination(rr, RTFdestSKIP);
         return 0;
-    case W_SHPPICT: case W_RESULT: case W_OBJECT:
+    case W_OBJECT:
+        rr->rrObjectOpen = readingBody(rr);
+        rr->rrObjectClass.clear();
+        rr->rrObjectData.clear();
+        rr->rrObjectWide = rr->rrObjectHigh = 0;
+        return 0;
+    case W_OBJCLASS:
+        return newDestination(rr, rr->rrObjectOpen ? RTFdestOBJCLASS : RTFdestSKIP);
+    case W_OBJDATA:
+        rr->rrHexHalf = -1;
+        return newDestination(rr, rr->rrObjectOpen ? RTFdestOBJDATA : RTFdestSKIP);
+    case W_OBJSIZE:
+        if (w->value == 0)
+            rr->rrObjectWide = clampInt(p, 0, 1000000);
+        else
+            rr->rrObjectHigh = clampInt(p, 0, 1000000);
+        return 0;
+    case W_SHPPICT: case W_RESULT:
         return 0;
     case W_NONSHPPICT:
         return newDestination(rr, RTFdestSKIP);
@@ -521,12 +612,6 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_DEFF:
         dp->dpDefaultFont = clampInt(p, -1, FONT_MAX_NUMBER);
         return 0;
-    case W_PAPERW: dp->dpPageWideTwips = clampInt(p, 0, 1000000); return 0;
-    case W_PAPERH: dp->dpPageHighTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGL: dp->dpLeftMarginTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGR: dp->dpRightMarginTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGT: dp->dpTopMarginTwips = clampInt(p, 0, 1000000); return 0;
-    case W_MARGB: dp->dpBottomMarginTwips = clampInt(p, 0, 1000000); return 0;
 
     case W_F:
         if (st->rgsDestination == RTFdestFONTTBL)
@@ -693,6 +778,218 @@ int docRtfApplyControlWord(RtfReader* rr)
         return newDestination(rr, RTFdestSKIP);
     case W_SECT:
         return docRtfParagraphEnd(rr, DOClevSECT);
+
+    case W_UD: return 0;
+    case W_RI: pp->ppRightIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_SL: pp->ppLineSpacingTwips = clampInt(p, -100000, 100000); return 0;
+    case W_SLMULT: pp->ppLineSpacingIsMultiple = on; return 0;
+    case W_KEEP: pp->ppKeepOnPage = on; return 0;
+    case W_KEEPN: pp->ppKeepWithNext = on; return 0;
+    case W_WIDCTLPAR: pp->ppWidowControl = 1; return 0;
+    case W_NOWIDCTLPAR: pp->ppWidowControl = 0; return 0;
+    case W_PAGEBB: pp->ppBreakBefore = on; return 0;
+    case W_HYPHPAR: pp->ppHyphenate = on; return 0;
+    case W_OUTLINELEVEL: pp->ppOutlineLevel = clampInt(p, 0, 9); return 0;
+    case W_TQ: rr->rrTabStop.tsAlignment = w->value; return 0;
+    case W_TL: rr->rrTabStop.tsLeader = w->value; return 0;
+    case W_TX: case W_TB:
+    {
+        // A bar tab (\tb) draws nothing here: it is kept as a left stop.
+        rr->rrTabStop.tsTwips = clampInt(p, -100000, 100000);
+        int res = tabStopListInsert(&pp->ppTabStopList, &rr->rrTabStop);
+        tabStopInit(&rr->rrTabStop);
+        return res == 0 || pp->ppTabStopList.tslTabStops.size() >= DOC_MAX_TAB_STOPS ? 0 : -1;
+    }
+    case W_BRSP:
+        setBorder(rr, [](BorderProperties* bp, int v) { bp->bpSpacingTwips = v; },
+                  clampInt(p, 0, 10000));
+        return 0;
+    case W_BRDRBTW: startBorder(rr, RTFbtPARA_BETWEEN); return 0;
+    case W_BRDRBAR: startBorder(rr, RTFbtPARA_BAR); return 0;
+
+    case W_TRRH: rowp->rpHeightTwips = clampInt(p, -100000, 100000); return 0;
+    case W_TRHDR: rowp->rpIsTableHeader = on; return 0;
+    case W_TRKEEP: rowp->rpKeepOnPage = on; return 0;
+    case W_TRKEEPFOLLOW: rowp->rpKeepWithNext = on; return 0;
+    case W_TRQ: rowp->rpAlignment = w->value; return 0;
+    case W_TRAUTOFIT: rowp->rpAutofit = on; return 0;
+    case W_TRPADD:
+    {
+        int* v[] = {&rowp->rpLeftCellPadding, &rowp->rpRightCellPadding, &rowp->rpTopCellPadding,
+                    &rowp->rpBottomCellPadding};
+        *v[w->value] = clampInt(p, 0, 100000);
+        return 0;
+    }
+    case W_TRPADDF:
+    {
+        int* v[] = {&rowp->rpLeftCellPaddingUnit, &rowp->rpRightCellPaddingUnit,
+                    &rowp->rpTopCellPaddingUnit, &rowp->rpBottomCellPaddingUnit};
+        *v[w->value] = clampInt(p, 0, 3);
+        return 0;
+    }
+    case W_TRWWIDTH: rowp->rpPreferredWidth = clampInt(p, -1000000, 1000000); return 0;
+    case W_TRFTSWWIDTH: rowp->rpPreferredWidthUnit = clampInt(p, 0, 3); return 0;
+    case W_CLPAD:
+    {
+        // Word swaps the left and top padding words; they are kept as named.
+        int* v[] = {&cellp->cpLeftPadding, &cellp->cpRightPadding, &cellp->cpTopPadding,
+                    &cellp->cpBottomPadding};
+        *v[w->value] = clampInt(p, 0, 100000);
+        return 0;
+    }
+    case W_CLPADF:
+    {
+        int* v[] = {&cellp->cpLeftPaddingUnit, &cellp->cpRightPaddingUnit,
+                    &cellp->cpTopPaddingUnit, &cellp->cpBottomPaddingUnit};
+        *v[w->value] = clampInt(p, 0, 3);
+        return 0;
+    }
+    case W_CLVERTAL: cellp->cpValign = w->value; return 0;
+    case W_CLWWIDTH: cellp->cpPreferredWidth = clampInt(p, -1000000, 1000000); return 0;
+    case W_CLFTSWWIDTH: cellp->cpPreferredWidthUnit = clampInt(p, 0, 3); return 0;
+    case W_CLNOWRAP: cellp->cpNoWrap = on; return 0;
+    case W_CLTXFLOW: cellp->cpTextFlow = w->value; return 0;
+
+    case W_SECTD:
+        docSectPropertiesFromDocument(&rr->rrSectProperties, dp);
+        rr->rrSectSet = 1;
+        return 0;
+    case W_SECTGEOMETRY: case W_TITLEPG: case W_SBK: case W_PGNFORMAT: case W_PGNRESTART:
+    case W_PGNCONT: case W_PGNSTARTS: case W_COLS: case W_COLSX: case W_COLW:
+    {
+        if (!rr->rrSectSet)
+        {
+            docSectPropertiesFromDocument(&rr->rrSectProperties, dp);
+            rr->rrSectSet = 1;
+        }
+        SectProperties* sp = &rr->rrSectProperties;
+        PageGeometry* dg = &sp->spGeometry;
+        switch (w->id)
+        {
+        case W_SECTGEOMETRY:
+        {
+            int* v[] = {&dg->dgPageWideTwips, &dg->dgPageHighTwips, &dg->dgLeftMarginTwips,
+                        &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
+                        &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
+            *v[w->value] = clampInt(p, 0, 1000000);
+            break;
+        }
+        case W_TITLEPG: sp->spHasTitlePage = on; break;
+        case W_SBK: sp->spBreakKind = w->value; break;
+        case W_PGNFORMAT: sp->spPageNumberStyle = w->value; break;
+        case W_PGNRESTART: sp->spRestartPageNumbers = 1; break;
+        case W_PGNCONT: sp->spRestartPageNumbers = 0; break;
+        case W_PGNSTARTS: sp->spStartPageNumber = clampInt(p, 0, 1000000); break;
+        case W_COLS: sp->spColumnCount = clampInt(p, 1, 64); break;
+        case W_COLSX: sp->spColumnSpacingTwips = clampInt(p, 0, 1000000); break;
+        default: sp->spColumnWidthTwips = clampInt(p, 0, 1000000); break;
+        }
+        // The page words before any \sectd set the document's page too.
+        return 0;
+    }
+    case W_DOCGEOMETRY:
+    {
+        PageGeometry* dg = &dp->dpGeometry;
+        int* v[] = {&dg->dgPageWideTwips, &dg->dgPageHighTwips, &dg->dgLeftMarginTwips,
+                    &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
+                    &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
+        *v[w->value] = clampInt(p, 0, 1000000);
+        return 0;
+    }
+    case W_DEFTAB: dp->dpTabIntervalTwips = clampInt(p, 0, 100000); return 0;
+    case W_FACINGP: dp->dpHasFacingPages = on; return 0;
+    case W_WIDOWCTRL: dp->dpWidowControl = on; return 0;
+    case W_TWOONONE: dp->dpTwoOnOne = on; return 0;
+    case W_PGNSTART: dp->dpStartPageNumber = clampInt(p, 0, 1000000); return 0;
+    case W_FTNSTART: dp->dpFootnoteStart = clampInt(p, 0, 1000000); return 0;
+    case W_AFTNSTART: dp->dpEndnoteStart = clampInt(p, 0, 1000000); return 0;
+    case W_FTNPOS: dp->dpFootnotePosition = w->value; return 0;
+    case W_AFTNPOS: dp->dpEndnotePosition = w->value; return 0;
+    case W_FTNRESTART: dp->dpFootnoteRestart = w->value; return 0;
+    case W_AFTNRESTART: dp->dpEndnoteRestart = w->value; return 0;
+    case W_FTNFORMAT: dp->dpFootnoteNumberStyle = w->value; return 0;
+    case W_AFTNFORMAT: dp->dpEndnoteNumberStyle = w->value; return 0;
+    case W_DEFFDBCH: dp->dpDefaultFontDbch = clampInt(p, -1, FONT_MAX_NUMBER); return 0;
+    case W_FTNALT:
+    {
+        // In a note: the note is an endnote. Elsewhere: notes are endnotes.
+        int tree = rr->rrTree.rtcSection ? rr->rrTree.rtcSection->biInExternalItem : DOCinBODY;
+        if ((tree != DOCinFOOTNOTE && tree != DOCinENDNOTE) || rr->rrDocument->bdNotes.empty())
+        {
+            dp->dpEndnotesAlternate = 1;
+            return 0;
+        }
+        DocNote* dn = &rr->rrDocument->bdNotes.back();
+        dn->dnIsEndnote = 1;
+        dn->dnExternalItemKind = DOCinENDNOTE;
+        if (dn->dnExternalItem.eiItem)
+            docItemSetTreeKind(dn->dnExternalItem.eiItem, DOCinENDNOTE);
+        return 0;
+    }
+    case W_INFODATE:
+    {
+        struct tm* tm = w->value == 0 ? &dp->dpCreateTime
+                        : w->value == 1 ? &dp->dpRevisionTime : &dp->dpPrintTime;
+        // A date without a day (\\dy0, as writers put for "never") stays empty.
+        appEmptyDate(tm);
+        tm->tm_year = 0;
+        tm->tm_mon = 0;
+        tm->tm_hour = tm->tm_min = tm->tm_sec = 0;
+        if (newDestination(rr, RTFdestDATE))
+            return -1;
+        st->rgsDate = tm;
+        return 0;
+    }
+    case W_DATEPART:
+        if (st->rgsDestination != RTFdestDATE || !st->rgsDate)
+            return 0;
+        switch (w->value)
+        {
+        case 0: st->rgsDate->tm_year = clampInt(p, 0, 9999) - 1900; break;
+        case 1: st->rgsDate->tm_mon = clampInt(p, 1, 12) - 1; break;
+        case 2: st->rgsDate->tm_mday = clampInt(p, 0, 31); break;
+        case 3: st->rgsDate->tm_hour = clampInt(p, 0, 23); break;
+        case 4: st->rgsDate->tm_min = clampInt(p, 0, 59); break;
+        default: st->rgsDate->tm_sec = clampInt(p, 0, 59); break;
+        }
+        return 0;
+    case W_INFOTEXT2:
+    {
+        std::string* target = w->value == 0 ? &dp->dpCompany : &dp->dpGenerator;
+        target->clear();
+        if (newDestination(rr, RTFdestINFOTEXT))
+            return -1;
+        st->rgsInfoText = target;
+        return 0;
+    }
+    case W_CHPGN: case W_CHDATE: case W_CHTIME:
+    {
+        if (!readingBody(rr))
+            return 0;
+        int kind = w->id == W_CHPGN ? DOCfkPAGE : w->id == W_CHDATE ? DOCfkDATE : DOCfkTIME;
+        const char* instruction = w->id == W_CHPGN ? " PAGE "
+                                  : w->id == W_CHDATE ? " DATE \\* MERGEFORMAT "
+                                                      : " TIME \\* MERGEFORMAT ";
+        int f = docRtfStartField(rr, kind, instruction);
+        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f) || docRtfAddText(rr, "?", 1) ||
+            docRtfFlushText(rr) || docRtfAddSpecial(rr, DOCkindFIELDEND, f))
+            return -1;
+        return 0;
+    }
+    case W_XE: case W_TC:
+    {
+        if (!readingBody(rr))
+            return newDestination(rr, RTFdestSKIP);
+        int kind = w->id == W_XE ? DOCfkXE : DOCfkTC;
+        int f = docRtfStartField(rr, kind, std::string());
+        if (f < 0 || docRtfAddSpecial(rr, w->id == W_XE ? DOCkindXE : DOCkindTC, f))
+            return -1;
+        rr->rrCollect.clear();
+        if (newDestination(rr, RTFdestINDEXENTRY))
+            return -1;
+        st->rgsIndexEntry = f;
+        return 0;
+    }
 
     case W_PAR:
         return docRtfParagraphEnd(rr, DOClevPARA);

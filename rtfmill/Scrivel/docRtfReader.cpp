@@ -5,6 +5,7 @@
 
 #include "Scrivel/docCodepage.h"
 #include "Scrivel/docRtfReaderImpl.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ static void docRtfGroupStateInit(RtfGroupState* rgs)
     rgs->rgsBorderTarget = RTFbtNONE;
     rgs->rgsInfoText = nullptr;
     rgs->rgsFieldIndex = -1;
+    rgs->rgsIndexEntry = -1;
+    rgs->rgsDate = nullptr;
     rgs->rgsFieldStarted = 0;
     rgs->rgsListText = -1;
     rgs->rgsPicture = 0;
@@ -241,7 +244,12 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         }
         rr->rrShapeValue.append(utf8, count);
         return 0;
+    case RTFdestOBJCLASS:
+        if (rr->rrObjectClass.size() < 256)
+            rr->rrObjectClass.append(utf8, std::min<int>(count, 256));
+        return 0;
     case RTFdestFLDINST:
+    case RTFdestINDEXENTRY:
     case RTFdestBOOKMARKSTART:
     case RTFdestBOOKMARKEND:
         if (rr->rrCollect.size() < 65536)
@@ -304,10 +312,8 @@ static int docRtfAttachChild(DocTreeItem* parent, DocTreeItem* child)
 // defines but that got no paragraph get an empty one.
 static int docRtfFinishRowItem(RtfReader* rr, DocTreeItem* row, const RowProperties* props)
 {
-    row->biRowProperties.rpHalfGapWidthTwips = props->rpHalfGapWidthTwips;
-    row->biRowProperties.rpLeftIndentTwips = props->rpLeftIndentTwips;
+    row->biRowProperties = *props;
     row->biRowProperties.rpIsTableRow = 1;
-    row->biRowProperties.rpCells = props->rpCells;
     size_t want = row->biRowProperties.rpCells.size();
     while (row->biChildren.size() < want)
     {
@@ -437,9 +443,19 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
 
 // Puts the paragraph being read into the tree: into the table cell of its
 // depth when it is a table paragraph, else into a row of its own.
+void docRtfSectProperties(SectProperties* sp, const RtfReader* rr)
+{
+    if (rr->rrSectSet)
+        *sp = rr->rrSectProperties;
+    else
+        docSectPropertiesFromDocument(sp, &rr->rrDocument->bdProperties);
+}
+
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
     RtfTreeContext* tc = &rr->rrTree;
+    if (tc->rtcSection->biInExternalItem == DOCinBODY)
+        docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
     if (!rr->rrSectParagraphNumbers.empty() && rr->rrSavedTrees.empty())
     {
         if (!tc->rtcSection->biSectParagraphNumbers.empty())
@@ -608,7 +624,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
     {
         int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
         docParaAppendText(para, "", 0, attr);
-        ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1};
+        ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1, 0, -1};
         para->biParaParticules.push_back(tp);
     }
     if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
@@ -630,6 +646,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
             return -1;
         if (tc->rtcSection->biParent)
         {
+            docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
             DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
             if (!sect)
                 return -1;
@@ -652,11 +669,25 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     if (!root)
         return -1;
     docItemInit(root, nullptr, 0, DOClevSECT, isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE);
+    // A note's text is laid out on the page of the section that refers to it.
+    docRtfSectProperties(&root->biSectProperties, rr);
+    root->biSectProperties.spBreakKind = DOCsbkNONE;
+    std::pair<DocTreeItem*, int> reference(nullptr, -1);
+    if (rr->rrSavedTrees.empty())
+    {
+        DocTreeItem* para = docRtfCurrentParagraph(rr);
+        if (!para)
+            return -1;
+        reference = {para, static_cast<int>(para->biParaString.size())};
+    }
     DocNote dn;
+    noteInit(&dn, 1, -1, -1, -1);
     dn.dnIsEndnote = isEndnote;
-    dn.dnRoot = root;
-    dn.dnReferenced = 0;
+    dn.dnExternalItemKind = isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE;
+    dn.dnExternalItem.eiItem = root;
+    root->biSectTreeScope.ssNoteIndex = static_cast<int>(rr->rrDocument->bdNotes.size());
     rr->rrDocument->bdNotes.push_back(dn);
+    rr->rrNoteReferences.push_back(reference);
     rr->rrSavedTrees.push_back(rr->rrTree);
     rr->rrTree = RtfTreeContext{root, nullptr, nullptr, nullptr, {}};
     rr->rrState.rgsNote = 1;
@@ -671,15 +702,11 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
     if (docRtfFlushText(rr))
         return -1;
     DocTreeItem** slot = nullptr;
+    DocTreeItem* sect = rr->rrTree.rtcSection;
     if (kind >= DOCinSECT_HEADER && kind <= DOCinRIGHT_FOOTER)
-    {
-        DocTreeItem* sect = rr->rrTree.rtcSection;
-        if (sect->biSectHeadersFooters.empty())
-            sect->biSectHeadersFooters.resize(DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1, nullptr);
-        slot = &sect->biSectHeadersFooters[kind - DOCinSECT_HEADER];
-    }
+        slot = &sect->biSectExternalItems[kind - DOCinSECT_HEADER].eiItem;
     else if (kind >= DOCinFTNSEP && kind <= DOCinAFTNCN)
-        slot = &rr->rrDocument->bdSeparators[kind - DOCinFTNSEP];
+        slot = &rr->rrDocument->bdSeparators[kind - DOCinFTNSEP].eiItem;
     else
     {
         APP_LOG(kind);
@@ -691,6 +718,19 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         if (!*slot)
             return -1;
         docItemInit(*slot, nullptr, 0, DOClevSECT, kind);
+        if (kind >= DOCinFTNSEP)
+        {
+            docRtfSectProperties(&(*slot)->biSectProperties, rr);
+            (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
+        }
+        if (kind <= DOCinRIGHT_FOOTER)
+        {
+            if (sect->biInExternalItem == DOCinBODY)
+                docRtfSectProperties(&sect->biSectProperties, rr);
+            (*slot)->biSectProperties = sect->biSectProperties;
+            (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
+            (*slot)->biSectTreeScope.ssSectNr = sect->biNumberInParent;
+        }
     }
     rr->rrSavedTrees.push_back(rr->rrTree);
     rr->rrTree = RtfTreeContext{*slot, nullptr, nullptr, nullptr, {}};
@@ -721,7 +761,7 @@ static int docRtfFinishTree(RtfReader* rr)
             para->biParaProperties = rr->rrState.rgsParaProperties;
             if (para->biParaParticules.empty())
             {
-                ParaParticule tp = {0, 0, DOCkindTEXT, rr->rrTextAttrNr, -1};
+                ParaParticule tp = {0, 0, DOCkindTEXT, rr->rrTextAttrNr, -1, 0, -1};
                 para->biParaParticules.push_back(tp);
             }
             if (docRtfPlaceParagraph(rr, para))
@@ -746,8 +786,25 @@ int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction)
     DocField df;
     df.dfKind = kind;
     df.dfInstruction = instruction;
+    df.dfPage = -1;
     rr->rrDocument->bdFields.push_back(df);
     return static_cast<int>(rr->rrDocument->bdFields.size()) - 1;
+}
+
+std::string docBookmarkNameBound(const std::string& name)
+{
+    size_t at = 0;
+    int characters = 0;
+    while (at < name.size() && characters < DOCmaxBOOKMARK)
+    {
+        at++;
+        while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+            at++;
+        characters++;
+    }
+    if (at < name.size())
+        APP_LOG(name.size(), DOCmaxBOOKMARK);
+    return name.substr(0, at);
 }
 
 // A text that RTF ends with a ";": without it.
@@ -912,6 +969,15 @@ static int docRtfPopGroup(RtfReader* rr)
                 APP_LOG(para->biParaObjects.size());
                 return -1;
             }
+            // The result picture of an embedded object carries the object.
+            if (rr->rrObjectOpen)
+            {
+                rr->rrObject.ioObjectClass.swap(rr->rrObjectClass);
+                rr->rrObject.ioObjectData.swap(rr->rrObjectData);
+                rr->rrObject.ioObjectWideTwips = rr->rrObjectWide;
+                rr->rrObject.ioObjectHighTwips = rr->rrObjectHigh;
+                rr->rrObjectOpen = 0;
+            }
             para->biParaObjects.push_back(rr->rrObject);
             if (docRtfAddSpecial(rr, DOCkindOBJECT,
                                  static_cast<int>(para->biParaObjects.size()) - 1))
@@ -925,7 +991,8 @@ static int docRtfPopGroup(RtfReader* rr)
     }
     if (st->rgsDestination == RTFdestBOOKMARKSTART || st->rgsDestination == RTFdestBOOKMARKEND)
     {
-        std::string name = rr->rrCollect.substr(0, 40);
+        // A bookmark name keeps its first DOCmaxBOOKMARK characters.
+        std::string name = docBookmarkNameBound(rr->rrCollect);
         rr->rrCollect.clear();
         int isStart = st->rgsDestination == RTFdestBOOKMARKSTART;
         if (rr->rrStack.empty() || rr->rrStack.back().rgsDestination != RTFdestBODY)
@@ -969,6 +1036,11 @@ static int docRtfPopGroup(RtfReader* rr)
                 break;
             }
         }
+        rr->rrCollect.clear();
+    }
+    if (st->rgsIndexEntry >= 0 && st->rgsIndexEntry < static_cast<int>(rr->rrDocument->bdFields.size()))
+    {
+        rr->rrDocument->bdFields[st->rgsIndexEntry].dfInstruction = rr->rrCollect;
         rr->rrCollect.clear();
     }
     if (st->rgsListText >= 0)
@@ -1039,6 +1111,7 @@ static int docRtfPushGroup(RtfReader* rr)
     st->rgsFieldIndex = -1;
     st->rgsFieldStarted = 0;
     st->rgsListText = -1;
+    st->rgsIndexEntry = -1;
     st->rgsPicture = 0;
     st->rgsNote = 0;
     st->rgsFontGroup = 0;
@@ -1073,7 +1146,7 @@ static int docRtfReadControl(RtfReader* rr)
             APP_LOG(h1, h2);
             return 0; // a broken escape is dropped
         }
-        if (rr->rrState.rgsDestination == RTFdestPICT)
+        if (rr->rrState.rgsDestination == RTFdestPICT || rr->rrState.rgsDestination == RTFdestOBJDATA)
             return 0;
         return docRtfAddByte(rr, h1 * 16 + h2);
     }
@@ -1139,6 +1212,43 @@ static int docRtfReadControl(RtfReader* rr)
     return docRtfApplyControlWord(rr);
 }
 
+// Paragraph counts, table marks and note references of the finished tree.
+static void docRtfFinishTreeCounts(DocTreeItem* root)
+{
+    docTreeCountParagraphs(root);
+    for (DocTreeItem* sect : root->biChildren)
+        if (sect->biLevel == DOClevSECT)
+            docSectMarkTableRows(sect);
+}
+
+static void docRtfFinishDocument(RtfReader* rr)
+{
+    DocBuffer* bd = rr->rrDocument;
+    docRtfFinishTreeCounts(&bd->bdItem);
+    for (DocTreeItem* sect : bd->bdItem.biChildren)
+        for (ExternalItem& ei : sect->biSectExternalItems)
+            if (ei.eiItem)
+                docRtfFinishTreeCounts(ei.eiItem);
+    for (ExternalItem& ei : bd->bdSeparators)
+        if (ei.eiItem)
+            docRtfFinishTreeCounts(ei.eiItem);
+    for (size_t i = 0; i < bd->bdNotes.size(); i++)
+    {
+        DocNote* dn = &bd->bdNotes[i];
+        if (dn->dnExternalItem.eiItem)
+            docRtfFinishTreeCounts(dn->dnExternalItem.eiItem);
+        DocTreeItem* para = i < rr->rrNoteReferences.size() ? rr->rrNoteReferences[i].first : nullptr;
+        if (!para || para->biLevel != DOClevPARA || !para->biParent)
+            continue;
+        dn->dnParaNr = docParagraphNumberFromCounts(para);
+        dn->dnStroff = rr->rrNoteReferences[i].second;
+        DocTreeItem* sect = docItemSection(para);
+        dn->dnSectNr = sect ? sect->biNumberInParent : -1;
+    }
+    int changed = 0;
+    docRenumberNotes(&changed, bd);
+}
+
 static DocBuffer* docRtfFail(RtfReader* rr)
 {
     // Top-level shapes still being read belong to no paragraph yet; they are
@@ -1197,6 +1307,11 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
     rr->rrShapeCount = 0;
     rr->rrHexHalf = -1;
+    tabStopInit(&rr->rrTabStop);
+    sectPropertiesInit(&rr->rrSectProperties);
+    rr->rrSectSet = 0;
+    rr->rrObjectOpen = 0;
+    rr->rrObjectWide = rr->rrObjectHigh = 0;
     docStyleInit(&rr->rrStyle);
     docListInit(&rr->rrList);
     docListLevelInit(&rr->rrLevel);
@@ -1276,21 +1391,25 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         case '\r':
             break;
         default:
-            if (rr->rrState.rgsDestination == RTFdestPICT)
+            if (rr->rrState.rgsDestination == RTFdestPICT ||
+                rr->rrState.rgsDestination == RTFdestOBJDATA)
             {
                 int h = hexValue(c);
                 if (h < 0)
                     break;
+                std::vector<unsigned char>& data = rr->rrState.rgsDestination == RTFdestPICT
+                                                       ? rr->rrObject.ioData
+                                                       : rr->rrObjectData;
                 if (rr->rrHexHalf < 0)
                     rr->rrHexHalf = h;
                 else
                 {
-                    if (rr->rrObject.ioData.size() >= 256u * 1024 * 1024)
+                    if (data.size() >= 256u * 1024 * 1024)
                     {
-                        APP_LOG(rr->rrObject.ioData.size());
+                        APP_LOG(data.size());
                         return docRtfFail(rr);
                     }
-                    rr->rrObject.ioData.push_back(static_cast<unsigned char>(rr->rrHexHalf * 16 + h));
+                    data.push_back(static_cast<unsigned char>(rr->rrHexHalf * 16 + h));
                     rr->rrHexHalf = -1;
                 }
                 break;
@@ -1335,6 +1454,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrState.rgsDestination = RTFdestBODY;
     if (docRtfFinishTree(rr))
         return docRtfFail(rr);
+    if (rr->rrSavedTrees.empty() && rr->rrTree.rtcSection->biInExternalItem == DOCinBODY)
+        docRtfSectProperties(&rr->rrTree.rtcSection->biSectProperties, rr);
     // A document has at least one paragraph.
     if (rr->rrDocument->bdItem.biChildren[0]->biChildren.empty() &&
         !docAppendParagraph(rr->rrDocument->bdItem.biChildren[0], rr->rrTextAttrNr))
@@ -1351,5 +1472,6 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         docItemFree(root->biChildren.back());
         root->biChildren.pop_back();
     }
+    docRtfFinishDocument(rr);
     return rr->rrDocument;
 }

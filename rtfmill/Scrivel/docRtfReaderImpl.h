@@ -41,6 +41,10 @@ enum RtfDestination
     RTFdestPNSECLVL, // old-style numbering of an outline level
     RTFdestPNTEXTAFTER, // the text after or before the number
     RTFdestPNTEXTBEFORE,
+    RTFdestINDEXENTRY, // the text of an index or contents entry
+    RTFdestOBJCLASS, // the class name of an embedded object
+    RTFdestOBJDATA, // the hexadecimal data of an embedded object
+    RTFdestDATE, // an information date: \yr \mo \dy \hr \min \sec
 };
 
 // Which border the border words describe.
@@ -48,6 +52,7 @@ enum RtfBorderTarget
 {
     RTFbtNONE,
     RTFbtPARA_TOP, RTFbtPARA_LEFT, RTFbtPARA_RIGHT, RTFbtPARA_BOTTOM, RTFbtPARA_BOX,
+    RTFbtPARA_BETWEEN, RTFbtPARA_BAR,
     RTFbtCELL_TOP, RTFbtCELL_LEFT, RTFbtCELL_RIGHT, RTFbtCELL_BOTTOM,
 };
 
@@ -60,10 +65,12 @@ struct RtfGroupState
     int rgsUnicodeSkip; // \ucN
     int rgsBorderTarget;
     std::string* rgsInfoText; // the info text an INFOTEXT group collects
+    struct tm* rgsDate; // the date a DATE group sets
     // Set on the group that opened them:
     int rgsFieldIndex; // a \field group: its field; -1
     int rgsFieldStarted; // the field's start mark is written
     int rgsListText; // a \listtext group: its field; -1
+    int rgsIndexEntry; // an \xe or \tc group: its field; -1
     int rgsPicture; // a \pict group: 1
     int rgsNote; // a \footnote group: 1
     int rgsFontGroup; // a font entry group in the font table
@@ -125,6 +132,21 @@ struct RtfReader
     // Colour being read.
     RGBColor rrColor;
     int rrColorSet;
+    // The tab stop being described, and the section properties the words
+    // since the last \sectd gave (rrSectSet 0: none; sections take the
+    // document's page).
+    TabStop rrTabStop;
+    SectProperties rrSectProperties;
+    int rrSectSet;
+    // The embedded object being read: its class, size and data go with the
+    // result picture that follows.
+    int rrObjectOpen;
+    std::string rrObjectClass;
+    int rrObjectWide, rrObjectHigh;
+    std::vector<unsigned char> rrObjectData;
+    // The body paragraph and offset each note of bdNotes is referred from
+    // (NULL for notes outside the body).
+    std::vector<std::pair<DocTreeItem*, int>> rrNoteReferences;
     // Row and cell being defined.
     RowProperties rrRowProperties;
     CellProperties rrCellProperties;
@@ -178,7 +200,12 @@ int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction);
 int docRtfFontCodepage(const RtfReader* rr, int fontNumber);
 int docRtfFinishFont(RtfReader* rr);
 int docRtfFieldKind(const std::string& instruction);
+// A bookmark name cut to its first DOCmaxBOOKMARK characters (UTF-8).
+#define DOCmaxBOOKMARK 40
+std::string docBookmarkNameBound(const std::string& name);
 int docRtfNestedRowEnd(RtfReader* rr);
+// The properties the current section gets.
+void docRtfSectProperties(SectProperties* sp, const RtfReader* rr);
 int docRtfStartExternalItem(RtfReader* rr, int kind);
 // Shapes (docRtfReadShape.cpp).
 int docRtfStartShape(RtfReader* rr, int shapeType);

@@ -4,6 +4,7 @@
 #include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/appUnit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,9 @@
 
 void docParaPropertiesInit(ParaProperties* pp)
 {
-    memset(pp, 0, sizeof *pp);
+    *pp = ParaProperties{};
     pp->ppListOverride = -1;
+    pp->ppOutlineLevel = 9;
 }
 
 void docParagraphNumberInit(ParagraphNumber* pn)
@@ -31,15 +33,16 @@ void docParagraphNumberInit(ParagraphNumber* pn)
 
 void docCellPropertiesInit(CellProperties* cp)
 {
-    memset(cp, 0, sizeof *cp);
+    *cp = CellProperties{};
 }
 
 void docRowPropertiesInit(RowProperties* rp)
 {
-    rp->rpHalfGapWidthTwips = 0;
-    rp->rpLeftIndentTwips = 0;
-    rp->rpIsTableRow = 0;
-    rp->rpCells.clear();
+    std::vector<CellProperties> cells;
+    cells.swap(rp->rpCells);
+    cells.clear();
+    *rp = RowProperties{};
+    rp->rpCells.swap(cells);
 }
 
 void docObjectInit(InsertedObject* io)
@@ -54,6 +57,9 @@ void docObjectInit(InsertedObject* io)
     io->ioPictureNumber = 0;
     io->ioFileName.clear();
     io->ioPixelsWide = io->ioPixelsHigh = 0;
+    io->ioObjectClass.clear();
+    io->ioObjectWideTwips = io->ioObjectHighTwips = 0;
+    io->ioObjectData.clear();
     bmLayoutInit(&io->ioBitmap);
     io->ioBitmapBuffer = nullptr;
 }
@@ -61,6 +67,7 @@ void docObjectInit(InsertedObject* io)
 void docObjectClean(InsertedObject* io)
 {
     std::vector<unsigned char>().swap(io->ioData);
+    std::vector<unsigned char>().swap(io->ioObjectData);
     free(io->ioBitmapBuffer);
     io->ioBitmapBuffer = nullptr;
     bmLayoutClean(&io->ioBitmap);
@@ -68,12 +75,33 @@ void docObjectClean(InsertedObject* io)
 
 void docDocumentPropertiesInit(DocumentProperties* dp)
 {
+    dp->dpTabIntervalTwips = 720;
     dp->dpAnsiCodepage = 1252;
     dp->dpDefaultFont = -1;
-    dp->dpLeftMarginTwips = dp->dpRightMarginTwips = 1800;
-    dp->dpTopMarginTwips = dp->dpBottomMarginTwips = 1440;
-    dp->dpPageWideTwips = 12240;
-    dp->dpPageHighTwips = 15840;
+    dp->dpDefaultFontDbch = -1;
+    pageGeometryInit(&dp->dpGeometry);
+    dp->dpStartPageNumber = 1;
+    dp->dpHasFacingPages = 0;
+    dp->dpWidowControl = 0;
+    dp->dpTwoOnOne = 0;
+    dp->dpFootnoteStart = 1;
+    dp->dpFootnotePosition = 3;
+    dp->dpFootnoteRestart = DOCnrCONTINUOUS;
+    dp->dpFootnoteNumberStyle = DOCnsARABIC;
+    dp->dpEndnoteStart = 1;
+    dp->dpEndnotePosition = 1;
+    dp->dpEndnoteRestart = DOCnrCONTINUOUS;
+    dp->dpEndnoteNumberStyle = DOCnsLCRM;
+    dp->dpEndnotesAlternate = 0;
+    dp->dpCompany.clear();
+    dp->dpGenerator.clear();
+    appEmptyDate(&dp->dpCreateTime);
+    appEmptyDate(&dp->dpRevisionTime);
+    appEmptyDate(&dp->dpPrintTime);
+    docBorderPropertiesInit(&dp->dpTopBorder);
+    docBorderPropertiesInit(&dp->dpBottomBorder);
+    docBorderPropertiesInit(&dp->dpLeftBorder);
+    docBorderPropertiesInit(&dp->dpRightBorder);
     docFontListInit(&dp->dpFontList);
     dp->dpColors.clear();
     dp->dpTitle.clear();
@@ -93,13 +121,29 @@ void docDocumentPropertiesClean(DocumentProperties* dp)
 void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int level, int treeKind)
 {
     bi->biChildren.clear();
-    bi->biSectHeadersFooters.clear();
     bi->biParent = nullptr;
     bi->biNumberInParent = 0;
+    bi->biLeftParagraphs = 0;
+    pagePositionInit(&bi->biTopPosition);
+    pagePositionInit(&bi->biBelowPosition);
+    bi->biLayoutValues[0] = bi->biLayoutValues[1] = 0;
     docRowPropertiesInit(&bi->biRowProperties);
+    bi->biRowTableHeaderRow = bi->biRowTableFirst = bi->biRowTablePast = -1;
+    pagePositionInit(&bi->biRowHeaderPositions[0]);
+    pagePositionInit(&bi->biRowHeaderPositions[1]);
+    bi->biRowPrecededByHeader = 0;
+    sectPropertiesInit(&bi->biSectProperties);
+    for (ExternalItem& ei : bi->biSectExternalItems)
+        externalItemInit(&ei);
+    bi->biSectTreeScope = TreeScope{treeKind, -1, -1};
+    bi->biSectHeaderFooterUseForSectBi = nullptr;
+    bi->biSectHeaderFooterUseForPage = -1;
     bi->biParaString.clear();
     bi->biParaParticules.clear();
     bi->biParaObjects.clear();
+    bi->biParaLines.clear();
+    for (int32_t& v : bi->biParaLayoutValues)
+        v = 0;
     docParaPropertiesInit(&bi->biParaProperties);
     if (level < DOClevDOC || level > DOClevPARA)
     {
@@ -118,9 +162,11 @@ void docItemClean(DocTreeItem* bi)
     for (size_t i = bi->biChildren.size(); i > 0; i--)
         docItemFree(bi->biChildren[i - 1]);
     std::vector<DocTreeItem*>().swap(bi->biChildren);
-    for (DocTreeItem* ei : bi->biSectHeadersFooters)
-        docItemFree(ei);
-    std::vector<DocTreeItem*>().swap(bi->biSectHeadersFooters);
+    for (ExternalItem& ei : bi->biSectExternalItems)
+        externalItemClean(&ei);
+    std::vector<TextLine>().swap(bi->biParaLines);
+    std::vector<TabStop>().swap(bi->biParaProperties.ppTabStopList.tslTabStops);
+    std::vector<CellProperties>().swap(bi->biRowProperties.rpCells);
     std::vector<ParagraphNumber>().swap(bi->biSectParagraphNumbers);
     for (InsertedObject& io : bi->biParaObjects)
         docObjectClean(&io);
@@ -151,8 +197,8 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdStyles.clear();
     bd->bdLists.clear();
     bd->bdListOverrides.clear();
-    for (DocTreeItem*& sep : bd->bdSeparators)
-        sep = nullptr;
+    for (ExternalItem& sep : bd->bdSeparators)
+        externalItemInit(&sep);
 }
 
 DocBuffer* docNewDocument()
@@ -173,9 +219,9 @@ void docDocumentFree(DocBuffer* bd)
         return;
     docItemClean(&bd->bdItem);
     for (DocNote& dn : bd->bdNotes)
-        docItemFree(dn.dnRoot);
-    for (DocTreeItem* sep : bd->bdSeparators)
-        docItemFree(sep);
+        externalItemClean(&dn.dnExternalItem);
+    for (ExternalItem& sep : bd->bdSeparators)
+        externalItemClean(&sep);
     docDocumentPropertiesClean(&bd->bdProperties);
     textAttributeListClean(&bd->bdTextAttributeList);
     delete bd;
@@ -235,6 +281,8 @@ static int docParaAddParticule(DocTreeItem* para, int stroff, int strlen, int ki
     tp.tpKind = kind;
     tp.tpTextAttrNr = attr;
     tp.tpObjectNumber = object;
+    tp.tpLayoutData = 0;
+    tp.tpLayoutNumber = -1;
     try
     {
         para->biParaParticules.push_back(tp);

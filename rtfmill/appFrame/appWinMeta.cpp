@@ -344,6 +344,13 @@ int appMetafilePlayRecord(MetafileDeviceContext* dc, MetafileRecord* rec);
 int appMetafilePlay(SioInputStream* sis, const MetafileDrawer* drawer, void* drawerData,
                     int mapMode, int deviceWide, int deviceHigh)
 {
+    return appMetafilePlayInWindow(sis, drawer, drawerData, mapMode, 0, 0, deviceWide, deviceHigh);
+}
+
+int appMetafilePlayInWindow(SioInputStream* sis, const MetafileDrawer* drawer, void* drawerData,
+                            int mapMode, int windowWide, int windowHigh, int deviceWide,
+                            int deviceHigh)
+{
     int c = sioInputGetCharacter(sis);
     if (c < 0)
         return 0;
@@ -374,7 +381,8 @@ int appMetafilePlay(SioInputStream* sis, const MetafileDrawer* drawer, void* dra
     dc.dcTextAlignment = 0;
     dc.dcStretchMode = 0;
     dc.dcCurrentX = dc.dcCurrentY = 0;
-    dc.dcTransform = MetafileTransform{0, 0, 0, 0, 0, 0, deviceWide, deviceHigh, nullptr};
+    dc.dcTransform =
+        MetafileTransform{0, 0, windowWide, windowHigh, 0, 0, deviceWide, deviceHigh, nullptr};
     dc.dcDeviceWide = deviceWide;
     dc.dcDeviceHigh = deviceHigh;
     dc.dcObjectCount = objectCount;

@@ -119,6 +119,11 @@ struct MetafileDrawer
 // -1 on a malformed metafile.
 int appMetafilePlay(SioInputStream* sis, const MetafileDrawer* drawer, void* drawerData,
                     int mapMode, int deviceWide, int deviceHigh);
+// The same with a window of the given extents before the metafile sets one
+// (0, 0: none).
+int appMetafilePlayInWindow(SioInputStream* sis, const MetafileDrawer* drawer, void* drawerData,
+                            int mapMode, int windowWide, int windowHigh, int deviceWide,
+                            int deviceHigh);
 
 // Reads a device-independent bitmap of the expected byte count and skips the rest.
 int wmfReadDibImage(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis,

@@ -429,8 +429,8 @@ AfmFontInfo* utilAttributePsFace(int* encoding, const DocFontList* dfl,
         return nullptr;
     }
     const DocFont* df = &dfl->dflFonts[ta->taFontNumber];
-    // Song Ti in the document's code page 936 prints with the CID font.
-    static const char songTi[] = "\xCB\xCE\xCC\xE5";
+    // Song Ti prints with the CID font. Font names are kept in UTF-8.
+    static const char songTi[] = "\xE5\xAE\x8B\xE4\xBD\x93";
     if (!df->dfOfficeCharsetMapping || (df->dfName && !strcmp(df->dfName, songTi)))
     {
         for (int i = 0; i < dflFontCount; i++)

@@ -48,11 +48,15 @@ void textAttributeSetProperty(TextAttribute* ta, int prop, int value);
 void textAttributeUpdate(PropertyMask* changed, TextAttribute* target, const TextAttribute* source,
                          const PropertyMask* update);
 
+// A node of the numbering's search tree: one level per property. Children are
+// kept sparse, sorted by the property value they stand for, so a tree holds
+// one node per distinct prefix whatever the values are.
 struct TextAttributeNode
 {
     int tanIsLeaf;
+    int tanValue; // the property value of the parent's level this node stands for
     int tanChildCount;
-    TextAttributeNode* tanChildren; // inner nodes
+    TextAttributeNode* tanChildren; // inner nodes, in increasing tanValue
     int tanNumber;                  // leaves; -1 until numbered
 };
 

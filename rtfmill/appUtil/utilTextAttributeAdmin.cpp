@@ -152,24 +152,32 @@ int textAttributeNumber(TextAttributeStore* tal, const TextAttribute* ta)
             APP_LOG(prop, propval);
             return -1;
         }
-        if (node->tanChildCount < propval + 1)
+        int lo = 0, hi = node->tanChildCount;
+        while (lo < hi)
+        {
+            int mid = (lo + hi) / 2;
+            if (node->tanChildren[mid].tanValue < propval)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == node->tanChildCount || node->tanChildren[lo].tanValue != propval)
         {
             TextAttributeNode* fresh = static_cast<TextAttributeNode*>(
-                realloc(node->tanChildren, (propval + 1) * sizeof(TextAttributeNode)));
+                realloc(node->tanChildren, (node->tanChildCount + 1) * sizeof(TextAttributeNode)));
             if (!fresh)
             {
                 APP_LOG(fresh);
                 return -1;
             }
-            for (int i = node->tanChildCount; i <= propval; i++)
-            {
-                memset(&fresh[i], 0, sizeof fresh[i]);
-                fresh[i].tanNumber = -1;
-            }
+            memmove(&fresh[lo + 1], &fresh[lo], (node->tanChildCount - lo) * sizeof fresh[0]);
+            memset(&fresh[lo], 0, sizeof fresh[lo]);
+            fresh[lo].tanValue = propval;
+            fresh[lo].tanNumber = -1;
             node->tanChildren = fresh;
-            node->tanChildCount = propval + 1;
+            node->tanChildCount++;
         }
-        node = &node->tanChildren[propval];
+        node = &node->tanChildren[lo];
     }
     if (node->tanIsLeaf)
         return node->tanNumber;

@@ -1,6 +1,7 @@
 #include "bitmap/bmio.h"
 #include "appUtil/appLog.h"
 #include "bitmap/bmbmp.h"
+#include "bitmap/bmeps.h"
 #include "bitmap/bmformats.h"
 #include "bitmap/bmgif.h"
 #include "bitmap/bmjpeg.h"
@@ -32,8 +33,7 @@ const BitmapFormat bitmapFormatTable[BITMAP_FORMAT_COUNT] = {
     {bmWriteBmpFile, bmCanWriteAlways, bmReadBmpFile, "bmp", "*.bmp", "bmpFile", "Microsoft Bitmap ( *.bmp )"},
     {bmWriteGifFile, bmGifCanWrite, bmReadGifFile, "gif", "*.gif", "gifFile", "Compuserve GIF ( *.gif )"},
     {nullptr, nullptr, nullptr, "xwd", "*.xwd", "xwdFile", "X-Window Dump ( *.xwd )"},
-    // Written by the PostScript side; nothing here reads or writes EPS.
-    {nullptr, nullptr, nullptr, "eps", "*.eps", "epsFile", "Encapsulated Postscript ( *.eps )"},
+    {bmWriteEpsFile, bmEpsCanWrite, nullptr, "eps", "*.eps", "epsFile", "Encapsulated Postscript ( *.eps )"},
     {bmWriteXbmFile, bmXbmCanWrite, bmReadXbmFile, "xbm", "*.xbm", "xbmFile", "X-Windows bitmap ( *.xbm )"},
     {bmWriteIcoFile, bmIcoCanWrite, bmReadIcoFile, "ico", "*.ico", "icoFile", "Microsoft Icon ( *.ico )"},
     {nullptr, nullptr, nullptr, "tiff", "*.tiff", "tiffFile", "Tagged Image Format ( *.tiff )"},

@@ -1,7 +1,11 @@
 // The RTF reader and the HTML writer (page and MIME body) over any input.
 // Pictures go to a private folder that is emptied after each input.
+#include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docPageFrame.h"
 #include "Scrivel/docRtfReader.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/sioMemory.h"
 
 #include <cstdlib>
@@ -42,6 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         docHtmlWriteMimeDocument(sos, bd, "fuzz-boundary", page.c_str());
         sioOutputClose(sos);
         memoryBufferClean(&out);
+        // What the page layout reads: the dump, the frames and the fields.
+        static FILE* devnull = fopen("/dev/null", "w");
+        if (devnull)
+            docDebugDumpDocument(devnull, bd);
+        for (DocTreeItem* sect : bd->bdItem.biChildren)
+        {
+            DocumentPosition dp;
+            if (!docItemStartPosition(&dp, sect))
+            {
+                PageFrame bf;
+                pageFrameInit(&bf);
+                docPageFrameForItem(&bf, dp.dpBi, bd, 0, 0);
+                ParaGeometry pg;
+                docParaGeometry(&pg, &bf, -1, -1, dp.dpBi);
+            }
+        }
+        int changed = 0;
+        docRecalculateTextLevelFields(&changed, bd, &bd->bdItem,
+                                      FIELDdoPAGE_NUMBER | FIELDdoDOC_INFO | FIELDdoDOC_FORMATTED, 0);
         docDocumentFree(bd);
         std::error_code ec;
         std::filesystem::remove_all(folder / "imgs", ec);

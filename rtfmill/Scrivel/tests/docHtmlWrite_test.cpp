@@ -66,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1\\trowd\\trgaph108\\cellx1000\\intbl a\\cell\\row\\trowd\\trgaph108\\cellx1000\\intbl b\\cell\\row\\pard c\\par}",
                  {"<TABLE CELLSPACING=0 CELLPADDING=2><TR VALIGN=\"TOP\"><TD WIDTH=44>", "</TR>\n<TR VALIGN=\"TOP\">",
                   "</TR>\n</TABLE>\n<DIV>"}, {}},
+        // A cell's width leaves out its paragraph's right indent and the
+        // cell's own padding when given in twips.
+        PageCase{"cellWidthLessRightIndent",
+                 "{\\rtf1\\trowd\\trgaph108\\cellx1000\\intbl\\ri360 a\\cell\\row}",
+                 {"<TD WIDTH=24>"}, {}},
+        PageCase{"cellWidthLessPadding",
+                 "{\\rtf1\\trowd\\trgaph108\\clpadl200\\clpadfl3\\cellx1000\\intbl a\\cell\\row}",
+                 {"<TD WIDTH=38>"}, {}},
         PageCase{"columnSpan",
                  "{\\rtf1\\trowd\\clmgf\\clbrdrt\\brdrs\\cellx1000\\clmrg\\cellx2000\\intbl a\\cell\\cell\\row}",
                  {"BORDER=\"1\"", "<TD WIDTH=111\nCOLSPAN=2 STYLE=\"border-top: 1pt solid inherit;\">"},
@@ -160,6 +168,75 @@ TEST(HtmlPictures, PngAndJpegAsStoredUnderNamesOfTheirOwn)
     EXPECT_NE(m2[1].str(), m[1].str());
     EXPECT_NE(m2[2].str(), m[2].str());
     EXPECT_EQ(readFile(folder / m[1].str()), png);
+}
+
+// The page shows a JPEG as stored, so one the decoder refuses (CMYK, or
+// larger than it decodes) is kept at the size its frame header gives.
+TEST(HtmlPictures, JpegsTheDecoderRefusesAreKept)
+{
+    std::string cmyk = readFile(testData("golden/cmyk.jpg"));
+    std::string huge = readFile(testData("golden/pic.jpg"));
+    size_t sof = huge.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    // 20000 by 100 pixels: beyond what the decoder takes.
+    huge[sof + 5] = static_cast<char>(0);
+    huge[sof + 6] = static_cast<char>(100);
+    huge[sof + 7] = static_cast<char>(20000 >> 8);
+    huge[sof + 8] = static_cast<char>(20000 & 0xFF);
+    auto hex = [](const std::string& b) {
+        std::string h;
+        char x[3];
+        for (unsigned char c : b)
+        {
+            snprintf(x, sizeof x, "%02x", c);
+            h += x;
+        }
+        return h;
+    };
+    std::string rtf = "{\\rtf1 {\\pict\\jpegblip " + hex(cmyk) + "}{\\pict\\jpegblip " + hex(huge) + "}}";
+    std::filesystem::path folder = freshFolder("refusedjpegs");
+    DocBuffer* bd = readRtf(rtf);
+    ASSERT_TRUE(bd);
+    int res = -1;
+    testing::internal::CaptureStderr();
+    std::string page = writeHtml(bd, folder, &res);
+    testing::internal::GetCapturedStderr();
+    docDocumentFree(bd);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, std::regex("SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=30\\s+HEIGHT=20")))
+        << page;
+    EXPECT_EQ(readFile(folder / m[1].str()), cmyk);
+    ASSERT_TRUE(std::regex_search(page, m, std::regex("SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=20000\\s+HEIGHT=100")))
+        << page;
+    EXPECT_EQ(readFile(folder / m[1].str()), huge);
+}
+
+// Attribute numbers past a run's block of class numbers get no rule of their
+// own: it would fall into the block of another run's page.
+TEST(HtmlText, NoClassRulePastTheRunsBlock)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    int count = 0;
+    for (int fs = 2; fs < 3276 && count < DOC_MAX_TEXT_ATTRIBUTES + 10; fs++)
+        for (int flags = 0; flags < 32 && count < DOC_MAX_TEXT_ATTRIBUTES + 10; flags++, count++)
+            rtf += "\\plain\\fs" + std::to_string(fs) + ((flags & 1) ? "\\b" : "") +
+                   ((flags & 2) ? "\\i" : "") + ((flags & 4) ? "\\ul" : "") +
+                   ((flags & 8) ? "\\caps" : "") + ((flags & 16) ? "\\strike" : "") + " x";
+    rtf += "}";
+    int saved = textAttributeNumberOffset;
+    textAttributeNumberOffset = 5 << 16;
+    std::string page = rtfToHtml(rtf);
+    textAttributeNumberOffset = saved;
+    size_t rules = 0;
+    for (size_t at = page.find("SPAN.t"); at != std::string::npos; at = page.find("SPAN.t", at + 1))
+    {
+        long n = strtol(page.c_str() + at + 6, nullptr, 10);
+        EXPECT_LT(n, (5L << 16) + DOC_MAX_TEXT_ATTRIBUTES);
+        if (n >= (5L << 16) + DOC_MAX_TEXT_ATTRIBUTES)
+            break;
+        rules++;
+    }
+    EXPECT_EQ(rules, static_cast<size_t>(DOC_MAX_TEXT_ATTRIBUTES));
 }
 
 TEST(HtmlPictures, MetafileBecomesAJpegOfTheGoalSize)

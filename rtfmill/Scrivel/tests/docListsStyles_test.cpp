@@ -288,16 +288,15 @@ TEST(HeadersFooters, GoIntoTreesOfTheirSection)
     collect(&bd->bdItem, &body);
     EXPECT_EQ(body, (std::vector<std::string>{"body"}));
     const DocTreeItem* sect = bd->bdItem.biChildren[0];
-    ASSERT_EQ(sect->biSectHeadersFooters.size(), 8u);
-    std::vector<std::string> header, footer;
-    ASSERT_TRUE(sect->biSectHeadersFooters[0]);
-    collect(sect->biSectHeadersFooters[0], &header);
+        std::vector<std::string> header, footer;
+    ASSERT_TRUE(sect->biSectExternalItems[0].eiItem);
+    collect(sect->biSectExternalItems[0].eiItem, &header);
     EXPECT_EQ(header, (std::vector<std::string>{"top", "more"}));
-    EXPECT_EQ(sect->biSectHeadersFooters[0]->biInExternalItem, DOCinSECT_HEADER);
-    ASSERT_TRUE(sect->biSectHeadersFooters[5]);
-    collect(sect->biSectHeadersFooters[5], &footer);
+    EXPECT_EQ(sect->biSectExternalItems[0].eiItem->biInExternalItem, DOCinSECT_HEADER);
+    ASSERT_TRUE(sect->biSectExternalItems[5].eiItem);
+    collect(sect->biSectExternalItems[5].eiItem, &footer);
     EXPECT_EQ(footer, (std::vector<std::string>{"foot"}));
-    EXPECT_TRUE(bd->bdSeparators[0]);
+    EXPECT_TRUE(bd->bdSeparators[0].eiItem);
     docDocumentFree(bd);
 }
 

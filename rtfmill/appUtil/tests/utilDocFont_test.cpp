@@ -211,7 +211,8 @@ TEST(FontMatch, SongTiPrintsWithTheCidFont)
 {
     Catalog cat;
     FontList list;
-    list.insert(0, "\xCB\xCE\xCC\xE5", 0);
+    // The reader keeps font names in UTF-8 (its test reads this name from GBK bytes).
+    list.insert(0, "宋体", 0);
     list.insert(1, "NSimSun-GBK-EUC-H", 0);
     DocFont* song = &list.dfl.dflFonts[0];
     DocFont* cid = &list.dfl.dflFonts[1];

@@ -2,6 +2,7 @@
 #include "appUtil/utilTree.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <random>
@@ -121,4 +122,32 @@ TEST(UtilTree, KeepsKeysInOrder)
     EXPECT_EQ(0, utilTreeFree(tree, [](const char*, void*, void* n) { ++*static_cast<int*>(n); },
                               &visited));
     EXPECT_EQ(27, visited);
+}
+
+// Each attribute adds one node per property, whatever the values: 2,000
+// attributes with large font numbers, sizes and colours stay small (a tree
+// of arrays as long as the largest value took hundreds of megabytes).
+TEST(TextAttributeStore, MemoryFollowsTheAttributesNotTheirValues)
+{
+    struct mallinfo2 before = mallinfo2();
+    TextAttributeStore tal;
+    textAttributeListInit(&tal);
+    for (int i = 0; i < 2000; i++)
+    {
+        TextAttribute ta;
+        textAttributeInit(&ta);
+        ta.taFontNumber = static_cast<short>(30000 - i);
+        ta.taFontSizeHalfPoints = static_cast<short>(3000 - i);
+        ta.taTextColorNumber = 4096;
+        ASSERT_EQ(i, textAttributeNumber(&tal, &ta));
+    }
+    struct mallinfo2 after = mallinfo2();
+    EXPECT_LT((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd), 8u * 1024 * 1024);
+    TextAttribute again;
+    textAttributeInit(&again);
+    again.taFontNumber = 29000;
+    again.taFontSizeHalfPoints = 2000;
+    again.taTextColorNumber = 4096;
+    EXPECT_EQ(1000, textAttributeNumber(&tal, &again));
+    textAttributeListClean(&tal);
 }

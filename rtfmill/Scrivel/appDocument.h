@@ -1,0 +1,71 @@
+// The application record of the converter and its wrapper around one
+// document: what the PostScript command drives through the document callbacks.
+#pragma once
+
+#include "Scrivel/docBuf.h"
+#include "appUtil/psPrintGeometry.h"
+#include "appUtil/sioGeneral.h"
+#include "appUtil/utilMemoryBuffer.h"
+#include "appUtil/utilPsFontFamily.h"
+
+struct DrawingData;
+struct AppPrintRequest;
+struct AppDescriptor;
+
+// The application's wrapper around one document.
+struct AppDocument
+{
+    DocBuffer* adDocument; // owned
+    TextAttribute adCurrentTextAttribute;
+    int adCurrentParagraphNumber; // -1
+    int adCurrentStroff; // -1
+    DocSelection adSelection;
+    char* adText; // owned
+    int adTextLength;
+    int adValues[3];
+    MemoryBuffer adBuffers[3];
+    void* adPrivate; // owned
+    int adPrivateValues[4];
+    int adMinusOne; // -1
+    int adOne; // 1
+};
+
+struct AppDescriptor
+{
+    const char* adApplicationName;
+    const char* adReference;
+    const char* adWebAddress;
+    const char* adPlatform;
+    const char* adBuildStamp;
+    const char* adWidgetNames[7];
+    int adPrintOptions[5];
+    PageGeometry adDefaultGeometry;
+    int (*adLayoutDocument)(AppDocument* ad, DrawingData* dd);
+    void (*adPrintSettings)(PrintGeometry* pg, AppDocument* ad);
+    int adPaperUnit;
+    AppDocument* (*adMakeDocument)();
+    void (*adFreeDocument)(AppDocument* ad, DrawingData* dd);
+    int (*adPrintDocument)(SioOutputStream* sos, AppPrintRequest* apr, const PrintGeometry* pg);
+    int (*adOpenDocument)(AppDescriptor* ad, AppDocument* doc, int* format, const char* fileName);
+    PostScriptFontList adPostScriptFonts; // emptied before every read
+    const char* adAfmDirectory;
+    const char* adFontMapFile;
+    const char* adType1MapFile;
+    int adFontMapsRead;
+    const char* adFontDirectory; // none: no font is embedded
+};
+
+// The one descriptor of the program. The layout, print and open callbacks
+// belong to the PostScript side, which sets them; until then they are NULL.
+extern AppDescriptor appDescriptor;
+
+// Reads a document: files named ".txt" are refused, anything else is read as
+// RTF. 0 with format 0 and the document, or -1. A stream given is not closed.
+int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
+                        const char* fileName, SioInputStream* sis);
+
+AppDocument* appDocumentMake();
+void appDocumentFree(AppDocument* ad, DrawingData* dd);
+void appDocumentPrintSettings(PrintGeometry* pg, AppDocument* ad);
+// The code page shared by the document's used fonts, or -1.
+int appDocumentCodepage(const DocBuffer* bd);

@@ -1,0 +1,17 @@
+// The trees that hang off the body: headers, footers, notes, note separators.
+#pragma once
+
+struct DocTreeItem;
+
+struct ExternalItem
+{
+    DocTreeItem* eiItem; // the tree's root section, owned; NULL: no tree
+    int eiPageFormattedFor; // the page the tree is laid out for; -1
+    int eiUsedY0, eiUsedY1; // the extent used on that page
+    int eiReservedY0, eiReservedY1; // headers and footers: what the body keeps clear
+    int eiPageSelectedUpon; // where the find machinery last found the tree; -1
+};
+
+void externalItemInit(ExternalItem* ei);
+// Frees the tree.
+void externalItemClean(ExternalItem* ei);

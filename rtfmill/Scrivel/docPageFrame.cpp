@@ -1,0 +1,177 @@
+// The text area of a page and the horizontal extent of a paragraph in it.
+#include "Scrivel/docPageFrame.h"
+
+#include "appUtil/appLog.h"
+
+void notesReservationInit(NotesReservation* nr)
+{
+    *nr = NotesReservation{-1, 0, -1, 0, 0};
+}
+
+void pageFrameInit(PageFrame* bf)
+{
+    *bf = PageFrame{};
+    notesReservationInit(&bf->bfNotesReservation);
+}
+
+void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page, int column)
+{
+    DocTreeItem* sectBi = docItemSection(bi);
+    if (!sectBi)
+    {
+        APP_LOG(bi);
+        return;
+    }
+    const PageGeometry* dg = &sectBi->biSectProperties.spGeometry;
+    bf->bfX0Twips = dg->dgLeftMarginTwips;
+    bf->bfX1Twips = dg->dgPageWideTwips - dg->dgRightMarginTwips;
+    bf->bfWidthTwips = bf->bfX1Twips - bf->bfX0Twips;
+    notesReservationInit(&bf->bfNotesReservation);
+    bf->bfFootnotesPlaced = 0;
+    int kind = sectBi->biInExternalItem;
+    if (kind >= DOCinSECT_HEADER && kind <= DOCinRIGHT_FOOTER)
+    {
+        if (column != 0)
+            APP_LOG(column);
+        DocTreeItem* bodySectBi = nullptr;
+        int n = sectBi->biSectTreeScope.ssSectNr;
+        if (n >= 0 && n < static_cast<int>(bd->bdItem.biChildren.size()))
+            bodySectBi = bd->bdItem.biChildren[n];
+        const ExternalItem* ei = bodySectBi ? docSectExternalItem(bodySectBi, kind) : nullptr;
+        if (ei)
+        {
+            bf->bfY0Twips = ei->eiReservedY0;
+            bf->bfY1Twips = ei->eiReservedY1;
+        }
+        else
+        {
+            APP_LOG(sectBi->biSectTreeScope.ssSectNr);
+            bf->bfY0Twips = dg->dgTopMarginTwips;
+            bf->bfY1Twips = dg->dgPageHighTwips - dg->dgBottomMarginTwips;
+        }
+    }
+    else if (kind == DOCinSHPTXT)
+    {
+        bf->bfY0Twips = dg->dgTopMarginTwips;
+        bf->bfY1Twips = dg->dgPageHighTwips - dg->dgBottomMarginTwips;
+    }
+    else if (kind >= DOCinBODY && kind <= DOCinAFTNCN)
+    {
+        // Notes and separators take the page of the body section they belong to.
+        DocTreeItem* bodySectBi = sectBi;
+        if (kind != DOCinBODY)
+        {
+            ExternalItem* ei = nullptr;
+            if (docItemExternalItem(&ei, &bodySectBi, bd, sectBi) || !bodySectBi)
+                bodySectBi = bd->bdItem.biChildren.empty() ? nullptr : bd->bdItem.biChildren[0];
+        }
+        ExternalItem* header = nullptr;
+        ExternalItem* footer = nullptr;
+        if (bodySectBi)
+        {
+            docHeaderForPage(&header, nullptr, bodySectBi, page, &bd->bdProperties);
+            docFooterForPage(&footer, nullptr, bodySectBi, page, &bd->bdProperties);
+        }
+        bf->bfY0Twips = header && header->eiItem ? header->eiReservedY1 : dg->dgTopMarginTwips;
+        bf->bfY1Twips = footer && footer->eiItem ? footer->eiReservedY0
+                                                 : dg->dgPageHighTwips - dg->dgBottomMarginTwips;
+    }
+    else
+    {
+        APP_LOG(bi->biInExternalItem);
+        return;
+    }
+    bf->bfLowestTwips = bf->bfY0Twips;
+}
+
+// A row's or cell's padding replaces the half gap when given in twips.
+static int docCellPadding(int padding, int halfGap, int rowPadding, int rowUnit, int cellPadding,
+                          int cellUnit)
+{
+    padding = halfGap;
+    if (rowUnit == TRautoTWIPS)
+        padding = rowPadding;
+    else if (rowUnit != TRautoNONE)
+        APP_LOG(rowUnit);
+    if (cellUnit == TRautoTWIPS)
+        padding = cellPadding;
+    else if (cellUnit != TRautoNONE)
+        APP_LOG(cellUnit);
+    return padding;
+}
+
+void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
+                     const DocTreeItem* paraBi)
+{
+    *pg = ParaGeometry{};
+    int left = bf->bfX0Twips;
+    int right = bf->bfX1Twips;
+    pg->pgFrameRect = Rect{bf->bfX0Twips, bf->bfY0Twips, bf->bfX1Twips, bf->bfY1Twips};
+    pg->pgFrameHeightTwips = bf->bfY1Twips - bf->bfY0Twips;
+    pg->pgRowHeightLimitTwips = rowHeightLimit;
+    const NotesReservation* nr = &bf->bfNotesReservation;
+    pg->pgBottomLimitTwips = bf->bfY1Twips - nr->nrFootnoteHeight - nr->nrSepHeight;
+    pg->pgRowLimitTwips = pg->pgBottomLimitTwips;
+    if (rowLimit > 0 && rowLimit < pg->pgBottomLimitTwips)
+        pg->pgRowLimitTwips = rowLimit;
+
+    const ParaProperties* pp = &paraBi->biParaProperties;
+    const DocTreeItem* cellBi = paraBi->biParent;
+    const DocTreeItem* rowBi = cellBi ? cellBi->biParent : nullptr;
+    if (pp->ppInTable && rowBi && rowBi->biLevel == DOClevROW)
+    {
+        const RowProperties* rp = &rowBi->biRowProperties;
+        int col = cellBi->biNumberInParent;
+        int count = static_cast<int>(rp->rpCells.size());
+        int leftPadding = rp->rpHalfGapWidthTwips, rightPadding = rp->rpHalfGapWidthTwips;
+        if (col >= 0 && col < count)
+        {
+            const CellProperties* cp0 = &rp->rpCells[col];
+            leftPadding = docCellPadding(leftPadding, rp->rpHalfGapWidthTwips, rp->rpLeftCellPadding,
+                                         rp->rpLeftCellPaddingUnit, cp0->cpLeftPadding,
+                                         cp0->cpLeftPaddingUnit);
+            rightPadding = docCellPadding(rightPadding, rp->rpHalfGapWidthTwips,
+                                          rp->rpRightCellPadding, rp->rpRightCellPaddingUnit,
+                                          cp0->cpRightPadding, cp0->cpRightPaddingUnit);
+            int last = col;
+            if (cp0->cpFirstInMergedRow)
+                while (last + 1 < count && rp->rpCells[last + 1].cpMergedWithLeft)
+                    last++;
+            right = bf->bfX0Twips + rp->rpCells[last].cpRightBoundaryTwips;
+            left += col > 0 ? rp->rpCells[col - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips;
+        }
+        else
+            APP_LOG(col, count);
+        left += leftPadding;
+        right -= rightPadding;
+    }
+    pg->pgLeftEdgeTwips = left;
+    pg->pgRightEdgeTwips = right;
+    pg->pgTextStartTwips = left + pp->ppLeftIndentTwips;
+    pg->pgFirstLineStartTwips = pg->pgTextStartTwips + pp->ppFirstIndentTwips;
+    pg->pgRightLimitTwips = right - pp->ppRightIndentTwips;
+    int kind = paraBi->biInExternalItem;
+    pg->pgMayContinue = kind == DOCinBODY || kind == DOCinENDNOTE || kind == DOCinAFTNSEP;
+}
+
+void docLayoutPushPosition(PagePosition* low, const PagePosition* other)
+{
+    if (other->lpPage > low->lpPage ||
+        (other->lpPage == low->lpPage && other->lpPageYTwips > low->lpPageYTwips))
+    {
+        low->lpPage = other->lpPage;
+        low->lpPageYTwips = other->lpPageYTwips;
+        low->lpAtTopOfColumn = other->lpAtTopOfColumn;
+    }
+}
+
+void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, int pageShift,
+                                  int yShift)
+{
+    PagePosition moved = *other;
+    moved.lpPage += pageShift;
+    moved.lpPageYTwips += yShift;
+    if (yShift != 0)
+        moved.lpAtTopOfColumn = 0;
+    docLayoutPushPosition(low, &moved);
+}

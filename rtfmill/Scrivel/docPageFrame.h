@@ -1,0 +1,56 @@
+// Where text may go on a page: the text area of a page for the tree an item
+// lies in, the horizontal extent of a paragraph in it, and keeping the lower
+// of two page positions.
+#pragma once
+
+#include "Scrivel/docBuf.h"
+
+// The footnotes reserved at the foot of a page.
+struct NotesReservation
+{
+    int nrDfFirstFootnote; // the first footnote's index; -1: none
+    int nrFootnoteCount;
+    int nrFootnoteSectBi; // unused by the frame; kept for the layout
+    int nrSepHeight; // the separator's height
+    int nrFootnoteHeight; // the notes' total height
+};
+
+void notesReservationInit(NotesReservation* nr);
+
+struct PageFrame
+{
+    int bfX0Twips, bfX1Twips; // left and right edges of the text area
+    int bfY0Twips, bfY1Twips; // top and bottom of the text area
+    int bfLowestTwips; // lowest y used on the page so far
+    int bfWidthTwips;
+    int bfFootnotesPlaced;
+    NotesReservation bfNotesReservation;
+};
+
+void pageFrameInit(PageFrame* bf);
+
+struct ParaGeometry
+{
+    int pgLeftEdgeTwips; // of the column, or of the cell's content
+    int pgTextStartTwips; // left edge + left indent
+    int pgFirstLineStartTwips; // text start + first-line indent
+    int pgRightEdgeTwips; // of the column, or of the cell's content
+    int pgRightLimitTwips; // right edge - right indent
+    int pgBottomLimitTwips; // frame bottom less the reserved notes
+    int pgRowLimitTwips; // the bottom limit, or an exact-height row's bottom
+    int pgHookValues[2]; // left for the geometry hook; 0
+    int pgFrameHeightTwips;
+    int pgRowHeightLimitTwips; // the exact height of the row, or -1
+    int pgMayContinue; // a line that does not fit goes on to the next page
+    Rect pgFrameRect;
+};
+
+// The frame of the page part the item lies in.
+void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page, int column);
+// The geometry of a paragraph in a frame; -1 for both limits: none.
+void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
+                     const DocTreeItem* paraBi);
+// low becomes other when other lies later.
+void docLayoutPushPosition(PagePosition* low, const PagePosition* other);
+void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, int pageShift,
+                                  int yShift);

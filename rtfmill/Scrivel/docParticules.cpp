@@ -1,0 +1,169 @@
+// Editing a paragraph's runs and lines: inserting, deleting and redividing
+// particules, shifting their offsets, finding the particule of an offset.
+#include "Scrivel/docBuf.h"
+
+#include "appUtil/appLog.h"
+
+#include <new>
+
+void textLineInit(TextLine* tl)
+{
+    *tl = TextLine{};
+}
+
+TextLine* docParaInsertLine(DocTreeItem* paraBi, int index)
+{
+    std::vector<TextLine>& lines = paraBi->biParaLines;
+    if (index < 0 || index > static_cast<int>(lines.size()))
+        index = static_cast<int>(lines.size());
+    try
+    {
+        TextLine tl;
+        textLineInit(&tl);
+        lines.insert(lines.begin() + index, tl);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(lines.size());
+        return nullptr;
+    }
+    return &lines[index];
+}
+
+ParaParticule* docInsertParticule(DocTreeItem* paraBi, int index, int stroff, int strlen,
+                                  int kind, int textAttrNr)
+{
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    if (index < 0 || index > static_cast<int>(parts.size()))
+        index = static_cast<int>(parts.size());
+    ParaParticule tp = {stroff, strlen, kind, textAttrNr, -1, 0, -1};
+    try
+    {
+        parts.insert(parts.begin() + index, tp);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(parts.size());
+        return nullptr;
+    }
+    return &parts[index];
+}
+
+void docDeleteParticules(DocTreeItem* paraBi, int first, int count)
+{
+    int n = static_cast<int>(paraBi->biParaParticules.size());
+    if (first > n)
+    {
+        APP_LOG(first, n);
+        first = n;
+    }
+    if (first + count > n)
+    {
+        APP_LOG(first + count);
+        count = n - first;
+    }
+    if (count <= 0)
+    {
+        APP_LOG(count);
+        return;
+    }
+    paraBi->biParaParticules.erase(paraBi->biParaParticules.begin() + first,
+                                   paraBi->biParaParticules.begin() + first + count);
+}
+
+void docShiftParticuleOffsets(DocBuffer* bd, DocTreeItem* paraBi, int from, int upto, int shift)
+{
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    if (upto > static_cast<int>(parts.size()))
+        upto = static_cast<int>(parts.size());
+    for (int i = from; i < upto; i++)
+    {
+        ParaParticule* tp = &parts[i];
+        if (tp->tpKind == DOCkindNOTE && bd)
+        {
+            DocNote* dn = nullptr;
+            if (docParagraphNote(&dn, bd, paraBi, tp->tpStroff) < 0)
+                APP_LOG(tp->tpStroff);
+            else if (paraBi->biInExternalItem == DOCinBODY)
+                dn->dnStroff += shift;
+        }
+        tp->tpStroff += shift;
+    }
+}
+
+int docRedivideStringInParticules(DocTreeItem* paraBi, int stroff, int len, int index, int reuse,
+                                  int textAttrNr)
+{
+    const std::string& s = paraBi->biParaString;
+    int end = stroff + len;
+    if (stroff < 0 || end > static_cast<int>(s.size()))
+    {
+        APP_LOG(stroff, len);
+        return -1;
+    }
+    int count = 0;
+    int at = stroff;
+    while (at < end)
+    {
+        int from = at;
+        while (at < end && s[at] != ' ')
+            at++;
+        while (at < end && s[at] == ' ')
+            at++;
+        if (count < reuse)
+        {
+            ParaParticule* tp = &paraBi->biParaParticules[index + count];
+            *tp = ParaParticule{from, at - from, DOCkindTEXT, textAttrNr, -1, 0, -1};
+        }
+        else if (!docInsertParticule(paraBi, index + count, from, at - from, DOCkindTEXT, textAttrNr))
+            return -1;
+        count++;
+    }
+    return count;
+}
+
+int docParaStringReplace(int* pShift, DocTreeItem* paraBi, int from, int upto, const char* bytes,
+                         int n)
+{
+    if (paraBi->biLevel != DOClevPARA)
+    {
+        APP_LOG(paraBi->biLevel);
+        return -1;
+    }
+    int len = static_cast<int>(paraBi->biParaString.size());
+    if (from < 0 || upto < from || upto > len || n < 0)
+    {
+        APP_LOG(from, upto, len);
+        return -1;
+    }
+    try
+    {
+        paraBi->biParaString.replace(from, upto - from, bytes, n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(len, n);
+        return -1;
+    }
+    *pShift = n - (upto - from);
+    return 0;
+}
+
+int docFindParticuleOfPosition(int* pPart, const DocTreeItem* paraBi, int stroff, int preferNext)
+{
+    const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    int n = static_cast<int>(parts.size());
+    int part = 0;
+    while (part < n && parts[part].tpStroff + parts[part].tpStrlen < stroff)
+        part++;
+    if (part >= n)
+    {
+        APP_LOG(stroff, paraBi->biParaString.size(), part, n);
+        return -1;
+    }
+    if (preferNext)
+        while (part < n - 1 && parts[part].tpStroff + parts[part].tpStrlen == stroff)
+            part++;
+    *pPart = part;
+    return 0;
+}

@@ -1,0 +1,680 @@
+#include "docLayout/docDraw.h"
+#include "docLayout/docLayoutShapes.h"
+
+#include "Scrivel/docShape.h"
+
+#include "appUtil/appLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+void docInitDrawingContext(DrawingContext* dc)
+{
+    memset(dc, 0, sizeof *dc);
+    textAttributeInit(&dc->dcCurrentTextAttribute);
+    dc->dcFirstPage = -1;
+    dc->dcLastPage = -1;
+}
+
+static bool pageDrawn(const DrawingContext* dc, int page)
+{
+    return (dc->dcFirstPage < 0 || page >= dc->dcFirstPage) &&
+           (dc->dcLastPage < 0 || page <= dc->dcLastPage);
+}
+
+static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
+static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc);
+static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift,
+                        int yShift, PagePosition* lpHere);
+
+int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
+                      DocTreeItem* nextBi, void* through)
+{
+    int page = lp->lpPage;
+    bool drawn = dc->dcFirstPage < 0 || page >= dc->dcFirstPage;
+    DocTreeItem* sect = prevBi ? docItemSection(prevBi) : nullptr;
+    if (sect && sect->biInExternalItem != DOCinBODY)
+        sect = nullptr;
+    if (drawn)
+    {
+        if (dc->dcDrawHeadersFooters && sect && drawFootnotesForPage(page, through, dc))
+        {
+            APP_LOG(lp->lpPage);
+            return -1;
+        }
+        if (dc->dcDrawHeadersFooters && sect && !dc->dcDrawExternalItemsAtPageEnd &&
+            docDrawPageFooter(sect, through, dc, page))
+        {
+            APP_LOG(lp->lpPage);
+            return -1;
+        }
+        if (sect && drawShapesOnPage(sect->biParent ? sect->biParent : sect, page, through, dc))
+            APP_LOG_FAIL();
+        if (dc->dcFinishPage && dc->dcFinishPage(through, dc, sect, page, 0))
+        {
+            APP_LOG_FAIL();
+            return -1;
+        }
+    }
+    if (dc->dcLastPage >= 0 && page + 1 > dc->dcLastPage)
+        return 0;
+    lp->lpPage++;
+    if (!nextBi)
+        return 0;
+    DocTreeItem* nextSect = docItemSection(nextBi);
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, nextBi, dc->dcDocument, lp->lpPage, 0);
+    lp->lpPageYTwips = bf.bfY0Twips;
+    lp->lpAtTopOfColumn = 1;
+    if (pageDrawn(dc, lp->lpPage) && (dc->dcFirstPage < 0 || lp->lpPage > dc->dcFirstPage))
+    {
+        if (dc->dcStartPage &&
+            dc->dcStartPage(through, &nextSect->biSectProperties.spGeometry, dc, lp->lpPage))
+        {
+            APP_LOG(lp->lpPage);
+            return -1;
+        }
+        if (dc->dcDrawHeadersFooters && !dc->dcDrawExternalItemsAtPageEnd && nextSect &&
+            nextSect->biInExternalItem == DOCinBODY &&
+            docDrawPageHeader(nextSect, through, dc, lp->lpPage))
+        {
+            APP_LOG(lp->lpPage);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// The footnotes referred to from a page, under their separator.
+static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
+{
+    DocBuffer* bd = dc->dcDocument;
+    bool first = true;
+    for (DocNote& dn : bd->bdNotes)
+    {
+        if (dn.dnIsEndnote || !dn.dnExternalItem.eiItem || dn.dnReferringPage != page)
+            continue;
+        DocTreeItem* root = dn.dnExternalItem.eiItem;
+        if (root->biChildren.empty() || dn.dnExternalItem.eiPageFormattedFor != page)
+        {
+            APP_LOG(page, dn.dnReferringPage);
+            continue;
+        }
+        ExternalItem* sep = &bd->bdSeparators[0];
+        if (first && sep->eiItem && !sep->eiItem->biChildren.empty())
+        {
+            int height = sep->eiUsedY1 - sep->eiUsedY0;
+            int y = dn.dnExternalItem.eiUsedY0 - height;
+            PagePosition lp = root->biTopPosition;
+            if (docLayoutExternalItemForPage(sep, page, y, bd, nullptr, dc->dcDrawingData) ||
+                drawChildren(dc, sep->eiItem, through, 0, 0, &lp))
+                APP_LOG(page);
+        }
+        first = false;
+        PagePosition lp = root->biTopPosition;
+        if (drawChildren(dc, root, through, 0, 0, &lp))
+            return -1;
+    }
+    return 0;
+}
+
+// The shapes anchored in the lines of a tree on a page, and their text boxes.
+static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingContext* dc)
+{
+    if (bi->biTopPosition.lpPage > page || bi->biBelowPosition.lpPage < page)
+        return 0;
+    for (DocTreeItem* child : bi->biChildren)
+        if (drawShapesInItem(child, page, through, dc))
+            return -1;
+    if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
+        return 0;
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, bi, dc->dcDocument, page, 0);
+    ParaGeometry pg;
+    docParaGeometry(&pg, &bf, -1, -1, bi);
+    for (const TextLine& tl : bi->biParaLines)
+    {
+        if (tl.tlTopPosition.lpPage != page)
+            continue;
+        for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
+        {
+            const DocShape* ds = docParticuleShape(bi, p);
+            if (!ds)
+                continue;
+            Rect rect;
+            docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
+                             bi->biParaParticules[p].tpLayoutData);
+            if (dc->dcDrawShape(&rect, page, ds, dc, through))
+            {
+                APP_LOG_FAIL();
+                return -1;
+            }
+            // The back end changed the font and the colour.
+            dc->dcCurrentFontValid = 0;
+            dc->dcCurrentColorValid = 0;
+            if (ds->dsText && !ds->dsText->biChildren.empty())
+            {
+                if (docLayoutShapeText(ds->dsText, &rect, page, dc->dcDocument, dc->dcDrawingData))
+                {
+                    APP_LOG_FAIL();
+                    return -1;
+                }
+                PagePosition lp = ds->dsText->biTopPosition;
+                if (drawChildren(dc, ds->dsText, through, 0, 0, &lp))
+                    return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc)
+{
+    if (!dc->dcDrawShape)
+    {
+        const char* dcDrawShape = "(none)";
+        APP_LOG(dcDrawShape);
+        return 0;
+    }
+    return drawShapesInItem(tree, page, through, dc);
+}
+
+static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PagePosition* lp,
+                      DrawingContext* dc, int page)
+{
+    long rounds = 0;
+    while (lp->lpPage < page && (dc->dcLastPage < 0 || lp->lpPage < dc->dcLastPage))
+    {
+        if (++rounds > 10000000)
+            return -1;
+        if (docDrawToNextPage(prevBi, dc, lp, bi, through))
+        {
+            APP_LOG(bi->biLevel);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+static void decorationBorders(const DocTreeItem* para, const BorderProperties** top,
+                              const BorderProperties** bottom)
+{
+    *top = PARA_DRAWS_TOP_BORDER(para) ? &para->biParaProperties.ppTopBorder : nullptr;
+    *bottom = PARA_DRAWS_BOTTOM_BORDER(para) ? &para->biParaProperties.ppBottomBorder : nullptr;
+}
+
+int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int pageShift,
+                     int yShift, PagePosition* lpHere)
+{
+    int lineCount = static_cast<int>(para->biParaLines.size());
+    if (lineCount == 0)
+        return 0;
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, para, dc->dcDocument, para->biTopPosition.lpPage, 0);
+    ParaGeometry pg;
+    docParaGeometry(&pg, &bf, -1, -1, para);
+    if (dc->dcGeometryHook)
+        dc->dcGeometryHook(&pg, dc->dcDrawingData, para);
+    const BorderProperties *top, *bottom;
+    decorationBorders(para, &top, &bottom);
+    const ParaProperties* pp = &para->biParaProperties;
+    PagePosition shadeTop = para->biTopPosition;
+    shadeTop.lpPage += pageShift;
+    shadeTop.lpPageYTwips += yShift;
+    if (!para->biTopPosition.lpAtTopOfColumn)
+        shadeTop.lpPageYTwips += pp->ppSpaceBeforeTwips;
+    int line = 0;
+    while (line < lineCount)
+    {
+        int page = para->biParaLines[line].tlTopPosition.lpPage + pageShift;
+        if (drawToPage(para, para, through, lpHere, dc, page))
+            return -1;
+        if (dc->dcLastPage >= 0 && page > dc->dcLastPage)
+            break;
+        int upto = line;
+        PagePosition shadeBelow = shadeTop;
+        shadeBelow.lpPageYTwips = 0;
+        while (upto < lineCount && para->biParaLines[upto].tlTopPosition.lpPage + pageShift == page)
+        {
+            const TextLine* tl = &para->biParaLines[upto];
+            int bottomY = tl->tlTopPosition.lpPageYTwips + yShift + tl->tlLineStride;
+            shadeBelow.lpPageYTwips = std::max(shadeBelow.lpPageYTwips, bottomY);
+            upto++;
+        }
+        if (upto >= lineCount)
+            shadeBelow.lpPageYTwips =
+                para->biBelowPosition.lpPageYTwips + yShift - pp->ppSpaceAfterTwips;
+        shadeBelow.lpPage = page;
+        if (shadeTop.lpPage != page)
+        {
+            shadeTop.lpPage = page;
+            shadeTop.lpPageYTwips = para->biParaLines[line].tlTopPosition.lpPageYTwips + yShift;
+        }
+        bool drawn = pageDrawn(dc, page);
+        if (drawn)
+        {
+            if (dc->dcParaShading &&
+                dc->dcParaShading(pp, top, through, dc, &pg, &shadeTop, &shadeBelow))
+                return -1;
+            if (dc->dcParaLeftBorder && dc->dcParaLeftBorder(&pp->ppLeftBorder, top, bottom, &pg,
+                                                             &shadeTop, &shadeBelow, through, dc))
+                return -1;
+            if (dc->dcParaRightBorder && dc->dcParaRightBorder(&pp->ppRightBorder, top, bottom, &pg,
+                                                               &shadeTop, &shadeBelow, through, dc))
+                return -1;
+        }
+        for (int l = line; l < upto && drawn; l++)
+        {
+            const TextLine* tl = &para->biParaLines[l];
+            if (tl->tlFirstParticule == 0 && top && dc->dcParaTopBorder)
+            {
+                PagePosition lp = shadeTop;
+                if (dc->dcParaTopBorder(top, &pp->ppLeftBorder, &pp->ppRightBorder, &pg, &lp,
+                                        through, dc))
+                    return -1;
+            }
+            int done = tl->tlParticuleCount;
+            if (dc->dcDrawTextLine)
+            {
+                done = dc->dcDrawTextLine(para, l, &pg, through, dc, pageShift, yShift);
+                if (done <= 0)
+                {
+                    int accepted = done;
+                    APP_LOG(accepted);
+                    return -1;
+                }
+            }
+            if (tl->tlFirstParticule + done >= static_cast<int>(para->biParaParticules.size()) &&
+                bottom && dc->dcParaBottomBorder)
+            {
+                PagePosition lp = para->biBelowPosition;
+                lp.lpPage += pageShift;
+                lp.lpPageYTwips += yShift;
+                if (dc->dcParaBottomBorder(bottom, &pp->ppLeftBorder, &pp->ppRightBorder, &pg, &lp,
+                                           through, dc))
+                    return -1;
+            }
+        }
+        line = upto;
+    }
+    return 0;
+}
+
+static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int pageShift, int yShift,
+                   PagePosition* lpHere);
+
+static int drawTableHeader(DocTreeItem* row, const PagePosition* lp, void* through,
+                           DrawingContext* dc, PagePosition* lpHere)
+{
+    if (row->biRowTableHeaderRow < 0 || !row->biParent)
+    {
+        APP_LOG(row->biRowTableHeaderRow);
+        return -1;
+    }
+    DocTreeItem* header = row->biParent->biChildren[row->biRowTableHeaderRow];
+    int pageShift = lp->lpPage - header->biTopPosition.lpPage;
+    int yShift = lp->lpPageYTwips - header->biTopPosition.lpPageYTwips;
+    return drawRow(header, through, dc, pageShift, yShift, lpHere);
+}
+
+static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
+                           const PagePosition* top, const PagePosition* bottom, int pageShift)
+{
+    (void)pageShift;
+    const RowProperties* rp = &row->biRowProperties;
+    DocTreeItem* sect = docItemSection(row);
+    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    for (size_t c = 0; c < rp->rpCells.size() && c < row->biChildren.size(); c++)
+    {
+        const CellProperties* cp = &rp->rpCells[c];
+        if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
+            continue;
+        int x0 = dg->dgLeftMarginTwips +
+                 (c > 0 ? rp->rpCells[c - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips);
+        size_t last = c;
+        while (last + 1 < rp->rpCells.size() && rp->rpCells[last + 1].cpMergedWithLeft)
+            last++;
+        int x1 = dg->dgLeftMarginTwips + rp->rpCells[last].cpRightBoundaryTwips;
+        PagePosition cellBottom = *bottom;
+        if (cp->cpFirstInMergedColumn && row->biParent)
+        {
+            // The group's background runs to the bottom of its last row.
+            DocTreeItem* parent = row->biParent;
+            for (int r = row->biNumberInParent + 1; r < row->biRowTablePast; r++)
+            {
+                DocTreeItem* below = parent->biChildren[r];
+                if (c >= below->biRowProperties.rpCells.size() ||
+                    !below->biRowProperties.rpCells[c].cpMergedWithAbove)
+                    break;
+                if (below->biBelowPosition.lpPage == bottom->lpPage)
+                    cellBottom = below->biBelowPosition;
+            }
+        }
+        if (dc->dcCellShading &&
+            dc->dcCellShading(cp, &cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, through,
+                              dc, x0, x1, top, &cellBottom))
+            return -1;
+        if (dc->dcCellTopBorder && docBorderIsVisible(&cp->cpTopBorder) &&
+            dc->dcCellTopBorder(&cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0, x0, x1,
+                                through, dc, top))
+            return -1;
+        if (dc->dcCellLeftBorder && docBorderIsVisible(&cp->cpLeftBorder) &&
+            !(c > 0 && docBorderIsVisible(&rp->rpCells[c - 1].cpRightBorder)) &&
+            dc->dcCellLeftBorder(&cp->cpLeftBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0,
+                                 through, dc, x0, top, &cellBottom))
+            return -1;
+        const CellProperties* cpLast = &rp->rpCells[last];
+        if (dc->dcCellRightBorder && docBorderIsVisible(&cpLast->cpRightBorder) &&
+            dc->dcCellRightBorder(&cpLast->cpRightBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0,
+                                  through, dc, x1, top, &cellBottom))
+            return -1;
+        if (dc->dcCellBottomBorder && docBorderIsVisible(&cp->cpBottomBorder) &&
+            dc->dcCellBottomBorder(&cp->cpBottomBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0,
+                                   x0, x1, through, dc, &cellBottom))
+            return -1;
+    }
+    return 0;
+}
+
+static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int pageShift, int yShift,
+                   PagePosition* lpHere)
+{
+    if (row->biRowPrecededByHeader && pageShift == 0 && yShift == 0 &&
+        drawTableHeader(row, &ROW_ABOVE_HEADER(row), through, dc, lpHere))
+    {
+        APP_LOG(row->biRowPrecededByHeader);
+        return -1;
+    }
+    int first = row->biTopPosition.lpPage + pageShift;
+    int last = row->biBelowPosition.lpPage + pageShift;
+    for (int page = first; page <= last; page++)
+    {
+        if (drawToPage(row, row, through, lpHere, dc, page))
+            return -1;
+        if (dc->dcLastPage >= 0 && page > dc->dcLastPage)
+            break;
+        if (page > first && pageShift == 0 && !row->biRowProperties.rpIsTableHeader &&
+            row->biRowTableHeaderRow >= 0)
+        {
+            // The header repeated at the top of a continuation page.
+            PageFrame bf;
+            pageFrameInit(&bf);
+            docPageFrameForItem(&bf, row, dc->dcDocument, page, 0);
+            PagePosition at{bf.bfY0Twips, page, 0, 1};
+            if (drawTableHeader(row, &at, through, dc, lpHere))
+                return -1;
+        }
+        if (!pageDrawn(dc, page))
+            continue;
+        PagePosition top = row->biTopPosition;
+        top.lpPage += pageShift;
+        top.lpPageYTwips += yShift;
+        if (page != top.lpPage)
+        {
+            PageFrame bf;
+            pageFrameInit(&bf);
+            docPageFrameForItem(&bf, row, dc->dcDocument, page, 0);
+            top = PagePosition{bf.bfY0Twips, page, 0, 1};
+            if (row->biRowTableHeaderRow >= 0 && pageShift == 0 &&
+                !row->biRowProperties.rpIsTableHeader)
+            {
+                DocTreeItem* header = row->biParent->biChildren[row->biRowTableHeaderRow];
+                top.lpPageYTwips +=
+                    header->biBelowPosition.lpPageYTwips - header->biTopPosition.lpPageYTwips;
+            }
+        }
+        PagePosition bottom = row->biBelowPosition;
+        bottom.lpPage += pageShift;
+        bottom.lpPageYTwips += yShift;
+        if (page != bottom.lpPage)
+        {
+            // The lowest line of the row's cells on this page.
+            bottom = top;
+            for (DocTreeItem* cell : row->biChildren)
+                for (DocTreeItem* para : cell->biChildren)
+                    for (const TextLine& tl : para->biParaLines)
+                        if (tl.tlTopPosition.lpPage + pageShift == page)
+                            bottom.lpPageYTwips =
+                                std::max(bottom.lpPageYTwips,
+                                         tl.tlTopPosition.lpPageYTwips + yShift + tl.tlLineStride);
+        }
+        if (drawCellBorders(row, through, dc, &top, &bottom, pageShift))
+            return -1;
+        for (DocTreeItem* cell : row->biChildren)
+            for (DocTreeItem* child : cell->biChildren)
+            {
+                // Only what lies on this page: paragraphs and nested rows.
+                int keepFirst = dc->dcFirstPage, keepLast = dc->dcLastPage;
+                dc->dcFirstPage = page;
+                dc->dcLastPage = page;
+                PagePosition here = *lpHere;
+                int res = 0;
+                if (child->biLevel == DOClevPARA)
+                    res = docDrawParagraph(dc, child, through, pageShift, yShift, &here);
+                else if (child->biLevel == DOClevROW)
+                    res = drawRow(child, through, dc, pageShift, yShift, &here);
+                dc->dcFirstPage = keepFirst;
+                dc->dcLastPage = keepLast;
+                if (res)
+                    return -1;
+            }
+    }
+    return 0;
+}
+
+int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc)
+{
+    PagePosition lpHere = bi->biTopPosition;
+    if (dc->dcFirstPage >= 0 && bi->biBelowPosition.lpPage < dc->dcFirstPage)
+        return 0;
+    if (dc->dcLastPage >= 0 && bi->biTopPosition.lpPage > dc->dcLastPage)
+        return 0;
+    switch (bi->biLevel)
+    {
+    case DOClevDOC:
+    case DOClevSECT:
+    case DOClevCELL:
+        return drawChildren(dc, bi, through, 0, 0, &lpHere);
+    case DOClevROW:
+        if (bi->biRowProperties.rpIsTableRow)
+            return drawRow(bi, through, dc, 0, 0, &lpHere);
+        return drawChildren(dc, bi, through, 0, 0, &lpHere);
+    case DOClevPARA:
+        return docDrawParagraph(dc, bi, through, 0, 0, &lpHere);
+    default:
+        APP_LOG(bi->biLevel);
+        return -1;
+    }
+}
+
+// Walks the children, carrying the page the walk is on.
+static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift,
+                        int yShift, PagePosition* lpHere)
+{
+    for (size_t i = 0; i < bi->biChildren.size(); i++)
+    {
+        DocTreeItem* child = bi->biChildren[i];
+        if (dc->dcLastPage >= 0 && child->biTopPosition.lpPage + pageShift > dc->dcLastPage)
+            break;
+        if (dc->dcFirstPage >= 0 && child->biBelowPosition.lpPage + pageShift < dc->dcFirstPage)
+            continue;
+        if (drawToPage(child, child, through, lpHere, dc, child->biTopPosition.lpPage + pageShift))
+        {
+            APP_LOG(child->biLevel);
+            return -1;
+        }
+        int res = 0;
+        switch (child->biLevel)
+        {
+        case DOClevSECT:
+        case DOClevCELL:
+            res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
+            break;
+        case DOClevROW:
+            if (child->biRowProperties.rpIsTableRow)
+                res = drawRow(child, through, dc, pageShift, yShift, lpHere);
+            else
+                res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
+            break;
+        case DOClevPARA:
+            res = docDrawParagraph(dc, child, through, pageShift, yShift, lpHere);
+            break;
+        default:
+            APP_LOG(child->biLevel);
+            return -1;
+        }
+        if (res)
+        {
+            APP_LOG(i);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+static int drawExternalTree(DrawingContext* dc, ExternalItem* ei, DocTreeItem* sect, void* through,
+                            int page)
+{
+    if (docLayoutExternalItemForPage(ei, page, ei->eiUsedY0, dc->dcDocument, sect,
+                                     dc->dcDrawingData))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    PagePosition lpHere = ei->eiItem->biTopPosition;
+    return drawChildren(dc, ei->eiItem, through, 0, 0, &lpHere);
+}
+
+int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int page)
+{
+    ExternalItem* ei = docLayoutHeaderFooterOnPage(sect, dc->dcDocument, page, 0);
+    if (!ei)
+        return 0;
+    if (drawExternalTree(dc, ei, sect, through, page))
+    {
+        APP_LOG(page);
+        return 1;
+    }
+    return 0;
+}
+
+int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page)
+{
+    ExternalItem* ei = docLayoutHeaderFooterOnPage(sect, dc->dcDocument, page, 1);
+    if (!ei)
+        return 0;
+    if (drawExternalTree(dc, ei, sect, through, page))
+    {
+        APP_LOG(page);
+        return 1;
+    }
+    return 0;
+}
+
+int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
+{
+    DocTreeItem* body = &bd->bdItem;
+    dc->dcDocument = bd;
+    docResetExternalItemPages(bd);
+    if (body->biChildren.empty())
+        return 0;
+    DocTreeItem* first = body->biChildren[0];
+    int page = dc->dcFirstPage >= 0 ? dc->dcFirstPage : 0;
+    if (dc->dcStartPage && dc->dcStartPage(through, &first->biSectProperties.spGeometry, dc, page))
+        return -1;
+    if (dc->dcDrawHeadersFooters && docDrawPageHeader(first, through, dc, page))
+        return -1;
+    PagePosition lpHere = body->biTopPosition;
+    lpHere.lpPage = page;
+    if (drawChildren(dc, body, through, 0, 0, &lpHere))
+        return -1;
+    DocTreeItem* lastSect = body->biChildren.back();
+    // Endnotes follow the body.
+    for (DocNote& dn : bd->bdNotes)
+        if (dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
+            !dn.dnExternalItem.eiItem->biChildren.empty() &&
+            drawChildren(dc, dn.dnExternalItem.eiItem, through, 0, 0, &lpHere))
+            return -1;
+    if (dc->dcLastPage >= 0 && lpHere.lpPage > dc->dcLastPage)
+        return 0;
+    if (dc->dcDrawHeadersFooters && drawFootnotesForPage(lpHere.lpPage, through, dc))
+        return -1;
+    if (dc->dcDrawHeadersFooters && docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
+        return -1;
+    if (drawShapesOnPage(body, lpHere.lpPage, through, dc))
+        APP_LOG_FAIL();
+    if (dc->dcFinishPage && dc->dcFinishPage(through, dc, lastSect, lpHere.lpPage, 1))
+        return -1;
+    return 0;
+}
+
+void docDrawSetColorRgb(DrawingContext* dc, void* through, int r, int g, int b)
+{
+    if (dc->dcCurrentColorValid && dc->dcCurrentColor.r == r && dc->dcCurrentColor.g == g &&
+        dc->dcCurrentColor.b == b)
+        return;
+    if (!dc->dcSetColorRgb || dc->dcSetColorRgb(dc, through, r, g, b))
+    {
+        APP_LOG(r, g, b);
+        dc->dcCurrentColorValid = 0;
+        return;
+    }
+    dc->dcCurrentColor = RGBColor{static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                  static_cast<unsigned char>(b)};
+    dc->dcCurrentColorValid = 1;
+}
+
+void docDrawSetColorNumber(DrawingContext* dc, void* through, int colorNumber)
+{
+    const std::vector<RGBColor>& colors = dc->dcDocument->bdProperties.dpColors;
+    if (colorNumber > 0 && colorNumber < static_cast<int>(colors.size()))
+    {
+        const RGBColor& c = colors[colorNumber];
+        docDrawSetColorRgb(dc, through, c.r, c.g, c.b);
+        return;
+    }
+    if (colorNumber != 0)
+        APP_LOG(colorNumber, colors.size());
+    docDrawSetColorRgb(dc, through, 0, 0, 0);
+}
+
+void docDrawSetFont(DrawingContext* dc, void* through, int fontArgument, const TextAttribute* ta)
+{
+    const TextAttribute* cur = &dc->dcCurrentTextAttribute;
+    if (dc->dcCurrentFontValid && cur->taFontNumber == ta->taFontNumber &&
+        cur->taFontSizeHalfPoints == ta->taFontSizeHalfPoints &&
+        cur->taFontIsBold == ta->taFontIsBold && cur->taFontIsSlanted == ta->taFontIsSlanted &&
+        cur->taSmallCaps == ta->taSmallCaps && cur->taSuperSub == ta->taSuperSub)
+        return;
+    if (!dc->dcSetFont || dc->dcSetFont(dc, through, fontArgument, ta))
+    {
+        APP_LOG_FAIL();
+        return;
+    }
+    dc->dcCurrentTextAttribute = *ta;
+    dc->dcCurrentFontValid = 1;
+}
+
+int docDrawTextSpan(int* length, int* count, TextAttribute* ta, const DocBuffer* bd,
+                    const DocTreeItem* para, int part, int available, int oneAtATime)
+{
+    const std::vector<ParaParticule>& tps = para->biParaParticules;
+    const ParaParticule& first = tps[part];
+    int n = 1;
+    if (!oneAtATime && para->biParaProperties.ppAlignment != DOCiaJUSTIFIED)
+        while (n < available && part + n < static_cast<int>(tps.size()) &&
+               tps[part + n].tpKind == DOCkindTEXT &&
+               tps[part + n].tpTextAttrNr == first.tpTextAttrNr)
+            n++;
+    const ParaParticule& last = tps[part + n - 1];
+    int len = last.tpStroff + last.tpStrlen - first.tpStroff;
+    while (len > 0 && para->biParaString[first.tpStroff + len - 1] == ' ')
+        len--;
+    *length = len;
+    *count = n;
+    docGetTextAttribute(ta, bd, first.tpTextAttrNr);
+    return 0;
+}

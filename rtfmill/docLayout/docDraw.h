@@ -1,0 +1,101 @@
+// Drawing a laid-out document: the walk over the tree in document order that
+// tells a back end, through the callbacks of a DrawingContext, what to draw
+// on which page. Drawing itself writes nothing.
+#pragma once
+
+#include "docLayout/docLayout.h"
+#include "appUtil/utilTextAttribute.h"
+
+struct DrawingContext;
+
+struct DrawingContext
+{
+    int dcCurrentFontValid;
+    TextAttribute dcCurrentTextAttribute;
+    int dcCurrentColorValid;
+    RGBColor dcCurrentColor;
+    const PostScriptFontList* dcPostScriptFontList;
+    DrawingData* dcDrawingData;
+    void* dcLayoutHookData;
+    DocBuffer* dcDocument;
+    const Rect* dcClipRect;
+    const void* dcSelection;
+    int dcFirstPage;
+    int dcLastPage;
+    int dcDrawHeadersFooters;
+    int dcDrawExternalItemsAtPageEnd;
+    int dcDocHasPageHeaders;
+    int dcDocHasPageFooters;
+    int dcDrawTableGrid;
+
+    int (*dcSetColorRgb)(DrawingContext* dc, void* through, int r, int g, int b);
+    int (*dcSetFont)(DrawingContext* dc, void* through, int fontArgument, const TextAttribute* ta);
+    int (*dcDrawShape)(const Rect* twipsRect, int page, const void* shape, DrawingContext* dc,
+                       void* through);
+    int (*dcDrawTextLine)(DocTreeItem* para, int line, const ParaGeometry* pg, void* through,
+                          DrawingContext* dc, int pageShift, int yShift);
+    int (*dcParaTopBorder)(const BorderProperties* bp, const BorderProperties* left,
+                           const BorderProperties* right, const ParaGeometry* pg,
+                           const PagePosition* lp, void* through, DrawingContext* dc);
+    int (*dcParaBottomBorder)(const BorderProperties* bp, const BorderProperties* left,
+                              const BorderProperties* right, const ParaGeometry* pg,
+                              const PagePosition* lp, void* through, DrawingContext* dc);
+    int (*dcParaLeftBorder)(const BorderProperties* bp, const BorderProperties* top,
+                            const BorderProperties* bottom, const ParaGeometry* pg,
+                            const PagePosition* top_, const PagePosition* bottom_, void* through,
+                            DrawingContext* dc);
+    int (*dcParaRightBorder)(const BorderProperties* bp, const BorderProperties* top,
+                             const BorderProperties* bottom, const ParaGeometry* pg,
+                             const PagePosition* top_, const PagePosition* bottom_, void* through,
+                             DrawingContext* dc);
+    int (*dcParaShading)(const ParaProperties* pp, const BorderProperties* top, void* through,
+                         DrawingContext* dc, const ParaGeometry* pg, const PagePosition* top_,
+                         const PagePosition* bottom_);
+    int (*dcCellTopBorder)(const BorderProperties* bp, const BorderProperties* left,
+                           const BorderProperties* right, int asGrid, int x0, int x1, void* through,
+                           DrawingContext* dc, const PagePosition* top);
+    int (*dcCellBottomBorder)(const BorderProperties* bp, const BorderProperties* left,
+                              const BorderProperties* right, int asGrid, int x0, int x1,
+                              void* through, DrawingContext* dc, const PagePosition* bottom);
+    int (*dcCellLeftBorder)(const BorderProperties* bp, const BorderProperties* top,
+                            const BorderProperties* bottom, int asGrid, void* through,
+                            DrawingContext* dc, int x0, const PagePosition* top_,
+                            const PagePosition* bottom_);
+    int (*dcCellRightBorder)(const BorderProperties* bp, const BorderProperties* top,
+                             const BorderProperties* bottom, int asGrid, void* through,
+                             DrawingContext* dc, int x1, const PagePosition* top_,
+                             const PagePosition* bottom_);
+    int (*dcCellShading)(const CellProperties* cp, const BorderProperties* top,
+                         const BorderProperties* left, const BorderProperties* right, void* through,
+                         DrawingContext* dc, int x0, int x1, const PagePosition* top_,
+                         const PagePosition* bottom_);
+    int (*dcFinishPage)(void* through, DrawingContext* dc, DocTreeItem* sect, int page, int asLast);
+    int (*dcStartPage)(void* through, const PageGeometry* dg, DrawingContext* dc, int page);
+    LayoutGeometryHook dcGeometryHook;
+};
+
+void docInitDrawingContext(DrawingContext* dc);
+
+// Draws an item and what it holds; the printer calls it with the body root
+// after starting the first page, and finishes the last page itself.
+int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc);
+int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
+                      DocTreeItem* nextBi, void* through);
+int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int pageShift,
+                     int yShift, PagePosition* lpHere);
+int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
+int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
+
+// The utilities the back end uses.
+void docDrawSetColorRgb(DrawingContext* dc, void* through, int r, int g, int b);
+void docDrawSetColorNumber(DrawingContext* dc, void* through, int colorNumber);
+void docDrawSetFont(DrawingContext* dc, void* through, int fontArgument, const TextAttribute* ta);
+// From particule part, the run of text particules with the same attribute
+// (one at a time for a justified paragraph or when asked): its length
+// without trailing spaces, its particule count and its attribute; 0.
+int docDrawTextSpan(int* length, int* count, TextAttribute* ta, const DocBuffer* bd,
+                    const DocTreeItem* para, int part, int available, int oneAtATime);
+
+// Draws the whole body: starts page 0, walks the tree and finishes the last
+// page; 0 or -1.
+int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc);

@@ -1,0 +1,544 @@
+// The layout job: items of every level laid out from a position, and the
+// re-flow of what follows an item that changed.
+#include "docLayout/docLayout.h"
+
+#include "appUtil/appLog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+static std::vector<DocTreeItem*> paragraphsBelow(DocTreeItem* bi)
+{
+    std::vector<DocTreeItem*> out;
+    std::vector<DocTreeItem*> stack{bi};
+    while (!stack.empty())
+    {
+        DocTreeItem* top = stack.back();
+        stack.pop_back();
+        if (top->biLevel == DOClevPARA)
+            out.push_back(top);
+        for (auto it = top->biChildren.rbegin(); it != top->biChildren.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return out;
+}
+
+// Endnotes after each section (placement 0), or after the document.
+static bool endnotesAfterSections(const DocBuffer* bd)
+{
+    return bd->bdProperties.dpEndnotePosition == 0;
+}
+
+void docLayoutJobInit(LayoutJob* lj)
+{
+    memset(lj, 0, sizeof *lj);
+}
+
+static void widenChanged(Rect* r, const PagePosition* lp, const DrawingData* dd, int below)
+{
+    if (!r)
+        return;
+    int y = docPositionPixelY(lp, dd) - (below ? 1 : 0);
+    r->rectY0 = std::min(r->rectY0, y);
+    r->rectY1 = std::max(r->rectY1, y);
+}
+
+void docLayoutStartPosition(PagePosition* lp, const DocTreeItem* bi)
+{
+    const DocTreeItem* parent = bi->biParent;
+    if (parent)
+    {
+        if (bi->biNumberInParent > 0)
+            *lp = parent->biChildren[bi->biNumberInParent - 1]->biBelowPosition;
+        else
+            *lp = parent->biTopPosition;
+        return;
+    }
+    if (bi->biInExternalItem == DOCinBODY)
+        pagePositionInit(lp);
+    else
+        *lp = bi->biTopPosition;
+}
+
+void docSetItemBelowPosition(int* changed, DocTreeItem* bi, const PagePosition* lp, DrawingData* dd,
+                             Rect* changedRect)
+{
+    const PagePosition* old = &bi->biBelowPosition;
+    *changed = 0;
+    if (old->lpPageYTwips != lp->lpPageYTwips || old->lpPage != lp->lpPage ||
+        old->lpColumn != lp->lpColumn)
+    {
+        const PagePosition* lower = docComparePagePositions(old, lp) < 0 ? old : lp;
+        widenChanged(changedRect, lower, dd, 1);
+        bi->biBelowPosition = *lp;
+        *changed = 1;
+    }
+}
+
+void docSetItemBelowPositionContinue(int* changed, DocTreeItem* bi, const PagePosition* lp,
+                                     DrawingData* dd, Rect* changedRect)
+{
+    docSetItemBelowPosition(changed, bi, lp, dd, changedRect);
+    *changed = 1;
+}
+
+void docParaForgetLines(DocTreeItem* paraBi)
+{
+    paraBi->biParaLines.clear();
+}
+
+static void startParagraphNothing(int*, DocTreeItem*, const PagePosition*, DrawingData*, Rect*) {}
+
+static int noStartParagraph(DocBuffer*, DocTreeItem*, DrawingData*)
+{
+    return 0;
+}
+
+void docLayoutContextFromJob(ParagraphLayoutContext* plc, LayoutJob* lj, int reflow)
+{
+    plc->plcChangedRect = lj->ljChangedRect;
+    plc->plcDrawingData = lj->ljGeometry;
+    plc->plcDocument = lj->ljDocument;
+    plc->plcHookData = lj->ljHookData;
+    plc->plcJob = lj;
+    if (reflow)
+    {
+        plc->plcHooks = lj->ljReflowHooks;
+        plc->plcStartParagraph = noStartParagraph;
+        plc->plcParagraphDone = docSetItemBelowPosition;
+    }
+    else
+    {
+        plc->plcHooks = lj->ljStartHooks;
+        plc->plcStartParagraph = docLayoutStartParagraph;
+        plc->plcParagraphDone = docSetItemBelowPositionContinue;
+    }
+    (void)startParagraphNothing;
+}
+
+void docLayoutSectFirstPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf)
+{
+    DocTreeItem* sect = docItemSection(bi);
+    if (!sect)
+    {
+        APP_LOG(bi);
+        return;
+    }
+    docPageFrameForItem(bf, sect, bd, lp->lpPage, lp->lpColumn);
+    lp->lpPageYTwips = bf->bfY0Twips;
+    lp->lpAtTopOfColumn = 1;
+}
+
+void docLayoutToNextPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf)
+{
+    DocTreeItem* sect = docItemSection(bi);
+    if (!sect)
+    {
+        APP_LOG(bi);
+        return;
+    }
+    lp->lpPage++;
+    docPageFrameForItem(bf, sect, bd, lp->lpPage, lp->lpColumn);
+    lp->lpPageYTwips = bf->bfY0Twips;
+    lp->lpAtTopOfColumn = 1;
+}
+
+int docLayoutSectStart(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
+{
+    bool first = sectBi->biNumberInParent == 0;
+    int kind = sectBi->biSectProperties.spBreakKind;
+    if (kind == 0 && !first)
+    {
+        sectBi->biTopPosition = lj->ljPosition;
+        return 0;
+    }
+    if (first)
+    {
+        lj->ljPosition.lpPage = 0;
+        lj->ljPosition.lpColumn = 0;
+        lj->ljPosition.lpAtTopOfColumn = 1;
+        docLayoutSectFirstPage(sectBi, lj->ljDocument, &lj->ljPosition, bf);
+    }
+    else
+    {
+        if (bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
+        {
+            PagePosition after;
+            if (docLayoutFootnotesOnPage(&after, bf, 0, &lj->ljPosition, lj))
+                return -1;
+        }
+        docLayoutToNextPage(sectBi, lj->ljDocument, &lj->ljPosition, bf);
+        if (kind == 3 && lj->ljPosition.lpPage % 2 == 0)
+            docLayoutToNextPage(sectBi, lj->ljDocument, &lj->ljPosition, bf);
+        if (kind == 4 && lj->ljPosition.lpPage % 2 == 1)
+            docLayoutToNextPage(sectBi, lj->ljDocument, &lj->ljPosition, bf);
+    }
+    sectBi->biTopPosition = lj->ljPosition;
+    if (first && sectBi->biParent)
+        sectBi->biParent->biTopPosition = lj->ljPosition;
+    return 0;
+}
+
+// The first and last line of what an item holds, or NULL.
+static const TextLine* edgeLine(const DocTreeItem* bi, int last)
+{
+    if (bi->biLevel == DOClevPARA)
+    {
+        if (bi->biParaLines.empty())
+            return nullptr;
+        return last ? &bi->biParaLines.back() : &bi->biParaLines.front();
+    }
+    int n = static_cast<int>(bi->biChildren.size());
+    for (int k = 0; k < n; k++)
+    {
+        const TextLine* tl = edgeLine(bi->biChildren[last ? n - 1 - k : k], last);
+        if (tl)
+            return tl;
+    }
+    return nullptr;
+}
+
+// A row of its own paragraphs (not a table row) whose last paragraph keeps
+// with the next one.
+static bool rowKeepsWithNext(const DocTreeItem* row)
+{
+    if (row->biLevel != DOClevROW || row->biRowProperties.rpIsTableRow || row->biChildren.empty())
+        return false;
+    const DocTreeItem* cell = row->biChildren.back();
+    if (cell->biChildren.empty())
+        return false;
+    const DocTreeItem* para = cell->biChildren.back();
+    return para->biLevel == DOClevPARA && para->biParaProperties.ppKeepWithNext;
+}
+
+// When child i began on a new page while the children before it keep with
+// it, they go to that page too: the number of the child to lay out again
+// from (ljPosition is then the top of that page), or -1 for none.
+static int keepChainStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* lj)
+{
+    const TextLine* first = edgeLine(parent->biChildren[i], 0);
+    if (i == 0 || !first || !rowKeepsWithNext(parent->biChildren[i - 1]))
+        return -1;
+    const TextLine* before = edgeLine(parent->biChildren[i - 1], 1);
+    if (!before || before->tlTopPosition.lpPage >= first->tlTopPosition.lpPage)
+        return -1;
+    int j = i - 1;
+    while (j > 0 && rowKeepsWithNext(parent->biChildren[j - 1]))
+    {
+        const TextLine* prev = edgeLine(parent->biChildren[j - 1], 1);
+        const TextLine* top = edgeLine(parent->biChildren[j], 0);
+        if (!prev || !top || prev->tlTopPosition.lpPage != top->tlTopPosition.lpPage)
+            break;
+        j--;
+    }
+    const TextLine* chainTop = edgeLine(parent->biChildren[j], 0);
+    // A chain that began its page gains nothing by moving.
+    if (!chainTop || chainTop->tlTopPosition.lpAtTopOfColumn ||
+        chainTop->tlTopPosition.lpPage != before->tlTopPosition.lpPage)
+        return -1;
+    PagePosition lp = parent->biChildren[j]->biTopPosition;
+    lp.lpPage = first->tlTopPosition.lpPage - 1;
+    docLayoutToNextPage(parent, lj->ljDocument, &lp, bf);
+    lj->ljPosition = lp;
+    for (int k = j; k <= i; k++)
+        for (DocTreeItem* para : paragraphsBelow(parent->biChildren[k]))
+            docParaForgetLines(para);
+    return j;
+}
+
+int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
+{
+    docSectMarkTableRows(sectBi);
+    if (sectBi->biInExternalItem == DOCinBODY &&
+        (docLayoutSectHeadersFooters(sectBi, lj) || docMeasureFootnotes(sectBi, lj)))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    if (docLayoutSectStart(sectBi, bf, lj))
+        return -1;
+    for (int i = 0; i < static_cast<int>(sectBi->biChildren.size()); i++)
+    {
+        if (docLayoutItemImplementation(sectBi->biChildren[i], bf, lj))
+        {
+            APP_LOG(i);
+            return -1;
+        }
+        if (sectBi->biInExternalItem == DOCinBODY)
+        {
+            int from = keepChainStart(sectBi, i, bf, lj);
+            for (int k = from; from >= 0 && k <= i; k++)
+                if (docLayoutItemImplementation(sectBi->biChildren[k], bf, lj))
+                {
+                    APP_LOG(k);
+                    return -1;
+                }
+        }
+    }
+    if (!sectBi->biChildren.empty())
+        sectBi->biTopPosition = sectBi->biChildren[0]->biTopPosition;
+    if (sectBi->biInExternalItem == DOCinBODY && endnotesAfterSections(lj->ljDocument) &&
+        docLayoutEndnotes(sectBi->biNumberInParent, bf, lj))
+    {
+        APP_LOG(sectBi->biNumberInParent);
+        return -1;
+    }
+    return 0;
+}
+
+int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
+{
+    DocBuffer* bd = lj->ljDocument;
+    if (docBi->biInExternalItem == DOCinBODY)
+        docLayoutMapNoteReferences(bd);
+    for (ExternalItem& sep : bd->bdSeparators)
+        if (sep.eiItem && docMeasureExternalItem(&sep, &bd->bdProperties.dpGeometry, lj))
+            return -1;
+    for (size_t i = 0; i < docBi->biChildren.size(); i++)
+        if (docLayoutItemImplementation(docBi->biChildren[i], bf, lj))
+        {
+            APP_LOG(i);
+            return -1;
+        }
+    if (docBi->biInExternalItem == DOCinBODY && !endnotesAfterSections(bd) &&
+        docLayoutEndnotes(-1, bf, lj))
+        return -1;
+    return 0;
+}
+
+// Children laid out one after the other: a root section of an external tree,
+// or a row that is not a table row.
+static int layoutChildren(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
+{
+    for (DocTreeItem* child : bi->biChildren)
+        if (docLayoutItemImplementation(child, bf, lj))
+            return -1;
+    if (!bi->biChildren.empty())
+        bi->biTopPosition = bi->biChildren[0]->biTopPosition;
+    return 0;
+}
+
+static int layoutCell(DocTreeItem* cell, PageFrame* bf, LayoutJob* lj, ParagraphLayoutContext* plc)
+{
+    ParagraphLayoutJob plj;
+    docParagraphLayoutJobInit(&plj);
+    docParagraphLayoutJobStart(&plj, 0, 0, 0, static_cast<int>(cell->biChildren.size()),
+                               &lj->ljPosition);
+    if (docLayoutParagraphRange(plc, cell, bf, lj, &plj))
+        return -1;
+    lj->ljPosition = plj.pljPos.plpPosition;
+    return 0;
+}
+
+int docRelayoutParagraph(LayoutJob* lj, DocTreeItem* paraBi, PageFrame* bf,
+                         ParagraphLayoutContext* plc)
+{
+    ParagraphLayoutJob plj;
+    docParagraphLayoutJobInit(&plj);
+    int n = paraBi->biNumberInParent;
+    docParagraphLayoutJobStart(&plj, n, 0, 0, n + 1, &lj->ljPosition);
+    if (docLayoutParagraphRange(plc, paraBi->biParent, bf, lj, &plj))
+        return -1;
+    lj->ljPosition = plj.pljPos.plpPosition;
+    if (paraBi->biParaLines.empty())
+    {
+        int paraBiBiParaLineCount = 0;
+        APP_LOG(paraBiBiParaLineCount);
+        return -1;
+    }
+    return 0;
+}
+
+int docLayoutItemImplementation(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
+{
+    ParagraphLayoutContext plc;
+    docLayoutContextFromJob(&plc, lj, 0);
+    widenChanged(lj->ljChangedRect, &bi->biTopPosition, lj->ljGeometry, 0);
+    widenChanged(lj->ljChangedRect, &bi->biBelowPosition, lj->ljGeometry, 1);
+    bi->biTopPosition = lj->ljPosition;
+    widenChanged(lj->ljChangedRect, &bi->biTopPosition, lj->ljGeometry, 0);
+    int res = 0;
+    switch (bi->biLevel)
+    {
+    case DOClevDOC:
+        res = docLayoutDocumentItem(lj, bi, bf);
+        break;
+    case DOClevSECT:
+        if (bi->biParent)
+            res = docLayoutSection(bi, bf, lj);
+        else
+            res = layoutChildren(bi, bf, lj);
+        break;
+    case DOClevROW:
+        if (bi->biRowProperties.rpIsTableRow)
+            res = docLayoutTableRow(bi, bf, lj, &plc);
+        else
+            res = layoutChildren(bi, bf, lj);
+        break;
+    case DOClevCELL:
+        res = layoutCell(bi, bf, lj, &plc);
+        break;
+    case DOClevPARA:
+        res = docRelayoutParagraph(lj, bi, bf, &plc);
+        break;
+    default:
+        APP_LOG(bi->biLevel);
+        return -1;
+    }
+    if (res)
+        return -1;
+    bi->biBelowPosition = lj->ljPosition;
+    widenChanged(lj->ljChangedRect, &bi->biBelowPosition, lj->ljGeometry, 1);
+    return 0;
+}
+
+int docLayoutMoveParentTop(DocTreeItem* child, DocTreeItem* parent)
+{
+    PagePosition top = child->biTopPosition;
+    top.lpPageYTwips -= LAYOUT_TOP_INSET(parent);
+    if (top.lpPageYTwips == parent->biTopPosition.lpPageYTwips &&
+        top.lpPage == parent->biTopPosition.lpPage)
+        return 0;
+    parent->biTopPosition = top;
+    return 1;
+}
+
+int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, LayoutJob* lj,
+                               ParagraphLayoutContext* plc)
+{
+    for (int i = from; i < static_cast<int>(parent->biChildren.size()); i++)
+    {
+        DocTreeItem* child = parent->biChildren[i];
+        child->biTopPosition = lj->ljPosition;
+        int res = 0;
+        switch (child->biLevel)
+        {
+        case DOClevSECT:
+            res = docLayoutSectStart(child, bf, lj);
+            for (size_t k = 0; !res && k < child->biChildren.size(); k++)
+                res = docLayoutItemImplementation(child->biChildren[k], bf, lj);
+            if (!res && child->biInExternalItem == DOCinBODY)
+                res = endnotesAfterSections(lj->ljDocument)
+                          ? docLayoutEndnotes(child->biNumberInParent, bf, lj)
+                          : 0;
+            if (res)
+                APP_LOG(child->biNumberInParent);
+            break;
+        case DOClevROW:
+            if (child->biRowProperties.rpIsTableRow)
+                res = docLayoutTableRow(child, bf, lj, plc);
+            else
+                res = layoutChildren(child, bf, lj);
+            break;
+        case DOClevDOC:
+            res = layoutChildren(child, bf, lj);
+            break;
+        case DOClevCELL:
+            res = layoutCell(child, bf, lj, plc);
+            break;
+        case DOClevPARA:
+            if (!child->biParaLines.empty())
+                res = docRelayoutParagraph(lj, child, bf, plc);
+            break;
+        default:
+            APP_LOG(parent->biLevel);
+            return -1;
+        }
+        if (res)
+            return -1;
+        int changed;
+        docSetItemBelowPosition(&changed, child, &lj->ljPosition, lj->ljGeometry,
+                                lj->ljChangedRect);
+    }
+    return 0;
+}
+
+int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
+{
+    ParagraphLayoutContext plc;
+    docLayoutContextFromJob(&plc, lj, 1);
+    DocTreeItem* item = bi;
+    DocTreeItem* parent = bi->biParent;
+    while (parent)
+    {
+        if (parent->biLevel == DOClevROW && parent->biRowProperties.rpIsTableRow)
+        {
+            lj->ljPosition = parent->biTopPosition;
+            if (docLayoutTableRow(parent, bf, lj, &plc))
+                return -1;
+        }
+        else
+        {
+            if (item->biNumberInParent == 0 && docLayoutMoveParentTop(item, parent))
+            {
+                // The parent starts elsewhere now: it follows from its first child.
+            }
+            if (item->biNumberInParent + 1 >= static_cast<int>(parent->biChildren.size()))
+                lj->ljPosition = item->biBelowPosition;
+            else if (docLayoutFollowingChildren(parent, item->biNumberInParent + 1, bf, lj, &plc))
+                return -1;
+            if (parent->biLevel == DOClevSECT && parent->biInExternalItem == DOCinBODY &&
+                parent->biParent && endnotesAfterSections(lj->ljDocument) &&
+                docLayoutEndnotes(parent->biNumberInParent, bf, lj))
+                return -1;
+            if (parent->biLevel == DOClevDOC && parent->biInExternalItem == DOCinBODY &&
+                !endnotesAfterSections(lj->ljDocument) && docLayoutEndnotes(-1, bf, lj))
+                return -1;
+        }
+        int changed;
+        docSetItemBelowPosition(&changed, parent, &lj->ljPosition, lj->ljGeometry,
+                                lj->ljChangedRect);
+        if (!changed)
+            break;
+        item = parent;
+        parent = parent->biParent;
+    }
+    if (bi->biInExternalItem == DOCinBODY && bf->bfNotesReservation.nrFootnoteCount > 0 &&
+        !bf->bfFootnotesPlaced)
+    {
+        PagePosition after;
+        if (docLayoutFootnotesOnPage(&after, bf, 0, &lj->ljPosition, lj))
+            return -1;
+    }
+    return 0;
+}
+
+int docLayoutItemAndParents(DocTreeItem* bi, LayoutJob* lj)
+{
+    PageFrame bf;
+    pageFrameInit(&bf);
+    if (bi->biLevel != DOClevDOC)
+        docPageFrameForItem(&bf, bi, lj->ljDocument, lj->ljPosition.lpPage,
+                            lj->ljPosition.lpColumn);
+    if (docLayoutItemImplementation(bi, &bf, lj))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    if (docAdjustParentLayout(bi, &bf, lj))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int docLayoutDocument(DocBuffer* bd, DrawingData* dd)
+{
+    LayoutJob lj;
+    docLayoutJobInit(&lj);
+    lj.ljDocument = bd;
+    lj.ljGeometry = dd;
+    lj.ljChangedItem = &bd->bdItem;
+    docLayoutStartPosition(&lj.ljPosition, &bd->bdItem);
+    return docLayoutItemAndParents(&bd->bdItem, &lj);
+}
+
+int docLayoutPageCount(const DocBuffer* bd)
+{
+    const DocTreeItem* body = &bd->bdItem;
+    if (body->biChildren.empty())
+        return 0;
+    return body->biBelowPosition.lpPage + 1;
+}

@@ -1,0 +1,362 @@
+// Headers, footers, separators and notes in layout: measured while the body
+// is laid out, laid out again for the page they are drawn on (their page
+// number fields change), and endnotes after the body.
+#include "docLayout/docLayout.h"
+
+#include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
+#include "appUtil/appLog.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+static int layoutTreeAt(DocTreeItem* root, int page, int y0, LayoutJob* parentJob, int* endY)
+{
+    LayoutJob lj = *parentJob;
+    lj.ljChangedRect = nullptr;
+    lj.ljPosition.lpPage = page;
+    lj.ljPosition.lpPageYTwips = y0;
+    lj.ljPosition.lpColumn = 0;
+    lj.ljPosition.lpAtTopOfColumn = 1;
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, root, lj.ljDocument, page, 0);
+    bf.bfY0Twips = y0;
+    bf.bfLowestTwips = y0;
+    if (docLayoutItemImplementation(root, &bf, &lj))
+        return -1;
+    *endY = lj.ljPosition.lpPageYTwips;
+    return 0;
+}
+
+int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* lj)
+{
+    ei->eiPageFormattedFor = -1;
+    DocTreeItem* root = ei->eiItem;
+    if (!root || root->biChildren.empty())
+        return 0;
+    docSectMarkTableRows(root);
+    PageGeometry* rg = &root->biSectProperties.spGeometry;
+    rg->dgPageWideTwips = dg->dgPageWideTwips;
+    rg->dgLeftMarginTwips = dg->dgLeftMarginTwips;
+    rg->dgRightMarginTwips = dg->dgRightMarginTwips;
+    int kind = root->biInExternalItem;
+    int h = dg->dgHeaderPositionTwips;
+    int e = h;
+    if (layoutTreeAt(root, root->biTopPosition.lpPage, h, lj, &e))
+        return -1;
+    int pageHigh = dg->dgPageHighTwips;
+    int fd = dg->dgFooterPositionTwips;
+    if (kind >= DOCinSECT_HEADER && kind < DOCinSECT_FOOTER)
+    {
+        ei->eiUsedY0 = h;
+        ei->eiUsedY1 = e;
+        ei->eiReservedY0 = h;
+        ei->eiReservedY1 = std::max(dg->dgTopMarginTwips, e);
+    }
+    else if (kind >= DOCinSECT_FOOTER && kind <= DOCinRIGHT_FOOTER)
+    {
+        ei->eiUsedY0 = pageHigh - fd - (e - h);
+        ei->eiUsedY1 = pageHigh - fd;
+        ei->eiReservedY0 = std::min(ei->eiUsedY0, pageHigh - dg->dgBottomMarginTwips);
+        ei->eiReservedY1 = pageHigh - fd;
+    }
+    else if (kind >= DOCinFOOTNOTE && kind <= DOCinAFTNCN)
+    {
+        ei->eiUsedY0 = h;
+        ei->eiUsedY1 = e;
+    }
+    else
+    {
+        APP_LOG(kind);
+        return -1;
+    }
+    return 0;
+}
+
+int docLayoutSectHeadersFooters(DocTreeItem* sect, LayoutJob* lj)
+{
+    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    const int count = DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1;
+    // An absent header or footer reserves exactly the margins.
+    for (int i = 0; i < count; i++)
+    {
+        ExternalItem* ei = &sect->biSectExternalItems[i];
+        if (i + DOCinSECT_HEADER < DOCinSECT_FOOTER)
+        {
+            ei->eiReservedY0 = dg->dgHeaderPositionTwips;
+            ei->eiReservedY1 = dg->dgTopMarginTwips;
+        }
+        else
+        {
+            ei->eiReservedY0 = dg->dgPageHighTwips - dg->dgBottomMarginTwips;
+            ei->eiReservedY1 = dg->dgPageHighTwips - dg->dgFooterPositionTwips;
+        }
+    }
+    // Headers in the order section, first, left, right; then the footers.
+    for (int i = 0; i < count; i++)
+    {
+        ExternalItem* ei = &sect->biSectExternalItems[i];
+        if (!ei->eiItem)
+            continue;
+        ei->eiItem->biTopPosition.lpPage = lj->ljPosition.lpPage;
+        if (docMeasureExternalItem(ei, dg, lj))
+        {
+            APP_LOG_FAIL();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void docResetExternalItemPages(DocBuffer* bd)
+{
+    for (ExternalItem& ei : bd->bdSeparators)
+        ei.eiPageFormattedFor = -1;
+    for (DocTreeItem* sect : bd->bdItem.biChildren)
+        for (ExternalItem& ei : sect->biSectExternalItems)
+            ei.eiPageFormattedFor = -1;
+}
+
+static void forgetLines(DocTreeItem* bi)
+{
+    bi->biParaLines.clear();
+    for (DocTreeItem* child : bi->biChildren)
+        forgetLines(child);
+}
+
+int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* bd,
+                                 DocTreeItem* bodySect, DrawingData* dd)
+{
+    (void)bodySect;
+    DocTreeItem* root = ei->eiItem;
+    if (ei->eiPageFormattedFor == page || !root)
+        return 0;
+    // Page numbers and the other fields that depend on the page.
+    int changed = 0;
+    if (docRecalculateTextLevelFields(&changed, bd, root,
+                                      FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE, page))
+    {
+        APP_LOG(page);
+        return -1;
+    }
+    if (changed)
+        forgetLines(root);
+    LayoutJob lj;
+    docLayoutJobInit(&lj);
+    lj.ljDocument = bd;
+    lj.ljGeometry = dd;
+    lj.ljChangedItem = &bd->bdItem;
+    int e = y0;
+    if (layoutTreeAt(root, page, y0, &lj, &e))
+    {
+        APP_LOG(page);
+        return -1;
+    }
+    ei->eiPageFormattedFor = page;
+    ei->eiUsedY0 = y0;
+    ei->eiUsedY1 = e;
+    return 0;
+}
+
+namespace
+{
+
+// The note that each note-mark field of the body refers to: the k-th mark in
+// the body refers to the k-th note, as the reader appends them.
+std::vector<int> noteOfField;
+
+void mapNoteMarks(const DocTreeItem* bi, const DocBuffer* bd, int* k)
+{
+    for (const ParaParticule& tp : bi->biParaParticules)
+    {
+        if (tp.tpKind != DOCkindFIELDSTART || tp.tpObjectNumber < 0 ||
+            tp.tpObjectNumber >= static_cast<int>(bd->bdFields.size()) ||
+            bd->bdFields[tp.tpObjectNumber].dfKind != DOCfkCHFTN)
+            continue;
+        if (*k < static_cast<int>(bd->bdNotes.size()))
+            noteOfField[tp.tpObjectNumber] = (*k)++;
+    }
+    for (const DocTreeItem* child : bi->biChildren)
+        mapNoteMarks(child, bd, k);
+}
+
+int heightOf(const ExternalItem* ei)
+{
+    return ei->eiItem ? ei->eiUsedY1 - ei->eiUsedY0 : 0;
+}
+
+// The footnote separator's height; a document without one separates its
+// footnotes by nothing.
+int separatorHeight(const DocBuffer* bd)
+{
+    const ExternalItem* sep = &bd->bdSeparators[0];
+    return sep->eiItem && !sep->eiItem->biChildren.empty() ? heightOf(sep) : 0;
+}
+
+} // namespace
+
+void docLayoutMapNoteReferences(DocBuffer* bd)
+{
+    noteOfField.assign(bd->bdFields.size(), -1);
+    int k = 0;
+    mapNoteMarks(&bd->bdItem, bd, &k);
+}
+
+int docNoteOfParticule(const DocBuffer* bd, const ParaParticule* tp)
+{
+    if (tp->tpKind != DOCkindFIELDSTART || tp->tpObjectNumber < 0 ||
+        tp->tpObjectNumber >= static_cast<int>(noteOfField.size()) ||
+        tp->tpObjectNumber >= static_cast<int>(bd->bdFields.size()))
+        return -1;
+    return noteOfField[tp->tpObjectNumber];
+}
+
+int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
+{
+    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    for (DocNote& dn : lj->ljDocument->bdNotes)
+        if (!dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
+            docMeasureExternalItem(&dn.dnExternalItem, dg, lj))
+            return -1;
+    return 0;
+}
+
+int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* bd,
+                        DocTreeItem* para, int fromPart, int uptoPart)
+{
+    if (uptoPart > static_cast<int>(para->biParaParticules.size()))
+    {
+        APP_LOG(uptoPart, para->biParaParticules.size());
+        return -1;
+    }
+    if (para->biInExternalItem != DOCinBODY)
+        return 0;
+    for (int p = fromPart; p < uptoPart; p++)
+    {
+        int n = docNoteOfParticule(bd, &para->biParaParticules[p]);
+        if (n < 0)
+            continue;
+        DocNote* dn = &bd->bdNotes[n];
+        dn->dnReferringPage = page;
+        dn->dnReferringColumn = column;
+        if (dn->dnIsEndnote || !dn->dnExternalItem.eiItem)
+            continue;
+        if (nr->nrDfFirstFootnote < 0)
+        {
+            nr->nrDfFirstFootnote = n;
+            nr->nrSepHeight = separatorHeight(bd);
+        }
+        nr->nrFootnoteCount++;
+        nr->nrFootnoteHeight += heightOf(&dn->dnExternalItem);
+    }
+    return 0;
+}
+
+int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
+                             const PagePosition* lp, LayoutJob* lj)
+{
+    *lpOut = *lp;
+    if (bf->bfFootnotesPlaced)
+    {
+        APP_LOG(bf->bfFootnotesPlaced);
+        return 0;
+    }
+    const NotesReservation* nr = &bf->bfNotesReservation;
+    DocBuffer* bd = lj->ljDocument;
+    int page = lp->lpPage;
+    int s = separatorHeight(bd);
+    // The footnotes of the page, in the order of their references.
+    std::vector<DocNote*> notes;
+    for (int n = std::max(nr->nrDfFirstFootnote, 0);
+         nr->nrDfFirstFootnote >= 0 && n < static_cast<int>(bd->bdNotes.size()) &&
+         static_cast<int>(notes.size()) < nr->nrFootnoteCount;
+         n++)
+    {
+        DocNote* dn = &bd->bdNotes[n];
+        if (!dn->dnIsEndnote && dn->dnExternalItem.eiItem && dn->dnReferringPage == page)
+            notes.push_back(dn);
+    }
+    int total = 0;
+    for (DocNote* dn : notes)
+        total += heightOf(&dn->dnExternalItem);
+    int y = belowText ? lp->lpPageYTwips : bf->bfY1Twips - s - total;
+    y += s;
+    bd->bdSeparators[0].eiPageFormattedFor = -1;
+    for (DocNote* dn : notes)
+    {
+        DocTreeItem* root = dn->dnExternalItem.eiItem;
+        if (root->biChildren.empty())
+        {
+            APP_LOG(root->biChildren.size());
+            continue;
+        }
+        ExternalItem* ei = &dn->dnExternalItem;
+        int e = y;
+        if (layoutTreeAt(root, page, y, lj, &e))
+            return -1;
+        ei->eiPageFormattedFor = page;
+        ei->eiUsedY0 = y;
+        ei->eiUsedY1 = e;
+        y = e;
+    }
+    bf->bfFootnotesPlaced = 1;
+    lpOut->lpPageYTwips = y;
+    return 0;
+}
+
+int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
+{
+    DocBuffer* bd = lj->ljDocument;
+    for (DocNote& dn : bd->bdNotes)
+    {
+        if (!dn.dnIsEndnote || !dn.dnExternalItem.eiItem)
+            continue;
+        if (sectNumber >= 0 && dn.dnSectNr != sectNumber)
+            continue;
+        DocTreeItem* root = dn.dnExternalItem.eiItem;
+        if (root->biChildren.empty())
+        {
+            APP_LOG(root->biChildren.size());
+            continue;
+        }
+        if (docLayoutItemImplementation(root, bf, lj))
+        {
+            APP_LOG_FAIL();
+            return -1;
+        }
+        ExternalItem* ei = &dn.dnExternalItem;
+        ei->eiPageFormattedFor = root->biTopPosition.lpPage;
+        ei->eiUsedY0 = root->biTopPosition.lpPageYTwips;
+        ei->eiUsedY1 = root->biBelowPosition.lpPageYTwips;
+    }
+    return 0;
+}
+
+int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd,
+                       DrawingData* dd)
+{
+    // The text box's page: the body's page size with margins that leave the rectangle.
+    PageGeometry* dg = &textRoot->biSectProperties.spGeometry;
+    if (!bd->bdItem.biChildren.empty())
+        *dg = bd->bdItem.biChildren[0]->biSectProperties.spGeometry;
+    Rect r;
+    rectNormalize(&r, rect);
+    dg->dgTopMarginTwips = r.rectY0;
+    dg->dgLeftMarginTwips = r.rectX0;
+    dg->dgRightMarginTwips = dg->dgPageWideTwips - r.rectX1;
+    dg->dgBottomMarginTwips = dg->dgPageHighTwips - r.rectY1;
+    LayoutJob lj;
+    docLayoutJobInit(&lj);
+    lj.ljDocument = bd;
+    lj.ljGeometry = dd;
+    lj.ljChangedItem = &bd->bdItem;
+    int e = r.rectY0;
+    if (layoutTreeAt(textRoot, page, r.rectY0, &lj, &e))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}

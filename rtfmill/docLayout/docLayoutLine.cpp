@@ -1,0 +1,735 @@
+// Paragraph metrics and the layout of one line: words, tabs, alignment and
+// justification.
+#include "docLayout/docLayout.h"
+#include "docLayout/docLayoutMeasure.h"
+
+#include "appUtil/appLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+std::vector<ParticuleData> particuleScratch;
+std::vector<int> attributeCounters;
+
+int sizeOfAttribute(const TextAttribute* ta)
+{
+    int half = ta->taFontSizeHalfPoints > 0 ? ta->taFontSizeHalfPoints : 24;
+    return ta->taSuperSub ? 6 * half : 10 * half;
+}
+
+bool isClosing(unsigned c)
+{
+    static const unsigned closing[] = {0xFF0C, 0x3002, 0x3001, 0xFF1B, 0xFF1A, 0xFF1F,
+                                       0xFF01, 0xFF09, 0x300D, 0x300F, 0x300B, 0x201D,
+                                       0x2019, 0xFF0E, 0x3009, 0x3011, 0x2026};
+    for (unsigned x : closing)
+        if (c == x)
+            return true;
+    return false;
+}
+
+bool isOpening(unsigned c)
+{
+    static const unsigned opening[] = {0xFF08, 0x300C, 0x300E, 0x300A,
+                                       0x201C, 0x2018, 0x3008, 0x3010};
+    for (unsigned x : opening)
+        if (c == x)
+            return true;
+    return false;
+}
+
+bool isSpace(unsigned c)
+{
+    return c == ' ' || c == 0x3000;
+}
+
+} // namespace
+
+ParticuleData* docLayoutParticuleData(int count)
+{
+    if (count < 1)
+        count = 1;
+    if (static_cast<int>(particuleScratch.size()) < count)
+        particuleScratch.resize(count);
+    return particuleScratch.data();
+}
+
+int docLayoutMayBreakBetween(unsigned a, unsigned b)
+{
+    if (isClosing(b) || isOpening(a))
+        return 0;
+    if (isSpace(a) && !isSpace(b))
+        return 1;
+    if (isSpace(b))
+        return 0;
+    return docLayoutIsCjk(a) || docLayoutIsCjk(b);
+}
+
+int docLayoutSplitParticules(DocTreeItem* para)
+{
+    const std::string& s = para->biParaString;
+    bool needed = false;
+    for (const ParaParticule& tp : para->biParaParticules)
+    {
+        if (tp.tpKind != DOCkindTEXT || tp.tpStrlen < 2)
+            continue;
+        needed = true;
+        break;
+    }
+    if (!needed)
+        return 0;
+    std::vector<ParaParticule> split;
+    split.reserve(para->biParaParticules.size());
+    for (const ParaParticule& tp : para->biParaParticules)
+    {
+        if (tp.tpKind != DOCkindTEXT || tp.tpStrlen < 2)
+        {
+            split.push_back(tp);
+            continue;
+        }
+        int end = tp.tpStroff + tp.tpStrlen;
+        if (end > static_cast<int>(s.size()))
+        {
+            APP_LOG(tp.tpStroff, tp.tpStrlen);
+            return -1;
+        }
+        int start = tp.tpStroff;
+        int pos = tp.tpStroff;
+        unsigned previous = docUtf8Next(s.data(), end, &pos);
+        while (pos < end)
+        {
+            int at = pos;
+            unsigned c = docUtf8Next(s.data(), end, &pos);
+            if (docLayoutMayBreakBetween(previous, c))
+            {
+                ParaParticule piece = tp;
+                piece.tpStroff = start;
+                piece.tpStrlen = at - start;
+                split.push_back(piece);
+                start = at;
+            }
+            previous = c;
+        }
+        ParaParticule piece = tp;
+        piece.tpStroff = start;
+        piece.tpStrlen = end - start;
+        split.push_back(piece);
+    }
+    para->biParaParticules.swap(split);
+    return 0;
+}
+
+static bool borderDraws(const BorderProperties* bp)
+{
+    return bp->bpStyle != 0 && bp->bpStyle != 27 && bp->bpStyle != 28;
+}
+
+// The top (bottom) padding of the cell a table paragraph is in: the row's
+// when given in twips, replaced by the cell's own when that is.
+static int cellPadding(const DocTreeItem* para, int bottom)
+{
+    const DocTreeItem* cell = para->biParent;
+    const DocTreeItem* row = cell ? cell->biParent : nullptr;
+    if (!row || row->biLevel != DOClevROW)
+        return 0;
+    const RowProperties* rp = &row->biRowProperties;
+    int padding = 0;
+    int rowUnit = bottom ? rp->rpBottomCellPaddingUnit : rp->rpTopCellPaddingUnit;
+    if (rowUnit == TRautoTWIPS)
+        padding = bottom ? rp->rpBottomCellPadding : rp->rpTopCellPadding;
+    else if (rowUnit != TRautoNONE)
+        APP_LOG(rowUnit);
+    int c = cell->biNumberInParent;
+    if (c >= 0 && c < static_cast<int>(rp->rpCells.size()))
+    {
+        const CellProperties* cp = &rp->rpCells[c];
+        int cellUnit = bottom ? cp->cpBottomPaddingUnit : cp->cpTopPaddingUnit;
+        if (cellUnit == TRautoTWIPS)
+            padding = bottom ? cp->cpBottomPadding : cp->cpTopPadding;
+        else if (cellUnit != TRautoNONE)
+            APP_LOG(cellUnit);
+    }
+    return padding;
+}
+
+int docParaTopInset(const DocTreeItem* para)
+{
+    const ParaProperties* pp = &para->biParaProperties;
+    int inset = pp->ppSpaceBeforeTwips;
+    if (pp->ppInTable && para->biNumberInParent == 0)
+        inset += cellPadding(para, 0);
+    if (PARA_DRAWS_TOP_BORDER(para))
+        inset += pp->ppTopBorder.bpPenWideTwips + pp->ppTopBorder.bpSpacingTwips;
+    return inset;
+}
+
+int docParaBottomInset(const DocTreeItem* para)
+{
+    const ParaProperties* pp = &para->biParaProperties;
+    int inset = pp->ppSpaceAfterTwips;
+    if (pp->ppInTable && para->biParent &&
+        para->biNumberInParent + 1 == static_cast<int>(para->biParent->biChildren.size()))
+        inset += cellPadding(para, 1);
+    if (PARA_DRAWS_BOTTOM_BORDER(para))
+        inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips +
+                 pp->ppBottomBorder.bpPenWideTwips;
+    return inset;
+}
+
+int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocTreeItem* para)
+{
+    int count = bd->bdTextAttributeList.talCount;
+    if (static_cast<int>(attributeCounters.size()) < count)
+        attributeCounters.resize(count);
+    std::fill(attributeCounters.begin(), attributeCounters.begin() + count, 0);
+    for (const ParaParticule& tp : para->biParaParticules)
+    {
+        if (tp.tpKind != DOCkindTEXT && tp.tpKind != DOCkindTAB && tp.tpKind != DOCkindOBJECT)
+            continue;
+        int n = tp.tpTextAttrNr - textAttributeNumberOffset;
+        if (n < 0 || n >= count)
+        {
+            int talCount = count;
+            APP_LOG(tp.tpTextAttrNr, talCount);
+            continue;
+        }
+        attributeCounters[n] += tp.tpStrlen + 1;
+    }
+    int best = -1;
+    for (int i = 0; i < count; i++)
+        if (attributeCounters[i] > 0 &&
+            (best < 0 || attributeCounters[i] > attributeCounters[best]))
+            best = i;
+    int size = 200, ascent = 0, descent = 0;
+    if (best >= 0)
+    {
+        TextAttribute ta;
+        textAttributeGetByNumber(&ta, &bd->bdTextAttributeList, best);
+        const AfmFontInfo* afi = docLayoutFaceOfAttribute(bd, psfl, &ta);
+        size = 10 * (ta.taFontSizeHalfPoints > 0 ? ta.taFontSizeHalfPoints : 24);
+        int top = afi ? afi->afiFontBBox[3] : 900;
+        ascent = (top * size + 500) / 1000;
+        descent = ascent - size;
+    }
+    PARA_ASCENT(para) = ascent;
+    PARA_DESCENT(para) = descent;
+    PARA_LEADING(para) = size / 7;
+
+    const ParaProperties* pp = &para->biParaProperties;
+    const DocTreeItem* parent = para->biParent;
+    int n = para->biNumberInParent;
+    const DocTreeItem* prev = parent && n > 0 ? parent->biChildren[n - 1] : nullptr;
+    const DocTreeItem* next = parent && n + 1 < static_cast<int>(parent->biChildren.size())
+                                  ? parent->biChildren[n + 1]
+                                  : nullptr;
+    PARA_DRAWS_TOP_BORDER(para) = 0;
+    PARA_DRAWS_BOTTOM_BORDER(para) = 0;
+    if (borderDraws(&pp->ppTopBorder) && !(prev && prev->biLevel == DOClevPARA &&
+                                           borderDraws(&prev->biParaProperties.ppBottomBorder)))
+        PARA_DRAWS_TOP_BORDER(para) = 1;
+    if (borderDraws(&pp->ppBottomBorder) &&
+        !(next && next->biLevel == DOClevPARA && borderDraws(&next->biParaProperties.ppTopBorder)))
+        PARA_DRAWS_BOTTOM_BORDER(para) = 1;
+    LAYOUT_TOP_INSET(para) = docParaTopInset(para);
+    LAYOUT_BOTTOM_INSET(para) = docParaBottomInset(para);
+    return 0;
+}
+
+int docLayoutStartParagraph(DocBuffer* bd, DocTreeItem* para, DrawingData* dd)
+{
+    if (docLayoutSplitParticules(para))
+        return -1;
+    return docLayoutParaFontMetrics(bd, dd ? dd->ddFontList : nullptr, para);
+}
+
+namespace
+{
+
+struct LineState
+{
+    DocBuffer* bd;
+    DocTreeItem* para;
+    const PostScriptFontList* psfl;
+    ParticuleData* pd;
+    const ParaGeometry* pg;
+    int x;
+    int accepted;
+    int words;
+    int ascent;  // highest ink
+    int descent; // lowest ink (<= 0)
+    int hasContent;
+};
+
+bool wordEndsAfter(const DocTreeItem* para, int p)
+{
+    const ParaParticule& tp = para->biParaParticules[p];
+    const std::string& s = para->biParaString;
+    if (tp.tpStrlen > 0 && isSpace(docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen)))
+        return true;
+    if (p + 1 >= static_cast<int>(para->biParaParticules.size()))
+        return true;
+    const ParaParticule& next = para->biParaParticules[p + 1];
+    if (next.tpKind != DOCkindTEXT || next.tpStrlen == 0 || tp.tpStrlen == 0)
+        return true;
+    int pos = next.tpStroff;
+    unsigned b = docUtf8Next(s.data(), next.tpStroff + next.tpStrlen, &pos);
+    return docLayoutMayBreakBetween(docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen), b) != 0;
+}
+
+// Lays out one word from particule p at ls->x; the number of particules in
+// it, or -1. The word's visible right edge goes to *visibleRight.
+int layoutWord(LineState* ls, int p, int* visibleRight)
+{
+    DocTreeItem* para = ls->para;
+    const std::string& s = para->biParaString;
+    int n = static_cast<int>(para->biParaParticules.size());
+    int x = ls->x;
+    int count = 0;
+    int previousSlant = 0;
+    double previousTan = 0;
+    int previousSize = 0;
+    for (int q = p; q < n; q++)
+    {
+        const ParaParticule& tp = para->biParaParticules[q];
+        if (tp.tpKind != DOCkindTEXT)
+            break;
+        TextAttribute ta;
+        docGetTextAttribute(&ta, ls->bd, tp.tpTextAttrNr);
+        const AfmFontInfo* afi = docLayoutFaceOfAttribute(ls->bd, ls->psfl, &ta);
+        int size = sizeOfAttribute(&ta);
+        if (previousSlant && !ta.taFontIsSlanted)
+        {
+            int smaller = std::min(previousSize, size);
+            x += static_cast<int>(smaller * previousTan * -1);
+        }
+        std::string text = s.substr(tp.tpStroff, tp.tpStrlen);
+        if (ta.taCapitals || ta.taSmallCaps)
+            for (char& c : text)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+        Rect ink;
+        int width =
+            docLayoutMeasureText(&ink, text.data(), static_cast<int>(text.size()), size, afi);
+        if (width < 0)
+        {
+            APP_LOG(ta.taFontNumber, width);
+            return -1;
+        }
+        int decimal = width;
+        size_t dot = text.find_last_of(".,");
+        if (dot != std::string::npos)
+            decimal = docLayoutMeasureText(nullptr, text.data(), static_cast<int>(dot), size, afi);
+        ParticuleData* pd = &ls->pd[q];
+        pd->pdX0Twips = x;
+        pd->pdWidthTwips = width;
+        pd->pdVisibleWidthTwips = tp.tpStrlen > 0 ? ink.rectX1 : 0;
+        pd->pdDecimalWidthTwips = decimal;
+        pd->pdTabKind = -1;
+        pd->pdTabNumber = -1;
+        pd->pdTabPositionTwips = 0;
+        pd->pdFaceInfo = afi;
+        pd->pdJustifyWeight = 0;
+        pd->pdJustifyShift = 0;
+        ls->ascent = std::max(ls->ascent, ink.rectY1);
+        ls->descent = std::min(ls->descent, ink.rectY0);
+        *visibleRight = x + pd->pdVisibleWidthTwips;
+        x += width;
+        count++;
+        previousSlant = ta.taFontIsSlanted;
+        previousTan = afi ? afi->afiTanItalicAngle : 0;
+        previousSize = size;
+        if (wordEndsAfter(para, q))
+            break;
+    }
+    if (count == 0)
+    {
+        APP_LOG(p);
+        return -1;
+    }
+    ls->x = x;
+    return count;
+}
+
+void setEmpty(ParticuleData* pd, int x)
+{
+    memset(pd, 0, sizeof *pd);
+    pd->pdX0Twips = x;
+    pd->pdTabKind = -1;
+    pd->pdTabNumber = -1;
+}
+
+// Fits particules from p to upto; the line result. *done gets the next
+// particule not laid out.
+int layoutParticules(LineState* ls, int p, int upto, int* done)
+{
+    DocTreeItem* para = ls->para;
+    int rightLimit = ls->pg->pgRightLimitTwips;
+    while (p < upto)
+    {
+        const ParaParticule& tp = para->biParaParticules[p];
+        switch (tp.tpKind)
+        {
+        case DOCkindTEXT:
+        {
+            if (tp.tpStrlen == 0)
+            {
+                // An empty run takes no room; an empty paragraph is one of them.
+                setEmpty(&ls->pd[p], ls->x);
+                p++;
+                continue;
+            }
+            int x0 = ls->x;
+            int a0 = ls->ascent, d0 = ls->descent;
+            int visibleRight = x0;
+            int count = layoutWord(ls, p, &visibleRight);
+            if (count < 0)
+                return -1;
+            if (visibleRight >= rightLimit && ls->accepted >= 1)
+            {
+                ls->x = x0;
+                ls->ascent = a0;
+                ls->descent = d0;
+                *done = p;
+                return LINE_RESULT_FULL;
+            }
+            ls->accepted += count;
+            ls->words++;
+            ls->hasContent = 1;
+            p += count;
+            continue;
+        }
+        case DOCkindTAB:
+            *done = p;
+            return LINE_RESULT_TAB;
+        case DOCkindOBJECT:
+        {
+            int width = 0, height = 0;
+            if (tp.tpObjectNumber >= 0 &&
+                tp.tpObjectNumber < static_cast<int>(para->biParaObjects.size()))
+            {
+                InsertedObject* io = &para->biParaObjects[tp.tpObjectNumber];
+                int scaleX = io->ioScaleX > 0 ? io->ioScaleX : 100;
+                int scaleY = io->ioScaleY > 0 ? io->ioScaleY : 100;
+                width = scaleX * io->ioTwipsWide / 100;
+                height = scaleY * io->ioTwipsHigh / 100;
+                // Fit the object into the frame.
+                int room = rightLimit - ls->pg->pgTextStartTwips;
+                double factor = 1;
+                if (width > 0 && room > 0 && width > room)
+                    factor = std::min(factor, static_cast<double>(room) / width);
+                if (height > 0 && ls->pg->pgFrameHeightTwips > 0 &&
+                    height > ls->pg->pgFrameHeightTwips)
+                    factor =
+                        std::min(factor, static_cast<double>(ls->pg->pgFrameHeightTwips) / height);
+                if (factor < 0.99)
+                {
+                    width = static_cast<int>(width * factor);
+                    height = static_cast<int>(height * factor);
+                }
+            }
+            if (ls->x + width >= rightLimit && ls->accepted >= 1)
+            {
+                *done = p;
+                return LINE_RESULT_FULL;
+            }
+            setEmpty(&ls->pd[p], ls->x);
+            ls->pd[p].pdWidthTwips = width;
+            ls->pd[p].pdVisibleWidthTwips = width;
+            ls->x += width;
+            ls->ascent = std::max(ls->ascent, height);
+            ls->accepted++;
+            ls->hasContent = 1;
+            p++;
+            continue;
+        }
+        case DOCkindLINEBREAK:
+        case DOCkindPAGEBREAK:
+        case DOCkindCOLUMNBREAK:
+            setEmpty(&ls->pd[p], ls->x);
+            ls->accepted++;
+            *done = p + 1;
+            if (tp.tpKind == DOCkindLINEBREAK || para->biParaProperties.ppInTable)
+                return LINE_RESULT_LINE_BREAK;
+            return LINE_RESULT_PAGE_BREAK;
+        case DOCkindFIELDSTART:
+        case DOCkindFIELDEND:
+        case DOCkindNOTE:
+        case DOCkindSHAPE:
+            setEmpty(&ls->pd[p], ls->x);
+            if (tp.tpKind != DOCkindFIELDSTART)
+                ls->accepted++;
+            p++;
+            continue;
+        default:
+            APP_LOG(tp.tpKind);
+            return -1;
+        }
+    }
+    *done = p;
+    return LINE_RESULT_PARA_END;
+}
+
+// The next tab stop after x: its position, alignment and number (-1 for the
+// default interval).
+void findTabStop(int* position, int* kind, int* number, const LineState* ls, int x)
+{
+    const ParaProperties* pp = &ls->para->biParaProperties;
+    TabStop ts;
+    tabStopInit(&ts);
+    int interval = ls->bd->bdProperties.dpTabIntervalTwips;
+    if (docTabStopAfter(&ts, position, number, pp, ls->pg->pgLeftEdgeTwips,
+                        ls->pg->pgTextStartTwips, interval, x))
+    {
+        APP_LOG(interval);
+        *position = x + 720;
+        *number = -1;
+    }
+    *kind = *number >= 0 ? ts.tsAlignment : DOCtaLEFT;
+}
+
+// Moves the chunk [from, upto) after tab particule tab right for its alignment.
+void alignTab(LineState* ls, int tab, int from, int upto)
+{
+    ParticuleData* pdTab = &ls->pd[tab];
+    int start = pdTab->pdX0Twips;
+    int position = pdTab->pdTabPositionTwips;
+    if (upto <= from)
+    {
+        pdTab->pdWidthTwips = position - start;
+        ls->x = std::max(ls->x, position);
+        return;
+    }
+    const ParticuleData* last = &ls->pd[upto - 1];
+    int w = last->pdX0Twips + last->pdVisibleWidthTwips - start;
+    int shift = 0;
+    switch (pdTab->pdTabKind)
+    {
+    case 0:
+        return;
+    case 1:
+        shift = position - w - start;
+        break;
+    case 2:
+        shift = position - w / 2 - start;
+        break;
+    case 3:
+    {
+        int decimalRight = last->pdX0Twips + last->pdVisibleWidthTwips;
+        for (int q = upto - 1; q >= from; q--)
+            if (ls->pd[q].pdDecimalWidthTwips < ls->pd[q].pdWidthTwips)
+            {
+                decimalRight = ls->pd[q].pdX0Twips + ls->pd[q].pdDecimalWidthTwips;
+                break;
+            }
+        shift = position - (decimalRight - start) - start;
+        break;
+    }
+    default:
+        APP_LOG(pdTab->pdTabKind);
+        return;
+    }
+    if (shift < 0)
+        shift = 0;
+    for (int q = from; q < upto; q++)
+        ls->pd[q].pdX0Twips += shift;
+    pdTab->pdWidthTwips = shift;
+    ls->x += shift;
+}
+
+void justifyLine(LineState* ls, int from, int upto)
+{
+    DocTreeItem* para = ls->para;
+    int left = from;
+    for (int q = upto - 2; q >= from; q--)
+        if (para->biParaParticules[q].tpKind == DOCkindTAB)
+        {
+            if (ls->pd[q].pdTabKind != 0)
+            {
+                APP_LOG(ls->pd[q].pdTabKind);
+                return;
+            }
+            left = q + 1;
+            break;
+        }
+    while (upto > left && para->biParaParticules[upto - 1].tpStrlen == 0)
+        upto--;
+    if (upto - left <= 1)
+        return;
+    const ParticuleData* last = &ls->pd[upto - 1];
+    int extra = ls->pg->pgRightLimitTwips - (last->pdX0Twips + last->pdVisibleWidthTwips);
+    if (extra < 0)
+    {
+        int x1TestLines = last->pdX0Twips + last->pdVisibleWidthTwips;
+        APP_LOG(extra, x1TestLines);
+        extra = 0;
+    }
+    long total = 0;
+    const std::string& s = para->biParaString;
+    for (int q = left; q < upto - 1; q++)
+    {
+        const ParaParticule& tp = para->biParaParticules[q];
+        ParticuleData* pd = &ls->pd[q];
+        pd->pdJustifyWeight = 0;
+        pd->pdJustifyShift = 0;
+        if (tp.tpKind == DOCkindTEXT && tp.tpStrlen > 0 &&
+            isSpace(docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen)))
+        {
+            pd->pdJustifyWeight = static_cast<int>(
+                std::sqrt(std::max(0, pd->pdWidthTwips + ls->pd[q + 1].pdVisibleWidthTwips)));
+            total += pd->pdJustifyWeight;
+        }
+    }
+    if (total == 0)
+        return;
+    int left_over = extra;
+    for (int q = left; q < upto - 1; q++)
+    {
+        ParticuleData* pd = &ls->pd[q];
+        int shift = static_cast<int>(static_cast<long>(extra) * pd->pdJustifyWeight / total);
+        shift = std::min(shift, left_over);
+        pd->pdJustifyShift = shift;
+        left_over -= shift;
+    }
+    for (int q = left; q < upto - 1 && left_over > 0; q++)
+        if (ls->pd[q].pdJustifyWeight > 0)
+        {
+            ls->pd[q].pdJustifyShift++;
+            left_over--;
+        }
+    int moved = 0;
+    for (int q = left; q < upto; q++)
+    {
+        ls->pd[q].pdX0Twips += moved;
+        ls->pd[q].pdWidthTwips += ls->pd[q].pdJustifyShift;
+        moved += ls->pd[q].pdJustifyShift;
+    }
+}
+
+} // namespace
+
+int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
+                      const PostScriptFontList* psfl, ParticuleData* pd, const ParaGeometry* pg)
+{
+    int n = static_cast<int>(para->biParaParticules.size());
+    LineState ls;
+    memset(&ls, 0, sizeof ls);
+    ls.bd = bd;
+    ls.para = para;
+    ls.psfl = psfl;
+    ls.pd = pd;
+    ls.pg = pg;
+    ls.x = part == 0 ? pg->pgFirstLineStartTwips : pg->pgTextStartTwips;
+
+    int p = part;
+    int result = LINE_RESULT_PARA_END;
+    int pendingTab = -1;
+    while (true)
+    {
+        int done = p;
+        int chunkStart = p;
+        result = layoutParticules(&ls, p, n, &done);
+        if (result < 0)
+            return -1;
+        if (pendingTab >= 0)
+            alignTab(&ls, pendingTab, chunkStart, done);
+        pendingTab = -1;
+        p = done;
+        if (result != LINE_RESULT_TAB)
+            break;
+        int position, kind, number;
+        findTabStop(&position, &kind, &number, &ls, ls.x);
+        if (position > pg->pgRightLimitTwips && ls.accepted >= 1)
+        {
+            result = LINE_RESULT_FULL;
+            break;
+        }
+        ParticuleData* pdTab = &pd[p];
+        setEmpty(pdTab, ls.x);
+        TextAttribute ta;
+        docGetTextAttribute(&ta, bd, para->biParaParticules[p].tpTextAttrNr);
+        pdTab->pdFaceInfo = docLayoutFaceOfAttribute(bd, psfl, &ta);
+        pdTab->pdWidthTwips = position - ls.x;
+        pdTab->pdTabKind = kind;
+        pdTab->pdTabNumber = number;
+        pdTab->pdTabPositionTwips = position;
+        ls.accepted++;
+        ls.hasContent = 1;
+        if (kind == 0)
+            ls.x = position;
+        else
+            pendingTab = p;
+        p++;
+    }
+    if (p <= part)
+    {
+        int accepted = ls.accepted;
+        APP_LOG(accepted);
+        return -1;
+    }
+    // A field start at the line's end goes to the next line.
+    while (p - part > 1 && para->biParaParticules[p - 1].tpKind == DOCkindFIELDSTART)
+        p--;
+
+    const ParaProperties* pp = &para->biParaProperties;
+    int ascent = std::max(PARA_ASCENT(para), ls.ascent);
+    int height = ascent + std::max(-PARA_DESCENT(para), -ls.descent);
+    int stride = ascent + std::max(PARA_LEADING(para) - PARA_DESCENT(para), -ls.descent);
+    bool lastLine = p >= n;
+    if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
+    {
+        // A multiple of the line's height (its ascent and descent, as the
+        // office suites take single spacing to be), in 240ths: 276 is 1.15.
+        stride = height * std::abs(pp->ppLineSpacingTwips) / 240;
+    }
+    else if (pp->ppLineSpacingTwips != 0 && !lastLine)
+    {
+        if (pp->ppLineSpacingTwips < 0)
+            stride = -pp->ppLineSpacingTwips;
+        else
+            stride = std::max(stride, pp->ppLineSpacingTwips);
+    }
+
+    const ParticuleData* last = &pd[p - 1];
+    int lineEnd = last->pdX0Twips + last->pdVisibleWidthTwips;
+    int shift = 0;
+    switch (pp->ppAlignment)
+    {
+    case DOCiaLEFT:
+        break;
+    case DOCiaCENTERED:
+        shift = (pg->pgRightLimitTwips - lineEnd) / 2;
+        break;
+    case DOCiaRIGHT:
+        shift = pg->pgRightLimitTwips - lineEnd;
+        break;
+    case DOCiaJUSTIFIED:
+        if (result == LINE_RESULT_FULL)
+            justifyLine(&ls, part, p);
+        break;
+    default:
+        APP_LOG(pp->ppAlignment);
+        break;
+    }
+    if (shift > 0)
+        for (int q = part; q < p; q++)
+            pd[q].pdX0Twips += shift;
+
+    tl->tlFirstParticule = part;
+    tl->tlStroff = para->biParaParticules[part].tpStroff;
+    tl->tlParticuleCount = p - part;
+    const ParaParticule& lastTp = para->biParaParticules[p - 1];
+    tl->tlStrlen = lastTp.tpStroff + lastTp.tpStrlen - tl->tlStroff;
+    tl->tlWordCount = ls.words;
+    tl->tlLineAscentTwips = ascent;
+    tl->tlLineHeightTwips = height;
+    tl->tlLineStride = stride;
+    tl->tlHasInkInside = ls.hasContent;
+    tl->tlHasPageBreak =
+        result == LINE_RESULT_PAGE_BREAK && para->biInExternalItem == DOCinBODY && !pp->ppInTable;
+    return p - part;
+}

@@ -1,0 +1,348 @@
+#include "docLayout/docLayoutMeasure.h"
+
+#include "appUtil/appLog.h"
+#include "appUtil/psTtf.h"
+#include "appUtil/sioFileio.h"
+#include "appUtil/utilMatchFont.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+unsigned docUtf8Next(const char* s, int length, int* pos)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s) + *pos;
+    int left = length - *pos;
+    unsigned c = p[0];
+    int n = c < 0x80             ? 1
+            : (c & 0xE0) == 0xC0 ? 2
+            : (c & 0xF0) == 0xE0 ? 3
+            : (c & 0xF8) == 0xF0 ? 4
+                                 : 0;
+    if (n == 0 || n > left)
+    {
+        (*pos)++;
+        return c < 0x80 ? c : 0xFFFD;
+    }
+    unsigned u = n == 1 ? c : c & (0x7F >> n);
+    for (int i = 1; i < n; i++)
+    {
+        if ((p[i] & 0xC0) != 0x80)
+        {
+            (*pos)++;
+            return 0xFFFD;
+        }
+        u = (u << 6) | (p[i] & 0x3F);
+    }
+    *pos += n;
+    return u;
+}
+
+unsigned docUtf8Before(const char* s, int end)
+{
+    int start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+        start--;
+    if (start < 0)
+        return 0;
+    int pos = start;
+    return docUtf8Next(s, end, &pos);
+}
+
+int docLayoutIsCjk(unsigned c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+namespace
+{
+
+// The glyph of each character in one face, looked up once.
+struct FaceGlyphs
+{
+    std::unordered_map<std::string, int> byName;
+    std::unordered_map<unsigned, int> byChar;
+};
+
+std::unordered_map<const AfmFontInfo*, FaceGlyphs> faceGlyphs;
+
+int glyphOfChar(const AfmFontInfo* afi, unsigned c)
+{
+    FaceGlyphs& fg = faceGlyphs[afi];
+    if (fg.byName.empty())
+    {
+        for (int i = 0; i < afi->afiMetricCount; i++)
+            if (afi->afiMetrics[i].acmN)
+                fg.byName.emplace(afi->afiMetrics[i].acmN, i);
+        if (fg.byName.empty())
+            fg.byName.emplace("", -1);
+    }
+    auto found = fg.byChar.find(c);
+    if (found != fg.byChar.end())
+        return found->second;
+    int g = -1;
+    if (!docLayoutIsCjk(c) && c >= 32)
+    {
+        auto n = fg.byName.find(psGlyphNameOfUnicode(static_cast<int>(c)));
+        if (n != fg.byName.end())
+            g = n->second;
+    }
+    fg.byChar.emplace(c, g);
+    return g;
+}
+
+// The CJK TrueType font: units per em, the glyph of a character through the
+// Unicode cmap (format 4), and the advance widths.
+struct CjkFont
+{
+    bool tried = false;
+    bool loaded = false;
+    std::string file;
+    unsigned unitsPerEm = 1000;
+    std::vector<unsigned> advances;
+    std::vector<unsigned char> cmap; // the table's bytes
+    unsigned long subtable = 0;      // offset of the format 4 subtable
+    int ascent = 880, descent = -120;
+    std::unordered_map<unsigned, int> widths; // thousandths of the size
+};
+
+CjkFont cjk;
+
+unsigned be16(const std::vector<unsigned char>& b, unsigned long at)
+{
+    if (at + 2 > b.size())
+        return 0;
+    return (b[at] << 8) | b[at + 1];
+}
+
+std::string chooseCjkFile()
+{
+    // The TrueType reader takes single fonts, not collections.
+    std::string found;
+    if (!FcInit())
+        return found;
+    FcPattern* pat =
+        FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
+    if (!pat)
+        return found;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcFontSet* fs = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+    for (int i = 0; fs && i < fs->nfont && found.empty(); i++)
+    {
+        FcChar8* file = nullptr;
+        FcLangSet* langs = nullptr;
+        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        if (FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &langs) != FcResultMatch ||
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) ==
+                FcLangDifferentLang)
+            continue;
+        std::string name = reinterpret_cast<const char*>(file);
+        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".ttf") == 0)
+            found = name;
+    }
+    if (fs)
+        FcFontSetDestroy(fs);
+    FcPatternDestroy(pat);
+    return found;
+}
+
+void loadCjk()
+{
+    cjk.tried = true;
+    cjk.file = chooseCjkFile();
+    if (cjk.file.empty())
+    {
+        const char* file = "(none)";
+        APP_LOG(file);
+        return;
+    }
+    SioInputStream* sis = sioFileInputCreate(cjk.file.c_str());
+    if (!sis)
+    {
+        APP_LOG(cjk.file.c_str());
+        return;
+    }
+    TrueTypeFont ttf;
+    psTtfInit(&ttf);
+    int res = psTtfReadFont(&ttf, sis);
+    sioInputClose(sis);
+    if (!res && ttf.tthtUnitsPerEm > 0)
+    {
+        cjk.unitsPerEm = ttf.tthtUnitsPerEm;
+        for (unsigned i = 0; i < ttf.ttfHorizontalMetricCount; i++)
+            cjk.advances.push_back(ttf.ttfHorizontalMetrics[i].tthmAdvanceWidth);
+        cjk.ascent = static_cast<int>(1000L * ttf.hheaAscender / static_cast<long>(cjk.unitsPerEm));
+        cjk.descent =
+            static_cast<int>(1000L * ttf.hheaDescender / static_cast<long>(cjk.unitsPerEm));
+        for (unsigned t = 0; t < ttf.ttfTableCount; t++)
+        {
+            const TrueTypeTableEntry* ttte = &ttf.ttfTables[t];
+            if (strcmp(ttte->ttteTag, "cmap") || !ttte->ttteBytes)
+                continue;
+            cjk.cmap.assign(ttte->ttteBytes, ttte->ttteBytes + ttte->ttteLength);
+        }
+        for (unsigned i = 0; i < ttf.ttctEncodingRecordCount; i++)
+        {
+            const TrueTypeCmapSubtable* ttcr = &ttf.ttctEncodingRecords[i];
+            if (ttcr->ttcrFormat == 4 && ttcr->ttcrPlatformID == 3 && ttcr->ttcrEncodingID == 1)
+                cjk.subtable = ttcr->ttcrOffset;
+        }
+        cjk.loaded = !cjk.advances.empty() && cjk.subtable > 0;
+    }
+    if (!cjk.loaded)
+        APP_LOG(cjk.file.c_str(), res);
+    psTtfClean(&ttf);
+}
+
+int cjkGlyph(unsigned c)
+{
+    if (c > 0xFFFF)
+        return 0;
+    unsigned long sub = cjk.subtable;
+    unsigned segX2 = be16(cjk.cmap, sub + 6);
+    unsigned long ends = sub + 14, starts = ends + segX2 + 2, deltas = starts + segX2,
+                  ranges = deltas + segX2;
+    unsigned lo = 0, hi = segX2 / 2;
+    while (lo < hi)
+    {
+        unsigned mid = (lo + hi) / 2;
+        if (be16(cjk.cmap, ends + 2 * mid) < c)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo >= segX2 / 2 || be16(cjk.cmap, starts + 2 * lo) > c)
+        return 0;
+    unsigned delta = be16(cjk.cmap, deltas + 2 * lo);
+    unsigned range = be16(cjk.cmap, ranges + 2 * lo);
+    if (range == 0)
+        return (c + delta) & 0xFFFF;
+    unsigned long at = ranges + 2 * lo + range + 2 * (c - be16(cjk.cmap, starts + 2 * lo));
+    unsigned g = be16(cjk.cmap, at);
+    return g ? (g + delta) & 0xFFFF : 0;
+}
+
+// The advance of a character in thousandths of the size.
+int cjkWidth(unsigned c)
+{
+    if (!cjk.tried)
+        loadCjk();
+    auto found = cjk.widths.find(c);
+    if (found != cjk.widths.end())
+        return found->second;
+    int w = docLayoutIsCjk(c) ? 1000 : 500;
+    if (cjk.loaded)
+    {
+        int g = cjkGlyph(c);
+        if (g > 0)
+        {
+            unsigned adv = cjk.advances[std::min<size_t>(g, cjk.advances.size() - 1)];
+            w = static_cast<int>((1000UL * adv + cjk.unitsPerEm / 2) / cjk.unitsPerEm);
+        }
+    }
+    cjk.widths.emplace(c, w);
+    return w;
+}
+
+} // namespace
+
+const char* docLayoutCjkFontFile()
+{
+    if (!cjk.tried)
+        loadCjk();
+    return cjk.loaded ? cjk.file.c_str() : nullptr;
+}
+
+const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScriptFontList* psfl,
+                                            const TextAttribute* ta)
+{
+    if (!psfl || psfl->psflFamilyCount <= 0)
+        return nullptr;
+    const DocFontList* dfl = &bd->bdProperties.dpFontList;
+    if (ta->taFontNumber >= 0 && ta->taFontNumber < dfl->dflFontCount)
+    {
+        const DocFont* df = &dfl->dflFonts[ta->taFontNumber];
+        if (df->dfPsFamilyNumber >= 0 && df->dfPsFamilyNumber < psfl->psflFamilyCount)
+        {
+            int encoding;
+            const AfmFontInfo* afi = utilAttributePsFace(&encoding, dfl, psfl, ta);
+            if (afi)
+                return afi;
+        }
+    }
+    // A document font that is not bound prints with the serif family.
+    static const char* const serif[] = {"Nimbus Roman", "Times", "NimbusRoman"};
+    const PsFontFamily* aff = &psfl->psflFamilies[0];
+    for (int i = 0; i < psfl->psflFamilyCount; i++)
+    {
+        const char* name = psfl->psflFamilies[i].affFontFamilyName;
+        for (const char* s : serif)
+            if (name && !strcmp(name, s))
+                aff = &psfl->psflFamilies[i];
+    }
+    unsigned want =
+        (ta->taFontIsBold ? FACE_FLAG_BOLD : 0) | (ta->taFontIsSlanted ? FACE_FLAG_ITALIC : 0);
+    for (int f = 0; f < aff->affFaceCount; f++)
+        if (aff->affFaces[f].aftFlags == want)
+            return aff->affFaces[f].aftFontInfo;
+    return aff->affFaceCount > 0 ? aff->affFaces[0].aftFontInfo : nullptr;
+}
+
+int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
+                         const AfmFontInfo* afi)
+{
+    long long advance = 0, right = 0, top = 0, bottom = 0;
+    int previousGlyph = -1;
+    int pos = 0;
+    if (!cjk.tried)
+        loadCjk();
+    while (pos < length)
+    {
+        unsigned c = docUtf8Next(text, length, &pos);
+        int g = afi ? glyphOfChar(afi, c) : -1;
+        if (g >= 0)
+        {
+            const AfmCharMetric* acm = &afi->afiMetrics[g];
+            if (previousGlyph >= 0)
+            {
+                const AfmCharMetric* prev = &afi->afiMetrics[previousGlyph];
+                for (int k = 0; k < prev->acmKernPairCount; k++)
+                    if (prev->acmKernPairs[k].akpSecond == g)
+                        advance += prev->acmKernPairs[k].akpXAdjust;
+            }
+            if (c != ' ')
+                right = advance + acm->acmBBox[2];
+            top = std::max<long long>(top, acm->acmBBox[3]);
+            bottom = std::min<long long>(bottom, acm->acmBBox[1]);
+            advance += acm->acmWX;
+            previousGlyph = g;
+            continue;
+        }
+        previousGlyph = -1;
+        if (c < 32 && c != '\t')
+            continue;
+        int w = cjkWidth(c);
+        if (c != ' ' && c != 0x3000)
+            right = advance + w;
+        top = std::max<long long>(top, cjk.ascent);
+        bottom = std::min<long long>(bottom, cjk.descent);
+        advance += w;
+    }
+    if (ink)
+    {
+        ink->rectX0 = 0;
+        ink->rectX1 = static_cast<int>(right * sizeTwips / 1000);
+        ink->rectY0 = static_cast<int>(bottom * sizeTwips / 1000);
+        ink->rectY1 = static_cast<int>(top * sizeTwips / 1000);
+    }
+    return static_cast<int>(advance * sizeTwips / 1000);
+}

@@ -1,0 +1,34 @@
+// Measuring text for layout: a character the bound PostScript face has a
+// glyph for is measured with the face's AFM metrics (kerning included);
+// Chinese and every other character the face cannot show are measured with
+// the CJK TrueType font that fontconfig chooses (advance widths from its
+// hmtx table), full width for ideographs when no such font is installed.
+#pragma once
+
+#include "Scrivel/docBuf.h"
+#include "appUtil/psAfm.h"
+#include "appUtil/utilGeometry.h"
+#include "appUtil/utilPsFontFamily.h"
+
+// The face a text attribute is drawn with: the face bound to its document
+// font, else the face of the catalog's serif family that has the attribute's
+// weight and slant. NULL when the catalog is empty.
+const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScriptFontList* psfl,
+                                            const TextAttribute* ta);
+
+// The advance width in twips of UTF-8 text at a size in twips; the ink
+// rectangle (x relative to the start, y up from the baseline) goes to *ink
+// when it is not NULL. -1 for text that is not UTF-8.
+int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
+                         const AfmFontInfo* afi);
+
+// The file of the CJK font used for measuring, or NULL when there is none.
+const char* docLayoutCjkFontFile();
+
+// One code point from UTF-8 at *pos, moving *pos past it; bad bytes give
+// U+FFFD one byte at a time.
+unsigned docUtf8Next(const char* s, int length, int* pos);
+// The code point that ends at byte offset end (exclusive).
+unsigned docUtf8Before(const char* s, int end);
+// Characters measured with the CJK font's metrics whatever the face.
+int docLayoutIsCjk(unsigned c);

@@ -1,0 +1,97 @@
+// Shapes anchored in lines: where a floating shape stands on the page, from
+// the line that holds its anchor.
+#include "docLayout/docLayoutShapes.h"
+
+#include "Scrivel/docShape.h"
+#include "appUtil/appLog.h"
+
+#include <algorithm>
+
+// The anchor kinds: 0 the text area, 1 the page, 2 the paragraph (the column
+// horizontally), 3 the line (the character horizontally); 4 takes the kind
+// from the shape's own position-relative property.
+static int anchorKind(const DocShape* ds, int ref, const char* property)
+{
+    if (ref == 4)
+        return docShapeGetProperty(ds, property);
+    return ref;
+}
+
+void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const DocTreeItem* para,
+                              const PagePosition* linePosition, const ParaGeometry* pg)
+{
+    int by = anchorKind(ds, ds->dsVerticalRef, "posrelv");
+    int anchor;
+    switch (by)
+    {
+    case 0:
+        anchor = pg->pgFrameRect.rectY0;
+        break;
+    case 1:
+        anchor = 0;
+        break;
+    case 3:
+        anchor = linePosition->lpPageYTwips;
+        break;
+    default:
+        if (by != 2)
+            APP_LOG(by);
+        anchor = para->biTopPosition.lpPage == linePosition->lpPage
+                     ? para->biTopPosition.lpPageYTwips
+                     : pg->pgFrameRect.rectY0;
+        break;
+    }
+    int y0 = std::min(ds->dsTop, ds->dsBottom), y1 = std::max(ds->dsTop, ds->dsBottom);
+    *top = std::max(0, anchor + y0);
+    *bottom = *top + (y1 - y0);
+}
+
+void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
+                      const PagePosition* linePosition, const ParaGeometry* pg, int x)
+{
+    docShapeVerticalPosition(&rect->rectY0, &rect->rectY1, ds, para, linePosition, pg);
+    int bx = anchorKind(ds, ds->dsHorizontalRef, "posrelh");
+    int anchor = pg->pgFrameRect.rectX0;
+    if (bx == 3)
+        anchor = x;
+    else if (bx < 0 || bx > 3)
+        APP_LOG(bx);
+    int x0 = std::min(ds->dsLeft, ds->dsRight), x1 = std::max(ds->dsLeft, ds->dsRight);
+    rect->rectX0 = anchor + x0;
+    rect->rectX1 = rect->rectX0 + (x1 - x0);
+}
+
+const DocShape* docParticuleShape(const DocTreeItem* para, int part)
+{
+    const ParaParticule& tp = para->biParaParticules[part];
+    if (tp.tpKind != DOCkindSHAPE)
+        return nullptr;
+    if (tp.tpObjectNumber < 0 || tp.tpObjectNumber >= static_cast<int>(para->biParaShapes.size()) ||
+        !para->biParaShapes[tp.tpObjectNumber])
+    {
+        const DocShape* ds = nullptr;
+        APP_LOG(ds);
+        return nullptr;
+    }
+    return para->biParaShapes[tp.tpObjectNumber];
+}
+
+int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const ParaGeometry* pg)
+{
+    int lowest = 0;
+    for (int p = tl->tlFirstParticule; p < tl->tlFirstParticule + tl->tlParticuleCount; p++)
+    {
+        const DocShape* ds = docParticuleShape(para, p);
+        if (!ds)
+            continue;
+        // Only a shape that moves with its text can push the text down: one
+        // anchored to the page stays where it is whatever the line does.
+        int by = anchorKind(ds, ds->dsVerticalRef, "posrelv");
+        if (by != 2 && by != 3)
+            continue;
+        int top, bottom;
+        docShapeVerticalPosition(&top, &bottom, ds, para, &tl->tlTopPosition, pg);
+        lowest = std::max(lowest, bottom);
+    }
+    return lowest;
+}

@@ -1,0 +1,18 @@
+// Floating shapes anchored in the lines of paragraphs.
+#pragma once
+
+#include "docLayout/docLayout.h"
+
+struct DocShape;
+
+// The top and bottom of a shape on the page of the line that anchors it; a
+// shape is never placed above the top of its page.
+void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const DocTreeItem* para,
+                              const PagePosition* linePosition, const ParaGeometry* pg);
+// The shape's rectangle in twips; x is where its anchoring character stands.
+void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
+                      const PagePosition* linePosition, const ParaGeometry* pg, int x);
+// The shape a particule anchors, or NULL.
+const DocShape* docParticuleShape(const DocTreeItem* para, int part);
+// The lowest bottom of the shapes that move with a line, or 0.
+int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const ParaGeometry* pg);

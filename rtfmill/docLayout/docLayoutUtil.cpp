@@ -1,0 +1,40 @@
+#include "docLayout/docLayout.h"
+
+#include "appUtil/appLog.h"
+
+#include <cstring>
+
+void drawingDataInit(DrawingData* dd)
+{
+    memset(dd, 0, sizeof *dd);
+}
+
+int docComparePagePositions(const PagePosition* a, const PagePosition* b)
+{
+    if (a->lpPage != b->lpPage)
+        return a->lpPage < b->lpPage ? -1 : 1;
+    if (a->lpPageYTwips != b->lpPageYTwips)
+        return a->lpPageYTwips < b->lpPageYTwips ? -1 : 1;
+    return 0;
+}
+
+int docPositionPixelY(const PagePosition* lp, const DrawingData* dd)
+{
+    if (!dd)
+        return 0;
+    return static_cast<int>(lp->lpPageYTwips * dd->ddMagnification +
+                            static_cast<double>(lp->lpPage) * dd->ddPageStepPixels);
+}
+
+ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page,
+                                          int footer)
+{
+    if (!sect)
+        return nullptr;
+    ExternalItem* ei = nullptr;
+    int res = footer ? docFooterForPage(&ei, nullptr, sect, page, &bd->bdProperties)
+                     : docHeaderForPage(&ei, nullptr, sect, page, &bd->bdProperties);
+    if (res < 0 || !ei || !ei->eiItem || ei->eiItem->biChildren.empty())
+        return nullptr;
+    return ei;
+}

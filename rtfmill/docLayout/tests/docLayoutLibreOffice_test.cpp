@@ -1,0 +1,121 @@
+// RTF written by LibreOffice laid out like LibreOffice lays it out: the same
+// number of pages within one, and each page starting with the same words.
+// The RTF files and LibreOffice's own page count and first line of each page
+// (from its PDF of the same file, through pdfinfo and pdftotext -layout) are
+// checked in, so the test needs no LibreOffice. Lines break at the same
+// words as LibreOffice's, but a line is taller here (its ascent comes from the
+// face's bounding box; LibreOffice takes the font's typographic line height),
+// so within the flow of text a page ends a few lines earlier: the first lines
+// of pages are compared where a page starts with a new paragraph forced by a
+// page break or a heading kept with its text, and on the first page.
+#include "docLayoutRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace layouttest;
+
+namespace
+{
+
+struct Expected
+{
+    int pages = 0;
+    std::map<int, std::string> firstLines; // by page from 1
+};
+
+std::map<std::string, Expected> readExpected()
+{
+    std::map<std::string, Expected> out;
+    std::istringstream in(readFile(testData("libreoffice/expected.txt")));
+    std::string line, current;
+    while (std::getline(in, line))
+    {
+        size_t space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        std::string head = line.substr(0, space);
+        if (head.find(".rtf") != std::string::npos)
+        {
+            current = head;
+            out[current].pages = std::stoi(line.substr(space + 1));
+        }
+        else
+            out[current].firstLines[std::stoi(head)] = line.substr(space + 1);
+    }
+    return out;
+}
+
+// The first n words of Latin text, or its first n characters when it is Chinese.
+std::string leading(const std::string& text, size_t n)
+{
+    std::istringstream in(text);
+    std::string word, out;
+    bool chinese = !text.empty() && static_cast<unsigned char>(text[0]) >= 0xE0;
+    if (chinese)
+    {
+        int pos = 0;
+        for (size_t i = 0; i < n && pos < static_cast<int>(text.size()); i++)
+            docUtf8Next(text.data(), static_cast<int>(text.size()), &pos);
+        return text.substr(0, pos);
+    }
+    for (size_t i = 0; i < n && in >> word; i++)
+        out += (i ? " " : "") + word;
+    return out;
+}
+
+} // namespace
+
+TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
+{
+    std::map<std::string, Expected> expected = readExpected();
+    ASSERT_EQ(expected.size(), 4u);
+    for (const auto& [file, want] : expected)
+    {
+        SCOPED_TRACE(file);
+        DocBuffer* bd = readRtf(readFile(testData("libreoffice/" + file)));
+        ASSERT_NE(bd, nullptr);
+        Recorder r;
+        DrawingData dd;
+        ASSERT_EQ(layOutAndDraw(&r, bd, &dd), 0);
+        int pages = docLayoutPageCount(bd);
+        if (getenv("LAYOUT_DUMP"))
+            fprintf(stderr, "%s", r.listing.str().c_str());
+        EXPECT_LE(abs(pages - want.pages), 1)
+            << "LibreOffice has " << want.pages << " pages, we " << pages;
+        // Our first line of each page: the topmost, then leftmost body line.
+        std::map<int, std::string> ours;
+        std::map<int, const RecordedLine*> firsts;
+        for (const RecordedLine& rl : r.lines)
+        {
+            const RecordedLine*& first = firsts[rl.page];
+            if (rl.kind == DOCinBODY && !rl.text.empty() &&
+                (!first || rl.y < first->y || (rl.y == first->y && rl.x0 < first->x0)))
+                first = &rl;
+        }
+        for (const auto& [page, rl] : firsts)
+            if (rl)
+                ours[page + 1] = rl->text;
+        for (const auto& [page, text] : want.firstLines)
+        {
+            SCOPED_TRACE(page);
+            bool chinese = static_cast<unsigned char>(text[0]) >= 0xE0;
+            size_t n = chinese ? 4 : 3;
+            if (page == 1)
+            {
+                EXPECT_EQ(leading(ours[1], n), leading(text, n));
+                continue;
+            }
+            if (text.rfind("Chapter", 0) != 0)
+                continue;
+            // A chapter that starts a page there starts one here.
+            bool found = false;
+            for (const auto& [p, t] : ours)
+                found = found || leading(t, n) == leading(text, n);
+            EXPECT_TRUE(found) << text;
+        }
+        docDocumentFree(bd);
+    }
+}

@@ -1,0 +1,397 @@
+// Tables, headers and footers, sections, tab stops, endnotes and re-flow,
+// through the recording back end.
+#include "docLayoutRecorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace
+{
+
+const char* const rtfHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
+
+struct Laid
+{
+    DocBuffer* bd = nullptr;
+    Recorder r;
+    DrawingData dd;
+    ~Laid()
+    {
+        if (bd)
+            docDocumentFree(bd);
+    }
+};
+
+std::string filler(int paragraphs, const char* word = "Filler")
+{
+    std::string s;
+    for (int i = 0; i < paragraphs; i++)
+        s += std::string("\\pard ") + word + " paragraph " + std::to_string(i + 1) + ".\\par\n";
+    return s;
+}
+
+std::vector<RecordedLine> linesOnPage(const Recorder& r, int page)
+{
+    std::vector<RecordedLine> out;
+    for (const RecordedLine& rl : r.lines)
+        if (rl.page == page)
+            out.push_back(rl);
+    return out;
+}
+
+std::vector<DocTreeItem*> bodyRows(DocBuffer* bd)
+{
+    std::vector<DocTreeItem*> rows;
+    for (DocTreeItem* sect : bd->bdItem.biChildren)
+        for (DocTreeItem* row : sect->biChildren)
+            rows.push_back(row);
+    return rows;
+}
+
+const char* const tableRow =
+    "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx3000"
+    "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10%s\\cellx8000\n";
+
+std::string row(const std::string& a, const std::string& b, const char* merge = "")
+{
+    char head[400];
+    snprintf(head, sizeof head, tableRow, merge);
+    return std::string(head) + "\\pard\\intbl " + a + "\\cell\\pard\\intbl " + b + "\\cell\\row\n";
+}
+
+} // namespace
+
+TEST(DocLayoutTables, RowSplitsUnderARepeatedHeaderAndMergedCellsSpan)
+{
+    Laid l;
+    std::string longCell;
+    for (int i = 0; i < 20; i++)
+        longCell += "Long cell line " + std::to_string(i + 1) + ".\\par\\pard\\intbl ";
+    longCell += "End of the long cell.";
+    l.bd = readRtf(std::string(rtfHead) + filler(30) + row("Name", "Value") + row("Alpha", "One") +
+                   row("Beta", longCell, "\\clvmgf") + row("Gamma", "", "\\clvmrg") +
+                   "\\pard After.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    std::vector<DocTreeItem*> rows = bodyRows(l.bd);
+    ASSERT_EQ(rows.size(), 35u);
+    DocTreeItem* header = rows[30];
+    ASSERT_TRUE(header->biRowProperties.rpIsTableRow);
+    header->biRowProperties.rpIsTableHeader = 1;
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+
+    DocTreeItem* beta = rows[32];
+    EXPECT_EQ(beta->biTopPosition.lpPage, 0);
+    EXPECT_EQ(beta->biBelowPosition.lpPage, 1) << "the long row splits";
+    EXPECT_EQ(beta->biRowPrecededByHeader, 0);
+    EXPECT_EQ(beta->biRowTableHeaderRow, 30);
+    // Page 2 starts with the repeated header row, then the rest of the long cell.
+    std::vector<RecordedLine> page2 = linesOnPage(l.r, 1);
+    ASSERT_GE(page2.size(), 3u);
+    EXPECT_EQ(page2[0].text, "Name");
+    EXPECT_EQ(page2[1].text, "Value");
+    EXPECT_EQ(page2[0].y, page2[1].y);
+    EXPECT_EQ(page2[0].y, 1440 + 10) << "under the top border of the header";
+    EXPECT_EQ(page2[2].text.rfind("Long cell line", 0), 0u);
+    // The vertically merged cell's group ends with the last row: the row
+    // after the table starts below the long cell's end.
+    DocTreeItem* gamma = rows[33];
+    const TextLine& lastLong = beta->biChildren[1]->biChildren.back()->biParaLines.back();
+    EXPECT_EQ(gamma->biBelowPosition.lpPage, 1);
+    EXPECT_GE(gamma->biBelowPosition.lpPageYTwips,
+              lastLong.tlTopPosition.lpPageYTwips + lastLong.tlLineStride);
+    EXPECT_EQ(checkGolden(l.r.listing.str(), "table.txt"), "");
+}
+
+TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
+{
+    Laid l;
+    std::string cell;
+    for (int i = 0; i < 6; i++)
+        cell += "Kept line " + std::to_string(i + 1) + ".\\par\\pard\\intbl ";
+    cell += "Last kept line.";
+    l.bd =
+        readRtf(std::string(rtfHead) + filler(38) + row("Name", "Value") + row("Kept", cell) + "}");
+    ASSERT_NE(l.bd, nullptr);
+    std::vector<DocTreeItem*> rows = bodyRows(l.bd);
+    ASSERT_EQ(rows.size(), 40u);
+    rows[38]->biRowProperties.rpIsTableHeader = 1;
+    rows[39]->biRowProperties.rpKeepOnPage = 1;
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    EXPECT_EQ(rows[38]->biTopPosition.lpPage, 0);
+    DocTreeItem* kept = rows[39];
+    EXPECT_EQ(kept->biTopPosition.lpPage, 1);
+    EXPECT_EQ(kept->biBelowPosition.lpPage, 1);
+    EXPECT_EQ(kept->biRowPrecededByHeader, 1);
+    std::vector<RecordedLine> page2 = linesOnPage(l.r, 1);
+    ASSERT_GE(page2.size(), 3u);
+    EXPECT_EQ(page2[0].text, "Name");
+    EXPECT_EQ(page2[2].text, "Kept");
+}
+
+TEST(DocLayoutHeaders, FooterShowsEachPagesNumber)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + "{\\header \\pard\\qc Report header\\par}" +
+                   "{\\footer \\pard\\qc Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}\\par}" +
+                   filler(110) + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    ASSERT_EQ(docLayoutPageCount(l.bd), 3);
+    for (int page = 0; page < 3; page++)
+    {
+        SCOPED_TRACE(page);
+        std::vector<RecordedLine> lines = linesOnPage(l.r, page);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front().text, "Report header");
+        EXPECT_EQ(lines.front().y, 720);
+        EXPECT_EQ(lines.back().text, "Page " + std::to_string(page + 1));
+        EXPECT_LE(lines.back().frameBottom, 15840 - 720);
+        // The body stays between the header and the footer.
+        for (size_t i = 1; i + 1 < lines.size(); i++)
+        {
+            EXPECT_GE(lines[i].y, 1440);
+            EXPECT_LE(lines[i].frameBottom, 15840 - 1440);
+        }
+    }
+    EXPECT_EQ(checkGolden(l.r.listing.str(), "headers.txt"), "");
+}
+
+TEST(DocLayoutSections, TwoSectionsWithTheirOwnPagesAndMargins)
+{
+    Laid l;
+    l.bd =
+        readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(60, "Second") + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(l.bd->bdItem.biChildren.size(), 2u);
+    SectProperties* sp = &l.bd->bdItem.biChildren[1]->biSectProperties;
+    sp->spGeometry.dgPageWideTwips = 8000;
+    sp->spGeometry.dgPageHighTwips = 11000;
+    sp->spGeometry.dgLeftMarginTwips = sp->spGeometry.dgRightMarginTwips = 1000;
+    sp->spGeometry.dgTopMarginTwips = sp->spGeometry.dgBottomMarginTwips = 900;
+    sp->spBreakKind = DOCsbkPAGE;
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::string listing = l.r.listing.str();
+    EXPECT_EQ(listing.rfind("page 1 12240x15840\n", 0), 0u);
+    EXPECT_NE(listing.find("page 2 8000x11000\n"), std::string::npos);
+    EXPECT_NE(listing.find("page 3 8000x11000\n"), std::string::npos);
+    for (const RecordedLine& rl : l.r.lines)
+    {
+        SCOPED_TRACE(rl.text);
+        if (rl.text.empty())
+            continue;
+        if (rl.page == 0)
+        {
+            EXPECT_EQ(rl.text.rfind("First", 0), 0u);
+            continue;
+        }
+        EXPECT_EQ(rl.x0, 1000);
+        EXPECT_LE(rl.x1, 7000);
+        EXPECT_GE(rl.y, 900);
+        EXPECT_LE(rl.frameBottom, 11000 - 900);
+    }
+    EXPECT_EQ(linesOnPage(l.r, 1).front().text, "Second paragraph 1.");
+    // Section break kinds: even (3) and odd (4) pages; page index 0 is odd.
+    struct Case
+    {
+        int kind, firstPageOfSecond;
+    } cases[] = {{0, 0}, {2, 1}, {3, 1}, {4, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Laid k;
+        k.bd = readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(3, "Second") +
+                       "}");
+        k.bd->bdItem.biChildren[1]->biSectProperties.spBreakKind = c.kind;
+        ASSERT_EQ(layOutAndDraw(&k.r, k.bd, &k.dd), 0);
+        EXPECT_EQ(k.bd->bdItem.biChildren[1]->biTopPosition.lpPage, c.firstPageOfSecond);
+    }
+}
+
+TEST(DocLayoutTabs, TabStopsAlignTextAndCarryTheirLeaders)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard Chapter one\\tab 12\\par\\pard Two\\tab Centre\\tab 3.25\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    std::vector<DocTreeItem*> rows = bodyRows(l.bd);
+    ASSERT_EQ(rows.size(), 2u);
+    ParaProperties* pp0 = &rows[0]->biChildren[0]->biChildren[0]->biParaProperties;
+    pp0->ppTabStopList.tslTabStops = {TabStop{8000, 0, DOCtaRIGHT, DOCtlDOTS, 0}};
+    ParaProperties* pp1 = &rows[1]->biChildren[0]->biChildren[0]->biParaProperties;
+    pp1->ppTabStopList.tslTabStops = {TabStop{4000, 0, DOCtaCENTER, DOCtlHYPH, 0},
+                                      TabStop{7000, 0, DOCtaDECIMAL, DOCtlNONE, 0}};
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    ASSERT_EQ(l.r.lines.size(), 2u);
+    EXPECT_EQ(l.r.lines[0].x1, 1800 + 8000) << "right tab: the text ends at the stop";
+    std::string listing = l.r.listing.str();
+    EXPECT_NE(listing.find("leader=1"), std::string::npos);
+    EXPECT_NE(listing.find("leader=3"), std::string::npos);
+    EXPECT_EQ(checkGolden(listing, "tabs.txt"), "");
+}
+
+TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
+{
+    Laid l;
+    l.bd = readRtf(
+        std::string(rtfHead) + filler(50) +
+        "\\pard Anchor {\\shp{\\*\\shpinst\\shpleft500\\shptop200\\shpright2500\\shpbottom1200"
+        "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 202}}"
+        "{\\shptxt \\pard Box text\\par}}} here.\\par"
+        "\\pard Page anchored{\\shp{\\*\\shpinst\\shpleft0\\shptop-400\\shpright1000\\shpbottom600"
+        "\\shpbxpage\\shpbypage{\\sp{\\sn shapeType}{\\sv 1}}}}.\\par" +
+        filler(3) + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<DocTreeItem*> rows = bodyRows(l.bd);
+    DocTreeItem* anchor = rows[50]->biChildren[0]->biChildren[0];
+    ASSERT_EQ(anchor->biParaShapes.size(), 1u);
+    int page = anchor->biParaLines[0].tlTopPosition.lpPage;
+    int top = anchor->biTopPosition.lpPageYTwips;
+    std::string want = "  shape 2300..4300 " + std::to_string(top + 200) + ".." +
+                       std::to_string(top + 1200) + " on page " + std::to_string(page + 1) + "\n";
+    std::string listing = l.r.listing.str();
+    EXPECT_NE(listing.find(want), std::string::npos) << listing;
+    // The page-anchored shape at a negative y stands at the top of the page.
+    EXPECT_NE(listing.find("  shape 1800..2800 0..1000 on page"), std::string::npos);
+    // The box's text is drawn inside the box.
+    bool boxText = false;
+    for (const RecordedLine& rl : l.r.lines)
+        if (rl.text == "Box text")
+        {
+            boxText = true;
+            EXPECT_EQ(rl.y, top + 200);
+            EXPECT_EQ(rl.x0, 2300);
+        }
+    EXPECT_TRUE(boxText);
+    EXPECT_EQ(checkGolden(listing, "shapes.txt"), "");
+}
+
+TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
+{
+    Laid l;
+    std::string body;
+    for (int i = 0; i < 90; i++)
+    {
+        body += "\\pard Body paragraph " + std::to_string(i + 1);
+        if (i % 30 == 5 || i % 30 == 6)
+            body += "{\\chftn{\\footnote \\pard Note to paragraph " + std::to_string(i + 1) +
+                    ".\\par}}";
+        body += ".\\par\n";
+    }
+    l.bd = readRtf(std::string(rtfHead) + "{\\*\\ftnsep \\pard Rule\\par}" + body + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(l.bd->bdNotes.size(), 6u);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    ASSERT_GE(docLayoutPageCount(l.bd), 3);
+    int notesSeen = 0;
+    for (int page = 0; page < docLayoutPageCount(l.bd); page++)
+    {
+        SCOPED_TRACE(page);
+        std::vector<RecordedLine> lines = linesOnPage(l.r, page);
+        int lastBodyBottom = 0;
+        std::vector<std::string> notes;
+        for (size_t i = 0; i < lines.size(); i++)
+        {
+            if (lines[i].kind == DOCinBODY)
+            {
+                lastBodyBottom = lines[i].frameBottom;
+                continue;
+            }
+            if (lines[i].kind == DOCinFTNSEP)
+            {
+                ASSERT_LT(i + 1, lines.size());
+                EXPECT_LE(lines[i].y, lines[i + 1].y)
+                    << "the separator stands above the first note";
+                continue;
+            }
+            ASSERT_EQ(lines[i].kind, DOCinFOOTNOTE);
+            notes.push_back(lines[i].text);
+            EXPECT_GE(lines[i].y, lastBodyBottom) << "notes stand below the text";
+        }
+        for (const std::string& note : notes)
+        {
+            // Each note is on the page of the paragraph that refers to it.
+            std::string number = note.substr(note.rfind(' ') + 1);
+            number.pop_back();
+            bool referred = false;
+            for (const RecordedLine& rl : lines)
+                if (rl.kind == DOCinBODY &&
+                    rl.text.find("Body paragraph " + number + ".") != std::string::npos)
+                    referred = true;
+            EXPECT_TRUE(referred) << note;
+            notesSeen++;
+        }
+    }
+    EXPECT_EQ(notesSeen, 6);
+    // The last note of a page ends at the foot of the text area.
+    for (int n : {3, 5})
+        EXPECT_EQ(l.bd->bdNotes[n].dnExternalItem.eiUsedY1, 15840 - 1440) << n;
+    EXPECT_EQ(checkGolden(l.r.listing.str(), "footnotes.txt"), "");
+}
+
+TEST(DocLayoutNotes, EndnotesFollowTheSection)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard Body text{\\chftn{\\footnote\\ftnalt \\pard Endnote text.\\par}}"
+                   " goes on.\\par\\pard Last body line.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(l.bd->bdNotes.size(), 1u);
+    l.bd->bdNotes[0].dnIsEndnote = 1;
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    ASSERT_GE(l.r.lines.size(), 3u);
+    const RecordedLine& note = l.r.lines.back();
+    EXPECT_EQ(note.text, "Endnote text.");
+    EXPECT_GT(note.y, l.r.lines[l.r.lines.size() - 2].y);
+}
+
+TEST(DocLayoutReflow, OneChangedParagraphMovesOnlyWhatFollows)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + filler(80) + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<DocTreeItem*> rows = bodyRows(l.bd);
+    DocTreeItem* para = rows[10]->biChildren[0]->biChildren[0];
+    DocTreeItem* after = rows[11]->biChildren[0]->biChildren[0];
+    PagePosition afterTop = after->biTopPosition;
+    int pagesBefore = docLayoutPageCount(l.bd);
+
+    // A change that keeps the paragraph's height: nothing after it moves.
+    docParaAppendText(para, "x", 1, para->biParaParticules.back().tpTextAttrNr);
+    docParaForgetLines(para);
+    LayoutJob lj;
+    docLayoutJobInit(&lj);
+    lj.ljDocument = l.bd;
+    lj.ljGeometry = &l.dd;
+    lj.ljChangedItem = para;
+    Rect changed{0, 0, 0, 0};
+    lj.ljChangedRect = &changed;
+    docLayoutStartPosition(&lj.ljPosition, para);
+    ASSERT_EQ(docLayoutItemAndParents(para, &lj), 0);
+    EXPECT_EQ(docComparePagePositions(&after->biTopPosition, &afterTop), 0);
+
+    // The paragraph grows by lines: every later paragraph moves down, and the
+    // result is the same as laying the whole document out again.
+    std::string more;
+    for (int i = 0; i < 40; i++)
+        more += " and more words to make it longer";
+    docParaAppendText(para, more.data(), static_cast<int>(more.size()),
+                      para->biParaParticules.back().tpTextAttrNr);
+    docParaForgetLines(para);
+    docLayoutStartPosition(&lj.ljPosition, para);
+    ASSERT_EQ(docLayoutItemAndParents(para, &lj), 0);
+    EXPECT_GT(docComparePagePositions(&after->biTopPosition, &afterTop), 0);
+    std::vector<PagePosition> reflowed;
+    for (DocTreeItem* r : rows)
+        reflowed.push_back(r->biBelowPosition);
+    EXPECT_EQ(docLayoutPageCount(l.bd), pagesBefore + 1);
+    ASSERT_EQ(docLayoutDocument(l.bd, &l.dd), 0);
+    for (size_t i = 0; i < rows.size(); i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(docComparePagePositions(&rows[i]->biBelowPosition, &reflowed[i]), 0);
+    }
+}

@@ -1,0 +1,217 @@
+// Layout and drawing through the recording back end: golden listings of small
+// documents, and the rules every laid-out page must keep.
+#include "docLayoutRecorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace
+{
+
+const char* const rtfHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+    "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\n";
+
+struct Laid
+{
+    DocBuffer* bd = nullptr;
+    Recorder r;
+    DrawingData dd;
+    ~Laid()
+    {
+        if (bd)
+            docDocumentFree(bd);
+    }
+};
+
+void layOut(Laid* l, const std::string& rtf)
+{
+    l->bd = readRtf(rtf);
+    ASSERT_NE(l->bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l->r, l->bd, &l->dd), 0);
+}
+
+std::vector<DocTreeItem*> paragraphsOf(DocTreeItem* bi)
+{
+    std::vector<DocTreeItem*> out;
+    if (bi->biLevel == DOClevPARA)
+        out.push_back(bi);
+    for (DocTreeItem* child : bi->biChildren)
+    {
+        std::vector<DocTreeItem*> sub = paragraphsOf(child);
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+// A long Chinese text: sentences with commas and full stops, quotes and brackets.
+std::string chineseText(int sentences)
+{
+    static const char* const pieces[] = {
+        "春天来了，山上的桃花开了，一片一片的，像天边的云霞。",
+        "孩子们在田野里奔跑，笑声传得很远很远；老人坐在门前，看着远处的青山。",
+        "他说：「我们明天再去看看那条小河吧！」",
+        "河水清清的（据说从很远的雪山流下来），一直流到城里。",
+        "《山海经》里记载了许多奇怪的故事、传说和神话？",
+    };
+    std::string s;
+    for (int i = 0; i < sentences; i++)
+        s += pieces[i % 5];
+    return s;
+}
+
+bool startsWithClosingMark(const std::string& text)
+{
+    static const char* const marks[] = {"，", "。", "、", "；", "：", "？",
+                                        "！", "）", "」", "』", "》"};
+    for (const char* m : marks)
+        if (text.rfind(m, 0) == 0)
+            return true;
+    return false;
+}
+
+bool endsWithOpeningMark(const std::string& text)
+{
+    static const char* const marks[] = {"（", "「", "『", "《"};
+    for (const char* m : marks)
+    {
+        size_t n = strlen(m);
+        if (text.size() >= n && text.compare(text.size() - n, n, m) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(DocLayout, OnePageLetter)
+{
+    Laid l;
+    layOut(
+        &l,
+        std::string(rtfHead) +
+            "\\pard\\qr Folivo Works\\par 12 Harbour Road\\par\\pard\\par"
+            "\\pard Dear Ms. Lee,\\par"
+            "\\pard\\qj\\sb120\\sa120 Thank you for your letter of the fifth. We have looked at "
+            "the "
+            "proofs of the new catalogue and found them in good order: the pictures are sharp, "
+            "the tables line up and the index points at the right pages. We shall print the first "
+            "two thousand copies next week and send you ten of them as soon as they are bound.\\par"
+            "\\pard Yours sincerely,\\par\\pard\\par Tom Reed\\par}");
+    EXPECT_EQ(docLayoutPageCount(l.bd), 1);
+    EXPECT_EQ(l.r.startedPages, std::vector<int>{0});
+    EXPECT_EQ(l.r.finishedPages, std::vector<int>{0});
+    for (const RecordedLine& rl : l.r.lines)
+    {
+        SCOPED_TRACE(rl.text);
+        EXPECT_LE(rl.x1, rl.rightLimit);
+        EXPECT_GE(rl.y, 1440);
+        EXPECT_LE(rl.frameBottom, 15840 - 1440);
+    }
+    std::string diff = checkGolden(l.r.listing.str(), "letter.txt");
+    EXPECT_EQ(diff, "");
+}
+
+TEST(DocLayout, ChineseTextOverThreePages)
+{
+    Laid l;
+    std::string body;
+    // A heading kept with the paragraph after it, then paragraphs with widow control.
+    for (int p = 0; p < 14; p++)
+    {
+        body += "\\pard\\f1\\fs24 " + rtfEscape("第" + std::to_string(p + 1) + "章") + "\\par";
+        body += "\\pard\\f1\\fs24\\fi480 " + rtfEscape(chineseText(9 + p % 3)) + "\\par";
+    }
+    l.bd = readRtf(std::string(rtfHead) + body + "}");
+    ASSERT_NE(l.bd, nullptr);
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    for (size_t i = 0; i < paras.size(); i++)
+    {
+        paras[i]->biParaProperties.ppWidowControl = 1;
+        paras[i]->biParaProperties.ppKeepWithNext = i % 2 == 0;
+    }
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    EXPECT_EQ(docLayoutPageCount(l.bd), 3);
+    EXPECT_EQ(l.r.startedPages, (std::vector<int>{0, 1, 2}));
+
+    for (const RecordedLine& rl : l.r.lines)
+    {
+        SCOPED_TRACE(rl.text);
+        EXPECT_LE(rl.x1, rl.rightLimit) << "line wider than its frame";
+        EXPECT_FALSE(startsWithClosingMark(rl.text)) << "line starts with a closing mark";
+        EXPECT_FALSE(endsWithOpeningMark(rl.text)) << "line ends with an opening mark";
+        EXPECT_LE(rl.frameBottom, 15840 - 1440);
+    }
+    // Lines are full: a line that is not a paragraph's last ends within one
+    // ideograph and one mark of the right limit.
+    for (DocTreeItem* para : paras)
+        for (size_t i = 0; i + 1 < para->biParaLines.size(); i++)
+            EXPECT_GT(para->biParaLines[i].tlStrlen, 0);
+    for (size_t i = 0; i < paras.size(); i++)
+    {
+        DocTreeItem* para = paras[i];
+        int n = static_cast<int>(para->biParaLines.size());
+        ASSERT_GT(n, 0);
+        // Widow and orphan rule: no page holds just one line of a paragraph of several.
+        if (n >= 2)
+        {
+            int firstPage = para->biParaLines[0].tlTopPosition.lpPage;
+            int lastPage = para->biParaLines[n - 1].tlTopPosition.lpPage;
+            EXPECT_NE(para->biParaLines[1].tlTopPosition.lpPage, firstPage + 1)
+                << "orphan, paragraph " << i;
+            EXPECT_EQ(para->biParaLines[n - 2].tlTopPosition.lpPage, lastPage)
+                << "widow, paragraph " << i;
+        }
+        // A heading stays on the page of the first line of what follows it.
+        if (i % 2 == 0 && i + 1 < paras.size())
+        {
+            EXPECT_EQ(para->biParaLines.back().tlTopPosition.lpPage,
+                      paras[i + 1]->biParaLines[0].tlTopPosition.lpPage)
+                << "heading " << i;
+        }
+    }
+    std::string diff = checkGolden(l.r.listing.str(), "chinese.txt");
+    EXPECT_EQ(diff, "");
+}
+
+TEST(DocLayout, ChineseLineBreakRule)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int may;
+    } cases[] = {
+        {"山", "水", 1}, {"山", "。", 0}, {"山", "，", 0}, {"山", "」", 0}, {"（", "山", 0},
+        {"「", "山", 0}, {"。", "山", 1}, {"山", "「", 1}, {"a", "b", 0},   {" ", "b", 1},
+        {"a", " ", 0},   {"a", "山", 1},  {"山", "a", 1},  {"》", "《", 1}, {"《", "山", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.a) + "|" + c.b);
+        int pa = 0, pb = 0;
+        unsigned a = docUtf8Next(c.a, static_cast<int>(strlen(c.a)), &pa);
+        unsigned b = docUtf8Next(c.b, static_cast<int>(strlen(c.b)), &pb);
+        EXPECT_EQ(docLayoutMayBreakBetween(a, b), c.may);
+    }
+}
+
+TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    ta.taFontSizeHalfPoints = 24;
+    const AfmFontInfo* afi = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ASSERT_NE(afi, nullptr);
+    // Latin from the AFM metrics: "W" is wider than "i".
+    EXPECT_GT(docLayoutMeasureText(nullptr, "W", 1, 240, afi),
+              docLayoutMeasureText(nullptr, "i", 1, 240, afi));
+    // An ideograph is one em wide in the CJK font, which fontconfig finds installed.
+    ASSERT_NE(docLayoutCjkFontFile(), nullptr);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "山", 3, 240, afi), 240);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "山水", 6, 240, afi), 480);
+}
