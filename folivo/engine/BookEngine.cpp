@@ -287,6 +287,20 @@ bool CBookEngine::RunRedirected(CRedirect* runner, std::list<std::wstring>* line
     return started;
 }
 
+bool CBookEngine::RunRedirected(CRedirect* runner, std::list<std::wstring>* lines, std::mutex* lock,
+                                const plat::ProcessSpec& command, unsigned timerId,
+                                unsigned elapseMs, std::function<void()> tick)
+{
+    m_app.m_downloadProgress = 0;
+    runner->setResultList(lines, lock);
+    runner->SetCommand(command);
+    const bool started = runner->Run();
+    // The timer runs even when the start failed: it sees a runner that is not
+    // running with no lines left and reports the end, as for any finished run.
+    m_shell.SetTimer(timerId, elapseMs, std::move(tick));
+    return started;
+}
+
 int CBookEngine::ShareBook(CTransferRecord& record)
 {
     if (m_site->RunShareWizard() == 2)

@@ -148,6 +148,11 @@ public:
     bool RunRedirected(CRedirect* runner, std::list<std::wstring>* lines, std::mutex* lock,
                        const std::wstring& commandLine, unsigned timerId, unsigned elapseMs,
                        std::function<void()> tick);
+    // The same with the command as an argument vector (texts from the site
+    // stay single arguments).
+    bool RunRedirected(CRedirect* runner, std::list<std::wstring>* lines, std::mutex* lock,
+                       const plat::ProcessSpec& command, unsigned timerId, unsigned elapseMs,
+                       std::function<void()> tick);
 
     // ---- Text and page files ----
     // Reads the file from `offset`: at most `maxBytes` bytes when not 0; with

@@ -1,9 +1,10 @@
 // What the book engine uses of the site client and the transfer lists when a
 // made book is published: the share wizard, the friends list, the share
 // dialog, the upload packaging and the upload list, and the values of the site
-// session the makers read. The site client implements ISiteServices; until it
-// is there the engine uses CNoSiteServices, which tells the user that
-// publishing needs the site client. Tests implement it with fakes.
+// session the makers read. The program's main frame installs the site
+// client's (the upload list's services); without a main window the engine
+// uses CNoSiteServices, which tells the user that publishing needs the main
+// window. Tests implement it with fakes.
 //
 // Thread rules: the UI thread only (the make dispatcher runs there; the
 // wizard and the dialog are modal).
@@ -40,9 +41,9 @@ public:
     virtual std::wstring SiteName() = 0;
 };
 
-// The stand-in while no site client is attached: nobody is logged in, the
+// The stand-in while no main window is attached: nobody is logged in, the
 // upload list does not exist, and every publishing step says plainly that it
-// needs the site client.
+// needs the main window.
 class CNoSiteServices : public ISiteServices
 {
 public:
@@ -73,7 +74,7 @@ private:
     void Explain()
     {
         m_shell.ShowMessage(
-            L"发布书籍需要网站客户端，这个版本还没有网站客户端。书已做好，可以直接使用。");
+            L"发布书籍要在Folivo的主窗口中进行。书已做好，可以直接使用。");
     }
 
     IShellServices& m_shell;

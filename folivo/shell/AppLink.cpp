@@ -86,11 +86,14 @@ bool IsTrustedPage(std::wstring_view pageUrl, const TrustedOrigins& origins)
             return false;
         return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
     }
-    std::wstring scheme;
+    std::wstring scheme, siteScheme;
     const std::wstring host = UrlHost(pageUrl, &scheme);
-    if (host.empty() || scheme != L"https")
+    const std::wstring site = UrlHost(origins.siteAddress, &siteScheme);
+    // Over https; plain http only when the configured site itself is plain
+    // http (everything with it goes in the clear then, the login included).
+    if (host.empty() || (scheme != L"https" && scheme != siteScheme))
         return false;
-    return host == UrlHost(origins.siteAddress);
+    return host == site;
 }
 
 std::string JsStringLiteral(std::wstring_view text)
@@ -132,15 +135,6 @@ std::string JsCall(std::string_view function, const std::vector<std::wstring>& a
     }
     out += ')';
     return out;
-}
-
-std::wstring SafeBaseName(std::wstring_view name)
-{
-    const size_t slash = name.find_last_of(L"/\\");
-    std::wstring base(slash == std::wstring_view::npos ? name : name.substr(slash + 1));
-    if (base == L"." || base == L"..")
-        return {};
-    return base;
 }
 
 std::wstring UrlEncode(std::wstring_view value)

@@ -35,7 +35,8 @@ std::optional<AppLink> ParseAppLink(std::wstring_view url);
 
 // Where a page came from decides whether its app links act: only our own pages
 // under the program's `html` folder, and the configured site's pages over
-// https, talk to the program. Any other page's app links are dropped.
+// https (or over http when the configured site address is http), talk to the
+// program. Any other page's app links are dropped.
 struct TrustedOrigins
 {
     std::wstring htmlFolder;  // absolute path of the program's html folder
@@ -53,10 +54,6 @@ std::wstring UrlHost(std::wstring_view url, std::wstring* scheme = nullptr);
 std::string JsStringLiteral(std::wstring_view text);
 // "name(arg1,arg2)" with each argument a string literal.
 std::string JsCall(std::string_view function, const std::vector<std::wstring>& args);
-
-// A file name from a page reduced to its base name: the text after the last
-// "/" or "\", and nothing at all when that is empty, "." or "..".
-std::wstring SafeBaseName(std::wstring_view name);
 
 // Percent-encoding of a value put into an address (UTF-8, unreserved
 // characters kept).

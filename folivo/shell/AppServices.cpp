@@ -27,8 +27,6 @@ public:
     std::wstring PrintWordDocument(const std::wstring&) override { return L"error"; }
     bool AskPdfPath(wxWindow*, const std::wstring&, std::wstring&) override { return false; }
     bool ConvertPrintFileToPdf(const std::wstring&) override { return false; }
-    void ShowLinkedBook(const std::wstring&) override {}
-    void UploadPdfDirectly(const std::wstring&) override {}
     int GetEntryCount() override { return 0; }
 };
 

@@ -40,11 +40,6 @@ public:
     // made (the conversion has told the user why).
     virtual bool ConvertPrintFileToPdf(const std::wstring& pdfPath) = 0;
 
-    // The hand-over codes 2 and 3 once the main frame has them (code 1 opens
-    // the project in the main frame itself).
-    virtual void ShowLinkedBook(const std::wstring& link) = 0;
-    virtual void UploadPdfDirectly(const std::wstring& pdfPath) = 0;
-
     // Entries in the open book's catalogue.
     virtual int GetEntryCount() = 0;
 
@@ -52,6 +47,8 @@ public:
     virtual void WakeTransferThread() {}
     // The user's save folder changed: later downloads go there.
     virtual void SetDownloadFolder(const std::wstring& /*folder*/) {}
+    // Tells the transfer thread that a download was queued.
+    virtual void WakeDownloads() {}
 };
 
 // The services in use; never null.

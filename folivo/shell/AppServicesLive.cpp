@@ -256,6 +256,12 @@ void CLiveAppServices::WakeTransferThread()
         m_transferThread->Post(TM_UPLOAD_NEXT);
 }
 
+void CLiveAppServices::WakeDownloads()
+{
+    if (m_transferThread)
+        m_transferThread->Post(TM_DOWNLOAD_NEXT);
+}
+
 } // namespace folivo
 
 namespace folivo

@@ -4,9 +4,7 @@
 // the engine's PDF conversion for the Word modes of the command line.
 //
 // It owns the transfer thread too, which runs the start-up task and the
-// uploads and downloads with the site client's requests. Linked books, direct
-// uploads and the transfer lists are not part of this build: those calls do
-// what the start-up needs and nothing more.
+// uploads and downloads with the site client's requests.
 //
 // The command thread runs with the main frame's engine and shell services. The
 // frame ends it at close (after its messages were closed, before the frame is
@@ -49,11 +47,10 @@ public:
     std::wstring PrintWordDocument(const std::wstring& document) override;
     bool AskPdfPath(wxWindow* parent, const std::wstring& initialName, std::wstring& path) override;
     bool ConvertPrintFileToPdf(const std::wstring& pdfPath) override;
-    void ShowLinkedBook(const std::wstring&) override {}
-    void UploadPdfDirectly(const std::wstring&) override {}
     int GetEntryCount() override;
     void WakeTransferThread() override;
     void SetDownloadFolder(const std::wstring& folder) override;
+    void WakeDownloads() override;
 
     // Ends the command thread and waits for it (a running batch stops after
     // its current item; the rest stays queued). Called by the frame at close.

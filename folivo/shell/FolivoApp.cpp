@@ -239,19 +239,15 @@ bool CFolivoApp::RunWordMode(const StartRequest& request, std::wstring& pdf)
             return false;
         }
     }
-    pdf = pdfPath;
     if (plat::ui::MessageBox(nullptr, L"是否上传此pdf文件至网上分享？", L"Folivo",
                              plat::ui::MB_YESNO) == plat::ui::IDYES)
     {
-        // Uploading is the site client's work, which this build does not
-        // have: say so, and show the PDF as after a No.
-        plat::ui::MessageBox(nullptr,
-                             L"上传PDF文件需要Folivo的网站客户端，本版本尚未包含，无法上传。\r\n"
-                             L"PDF文件已保存：" + pdf,
-                             L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+        // The PDF waits for its upload: handed to the running instance, or
+        // uploaded directly by this one once it has started.
+        pdf = pdfPath;
+        return true;
     }
-    wxLaunchDefaultApplication(pdf);
-    pdf.clear();
+    wxLaunchDefaultApplication(pdfPath);
     return false;
 }
 

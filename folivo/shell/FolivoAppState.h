@@ -17,6 +17,7 @@
 #pragma once
 
 #include "folivo/engine/AppState.h"
+#include "folivo/engine/Redirect.h"
 #include "folivo/site/SiteSession.h"
 #include "folivo/engine/TransferRecord.h"
 
@@ -187,6 +188,11 @@ public:
     // that it outlives the main frame and the workers that call it; a main
     // frame made without one (the window tests) makes its own.
     std::shared_ptr<CEngineHost> m_engineHost;
+
+    // The runners of the share dialog's downloads by key (with ShareOutputs
+    // and RecordsByKey). Last, so that they end before the lock and the
+    // output lists they write into go.
+    std::map<int, std::unique_ptr<CRedirect>> ShareRunners;
 };
 
 // Decimal text as the settings store it: leading blanks and a sign allowed,

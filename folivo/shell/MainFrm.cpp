@@ -31,6 +31,7 @@
 #include "folivo/shell/StatusAdvert.h"
 #include "folivo/shell/StatusAdvertLinks.h"
 #include "folivo/shell/UploadListView.h"
+#include "folivo/shell/ShareDialogs.h"
 #include "folivo/shell/WebView.h"
 #include "folivo/shell/commands/Commands.h"
 #include "platform/ui/CommandIds.h"
@@ -200,6 +201,10 @@ CMainFrame::~CMainFrame()
     if (m_cataloguePane)
         m_cataloguePane->Destroy();
     m_cataloguePane = nullptr;
+    // The site view calls its host: it goes before the host does.
+    if (m_siteView)
+        m_siteView->Destroy();
+    m_siteView = nullptr;
 }
 
 void CMainFrame::CreateMenuBar()
@@ -393,8 +398,12 @@ void CMainFrame::CreateClient()
     m_listFrame->CreateViews(m_app, listHost);
     // Web view 0 shows the site's pages; its app links act only in our own
     // local pages and the site's.
+    m_siteLinks = std::make_unique<CSiteLinkHost>(m_app, [this] { return this; });
     m_siteView = new CWebView(m_webViewPlace, m_app.m_nNextWebViewId++,
-                              TrustedOrigins{m_app.m_strAppDir + L"/html", SiteAddress()}, nullptr);
+                              TrustedOrigins{m_app.m_strAppDir + L"/html", SiteAddress()},
+                              m_siteLinks.get());
+    m_siteView->SetUploadData(m_siteLinks->UploadData());
+    m_siteView->SetLangLookup(PageLangTexts(0x0C0000F0));
     auto* webSizer = new wxBoxSizer(wxVERTICAL);
     webSizer->Add(m_siteView, 1, wxEXPAND);
     m_webViewPlace->SetSizer(webSizer);
@@ -552,17 +561,40 @@ void CMainFrame::OnCopyData(unsigned code, const std::wstring& text)
             OpenProject(text);
         break;
     case HANDOVER_LINKED_BOOK:
-        AppServices().ShowLinkedBook(text);
+        ShowLinkedBook(text);
         break;
     case HANDOVER_UPLOAD_PDF:
         if (!text.empty())
-            AppServices().UploadPdfDirectly(text);
+            UploadPdfDirectly(text);
         break;
     default:
         break;
     }
     if (m_onHandOver)
         m_onHandOver(code, text);
+}
+
+void CMainFrame::ShowLinkedBook(const std::wstring& link)
+{
+    // One linked book at a time: a link handed over while its dialog is
+    // open is dropped.
+    if (m_bLinkDialogOpen)
+        return;
+    m_bLinkDialogOpen = true;
+    {
+        CShowDownDlg dialog(this, m_app, this, LinkedBookId(link));
+        if (m_onLinkDialog)
+            m_onLinkDialog(dialog);
+        plat::ui::ShowModal(dialog);
+    }
+    m_bLinkDialogOpen = false;
+}
+
+void CMainFrame::UploadPdfDirectly(const std::wstring& pdfPath)
+{
+    m_app.m_book.m_strUploadLocalPath = pdfPath;
+    m_app.m_book.m_nUploadType = 0;
+    RunCommand(ID_DIRECT_UPLOAD);
 }
 
 void CMainFrame::ApplyLanguage()

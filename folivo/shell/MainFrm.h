@@ -30,6 +30,7 @@ class wxAuiToolBar;
 class wxAuiToolBarEvent;
 class wxMenuItem;
 class wxSimplebook;
+class wxDialog;
 
 namespace plat::ui
 {
@@ -45,6 +46,7 @@ class CEngineHost;
 class CStatusAdvert;
 class CStatusAdvertLinks;
 class CWebView;
+class CSiteLinkHost;
 struct ChapterFontChoice;
 class CFolivoAppState;
 class CListSplitFrame;
@@ -83,6 +85,14 @@ public:
     // project, 2 show a linked book, 3 upload a PDF; every code brings the
     // window up first.
     void OnCopyData(unsigned code, const std::wstring& text);
+    // Hand-over code 2: the download-detail dialog of the linked book.
+    void ShowLinkedBook(const std::wstring& link);
+    // Hand-over code 3: the PDF is uploaded directly (ID_DIRECT_UPLOAD).
+    void UploadPdfDirectly(const std::wstring& pdfPath);
+    // Called with the linked book's dialog before it runs (tests watch it).
+    std::function<void(wxDialog&)> m_onLinkDialog;
+    // Called with the share dialog before it runs (tests watch it).
+    std::function<void(wxDialog&)> m_onShareDialog;
     // Called once per hand-over after it was handled (tests watch it).
     std::function<void(unsigned, const std::wstring&)> m_onHandOver;
 
@@ -230,6 +240,8 @@ private:
     std::unique_ptr<ISiteServices> m_siteServices;
     wxWindow* m_jarContentView = nullptr;
     CWebView* m_siteView = nullptr;
+    std::unique_ptr<CSiteLinkHost> m_siteLinks;
+    bool m_bLinkDialogOpen = false;
     std::unique_ptr<CStatusAdvert> m_advert;
     std::unique_ptr<CStatusAdvertLinks> m_adLinks;
     bool m_bRestarting = false;

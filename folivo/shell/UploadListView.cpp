@@ -12,6 +12,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "platform/ui/Prompt.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/ShareDialogs.h"
 
 #include <mutex>
 
@@ -89,12 +90,13 @@ void CUploadListView::OnShareUpload()
     record.online_name = GetItemText(row, UL_ONLINE_NAME);
     m_app.m_bShareUploadRow = 1;
     record.in_list = 1;
-    if (!m_runShareWizard)
-    {
-        Tell(L"共享书籍要用共享向导，这个版本还没有共享向导，暂时不能从列表共享。");
-        return;
-    }
-    m_runShareWizard();
+    if (m_runShareWizard)
+        m_runShareWizard();
+    // The row is shared (or not): a later upload or share of another book
+    // must not take this row for its own.
+    m_app.m_bShareUploadRow = 0;
+    record.in_list = 0;
+    record.list_row_id.clear();
 }
 
 void CUploadListView::OnMonitorSharing()
@@ -236,12 +238,14 @@ bool CUploadListSiteServices::RequestFriendList(CTransferRecord* record)
     return record && SiteClientFor(m_app).RequestFriendList(*record);
 }
 
-int CUploadListSiteServices::RunShareDialog(const std::wstring&)
+int CUploadListSiteServices::RunShareDialog(const std::wstring& text)
 {
-    plat::ui::MessageBox(m_frame, L"与好友分享要用分享对话框，这个版本还没有分享对话框。"
-                                  L"请选择\"以后再发送给我的好友\"共享，再到网站发送。",
-                         L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
-    return 2;
+    if (!m_frame)
+        return CNoSiteServices::RunShareDialog(text);
+    CShareDlg dialog(m_frame, m_app, m_frame, text);
+    if (m_frame->m_onShareDialog)
+        m_frame->m_onShareDialog(dialog);
+    return plat::ui::ShowModal(dialog) == wxID_OK ? 1 : 2;
 }
 
 void CUploadListSiteServices::PackageForUpload(CTransferRecord* record)

@@ -38,9 +38,9 @@ public:
 };
 
 // The book engine's site services: a made book becomes a row of the upload
-// list, the share wizard runs over the main frame, the friends come from the
-// site, and a packed or shared book is registered for upload. The share
-// dialog still tells the user that it is not there.
+// list, the share wizard and the share dialog run over the main frame, the
+// friends come from the site, and a packed or shared book is registered for
+// upload.
 class CUploadListSiteServices : public CNoSiteServices
 {
 public:
@@ -56,7 +56,8 @@ public:
 
     int RunShareWizard() override;
     bool RequestFriendList(CTransferRecord* record) override;
-    // The share dialog is not there yet: says so; 2 (nothing shared).
+    // The share dialog (CShareDlg), modal: 1 when the user confirmed the
+    // upload or started a download from it, 2 otherwise.
     int RunShareDialog(const std::wstring& text) override;
     void PackageForUpload(CTransferRecord* record) override;
     void UpdateUploadRow(CTransferRecord* record, int rowId) override;

@@ -1,6 +1,7 @@
 #include "folivo/shell/WebView.h"
 
 #include "platform/fs/Path.h"
+#include "platform/text/HtmlEscape.h"
 #include "platform/ui/Prompt.h"
 
 #include <wx/log.h>
@@ -18,10 +19,6 @@ namespace folivo
 namespace
 {
 
-// Shown for the commands whose work belongs to the site client, which this
-// build does not have yet.
-constexpr const wchar_t* kNoSiteClient = L"网站客户端功能尚未提供，暂时无法登录或上传。";
-
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size())
@@ -32,28 +29,11 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
-std::wstring HtmlText(const std::wstring& text)
-{
-    std::wstring out;
-    for (wchar_t c : text)
-    {
-        switch (c)
-        {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += L"&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::wstring UnreachablePage(const std::wstring& url)
 {
-    const std::wstring address = HtmlText(url);
+    const std::wstring address = plat::HtmlEscape(url);
     return L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法打开网页</title>"
            L"<style>body{font-family:sans-serif;margin:40px;color:#333;line-height:1.6}"
            L"h2{color:#b03020}</style></head><body>"
@@ -63,16 +43,6 @@ std::wstring UnreachablePage(const std::wstring& url)
            L"<p>请检查网络连接后<a id=\"retry\" href=\"" + address + L"\">重试</a>。</p>"
            L"<p>不联网时，书籍的制作、编辑和工程的打开与保存都可以照常使用。</p>"
            L"</body></html>";
-}
-
-void IWebViewHost::OnLoginForUpload(CWebView& view)
-{
-    plat::ui::MessageBox(&view, kNoSiteClient, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
-}
-
-void IWebViewHost::OnConfirmUpload(CWebView& view, const std::wstring&)
-{
-    plat::ui::MessageBox(&view, kNoSiteClient, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
 }
 
 CWebView::CWebView(wxWindow* parent, int viewId, TrustedOrigins origins, IWebViewHost* host)
@@ -170,8 +140,10 @@ void CWebView::Dispatch(const AppLink& link)
             if (EqualsNoCase(name, L"down"))
             {
                 std::wstring file;
+                // The whole text goes on: its host cuts it into its pieces
+                // and checks the file's name.
                 if (Call("getFileName", {}, &file))
-                    m_host->OnNamedCommand(*this, id, SafeBaseName(file));
+                    m_host->OnNamedCommand(*this, id, file);
             }
             else
                 m_host->OnNamedCommand(*this, id, {});
@@ -221,6 +193,7 @@ void CWebView::OnLoaded(wxWebViewEvent& event)
     const std::wstring url = event.GetURL().ToStdWstring();
     if (!IsTrustedPage(url, m_origins))
         return;
+    m_host->BeforePageFill(*this, url);
     if (url.find(L"down_detail.jsp") != std::wstring::npos)
         FillDownDetailPage(*this, m_lang);
     else if (url.find(L"upload_step2.htm") != std::wstring::npos && m_upload)

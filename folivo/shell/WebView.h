@@ -29,8 +29,8 @@ class CWebView;
 // site down): in Chinese, with the address and a link to try again.
 std::wstring UnreachablePage(const std::wstring& url);
 
-// What the holder of a view does with the pages' commands. The defaults say
-// plainly which commands are not available yet.
+// What the holder of a view does with the pages' commands. The defaults do
+// nothing (a view without the site's host: the cover dialogs).
 class IWebViewHost
 {
 public:
@@ -38,11 +38,11 @@ public:
     // Every app link accepted from a trusted page, before it is carried out.
     virtual void OnAppLink(CWebView&, const AppLink&) {}
     // 1001: log in before an upload.
-    virtual void OnLoginForUpload(CWebView& view);
+    virtual void OnLoginForUpload(CWebView&) {}
     // 1002: confirm the upload or share with the page's receivers text.
-    virtual void OnConfirmUpload(CWebView& view, const std::wstring& receivers);
-    // 1003: a command of the view's command map; `fileName` is the base name
-    // of the page's file for "down", empty otherwise.
+    virtual void OnConfirmUpload(CWebView&, const std::wstring& /*receivers*/) {}
+    // 1003: a command of the view's command map; `fileName` is the text of
+    // the page's getFileName for "down" (as the page gave it), empty otherwise.
     virtual void OnNamedCommand(CWebView&, int /*commandId*/, const std::wstring& /*fileName*/) {}
     // 1004 "selImg": let the user pick a picture.
     virtual void OnBrowseImage(CWebView&) {}
@@ -50,6 +50,8 @@ public:
     virtual std::wstring CoverPath() { return {}; }
     // 1004 "changeImg": the page's chosen picture path.
     virtual void OnImagePath(CWebView&, const std::wstring&) {}
+    // A trusted page finished loading; the view fills it next.
+    virtual void BeforePageFill(CWebView&, const std::wstring& /*url*/) {}
     // A trusted page finished loading (the view has done its own filling).
     virtual void OnPageLoaded(CWebView&, const std::wstring& /*url*/) {}
 };

@@ -264,11 +264,12 @@ void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
         shell.PostMainCommand(ID_LOGIN_LOGOUT);
         return;
     }
-    std::wstring failed = shell.GetLangText(0x0C0000C6);
-    m_app.m_currentRecord.message = L"信息提示";
-    m_app.m_currentRecord.local_file = failed.empty() ? L"登录失败！" : failed;
-    m_app.m_currentRecord.popup_command = 101;
-    shell.PostMainCommand(ID_SHOW_POPUP);
+    const std::wstring failed = shell.GetLangText(0x0C0000C6);
+    // The notice's text travels with the message: the current record is the
+    // UI thread's, and the main frame fills it there.
+    CTransferRecord notice;
+    notice.message = failed.empty() ? L"登录失败！" : failed;
+    shell.SendMainMessage(WM_SHOW_STATUS_POPUP, reinterpret_cast<uintptr_t>(&notice), 0);
     CloseSession();
 }
 

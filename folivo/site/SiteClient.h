@@ -22,8 +22,8 @@
 // every write into the session takes `lock` for one store. A record belongs to
 // the thread that sends it (the transfer thread sends its working copy, never
 // a queue element). The request XML carries the open book's type, read as it
-// stands. The start-up task fills the pop-up texts of the current record
-// before it posts the pop-up command that shows them.
+// stands. The start-up task hands its failed-login notice to the main frame
+// in a sent message; it writes nothing of the UI thread's current record.
 #pragma once
 
 #include "folivo/site/SiteSession.h"

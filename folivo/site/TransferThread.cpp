@@ -6,6 +6,7 @@
 
 #include "folivo/engine/ShellServices.h"
 #include "folivo/site/ConsoleTransfer.h"
+#include "folivo/site/ShareDownload.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
@@ -266,14 +267,7 @@ void CTransferThread::OnDownloadNext()
 
 std::wstring CTransferThread::NewDownloadName(const std::wstring& folder, const std::wstring& ending)
 {
-    // The site names the file on its side only: the local name is ours, so a
-    // reply can neither leave the folder nor overwrite a file in it.
-    const std::wstring stem = folder + L"/download_" + TransferTimeText(true);
-    std::wstring path = stem + ending;
-    std::error_code ec;
-    for (int n = 1; fs::exists(plat::ToFsPath(path), ec) && n < 10000; n++)
-        path = stem + L"_" + std::to_wstring(n) + ending;
-    return path;
+    return xfer::NewDownloadPath(folder, ending);
 }
 
 bool CTransferThread::DownloadFile(CTransferRecord& record, unsigned step)

@@ -94,6 +94,8 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     if (ShowTip(kTipPublish, L"您还可以将书籍发布到Quillnest，共享图书，现在发布吗？", 4, kNoLanguageId))
     {
         m_app.m_currentRecord.file_name.clear();
+        // The made book is shared, not a row of the upload list.
+        m_app.m_bShareUploadRow = 0;
         if (m_site->RunShareWizard() != 2)
         {
             m_app.m_currentRecord.shared = 1;
@@ -144,15 +146,17 @@ int CBookEngine::MakeJarBook(bool* made)
     CTransferRecord& record = m_app.m_currentRecord;
     if (!record.shared)
         return 0;
-    if (m_app.m_nShareMode == 0)
+    record.shared = 0;
+    // Shared at once or later without friends: the wizard's summary page has
+    // registered the upload with its row; a share dialog now would only add
+    // a second row when left.
+    if (m_app.m_nShareMode != 0)
+        return 0;
+    record.parsed = 0;
+    if (!m_site->RequestFriendList(&record))
     {
-        record.shared = 0;
-        record.parsed = 0;
-        if (!m_site->RequestFriendList(&record))
-        {
-            m_shell.ShowMessage(L"网络异常，不能获取好友列表！");
-            return 0;
-        }
+        m_shell.ShowMessage(L"网络异常，不能获取好友列表！");
+        return 0;
     }
     record.share_type = m_app.m_nShareMode;
     if (m_site->RunShareDialog(L"1") == 2)

@@ -23,7 +23,7 @@ namespace folivo
 
 void TellNotAvailable(CMainFrame& frame, const std::wstring& what)
 {
-    plat::ui::MessageBox(&frame, what + L"，本版本尚未提供此功能。", L"Folivo",
+    plat::ui::MessageBox(&frame, what + L"，现在无法使用。", L"Folivo",
                          plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
 }
 

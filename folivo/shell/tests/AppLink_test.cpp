@@ -69,6 +69,11 @@ TEST(AppLinkTest, OnlyOurPagesAndTheSiteOverHttpsAreTrusted)
         EXPECT_EQ(IsTrustedPage(c.page, origins), c.trusted);
     }
     EXPECT_FALSE(IsTrustedPage(L"https://www.example.com/x", {L"/opt/folivo/html", L""}));
+    // A site configured over plain http: its own pages, on its port only.
+    const TrustedOrigins plain{L"/opt/folivo/html", L"http://127.0.0.1:8080"};
+    EXPECT_TRUE(IsTrustedPage(L"http://127.0.0.1:8080/ebook/down_detail.jsp", plain));
+    EXPECT_FALSE(IsTrustedPage(L"http://127.0.0.1:8081/ebook/down_detail.jsp", plain));
+    EXPECT_FALSE(IsTrustedPage(L"http://127.0.0.2:8080/x", plain));
 }
 
 TEST(AppLinkTest, ScriptArgumentsCannotLeaveTheirLiteral)
@@ -82,10 +87,6 @@ TEST(AppLinkTest, ScriptArgumentsCannotLeaveTheirLiteral)
 
 TEST(AppLinkTest, TextHelpers)
 {
-    EXPECT_EQ(SafeBaseName(L"../../etc/passwd"), L"passwd");
-    EXPECT_EQ(SafeBaseName(L"C:\\a\\书.umd"), L"书.umd");
-    EXPECT_EQ(SafeBaseName(L"a/.."), L"");
-    EXPECT_EQ(SafeBaseName(L"book.jar"), L"book.jar");
     EXPECT_EQ(UrlEncode(L"a b&c=d/书"), L"a%20b%26c%3Dd%2F%E4%B9%A6");
     EXPECT_EQ(UploadSizeText(999), L"0KB");
     EXPECT_EQ(UploadSizeText(25'600), L"25KB");

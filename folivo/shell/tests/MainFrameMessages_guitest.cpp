@@ -16,6 +16,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/PopupNotice.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/ShareDialogs.h"
 #include "folivo/shell/StatusAdvertLinks.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -30,6 +31,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/dnd.h>
 #include <wx/hyperlink.h>
+#include <wx/webview.h>
 
 #include <fstream>
 
@@ -50,14 +52,6 @@ struct RecordingServices : IAppServices
     std::wstring PrintWordDocument(const std::wstring&) override { return {}; }
     bool AskPdfPath(wxWindow*, const std::wstring&, std::wstring&) override { return false; }
     bool ConvertPrintFileToPdf(const std::wstring&) override { return false; }
-    void ShowLinkedBook(const std::wstring& link) override
-    {
-        calls.push_back("linked " + plat::WideToUtf8(link));
-    }
-    void UploadPdfDirectly(const std::wstring& pdf) override
-    {
-        calls.push_back("upload " + plat::WideToUtf8(pdf));
-    }
     int GetEntryCount() override { return 0; }
 };
 
@@ -138,37 +132,54 @@ struct MainFrameMessages : ::testing::Test
 
 TEST_F(MainFrameMessages, HandOverCodes)
 {
+    // Code 2 opens the download-detail dialog of the linked book; code 3
+    // runs the direct upload (its wizard) with the PDF as the file.
     const struct
     {
         unsigned code;
         const wchar_t* text;
-        std::vector<std::string> calls;
+        std::vector<std::wstring> dialogs;
         size_t prompts;
+        const wchar_t* uploadPath;
     } cases[] = {
-        {HANDOVER_RAISE, L"", {}, 0},
-        {HANDOVER_OPEN_PROJECT, L"", {}, 0},
+        {HANDOVER_RAISE, L"", {}, 0, L""},
+        {HANDOVER_OPEN_PROJECT, L"", {}, 0, L""},
         // A project that cannot be opened is refused with a message.
-        {HANDOVER_OPEN_PROJECT, L"/nowhere/书.fvb", {}, 1},
-        {HANDOVER_LINKED_BOOK, L"folivo://1234/", {"linked folivo://1234/"}, 0},
-        {HANDOVER_UPLOAD_PDF, L"", {}, 0},
-        {HANDOVER_UPLOAD_PDF, L"/home/u/a b.pdf", {"upload /home/u/a b.pdf"}, 0},
-        {9, L"ignored", {}, 0},
+        {HANDOVER_OPEN_PROJECT, L"/nowhere/书.fvb", {}, 1, L""},
+        {HANDOVER_LINKED_BOOK, L"folivo://1234/", {L"下载提示"}, 0, L""},
+        {HANDOVER_UPLOAD_PDF, L"", {}, 0, L""},
+        {HANDOVER_UPLOAD_PDF, L"/home/u/a b.pdf", {L"制作书籍向导"}, 0, L"/home/u/a b.pdf"},
+        {9, L"ignored", {}, 0, L""},
+    };
+    std::wstring linkedUrl;
+    frame->m_onLinkDialog = [&](wxDialog& dlg)
+    {
+        auto* down = dynamic_cast<CShowDownDlg*>(&dlg);
+        ASSERT_NE(down, nullptr);
+        linkedUrl = down->Browser()->Browser()->GetCurrentURL().ToStdWstring();
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "code " << c.code);
-        services.calls.clear();
         prompts.clear();
+        dialogs.clear();
+        app.m_book.m_strUploadLocalPath.clear();
         std::vector<unsigned> handled;
         frame->m_onHandOver = [&](unsigned code, const std::wstring&) { handled.push_back(code); };
         std::wstring text = c.text;
         frame->Messages().Dispatch(WM_COPYDATA, c.code, reinterpret_cast<intptr_t>(&text));
         wxtest::Pump();
         EXPECT_EQ(handled, std::vector<unsigned>{c.code});
-        EXPECT_EQ(services.calls, c.calls);
+        EXPECT_EQ(dialogs, c.dialogs);
         EXPECT_EQ(prompts.size(), c.prompts);
+        EXPECT_EQ(app.m_book.m_strUploadLocalPath, c.uploadPath);
         EXPECT_TRUE(frame->IsShown());
     }
+    EXPECT_NE(linkedUrl.find(L"/ebook/down_detail.jsp?book_id=1234&methodInvoke=getDetail"),
+              std::wstring::npos)
+        << linkedUrl;
+    EXPECT_EQ(LinkedBookId(L"folivo://12%2F/x"), L"12%2F");
+    EXPECT_EQ(LinkedBookId(L"folivo:///5"), L"/5");
 }
 
 TEST_F(MainFrameMessages, JobEndShowsTheNamedEntryWhenNoneIsSelected)

@@ -53,11 +53,47 @@ TEST(Startup, ALinkOnTheOwnCommandLineGoesToTheOwnWindow)
                             {"FOLIVO_HOME=" + (root / "home").string(),
                              "XDG_CONFIG_HOME=" + (root / "config").string(),
                              "XDG_RUNTIME_DIR=" + runtime.string(),
-                             "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_CLOSE=handover"});
+                             "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_CLOSE=handover",
+                             "FOLIVO_TEST_DIALOGS=cancel"});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitFor(pid, 60), 0);
     const std::string seen = ReadAll(trace);
-    EXPECT_NE(seen.find("handover 2 folivo://1234/\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("dialog 下载提示 upload \nhandover 2 folivo://1234/\n"), std::string::npos) << seen;
+}
+
+TEST(Startup, ASecondInstancesLinkOpensTheDownloadDetailDialogInTheRunningOne)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+    const auto root = FreshTestDir("secondlink");
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto trace1 = root / "first.trace";
+    const auto trace2 = root / "second.trace";
+    const std::vector<std::string> common = {"FOLIVO_HOME=" + (root / "home").string(),
+                                             "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                             "XDG_RUNTIME_DIR=" + runtime.string()};
+    std::vector<std::string> env1 = common;
+    env1.insert(env1.end(), {"FOLIVO_TEST_TRACE=" + trace1.string(), "FOLIVO_TEST_CLOSE=handover",
+                             "FOLIVO_TEST_DIALOGS=cancel"});
+    const pid_t first = Spawn({std::string(FOLIVO_TEST_PROGRAM)}, env1);
+    ASSERT_GT(first, 0);
+    if (!WaitForLine(trace1, "ready", 60))
+    {
+        kill(first, SIGKILL);
+        waitpid(first, nullptr, 0);
+        FAIL() << "the main window never became ready:\n" << ReadAll(trace1);
+    }
+    std::vector<std::string> env2 = common;
+    env2.push_back("FOLIVO_TEST_TRACE=" + trace2.string());
+    const pid_t second = Spawn({std::string(FOLIVO_TEST_PROGRAM), "\"folivo://1234/\""}, env2);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_NE(ReadAll(trace2).find("handed-over\n"), std::string::npos) << ReadAll(trace2);
+    EXPECT_EQ(WaitFor(first, 30), 0);
+    const std::string all = ReadAll(trace1);
+    EXPECT_NE(all.find("dialog 下载提示 upload \nhandover 2 folivo://1234/\n"), std::string::npos) << all;
 }
 
 TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)

@@ -279,6 +279,10 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
         [&](wxDialog& dlg)
         {
             wizards.push_back(dlg.GetTitle().ToStdWstring());
+            // While the wizard runs it works on the row.
+            EXPECT_EQ(app.m_currentRecord.list_row_id, L"1");
+            EXPECT_EQ(app.m_currentRecord.in_list, 1);
+            EXPECT_EQ(app.m_bShareUploadRow, 1);
             return wxID_CANCEL;
         });
     ChooseFromRowMenu(Uploads(), 1, 1);
@@ -287,9 +291,10 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     EXPECT_EQ(app.m_currentRecord.file_name, L"旧书");
     EXPECT_EQ(app.m_currentRecord.book_format, BOOK_WORD);
     EXPECT_EQ(app.m_currentRecord.author, L"张三");
-    EXPECT_EQ(app.m_currentRecord.list_row_id, L"1");
-    EXPECT_EQ(app.m_currentRecord.in_list, 1);
-    EXPECT_EQ(app.m_bShareUploadRow, 1);
+    // Afterwards no later book takes the row for its own.
+    EXPECT_EQ(app.m_currentRecord.list_row_id, L"");
+    EXPECT_EQ(app.m_currentRecord.in_list, 0);
+    EXPECT_EQ(app.m_bShareUploadRow, 0);
 
     // Open the local file (a path relative to the program folder): its
     // folder in the file manager.

@@ -2,9 +2,9 @@
 // LibreOffice, with the built program started as the word processor's button
 // starts it: `office_folivo_new/<document>` prints the document and makes the
 // PDF the save dialog names; `office_folivo/<document>` makes the PDF of the
-// print file that waits, and its upload answer says that uploading needs the
-// site client. The PDF is then opened with the desktop's opener (a stand-in
-// here that notes its arguments). Bad input ends with a message and status 1.
+// print file that waits, and a Yes to its upload question starts the program
+// with the PDF's direct upload. After a No the PDF is opened with the
+// desktop's opener (a stand-in here that notes its arguments). Bad input ends with a message and status 1.
 // No office process, print file or copy of the document is left behind.
 #include "docpilot/office/LibreOffice.h"
 #include "platform/process/ConsoleRunner.h"
@@ -75,7 +75,8 @@ protected:
 
     // Folivo with one argument; `answer` answers every message box, `file`
     // every save dialog.
-    Run Folivo(const std::string& argument, const std::string& answer, const fs::path& file)
+    Run Folivo(const std::string& argument, const std::string& answer, const fs::path& file,
+               const std::vector<std::string>& moreEnv = {})
     {
         const fs::path runtime = s_root / "runtime";
         fs::create_directories(runtime);
@@ -83,13 +84,14 @@ protected:
         const fs::path trace = s_root / "trace";
         fs::remove(trace);
         const char* path = std::getenv("PATH");
-        const pid_t pid = Spawn({std::string(FOLIVO_TEST_PROGRAM), argument},
-                                {"FOLIVO_HOME=" + Home().string(),
-                                 "XDG_CONFIG_HOME=" + (s_root / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + runtime.string(),
-                                 "PATH=" + (s_root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
-                                 "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_ANSWER=" + answer,
-                                 "FOLIVO_TEST_FILE=" + file.string()});
+        std::vector<std::string> env = {"FOLIVO_HOME=" + Home().string(),
+                                        "XDG_CONFIG_HOME=" + (s_root / "config").string(),
+                                        "XDG_RUNTIME_DIR=" + runtime.string(),
+                                        "PATH=" + (s_root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
+                                        "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_ANSWER=" + answer,
+                                        "FOLIVO_TEST_FILE=" + file.string()};
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+        const pid_t pid = Spawn({std::string(FOLIVO_TEST_PROGRAM), argument}, env);
         EXPECT_GT(pid, 0);
         Run run;
         run.status = WaitFor(pid, 600);
@@ -130,7 +132,7 @@ TEST_F(WordModes, TheWordProcessorsDocumentBecomesAPdf)
     EXPECT_NE(Opened().find(pdf.string() + "\n"), std::string::npos) << Opened();
 }
 
-TEST_F(WordModes, TheWaitingPrintFileBecomesAPdfAndUploadSaysItNeedsTheSiteClient)
+TEST_F(WordModes, TheWaitingPrintFileBecomesAPdfWhichYesHandsToTheDirectUpload)
 {
     // The print file that Docpilot's print job leaves in the program folder.
     {
@@ -147,13 +149,19 @@ TEST_F(WordModes, TheWaitingPrintFileBecomesAPdfAndUploadSaysItNeedsTheSiteClien
     }
 
     const fs::path pdf = s_root / "out" / "第二.pdf";
-    const Run run = Folivo("office_folivo/报告 一.doc", "yes", pdf);
+    // Yes: the program starts and runs the direct upload of the PDF (its
+    // wizard is cancelled here); the PDF is not opened.
+    const std::string openedBefore = Opened();
+    const Run run = Folivo("office_folivo/报告 一.doc", "yes", pdf,
+                           {"FOLIVO_TEST_DIALOGS=cancel", "FOLIVO_TEST_CLOSE=ready"});
     EXPECT_EQ(run.status, 0) << run.trace;
     EXPECT_NE(run.trace.find("\nsave-file 报告 一.pdf\n"), std::string::npos) << run.trace;
-    EXPECT_NE(run.trace.find("prompt 上传PDF文件需要Folivo的网站客户端"), std::string::npos) << run.trace;
+    EXPECT_NE(run.trace.find("prompt 是否上传此pdf文件至网上分享？"), std::string::npos) << run.trace;
+    EXPECT_NE(run.trace.find("\ndialog 制作书籍向导 upload " + pdf.string() + "\n"), std::string::npos)
+        << run.trace;
     ASSERT_TRUE(fs::exists(pdf)) << run.trace;
     EXPECT_NE(PdfText(pdf).find("天地玄黄"), std::string::npos);
-    EXPECT_NE(Opened().find(pdf.string() + "\n"), std::string::npos) << Opened();
+    EXPECT_EQ(Opened(), openedBefore);
 }
 
 TEST_F(WordModes, BadInputEndsWithAMessage)

@@ -9,6 +9,7 @@
 #include "folivo/shell/wizard/DetailsRules.h"
 #include "folivo/shell/wizard/FontDialog.h"
 #include "folivo/shell/wizard/PagesCommon.h"
+#include "folivo/shell/wizard/UploadHelpLink.h"
 #include "folivo/shell/wizard/WizardPages.h"
 #include "platform/ui/Prompt.h"
 
@@ -16,6 +17,7 @@
 #include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/hyperlink.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -181,7 +183,8 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     m_uploadNow = new wxRadioButton(this, 1134, W(L"立刻上传"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_uploadIntro = new wxRadioButton(this, 1135, W(L"制作在线介绍后上传"));
     radios->Add(m_uploadNow, 0, wxRIGHT, 8);
-    radios->Add(m_uploadIntro);
+    radios->Add(m_uploadIntro, 0, wxRIGHT, 8);
+    radios->Add(MakeUploadHelpLink(this, app.m_strAppDir));
     grid->Add(radios);
     m_noteLabel = new wxStaticText(this, 1072, W(L"格式说明"));
     grid->Add(m_noteLabel, 0, wxALIGN_CENTER_VERTICAL);
@@ -435,7 +438,8 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_uploadIntro = new wxRadioButton(this, 1135, W(L"把书目内容作在线介绍与文件一起上传"));
     radios->Add(m_uploadGroup, 0, wxRIGHT, 8);
     radios->Add(m_uploadOnly, 0, wxRIGHT, 8);
-    radios->Add(m_uploadIntro);
+    radios->Add(m_uploadIntro, 0, wxRIGHT, 8);
+    radios->Add(MakeUploadHelpLink(this, m_wizard.Context().app.m_strAppDir));
     sizer->Add(radios, 0, wxALL, 4);
     SetSizer(sizer);
     LocalizeDialog(this, 13161);

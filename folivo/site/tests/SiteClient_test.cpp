@@ -44,6 +44,14 @@ struct PostingShell : enginetest::FakeShell
         return true;
     }
     void PostMainCommand(int id) override { posted.push_back("cmd " + std::to_string(id)); }
+    intptr_t SendMainMessage(unsigned msg, uintptr_t w, intptr_t) override
+    {
+        // A sent record is read while the message is handled.
+        const auto* record = reinterpret_cast<const CTransferRecord*>(w);
+        posted.push_back("sent " + std::to_string(msg) + " " +
+                         (record ? plat::WideToUtf8(record->message) : std::string("-")));
+        return 0;
+    }
 };
 
 struct Settings : ISiteSettings
@@ -363,11 +371,11 @@ TEST_F(SiteClientTest, StartupTaskWithFailedLogin)
     EXPECT_EQ(shell.posted,
               (std::vector<std::string>{"msg " + std::to_string(WM_AFTER_LOAD) + " 0 3",
                                         "msg " + std::to_string(WM_REFRESH_AD) + " 0 0",
-                                        "cmd " + std::to_string(ID_SHOW_POPUP)}));
+                                        "sent " + std::to_string(WM_SHOW_STATUS_POPUP) + " 登录失败！"}));
     EXPECT_EQ(session.session_id, L"");
-    EXPECT_EQ(app.m_currentRecord.message, L"信息提示");
-    EXPECT_EQ(app.m_currentRecord.local_file, L"登录失败！");
-    EXPECT_EQ(app.m_currentRecord.popup_command, 101);
+    // The transfer thread leaves the UI thread's current record alone.
+    EXPECT_EQ(app.m_currentRecord.message, L"");
+    EXPECT_EQ(app.m_currentRecord.local_file, L"");
     // The HTTP session was closed.
     CTransferRecord plain;
     plain.url = session.upload_url;

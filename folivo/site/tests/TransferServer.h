@@ -42,6 +42,7 @@ struct Route
     int failFirst = 0;  // answer 500 to this many requests first
     int pieces = 1;     // GET: send the body in this many pieces...
     int pieceDelayMs = 0; // ...this far apart
+    std::string contentType = "application/octet-stream";
 };
 
 class TransferServer
@@ -169,7 +170,7 @@ private:
             return;
         }
         Write(c, "HTTP/1.1 " + std::to_string(route.status) +
-                     " X\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                     " X\r\nContent-Type: " + route.contentType + "\r\nContent-Length: " +
                      std::to_string(payload.size()) + "\r\nConnection: close\r\n\r\n");
         const int pieces = std::max(1, route.pieces);
         const size_t piece = payload.size() / pieces + 1;

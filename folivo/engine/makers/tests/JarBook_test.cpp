@@ -324,6 +324,7 @@ TEST(JarBook, PublishOfferLeadsToTheShareStep)
         const char* log;
         bool listShown;
         size_t messages;
+        int shareMode = 0;
     };
     const Case cases[] = {
         {"declined: listed, no share step", 1, true, 2, 2, "row ", true, 0},
@@ -331,6 +332,10 @@ TEST(JarBook, PublishOfferLeadsToTheShareStep)
         {"shared, dialog ends with 2", 1, true, 2, 1, "wizard friends share row ", false, 0},
         {"shared, dialog closed", 1, true, 1, 1, "wizard friends share ", false, 0},
         {"friends list fails", 1, false, 2, 1, "wizard friends ", false, 1},
+        // Shared without friends: the wizard's summary page registered the
+        // upload and its row; no share dialog, no second row.
+        {"shared later", 1, true, 2, 1, "wizard ", false, 0, 1},
+        {"shelved", 1, true, 2, 1, "wizard ", false, 0, 2},
     };
     for (const Case& c : cases)
     {
@@ -342,6 +347,7 @@ TEST(JarBook, PublishOfferLeadsToTheShareStep)
         e.site.wizardResult = c.wizardButton;
         e.site.friendsAnswer = c.friendsOk;
         e.site.shareResult = c.dialogButton;
+        e.app.m_nShareMode = c.shareMode;
         e.app.m_currentRecord.file_name = L"old";
         EXPECT_EQ(e.engine.MakeJarBook(), 0);
         EXPECT_EQ(e.shell.prompts[0], L"您还可以将书籍发布到Quillnest，共享图书，现在发布吗？");

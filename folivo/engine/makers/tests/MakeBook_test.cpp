@@ -306,8 +306,8 @@ TEST(MakeBook, PublishTable)
     }
 }
 
-// Without a site client the publish steps say that they need one; the book
-// itself is made.
+// Without the main window's site services the publish steps say what they
+// need; the book itself is made.
 TEST(MakeBook, WithoutASiteClientPublishingSaysWhatIsMissing)
 {
     MakersFixture f;
@@ -319,7 +319,7 @@ TEST(MakeBook, WithoutASiteClientPublishingSaysWhatIsMissing)
     EXPECT_TRUE(f.engine.MakeBook());
     EXPECT_TRUE(fs::exists(f.out / "b.txt"));
     ASSERT_EQ(f.shell.messages.size(), 1u);
-    EXPECT_NE(f.shell.messages[0].find(L"网站客户端"), std::wstring::npos);
+    EXPECT_NE(f.shell.messages[0].find(L"主窗口"), std::wstring::npos);
     EXPECT_TRUE(f.site.log.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoApp.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
@@ -27,6 +28,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
@@ -148,6 +150,16 @@ void CTestHooks::Init()
                 return button;
             });
     }
+    // Modal dialogs are traced with the file a direct upload would send, and
+    // cancelled.
+    if (Env("FOLIVO_TEST_DIALOGS") == "cancel")
+        plat::ui::SetModalAnswerer(
+            [this](wxDialog& dialog)
+            {
+                Trace(L"dialog " + dialog.GetTitle().ToStdWstring() + L" upload " +
+                      TheApp().m_book.m_strUploadLocalPath);
+                return static_cast<int>(wxID_CANCEL);
+            });
     Trace(L"started");
 }
 

@@ -11,6 +11,9 @@
 //                                  save dialog of the shell services with the path
 //   FOLIVO_TEST_COMMAND=<id>       run that command of the main frame once it is
 //                                  ready (before a close at ready)
+//   FOLIVO_TEST_DIALOGS=cancel     trace every modal dialog ("dialog <title>
+//                                  upload <the direct upload's file>") and
+//                                  cancel it
 // After each hand-over and project command the catalogue is traced:
 // "catalogue <count>", "entries <titles in tree order, joined by |>" and
 // "recent <count> <files joined by |>".

@@ -1,0 +1,432 @@
+#include "folivo/shell/ShareDialogs.h"
+
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/AppLink.h"
+#include "folivo/shell/AppServices.h"
+#include "folivo/shell/DownloadListView.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/LoginDialog.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/UploadListView.h"
+#include "folivo/shell/commands/SiteClientHost.h"
+#include "folivo/site/ConsoleTransfer.h"
+#include "folivo/site/ShareDownload.h"
+#include "folivo/site/TransferLists.h"
+#include "folivo/site/TransferThread.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+
+#include <wx/sizer.h>
+
+#include <filesystem>
+#include <mutex>
+
+namespace folivo
+{
+
+namespace
+{
+
+constexpr int kCancel = 2;
+constexpr int kOk = 1;
+
+SiteSession Session(CFolivoAppState& app)
+{
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    return app.m_session;
+}
+
+void Tell(wxWindow* parent, const std::wstring& text)
+{
+    plat::ui::MessageBox(parent, text, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+}
+
+// The sender shown for a book from the site: the site's host name.
+std::wstring SiteDomain()
+{
+    return xfer::HostOf(SiteAddress());
+}
+
+// Ends the dialog with `code` (a dialog shown without its own loop is hidden).
+void CloseWithCode(wxDialog& dialog, int code)
+{
+    if (dialog.IsModal())
+        dialog.EndModal(code);
+    else
+    {
+        dialog.SetReturnCode(code);
+        dialog.Hide();
+    }
+}
+
+// Ends the dialog that holds `view` with `code` once the page's callback is over.
+void EndHoldingDialog(CWebView& view, int code)
+{
+    if (auto* dialog = dynamic_cast<wxDialog*>(wxGetTopLevelParent(&view)))
+        dialog->CallAfter([dialog, code] { CloseWithCode(*dialog, code); });
+}
+
+// The session's upload target; asked for when the session has none.
+std::wstring UploadTarget(CFolivoAppState& app)
+{
+    if (Session(app).ftpstr.empty())
+        SiteClientFor(app).RequestSessionId();
+    return Session(app).ftpstr;
+}
+
+CDownloadListView* DownloadList(CMainFrame* frame)
+{
+    CListSplitFrame* lists = frame ? frame->ListFrame() : nullptr;
+    return lists ? lists->DownloadView() : nullptr;
+}
+
+// Shows the download list in the list frame, with tab 1 of the navigation bar.
+void ShowDownloads(CMainFrame* frame)
+{
+    if (!frame)
+        return;
+    frame->RunCommand(ID_VIEW_DOWNLOADS);
+    frame->EngineHost().Shell().ShowNavigationPane(1);
+}
+
+// One tick of share download `key`: every line waiting is read; the last
+// percent shows in the row. Once wget has ended and its lines are read, the
+// row shows the file (or the error) and the timer stops.
+void ShareDownloadTick(CMainFrame* frame, CFolivoAppState& app, int key)
+{
+    CRedirect* runner = nullptr;
+    std::list<std::wstring> lines;
+    CTransferRecord record;
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        auto found = app.ShareRunners.find(key);
+        auto output = app.ShareOutputs.find(key);
+        auto kept = app.RecordsByKey.find(key);
+        if (found == app.ShareRunners.end() || output == app.ShareOutputs.end() ||
+            kept == app.RecordsByKey.end())
+            return;
+        runner = found->second.get();
+        record = kept->second;
+        // Looked at before the lines are taken: once wget has ended, every
+        // line it wrote is in the list.
+        lines.swap(output->second);
+    }
+    const bool running = runner->IsRunning();
+    int percent = -1;
+    for (const std::wstring& line : lines)
+    {
+        const xfer::LineReading reading = xfer::ReadWgetLine(plat::WideToUtf8(line));
+        if (reading.percent >= 0)
+            percent = reading.percent;
+    }
+    CDownloadListView* view = DownloadList(frame);
+    if (percent > 0 && percent < 100 && view)
+        view->UpdateProgress(percent, SettingToInt(record.list_row_id));
+    if (running)
+        return;
+    frame->EngineHost().Shell().KillTimer(ShareTimerId(key));
+    std::error_code ec;
+    const std::filesystem::path file = plat::ToFsPath(record.file_path);
+    record.end_time = TransferTimeText();
+    if (runner->LastStatus().Succeeded() && std::filesystem::is_regular_file(file, ec))
+    {
+        record.percent = 100;
+        record.error.clear();
+    }
+    else
+    {
+        // What a failed run left behind is no book.
+        std::filesystem::remove(file, ec);
+        record.error = L"《" + record.file_name + L"》下载失败";
+        record.file_path.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.RecordsByKey[key] = record;
+    }
+    if (view)
+        ::UpdateDownloadRow(view, record, 1);
+    frame->PostPopup(L"信息提示", !record.error.empty() ? record.error
+                                                     : L"《" + record.file_name + L"》下载完毕");
+}
+
+} // namespace
+
+// ---- The upload pages' host ----
+
+CSiteLinkHost::CSiteLinkHost(CFolivoAppState& app, std::function<CMainFrame*()> frame)
+    : m_app(app), m_frame(std::move(frame))
+{
+}
+
+std::wstring CSiteLinkHost::LocalPage(const std::wstring& page) const
+{
+    return plat::PathToFileUrl(m_app.m_strAppDir + L"/html/" + page);
+}
+
+UploadPageData* CSiteLinkHost::UploadData()
+{
+    return &m_upload;
+}
+
+void CSiteLinkHost::RefreshUploadData()
+{
+    CTransferRecord& record = m_app.m_currentRecord;
+    const CBookSettings& book = m_app.m_book;
+    if (record.file_name.empty())
+    {
+        record.file_name = book.m_strBookName;
+        record.author = book.m_strAuthor;
+        if (record.book_format != BOOK_DIRECT_UPLOAD)
+            record.file_path = book.m_strSavePath + L"/" + book.m_strFileName;
+    }
+    m_upload.fileName = record.file_name;
+    m_upload.userName = Session(m_app).vu_name;
+    m_upload.author = record.author;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(plat::ToFsPath(record.file_path), ec);
+    m_upload.sizeText = ec ? std::wstring() : UploadSizeText(size);
+    m_upload.friends.assign(record.friend_list.begin(), record.friend_list.end());
+}
+
+void CSiteLinkHost::BeforePageFill(CWebView&, const std::wstring& url)
+{
+    if (url.find(L"upload_step2.htm") != std::wstring::npos)
+        RefreshUploadData();
+}
+
+void CSiteLinkHost::OnPageLoaded(CWebView&, const std::wstring& url)
+{
+    // The friends the page got are taken off the record.
+    if (url.find(L"upload_step2.htm") != std::wstring::npos)
+        m_app.m_currentRecord.friend_list.assign(m_upload.friends.begin(), m_upload.friends.end());
+}
+
+void CSiteLinkHost::OnLoginForUpload(CWebView& view)
+{
+    if (!Session(m_app).session_id.empty())
+        return;
+    CMainFrame* frame = m_frame();
+    if (RunLoginDialog(wxGetTopLevelParent(&view), m_app) == wxID_OK)
+    {
+        // The login button shows the user logged in.
+        if (frame)
+            frame->ShowLoginState(true);
+        RefreshUploadData();
+        view.Navigate(LocalPage(L"upload_step2.htm"));
+        return;
+    }
+    Tell(wxGetTopLevelParent(&view), L"密碼錯誤或登錄失敗！");
+    view.Navigate(LocalPage(L"upload_step1.html"));
+}
+
+void CSiteLinkHost::OnConfirmUpload(CWebView& view, const std::wstring& receivers)
+{
+    CMainFrame* frame = m_frame();
+    if (!frame)
+        return;
+    CTransferRecord& current = m_app.m_currentRecord;
+    current.friends = receivers;
+    CBookEngine& engine = frame->EngineHost().Engine();
+    if (current.book_format == BOOK_DIRECT_UPLOAD)
+    {
+        CUploadRegistrar registrar(engine, m_app.m_lock, m_app.UploadQueue,
+                                   ShareUploadHooks(frame, m_app));
+        registrar.PackageForUpload(current);
+    }
+    else
+    {
+        CTransferRecord source;
+        source.friends = receivers;
+        RegisterShareUpload(frame, m_app, engine, source, L"");
+    }
+    EndHoldingDialog(view, wxID_OK);
+}
+
+LangTextLookup PageLangTexts(unsigned first)
+{
+    return [first](int index, std::wstring& text)
+    {
+        text = UiText(first + static_cast<unsigned>(index));
+        return !text.empty();
+    };
+}
+
+// ---- CShareDlg ----
+
+CShareDlg::CShareDlg(wxWindow* parent, CFolivoAppState& app, CMainFrame* frame,
+                     const std::wstring& param)
+    : wxDialog(parent, wxID_ANY, L"书籍分享", wxDefaultPosition, wxSize(720, 540),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      CSiteLinkHost(app, [frame] { return frame; }), m_strParam(param)
+{
+    SetName("CShareDlg");
+    m_wndBrowser = new CWebView(this, app.m_nNextWebViewId++,
+                                TrustedOrigins{app.m_strAppDir + L"/html", SiteAddress()}, this);
+    m_wndBrowser->SetCommandMap({{L"cancel", kCancel}, {L"down", ID_START_DOWNLOAD}});
+    m_wndBrowser->SetLangLookup(PageLangTexts(0x0C0000F0));
+    RefreshUploadData();
+    m_wndBrowser->SetUploadData(UploadData());
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_wndBrowser, 1, wxEXPAND);
+    SetSizer(sizer);
+    const std::wstring caption = UiText(0x0C0000FC);
+    if (!caption.empty())
+        SetTitle(caption);
+    m_wndBrowser->Navigate(LocalPage(L"upload_step2.htm"));
+    CentreOnParent();
+}
+
+void CShareDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& text)
+{
+    if (commandId == kCancel)
+    {
+        CallAfter([this] { CloseWithCode(*this, wxID_CANCEL); });
+        return;
+    }
+    if (commandId != ID_START_DOWNLOAD)
+        return;
+    CMainFrame* frame = m_frame();
+    if (!frame || !StartShareDownload(*frame, m_app, text))
+        return;
+    CallAfter(
+        [this, frame]
+        {
+            CloseWithCode(*this, wxID_OK);
+            ShowDownloads(frame);
+        });
+}
+
+// ---- CShowDownDlg ----
+
+CShowDownDlg::CShowDownDlg(wxWindow* parent, CFolivoAppState& app, CMainFrame* frame,
+                           const std::wstring& bookId)
+    : wxDialog(parent, wxID_ANY, L"下载提示", wxDefaultPosition, wxSize(720, 540),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      CSiteLinkHost(app, [frame] { return frame; }), m_strBookId(bookId)
+{
+    SetName("CShowDownDlg");
+    m_wndBrowser = new CWebView(this, app.m_nNextWebViewId++,
+                                TrustedOrigins{app.m_strAppDir + L"/html", SiteAddress()}, this);
+    m_wndBrowser->SetCommandMap({{L"cancel", kOk}, {L"down", ID_START_DOWNLOAD}});
+    m_wndBrowser->SetLangLookup(PageLangTexts(0x0C0000E0));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_wndBrowser, 1, wxEXPAND);
+    SetSizer(sizer);
+    m_wndBrowser->Navigate(SiteAddress() + L"/ebook/down_detail.jsp?book_id=" + UrlEncode(m_strBookId) +
+                           L"&methodInvoke=getDetail");
+    CentreOnParent();
+}
+
+void CShowDownDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& text)
+{
+    if (commandId == kOk)
+    {
+        CallAfter([this] { CloseWithCode(*this, wxID_OK); });
+        return;
+    }
+    if (commandId != ID_START_DOWNLOAD)
+        return;
+    CMainFrame* frame = m_frame();
+    if (!QueueLinkedDownload(frame, m_app, text))
+        return;
+    CallAfter(
+        [this, frame]
+        {
+            CloseWithCode(*this, wxID_OK);
+            ShowDownloads(frame);
+        });
+}
+
+// ---- The downloads ----
+
+bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstring& text)
+{
+    CTransferRecord record = xfer::ShareDownloadRecord(text, L"\r\n", SiteDomain());
+    const std::wstring target = UploadTarget(app);
+    const std::wstring refusal =
+        xfer::ShareDownloadRefusal(record.server_filename, target, SiteAddress());
+    if (!refusal.empty())
+    {
+        Tell(&frame, refusal);
+        return false;
+    }
+    std::wstring folder = app.m_strUserSavePath;
+    if (folder.empty())
+        folder = app.m_strAppDir;
+    std::error_code ec;
+    std::filesystem::create_directories(plat::ToFsPath(folder), ec);
+    int key = 0;
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        key = ++app.m_nDownloadKey;
+    }
+    record.start_time = TransferTimeText();
+    record.file_path = xfer::NewDownloadPath(folder, xfer::FileEnding(record.server_filename));
+    // The row shows the file once it is there.
+    CTransferRecord row = record;
+    row.file_path.clear();
+    ::UpdateDownloadRow(DownloadList(&frame), row, 0);
+    record.list_row_id = row.list_row_id;
+    CRedirect* runner = nullptr;
+    std::list<std::wstring>* output = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.RecordsByKey[key] = record;
+        output = &app.ShareOutputs[key];
+        auto& slot = app.ShareRunners[key];
+        slot = std::make_unique<CRedirect>();
+        runner = slot.get();
+    }
+    plat::ProcessSpec command = xfer::WgetCommand(target + record.server_filename, record.file_path);
+    command.workDir = plat::ToFsPath(app.m_strAppDir);
+    CMainFrame* f = &frame;
+    CFolivoAppState* a = &app;
+    frame.EngineHost().Engine().RunRedirected(runner, output, &app.m_lock, command, ShareTimerId(key),
+                                              100, [f, a, key] { ShareDownloadTick(f, *a, key); });
+    return true;
+}
+
+bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wstring& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        if (!app.DownloadQueue.empty())
+        {
+            Tell(frame, L"还有下载任务未完成，请稍候");
+            return false;
+        }
+    }
+    CTransferRecord record = xfer::ShareDownloadRecord(text, L"-~", SiteDomain());
+    record.user_id = L"100";
+    const std::wstring refusal =
+        xfer::ShareDownloadRefusal(record.server_filename, UploadTarget(app), SiteAddress());
+    if (!refusal.empty())
+    {
+        Tell(frame, refusal);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.DownloadQueue.push_back(record);
+    }
+    AppServices().WakeDownloads();
+    return true;
+}
+
+std::wstring LinkedBookId(const std::wstring& link)
+{
+    static const std::wstring kScheme = L"folivo://";
+    std::wstring id = link.compare(0, kScheme.size(), kScheme) == 0 ? link.substr(kScheme.size()) : link;
+    const size_t slash = id.find(L'/');
+    if (slash != std::wstring::npos && slash >= 1)
+        id.erase(slash);
+    return id;
+}
+
+} // namespace folivo

@@ -1,0 +1,442 @@
+// The share dialog and the download-detail dialog against a loopback site:
+// a share reaches the share dialog, whose page's "down" link (clicked with
+// the mouse) starts a wget download followed in the download list; the
+// download-detail page of the site queues its book for the transfer thread;
+// names and addresses from a hostile site start nothing.
+#include "folivo/engine/BookEngine.h"
+#include "folivo/shell/DownloadListView.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/ListSplitFrame.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/ShareDialogs.h"
+#include "folivo/shell/TransferListCtrl.h"
+#include "folivo/shell/UploadListView.h"
+#include "folivo/site/TransferLists.h"
+#include "folivo/site/tests/TransferServer.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+#include "XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+#include <wx/webview.h>
+
+#include <fstream>
+
+// Last: Xlib defines names the other headers use.
+#include "ScreenGrab.h"
+
+using namespace folivo;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string Results(const std::string& inner)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>" + inner +
+           "</folivo_result></folivo_root>";
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A page with the upload page's functions and a "down" link whose file text
+// is `fileText` (a JavaScript string literal).
+std::string DownPage(const std::string& fileText)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>"
+           "function setLangStr(k,t){return true;}"
+           "function addFileInfo(n,u,a,s){document.getElementById('name').textContent=n;return true;}"
+           "function addItem(n,m){var d=document.createElement('div');d.className='friend';"
+           "d.textContent=n+' '+m;document.body.appendChild(d);return true;}"
+           "function getReceiver(){return '';}"
+           "function getFileName(){return " + fileText + ";}"
+           "</script></head><body><p id=\"name\"></p>"
+           "<p><a id=\"down\" href=\"app:1003@down\" style=\"font-size:32px\">下载这本书</a></p>"
+           "<p><a id=\"cancel\" href=\"app:1003@cancel\" style=\"font-size:32px\">取消</a></p>"
+           "</body></html>";
+}
+
+struct ShareDialogs : ::testing::Test
+{
+    fs::path dir = FreshTestDir("sharedialogs");
+    xfertest::TransferServer server;
+    std::wstring base;
+    CFolivoAppState app;
+    CMainFrame* frame = nullptr;
+    std::vector<std::wstring> prompts;
+
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        // A failed script of the test's own (a page still loading) is no box.
+        m_oldLog = wxLog::SetActiveTarget(new wxLogStderr);
+        base = plat::Utf8ToWide(server.Base());
+        fs::create_directories(dir / "html");
+        WriteFile(dir / "information.ini", "[setting]\nsite_address=" + server.Base() + "\n");
+        app.m_infoIni = dir / "information.ini";
+        app.m_strAppDir = plat::FromFsPath(dir);
+        app.LoadSettings(app.m_strAppDir);
+        app.m_strUserSavePath = plat::FromFsPath(dir / "books");
+        LoadLanguage(L"-", dir);
+        app.m_session.session_id = L"SID";
+        app.m_session.selfriends_url = base + L"/friends.jsp";
+        app.m_session.request_url = base + L"/request.jsp";
+        server.Set("/friends.jsp", {200, Results("<success>1</success><friend_vu_name>小明</friend_vu_name>"
+                                                 "<friend_email>ming@example.com</friend_email>")});
+        plat::ui::SetPromptAnswerer(
+            [this](const plat::ui::PromptRecord& r)
+            {
+                prompts.push_back(r.text);
+                return static_cast<int>(plat::ui::IDOK);
+            });
+        frame = new CMainFrame(app);
+        frame->SetSize(0, 0, 1100, 760);
+        frame->Show();
+        xinput::PumpFor(300);
+        frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+    }
+    void TearDown() override
+    {
+        plat::ui::SetModalAnswerer(nullptr);
+        plat::ui::SetPromptAnswerer(nullptr);
+        if (frame)
+            frame->Close(true);
+        wxtest::Pump();
+        delete wxLog::SetActiveTarget(m_oldLog);
+    }
+    wxLog* m_oldLog = nullptr;
+
+    CDownloadListView& Downloads() { return *frame->ListFrame()->DownloadView(); }
+
+    // Waits for the dialog's page and clicks the element with the id.
+    static bool ClickInPage(CWebView& view, const std::string& id)
+    {
+        wxString out;
+        const bool placed = xinput::WaitUntil(
+            [&]
+            {
+                return view.Browser()->RunScript(
+                           "(function(){var e=document.getElementById('" + id +
+                               "');if(!e)return '';var r=e.getBoundingClientRect();"
+                               "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
+                           &out) &&
+                       out.Contains(",");
+            },
+            60000);
+        long x = 0, y = 0;
+        if (!placed || !out.BeforeFirst(',').ToLong(&x) || !out.AfterFirst(',').ToLong(&y))
+        {
+            ADD_FAILURE() << "no element " << id << " in the page: " << out.utf8_string() << " "
+                          << view.Browser()->GetCurrentURL().utf8_string();
+            return false;
+        }
+        return xinput::Click(view.Browser()->ClientToScreen(wxPoint(int(x), int(y))));
+    }
+
+    static void Shot(wxWindow* window, const char* name)
+    {
+        fs::path folder;
+        if (const char* out = std::getenv("FOLIVO_TEST_OUTPUT"))
+            folder = fs::path(out) / "sharedialogs";
+        else
+            return;
+        fs::create_directories(folder);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        xgrab::Grab(window->GetScreenRect())
+            .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+    }
+};
+
+} // namespace
+
+TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSaveFolder)
+{
+    // No upload target yet: the session-id request brings it.
+    server.Set("/request.jsp", {200, Results("<success>1</success><ftpstr>" + server.Base() +
+                                             "/files/</ftpstr>")});
+    // Slow enough for wget to report its progress on the way.
+    server.Set("/files/1234.umd", {200, std::string(400000, 'b'), 0, 16, 150});
+    WriteFile(dir / "html" / "upload_step2.htm",
+              DownPage("'1234.umd\\r\\n朋友的书\\r\\n好书\\r\\n400KB\\r\\n9'"));
+
+    int wizards = 0;
+    bool sawFriend = false;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg) -> int
+        {
+            auto* share = dynamic_cast<CShareDlg*>(&dlg);
+            if (!share)
+            {
+                // The share wizard: the user picks "share now with my friends".
+                ++wizards;
+                app.m_nShareMode = 0;
+                return wxID_OK;
+            }
+            dlg.Show();
+            EXPECT_EQ(dlg.GetTitle(), L"书籍分享");
+            EXPECT_TRUE(xinput::WaitUntil(
+                [&]
+                {
+                    wxString n;
+                    return share->Browser()->Browser()->RunScript(
+                               "document.querySelectorAll('.friend').length+''", &n) &&
+                           n == "1";
+                },
+                20000))
+                << "the friend list reaches the page";
+            sawFriend = true;
+            Shot(&dlg, "share-dialog.png");
+            EXPECT_TRUE(ClickInPage(*share->Browser(), "down"));
+            EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
+            return dlg.GetReturnCode();
+        });
+    EXPECT_EQ(frame->EngineHost().Engine().ShareBook(app.m_currentRecord), 1);
+    EXPECT_EQ(wizards, 1);
+    EXPECT_TRUE(sawFriend);
+    EXPECT_TRUE(prompts.empty()) << plat::WideToUtf8(prompts.empty() ? L"" : prompts[0]);
+
+    // The row is at the top of the download list, which is shown.
+    CDownloadListView& list = Downloads();
+    ASSERT_GE(list.GetRowCount(), 1);
+    EXPECT_TRUE(list.IsShownOnScreen());
+    EXPECT_EQ(list.GetItemText(0, DL_BOOK_NAME), L"朋友的书");
+    EXPECT_EQ(list.GetItemText(0, DL_SENDER), L"127.0.0.1");
+    EXPECT_EQ(list.GetItemText(0, DL_SEQ_ID), L"1234");
+    std::vector<std::wstring> seen;
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            const std::wstring p = list.GetItemText(0, DL_PERCENT);
+            if (seen.empty() || seen.back() != p)
+                seen.push_back(p);
+            return p == L"100%";
+        },
+        30000));
+    EXPECT_GE(seen.size(), 3u) << "0 %, some percent on the way, 100 %";
+    const fs::path file = plat::ToFsPath(list.GetItemText(0, DL_FILE_PATH));
+    EXPECT_EQ(file.parent_path(), dir / "books");
+    EXPECT_EQ(file.extension(), ".umd");
+    EXPECT_EQ(file.filename().string().rfind("download_", 0), 0u) << file;
+    EXPECT_EQ(ReadAll(file), std::string(400000, 'b'));
+    EXPECT_TRUE(list.GetItemText(0, DL_ERROR).empty());
+    // The download's record, runner and output stay under its key.
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    EXPECT_EQ(app.m_nDownloadKey, 1);
+    EXPECT_EQ(app.RecordsByKey.count(1), 1u);
+    EXPECT_EQ(app.ShareRunners.count(1), 1u);
+    EXPECT_EQ(app.ShareOutputs.count(1), 1u);
+}
+
+TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
+{
+    server.Set("/files/x.umd", {200, "x"});
+    const struct
+    {
+        const char* what;
+        std::string fileText;
+        std::string ftpstr;
+    } cases[] = {
+        {"a name that climbs out", "'../../x.umd\\r\\n书'", server.Base() + "/files/"},
+        {"a name like an option", "'-O.umd\\r\\n书'", server.Base() + "/files/"},
+        {"a quote", "'x\".umd\\r\\n书'", server.Base() + "/files/"},
+        {"a target off the site", "'x.umd\\r\\n书'", "http://127.0.0.2:9/files/"},
+    };
+    const fs::path outside = dir / "x.umd";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        app.m_session.ftpstr = plat::Utf8ToWide(c.ftpstr);
+        WriteFile(dir / "html" / "upload_step2.htm", DownPage(c.fileText));
+        const int rows = Downloads().GetRowCount();
+        bool stayed = false;
+        plat::ui::SetModalAnswerer(
+            [&](wxDialog& dlg) -> int
+            {
+                auto* share = dynamic_cast<CShareDlg*>(&dlg);
+                if (!share)
+                {
+                    app.m_nShareMode = 0;
+                    return wxID_OK;
+                }
+                dlg.Show();
+                EXPECT_TRUE(ClickInPage(*share->Browser(), "down"));
+                EXPECT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }, 20000));
+                stayed = dlg.IsShown();
+                // The user gives up.
+                EXPECT_TRUE(ClickInPage(*share->Browser(), "cancel"));
+                EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
+                return dlg.GetReturnCode();
+            });
+        EXPECT_EQ(frame->EngineHost().Engine().ShareBook(app.m_currentRecord), 1);
+        EXPECT_TRUE(stayed) << "the dialog stays after the refusal";
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_NE(prompts[0].find(L"没有下载"), std::wstring::npos) << plat::WideToUtf8(prompts[0]);
+        EXPECT_EQ(Downloads().GetRowCount(), rows);
+        EXPECT_FALSE(fs::exists(outside));
+        EXPECT_FALSE(fs::exists(dir / "books"));
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        EXPECT_EQ(app.m_nDownloadKey, 0);
+    }
+    // The site view shows the site's index; no book file was asked for.
+    for (const auto& request : server.Requests("GET"))
+        EXPECT_EQ(request.path.find("/files/"), std::string::npos) << request.path;
+}
+
+TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
+{
+    app.m_session.ftpstr = base + L"/files/";
+    xfertest::Route detail(200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>"
+                     "function setLangStr(k,t){return true;}"
+                     "function getFileName(){return '77.pdf-~远方的书-~一本好书-~12KB-~5';}"
+                     "</script></head><body><h3>远方的书</h3>"
+                     "<p><a id=\"down\" href=\"app:1003@down\" style=\"font-size:32px\">下载</a></p>"
+                     "</body></html>");
+    detail.contentType = "text/html; charset=utf-8";
+    server.Set("/ebook/down_detail.jsp?book_id=77&methodInvoke=getDetail", detail);
+    std::wstring url;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg) -> int
+        {
+            auto* down = dynamic_cast<CShowDownDlg*>(&dlg);
+            EXPECT_NE(down, nullptr);
+            dlg.Show();
+            EXPECT_EQ(dlg.GetTitle(), L"下载提示");
+            EXPECT_TRUE(xinput::WaitUntil(
+                [&]
+                {
+                    wxString t;
+                    return down->Browser()->Browser()->RunScript("document.title+document.body.innerText", &t) &&
+                           t.Contains(L"远方的书");
+                },
+                20000));
+            url = down->Browser()->Browser()->GetCurrentURL().ToStdWstring();
+            Shot(&dlg, "download-detail-dialog.png");
+            EXPECT_TRUE(ClickInPage(*down->Browser(), "down"));
+            EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
+            return dlg.GetReturnCode();
+        });
+    std::wstring link = L"folivo://77/";
+    frame->Messages().Dispatch(WM_COPYDATA, HANDOVER_LINKED_BOOK, reinterpret_cast<intptr_t>(&link));
+    wxtest::Pump();
+    EXPECT_EQ(url, base + L"/ebook/down_detail.jsp?book_id=77&methodInvoke=getDetail");
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    ASSERT_EQ(app.DownloadQueue.size(), 1u);
+    const CTransferRecord& queued = app.DownloadQueue.front();
+    EXPECT_EQ(queued.server_filename, L"77.pdf");
+    EXPECT_EQ(queued.seq_id, L"77");
+    EXPECT_EQ(queued.file_name, L"远方的书");
+    EXPECT_EQ(queued.file_remark, L"一本好书");
+    EXPECT_EQ(queued.user_id, L"100");
+}
+
+TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
+{
+    // Our shipped pages in the program folder's html.
+    for (const char* page : {"upload_step1.html", "upload_step2.htm"})
+        fs::copy_file(fs::path(FOLIVO_SHIPPED_HTML) / page, dir / "html" / page,
+                      fs::copy_options::overwrite_existing);
+    CWebView& view = *frame->SiteView();
+    frame->ActivateView(L"CBCGIEView", 0);
+    std::vector<std::wstring> dialogs;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            dialogs.push_back(dlg.GetTitle().ToStdWstring());
+            return static_cast<int>(wxID_CANCEL);
+        });
+    auto load = [&](const std::wstring& page)
+    {
+        view.Navigate(plat::PathToFileUrl(app.m_strAppDir + L"/html/" + page));
+        return xinput::WaitUntil(
+            [&] { return view.Browser()->GetCurrentURL().ToStdWstring().find(page) != std::wstring::npos &&
+                         !view.Browser()->IsBusy(); },
+            20000);
+    };
+
+    // 1001 while logged out: the login dialog; cancelled, the user is told
+    // and the first page comes back.
+    app.m_session.session_id.clear();
+    ASSERT_TRUE(load(L"upload_step1.html"));
+    ASSERT_TRUE(ClickInPage(view, "login"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }, 20000));
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(prompts[0], L"密碼錯誤或登錄失敗！");
+
+    // 1002: the open project's book is registered for upload with the
+    // friends the page returns.
+    app.m_session.session_id = L"SID";
+    app.m_session.upload_url = base + L"/up.jsp";
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"我的书";
+    app.m_book.m_strSavePath = app.m_strAppDir;
+    app.m_book.m_strFileName = L"mine.txt";
+    app.m_currentRecord = CTransferRecord();
+    app.m_currentRecord.friend_list = {L"小红", L"hong@example.com"};
+    WriteFile(dir / "mine.txt", "text");
+    ASSERT_TRUE(load(L"upload_step2.htm"));
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            wxString n;
+            return view.Browser()->RunScript("document.querySelectorAll('#friends input').length+''", &n) &&
+                   n == "1";
+        },
+        20000));
+    wxString clicked;
+    view.Browser()->RunScript("(function(){var b=document.querySelector('#friends input');b.id='friend1';return '';})()",
+                              &clicked);
+    ASSERT_TRUE(ClickInPage(view, "friend1"));
+    ASSERT_TRUE(ClickInPage(view, "0c0000f7"));
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            return !app.UploadQueue.empty();
+        },
+        20000));
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    EXPECT_EQ(app.UploadQueue.front().file_name, L"我的书");
+    EXPECT_EQ(app.UploadQueue.front().friends, L"hong@example.com");
+    EXPECT_EQ(app.UploadQueue.front().file_path, app.m_strAppDir + L"/mine.txt");
+}
+
+TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
+{
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    CUploadListView& uploads = *frame->ListFrame()->UploadView();
+    CTransferRecord row;
+    row.file_name = L"列表里的书";
+    row.kind_name = L"TXT";
+    row.file_path = plat::FromFsPath(dir / "row.txt");
+    UpdateUploadRow(&uploads, row, 0);
+    uploads.List()->SelectRow(0);
+    std::vector<std::wstring> dialogs;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            dialogs.push_back(dlg.GetTitle().ToStdWstring());
+            // The row the wizard works on.
+            EXPECT_EQ(app.m_bShareUploadRow, 1);
+            EXPECT_EQ(app.m_currentRecord.list_row_id, row.list_row_id);
+            return static_cast<int>(wxID_CANCEL);
+        });
+    uploads.OnCommand(ID_UPLOAD_SHARE);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(app.m_bShareUploadRow, 0);
+    EXPECT_EQ(app.m_currentRecord.in_list, 0);
+    EXPECT_EQ(app.m_currentRecord.list_row_id, L"");
+}

@@ -1,0 +1,20 @@
+// The "Help" link beside the direct-upload options of the book details page
+// and the make page: our own page html/how_uploadfile.htm in the program
+// folder, which says what uploading the catalogue as an online introduction
+// with the file means.
+//
+// Thread rules: UI thread only.
+#pragma once
+
+#include <string>
+
+class wxHyperlinkCtrl;
+class wxWindow;
+
+namespace folivo
+{
+
+// The link (control 10000) on `page`, for the program folder `appDir`.
+wxHyperlinkCtrl* MakeUploadHelpLink(wxWindow* page, const std::wstring& appDir);
+
+} // namespace folivo
