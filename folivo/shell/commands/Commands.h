@@ -1,7 +1,7 @@
 // The main frame's commands, by family. Each Install* sets the handlers of
 // its family on the frame; a handler calls the engine or the shell service
-// that does the work, or, where that part of the program is not there yet,
-// says so plainly. The frame installs them all when it is built.
+// that does the work, or, when the window that does it is not open, says so
+// plainly. The frame installs them all when it is built.
 //
 // Thread rules: UI thread only.
 #pragma once
@@ -28,8 +28,8 @@ void InstallViewCommands(CMainFrame& frame, CFolivoAppState& app);
 // Options, restore defaults, exit and about.
 void InstallSettingsCommands(CMainFrame& frame, CFolivoAppState& app);
 
-// The message shown for a command whose work comes with a part of the
-// program that is not there yet.
+// The message shown for a command whose window is not open (the table and
+// picture commands without an editor).
 void TellNotAvailable(CMainFrame& frame, const std::wstring& what);
 
 // Once this process has ended (its settings and the instance lock written
