@@ -11,7 +11,7 @@
 // Thread rules: pure functions; any thread.
 #pragma once
 
-#include "folivo/site/TransferRecord.h"
+#include "folivo/engine/TransferRecord.h"
 
 #include <string>
 #include <vector>
