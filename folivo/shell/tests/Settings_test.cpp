@@ -61,8 +61,10 @@ TEST_F(SettingsFixture, NumbersThatAreBlankOrNotNumbers)
     {
         const char* value;
         int expected;
-    } cases[] = {{"", 7},   {"   ", 7}, {"abc", 0},        {"12abc", 12},
-                 {" 5", 5}, {"-1", -1}, {"99999999999", 0}};
+    } cases[] = {{"", 7},   {"   ", 7}, {"abc", 0}, {"12abc", 12},
+                 {" 5", 5}, {"-1", -1},
+                 // Beyond int's range the number is held at its end, as _wtoi does.
+                 {"99999999999", 2147483647}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.value);
