@@ -558,7 +558,9 @@ TEST_F(TransferFixture, MissingFileAndHopelessUpload)
     Queue(uploads, gone);
     Queue(uploads, refused);
     thread->Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    // The queue is empty as soon as the last record is taken, before its
+    // tries are over: wait for both reports as well.
+    ASSERT_TRUE(WaitFor([&] { return shell.Popups().size() >= 2 && Idle(); }));
     const auto popups = shell.Popups();
     ASSERT_EQ(popups.size(), 2u);
     EXPECT_EQ(popups[0], L"can't find the file:" + gone.file_path);
