@@ -73,7 +73,7 @@ struct ProjectSave : ::testing::Test
         frame->Show();
         frame->Raise();
         frame->NavigationBar()->SetActiveTab(0);
-        xinput::PumpFor(300);
+        ASSERT_TRUE(xinput::WaitShown(frame));
         app.m_book.m_strBookName = kBookName;
         for (const wchar_t* title : {L"第一章-|", L"第二章-|"})
         {

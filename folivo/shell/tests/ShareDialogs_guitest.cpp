@@ -104,7 +104,7 @@ struct ShareDialogs : ::testing::Test
         frame = new CMainFrame(app);
         frame->SetSize(0, 0, 1100, 760);
         frame->Show();
-        xinput::PumpFor(300);
+        ASSERT_TRUE(xinput::WaitShown(frame));
         frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
     }
     void TearDown() override
