@@ -217,10 +217,18 @@ struct EditorPage
         const wxPoint origin = editor->WebView()->GetScreenPosition();
         return wxPoint(origin.x + std::stoi(at.substr(0, comma)), origin.y + std::stoi(at.substr(comma + 1)));
     }
+    // Clicks the n-th cell and waits until the caret is in it (on a loaded
+    // machine the page may take the click after the X server handled it).
     void ClickCell(int n)
     {
         ClickAt(Middle("td", n));
         Settle();
+        const std::string caretCell =
+            "(function(){var s=window.getSelection();if(!s.rangeCount)return '-1';"
+            "var e=s.anchorNode;while(e&&e.nodeName!='TD')e=e.parentNode;"
+            "return String(Array.prototype.indexOf.call(document.querySelectorAll('td'),e));})()";
+        EXPECT_TRUE(WaitFor([&] { return Js(caretCell) == std::to_string(n); }))
+            << "the caret did not reach cell " << n;
     }
     // The page as the editor holds it, parsed.
     std::unique_ptr<plat::html::Document> Page()
