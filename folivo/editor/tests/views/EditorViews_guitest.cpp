@@ -29,6 +29,7 @@
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
+#include "folivo/editor/tests/views/EditorPageInput.h"
 #include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -43,33 +44,11 @@ namespace
 
 bool WaitFor(const std::function<bool()>& done, int ms = 20000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        Pump();
-        if (done())
-            return true;
-        wxMilliSleep(20);
-    }
-    Pump();
-    return done();
+    return xinput::WaitUntil(done, ms);
 }
 
-// The editor page the test drives (set while an EditorBook lives).
-CHtmlEditor* g_page = nullptr;
-
-// Waits until the X input sent so far is handled and the page has taken it
-// in: a script's answer comes after the input the view passed on before it.
-void Settle()
-{
-    xinput::Deliver();
-    if (g_page)
-    {
-        g_page->Run("1");
-        g_page->Run("1");
-    }
-    xinput::Deliver();
-}
+using editortest::g_page;
+using editortest::Settle;
 
 // The screen as X has it (WebKit draws outside what a wx screen DC reads).
 void Shot(wxWindow* frame, const std::string& name)

@@ -23,6 +23,7 @@
 #include "folivo/editor/tables/FontSizes.h"
 #include "folivo/editor/tables/TablePropertiesDlg.h"
 #include "folivo/editor/tables/TableProperties.h"
+#include "folivo/editor/tests/views/EditorPageInput.h"
 #include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 
@@ -35,33 +36,11 @@ namespace
 
 bool WaitFor(const std::function<bool()>& done, int ms = 8000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        Pump();
-        if (done())
-            return true;
-        wxMilliSleep(20);
-    }
-    Pump();
-    return done();
+    return xinput::WaitUntil(done, ms);
 }
 
-// The page the test drives (set while an EditorPage lives).
-CHtmlEditor* g_page = nullptr;
-
-// Waits until the X input sent so far is handled and the page has taken it
-// in: a script's answer comes after the input the view passed on before it.
-void Settle()
-{
-    xinput::Deliver();
-    if (g_page)
-    {
-        g_page->Run("1");
-        g_page->Run("1");
-    }
-    xinput::Deliver();
-}
+using editortest::g_page;
+using editortest::Settle;
 
 void Xdo(const std::string& args)
 {
