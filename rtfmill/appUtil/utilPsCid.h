@@ -1,0 +1,35 @@
+// Chinese (and any other) text that the 8-bit encodings of the PostScript
+// faces cannot show: printed through CID-keyed fonts, each a CIDFontType 2
+// subset of an installed TrueType font (or one font of a TrueType collection)
+// holding only the glyphs the document uses, under a Type 0 font with the
+// Identity-H CMap. A document notes its runs first, defines the fonts in its
+// set-up, then selects them and shows its runs on the pages.
+#pragma once
+
+#include "appUtil/utilPs.h"
+
+struct PsCidFontSet;
+
+PsCidFontSet* psCidFontSetCreate();
+void psCidFontSetFree(PsCidFontSet* set);
+
+// Notes the characters of a UTF-8 run that will be shown in the TrueType font
+// `file` (font `index` of a collection; 0 for a plain font file). Returns the
+// number of the CID font to use for the run, or -1 when the file cannot be
+// read as a TrueType font.
+int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* utf8, int length);
+
+// Writes every noted font as a subset CIDFontType 2 with its Type 0 font (in
+// the document's set-up, before the first page). Returns 0, or -1 when a font
+// could not be written.
+int psCidDefineFonts(PrintingState* ps, PsCidFontSet* set);
+
+// Selects CID font `font` at `sizeTwips`, in the page's coordinates as
+// psSelectFont does.
+void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips);
+
+// Shows a UTF-8 run at x, y in the selected CID font `font`. A character the
+// font does not hold shows as its missing glyph, and the log says so once per
+// character.
+void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
+                 int x, int y);
