@@ -126,6 +126,8 @@ void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, 
 // <0, 0, >0 as a lies before, at or after b (page, then y).
 int docComparePagePositions(const PagePosition* a, const PagePosition* b);
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd);
+// The room a border takes across its line in twips: 0 when it draws nothing.
+int docBorderThickness(const BorderProperties* bp);
 // The header (footer) tree a section shows on a page, when it has one.
 ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page,
                                           int footer);

@@ -124,11 +124,6 @@ int docLayoutSplitParticules(DocTreeItem* para)
     return 0;
 }
 
-static bool borderDraws(const BorderProperties* bp)
-{
-    return bp->bpStyle != 0 && bp->bpStyle != 27 && bp->bpStyle != 28;
-}
-
 // The top (bottom) padding of the cell a table paragraph is in: the row's
 // when given in twips, replaced by the cell's own when that is.
 static int cellPadding(const DocTreeItem* para, int bottom)
@@ -164,7 +159,7 @@ int docParaTopInset(const DocTreeItem* para)
     if (pp->ppInTable && para->biNumberInParent == 0)
         inset += cellPadding(para, 0);
     if (PARA_DRAWS_TOP_BORDER(para))
-        inset += pp->ppTopBorder.bpPenWideTwips + pp->ppTopBorder.bpSpacingTwips;
+        inset += docBorderThickness(&pp->ppTopBorder) + pp->ppTopBorder.bpSpacingTwips;
     return inset;
 }
 
@@ -177,7 +172,7 @@ int docParaBottomInset(const DocTreeItem* para)
         inset += cellPadding(para, 1);
     if (PARA_DRAWS_BOTTOM_BORDER(para))
         inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips +
-                 pp->ppBottomBorder.bpPenWideTwips;
+                 docBorderThickness(&pp->ppBottomBorder);
     return inset;
 }
 
@@ -205,20 +200,33 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
         if (attributeCounters[i] > 0 &&
             (best < 0 || attributeCounters[i] > attributeCounters[best]))
             best = i;
-    int size = 200, ascent = 0, descent = 0;
+    int size = 200, ascent = 0, descent = 0, leading = size / 7;
     if (best >= 0)
     {
         TextAttribute ta;
         textAttributeGetByNumber(&ta, &bd->bdTextAttributeList, best);
         const AfmFontInfo* afi = docLayoutFaceOfAttribute(bd, psfl, &ta);
         size = 10 * (ta.taFontSizeHalfPoints > 0 ? ta.taFontSizeHalfPoints : 24);
-        int top = afi ? afi->afiFontBBox[3] : 900;
-        ascent = (top * size + 500) / 1000;
-        descent = ascent - size;
+        int a, d, g;
+        if (!docLayoutFaceLineMetrics(&a, &d, &g, afi))
+        {
+            // The font's own line metrics: a line of it is as tall as in the
+            // office programs that wrote the document.
+            ascent = (a * size + 500) / 1000;
+            descent = -((-d * size + 500) / 1000);
+            leading = (g * size + 500) / 1000;
+        }
+        else
+        {
+            int top = afi ? afi->afiFontBBox[3] : 900;
+            ascent = (top * size + 500) / 1000;
+            descent = ascent - size;
+            leading = size / 7;
+        }
     }
     PARA_ASCENT(para) = ascent;
     PARA_DESCENT(para) = descent;
-    PARA_LEADING(para) = size / 7;
+    PARA_LEADING(para) = leading;
 
     const ParaProperties* pp = &para->biParaProperties;
     const DocTreeItem* parent = para->biParent;
@@ -229,11 +237,11 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
                                   : nullptr;
     PARA_DRAWS_TOP_BORDER(para) = 0;
     PARA_DRAWS_BOTTOM_BORDER(para) = 0;
-    if (borderDraws(&pp->ppTopBorder) && !(prev && prev->biLevel == DOClevPARA &&
-                                           borderDraws(&prev->biParaProperties.ppBottomBorder)))
+    if (docBorderIsVisible(&pp->ppTopBorder) && !(prev && prev->biLevel == DOClevPARA &&
+                                           docBorderIsVisible(&prev->biParaProperties.ppBottomBorder)))
         PARA_DRAWS_TOP_BORDER(para) = 1;
-    if (borderDraws(&pp->ppBottomBorder) &&
-        !(next && next->biLevel == DOClevPARA && borderDraws(&next->biParaProperties.ppTopBorder)))
+    if (docBorderIsVisible(&pp->ppBottomBorder) &&
+        !(next && next->biLevel == DOClevPARA && docBorderIsVisible(&next->biParaProperties.ppTopBorder)))
         PARA_DRAWS_BOTTOM_BORDER(para) = 1;
     LAYOUT_TOP_INSET(para) = docParaTopInset(para);
     LAYOUT_BOTTOM_INSET(para) = docParaBottomInset(para);
@@ -282,8 +290,9 @@ bool wordEndsAfter(const DocTreeItem* para, int p)
 }
 
 // Lays out one word from particule p at ls->x; the number of particules in
-// it, or -1. The word's visible right edge goes to *visibleRight.
-int layoutWord(LineState* ls, int p, int* visibleRight)
+// it, or -1. Where the word's advance ends, without its trailing spaces,
+// goes to *advanceRight.
+int layoutWord(LineState* ls, int p, int* advanceRight)
 {
     DocTreeItem* para = ls->para;
     const std::string& s = para->biParaString;
@@ -337,7 +346,16 @@ int layoutWord(LineState* ls, int p, int* visibleRight)
         pd->pdJustifyShift = 0;
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
-        *visibleRight = x + pd->pdVisibleWidthTwips;
+        size_t kept = text.size();
+        while (kept > 0 && text[kept - 1] == ' ')
+            kept--;
+        if (kept >= 3 && !text.compare(kept - 3, 3, "\xE3\x80\x80"))
+            kept -= 3; // U+3000
+        int advance = kept == text.size()
+                          ? width
+                          : docLayoutMeasureText(nullptr, text.data(), static_cast<int>(kept),
+                                                 size, afi);
+        *advanceRight = x + advance;
         x += width;
         count++;
         previousSlant = ta.taFontIsSlanted;
@@ -385,11 +403,13 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             }
             int x0 = ls->x;
             int a0 = ls->ascent, d0 = ls->descent;
-            int visibleRight = x0;
-            int count = layoutWord(ls, p, &visibleRight);
+            int advanceRight = x0;
+            int count = layoutWord(ls, p, &advanceRight);
             if (count < 0)
                 return -1;
-            if (visibleRight >= rightLimit && ls->accepted >= 1)
+            // A word fits when its advance, trailing spaces left out, stays
+            // within the limit: where office programs break the same text.
+            if (advanceRight > rightLimit && ls->accepted >= 1)
             {
                 ls->x = x0;
                 ls->ascent = a0;
@@ -682,9 +702,8 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     bool lastLine = p >= n;
     if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
     {
-        // A multiple of the line's height (its ascent and descent, as the
-        // office suites take single spacing to be), in 240ths: 276 is 1.15.
-        stride = height * std::abs(pp->ppLineSpacingTwips) / 240;
+        // A multiple of single spacing, in 240ths: 276 is 1.15.
+        stride = stride * std::abs(pp->ppLineSpacingTwips) / 240;
     }
     else if (pp->ppLineSpacingTwips != 0 && !lastLine)
     {

@@ -22,6 +22,14 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
                          const AfmFontInfo* afi);
 
+// The line metrics of a face in thousandths of its size: ascent, descent
+// (<= 0) and line gap, from the installed OpenType or TrueType version of the
+// same family, weight and slant (the values that office programs set their
+// lines by). 0, or -1 when no such font is installed.
+int docLayoutFaceLineMetrics(int* ascent, int* descent, int* gap, const AfmFontInfo* afi);
+// The same for the CJK font used for measuring (defaults when there is none).
+void docLayoutCjkLineMetrics(int* ascent, int* descent, int* gap);
+
 // The file of the CJK font used for measuring, or NULL when there is none.
 const char* docLayoutCjkFontFile();
 

@@ -19,14 +19,10 @@ struct CellLayoutJob
     int cljSkip; // merged into the cell before it or the cell above
 };
 
-bool borderDraws(const BorderProperties* bp)
-{
-    return bp->bpStyle != 0 && bp->bpStyle != 27 && bp->bpStyle != 28;
-}
-
+// The room a cell border takes: its thickness and its spacing.
 int borderSpace(const BorderProperties* bp)
 {
-    return borderDraws(bp) ? bp->bpPenWideTwips : 0;
+    return docBorderIsVisible(bp) ? docBorderThickness(bp) + bp->bpSpacingTwips : 0;
 }
 
 DocTreeItem* rowOfTable(DocTreeItem* row, int n)
@@ -61,7 +57,7 @@ void docRowTopInset(DocTreeItem* row, int atTopOfPage)
     {
         const BorderProperties* bp = &rp->rpCells[c].cpTopBorder;
         if (above && c < above->biRowProperties.rpCells.size() &&
-            borderDraws(&above->biRowProperties.rpCells[c].cpBottomBorder))
+            docBorderIsVisible(&above->biRowProperties.rpCells[c].cpBottomBorder))
             bp = &above->biRowProperties.rpCells[c].cpBottomBorder;
         inset = std::max(inset, borderSpace(bp));
     }
@@ -311,8 +307,18 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         if (!clj->cljContinuesBelow)
             docLayoutPushPosition(&rowBottom, &lp);
     }
+    // The lower borders of the cells take room below them, as the upper
+    // borders do above.
+    LAYOUT_BOTTOM_INSET(row) = 0;
+    for (size_t c = 0; c < cljs.size() && c < rp->rpCells.size(); c++)
+        if (!cljs[c].cljSkip && !cljs[c].cljContinuesBelow)
+            LAYOUT_BOTTOM_INSET(row) =
+                std::max(LAYOUT_BOTTOM_INSET(row), borderSpace(&rp->rpCells[c].cpBottomBorder));
     if (LAYOUT_BOTTOM_INSET(row) > 0)
+    {
         rowBottom.lpPageYTwips += LAYOUT_BOTTOM_INSET(row);
+        rowBottom.lpAtTopOfColumn = 0;
+    }
     int h = rp->rpHeightTwips;
     if (h > 0 && heightUsed < h)
         rowBottom.lpPageYTwips += h - heightUsed;

@@ -2,12 +2,15 @@
 // number of pages within one, and each page starting with the same words.
 // The RTF files and LibreOffice's own page count and first line of each page
 // (from its PDF of the same file, through pdfinfo and pdftotext -layout) are
-// checked in, so the test needs no LibreOffice. Lines break at the same
-// words as LibreOffice's, but a line is taller here (its ascent comes from the
-// face's bounding box; LibreOffice takes the font's typographic line height),
-// so within the flow of text a page ends a few lines earlier: the first lines
-// of pages are compared where a page starts with a new paragraph forced by a
-// page break or a heading kept with its text, and on the first page.
+// checked in, so the test needs no LibreOffice. Lines are set by the fonts'
+// own line metrics and break where LibreOffice breaks them, so running Latin
+// text and chapters start the same pages. Two documents still part from
+// LibreOffice after their first page: LibreOffice sets Chinese lines by the
+// metrics of the CJK font it falls back to (Noto Serif CJK, 1.44 em) while
+// they are measured here with the CJK font that is printed (1.40 em with the
+// Latin line gap), so a page holds one line more; and LibreOffice moves a
+// split table row whole to the next page where it would fit with 6 twips to
+// spare here.
 #include "docLayoutRecorder.h"
 
 #include <gtest/gtest.h>
@@ -98,23 +101,17 @@ TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
         for (const auto& [page, rl] : firsts)
             if (rl)
                 ours[page + 1] = rl->text;
+        // Where every page must start as LibreOffice's does; elsewhere the
+        // first page.
+        bool everyPage = file == "latin.rtf" || file == "report.rtf";
         for (const auto& [page, text] : want.firstLines)
         {
+            if (page > 1 && !everyPage)
+                continue;
             SCOPED_TRACE(page);
             bool chinese = static_cast<unsigned char>(text[0]) >= 0xE0;
             size_t n = chinese ? 4 : 3;
-            if (page == 1)
-            {
-                EXPECT_EQ(leading(ours[1], n), leading(text, n));
-                continue;
-            }
-            if (text.rfind("Chapter", 0) != 0)
-                continue;
-            // A chapter that starts a page there starts one here.
-            bool found = false;
-            for (const auto& [p, t] : ours)
-                found = found || leading(t, n) == leading(text, n);
-            EXPECT_TRUE(found) << text;
+            EXPECT_EQ(leading(ours[page], n), leading(text, n));
         }
         docDocumentFree(bd);
     }
