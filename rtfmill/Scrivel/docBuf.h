@@ -259,6 +259,7 @@ struct InsertedObject
     int ioPicWide, ioPicHigh; // picw/pich: pixels, or metafile units
     int ioTwipsWide, ioTwipsHigh; // picwgoal/pichgoal
     int ioScaleX, ioScaleY; // percent
+    int ioScaleXUsed, ioScaleYUsed; // the scales layout and drawing use, percent
     int ioMapMode;
     std::vector<unsigned char> ioData; // the picture bytes as stored
     unsigned long ioPictureNumber; // names the picture file; 0 until given

@@ -187,6 +187,10 @@ int docParaTopInset(const DocTreeItem* para);
 int docParaBottomInset(const DocTreeItem* para);
 int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
                       const PostScriptFontList* psfl, ParticuleData* pd, const ParaGeometry* pg);
+// Fits an object into the paragraph's frame: its used scales become its own,
+// lowered (by the same factor, never below 1 percent) when it is wider than
+// the room beside the text start or taller than the frame.
+void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg);
 // Splits the text runs of a paragraph where a line may break (after spaces;
 // between Chinese characters unless the punctuation forbids it); 0 or -1.
 int docLayoutSplitParticules(DocTreeItem* para);

@@ -481,3 +481,131 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
     // add up to the width of the line as one string.
     return static_cast<int>((advance * sizeTwips + (advance >= 0 ? 500 : -500)) / 1000);
 }
+
+unsigned docLayoutUpperCase(unsigned c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if (c < 0xE0)
+        return c;
+    if (c <= 0xFE)
+        return c == 0xF7 ? c : c - 32;
+    if (c == 0xFF)
+        return 0x178;
+    if (c == 0x131)
+        return 'I';
+    if (c == 0x17F)
+        return 'S';
+    // Latin Extended-A: capitals and small letters alternate.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return c & 1 ? c - 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return c & 1 ? c : c - 1;
+    if (c == 0x3C2)
+        return 0x3A3;
+    if (c >= 0x3B1 && c <= 0x3CB)
+        return c - 32;
+    if (c == 0x3AC)
+        return 0x386;
+    if (c >= 0x3AD && c <= 0x3AF)
+        return c - 37;
+    if (c == 0x3CC)
+        return 0x38C;
+    if (c == 0x3CD || c == 0x3CE)
+        return c - 63;
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 32;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 80;
+    return c;
+}
+
+static void appendUtf8(std::string& out, unsigned c)
+{
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void docLayoutUpperSegments(std::string& upper, std::vector<int>& segments, const char* text,
+                            int length)
+{
+    upper.clear();
+    segments.clear();
+    int kept = 0, converted = 0;
+    int pos = 0;
+    while (pos < length)
+    {
+        int at = pos;
+        unsigned c = docUtf8Next(text, length, &pos);
+        unsigned u = docLayoutUpperCase(c);
+        if (u == c)
+        {
+            if (converted > 0)
+            {
+                segments.push_back(kept);
+                segments.push_back(converted);
+                kept = converted = 0;
+            }
+            upper.append(text + at, pos - at);
+            kept += pos - at;
+            continue;
+        }
+        size_t before = upper.size();
+        appendUtf8(upper, u);
+        converted += static_cast<int>(upper.size() - before);
+    }
+    if (kept > 0 || converted > 0)
+    {
+        segments.push_back(kept);
+        segments.push_back(converted);
+    }
+}
+
+int docLayoutSmallCapsWidth(Rect* ink, const char* text, int length, int sizeTwips,
+                            const AfmFontInfo* afi)
+{
+    std::string upper;
+    std::vector<int> segments;
+    docLayoutUpperSegments(upper, segments, text, length);
+    Rect all = {0, 0, 0, 0};
+    int x = 0;
+    int from = 0;
+    for (size_t i = 0; i < segments.size(); i++)
+    {
+        int n = segments[i];
+        if (n == 0)
+            continue;
+        int size = i % 2 ? sizeTwips * 8 / 10 : sizeTwips;
+        Rect r;
+        int w = docLayoutMeasureText(&r, upper.data() + from, n, size, afi);
+        if (w < 0)
+            return -1;
+        if (r.rectX1 > 0)
+            all.rectX1 = x + r.rectX1;
+        all.rectY0 = std::min(all.rectY0, r.rectY0);
+        all.rectY1 = std::max(all.rectY1, r.rectY1);
+        x += w;
+        from += n;
+    }
+    if (ink)
+        *ink = all;
+    return x;
+}
