@@ -43,6 +43,13 @@ static bool outsideClip(const DrawingContext* dc, const PagePosition* top,
     return pixelY(dc, below, pageShift, yShift) < y0 || pixelY(dc, top, pageShift, yShift) > y1;
 }
 
+// With a clip rectangle: whether a band of a page lies wholly outside it.
+static bool bandOutsideClip(const DrawingContext* dc, int page, int y0, int y1)
+{
+    PagePosition top{y0, page, 0, 0}, below{y1, page, 0, 0};
+    return outsideClip(dc, &top, &below, 0, 0);
+}
+
 static bool belowClip(const DrawingContext* dc, const PagePosition* top, int pageShift, int yShift)
 {
     return dc->dcClipRect &&
@@ -98,20 +105,46 @@ static bool lineInSelection(const DrawingContext* dc, const DocTreeItem* para, i
 }
 
 static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
+static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PagePosition* lpHere);
+static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PagePosition* lp,
+                      DrawingContext* dc, int page);
 static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc);
 static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift,
                         int yShift, PagePosition* lpHere);
 static int drawTableHeader(DocTreeItem* row, const PagePosition* lp, void* through,
                            DrawingContext* dc, PagePosition* lpHere);
 
+// The body section whose page an item is drawn on: its own for the body,
+// for endnotes and their separator the section they follow.
+static DocTreeItem* bodySectionOf(DocTreeItem* bi, DocBuffer* bd)
+{
+    DocTreeItem* sect = docItemSection(bi);
+    if (!sect || sect->biInExternalItem == DOCinBODY)
+        return sect;
+    if (sect->biInExternalItem != DOCinENDNOTE && sect->biInExternalItem != DOCinAFTNSEP)
+        return nullptr;
+    std::vector<DocTreeItem*>& sects = bd->bdItem.biChildren;
+    if (sects.empty())
+        return nullptr;
+    while (sect->biParent)
+        sect = docItemSection(sect->biParent);
+    int note = sect->biSectTreeScope.ssNoteIndex;
+    if (sect->biInExternalItem == DOCinENDNOTE && note >= 0 &&
+        note < static_cast<int>(bd->bdNotes.size()))
+    {
+        int n = bd->bdNotes[note].dnSectNr;
+        if (n >= 0 && n < static_cast<int>(sects.size()))
+            return sects[n];
+    }
+    return sects.back();
+}
+
 int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
                       DocTreeItem* nextBi, void* through)
 {
     int page = lp->lpPage;
     bool drawn = dc->dcFirstPage < 0 || page >= dc->dcFirstPage;
-    DocTreeItem* sect = prevBi ? docItemSection(prevBi) : nullptr;
-    if (sect && sect->biInExternalItem != DOCinBODY)
-        sect = nullptr;
+    DocTreeItem* sect = prevBi ? bodySectionOf(prevBi, dc->dcDocument) : nullptr;
     if (drawn)
     {
         if (dc->dcDrawHeadersFooters && sect && drawFootnotesForPage(page, through, dc))
@@ -138,7 +171,9 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
     lp->lpPage++;
     if (!nextBi)
         return 0;
-    DocTreeItem* nextSect = docItemSection(nextBi);
+    DocTreeItem* nextSect = bodySectionOf(nextBi, dc->dcDocument);
+    if (!nextSect)
+        nextSect = docItemSection(nextBi);
     PageFrame bf;
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, nextBi, dc->dcDocument, lp->lpPage, 0);
@@ -196,6 +231,44 @@ static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
     return 0;
 }
 
+// The endnotes of a section (-1: of the document) under the endnote
+// separator, which stands right above the first of them.
+static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PagePosition* lpHere)
+{
+    DocBuffer* bd = dc->dcDocument;
+    bool first = true;
+    for (DocNote& dn : bd->bdNotes)
+    {
+        DocTreeItem* root = dn.dnExternalItem.eiItem;
+        if (!dn.dnIsEndnote || !root || root->biChildren.empty() ||
+            (sectNumber >= 0 && dn.dnSectNr != sectNumber))
+            continue;
+        int page = root->biTopPosition.lpPage;
+        if (dc->dcLastPage >= 0 && page > dc->dcLastPage)
+            break;
+        if (drawToPage(root, root, through, lpHere, dc, page))
+            return -1;
+        ExternalItem* sep = &bd->bdSeparators[DOCinAFTNSEP - DOCinFTNSEP];
+        if (first && sep->eiItem && !sep->eiItem->biChildren.empty() && pageDrawn(dc, page))
+        {
+            int y = root->biTopPosition.lpPageYTwips - (sep->eiUsedY1 - sep->eiUsedY0);
+            sep->eiPageFormattedFor = -1;
+            PagePosition lp = *lpHere;
+            if (!bandOutsideClip(dc, page, y, root->biTopPosition.lpPageYTwips) &&
+                (docLayoutExternalItemForPage(sep, page, y, bd, nullptr, dc->dcDrawingData) ||
+                 drawChildren(dc, sep->eiItem, through, 0, 0, &lp)))
+                APP_LOG(sectNumber);
+        }
+        first = false;
+        if (drawChildren(dc, root, through, 0, 0, lpHere))
+        {
+            APP_LOG_FAIL();
+            return -1;
+        }
+    }
+    return 0;
+}
+
 // The shapes anchored in the lines of a tree on a page, and their text boxes.
 static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingContext* dc)
 {
@@ -223,6 +296,9 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
             Rect rect;
             docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
                              bi->biParaParticules[p].tpLayoutData);
+            if (bandOutsideClip(dc, page, std::min(rect.rectY0, rect.rectY1),
+                                std::max(rect.rectY0, rect.rectY1)))
+                continue;
             if (dc->dcDrawShape(&rect, page, ds, dc, through))
             {
                 APP_LOG_FAIL();
@@ -694,6 +770,11 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
         switch (child->biLevel)
         {
         case DOClevSECT:
+            res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
+            if (!res && child->biInExternalItem == DOCinBODY &&
+                dc->dcDocument->bdProperties.dpEndnotePosition == 0)
+                res = drawEndnotes(child->biNumberInParent, through, dc, lpHere);
+            break;
         case DOClevCELL:
             res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
             break;
@@ -722,6 +803,8 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
 static int drawExternalTree(DrawingContext* dc, ExternalItem* ei, DocTreeItem* sect, void* through,
                             int page)
 {
+    if (bandOutsideClip(dc, page, ei->eiUsedY0, ei->eiUsedY1))
+        return 0;
     if (docLayoutExternalItemForPage(ei, page, ei->eiUsedY0, dc->dcDocument, sect,
                                      dc->dcDrawingData))
     {
@@ -776,12 +859,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
     if (drawChildren(dc, body, through, 0, 0, &lpHere))
         return -1;
     DocTreeItem* lastSect = body->biChildren.back();
-    // Endnotes follow the body.
-    for (DocNote& dn : bd->bdNotes)
-        if (dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
-            !dn.dnExternalItem.eiItem->biChildren.empty() &&
-            drawChildren(dc, dn.dnExternalItem.eiItem, through, 0, 0, &lpHere))
-            return -1;
+    if (bd->bdProperties.dpEndnotePosition != 0 && drawEndnotes(-1, through, dc, &lpHere))
+        return -1;
     if (dc->dcLastPage >= 0 && lpHere.lpPage > dc->dcLastPage)
         return 0;
     if (dc->dcDrawHeadersFooters && drawFootnotesForPage(lpHere.lpPage, through, dc))
