@@ -194,6 +194,17 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
             APP_LOG(lp->lpPage);
             return -1;
         }
+        // Endnotes going on on this page: the continuation separator on top.
+        ExternalItem* sepc = &dc->dcDocument->bdSeparators[DOCinAFTNSEPC - DOCinFTNSEP];
+        if (dc->dcEndnotesContinue && nextBi->biInExternalItem == DOCinENDNOTE &&
+            sepc->eiItem && !sepc->eiItem->biChildren.empty())
+        {
+            PagePosition here = *lp;
+            if (docLayoutExternalItemForPage(sepc, lp->lpPage, bf.bfY0Twips, dc->dcDocument,
+                                             nullptr, dc->dcDrawingData) ||
+                drawChildren(dc, sepc->eiItem, through, 0, 0, &here))
+                APP_LOG(lp->lpPage);
+        }
     }
     return 0;
 }
@@ -246,8 +257,13 @@ static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PageP
         int page = root->biTopPosition.lpPage;
         if (dc->dcLastPage >= 0 && page > dc->dcLastPage)
             break;
+        if (first)
+            dc->dcEndnotesContinue = 0;
         if (drawToPage(root, root, through, lpHere, dc, page))
+        {
+            dc->dcEndnotesContinue = 0;
             return -1;
+        }
         ExternalItem* sep = &bd->bdSeparators[DOCinAFTNSEP - DOCinFTNSEP];
         if (first && sep->eiItem && !sep->eiItem->biChildren.empty() && pageDrawn(dc, page))
         {
@@ -260,12 +276,16 @@ static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PageP
                 APP_LOG(sectNumber);
         }
         first = false;
+        // Past the first endnote's page, pages open with the continuation separator.
+        dc->dcEndnotesContinue = 1;
         if (drawChildren(dc, root, through, 0, 0, lpHere))
         {
+            dc->dcEndnotesContinue = 0;
             APP_LOG_FAIL();
             return -1;
         }
     }
+    dc->dcEndnotesContinue = 0;
     return 0;
 }
 

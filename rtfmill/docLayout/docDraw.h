@@ -72,6 +72,7 @@ struct DrawingContext
     int (*dcFinishPage)(void* through, DrawingContext* dc, DocTreeItem* sect, int page, int asLast);
     int (*dcStartPage)(void* through, const PageGeometry* dg, DrawingContext* dc, int page);
     LayoutGeometryHook dcGeometryHook;
+    int dcEndnotesContinue; // set while a run of endnotes is drawn past its first page
 };
 
 void docInitDrawingContext(DrawingContext* dc);

@@ -440,6 +440,10 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
         lj->ljPosition = first->biTopPosition;
         pageFrameInit(bf);
         docPageFrameForItem(bf, first, bd, lj->ljPosition.lpPage, lj->ljPosition.lpColumn);
+        // From the top of the page: the separator stands where the
+        // continuation separator would have.
+        lj->ljPosition.lpPageYTwips = bf->bfY0Twips;
+        lj->ljPosition.lpAtTopOfColumn = 1;
     }
     return 0;
 }

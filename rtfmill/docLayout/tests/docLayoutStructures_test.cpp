@@ -415,6 +415,49 @@ TEST(DocLayoutNotes, TheEndnoteSeparatorStandsRightAboveTheFirstEndnote)
     }
 }
 
+TEST(DocLayoutNotes, EndnotesGoingOnOnANewPageStandUnderTheContinuationSeparator)
+{
+    Laid l;
+    std::string note;
+    for (int i = 0; i < 70; i++)
+        note += "\\pard Endnote line " + std::to_string(i + 1) + ".\\par";
+    l.bd = readRtf(std::string(rtfHead) + "{\\*\\aftnsep \\pard Endnote rule\\par}" +
+                   "{\\*\\aftnsepc \\pard Continued rule\\par}" + filler(30) +
+                   "\\pard Last body line{\\chftn{\\footnote\\ftnalt " + note + "}}.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::map<int, std::vector<const RecordedLine*>> notesOn, continuedOn, separatorOn;
+    for (const RecordedLine& rl : l.r.lines)
+    {
+        if (rl.kind == DOCinENDNOTE)
+            notesOn[rl.page].push_back(&rl);
+        if (rl.kind == DOCinAFTNSEPC)
+            continuedOn[rl.page].push_back(&rl);
+        if (rl.kind == DOCinAFTNSEP)
+            separatorOn[rl.page].push_back(&rl);
+    }
+    ASSERT_EQ(separatorOn.size(), 1u);
+    int firstPage = separatorOn.begin()->first;
+    ASSERT_GE(notesOn.size(), 3u) << "the endnote runs over three pages";
+    EXPECT_EQ(notesOn.begin()->first, firstPage);
+    for (const auto& [page, lines] : notesOn)
+    {
+        SCOPED_TRACE(page);
+        if (page == firstPage)
+        {
+            EXPECT_EQ(continuedOn.count(page), 0u);
+            continue;
+        }
+        ASSERT_EQ(continuedOn[page].size(), 1u);
+        const RecordedLine* rule = continuedOn[page][0];
+        EXPECT_EQ(rule->y, 1440) << "at the top of the text area";
+        for (const RecordedLine* rl : lines)
+            EXPECT_GE(rl->y, rule->frameBottom) << rl->text;
+        for (const RecordedLine* rl : lines)
+            EXPECT_LE(rl->frameBottom, 15840 - 1440) << rl->text;
+    }
+}
+
 TEST(DocLayoutReflow, OneChangedParagraphMovesOnlyWhatFollows)
 {
     Laid l;
