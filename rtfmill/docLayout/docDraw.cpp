@@ -294,11 +294,12 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
 {
     if (bi->biTopPosition.lpPage > page || bi->biBelowPosition.lpPage < page)
         return 0;
+    int res = 0;
     for (DocTreeItem* child : bi->biChildren)
         if (drawShapesInItem(child, page, through, dc))
-            return -1;
+            res = -1;
     if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
-        return 0;
+        return res;
     PageFrame bf;
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, bi, dc->dcDocument, page, 0);
@@ -316,31 +317,15 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
             Rect rect;
             docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
                              bi->biParaParticules[p].tpLayoutData);
-            if (bandOutsideClip(dc, page, std::min(rect.rectY0, rect.rectY1),
-                                std::max(rect.rectY0, rect.rectY1)))
-                continue;
-            if (dc->dcDrawShape(&rect, page, ds, dc, through))
+            // A shape that fails does not keep the others from being drawn.
+            if (docDrawShapeItem(&rect, page, ds, dc, through))
             {
-                APP_LOG_FAIL();
-                return -1;
-            }
-            // The back end changed the font and the colour.
-            dc->dcCurrentFontValid = 0;
-            dc->dcCurrentColorValid = 0;
-            if (ds->dsText && !ds->dsText->biChildren.empty())
-            {
-                if (docLayoutShapeText(ds->dsText, &rect, page, dc->dcDocument, dc->dcDrawingData))
-                {
-                    APP_LOG_FAIL();
-                    return -1;
-                }
-                PagePosition lp = ds->dsText->biTopPosition;
-                if (drawChildren(dc, ds->dsText, through, 0, 0, &lp))
-                    return -1;
+                APP_LOG(p);
+                res = -1;
             }
         }
     }
-    return 0;
+    return res;
 }
 
 static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc)
