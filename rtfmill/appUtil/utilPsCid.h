@@ -33,3 +33,16 @@ void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int s
 // character.
 void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
                  int x, int y);
+
+// The PostScript name of the Type 0 font of CID font `font` (known once the
+// font is noted), for the document's font comments; NULL for no such font.
+const char* psCidFontName(const PsCidFontSet* set, int font);
+
+// The document font that Song Ti ("宋体") text prints with.
+#define PS_CID_SONG_FACE "NSimSun-GBK-EUC-H"
+
+// Whether text in the document font named `faceName` (UTF-8, or NULL) with
+// the RTF character set `charset` prints through a CID font whatever its
+// characters: a Chinese character set (134 GB2312, 136 Big5) or the Song Ti
+// face. 1 or 0.
+int psCidFaceWantsCid(const char* faceName, int charset);
