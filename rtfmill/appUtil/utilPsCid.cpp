@@ -295,7 +295,7 @@ int defineFont(SioOutputStream* sos, CidFont* cf)
     const TrueTypeFont* ttf = &cf->ttf;
     double em = ttf->tthtUnitsPerEm;
     unsigned count = static_cast<unsigned>(cf->subset.ttsGlyphs.size());
-    sioOutputPrintf(sos, "%%%%BeginResource: font %s\n", cf->cidFontName.c_str());
+    sioOutputPrintf(sos, "%%%%BeginResource: CIDFont %s\n", cf->cidFontName.c_str());
     sioOutputPutString("20 dict begin\n", sos);
     sioOutputPrintf(sos, "/CIDFontName /%s def\n", cf->cidFontName.c_str());
     sioOutputPutString("/CIDFontType 2 def\n"
