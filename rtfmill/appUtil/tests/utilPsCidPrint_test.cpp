@@ -150,6 +150,48 @@ void writeProsePages(const fs::path& file, const std::vector<std::pair<const cha
     psCidFontSetFree(set);
 }
 
+// A program of one page that shows `shown` in a font noted with `noted`.
+void writeRun(const fs::path& file, const char* font, int index, const std::string& noted,
+              const std::string& shown)
+{
+    PsCidFontSet* set = psCidFontSetCreate();
+    int number = psCidNoteText(set, font, index, noted.data(), static_cast<int>(noted.size()));
+    ASSERT_EQ(number, 0);
+    SioOutputStream* sos = sioFileOutputCreate(file.c_str());
+    ASSERT_TRUE(sos);
+    PrintingState ps;
+    psInit(&ps);
+    ps.psOutput = sos;
+    PageGeometry dg = a4();
+    PrintGeometry pg;
+    printGeometryInit(&pg);
+    pg.pgSheetGeometry = dg;
+    ASSERT_EQ(psSetupSheets(&ps, &dg, &pg, 0, 0), 0);
+    psDocumentHeader(&ps, nullptr, nullptr, "Rtfmill", "test");
+    sioOutputPutString("/mvs { moveto show } bind def\n", sos);
+    EXPECT_EQ(psCidDefineFonts(&ps, set), 0);
+    psStartPage(&ps, 0);
+    psCidSelectFont(&ps, set, number, 20 * 20);
+    psCidShowAt(&ps, set, number, shown.data(), static_cast<int>(shown.size()), 1440, 2000);
+    psEndPage(&ps, 0, 1);
+    psClean(&ps);
+    EXPECT_EQ(sioOutputClose(sos), 0);
+    psCidFontSetFree(set);
+}
+
+void appendUtf8(std::string& s, unsigned c)
+{
+    if (c < 0x800)
+    {
+        s += static_cast<char>(0xc0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+        return;
+    }
+    s += static_cast<char>(0xe0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    s += static_cast<char>(0x80 | (c & 0x3f));
+}
+
 // Renders each page of the program as a grey PNG at `dpi`; Ghostscript's
 // messages, which are empty when all went well.
 std::string render(const fs::path& ps, const fs::path& pattern, int dpi)
@@ -223,4 +265,41 @@ TEST(PsCidPrint, TheProgramCarriesIdentityHWhereTheInterpreterLacksIt)
     std::string a = fileText(dir / "identity.png"), b = fileText(dir / "identity-own.png");
     EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b);
+}
+
+// A subset of some forty thousand glyphs: more than one string of CIDMap, an
+// hmtx table longer than a string, glyf in hundreds of strings. Its glyphs
+// print as those of a subset of the same five characters alone.
+TEST(PsCidPrint, ASubsetOfFortyThousandGlyphsPrints)
+{
+    std::string all;
+    for (unsigned c = 0x3400; c < 0x4dc0; c++)
+        appendUtf8(all, c);
+    for (unsigned c = 0x4e00; c < 0xa000; c++)
+        appendUtf8(all, c);
+    for (unsigned c = 0xac00; c < 0xd7a4; c++)
+        appendUtf8(all, c);
+    std::string shown;
+    for (unsigned c : {0x4e00u, 0x9fa5u, 0xac00u, 0xd7a3u, 0x3400u})
+        appendUtf8(shown, c);
+
+    fs::path dir = outputDir();
+    writeRun(dir / "big.ps", ZENHEI, 0, all, shown);
+    writeRun(dir / "small.ps", ZENHEI, 0, shown, shown);
+    std::string big = fileText(dir / "big.ps");
+    size_t at = big.find("/CIDCount ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::stoi(big.substr(at + 10)), 32767);
+    EXPECT_EQ(render(dir / "big.ps", dir / "big.png", 100), "");
+    EXPECT_EQ(render(dir / "small.ps", dir / "small.png", 100), "");
+    std::string a = fileText(dir / "big.png"), b = fileText(dir / "small.png");
+    EXPECT_TRUE(a == b);
+    // Five characters of 20 points at one inch: some 100 points of ink.
+    std::string box = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + (dir / "small.ps").string() + "'");
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
+    EXPECT_NEAR(x0, 72, 4);
+    EXPECT_NEAR(x1 - x0, 100, 8);
+    EXPECT_GT(y1 - y0, 12);
+    fs::remove(dir / "big.ps");
 }
