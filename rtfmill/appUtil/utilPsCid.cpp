@@ -344,6 +344,7 @@ struct PsCidFontSet
 {
     std::vector<std::unique_ptr<CidFont>> fonts;
     std::set<std::pair<std::string, int>> unreadable;
+    bool defined = false; // the program has its fonts: no new one can come
 };
 
 PsCidFontSet* psCidFontSetCreate()
@@ -372,6 +373,12 @@ int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* ut
         // A font that failed once is not read again; it was logged then.
         if (set->unreadable.count({file, index}))
             return -1;
+        // A font selected but never defined would stop the whole program.
+        if (set->defined)
+        {
+            APP_LOG(file, index, set->defined);
+            return -1;
+        }
         CidFont* cf = loadFont(file, index);
         if (!cf)
         {
@@ -400,6 +407,7 @@ int psCidDefineFonts(PrintingState* ps, PsCidFontSet* set)
 {
     if (!set || set->fonts.empty())
         return 0;
+    set->defined = true;
     SioOutputStream* sos = ps->psOutput;
     writeIdentityCmap(sos);
     int rval = 0;

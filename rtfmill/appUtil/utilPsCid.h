@@ -16,7 +16,7 @@ void psCidFontSetFree(PsCidFontSet* set);
 // Notes the characters of a UTF-8 run that will be shown in the TrueType font
 // `file` (font `index` of a collection; 0 for a plain font file). Returns the
 // number of the CID font to use for the run, or -1 when the file cannot be
-// read as a TrueType font.
+// read as a TrueType font (or, once the fonts are defined, is not one of them).
 int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* utf8, int length);
 
 // Writes every noted font as a subset CIDFontType 2 with its Type 0 font (in

@@ -162,6 +162,8 @@ TEST(PsCid, MissingCharactersShowGlyphZeroAndAreLoggedOnce)
     EXPECT_EQ(psCidDefineFonts(&w.ps, w.set), 0);
     w.show(0, lacking, 0, 0);
     ASSERT_EQ(w.note("文"), 0);
+    // A font that was not defined cannot come later.
+    EXPECT_EQ(w.note("文", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"), -1);
     w.show(0, "文文", 0, 100);
     std::string log = testing::internal::GetCapturedStderr();
     std::string out = w.text();
