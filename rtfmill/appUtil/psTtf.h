@@ -125,7 +125,8 @@ const TrueTypeTableEntry* psTtfTable(const TrueTypeFont* ttf, const char* tag);
 const TrueTypeCmapSubtable* psTtfUnicodeCmap(const TrueTypeFont* ttf);
 // The glyph of a Unicode code point through a cmap subtable of format 4 or
 // 12; 0 (the missing glyph) when the font has none for it.
-unsigned psTtfCmapGlyph(const TrueTypeFont* ttf, const TrueTypeCmapSubtable* ttcr, unsigned long code);
+unsigned psTtfCmapGlyph(const TrueTypeFont* ttf, const TrueTypeCmapSubtable* ttcr,
+                        unsigned long code);
 // The font's PostScript name (name ID 6) as a PostScript name, malloc'ed;
 // NULL when the font has none.
 char* psTtfPostScriptName(const TrueTypeFont* ttf);
@@ -141,12 +142,13 @@ int psTtfWriteType42(SioOutputStream* sos, const char* fontFileName, SioInputStr
 // and the hinting tables).
 struct TrueTypeSubset
 {
-    std::vector<unsigned char> ttsBytes;   // the font file's bytes
-    std::vector<unsigned> ttsGlyphs;       // new glyph number -> glyph number in the font
-    std::vector<unsigned long> ttsBreaks;  // where tables and glyphs start, ascending
+    std::vector<unsigned char> ttsBytes;  // the font file's bytes
+    std::vector<unsigned> ttsGlyphs;      // new glyph number -> glyph number in the font
+    std::vector<unsigned long> ttsBreaks; // where tables and glyphs start, ascending
 };
 
-int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf, const std::vector<unsigned>& glyphs);
+int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf,
+                    const std::vector<unsigned>& glyphs);
 
 // The longest string that an sfnts array holds: 65535 bytes less the one byte
 // of padding that ends each string.

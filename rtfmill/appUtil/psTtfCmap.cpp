@@ -102,7 +102,8 @@ const TrueTypeCmapSubtable* psTtfUnicodeCmap(const TrueTypeFont* ttf)
     return nullptr;
 }
 
-unsigned psTtfCmapGlyph(const TrueTypeFont* ttf, const TrueTypeCmapSubtable* ttcr, unsigned long code)
+unsigned psTtfCmapGlyph(const TrueTypeFont* ttf, const TrueTypeCmapSubtable* ttcr,
+                        unsigned long code)
 {
     const TrueTypeTableEntry* cmap = psTtfTable(ttf, "cmap");
     if (!cmap || !cmap->ttteBytes || !ttcr)

@@ -82,7 +82,8 @@ template <typename F> void forEachComponent(const unsigned char* bytes, unsigned
     }
 }
 
-unsigned long checksum(const std::vector<unsigned char>& b, unsigned long from, unsigned long length)
+unsigned long checksum(const std::vector<unsigned char>& b, unsigned long from,
+                       unsigned long length)
 {
     unsigned long sum = 0;
     for (unsigned long i = 0; i < length; i += 4)
@@ -114,7 +115,8 @@ bool copyTable(OutTable* t, const TrueTypeFont* ttf, const char* tag, unsigned l
 }
 } // namespace
 
-int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf, const std::vector<unsigned>& glyphs)
+int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf,
+                    const std::vector<unsigned>& glyphs)
 {
     const TrueTypeTableEntry* glyf = psTtfTable(ttf, "glyf");
     unsigned count = ttf->ttfGlyphCount;
@@ -142,14 +144,16 @@ int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf, const std::vec
         const unsigned char* bytes;
         unsigned long length;
         glyphBytes(ttf, glyf, g, &bytes, &length);
-        forEachComponent(bytes, length, [&](unsigned long at) {
-            unsigned c = get16(bytes + at);
-            if (c < count && !kept[c])
-            {
-                kept[c] = 1;
-                work.push_back(c);
-            }
-        });
+        forEachComponent(bytes, length,
+                         [&](unsigned long at)
+                         {
+                             unsigned c = get16(bytes + at);
+                             if (c < count && !kept[c])
+                             {
+                                 kept[c] = 1;
+                                 work.push_back(c);
+                             }
+                         });
     }
     tts->ttsGlyphs.clear();
     std::vector<int> newNumber(count, -1);
@@ -172,10 +176,12 @@ int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf, const std::vec
         size_t at = newGlyf.bytes.size();
         if (length > 0)
             newGlyf.bytes.insert(newGlyf.bytes.end(), bytes, bytes + length);
-        forEachComponent(bytes, length, [&](unsigned long c) {
-            unsigned old = get16(bytes + c);
-            set16(&newGlyf.bytes[at + c], old < count ? newNumber[old] : 0);
-        });
+        forEachComponent(bytes, length,
+                         [&](unsigned long c)
+                         {
+                             unsigned old = get16(bytes + c);
+                             set16(&newGlyf.bytes[at + c], old < count ? newNumber[old] : 0);
+                         });
         newGlyf.bytes.resize((newGlyf.bytes.size() + 3) & ~size_t(3), 0);
         locations.push_back(newGlyf.bytes.size());
     }

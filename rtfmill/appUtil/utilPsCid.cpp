@@ -31,7 +31,7 @@ struct CidFont
     TrueTypeFont ttf;
     const TrueTypeCmapSubtable* cmap = nullptr;
     std::unordered_map<unsigned long, unsigned> glyphOfCode;
-    std::vector<char> used; // by glyph number in the font
+    std::vector<char> used;  // by glyph number in the font
     std::string cidFontName; // the CIDFont
     std::string fontName;    // the Type 0 font over it
     // Once the subset is made, the glyphs are fixed.
@@ -52,7 +52,11 @@ struct CidFont
 unsigned long utf8Next(const unsigned char* s, int length, int* pos)
 {
     unsigned c = s[*pos];
-    int n = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+    int n = c < 0x80             ? 1
+            : (c & 0xe0) == 0xc0 ? 2
+            : (c & 0xf0) == 0xe0 ? 3
+            : (c & 0xf8) == 0xf0 ? 4
+                                 : 0;
     if (n == 0 || n > length - *pos)
     {
         (*pos)++;
@@ -394,12 +398,14 @@ int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* ut
         cf->fontName = cf->cidFontName + "-Identity-H";
     }
     CidFont* cf = set->fonts[font].get();
-    forEachGlyph(cf, utf8, length, [&](unsigned long code, unsigned g) {
-        if (cf->frozen)
-            cidOf(cf, code, g);
-        else
-            cf->used[g] = 1;
-    });
+    forEachGlyph(cf, utf8, length,
+                 [&](unsigned long code, unsigned g)
+                 {
+                     if (cf->frozen)
+                         cidOf(cf, code, g);
+                     else
+                         cf->used[g] = 1;
+                 });
     return font;
 }
 
@@ -449,14 +455,16 @@ void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf
     freeze(cf);
     std::string hex;
     int shown = 0;
-    forEachGlyph(cf, utf8, length, [&](unsigned long code, unsigned g) {
-        char digits[8];
-        snprintf(digits, sizeof digits, "%04X", cidOf(cf, code, g) & 0xffff);
-        if (shown > 0 && shown % CID_GLYPHS_PER_LINE == 0)
-            hex += '\n';
-        hex += digits;
-        shown++;
-    });
+    forEachGlyph(cf, utf8, length,
+                 [&](unsigned long code, unsigned g)
+                 {
+                     char digits[8];
+                     snprintf(digits, sizeof digits, "%04X", cidOf(cf, code, g) & 0xffff);
+                     if (shown > 0 && shown % CID_GLYPHS_PER_LINE == 0)
+                         hex += '\n';
+                     hex += digits;
+                     shown++;
+                 });
     if (shown == 0)
         return;
     sioOutputPrintf(ps->psOutput, "<%s> %d %d mvs\n", hex.c_str(), x, y);

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const TrueTypeCmapSubtable* cmap = psTtfUnicodeCmap(&ttf);
         std::vector<unsigned> glyphs;
-        for (unsigned long code : {0x41UL, 0x42UL, 0x43UL, 0x4e2dUL, 0xff0cUL, 0x1f600UL, 0xffffUL, 0x10ffffUL})
+        for (unsigned long code :
+             {0x41UL, 0x42UL, 0x43UL, 0x4e2dUL, 0xff0cUL, 0x1f600UL, 0xffffUL, 0x10ffffUL})
             glyphs.push_back(psTtfCmapGlyph(&ttf, cmap, code));
         for (size_t i = 1; i + 1 < size && i < 9; i += 2)
             glyphs.push_back((data[i] << 8) | data[i + 1]);

@@ -25,12 +25,14 @@ struct Font
         psTtfInit(&ttf);
         std::vector<unsigned char> bytes = fileBytes(file);
         EXPECT_GT(bytes.size(), 1000u) << file << " is installed by scripts/install-deps";
-        res = withStream(bytes, [&](SioInputStream* sis) { return psTtfReadFontIndex(&ttf, sis, index); });
+        res = withStream(bytes,
+                         [&](SioInputStream* sis) { return psTtfReadFontIndex(&ttf, sis, index); });
     }
     Font(const std::vector<unsigned char>& bytes, int index)
     {
         psTtfInit(&ttf);
-        res = withStream(bytes, [&](SioInputStream* sis) { return psTtfReadFontIndex(&ttf, sis, index); });
+        res = withStream(bytes,
+                         [&](SioInputStream* sis) { return psTtfReadFontIndex(&ttf, sis, index); });
     }
     ~Font() { psTtfClean(&ttf); }
 };
@@ -136,7 +138,10 @@ TEST(PsTtfCmap, GlyphsOfCharactersAsFreeTypeFindsThem)
         const char* file;
         int index;
         unsigned format;
-    } cases[] = {{SONG, 0, 4}, {ZENHEI, 0, 12}, {ZENHEI, 1, 12}, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, 12}};
+    } cases[] = {{SONG, 0, 4},
+                 {ZENHEI, 0, 12},
+                 {ZENHEI, 1, 12},
+                 {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, 12}};
     bool sawSupplementary = false;
     for (const Case& c : cases)
     {
@@ -151,7 +156,8 @@ TEST(PsTtfCmap, GlyphsOfCharactersAsFreeTypeFindsThem)
         ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
         FT_UInt g;
         int checked = 0, wrong = 0;
-        for (FT_ULong code = FT_Get_First_Char(face, &g); g != 0; code = FT_Get_Next_Char(face, code, &g))
+        for (FT_ULong code = FT_Get_First_Char(face, &g); g != 0;
+             code = FT_Get_Next_Char(face, code, &g))
         {
             checked++;
             wrong += psTtfCmapGlyph(&font.ttf, cmap, code) != g;
@@ -178,8 +184,16 @@ TEST(PsTtfSubset, SfntsPiecesEndAtBreaks)
         {"short font in one string", {0, 12}, 10, PS_SFNTS_MAX_PIECE, {10}},
         {"furthest break in reach", {0, 4, 8, 12, 16}, 20, 10, {8, 16, 20}},
         {"a break exactly at the limit; the rest fits", {0, 10, 14, 22}, 24, 10, {10, 14, 24}},
-        {"large font", {0, 40000, 70000, 80000}, 140000, PS_SFNTS_MAX_PIECE, {40000, 80000, 140000}},
-        {"glyphs every 1000 bytes", {}, 200000, PS_SFNTS_MAX_PIECE, {65000, 130000, 195000, 200000}},
+        {"large font",
+         {0, 40000, 70000, 80000},
+         140000,
+         PS_SFNTS_MAX_PIECE,
+         {40000, 80000, 140000}},
+        {"glyphs every 1000 bytes",
+         {},
+         200000,
+         PS_SFNTS_MAX_PIECE,
+         {65000, 130000, 195000, 200000}},
         {"two breaks too far apart", {0, 70000}, 80000, PS_SFNTS_MAX_PIECE, {}},
         {"a last piece too long", {0, 4}, 20, 10, {}},
         {"empty font", {}, 0, 10, {}},
@@ -227,16 +241,20 @@ TEST(PsTtfSubset, SubsetGlyphsMatchTheWholeFont)
         ASSERT_GE(tts.ttsGlyphs.size(), glyphs.size() + 1);
         EXPECT_EQ(tts.ttsGlyphs[0], 0u);
         for (unsigned g : glyphs)
-            EXPECT_NE(std::find(tts.ttsGlyphs.begin(), tts.ttsGlyphs.end(), g), tts.ttsGlyphs.end());
+            EXPECT_NE(std::find(tts.ttsGlyphs.begin(), tts.ttsGlyphs.end(), g),
+                      tts.ttsGlyphs.end());
 
         FT_Face whole = ft.open(c.file, c.index);
         FT_Face part = nullptr;
-        ASSERT_EQ(FT_New_Memory_Face(ft.lib, tts.ttsBytes.data(), static_cast<FT_Long>(tts.ttsBytes.size()), 0, &part), 0);
+        ASSERT_EQ(FT_New_Memory_Face(ft.lib, tts.ttsBytes.data(),
+                                     static_cast<FT_Long>(tts.ttsBytes.size()), 0, &part),
+                  0);
         ASSERT_EQ(part->num_glyphs, static_cast<FT_Long>(tts.ttsGlyphs.size()));
         for (unsigned n = 0; n < tts.ttsGlyphs.size(); n++)
         {
             SCOPED_TRACE(n);
-            ASSERT_EQ(FT_Load_Glyph(whole, tts.ttsGlyphs[n], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+            ASSERT_EQ(FT_Load_Glyph(whole, tts.ttsGlyphs[n], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING),
+                      0);
             ASSERT_EQ(FT_Load_Glyph(part, n, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
             EXPECT_EQ(part->glyph->outline.n_points, whole->glyph->outline.n_points);
             EXPECT_EQ(part->glyph->outline.n_contours, whole->glyph->outline.n_contours);
@@ -264,7 +282,9 @@ TEST(PsTtfSubset, SfntsStringsEndAtGlyphs)
     ASSERT_GT(tts.ttsBytes.size(), 3 * PS_SFNTS_MAX_PIECE);
 
     StringSink sink;
-    ASSERT_EQ(psTtfWriteSfntsStrings(sink.sos, tts.ttsBytes.data(), tts.ttsBytes.size(), tts.ttsBreaks), 0);
+    ASSERT_EQ(
+        psTtfWriteSfntsStrings(sink.sos, tts.ttsBytes.data(), tts.ttsBytes.size(), tts.ttsBreaks),
+        0);
     std::string out = sink.close();
     std::vector<unsigned char> joined;
     int strings = 0;
@@ -283,11 +303,13 @@ TEST(PsTtfSubset, SfntsStringsEndAtGlyphs)
         EXPECT_EQ(hex.substr(hex.size() - 2), "00");
         if (strings > 0)
         {
-            EXPECT_TRUE(std::binary_search(tts.ttsBreaks.begin(), tts.ttsBreaks.end(), joined.size()))
+            EXPECT_TRUE(
+                std::binary_search(tts.ttsBreaks.begin(), tts.ttsBreaks.end(), joined.size()))
                 << joined.size();
         }
         for (size_t k = 0; k + 1 < n; k++)
-            joined.push_back(static_cast<unsigned char>(std::stoi(hex.substr(2 * k, 2), nullptr, 16)));
+            joined.push_back(
+                static_cast<unsigned char>(std::stoi(hex.substr(2 * k, 2), nullptr, 16)));
         strings++;
     }
     EXPECT_GE(strings, 4);

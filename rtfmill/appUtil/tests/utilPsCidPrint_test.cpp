@@ -113,7 +113,8 @@ void writeProsePages(const fs::path& file, const std::vector<std::pair<const cha
     {
         int number = -1;
         for (const std::string& line : lines)
-            number = psCidNoteText(set, f.first, f.second, line.data(), static_cast<int>(line.size()));
+            number =
+                psCidNoteText(set, f.first, f.second, line.data(), static_cast<int>(line.size()));
         ASSERT_GE(number, 0) << f.first;
         numbers.push_back(number);
     }
@@ -140,7 +141,8 @@ void writeProsePages(const fs::path& file, const std::vector<std::pair<const cha
         int y = 1440 + 280;
         for (const std::string& line : lines)
         {
-            psCidShowAt(&ps, set, numbers[page], line.data(), static_cast<int>(line.size()), 1440, y);
+            psCidShowAt(&ps, set, numbers[page], line.data(), static_cast<int>(line.size()), 1440,
+                        y);
             y += 14 * 20 * 2;
         }
         psEndPage(&ps, static_cast<int>(page), page + 1 == numbers.size());
@@ -250,7 +252,8 @@ TEST(PsCidPrint, TheProgramCarriesIdentityHWhereTheInterpreterLacksIt)
     std::string program = fileText(file);
     std::string own = program;
     size_t replaced = 0;
-    for (size_t at = own.find("/Identity-H"); at != std::string::npos; at = own.find("/Identity-H", at))
+    for (size_t at = own.find("/Identity-H"); at != std::string::npos;
+         at = own.find("/Identity-H", at))
     {
         own.replace(at, 11, "/FolivoTestIdentity-H");
         at += 21;
@@ -295,7 +298,8 @@ TEST(PsCidPrint, ASubsetOfFortyThousandGlyphsPrints)
     std::string a = fileText(dir / "big.png"), b = fileText(dir / "small.png");
     EXPECT_TRUE(a == b);
     // Five characters of 20 points at one inch: some 100 points of ink.
-    std::string box = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + (dir / "small.ps").string() + "'");
+    std::string box =
+        run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + (dir / "small.ps").string() + "'");
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_EQ(sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
     EXPECT_NEAR(x0, 72, 4);

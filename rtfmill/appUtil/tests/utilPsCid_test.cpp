@@ -88,9 +88,8 @@ TEST(PsCid, RunsShowAsGlyphNumbersOfTheSubset)
     std::vector<unsigned> sorted = glyphs;
     sorted.push_back(0);
     std::sort(sorted.begin(), sorted.end());
-    auto cid = [&](unsigned g) {
-        return static_cast<unsigned>(std::find(sorted.begin(), sorted.end(), g) - sorted.begin());
-    };
+    auto cid = [&](unsigned g)
+    { return static_cast<unsigned>(std::find(sorted.begin(), sorted.end(), g) - sorted.begin()); };
 
     Writer w;
     EXPECT_EQ(w.note("中文"), 0);
@@ -123,7 +122,8 @@ TEST(PsCid, RunsShowAsGlyphNumbersOfTheSubset)
     std::string expected = "<";
     for (unsigned g : glyphs)
         expected += hex4(cid(g));
-    EXPECT_NE(out.find(expected + "> 1440 2000 mvs\n"), std::string::npos) << out.substr(out.size() - 300);
+    EXPECT_NE(out.find(expected + "> 1440 2000 mvs\n"), std::string::npos)
+        << out.substr(out.size() - 300);
     EXPECT_NE(out.find("<" + hex4(cid(glyphs[0])) + hex4(cid(glyphs[1])) + "> 100 200 mvs\n"),
               std::string::npos);
     EXPECT_EQ(out.find("100 300 mvs"), std::string::npos);
@@ -173,7 +173,8 @@ TEST(PsCid, MissingCharactersShowGlyphZeroAndAreLoggedOnce)
     EXPECT_EQ(countOf(log, "character=25991"), 1) << log;  // 文, too late
     EXPECT_EQ(countOf(log, "character=20013"), 0) << log;  // 中
     // The space is in the font: CID 1 (glyph 0 and the space's glyph come first).
-    EXPECT_NE(out.find("<00000001000000010000> 0 0 mvs\n"), std::string::npos) << out.substr(out.size() - 200);
+    EXPECT_NE(out.find("<00000001000000010000> 0 0 mvs\n"), std::string::npos)
+        << out.substr(out.size() - 200);
     EXPECT_NE(out.find("<00000000> 0 100 mvs\n"), std::string::npos);
 }
 
@@ -202,7 +203,8 @@ TEST(PsCid, UnreadableFontFilesGiveMinusOne)
     {
         SCOPED_TRACE(c.name);
         fs::path file = dir / c.name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
         testing::internal::CaptureStderr();
         EXPECT_EQ(w.note("中", file.c_str()), -1);
         EXPECT_EQ(w.note("中文", file.c_str()), -1);

@@ -14,7 +14,8 @@
 namespace
 {
 // Set before fontconfig starts, which is when the first text is measured.
-const bool configured = [] {
+const bool configured = []
+{
     const char* data = getenv("FOLIVO_TESTDATA");
     std::string conf = std::string(data ? data : ".") + "/fontconfig-collection-only.conf";
     return setenv("FONTCONFIG_FILE", conf.c_str(), 1) == 0;
@@ -47,11 +48,12 @@ TEST(DocLayoutCjkCollection, MeasuresWithTheChosenFontOfTheCollection)
         SCOPED_TRACE(c.text);
         unsigned g = psTtfCmapGlyph(&ttf, cmap, c.code);
         ASSERT_NE(g, 0u);
-        long advance = std::lround(1000.0 * ttf.ttfHorizontalMetrics[g].tthmAdvanceWidth /
-                                   ttf.tthtUnitsPerEm);
+        long advance =
+            std::lround(1000.0 * ttf.ttfHorizontalMetrics[g].tthmAdvanceWidth / ttf.tthtUnitsPerEm);
         // Without a face every character is measured with the CJK font.
-        EXPECT_EQ(docLayoutMeasureText(nullptr, c.text, static_cast<int>(strlen(c.text)), 1000, nullptr),
-                  advance);
+        EXPECT_EQ(
+            docLayoutMeasureText(nullptr, c.text, static_cast<int>(strlen(c.text)), 1000, nullptr),
+            advance);
     }
     psTtfClean(&ttf);
 }
