@@ -315,7 +315,9 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file)
     auto s16 = [](const unsigned char* b) { return static_cast<short>((b[0] << 8) | b[1]); };
     unsigned char head[12];
     long headAt = -1, hheaAt = -1, os2At = -1;
-    if (readAt(0, head, sizeof head))
+    // A single OpenType or TrueType font; collections are left alone.
+    if (readAt(0, head, sizeof head) &&
+        (!memcmp(head, "\0\1\0\0", 4) || !memcmp(head, "OTTO", 4) || !memcmp(head, "true", 4)))
     {
         int tables = u16(head + 4);
         for (int i = 0; i < tables && i < 256; i++)
