@@ -8,9 +8,10 @@
 // LibreOffice after their first page: LibreOffice sets Chinese lines by the
 // metrics of the CJK font it falls back to (Noto Serif CJK, 1.44 em) while
 // they are measured here with the CJK font that is printed (1.40 em with the
-// Latin line gap), so a page holds one line more; and LibreOffice moves a
-// split table row whole to the next page where it would fit with 6 twips to
-// spare here.
+// Latin line gap), so a page holds one line more; and in the table, whose
+// rows stand 1 to 2 twips lower in LibreOffice after 25 rows (its border
+// widths are rounded through hundredths of a millimetre), a row whose first
+// line fits here with 6 twips to spare goes whole to the next page there.
 #include "docLayoutRecorder.h"
 
 #include <gtest/gtest.h>
