@@ -5,13 +5,15 @@
 // checked in, so the test needs no LibreOffice. Lines are set by the fonts'
 // own line metrics and break where LibreOffice breaks them, so running Latin
 // text and chapters start the same pages. Two documents still part from
-// LibreOffice after their first page: LibreOffice sets Chinese lines by the
-// metrics of the CJK font it falls back to (Noto Serif CJK, 1.44 em) while
-// they are measured here with the CJK font that is printed (1.40 em with the
-// Latin line gap), so a page holds one line more; and in the table, whose
-// rows stand 1 to 2 twips lower in LibreOffice after 25 rows (its border
-// widths are rounded through hundredths of a millimetre), a row whose first
-// line fits here with 6 twips to spare goes whole to the next page there.
+// LibreOffice after their first page. In the Chinese text LibreOffice lets a
+// closing mark hang past the right margin, which the Chinese line rule here
+// does not (every line stays inside its frame), and it sets Chinese lines by
+// the CJK font it falls back to (Noto Serif CJK, 1.44 em) where they are
+// measured here with the CJK font that is printed (1.40 em with the Latin
+// line gap), so a page holds one line more. In the table, whose rows stand 1
+// to 2 twips lower in LibreOffice after 25 rows (its border widths are
+// rounded through hundredths of a millimetre), a row whose first line fits
+// here with 6 twips to spare goes whole to the next page there.
 #include "docLayoutRecorder.h"
 
 #include <gtest/gtest.h>
@@ -102,17 +104,44 @@ TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
         for (const auto& [page, rl] : firsts)
             if (rl)
                 ours[page + 1] = rl->text;
-        // Where every page must start as LibreOffice's does; elsewhere the
-        // first page.
+        // Every page starts as LibreOffice's does, except in the Chinese text
+        // (only its first page) and the table (see above): there each later
+        // page's first line is among the last three lines of our page before
+        // it or the first three of ours, lines as pdftotext makes them (the
+        // cells of a row side by side).
+        std::map<int, std::map<int, std::string>> rows; // by page, by y
+        for (const RecordedLine& rl : r.lines)
+            if (rl.kind == DOCinBODY && !rl.text.empty())
+            {
+                std::string& row = rows[rl.page + 1][rl.y];
+                row += (row.empty() ? "" : " ") + rl.text;
+            }
+        auto visualLines = [&rows](int page) {
+            std::vector<std::string> out;
+            for (const auto& [y, text] : rows[page])
+                out.push_back(text);
+            return out;
+        };
         bool everyPage = file == "latin.rtf" || file == "report.rtf";
         for (const auto& [page, text] : want.firstLines)
         {
-            if (page > 1 && !everyPage)
-                continue;
             SCOPED_TRACE(page);
             bool chinese = static_cast<unsigned char>(text[0]) >= 0xE0;
             size_t n = chinese ? 4 : 3;
-            EXPECT_EQ(leading(ours[page], n), leading(text, n));
+            if (page == 1 || everyPage)
+            {
+                EXPECT_EQ(leading(ours[page], n), leading(text, n));
+                continue;
+            }
+            if (chinese)
+                continue;
+            std::vector<std::string> before = visualLines(page - 1), here = visualLines(page);
+            bool found = false;
+            for (size_t i = before.size() > 3 ? before.size() - 3 : 0; i < before.size(); i++)
+                found = found || leading(before[i], n) == leading(text, n);
+            for (size_t i = 0; i < here.size() && i < 3; i++)
+                found = found || leading(here[i], n) == leading(text, n);
+            EXPECT_TRUE(found) << text;
         }
         docDocumentFree(bd);
     }
