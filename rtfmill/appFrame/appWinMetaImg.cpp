@@ -453,6 +453,24 @@ void drawBitmap(MetafileDeviceContext* dc, const BitmapLayout* bd, const unsigne
 const MetafileDrawer cairoDrawer = {drawPath, drawEllipse, drawArc, drawText, drawBitmap};
 } // namespace
 
+int wmfExtractBitmapFromBytes(BitmapLayout* bd, unsigned char** pBuffer,
+                              const unsigned char* bytes, int count)
+{
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    if (memoryBufferSet(&mb, bytes, count))
+    {
+        memoryBufferClean(&mb);
+        return -1;
+    }
+    SioInputStream* sis = sioMemoryInputCreate(&mb);
+    int rval = sis ? wmfExtractBitmap(bd, pBuffer, sis) : -1;
+    if (sis)
+        sioInputClose(sis);
+    memoryBufferClean(&mb);
+    return rval;
+}
+
 int appMetafileBytesToBitmap(BitmapLayout* bdOut, unsigned char** pBuffer,
                              const unsigned char* bytes, int count, int wide, int high)
 {
