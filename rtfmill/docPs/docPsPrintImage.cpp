@@ -175,7 +175,7 @@ int docPsDrawPicture(DocPsPrinter* dpp, const InsertedObject* io, int x, int y)
     int goalHigh = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : twipsOfHundredthsMm(io->ioPicHigh);
     sioOutputPutString("100 dict begin\n", sos);
     psDefineFonts(ps, &pstl, 1);
-    sioOutputPrintf(sos, "gsave %d %d translate %%%%{IMG\n", x,
+    sioOutputPrintf(sos, "gsave %d %d translate %%{IMG\n", x,
                     y - static_cast<int>(goalHigh * io->ioScaleY / 100.0));
     if (io->ioScaleX != 100 || io->ioScaleY != 100)
         sioOutputPrintf(sos, "%f %f scale\n", io->ioScaleX / 100.0, io->ioScaleY / 100.0);
@@ -183,7 +183,7 @@ int docPsDrawPicture(DocPsPrinter* dpp, const InsertedObject* io, int x, int y)
                             ps->psUseIndexedImages, io->ioMapMode, io->ioPicWide, io->ioPicHigh,
                             goalWide, goalHigh))
         APP_LOG_FAIL(); // what was played stays; the picture is closed below
-    sioOutputPrintf(sos, "grestore end %%%%}IMG\n");
+    sioOutputPrintf(sos, "grestore end %%}IMG\n");
     sioInputClose(sis);
     memoryBufferClean(&mb);
     psFaceListClean(&pstl);

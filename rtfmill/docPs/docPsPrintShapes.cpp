@@ -180,12 +180,12 @@ void startTransform(ShapeDraw* sd, double gridWide, double gridHigh)
     affineCompose(&sd->at, &move, &sd->at);
     sioOutputPutString("gsave ", sd->sos);
     psWriteMatrix(sd->sos, &sd->at);
-    sioOutputPrintf(sd->sos, " concat %%%%{>\n");
+    sioOutputPrintf(sd->sos, " concat %%{>\n");
 }
 
 void endTransform(ShapeDraw* sd)
 {
-    sioOutputPrintf(sd->sos, "grestore %%%% <}\n");
+    sioOutputPrintf(sd->sos, "grestore %% <}\n");
     sd->dc->dcCurrentColorValid = 0;
 }
 
@@ -259,7 +259,7 @@ void arrowHead(ShapeDraw* sd, const ShapeArrow* sa, double tipX, double tipY, do
     affineCompose(&head, &move, &turn);
     sioOutputPutString("gsave ", sos);
     psWriteMatrix(sos, &head);
-    sioOutputPrintf(sos, " concat %%%% arrow\n");
+    sioOutputPrintf(sos, " concat %% arrow\n");
     int length, notch, halfWidth;
     docShapeArrowSize(&length, &notch, &halfWidth, sa);
     int l = length, n = notch, w = halfWidth;
