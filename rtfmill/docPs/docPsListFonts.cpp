@@ -83,7 +83,8 @@ std::string unshownCharacters(const DocPsFace* face, const char* text, int lengt
         unsigned c = docUtf8Next(text, length, &pos);
         if (c < 32 || c == ' ')
             continue;
-        if (face->dpfFontInfo && docPsCharacterCode(face->dpfFontInfo, face->dpfEncoding, c) >= 0)
+        int g;
+        if (docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g) != -1)
             continue;
         out.append(text + start, pos - start);
     }
@@ -107,6 +108,22 @@ int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c)
     if (g < 0 || afi->afiMetrics[g].acmC < 0 || afi->afiMetrics[g].acmC > 255)
         return -1;
     return afi->afiMetrics[g].acmC;
+}
+
+int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* glyph)
+{
+    if (c < 32)
+        return DOCpsCONTROL;
+    if (!afi)
+        return -1;
+    int code = docPsCharacterCode(afi, encoding, c);
+    if (code >= 0)
+        return code;
+    // Level 2 interpreters show any glyph of the font by its name.
+    *glyph = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
+    if (*glyph >= 0 && afi->afiMetrics[*glyph].acmN)
+        return DOCpsBY_NAME;
+    return -1;
 }
 
 const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta)

@@ -60,6 +60,12 @@ int docPsEmitDocument(SioOutputStream* sos, const char* title, const char* appli
 const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta);
 // The byte that shows a character in the face's encoding, or -1.
 int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c);
+// How the face shows a character: its byte in the encoding (0 to 255),
+// DOCpsBY_NAME with the glyph's index for a glyph outside the encoding,
+// DOCpsCONTROL for a control character (nothing to show), -1 not at all.
+#define DOCpsBY_NAME (-3)
+#define DOCpsCONTROL (-2)
+int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* glyph);
 // Every face the document's text and pictures use goes into the face list;
 // text the faces cannot show is noted with the CID fonts. 0 or -1.
 int docPsListDocumentFonts(DocPsPrinter* dpp);

@@ -122,21 +122,13 @@ int showRun(LineContext* lc, int part, int* drawn)
 // The note index that a note reference field refers to, or -1.
 int noteOfReference(const DocBuffer* bd, const DocTreeItem* para, int part)
 {
-    for (size_t p = part + 1; p < para->biParaParticules.size(); p++)
+    int noteIndex = docNoteOfParticule(bd, &para->biParaParticules[part]);
+    if (noteIndex < 0)
     {
-        const ParaParticule* tp = &para->biParaParticules[p];
-        if (tp->tpKind == DOCkindFIELDEND)
-            break;
-        if (tp->tpKind == DOCkindNOTE || tp->tpKind == DOCkindTEXT)
-        {
-            int note = docNoteOfParticule(bd, tp);
-            if (note >= 0)
-                return note;
-        }
+        int cnt = part;
+        APP_LOG(cnt, noteIndex);
     }
-    int cnt = part;
-    APP_LOG(cnt);
-    return -1;
+    return noteIndex;
 }
 
 void startField(LineContext* lc, int part)
@@ -291,6 +283,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                   int length, int x, int y)
 {
     PrintingState* ps = &dpp->dppState;
+    SioOutputStream* sos = ps->psOutput;
     const DocPsFace* face = docPsFaceOfAttribute(dpp, ta);
     const AfmFontInfo* afi = face->dpfFontInfo;
     int size = textSizeTwips(ta);
@@ -300,13 +293,50 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
     {
         // The longest piece that the face shows, or that it does not show.
         int start = pos;
-        bool shown = true;
+        int glyph = -1;
+        bool shown = true, positioned = false;
         bytes.clear();
+        // Bytes in the face's encoding go out as strings; a glyph the face
+        // has outside its encoding is shown by its name.
+        auto flush = [&]()
+        {
+            if (bytes.empty() && glyph < 0)
+                return;
+            if (!positioned)
+            {
+                docDrawSetFont(dc, dpp, 0, ta);
+                docDrawSetColorNumber(dc, dpp, ta->taTextColorNumber);
+            }
+            if (!bytes.empty())
+            {
+                if (!positioned)
+                    psShowAt(ps, reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<int>(bytes.size()), x, y);
+                else
+                {
+                    psWriteString(sos, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+                    sioOutputPutString(" show\n", sos);
+                }
+                positioned = true;
+                bytes.clear();
+            }
+            if (glyph >= 0)
+            {
+                if (!positioned)
+                    sioOutputPrintf(sos, "%d %d moveto ", x, y);
+                sioOutputPrintf(sos, "/%s glyphshow\n", afi->afiMetrics[glyph].acmN);
+                ps->psLastPageMarked = ps->psPagesPrinted;
+                positioned = true;
+                glyph = -1;
+            }
+        };
         while (pos < length)
         {
             int at = pos;
             unsigned c = docUtf8Next(utf8, length, &pos);
-            int code = c < 32 ? -2 : afi ? docPsCharacterCode(afi, face->dpfEncoding, c) : -1;
+            int g = -1;
+            int code = docPsCharacterShown(afi, face->dpfEncoding, c, &g);
             bool isShown = code != -1;
             if (at == start)
                 shown = isShown;
@@ -317,15 +347,16 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             }
             if (code >= 0)
                 bytes.push_back(static_cast<char>(code));
+            else if (code == DOCpsBY_NAME)
+            {
+                flush();
+                glyph = g;
+                flush();
+            }
         }
-        if (shown && !bytes.empty())
-        {
-            docDrawSetFont(dc, dpp, 0, ta);
-            docDrawSetColorNumber(dc, dpp, ta->taTextColorNumber);
-            psShowAt(ps, reinterpret_cast<const unsigned char*>(bytes.data()),
-                     static_cast<int>(bytes.size()), x, y);
-        }
-        else if (!shown && dpp->dppCidFont >= 0)
+        if (shown)
+            flush();
+        else if (dpp->dppCidFont >= 0)
         {
             docDrawSetColorNumber(dc, dpp, ta->taTextColorNumber);
             if (dpp->dppCidSizeSelected != size)
@@ -336,7 +367,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             }
             psCidShowAt(ps, dpp->dppCidFonts, dpp->dppCidFont, utf8 + start, pos - start, x, y);
         }
-        else if (!shown)
+        else
         {
             // Neither a face nor a CID font shows them: left out, and counted
             // for the log line at the end of the document.

@@ -123,3 +123,22 @@ badinput = head + (
     ".\\par\n"
     "\\pard After the broken pictures.\\par\n}\n")
 open("badinput.rtf", "w").write(badinput)
+
+# letter.rtf: two pages of Latin text without a title of its own, a header
+# with the page number, a hyperlink that wraps over three lines and a footnote.
+words = ("Thank you for your letter of the fifth. We have looked at the proofs of the new "
+         "catalogue and found them in good order: the pictures are sharp, the tables line up "
+         "and the index points at the right pages. ")
+letter = ("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+          "{\\f1\\fswiss Arial;}}\n"
+          "{\\header \\pard\\qr\\f1\\fs18 Folivo Works \\endash  page "
+          "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\n"
+          "\\pard\\f0\\fs24 Dear Ms. Lee,\\par\n"
+          "\\pard\\qj\\sa120 " + words * 2 +
+          "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/catalogue\"}{\\fldrslt\\ul "
+          + "the long link to the catalogue that runs on and on " * 3 + "}} is where it is."
+          "{\\super\\chftn}{\\footnote\\pard\\fs20{\\super\\chftn} The footnote of the letter.}\\par\n")
+for i in range(14):
+    letter += "\\pard\\qj\\sa120 " + words * 2 + "\\par\n"
+letter += "\\pard Yours sincerely,\\par\\pard\\par Tom Reed\\par}\n"
+open("letter.rtf", "w").write(letter)
