@@ -210,8 +210,9 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 docPsListPictureFonts(&dpp->dppFaces, &para->biParaObjects[tp->tpObjectNumber],
                                       dpp->dppFontList, "pf"))
             {
+                // A picture that cannot be read is drawn as its frame: the
+                // rest of the document prints.
                 APP_LOG(tp->tpKind);
-                return -1;
             }
             break;
         default:

@@ -77,16 +77,16 @@ inline AppDescriptor printDescriptor()
     return ad;
 }
 
-struct Run
+struct ShellRun
 {
     int status = -1;
     std::string out;
 };
 
 // Runs a command line through the shell in a folder; its output and status.
-inline Run shell(const std::string& command, const std::filesystem::path& folder)
+inline ShellRun shell(const std::string& command, const std::filesystem::path& folder)
 {
-    Run r;
+    ShellRun r;
     std::string full = "cd '" + folder.string() + "' && " + command + " 2>&1";
     FILE* p = popen(full.c_str(), "r");
     if (!p)
@@ -101,7 +101,7 @@ inline Run shell(const std::string& command, const std::filesystem::path& folder
 }
 
 // Ghostscript renders every page of the file without an error.
-inline Run renderWithGhostscript(const std::filesystem::path& ps, const std::string& device,
+inline ShellRun renderWithGhostscript(const std::filesystem::path& ps, const std::string& device,
                                  const std::string& outputPattern, int dpi)
 {
     return shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + device + " -r" +
