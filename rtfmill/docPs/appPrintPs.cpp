@@ -60,7 +60,13 @@ int appLoadPsFontCatalog(AppDescriptor* ad)
 int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
                                const char* fileName)
 {
-    if (appDocumentReadFile(ad, format, &doc->adDocument, fileName, nullptr))
+    return appReadStreamWithPsFonts(ad, doc, format, fileName, nullptr);
+}
+
+int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
+                             const char* fileName, SioInputStream* sis)
+{
+    if (appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis))
         return -1;
     if (appLoadPsFontCatalog(ad))
         return -1;

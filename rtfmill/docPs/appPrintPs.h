@@ -32,6 +32,9 @@ int appOpenDocumentForPrint(AppPrintRequest* apr, DrawingData* dd, AppDescriptor
 int appPrintUnderCLocale(SioOutputStream* sos, AppPrintRequest* apr, const PrintGeometry* pg);
 int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
                                const char* fileName);
+// The same for a document read from a stream (not closed) instead of the file.
+int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
+                             const char* fileName, SioInputStream* sis);
 int appLoadPsFontCatalog(AppDescriptor* ad);
 int appLayoutDocument(AppDocument* doc, DrawingData* dd);
 int appLayoutItem(DocTreeItem* bi, DocBuffer* bd, DrawingData* dd, void* hookData,
