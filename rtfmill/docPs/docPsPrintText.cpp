@@ -391,6 +391,8 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
     DocPsPrinter* dpp = static_cast<DocPsPrinter*>(through);
     const TextLine* tl = &para->biParaLines[line];
     int count = static_cast<int>(para->biParaParticules.size());
+    if (count == 0)
+        return 1; // nothing to draw
     ParticuleData* pd = docLayoutParticuleData(count);
     if (!pd)
     {
