@@ -48,6 +48,15 @@ int decodeJpeg(InsertedObject* io)
     memoryBufferClean(&mb);
     return res;
 }
+// The decoded picture is not kept: a document of many pictures prints in
+// the memory of one.
+void forgetBitmap(InsertedObject* io)
+{
+    free(io->ioBitmapBuffer);
+    io->ioBitmapBuffer = nullptr;
+    bmLayoutClean(&io->ioBitmap);
+    bmLayoutInit(&io->ioBitmap);
+}
 } // namespace
 
 void docPsPictureSize(int* wide, int* high, const InsertedObject* io)
@@ -204,7 +213,9 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
         int single = docPsObjectBitmap(io, 0);
         if (single == 0)
         {
-            if (docPsDrawBitmapObject(dpp, io, &io->ioBitmap, io->ioBitmapBuffer, x, y))
+            int res = docPsDrawBitmapObject(dpp, io, &io->ioBitmap, io->ioBitmapBuffer, x, y);
+            forgetBitmap(io);
+            if (res)
             {
                 APP_LOG_FAIL();
                 return -1;
@@ -232,10 +243,14 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
             docPsDrawObjectFrame(dpp, dc, xShift, yShift, io, pd, baseline);
             break;
         }
-        if (docPsDrawBitmapObject(dpp, io, &io->ioBitmap, io->ioBitmapBuffer, x, y))
         {
-            APP_LOG_FAIL();
-            return -1;
+            int res = docPsDrawBitmapObject(dpp, io, &io->ioBitmap, io->ioBitmapBuffer, x, y);
+            forgetBitmap(io);
+            if (res)
+            {
+                APP_LOG_FAIL();
+                return -1;
+            }
         }
         break;
     default:

@@ -10,6 +10,7 @@
 #include "bitmap/bmeps.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -352,6 +353,10 @@ int framePicture(ShapeDraw* sd)
                             static_cast<int>(bd->bdPixelsHigh), ps->psUsePostScriptFilters,
                             ps->psUseIndexedImages, bd, io->ioBitmapBuffer);
     sioOutputPutString("grestore\n", sd->sos);
+    free(io->ioBitmapBuffer);
+    io->ioBitmapBuffer = nullptr;
+    bmLayoutClean(&io->ioBitmap);
+    bmLayoutInit(&io->ioBitmap);
     if (res)
         APP_LOG_FAIL();
     return res;

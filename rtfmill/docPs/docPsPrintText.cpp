@@ -105,6 +105,21 @@ int showRun(LineContext* lc, int part, int* drawn)
     TextAttribute ta;
     docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
                     lc->end - part, 0);
+    // The layout measures words with their kerning, which show leaves out:
+    // words of Latin text each stand where the layout put them, so that
+    // the difference never adds up along a line.
+    if (count > 1)
+    {
+        const ParaParticule* tp = &lc->para->biParaParticules[part];
+        const char* bytes = lc->para->biParaString.data() + tp->tpStroff;
+        for (int i = 0; i < length; i++)
+            if (bytes[i] > ' ' && static_cast<unsigned char>(bytes[i]) < 0x80)
+            {
+                docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
+                                lc->end - part, 1);
+                break;
+            }
+    }
     *drawn = count;
     if (length <= 0)
         return 0;

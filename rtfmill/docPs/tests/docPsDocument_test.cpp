@@ -181,7 +181,8 @@ TEST(DocPsDocument, BrokenPicturesAreLoggedAndThePageStillRenders)
     // A line each for the JPEG, the PNG and the EMF that keep only their frames.
     EXPECT_NE(log.find("docPsPrintImage.cpp"), std::string::npos) << log;
     EXPECT_GE(countOf(fileText(ps), "closepath stroke\n"), 3);
-    EXPECT_NE(fileText(ps).find("(After the broken pictures.)"), std::string::npos);
+    EXPECT_NE(fileText(ps).find("(After)"), std::string::npos);
+    EXPECT_NE(fileText(ps).find("(pictures.)"), std::string::npos);
     ShellRun gs = renderWithGhostscript(ps, "png16m", (ps.parent_path() / "page%d.png").string(), 30);
     EXPECT_EQ(gs.status, 0) << gs.out;
     EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;

@@ -103,6 +103,8 @@ pictures = head + (
                                         ("lineWidth", "12700")])
     + shape(7000, 10600, 10800, 11400, [("shapeType", "20"), ("lineEndArrowhead", "1"),
                                          ("lineWidth", "19050")])
+    + shape(7000, 11800, 8440, 12760, [("shapeType", "75"), ("fFilled", "0"),
+                                        ("pib", pict("pngblip", png, "\\picwgoal1440\\pichgoal960"))])
     + ".\\par\n"
     "\\pard {\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt\\ul\\cf2 a link}}"
     " ends the page.\\par\n}\n")
