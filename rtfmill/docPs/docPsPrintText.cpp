@@ -10,7 +10,6 @@
 #include "appUtil/utilPsCid.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,12 +27,49 @@ struct LineContext
     int end; // past the line's last particule
 };
 
+// The size text is shown at, as the font selection makes it.
 int textSizeTwips(const TextAttribute* ta)
 {
     int size = 10 * ta->taFontSizeHalfPoints;
     if (ta->taSuperSub == TEXTvaSUPERSCRIPT || ta->taSuperSub == TEXTvaSUBSCRIPT)
         size = (6 * size) / 10;
+    if (ta->taSmallCaps)
+        size = (8 * size) / 10;
     return size;
+}
+
+bool isLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+// Small capitals: capitals (and everything but lower-case letters) at the
+// full size, lower-case letters as capitals at the reduced size.
+int showSmallCaps(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta,
+                  const std::string& text, int x, int y)
+{
+    TextAttribute full = *ta;
+    full.taSmallCaps = 0;
+    const AfmFontInfo* afi = docPsFaceOfAttribute(dpp, ta)->dpfFontInfo;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        bool reduced = isLower(text[at]);
+        size_t end = at;
+        while (end < text.size() && isLower(text[end]) == reduced)
+            end++;
+        std::string piece = text.substr(at, end - at);
+        if (reduced)
+            for (char& c : piece)
+                c = static_cast<char>(c - 'a' + 'A');
+        const TextAttribute* shown = reduced ? ta : &full;
+        if (docPsShowText(dpp, dc, shown, piece.data(), static_cast<int>(piece.size()), x, y))
+            return -1;
+        x += docLayoutMeasureText(nullptr, piece.data(), static_cast<int>(piece.size()),
+                                  textSizeTwips(shown), afi);
+        at = end;
+    }
+    return 0;
 }
 
 // The baseline shift of superscript and subscript text.
@@ -125,13 +161,16 @@ int showRun(LineContext* lc, int part, int* drawn)
         return 0;
     std::string text = lc->para->biParaString.substr(lc->para->biParaParticules[part].tpStroff,
                                                      static_cast<size_t>(length));
-    if (ta.taCapitals || ta.taSmallCaps)
-        for (char& c : text)
-            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     const DocPsFace* face = docPsFaceOfAttribute(dpp, &ta);
+    int x = lc->xShift + lc->pd[part].pdX0Twips;
     int y = lc->yShift + lc->baseline + superSubShift(&ta, face->dpfFontInfo);
-    return docPsShowText(dpp, lc->dc, &ta, text.data(), static_cast<int>(text.size()),
-                         lc->xShift + lc->pd[part].pdX0Twips, y);
+    if (ta.taSmallCaps && !ta.taCapitals)
+        return showSmallCaps(dpp, lc->dc, &ta, text, x, y);
+    if (ta.taCapitals)
+        for (char& c : text)
+            if (isLower(c))
+                c = static_cast<char>(c - 'a' + 'A');
+    return docPsShowText(dpp, lc->dc, &ta, text.data(), static_cast<int>(text.size()), x, y);
 }
 
 // The note index that a note reference field refers to, or -1.
