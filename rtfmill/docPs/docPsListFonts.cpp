@@ -14,6 +14,7 @@
 #include "appUtil/utilPsCid.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -116,14 +117,31 @@ int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* g
         return DOCpsCONTROL;
     if (!afi)
         return -1;
-    int code = docPsCharacterCode(afi, encoding, c);
-    if (code >= 0)
-        return code;
-    // Level 2 interpreters show any glyph of the font by its name.
-    *glyph = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
-    if (*glyph >= 0 && afi->afiMetrics[*glyph].acmN)
-        return DOCpsBY_NAME;
-    return -1;
+    // Looked up once per face, encoding and character.
+    struct Shown
+    {
+        int code, glyph;
+    };
+    static std::unordered_map<const AfmFontInfo*, std::unordered_map<uint64_t, Shown>> known;
+    std::unordered_map<uint64_t, Shown>& faceKnown = known[afi];
+    uint64_t key = (static_cast<uint64_t>(encoding + 1) << 32) | c;
+    auto found = faceKnown.find(key);
+    if (found != faceKnown.end())
+    {
+        *glyph = found->second.glyph;
+        return found->second.code;
+    }
+    Shown shown{docPsCharacterCode(afi, encoding, c), -1};
+    if (shown.code < 0)
+    {
+        // Level 2 interpreters show any glyph of the font by its name.
+        int g = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
+        if (g >= 0 && afi->afiMetrics[g].acmN)
+            shown = Shown{DOCpsBY_NAME, g};
+    }
+    faceKnown.emplace(key, shown);
+    *glyph = shown.glyph;
+    return shown.code;
 }
 
 const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta)
