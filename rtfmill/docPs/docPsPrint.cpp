@@ -19,7 +19,6 @@ void docPsPrinterInit(DocPsPrinter* dpp)
     dpp->dppDocument = nullptr;
     dpp->dppFontList = nullptr;
     psFaceListInit(&dpp->dppFaces);
-    dpp->dppHeadersAtFinish = 0;
     dpp->dppOmitBlankPages = 0;
     dpp->dppOmitUnmarkedPages = 0;
     dpp->dppCidFonts = nullptr;

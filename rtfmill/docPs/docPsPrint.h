@@ -30,7 +30,6 @@ struct DocPsPrinter
     DocBuffer* dppDocument;
     const PostScriptFontList* dppFontList;
     PostScriptTypefaceList dppFaces;
-    int dppHeadersAtFinish;
     int dppOmitBlankPages;
     int dppOmitUnmarkedPages;
     // Text the faces' encodings cannot show goes through a CID-keyed font.
