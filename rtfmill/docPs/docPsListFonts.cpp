@@ -13,6 +13,7 @@
 #include "appUtil/utilMatchFont.h"
 #include "appUtil/utilPsCid.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -216,7 +217,8 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 break;
             int font = -1;
             if (dpp->dppCjkFontFile)
-                font = psCidNoteText(dpp->dppCidFonts, dpp->dppCjkFontFile, 0, unshown.data(),
+                font = psCidNoteText(dpp->dppCidFonts, dpp->dppCjkFontFile,
+                                     std::max(0, docLayoutCjkFontIndex()), unshown.data(),
                                      static_cast<int>(unshown.size()));
             if (font >= 0)
                 dpp->dppCidFont = font;

@@ -144,3 +144,7 @@ for i in range(14):
     letter += "\\pard\\qj\\sa120 " + words * 2 + "\\par\n"
 letter += "\\pard Yours sincerely,\\par\\pard\\par Tom Reed\\par}\n"
 open("letter.rtf", "w").write(letter)
+
+# chineseLibreOffice.rtf was written once by LibreOffice from the paragraphs
+# of chineseLibreOffice.txt (as an HTML page in SimSun, 14 points):
+#   soffice --headless --convert-to "rtf:Rich Text Format" chinese.html
