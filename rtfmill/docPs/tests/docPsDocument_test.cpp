@@ -38,6 +38,11 @@ std::string checkGolden(const std::filesystem::path& ps, const std::string& name
     std::string folder = ps.parent_path().string() + "/";
     for (size_t at; (at = text.find(folder)) != std::string::npos;)
         text.erase(at, folder.size());
+    if (getenv("DOCPS_UPDATE_GOLDEN"))
+    {
+        std::ofstream(layouttest::testData("golden/" + name), std::ios::binary) << text;
+        return "";
+    }
     return layouttest::checkGolden(text, name);
 }
 
