@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace pstest;
 
 TEST(DocPsGetps, PrintsTheDocumentIntoPsPs)
@@ -29,5 +31,30 @@ TEST(DocPsGetps, AFailedRunLeavesNoPsPs)
     EXPECT_NE(missing.status, 0);
     EXPECT_EQ(missing.out.rfind("getps\n", 0), 0u);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DocPsGetps, WithoutAChineseFontTheRestStillPrints)
+{
+    // Fontconfig that knows no font at all: there is no CID font to print
+    // the Chinese with; it is left out with a log line.
+    std::filesystem::path folder = freshFolder("getpsnofont");
+    std::filesystem::create_directories(folder / "nofonts");
+    std::ofstream(folder / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        << "<dir>" << (folder / "nofonts").string() << "</dir>\n"
+        << "<cachedir>" << (folder / "cache").string() << "</cachedir>\n</fontconfig>\n";
+    std::filesystem::copy_file(layouttest::testData("chineseLibreOffice.rtf"),
+                               folder / "html_doc.rtf");
+    ShellRun r = shell("FONTCONFIG_FILE='" + (folder / "fonts.conf").string() + "' '" +
+                           RTFMILL_PROGRAM + "' getps",
+                       folder);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("getps\n", 0), 0u);
+    EXPECT_NE(r.out.find("dppDroppedCharacters="), std::string::npos) << r.out;
+    ASSERT_TRUE(std::filesystem::exists(folder / "ps.ps"));
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pnggray", (folder / "p%d.png").string(), 30);
+    EXPECT_EQ(gs.status, 0) << gs.out;
+    EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;
     std::filesystem::remove_all(folder);
 }
