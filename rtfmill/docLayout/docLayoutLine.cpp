@@ -477,12 +477,9 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
                 tp.tpObjectNumber < static_cast<int>(para->biParaObjects.size()))
             {
                 InsertedObject* io = &para->biParaObjects[tp.tpObjectNumber];
-                if (io->ioTwipsWide > 0 && io->ioTwipsHigh > 0)
-                {
-                    docLayoutScaleObject(io, ls->pg);
-                    width = io->ioScaleXUsed * io->ioTwipsWide / 100;
-                    height = io->ioScaleYUsed * io->ioTwipsHigh / 100;
-                }
+                docLayoutScaleObject(io, ls->pg);
+                width = std::max(io->ioScaleXUsed * io->ioTwipsWide / 100, 0);
+                height = std::max(io->ioScaleYUsed * io->ioTwipsHigh / 100, 0);
             }
             if (ls->x + width >= rightLimit && ls->accepted >= 1)
             {
