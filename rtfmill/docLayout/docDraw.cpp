@@ -52,9 +52,8 @@ static bool bandOutsideClip(const DrawingContext* dc, int page, int y0, int y1)
 
 static bool belowClip(const DrawingContext* dc, const PagePosition* top, int pageShift, int yShift)
 {
-    return dc->dcClipRect &&
-           pixelY(dc, top, pageShift, yShift) >
-               std::max(dc->dcClipRect->rectY0, dc->dcClipRect->rectY1);
+    return dc->dcClipRect && pixelY(dc, top, pageShift, yShift) >
+                                 std::max(dc->dcClipRect->rectY0, dc->dcClipRect->rectY1);
 }
 
 // The extent of an item for the clip: to its below position, for a table
@@ -72,8 +71,7 @@ static const PagePosition* itemBottom(const DocTreeItem* bi)
 static bool selectionApplies(const DrawingContext* dc, const DocTreeItem* bi)
 {
     const DocSelection* ds = dc->dcSelection;
-    return ds && ds->dsBegin.dpBi && ds->dsEnd.dpBi &&
-           treeScopeSameAsItem(&ds->dsScope, bi) == 1;
+    return ds && ds->dsBegin.dpBi && ds->dsEnd.dpBi && treeScopeSameAsItem(&ds->dsScope, bi) == 1;
 }
 
 static bool beforeSelection(const DrawingContext* dc, const DocTreeItem* bi)
@@ -196,8 +194,8 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
         }
         // Endnotes going on on this page: the continuation separator on top.
         ExternalItem* sepc = &dc->dcDocument->bdSeparators[DOCinAFTNSEPC - DOCinFTNSEP];
-        if (dc->dcEndnotesContinue && nextBi->biInExternalItem == DOCinENDNOTE &&
-            sepc->eiItem && !sepc->eiItem->biChildren.empty())
+        if (dc->dcEndnotesContinue && nextBi->biInExternalItem == DOCinENDNOTE && sepc->eiItem &&
+            !sepc->eiItem->biChildren.empty())
         {
             PagePosition here = *lp;
             if (docLayoutExternalItemForPage(sepc, lp->lpPage, bf.bfY0Twips, dc->dcDocument,
@@ -512,8 +510,8 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
     DocTreeItem* sect = docItemSection(row);
     const PageGeometry* dg = &sect->biSectProperties.spGeometry;
     int grid = dc->dcDrawTableGrid;
-    bool cellAbove = !atTop && row->biRowTableFirst >= 0 &&
-                     row->biNumberInParent > row->biRowTableFirst;
+    bool cellAbove =
+        !atTop && row->biRowTableFirst >= 0 && row->biNumberInParent > row->biRowTableFirst;
     int count = static_cast<int>(std::min(rp->rpCells.size(), row->biChildren.size()));
     for (int c = 0; c < count; c++)
     {
@@ -582,8 +580,7 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
         else if (grid && c == 0)
             asGrid = 1;
         if (asGrid >= 0 && dc->dcCellLeftBorder &&
-            dc->dcCellLeftBorder(leftEdge, upper, lower, asGrid, through, dc, x0, top,
-                                 &cellBottom))
+            dc->dcCellLeftBorder(leftEdge, upper, lower, asGrid, through, dc, x0, top, &cellBottom))
         {
             APP_LOG_FAIL();
             return -1;

@@ -18,8 +18,8 @@ struct DrawingContext
     DrawingData* dcDrawingData;
     void* dcLayoutHookData;
     DocBuffer* dcDocument;
-    const Rect* dcClipRect;            // pixels; NULL: draw everything
-    const DocSelection* dcSelection;   // NULL: draw everything
+    const Rect* dcClipRect;          // pixels; NULL: draw everything
+    const DocSelection* dcSelection; // NULL: draw everything
     int dcFirstPage;
     int dcLastPage;
     int dcDrawHeadersFooters;

@@ -43,9 +43,12 @@ static void childRect(Rect* out, const Rect* group, const DocShape* parent, cons
     double gh = docShapeGetProperty(parent, "groupBottom") - gy0;
     double sx = gw != 0 ? (group->rectX1 - group->rectX0) / gw : 0;
     double sy = gh != 0 ? (group->rectY1 - group->rectY0) / gh : 0;
-    out->rectX0 = static_cast<int>(group->rectX0 + (docShapeGetProperty(child, "relLeft") - gx0) * sx);
-    out->rectX1 = static_cast<int>(group->rectX0 + (docShapeGetProperty(child, "relRight") - gx0) * sx);
-    out->rectY0 = static_cast<int>(group->rectY0 + (docShapeGetProperty(child, "relTop") - gy0) * sy);
+    out->rectX0 =
+        static_cast<int>(group->rectX0 + (docShapeGetProperty(child, "relLeft") - gx0) * sx);
+    out->rectX1 =
+        static_cast<int>(group->rectX0 + (docShapeGetProperty(child, "relRight") - gx0) * sx);
+    out->rectY0 =
+        static_cast<int>(group->rectY0 + (docShapeGetProperty(child, "relTop") - gy0) * sy);
     out->rectY1 =
         static_cast<int>(group->rectY0 + (docShapeGetProperty(child, "relBottom") - gy0) * sy);
 }

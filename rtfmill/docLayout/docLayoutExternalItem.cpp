@@ -136,8 +136,9 @@ int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* 
         return 0;
     // Page numbers and the other fields that depend on the page.
     int changed = 0;
-    if (docRecalculateTextLevelFields(&changed, bd, root,
-                                      FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE, page))
+    if (docRecalculateTextLevelFields(
+            &changed, bd, root, FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE,
+            page))
     {
         APP_LOG(page);
         return -1;

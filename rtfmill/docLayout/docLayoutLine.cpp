@@ -237,11 +237,13 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
                                   : nullptr;
     PARA_DRAWS_TOP_BORDER(para) = 0;
     PARA_DRAWS_BOTTOM_BORDER(para) = 0;
-    if (docBorderIsVisible(&pp->ppTopBorder) && !(prev && prev->biLevel == DOClevPARA &&
-                                           docBorderIsVisible(&prev->biParaProperties.ppBottomBorder)))
+    if (docBorderIsVisible(&pp->ppTopBorder) &&
+        !(prev && prev->biLevel == DOClevPARA &&
+          docBorderIsVisible(&prev->biParaProperties.ppBottomBorder)))
         PARA_DRAWS_TOP_BORDER(para) = 1;
     if (docBorderIsVisible(&pp->ppBottomBorder) &&
-        !(next && next->biLevel == DOClevPARA && docBorderIsVisible(&next->biParaProperties.ppTopBorder)))
+        !(next && next->biLevel == DOClevPARA &&
+          docBorderIsVisible(&next->biParaProperties.ppTopBorder)))
         PARA_DRAWS_BOTTOM_BORDER(para) = 1;
     LAYOUT_TOP_INSET(para) = docParaTopInset(para);
     LAYOUT_BOTTOM_INSET(para) = docParaBottomInset(para);

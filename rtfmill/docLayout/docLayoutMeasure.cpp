@@ -308,9 +308,8 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file)
     FILE* f = fopen(file.c_str(), "rb");
     if (!f)
         return -1;
-    auto readAt = [f](long at, unsigned char* buf, size_t n) {
-        return fseek(f, at, SEEK_SET) == 0 && fread(buf, 1, n, f) == n;
-    };
+    auto readAt = [f](long at, unsigned char* buf, size_t n)
+    { return fseek(f, at, SEEK_SET) == 0 && fread(buf, 1, n, f) == n; };
     auto u16 = [](const unsigned char* b) { return (b[0] << 8) | b[1]; };
     auto s16 = [](const unsigned char* b) { return static_cast<short>((b[0] << 8) | b[1]); };
     unsigned char head[12];

@@ -111,8 +111,8 @@ std::string twoByTwo(const std::string cells[4])
     std::string rtf = rtfHead;
     for (int r = 0; r < 2; r++)
     {
-        rtf += "\\trowd\\trgaph108" + cells[2 * r] + "\\cellx3000" + cells[2 * r + 1] +
-               "\\cellx6000";
+        rtf +=
+            "\\trowd\\trgaph108" + cells[2 * r] + "\\cellx3000" + cells[2 * r + 1] + "\\cellx6000";
         rtf += "\\pard\\intbl A\\cell\\pard\\intbl B\\cell\\row";
     }
     return rtf + "\\pard After.\\par}";
@@ -173,8 +173,8 @@ TEST(DocDraw, ASelectionDrawsTheLinesItTouches)
                                                   first->biParaLines[l].tlStrlen));
     for (const TextLine& tl : paras[2]->biParaLines)
         want.push_back(paras[2]->biParaString.substr(tl.tlStroff, tl.tlStrlen));
-    want.push_back(last->biParaString.substr(last->biParaLines[0].tlStroff,
-                                             last->biParaLines[0].tlStrlen));
+    want.push_back(
+        last->biParaString.substr(last->biParaLines[0].tlStroff, last->biParaLines[0].tlStrlen));
     std::vector<std::string> got;
     for (const RecordedLine& rl : r.lines)
         got.push_back(rl.text);

@@ -116,7 +116,8 @@ TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
                 std::string& row = rows[rl.page + 1][rl.y];
                 row += (row.empty() ? "" : " ") + rl.text;
             }
-        auto visualLines = [&rows](int page) {
+        auto visualLines = [&rows](int page)
+        {
             std::vector<std::string> out;
             for (const auto& [y, text] : rows[page])
                 out.push_back(text);

@@ -9,7 +9,8 @@ using namespace layouttest;
 namespace
 {
 
-const char* const rtfHead = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
+const char* const rtfHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
 
 // A list whose one level sets its label as justification jc (0 left, 1
 // centre, 2 right) with follow (0 a tab, 1 a blank, 2 nothing) after it.
@@ -18,7 +19,8 @@ std::string listTables(int jc, int follow)
     return "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc" +
            std::to_string(jc) + "\\levelfollow" + std::to_string(follow) +
            "\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}"
-           "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}\n";
+           "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+           "\n";
 }
 
 struct Line
@@ -116,8 +118,7 @@ TEST(DocLayoutLine, ListLabelsStandLeftCentredOrRightAtTheFirstLineStart)
     // Nothing after a right aligned label: the text goes on at the next tab
     // stop after it, and keeps its own width.
     Line l;
-    firstLine(&l, std::string(rtfHead) + listTables(2, 2) +
-                      "\\pard\\ls1\\ilvl0 Second item\\par}");
+    firstLine(&l, std::string(rtfHead) + listTables(2, 2) + "\\pard\\ls1\\ilvl0 Second item\\par}");
     int label = particuleOf(l, "1.");
     int text = particuleOf(l, "Second");
     ASSERT_GE(label, 0);
@@ -171,18 +172,18 @@ TEST(DocLayoutLine, PicturesWiderOrTallerThanTheFrameAreScaledDown)
         int scale; // \picscalex and \picscaley
         int usedX, usedY;
     } cases[] = {
-        {"\\picwgoal4320\\pichgoal2000", 100, 100, 100},   // fits
-        {"\\picwgoal17280\\pichgoal2000", 100, 49, 49},    // twice as wide: 99 x 0.5
-        {"\\picwgoal4320\\pichgoal25920", 100, 49, 49},    // twice as tall
-        {"\\picwgoal17280\\pichgoal2000", 40, 40, 40},     // its own scale fits already
-        {"\\picwgoal1728000\\pichgoal2000", 100, 1, 1},    // never below 1 percent
+        {"\\picwgoal4320\\pichgoal2000", 100, 100, 100}, // fits
+        {"\\picwgoal17280\\pichgoal2000", 100, 49, 49},  // twice as wide: 99 x 0.5
+        {"\\picwgoal4320\\pichgoal25920", 100, 49, 49},  // twice as tall
+        {"\\picwgoal17280\\pichgoal2000", 40, 40, 40},   // its own scale fits already
+        {"\\picwgoal1728000\\pichgoal2000", 100, 1, 1},  // never below 1 percent
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.size);
         SCOPED_TRACE(c.scale);
-        std::string scale = "\\picscalex" + std::to_string(c.scale) + "\\picscaley" +
-                            std::to_string(c.scale);
+        std::string scale =
+            "\\picscalex" + std::to_string(c.scale) + "\\picscaley" + std::to_string(c.scale);
         Line l;
         firstLine(&l, std::string(rtfHead) + "\\pard{\\pict\\pngblip\\picw10\\pich10" + c.size +
                           scale + " 89504e47}\\par}");

@@ -356,7 +356,8 @@ TEST(DocLayoutNotes, MarksFindTheirNotesByTheirPlace)
     // reference, and the stray mark reserves nothing.
     Laid l;
     std::string body = "\\pard A stray mark{\\super\\chftn} without a note.\\par\n" + filler(60);
-    body += "\\pard Numbered{\\super\\chftn}{\\footnote \\pard Numbered note.\\par} reference.\\par\n";
+    body +=
+        "\\pard Numbered{\\super\\chftn}{\\footnote \\pard Numbered note.\\par} reference.\\par\n";
     body += filler(60, "More");
     body += "\\pard Starred{\\super *}{\\footnote \\pard Starred note.\\par} reference.\\par\n";
     l.bd = readRtf(std::string(rtfHead) + body + "}");
@@ -365,7 +366,8 @@ TEST(DocLayoutNotes, MarksFindTheirNotesByTheirPlace)
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
     ASSERT_GE(docLayoutPageCount(l.bd), 3);
     // The page of the line that starts with the words, 0 when none does.
-    auto pageOf = [&l](const std::string& words) {
+    auto pageOf = [&l](const std::string& words)
+    {
         for (const RecordedLine& rl : l.r.lines)
             if (rl.text.rfind(words, 0) == 0)
                 return rl.page + 1;
