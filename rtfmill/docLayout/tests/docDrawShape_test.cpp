@@ -159,10 +159,10 @@ TEST(DocDrawShape, FillAndLineColoursReachTheBackEnd)
         int drawn = -1;
         EXPECT_EQ(docDrawShapeSetFill(&drawn, ds, &dc, &s), c.result);
         EXPECT_EQ(drawn, c.drawn);
+        std::vector<std::array<int, 3>> want;
         if (c.drawn)
-            EXPECT_EQ(s.colours, (std::vector<std::array<int, 3>>{{255, 0, 0}}));
-        else
-            EXPECT_TRUE(s.colours.empty());
+            want.push_back({255, 0, 0});
+        EXPECT_EQ(s.colours, want);
         docShapeFree(ds);
     }
     struct Line
@@ -188,8 +188,10 @@ TEST(DocDrawShape, FillAndLineColoursReachTheBackEnd)
         int drawn = -1;
         EXPECT_EQ(docDrawShapeSetLine(&drawn, ds, &dc, &s), c.result);
         EXPECT_EQ(drawn, c.drawn);
+        std::vector<std::array<int, 3>> want;
         if (c.drawn)
-            EXPECT_EQ(s.colours, (std::vector<std::array<int, 3>>{{0, 255, 0}}));
+            want.push_back({0, 255, 0});
+        EXPECT_EQ(s.colours, want);
         docShapeFree(ds);
     }
     docDocumentFree(bd);
