@@ -231,11 +231,13 @@ bool CTablePrintout::OnPrintPage(int page)
             x += m_columnWidths[c];
         }
         y += height;
-        dc->DrawLine(left, y, left + width, y);
+        if (m_table.grid)
+            dc->DrawLine(left, y, left + width, y);
     };
 
     const int tableTop = y;
-    dc->DrawLine(left, y, left + width, y);
+    if (m_table.grid)
+        dc->DrawLine(left, y, left + width, y);
     if (m_headerLines)
     {
         dc->SetBrush(wxBrush(wxColour(230, 230, 230)));
@@ -249,6 +251,8 @@ bool CTablePrintout::OnPrintPage(int page)
     for (const PrintSlice& s : m_pages[static_cast<size_t>(page - 1)])
         drawRow(m_cells[static_cast<size_t>(s.row)], s.firstLine, s.endLine);
 
+    if (!m_table.grid)
+        return true;
     // The column lines from the top of the table to its last row on this page.
     int x = left;
     dc->DrawLine(x, tableTop, x, y);
@@ -295,6 +299,12 @@ std::string PrinterForDirectPrint(const std::string& wanted)
     return search.found;
 }
 } // namespace
+
+wxPrintData& ProgramPrintData()
+{
+    static wxPrintData data;
+    return data;
+}
 
 PrintResult PrintTableOnPrinter(wxWindow* parent, const PrintTable& table, bool prompt,
                                 wxPrintData& data)

@@ -29,6 +29,8 @@ struct PrintTable
     // No column headers when every header is empty.
     std::vector<PrintColumn> columns;
     std::vector<std::vector<std::wstring>> rows;
+    // Lines between the rows and the columns (a text prints without them).
+    bool grid = true;
 };
 
 // A piece of a row on a page: lines [firstLine, endLine) of row `row`.
@@ -78,6 +80,14 @@ private:
     int m_headerLines = 0;
     std::vector<std::vector<PrintSlice>> m_pages;
 };
+
+// The print settings the program's windows share while it runs: the
+// printer, paper and choices the user made last.
+wxPrintData& ProgramPrintData();
+
+// What the user is told when a print or a preview cannot be made.
+inline constexpr const wchar_t* kPrintFailedText = L"打印失败：无法使用打印机";
+inline constexpr const wchar_t* kPrintPreviewCaption = L"打印预览";
 
 // How a print went.
 enum class PrintResult
