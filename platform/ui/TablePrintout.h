@@ -58,6 +58,7 @@ public:
     bool HasPage(int page) override;
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
 
+    const PrintTable& Table() const { return m_table; }
     int PageCount() const { return static_cast<int>(m_pages.size()); }
     // The rows that begin on `page` (1-based).
     std::vector<int> RowsStartingOn(int page) const;
