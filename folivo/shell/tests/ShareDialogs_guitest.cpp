@@ -14,6 +14,8 @@
 #include "folivo/shell/ShareDialogs.h"
 #include "folivo/shell/TransferListCtrl.h"
 #include "folivo/shell/UploadListView.h"
+#include "folivo/shell/wizard/BookSharePages.h"
+#include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 #include "folivo/site/TransferLists.h"
 #include "folivo/site/tests/TransferServer.h"
 #include "platform/codepage/CodePage.h"
@@ -174,16 +176,32 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
 
     int wizards = 0;
     bool sawFriend = false;
+    std::unique_ptr<wizardtest::Script> script;
     plat::ui::SetModalAnswerer(
         [&](wxDialog& dlg) -> int
         {
             auto* share = dynamic_cast<CShareDlg*>(&dlg);
             if (!share)
             {
-                // The share wizard: the user picks "share now with my friends".
+                // The share wizard, clicked through: past the notice, and
+                // "share now with my friends" (the first choice) finishes.
                 ++wizards;
-                app.m_nShareMode = 0;
-                return wxID_OK;
+                using wizardtest::ActivePage;
+                using wizardtest::Click;
+                using wizardtest::Wizard;
+                script = std::make_unique<wizardtest::Script>(std::vector<wizardtest::Step>{
+                    wizardtest::Until([] { return ActivePage<CBookSharePage0>() != nullptr; }),
+                    [] { Click(Wizard()->NextButton()); },
+                    wizardtest::Until([] { return ActivePage<CBookSharePage1>() != nullptr; }),
+                    [] {
+                        EXPECT_TRUE(ActivePage<CBookSharePage1>()->m_choices[0]->GetValue());
+                        Click(Wizard()->FinishButton());
+                    },
+                });
+                const int result = dlg.ShowModal();
+                EXPECT_TRUE(script->Done()) << "the wizard closed before the user was done";
+                EXPECT_EQ(app.m_nShareMode, 0);
+                return result;
             }
             dlg.Show();
             EXPECT_EQ(dlg.GetTitle(), L"书籍分享");
