@@ -4,16 +4,17 @@
 // (from its PDF of the same file, through pdfinfo and pdftotext -layout) are
 // checked in, so the test needs no LibreOffice. Lines are set by the fonts'
 // own line metrics and break where LibreOffice breaks them, so running Latin
-// text and chapters start the same pages. Two documents still part from
-// LibreOffice after their first page. In the Chinese text LibreOffice lets a
-// closing mark hang past the right margin, which the Chinese line rule here
-// does not (every line stays inside its frame), and it sets Chinese lines by
-// the CJK font it falls back to (Noto Serif CJK, 1.44 em) where they are
-// measured here with the CJK font that is printed (1.40 em with the Latin
-// line gap), so a page holds one line more. In the table, whose rows stand 1
-// to 2 twips lower in LibreOffice after 25 rows (its border widths are
-// rounded through hundredths of a millimetre), a row whose first line fits
-// here with 6 twips to spare goes whole to the next page there.
+// text, chapters, and headings with bulleted and numbered lists start the
+// same pages. Two documents still part from LibreOffice after their first
+// page. In the Chinese text LibreOffice lets a closing mark hang past the
+// right margin, which the Chinese line rule here does not (every line stays
+// inside its frame), and it sets Chinese lines by the CJK font it falls back
+// to (Noto Serif CJK, 1.44 em) where they are measured here with the CJK font
+// that is printed (1.40 em with the Latin line gap), so a page holds one line
+// more. In the table LibreOffice moves a row whole to the next page where its
+// first line fits here with 6 twips to spare: its rows stand no lower than
+// ours, but it keeps more room below the part of a split row (and starts the
+// rest 6 twips lower on the next page) than the row's lower borders take.
 #include "docLayoutRecorder.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ std::string leading(const std::string& text, size_t n)
 TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
 {
     std::map<std::string, Expected> expected = readExpected();
-    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(expected.size(), 5u);
     for (const auto& [file, want] : expected)
     {
         SCOPED_TRACE(file);
@@ -123,7 +124,7 @@ TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
                 out.push_back(text);
             return out;
         };
-        bool everyPage = file == "latin.rtf" || file == "report.rtf";
+        bool everyPage = file == "latin.rtf" || file == "report.rtf" || file == "lists.rtf";
         for (const auto& [page, text] : want.firstLines)
         {
             SCOPED_TRACE(page);
