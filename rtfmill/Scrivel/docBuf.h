@@ -9,6 +9,7 @@
 #include "appUtil/utilTextAttribute.h"
 #include "bitmap/bitmap.h"
 #include "Scrivel/docExternalItem.h"
+#include "Scrivel/docListNumberTree.h"
 #include "Scrivel/docPosition.h"
 #include "Scrivel/docTabStop.h"
 #include "Scrivel/docTextLine.h"
@@ -490,6 +491,9 @@ struct DocBuffer
     std::vector<DocumentStyle> bdStyles; // indexed by style number
     std::vector<DocumentList> bdLists;
     std::vector<ListOverride> bdListOverrides; // indexed by override number; 0 unused
+    // The number tree of each override, by override number: the body's list
+    // paragraphs by their paragraph numbers.
+    std::vector<ListNumberTreeNode> bdListNumberTrees;
     // The note separators and notices, by kind less DOCinFTNSEP.
     ExternalItem bdSeparators[DOCinAFTNCN - DOCinFTNSEP + 1];
 };
@@ -544,6 +548,23 @@ int docListNumberParagraph(int numbers[DLmaxLEVELS], ListOverride* lo, const int
                            int ilvl);
 // Every list the overrides do not name gets an override of its own.
 int docCompleteListOverrides(DocBuffer* bd);
+// The override, its number tree and its list; 0 or -1.
+int docListOverrideLookup(ListOverride** plo, ListNumberTreeNode** pTree, DocumentList** pdl,
+                          DocBuffer* bd, int ls);
+// Makes the number trees of every override anew from the list paragraphs of
+// the body, which must have its paragraph counts; 0 or -1.
+int docListNumberTreesFromBody(DocBuffer* bd);
+// The indents of a list level as a paragraph's; *pChanged tells whether one differed.
+int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged);
+// Gives a list paragraph the indents of its level; 0.
+int docParaApplyListLevel(DocTreeItem* paraBi, DocBuffer* bd);
+// Takes a body paragraph out of its list's number tree; its list level and
+// override become 0 in any case. 0 or -1.
+int docRemoveParagraphFromList(DocTreeItem* paraBi, DocBuffer* bd);
+// The label of a list paragraph as a list-text field holds it: the level's
+// text, then a blank when a tab or a blank follows it; 0 or -1.
+int docListtextString(std::string& out, const int style[DLmaxLEVELS],
+                      const int numbers[DLmaxLEVELS], const ListLevel* level, int ilvl);
 
 // A border draws unless its style is none.
 int docBorderIsVisible(const BorderProperties* bp);

@@ -260,6 +260,69 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     return 0;
 }
 
+// The label of a body list paragraph from its place in its list's number
+// tree: 1 with the text and what follows the number (0 a tab, 1 a blank, 2
+// nothing), 0 when the paragraph keeps the label it has, -1 on failure.
+static int docListtextResult(std::string& out, int* pFollow, DocBuffer* bd,
+                             const DocTreeItem* paraBi)
+{
+    const ParaProperties* pp = &paraBi->biParaProperties;
+    if (pp->ppListOverride <= 0)
+    {
+        APP_LOG(pp->ppListOverride);
+        return 0;
+    }
+    // The trees hold the body's paragraphs; other trees keep the labels read.
+    if (paraBi->biInExternalItem != DOCinBODY)
+        return 0;
+    ListOverride* lo;
+    ListNumberTreeNode* tree;
+    DocumentList* dl;
+    const ListLevel* level;
+    int startAt[DLmaxLEVELS], style[DLmaxLEVELS], numbers[DLmaxLEVELS];
+    int ilvl = pp->ppListLevel;
+    if (docListOverrideLookup(&lo, &tree, &dl, bd, pp->ppListOverride) ||
+        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
+        docListNumberTreeGetNumbers(numbers, tree, ilvl, docParagraphNumberFromCounts(paraBi)))
+    {
+        APP_LOG(pp->ppListOverride, ilvl);
+        return 0;
+    }
+    for (int i = 0; i < DLmaxLEVELS; i++)
+        numbers[i] += startAt[i];
+    if (docListtextString(out, style, numbers, level, ilvl))
+    {
+        APP_LOG(ilvl);
+        return 0;
+    }
+    *pFollow = level->dllFollow;
+    return 1;
+}
+
+// The mark of the note a note-mark field stands for: in the body the note
+// referred to where the field ends, in a note its own.
+static int docChftnResult(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int fleStroff)
+{
+    if (paraBi->biInExternalItem != DOCinBODY && paraBi->biInExternalItem != DOCinFOOTNOTE &&
+        paraBi->biInExternalItem != DOCinENDNOTE)
+    {
+        APP_LOG(paraBi->biInExternalItem);
+        return 0;
+    }
+    DocNote* dn = nullptr;
+    if (docParagraphNote(&dn, bd, paraBi, fleStroff) < 0)
+    {
+        APP_LOG(fleStroff);
+        return 0;
+    }
+    if (docFormatNoteNumber(out, &bd->bdProperties, dn->dnNoteNumber, dn->dnExternalItemKind))
+    {
+        APP_LOG(dn->dnExternalItemKind);
+        return 0;
+    }
+    return 1;
+}
+
 static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int mask,
                                    int page)
 {
@@ -273,26 +336,56 @@ static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* pa
         if (df->dfKind < 0 || df->dfKind >= DOCfk_COUNT ||
             !(fieldKindTable[df->dfKind].fkiCalculateWhen & mask))
             continue;
+        size_t fle = i + 1;
+        while (fle < paraBi->biParaParticules.size() &&
+               !(paraBi->biParaParticules[fle].tpKind == DOCkindFIELDEND &&
+                 paraBi->biParaParticules[fle].tpObjectNumber == tp->tpObjectNumber))
+            fle++;
+        if (fle >= paraBi->biParaParticules.size())
+        {
+            // A start without its end is left as it is.
+            APP_LOG(docFieldKindStr(df->dfKind), tp->tpObjectNumber);
+            continue;
+        }
         std::string text;
-        int res = docFieldResultString(text, bd, paraBi, df, page);
+        int follow = -1;
+        int res;
+        if (df->dfKind == DOCfkLISTTEXT)
+            res = docListtextResult(text, &follow, bd, paraBi);
+        else if (df->dfKind == DOCfkCHFTN)
+            res = docChftnResult(text, bd, paraBi, paraBi->biParaParticules[fle].tpStroff);
+        else
+            res = docFieldResultString(text, bd, paraBi, df, page);
         if (res < 0)
             return -1;
         if (res == 0)
             continue;
         // Unchanged results are left alone.
-        size_t fle = i + 1;
-        std::string old;
-        while (fle < paraBi->biParaParticules.size() &&
-               !(paraBi->biParaParticules[fle].tpKind == DOCkindFIELDEND &&
-                 paraBi->biParaParticules[fle].tpObjectNumber == tp->tpObjectNumber))
-            fle++;
-        if (fle < paraBi->biParaParticules.size())
-            old = paraBi->biParaString.substr(tp->tpStroff,
-                                              paraBi->biParaParticules[fle].tpStroff - tp->tpStroff);
+        std::string old = paraBi->biParaString.substr(
+            tp->tpStroff, paraBi->biParaParticules[fle].tpStroff - tp->tpStroff);
         if (old == text)
             continue;
-        if (docFieldReplaceContents(bd, paraBi, static_cast<int>(i), text))
+        int fls = static_cast<int>(i);
+        if (docFieldReplaceContents(bd, paraBi, fls, text))
             return -1;
+        // A label followed by a tab ends in a tab run of its own.
+        if (follow == 0 && !text.empty())
+        {
+            ParaParticule* run = &paraBi->biParaParticules[fls + 1];
+            run->tpStrlen--;
+            int attr = run->tpTextAttrNr;
+            int at = run->tpStroff + run->tpStrlen;
+            int tab = fls + 2;
+            if (run->tpStrlen == 0)
+            {
+                paraBi->biParaParticules.erase(paraBi->biParaParticules.begin() + fls + 1);
+                tab = fls + 1;
+            }
+            ParaParticule* tabTp = docInsertParticule(paraBi, tab, at, 1, DOCkindTAB, attr);
+            if (!tabTp)
+                return -1;
+            tabTp->tpObjectNumber = -1;
+        }
         df->dfPage = page;
         *pChanged = 1;
     }

@@ -534,9 +534,27 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
     int ilvl = std::min(std::max(pp->ppListLevel, 0), DLmaxLEVELS - 1);
     // A paragraph that names a list the document lacks is only not numbered.
     if (docListOverrideLookup(&lo, &dl, rr->rrDocument, pp->ppListOverride) ||
-        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
-        docListNumberParagraph(numbers, lo, startAt, ilvl))
+        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo))
         return 0;
+    // Paragraphs come in document order, so counting them gives the numbers
+    // their number tree gives once the body is complete.
+    if (para->biInExternalItem == DOCinBODY)
+    {
+        if (docListNumberParagraph(numbers, lo, startAt, ilvl))
+            return 0;
+    }
+    else
+    {
+        auto found = rr->rrTreeListPositions.find(pp->ppListOverride);
+        ListOverride counter;
+        docListOverrideInit(&counter);
+        if (found != rr->rrTreeListPositions.end())
+            std::copy(found->second.begin(), found->second.end(), counter.loPositions);
+        if (docListNumberParagraph(numbers, &counter, startAt, ilvl))
+            return 0;
+        std::array<int, DLmaxLEVELS>& kept = rr->rrTreeListPositions[pp->ppListOverride];
+        std::copy(counter.loPositions, counter.loPositions + DLmaxLEVELS, kept.begin());
+    }
     // Indents the paragraph does not set itself come from its list level.
     ParaProperties* ppw = &para->biParaProperties;
     if (!(ppw->ppIndentsGiven & PPindentLEFT))
@@ -689,6 +707,7 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     rr->rrDocument->bdNotes.push_back(dn);
     rr->rrNoteReferences.push_back(reference);
     rr->rrSavedTrees.push_back(rr->rrTree);
+    rr->rrTreeListPositions.clear();
     rr->rrTree = RtfTreeContext{root, nullptr, nullptr, nullptr, {}};
     rr->rrState.rgsNote = 1;
     rr->rrState.rgsDestination = RTFdestBODY;
@@ -733,6 +752,7 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         }
     }
     rr->rrSavedTrees.push_back(rr->rrTree);
+    rr->rrTreeListPositions.clear();
     rr->rrTree = RtfTreeContext{*slot, nullptr, nullptr, nullptr, {}};
     rr->rrState.rgsNote = 1;
     rr->rrState.rgsExternal = kind;
@@ -1221,10 +1241,12 @@ static void docRtfFinishTreeCounts(DocTreeItem* root)
             docSectMarkTableRows(sect);
 }
 
-static void docRtfFinishDocument(RtfReader* rr)
+static int docRtfFinishDocument(RtfReader* rr)
 {
     DocBuffer* bd = rr->rrDocument;
     docRtfFinishTreeCounts(&bd->bdItem);
+    if (docListNumberTreesFromBody(bd))
+        return -1;
     for (DocTreeItem* sect : bd->bdItem.biChildren)
         for (ExternalItem& ei : sect->biSectExternalItems)
             if (ei.eiItem)
@@ -1247,6 +1269,7 @@ static void docRtfFinishDocument(RtfReader* rr)
     }
     int changed = 0;
     docRenumberNotes(&changed, bd);
+    return 0;
 }
 
 static DocBuffer* docRtfFail(RtfReader* rr)
@@ -1472,6 +1495,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         docItemFree(root->biChildren.back());
         root->biChildren.pop_back();
     }
-    docRtfFinishDocument(rr);
+    if (docRtfFinishDocument(rr))
+        return docRtfFail(rr);
     return rr->rrDocument;
 }

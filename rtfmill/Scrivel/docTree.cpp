@@ -197,6 +197,7 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdStyles.clear();
     bd->bdLists.clear();
     bd->bdListOverrides.clear();
+    bd->bdListNumberTrees.clear();
     for (ExternalItem& sep : bd->bdSeparators)
         externalItemInit(&sep);
 }
