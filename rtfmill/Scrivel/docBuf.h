@@ -430,9 +430,55 @@ struct DocumentStyle
     ParaProperties dsParaProperties;
     TextAttribute dsTextAttribute;
     PropertyMask dsTextMask;
+    PropertyMask dsParaMask; // PPprop... bits: the paragraph properties the style sets
 };
 
 void docStyleInit(DocumentStyle* ds);
+
+// Paragraph properties by number, for masked updates.
+enum ParaProperty
+{
+    PPprop_ALIGNMENT = 0,
+    PPprop_IN_TABLE,
+    PPprop_TABLE_DEPTH,
+    PPprop_LEFT_INDENT,
+    PPprop_FIRST_INDENT,
+    PPprop_RIGHT_INDENT,
+    PPprop_SPACE_BEFORE,
+    PPprop_SPACE_AFTER,
+    PPprop_LINE_SPACING,
+    PPprop_LINE_SPACING_MULTIPLE,
+    PPprop_KEEP_ON_PAGE,
+    PPprop_KEEP_WITH_NEXT,
+    PPprop_WIDOW_CONTROL,
+    PPprop_BREAK_BEFORE,
+    PPprop_HYPHENATE,
+    PPprop_OUTLINE_LEVEL,
+    PPprop_LIST_OVERRIDE,
+    PPprop_LIST_LEVEL,
+    PPprop_INDENTS_GIVEN,
+    PPprop_STYLE,
+    PPprop_TOP_BORDER,
+    PPprop_LEFT_BORDER,
+    PPprop_RIGHT_BORDER,
+    PPprop_BOTTOM_BORDER,
+    PPprop_BETWEEN_BORDER,
+    PPprop_BAR_BORDER,
+    PPprop_SHADING,
+    PPprop_TAB_STOPS,
+    PPprop_COUNT
+};
+
+// Copies the properties the update mask selects; *pChanged (when given)
+// gets those that differed. 0 or -1.
+int docUpdParaProperties(PropertyMask* pChanged, ParaProperties* to, const ParaProperties* from,
+                         const PropertyMask* update);
+// The properties in which two paragraphs' properties differ.
+void docParaPropertyDifference(PropertyMask* pDiff, const ParaProperties* a,
+                               const ParaProperties* b);
+// A copy of a style whose paragraph properties are the defaults but for
+// those its paragraph mask selects; the target is left as it was on failure.
+int documentStyleCopy(DocumentStyle* to, const DocumentStyle* from);
 
 // Lists: definitions of up to nine levels, and the overrides that paragraphs
 // name by their list override number (\ls).
@@ -565,6 +611,16 @@ int docRemoveParagraphFromList(DocTreeItem* paraBi, DocBuffer* bd);
 // text, then a blank when a tab or a blank follows it; 0 or -1.
 int docListtextString(std::string& out, const int style[DLmaxLEVELS],
                       const int numbers[DLmaxLEVELS], const ListLevel* level, int ilvl);
+
+// The number of a colour in the document's colour table, added when it is
+// not there (entry 0, the automatic colour, is never answered); -1 when the
+// table is full.
+int docAllocateDocumentColor(DocumentProperties* dp, const RGBColor* rgb);
+// Changes the attributes of particules from..upto-1 by the mask; the changes
+// are added to *pChanged when given. 0 or -1.
+int docChangeParticuleAttributes(PropertyMask* pChanged, DocBuffer* bd, DocTreeItem* paraBi,
+                                 int from, int upto, const TextAttribute* ta,
+                                 const PropertyMask* mask);
 
 // A border draws unless its style is none.
 int docBorderIsVisible(const BorderProperties* bp);

@@ -19,6 +19,7 @@ void docStyleInit(DocumentStyle* ds)
     docParaPropertiesInit(&ds->dsParaProperties);
     textAttributeInit(&ds->dsTextAttribute);
     propMaskClear(&ds->dsTextMask);
+    propMaskClear(&ds->dsParaMask);
 }
 
 void docListLevelInit(ListLevel* dll)

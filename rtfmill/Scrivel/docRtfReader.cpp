@@ -862,6 +862,12 @@ static int docRtfCloseDestination(RtfReader* rr)
         docRtfDropSemicolon(ds->dsName);
         ds->dsParaProperties = st->rgsParaProperties;
         ds->dsTextAttribute = st->rgsTextAttribute;
+        {
+            // The style sets what its words moved away from the defaults.
+            ParaProperties defaults;
+            docParaPropertiesInit(&defaults);
+            docParaPropertyDifference(&ds->dsParaMask, &defaults, &ds->dsParaProperties);
+        }
         try
         {
             if (static_cast<int>(bd->bdStyles.size()) <= n)
