@@ -83,6 +83,8 @@
 #define DOC_MAX_CELLS 1000
 #define DOC_MAX_FIELDS 1000000
 #define DOC_MAX_OBJECTS 100000
+// The bytes of one object's data, as read from a document or a picture file.
+#define DOC_MAX_OBJECT_BYTES (256u * 1024 * 1024)
 #define DOC_MAX_TEXT_ATTRIBUTES 65536
 #define DOC_MAX_STYLES 32768
 #define DOC_MAX_LISTS 32768
@@ -272,6 +274,12 @@ struct InsertedObject
     std::vector<unsigned char> ioObjectData;
     BitmapLayout ioBitmap; // metafiles: the picture drawn, made on demand
     unsigned char* ioBitmapBuffer; // malloc'ed pixels, or NULL
+    std::string ioObjectName; // an embedded object's name
+    int ioScaleToFit; // the line layout fits the object into its frame
+    int ioIsBitmap; // the data is a bitmap (a metafile that only holds one)
+    int ioBitsPerPixel; // of that bitmap
+    // Where ioBitmap came from: 0 decoded from the data, 100 drawn from a metafile.
+    int ioBitmapSource;
 };
 
 void docObjectInit(InsertedObject* io);

@@ -1047,7 +1047,7 @@ int docRtfApplyControlWord(RtfReader* rr)
                 return -1;
             if (st->rgsDestination == RTFdestPICT)
             {
-                if (rr->rrObject.ioData.size() >= 256u * 1024 * 1024)
+                if (rr->rrObject.ioData.size() >= DOC_MAX_OBJECT_BYTES)
                     return -1;
                 rr->rrObject.ioData.push_back(static_cast<unsigned char>(c));
             }

@@ -62,6 +62,11 @@ void docObjectInit(InsertedObject* io)
     io->ioObjectData.clear();
     bmLayoutInit(&io->ioBitmap);
     io->ioBitmapBuffer = nullptr;
+    io->ioObjectName.clear();
+    io->ioScaleToFit = 1;
+    io->ioIsBitmap = 0;
+    io->ioBitsPerPixel = 0;
+    io->ioBitmapSource = 0;
 }
 
 void docObjectClean(InsertedObject* io)
