@@ -5,6 +5,8 @@
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
 
+#include <cstdlib>
+
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -249,6 +251,14 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     int shift = 0;
     if (docParaStringReplace(&shift, paraBi, from, upto, text.data(), static_cast<int>(text.size())))
         return -1;
+    // Notes are referred to by offset: those after the result move with it.
+    if (shift != 0 && !bd->bdNotes.empty() && paraBi->biInExternalItem == DOCinBODY)
+    {
+        int paraNr = docNumberOfParagraph(paraBi);
+        for (DocNote& dn : bd->bdNotes)
+            if (dn.dnParaNr == paraNr && dn.dnStroff >= upto)
+                dn.dnStroff += shift;
+    }
     parts.erase(parts.begin() + flsIndex + 1, parts.begin() + fle);
     fle = flsIndex + 1;
     if (!text.empty() &&
@@ -323,6 +333,137 @@ static int docChftnResult(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, 
     return 1;
 }
 
+// The particules of a field's result: from the first after its start up to
+// its end.
+static void docResultParticules(int* pFirst, int* pPast, const DocTreeItem* paraBi, int fls)
+{
+    const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    int field = parts[fls].tpObjectNumber;
+    int fle = fls + 1;
+    while (fle < static_cast<int>(parts.size()) &&
+           !(parts[fle].tpKind == DOCkindFIELDEND && parts[fle].tpObjectNumber == field))
+        fle++;
+    *pFirst = fls + 1;
+    *pPast = fle;
+}
+
+// A label followed by a tab ends in a tab run of its own.
+static int docListtextTab(DocTreeItem* paraBi, int fls)
+{
+    ParaParticule* run = &paraBi->biParaParticules[fls + 1];
+    run->tpStrlen--;
+    int attr = run->tpTextAttrNr;
+    int at = run->tpStroff + run->tpStrlen;
+    int tab = fls + 2;
+    if (run->tpStrlen == 0)
+    {
+        paraBi->biParaParticules.erase(paraBi->biParaParticules.begin() + fls + 1);
+        tab = fls + 1;
+    }
+    ParaParticule* tabTp = docInsertParticule(paraBi, tab, at, 1, DOCkindTAB, attr);
+    if (!tabTp)
+        return -1;
+    tabTp->tpObjectNumber = -1;
+    return 0;
+}
+
+// The result of a symbol field shows in the font and size it names.
+static int docSymbolResultAttributes(DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                     const DocField* df)
+{
+    SymbolFieldParameters sfp;
+    if (docSymbolFieldParameters(&sfp, df))
+        return 0;
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    PropertyMask mask;
+    propMaskClear(&mask);
+    if (!sfp.sfpFontName.empty())
+    {
+        int font = docFontListFindOrAdd(&bd->bdProperties.dpFontList, sfp.sfpFontName.c_str(),
+                                        FONTcharsetDEFAULT);
+        if (font < 0 || font > TA_MAX_PROPERTY_VALUE)
+        {
+            APP_LOG(font);
+            return -1;
+        }
+        ta.taFontNumber = static_cast<short>(font);
+        propMaskAdd(&mask, TAprop_FONT_NUMBER);
+    }
+    if (!sfp.sfpSize.empty())
+    {
+        long points = strtol(sfp.sfpSize.c_str(), nullptr, 10);
+        if (points > 0 && points <= TA_MAX_PROPERTY_VALUE / 2)
+        {
+            ta.taFontSizeHalfPoints = static_cast<short>(2 * points);
+            propMaskAdd(&mask, TAprop_FONTSIZE);
+        }
+    }
+    if (propMaskIsEmpty(&mask))
+        return 0;
+    int first, past;
+    docResultParticules(&first, &past, paraBi, fls);
+    return docChangeParticuleAttributes(nullptr, bd, paraBi, first, past, &ta, &mask);
+}
+
+int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                    DocField* df, int page)
+{
+    int first, fle;
+    docResultParticules(&first, &fle, paraBi, fls);
+    const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    std::string text;
+    int follow = -1;
+    int res;
+    switch (df->dfKind)
+    {
+    case DOCfkLISTTEXT:
+        res = docListtextResult(text, &follow, bd, paraBi);
+        break;
+    case DOCfkCHFTN:
+        res = docChftnResult(text, bd, paraBi, parts[fle].tpStroff);
+        break;
+    case DOCfkSYMBOL:
+        res = docSymbolFieldString(text, bd, df);
+        break;
+    default:
+        res = docFieldResultString(text, bd, paraBi, df, page);
+        break;
+    }
+    if (res <= 0)
+        return res;
+    // Unchanged results are left alone.
+    std::string old = paraBi->biParaString.substr(parts[fls].tpStroff,
+                                                  parts[fle].tpStroff - parts[fls].tpStroff);
+    if (old == text)
+        return 0;
+    if (docFieldReplaceContents(bd, paraBi, fls, text))
+        return -1;
+    *pChanged = 1;
+    if (text.empty())
+        return 0;
+    switch (df->dfKind)
+    {
+    case DOCfkLISTTEXT:
+        return follow == 0 ? docListtextTab(paraBi, fls) : 0;
+    case DOCfkCHFTN:
+    {
+        // Note marks stand above the line.
+        TextAttribute ta;
+        textAttributeInit(&ta);
+        ta.taSuperSub = TEXTvaSUPERSCRIPT;
+        PropertyMask mask;
+        propMaskClear(&mask);
+        propMaskAdd(&mask, TAprop_SUPERSUB);
+        return docChangeParticuleAttributes(nullptr, bd, paraBi, fls + 1, fls + 2, &ta, &mask);
+    }
+    case DOCfkSYMBOL:
+        return docSymbolResultAttributes(bd, paraBi, fls, df);
+    default:
+        return 0;
+    }
+}
+
 static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int mask,
                                    int page)
 {
@@ -333,61 +474,30 @@ static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* pa
             tp->tpObjectNumber >= static_cast<int>(bd->bdFields.size()))
             continue;
         DocField* df = &bd->bdFields[tp->tpObjectNumber];
-        if (df->dfKind < 0 || df->dfKind >= DOCfk_COUNT ||
-            !(fieldKindTable[df->dfKind].fkiCalculateWhen & mask))
+        if (df->dfKind < 0 || df->dfKind >= DOCfk_COUNT)
             continue;
-        size_t fle = i + 1;
-        while (fle < paraBi->biParaParticules.size() &&
-               !(paraBi->biParaParticules[fle].tpKind == DOCkindFIELDEND &&
-                 paraBi->biParaParticules[fle].tpObjectNumber == tp->tpObjectNumber))
-            fle++;
-        if (fle >= paraBi->biParaParticules.size())
+        const FieldKindInformation* fki = &fieldKindTable[df->dfKind];
+        if (!(fki->fkiCalculateWhen & mask) || !fki->fkiCalculateTextParticules)
+            continue;
+        int first, fle;
+        docResultParticules(&first, &fle, paraBi, static_cast<int>(i));
+        if (fle >= static_cast<int>(paraBi->biParaParticules.size()))
         {
             // A start without its end is left as it is.
             APP_LOG(docFieldKindStr(df->dfKind), tp->tpObjectNumber);
             continue;
         }
-        std::string text;
-        int follow = -1;
-        int res;
-        if (df->dfKind == DOCfkLISTTEXT)
-            res = docListtextResult(text, &follow, bd, paraBi);
-        else if (df->dfKind == DOCfkCHFTN)
-            res = docChftnResult(text, bd, paraBi, paraBi->biParaParticules[fle].tpStroff);
-        else
-            res = docFieldResultString(text, bd, paraBi, df, page);
-        if (res < 0)
-            return -1;
-        if (res == 0)
-            continue;
-        // Unchanged results are left alone.
-        std::string old = paraBi->biParaString.substr(
-            tp->tpStroff, paraBi->biParaParticules[fle].tpStroff - tp->tpStroff);
-        if (old == text)
-            continue;
-        int fls = static_cast<int>(i);
-        if (docFieldReplaceContents(bd, paraBi, fls, text))
-            return -1;
-        // A label followed by a tab ends in a tab run of its own.
-        if (follow == 0 && !text.empty())
+        int changed = 0;
+        if (fki->fkiCalculateTextParticules(&changed, bd, paraBi, static_cast<int>(i), df, page))
         {
-            ParaParticule* run = &paraBi->biParaParticules[fls + 1];
-            run->tpStrlen--;
-            int attr = run->tpTextAttrNr;
-            int at = run->tpStroff + run->tpStrlen;
-            int tab = fls + 2;
-            if (run->tpStrlen == 0)
-            {
-                paraBi->biParaParticules.erase(paraBi->biParaParticules.begin() + fls + 1);
-                tab = fls + 1;
-            }
-            ParaParticule* tabTp = docInsertParticule(paraBi, tab, at, 1, DOCkindTAB, attr);
-            if (!tabTp)
-                return -1;
-            tabTp->tpObjectNumber = -1;
+            APP_LOG(fki->fkiLabel);
+            return -1;
         }
-        df->dfPage = page;
-        *pChanged = 1;
+        if (changed)
+        {
+            df->dfPage = page;
+            *pChanged = 1;
+        }
     }
     return 0;
 }
