@@ -512,3 +512,46 @@ int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tre
             return -1;
     return 0;
 }
+
+// The fields of an external item's tree, computed for a section and page.
+static int docRecalculateExternalItemFields(int* pChanged, DocBuffer* bd, ExternalItem* ei,
+                                            DocTreeItem* sectBi, int mask, int page)
+{
+    if (!ei->eiItem)
+        return 0;
+    DocTreeItem* root = ei->eiItem;
+    root->biSectHeaderFooterUseForSectBi = sectBi;
+    root->biSectHeaderFooterUseForPage = page;
+    int changed = 0;
+    int ret = docRecalculateTextLevelFields(&changed, bd, root, mask, page);
+    root->biSectHeaderFooterUseForSectBi = nullptr;
+    root->biSectHeaderFooterUseForPage = -1;
+    if (changed)
+    {
+        // Laid out again before it is drawn.
+        ei->eiPageFormattedFor = -1;
+        *pChanged = 1;
+    }
+    return ret;
+}
+
+int docRecalculateDocumentFields(int* pChanged, DocBuffer* bd, int mask)
+{
+    if (docRecalculateTextLevelFields(pChanged, bd, &bd->bdItem, mask, -1))
+        return -1;
+    for (DocTreeItem* sectBi : bd->bdItem.biChildren)
+    {
+        for (ExternalItem& ei : sectBi->biSectExternalItems)
+            if (docRecalculateExternalItemFields(pChanged, bd, &ei, sectBi, mask, -1))
+                return -1;
+        for (DocNote& dn : bd->bdNotes)
+            if (dn.dnParaNr >= 0 && dn.dnSectNr == sectBi->biNumberInParent &&
+                docRecalculateExternalItemFields(pChanged, bd, &dn.dnExternalItem, sectBi, mask,
+                                                 -1))
+                return -1;
+    }
+    for (ExternalItem& ei : bd->bdSeparators)
+        if (docRecalculateExternalItemFields(pChanged, bd, &ei, nullptr, mask, -1))
+            return -1;
+    return 0;
+}

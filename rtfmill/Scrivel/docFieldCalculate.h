@@ -22,6 +22,10 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
 // selects; *pChanged tells whether a result changed. 0 or -1.
 int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tree, int mask,
                                   int page);
+// The fields of the whole document: the body, each body section's headers
+// and footers and the notes it refers to, then the note separators. A
+// header, footer or note whose fields changed must be laid out again. 0 or -1.
+int docRecalculateDocumentFields(int* pChanged, DocBuffer* bd, int mask);
 
 // The field kinds' refresh functions (the rows of fieldKindTable): the text
 // of most kinds, the appearance of hyperlinks, and included pictures.
