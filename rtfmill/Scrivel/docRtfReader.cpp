@@ -451,6 +451,16 @@ void docRtfSectProperties(SectProperties* sp, const RtfReader* rr)
         docSectPropertiesFromDocument(sp, &rr->rrDocument->bdProperties);
 }
 
+// Frees a paragraph that never joined the tree; a note that refers to it
+// is left without a reference rather than with a dangling one.
+static void docRtfDropParagraph(RtfReader* rr, DocTreeItem* para)
+{
+    for (std::pair<DocTreeItem*, int>& ref : rr->rrNoteReferences)
+        if (ref.first == para)
+            ref = {nullptr, -1};
+    docItemFree(para);
+}
+
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
     RtfTreeContext* tc = &rr->rrTree;
@@ -620,7 +630,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
         }
         else if (tc->rtcParagraph)
         {
-            docItemFree(tc->rtcParagraph);
+            docRtfDropParagraph(rr, tc->rtcParagraph);
             tc->rtcParagraph = nullptr;
         }
         if (!tc->rtcRow)
@@ -772,7 +782,7 @@ static int docRtfFinishTree(RtfReader* rr)
         DocTreeItem* para = tc->rtcParagraph;
         if (para->biParaParticules.empty() && tc->rtcSection->biChildren.size() > 0)
         {
-            docItemFree(para);
+            docRtfDropParagraph(rr, para);
             tc->rtcParagraph = nullptr;
         }
         else
