@@ -134,9 +134,8 @@ void appDocumentFree(AppDocument* ad, DrawingData*)
 {
     if (!ad)
         return;
-    if (ad->adDocument &&
-        docCloseItemObjects(nullptr, nullptr, nullptr, ad->adDocument, &ad->adDocument->bdItem,
-                            nullptr, nullptr))
+    if (ad->adDocument && docCloseItemObjects(nullptr, nullptr, nullptr, ad->adDocument,
+                                              &ad->adDocument->bdItem, nullptr, nullptr))
         APP_LOG(ad->adDocument);
     docDocumentFree(ad->adDocument);
     free(ad->adText);

@@ -274,10 +274,10 @@ struct InsertedObject
     std::vector<unsigned char> ioObjectData;
     BitmapLayout ioBitmap; // metafiles: the picture drawn, made on demand
     unsigned char* ioBitmapBuffer; // malloc'ed pixels, or NULL
-    std::string ioObjectName; // an embedded object's name
-    int ioScaleToFit; // the line layout fits the object into its frame
-    int ioIsBitmap; // the data is a bitmap (a metafile that only holds one)
-    int ioBitsPerPixel; // of that bitmap
+    std::string ioObjectName;      // an embedded object's name
+    int ioScaleToFit;              // the line layout fits the object into its frame
+    int ioIsBitmap;                // the data is a bitmap (a metafile that only holds one)
+    int ioBitsPerPixel;            // of that bitmap
     // Where ioBitmap came from: 0 decoded from the data, 100 drawn from a metafile.
     int ioBitmapSource;
 };

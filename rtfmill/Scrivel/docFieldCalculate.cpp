@@ -433,8 +433,8 @@ int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* p
     if (res <= 0)
         return res;
     // Unchanged results are left alone.
-    std::string old = paraBi->biParaString.substr(parts[fls].tpStroff,
-                                                  parts[fle].tpStroff - parts[fls].tpStroff);
+    std::string old =
+        paraBi->biParaString.substr(parts[fls].tpStroff, parts[fle].tpStroff - parts[fls].tpStroff);
     if (old == text)
         return 0;
     if (docFieldReplaceContents(bd, paraBi, fls, text))

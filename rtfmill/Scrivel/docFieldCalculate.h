@@ -57,8 +57,8 @@ int docFieldInstructionComponents(FieldComponent* fic, int maxComponent,
 struct SymbolFieldParameters
 {
     std::string sfpCharacter; // the character as a C number
-    std::string sfpFontName; // \f
-    std::string sfpSize; // \s, in points
+    std::string sfpFontName;  // \f
+    std::string sfpSize;      // \s, in points
 };
 
 // The parts of a SYMBOL instruction; 0, or -1 without a character.

@@ -177,8 +177,8 @@ int findBookmarkInParagraph(DocFind* df, DocTreeItem* paraBi, DocBuffer* bd,
     }
     const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
     // Field marks at the position itself are part of what follows it.
-    while (part > 0 && part <= static_cast<int>(parts.size()) &&
-           parts[part - 1].tpStrlen == 0 && parts[part - 1].tpStroff >= from->dpStroff)
+    while (part > 0 && part <= static_cast<int>(parts.size()) && parts[part - 1].tpStrlen == 0 &&
+           parts[part - 1].tpStroff >= from->dpStroff)
         part--;
     int field = -1, begin = -1;
     for (size_t i = part; i < parts.size(); i++)

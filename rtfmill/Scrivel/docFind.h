@@ -9,7 +9,7 @@
 struct DocFind
 {
     DocumentPosition dfFoundBegin, dfFoundEnd; // set by a find function that found
-    int dfPage; // the page of the tree searched; -1 for the body
+    int dfPage;                                // the page of the tree searched; -1 for the body
 };
 
 void docFindInit(DocFind* df);

@@ -295,8 +295,8 @@ void docListNumberTreeLog(int depth, const ListNumberTreeNode* node, int prevPar
            node->lntnIsParagraph ? "*" : "");
     for (size_t i = 0; i < node->lntnChildren.size(); i++)
     {
-        int next = i + 1 < node->lntnChildren.size() ? lntMinimum(&node->lntnChildren[i + 1])
-                                                      : nextParaNr;
+        int next =
+            i + 1 < node->lntnChildren.size() ? lntMinimum(&node->lntnChildren[i + 1]) : nextParaNr;
         docListNumberTreeLog(depth + 1, &node->lntnChildren[i],
                              node->lntnIsParagraph ? node->lntnParagraph : prevParaNr, next);
         prevParaNr = lntMaximum(&node->lntnChildren[i]);

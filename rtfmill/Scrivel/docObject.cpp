@@ -82,8 +82,8 @@ InsertedObject* docParaMakeObject(int* pObjectNumber, DocTreeItem* paraBi)
     return &objects.back();
 }
 
-ParaParticule* docInsertObject(DocBuffer* bd, DocTreeItem* paraBi, InsertedObject** pIo,
-                               int part, int stroff, const TextAttribute* ta)
+ParaParticule* docInsertObject(DocBuffer* bd, DocTreeItem* paraBi, InsertedObject** pIo, int part,
+                               int stroff, const TextAttribute* ta)
 {
     int attr = docTextAttributeNumber(bd, ta);
     if (attr < 0)
@@ -387,9 +387,10 @@ int docReadWmfFile(InsertedObject* io, const char* fileName)
     }
     else
     {
-        unsigned long key = bytes.size() >= 4 ? (b[0] | (b[1] << 8) | (b[2] << 16) |
-                                                 (static_cast<unsigned long>(b[3]) << 24))
-                                              : 0;
+        unsigned long key =
+            bytes.size() >= 4
+                ? (b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned long>(b[3]) << 24))
+                : 0;
         APP_LOG(fileName, key);
         return -1;
     }

@@ -19,8 +19,8 @@ int docObjectSetName(InsertedObject* io, const char* bytes, int size);
 InsertedObject* docParaMakeObject(int* pObjectNumber, DocTreeItem* paraBi);
 // A new object with an object particule of one byte at the index and offset
 // (the caller puts the byte in the text); NULL on failure.
-ParaParticule* docInsertObject(DocBuffer* bd, DocTreeItem* paraBi, InsertedObject** pIo,
-                               int part, int stroff, const TextAttribute* ta);
+ParaParticule* docInsertObject(DocBuffer* bd, DocTreeItem* paraBi, InsertedObject** pIo, int part,
+                               int stroff, const TextAttribute* ta);
 // An object particule's object becomes empty.
 void docCleanParticuleObject(DocBuffer* bd, DocTreeItem* paraBi, const ParaParticule* tp);
 

@@ -254,7 +254,6 @@ int docRtfStartShapeText(RtfReader* rr)
     {
         rr->rrSavedTrees.push_back(rr->rrTree);
         rr->rrTreeListPositions.clear();
-    rr->rrTreeListPositions.clear();
     }
     catch (const std::bad_alloc&)
     {

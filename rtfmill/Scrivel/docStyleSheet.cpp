@@ -38,27 +38,48 @@ static int* paraIntField(ParaProperties* pp, int prop)
 {
     switch (prop)
     {
-    case PPprop_ALIGNMENT: return &pp->ppAlignment;
-    case PPprop_IN_TABLE: return &pp->ppInTable;
-    case PPprop_TABLE_DEPTH: return &pp->ppTableDepth;
-    case PPprop_LEFT_INDENT: return &pp->ppLeftIndentTwips;
-    case PPprop_FIRST_INDENT: return &pp->ppFirstIndentTwips;
-    case PPprop_RIGHT_INDENT: return &pp->ppRightIndentTwips;
-    case PPprop_SPACE_BEFORE: return &pp->ppSpaceBeforeTwips;
-    case PPprop_SPACE_AFTER: return &pp->ppSpaceAfterTwips;
-    case PPprop_LINE_SPACING: return &pp->ppLineSpacingTwips;
-    case PPprop_LINE_SPACING_MULTIPLE: return &pp->ppLineSpacingIsMultiple;
-    case PPprop_KEEP_ON_PAGE: return &pp->ppKeepOnPage;
-    case PPprop_KEEP_WITH_NEXT: return &pp->ppKeepWithNext;
-    case PPprop_WIDOW_CONTROL: return &pp->ppWidowControl;
-    case PPprop_BREAK_BEFORE: return &pp->ppBreakBefore;
-    case PPprop_HYPHENATE: return &pp->ppHyphenate;
-    case PPprop_OUTLINE_LEVEL: return &pp->ppOutlineLevel;
-    case PPprop_LIST_OVERRIDE: return &pp->ppListOverride;
-    case PPprop_LIST_LEVEL: return &pp->ppListLevel;
-    case PPprop_INDENTS_GIVEN: return &pp->ppIndentsGiven;
-    case PPprop_STYLE: return &pp->ppStyle;
-    default: return nullptr;
+    case PPprop_ALIGNMENT:
+        return &pp->ppAlignment;
+    case PPprop_IN_TABLE:
+        return &pp->ppInTable;
+    case PPprop_TABLE_DEPTH:
+        return &pp->ppTableDepth;
+    case PPprop_LEFT_INDENT:
+        return &pp->ppLeftIndentTwips;
+    case PPprop_FIRST_INDENT:
+        return &pp->ppFirstIndentTwips;
+    case PPprop_RIGHT_INDENT:
+        return &pp->ppRightIndentTwips;
+    case PPprop_SPACE_BEFORE:
+        return &pp->ppSpaceBeforeTwips;
+    case PPprop_SPACE_AFTER:
+        return &pp->ppSpaceAfterTwips;
+    case PPprop_LINE_SPACING:
+        return &pp->ppLineSpacingTwips;
+    case PPprop_LINE_SPACING_MULTIPLE:
+        return &pp->ppLineSpacingIsMultiple;
+    case PPprop_KEEP_ON_PAGE:
+        return &pp->ppKeepOnPage;
+    case PPprop_KEEP_WITH_NEXT:
+        return &pp->ppKeepWithNext;
+    case PPprop_WIDOW_CONTROL:
+        return &pp->ppWidowControl;
+    case PPprop_BREAK_BEFORE:
+        return &pp->ppBreakBefore;
+    case PPprop_HYPHENATE:
+        return &pp->ppHyphenate;
+    case PPprop_OUTLINE_LEVEL:
+        return &pp->ppOutlineLevel;
+    case PPprop_LIST_OVERRIDE:
+        return &pp->ppListOverride;
+    case PPprop_LIST_LEVEL:
+        return &pp->ppListLevel;
+    case PPprop_INDENTS_GIVEN:
+        return &pp->ppIndentsGiven;
+    case PPprop_STYLE:
+        return &pp->ppStyle;
+    default:
+        return nullptr;
     }
 }
 
@@ -66,13 +87,20 @@ static BorderProperties* paraBorder(ParaProperties* pp, int prop)
 {
     switch (prop)
     {
-    case PPprop_TOP_BORDER: return &pp->ppTopBorder;
-    case PPprop_LEFT_BORDER: return &pp->ppLeftBorder;
-    case PPprop_RIGHT_BORDER: return &pp->ppRightBorder;
-    case PPprop_BOTTOM_BORDER: return &pp->ppBottomBorder;
-    case PPprop_BETWEEN_BORDER: return &pp->ppBetweenBorder;
-    case PPprop_BAR_BORDER: return &pp->ppBarBorder;
-    default: return nullptr;
+    case PPprop_TOP_BORDER:
+        return &pp->ppTopBorder;
+    case PPprop_LEFT_BORDER:
+        return &pp->ppLeftBorder;
+    case PPprop_RIGHT_BORDER:
+        return &pp->ppRightBorder;
+    case PPprop_BOTTOM_BORDER:
+        return &pp->ppBottomBorder;
+    case PPprop_BETWEEN_BORDER:
+        return &pp->ppBetweenBorder;
+    case PPprop_BAR_BORDER:
+        return &pp->ppBarBorder;
+    default:
+        return nullptr;
     }
 }
 

@@ -73,8 +73,9 @@ TEST(ParticuleAttributes, ChangeTheRangeByTheMask)
 
 TEST(StyleCopy, CarriesOnlyTheParagraphPropertiesTheStyleSets)
 {
-    DocBuffer* bd = readRtf("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s3\\li720\\qc\\sb120\\tx1440 Heading;}}"
-                            "\\pard\\s3 x\\par}");
+    DocBuffer* bd =
+        readRtf("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s3\\li720\\qc\\sb120\\tx1440 Heading;}}"
+                "\\pard\\s3 x\\par}");
     ASSERT_TRUE(bd);
     ASSERT_GE(bd->bdStyles.size(), 4u);
     const DocumentStyle* ds = &bd->bdStyles[3];

@@ -107,7 +107,8 @@ TEST(SymbolField, ShowsTheCharacterInItsFontAndSize)
         TextAttribute ta = resultAttribute(bd, para);
         const DocFontList* dfl = &bd->bdProperties.dpFontList;
         ASSERT_LT(ta.taFontNumber, dfl->dflFontCount);
-        std::string font = dfl->dflFonts[ta.taFontNumber].dfName ? dfl->dflFonts[ta.taFontNumber].dfName : "";
+        std::string font =
+            dfl->dflFonts[ta.taFontNumber].dfName ? dfl->dflFonts[ta.taFontNumber].dfName : "";
         EXPECT_EQ(font, c.font ? c.font : "Arial");
         EXPECT_EQ(ta.taFontSizeHalfPoints, c.halfPoints);
         docDocumentFree(bd);
@@ -116,8 +117,9 @@ TEST(SymbolField, ShowsTheCharacterInItsFontAndSize)
 
 TEST(HyperlinkField, TurnsBlueOnlyWhenTheEnvironmentAsks)
 {
-    const char* rtf = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
-                      "{\\field{\\*\\fldinst HYPERLINK \"http://a.example/\"}{\\fldrslt\\cf1 link}} tail\\par}";
+    const char* rtf =
+        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+        "{\\field{\\*\\fldinst HYPERLINK \"http://a.example/\"}{\\fldrslt\\cf1 link}} tail\\par}";
     unsetenv("SCRIVEL_HYPERLINKS_BLUE");
     DocBuffer* bd = readRtf(rtf);
     ASSERT_TRUE(bd);
@@ -168,8 +170,8 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DocBuffer* bd = readRtf("{\\rtf1{\\field{\\*\\fldinst " + c.instruction +
-                                "}{\\fldrslt old}}\\par}");
+        DocBuffer* bd =
+            readRtf("{\\rtf1{\\field{\\*\\fldinst " + c.instruction + "}{\\fldrslt old}}\\par}");
         ASSERT_TRUE(bd);
         bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
         DocTreeItem* para = firstParagraph(bd);
@@ -190,7 +192,8 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
 
 TEST(NoteMarkField, NumbersNotesAboveTheLine)
 {
-    DocBuffer* bd = readRtf("{\\rtf1 a{\\chftn{\\footnote{\\chftn} one\\par}} b{\\chftn{\\footnote{\\chftn} two\\par}}\\par}");
+    DocBuffer* bd = readRtf("{\\rtf1 a{\\chftn{\\footnote{\\chftn} one\\par}} "
+                            "b{\\chftn{\\footnote{\\chftn} two\\par}}\\par}");
     ASSERT_TRUE(bd);
     DocTreeItem* para = firstParagraph(bd);
     EXPECT_EQ(recalculate(bd, FIELDdoCHFTN), 1);

@@ -37,9 +37,8 @@ int visit(DocFind* df, DocTreeItem* paraBi, DocBuffer*, const DocumentPosition*,
     return 0;
 }
 
-const char* document =
-    "{\\rtf1{\\header head\\par}{\\footer foot\\par}"
-    "b1{\\footnote note1\\par}\\par b2\\par b3{\\footnote note2\\par}\\par}";
+const char* document = "{\\rtf1{\\header head\\par}{\\footer foot\\par}"
+                       "b1{\\footnote note1\\par}\\par b2\\par b3{\\footnote note2\\par}\\par}";
 
 DocTreeItem* bodyParagraph(DocBuffer* bd, int n)
 {
@@ -72,11 +71,13 @@ TEST(FindInDocument, SearchesBodyHeadersNotesThenTheBodyAgain)
     DocumentPosition inNote;
     ASSERT_EQ(docItemStartPosition(&inNote, note->eiItem), 0);
     ASSERT_EQ(docFindInDocument(&ds, &inNote, bd, visit, &v), 0);
-    EXPECT_EQ(v.seen, (std::vector<std::string>{"note1", "note2", "b1", "b2", "b3", "head", "foot"}));
+    EXPECT_EQ(v.seen,
+              (std::vector<std::string>{"note1", "note2", "b1", "b2", "b3", "head", "foot"}));
     EXPECT_EQ(textOf(ds.dsBegin.dpBi), "foot");
     EXPECT_EQ(ds.dsScope.ssInExternalItem, DOCinSECT_FOOTER);
     EXPECT_EQ(ds.dsDirection, 1);
-    EXPECT_EQ(docSectExternalItem(bd->bdItem.biChildren[0], DOCinSECT_FOOTER)->eiPageSelectedUpon, 0);
+    EXPECT_EQ(docSectExternalItem(bd->bdItem.biChildren[0], DOCinSECT_FOOTER)->eiPageSelectedUpon,
+              0);
     docDocumentFree(bd);
 }
 
@@ -110,7 +111,7 @@ TEST(FindBookmark, FindsMarksWhoseEndsShareAParagraph)
     ASSERT_EQ(docFindBookmark(&ds, bd, "here", 4), 0);
     EXPECT_EQ(ds.dsBegin.dpBi, ds.dsEnd.dpBi);
     EXPECT_EQ(ds.dsBegin.dpBi->biParaString.substr(ds.dsBegin.dpStroff,
-                                                  ds.dsEnd.dpStroff - ds.dsBegin.dpStroff),
+                                                   ds.dsEnd.dpStroff - ds.dsBegin.dpStroff),
               "mark");
     EXPECT_EQ(ds.dsScope.ssInExternalItem, DOCinBODY);
     EXPECT_EQ(docFindBookmark(&ds, bd, "split", 5), 1);

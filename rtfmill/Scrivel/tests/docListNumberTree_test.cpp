@@ -58,11 +58,7 @@ std::string numbersOf(const ListNumberTreeNode& root, int level, int paraNr)
 }
 
 const std::vector<std::vector<int>> levelSequences = {
-    {0, 1, 1, 0, 1},
-    {2, 0, 1, 2, 2},
-    {0, 2, 1, 0, 2, 1},
-    {1, 1, 0, 2, 0},
-    {0, 0, 3, 1, 0},
+    {0, 1, 1, 0, 1}, {2, 0, 1, 2, 2}, {0, 2, 1, 0, 2, 1}, {1, 1, 0, 2, 0}, {0, 0, 3, 1, 0},
 };
 
 TEST(ListNumberTree, NumbersArePlacesAmongSiblingsPerLevel)
@@ -221,21 +217,25 @@ TEST(ListText, RecalculationNumbersListParagraphsFromTheirTrees)
          "\\pard{\\listtext 9.\\tab}\\ls1\\ilvl1 c\\par",
          {"1.\tone", "a)\ta", "b)\tb", "2.\ttwo", "a)\tc"}},
         {"deepFirst",
-         "\\pard{\\listtext 9.\\tab}\\ls1\\ilvl2 x\\par\\pard{\\listtext 9.\\tab}\\ls1\\ilvl1 y\\par"
+         "\\pard{\\listtext 9.\\tab}\\ls1\\ilvl2 x\\par\\pard{\\listtext 9.\\tab}\\ls1\\ilvl1 "
+         "y\\par"
          "\\pard{\\listtext 9.\\tab}\\ls1 z\\par",
          {"1.a.I\tx", "b)\ty", "2.\tz"}},
         {"otherParagraphsBetween",
-         "\\pard{\\listtext 9.\\tab}\\ls1 x\\par\\pard plain\\par\\pard{\\listtext 9.\\tab}\\ls1 y\\par",
+         "\\pard{\\listtext 9.\\tab}\\ls1 x\\par\\pard plain\\par\\pard{\\listtext 9.\\tab}\\ls1 "
+         "y\\par",
          {"1.\tx", "plain", "2.\ty"}},
         {"overrideRestartsAtFiveAndCountsApart",
          "\\pard{\\listtext 9.\\tab}\\ls1 x\\par\\pard{\\listtext 9.\\tab}\\ls3 y\\par"
          "\\pard{\\listtext 9.\\tab}\\ls3 z\\par\\pard{\\listtext 9.\\tab}\\ls1 w\\par",
          {"1.\tx", "5.\ty", "6.\tz", "2.\tw"}},
-        {"followedByABlank", "\\pard{\\listtext 9.\\tab}\\ls2 x\\par\\pard{\\listtext 9.\\tab}\\ls2 y\\par",
+        {"followedByABlank",
+         "\\pard{\\listtext 9.\\tab}\\ls2 x\\par\\pard{\\listtext 9.\\tab}\\ls2 y\\par",
          {"1: x", "2: y"}},
         {"inATable",
          "\\trowd\\cellx2000\\cellx4000\\pard\\intbl{\\listtext 9.\\tab}\\ls1 x\\cell"
-         "\\pard\\intbl{\\listtext 9.\\tab}\\ls1 y\\cell\\row\\pard{\\listtext 9.\\tab}\\ls1 z\\par",
+         "\\pard\\intbl{\\listtext 9.\\tab}\\ls1 y\\cell\\row\\pard{\\listtext 9.\\tab}\\ls1 "
+         "z\\par",
          {"1.\tx", "2.\ty", "3.\tz"}},
     };
     for (const auto& c : cases)
@@ -259,10 +259,10 @@ TEST(ListText, RecalculationNumbersListParagraphsFromTheirTrees)
 // labels come from the number trees and are what LibreOffice shows.
 TEST(ListText, LibreOfficeListNumbersComeOutAsLibreOfficeShowsThem)
 {
-    const std::vector<std::string> shown = {
-        "Steps",        "1.\tPrepare", "1.1.\tWash",  "1.2.\tCut",   "a)\tOnions",
-        "b)\tGarlic",   "1.3.\tWeigh", "2.\tCook",    "2.1.\tHeat",  "3.\tServe",
-        "Notes",        "i)\tFresh",   "ii)\tHot",    "iii)\tQuick", "iv)\tCheap"};
+    const std::vector<std::string> shown = {"Steps",      "1.\tPrepare", "1.1.\tWash",  "1.2.\tCut",
+                                            "a)\tOnions", "b)\tGarlic",  "1.3.\tWeigh", "2.\tCook",
+                                            "2.1.\tHeat", "3.\tServe",   "Notes",       "i)\tFresh",
+                                            "ii)\tHot",   "iii)\tQuick", "iv)\tCheap"};
     std::string rtf = readFile(testData("lists/lists.rtf"));
     ASSERT_NE(rtf.find("LibreOffice"), std::string::npos);
     // LibreOffice puts blanks in front of its labels.

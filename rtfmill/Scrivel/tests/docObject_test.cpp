@@ -15,7 +15,8 @@ namespace
 std::string placeable(int left, int top, int right, int bottom, int unitsPerInch)
 {
     unsigned char h[22] = {0xD7, 0xCD, 0xC6, 0x9A};
-    auto put16 = [&h](int at, int v) {
+    auto put16 = [&h](int at, int v)
+    {
         h[at] = static_cast<unsigned char>(v & 0xFF);
         h[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
     };
@@ -25,8 +26,8 @@ std::string placeable(int left, int top, int right, int bottom, int unitsPerInch
     put16(12, bottom);
     put16(14, unitsPerInch);
     // A metafile header and its end record.
-    const unsigned char body[] = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0,
-                                  3, 0, 0, 0, 0, 0};
+    const unsigned char body[] = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0,
+                                  3, 0, 0, 0, 0, 0, 3,  0, 0, 0, 0, 0};
     return std::string(reinterpret_cast<char*>(h), 22) +
            std::string(reinterpret_cast<const char*>(body), sizeof body);
 }
@@ -77,7 +78,9 @@ TEST(Objects, ClosingTheBodyVisitsObjectsAndEmptiesTheListTrees)
     DocBuffer* bd = readRtf(
         "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
         "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
-        "{\\pict\\jpegblip " + hex + "}x{\\pict\\jpegblip " + hex + "}\\par"
+        "{\\pict\\jpegblip " +
+        hex + "}x{\\pict\\jpegblip " + hex +
+        "}\\par"
         "\\pard\\ls1 a\\par\\pard\\ls1 b\\par\\pard c{\\footnote n\\par}\\par}");
     ASSERT_TRUE(bd);
     ASSERT_GE(bd->bdListNumberTrees.size(), 2u);
