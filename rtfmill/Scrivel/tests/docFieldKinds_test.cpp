@@ -201,6 +201,14 @@ TEST(NoteMarkField, NumbersNotesAboveTheLine)
     TextAttribute ta = resultAttribute(bd, para);
     EXPECT_EQ(ta.taSuperSub, TEXTvaSUPERSCRIPT);
     EXPECT_EQ(recalculate(bd, FIELDdoCHFTN), 0);
+    // The notes' own marks come with the whole document's fields.
+    int changed = 0;
+    ASSERT_EQ(docRecalculateDocumentFields(&changed, bd, FIELDdoCHFTN), 0);
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(bd->bdNotes.size(), 2u);
+    DocumentPosition dp;
+    ASSERT_EQ(docItemStartPosition(&dp, bd->bdNotes[1].dnExternalItem.eiItem), 0);
+    EXPECT_EQ(paraText(dp.dpBi), "2 two");
     docDocumentFree(bd);
 }
 } // namespace
