@@ -67,3 +67,11 @@ int docSymbolFieldParameters(SymbolFieldParameters* sfp, const DocField* df);
 int docSymbolFieldString(std::string& out, const DocBuffer* bd, const DocField* df);
 // The file name of an INCLUDEPICTURE instruction; 0 or -1.
 int docIncludePictureFieldFile(std::string* fileName, const DocField* df);
+
+// The kind of field a paragraph starts with: the label of a list paragraph
+// (DOCfkLISTTEXT), the mark at the start of a note (DOCfkCHFTN), or -1.
+int docParaLeadingFieldKind(DocTreeItem* paraBi, DocBuffer* bd);
+// That field's number, its start and end particules and their offsets: 0,
+// 1 when the paragraph has none, -1 for a start without an end.
+int docFindParaLeadingField(int* pFieldNr, int* pPartBegin, int* pPartEnd, int* pStroffBegin,
+                            int* pStroffEnd, DocTreeItem* paraBi, DocBuffer* bd);

@@ -211,4 +211,44 @@ TEST(NoteMarkField, NumbersNotesAboveTheLine)
     EXPECT_EQ(paraText(dp.dpBi), "2 two");
     docDocumentFree(bd);
 }
+TEST(LeadingField, ListLabelsAndNoteMarksHeadTheirParagraphs)
+{
+    DocBuffer* bd = readRtf(
+        "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+        "\\pard\\ls1 item\\par\\pard plain{\\chftn{\\footnote{\\chftn} first\\par second\\par}}\\par}");
+    ASSERT_TRUE(bd);
+    DocTreeItem* item = firstParagraph(bd);
+    DocTreeItem* plain = docParagraphAfter(item);
+    ASSERT_TRUE(plain);
+    DocumentPosition dp;
+    ASSERT_EQ(docItemStartPosition(&dp, bd->bdNotes[0].dnExternalItem.eiItem), 0);
+    DocTreeItem* noteFirst = dp.dpBi;
+    DocTreeItem* noteSecond = docParagraphAfter(noteFirst);
+    ASSERT_TRUE(noteSecond);
+    const struct
+    {
+        const char* name;
+        DocTreeItem* para;
+        int kind, found;
+        const char* text;
+    } cases[] = {{"listItem", item, DOCfkLISTTEXT, 0, "1."},
+                 {"plain", plain, -1, 1, ""},
+                 {"noteStart", noteFirst, DOCfkCHFTN, 0, ""},
+                 {"noteLater", noteSecond, -1, 1, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(docParaLeadingFieldKind(c.para, bd), c.kind);
+        int field = -1, b = -1, e = -1, sb = -1, se = -1;
+        ASSERT_EQ(docFindParaLeadingField(&field, &b, &e, &sb, &se, c.para, bd), c.found);
+        if (c.found == 0)
+        {
+            EXPECT_EQ(b, 0);
+            EXPECT_EQ(bd->bdFields[field].dfKind, c.kind);
+            EXPECT_EQ(c.para->biParaString.substr(sb, se - sb).find(c.text), 0u);
+        }
+    }
+    docDocumentFree(bd);
+}
 } // namespace
