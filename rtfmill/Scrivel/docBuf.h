@@ -503,6 +503,9 @@ struct ListLevel
     std::vector<uint32_t> dllText;
     std::vector<unsigned char> dllNumbers; // positions of the placeholders in dllText
     int dllLeftIndent, dllFirstIndent;
+    // The look of the number: the text properties the level sets.
+    TextAttribute dllTextAttribute;
+    PropertyMask dllTextAttributeMask;
 };
 
 struct DocumentList

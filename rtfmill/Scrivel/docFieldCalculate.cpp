@@ -273,8 +273,8 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
 // The label of a body list paragraph from its place in its list's number
 // tree: 1 with the text and what follows the number (0 a tab, 1 a blank, 2
 // nothing), 0 when the paragraph keeps the label it has, -1 on failure.
-static int docListtextResult(std::string& out, int* pFollow, DocBuffer* bd,
-                             const DocTreeItem* paraBi)
+static int docListtextResult(std::string& out, int* pFollow, const ListLevel** pLevel,
+                             DocBuffer* bd, const DocTreeItem* paraBi)
 {
     const ParaProperties* pp = &paraBi->biParaProperties;
     if (pp->ppListOverride <= 0)
@@ -306,6 +306,7 @@ static int docListtextResult(std::string& out, int* pFollow, DocBuffer* bd,
         return 0;
     }
     *pFollow = level->dllFollow;
+    *pLevel = level;
     return 1;
 }
 
@@ -345,6 +346,46 @@ static void docResultParticules(int* pFirst, int* pPast, const DocTreeItem* para
         fle++;
     *pFirst = fls + 1;
     *pPast = fle;
+}
+
+// The label takes the look its level gives the number; the tab or blank
+// after it is never underlined or struck through.
+static int docListtextAttributes(DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                 const ListLevel* level)
+{
+    if (propMaskIsEmpty(&level->dllTextAttributeMask))
+        return 0;
+    int first, past;
+    docResultParticules(&first, &past, paraBi, fls);
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    if (level->dllFollow == 1 && past > first && parts[past - 1].tpKind == DOCkindTEXT &&
+        parts[past - 1].tpStrlen > 1)
+    {
+        // The blank becomes a run of its own.
+        ParaParticule* run = &parts[past - 1];
+        run->tpStrlen--;
+        if (!docInsertParticule(paraBi, past, run->tpStroff + run->tpStrlen, 1, DOCkindTEXT,
+                                run->tpTextAttrNr))
+            return -1;
+        past++;
+    }
+    int separator = past;
+    if (past > first && (parts[past - 1].tpKind == DOCkindTAB ||
+                         (level->dllFollow == 1 && parts[past - 1].tpStrlen == 1 &&
+                          paraBi->biParaString[parts[past - 1].tpStroff] == ' ')))
+        separator = past - 1;
+    if (docChangeParticuleAttributes(nullptr, bd, paraBi, first, separator,
+                                     &level->dllTextAttribute, &level->dllTextAttributeMask))
+        return -1;
+    PropertyMask mask = level->dllTextAttributeMask;
+    PropertyMask without;
+    propMaskClear(&without);
+    for (int prop = 0; prop < TAprop_COUNT; prop++)
+        if (propMaskIsSet(&mask, prop) && prop != TAprop_TEXTUNDERLINED &&
+            prop != TAprop_STRIKETHROUGH)
+            propMaskAdd(&without, prop);
+    return docChangeParticuleAttributes(nullptr, bd, paraBi, separator, past,
+                                        &level->dllTextAttribute, &without);
 }
 
 // A label followed by a tab ends in a tab run of its own.
@@ -414,11 +455,12 @@ int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* p
     const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
     std::string text;
     int follow = -1;
+    const ListLevel* level = nullptr;
     int res;
     switch (df->dfKind)
     {
     case DOCfkLISTTEXT:
-        res = docListtextResult(text, &follow, bd, paraBi);
+        res = docListtextResult(text, &follow, &level, bd, paraBi);
         break;
     case DOCfkCHFTN:
         res = docChftnResult(text, bd, paraBi, parts[fle].tpStroff);
@@ -445,7 +487,9 @@ int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* p
     switch (df->dfKind)
     {
     case DOCfkLISTTEXT:
-        return follow == 0 ? docListtextTab(paraBi, fls) : 0;
+        if (follow == 0 && docListtextTab(paraBi, fls))
+            return -1;
+        return docListtextAttributes(bd, paraBi, fls, level);
     case DOCfkCHFTN:
     {
         // Note marks stand above the line.

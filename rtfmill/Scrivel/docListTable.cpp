@@ -32,6 +32,8 @@ void docListLevelInit(ListLevel* dll)
     dll->dllNumbers.clear();
     dll->dllLeftIndent = 0;
     dll->dllFirstIndent = 0;
+    textAttributeInit(&dll->dllTextAttribute);
+    propMaskClear(&dll->dllTextAttributeMask);
 }
 
 void docListInit(DocumentList* dl)

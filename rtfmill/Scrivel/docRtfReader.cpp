@@ -917,6 +917,7 @@ static int docRtfCloseDestination(RtfReader* rr)
     case RTFdestLISTLEVEL:
         rr->rrLevel.dllLeftIndent = st->rgsParaProperties.ppLeftIndentTwips;
         rr->rrLevel.dllFirstIndent = st->rgsParaProperties.ppFirstIndentTwips;
+        rr->rrLevel.dllTextAttribute = st->rgsTextAttribute;
         if (outer == RTFdestLIST && rr->rrList.dlLevels.size() < DLmaxLEVELS)
             rr->rrList.dlLevels.push_back(rr->rrLevel);
         else if (outer == RTFdestLFOLEVEL)

@@ -255,6 +255,45 @@ TEST(ListText, RecalculationNumbersListParagraphsFromTheirTrees)
     }
 }
 
+// A level's number may have a look of its own; what follows it does not
+// take the underline.
+TEST(ListText, LabelsTakeTheLookOfTheirLevel)
+{
+    const char* tables =
+        "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\b\\ul{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}}\\listid1}"
+        "{\\list{\\listlevel\\levelnfc0\\levelfollow1\\ul{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}}\\listid2}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}";
+    for (int follow : {0, 1})
+    {
+        SCOPED_TRACE(follow);
+        std::string ls = follow ? "\\ls2" : "\\ls1";
+        DocBuffer* bd = readRtf(std::string("{\\rtf1") + tables + "\\pard{\\listtext 9.\\tab}" + ls +
+                                " x\\par}");
+        ASSERT_TRUE(bd);
+        const ListLevel* level = &bd->bdLists[0].dlLevels[0];
+        EXPECT_TRUE(propMaskIsSet(&level->dllTextAttributeMask, TAprop_TEXTUNDERLINED));
+        EXPECT_EQ(propMaskIsSet(&level->dllTextAttributeMask, TAprop_FONTBOLD), 1);
+        EXPECT_FALSE(propMaskIsSet(&level->dllTextAttributeMask, TAprop_FONTSIZE));
+        int changed = 0;
+        ASSERT_EQ(docRecalculateTextLevelFields(&changed, bd, &bd->bdItem, FIELDdoLISTTEXT, -1), 0);
+        std::vector<DocTreeItem*> paras;
+        collect(&bd->bdItem, &paras);
+        EXPECT_EQ(texts(bd)[0], follow ? "1. x" : "1.\tx");
+        const std::vector<ParaParticule>& parts = paras[0]->biParaParticules;
+        ASSERT_GE(parts.size(), 4u);
+        TextAttribute label, separator;
+        docGetTextAttribute(&label, bd, parts[1].tpTextAttrNr);
+        docGetTextAttribute(&separator, bd, parts[2].tpTextAttrNr);
+        EXPECT_EQ(paras[0]->biParaString.substr(parts[1].tpStroff, parts[1].tpStrlen), "1.");
+        EXPECT_EQ(label.taTextIsUnderlined, 1u);
+        EXPECT_EQ(separator.taTextIsUnderlined, 0u);
+        EXPECT_EQ(parts[2].tpKind, follow ? DOCkindTEXT : DOCkindTAB);
+        docDocumentFree(bd);
+    }
+}
+
 // LibreOffice writes the labels it shows as list text. Read without them, the
 // labels come from the number trees and are what LibreOffice shows.
 TEST(ListText, LibreOfficeListNumbersComeOutAsLibreOfficeShowsThem)
