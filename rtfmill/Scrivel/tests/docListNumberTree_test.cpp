@@ -295,7 +295,9 @@ TEST(ListText, LabelsTakeTheLookOfTheirLevel)
 }
 
 // LibreOffice writes the labels it shows as list text. Read without them, the
-// labels come from the number trees and are what LibreOffice shows.
+// labels come from the number trees and are what LibreOffice shows (its text
+// export of lists.fodt). lists.rtf was written once from lists.fodt with
+// "soffice --headless --convert-to rtf" (LibreOffice 7.4).
 TEST(ListText, LibreOfficeListNumbersComeOutAsLibreOfficeShowsThem)
 {
     const std::vector<std::string> shown = {"Steps",      "1.\tPrepare", "1.1.\tWash",  "1.2.\tCut",
