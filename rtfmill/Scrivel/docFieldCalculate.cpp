@@ -251,12 +251,14 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     int shift = 0;
     if (docParaStringReplace(&shift, paraBi, from, upto, text.data(), static_cast<int>(text.size())))
         return -1;
-    // Notes are referred to by offset: those after the result move with it.
+    // Notes are referred to by offset: those after the result move with it,
+    // but a note mark refers to its own note by its start.
     if (shift != 0 && !bd->bdNotes.empty() && paraBi->biInExternalItem == DOCinBODY)
     {
         int paraNr = docNumberOfParagraph(paraBi);
+        int isMark = bd->bdFields[field].dfKind == DOCfkCHFTN;
         for (DocNote& dn : bd->bdNotes)
-            if (dn.dnParaNr == paraNr && dn.dnStroff >= upto)
+            if (dn.dnParaNr == paraNr && dn.dnStroff >= upto && !(isMark && dn.dnStroff == from))
                 dn.dnStroff += shift;
     }
     parts.erase(parts.begin() + flsIndex + 1, parts.begin() + fle);
@@ -311,8 +313,8 @@ static int docListtextResult(std::string& out, int* pFollow, const ListLevel** p
 }
 
 // The mark of the note a note-mark field stands for: in the body the note
-// referred to where the field ends, in a note its own.
-static int docChftnResult(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int fleStroff)
+// referred to where the field starts, in a note its own.
+static int docChftnResult(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int flsStroff)
 {
     if (paraBi->biInExternalItem != DOCinBODY && paraBi->biInExternalItem != DOCinFOOTNOTE &&
         paraBi->biInExternalItem != DOCinENDNOTE)
@@ -321,9 +323,9 @@ static int docChftnResult(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, 
         return 0;
     }
     DocNote* dn = nullptr;
-    if (docParagraphNote(&dn, bd, paraBi, fleStroff) < 0)
+    if (docParagraphNote(&dn, bd, paraBi, flsStroff) < 0)
     {
-        APP_LOG(fleStroff);
+        APP_LOG(flsStroff);
         return 0;
     }
     if (docFormatNoteNumber(out, &bd->bdProperties, dn->dnNoteNumber, dn->dnExternalItemKind))
@@ -463,7 +465,7 @@ int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* p
         res = docListtextResult(text, &follow, &level, bd, paraBi);
         break;
     case DOCfkCHFTN:
-        res = docChftnResult(text, bd, paraBi, parts[fle].tpStroff);
+        res = docChftnResult(text, bd, paraBi, parts[fls].tpStroff);
         break;
     case DOCfkSYMBOL:
         res = docSymbolFieldString(text, bd, df);
