@@ -488,6 +488,9 @@ void docParaPropertyDifference(PropertyMask* pDiff, const ParaProperties* a,
 // A copy of a style whose paragraph properties are the defaults but for
 // those its paragraph mask selects; the target is left as it was on failure.
 int documentStyleCopy(DocumentStyle* to, const DocumentStyle* from);
+// The slot of style `number` (-1: the next after the last), made empty and
+// numbered; the sheet grows with empty slots as needed. NULL on failure.
+DocumentStyle* styleSheetInsert(std::vector<DocumentStyle>* styles, int number);
 
 // Lists: definitions of up to nine levels, and the overrides that paragraphs
 // name by their list override number (\ls).

@@ -878,21 +878,10 @@ static int docRtfCloseDestination(RtfReader* rr)
             docParaPropertiesInit(&defaults);
             docParaPropertyDifference(&ds->dsParaMask, &defaults, &ds->dsParaProperties);
         }
-        try
-        {
-            if (static_cast<int>(bd->bdStyles.size()) <= n)
-            {
-                DocumentStyle empty;
-                docStyleInit(&empty);
-                bd->bdStyles.resize(n + 1, empty);
-            }
-            bd->bdStyles[n] = *ds;
-        }
-        catch (const std::bad_alloc&)
-        {
-            APP_LOG(n);
+        DocumentStyle* slot = styleSheetInsert(&bd->bdStyles, n);
+        if (!slot)
             return -1;
-        }
+        *slot = *ds;
         docStyleInit(ds);
         return 0;
     }

@@ -183,3 +183,38 @@ int documentStyleCopy(DocumentStyle* to, const DocumentStyle* from)
     }
     return 0;
 }
+
+DocumentStyle* styleSheetInsert(std::vector<DocumentStyle>* styles, int number)
+{
+    const int count = static_cast<int>(styles->size());
+    if (number == -1)
+        number = count;
+    if (number < 0)
+    {
+        APP_LOG(number);
+        return nullptr;
+    }
+    try
+    {
+        if (number >= count)
+        {
+            DocumentStyle empty;
+            docStyleInit(&empty);
+            styles->resize(static_cast<size_t>(number) + 1, empty);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(count);
+        return nullptr;
+    }
+    DocumentStyle* ds = &(*styles)[static_cast<size_t>(number)];
+    if (ds->dsStyleNumber >= 0)
+    {
+        APP_LOG(number);
+        APP_LOG(ds->dsStyleNumber);
+    }
+    docStyleInit(ds);
+    ds->dsStyleNumber = number;
+    return ds;
+}

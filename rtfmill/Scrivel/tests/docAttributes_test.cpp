@@ -116,3 +116,30 @@ TEST(StyleCopy, CarriesOnlyTheParagraphPropertiesTheStyleSets)
     docDocumentFree(bd);
 }
 } // namespace
+
+TEST(StyleSheet, InsertGrowsWithEmptySlotsAndRenewsATakenSlot)
+{
+    std::vector<DocumentStyle> styles;
+    DocumentStyle* five = styleSheetInsert(&styles, 5);
+    ASSERT_NE(five, nullptr);
+    ASSERT_EQ(styles.size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(styles[i].dsStyleNumber, -1) << i;
+    EXPECT_EQ(styles[5].dsStyleNumber, 5);
+    EXPECT_TRUE(styles[5].dsName.empty());
+
+    DocumentStyle* next = styleSheetInsert(&styles, -1);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->dsStyleNumber, 6);
+    EXPECT_EQ(styles.size(), 7u);
+
+    styles[2].dsStyleNumber = 2;
+    styles[2].dsName = "Heading";
+    DocumentStyle* two = styleSheetInsert(&styles, 2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->dsStyleNumber, 2);
+    EXPECT_TRUE(two->dsName.empty());
+    EXPECT_EQ(styles.size(), 7u);
+
+    EXPECT_EQ(styleSheetInsert(&styles, -2), nullptr);
+}
