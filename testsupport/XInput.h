@@ -289,54 +289,58 @@ inline ModalStep WhenDialogShown(const std::string& args)
 }
 
 // Runs `steps` from a timer, which the nested loop of a menu or a modal
-// dialog runs too, while handling events, until the last step was sent and
-// what it opened has closed; true when every step was sent within `ms`. A
-// step that waits in vain, or a menu or dialog left open at the end of `ms`,
-// ends the run: Escape closes what is open.
+// dialog runs too: each step once the input before it has been handled and
+// its condition holds. Out of time (`ms`) with steps left, or with a menu or
+// dialog still open after the last one, it fails: Escape closes what is open.
+class ModalSteps : public wxTimer
+{
+public:
+    explicit ModalSteps(std::vector<ModalStep> steps, int ms = 30000)
+        : m_steps(std::move(steps)), m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms))
+    {
+        MenuWatch::Get();
+        Start(20);
+    }
+    bool Sent() const { return m_next == m_steps.size(); }
+    bool Failed() const { return m_failed; }
+    void Notify() override
+    {
+        if (m_failed || InputPending())
+            return;
+        if (std::chrono::steady_clock::now() > m_end)
+        {
+            if (!Sent() || MenuWatch::Get().MenuOpen() || ShownModalDialog())
+                Fail();
+            return;
+        }
+        if (Sent() || !m_steps[m_next].ready())
+            return;
+        if (!Send(m_steps[m_next++].input()))
+            Fail();
+    }
+
+private:
+    void Fail()
+    {
+        m_failed = true;
+        Send("key Escape key Escape");
+    }
+
+    std::vector<ModalStep> m_steps;
+    size_t m_next = 0;
+    bool m_failed = false;
+    std::chrono::steady_clock::time_point m_end;
+};
+
+// Runs `steps` (see ModalSteps) while handling events, until the last was
+// sent and what it opened has closed; true when all went out in time.
 inline bool RunModalSteps(std::vector<ModalStep> steps, int ms = 30000)
 {
-    MenuWatch::Get();
-    struct Stepper : wxTimer
-    {
-        std::vector<ModalStep> steps;
-        size_t next = 0;
-        bool failed = false;
-        std::chrono::steady_clock::time_point end;
-        void Notify() override
-        {
-            if (failed || InputPending())
-                return;
-            if (std::chrono::steady_clock::now() > end)
-            {
-                // Out of time with steps left, or with a menu or dialog
-                // still open after the last one.
-                if (next < steps.size() || MenuWatch::Get().MenuOpen() || ShownModalDialog())
-                {
-                    failed = true;
-                    Send("key Escape key Escape");
-                }
-                return;
-            }
-            if (next == steps.size())
-                return;
-            if (!steps[next].ready())
-                return;
-            const std::string args = steps[next++].input();
-            if (!Send(args))
-            {
-                failed = true;
-                Send("key Escape key Escape");
-            }
-        }
-    } stepper;
-    stepper.steps = std::move(steps);
-    stepper.end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    stepper.Start(20);
-    const bool sent = WaitUntil([&] { return stepper.next == stepper.steps.size() || stepper.failed; },
-                                ms + 15000);
+    ModalSteps stepper(std::move(steps), ms);
+    const bool sent = WaitUntil([&] { return stepper.Sent() || stepper.Failed(); }, ms + 15000);
     stepper.Stop();
     Deliver();
-    return sent && !stepper.failed;
+    return sent && !stepper.Failed();
 }
 
 } // namespace xinput
