@@ -104,6 +104,7 @@ struct CjkFont
     bool tried = false;
     bool loaded = false;
     std::string file;
+    int index = 0; // of the font in a TrueType collection
     unsigned unitsPerEm = 1000;
     std::vector<unsigned> advances;
     std::vector<unsigned char> cmap; // the table's bytes
@@ -121,60 +122,77 @@ unsigned be16(const std::vector<unsigned char>& b, unsigned long at)
     return (b[at] << 8) | b[at + 1];
 }
 
-std::string chooseCjkFile()
+// A font fontconfig offers for Chinese: its file and its index in the file
+// (a TrueType collection holds several fonts).
+struct CjkCandidate
 {
-    // The TrueType reader takes single fonts, not collections.
-    std::string found;
+    std::string file;
+    int index;
+};
+
+// Song (Ming) faces are what Chinese documents are mostly set in, so they
+// come first; otherwise fontconfig's order. Only fonts with TrueType outlines
+// can be measured and embedded.
+std::vector<CjkCandidate> cjkCandidates()
+{
+    std::vector<CjkCandidate> song, other;
     if (!FcInit())
-        return found;
+        return other;
     FcPattern* pat =
         FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
     if (!pat)
-        return found;
+        return other;
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
     FcFontSet* fs = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
-    for (int i = 0; fs && i < fs->nfont && found.empty(); i++)
+    for (int i = 0; fs && i < fs->nfont; i++)
     {
         FcChar8* file = nullptr;
+        FcChar8* format = nullptr;
         FcLangSet* langs = nullptr;
-        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+        int index = 0;
+        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetString(fs->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            strcmp(reinterpret_cast<const char*>(format), "TrueType"))
             continue;
         if (FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &langs) != FcResultMatch ||
             FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) ==
                 FcLangDifferentLang)
             continue;
-        std::string name = reinterpret_cast<const char*>(file);
-        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".ttf") == 0)
-            found = name;
+        if (FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        bool isSong = false;
+        FcChar8* family = nullptr;
+        for (int f = 0; FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch;
+             f++)
+            for (const char* word : {"Song", "Sung", "Ming", "\xE5\xAE\x8B", "\xE6\x98\x8E"})
+                isSong = isSong || strstr(reinterpret_cast<const char*>(family), word);
+        (isSong ? song : other).push_back({reinterpret_cast<const char*>(file), index});
     }
     if (fs)
         FcFontSetDestroy(fs);
     FcPatternDestroy(pat);
-    return found;
+    song.insert(song.end(), other.begin(), other.end());
+    return song;
 }
 
-void loadCjk()
+// Reads one candidate; false when it cannot be measured with.
+bool loadCjkFont(const CjkCandidate& font)
 {
-    cjk.tried = true;
-    cjk.file = chooseCjkFile();
-    if (cjk.file.empty())
-    {
-        const char* file = "(none)";
-        APP_LOG(file);
-        return;
-    }
-    SioInputStream* sis = sioFileInputCreate(cjk.file.c_str());
+    SioInputStream* sis = sioFileInputCreate(font.file.c_str());
     if (!sis)
     {
-        APP_LOG(cjk.file.c_str());
-        return;
+        APP_LOG(font.file.c_str());
+        return false;
     }
     TrueTypeFont ttf;
     psTtfInit(&ttf);
-    int res = psTtfReadFont(&ttf, sis);
+    int res = psTtfReadFontIndex(&ttf, sis, font.index);
     sioInputClose(sis);
+    cjk.advances.clear();
+    cjk.cmap.clear();
+    cjk.subtable = 0;
     if (!res && ttf.tthtUnitsPerEm > 0)
     {
         cjk.unitsPerEm = ttf.tthtUnitsPerEm;
@@ -196,11 +214,27 @@ void loadCjk()
             if (ttcr->ttcrFormat == 4 && ttcr->ttcrPlatformID == 3 && ttcr->ttcrEncodingID == 1)
                 cjk.subtable = ttcr->ttcrOffset;
         }
-        cjk.loaded = !cjk.advances.empty() && cjk.subtable > 0;
     }
-    if (!cjk.loaded)
-        APP_LOG(cjk.file.c_str(), res);
     psTtfClean(&ttf);
+    bool loaded = !cjk.advances.empty() && cjk.subtable > 0;
+    if (!loaded)
+        APP_LOG(font.file.c_str(), font.index, res);
+    return loaded;
+}
+
+void loadCjk()
+{
+    cjk.tried = true;
+    for (const CjkCandidate& font : cjkCandidates())
+        if (loadCjkFont(font))
+        {
+            cjk.file = font.file;
+            cjk.index = font.index;
+            cjk.loaded = true;
+            return;
+        }
+    const char* file = "(none)";
+    APP_LOG(file);
 }
 
 int cjkGlyph(unsigned c)
@@ -260,6 +294,13 @@ const char* docLayoutCjkFontFile()
     if (!cjk.tried)
         loadCjk();
     return cjk.loaded ? cjk.file.c_str() : nullptr;
+}
+
+int docLayoutCjkFontIndex()
+{
+    if (!cjk.tried)
+        loadCjk();
+    return cjk.loaded ? cjk.index : -1;
 }
 
 const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScriptFontList* psfl,

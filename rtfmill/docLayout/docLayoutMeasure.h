@@ -24,6 +24,9 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
 
 // The file of the CJK font used for measuring, or NULL when there is none.
 const char* docLayoutCjkFontFile();
+// The number of that font in its file (a TrueType collection holds several;
+// 0 for a plain font file), or -1 when there is none.
+int docLayoutCjkFontIndex();
 
 // One code point from UTF-8 at *pos, moving *pos past it; bad bytes give
 // U+FFFD one byte at a time.
