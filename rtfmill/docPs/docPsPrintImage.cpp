@@ -63,8 +63,8 @@ void docPsPictureSize(int* wide, int* high, const InsertedObject* io)
 {
     long w = io->ioTwipsWide > 0 ? io->ioTwipsWide : twipsOfHundredthsMm(io->ioPicWide);
     long h = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : twipsOfHundredthsMm(io->ioPicHigh);
-    *wide = static_cast<int>(w * io->ioScaleX / 100);
-    *high = static_cast<int>(h * io->ioScaleY / 100);
+    *wide = static_cast<int>(w * io->ioScaleXUsed / 100);
+    *high = static_cast<int>(h * io->ioScaleYUsed / 100);
 }
 
 int docPsObjectBitmap(InsertedObject* io, int renderMetafiles)
@@ -132,7 +132,7 @@ int docPsDrawBitmapObject(DocPsPrinter* dpp, const InsertedObject* io, const Bit
     bmSizeInTwips(&w, &h, bd);
     int goalWide, goalHigh;
     docPsPictureSize(&goalWide, &goalHigh, io);
-    double xs = io->ioScaleX / 100.0, ys = io->ioScaleY / 100.0;
+    double xs = io->ioScaleXUsed / 100.0, ys = io->ioScaleYUsed / 100.0;
     long tw = io->ioTwipsWide > 0 ? io->ioTwipsWide : twipsOfHundredthsMm(io->ioPicWide);
     long th = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : twipsOfHundredthsMm(io->ioPicHigh);
     if (w > 20 && tw > 0)
@@ -185,9 +185,9 @@ int docPsDrawPicture(DocPsPrinter* dpp, const InsertedObject* io, int x, int y)
     sioOutputPutString("100 dict begin\n", sos);
     psDefineFonts(ps, &pstl, 1);
     sioOutputPrintf(sos, "gsave %d %d translate %%{IMG\n", x,
-                    y - static_cast<int>(goalHigh * io->ioScaleY / 100.0));
-    if (io->ioScaleX != 100 || io->ioScaleY != 100)
-        sioOutputPrintf(sos, "%f %f scale\n", io->ioScaleX / 100.0, io->ioScaleY / 100.0);
+                    y - static_cast<int>(goalHigh * io->ioScaleYUsed / 100.0));
+    if (io->ioScaleXUsed != 100 || io->ioScaleYUsed != 100)
+        sioOutputPrintf(sos, "%f %f scale\n", io->ioScaleXUsed / 100.0, io->ioScaleYUsed / 100.0);
     if (wmfPlayToPostScript(ps, sis, dpp->dppFontList, ps->psUsePostScriptFilters,
                             ps->psUseIndexedImages, io->ioMapMode, io->ioPicWide, io->ioPicHigh,
                             goalWide, goalHigh))

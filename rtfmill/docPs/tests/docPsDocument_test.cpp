@@ -170,9 +170,9 @@ TEST(DocPsDocument, StructureOfTheDocument)
     EXPECT_NE(text.find("[ /Dest /_NDEF_1\n"), std::string::npos);
     // The header's dash is outside Latin-1: shown by its glyph name.
     EXPECT_NE(text.find("/endash glyphshow"), std::string::npos);
-    // Three pages, and the trailer counts them.
-    EXPECT_EQ(countOf(text, "%%Page: "), 3);
-    EXPECT_NE(text.find("%%Trailer\n%%Pages: 3\n%%EOF\n"), std::string::npos);
+    // Two pages, and the trailer counts them.
+    EXPECT_EQ(countOf(text, "%%Page: "), 2);
+    EXPECT_NE(text.find("%%Trailer\n%%Pages: 2\n%%EOF\n"), std::string::npos);
     std::filesystem::remove_all(ps.parent_path());
 }
 

@@ -304,3 +304,25 @@ TEST(DocPsPieces, Shapes)
         docShapeFree(ds);
     }
 }
+
+TEST(DocPsPieces, PicturesPrintAtTheScaleTheLayoutFittedThemTo)
+{
+    // A picture three times as wide as the text area prints as wide as the
+    // room the layout gave it, not at its own size off the page.
+    DocBuffer* bd = layouttest::readRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\pard{\\pict\\pngblip\\picw10\\pich10"
+        "\\picwgoal25920\\pichgoal1440 89504e47}\\par}");
+    ASSERT_NE(bd, nullptr);
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = layouttest::fontList();
+    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+    DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
+    ASSERT_EQ(para->biParaObjects.size(), 1u);
+    int wide = 0, high = 0;
+    docPsPictureSize(&wide, &high, &para->biParaObjects[0]);
+    EXPECT_LE(wide, 12240 - 2 * 1800);
+    EXPECT_GT(wide, 8000);
+    EXPECT_EQ(high, 1440 * para->biParaObjects[0].ioScaleYUsed / 100);
+    docDocumentFree(bd);
+}
