@@ -8,8 +8,8 @@
 // of them: UTF-8 when valid throughout, else GB18030 or Big5 as the charset
 // detector finds; one that still does not decode cleanly is said, or refused
 // when most of it is lost. Each piece goes through the chapter conversion: doubled line breaks
-// are thinned, every line feed gains a <BR>, and the text's own "&", "<" and
-// ">" are written as references so that a text stays text in its page.
+// are thinned, every line feed gains a <BR>, and the text's own markup
+// characters are written as references so that a text stays text in its page.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +22,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/TextGuess.h"
 #include "platform/fs/Path.h"
+#include "platform/text/HtmlEscape.h"
 
 namespace fs = std::filesystem;
 
@@ -139,9 +140,7 @@ bool CBookEngine::WriteChapterPage(std::wstring text, std::vector<std::wstring>&
 {
     ReplaceAll(text, L"\r\n\r\n", L"\r\n");
     ReplaceAll(text, L"\r\n \r\n", L"\r\n");
-    ReplaceAll(text, L"&", L"&amp;");
-    ReplaceAll(text, L"<", L"&lt;");
-    ReplaceAll(text, L">", L"&gt;");
+    text = plat::HtmlEscape(text);
     ReplaceAll(text, L"\n", L"\r\n<BR>");
     std::error_code ec;
     fs::create_directories(Resolve(L"current_data"), ec);

@@ -328,7 +328,7 @@ TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
     }
     // The site view shows the site's index; no book file was asked for.
     for (const auto& request : server.Requests("GET"))
-        EXPECT_EQ(request.path.find("/files/"), std::string::npos) << request.path;
+        EXPECT_EQ(request.Target().find("/files/"), std::string::npos) << request.Target();
 }
 
 TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
