@@ -179,7 +179,8 @@ protected:
     bool ReadSection(int16_t id, uint8_t flag, uint8_t payloadLength, CMByteInputStream& in);
     bool ReadAdditional(int16_t sectionId, uint32_t reference, int payloadLength,
                         CMByteInputStream& in);
-    // 0 and the inflated bytes (at most kInflateCapacity), or a zlib error.
+    // 0 with the inflated bytes (at most kInflateCapacity) appended to
+    // `output`, or a zlib error with `output` as it was.
     int Inflate(const std::vector<unsigned char>& block, std::vector<unsigned char>& output,
                 int& outputLength);
 

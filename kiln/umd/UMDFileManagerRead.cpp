@@ -150,20 +150,21 @@ bool CUMDFileManager::AssembleText(std::vector<unsigned char>& text)
     text.clear();
     if (m_fileLength == 0)
         return true;
-    text.reserve(std::min<size_t>(m_fileLength, m_blocks.size() * kInflateCapacity));
-    std::vector<unsigned char> buffer;
+    // Each block inflates straight onto the end of the text, which has room
+    // for the last block's spare byte too, so the text is never moved.
+    text.reserve(std::min<size_t>(m_fileLength, m_blocks.size() * kInflateCapacity) +
+                 kInflateCapacity + 1);
     for (const std::vector<unsigned char>& block : m_blocks)
     {
         if (text.size() >= m_fileLength)
             break;
         int produced = 0;
-        const int rc = Inflate(block, buffer, produced);
+        const int rc = Inflate(block, text, produced);
         if (rc != Z_OK)
         {
             zerr(rc);
             return false;
         }
-        text.insert(text.end(), buffer.begin(), buffer.begin() + produced);
     }
     // Missing text would shift or blank the chapters behind it.
     if (text.size() < m_fileLength)
@@ -282,7 +283,8 @@ int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
 {
     outputLength = 0;
     // One byte more than a block may hold tells an oversized block apart.
-    output.assign(kInflateCapacity + 1, 0);
+    const size_t base = output.size();
+    output.resize(base + kInflateCapacity + 1);
     z_stream zs{};
     zs.next_in = const_cast<Bytef*>(block.data());
     zs.avail_in = static_cast<uInt>(block.size());
@@ -297,8 +299,9 @@ int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
             rc = Z_DATA_ERROR;
             break;
         }
-        zs.next_out = output.data() + produced;
-        zs.avail_out = static_cast<uInt>(std::min<uLong>(16384, output.size() - produced));
+        zs.next_out = output.data() + base + produced;
+        zs.avail_out =
+            static_cast<uInt>(std::min<uLong>(16384, output.size() - base - produced));
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc == Z_STREAM_END)
         {
@@ -317,6 +320,7 @@ int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
     }
     if (rc == Z_OK)
         outputLength = static_cast<int>(zs.total_out);
+    output.resize(base + static_cast<size_t>(outputLength));
     inflateEnd(&zs);
     return rc;
 }

@@ -106,6 +106,38 @@ iconv_t Converter(const char* to, const char* from)
     return cache.Get(to, from);
 }
 
+// The code points of `count` UTF-16 units, `unit(i)` giving each: pairs
+// joined, a lone surrogate as U+FFFD. One pass into a string sized once,
+// since books of tens of megabytes come through here.
+template <class UnitAt>
+std::wstring DecodeUtf16(size_t count, UnitAt unit)
+{
+    std::wstring out(count, L'\0');
+    wchar_t* dst = out.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char16_t u = unit(i);
+        if (u < 0xD800 || u > 0xDFFF)
+        {
+            *dst++ = wchar_t(u);
+            continue;
+        }
+        if (u <= 0xDBFF && i + 1 < count)
+        {
+            const char16_t v = unit(i + 1);
+            if (v >= 0xDC00 && v <= 0xDFFF)
+            {
+                *dst++ = wchar_t(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        *dst++ = kReplacementChar;
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return out;
+}
+
 } // namespace
 
 std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* undecodable)
@@ -351,23 +383,7 @@ std::u16string WideToUtf16(std::wstring_view text)
 
 std::wstring Utf16ToWide(std::u16string_view units)
 {
-    std::wstring out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF)
-        {
-            out += wchar_t(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        }
-        else if (u >= 0xD800 && u <= 0xDFFF)
-            out += kReplacementChar;
-        else
-            out += wchar_t(u);
-    }
-    return out;
+    return DecodeUtf16(units.size(), [units](size_t i) { return units[i]; });
 }
 
 std::string WideToUtf16Bytes(std::wstring_view text, bool bigEndian)
@@ -385,14 +401,12 @@ std::string WideToUtf16Bytes(std::wstring_view text, bool bigEndian)
 
 std::wstring Utf16BytesToWide(std::string_view bytes, bool bigEndian)
 {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        auto b0 = static_cast<unsigned char>(bytes[2 * i]);
-        auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-        units[i] = bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
-    }
-    return Utf16ToWide(units);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bigEndian)
+        return DecodeUtf16(bytes.size() / 2,
+                           [b](size_t i) { return char16_t(b[2 * i] << 8 | b[2 * i + 1]); });
+    return DecodeUtf16(bytes.size() / 2,
+                       [b](size_t i) { return char16_t(b[2 * i + 1] << 8 | b[2 * i]); });
 }
 
 size_t Utf16Length(std::wstring_view text)

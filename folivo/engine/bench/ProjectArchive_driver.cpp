@@ -42,6 +42,7 @@ int Prepare(const fs::path& dir)
     fs::remove_all(dir);
     const fs::path home = dir / "home";
     fs::create_directories(home / "current_data");
+    fs::create_directories(home / "fvb");
     Engine e(home);
     std::wstring paragraph;
     for (int i = 0; i < 30; ++i)
@@ -65,7 +66,8 @@ int Prepare(const fs::path& dir)
     }
     if (e.engine.SaveCatalogueXml(L"") != kXmlWritten)
         return bench::Fail("no catalogue");
-    fs::copy_file(home / "fvb" / "dic_info.xml", home / "current_data" / "dic_info.xml");
+    fs::copy_file(home / "fvb" / "dic_info.xml", home / "current_data" / "dic_info.xml",
+                  fs::copy_options::overwrite_existing);
     if (!e.engine.SaveProjectArchive(plat::Utf8ToWide((dir / "project.fvb").string()),
                                      L"project.fvb"))
         return bench::Fail("the first save failed");
