@@ -3,10 +3,10 @@
 // set beside djpeg and cjpeg on the same files.
 //
 //   bmjpeg_driver prepare <dir>            writes photo.ppm, photo.jpg and small.jpg
-//   bmjpeg_driver decode <in.jpg> <out.ppm>
-//   bmjpeg_driver encode <in.ppm> <out.jpg>
+//   bmjpeg_driver decode <in.jpg> <out.ppm>   row by row, as djpeg does
+//   bmjpeg_driver encode <in.ppm> <out.jpg>   row by row, as cjpeg does
 #include "bench/DriverReport.h"
-#include "bitmap/bmformats.h"
+#include "appUtil/sioFileio.h"
 #include "bitmap/bmjpeg.h"
 
 #include <jpeglib.h>
@@ -72,6 +72,70 @@ int Prepare(const std::filesystem::path& dir)
     return 0;
 }
 
+// Decoded rows straight into the PPM file, the header first.
+int WritePpmRow(void* through, const BitmapLayout* bd, int y, const unsigned char* row)
+{
+    FILE* out = static_cast<FILE*>(through);
+    if (y == 0)
+        std::fprintf(out, "P6\n%u %u\n255\n", unsigned(bd->bdPixelsWide), unsigned(bd->bdPixelsHigh));
+    return std::fwrite(row, 1, bd->bdBytesPerRow, out) == bd->bdBytesPerRow ? 0 : -1;
+}
+
+struct PpmRows
+{
+    FILE* in;
+    std::vector<unsigned char> row;
+};
+
+const unsigned char* ReadPpmRow(void* through, int)
+{
+    PpmRows* rows = static_cast<PpmRows*>(through);
+    return std::fread(rows->row.data(), 1, rows->row.size(), rows->in) == rows->row.size()
+               ? rows->row.data()
+               : nullptr;
+}
+
+// A binary PPM of 8-bit samples, as djpeg writes and cjpeg reads, row by row.
+int EncodePpm(const char* from, const char* to)
+{
+    FILE* in = std::fopen(from, "rb");
+    unsigned wide = 0, high = 0, maximum = 0;
+    if (!in || std::fscanf(in, "P6 %u %u %u", &wide, &high, &maximum) != 3 || maximum != 255 ||
+        std::fgetc(in) == EOF)
+        return bench::Fail("not a PPM");
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    bd.bdPixelsWide = wide;
+    bd.bdPixelsHigh = high;
+    bd.bdBitsPerSample = 8;
+    bd.bdSamplesPerPixel = 3;
+    bd.bdColorEncoding = BMcoRGB;
+    bd.bdUnit = BMunitPIXEL;
+    bmCalculateSizes(&bd);
+    PpmRows rows{in, std::vector<unsigned char>(bd.bdBytesPerRow)};
+    SioOutputStream* sos = sioFileOutputCreate(to);
+    const bool ok = sos && !bmJpegWriteRows(&bd, ReadPpmRow, &rows, sos);
+    const bool closed = sos && !sioOutputClose(sos);
+    std::fclose(in);
+    bmLayoutClean(&bd);
+    return ok && closed ? 0 : bench::Fail("not encoded");
+}
+
+int DecodeJpeg(const char* from, const char* to)
+{
+    SioInputStream* sis = sioFileInputCreate(from);
+    FILE* out = std::fopen(to, "wb");
+    if (!sis || !out)
+        return bench::Fail("cannot open");
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    const bool ok = !bmJpegReadRows(&bd, sis, WritePpmRow, out);
+    sioInputClose(sis);
+    const bool closed = std::fclose(out) == 0;
+    bmLayoutClean(&bd);
+    return ok && closed ? 0 : bench::Fail("not decoded");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,28 +147,9 @@ int main(int argc, char** argv)
         return Prepare(argv[2]);
     if (argc < 4)
         return bench::Fail("two files needed");
-    BitmapLayout bd;
-    bmLayoutInit(&bd);
-    unsigned char* buffer = nullptr;
-    int privateFormat = 0;
     if (mode == "decode")
-    {
-        if (bmJpegReadFile(argv[2], &buffer, &bd, &privateFormat))
-            return bench::Fail("not decoded");
-        FILE* out = std::fopen(argv[3], "wb");
-        std::fprintf(out, "P6\n%u %u\n255\n", unsigned(bd.bdPixelsWide), unsigned(bd.bdPixelsHigh));
-        std::fwrite(buffer, 1, bd.bdBufferLength, out);
-        std::fclose(out);
-    }
-    else if (mode == "encode")
-    {
-        if (bmReadPnmFile(argv[2], &buffer, &bd, &privateFormat) ||
-            bmJpegWriteFile(argv[3], buffer, &bd, 0))
-            return bench::Fail("not encoded");
-    }
-    else
-        return bench::Fail("unknown mode " + mode);
-    std::free(buffer);
-    bmLayoutClean(&bd);
-    return 0;
+        return DecodeJpeg(argv[2], argv[3]);
+    if (mode == "encode")
+        return EncodePpm(argv[2], argv[3]);
+    return bench::Fail("unknown mode " + mode);
 }
