@@ -14,6 +14,7 @@
 
 #include <libxml/parser.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,10 +59,18 @@ void Fill(CCatalogue& catalogue, int entries)
     catalogue.SetTasks(tasks);
 }
 
+// The whole file in one read into a buffer of its size, as a floor reads it.
 std::string ReadAll(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return bytes;
+    std::error_code ec;
+    bytes.resize(static_cast<size_t>(fs::file_size(path, ec)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+    return bytes;
 }
 
 } // namespace
