@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -18,11 +17,6 @@ namespace bench
 
 namespace
 {
-
-double Seconds(const timeval& t)
-{
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
 
 void ParseReport(Sample& s)
 {
@@ -49,6 +43,23 @@ void ParseReport(Sample& s)
 
 } // namespace
 
+namespace
+{
+
+// folivo-bench-run, beside the harness (see BenchRunChild.cpp).
+std::string RunHelper()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "folivo-bench-run";
+    self[n] = '\0';
+    std::string dir(self);
+    return dir.substr(0, dir.rfind('/') + 1) + "folivo-bench-run";
+}
+
+} // namespace
+
 Sample Run(const Command& command)
 {
     Sample s;
@@ -57,6 +68,15 @@ Sample Run(const Command& command)
         s.failure = "no program";
         return s;
     }
+    static const std::string helper = RunHelper();
+    char reportName[] = "/tmp/folivo-bench-report-XXXXXX";
+    const int reportFd = mkstemp(reportName);
+    if (reportFd < 0)
+    {
+        s.failure = std::strerror(errno);
+        return s;
+    }
+    close(reportFd);
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
     {
@@ -90,12 +110,12 @@ Sample Run(const Command& command)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<char*> argv;
-    std::vector<std::string> args = command.argv;
+    std::vector<std::string> args = {helper, reportName};
+    args.insert(args.end(), command.argv.begin(), command.argv.end());
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -116,17 +136,28 @@ Sample Run(const Command& command)
             break;
     }
     close(out[0]);
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR)
+    int helperStatus = 0;
+    while (waitpid(pid, &helperStatus, 0) < 0 && errno == EINTR)
     {
     }
-    s.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    s.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    s.peakKb = usage.ru_maxrss;
+    // The measured program's own figures, as the helper reaped it.
+    int status = -1;
+    FILE* report = std::fopen(reportName, "r");
+    if (!report || std::fscanf(report, "%lf %lf %ld %d", &s.wall, &s.cpu, &s.peakKb, &status) != 4)
+        status = -1;
+    if (report)
+        std::fclose(report);
+    unlink(reportName);
+    if (status == -1)
+    {
+        s.failure = "no report from " + helper;
+        return s;
+    }
     s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!s.ok)
-        s.failure = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+        s.failure = WIFEXITED(status) ? (WEXITSTATUS(status) == 127
+                                             ? "cannot start " + command.argv[0]
+                                             : "exit " + std::to_string(WEXITSTATUS(status)))
                                       : "signal " + std::to_string(WTERMSIG(status));
     ParseReport(s);
     return s;

@@ -1,7 +1,8 @@
 // One measured run of a program: started with an argument vector in a folder,
-// its standard output read, reaped with wait4 so that the figures are its
-// own (wall time, CPU time, peak resident memory), never those of the harness
-// or of other children.
+// its standard output read, reaped with wait4 by a small process of its own
+// (folivo-bench-run) so that the figures are its own (wall time, CPU time,
+// peak resident memory: the largest of it and what it waited for), never
+// those of the harness.
 //
 // A bench driver reports what it timed itself on standard output, one figure
 // a line: "wall <seconds>", "cpu <seconds>", "check <text>" (what it did, for

@@ -56,6 +56,8 @@ std::string RunSide(const Side& side, Measure by, bool isPeer, Sample& sample, s
         if (!wrong.empty() && note.find(noted) == std::string::npos)
             note += (note.empty() ? "" : "; ") + noted;
     }
+    // The harness keeps its own memory small; the figures are parsed.
+    std::string().swap(sample.output);
     return "";
 }
 
@@ -172,7 +174,8 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<RowResult>& resu
         out << '\n';
     };
     out << "Times are medians of the rounds; min and median are those of the per-pair ratio"
-           " ours/peer; peaks are each measured process's own ru_maxrss.\n";
+           " ours/peer; a peak is the largest ru_maxrss (wait4) of the measured process or"
+           " of a process it waited for.\n";
     print(head);
     out << '|';
     for (size_t w : width)
