@@ -259,6 +259,7 @@ struct InsertedObject
     int ioPicWide, ioPicHigh; // picw/pich: pixels, or metafile units
     int ioTwipsWide, ioTwipsHigh; // picwgoal/pichgoal
     int ioScaleX, ioScaleY; // percent
+    int ioScaleXUsed, ioScaleYUsed; // the scales layout and drawing use, percent
     int ioMapMode;
     std::vector<unsigned char> ioData; // the picture bytes as stored
     unsigned long ioPictureNumber; // names the picture file; 0 until given
@@ -636,5 +637,17 @@ int rowPropertiesAlike(const RowProperties* rp1, const RowProperties* rp2);
 // Sets the first, past and header rows of every row of a section.
 void docSectMarkTableRows(DocTreeItem* sectBi);
 void docCellRowColumnSpan(int* pRowSpan, int* pColSpan, const DocTreeItem* rowBi, int col);
+// The border between a cell and the cell above: the bottom border of the cell
+// above when that draws (*pFromAbove 1), else the cell's own top border; the
+// row's own top border for a row after its table's first when asked (the row
+// starts a page).
+void docCellUpperBorder(const BorderProperties** pBp, int* pFromAbove, const DocTreeItem* rowBi,
+                        int col, int useRowBorder);
+// The border between a cell and the cell below: the cell's own bottom border
+// (*pBelowDraws 1 when it draws nothing and the top border of the cell below
+// does); the row's own bottom border for a row before its table's last when
+// asked (the table goes on on the next page).
+void docCellLowerBorder(const BorderProperties** pBp, int* pBelowDraws, const DocTreeItem* rowBi,
+                        int col, int useRowBorder);
 // A paragraph's number in its tree from the counts docTreeCountParagraphs set.
 int docParagraphNumberFromCounts(const DocTreeItem* paraBi);

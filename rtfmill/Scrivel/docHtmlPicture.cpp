@@ -193,6 +193,21 @@ static int docHtmlPreparePicture(InsertedObject* io)
         docPictureGoalPixels(&wide, &high, io);
         if (wide <= 0 || high <= 0)
             return 1;
+        // A metafile that only holds one bitmap gives that bitmap; any other
+        // is drawn.
+        if (wmfExtractBitmapFromBytes(&io->ioBitmap, &io->ioBitmapBuffer, bytes, count) == 0)
+        {
+            if (!bmJpegCanWrite(&io->ioBitmap, 0))
+            {
+                io->ioPixelsWide = wide;
+                io->ioPixelsHigh = high;
+                return 0;
+            }
+            free(io->ioBitmapBuffer);
+            io->ioBitmapBuffer = nullptr;
+            bmLayoutClean(&io->ioBitmap);
+            bmLayoutInit(&io->ioBitmap);
+        }
         if (appMetafileBytesToBitmap(&io->ioBitmap, &io->ioBitmapBuffer, bytes, count, wide, high))
             return 1;
         if (bmJpegCanWrite(&io->ioBitmap, 0))

@@ -52,6 +52,7 @@ void docObjectInit(InsertedObject* io)
     io->ioPicWide = io->ioPicHigh = 0;
     io->ioTwipsWide = io->ioTwipsHigh = 0;
     io->ioScaleX = io->ioScaleY = 100;
+    io->ioScaleXUsed = io->ioScaleYUsed = 100;
     io->ioMapMode = 8;
     io->ioData.clear();
     io->ioPictureNumber = 0;
