@@ -170,20 +170,31 @@ int Inflate(const fs::path& dir)
     return done == total ? 0 : bench::Fail("short");
 }
 
-// The writer's floor: level 9 over the same bytes, block by block, one thread.
+// The writer's floor: level 9 over the same bytes, block by block, one thread,
+// one deflate stream reset for each block (so that no block pays for setting
+// up the compressor's memory again).
 int Deflate(const fs::path& dir)
 {
     const std::string bytes = ReadAll(dir / "book.u16");
     bench::CTimed timed;
     size_t packedTotal = 0;
     std::vector<unsigned char> packed(compressBound(kBlock));
+    z_stream zs{};
+    if (deflateInit(&zs, 9) != Z_OK)
+        return bench::Fail("no deflate");
     for (size_t at = 0; at < bytes.size(); at += kBlock)
     {
         const size_t n = std::min(kBlock, bytes.size() - at);
-        uLongf out = packed.size();
-        compress2(packed.data(), &out, reinterpret_cast<const Bytef*>(bytes.data() + at), n, 9);
-        packedTotal += out;
+        deflateReset(&zs);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+        zs.avail_in = static_cast<uInt>(n);
+        zs.next_out = packed.data();
+        zs.avail_out = static_cast<uInt>(packed.size());
+        if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+            return bench::Fail("deflate stopped");
+        packedTotal += packed.size() - zs.avail_out;
     }
+    deflateEnd(&zs);
     timed.Report();
     bench::Check(std::to_string(packedTotal) + " bytes packed");
     return 0;
