@@ -90,10 +90,14 @@ namespace
 int g_holds = 0;
 std::vector<wxWindow*> g_disabled;
 
-bool ModalDialogIsUp()
+// A modal dialog other than `own` (the top-level window of the one whose
+// input would come back): a modal dialog that itself waited behind the wait
+// window takes its input back at once, or its user could never leave it.
+bool ModalDialogIsUp(wxWindow* own = nullptr)
 {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal())
+        if (auto* dialog = wxDynamicCast(window, wxDialog);
+            dialog && dialog != own && dialog->IsModal())
             return true;
     return false;
 }
@@ -122,7 +126,7 @@ void GiveBackInput(wxWindow* owner)
         return;
     // Behind a modal dialog the owner stays disabled: the dialog's own loop
     // gives back only what it took, so the owner is enabled once it has closed.
-    if (ModalDialogIsUp())
+    if (ModalDialogIsUp(wxGetTopLevelParent(owner)))
     {
         g_pendingEnable.emplace_back(owner);
         if (!g_pendingTimer)
