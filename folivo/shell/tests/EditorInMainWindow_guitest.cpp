@@ -1,7 +1,8 @@
-// Pasting Word content in the program's editor, as a user does it: rich text
-// on the clipboard, a click into the page and Ctrl+V with real X input. The
-// converter runs behind the wait window; a user who clicks its 取消 on a huge
-// paste gets nothing inserted and goes on typing in the page.
+// The editor inside the program's main window, with its menus, accelerators
+// and wait window, as a user meets it with real X input: Word content pasted
+// with Ctrl+V (the converter runs behind the wait window; a user who clicks
+// its 取消 on a huge paste gets nothing inserted and goes on typing in the
+// page), and Tab and Shift+Tab in a table.
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CommandIds.h"
@@ -33,9 +34,9 @@ using wxtest::Pump;
 namespace
 {
 
-struct RtfPasteWindow : ::testing::Test
+struct EditorInMainWindow : ::testing::Test
 {
-    std::filesystem::path dir = FreshTestDir("rtfpaste");
+    std::filesystem::path dir = FreshTestDir("editorinmain");
     CFolivoAppState app;
     CMainFrame* frame = nullptr;
 
@@ -99,7 +100,7 @@ struct RtfPasteWindow : ::testing::Test
 
 } // namespace
 
-TEST_F(RtfPasteWindow, CtrlVPutsWordContentIntoThePage)
+TEST_F(EditorInMainWindow, CtrlVPutsWordContentIntoThePage)
 {
     PutRtfOnClipboard("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
                       "\\pard\\plain \\'d5\\'b3\\'cc\\'f9 word {\\b bold}\\par}");
@@ -115,7 +116,7 @@ TEST_F(RtfPasteWindow, CtrlVPutsWordContentIntoThePage)
 // Half a million paragraphs take Rtfmill many seconds: 取消 is clicked as
 // soon as the wait window shows, nothing is inserted, and the keys typed
 // next reach the page.
-TEST_F(RtfPasteWindow, CancelOnAHugePasteInsertsNothing)
+TEST_F(EditorInMainWindow, CancelOnAHugePasteInsertsNothing)
 {
     std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
     for (int i = 0; i < 500000; ++i)
@@ -154,4 +155,39 @@ TEST_F(RtfPasteWindow, CancelOnAHugePasteInsertsNothing)
     EXPECT_FALSE(Shows(L"paragraph"));
     EXPECT_TRUE(Shows(L"第一页 firstQ")) << plat::WideToUtf8(Editor().GetBodyText());
     EXPECT_TRUE(frame->IsEnabled());
+}
+
+// Tab and Shift+Tab move between a table's cells and select the text there;
+// the main window's own keyboard navigation does not take them.
+TEST_F(EditorInMainWindow, TabAndShiftTabMoveBetweenTableCells)
+{
+    ClickIntoPage();
+    wxString ignored;
+    Editor().WebView()->RunScript(
+        "document.body.innerHTML = '<table border=1><tr><td>a</td><td>b</td></tr>"
+        "<tr><td>c</td><td>d</td></tr></table>';"
+        "var r = document.createRange(); r.setStart(document.querySelectorAll('td')[2].firstChild, 1);"
+        "r.collapse(true); getSelection().removeAllRanges(); getSelection().addRange(r); 1",
+        &ignored);
+    auto cells = [&]
+    {
+        wxString out;
+        Editor().WebView()->RunScript("Array.prototype.map.call(document.querySelectorAll('td'),"
+                                      "function (c) { return c.innerHTML; }).join('|')",
+                                      &out);
+        return out.ToStdWstring();
+    };
+    ASSERT_TRUE(xinput::Key("shift+Tab"));
+    ASSERT_TRUE(xinput::Type("B"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return cells() == L"a|B|c|d"; }))
+        << plat::WideToUtf8(cells());
+    ASSERT_TRUE(xinput::Key("shift+Tab"));
+    ASSERT_TRUE(xinput::Type("A"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return cells() == L"A|B|c|d"; }))
+        << plat::WideToUtf8(cells());
+    ASSERT_TRUE(xinput::Key("Tab"));
+    ASSERT_TRUE(xinput::Key("Tab"));
+    ASSERT_TRUE(xinput::Type("C"));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return cells() == L"A|B|C|d"; }))
+        << plat::WideToUtf8(cells());
 }
