@@ -4,6 +4,7 @@
 // its 取消 on a huge paste gets nothing inserted and goes on typing in the
 // page), and Tab and Shift+Tab in a table.
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CommandIds.h"
 #include "folivo/shell/EngineHost.h"
@@ -190,4 +191,30 @@ TEST_F(EditorInMainWindow, TabAndShiftTabMoveBetweenTableCells)
     ASSERT_TRUE(xinput::Type("C"));
     EXPECT_TRUE(xinput::WaitUntil([&] { return cells() == L"A|B|C|d"; }))
         << plat::WideToUtf8(cells());
+}
+
+// The window made as large as the screen and back, as maximising does it
+// (the X server resizes it; the test display has no desktop to maximise
+// with): the ruler's page follows the editor view's width each time.
+TEST_F(EditorInMainWindow, TheRulerFollowsTheWindowsNewSize)
+{
+    auto* ruler = dynamic_cast<CEditorRuler*>(wxWindow::FindWindowByName("Ruler", frame));
+    ASSERT_NE(ruler, nullptr);
+    wxWindow* view = Editor().WebView();
+    auto laidOutFor = [&](int width)
+    { return ruler->Model().Initialised() && ruler->Model().TextWidth() == 13040 - width; };
+    ASSERT_TRUE(xinput::WaitUntil([&] { return laidOutFor(view->GetClientSize().x); }));
+    const int before = view->GetClientSize().x;
+    frame->SetTitle("EditorInMainWindow ruler");
+    xinput::Deliver();
+    for (const char* size : {"1270 1000", "1000 700"})
+    {
+        SCOPED_TRACE(size);
+        const int from = view->GetClientSize().x;
+        ASSERT_TRUE(xinput::Send(std::string("search --name \"EditorInMainWindow ruler\" windowsize %@ ") + size));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return view->GetClientSize().x != from; }));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return laidOutFor(view->GetClientSize().x); }))
+            << ruler->Model().TextWidth() << " for a view " << view->GetClientSize().x << " wide";
+    }
+    EXPECT_EQ(view->GetClientSize().x, before);
 }
