@@ -12,6 +12,9 @@
 #include "folivo/editor/SourceView.h"
 #include "folivo/editor/TabTransitions.h"
 #include "folivo/editor/WebSourceView.h"
+#include "platform/ui/TablePrintout.h"
+
+#include <wx/webview.h>
 
 CTabbedViewView::CTabbedViewView(wxWindow* parent, int* editorMode,
                                  std::function<int()> switchToSelected, int* nextTabViewId)
@@ -147,4 +150,44 @@ void CTabbedViewView::MoveEditorPageToSource()
     else if (!selected.empty() || (!context.empty() && contextText.empty()))
         m_source->SelectPlace(context, contextText, selected);
     m_editor->NotifyOwner(editor::kNotifyChanged);
+}
+
+bool CTabbedViewView::PrintPreview()
+{
+    if (!m_editor)
+        return false;
+    std::wstring text;
+    switch (GetSelection())
+    {
+    case editor::kModeWysiwyg:
+        text = m_editor->GetBodyText();
+        break;
+    case editor::kModeSource:
+        text = m_source->GetText();
+        break;
+    default:
+        if (m_web->WebView())
+            text = m_web->WebView()->GetPageText().ToStdWstring();
+        break;
+    }
+    // The page as text: a paragraph a row, without lines around them.
+    plat::ui::PrintTable table;
+    table.title = GetPageText(static_cast<size_t>(std::max(0, GetSelection()))).ToStdWstring();
+    table.columns = {{L"", 100}};
+    table.grid = false;
+    std::wstring line;
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        if (i == text.size() || text[i] == L'\n' || text[i] == L'\r')
+        {
+            if (i < text.size() && text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+                ++i;
+            table.rows.push_back({line});
+            line.clear();
+        }
+        else
+            line += text[i];
+    }
+    return plat::ui::PreviewTable(wxGetTopLevelParent(this), table, plat::ui::kPrintPreviewCaption,
+                                  plat::ui::ProgramPrintData()) != nullptr;
 }

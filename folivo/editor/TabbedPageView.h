@@ -48,6 +48,11 @@ public:
     IRichContentView* FindJarContentView() override;
     CJarContentView* JarContentView() const { return m_jar; }
 
+    // The print preview of the active tab's page as text: the editor's text,
+    // the HTML source, or the source page's text. False when there is no
+    // page to show or the preview cannot be made.
+    bool PrintPreview();
+
 private:
     void OnPageChanged(wxBookCtrlEvent& event);
 

@@ -1,6 +1,7 @@
 #include "folivo/shell/DownloadListView.h"
 
 #include "folivo/shell/AppLink.h"
+#include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Resource.h"
 
 namespace folivo
@@ -92,6 +93,13 @@ void CDownloadListView::OnSenderHome()
 void CDownloadListView::OnAddBookDownload()
 {
     OpenSitePage(L"/ebook/index.html");
+}
+
+std::wstring CDownloadListView::PrintTitle() const
+{
+    // The list's name in the navigation bar.
+    const std::wstring name = UiText(ID_GOTO_DOWNLOADS);
+    return name.empty() ? L"书籍下载" : name;
 }
 
 } // namespace folivo

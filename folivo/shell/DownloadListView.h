@@ -26,6 +26,9 @@ public:
     void OnBookHome();
     void OnSenderHome();
     void OnAddBookDownload();
+
+protected:
+    std::wstring PrintTitle() const override;
 };
 
 } // namespace folivo

@@ -66,6 +66,15 @@ bool LocalizeDialog(wxWindow* window, int id)
     return true;
 }
 
+std::wstring WizardPageTitle(int uiId, const std::wstring& builtIn)
+{
+    const int index = FindLangIndex(static_cast<uint32_t>(uiId));
+    if (index < 0)
+        return builtIn;
+    const std::wstring text = GetLangText(LangIdTable[index].langId);
+    return text.empty() ? builtIn : text;
+}
+
 void LocalizeListColumns(wxListCtrl* list, int count, int enable)
 {
     if (!list || enable != 1 || count < 1)

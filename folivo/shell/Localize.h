@@ -34,6 +34,11 @@ LocalizedTexts LocalizeTexts(int id, const std::vector<int>& childIds);
 // keeps the built-in one. Returns true.
 bool LocalizeDialog(wxWindow* window, int id);
 
+// The title of a wizard page whose dialog id is `uiId`: the language file's
+// text of that id, or, when the file has none (or the table no such id), the
+// page's built-in title.
+std::wstring WizardPageTitle(int uiId, const std::wstring& builtIn);
+
 // With `enable` 1, titles the first `count` columns of the list from the
 // texts 0x0C000056 + i.
 void LocalizeListColumns(wxListCtrl* list, int count, int enable);

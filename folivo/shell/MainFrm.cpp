@@ -507,6 +507,7 @@ void CMainFrame::InstallCommands()
     InstallSiteCommands(*this, m_app);
     InstallViewCommands(*this, m_app);
     InstallSettingsCommands(*this, m_app);
+    InstallPrintCommands(*this, m_app);
 }
 
 void CMainFrame::InstallAccelerators()
@@ -524,6 +525,8 @@ void CMainFrame::InstallAccelerators()
         {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE}, {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
         {wxACCEL_CTRL, 'N', ID_FILE_NEW},           {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
         {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},     {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+        // No menu carries the print preview: its key.
+        {wxACCEL_CTRL | wxACCEL_SHIFT, 'P', ID_FILE_PRINT_PREVIEW},
     };
     std::vector<wxAcceleratorEntry> entries;
     for (const Key& k : keys)

@@ -129,6 +129,43 @@ bool CTransferListsView::SelectedText(int column, std::wstring& text)
     return true;
 }
 
+plat::ui::PrintTable CTransferListsView::TableForPrint() const
+{
+    plat::ui::PrintTable table;
+    table.title = PrintTitle();
+    std::vector<unsigned> shown;
+    for (unsigned c = 0; c < m_list->GetColumnCount(); ++c)
+    {
+        const wxDataViewColumn* column = m_list->GetColumn(c);
+        if (column->IsHidden())
+            continue;
+        shown.push_back(c);
+        table.columns.push_back({column->GetTitle().ToStdWstring(), column->GetWidth()});
+    }
+    for (int row = 0; row < GetRowCount(); ++row)
+    {
+        std::vector<std::wstring> cells;
+        for (unsigned c : shown)
+            cells.push_back(GetItemText(row, static_cast<int>(c)));
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
+
+void CTransferListsView::Print(bool prompt)
+{
+    if (plat::ui::PrintTableOnPrinter(this, TableForPrint(), prompt, plat::ui::ProgramPrintData()) ==
+        plat::ui::PrintResult::Failed)
+        Tell(plat::ui::kPrintFailedText);
+}
+
+void CTransferListsView::PrintPreview()
+{
+    if (!plat::ui::PreviewTable(wxGetTopLevelParent(this), TableForPrint(), plat::ui::kPrintPreviewCaption,
+                                plat::ui::ProgramPrintData()))
+        Tell(plat::ui::kPrintFailedText);
+}
+
 void CTransferListsView::OpenSitePage(const std::wstring& page)
 {
     SiteSession session;

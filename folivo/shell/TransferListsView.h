@@ -13,6 +13,7 @@
 
 #include "folivo/engine/ShellServices.h"
 #include "folivo/site/TransferLists.h"
+#include "platform/ui/TablePrintout.h"
 
 #include <wx/panel.h>
 
@@ -69,7 +70,17 @@ public:
     // The selected row, or -1.
     int SelectedRow() const;
 
+    // The list as it is printed: the columns in sight with their headers
+    // and widths, every row, and the list's name as the title.
+    plat::ui::PrintTable TableForPrint() const;
+    // Prints the list through the print dialog (`prompt`) or at once.
+    void Print(bool prompt);
+    // The list's print preview.
+    void PrintPreview();
+
 protected:
+    // The list's name on its printed pages.
+    virtual std::wstring PrintTitle() const = 0;
     // The text of `column` in the selected row; false (after telling the
     // user "未选定项") when no row is selected.
     bool SelectedText(int column, std::wstring& text);

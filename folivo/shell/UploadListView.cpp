@@ -2,6 +2,7 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/shell/AppLink.h"
+#include "folivo/shell/LangTexts.h"
 #include "folivo/shell/AppServices.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/ListSplitFrame.h"
@@ -309,6 +310,13 @@ std::wstring CUploadListSiteServices::UploadUrl()
 {
     std::lock_guard<std::mutex> lock(m_app.m_lock);
     return m_app.m_session.upload_url;
+}
+
+std::wstring CUploadListView::PrintTitle() const
+{
+    // The list's name in the navigation bar.
+    const std::wstring name = UiText(ID_GOTO_UPLOADS);
+    return name.empty() ? L"书籍上传" : name;
 }
 
 } // namespace folivo

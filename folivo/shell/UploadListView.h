@@ -35,6 +35,9 @@ public:
     void OnMonitorSharing();
     void OnOpenLocalFile();
     void OnBookHome();
+
+protected:
+    std::wstring PrintTitle() const override;
 };
 
 // The book engine's site services: a made book becomes a row of the upload

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <random>
 
+AppPostScriptCommand appPostScriptCommand = nullptr;
+
 int appTextAttributeBase()
 {
     // Pages of different runs end up in one editor page: the class numbers of
@@ -27,8 +29,12 @@ int convertToHtml(const char* argument, SioOutputStream* out)
 {
     if (argument && !strcmp(argument, "getps"))
     {
-        fprintf(stderr, "Rtfmill: the PostScript output is not part of this build yet\n");
-        return -1;
+        if (!appPostScriptCommand)
+        {
+            fprintf(stderr, "Rtfmill: the PostScript output is not part of this build\n");
+            return -1;
+        }
+        return appPostScriptCommand(&appDescriptor, "html_doc.rtf", "ps.ps", nullptr) ? -1 : 0;
     }
     textAttributeNumberOffset = appTextAttributeBase();
     DocBuffer* bd = nullptr;

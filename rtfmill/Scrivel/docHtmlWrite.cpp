@@ -402,7 +402,7 @@ static std::vector<std::string> docSplitInstruction(const std::string& inst)
 }
 
 // The file and the mark of a HYPERLINK instruction; 0 when it has a target.
-static int docFieldGetHyperlink(std::string& file, std::string& mark, const std::string& inst)
+int docFieldGetHyperlink(std::string& file, std::string& mark, const std::string& inst)
 {
     std::vector<std::string> parts = docSplitInstruction(inst);
     file.clear();

@@ -58,5 +58,9 @@ void docHtmlEscapeText(const std::string& utf8, size_t from, size_t count, HtmlW
 int docHtmlWritePicture(HtmlWriter* hw, InsertedObject* io, int* written);
 int docHtmlWritePictureFiles(DocTreeItem* bi, HtmlWriter* hw);
 
+// The file and the mark of a HYPERLINK field's instruction; 0 when it has a
+// target, -1 when it has neither.
+int docFieldGetHyperlink(std::string& file, std::string& mark, const std::string& inst);
+
 // The horizontal extent of a paragraph's text inside its cell or page, in twips.
 void docHtmlParaExtent(int* left, int* right, const DocTreeItem* para, const DocBuffer* bd);

@@ -85,6 +85,87 @@ void docCellRowColumnSpan(int* pRowSpan, int* pColSpan, const DocTreeItem* rowBi
     }
 }
 
+static const BorderProperties* noBorder()
+{
+    static BorderProperties none;
+    static bool made = false;
+    if (!made)
+    {
+        docBorderPropertiesInit(&none);
+        made = true;
+    }
+    return &none;
+}
+
+static const DocTreeItem* tableRow(const DocTreeItem* rowBi, int n)
+{
+    const DocTreeItem* parent = rowBi->biParent;
+    if (!parent || n < 0 || n >= static_cast<int>(parent->biChildren.size()))
+        return nullptr;
+    return parent->biChildren[n];
+}
+
+void docCellUpperBorder(const BorderProperties** pBp, int* pFromAbove, const DocTreeItem* rowBi,
+                        int col, int useRowBorder)
+{
+    const RowProperties* rp = &rowBi->biRowProperties;
+    *pFromAbove = 0;
+    *pBp = noBorder();
+    bool notFirst = rowBi->biNumberInParent > rowBi->biRowTableFirst && rowBi->biRowTableFirst >= 0;
+    if (notFirst && rowBi->biNumberInParent == 0)
+    {
+        APP_LOG(rowBi->biNumberInParent);
+        notFirst = false;
+    }
+    if (notFirst && useRowBorder)
+    {
+        *pBp = &rp->rpTopBorder;
+        return;
+    }
+    const DocTreeItem* above = notFirst ? tableRow(rowBi, rowBi->biNumberInParent - 1) : nullptr;
+    if (above && col >= 0 && col < static_cast<int>(above->biRowProperties.rpCells.size()) &&
+        docBorderIsVisible(&above->biRowProperties.rpCells[col].cpBottomBorder))
+    {
+        *pBp = &above->biRowProperties.rpCells[col].cpBottomBorder;
+        *pFromAbove = 1;
+        return;
+    }
+    if (col >= 0 && col < static_cast<int>(rp->rpCells.size()))
+        *pBp = &rp->rpCells[col].cpTopBorder;
+}
+
+void docCellLowerBorder(const BorderProperties** pBp, int* pBelowDraws, const DocTreeItem* rowBi,
+                        int col, int useRowBorder)
+{
+    const RowProperties* rp = &rowBi->biRowProperties;
+    *pBelowDraws = 0;
+    *pBp = noBorder();
+    int count = static_cast<int>(rp->rpCells.size());
+    if (col < 0 || col >= count)
+    {
+        APP_LOG(col, count);
+        return;
+    }
+    int past = rowBi->biRowTablePast;
+    if (past >= 0 && rowBi->biParent && past > static_cast<int>(rowBi->biParent->biChildren.size()))
+    {
+        APP_LOG(past);
+        past = -1;
+    }
+    bool notLast = past >= 0 && rowBi->biNumberInParent + 1 < past;
+    if (notLast && useRowBorder)
+    {
+        *pBp = &rp->rpBottomBorder;
+        return;
+    }
+    *pBp = &rp->rpCells[col].cpBottomBorder;
+    const DocTreeItem* below = notLast ? tableRow(rowBi, rowBi->biNumberInParent + 1) : nullptr;
+    if (!docBorderIsVisible(*pBp) && below &&
+        col < static_cast<int>(below->biRowProperties.rpCells.size()) &&
+        docBorderIsVisible(&below->biRowProperties.rpCells[col].cpTopBorder))
+        *pBelowDraws = 1;
+}
+
 int docParagraphNumberFromCounts(const DocTreeItem* paraBi)
 {
     int n = paraBi->biLeftParagraphs;

@@ -52,6 +52,7 @@ void docObjectInit(InsertedObject* io)
     io->ioPicWide = io->ioPicHigh = 0;
     io->ioTwipsWide = io->ioTwipsHigh = 0;
     io->ioScaleX = io->ioScaleY = 100;
+    io->ioScaleXUsed = io->ioScaleYUsed = 100;
     io->ioMapMode = 8;
     io->ioData.clear();
     io->ioPictureNumber = 0;
@@ -62,6 +63,11 @@ void docObjectInit(InsertedObject* io)
     io->ioObjectData.clear();
     bmLayoutInit(&io->ioBitmap);
     io->ioBitmapBuffer = nullptr;
+    io->ioObjectName.clear();
+    io->ioScaleToFit = 1;
+    io->ioIsBitmap = 0;
+    io->ioBitsPerPixel = 0;
+    io->ioBitmapSource = 0;
 }
 
 void docObjectClean(InsertedObject* io)
@@ -197,6 +203,7 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdStyles.clear();
     bd->bdLists.clear();
     bd->bdListOverrides.clear();
+    bd->bdListNumberTrees.clear();
     for (ExternalItem& sep : bd->bdSeparators)
         externalItemInit(&sep);
 }

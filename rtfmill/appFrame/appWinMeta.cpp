@@ -47,11 +47,21 @@ int mfReadRecord(SioInputStream* sis, MetafileRecord* rec)
 
 int mfSkipHeader(SioInputStream* sis, int* objectCount)
 {
-    unsigned char h[18];
+    unsigned char h[22];
     if (sioInputReadBytes(sis, h, 18) != 18)
     {
         APP_LOG(sis);
         return -1;
+    }
+    // A placeable header (its key, then 18 bytes more) goes before the
+    // metafile's own header in metafile files and some documents.
+    if (h[0] == 0xD7 && h[1] == 0xCD && h[2] == 0xC6 && h[3] == 0x9A)
+    {
+        if (sioInputReadBytes(sis, h + 18, 4) != 4 || sioInputReadBytes(sis, h, 18) != 18)
+        {
+            APP_LOG(sis);
+            return -1;
+        }
     }
     *objectCount = h[10] | (h[11] << 8);
     return 0;

@@ -132,6 +132,10 @@ int wmfReadDibImage(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* s
 // The single bitmap that a metafile consists of: 0 with the bitmap, 1 when it
 // holds none, -1 on a malformed metafile or an empty stream.
 int wmfExtractBitmap(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis);
+// The same for metafile bytes held in memory, for a metafile that draws
+// nothing but its bitmap: one that draws more gives 1.
+int wmfExtractBitmapFromBytes(BitmapLayout* bd, unsigned char** pBuffer,
+                              const unsigned char* bytes, int count);
 
 // Draws a metafile held as hexadecimal text (as a document stores it) into a
 // 24-bit top-down RGB bitmap on white, at 96 pixels per inch of its scaled size.

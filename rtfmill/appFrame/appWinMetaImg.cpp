@@ -453,6 +453,70 @@ void drawBitmap(MetafileDeviceContext* dc, const BitmapLayout* bd, const unsigne
 const MetafileDrawer cairoDrawer = {drawPath, drawEllipse, drawArc, drawText, drawBitmap};
 } // namespace
 
+namespace
+{
+// Whether a record draws something other than a stretched bitmap.
+bool drawsOtherThanBitmaps(int function)
+{
+    switch (function)
+    {
+    case 0x0213: case 0x0325: case 0x0324: case 0x0538: case 0x041B: case 0x061C:
+    case 0x0418: case 0x0817: case 0x081A: case 0x0830: case 0x0521: case 0x0A32:
+    case 0x061D: case 0x0922: case 0x0940: case 0x0B23: case 0x0D33: case 0x041F:
+    case 0x0419: case 0x0548: case 0x0228: case 0x012B: case 0x0429: case 0x012A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// 1 when the metafile draws nothing but its bitmap records, 0 when it draws
+// more, -1 when its records cannot be read.
+int drawsOnlyBitmaps(SioInputStream* sis)
+{
+    int objectCount;
+    if (mfSkipHeader(sis, &objectCount))
+        return -1;
+    MetafileRecord rec;
+    for (;;)
+    {
+        if (mfReadRecord(sis, &rec))
+            return -1;
+        if (rec.mrFunction == 0)
+            return 1;
+        if (drawsOtherThanBitmaps(rec.mrFunction))
+            return 0;
+    }
+}
+
+SioInputStream* bytesStream(MemoryBuffer* mb, const unsigned char* bytes, int count)
+{
+    memoryBufferInit(mb);
+    if (memoryBufferSet(mb, bytes, count))
+        return nullptr;
+    return sioMemoryInputCreate(mb);
+}
+} // namespace
+
+int wmfExtractBitmapFromBytes(BitmapLayout* bd, unsigned char** pBuffer,
+                              const unsigned char* bytes, int count)
+{
+    MemoryBuffer mb;
+    SioInputStream* sis = bytesStream(&mb, bytes, count);
+    int only = sis ? drawsOnlyBitmaps(sis) : -1;
+    if (sis)
+        sioInputClose(sis);
+    memoryBufferClean(&mb);
+    if (only <= 0)
+        return only < 0 ? -1 : 1;
+    sis = bytesStream(&mb, bytes, count);
+    int rval = sis ? wmfExtractBitmap(bd, pBuffer, sis) : -1;
+    if (sis)
+        sioInputClose(sis);
+    memoryBufferClean(&mb);
+    return rval;
+}
+
 int appMetafileBytesToBitmap(BitmapLayout* bdOut, unsigned char** pBuffer,
                              const unsigned char* bytes, int count, int wide, int high)
 {

@@ -6,6 +6,8 @@
 #include "appUtil/psAfm.h"
 #include "appUtil/sioGeneral.h"
 
+#include <vector>
+
 struct TrueTypeTableEntry
 {
     char ttteTag[5];
@@ -35,6 +37,8 @@ struct TrueTypeCmapSubtable
     unsigned ttcr6FirstCode;
     unsigned ttcr6EntryCount;
     unsigned short* ttcr6GlyphIndices; // owned
+    unsigned long ttcr12GroupCount;
+    unsigned long ttcr12GroupsOffset; // in the cmap table's bytes
 };
 
 struct TrueTypeKernPair
@@ -110,8 +114,52 @@ struct TrueTypeFont
 
 void psTtfInit(TrueTypeFont* ttf);
 void psTtfClean(TrueTypeFont* ttf);
+// Reads a font file; of a TrueType collection (a "ttcf" file) font 0.
 int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis);
+// Reads font `index` of a TrueType collection, or the font of a plain font
+// file when `index` is 0; 0 or -1.
+int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index);
+// The table with the tag, or NULL.
+const TrueTypeTableEntry* psTtfTable(const TrueTypeFont* ttf, const char* tag);
+// The Unicode subtable of the cmap (format 12 before format 4), or NULL.
+const TrueTypeCmapSubtable* psTtfUnicodeCmap(const TrueTypeFont* ttf);
+// The glyph of a Unicode code point through a cmap subtable of format 4 or
+// 12; 0 (the missing glyph) when the font has none for it.
+unsigned psTtfCmapGlyph(const TrueTypeFont* ttf, const TrueTypeCmapSubtable* ttcr,
+                        unsigned long code);
+// The font's PostScript name (name ID 6) as a PostScript name, malloc'ed;
+// NULL when the font has none.
+char* psTtfPostScriptName(const TrueTypeFont* ttf);
 int psTtfFontInfo(TrueTypeFont* ttf, AfmFontInfo* afi);
 int psTtfWriteFont(const AfmFontInfo* afi, SioOutputStream* sos, TrueTypeFont* ttf);
 // Reads the font file and writes it as a Type 42 font; 0 or -1.
 int psTtfWriteType42(SioOutputStream* sos, const char* fontFileName, SioInputStream* sis);
+
+// A subset of a font as a TrueType font of its own: the glyphs asked for and
+// the components of the composite ones among them, renumbered from 0 in the
+// order of their numbers in the font (glyph 0, the missing glyph, is always
+// kept); the tables a Type 42 font needs (head, hhea, maxp, hmtx, loca, glyf
+// and the hinting tables).
+struct TrueTypeSubset
+{
+    std::vector<unsigned char> ttsBytes;  // the font file's bytes
+    std::vector<unsigned> ttsGlyphs;      // new glyph number -> glyph number in the font
+    std::vector<unsigned long> ttsBreaks; // where tables and glyphs start, ascending
+};
+
+int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf,
+                    const std::vector<unsigned>& glyphs);
+
+// The longest string that an sfnts array holds: 65535 bytes less the one byte
+// of padding that ends each string.
+#define PS_SFNTS_MAX_PIECE 65534UL
+// Where the strings of an sfnts array end for a font of `length` bytes: each
+// ends at one of `breaks` (where a table or a glyph starts) or at the end, and
+// holds at most `maxPiece` bytes. Empty when two neighbouring places to end
+// lie further apart than that.
+std::vector<unsigned long> psTtfSfntsPieces(const std::vector<unsigned long>& breaks,
+                                            unsigned long length, unsigned long maxPiece);
+// Writes "/sfnts [ ... ] def" for the font's bytes in strings that end at
+// the breaks; 0 or -1.
+int psTtfWriteSfntsStrings(SioOutputStream* sos, const unsigned char* bytes, unsigned long length,
+                           const std::vector<unsigned long>& breaks);

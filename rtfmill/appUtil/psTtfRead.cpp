@@ -101,6 +101,22 @@ int readBytes(SioInputStream* sis, unsigned char* to, unsigned long count)
     return 0;
 }
 
+// Passes over the bytes from filePos up to `to`.
+int skipTo(SioInputStream* sis, unsigned long filePos, unsigned long to)
+{
+    while (filePos < to)
+    {
+        int c = sioInputGetCharacter(sis);
+        if (c < 0)
+        {
+            APP_LOG(c, filePos);
+            return -1;
+        }
+        filePos++;
+    }
+    return 0;
+}
+
 // Reads the table's bytes in growing steps, so that a hostile length costs no
 // more memory than the file really holds.
 int readTableBytes(SioInputStream* sis, TrueTypeTableEntry* ttte)
@@ -527,6 +543,16 @@ int readCmap(TrueTypeFont* ttf)
             for (unsigned k = 0; k < ttcr->ttcr6EntryCount; k++)
                 ttcr->ttcr6GlyphIndices[k] = static_cast<unsigned short>(s.u16());
             break;
+        case 12:
+            s.skip(2); // reserved
+            ttcr->ttcrLength = static_cast<unsigned>(std::min(s.u32(), 0xffffffffUL));
+            ttcr->ttcrLanguage = static_cast<unsigned>(std::min(s.u32(), 0xffffffffUL));
+            ttcr->ttcr12GroupCount = s.u32();
+            ttcr->ttcr12GroupsOffset = s.pos;
+            // Each group: startCharCode, endCharCode, startGlyphID.
+            if (!s.has(12UL * ttcr->ttcr12GroupCount))
+                s.failed = true;
+            break;
         default:
             APP_LOG(ttcr->ttcrFormat);
             break;
@@ -658,10 +684,50 @@ void psTtfClean(TrueTypeFont* ttf)
 
 int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis)
 {
+    return psTtfReadFontIndex(ttf, sis, 0);
+}
+
+int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
+{
     unsigned char header[12];
     if (readBytes(sis, header, sizeof header))
     {
         APP_LOG_FAIL();
+        return -1;
+    }
+    unsigned long directoryAt = 0;
+    if (!memcmp(header, "ttcf", 4))
+    {
+        // A collection: its header, then the offsets of the fonts' own
+        // directories. The tables of every font follow the directories.
+        TableReader c{header, sizeof header, 4, false};
+        unsigned long version = c.u32();
+        unsigned long fontCount = c.u32();
+        if (index < 0 || static_cast<unsigned long>(index) >= fontCount)
+        {
+            APP_LOG(version, fontCount, index);
+            return -1;
+        }
+        unsigned char offset[4];
+        for (int i = 0; i <= index; i++)
+            if (readBytes(sis, offset, sizeof offset))
+            {
+                APP_LOG(i, fontCount);
+                return -1;
+            }
+        TableReader o{offset, sizeof offset, 0, false};
+        directoryAt = o.u32();
+        unsigned long filePos = 12 + 4UL * (index + 1);
+        if (directoryAt < filePos || skipTo(sis, filePos, directoryAt) ||
+            readBytes(sis, header, sizeof header))
+        {
+            APP_LOG(directoryAt, filePos);
+            return -1;
+        }
+    }
+    else if (index != 0)
+    {
+        APP_LOG(index);
         return -1;
     }
     TableReader h{header, sizeof header, 0, false};
@@ -702,7 +768,7 @@ int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis)
                      [](const TrueTypeTableEntry& a, const TrueTypeTableEntry& b) {
                          return a.ttteOffset < b.ttteOffset;
                      });
-    unsigned long filePos = 12 + 16UL * tableCount;
+    unsigned long filePos = directoryAt + 12 + 16UL * tableCount;
     for (unsigned i = 0; i < tableCount; i++)
     {
         TrueTypeTableEntry* ttte = &ttf->ttfTables[i];
@@ -711,16 +777,9 @@ int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis)
             APP_LOG(filePos, ttte->ttteOffset);
             return -1;
         }
-        while (filePos < ttte->ttteOffset)
-        {
-            int c = sioInputGetCharacter(sis);
-            if (c < 0)
-            {
-                APP_LOG(c);
-                return -1;
-            }
-            filePos++;
-        }
+        if (skipTo(sis, filePos, ttte->ttteOffset))
+            return -1;
+        filePos = ttte->ttteOffset;
         if (readTableBytes(sis, ttte))
             return -1;
         filePos += ttte->ttteLength;

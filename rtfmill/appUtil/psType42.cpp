@@ -637,3 +637,40 @@ int psTtfWriteType42(SioOutputStream* sos, const char* fontFileName, SioInputStr
     psTtfClean(&ttf);
     return rval;
 }
+
+char* psTtfPostScriptName(const TrueTypeFont* ttf)
+{
+    const TrueTypeNameRecord* ttnr = nameRecord(ttf, 6);
+    if (!ttnr)
+        return nullptr;
+    char* text = nameText(ttnr);
+    if (!text)
+        return nullptr;
+    char* name = psNameCopy(text);
+    free(text);
+    return name;
+}
+
+int psTtfWriteSfntsStrings(SioOutputStream* sos, const unsigned char* bytes, unsigned long length,
+                           const std::vector<unsigned long>& breaks)
+{
+    std::vector<unsigned long> ends = psTtfSfntsPieces(breaks, length, PS_SFNTS_MAX_PIECE);
+    if (ends.empty())
+    {
+        APP_LOG(length, breaks.size());
+        return -1;
+    }
+    sioOutputPutString("/sfnts [\n", sos);
+    unsigned long start = 0;
+    for (unsigned long end : ends)
+    {
+        sioOutputPutString("<\n", sos);
+        // Every string ends in a byte of padding.
+        if (writeHex(sos, bytes + start, end - start, 1))
+            return -1;
+        sioOutputPutString(">\n", sos);
+        start = end;
+    }
+    sioOutputPutString("] def\n", sos);
+    return sos->sosError ? -1 : 0;
+}

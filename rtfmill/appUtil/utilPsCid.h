@@ -16,7 +16,7 @@ void psCidFontSetFree(PsCidFontSet* set);
 // Notes the characters of a UTF-8 run that will be shown in the TrueType font
 // `file` (font `index` of a collection; 0 for a plain font file). Returns the
 // number of the CID font to use for the run, or -1 when the file cannot be
-// read as a TrueType font.
+// read as a TrueType font (or, once the fonts are defined, is not one of them).
 int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* utf8, int length);
 
 // Writes every noted font as a subset CIDFontType 2 with its Type 0 font (in
@@ -33,3 +33,16 @@ void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int s
 // character.
 void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
                  int x, int y);
+
+// The PostScript name of the Type 0 font of CID font `font` (known once the
+// font is noted), for the document's font comments; NULL for no such font.
+const char* psCidFontName(const PsCidFontSet* set, int font);
+
+// The document font that Song Ti ("宋体") text prints with.
+#define PS_CID_SONG_FACE "NSimSun-GBK-EUC-H"
+
+// Whether text in the document font named `faceName` (UTF-8, or NULL) with
+// the RTF character set `charset` prints through a CID font whatever its
+// characters: a Chinese character set (134 GB2312, 136 Big5) or the Song Ti
+// face. 1 or 0.
+int psCidFaceWantsCid(const char* faceName, int charset);

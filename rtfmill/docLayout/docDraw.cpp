@@ -22,19 +22,127 @@ static bool pageDrawn(const DrawingContext* dc, int page)
            (dc->dcLastPage < 0 || page <= dc->dcLastPage);
 }
 
+// Pixel y of a position moved by a page shift and a y shift.
+static int pixelY(const DrawingContext* dc, const PagePosition* lp, int pageShift, int yShift)
+{
+    PagePosition moved = *lp;
+    moved.lpPage += pageShift;
+    moved.lpPageYTwips += yShift;
+    return docPositionPixelY(&moved, dc->dcDrawingData);
+}
+
+// With a clip rectangle: whether the extent from top to below lies wholly
+// above or below it.
+static bool outsideClip(const DrawingContext* dc, const PagePosition* top,
+                        const PagePosition* below, int pageShift, int yShift)
+{
+    if (!dc->dcClipRect)
+        return false;
+    int y0 = std::min(dc->dcClipRect->rectY0, dc->dcClipRect->rectY1);
+    int y1 = std::max(dc->dcClipRect->rectY0, dc->dcClipRect->rectY1);
+    return pixelY(dc, below, pageShift, yShift) < y0 || pixelY(dc, top, pageShift, yShift) > y1;
+}
+
+// With a clip rectangle: whether a band of a page lies wholly outside it.
+static bool bandOutsideClip(const DrawingContext* dc, int page, int y0, int y1)
+{
+    PagePosition top{y0, page, 0, 0}, below{y1, page, 0, 0};
+    return outsideClip(dc, &top, &below, 0, 0);
+}
+
+static bool belowClip(const DrawingContext* dc, const PagePosition* top, int pageShift, int yShift)
+{
+    return dc->dcClipRect && pixelY(dc, top, pageShift, yShift) >
+                                 std::max(dc->dcClipRect->rectY0, dc->dcClipRect->rectY1);
+}
+
+// The extent of an item for the clip: to its below position, for a table
+// row to its lowest cell bottom.
+static const PagePosition* itemBottom(const DocTreeItem* bi)
+{
+    if (bi->biLevel == DOClevROW && bi->biRowProperties.rpIsTableRow &&
+        docComparePagePositions(&ROW_BELOW_ALL_CELLS(bi), &bi->biBelowPosition) > 0)
+        return &ROW_BELOW_ALL_CELLS(bi);
+    return &bi->biBelowPosition;
+}
+
+// With a selection: whether an item of the selection's tree lies before its
+// first item (after its last); items of other trees are drawn whole.
+static bool selectionApplies(const DrawingContext* dc, const DocTreeItem* bi)
+{
+    const DocSelection* ds = dc->dcSelection;
+    return ds && ds->dsBegin.dpBi && ds->dsEnd.dpBi && treeScopeSameAsItem(&ds->dsScope, bi) == 1;
+}
+
+static bool beforeSelection(const DrawingContext* dc, const DocTreeItem* bi)
+{
+    return selectionApplies(dc, bi) && docItemOrder(bi, dc->dcSelection->dsBegin.dpBi) < 0;
+}
+
+static bool afterSelection(const DrawingContext* dc, const DocTreeItem* bi)
+{
+    return selectionApplies(dc, bi) && docItemOrder(bi, dc->dcSelection->dsEnd.dpBi) > 0;
+}
+
+// Whether a line of a paragraph is drawn under the selection: every line of
+// the paragraphs inside it; in its first paragraph the lines that end after
+// its start, in its last the lines that begin before its end.
+static bool lineInSelection(const DrawingContext* dc, const DocTreeItem* para, int line)
+{
+    if (!selectionApplies(dc, para))
+        return true;
+    const DocSelection* ds = dc->dcSelection;
+    const TextLine* tl = &para->biParaLines[line];
+    bool lastLine = line + 1 >= static_cast<int>(para->biParaLines.size());
+    if (para == ds->dsBegin.dpBi && tl->tlStroff + tl->tlStrlen <= ds->dsBegin.dpStroff &&
+        !lastLine)
+        return false;
+    if (para == ds->dsEnd.dpBi && tl->tlStroff > ds->dsEnd.dpStroff)
+        return false;
+    return true;
+}
+
 static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
+static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PagePosition* lpHere);
+static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PagePosition* lp,
+                      DrawingContext* dc, int page);
 static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc);
 static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int pageShift,
                         int yShift, PagePosition* lpHere);
+static int drawTableHeader(DocTreeItem* row, const PagePosition* lp, void* through,
+                           DrawingContext* dc, PagePosition* lpHere);
+
+// The body section whose page an item is drawn on: its own for the body,
+// for endnotes and their separator the section they follow.
+static DocTreeItem* bodySectionOf(DocTreeItem* bi, DocBuffer* bd)
+{
+    DocTreeItem* sect = docItemSection(bi);
+    if (!sect || sect->biInExternalItem == DOCinBODY)
+        return sect;
+    if (sect->biInExternalItem != DOCinENDNOTE && sect->biInExternalItem != DOCinAFTNSEP)
+        return nullptr;
+    std::vector<DocTreeItem*>& sects = bd->bdItem.biChildren;
+    if (sects.empty())
+        return nullptr;
+    while (sect->biParent)
+        sect = docItemSection(sect->biParent);
+    int note = sect->biSectTreeScope.ssNoteIndex;
+    if (sect->biInExternalItem == DOCinENDNOTE && note >= 0 &&
+        note < static_cast<int>(bd->bdNotes.size()))
+    {
+        int n = bd->bdNotes[note].dnSectNr;
+        if (n >= 0 && n < static_cast<int>(sects.size()))
+            return sects[n];
+    }
+    return sects.back();
+}
 
 int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
                       DocTreeItem* nextBi, void* through)
 {
     int page = lp->lpPage;
     bool drawn = dc->dcFirstPage < 0 || page >= dc->dcFirstPage;
-    DocTreeItem* sect = prevBi ? docItemSection(prevBi) : nullptr;
-    if (sect && sect->biInExternalItem != DOCinBODY)
-        sect = nullptr;
+    DocTreeItem* sect = prevBi ? bodySectionOf(prevBi, dc->dcDocument) : nullptr;
     if (drawn)
     {
         if (dc->dcDrawHeadersFooters && sect && drawFootnotesForPage(page, through, dc))
@@ -61,7 +169,9 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
     lp->lpPage++;
     if (!nextBi)
         return 0;
-    DocTreeItem* nextSect = docItemSection(nextBi);
+    DocTreeItem* nextSect = bodySectionOf(nextBi, dc->dcDocument);
+    if (!nextSect)
+        nextSect = docItemSection(nextBi);
     PageFrame bf;
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, nextBi, dc->dcDocument, lp->lpPage, 0);
@@ -81,6 +191,17 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
         {
             APP_LOG(lp->lpPage);
             return -1;
+        }
+        // Endnotes going on on this page: the continuation separator on top.
+        ExternalItem* sepc = &dc->dcDocument->bdSeparators[DOCinAFTNSEPC - DOCinFTNSEP];
+        if (dc->dcEndnotesContinue && nextBi->biInExternalItem == DOCinENDNOTE && sepc->eiItem &&
+            !sepc->eiItem->biChildren.empty())
+        {
+            PagePosition here = *lp;
+            if (docLayoutExternalItemForPage(sepc, lp->lpPage, bf.bfY0Twips, dc->dcDocument,
+                                             nullptr, dc->dcDrawingData) ||
+                drawChildren(dc, sepc->eiItem, through, 0, 0, &here))
+                APP_LOG(lp->lpPage);
         }
     }
     return 0;
@@ -119,16 +240,64 @@ static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
     return 0;
 }
 
+// The endnotes of a section (-1: of the document) under the endnote
+// separator, which stands right above the first of them.
+static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PagePosition* lpHere)
+{
+    DocBuffer* bd = dc->dcDocument;
+    bool first = true;
+    for (DocNote& dn : bd->bdNotes)
+    {
+        DocTreeItem* root = dn.dnExternalItem.eiItem;
+        if (!dn.dnIsEndnote || !root || root->biChildren.empty() ||
+            (sectNumber >= 0 && dn.dnSectNr != sectNumber))
+            continue;
+        int page = root->biTopPosition.lpPage;
+        if (dc->dcLastPage >= 0 && page > dc->dcLastPage)
+            break;
+        if (first)
+            dc->dcEndnotesContinue = 0;
+        if (drawToPage(root, root, through, lpHere, dc, page))
+        {
+            dc->dcEndnotesContinue = 0;
+            return -1;
+        }
+        ExternalItem* sep = &bd->bdSeparators[DOCinAFTNSEP - DOCinFTNSEP];
+        if (first && sep->eiItem && !sep->eiItem->biChildren.empty() && pageDrawn(dc, page))
+        {
+            int y = root->biTopPosition.lpPageYTwips - (sep->eiUsedY1 - sep->eiUsedY0);
+            sep->eiPageFormattedFor = -1;
+            PagePosition lp = *lpHere;
+            if (!bandOutsideClip(dc, page, y, root->biTopPosition.lpPageYTwips) &&
+                (docLayoutExternalItemForPage(sep, page, y, bd, nullptr, dc->dcDrawingData) ||
+                 drawChildren(dc, sep->eiItem, through, 0, 0, &lp)))
+                APP_LOG(sectNumber);
+        }
+        first = false;
+        // Past the first endnote's page, pages open with the continuation separator.
+        dc->dcEndnotesContinue = 1;
+        if (drawChildren(dc, root, through, 0, 0, lpHere))
+        {
+            dc->dcEndnotesContinue = 0;
+            APP_LOG_FAIL();
+            return -1;
+        }
+    }
+    dc->dcEndnotesContinue = 0;
+    return 0;
+}
+
 // The shapes anchored in the lines of a tree on a page, and their text boxes.
 static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingContext* dc)
 {
     if (bi->biTopPosition.lpPage > page || bi->biBelowPosition.lpPage < page)
         return 0;
+    int res = 0;
     for (DocTreeItem* child : bi->biChildren)
         if (drawShapesInItem(child, page, through, dc))
-            return -1;
+            res = -1;
     if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
-        return 0;
+        return res;
     PageFrame bf;
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, bi, dc->dcDocument, page, 0);
@@ -146,28 +315,15 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
             Rect rect;
             docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
                              bi->biParaParticules[p].tpLayoutData);
-            if (dc->dcDrawShape(&rect, page, ds, dc, through))
+            // A shape that fails does not keep the others from being drawn.
+            if (docDrawShapeItem(&rect, page, ds, dc, through))
             {
-                APP_LOG_FAIL();
-                return -1;
-            }
-            // The back end changed the font and the colour.
-            dc->dcCurrentFontValid = 0;
-            dc->dcCurrentColorValid = 0;
-            if (ds->dsText && !ds->dsText->biChildren.empty())
-            {
-                if (docLayoutShapeText(ds->dsText, &rect, page, dc->dcDocument, dc->dcDrawingData))
-                {
-                    APP_LOG_FAIL();
-                    return -1;
-                }
-                PagePosition lp = ds->dsText->biTopPosition;
-                if (drawChildren(dc, ds->dsText, through, 0, 0, &lp))
-                    return -1;
+                APP_LOG(p);
+                res = -1;
             }
         }
     }
-    return 0;
+    return res;
 }
 
 static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingContext* dc)
@@ -269,6 +425,11 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
         for (int l = line; l < upto && drawn; l++)
         {
             const TextLine* tl = &para->biParaLines[l];
+            PagePosition lineBottom = tl->tlTopPosition;
+            lineBottom.lpPageYTwips += tl->tlLineStride;
+            if (outsideClip(dc, &tl->tlTopPosition, &lineBottom, pageShift, yShift) ||
+                !lineInSelection(dc, para, l))
+                continue;
             if (tl->tlFirstParticule == 0 && top && dc->dcParaTopBorder)
             {
                 PagePosition lp = shadeTop;
@@ -320,61 +481,134 @@ static int drawTableHeader(DocTreeItem* row, const PagePosition* lp, void* throu
     return drawRow(header, through, dc, pageShift, yShift, lpHere);
 }
 
-static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
-                           const PagePosition* top, const PagePosition* bottom, int pageShift)
+// With a selection, the cells whose paragraphs are drawn: those between its
+// first and last item, in its columns (a bound of -1 is none).
+static bool cellInSelection(const DrawingContext* dc, const DocTreeItem* cell)
 {
-    (void)pageShift;
+    if (!selectionApplies(dc, cell))
+        return true;
+    const DocSelection* ds = dc->dcSelection;
+    int c = cell->biNumberInParent;
+    if (beforeSelection(dc, cell) || afterSelection(dc, cell))
+        return false;
+    return !(ds->dsCol0 >= 0 && c < ds->dsCol0) && !(ds->dsCol1 >= 0 && c > ds->dsCol1);
+}
+
+// The backgrounds and borders of a row's cells on one page, from top to
+// bottom. Each edge is drawn by one cell: a horizontal edge by the cell above
+// when its bottom border draws, else by the cell below; a vertical edge by
+// the cell on its left when its right border draws, else by the cell on its
+// right. atTop: the part starts a page (the row's own top border stands above
+// it); continues: the row goes on on the next page (its own bottom border
+// closes the part). With the grid asked for, an edge without a border is
+// drawn as a grid line by the cell that would draw its border.
+static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
+                           const PagePosition* top, const PagePosition* bottom, int atTop,
+                           int continues)
+{
     const RowProperties* rp = &row->biRowProperties;
     DocTreeItem* sect = docItemSection(row);
     const PageGeometry* dg = &sect->biSectProperties.spGeometry;
-    for (size_t c = 0; c < rp->rpCells.size() && c < row->biChildren.size(); c++)
+    int grid = dc->dcDrawTableGrid;
+    bool cellAbove =
+        !atTop && row->biRowTableFirst >= 0 && row->biNumberInParent > row->biRowTableFirst;
+    int count = static_cast<int>(std::min(rp->rpCells.size(), row->biChildren.size()));
+    for (int c = 0; c < count; c++)
     {
         const CellProperties* cp = &rp->rpCells[c];
         if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
             continue;
         int x0 = dg->dgLeftMarginTwips +
                  (c > 0 ? rp->rpCells[c - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips);
-        size_t last = c;
-        while (last + 1 < rp->rpCells.size() && rp->rpCells[last + 1].cpMergedWithLeft)
+        int last = c;
+        while (last + 1 < static_cast<int>(rp->rpCells.size()) &&
+               rp->rpCells[last + 1].cpMergedWithLeft)
             last++;
         int x1 = dg->dgLeftMarginTwips + rp->rpCells[last].cpRightBoundaryTwips;
+        // A vertically merged group ends in its last row: its background and
+        // its lower border are there.
         PagePosition cellBottom = *bottom;
-        if (cp->cpFirstInMergedColumn && row->biParent)
+        const DocTreeItem* lowRow = row;
+        if (cp->cpFirstInMergedColumn && row->biParent && !continues)
         {
-            // The group's background runs to the bottom of its last row.
             DocTreeItem* parent = row->biParent;
             for (int r = row->biNumberInParent + 1; r < row->biRowTablePast; r++)
             {
                 DocTreeItem* below = parent->biChildren[r];
-                if (c >= below->biRowProperties.rpCells.size() ||
+                if (c >= static_cast<int>(below->biRowProperties.rpCells.size()) ||
                     !below->biRowProperties.rpCells[c].cpMergedWithAbove)
                     break;
+                lowRow = below;
                 if (below->biBelowPosition.lpPage == bottom->lpPage)
                     cellBottom = below->biBelowPosition;
             }
         }
-        if (dc->dcCellShading &&
-            dc->dcCellShading(cp, &cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, through,
-                              dc, x0, x1, top, &cellBottom))
+        const BorderProperties *upper, *lower;
+        int fromAbove, belowDraws;
+        docCellUpperBorder(&upper, &fromAbove, row, c, atTop);
+        docCellLowerBorder(&lower, &belowDraws, lowRow, c, continues && lowRow == row);
+        const BorderProperties* prevRight = c > 0 ? &rp->rpCells[c - 1].cpRightBorder : nullptr;
+        bool prevDraws = prevRight && docBorderIsVisible(prevRight);
+        const BorderProperties* leftEdge = prevDraws ? prevRight : &cp->cpLeftBorder;
+        const BorderProperties* ownRight = &rp->rpCells[last].cpRightBorder;
+        const BorderProperties* nextLeft = last + 1 < static_cast<int>(rp->rpCells.size())
+                                               ? &rp->rpCells[last + 1].cpLeftBorder
+                                               : nullptr;
+        bool nextDraws = !docBorderIsVisible(ownRight) && nextLeft && docBorderIsVisible(nextLeft);
+        const BorderProperties* rightEdge = nextDraws ? nextLeft : ownRight;
+
+        if (dc->dcCellShading && dc->dcCellShading(cp, upper, leftEdge, rightEdge, through, dc, x0,
+                                                   x1, top, &cellBottom))
+        {
+            APP_LOG_FAIL();
             return -1;
-        if (dc->dcCellTopBorder && docBorderIsVisible(&cp->cpTopBorder) &&
-            dc->dcCellTopBorder(&cp->cpTopBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0, x0, x1,
-                                through, dc, top))
+        }
+        int asGrid = -1; // -1: not drawn
+        if (!fromAbove && docBorderIsVisible(upper))
+            asGrid = 0;
+        else if (grid && !fromAbove && !cellAbove)
+            asGrid = 1;
+        if (asGrid >= 0 && dc->dcCellTopBorder &&
+            dc->dcCellTopBorder(upper, leftEdge, rightEdge, asGrid, x0, x1, through, dc, top))
+        {
+            APP_LOG_FAIL();
             return -1;
-        if (dc->dcCellLeftBorder && docBorderIsVisible(&cp->cpLeftBorder) &&
-            !(c > 0 && docBorderIsVisible(&rp->rpCells[c - 1].cpRightBorder)) &&
-            dc->dcCellLeftBorder(&cp->cpLeftBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0,
-                                 through, dc, x0, top, &cellBottom))
+        }
+        asGrid = -1;
+        if (!prevDraws && docBorderIsVisible(&cp->cpLeftBorder))
+            asGrid = 0;
+        else if (grid && c == 0)
+            asGrid = 1;
+        if (asGrid >= 0 && dc->dcCellLeftBorder &&
+            dc->dcCellLeftBorder(leftEdge, upper, lower, asGrid, through, dc, x0, top, &cellBottom))
+        {
+            APP_LOG_FAIL();
             return -1;
-        const CellProperties* cpLast = &rp->rpCells[last];
-        if (dc->dcCellRightBorder && docBorderIsVisible(&cpLast->cpRightBorder) &&
-            dc->dcCellRightBorder(&cpLast->cpRightBorder, &cp->cpTopBorder, &cp->cpBottomBorder, 0,
-                                  through, dc, x1, top, &cellBottom))
+        }
+        asGrid = -1;
+        if (docBorderIsVisible(ownRight))
+            asGrid = 0;
+        else if (grid && !nextDraws)
+            asGrid = 1;
+        if (asGrid >= 0 && dc->dcCellRightBorder &&
+            dc->dcCellRightBorder(ownRight, upper, lower, asGrid, through, dc, x1, top,
+                                  &cellBottom))
+        {
+            APP_LOG_FAIL();
             return -1;
-        if (dc->dcCellBottomBorder && docBorderIsVisible(&cp->cpBottomBorder) &&
-            dc->dcCellBottomBorder(&cp->cpBottomBorder, &cp->cpLeftBorder, &cp->cpRightBorder, 0,
-                                   x0, x1, through, dc, &cellBottom))
+        }
+        asGrid = -1;
+        if (docBorderIsVisible(lower))
+            asGrid = 0;
+        else if (grid && !belowDraws)
+            asGrid = 1;
+        if (asGrid >= 0 && dc->dcCellBottomBorder &&
+            dc->dcCellBottomBorder(lower, leftEdge, rightEdge, asGrid, x0, x1, through, dc,
+                                   &cellBottom))
+        {
+            APP_LOG_FAIL();
             return -1;
+        }
     }
     return 0;
 }
@@ -441,11 +675,16 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
                                 std::max(bottom.lpPageYTwips,
                                          tl.tlTopPosition.lpPageYTwips + yShift + tl.tlLineStride);
         }
-        if (drawCellBorders(row, through, dc, &top, &bottom, pageShift))
+        int atTop = page != row->biTopPosition.lpPage + pageShift ||
+                    (row->biTopPosition.lpAtTopOfColumn && !row->biRowPrecededByHeader);
+        int continues = page < row->biBelowPosition.lpPage + pageShift;
+        if (drawCellBorders(row, through, dc, &top, &bottom, atTop, continues))
             return -1;
         for (DocTreeItem* cell : row->biChildren)
             for (DocTreeItem* child : cell->biChildren)
             {
+                if (!cellInSelection(dc, cell))
+                    break;
                 // Only what lies on this page: paragraphs and nested rows.
                 int keepFirst = dc->dcFirstPage, keepLast = dc->dcLastPage;
                 dc->dcFirstPage = page;
@@ -468,6 +707,10 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
 int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc)
 {
     PagePosition lpHere = bi->biTopPosition;
+    if (outsideClip(dc, &bi->biTopPosition, itemBottom(bi), 0, 0))
+        return 0;
+    if (beforeSelection(dc, bi) || afterSelection(dc, bi))
+        return 0;
     if (dc->dcFirstPage >= 0 && bi->biBelowPosition.lpPage < dc->dcFirstPage)
         return 0;
     if (dc->dcLastPage >= 0 && bi->biTopPosition.lpPage > dc->dcLastPage)
@@ -497,6 +740,22 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
     for (size_t i = 0; i < bi->biChildren.size(); i++)
     {
         DocTreeItem* child = bi->biChildren[i];
+        if (belowClip(dc, &child->biTopPosition, pageShift, yShift))
+        {
+            // A row below the clip whose repeated header stands in it.
+            const PagePosition* header = &ROW_ABOVE_HEADER(child);
+            if (child->biLevel == DOClevROW && child->biRowPrecededByHeader &&
+                !outsideClip(dc, header, header, pageShift, yShift) &&
+                (drawToPage(child, child, through, lpHere, dc, header->lpPage + pageShift) ||
+                 drawTableHeader(child, header, through, dc, lpHere)))
+            {
+                APP_LOG(child->biRowPrecededByHeader);
+                return -1;
+            }
+            break;
+        }
+        if (afterSelection(dc, child))
+            break;
         if (dc->dcLastPage >= 0 && child->biTopPosition.lpPage + pageShift > dc->dcLastPage)
             break;
         if (dc->dcFirstPage >= 0 && child->biBelowPosition.lpPage + pageShift < dc->dcFirstPage)
@@ -506,10 +765,18 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
             APP_LOG(child->biLevel);
             return -1;
         }
+        if (outsideClip(dc, &child->biTopPosition, itemBottom(child), pageShift, yShift) ||
+            beforeSelection(dc, child))
+            continue;
         int res = 0;
         switch (child->biLevel)
         {
         case DOClevSECT:
+            res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
+            if (!res && child->biInExternalItem == DOCinBODY &&
+                dc->dcDocument->bdProperties.dpEndnotePosition == 0)
+                res = drawEndnotes(child->biNumberInParent, through, dc, lpHere);
+            break;
         case DOClevCELL:
             res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
             break;
@@ -538,6 +805,8 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
 static int drawExternalTree(DrawingContext* dc, ExternalItem* ei, DocTreeItem* sect, void* through,
                             int page)
 {
+    if (bandOutsideClip(dc, page, ei->eiUsedY0, ei->eiUsedY1))
+        return 0;
     if (docLayoutExternalItemForPage(ei, page, ei->eiUsedY0, dc->dcDocument, sect,
                                      dc->dcDrawingData))
     {
@@ -592,12 +861,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
     if (drawChildren(dc, body, through, 0, 0, &lpHere))
         return -1;
     DocTreeItem* lastSect = body->biChildren.back();
-    // Endnotes follow the body.
-    for (DocNote& dn : bd->bdNotes)
-        if (dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
-            !dn.dnExternalItem.eiItem->biChildren.empty() &&
-            drawChildren(dc, dn.dnExternalItem.eiItem, through, 0, 0, &lpHere))
-            return -1;
+    if (bd->bdProperties.dpEndnotePosition != 0 && drawEndnotes(-1, through, dc, &lpHere))
+        return -1;
     if (dc->dcLastPage >= 0 && lpHere.lpPage > dc->dcLastPage)
         return 0;
     if (dc->dcDrawHeadersFooters && drawFootnotesForPage(lpHere.lpPage, through, dc))

@@ -18,8 +18,8 @@ struct DrawingContext
     DrawingData* dcDrawingData;
     void* dcLayoutHookData;
     DocBuffer* dcDocument;
-    const Rect* dcClipRect;
-    const void* dcSelection;
+    const Rect* dcClipRect;          // pixels; NULL: draw everything
+    const DocSelection* dcSelection; // NULL: draw everything
     int dcFirstPage;
     int dcLastPage;
     int dcDrawHeadersFooters;
@@ -72,6 +72,7 @@ struct DrawingContext
     int (*dcFinishPage)(void* through, DrawingContext* dc, DocTreeItem* sect, int page, int asLast);
     int (*dcStartPage)(void* through, const PageGeometry* dg, DrawingContext* dc, int page);
     LayoutGeometryHook dcGeometryHook;
+    int dcEndnotesContinue; // set while a run of endnotes is drawn past its first page
 };
 
 void docInitDrawingContext(DrawingContext* dc);
@@ -85,6 +86,24 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
                      int yShift, PagePosition* lpHere);
 int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
 int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
+
+struct DocShape;
+
+// Draws a shape in its rectangle (twips) on a page: a group child by child,
+// each in its place mapped from the group's own coordinates (a flipped group
+// mirrors its children: their rectangles come reversed); any other shape
+// through dcDrawShape, which applies the shape's own rotation and flips
+// (docShapeAffine), then the text of its text box. 0, or -1 when a shape
+// failed (the others are drawn all the same).
+int docDrawShapeItem(const Rect* rect, int page, const DocShape* ds, DrawingContext* dc,
+                     void* through);
+// A rectangle in twips on a page as pixels of the drawing data.
+void docShapeRectPixels(Rect* pixels, const DrawingContext* dc, const Rect* twips, int page);
+// The fill (line) colour of a shape sent to the back end: *drawn 1 when the
+// shape has a fill (a line); -1 for a fill other than solid or shaded (a line
+// other than solid), which the back end cannot show.
+int docDrawShapeSetFill(int* drawn, const DocShape* ds, DrawingContext* dc, void* through);
+int docDrawShapeSetLine(int* drawn, const DocShape* ds, DrawingContext* dc, void* through);
 
 // The utilities the back end uses.
 void docDrawSetColorRgb(DrawingContext* dc, void* through, int r, int g, int b);

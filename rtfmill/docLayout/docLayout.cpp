@@ -142,6 +142,13 @@ void docLayoutToNextPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageF
     docPageFrameForItem(bf, sect, bd, lp->lpPage, lp->lpColumn);
     lp->lpPageYTwips = bf->bfY0Twips;
     lp->lpAtTopOfColumn = 1;
+    // Endnotes that go on on a new page stand under the continuation separator.
+    if (sect->biInExternalItem == DOCinENDNOTE)
+    {
+        const ExternalItem* sepc = &bd->bdSeparators[DOCinAFTNSEPC - DOCinFTNSEP];
+        if (sepc->eiItem && !sepc->eiItem->biChildren.empty())
+            lp->lpPageYTwips += std::max(sepc->eiUsedY1 - sepc->eiUsedY0, 0);
+    }
 }
 
 int docLayoutSectStart(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)

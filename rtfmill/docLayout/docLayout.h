@@ -126,6 +126,8 @@ void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, 
 // <0, 0, >0 as a lies before, at or after b (page, then y).
 int docComparePagePositions(const PagePosition* a, const PagePosition* b);
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd);
+// The room a border takes across its line in twips: 0 when it draws nothing.
+int docBorderThickness(const BorderProperties* bp);
 // The header (footer) tree a section shows on a page, when it has one.
 ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page,
                                           int footer);
@@ -185,6 +187,10 @@ int docParaTopInset(const DocTreeItem* para);
 int docParaBottomInset(const DocTreeItem* para);
 int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
                       const PostScriptFontList* psfl, ParticuleData* pd, const ParaGeometry* pg);
+// Fits an object into the paragraph's frame: its used scales become its own,
+// lowered (by the same factor, never below 1 percent) when it is wider than
+// the room beside the text start or taller than the frame.
+void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg);
 // Splits the text runs of a paragraph where a line may break (after spaces;
 // between Chinese characters unless the punctuation forbids it); 0 or -1.
 int docLayoutSplitParticules(DocTreeItem* para);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 static int layoutTreeAt(DocTreeItem* root, int page, int y0, LayoutJob* parentJob, int* endY)
@@ -135,8 +136,9 @@ int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* 
         return 0;
     // Page numbers and the other fields that depend on the page.
     int changed = 0;
-    if (docRecalculateTextLevelFields(&changed, bd, root,
-                                      FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE, page))
+    if (docRecalculateTextLevelFields(
+            &changed, bd, root, FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE,
+            page))
     {
         APP_LOG(page);
         return -1;
@@ -163,23 +165,58 @@ int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* 
 namespace
 {
 
-// The note that each note-mark field of the body refers to: the k-th mark in
-// the body refers to the k-th note, as the reader appends them.
+// The note that each note-mark field of the body refers to, found by the
+// place of the mark in its paragraph; and, by paragraph, the notes whose
+// reference is no such field (a mark of their own text).
 std::vector<int> noteOfField;
+std::unordered_map<const DocTreeItem*, std::vector<int>> notesWithoutField;
 
-void mapNoteMarks(const DocTreeItem* bi, const DocBuffer* bd, int* k)
+bool isNoteMark(const ParaParticule& tp, const DocBuffer* bd)
 {
-    for (const ParaParticule& tp : bi->biParaParticules)
+    return tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber >= 0 &&
+           tp.tpObjectNumber < static_cast<int>(bd->bdFields.size()) &&
+           bd->bdFields[tp.tpObjectNumber].dfKind == DOCfkCHFTN;
+}
+
+void mapNoteMarks(DocTreeItem* bi, DocBuffer* bd, std::vector<char>& matched)
+{
+    if (bi->biLevel == DOClevPARA)
     {
-        if (tp.tpKind != DOCkindFIELDSTART || tp.tpObjectNumber < 0 ||
-            tp.tpObjectNumber >= static_cast<int>(bd->bdFields.size()) ||
-            bd->bdFields[tp.tpObjectNumber].dfKind != DOCfkCHFTN)
-            continue;
-        if (*k < static_cast<int>(bd->bdNotes.size()))
-            noteOfField[tp.tpObjectNumber] = (*k)++;
+        int paraNr = -1;
+        for (const ParaParticule& tp : bi->biParaParticules)
+        {
+            if (!isNoteMark(tp, bd))
+                continue;
+            DocNote* dn = nullptr;
+            int n = docParagraphNote(&dn, bd, bi, tp.tpStroff);
+            if (n < 0)
+            {
+                // A mark without its note: it reserves nothing.
+                paraNr = docNumberOfParagraph(bi);
+                int noteIndex = n;
+                APP_LOG(paraNr, tp.tpStroff, noteIndex);
+                continue;
+            }
+            noteOfField[tp.tpObjectNumber] = n;
+            matched[n] = 1;
+        }
     }
-    for (const DocTreeItem* child : bi->biChildren)
-        mapNoteMarks(child, bd, k);
+    for (DocTreeItem* child : bi->biChildren)
+        mapNoteMarks(child, bd, matched);
+}
+
+// The body paragraphs of notes that no mark field claimed.
+void mapNotesWithoutField(DocTreeItem* bi, DocBuffer* bd, const std::vector<char>& matched)
+{
+    if (bi->biLevel == DOClevPARA)
+    {
+        int paraNr = docNumberOfParagraph(bi);
+        for (size_t n = 0; n < bd->bdNotes.size(); n++)
+            if (!matched[n] && bd->bdNotes[n].dnParaNr == paraNr)
+                notesWithoutField[bi].push_back(static_cast<int>(n));
+    }
+    for (DocTreeItem* child : bi->biChildren)
+        mapNotesWithoutField(child, bd, matched);
 }
 
 int heightOf(const ExternalItem* ei)
@@ -200,8 +237,14 @@ int separatorHeight(const DocBuffer* bd)
 void docLayoutMapNoteReferences(DocBuffer* bd)
 {
     noteOfField.assign(bd->bdFields.size(), -1);
-    int k = 0;
-    mapNoteMarks(&bd->bdItem, bd, &k);
+    notesWithoutField.clear();
+    std::vector<char> matched(bd->bdNotes.size(), 0);
+    mapNoteMarks(&bd->bdItem, bd, matched);
+    bool all = true;
+    for (size_t n = 0; n < matched.size(); n++)
+        all = all && (matched[n] || bd->bdNotes[n].dnParaNr < 0);
+    if (!all)
+        mapNotesWithoutField(&bd->bdItem, bd, matched);
 }
 
 int docNoteOfParticule(const DocBuffer* bd, const ParaParticule* tp)
@@ -231,13 +274,36 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
         APP_LOG(uptoPart, para->biParaParticules.size());
         return -1;
     }
-    if (para->biInExternalItem != DOCinBODY)
+    if (para->biInExternalItem != DOCinBODY || fromPart >= uptoPart)
         return 0;
+    // The notes referred to from these particules: by their mark fields, or
+    // by the place of their reference in the text.
+    std::vector<int> notes;
     for (int p = fromPart; p < uptoPart; p++)
     {
         int n = docNoteOfParticule(bd, &para->biParaParticules[p]);
-        if (n < 0)
-            continue;
+        if (n >= 0)
+            notes.push_back(n);
+    }
+    auto others = notesWithoutField.find(para);
+    if (others != notesWithoutField.end())
+    {
+        const std::vector<ParaParticule>& tps = para->biParaParticules;
+        // A reference stands right after its mark: with the line that holds
+        // the mark.
+        int from = tps[fromPart].tpStroff;
+        int upto = uptoPart < static_cast<int>(tps.size())
+                       ? tps[uptoPart].tpStroff
+                       : static_cast<int>(para->biParaString.size());
+        for (int n : others->second)
+        {
+            int at = bd->bdNotes[n].dnStroff;
+            if ((at > from || fromPart == 0) && at <= upto)
+                notes.push_back(n);
+        }
+    }
+    for (int n : notes)
+    {
         DocNote* dn = &bd->bdNotes[n];
         dn->dnReferringPage = page;
         dn->dnReferringColumn = column;
@@ -309,27 +375,76 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
 {
     DocBuffer* bd = lj->ljDocument;
+    // The endnotes of the section (or of the document), in order.
+    std::vector<DocNote*> notes;
     for (DocNote& dn : bd->bdNotes)
     {
         if (!dn.dnIsEndnote || !dn.dnExternalItem.eiItem)
             continue;
         if (sectNumber >= 0 && dn.dnSectNr != sectNumber)
             continue;
-        DocTreeItem* root = dn.dnExternalItem.eiItem;
-        if (root->biChildren.empty())
+        if (dn.dnExternalItem.eiItem->biChildren.empty())
         {
-            APP_LOG(root->biChildren.size());
+            APP_LOG(dn.dnExternalItem.eiItem->biChildren.size());
             continue;
         }
-        if (docLayoutItemImplementation(root, bf, lj))
-        {
-            APP_LOG_FAIL();
+        notes.push_back(&dn);
+    }
+    if (notes.empty())
+        return 0;
+    // Footnotes reserved on this page stand directly below the text, before
+    // the endnotes.
+    if (bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
+    {
+        PagePosition after;
+        if (docLayoutFootnotesOnPage(&after, bf, 1, &lj->ljPosition, lj))
             return -1;
+        lj->ljPosition = after;
+        lj->ljPosition.lpAtTopOfColumn = 0;
+    }
+    ExternalItem* sep = &bd->bdSeparators[DOCinAFTNSEP - DOCinFTNSEP];
+    bool hasSeparator = sep->eiItem && !sep->eiItem->biChildren.empty();
+    // The separator never stays alone at the end of a page: when the first
+    // endnote begins on a later page, both are laid out again from there.
+    for (int round = 0; round < 2; round++)
+    {
+        int separatorPage = lj->ljPosition.lpPage;
+        if (hasSeparator)
+        {
+            DocTreeItem* root = sep->eiItem;
+            if (docLayoutItemImplementation(root, bf, lj))
+            {
+                APP_LOG_FAIL();
+                return -1;
+            }
+            separatorPage = root->biTopPosition.lpPage;
+            sep->eiUsedY0 = root->biTopPosition.lpPageYTwips;
+            sep->eiUsedY1 = root->biBelowPosition.lpPageYTwips;
+            sep->eiPageFormattedFor = -1;
         }
-        ExternalItem* ei = &dn.dnExternalItem;
-        ei->eiPageFormattedFor = root->biTopPosition.lpPage;
-        ei->eiUsedY0 = root->biTopPosition.lpPageYTwips;
-        ei->eiUsedY1 = root->biBelowPosition.lpPageYTwips;
+        for (DocNote* dn : notes)
+        {
+            DocTreeItem* root = dn->dnExternalItem.eiItem;
+            if (docLayoutItemImplementation(root, bf, lj))
+            {
+                APP_LOG_FAIL();
+                return -1;
+            }
+            ExternalItem* ei = &dn->dnExternalItem;
+            ei->eiPageFormattedFor = root->biTopPosition.lpPage;
+            ei->eiUsedY0 = root->biTopPosition.lpPageYTwips;
+            ei->eiUsedY1 = root->biBelowPosition.lpPageYTwips;
+        }
+        DocTreeItem* first = notes[0]->dnExternalItem.eiItem;
+        if (!hasSeparator || round > 0 || first->biTopPosition.lpPage <= separatorPage)
+            break;
+        lj->ljPosition = first->biTopPosition;
+        pageFrameInit(bf);
+        docPageFrameForItem(bf, first, bd, lj->ljPosition.lpPage, lj->ljPosition.lpColumn);
+        // From the top of the page: the separator stands where the
+        // continuation separator would have.
+        lj->ljPosition.lpPageYTwips = bf->bfY0Twips;
+        lj->ljPosition.lpAtTopOfColumn = 1;
     }
     return 0;
 }

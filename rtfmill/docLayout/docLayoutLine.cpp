@@ -124,11 +124,6 @@ int docLayoutSplitParticules(DocTreeItem* para)
     return 0;
 }
 
-static bool borderDraws(const BorderProperties* bp)
-{
-    return bp->bpStyle != 0 && bp->bpStyle != 27 && bp->bpStyle != 28;
-}
-
 // The top (bottom) padding of the cell a table paragraph is in: the row's
 // when given in twips, replaced by the cell's own when that is.
 static int cellPadding(const DocTreeItem* para, int bottom)
@@ -164,7 +159,7 @@ int docParaTopInset(const DocTreeItem* para)
     if (pp->ppInTable && para->biNumberInParent == 0)
         inset += cellPadding(para, 0);
     if (PARA_DRAWS_TOP_BORDER(para))
-        inset += pp->ppTopBorder.bpPenWideTwips + pp->ppTopBorder.bpSpacingTwips;
+        inset += docBorderThickness(&pp->ppTopBorder) + pp->ppTopBorder.bpSpacingTwips;
     return inset;
 }
 
@@ -177,7 +172,7 @@ int docParaBottomInset(const DocTreeItem* para)
         inset += cellPadding(para, 1);
     if (PARA_DRAWS_BOTTOM_BORDER(para))
         inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips +
-                 pp->ppBottomBorder.bpPenWideTwips;
+                 docBorderThickness(&pp->ppBottomBorder);
     return inset;
 }
 
@@ -205,20 +200,33 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
         if (attributeCounters[i] > 0 &&
             (best < 0 || attributeCounters[i] > attributeCounters[best]))
             best = i;
-    int size = 200, ascent = 0, descent = 0;
+    int size = 200, ascent = 0, descent = 0, leading = size / 7;
     if (best >= 0)
     {
         TextAttribute ta;
         textAttributeGetByNumber(&ta, &bd->bdTextAttributeList, best);
         const AfmFontInfo* afi = docLayoutFaceOfAttribute(bd, psfl, &ta);
         size = 10 * (ta.taFontSizeHalfPoints > 0 ? ta.taFontSizeHalfPoints : 24);
-        int top = afi ? afi->afiFontBBox[3] : 900;
-        ascent = (top * size + 500) / 1000;
-        descent = ascent - size;
+        int a, d, g;
+        if (!docLayoutFaceLineMetrics(&a, &d, &g, afi))
+        {
+            // The font's own line metrics: a line of it is as tall as in the
+            // office programs that wrote the document.
+            ascent = (a * size + 500) / 1000;
+            descent = -((-d * size + 500) / 1000);
+            leading = (g * size + 500) / 1000;
+        }
+        else
+        {
+            int top = afi ? afi->afiFontBBox[3] : 900;
+            ascent = (top * size + 500) / 1000;
+            descent = ascent - size;
+            leading = size / 7;
+        }
     }
     PARA_ASCENT(para) = ascent;
     PARA_DESCENT(para) = descent;
-    PARA_LEADING(para) = size / 7;
+    PARA_LEADING(para) = leading;
 
     const ParaProperties* pp = &para->biParaProperties;
     const DocTreeItem* parent = para->biParent;
@@ -229,11 +237,13 @@ int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocT
                                   : nullptr;
     PARA_DRAWS_TOP_BORDER(para) = 0;
     PARA_DRAWS_BOTTOM_BORDER(para) = 0;
-    if (borderDraws(&pp->ppTopBorder) && !(prev && prev->biLevel == DOClevPARA &&
-                                           borderDraws(&prev->biParaProperties.ppBottomBorder)))
+    if (docBorderIsVisible(&pp->ppTopBorder) &&
+        !(prev && prev->biLevel == DOClevPARA &&
+          docBorderIsVisible(&prev->biParaProperties.ppBottomBorder)))
         PARA_DRAWS_TOP_BORDER(para) = 1;
-    if (borderDraws(&pp->ppBottomBorder) &&
-        !(next && next->biLevel == DOClevPARA && borderDraws(&next->biParaProperties.ppTopBorder)))
+    if (docBorderIsVisible(&pp->ppBottomBorder) &&
+        !(next && next->biLevel == DOClevPARA &&
+          docBorderIsVisible(&next->biParaProperties.ppTopBorder)))
         PARA_DRAWS_BOTTOM_BORDER(para) = 1;
     LAYOUT_TOP_INSET(para) = docParaTopInset(para);
     LAYOUT_BOTTOM_INSET(para) = docParaBottomInset(para);
@@ -281,9 +291,54 @@ bool wordEndsAfter(const DocTreeItem* para, int p)
     return docLayoutMayBreakBetween(docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen), b) != 0;
 }
 
+// The advance of the first length bytes of a run's text in its attribute:
+// capitals measured in upper case; small capitals with their lower-case
+// letters as capitals at 8/10 of the size, unless the face has none of the
+// known encodings. The ink goes to *ink when it is not NULL; -1 on failure.
+int measureRun(Rect* ink, const std::string& text, int length, int size, const AfmFontInfo* afi,
+               const TextAttribute* ta)
+{
+    if (!ta->taCapitals && ta->taSmallCaps && !(afi && afi->afiFontSpecific))
+        return docLayoutSmallCapsWidth(ink, text.data(), length, size, afi);
+    if (!ta->taCapitals)
+        return docLayoutMeasureText(ink, text.data(), length, size, afi);
+    std::string upper;
+    std::vector<int> segments;
+    docLayoutUpperSegments(upper, segments, text.data(), length);
+    return docLayoutMeasureText(ink, upper.data(), static_cast<int>(upper.size()), size, afi);
+}
+
+} // namespace
+
+void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg)
+{
+    int ownX = io->ioScaleX > 0 ? io->ioScaleX : 100;
+    int ownY = io->ioScaleY > 0 ? io->ioScaleY : 100;
+    int room = pg->pgRightLimitTwips - pg->pgTextStartTwips;
+    int frameHigh = pg->pgFrameHeightTwips;
+    int wide = ownX * io->ioTwipsWide / 100, high = ownY * io->ioTwipsHigh / 100;
+    if (io->ioScaleXUsed == ownX && io->ioScaleYUsed == ownY && wide <= room && high <= frameHigh)
+        return;
+    io->ioScaleXUsed = ownX;
+    io->ioScaleYUsed = ownY;
+    if (io->ioTwipsWide <= 0 || io->ioTwipsHigh <= 0 || room <= 0 || frameHigh <= 0)
+        return;
+    double factor = std::min(static_cast<double>(frameHigh) / io->ioTwipsHigh,
+                             static_cast<double>(room) / io->ioTwipsWide);
+    if (factor >= 0.99)
+        return;
+    int most = std::max(static_cast<int>(factor * 99), 1);
+    io->ioScaleXUsed = std::min(io->ioScaleXUsed, most);
+    io->ioScaleYUsed = std::min(io->ioScaleYUsed, most);
+}
+
+namespace
+{
+
 // Lays out one word from particule p at ls->x; the number of particules in
-// it, or -1. The word's visible right edge goes to *visibleRight.
-int layoutWord(LineState* ls, int p, int* visibleRight)
+// it, or -1. Where the word's advance ends, without its trailing spaces,
+// goes to *advanceRight.
+int layoutWord(LineState* ls, int p, int* advanceRight)
 {
     DocTreeItem* para = ls->para;
     const std::string& s = para->biParaString;
@@ -308,13 +363,8 @@ int layoutWord(LineState* ls, int p, int* visibleRight)
             x += static_cast<int>(smaller * previousTan * -1);
         }
         std::string text = s.substr(tp.tpStroff, tp.tpStrlen);
-        if (ta.taCapitals || ta.taSmallCaps)
-            for (char& c : text)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
         Rect ink;
-        int width =
-            docLayoutMeasureText(&ink, text.data(), static_cast<int>(text.size()), size, afi);
+        int width = measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
         if (width < 0)
         {
             APP_LOG(ta.taFontNumber, width);
@@ -323,7 +373,13 @@ int layoutWord(LineState* ls, int p, int* visibleRight)
         int decimal = width;
         size_t dot = text.find_last_of(".,");
         if (dot != std::string::npos)
-            decimal = docLayoutMeasureText(nullptr, text.data(), static_cast<int>(dot), size, afi);
+            decimal = measureRun(nullptr, text, static_cast<int>(dot), size, afi, &ta);
+        if (decimal < 0)
+        {
+            int decWidth = decimal;
+            APP_LOG(decWidth);
+            return -1;
+        }
         ParticuleData* pd = &ls->pd[q];
         pd->pdX0Twips = x;
         pd->pdWidthTwips = width;
@@ -337,7 +393,15 @@ int layoutWord(LineState* ls, int p, int* visibleRight)
         pd->pdJustifyShift = 0;
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
-        *visibleRight = x + pd->pdVisibleWidthTwips;
+        size_t kept = text.size();
+        while (kept > 0 && text[kept - 1] == ' ')
+            kept--;
+        if (kept >= 3 && !text.compare(kept - 3, 3, "\xE3\x80\x80"))
+            kept -= 3; // U+3000
+        int advance = kept == text.size()
+                          ? width
+                          : measureRun(nullptr, text, static_cast<int>(kept), size, afi, &ta);
+        *advanceRight = x + advance;
         x += width;
         count++;
         previousSlant = ta.taFontIsSlanted;
@@ -385,11 +449,13 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             }
             int x0 = ls->x;
             int a0 = ls->ascent, d0 = ls->descent;
-            int visibleRight = x0;
-            int count = layoutWord(ls, p, &visibleRight);
+            int advanceRight = x0;
+            int count = layoutWord(ls, p, &advanceRight);
             if (count < 0)
                 return -1;
-            if (visibleRight >= rightLimit && ls->accepted >= 1)
+            // A word fits when its advance, trailing spaces left out, stays
+            // within the limit: where office programs break the same text.
+            if (advanceRight > rightLimit && ls->accepted >= 1)
             {
                 ls->x = x0;
                 ls->ascent = a0;
@@ -413,24 +479,9 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
                 tp.tpObjectNumber < static_cast<int>(para->biParaObjects.size()))
             {
                 InsertedObject* io = &para->biParaObjects[tp.tpObjectNumber];
-                int scaleX = io->ioScaleX > 0 ? io->ioScaleX : 100;
-                int scaleY = io->ioScaleY > 0 ? io->ioScaleY : 100;
-                width = scaleX * io->ioTwipsWide / 100;
-                height = scaleY * io->ioTwipsHigh / 100;
-                // Fit the object into the frame.
-                int room = rightLimit - ls->pg->pgTextStartTwips;
-                double factor = 1;
-                if (width > 0 && room > 0 && width > room)
-                    factor = std::min(factor, static_cast<double>(room) / width);
-                if (height > 0 && ls->pg->pgFrameHeightTwips > 0 &&
-                    height > ls->pg->pgFrameHeightTwips)
-                    factor =
-                        std::min(factor, static_cast<double>(ls->pg->pgFrameHeightTwips) / height);
-                if (factor < 0.99)
-                {
-                    width = static_cast<int>(width * factor);
-                    height = static_cast<int>(height * factor);
-                }
+                docLayoutScaleObject(io, ls->pg);
+                width = std::max(io->ioScaleXUsed * io->ioTwipsWide / 100, 0);
+                height = std::max(io->ioScaleYUsed * io->ioTwipsHigh / 100, 0);
             }
             if (ls->x + width >= rightLimit && ls->accepted >= 1)
             {
@@ -610,6 +661,86 @@ void justifyLine(LineState* ls, int from, int upto)
     }
 }
 
+// The first line of a list paragraph whose level centres its label, or sets
+// it flush right: the label is laid out from the column's left edge and
+// moved to centre on (end at) the first-line start; the list-text field's
+// start carries the shift. When no tab follows the label, the field's end
+// carries the gap to the next tab stop, where the text goes on. *p becomes
+// the first particule after what was laid out; 0, or -1.
+int layoutListLabel(LineState* ls, int* p)
+{
+    DocTreeItem* para = ls->para;
+    const ParaProperties* pp = &para->biParaProperties;
+    const std::vector<ParaParticule>& tps = para->biParaParticules;
+    int n = static_cast<int>(tps.size());
+    if (pp->ppListOverride <= 0 || n == 0 || tps[0].tpKind != DOCkindFIELDSTART)
+        return 0;
+    int field = tps[0].tpObjectNumber;
+    if (field < 0 || field >= static_cast<int>(ls->bd->bdFields.size()) ||
+        ls->bd->bdFields[field].dfKind != DOCfkLISTTEXT)
+        return 0;
+    ListOverride* lo = nullptr;
+    DocumentList* dl = nullptr;
+    const ListLevel* level = nullptr;
+    int startAt[DLmaxLEVELS], style[DLmaxLEVELS];
+    if (docListOverrideLookup(&lo, &dl, ls->bd, pp->ppListOverride))
+    {
+        APP_LOG(pp->ppListOverride);
+        return 0;
+    }
+    int ilvl = std::min(std::max(pp->ppListLevel, 0), DLmaxLEVELS - 1);
+    if (docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) || !level)
+    {
+        APP_LOG(pp->ppListLevel);
+        return 0;
+    }
+    int justification = level->dllJustification;
+    if (justification == 0)
+        return 0;
+    if (justification != 1 && justification != 2)
+    {
+        APP_LOG(justification);
+        return 0;
+    }
+    int end = 1;
+    while (end < n && tps[end].tpKind != DOCkindTAB &&
+           !(tps[end].tpKind == DOCkindFIELDEND && tps[end].tpObjectNumber == field))
+        end++;
+    if (end >= n)
+        return 0;
+    int left = ls->pg->pgLeftEdgeTwips;
+    ls->x = left;
+    int done = 0;
+    int result = layoutParticules(ls, 0, end, &done);
+    if (result < 0)
+        return -1;
+    int right = left;
+    for (int q = 1; q < done; q++)
+        if (tps[q].tpKind == DOCkindTEXT && tps[q].tpStrlen > 0)
+            right = std::max(right, ls->pd[q].pdX0Twips + ls->pd[q].pdVisibleWidthTwips);
+    int width = right - left;
+    int at = ls->pg->pgFirstLineStartTwips;
+    int shift = justification == 1 ? at - width / 2 - left : at - width - left;
+    if (shift < 0)
+        shift = 0;
+    ls->pd[0].pdWidthTwips = shift;
+    for (int q = 1; q < done; q++)
+        ls->pd[q].pdX0Twips += shift;
+    ls->x += shift;
+    *p = done;
+    if (result == LINE_RESULT_PARA_END && done == end && tps[end].tpKind == DOCkindFIELDEND)
+    {
+        int position, kind, number;
+        findTabStop(&position, &kind, &number, ls, ls->x);
+        setEmpty(&ls->pd[end], ls->x);
+        ls->pd[end].pdWidthTwips = std::max(position - ls->x, 0);
+        ls->x = std::max(position, ls->x);
+        ls->accepted++;
+        *p = end + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
@@ -628,6 +759,8 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     int p = part;
     int result = LINE_RESULT_PARA_END;
     int pendingTab = -1;
+    if (part == 0 && layoutListLabel(&ls, &p))
+        return -1;
     while (true)
     {
         int done = p;
@@ -682,9 +815,8 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     bool lastLine = p >= n;
     if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
     {
-        // A multiple of the line's height (its ascent and descent, as the
-        // office suites take single spacing to be), in 240ths: 276 is 1.15.
-        stride = height * std::abs(pp->ppLineSpacingTwips) / 240;
+        // A multiple of single spacing, in 240ths: 276 is 1.15.
+        stride = stride * std::abs(pp->ppLineSpacingTwips) / 240;
     }
     else if (pp->ppLineSpacingTwips != 0 && !lastLine)
     {

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -104,11 +105,12 @@ struct CjkFont
     bool tried = false;
     bool loaded = false;
     std::string file;
+    int index = 0; // of the font in a TrueType collection
     unsigned unitsPerEm = 1000;
     std::vector<unsigned> advances;
     std::vector<unsigned char> cmap; // the table's bytes
     unsigned long subtable = 0;      // offset of the format 4 subtable
-    int ascent = 880, descent = -120;
+    int ascent = 880, descent = -120, gap = 0;
     std::unordered_map<unsigned, int> widths; // thousandths of the size
 };
 
@@ -121,60 +123,77 @@ unsigned be16(const std::vector<unsigned char>& b, unsigned long at)
     return (b[at] << 8) | b[at + 1];
 }
 
-std::string chooseCjkFile()
+// A font fontconfig offers for Chinese: its file and its index in the file
+// (a TrueType collection holds several fonts).
+struct CjkCandidate
 {
-    // The TrueType reader takes single fonts, not collections.
-    std::string found;
+    std::string file;
+    int index;
+};
+
+// Song (Ming) faces are what Chinese documents are mostly set in, so they
+// come first; otherwise fontconfig's order. Only fonts with TrueType outlines
+// can be measured and embedded.
+std::vector<CjkCandidate> cjkCandidates()
+{
+    std::vector<CjkCandidate> song, other;
     if (!FcInit())
-        return found;
+        return other;
     FcPattern* pat =
         FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
     if (!pat)
-        return found;
+        return other;
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
     FcFontSet* fs = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
-    for (int i = 0; fs && i < fs->nfont && found.empty(); i++)
+    for (int i = 0; fs && i < fs->nfont; i++)
     {
         FcChar8* file = nullptr;
+        FcChar8* format = nullptr;
         FcLangSet* langs = nullptr;
-        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+        int index = 0;
+        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetString(fs->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            strcmp(reinterpret_cast<const char*>(format), "TrueType"))
             continue;
         if (FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &langs) != FcResultMatch ||
             FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) ==
                 FcLangDifferentLang)
             continue;
-        std::string name = reinterpret_cast<const char*>(file);
-        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".ttf") == 0)
-            found = name;
+        if (FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        bool isSong = false;
+        FcChar8* family = nullptr;
+        for (int f = 0; FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch;
+             f++)
+            for (const char* word : {"Song", "Sung", "Ming", "\xE5\xAE\x8B", "\xE6\x98\x8E"})
+                isSong = isSong || strstr(reinterpret_cast<const char*>(family), word);
+        (isSong ? song : other).push_back({reinterpret_cast<const char*>(file), index});
     }
     if (fs)
         FcFontSetDestroy(fs);
     FcPatternDestroy(pat);
-    return found;
+    song.insert(song.end(), other.begin(), other.end());
+    return song;
 }
 
-void loadCjk()
+// Reads one candidate; false when it cannot be measured with.
+bool loadCjkFont(const CjkCandidate& font)
 {
-    cjk.tried = true;
-    cjk.file = chooseCjkFile();
-    if (cjk.file.empty())
-    {
-        const char* file = "(none)";
-        APP_LOG(file);
-        return;
-    }
-    SioInputStream* sis = sioFileInputCreate(cjk.file.c_str());
+    SioInputStream* sis = sioFileInputCreate(font.file.c_str());
     if (!sis)
     {
-        APP_LOG(cjk.file.c_str());
-        return;
+        APP_LOG(font.file.c_str());
+        return false;
     }
     TrueTypeFont ttf;
     psTtfInit(&ttf);
-    int res = psTtfReadFont(&ttf, sis);
+    int res = psTtfReadFontIndex(&ttf, sis, font.index);
     sioInputClose(sis);
+    cjk.advances.clear();
+    cjk.cmap.clear();
+    cjk.subtable = 0;
     if (!res && ttf.tthtUnitsPerEm > 0)
     {
         cjk.unitsPerEm = ttf.tthtUnitsPerEm;
@@ -183,6 +202,8 @@ void loadCjk()
         cjk.ascent = static_cast<int>(1000L * ttf.hheaAscender / static_cast<long>(cjk.unitsPerEm));
         cjk.descent =
             static_cast<int>(1000L * ttf.hheaDescender / static_cast<long>(cjk.unitsPerEm));
+        cjk.gap = static_cast<int>(1000L * std::max(ttf.hheaLineGap, 0) /
+                                   static_cast<long>(cjk.unitsPerEm));
         for (unsigned t = 0; t < ttf.ttfTableCount; t++)
         {
             const TrueTypeTableEntry* ttte = &ttf.ttfTables[t];
@@ -196,11 +217,27 @@ void loadCjk()
             if (ttcr->ttcrFormat == 4 && ttcr->ttcrPlatformID == 3 && ttcr->ttcrEncodingID == 1)
                 cjk.subtable = ttcr->ttcrOffset;
         }
-        cjk.loaded = !cjk.advances.empty() && cjk.subtable > 0;
     }
-    if (!cjk.loaded)
-        APP_LOG(cjk.file.c_str(), res);
     psTtfClean(&ttf);
+    bool loaded = !cjk.advances.empty() && cjk.subtable > 0;
+    if (!loaded)
+        APP_LOG(font.file.c_str(), font.index, res);
+    return loaded;
+}
+
+void loadCjk()
+{
+    cjk.tried = true;
+    for (const CjkCandidate& font : cjkCandidates())
+        if (loadCjkFont(font))
+        {
+            cjk.file = font.file;
+            cjk.index = font.index;
+            cjk.loaded = true;
+            return;
+        }
+    const char* file = "(none)";
+    APP_LOG(file);
 }
 
 int cjkGlyph(unsigned c)
@@ -253,6 +290,110 @@ int cjkWidth(unsigned c)
     return w;
 }
 
+// Vertical metrics of one face in thousandths of its size.
+struct FaceLineMetrics
+{
+    bool looked = false;
+    int found = -1;
+    int ascent = 0, descent = 0, gap = 0;
+};
+
+std::unordered_map<const AfmFontInfo*, FaceLineMetrics> faceLineMetrics;
+
+// The line metrics of an OpenType or TrueType file: the typographic values
+// when the font asks for them, else those of the horizontal header, else
+// the Windows ones; 0, or -1 when the file holds no such tables.
+int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file)
+{
+    FILE* f = fopen(file.c_str(), "rb");
+    if (!f)
+        return -1;
+    auto readAt = [f](long at, unsigned char* buf, size_t n)
+    { return fseek(f, at, SEEK_SET) == 0 && fread(buf, 1, n, f) == n; };
+    auto u16 = [](const unsigned char* b) { return (b[0] << 8) | b[1]; };
+    auto s16 = [](const unsigned char* b) { return static_cast<short>((b[0] << 8) | b[1]); };
+    unsigned char head[12];
+    long headAt = -1, hheaAt = -1, os2At = -1;
+    // A single OpenType or TrueType font; collections are left alone.
+    if (readAt(0, head, sizeof head) &&
+        (!memcmp(head, "\0\1\0\0", 4) || !memcmp(head, "OTTO", 4) || !memcmp(head, "true", 4)))
+    {
+        int tables = u16(head + 4);
+        for (int i = 0; i < tables && i < 256; i++)
+        {
+            unsigned char entry[16];
+            if (!readAt(12 + 16 * i, entry, sizeof entry))
+                break;
+            long offset = (static_cast<long>(entry[8]) << 24) | (entry[9] << 16) |
+                          (entry[10] << 8) | entry[11];
+            if (!memcmp(entry, "head", 4))
+                headAt = offset;
+            else if (!memcmp(entry, "hhea", 4))
+                hheaAt = offset;
+            else if (!memcmp(entry, "OS/2", 4))
+                os2At = offset;
+        }
+    }
+    unsigned char h[54], hh[10], os2[78];
+    bool ok = headAt >= 0 && hheaAt >= 0 && readAt(headAt, h, sizeof h) &&
+              readAt(hheaAt, hh, sizeof hh) && u16(h + 18) > 0;
+    bool haveOs2 = ok && os2At >= 0 && readAt(os2At, os2, sizeof os2);
+    fclose(f);
+    if (!ok)
+        return -1;
+    int unitsPerEm = u16(h + 18);
+    int ascent = s16(hh + 4), descent = s16(hh + 6), gap = s16(hh + 8);
+    if (haveOs2 && (u16(os2 + 62) & 0x80))
+    {
+        ascent = s16(os2 + 68);
+        descent = s16(os2 + 70);
+        gap = s16(os2 + 72);
+    }
+    else if (ascent == 0 && descent == 0 && haveOs2)
+    {
+        ascent = u16(os2 + 74);
+        descent = -u16(os2 + 76);
+        gap = 0;
+    }
+    if (ascent <= 0 || ascent - descent <= 0)
+        return -1;
+    flm->ascent = (1000 * ascent + unitsPerEm / 2) / unitsPerEm;
+    flm->descent = -((1000 * -std::min(descent, 0) + unitsPerEm / 2) / unitsPerEm);
+    flm->gap = (1000 * std::max(gap, 0) + unitsPerEm / 2) / unitsPerEm;
+    return 0;
+}
+
+// The line metrics of the installed OpenType or TrueType files of a face,
+// found by its PostScript name; 0 or -1.
+int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
+{
+    if (!afi->afiFontName || !FcInit())
+        return -1;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fs = nullptr;
+    if (pat && os)
+    {
+        FcPatternAddString(pat, FC_POSTSCRIPT_NAME,
+                           reinterpret_cast<const FcChar8*>(afi->afiFontName));
+        fs = FcFontList(nullptr, pat, os);
+    }
+    int res = -1;
+    for (int i = 0; fs && i < fs->nfont && res; i++)
+    {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            res = sfntLineMetrics(flm, reinterpret_cast<const char*>(file));
+    }
+    if (fs)
+        FcFontSetDestroy(fs);
+    if (os)
+        FcObjectSetDestroy(os);
+    if (pat)
+        FcPatternDestroy(pat);
+    return res;
+}
+
 } // namespace
 
 const char* docLayoutCjkFontFile()
@@ -260,6 +401,40 @@ const char* docLayoutCjkFontFile()
     if (!cjk.tried)
         loadCjk();
     return cjk.loaded ? cjk.file.c_str() : nullptr;
+}
+
+int docLayoutFaceLineMetrics(int* ascent, int* descent, int* gap, const AfmFontInfo* afi)
+{
+    if (!afi)
+        return -1;
+    FaceLineMetrics& flm = faceLineMetrics[afi];
+    if (!flm.looked)
+    {
+        flm.looked = true;
+        flm.found = installedLineMetrics(&flm, afi);
+    }
+    if (flm.found)
+        return -1;
+    *ascent = flm.ascent;
+    *descent = flm.descent;
+    *gap = flm.gap;
+    return 0;
+}
+
+void docLayoutCjkLineMetrics(int* ascent, int* descent, int* gap)
+{
+    if (!cjk.tried)
+        loadCjk();
+    *ascent = cjk.ascent;
+    *descent = cjk.descent;
+    *gap = cjk.gap;
+}
+
+int docLayoutCjkFontIndex()
+{
+    if (!cjk.tried)
+        loadCjk();
+    return cjk.loaded ? cjk.index : -1;
 }
 
 const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScriptFontList* psfl,
@@ -344,5 +519,135 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
         ink->rectY0 = static_cast<int>(bottom * sizeTwips / 1000);
         ink->rectY1 = static_cast<int>(top * sizeTwips / 1000);
     }
-    return static_cast<int>(advance * sizeTwips / 1000);
+    // Rounded to the nearest twip, so that the widths of the words of a line
+    // add up to the width of the line as one string.
+    return static_cast<int>((advance * sizeTwips + (advance >= 0 ? 500 : -500)) / 1000);
+}
+
+unsigned docLayoutUpperCase(unsigned c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if (c < 0xE0)
+        return c;
+    if (c <= 0xFE)
+        return c == 0xF7 ? c : c - 32;
+    if (c == 0xFF)
+        return 0x178;
+    if (c == 0x131)
+        return 'I';
+    if (c == 0x17F)
+        return 'S';
+    // Latin Extended-A: capitals and small letters alternate.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return c & 1 ? c - 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return c & 1 ? c : c - 1;
+    if (c == 0x3C2)
+        return 0x3A3;
+    if (c >= 0x3B1 && c <= 0x3CB)
+        return c - 32;
+    if (c == 0x3AC)
+        return 0x386;
+    if (c >= 0x3AD && c <= 0x3AF)
+        return c - 37;
+    if (c == 0x3CC)
+        return 0x38C;
+    if (c == 0x3CD || c == 0x3CE)
+        return c - 63;
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 32;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 80;
+    return c;
+}
+
+static void appendUtf8(std::string& out, unsigned c)
+{
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void docLayoutUpperSegments(std::string& upper, std::vector<int>& segments, const char* text,
+                            int length)
+{
+    upper.clear();
+    segments.clear();
+    int kept = 0, converted = 0;
+    int pos = 0;
+    while (pos < length)
+    {
+        int at = pos;
+        unsigned c = docUtf8Next(text, length, &pos);
+        unsigned u = docLayoutUpperCase(c);
+        if (u == c)
+        {
+            if (converted > 0)
+            {
+                segments.push_back(kept);
+                segments.push_back(converted);
+                kept = converted = 0;
+            }
+            upper.append(text + at, pos - at);
+            kept += pos - at;
+            continue;
+        }
+        size_t before = upper.size();
+        appendUtf8(upper, u);
+        converted += static_cast<int>(upper.size() - before);
+    }
+    if (kept > 0 || converted > 0)
+    {
+        segments.push_back(kept);
+        segments.push_back(converted);
+    }
+}
+
+int docLayoutSmallCapsWidth(Rect* ink, const char* text, int length, int sizeTwips,
+                            const AfmFontInfo* afi)
+{
+    std::string upper;
+    std::vector<int> segments;
+    docLayoutUpperSegments(upper, segments, text, length);
+    Rect all = {0, 0, 0, 0};
+    int x = 0;
+    int from = 0;
+    for (size_t i = 0; i < segments.size(); i++)
+    {
+        int n = segments[i];
+        if (n == 0)
+            continue;
+        int size = i % 2 ? sizeTwips * 8 / 10 : sizeTwips;
+        Rect r;
+        int w = docLayoutMeasureText(&r, upper.data() + from, n, size, afi);
+        if (w < 0)
+            return -1;
+        if (r.rectX1 > 0)
+            all.rectX1 = x + r.rectX1;
+        all.rectY0 = std::min(all.rectY0, r.rectY0);
+        all.rectY1 = std::max(all.rectY1, r.rectY1);
+        x += w;
+        from += n;
+    }
+    if (ink)
+        *ink = all;
+    return x;
 }

@@ -10,6 +10,9 @@
 #include "appUtil/utilGeometry.h"
 #include "appUtil/utilPsFontFamily.h"
 
+#include <string>
+#include <vector>
+
 // The face a text attribute is drawn with: the face bound to its document
 // font, else the face of the catalog's serif family that has the attribute's
 // weight and slant. NULL when the catalog is empty.
@@ -22,8 +25,31 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
                          const AfmFontInfo* afi);
 
+// The line metrics of a face in thousandths of its size: ascent, descent
+// (<= 0) and line gap, from the installed OpenType or TrueType version of the
+// same family, weight and slant (the values that office programs set their
+// lines by). 0, or -1 when no such font is installed.
+int docLayoutFaceLineMetrics(int* ascent, int* descent, int* gap, const AfmFontInfo* afi);
+// The same for the CJK font used for measuring (defaults when there is none).
+void docLayoutCjkLineMetrics(int* ascent, int* descent, int* gap);
+
+// The capital of a lower-case letter (Latin, Greek, Cyrillic), else c.
+unsigned docLayoutUpperCase(unsigned c);
+// Small capitals: the UTF-8 text with every lower-case letter in upper case,
+// and the stretches of that copy as pairs of byte counts (kept as they were,
+// converted): "Abc d" gives "ABC D" and 1, 2, 1, 1.
+void docLayoutUpperSegments(std::string& upper, std::vector<int>& segments, const char* text,
+                            int length);
+// The advance of small-capital text: kept stretches at the size, converted
+// ones at 8/10 of it; the ink as docLayoutMeasureText gives it.
+int docLayoutSmallCapsWidth(Rect* ink, const char* text, int length, int sizeTwips,
+                            const AfmFontInfo* afi);
+
 // The file of the CJK font used for measuring, or NULL when there is none.
 const char* docLayoutCjkFontFile();
+// The number of that font in its file (a TrueType collection holds several;
+// 0 for a plain font file), or -1 when there is none.
+int docLayoutCjkFontIndex();
 
 // One code point from UTF-8 at *pos, moving *pos past it; bad bytes give
 // U+FFFD one byte at a time.

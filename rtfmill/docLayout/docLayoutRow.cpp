@@ -19,14 +19,10 @@ struct CellLayoutJob
     int cljSkip; // merged into the cell before it or the cell above
 };
 
-bool borderDraws(const BorderProperties* bp)
-{
-    return bp->bpStyle != 0 && bp->bpStyle != 27 && bp->bpStyle != 28;
-}
-
+// The room a cell border takes: its thickness and its spacing.
 int borderSpace(const BorderProperties* bp)
 {
-    return borderDraws(bp) ? bp->bpPenWideTwips : 0;
+    return docBorderIsVisible(bp) ? docBorderThickness(bp) + bp->bpSpacingTwips : 0;
 }
 
 DocTreeItem* rowOfTable(DocTreeItem* row, int n)
@@ -44,28 +40,29 @@ bool cellFinished(const CellLayoutJob* clj)
 
 } // namespace
 
+// The room above a row for the thickest upper border of its cells.
+static int upperBorderSpace(const DocTreeItem* row, int atTopOfPage)
+{
+    int inset = 0;
+    for (size_t c = 0; c < row->biRowProperties.rpCells.size(); c++)
+    {
+        const BorderProperties* bp;
+        int fromAbove;
+        docCellUpperBorder(&bp, &fromAbove, row, static_cast<int>(c), atTopOfPage);
+        inset = std::max(inset, borderSpace(bp));
+    }
+    return inset;
+}
+
 void docRowTopInset(DocTreeItem* row, int atTopOfPage)
 {
     LAYOUT_TOP_INSET(row) = 0;
-    const RowProperties* rp = &row->biRowProperties;
-    if (!rp->rpIsTableRow)
+    if (!row->biRowProperties.rpIsTableRow)
     {
-        APP_LOG(rp->rpIsTableRow);
+        APP_LOG(row->biRowProperties.rpIsTableRow);
         return;
     }
-    DocTreeItem* above = row->biNumberInParent > row->biRowTableFirst && !atTopOfPage
-                             ? rowOfTable(row, row->biNumberInParent - 1)
-                             : nullptr;
-    int inset = 0;
-    for (size_t c = 0; c < rp->rpCells.size(); c++)
-    {
-        const BorderProperties* bp = &rp->rpCells[c].cpTopBorder;
-        if (above && c < above->biRowProperties.rpCells.size() &&
-            borderDraws(&above->biRowProperties.rpCells[c].cpBottomBorder))
-            bp = &above->biRowProperties.rpCells[c].cpBottomBorder;
-        inset = std::max(inset, borderSpace(bp));
-    }
-    LAYOUT_TOP_INSET(row) = inset;
+    LAYOUT_TOP_INSET(row) = upperBorderSpace(row, atTopOfPage);
 }
 
 static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePosition* lp)
@@ -187,9 +184,7 @@ static int rowToNextPage(LayoutJob* lj, int withHeader, std::vector<CellLayoutJo
     docLayoutToNextPage(row, lj->ljDocument, &lj->ljPosition, bf);
     if (row->biRowTableHeaderRow >= 0)
         rowHeaderSpace(&lj->ljPosition, row, withHeader);
-    int inset = 0;
-    for (const CellProperties& cp : row->biRowProperties.rpCells)
-        inset = std::max(inset, borderSpace(&cp.cpTopBorder));
+    int inset = upperBorderSpace(row, 1);
     if (inset > 0)
     {
         lj->ljPosition.lpPageYTwips += inset;
@@ -311,8 +306,18 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         if (!clj->cljContinuesBelow)
             docLayoutPushPosition(&rowBottom, &lp);
     }
+    // The lower borders of the cells take room below them, as the upper
+    // borders do above.
+    LAYOUT_BOTTOM_INSET(row) = 0;
+    for (size_t c = 0; c < cljs.size() && c < rp->rpCells.size(); c++)
+        if (!cljs[c].cljSkip && !cljs[c].cljContinuesBelow)
+            LAYOUT_BOTTOM_INSET(row) =
+                std::max(LAYOUT_BOTTOM_INSET(row), borderSpace(&rp->rpCells[c].cpBottomBorder));
     if (LAYOUT_BOTTOM_INSET(row) > 0)
+    {
         rowBottom.lpPageYTwips += LAYOUT_BOTTOM_INSET(row);
+        rowBottom.lpAtTopOfColumn = 0;
+    }
     int h = rp->rpHeightTwips;
     if (h > 0 && heightUsed < h)
         rowBottom.lpPageYTwips += h - heightUsed;

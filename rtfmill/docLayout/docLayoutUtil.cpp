@@ -38,3 +38,11 @@ ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd
         return nullptr;
     return ei;
 }
+
+int docBorderThickness(const BorderProperties* bp)
+{
+    if (!docBorderIsVisible(bp))
+        return 0;
+    // A double border is two lines of the pen's width with as wide a gap.
+    return bp->bpStyle == 4 ? 3 * bp->bpPenWideTwips : bp->bpPenWideTwips;
+}

@@ -25,6 +25,9 @@ void InstallMakeCommands(CMainFrame& frame, CFolivoAppState& app);
 void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app);
 // View switching, the toolbar switch and the pop-up notice.
 void InstallViewCommands(CMainFrame& frame, CFolivoAppState& app);
+// Print, print without the dialog and print preview of the active view: the
+// transfer lists print their rows, the tabbed page view previews its page.
+void InstallPrintCommands(CMainFrame& frame, CFolivoAppState& app);
 // Options, restore defaults, exit and about.
 void InstallSettingsCommands(CMainFrame& frame, CFolivoAppState& app);
 

@@ -167,6 +167,19 @@ TEST_F(LangFixture, LocalizeTextsUsesTheDialogOffset)
     EXPECT_EQ(t.children[0], L"");
 }
 
+TEST_F(LangFixture, WizardPageTitleFromTheFileElseBuiltIn)
+{
+    WriteFile(dir / "Lang" / "w.txt", std::string(kSignature) + "C000040=\"Details\"\n");
+    LoadLanguage(L"w", dir);
+    EXPECT_EQ(WizardPageTitle(149, L"书籍信息"), L"Details");
+    EXPECT_EQ(WizardPageTitle(148, L"书籍类型"), L"书籍类型") << "no such id in the table";
+    WriteFile(dir / "Lang" / "w.txt", std::string(kSignature) + "C000040=\"\"\n");
+    LoadLanguage(L"w", dir);
+    EXPECT_EQ(WizardPageTitle(149, L"书籍信息"), L"书籍信息") << "an empty text";
+    LoadLanguage(L"-", dir);
+    EXPECT_EQ(WizardPageTitle(149, L"书籍信息"), L"书籍信息") << "no file";
+}
+
 TEST_F(LangFixture, ListingSkipsFoldersOtherCasesAndBrokenFiles)
 {
     WriteFile(dir / "Lang" / "en.txt", std::string(kSignature) + "1=\"OK\"\n");

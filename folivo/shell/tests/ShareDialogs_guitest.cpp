@@ -14,11 +14,15 @@
 #include "folivo/shell/ShareDialogs.h"
 #include "folivo/shell/TransferListCtrl.h"
 #include "folivo/shell/UploadListView.h"
+#include "folivo/shell/wizard/BookSharePages.h"
+#include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 #include "folivo/site/TransferLists.h"
 #include "folivo/site/tests/TransferServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/HandOver.h"
+#include "RunFolivo.h"
 #include "TestDir.h"
 #include "WxTestApp.h"
 #include "XInput.h"
@@ -43,12 +47,6 @@ std::string Results(const std::string& inner)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>" + inner +
            "</folivo_result></folivo_root>";
-}
-
-std::string ReadAll(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A page with the upload page's functions and a "down" link whose file text
@@ -145,6 +143,18 @@ struct ShareDialogs : ::testing::Test
         return xinput::Click(view.Browser()->ClientToScreen(wxPoint(int(x), int(y))));
     }
 
+    static bool HasTwoColours(const wxImage& image)
+    {
+        if (!image.IsOk())
+            return false;
+        const unsigned char* p = image.GetData();
+        const size_t n = static_cast<size_t>(image.GetWidth()) * image.GetHeight() * 3;
+        for (size_t i = 3; i < n; ++i)
+            if (p[i] != p[i % 3])
+                return true;
+        return false;
+    }
+
     static void Shot(wxWindow* window, const char* name)
     {
         fs::path folder;
@@ -155,8 +165,17 @@ struct ShareDialogs : ::testing::Test
         fs::create_directories(folder);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        xgrab::Grab(window->GetScreenRect())
-            .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+        // The page's text is there before the web view has painted it: wait
+        // (bounded) until the picture holds more than one colour.
+        wxImage shot;
+        xinput::WaitUntil(
+            [&]
+            {
+                shot = xgrab::Grab(window->GetScreenRect());
+                return HasTwoColours(shot);
+            },
+            10000);
+        shot.SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
     }
 };
 
@@ -174,16 +193,32 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
 
     int wizards = 0;
     bool sawFriend = false;
+    std::unique_ptr<wizardtest::Script> script;
     plat::ui::SetModalAnswerer(
         [&](wxDialog& dlg) -> int
         {
             auto* share = dynamic_cast<CShareDlg*>(&dlg);
             if (!share)
             {
-                // The share wizard: the user picks "share now with my friends".
+                // The share wizard, clicked through: past the notice, and
+                // "share now with my friends" (the first choice) finishes.
                 ++wizards;
-                app.m_nShareMode = 0;
-                return wxID_OK;
+                using wizardtest::ActivePage;
+                using wizardtest::Click;
+                using wizardtest::Wizard;
+                script = std::make_unique<wizardtest::Script>(std::vector<wizardtest::Step>{
+                    wizardtest::Until([] { return ActivePage<CBookSharePage0>() != nullptr; }),
+                    [] { Click(Wizard()->NextButton()); },
+                    wizardtest::Until([] { return ActivePage<CBookSharePage1>() != nullptr; }),
+                    [] {
+                        EXPECT_TRUE(ActivePage<CBookSharePage1>()->m_choices[0]->GetValue());
+                        Click(Wizard()->FinishButton());
+                    },
+                });
+                const int result = dlg.ShowModal();
+                EXPECT_TRUE(script->Done()) << "the wizard closed before the user was done";
+                EXPECT_EQ(app.m_nShareMode, 0);
+                return result;
             }
             dlg.Show();
             EXPECT_EQ(dlg.GetTitle(), L"书籍分享");
@@ -329,8 +364,28 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
             EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
             return dlg.GetReturnCode();
         });
-    std::wstring link = L"folivo://77/";
-    frame->Messages().Dispatch(WM_COPYDATA, HANDOVER_LINKED_BOOK, reinterpret_cast<intptr_t>(&link));
+    // This window is the running Folivo: it holds the instance lock and
+    // listens for hand-overs. A user's link click starts a second Folivo with
+    // the link, which hands it over and ends.
+    const fs::path runtime = dir / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    plat::ui::CInstanceLock instance;
+    ASSERT_FALSE(instance.AnotherInstanceRuns());
+    frame->m_bAcceptHandOver = true;
+    frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+    const fs::path trace = dir / "second.trace";
+    const pid_t second =
+        Spawn({std::string(FOLIVO_TEST_PROGRAM), "\"folivo://77/\""},
+              {"FOLIVO_HOME=" + (dir / "second").string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+               "XDG_CONFIG_HOME=" + (dir / "second-config").string(),
+               "FOLIVO_TEST_TRACE=" + trace.string()});
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(xinput::WaitUntil([&] { return !url.empty(); }, 60000))
+        << "the download-detail dialog did not open";
+    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_NE(ReadAll(trace).find("handed-over\n"), std::string::npos) << ReadAll(trace);
     wxtest::Pump();
     EXPECT_EQ(url, base + L"/ebook/down_detail.jsp?book_id=77&methodInvoke=getDetail");
     std::lock_guard<std::mutex> lock(app.m_lock);

@@ -27,12 +27,16 @@
 #include <gtest/gtest.h>
 
 #include <wx/log.h>
+#include <wx/print.h>
 #include <wx/toolbar.h>
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <gdk/gdkx.h>
 
 #include <fstream>
 #include <mutex>
+#include <sys/wait.h>
 
 // Last: the X headers define names that clash with the others.
 #include "ScreenGrab.h"
@@ -437,4 +441,116 @@ TEST_F(TransferListsWindow, AMadeBookThatIsNotPublishedBecomesARowOfTheUploadLis
     EXPECT_TRUE(fs::is_regular_file(plat::ToFsPath(made))) << U8(made);
     // The upload list is what the window shows now.
     EXPECT_TRUE(Uploads().IsShownOnScreen());
+}
+
+namespace
+{
+wxPreviewFrame* OpenPreview()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* preview = wxDynamicCast(w, wxPreviewFrame); preview && preview->IsShown())
+            return preview;
+    return nullptr;
+}
+
+// GTK's print dialog on the screen, or null.
+GtkWidget* ShownPrintDialog()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            found = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+// Watches, from inside the print dialog's own loop, for the dialog; once it
+// is there the user gives it the keyboard and presses Escape.
+struct EscapeThePrintDialog
+{
+    pid_t user = -1;
+    int ticks = 0;
+    guint timer = 0;
+    EscapeThePrintDialog()
+    {
+        timer = g_timeout_add(
+            50,
+            +[](gpointer p) -> gboolean
+            {
+                auto* w = static_cast<EscapeThePrintDialog*>(p);
+                GtkWidget* dialog = ShownPrintDialog();
+                if (++w->ticks > 600 || !dialog)
+                    return w->ticks <= 600;
+                const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(dialog));
+                w->user = xinput::Start(
+                    {"windowfocus", "--sync", std::to_string(xid), "key", "Escape"});
+                w->timer = 0;
+                return FALSE;
+            },
+            this);
+    }
+    ~EscapeThePrintDialog()
+    {
+        if (timer)
+            g_source_remove(timer);
+        if (user > 0)
+            waitpid(user, nullptr, 0);
+    }
+};
+} // namespace
+
+// Ctrl+P on a list opens the print dialog (Escape: nothing printed, nothing
+// said); Ctrl+Shift+P shows the list's print preview over the main window,
+// whose pages hold every row, and its close button brings the main window
+// back.
+TEST_F(TransferListsWindow, PrintDialogAndPrintPreviewFromTheKeys)
+{
+    // No printer of this machine takes part.
+    setenv("GTK_PRINT_BACKENDS", "file", 1);
+    frame->RunCommand(ID_VIEW_UPLOADS);
+    xinput::Deliver();
+    ASSERT_TRUE(Uploads().IsShownOnScreen());
+    ASSERT_TRUE(xinput::Click(CellPoint(Uploads(), 0, 1)));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Uploads().SelectedRow() == 0; }));
+
+    {
+        EscapeThePrintDialog user;
+        prompts.clear();
+        ASSERT_TRUE(xinput::Key("ctrl+p"));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return user.user > 0; }))
+            << "the print dialog did not come";
+    }
+    xinput::Deliver();
+    EXPECT_TRUE(prompts.empty());
+
+    ASSERT_TRUE(xinput::Key("ctrl+shift+p"));
+    ASSERT_TRUE(xinput::WaitUntil([] { return OpenPreview() != nullptr; }));
+    wxPreviewFrame* preview = OpenPreview();
+    ASSERT_TRUE(xinput::WaitShown(preview));
+    EXPECT_EQ(preview->GetTitle(), L"打印预览");
+    EXPECT_FALSE(frame->IsEnabled()) << "the preview keeps the main window for itself";
+    wxPreviewControlBar* bar = nullptr;
+    for (wxWindow* child : preview->GetChildren())
+        if (auto* b = wxDynamicCast(child, wxPreviewControlBar))
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    auto* printout =
+        dynamic_cast<plat::ui::CTablePrintout*>(bar->GetPrintPreview()->GetPrintout());
+    ASSERT_NE(printout, nullptr);
+    EXPECT_EQ(printout->PageCount(), 1);
+    EXPECT_EQ(printout->RowsStartingOn(1), (std::vector<int>{0, 1}));
+    const plat::ui::PrintTable table = Uploads().TableForPrint();
+    EXPECT_EQ(table.title, L"书籍上传");
+    ASSERT_EQ(table.columns.size(), 8u) << "the hidden columns are not printed";
+    EXPECT_EQ(table.columns[1].header, L"书名");
+    EXPECT_EQ(table.rows[0][1], L"新书 & <续>");
+    Shot(preview, "print_preview.png");
+
+    wxWindow* close = preview->FindWindow(wxID_PREVIEW_CLOSE);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(xinput::Click(xinput::Centre(close)));
+    ASSERT_TRUE(xinput::WaitUntil([] { return OpenPreview() == nullptr; }));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return frame->IsEnabled(); }));
+    EXPECT_TRUE(prompts.empty());
 }

@@ -44,6 +44,7 @@ public:
     int OnWizardNext() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 1320; }
     int ShareChoice() const;
 
     wxRadioButton* m_choices[3] = {};
@@ -64,6 +65,7 @@ public:
     void OnSetActive() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 1351; }
     // The shown value of a value field (1071 .. 1078).
     std::wstring Value(int id) const;
 };

@@ -1,5 +1,7 @@
 #include "folivo/shell/wizard/MakeWizard.h"
 
+#include "folivo/shell/Localize.h"
+
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/wizard/WizardPages.h"
 #include "platform/ui/Prompt.h"
@@ -115,8 +117,19 @@ void CMakeWizard::SetActivePage(int index)
         return;
     m_active = index;
     m_book->ChangeSelection(index);
-    m_title->SetLabel(m_pages[index]->Title());
+    SetWizardPageTitle(m_pages[index]->TitleId());
     m_pages[index]->OnSetActive();
+}
+
+void CMakeWizard::SetWizardPageTitle(int uiId)
+{
+    const std::wstring builtIn = ActivePage()->Title().ToStdWstring();
+    m_title->SetLabel(uiId ? WizardPageTitle(uiId, builtIn) : builtIn);
+}
+
+wxString CMakeWizard::PageTitle() const
+{
+    return m_title->GetLabel();
 }
 
 void CMakeWizard::OnBack(wxCommandEvent&)

@@ -49,6 +49,9 @@ public:
     virtual bool OnWizardFinish() { return true; }
     // The caption the wizard shows above the page.
     virtual wxString Title() const = 0;
+    // The dialog id whose language text titles the page (0: the built-in
+    // title alone).
+    virtual int TitleId() const { return 0; }
 
 protected:
     CMakeWizard& m_wizard;
@@ -73,6 +76,10 @@ public:
 
     void SetButtons(int flags);
     void SetActivePage(int index);
+    // The title above the active page: the language text of `uiId`, or the
+    // page's built-in title.
+    void SetWizardPageTitle(int uiId);
+    wxString PageTitle() const;
     // The wizard's own buttons, for a test driving it.
     wxButton* BackButton() { return m_back; }
     wxButton* NextButton() { return m_next; }

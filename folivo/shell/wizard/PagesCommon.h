@@ -79,6 +79,7 @@ public:
     void OnSetActive() override;
     int OnWizardNext() override;
     wxString Title() const override;
+    int TitleId() const override { return 148; }
 
 private:
     wxRadioButton* m_radios[9] = {};
@@ -94,6 +95,7 @@ public:
     int OnWizardNext() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 149; }
     int Kind() const { return m_kind; }
     bool StoreDetails();
 
@@ -142,6 +144,7 @@ public:
     void OnSetActive() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 13161; }
 
     wxTextCtrl* m_name = nullptr;
     wxChoice* m_format = nullptr;
@@ -184,6 +187,7 @@ public:
     int OnWizardNext() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 1312; }
     int Source() const;
 
     wxRadioButton* m_sources[3] = {};
@@ -236,6 +240,7 @@ public:
     int OnWizardBack() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 1317; }
     void Scan();
 
     CBrowseEdit* m_folder = nullptr;
@@ -254,6 +259,7 @@ public:
     CWebSourcePage(CMakeWizard& wizard, wxWindow* parent);
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 1318; }
     void Collect();
     void OpenSelected();
 
@@ -268,6 +274,7 @@ public:
     void OnSetActive() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 1314; }
 
     wxTextCtrl* m_numbers = nullptr;
     wxTextCtrl* m_names = nullptr;

@@ -52,6 +52,7 @@ public:
     void OnSetActive() override;
     bool OnWizardFinish() override;
     wxString Title() const override;
+    int TitleId() const override { return 1313; }
 
     wxRadioButton* m_replace = nullptr;
     wxRadioButton* m_search = nullptr;

@@ -3,6 +3,7 @@
 #include "scrivelGolden.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
 #include <set>
 
 using namespace scriveltest;
@@ -84,9 +85,12 @@ TEST(Rtfmill, ArgumentsAreEchoed)
 {
     std::filesystem::path folder = folderWith("args", "{\\rtf1 x}");
     RunResult getps = runProgram({RTFMILL_PROGRAM, "getps"}, folder);
-    EXPECT_NE(getps.exitCode, 0);
+    EXPECT_EQ(getps.exitCode, 0);
     EXPECT_EQ(getps.out, "getps\n");
-    EXPECT_NE(getps.err.find("PostScript output is not part of this build yet"), std::string::npos);
+    std::ifstream ps(folder / "ps.ps", std::ios::binary);
+    std::string first;
+    std::getline(ps, first);
+    EXPECT_EQ(first, "%!PS-Adobe-2.0");
 
     // Anything else is echoed, then converted as without an argument.
     for (const char* arg : {"GETPS", "getpsx"})

@@ -126,6 +126,32 @@ TEST(WmfExtract, LaterBitmapWinsAndOriginsAreSkipped)
     EXPECT_EQ(nullptr, none.buffer);
 }
 
+TEST(WmfExtract, FromBytesOnlyForAMetafileThatDrawsNothingElse)
+{
+    struct
+    {
+        const char* name;
+        std::string bytes;
+        int want;
+    } cases[] = {
+        {"one bitmap", wrapped(3), 0},
+        // A placeable header in front is passed over.
+        {"placeable header", std::string("\xD7\xCD\xC6\x9A", 4) + std::string(18, '\0') + wrapped(3), 0},
+        // Its bitmap is only part of the drawing: the drawing is no single bitmap.
+        {"drawing with a bitmap", readFile(testdata("drawing.wmf")), 1},
+        {"empty", "", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        EXPECT_EQ(c.want, wmfExtractBitmapFromBytes(&p.bd, &p.buffer,
+                                                    reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                                    static_cast<int>(c.bytes.size())));
+        EXPECT_EQ(c.want == 0, p.buffer != nullptr);
+    }
+}
+
 TEST(WmfExtract, DrawingOnlyAndMalformed)
 {
     std::string drawing = readFile(testdata("drawing.wmf"));

@@ -2,12 +2,19 @@
 // number of pages within one, and each page starting with the same words.
 // The RTF files and LibreOffice's own page count and first line of each page
 // (from its PDF of the same file, through pdfinfo and pdftotext -layout) are
-// checked in, so the test needs no LibreOffice. Lines break at the same
-// words as LibreOffice's, but a line is taller here (its ascent comes from the
-// face's bounding box; LibreOffice takes the font's typographic line height),
-// so within the flow of text a page ends a few lines earlier: the first lines
-// of pages are compared where a page starts with a new paragraph forced by a
-// page break or a heading kept with its text, and on the first page.
+// checked in, so the test needs no LibreOffice. Lines are set by the fonts'
+// own line metrics and break where LibreOffice breaks them, so running Latin
+// text, chapters, and headings with bulleted and numbered lists start the
+// same pages. Two documents still part from LibreOffice after their first
+// page. In the Chinese text LibreOffice lets a closing mark hang past the
+// right margin, which the Chinese line rule here does not (every line stays
+// inside its frame), and it sets Chinese lines by the CJK font it falls back
+// to (Noto Serif CJK, 1.44 em) where they are measured here with the CJK font
+// that is printed (1.40 em with the Latin line gap), so a page holds one line
+// more. In the table LibreOffice moves a row whole to the next page where its
+// first line fits here with 6 twips to spare: its rows stand no lower than
+// ours, but it keeps more room below the part of a split row (and starts the
+// rest 6 twips lower on the next page) than the row's lower borders take.
 #include "docLayoutRecorder.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +78,7 @@ std::string leading(const std::string& text, size_t n)
 TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
 {
     std::map<std::string, Expected> expected = readExpected();
-    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(expected.size(), 5u);
     for (const auto& [file, want] : expected)
     {
         SCOPED_TRACE(file);
@@ -98,22 +105,44 @@ TEST(DocLayoutLibreOffice, PagesAndTheirFirstWordsAsLibreOffice)
         for (const auto& [page, rl] : firsts)
             if (rl)
                 ours[page + 1] = rl->text;
+        // Every page starts as LibreOffice's does, except in the Chinese text
+        // (only its first page) and the table (see above): there each later
+        // page's first line is among the last three lines of our page before
+        // it or the first three of ours, lines as pdftotext makes them (the
+        // cells of a row side by side).
+        std::map<int, std::map<int, std::string>> rows; // by page, by y
+        for (const RecordedLine& rl : r.lines)
+            if (rl.kind == DOCinBODY && !rl.text.empty())
+            {
+                std::string& row = rows[rl.page + 1][rl.y];
+                row += (row.empty() ? "" : " ") + rl.text;
+            }
+        auto visualLines = [&rows](int page)
+        {
+            std::vector<std::string> out;
+            for (const auto& [y, text] : rows[page])
+                out.push_back(text);
+            return out;
+        };
+        bool everyPage = file == "latin.rtf" || file == "report.rtf" || file == "lists.rtf";
         for (const auto& [page, text] : want.firstLines)
         {
             SCOPED_TRACE(page);
             bool chinese = static_cast<unsigned char>(text[0]) >= 0xE0;
             size_t n = chinese ? 4 : 3;
-            if (page == 1)
+            if (page == 1 || everyPage)
             {
-                EXPECT_EQ(leading(ours[1], n), leading(text, n));
+                EXPECT_EQ(leading(ours[page], n), leading(text, n));
                 continue;
             }
-            if (text.rfind("Chapter", 0) != 0)
+            if (chinese)
                 continue;
-            // A chapter that starts a page there starts one here.
+            std::vector<std::string> before = visualLines(page - 1), here = visualLines(page);
             bool found = false;
-            for (const auto& [p, t] : ours)
-                found = found || leading(t, n) == leading(text, n);
+            for (size_t i = before.size() > 3 ? before.size() - 3 : 0; i < before.size(); i++)
+                found = found || leading(before[i], n) == leading(text, n);
+            for (size_t i = 0; i < here.size() && i < 3; i++)
+                found = found || leading(here[i], n) == leading(text, n);
             EXPECT_TRUE(found) << text;
         }
         docDocumentFree(bd);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace layouttest;
 
 namespace
@@ -345,6 +347,117 @@ TEST(DocLayoutNotes, EndnotesFollowTheSection)
     const RecordedLine& note = l.r.lines.back();
     EXPECT_EQ(note.text, "Endnote text.");
     EXPECT_GT(note.y, l.r.lines[l.r.lines.size() - 2].y);
+}
+
+TEST(DocLayoutNotes, MarksFindTheirNotesByTheirPlace)
+{
+    // A mark without a note on page 1, a numbered note on page 2, a note with
+    // a mark of its own text on page 3: each note stands on the page of its
+    // reference, and the stray mark reserves nothing.
+    Laid l;
+    std::string body = "\\pard A stray mark{\\super\\chftn} without a note.\\par\n" + filler(60);
+    body +=
+        "\\pard Numbered{\\super\\chftn}{\\footnote \\pard Numbered note.\\par} reference.\\par\n";
+    body += filler(60, "More");
+    body += "\\pard Starred{\\super *}{\\footnote \\pard Starred note.\\par} reference.\\par\n";
+    l.bd = readRtf(std::string(rtfHead) + body + "}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(l.bd->bdNotes.size(), 2u);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    ASSERT_GE(docLayoutPageCount(l.bd), 3);
+    // The page of the line that starts with the words, 0 when none does.
+    auto pageOf = [&l](const std::string& words)
+    {
+        for (const RecordedLine& rl : l.r.lines)
+            if (rl.text.rfind(words, 0) == 0)
+                return rl.page + 1;
+        return 0;
+    };
+    EXPECT_GT(pageOf("Numbered note."), 0);
+    EXPECT_EQ(pageOf("Numbered note."), pageOf("Numbered"));
+    EXPECT_EQ(pageOf("Starred note."), pageOf("Starred"));
+    EXPECT_GT(pageOf("Starred note."), pageOf("Numbered note."));
+    EXPECT_EQ(l.bd->bdNotes[0].dnReferringPage + 1, pageOf("Numbered"));
+}
+
+TEST(DocLayoutNotes, TheEndnoteSeparatorStandsRightAboveTheFirstEndnote)
+{
+    // However much text comes before, the separator is never left alone at
+    // the foot of a page.
+    for (int paragraphs = 40; paragraphs < 52; paragraphs++)
+    {
+        SCOPED_TRACE(paragraphs);
+        Laid l;
+        std::string body = filler(paragraphs);
+        body += "\\pard Last body line{\\chftn{\\footnote\\ftnalt \\pard First endnote.\\par}}"
+                "{\\chftn{\\footnote\\ftnalt \\pard Second endnote.\\par}}.\\par}";
+        l.bd = readRtf(std::string(rtfHead) + "{\\*\\aftnsep \\pard Endnote rule\\par}" + body);
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(l.bd->bdNotes.size(), 2u);
+        ASSERT_TRUE(l.bd->bdNotes[0].dnIsEndnote);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<const RecordedLine*> sep, notes;
+        for (const RecordedLine& rl : l.r.lines)
+        {
+            if (rl.kind == DOCinAFTNSEP)
+                sep.push_back(&rl);
+            if (rl.kind == DOCinENDNOTE)
+                notes.push_back(&rl);
+        }
+        ASSERT_EQ(sep.size(), 1u) << "the separator is drawn once";
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_EQ(sep[0]->page, notes[0]->page);
+        EXPECT_LT(sep[0]->y, notes[0]->y);
+        EXPECT_GE(sep[0]->y, 1440) << "inside the text area";
+        EXPECT_EQ(l.bd->bdSeparators[DOCinAFTNSEP - DOCinFTNSEP].eiItem->biTopPosition.lpPage,
+                  notes[0]->page);
+        EXPECT_EQ(notes[0]->text, "First endnote.");
+        // Right above it: nothing stands between them.
+        EXPECT_LE(notes[0]->y - sep[0]->y, 400);
+    }
+}
+
+TEST(DocLayoutNotes, EndnotesGoingOnOnANewPageStandUnderTheContinuationSeparator)
+{
+    Laid l;
+    std::string note;
+    for (int i = 0; i < 70; i++)
+        note += "\\pard Endnote line " + std::to_string(i + 1) + ".\\par";
+    l.bd = readRtf(std::string(rtfHead) + "{\\*\\aftnsep \\pard Endnote rule\\par}" +
+                   "{\\*\\aftnsepc \\pard Continued rule\\par}" + filler(30) +
+                   "\\pard Last body line{\\chftn{\\footnote\\ftnalt " + note + "}}.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::map<int, std::vector<const RecordedLine*>> notesOn, continuedOn, separatorOn;
+    for (const RecordedLine& rl : l.r.lines)
+    {
+        if (rl.kind == DOCinENDNOTE)
+            notesOn[rl.page].push_back(&rl);
+        if (rl.kind == DOCinAFTNSEPC)
+            continuedOn[rl.page].push_back(&rl);
+        if (rl.kind == DOCinAFTNSEP)
+            separatorOn[rl.page].push_back(&rl);
+    }
+    ASSERT_EQ(separatorOn.size(), 1u);
+    int firstPage = separatorOn.begin()->first;
+    ASSERT_GE(notesOn.size(), 3u) << "the endnote runs over three pages";
+    EXPECT_EQ(notesOn.begin()->first, firstPage);
+    for (const auto& [page, lines] : notesOn)
+    {
+        SCOPED_TRACE(page);
+        if (page == firstPage)
+        {
+            EXPECT_EQ(continuedOn.count(page), 0u);
+            continue;
+        }
+        ASSERT_EQ(continuedOn[page].size(), 1u);
+        const RecordedLine* rule = continuedOn[page][0];
+        EXPECT_EQ(rule->y, 1440) << "at the top of the text area";
+        for (const RecordedLine* rl : lines)
+            EXPECT_GE(rl->y, rule->frameBottom) << rl->text;
+        for (const RecordedLine* rl : lines)
+            EXPECT_LE(rl->frameBottom, 15840 - 1440) << rl->text;
+    }
 }
 
 TEST(DocLayoutReflow, OneChangedParagraphMovesOnlyWhatFollows)

@@ -118,7 +118,7 @@ TEST(DocLayout, ChineseTextOverThreePages)
     Laid l;
     std::string body;
     // A heading kept with the paragraph after it, then paragraphs with widow control.
-    for (int p = 0; p < 14; p++)
+    for (int p = 0; p < 11; p++)
     {
         body += "\\pard\\f1\\fs24 " + rtfEscape("第" + std::to_string(p + 1) + "章") + "\\par";
         body += "\\pard\\f1\\fs24\\fi480 " + rtfEscape(chineseText(9 + p % 3)) + "\\par";
@@ -214,4 +214,31 @@ TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
     ASSERT_NE(docLayoutCjkFontFile(), nullptr);
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山", 3, 240, afi), 240);
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山水", 6, 240, afi), 480);
+}
+
+TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
+{
+    // Nimbus Roman's OpenType file gives 683 + 317 and a line gap of 200:
+    // a single-spaced line of 12 points is 1.2 em, 288 twips (not the
+    // 1.27 em of the face's bounding box), and 1.15 spacing makes 331.
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard\\f0\\fs24 Single spaced lines of text that run on and on over the width "
+                   "of the page until they need a second line to hold them all.\\par"
+                   "\\pard\\f0\\fs24\\sl276\\slmult1 Lines spaced at one and fifteen hundredths "
+                   "that run on and on over the width of the page until they wrap too.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 2u);
+    ASSERT_GE(paras[0]->biParaLines.size(), 2u);
+    ASSERT_GE(paras[1]->biParaLines.size(), 2u);
+    EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 288);
+    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 331);
+    int a = 0, d = 0, g = 0;
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    ASSERT_EQ(docLayoutFaceLineMetrics(&a, &d, &g, docLayoutFaceOfAttribute(l.bd, fontList(), &ta)),
+              0);
+    EXPECT_EQ(a - d + g, 1200);
 }

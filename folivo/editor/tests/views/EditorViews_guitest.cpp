@@ -33,6 +33,7 @@
 #include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/ui/TablePrintout.h"
 #include "platform/ui/CommandIds.h"
 
 namespace fs = std::filesystem;
@@ -488,6 +489,71 @@ TEST(EditorViews, OnlyTheFirstTabViewHasTabs)
     EXPECT_EQ(nextId, 2);
     frame->Destroy();
     Pump();
+}
+
+namespace
+{
+// The printout of the print preview on the screen, or null.
+const plat::ui::CTablePrintout* ShownPreview(wxPreviewFrame** frame)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* preview = wxDynamicCast(w, wxPreviewFrame); preview && preview->IsShown())
+            for (wxWindow* child : preview->GetChildren())
+                if (auto* bar = wxDynamicCast(child, wxPreviewControlBar))
+                {
+                    *frame = preview;
+                    return dynamic_cast<const plat::ui::CTablePrintout*>(
+                        bar->GetPrintPreview()->GetPrintout());
+                }
+    return nullptr;
+}
+
+bool HasRow(const plat::ui::PrintTable& table, const std::wstring& text)
+{
+    for (const auto& row : table.rows)
+        if (!row.empty() && row[0].find(text) != std::wstring::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+// The print preview shows the active tab's page: the editor's text, or the
+// HTML source in the source tab.
+TEST(EditorViews, PrintPreviewShowsTheActiveTabsPage)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页 first"));
+    const struct
+    {
+        int tab;
+        const wchar_t* title;
+        const wchar_t* text;
+    } tabs[] = {{0, L"内容编辑", L"第一页 first"}, {1, L"查看源文件", L"第一页 first"}};
+    for (const auto& t : tabs)
+    {
+        SCOPED_TRACE(t.tab);
+        b.tabs->SetSelection(static_cast<size_t>(t.tab));
+        Pump();
+        ASSERT_TRUE(b.tabs->PrintPreview());
+        wxPreviewFrame* frame = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return ShownPreview(&frame) != nullptr; }));
+        const plat::ui::CTablePrintout* printout = ShownPreview(&frame);
+        EXPECT_EQ(printout->Table().title, t.title);
+        EXPECT_TRUE(HasRow(printout->Table(), t.text)) << plat::WideToUtf8(t.text);
+        EXPECT_FALSE(printout->Table().grid);
+        if (t.tab == 1)
+        {
+            // The source as it stands, a line a row.
+            const std::wstring source = b.tabs->Source()->GetText();
+            ASSERT_FALSE(printout->Table().rows.empty());
+            EXPECT_EQ(printout->Table().rows[0][0], source.substr(0, source.find_first_of(L"\r\n")));
+            EXPECT_NE(printout->Table().rows[0][0].find(L'<'), std::wstring::npos);
+        }
+        frame->Close(true);
+        ASSERT_TRUE(WaitFor([&] { return ShownPreview(&frame) == nullptr; }));
+    }
 }
 
 namespace

@@ -31,6 +31,11 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 namespace folivo
 {
@@ -151,16 +156,65 @@ void CTestHooks::Init()
             });
     }
     // Modal dialogs are traced with the file a direct upload would send, and
-    // cancelled.
-    if (Env("FOLIVO_TEST_DIALOGS") == "cancel")
+    // cancelled, or left to the test's X input with their controls traced.
+    const std::string dialogs = Env("FOLIVO_TEST_DIALOGS");
+    if (dialogs == "cancel" || dialogs == "show")
         plat::ui::SetModalAnswerer(
-            [this](wxDialog& dialog)
+            [this, show = dialogs == "show"](wxDialog& dialog)
             {
                 Trace(L"dialog " + dialog.GetTitle().ToStdWstring() + L" upload " +
                       TheApp().m_book.m_strUploadLocalPath);
-                return static_cast<int>(wxID_CANCEL);
+                if (!show)
+                    return static_cast<int>(wxID_CANCEL);
+                wxTimer tracer;
+                std::wstring seen, traced;
+                tracer.Bind(wxEVT_TIMER, [&](wxTimerEvent&)
+                            { TraceControls(dialog, seen, traced); });
+                tracer.Start(100);
+                const int result = dialog.ShowModal();
+                tracer.Stop();
+                Trace(L"dialog-end " + std::to_wstring(result));
+                return result;
             });
     Trace(L"started");
+}
+
+void CTestHooks::TraceControls(wxDialog& dialog, std::wstring& seen, std::wstring& traced)
+{
+    if (!dialog.IsShownOnScreen())
+        return;
+    // Where a user clicks each control that takes input: a choice box near
+    // its left end, anything else in the middle.
+    std::wstring block = L"view " + dialog.GetTitle().ToStdWstring() + L"\n";
+    std::function<void(wxWindow*)> walk = [&](wxWindow* parent)
+    {
+        for (wxWindow* child : parent->GetChildren())
+        {
+            if (!child->IsShownOnScreen())
+                continue;
+            const bool box = dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxCheckBox*>(child);
+            if (child->IsEnabled() && (box || dynamic_cast<wxButton*>(child) ||
+                                       dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxChoice*>(child)))
+            {
+                const wxRect r = child->GetScreenRect();
+                const int x = box ? r.x + std::min(r.width / 2, 10) : r.x + r.width / 2;
+                std::wstring label = child->GetLabel().ToStdWstring();
+                std::replace(label.begin(), label.end(), L'\n', L' ');
+                block += L"at " + std::to_wstring(child->GetId()) + L" " + std::to_wstring(x) + L" " +
+                         std::to_wstring(r.y + r.height / 2) + L" " + label + L"\n";
+            }
+            walk(child);
+        }
+    };
+    walk(&dialog);
+    block += L"end-view";
+    // A view is traced once it has stood still for a tick (laid out and drawn).
+    if (block == seen && block != traced)
+    {
+        Trace(block);
+        traced = block;
+    }
+    seen = block;
 }
 
 void CTestHooks::Trace(const std::wstring& line)

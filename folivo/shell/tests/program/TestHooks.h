@@ -14,6 +14,13 @@
 //   FOLIVO_TEST_DIALOGS=cancel     trace every modal dialog ("dialog <title>
 //                                  upload <the direct upload's file>") and
 //                                  cancel it
+//   FOLIVO_TEST_DIALOGS=show       trace every modal dialog so and leave it
+//                                  to the test's X input: each view of it, once
+//                                  it stands still, as "view <title>", a line
+//                                  "at <id> <x> <y> <label>" per enabled button,
+//                                  radio button, check box, edit and choice on
+//                                  the screen (where to click it), and
+//                                  "end-view"; at its end "dialog-end <result>"
 // After each hand-over and project command the catalogue is traced:
 // "catalogue <count>", "entries <titles in tree order, joined by |>" and
 // "recent <count> <files joined by |>".
@@ -26,6 +33,8 @@
 #include "folivo/shell/StartWatcher.h"
 
 #include <string>
+
+class wxDialog;
 
 namespace folivo
 {
@@ -45,6 +54,7 @@ private:
     void TakeScreenshot();
     void TraceProject();
     void TraceRecent();
+    void TraceControls(wxDialog& dialog, std::wstring& seen, std::wstring& traced);
 
     CMainFrame* m_frame = nullptr;
     std::string m_traceFile;

@@ -259,6 +259,28 @@ TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
     LoadLanguage(L"-", dir);
 }
 
+// A page's title above it comes from the language file's text of its dialog
+// id; without one the page keeps its built-in title.
+TEST_F(WizardGui, PageTitlesFromTheLanguageFile)
+{
+    fs::create_directories(dir / "Lang");
+    WriteFile(dir / "Lang" / "titles.txt", ";!@Lang@!UTF-8! T\nC000040=\"Book details\"\n");
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"书";
+    for (const bool fromFile : {true, false})
+    {
+        SCOPED_TRACE(fromFile);
+        LoadLanguage(fromFile ? L"titles" : L"-", dir);
+        wxString title;
+        RunWithScript(ID_BOOK_SETTINGS, {
+            [&] { title = Wizard()->PageTitle(); },
+            [] { Click(Wizard()->CancelButton()); },
+        });
+        EXPECT_EQ(title, fromFile ? wxString(L"Book details") : wxString(L"制作书籍向导 - 书籍信息"));
+    }
+    LoadLanguage(L"-", dir);
+}
+
 // The three tidy-up edits scroll together, whichever of them is scrolled.
 TEST_F(WizardGui, TidyUpEditsScrollTogether)
 {

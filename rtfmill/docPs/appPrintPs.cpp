@@ -1,0 +1,288 @@
+// The PostScript command and its glue: geometry, open, layout, print, free.
+#include "docPs/appPrintPs.h"
+
+#include "docPs/docPsPrint.h"
+
+#include "appUtil/appLog.h"
+#include "appUtil/appPaper.h"
+#include "appUtil/psFontCatalog.h"
+#include "appUtil/sioFileio.h"
+#include "appUtil/utilMatchFont.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void appPrintInstallCallbacks(AppDescriptor* ad)
+{
+    ad->adLayoutDocument = appDocumentLayout;
+    ad->adPrintDocument = appDocumentPrint;
+    ad->adOpenDocument = appReadDocumentWithPsFonts;
+}
+
+int appLoadPsFontCatalog(AppDescriptor* ad)
+{
+    if (ad->adPostScriptFonts.psflFamilyCount > 0)
+        return 0;
+    // Without a directory of its own the application prints with the URW fonts.
+    const char* afmDirectory = ad->adAfmDirectory ? ad->adAfmDirectory : PS_AFM_DIRECTORY_DEFAULT;
+    if (utilPsFontCatalogLoad(&ad->adPostScriptFonts, afmDirectory))
+    {
+        APP_LOG(afmDirectory);
+        return -1;
+    }
+    if (ad->adFontMapFile && !ad->adFontMapsRead)
+    {
+        if (utilFontmapRead(ad->adFontMapFile))
+        {
+            APP_LOG(ad->adFontMapFile);
+            return -1;
+        }
+        if (ad->adType1MapFile &&
+            utilT1EntriesRead(ad->adType1MapFile, 1, &ad->adPostScriptFonts))
+        {
+            APP_LOG(ad->adType1MapFile);
+            return -1;
+        }
+        ad->adFontMapsRead = 1;
+    }
+    return 0;
+}
+
+int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
+                               const char* fileName)
+{
+    return appReadStreamWithPsFonts(ad, doc, format, fileName, nullptr);
+}
+
+int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
+                             const char* fileName, SioInputStream* sis)
+{
+    if (appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis))
+        return -1;
+    if (appLoadPsFontCatalog(ad))
+        return -1;
+    DocFontList* dfl = &doc->adDocument->bdProperties.dpFontList;
+    if (utilFontListFromPsFamilies(dfl, &ad->adPostScriptFonts))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    if (utilBindFontList(dfl, &ad->adPostScriptFonts))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int appLayoutItem(DocTreeItem* bi, DocBuffer* bd, DrawingData* dd, void* hookData,
+                  const Rect* rect)
+{
+    LayoutJob lj;
+    docLayoutJobInit(&lj);
+    Rect changed = *rect;
+    docLayoutStartPosition(&lj.ljPosition, bi);
+    lj.ljChangedRect = &changed;
+    lj.ljGeometry = dd;
+    lj.ljDocument = bd;
+    lj.ljChangedItem = bi;
+    lj.ljHookData = hookData;
+    return docLayoutItemAndParents(bi, &lj) ? -1 : 0;
+}
+
+int appLayoutDocument(AppDocument* doc, DrawingData* dd)
+{
+    DocBuffer* bd = doc->adDocument;
+    if (!bd || bd->bdProperties.dpFontList.dflFontCount <= 0)
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    Rect r = dd->ddSheetRect;
+    if (appLayoutItem(&bd->bdItem, bd, dd, &doc->adText, &r))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int appDocumentLayout(AppDocument* doc, DrawingData* dd)
+{
+    // The document refreshes its fields around the layout.
+    if (appDocumentLayoutWithFields(doc, dd, appLayoutDocument))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int appDocumentPrint(SioOutputStream* sos, AppPrintRequest* apr, const PrintGeometry* pg)
+{
+    AppDocument* doc = apr->aprDocument;
+    DocBuffer* bd = doc->adDocument;
+    // The print time, the fields that show it, and the layout again when
+    // they changed.
+    if (appDocumentPrepareToPrint(doc, apr->aprDrawingData, appLayoutDocument))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    AppDescriptor* ad = apr->aprDescriptor;
+    if (docPsEmitDocument(sos, apr->aprFileName, ad->adApplicationName, ad->adWebAddress,
+                          ad->adFontDirectory, apr->aprDrawingData, bd, pg))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int appOpenDocumentForPrint(AppPrintRequest* apr, DrawingData* dd, AppDescriptor* ad,
+                            const char* fileName)
+{
+    if (ad->adMakeDocument)
+    {
+        AppDocument* doc = ad->adMakeDocument();
+        if (!doc)
+            return -1;
+        apr->aprDocument = doc;
+    }
+    if (!ad->adOpenDocument || ad->adOpenDocument(ad, apr->aprDocument, &apr->aprFormat, fileName))
+        return -1;
+    dd->ddFontList = &ad->adPostScriptFonts;
+    apr->aprFileName = fileName;
+    apr->aprDrawingData = dd;
+    apr->aprDescriptor = ad;
+    return 0;
+}
+
+int appPrintSetup(AppDescriptor* ad, AppPrintRequest* apr, PrintGeometry* pg, DrawingData* dd,
+                  const char* paperText, const char* inputName)
+{
+    pg->pgSheetGeometry = ad->adDefaultGeometry;
+    if (paperText)
+    {
+        int sizeIndex, wide, high;
+        if (appPaperSizeFromString(&sizeIndex, &wide, &high, ad->adPaperUnit, paperText))
+        {
+            APP_LOG(paperText);
+            return -1;
+        }
+        pg->pgSheetGeometry.dgPageWideTwips = wide;
+        pg->pgSheetGeometry.dgPageHighTwips = high;
+    }
+    if (appOpenDocumentForPrint(apr, dd, ad, inputName))
+    {
+        // What was made is freed here: nothing else holds it.
+        if (apr->aprDocument && ad->adFreeDocument)
+            ad->adFreeDocument(apr->aprDocument, dd);
+        apr->aprDocument = nullptr;
+        return -1;
+    }
+    if (ad->adPrintSettings)
+        ad->adPrintSettings(pg, apr->aprDocument);
+    if (!ad->adLayoutDocument || ad->adLayoutDocument(apr->aprDocument, dd))
+    {
+        if (ad->adFreeDocument)
+            ad->adFreeDocument(apr->aprDocument, dd);
+        apr->aprDocument = nullptr;
+        return -1;
+    }
+    return 0;
+}
+
+int appPrintUnderCLocale(SioOutputStream* sos, AppPrintRequest* apr, const PrintGeometry* pg)
+{
+    setlocale(LC_NUMERIC, "C");
+    int res = apr->aprDescriptor->adPrintDocument(sos, apr, pg);
+    setlocale(LC_NUMERIC, "");
+    return res ? -1 : 0;
+}
+
+namespace
+{
+// A name of its own beside the output: "<folder>/.<name>.XXXXXX", made.
+int makeTemporaryOutput(std::string& temporary, const char* outputName)
+{
+    std::string name = outputName;
+    size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    temporary = folder + "." + base + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+    {
+        APP_LOG(temporary.c_str(), errno);
+        return -1;
+    }
+    // The file gets the permissions an ordinary new file would have.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    return 0;
+}
+} // namespace
+
+int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char* outputName,
+                           const char* paperText)
+{
+    PrintGeometry pg;
+    printGeometryInit(&pg);
+    pg.pgHeadersOnMarkedPagesOnly = ad->adPrintOptions[0];
+    pg.pgOmitBlankPages = ad->adPrintOptions[1];
+    pg.pgOmitUnmarkedPages = ad->adPrintOptions[2];
+    pg.pgUsePostScriptFilters = ad->adPrintOptions[3];
+    pg.pgUseIndexedImages = ad->adPrintOptions[4];
+    DrawingData dd;
+    drawingDataInit(&dd);
+    if (!strcmp(inputName, outputName))
+        return -1;
+
+    AppPrintRequest apr{nullptr, -1, nullptr, nullptr, ad};
+    if (appPrintSetup(ad, &apr, &pg, &dd, paperText, inputName))
+        return -1;
+
+    int toStdout = !strcmp(outputName, "-");
+    std::string temporary;
+    SioOutputStream* sos = nullptr;
+    if (toStdout)
+        sos = sioStdoutCreate();
+    else if (!makeTemporaryOutput(temporary, outputName))
+    {
+        sos = sioFileOutputCreate(temporary.c_str());
+        if (!sos)
+            unlink(temporary.c_str());
+    }
+    if (!sos)
+    {
+        APP_LOG(outputName);
+        ad->adFreeDocument(apr.aprDocument, &dd);
+        return -1;
+    }
+    int res = appPrintUnderCLocale(sos, &apr, &pg);
+    if (sioOutputClose(sos))
+    {
+        APP_LOG(outputName);
+        res = -1;
+    }
+    ad->adFreeDocument(apr.aprDocument, &dd);
+    if (toStdout)
+        return res;
+    if (res == 0 && rename(temporary.c_str(), outputName))
+    {
+        APP_LOG(outputName, errno);
+        res = -1;
+    }
+    if (res)
+        unlink(temporary.c_str());
+    return res;
+}

@@ -1,0 +1,314 @@
+// The faces a document uses: a pass over every paragraph of every tree (the
+// body, headers and footers, notes, separators, the text of shapes) that
+// records each attribute's face and encoding, and notes the characters that
+// no face can show with the CID fonts; and the fonts of metafile pictures.
+#include "docPs/docPsPrint.h"
+
+#include "docLayout/docLayoutMeasure.h"
+
+#include "Scrivel/docShape.h"
+#include "appFrame/appWinMetaPs.h"
+#include "appUtil/appLog.h"
+#include "appUtil/sioMemory.h"
+#include "appUtil/utilMatchFont.h"
+#include "appUtil/utilPsCid.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+// The code of a character in an encoding row, found through the glyph names.
+struct EncodingCodes
+{
+    bool made = false;
+    std::unordered_map<std::string, int> byName;
+    std::unordered_map<unsigned, int> byChar;
+};
+
+int codeInEncoding(int encoding, unsigned c)
+{
+    static std::array<EncodingCodes, ENCODINGps_COUNT> rows;
+    EncodingCodes& ec = rows[encoding];
+    if (!ec.made)
+    {
+        ec.made = true;
+        const char* const* names = psEncodingGlyphNames(encoding);
+        for (int code = 255; names && code >= 32; code--)
+            if (names[code])
+                ec.byName[names[code]] = code;
+    }
+    auto found = ec.byChar.find(c);
+    if (found != ec.byChar.end())
+        return found->second;
+    int code = -1;
+    auto n = ec.byName.find(psGlyphNameOfUnicode(static_cast<int>(c)));
+    if (n != ec.byName.end())
+        code = n->second;
+    ec.byChar.emplace(c, code);
+    return code;
+}
+
+int listTree(DocPsPrinter* dpp, DocTreeItem* bi);
+
+int listExternal(DocPsPrinter* dpp, const ExternalItem* ei)
+{
+    return ei->eiItem ? listTree(dpp, ei->eiItem) : 0;
+}
+
+int listTree(DocPsPrinter* dpp, DocTreeItem* bi)
+{
+    if (bi->biLevel == DOClevPARA)
+        return docPsListParagraphFonts(dpp, bi);
+    for (DocTreeItem* child : bi->biChildren)
+        if (listTree(dpp, child))
+            return -1;
+    if (bi->biLevel == DOClevSECT)
+        for (const ExternalItem& ei : bi->biSectExternalItems)
+            if (listExternal(dpp, &ei))
+                return -1;
+    return 0;
+}
+
+// The characters of a text that the face cannot show, as UTF-8.
+std::string unshownCharacters(const DocPsFace* face, const char* text, int length)
+{
+    std::string out;
+    int pos = 0;
+    while (pos < length)
+    {
+        int start = pos;
+        unsigned c = docUtf8Next(text, length, &pos);
+        if (c < 32 || c == ' ')
+            continue;
+        int g;
+        if (docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g) != -1)
+            continue;
+        out.append(text + start, pos - start);
+    }
+    return out;
+}
+} // namespace
+
+int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c)
+{
+    if (c < 32)
+        return -1;
+    if (encoding >= 0 && encoding < ENCODINGps_COUNT)
+    {
+        int code = codeInEncoding(encoding, c);
+        if (code < 0 || afi->afiEncodings[encoding].pecCodeToGlyph[code] < 0)
+            return -1;
+        return code;
+    }
+    // The font's own encoding: the code its glyph of that name has.
+    int g = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
+    if (g < 0 || afi->afiMetrics[g].acmC < 0 || afi->afiMetrics[g].acmC > 255)
+        return -1;
+    return afi->afiMetrics[g].acmC;
+}
+
+int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* glyph)
+{
+    if (c < 32)
+        return DOCpsCONTROL;
+    if (!afi)
+        return -1;
+    // Looked up once per face, encoding and character.
+    struct Shown
+    {
+        int code, glyph;
+    };
+    static std::unordered_map<const AfmFontInfo*, std::unordered_map<uint64_t, Shown>> known;
+    std::unordered_map<uint64_t, Shown>& faceKnown = known[afi];
+    uint64_t key = (static_cast<uint64_t>(encoding + 1) << 32) | c;
+    auto found = faceKnown.find(key);
+    if (found != faceKnown.end())
+    {
+        *glyph = found->second.glyph;
+        return found->second.code;
+    }
+    Shown shown{docPsCharacterCode(afi, encoding, c), -1};
+    if (shown.code < 0)
+    {
+        // Level 2 interpreters show any glyph of the font by its name.
+        int g = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
+        if (g >= 0 && afi->afiMetrics[g].acmN)
+            shown = Shown{DOCpsBY_NAME, g};
+    }
+    faceKnown.emplace(key, shown);
+    *glyph = shown.glyph;
+    return shown.code;
+}
+
+const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta)
+{
+    int key = ta->taFontNumber * 4 + (ta->taFontIsBold ? 1 : 0) + (ta->taFontIsSlanted ? 2 : 0);
+    auto found = dpp->dppFaceCache.find(key);
+    if (found != dpp->dppFaceCache.end())
+        return &found->second;
+    DocPsFace face{nullptr, -1};
+    // The face the layout measured the text with.
+    face.dpfFontInfo = docLayoutFaceOfAttribute(dpp->dppDocument, dpp->dppFontList, ta);
+    const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
+    int encoding = -1;
+    const AfmFontInfo* bound = nullptr;
+    if (ta->taFontNumber >= 0 && ta->taFontNumber < dfl->dflFontCount &&
+        dfl->dflFonts[ta->taFontNumber].dfOfficeCharsetMapping &&
+        dfl->dflFonts[ta->taFontNumber].dfPsFamilyNumber >= 0 && dpp->dppFontList)
+        bound = utilAttributePsFace(&encoding, dfl, dpp->dppFontList, ta);
+    if (face.dpfFontInfo && bound == face.dpfFontInfo && encoding >= 0 &&
+        encoding < ENCODINGps_COUNT && face.dpfFontInfo->afiEncodings[encoding].pecSupported)
+        face.dpfEncoding = encoding;
+    else if (face.dpfFontInfo && !face.dpfFontInfo->afiFontSpecific)
+    {
+        // A font of a character set no 8-bit encoding shows (Chinese ones):
+        // its Latin text prints in Latin-1, the rest through the CID font.
+        face.dpfEncoding = ENCODINGpsISO_8859_1;
+        for (int e = 0; e < ENCODINGps_COUNT; e++)
+            if (face.dpfFontInfo->afiEncodings[e].pecSupported)
+            {
+                face.dpfEncoding = e;
+                break;
+            }
+    }
+    return &dpp->dppFaceCache.emplace(key, face).first->second;
+}
+
+int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
+{
+    DocBuffer* bd = dpp->dppDocument;
+    int lastAttribute = -1;
+    for (size_t p = 0; p < para->biParaParticules.size(); p++)
+    {
+        const ParaParticule* tp = &para->biParaParticules[p];
+        switch (tp->tpKind)
+        {
+        case DOCkindTEXT:
+        case DOCkindTAB:
+        {
+            TextAttribute ta;
+            docGetTextAttribute(&ta, bd, tp->tpTextAttrNr);
+            const DocPsFace* face = docPsFaceOfAttribute(dpp, &ta);
+            if (tp->tpTextAttrNr != lastAttribute)
+            {
+                if (!face->dpfFontInfo)
+                {
+                    const AfmFontInfo* afi = nullptr;
+                    APP_LOG(afi, 0);
+                    return -1;
+                }
+                if (psAddFaceUse(&dpp->dppFaces, face->dpfEncoding, face->dpfFontInfo, &ta, "f", 1))
+                {
+                    APP_LOG_FAIL();
+                    return -1;
+                }
+                lastAttribute = tp->tpTextAttrNr;
+            }
+            if (tp->tpKind != DOCkindTEXT || tp->tpStrlen <= 0)
+                break;
+            std::string unshown =
+                unshownCharacters(face, para->biParaString.data() + tp->tpStroff, tp->tpStrlen);
+            if (unshown.empty())
+                break;
+            int font = -1;
+            if (dpp->dppCjkFontFile)
+                font = psCidNoteText(dpp->dppCidFonts, dpp->dppCjkFontFile,
+                                     std::max(0, docLayoutCjkFontIndex()), unshown.data(),
+                                     static_cast<int>(unshown.size()));
+            if (font >= 0)
+                dpp->dppCidFont = font;
+            break;
+        }
+        case DOCkindOBJECT:
+            if (tp->tpObjectNumber >= 0 &&
+                tp->tpObjectNumber < static_cast<int>(para->biParaObjects.size()) &&
+                docPsListPictureFonts(&dpp->dppFaces, &para->biParaObjects[tp->tpObjectNumber],
+                                      dpp->dppFontList, "pf"))
+            {
+                // A picture that cannot be read is drawn as its frame: the
+                // rest of the document prints.
+                APP_LOG(tp->tpKind);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    for (const DocShape* ds : para->biParaShapes)
+        if (docPsListShapeFonts(dpp, ds))
+            APP_LOG_FAIL();
+    return 0;
+}
+
+int docPsListShapeFonts(DocPsPrinter* dpp, const DocShape* ds)
+{
+    int rval = 0;
+    if (ds->dsText && listTree(dpp, ds->dsText))
+    {
+        APP_LOG_FAIL();
+        rval = -1;
+    }
+    for (const DocShape* child : ds->dsChildren)
+        if (docPsListShapeFonts(dpp, child))
+        {
+            APP_LOG_FAIL();
+            rval = -1;
+        }
+    return rval;
+}
+
+int docPsListPictureFonts(PostScriptTypefaceList* pstl, const InsertedObject* io,
+                          const PostScriptFontList* psfl, const char* prefix)
+{
+    int kind = io->ioKind == DOCokOLE ? io->ioResultKind : io->ioKind;
+    if (kind != DOCokWMF)
+        return 0;
+    MemoryBuffer mb;
+    memoryBufferInit(&mb);
+    if (memoryBufferSet(&mb, io->ioData.data(), static_cast<int>(io->ioData.size())))
+    {
+        memoryBufferClean(&mb);
+        APP_LOG(io->ioData.size());
+        return -1;
+    }
+    SioInputStream* sis = sioMemoryInputCreate(&mb);
+    if (!sis)
+    {
+        SioInputStream* sisMem = nullptr;
+        APP_LOG(sisMem);
+        memoryBufferClean(&mb);
+        return -1;
+    }
+    int res = wmfListFonts(pstl, sis, psfl, prefix, io->ioMapMode, io->ioPicWide, io->ioPicHigh,
+                           io->ioTwipsWide, io->ioTwipsHigh);
+    sioInputClose(sis);
+    memoryBufferClean(&mb);
+    if (res)
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int docPsListDocumentFonts(DocPsPrinter* dpp)
+{
+    DocBuffer* bd = dpp->dppDocument;
+    if (listTree(dpp, &bd->bdItem))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
+    for (const DocNote& dn : bd->bdNotes)
+        if (listExternal(dpp, &dn.dnExternalItem))
+            return -1;
+    for (const ExternalItem& ei : bd->bdSeparators)
+        if (listExternal(dpp, &ei))
+            return -1;
+    return 0;
+}

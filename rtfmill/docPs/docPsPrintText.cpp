@@ -1,0 +1,500 @@
+// The text of a line: runs of text in their faces (and what the faces cannot
+// show through the CID font), underline and strikethrough, tab leaders,
+// pictures, bookmarks, note references and hyperlinks, note separators.
+#include "docPs/docPsPrint.h"
+
+#include "docLayout/docLayoutMeasure.h"
+
+#include "Scrivel/docHtmlWrite.h"
+#include "appUtil/appLog.h"
+#include "appUtil/utilPsCid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+struct LineContext
+{
+    DocPsPrinter* dpp;
+    DrawingContext* dc;
+    DocTreeItem* para;
+    const ParticuleData* pd;
+    int xShift, yShift;
+    int baseline, lineTop, lineHeight;
+    int end; // past the line's last particule
+};
+
+// The size text is shown at, as the font selection makes it.
+int textSizeTwips(const TextAttribute* ta)
+{
+    int size = 10 * ta->taFontSizeHalfPoints;
+    if (ta->taSuperSub == TEXTvaSUPERSCRIPT || ta->taSuperSub == TEXTvaSUBSCRIPT)
+        size = (6 * size) / 10;
+    if (ta->taSmallCaps)
+        size = (8 * size) / 10;
+    return size;
+}
+
+bool isLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+// Small capitals: capitals (and everything but lower-case letters) at the
+// full size, lower-case letters as capitals at the reduced size.
+int showSmallCaps(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta,
+                  const std::string& text, int x, int y)
+{
+    TextAttribute full = *ta;
+    full.taSmallCaps = 0;
+    const AfmFontInfo* afi = docPsFaceOfAttribute(dpp, ta)->dpfFontInfo;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        bool reduced = isLower(text[at]);
+        size_t end = at;
+        while (end < text.size() && isLower(text[end]) == reduced)
+            end++;
+        std::string piece = text.substr(at, end - at);
+        if (reduced)
+            for (char& c : piece)
+                c = static_cast<char>(c - 'a' + 'A');
+        const TextAttribute* shown = reduced ? ta : &full;
+        if (docPsShowText(dpp, dc, shown, piece.data(), static_cast<int>(piece.size()), x, y))
+            return -1;
+        x += docLayoutMeasureText(nullptr, piece.data(), static_cast<int>(piece.size()),
+                                  textSizeTwips(shown), afi);
+        at = end;
+    }
+    return 0;
+}
+
+// The baseline shift of superscript and subscript text.
+int superSubShift(const TextAttribute* ta, const AfmFontInfo* afi)
+{
+    if (!afi || (ta->taSuperSub != TEXTvaSUPERSCRIPT && ta->taSuperSub != TEXTvaSUBSCRIPT))
+        return 0;
+    long s = 10L * ta->taFontSizeHalfPoints;
+    long a = ta->taSuperSub == TEXTvaSUPERSCRIPT ? afi->afiAscender : afi->afiDescender;
+    return static_cast<int>((a * ((6 * s) / 10) + 500) / 1000 - (a * s + 500) / 1000);
+}
+
+// Consecutive particules with the property make one filled rectangle each.
+void decorate(LineContext* lc, int from, int count, int underline)
+{
+    DocBuffer* bd = lc->dpp->dppDocument;
+    int p = from;
+    while (p < from + count)
+    {
+        TextAttribute ta;
+        docGetTextAttribute(&ta, bd, lc->para->biParaParticules[p].tpTextAttrNr);
+        if (!(underline ? ta.taTextIsUnderlined : ta.taHasStrikethrough))
+        {
+            p++;
+            continue;
+        }
+        int last = p;
+        while (last + 1 < from + count)
+        {
+            TextAttribute next;
+            docGetTextAttribute(&next, bd, lc->para->biParaParticules[last + 1].tpTextAttrNr);
+            if (!(underline ? next.taTextIsUnderlined : next.taHasStrikethrough))
+                break;
+            last++;
+        }
+        const AfmFontInfo* afi = lc->pd[p].pdFaceInfo;
+        if (!afi)
+            afi = docPsFaceOfAttribute(lc->dpp, &ta)->dpfFontInfo;
+        double s = textSizeTwips(&ta);
+        double thickness = afi ? (s * afi->afiUnderlineThickness + 500) / 1000 : s / 20;
+        int top;
+        if (underline)
+            top = lc->yShift + lc->baseline -
+                  static_cast<int>(afi ? (s * afi->afiUnderlinePosition + 500) / 1000 : -s / 10);
+        else if (!afi || afi->afiXHeight < 2)
+            top = lc->yShift + lc->baseline - static_cast<int>(s) / 4;
+        else
+            top = lc->yShift + lc->baseline -
+                  (static_cast<int>(s) * afi->afiXHeight / 2 + 500) / 1000;
+        int x0 = lc->pd[p].pdX0Twips;
+        int x1 = lc->pd[last].pdX0Twips + lc->pd[last].pdWidthTwips;
+        docDrawSetColorNumber(lc->dc, lc->dpp, ta.taTextColorNumber);
+        psRectFill(&lc->dpp->dppState, lc->xShift + x0, top, x1 - x0,
+                   std::max(1, static_cast<int>(thickness)));
+        p = last + 1;
+    }
+}
+
+void decorateBoth(LineContext* lc, int from, int count)
+{
+    decorate(lc, from, count, 1);
+    decorate(lc, from, count, 0);
+}
+
+int showRun(LineContext* lc, int part, int* drawn)
+{
+    DocPsPrinter* dpp = lc->dpp;
+    int length, count;
+    TextAttribute ta;
+    docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
+                    lc->end - part, 0);
+    // The layout measures words with their kerning, which show leaves out:
+    // words of Latin text each stand where the layout put them, so that
+    // the difference never adds up along a line.
+    if (count > 1)
+    {
+        const ParaParticule* tp = &lc->para->biParaParticules[part];
+        const char* bytes = lc->para->biParaString.data() + tp->tpStroff;
+        for (int i = 0; i < length; i++)
+            if (bytes[i] > ' ' && static_cast<unsigned char>(bytes[i]) < 0x80)
+            {
+                docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
+                                lc->end - part, 1);
+                break;
+            }
+    }
+    *drawn = count;
+    if (length <= 0)
+        return 0;
+    std::string text = lc->para->biParaString.substr(lc->para->biParaParticules[part].tpStroff,
+                                                     static_cast<size_t>(length));
+    const DocPsFace* face = docPsFaceOfAttribute(dpp, &ta);
+    int x = lc->xShift + lc->pd[part].pdX0Twips;
+    int y = lc->yShift + lc->baseline + superSubShift(&ta, face->dpfFontInfo);
+    if (ta.taSmallCaps && !ta.taCapitals)
+        return showSmallCaps(dpp, lc->dc, &ta, text, x, y);
+    if (ta.taCapitals)
+        for (char& c : text)
+            if (isLower(c))
+                c = static_cast<char>(c - 'a' + 'A');
+    return docPsShowText(dpp, lc->dc, &ta, text.data(), static_cast<int>(text.size()), x, y);
+}
+
+// The note index that a note reference field refers to, or -1.
+int noteOfReference(const DocBuffer* bd, const DocTreeItem* para, int part)
+{
+    int noteIndex = docNoteOfParticule(bd, &para->biParaParticules[part]);
+    if (noteIndex < 0)
+    {
+        int cnt = part;
+        APP_LOG(cnt, noteIndex);
+    }
+    return noteIndex;
+}
+
+void startField(LineContext* lc, int part)
+{
+    DocPsPrinter* dpp = lc->dpp;
+    PrintingState* ps = &dpp->dppState;
+    DocBuffer* bd = dpp->dppDocument;
+    const ParaParticule* tp = &lc->para->biParaParticules[part];
+    if (tp->tpObjectNumber < 0 || tp->tpObjectNumber >= static_cast<int>(bd->bdFields.size()))
+        return;
+    const DocField* df = &bd->bdFields[tp->tpObjectNumber];
+    int x0 = lc->xShift + lc->pd[part].pdX0Twips;
+    switch (df->dfKind)
+    {
+    case DOCfkBOOKMARK:
+        if (!df->dfInstruction.empty())
+            psDestination(ps, lc->lineTop, df->dfInstruction.data(),
+                          static_cast<int>(df->dfInstruction.size()));
+        break;
+    case DOCfkCHFTN:
+    {
+        int noteIndex = lc->para->biInExternalItem == DOCinBODY
+                            ? noteOfReference(bd, lc->para, part)
+                            : -1;
+        if (lc->para->biInExternalItem != DOCinBODY)
+        {
+            // The mark at the start of a note: which note holds this paragraph.
+            for (size_t n = 0; n < bd->bdNotes.size(); n++)
+            {
+                const DocTreeItem* root = bd->bdNotes[n].dnExternalItem.eiItem;
+                const DocTreeItem* up = lc->para;
+                while (up && up != root)
+                    up = up->biParent;
+                if (up && root)
+                    noteIndex = static_cast<int>(n);
+            }
+        }
+        char ref[32], def[32];
+        snprintf(ref, sizeof ref, "_NREF_%d", noteIndex + 1);
+        snprintf(def, sizeof def, "_NDEF_%d", noteIndex + 1);
+        int inBody = lc->para->biInExternalItem == DOCinBODY;
+        const char* here = inBody ? ref : def;
+        const char* there = inBody ? def : ref;
+        psDestination(ps, lc->lineTop, here, static_cast<int>(strlen(here)));
+        dpp->dppLinkFile.clear();
+        psStartLink(ps, nullptr, 0, there, static_cast<int>(strlen(there)), 1);
+        ps->psLinkX0 = x0;
+        break;
+    }
+    case DOCfkHYPERLINK:
+    {
+        if (docFieldGetHyperlink(dpp->dppLinkFile, dpp->dppLinkMark, df->dfInstruction))
+            break;
+        psStartLink(ps, dpp->dppLinkFile.empty() ? nullptr : dpp->dppLinkFile.data(),
+                    static_cast<int>(dpp->dppLinkFile.size()),
+                    dpp->dppLinkMark.empty() ? nullptr : dpp->dppLinkMark.data(),
+                    static_cast<int>(dpp->dppLinkMark.size()), 0);
+        ps->psLinkX0 = x0;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// One particule, or a run of text particules; the number drawn, or -1.
+int drawParticule(LineContext* lc, int part)
+{
+    DocPsPrinter* dpp = lc->dpp;
+    PrintingState* ps = &dpp->dppState;
+    DocTreeItem* para = lc->para;
+    const ParaParticule* tp = &para->biParaParticules[part];
+    switch (tp->tpKind)
+    {
+    case DOCkindTEXT:
+    {
+        int drawn = 1;
+        if (showRun(lc, part, &drawn))
+            return -1;
+        decorateBoth(lc, part, drawn);
+        ps->psLinkParticuleCount += drawn;
+        return drawn;
+    }
+    case DOCkindTAB:
+    {
+        int number = lc->pd[part].pdTabNumber;
+        if (number >= 0 &&
+            number < static_cast<int>(para->biParaProperties.ppTabStopList.tslTabStops.size()))
+        {
+            TextAttribute ta;
+            docGetTextAttribute(&ta, dpp->dppDocument, tp->tpTextAttrNr);
+            if (docPsDrawTabLeader(dpp, lc->dc, lc->xShift, lc->yShift, para, part, lc->pd,
+                                   lc->baseline, 10 * ta.taFontSizeHalfPoints))
+                APP_LOG_FAIL();
+        }
+        decorateBoth(lc, part, 1);
+        ps->psLinkParticuleCount++;
+        return 1;
+    }
+    case DOCkindOBJECT:
+    {
+        if (tp->tpObjectNumber < 0 ||
+            tp->tpObjectNumber >= static_cast<int>(para->biParaObjects.size()))
+        {
+            APP_LOG(tp->tpObjectNumber, para->biParaObjects.size());
+            return 1;
+        }
+        int drawn = docPsDrawObject(dpp, lc->dc, lc->xShift, lc->yShift,
+                                    &para->biParaObjects[tp->tpObjectNumber], &lc->pd[part],
+                                    lc->baseline);
+        if (drawn < 1)
+            APP_LOG(drawn);
+        return drawn < 0 ? -1 : 1;
+    }
+    case DOCkindFIELDSTART:
+        startField(lc, part);
+        return 1;
+    case DOCkindFIELDEND:
+        if (ps->psInsideLink)
+        {
+            psLinkAnnotation(ps, lc->xShift + lc->pd[part].pdX0Twips, lc->pd[part].pdVisibleWidthTwips,
+                             lc->lineTop, lc->lineHeight);
+            psEndLink(ps);
+        }
+        return 1;
+    case DOCkindNOTESEP:
+    case DOCkindNOTESEPC:
+    {
+        TextAttribute ta;
+        docGetTextAttribute(&ta, dpp->dppDocument, tp->tpTextAttrNr);
+        docDrawSetColorNumber(lc->dc, dpp, ta.taTextColorNumber);
+        int y = lc->yShift + lc->baseline - ((10 * ta.taFontSizeHalfPoints + 1) / 2) / 2 - 7;
+        psRectFill(ps, lc->xShift + lc->pd[part].pdX0Twips, y, 2800, 15);
+        return 1;
+    }
+    case DOCkindNOTE:
+    case DOCkindLINEBREAK:
+    case DOCkindPAGEBREAK:
+    case DOCkindCOLUMNBREAK:
+    case DOCkindSHAPE:
+    case DOCkindTC:
+    case DOCkindXE:
+        return 1;
+    default:
+        APP_LOG(tp->tpKind);
+        return -1;
+    }
+}
+} // namespace
+
+int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta, const char* utf8,
+                  int length, int x, int y)
+{
+    PrintingState* ps = &dpp->dppState;
+    SioOutputStream* sos = ps->psOutput;
+    const DocPsFace* face = docPsFaceOfAttribute(dpp, ta);
+    const AfmFontInfo* afi = face->dpfFontInfo;
+    int size = textSizeTwips(ta);
+    std::string bytes;
+    int pos = 0;
+    while (pos < length)
+    {
+        // The longest piece that the face shows, or that it does not show.
+        int start = pos;
+        int glyph = -1;
+        bool shown = true, positioned = false;
+        bytes.clear();
+        // Bytes in the face's encoding go out as strings; a glyph the face
+        // has outside its encoding is shown by its name.
+        auto flush = [&]()
+        {
+            if (bytes.empty() && glyph < 0)
+                return;
+            if (!positioned)
+            {
+                docDrawSetFont(dc, dpp, 0, ta);
+                docDrawSetColorNumber(dc, dpp, ta->taTextColorNumber);
+            }
+            if (!bytes.empty())
+            {
+                if (!positioned)
+                    psShowAt(ps, reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<int>(bytes.size()), x, y);
+                else
+                {
+                    psWriteString(sos, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+                    sioOutputPutString(" show\n", sos);
+                }
+                positioned = true;
+                bytes.clear();
+            }
+            if (glyph >= 0)
+            {
+                if (!positioned)
+                    sioOutputPrintf(sos, "%d %d moveto ", x, y);
+                sioOutputPrintf(sos, "/%s glyphshow\n", afi->afiMetrics[glyph].acmN);
+                ps->psLastPageMarked = ps->psPagesPrinted;
+                positioned = true;
+                glyph = -1;
+            }
+        };
+        while (pos < length)
+        {
+            int at = pos;
+            unsigned c = docUtf8Next(utf8, length, &pos);
+            int g = -1;
+            int code = docPsCharacterShown(afi, face->dpfEncoding, c, &g);
+            bool isShown = code != -1;
+            if (at == start)
+                shown = isShown;
+            else if (isShown != shown)
+            {
+                pos = at;
+                break;
+            }
+            if (code >= 0)
+                bytes.push_back(static_cast<char>(code));
+            else if (code == DOCpsBY_NAME)
+            {
+                flush();
+                glyph = g;
+                flush();
+            }
+        }
+        if (shown)
+            flush();
+        else if (dpp->dppCidFont >= 0)
+        {
+            docDrawSetColorNumber(dc, dpp, ta->taTextColorNumber);
+            if (dpp->dppCidSizeSelected != size)
+            {
+                psCidSelectFont(ps, dpp->dppCidFonts, dpp->dppCidFont, size);
+                dpp->dppCidSizeSelected = size;
+                dc->dcCurrentFontValid = 0;
+            }
+            psCidShowAt(ps, dpp->dppCidFonts, dpp->dppCidFont, utf8 + start, pos - start, x, y);
+        }
+        else
+        {
+            // Neither a face nor a CID font shows them: left out, and counted
+            // for the log line at the end of the document.
+            int p = start;
+            while (p < pos)
+            {
+                unsigned c = docUtf8Next(utf8, pos, &p);
+                if (c != 0x3000)
+                    dpp->dppDroppedCharacters++;
+            }
+        }
+        if (pos < length)
+            x += docLayoutMeasureText(nullptr, utf8 + start, pos - start, size, afi);
+    }
+    return 0;
+}
+
+int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void* through,
+                      DrawingContext* dc, int, int yShift)
+{
+    DocPsPrinter* dpp = static_cast<DocPsPrinter*>(through);
+    const TextLine* tl = &para->biParaLines[line];
+    int count = static_cast<int>(para->biParaParticules.size());
+    if (count == 0)
+        return 1; // nothing to draw
+    ParticuleData* pd = docLayoutParticuleData(count);
+    if (!pd)
+    {
+        APP_LOG(count);
+        return -1;
+    }
+    TextLine again = *tl;
+    int accepted = docLayoutTextLine(dc->dcDocument, &again, para, tl->tlFirstParticule,
+                                     dc->dcPostScriptFontList, pd, pg);
+    if (accepted < 1)
+    {
+        if (tl->tlParticuleCount == 0)
+            return 1;
+        APP_LOG(accepted);
+        return -1;
+    }
+    if (accepted > tl->tlParticuleCount && tl->tlParticuleCount > 0)
+        accepted = tl->tlParticuleCount;
+    PrintingState* ps = &dpp->dppState;
+    if (ps->psInsideLink)
+        ps->psLinkX0 = pd[tl->tlFirstParticule].pdX0Twips;
+    LineContext lc{dpp,
+                   dc,
+                   para,
+                   pd,
+                   0,
+                   yShift,
+                   tl->tlTopPosition.lpPageYTwips + tl->tlLineAscentTwips,
+                   tl->tlTopPosition.lpPageYTwips + yShift,
+                   tl->tlLineHeightTwips,
+                   tl->tlFirstParticule + accepted};
+    int part = tl->tlFirstParticule;
+    int end = tl->tlFirstParticule + accepted;
+    while (part < end)
+    {
+        int drawn = drawParticule(&lc, part);
+        if (drawn < 1)
+        {
+            APP_LOG(drawn);
+            return -1;
+        }
+        part += drawn;
+    }
+    if (ps->psInsideLink && end > tl->tlFirstParticule)
+    {
+        const ParticuleData* last = &pd[end - 1];
+        psLinkAnnotation(ps, last->pdX0Twips, last->pdVisibleWidthTwips, lc.lineTop,
+                         lc.lineHeight);
+    }
+    return accepted;
+}

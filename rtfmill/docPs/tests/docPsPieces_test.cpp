@@ -1,0 +1,328 @@
+// The pieces the printing callbacks write, as tables: colours, borders,
+// shading, tab leaders, text pieces, the shape procedure set and shapes.
+#include "docPsTestUtil.h"
+
+#include "Scrivel/docShape.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace pstest;
+
+namespace
+{
+// The lines without the colour settings.
+std::string withoutColors(const std::string& s)
+{
+    std::istringstream in(s);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find("setgray") == std::string::npos &&
+            line.find("setrgbcolor") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+BorderProperties border(int style, int width, int spacing)
+{
+    BorderProperties bp;
+    docBorderPropertiesInit(&bp);
+    bp.bpStyle = style;
+    bp.bpPenWideTwips = width;
+    bp.bpSpacingTwips = spacing;
+    return bp;
+}
+
+ParaGeometry geometry()
+{
+    ParaGeometry pg{};
+    pg.pgTextStartTwips = 1800;
+    pg.pgFirstLineStartTwips = 2200;
+    pg.pgRightLimitTwips = 10000;
+    return pg;
+}
+
+int countOf(const std::string& s, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        n++;
+    return n;
+}
+} // namespace
+
+TEST(DocPsPieces, Colors)
+{
+    Capture c;
+    struct
+    {
+        int r, g, b;
+        const char* want;
+    } cases[] = {
+        {0, 0, 0, "0 setgray\n"},
+        {255, 0, 0, "1 0 0 setrgbcolor\n"},
+        {51, 51, 51, "0.2 setgray\n"},
+        {0, 51, 255, "0 0.2 1 setrgbcolor\n"},
+    };
+    for (const auto& t : cases)
+    {
+        EXPECT_EQ(docPsSetColorRgb(&c.dc, &c.dpp, t.r, t.g, t.b), 0);
+        EXPECT_EQ(c.take(), t.want);
+    }
+}
+
+TEST(DocPsPieces, ParagraphBorders)
+{
+    ParaGeometry pg = geometry();
+    PagePosition top{1000, 0, 0, 0}, bottom{1500, 0, 0, 0};
+    BorderProperties none = border(0, 20, 0), single = border(1, 20, 0),
+                     spaced = border(1, 20, 40), left = border(1, 30, 20), dbl = border(2, 10, 0);
+    struct
+    {
+        const char* name;
+        int which; // 0 top, 1 bottom, 2 left, 3 right
+        const BorderProperties* bp;
+        const BorderProperties* side; // left neighbour (top/bottom) or top (left/right)
+        const char* want;
+    } cases[] = {
+        {"no border", 0, &none, nullptr, ""},
+        {"top", 0, &single, nullptr, "1800 1000 8201 20 rectfill\n"},
+        {"double is twice as thick", 0, &dbl, nullptr, "1800 1000 8201 20 rectfill\n"},
+        {"bottom raised by spacing and width", 1, &spaced, nullptr, "1800 940 8201 20 rectfill\n"},
+        {"top reaches over the left border", 0, &single, &left, "1765 1000 8236 20 rectfill\n"},
+        {"left, outside the text by its spacing", 2, &left, nullptr, "1765 1000 30 500 rectfill\n"},
+        // The top border moves the top down by its width less its spacing.
+        {"left below a top border", 2, &left, &spaced, "1765 980 30 520 rectfill\n"},
+        {"right", 3, &left, nullptr, "9975 1000 30 500 rectfill\n"},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        Capture c;
+        switch (t.which)
+        {
+        case 0:
+            docPsParaTopBorder(t.bp, t.side, nullptr, &pg, &top, &c.dpp, &c.dc);
+            break;
+        case 1:
+            docPsParaBottomBorder(t.bp, t.side, nullptr, &pg, &top, &c.dpp, &c.dc);
+            break;
+        case 2:
+            docPsParaLeftBorder(t.bp, t.side, nullptr, &pg, &top, &bottom, &c.dpp, &c.dc);
+            break;
+        default:
+            docPsParaRightBorder(t.bp, t.side, nullptr, &pg, &top, &bottom, &c.dpp, &c.dc);
+            break;
+        }
+        EXPECT_EQ(withoutColors(c.take()), t.want);
+    }
+}
+
+TEST(DocPsPieces, CellBordersAndShading)
+{
+    Capture c;
+    c.bd->bdProperties.dpColors = {RGBColor{0, 0, 0}, RGBColor{255, 0, 0},
+                                   RGBColor{204, 204, 204}};
+    BorderProperties bp = border(1, 20, 0);
+    bp.bpColor = 1;
+    PagePosition top{2000, 0, 0, 0}, bottom{2600, 0, 0, 0};
+    docPsCellHorizontalBorder(&bp, nullptr, nullptr, 0, 1800, 4800, &c.dpp, &c.dc, &top);
+    EXPECT_EQ(c.take(), "1 0 0 setrgbcolor\n1800 2000 3001 20 rectfill\n");
+    docPsCellLeftBorder(&bp, nullptr, nullptr, 0, &c.dpp, &c.dc, 1800, &top, &bottom);
+    EXPECT_EQ(c.take(), "1790 2000 20 600 rectfill\n");
+
+    CellProperties cp;
+    docCellPropertiesInit(&cp);
+    struct
+    {
+        const char* name;
+        int pattern, back;
+        const char* want;
+    } cases[] = {
+        {"solid", 0, 2, "0.8 setgray\n1800 2000 3000 600 rectfill\n"},
+        {"hatched: not drawn", 3, 2, ""},
+        {"no colour: not drawn", 0, 0, ""},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        cp.cpShading.spPattern = t.pattern;
+        cp.cpShading.spBackColor = t.back;
+        docPsCellShading(&cp, nullptr, nullptr, nullptr, &c.dpp, &c.dc, 1800, 4800, &top, &bottom);
+        EXPECT_EQ(c.take(), t.want);
+        // The context forgets the colour a shading set.
+        EXPECT_EQ(c.dc.dcCurrentColorValid, 0);
+    }
+}
+
+TEST(DocPsPieces, TabLeaders)
+{
+    DocBuffer* bd = layouttest::readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}"
+                                        "\\pard\\tx3000 a\\tab b {\\b c\\tab d}\\par}");
+    ASSERT_NE(bd, nullptr);
+    Capture c(bd);
+    DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
+    ASSERT_EQ(para->biLevel, DOClevPARA);
+    std::vector<int> tabs;
+    for (size_t p = 0; p < para->biParaParticules.size(); p++)
+        if (para->biParaParticules[p].tpKind == DOCkindTAB)
+            tabs.push_back(static_cast<int>(p));
+    ASSERT_EQ(tabs.size(), 2u);
+    std::vector<ParticuleData> pd(para->biParaParticules.size());
+    TabStop& ts = para->biParaProperties.ppTabStopList.tslTabStops.at(0);
+    struct
+    {
+        const char* name;
+        int leader, x0, width, tab;
+        const char* want;
+    } cases[] = {
+        // size 240: the leader runs from x0 + 60 to x0 + width - 120.
+        {"dots from 1001 start at 1020", DOCtlDOTS, 941, 2179, 0, "1980 1020 500 dot-tab\n"},
+        {"bold dots", DOCtlDOTS, 941, 2179, 1, "1980 1020 500 dot-tab-bold\n"},
+        {"rule", DOCtlUNDERLINE, 941, 2179, 0, "1980 1020 500 ul-tab\n"},
+        {"dashes", DOCtlHYPH, 941, 2179, 0, "1880 1120 500 dash-tab\n"},
+        {"no room", DOCtlDOTS, 941, 140, 0, ""},
+        {"none", DOCtlNONE, 941, 2179, 0, ""},
+        {"thick: logged, nothing drawn", DOCtlTHICK, 941, 2179, 0, ""},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        ts.tsLeader = t.leader;
+        int part = tabs[t.tab];
+        pd[part].pdX0Twips = t.x0;
+        pd[part].pdWidthTwips = t.width;
+        pd[part].pdTabNumber = 0;
+        EXPECT_EQ(docPsDrawTabLeader(&c.dpp, &c.dc, 0, 0, para, part, pd.data(), 500, 240), 0);
+        EXPECT_EQ(withoutColors(c.take()), t.want);
+    }
+}
+
+TEST(DocPsPieces, TextPiecesAndStrings)
+{
+    DocBuffer* bd = layouttest::readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}x\\par}");
+    ASSERT_NE(bd, nullptr);
+    Capture c(bd);
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    ta.taFontNumber = 0;
+    ta.taFontSizeHalfPoints = 24;
+    struct
+    {
+        const char* name;
+        std::string text;
+        const char* want;
+        long dropped;
+    } cases[] = {
+        {"plain", "Abc", "(Abc) 100 200 mvs\n", 0},
+        {"delimiters escaped", "a(b)\\c", "(a\\(b\\)\\\\c) 100 200 mvs\n", 0},
+        {"Latin-1 as its byte", "caf\xC3\xA9", "(caf\xE9) 100 200 mvs\n", 0},
+        // No CID font is noted for the run: what the face cannot show is
+        // left out, and the pieces around it keep their places.
+        {"a character no face shows", "A\xE4\xB8\xAD" "b", "(A) 100 200 mvs\n(b) 513 200 mvs\n", 1},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        c.dpp.dppDroppedCharacters = 0;
+        EXPECT_EQ(docPsShowText(&c.dpp, &c.dc, &ta, t.text.data(), static_cast<int>(t.text.size()),
+                                100, 200),
+                  0);
+        std::string got = c.take();
+        // The first piece selects the font once.
+        size_t font = got.find("f0\n");
+        if (font != std::string::npos)
+            got = got.substr(font + 3);
+        EXPECT_EQ(withoutColors(got), t.want);
+        EXPECT_EQ(c.dpp.dppDroppedCharacters, t.dropped);
+    }
+}
+
+TEST(DocPsPieces, ShapeProcedureSet)
+{
+    Capture c;
+    docPsWriteShapeProcedures(c.dpp.dppState.psOutput);
+    std::string s = c.take();
+    EXPECT_EQ(s.rfind("%%BeginProcSet ScrivelShapeToPs 1.0 1\n", 0), 0u);
+    EXPECT_NE(s.find("\n/SP_RECTANGLE\n  {\n  -0.5 -0.5 bp 1 0 rl 0 1 rl -1 0 rl\n"
+                     "  closepath\n  } bind def\n"),
+              std::string::npos);
+    // An open path ends without closepath; nine differences break after the eighth.
+    EXPECT_NE(s.find("\n/SP_LINE\n  {\n  -0.5 -0.5 bp 1 1 rl\n  } bind def\n"), std::string::npos);
+    EXPECT_NE(s.find("/SP_OCTAGON\n  {\n  -1 -2 bp 2 0 rl 1 1 rl 0 2 rl -1 1 rl -2 0 rl -1 -1 rl "
+                     "0 -2 rl\n  closepath\n"),
+              std::string::npos);
+    EXPECT_EQ(countOf(s, " bind def\n"), 40);
+    EXPECT_EQ(s.substr(s.size() - 16), "\n\n%%EndProcSet\n\n");
+}
+
+TEST(DocPsPieces, Shapes)
+{
+    Capture c;
+    Rect rect{1000, 2000, 3000, 2500};
+    struct
+    {
+        const char* name;
+        int type;
+        std::vector<ShapePoint> vertices;
+        int startArrow, endArrow;
+        std::vector<std::string> want;
+        int arrows;
+    } cases[] = {
+        {"rectangle", 1, {}, 0, 0,
+         {"gsave [ 2000 0 0 500 2000 2250 ] concat %{>\nSP_RECTANGLE\n", "gsave fill grestore\n",
+          "stroke\ngrestore % <}\n"},
+         0},
+        {"ellipse", 3, {}, 0, 0, {"newpath 0 0 1 0 360 arc\n"}, 0},
+        {"free form of one vertex: nothing", 0, {{0, 0}}, 0, 0, {}, 0},
+        {"free form", 0, {{0, 0}, {2000, 0}, {2000, 500}}, 0, 0,
+         {"-1000 -250 bp 2000 0 rl 0 500 rl\n  "}, 0},
+        {"line with two arrow heads", 20, {}, 1, 2,
+         {"SP_LINE\n", "stroke\ngrestore % <}\n", "concat % arrow\n0 0 bp -120 -90 rl 0 180 rl "
+                                                  "closepath fill\ngrestore\n"},
+         2},
+        {"group: logged, nothing", SHPtyGROUP, {}, 0, 0, {}, 0},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        DocShape* ds = docShapeNewChild(nullptr, t.type);
+        ASSERT_NE(ds, nullptr);
+        ds->dsVertices = t.vertices;
+        ds->dsProperties[docRtfLookupShapeProperty("lineStartArrowhead")] = t.startArrow;
+        ds->dsProperties[docRtfLookupShapeProperty("lineEndArrowhead")] = t.endArrow;
+        ds->dsProperties[docRtfLookupShapeProperty("lineEndArrowLength")] = 1;
+        ds->dsProperties[docRtfLookupShapeProperty("lineEndArrowWidth")] = 1;
+        EXPECT_EQ(docPsDrawShape(&rect, 0, ds, &c.dc, &c.dpp), 0);
+        std::string got = c.take();
+        if (t.want.empty())
+            EXPECT_EQ(withoutColors(got), "");
+        for (const std::string& w : t.want)
+            EXPECT_NE(got.find(w), std::string::npos) << w << "\nin\n" << got;
+        EXPECT_EQ(countOf(got, "% arrow"), t.arrows);
+        docShapeFree(ds);
+    }
+}
+
+TEST(DocPsPieces, PicturesPrintAtTheScaleTheLayoutFittedThemTo)
+{
+    // A picture three times as wide as the text area prints as wide as the
+    // room the layout gave it, not at its own size off the page.
+    DocBuffer* bd = layouttest::readRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\pard{\\pict\\pngblip\\picw10\\pich10"
+        "\\picwgoal25920\\pichgoal1440 89504e47}\\par}");
+    ASSERT_NE(bd, nullptr);
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = layouttest::fontList();
+    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+    DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
+    ASSERT_EQ(para->biParaObjects.size(), 1u);
+    int wide = 0, high = 0;
+    docPsPictureSize(&wide, &high, &para->biParaObjects[0]);
+    EXPECT_LE(wide, 12240 - 2 * 1800);
+    EXPECT_GT(wide, 8000);
+    EXPECT_EQ(high, 1440 * para->biParaObjects[0].ioScaleYUsed / 100);
+    docDocumentFree(bd);
+}
