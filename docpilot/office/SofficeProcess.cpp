@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -70,16 +71,37 @@ constexpr char kProfileSettings[] =
     "</item>\n"
     "</oor:items>\n";
 
+constexpr char kBlockLinksItem[] =
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop>"
+    "</item>\n";
+
+// A fresh profile gets our settings; a kept one, whose settings the office
+// has written since, gets the block added where it lacks it.
 void WriteProfileSettings(const fs::path& profile)
 {
     const fs::path user = profile / "user";
+    const fs::path file = user / "registrymodifications.xcu";
     std::error_code ec;
     fs::create_directories(user, ec);
-    std::ofstream out(user / "registrymodifications.xcu", std::ios::binary | std::ios::trunc);
-    out << kProfileSettings;
+    std::string text = kProfileSettings;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (in)
+        {
+            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t end = kept.rfind("</oor:items>");
+            if (kept.find("\"BlockUntrustedRefererLinks\"") != std::string::npos)
+                return;
+            if (end != std::string::npos)
+                text = kept.substr(0, end) + kBlockLinksItem + kept.substr(end);
+        }
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
     out.close();
     if (ec || !out)
-        throw OfficeError("无法写入LibreOffice的设置：" + (user / "registrymodifications.xcu").string());
+        throw OfficeError("无法写入LibreOffice的设置：" + file.string());
 }
 
 } // namespace
@@ -120,7 +142,7 @@ void SofficeProcess::Start()
     if (m_program.empty() || plat::FindProgram(m_program.string()).empty())
         throw OfficeError("找不到LibreOffice（" + m_program.string() +
                           "），请安装 libreoffice-writer-nogui");
-    if (m_privateProfile && !m_started)
+    if (!m_started)
         WriteProfileSettings(m_profile);
     plat::ProcessSpec spec;
     spec.program = m_program.string();

@@ -340,7 +340,7 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
     int state = 0;
     bool sawWaitWindow = false;
     bool storedNothing = false;
-    pid_t user = -1;
+    std::unique_ptr<xinput::ModalSteps> user;
     const auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration cancelledAfter{};
     wxTimer watch;
@@ -357,7 +357,7 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
                    {
                        sawWaitWindow = true;
                        Shot(wait, "login_wait.png");
-                       user = StartSteps({ClickAt(wait->FindWindow(wxID_CANCEL))});
+                       user = std::make_unique<xinput::ModalSteps>(ClickAt(wait->FindWindow(wxID_CANCEL)));
                        state = 1;
                    }
                    else if (state == 1 && !wait && dlg && dlg->IsEnabled())
@@ -368,18 +368,16 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
                            storedNothing = app.m_session.session_id.empty() &&
                                            ReadBytes(app.m_infoIni) == before;
                        }
-                       if (user > 0)
-                           waitpid(user, nullptr, 0);
                        // No click first: the keys go where the focus was given back
                        // (GTK selects an edit's text when it takes the focus).
-                       user = StartSteps(
-                           {{"key", "End"}, {"type", "--delay", "40", "2"}, {"key", "Return"}});
+                       user = std::make_unique<xinput::ModalSteps>(
+                           Steps{X({"key", "End"}), X({"type", "--delay", "40", "2"}), X({"key", "Return"})});
                        state = 2;
                    }
                    else if (state < 2 && dlg && dlg->IsEnabled() &&
                             std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
                    {
-                       user = StartSteps({{"key", "Escape"}}); // give up: the test fails
+                       user = std::make_unique<xinput::ModalSteps>(Steps{X({"key", "Escape"})}); // give up: the test fails
                        state = 2;
                    }
                });
@@ -387,14 +385,10 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
     const int result = Run(
         [](CLoginDlg&)
         {
-            return Steps{{"type", "--delay", "40", "a@b"},
-                         {"key", "Tab"},
-                         {"type", "--delay", "40", "pw"},
-                         {"key", "Return"}};
+            return Steps{X({"type", "--delay", "40", "a@b"}), X({"key", "Tab"}),
+                         X({"type", "--delay", "40", "pw"}), X({"key", "Return"})};
         });
     watch.Stop();
-    if (user > 0)
-        waitpid(user, nullptr, 0);
     EXPECT_TRUE(sawWaitWindow);
     EXPECT_EQ(state, 2);
     // Well before the site would have given up on its own (10 s of silence).
