@@ -137,6 +137,45 @@ static int docBookmarkText(std::string& out, const DocTreeItem* bi, const DocBuf
     return 0;
 }
 
+// The mark of a note: in the body, the note referred to from the place of the
+// mark's field start; in a note, the note itself. 1, or 0 without a note.
+static int docNoteMarkText(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,
+                           const DocField* df)
+{
+    DocBuffer* doc = const_cast<DocBuffer*>(bd);
+    DocTreeItem* para = const_cast<DocTreeItem*>(paraBi);
+    int stroff = 0;
+    if (paraBi->biInExternalItem == DOCinBODY)
+    {
+        int field = static_cast<int>(df - bd->bdFields.data());
+        stroff = -1;
+        for (const ParaParticule& tp : paraBi->biParaParticules)
+            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber == field)
+            {
+                stroff = tp.tpStroff;
+                break;
+            }
+        if (stroff < 0)
+            return 0;
+    }
+    else if (paraBi->biInExternalItem != DOCinFOOTNOTE &&
+             paraBi->biInExternalItem != DOCinENDNOTE)
+        return 0;
+    DocNote* dn = nullptr;
+    if (docParagraphNote(&dn, doc, para, stroff) < 0)
+    {
+        int paraNr = docNumberOfParagraph(paraBi);
+        APP_LOG(paraNr, stroff);
+        return 0;
+    }
+    if (docFormatNoteNumber(out, &bd->bdProperties, dn->dnNoteNumber, dn->dnExternalItemKind))
+    {
+        APP_LOG(dn->dnExternalItemKind);
+        return 0;
+    }
+    return 1;
+}
+
 int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,
                          const DocField* df, int page)
 {
@@ -218,9 +257,26 @@ int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeIte
         if (args.empty())
             return 0;
         return docBookmarkText(out, &bd->bdItem, bd, args[0]);
+    case DOCfkCHFTN:
+        return docNoteMarkText(out, bd, paraBi, df);
     default:
         return 0;
     }
+}
+
+// Notes are referred to by their offset in a body paragraph: the ones after
+// a changed field result move with the text.
+static void docShiftNoteReferences(DocBuffer* bd, const DocTreeItem* paraBi, int from, int shift)
+{
+    if (shift == 0 || paraBi->biInExternalItem != DOCinBODY)
+        return;
+    for (const ParaParticule& tp : paraBi->biParaParticules)
+        if (tp.tpKind == DOCkindNOTE)
+            return; // docShiftParticuleOffsets moved them with their particules
+    int paraNr = docNumberOfParagraph(paraBi);
+    for (DocNote& dn : bd->bdNotes)
+        if (dn.dnParaNr == paraNr && dn.dnStroff > from)
+            dn.dnStroff += shift;
 }
 
 int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
@@ -257,6 +313,7 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     if (!text.empty())
         fle++;
     docShiftParticuleOffsets(bd, paraBi, fle, static_cast<int>(parts.size()), shift);
+    docShiftNoteReferences(bd, paraBi, from, shift);
     return 0;
 }
 
@@ -306,6 +363,17 @@ int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tre
         return docRecalculateParagraph(pChanged, bd, tree, mask, page);
     for (DocTreeItem* child : tree->biChildren)
         if (docRecalculateTextLevelFields(pChanged, bd, child, mask, page))
+            return -1;
+    return 0;
+}
+
+int docRecalculateNoteMarks(int* pChanged, DocBuffer* bd)
+{
+    if (docRecalculateTextLevelFields(pChanged, bd, &bd->bdItem, FIELDdoCHFTN, -1))
+        return -1;
+    for (DocNote& dn : bd->bdNotes)
+        if (dn.dnExternalItem.eiItem &&
+            docRecalculateTextLevelFields(pChanged, bd, dn.dnExternalItem.eiItem, FIELDdoCHFTN, -1))
             return -1;
     return 0;
 }

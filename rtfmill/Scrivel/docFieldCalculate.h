@@ -22,3 +22,6 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
 // selects; *pChanged tells whether a result changed. 0 or -1.
 int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tree, int mask,
                                   int page);
+// Sets the marks of the notes, where they are referred to and at their
+// starts, to the notes' numbers; *pChanged tells whether one changed. 0 or -1.
+int docRecalculateNoteMarks(int* pChanged, DocBuffer* bd);

@@ -314,13 +314,15 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
         }
         for (const std::string& note : notes)
         {
-            // Each note is on the page of the paragraph that refers to it.
+            // Each note is on the page of the paragraph that refers to it,
+            // where its number stands as the mark.
             std::string number = note.substr(note.rfind(' ') + 1);
             number.pop_back();
+            std::string mark = std::to_string(notesSeen + 1);
             bool referred = false;
             for (const RecordedLine& rl : lines)
                 if (rl.kind == DOCinBODY &&
-                    rl.text.find("Body paragraph " + number + ".") != std::string::npos)
+                    rl.text.find("Body paragraph " + number + mark + ".") != std::string::npos)
                     referred = true;
             EXPECT_TRUE(referred) << note;
             notesSeen++;
