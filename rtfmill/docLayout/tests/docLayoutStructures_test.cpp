@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace layouttest;
 
@@ -349,6 +350,72 @@ TEST(DocLayoutNotes, EndnotesFollowTheSection)
     const RecordedLine& note = l.r.lines.back();
     EXPECT_EQ(note.text, "Endnote text.");
     EXPECT_GT(note.y, l.r.lines[l.r.lines.size() - 2].y);
+}
+
+TEST(DocLayoutNotes, MarksShowTheNoteNumberInTheNotesFormat)
+{
+    // The automatic mark measures exactly as its number written out, in the
+    // text and at the start of the note.
+    struct Case
+    {
+        const char* settings;
+        const char* note; // "footnote" or "footnote\\ftnalt"
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"", "footnote", "1"},           {"\\ftnnalc", "footnote", "a"},
+        {"\\ftnnauc", "footnote", "A"},  {"\\ftnnrlc", "footnote", "i"},
+        {"\\ftnstart5", "footnote", "5"}, {"\\aftnnar", "footnote\\ftnalt", "1"},
+        {"", "footnote\\ftnalt", "i"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.settings) + " " + c.note);
+        auto laid = [&c](const std::string& mark)
+        {
+            auto l = std::make_unique<Laid>();
+            l->bd = readRtf(std::string(rtfHead) + c.settings + "\\pard Text with a note{\\super " +
+                            mark + "{\\" + c.note + "\\pard{\\super " + mark +
+                            "} The note text.\\par}} and more text.\\par}");
+            EXPECT_NE(l->bd, nullptr);
+            EXPECT_EQ(layOutAndDraw(&l->r, l->bd, &l->dd), 0);
+            return l;
+        };
+        std::unique_ptr<Laid> automatic = laid("\\chftn");
+        std::unique_ptr<Laid> written = laid(c.mark);
+        ASSERT_EQ(automatic->r.lines.size(), 2u);
+        ASSERT_EQ(written->r.lines.size(), 2u);
+        EXPECT_EQ(automatic->r.lines[0].text, std::string("Text with a note") + c.mark +
+                                                  " and more text.");
+        EXPECT_EQ(automatic->r.lines[1].text, std::string(c.mark) + " The note text.");
+        for (int i = 0; i < 2; i++)
+        {
+            EXPECT_EQ(automatic->r.lines[i].x1, written->r.lines[i].x1) << i;
+            EXPECT_GT(automatic->r.lines[i].x1, 0) << i;
+        }
+    }
+}
+
+TEST(DocLayoutNotes, MarksOfTwoNotesInOneParagraphCountOn)
+{
+    // The first mark's number moves the text after it: the second mark still
+    // finds its note.
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard One{\\super\\chftn{\\footnote\\pard{\\super\\chftn} First.\\par}} two"
+                   "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Second.\\par}} three.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<std::string> texts;
+    for (const RecordedLine& rl : l.r.lines)
+        texts.push_back(rl.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"One1 two2 three.", "1 First.", "2 Second."}));
+    for (const DocNote& dn : l.bd->bdNotes)
+        EXPECT_EQ(dn.dnReferringPage, 0);
+    // Laid out again, the marks keep their numbers.
+    Recorder again;
+    ASSERT_EQ(layOutAndDraw(&again, l.bd, &l.dd), 0);
+    EXPECT_EQ(again.listing.str(), l.r.listing.str());
 }
 
 TEST(DocLayoutNotes, MarksFindTheirNotesByTheirPlace)
