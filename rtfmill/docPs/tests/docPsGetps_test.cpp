@@ -58,3 +58,24 @@ TEST(DocPsGetps, WithoutAChineseFontTheRestStillPrints)
     EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;
     std::filesystem::remove_all(folder);
 }
+
+TEST(DocPsGetps, NoteNumbersArePrintedInTheTextAndAtTheNote)
+{
+    std::filesystem::path folder = freshFolder("getpsnote");
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\pard Text with a note"
+           "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} The note text.}} and more text.\\par}}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    ASSERT_EQ(r.status, 0);
+    ShellRun text = renderWithGhostscript(folder / "ps.ps", "txtwrite", "-", 72);
+    ASSERT_EQ(text.status, 0) << text.out;
+    // The text device guesses word spaces from the glyphs' places: compare
+    // without them (and without its line ends' returns).
+    std::string words;
+    for (char c : text.out)
+        if (c != ' ' && c != '\r')
+            words += c;
+    EXPECT_NE(words.find("Textwithanote1andmoretext.\n"), std::string::npos) << text.out;
+    EXPECT_NE(words.find("\n1Thenotetext.\n"), std::string::npos) << text.out;
+    std::filesystem::remove_all(folder);
+}
