@@ -257,7 +257,7 @@ TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
     std::string listing = l.r.listing.str();
     EXPECT_NE(listing.find(want), std::string::npos) << listing;
     // The page-anchored shape at a negative y stands at the top of the page.
-    EXPECT_NE(listing.find("  shape 1800..2800 0..1000 on page"), std::string::npos);
+    EXPECT_NE(listing.find("  shape 0..1000 0..1000 on page"), std::string::npos);
     // The box's text is drawn inside the box.
     bool boxText = false;
     for (const RecordedLine& rl : l.r.lines)
@@ -269,6 +269,56 @@ TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
         }
     EXPECT_TRUE(boxText);
     EXPECT_EQ(checkGolden(listing, "shapes.txt"), "");
+}
+
+TEST(DocLayoutShapes, AnchorKindsPlaceTheShapeFromTheirEdge)
+{
+    // Margins of 2000 by 1500 twips; the anchoring paragraph is the fourth.
+    const int left = 2000, top = 1500;
+    enum Edge
+    {
+        PAGE,
+        MARGIN,
+        PARAGRAPH
+    };
+    struct Case
+    {
+        const char* words;
+        Edge horizontal, vertical;
+    };
+    const Case cases[] = {
+        {"\\shpbxpage\\shpbypage", PAGE, PAGE},
+        {"\\shpbxmargin\\shpbymargin", MARGIN, MARGIN},
+        {"\\shpbxcolumn\\shpbypara", MARGIN, PARAGRAPH},
+        {"\\shpbxpage\\shpbypara", PAGE, PARAGRAPH},
+        {"\\shpbxcolumn\\shpbypage", MARGIN, PAGE},
+        {"\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn posrelv}{\\sv 1}}", PAGE,
+         PAGE},
+        {"\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 0}}", MARGIN,
+         MARGIN},
+        {"\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 2}}", MARGIN,
+         PARAGRAPH},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        Laid l;
+        l.bd = readRtf(std::string(rtfHead) + "\\margl2000\\margr2000\\margt1500\\margb1500\n" +
+                       filler(3) +
+                       "\\pard Anchor{\\shp{\\*\\shpinst\\shpleft300\\shptop200\\shpright1300"
+                       "\\shpbottom700" +
+                       c.words + "{\\sp{\\sn shapeType}{\\sv 1}}}} here.\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        int paraTop = bodyRows(l.bd)[3]->biChildren[0]->biChildren[0]->biTopPosition.lpPageYTwips;
+        ASSERT_GT(paraTop, top);
+        int x = (c.horizontal == PAGE ? 0 : left) + 300;
+        int y = (c.vertical == PAGE ? 0 : c.vertical == MARGIN ? top : paraTop) + 200;
+        std::string want = "  shape " + std::to_string(x) + ".." + std::to_string(x + 1000) + " " +
+                           std::to_string(y) + ".." + std::to_string(y + 500) + " on page 1\n";
+        EXPECT_NE(l.r.listing.str().find(want), std::string::npos)
+            << "want" << want << l.r.listing.str();
+    }
 }
 
 TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
