@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 
 using namespace pstest;
@@ -69,13 +72,25 @@ TEST(DocPsGetps, NoteNumbersArePrintedInTheTextAndAtTheNote)
     ASSERT_EQ(r.status, 0);
     ShellRun text = renderWithGhostscript(folder / "ps.ps", "txtwrite", "-", 72);
     ASSERT_EQ(text.status, 0) << text.out;
-    // The text device guesses word spaces from the glyphs' places: compare
-    // without them (and without its line ends' returns).
-    std::string words;
+    // The text device guesses word spaces and lines from the glyphs' places
+    // (the raised marks may get lines of their own): compare without them.
+    std::string letters;
     for (char c : text.out)
-        if (c != ' ' && c != '\r')
-            words += c;
-    EXPECT_NE(words.find("Textwithanote1andmoretext.\n"), std::string::npos) << text.out;
-    EXPECT_NE(words.find("\n1Thenotetext.\n"), std::string::npos) << text.out;
+        if (!isspace(static_cast<unsigned char>(c)))
+            letters += c;
+    EXPECT_NE(letters.find("Textwithanote"), std::string::npos) << text.out;
+    EXPECT_NE(letters.find("andmoretext."), std::string::npos) << text.out;
+    EXPECT_NE(letters.find("1Thenotetext."), std::string::npos) << text.out;
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), '1'), 2) << text.out;
+    // The mark in the text stands above the baseline of the words around it.
+    std::string ps = layouttest::readFile(folder / "ps.ps");
+    int markX = 0, markY = 0, andX = 0, andY = 0;
+    size_t mark = ps.find("\n(1) "), words = ps.find("\n(and) ");
+    ASSERT_NE(mark, std::string::npos);
+    ASSERT_NE(words, std::string::npos);
+    ASSERT_EQ(sscanf(ps.c_str() + mark, "\n(1) %d %d mvs", &markX, &markY), 2);
+    ASSERT_EQ(sscanf(ps.c_str() + words, "\n(and) %d %d mvs", &andX, &andY), 2);
+    EXPECT_LT(markY, andY - 40);
+    EXPECT_LT(markX, andX);
     std::filesystem::remove_all(folder);
 }
