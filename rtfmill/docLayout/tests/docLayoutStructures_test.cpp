@@ -468,6 +468,22 @@ TEST(DocLayoutNotes, MarksOfTwoNotesInOneParagraphCountOn)
     EXPECT_EQ(again.listing.str(), l.r.listing.str());
 }
 
+TEST(DocLayoutNotes, ANoteWithAMarkOfItsOwnTakesNoNumber)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard Starred{\\super *}{\\footnote\\pard{\\super *} Starred.\\par} and"
+                   " numbered{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Numbered.\\par}."
+                   "\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<std::string> texts;
+    for (const RecordedLine& rl : l.r.lines)
+        texts.push_back(rl.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Starred* and numbered1.", "* Starred.",
+                                               "1 Numbered."}));
+}
+
 TEST(DocLayoutNotes, MarksFindTheirNotesByTheirPlace)
 {
     // A mark without a note on page 1, a numbered note on page 2, a note with
