@@ -14,8 +14,10 @@
 #   skip; in CI (CI=true) a skip fails unless its reason is one CI accepts.
 #
 # folivo_add_benchmarks(<dir> LIBS <libs...>)
-#   Every <dir>/*_bench.cpp becomes a Google Benchmark program, built by the
-#   "bench" target and run by scripts/bench.
+#   Every <dir>/*_bench.cpp becomes a Google Benchmark program, and every
+#   <dir>/*_driver.cpp a plain program that does one timed piece of work for
+#   the side-by-side table (bench/); both are built by the "bench" target only,
+#   the drivers into <build>/bench/drivers, where scripts/bench runs them.
 
 if(NOT TARGET bench)
     add_custom_target(bench)
@@ -99,6 +101,15 @@ function(folivo_add_benchmarks dir)
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
         target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
         add_dependencies(bench ${target})
+    endforeach()
+    file(GLOB drivers CONFIGURE_DEPENDS ${dir}/*_driver.cpp)
+    foreach(src IN LISTS drivers)
+        get_filename_component(name ${src} NAME_WE)
+        add_executable(${name} EXCLUDE_FROM_ALL ${src})
+        set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/drivers)
+        target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+        target_link_libraries(${name} PRIVATE ${B_LIBS})
+        add_dependencies(bench ${name})
     endforeach()
 endfunction()
 

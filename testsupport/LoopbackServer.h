@@ -1,9 +1,11 @@
-// The loopback HTTP/1.1 server of the tests of HTTP clients: one connection
-// at a time, each answered with the reply routed to its path, else the next
-// scripted reply (raw bytes), else the default reply, and then closed; every
-// request is kept (request line, headers, body) for the test to look at. A
-// request answered with kHang gets no answer while the server lives (the
-// server goes on with the next connection meanwhile).
+// The loopback HTTP/1.1 server of the tests of HTTP clients. Each connection
+// is served on its own thread: its request is read (a client that asks
+// "Expect: 100-continue" is told to go on), answered with the reply routed to
+// its path, else the next scripted reply (raw bytes), else the default reply,
+// and closed; every request is kept (request line, headers, body) for the
+// test to look at. A route can also answer by a function of the request, and
+// send its reply in paced pieces (so that a download shows progress on the
+// way). A request answered with kHang gets no answer while the server lives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +17,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,6 +48,14 @@ struct CSeenRequest
         if (line.size() <= name.size() || line[name.size()] != ':')
             return false;
         return strncasecmp(line.c_str(), name.c_str(), name.size()) == 0;
+    }
+    std::string Method() const { return requestLine.substr(0, requestLine.find(' ')); }
+    // The request line's target: the path with its query.
+    std::string Target() const
+    {
+        const size_t from = requestLine.find(' ');
+        const size_t to = from == std::string::npos ? from : requestLine.find(' ', from + 1);
+        return to == std::string::npos ? std::string() : requestLine.substr(from + 1, to - from - 1);
     }
     int Count(const std::string& name) const
     {
@@ -75,6 +88,16 @@ inline std::string Reply(const std::string& status, const std::string& body,
 
 inline const std::string kHang = "(hang)"; // read the request and never answer
 
+// A routed answer: the raw reply, sent in `pieces` pieces `gap` apart.
+struct CAnswer
+{
+    std::string reply;
+    int pieces = 1;
+    std::chrono::milliseconds gap{0};
+};
+// Called under the server's lock, one request at a time.
+using Responder = std::function<CAnswer(const CSeenRequest&)>;
+
 class CLoopbackServer
 {
 public:
@@ -98,11 +121,15 @@ public:
     }
     ~CLoopbackServer()
     {
-        m_stop = true;
+        {
+            std::lock_guard lock(m_stopLock);
+            m_stop = true;
+        }
+        m_stopped.notify_all();
         if (m_thread.joinable())
             m_thread.join();
-        for (int fd : m_hanging)
-            close(fd);
+        for (std::thread& worker : m_workers)
+            worker.join();
         if (m_listen >= 0)
             close(m_listen);
     }
@@ -124,8 +151,12 @@ public:
     // ahead of the scripted ones.
     void Route(const std::string& path, const std::string& reply)
     {
+        Route(path, [reply](const CSeenRequest&) { return CAnswer{reply}; });
+    }
+    void Route(const std::string& path, Responder responder)
+    {
         std::lock_guard lock(m_lock);
-        m_routes[path] = reply;
+        m_routes[path] = std::move(responder);
     }
     // The reply when neither a route nor a script answers (at first an
     // empty "200 OK").
@@ -138,6 +169,14 @@ public:
     {
         std::lock_guard lock(m_lock);
         return m_seen;
+    }
+    std::vector<CSeenRequest> Requests(const std::string& method)
+    {
+        std::vector<CSeenRequest> out;
+        for (CSeenRequest& seen : Requests())
+            if (seen.Method() == method)
+                out.push_back(std::move(seen));
+        return out;
     }
     int Connections() const { return m_connections; }
 
@@ -153,11 +192,33 @@ private:
             if (fd < 0)
                 continue;
             m_connections++;
-            if (Serve(fd))
-                close(fd);
-            else
-                m_hanging.push_back(fd);
+            m_workers.emplace_back(
+                [this, fd]
+                {
+                    Serve(fd);
+                    close(fd);
+                });
         }
+    }
+
+    // Waits for `span`, or less when the server stops; false when it stops.
+    bool Pause(std::chrono::milliseconds span)
+    {
+        std::unique_lock lock(m_stopLock);
+        return !m_stopped.wait_for(lock, span, [this] { return m_stop.load(); });
+    }
+
+    bool SendAll(int fd, const char* data, size_t size)
+    {
+        size_t sentBytes = 0;
+        while (sentBytes < size)
+        {
+            ssize_t n = send(fd, data + sentBytes, size - sentBytes, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sentBytes += static_cast<size_t>(n);
+        }
+        return true;
     }
 
     // Waits for input on fd for at most ms, giving up early when stopping.
@@ -173,8 +234,7 @@ private:
         return false;
     }
 
-    // False when the connection is left hanging (kept open, unanswered).
-    bool Serve(int fd)
+    void Serve(int fd)
     {
         CSeenRequest seen;
         std::string& raw = seen.raw;
@@ -202,59 +262,63 @@ private:
                 }
                 std::string length = seen.Header("Content-Length");
                 wanted = headerEnd + 4 + (length == "<none>" ? 0 : std::stoul(length));
+                if (raw.size() < wanted && strcasecmp(seen.Header("Expect").c_str(), "100-continue") == 0 &&
+                    !SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n", 25))
+                    break;
             }
             if (wanted != std::string::npos && raw.size() >= wanted)
                 break;
         }
         if (headerEnd != std::string::npos)
             seen.body = raw.substr(headerEnd + 4);
-        std::string reply;
+        CAnswer answer;
         {
             std::lock_guard lock(m_lock);
             m_seen.push_back(seen);
-            const size_t from = seen.requestLine.find(' ');
-            const size_t to = from == std::string::npos ? from : seen.requestLine.find(' ', from + 1);
-            const std::string path =
-                to == std::string::npos ? std::string() : seen.requestLine.substr(from + 1, to - from - 1);
-            if (auto route = m_routes.find(path); route != m_routes.end())
-                reply = route->second;
+            if (auto route = m_routes.find(seen.Target()); route != m_routes.end())
+                answer = route->second(seen);
             else if (!m_replies.empty())
             {
-                reply = m_replies.front();
+                answer.reply = m_replies.front();
                 m_replies.pop_front();
             }
             else
-                reply = m_default;
+                answer.reply = m_default;
         }
-        if (reply == kHang)
-            return false; // until the test ends
-        size_t sentBytes = 0;
-        while (sentBytes < reply.size())
+        if (answer.reply == kHang)
         {
-            ssize_t n = send(fd, reply.data() + sentBytes, reply.size() - sentBytes, MSG_NOSIGNAL);
-            if (n <= 0)
+            Pause(std::chrono::hours(24)); // until the test ends
+            return;
+        }
+        const size_t pieces = static_cast<size_t>(std::max(1, answer.pieces));
+        const size_t piece = answer.reply.size() / pieces + 1;
+        for (size_t off = 0; off < answer.reply.size(); off += piece)
+        {
+            if (off > 0 && answer.gap.count() > 0 && !Pause(answer.gap))
+                return;
+            if (!SendAll(fd, answer.reply.data() + off, std::min(piece, answer.reply.size() - off)))
                 break;
-            sentBytes += static_cast<size_t>(n);
         }
         // Half-close and let the client finish reading, so it sees a clean end.
         shutdown(fd, SHUT_WR);
         while (WaitReadable(fd, 2000) && recv(fd, buf, sizeof buf, 0) > 0)
         {
         }
-        return true;
     }
 
     int m_listen = -1;
     int m_port = 0;
     std::thread m_thread;
+    std::vector<std::thread> m_workers; // the server thread's own
     std::atomic<bool> m_stop{false};
+    std::mutex m_stopLock;
+    std::condition_variable m_stopped;
     std::atomic<int> m_connections{0};
     std::mutex m_lock;
     std::deque<std::string> m_replies;
-    std::map<std::string, std::string> m_routes;
+    std::map<std::string, Responder> m_routes;
     std::string m_default = Reply("200 OK", "");
     std::vector<CSeenRequest> m_seen;
-    std::vector<int> m_hanging; // the server thread's own
 };
 
 } // namespace loopback

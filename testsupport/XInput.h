@@ -28,7 +28,11 @@
 #include <sys/wait.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/gdicmn.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -178,15 +182,19 @@ inline wxPoint Centre(wxWindow* window)
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
+// Moves the pointer to `p` and waits until the program has handled the
+// motion (so that a click after it lands on what is under the pointer now).
 inline bool MoveTo(wxPoint p)
 {
-    return Run({"mousemove", Num(p.x), Num(p.y), "sleep", "0.05"});
+    return Run({"mousemove", Num(p.x), Num(p.y)});
 }
 
 // A click at `p`; `modifier` ("ctrl", "shift") held meanwhile.
 inline bool Click(wxPoint p, int button = 1, const std::string& modifier = "")
 {
-    std::vector<std::string> args = {"mousemove", Num(p.x), Num(p.y), "sleep", "0.05"};
+    if (!MoveTo(p))
+        return false;
+    std::vector<std::string> args;
     if (!modifier.empty())
         args.insert(args.end(), {"keydown", modifier});
     args.insert(args.end(), {"click", Num(button)});
@@ -206,19 +214,133 @@ inline bool Type(const std::string& text)
     return Run({"type", "--delay", "40", text});
 }
 
-// Presses the button at `from`, moves in steps to `to` and lets go there.
+// Presses the button at `from`, moves in steps to `to` and lets go there;
+// each motion is handled before the next goes out.
 inline bool Drag(wxPoint from, wxPoint to)
 {
-    std::vector<std::string> args = {"mousemove", Num(from.x), Num(from.y), "sleep", "0.1",
-                                     "mousedown", "1"};
+    if (!MoveTo(from) || !Run({"mousedown", "1"}))
+        return false;
     const int steps = 12;
-    for (int i = 1; i <= steps; ++i)
+    bool moved = true;
+    for (int i = 1; i <= steps && moved; ++i)
+        moved = MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    return Run({"mouseup", "1"}) && moved;
+}
+
+// The menus open now, counted from wx's open and close events (a popup menu
+// runs its own loop, so the test sees it only from a ModalSteps step).
+class MenuWatch : public wxEventFilter
+{
+public:
+    static MenuWatch& Get()
     {
-        args.insert(args.end(), {"sleep", "0.05", "mousemove", Num(from.x + (to.x - from.x) * i / steps),
-                                 Num(from.y + (to.y - from.y) * i / steps)});
+        // Never removed, so never destroyed: it watches while the program runs.
+        static MenuWatch* watch = []
+        {
+            auto* w = new MenuWatch;
+            wxEvtHandler::AddFilter(w);
+            return w;
+        }();
+        return *watch;
     }
-    args.insert(args.end(), {"sleep", "0.3", "mouseup", "1"});
-    return Run(args);
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU_OPEN)
+            ++m_open;
+        else if (event.GetEventType() == wxEVT_MENU_CLOSE && m_open > 0)
+            --m_open;
+        return Event_Skip;
+    }
+    bool MenuOpen() const { return m_open > 0; }
+
+private:
+    int m_open = 0;
+};
+
+// The modal dialog on top, shown on the screen, or null.
+inline wxDialog* ShownModalDialog()
+{
+    wxDialog* top = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg && dlg->IsModal() && dlg->IsShownOnScreen())
+            top = dlg;
+    return top;
+}
+
+// One step of input into a menu or a dialog that earlier input opens: once
+// `ready` holds (and the input before has been handled), the xdotool
+// arguments `input` returns (one string, as a shell splits it) are sent.
+struct ModalStep
+{
+    std::function<bool()> ready;
+    std::function<std::string()> input;
+};
+inline ModalStep Now(const std::string& args)
+{
+    return {[] { return true; }, [args] { return args; }};
+}
+inline ModalStep WhenMenuOpen(const std::string& args)
+{
+    return {[] { return MenuWatch::Get().MenuOpen(); }, [args] { return args; }};
+}
+inline ModalStep WhenDialogShown(const std::string& args)
+{
+    return {[] { return ShownModalDialog() != nullptr; }, [args] { return args; }};
+}
+
+// Runs `steps` from a timer, which the nested loop of a menu or a modal
+// dialog runs too: each step once the input before it has been handled and
+// its condition holds. Out of time (`ms`) with steps left, or with a menu or
+// dialog still open after the last one, it fails: Escape closes what is open.
+class ModalSteps : public wxTimer
+{
+public:
+    explicit ModalSteps(std::vector<ModalStep> steps, int ms = 30000)
+        : m_steps(std::move(steps)), m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms))
+    {
+        MenuWatch::Get();
+        Start(20);
+    }
+    bool Sent() const { return m_next == m_steps.size(); }
+    bool Failed() const { return m_failed; }
+    void Notify() override
+    {
+        if (m_failed || InputPending())
+            return;
+        if (std::chrono::steady_clock::now() > m_end)
+        {
+            if (!Sent() || MenuWatch::Get().MenuOpen() || ShownModalDialog())
+                Fail();
+            return;
+        }
+        if (Sent() || !m_steps[m_next].ready())
+            return;
+        if (!Send(m_steps[m_next++].input()))
+            Fail();
+    }
+
+private:
+    void Fail()
+    {
+        m_failed = true;
+        Send("key Escape key Escape");
+    }
+
+    std::vector<ModalStep> m_steps;
+    size_t m_next = 0;
+    bool m_failed = false;
+    std::chrono::steady_clock::time_point m_end;
+};
+
+// Runs `steps` (see ModalSteps) while handling events, until the last was
+// sent and what it opened has closed; true when all went out in time.
+inline bool RunModalSteps(std::vector<ModalStep> steps, int ms = 30000)
+{
+    ModalSteps stepper(std::move(steps), ms);
+    const bool sent = WaitUntil([&] { return stepper.Sent() || stepper.Failed(); }, ms + 15000);
+    stepper.Stop();
+    Deliver();
+    return sent && !stepper.Failed();
 }
 
 } // namespace xinput

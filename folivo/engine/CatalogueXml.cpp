@@ -103,10 +103,11 @@ void WriteEntryElements(const CTaskFile& tasks, HTASKITEM task, TiXmlElement* el
         HTASKITEM child = frame.child;
         frame.child = tasks.GetNextTask(child);
         const int id = tasks.GetTaskID(child);
-        TiXmlElement childElement("dic_data");
-        SetEntryAttributes(childElement, catalogue, id, onlineRead ? ++counter : id, false);
-        TiXmlNode* added = frame.element->InsertEndChild(childElement);
-        stack.push_back({tasks.GetFirstTask(child), added->ToElement()});
+        // Linked, not inserted: InsertEndChild would copy the element.
+        auto* childElement = new TiXmlElement("dic_data");
+        SetEntryAttributes(*childElement, catalogue, id, onlineRead ? ++counter : id, false);
+        frame.element->LinkEndChild(childElement);
+        stack.push_back({tasks.GetFirstTask(child), childElement});
     }
 }
 
@@ -185,10 +186,10 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
     for (HTASKITEM task = tasks.GetFirstTask(nullptr); task; task = tasks.GetNextTask(task))
     {
         const int id = tasks.GetTaskID(task);
-        TiXmlElement element("dic_data");
-        SetEntryAttributes(element, catalogue, id, onlineRead ? ++counter : id, true);
-        TiXmlElement* added = root->InsertEndChild(element)->ToElement();
-        WriteEntryElements(tasks, task, added, catalogue, onlineRead, counter);
+        auto* element = new TiXmlElement("dic_data");
+        SetEntryAttributes(*element, catalogue, id, onlineRead ? ++counter : id, true);
+        root->LinkEndChild(element);
+        WriteEntryElements(tasks, task, element, catalogue, onlineRead, counter);
     }
 
     // Written beside the file, synced and renamed onto it: a crash, a power

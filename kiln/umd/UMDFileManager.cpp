@@ -20,6 +20,51 @@
 
 namespace
 {
+
+// One zlib level-9 stream for a packing thread, reset for each block: every
+// block is a stream of its own all the same, and the compressor's memory is
+// set up once per thread instead of once per block.
+class BlockDeflater
+{
+public:
+    BlockDeflater() { m_ready = deflateInit(&m_zs, 9) == Z_OK; }
+    ~BlockDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_zs);
+    }
+    BlockDeflater(const BlockDeflater&) = delete;
+    BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+    int Pack(const unsigned char* input, size_t length, std::vector<unsigned char>& output)
+    {
+        if (!m_ready)
+            return Z_MEM_ERROR;
+        deflateReset(&m_zs);
+        output.resize(deflateBound(&m_zs, static_cast<uLong>(length)));
+        m_zs.next_in = const_cast<Bytef*>(input);
+        m_zs.avail_in = static_cast<uInt>(length);
+        m_zs.next_out = output.data();
+        m_zs.avail_out = static_cast<uInt>(output.size());
+        const int rc = deflate(&m_zs, Z_FINISH);
+        if (rc != Z_STREAM_END)
+        {
+            output.clear();
+            return rc == Z_OK ? Z_BUF_ERROR : rc;
+        }
+        output.resize(m_zs.total_out);
+        return Z_OK;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_ready = false;
+};
+
+} // namespace
+
+namespace
+{
 constexpr uint32_t kMagic = 0xDE9A9B89;
 constexpr uint32_t kRefChapterOffsets = 0x35F1;
 constexpr uint32_t kRefChapterTitles = 0x4CA2;
@@ -196,6 +241,7 @@ bool CUMDFileManager::Prepare()
     std::atomic<size_t> nextBlock{0};
     auto pack = [&]
     {
+        BlockDeflater deflater;
         std::vector<unsigned char> plain;
         for (size_t b = nextBlock++; b < blockCount; b = nextBlock++)
         {
@@ -208,9 +254,7 @@ bool CUMDFileManager::Prepare()
                 plain[2 * i] = static_cast<unsigned char>(c & 0xFF);
                 plain[2 * i + 1] = static_cast<unsigned char>(c >> 8);
             }
-            int packedLength = 0;
-            codes[b] = Deflate(plain.data(), m_blocks[b], static_cast<int>(plain.size()),
-                               packedLength);
+            codes[b] = deflater.Pack(plain.data(), plain.size(), m_blocks[b]);
         }
     };
     const size_t workers =

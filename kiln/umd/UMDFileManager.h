@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <vector>
 
 struct CUMDChapter
@@ -179,8 +180,9 @@ protected:
     bool ReadSection(int16_t id, uint8_t flag, uint8_t payloadLength, CMByteInputStream& in);
     bool ReadAdditional(int16_t sectionId, uint32_t reference, int payloadLength,
                         CMByteInputStream& in);
-    // 0 and the inflated bytes (at most kInflateCapacity), or a zlib error.
-    int Inflate(const std::vector<unsigned char>& block, std::vector<unsigned char>& output,
+    // 0 with the inflated bytes (at most kInflateCapacity) appended to
+    // `output`, or a zlib error with `output` as it was.
+    int Inflate(std::span<const unsigned char> block, std::vector<unsigned char>& output,
                 int& outputLength);
 
     // Page tables.
@@ -208,6 +210,9 @@ protected:
     uint16_t m_seed = 0;
     std::vector<unsigned char> m_cover;
     std::vector<std::vector<unsigned char>> m_blocks;
+    // The reader's content blocks: spans of the file being read, valid only
+    // during Read (the blocks are not copied).
+    std::vector<std::span<const unsigned char>> m_readBlocks;
     std::vector<uint32_t> m_blockRefs;
     // All chapter texts joined, as UTF-16 code units (the unit of the page
     // tables and offsets).
@@ -223,7 +228,9 @@ private:
     int LookUpWidth(uint8_t platform, uint8_t fontSize, char16_t unit) const;
     int UnitWidth(size_t pos) const;
     void BuildWidthCache(uint8_t platform, uint8_t fontSize);
-    bool AssembleText(std::vector<unsigned char>& text);
+    // Inflates the read blocks and decodes each chapter's text; false when
+    // the text is damaged or shorter than the file says.
+    bool DecodeChapters();
 
     // Widths of every code unit for the table being laid out (filled from the
     // width records, first match wins).

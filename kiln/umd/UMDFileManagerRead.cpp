@@ -52,12 +52,12 @@ bool CUMDFileManager::Read(const std::wstring& path)
     if (in.ReadUInt32LE() != kMagic)
         return false;
 
-    m_blocks.clear();
+    m_readBlocks.clear();
     m_chapterOffsets.clear();
     auto fail = [this]
     {
         m_chapters.Clear();
-        m_blocks.clear();
+        m_readBlocks.clear();
         return false;
     };
 
@@ -118,58 +118,82 @@ bool CUMDFileManager::Read(const std::wstring& path)
         }
     }
 
-    std::vector<unsigned char> text;
-    if (!AssembleText(text))
-        return fail();
     // Behind damage, only a book whose whole text and chapter list were read
     // before it is kept.
-    if (damaged && (m_fileLength == 0 || m_chapters.IsEmpty()))
+    if (!DecodeChapters() || (damaged && (m_fileLength == 0 || m_chapters.IsEmpty())))
         return fail();
-
-    // Offsets without a title record are ignored; titles without an offset
-    // keep an empty text.
-    const size_t used = std::min(m_chapterOffsets.size(), static_cast<size_t>(m_chapters.Size()));
-    for (size_t j = 0; j < used; j++)
-    {
-        if (j > 0 && m_chapterOffsets[j] < m_chapterOffsets[j - 1])
-            return fail();
-        const size_t start = std::min<size_t>(m_chapterOffsets[j], text.size());
-        const size_t end =
-            j + 1 < used ? std::min<size_t>(m_chapterOffsets[j + 1], text.size()) : text.size();
-        const size_t count = end > start ? end - start : 0;
-        m_chapters[static_cast<int>(j)].m_text =
-            UmdBytesToWideText(text.data() + start, static_cast<int>(count));
-    }
-    m_blocks.clear();
-    m_blocks.shrink_to_fit();
+    m_readBlocks.clear();
+    m_readBlocks.shrink_to_fit();
     return true;
 }
 
-bool CUMDFileManager::AssembleText(std::vector<unsigned char>& text)
+bool CUMDFileManager::DecodeChapters()
 {
-    text.clear();
-    if (m_fileLength == 0)
-        return true;
-    text.reserve(std::min<size_t>(m_fileLength, m_blocks.size() * kInflateCapacity));
-    std::vector<unsigned char> buffer;
-    for (const std::vector<unsigned char>& block : m_blocks)
+    // Offsets without a title record are ignored; titles without an offset
+    // keep an empty text.
+    const size_t used = std::min(m_chapterOffsets.size(), static_cast<size_t>(m_chapters.Size()));
+    for (size_t j = 1; j < used; j++)
+        if (m_chapterOffsets[j] < m_chapterOffsets[j - 1])
+            return false;
+    const size_t length = m_fileLength;
+    auto start = [&](size_t j) { return std::min<size_t>(m_chapterOffsets[j], length); };
+    auto end = [&](size_t j)
+    { return std::max(start(j), j + 1 < used ? start(j + 1) : length); };
+
+    // The text is decoded as the blocks inflate: each chapter's bytes are
+    // gathered in one buffer, used again for the next chapter, so that the
+    // whole text is never held beside its decoded chapters.
+    std::vector<unsigned char> block;
+    std::vector<unsigned char> chapter;
+    size_t at = 0; // bytes of the text inflated so far
+    size_t j = 0;
+    auto finish = [&]
     {
-        if (text.size() >= m_fileLength)
+        m_chapters[static_cast<int>(j)].m_text =
+            UmdBytesToWideText(chapter.data(), static_cast<int>(chapter.size()));
+        chapter.clear();
+        ++j;
+    };
+    for (const std::span<const unsigned char> packed : m_readBlocks)
+    {
+        if (at >= length)
             break;
+        block.clear();
         int produced = 0;
-        const int rc = Inflate(block, buffer, produced);
+        const int rc = Inflate(packed, block, produced);
         if (rc != Z_OK)
         {
             zerr(rc);
             return false;
         }
-        text.insert(text.end(), buffer.begin(), buffer.begin() + produced);
+        // Other writers pad the last block; the declared length is the text.
+        size_t left = std::min(static_cast<size_t>(produced), length - at);
+        const unsigned char* bytes = block.data();
+        while (left > 0 && j < used)
+        {
+            if (at < start(j))
+            {
+                const size_t skip = std::min(left, start(j) - at);
+                bytes += skip;
+                left -= skip;
+                at += skip;
+                continue;
+            }
+            const size_t take = std::min(left, end(j) - at);
+            chapter.insert(chapter.end(), bytes, bytes + take);
+            bytes += take;
+            left -= take;
+            at += take;
+            if (at == end(j))
+                finish();
+        }
+        at += left;
     }
     // Missing text would shift or blank the chapters behind it.
-    if (text.size() < m_fileLength)
+    if (at < length)
         return false;
-    // Other writers pad the last block; the declared length is the text.
-    text.resize(m_fileLength);
+    while (j < used)
+        finish();
     return true;
 }
 
@@ -269,20 +293,20 @@ bool CUMDFileManager::ReadAdditional(int16_t sectionId, uint32_t reference, int 
             }
             return true;
         }
-        m_blocks.emplace_back();
-        in.ReadBytes(m_blocks.back(), payloadLength);
+        m_readBlocks.emplace_back(in.Data() + in.Position(), static_cast<size_t>(payloadLength));
         return true;
     default:
         return true;
     }
 }
 
-int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
+int CUMDFileManager::Inflate(std::span<const unsigned char> block,
                              std::vector<unsigned char>& output, int& outputLength)
 {
     outputLength = 0;
     // One byte more than a block may hold tells an oversized block apart.
-    output.assign(kInflateCapacity + 1, 0);
+    const size_t base = output.size();
+    output.resize(base + kInflateCapacity + 1);
     z_stream zs{};
     zs.next_in = const_cast<Bytef*>(block.data());
     zs.avail_in = static_cast<uInt>(block.size());
@@ -297,8 +321,9 @@ int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
             rc = Z_DATA_ERROR;
             break;
         }
-        zs.next_out = output.data() + produced;
-        zs.avail_out = static_cast<uInt>(std::min<uLong>(16384, output.size() - produced));
+        zs.next_out = output.data() + base + produced;
+        zs.avail_out =
+            static_cast<uInt>(std::min<uLong>(16384, output.size() - base - produced));
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc == Z_STREAM_END)
         {
@@ -317,6 +342,7 @@ int CUMDFileManager::Inflate(const std::vector<unsigned char>& block,
     }
     if (rc == Z_OK)
         outputLength = static_cast<int>(zs.total_out);
+    output.resize(base + static_cast<size_t>(outputLength));
     inflateEnd(&zs);
     return rc;
 }

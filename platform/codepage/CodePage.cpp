@@ -1,5 +1,6 @@
 #include "platform/codepage/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -106,6 +107,92 @@ iconv_t Converter(const char* to, const char* from)
     return cache.Get(to, from);
 }
 
+// The code points of `count` UTF-16 units, `unit(i)` giving each: pairs
+// joined, a lone surrogate as U+FFFD. One pass into a string sized once,
+// since books of tens of megabytes come through here.
+template <class UnitAt>
+std::wstring DecodeUtf16(size_t count, UnitAt unit)
+{
+    std::wstring out(count, L'\0');
+    wchar_t* dst = out.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char16_t u = unit(i);
+        if (u < 0xD800 || u > 0xDFFF)
+        {
+            *dst++ = wchar_t(u);
+            continue;
+        }
+        if (u <= 0xDBFF && i + 1 < count)
+        {
+            const char16_t v = unit(i + 1);
+            if (v >= 0xDC00 && v <= 0xDFFF)
+            {
+                *dst++ = wchar_t(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        *dst++ = kReplacementChar;
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return out;
+}
+
+// Walks UTF-8 `bytes`, giving `emit` each character, a sequence that is not
+// UTF-8 as U+FFFD; stops early when `emit` returns false.
+template <class Emit>
+void WalkUtf8(std::string_view bytes, Emit emit)
+{
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n)
+    {
+        unsigned char c = bytes[i];
+        if (c < 0x80)
+        {
+            if (!emit(wchar_t(c)))
+                return;
+            ++i;
+            continue;
+        }
+        int extra;
+        char32_t value;
+        char32_t min;
+        if (c >= 0xC2 && c <= 0xDF)
+            extra = 1, value = c & 0x1F, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            extra = 2, value = c & 0x0F, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3, value = c & 0x07, min = 0x10000;
+        else
+        {
+            if (!emit(kReplacementChar))
+                return;
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        for (; j <= i + extra; ++j)
+        {
+            if (j >= n || (static_cast<unsigned char>(bytes[j]) & 0xC0) != 0x80)
+                break;
+            value = (value << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
+        }
+        if (j != i + extra + 1 || value < min || value > 0x10FFFF ||
+            (value >= 0xD800 && value <= 0xDFFF))
+        {
+            if (!emit(kReplacementChar))
+                return;
+            i = j > i + 1 ? j : i + 1;
+            continue;
+        }
+        if (!emit(wchar_t(value)))
+            return;
+        i = j;
+    }
+}
+
 } // namespace
 
 std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* undecodable)
@@ -114,7 +201,7 @@ std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* 
         *undecodable = 0;
     if (bytes.empty())
         return {};
-    auto countSubstitutes = [&](const std::wstring& text)
+    auto countSubstitutes = [&](std::wstring text)
     {
         if (undecodable)
             for (wchar_t c : text)
@@ -142,7 +229,16 @@ std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* 
         return out;
     }
 
-    std::wstring out(bytes.size() + 1, L'\0');
+    // Double-byte text holds about a character for every two bytes above
+    // ASCII; the buffer grows below in the rare case that is too few.
+    size_t estimate = bytes.size() + 1;
+    if (gbk || codePage == kCodePageBig5)
+    {
+        const size_t high = static_cast<size_t>(std::count_if(
+            bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+        estimate = bytes.size() - high + (high + 1) / 2 + 16;
+    }
+    std::wstring out(estimate, L'\0');
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
     char* dst = reinterpret_cast<char*>(out.data());
@@ -247,52 +343,25 @@ std::string WideToMultiByte(std::wstring_view text, unsigned codePage, bool* use
 
 std::wstring Utf8ToWide(std::string_view bytes)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n)
-    {
-        unsigned char c = bytes[i];
-        if (c < 0x80)
-        {
-            out += wchar_t(c);
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t value;
-        char32_t min;
-        if (c >= 0xC2 && c <= 0xDF)
-            extra = 1, value = c & 0x1F, min = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF)
-            extra = 2, value = c & 0x0F, min = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3, value = c & 0x07, min = 0x10000;
-        else
-        {
-            out += kReplacementChar;
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        for (; j <= i + extra; ++j)
-        {
-            if (j >= n || (static_cast<unsigned char>(bytes[j]) & 0xC0) != 0x80)
-                break;
-            value = (value << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
-        }
-        if (j != i + extra + 1 || value < min || value > 0x10FFFF ||
-            (value >= 0xD800 && value <= 0xDFFF))
-        {
-            out += kReplacementChar;
-            i = j > i + 1 ? j : i + 1;
-            continue;
-        }
-        out += wchar_t(value);
-        i = j;
-    }
+    // Never more characters than bytes: one string, sized once.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* dst = out.data();
+    WalkUtf8(bytes, [&dst](wchar_t c) {
+        *dst++ = c;
+        return true;
+    });
+    out.resize(static_cast<size_t>(dst - out.data()));
     return out;
+}
+
+size_t Utf8Substitutions(std::string_view bytes, size_t stopAbove)
+{
+    size_t count = 0;
+    WalkUtf8(bytes, [&count, stopAbove](wchar_t c) {
+        count += c == kReplacementChar;
+        return count <= stopAbove;
+    });
+    return count;
 }
 
 std::string WideToUtf8(std::wstring_view text)
@@ -351,23 +420,7 @@ std::u16string WideToUtf16(std::wstring_view text)
 
 std::wstring Utf16ToWide(std::u16string_view units)
 {
-    std::wstring out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF)
-        {
-            out += wchar_t(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        }
-        else if (u >= 0xD800 && u <= 0xDFFF)
-            out += kReplacementChar;
-        else
-            out += wchar_t(u);
-    }
-    return out;
+    return DecodeUtf16(units.size(), [units](size_t i) { return units[i]; });
 }
 
 std::string WideToUtf16Bytes(std::wstring_view text, bool bigEndian)
@@ -385,14 +438,12 @@ std::string WideToUtf16Bytes(std::wstring_view text, bool bigEndian)
 
 std::wstring Utf16BytesToWide(std::string_view bytes, bool bigEndian)
 {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        auto b0 = static_cast<unsigned char>(bytes[2 * i]);
-        auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-        units[i] = bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
-    }
-    return Utf16ToWide(units);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bigEndian)
+        return DecodeUtf16(bytes.size() / 2,
+                           [b](size_t i) { return char16_t(b[2 * i] << 8 | b[2 * i + 1]); });
+    return DecodeUtf16(bytes.size() / 2,
+                       [b](size_t i) { return char16_t(b[2 * i + 1] << 8 | b[2 * i]); });
 }
 
 size_t Utf16Length(std::wstring_view text)

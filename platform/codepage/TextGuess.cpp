@@ -66,6 +66,9 @@ NarrowText DecodeNarrowText(std::string_view bytes)
         bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
     // UTF-8 with a few broken sequences (a file cut short, a stray byte) is
     // still UTF-8: GBK and Big5 text breaks UTF-8 on most of its characters.
+    // Counted before anything is decoded, and no further than that: GBK or
+    // Big5 text breaks it within its first lines.
+    if (Utf8Substitutions(bytes, high / 100) <= high / 100)
     {
         size_t undecodable = 0;
         std::wstring text = MultiByteToWide(bytes, kCodePageUtf8, &undecodable);

@@ -1,6 +1,9 @@
 // The application record, the document wrapper and reading a document file.
 #include "Scrivel/appDocument.h"
 
+#include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
+#include "Scrivel/docObject.h"
 #include "Scrivel/docRtfReader.h"
 #include "appUtil/appLog.h"
 #include "appUtil/sioFileio.h"
@@ -8,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 AppDescriptor appDescriptor = {
@@ -130,6 +134,9 @@ void appDocumentFree(AppDocument* ad, DrawingData*)
 {
     if (!ad)
         return;
+    if (ad->adDocument && docCloseItemObjects(nullptr, nullptr, nullptr, ad->adDocument,
+                                              &ad->adDocument->bdItem, nullptr, nullptr))
+        APP_LOG(ad->adDocument);
     docDocumentFree(ad->adDocument);
     free(ad->adText);
     for (MemoryBuffer& mb : ad->adBuffers)
@@ -174,4 +181,61 @@ int appDocumentCodepage(const DocBuffer* bd)
     int idx = -1;
     const OfficeCharset* oc = utilCharsetIndex(&idx, charset);
     return oc ? oc->ocCodepage : -1;
+}
+
+int appDocumentLayoutWithFields(AppDocument* ad, DrawingData* dd, AppLayoutFunction layout)
+{
+    DocBuffer* bd = ad->adDocument;
+    int changed = 0;
+    if (docRecalculateDocumentFields(&changed, bd,
+                                     FIELDdoDOC_INFO | FIELDdoDOC_COMPLETE | FIELDdoCHFTN))
+    {
+        APP_LOG(changed);
+        return -1;
+    }
+    if (layout(ad, dd))
+    {
+        APP_LOG(ad);
+        return -1;
+    }
+    int notesChanged = 0;
+    docRenumberNotes(&notesChanged, bd);
+    changed = 0;
+    int mask = FIELDdoDOC_FORMATTED | (notesChanged ? FIELDdoCHFTN : 0);
+    if (docRecalculateDocumentFields(&changed, bd, mask))
+    {
+        APP_LOG(mask);
+        return -1;
+    }
+    if (changed && layout(ad, dd))
+    {
+        APP_LOG(changed);
+        return -1;
+    }
+    if (bd->bdProperties.dpAnsiCodepage < 0)
+    {
+        int codepage = appDocumentCodepage(bd);
+        bd->bdProperties.dpAnsiCodepage = codepage == 1252 ? -1 : codepage;
+    }
+    return 0;
+}
+
+int appDocumentPrepareToPrint(AppDocument* ad, DrawingData* dd, AppLayoutFunction layout)
+{
+    DocBuffer* bd = ad->adDocument;
+    time_t now = time(nullptr);
+    localtime_r(&now, &bd->bdProperties.dpPrintTime);
+    int changed = 0;
+    int mask = FIELDdoDOC_FORMATTED | FIELDdoDOC_INFO | FIELDdoDOC_COMPLETE;
+    if (docRecalculateDocumentFields(&changed, bd, mask))
+    {
+        APP_LOG(mask);
+        return -1;
+    }
+    if (changed && layout(ad, dd))
+    {
+        APP_LOG(changed);
+        return -1;
+    }
+    return 0;
 }

@@ -56,7 +56,9 @@ struct AppDescriptor
 };
 
 // The one descriptor of the program. The layout, print and open callbacks
-// belong to the PostScript side, which sets them; until then they are NULL.
+// belong to the PostScript side, which sets them (its layout callback lays
+// the document out through appDocumentLayoutWithFields, its print callback
+// prepares it through appDocumentPrepareToPrint); until then they are NULL.
 extern AppDescriptor appDescriptor;
 
 // Reads a document: files named ".txt" are refused, anything else is read as
@@ -65,7 +67,21 @@ int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
                         const char* fileName, SioInputStream* sis);
 
 AppDocument* appDocumentMake();
+// Takes the document's list paragraphs out of their number trees and frees
+// the document and the wrapper.
 void appDocumentFree(AppDocument* ad, DrawingData* dd);
+
+// The page layout of a document, which the PostScript side provides.
+typedef int (*AppLayoutFunction)(AppDocument* ad, DrawingData* dd);
+// The document's share of laying it out for printing: its fields before the
+// layout, the notes renumbered after it, the fields that depend on the
+// layout and another layout when they changed; then the document's code
+// page when it has none. 0 or -1.
+int appDocumentLayoutWithFields(AppDocument* ad, DrawingData* dd, AppLayoutFunction layout);
+// The document's share of printing: the print time becomes now, the fields
+// that show it and the other document fields are refreshed, and the document
+// is laid out again when one changed. 0 or -1.
+int appDocumentPrepareToPrint(AppDocument* ad, DrawingData* dd, AppLayoutFunction layout);
 void appDocumentPrintSettings(PrintGeometry* pg, AppDocument* ad);
 // The code page shared by the document's used fonts, or -1.
 int appDocumentCodepage(const DocBuffer* bd);

@@ -9,6 +9,7 @@
 #include "appUtil/utilTextAttribute.h"
 #include "bitmap/bitmap.h"
 #include "Scrivel/docExternalItem.h"
+#include "Scrivel/docListNumberTree.h"
 #include "Scrivel/docPosition.h"
 #include "Scrivel/docTabStop.h"
 #include "Scrivel/docTextLine.h"
@@ -82,6 +83,8 @@
 #define DOC_MAX_CELLS 1000
 #define DOC_MAX_FIELDS 1000000
 #define DOC_MAX_OBJECTS 100000
+// The bytes of one object's data, as read from a document or a picture file.
+#define DOC_MAX_OBJECT_BYTES (256u * 1024 * 1024)
 #define DOC_MAX_TEXT_ATTRIBUTES 65536
 #define DOC_MAX_STYLES 32768
 #define DOC_MAX_LISTS 32768
@@ -272,6 +275,12 @@ struct InsertedObject
     std::vector<unsigned char> ioObjectData;
     BitmapLayout ioBitmap; // metafiles: the picture drawn, made on demand
     unsigned char* ioBitmapBuffer; // malloc'ed pixels, or NULL
+    std::string ioObjectName;      // an embedded object's name
+    int ioScaleToFit;              // the line layout fits the object into its frame
+    int ioIsBitmap;                // the data is a bitmap (a metafile that only holds one)
+    int ioBitsPerPixel;            // of that bitmap
+    // Where ioBitmap came from: 0 decoded from the data, 100 drawn from a metafile.
+    int ioBitmapSource;
 };
 
 void docObjectInit(InsertedObject* io);
@@ -430,9 +439,58 @@ struct DocumentStyle
     ParaProperties dsParaProperties;
     TextAttribute dsTextAttribute;
     PropertyMask dsTextMask;
+    PropertyMask dsParaMask; // PPprop... bits: the paragraph properties the style sets
 };
 
 void docStyleInit(DocumentStyle* ds);
+
+// Paragraph properties by number, for masked updates.
+enum ParaProperty
+{
+    PPprop_ALIGNMENT = 0,
+    PPprop_IN_TABLE,
+    PPprop_TABLE_DEPTH,
+    PPprop_LEFT_INDENT,
+    PPprop_FIRST_INDENT,
+    PPprop_RIGHT_INDENT,
+    PPprop_SPACE_BEFORE,
+    PPprop_SPACE_AFTER,
+    PPprop_LINE_SPACING,
+    PPprop_LINE_SPACING_MULTIPLE,
+    PPprop_KEEP_ON_PAGE,
+    PPprop_KEEP_WITH_NEXT,
+    PPprop_WIDOW_CONTROL,
+    PPprop_BREAK_BEFORE,
+    PPprop_HYPHENATE,
+    PPprop_OUTLINE_LEVEL,
+    PPprop_LIST_OVERRIDE,
+    PPprop_LIST_LEVEL,
+    PPprop_INDENTS_GIVEN,
+    PPprop_STYLE,
+    PPprop_TOP_BORDER,
+    PPprop_LEFT_BORDER,
+    PPprop_RIGHT_BORDER,
+    PPprop_BOTTOM_BORDER,
+    PPprop_BETWEEN_BORDER,
+    PPprop_BAR_BORDER,
+    PPprop_SHADING,
+    PPprop_TAB_STOPS,
+    PPprop_COUNT
+};
+
+// Copies the properties the update mask selects; *pChanged (when given)
+// gets those that differed. 0 or -1.
+int docUpdParaProperties(PropertyMask* pChanged, ParaProperties* to, const ParaProperties* from,
+                         const PropertyMask* update);
+// The properties in which two paragraphs' properties differ.
+void docParaPropertyDifference(PropertyMask* pDiff, const ParaProperties* a,
+                               const ParaProperties* b);
+// A copy of a style whose paragraph properties are the defaults but for
+// those its paragraph mask selects; the target is left as it was on failure.
+int documentStyleCopy(DocumentStyle* to, const DocumentStyle* from);
+// The slot of style `number` (-1: the next after the last), made empty and
+// numbered; the sheet grows with empty slots as needed. NULL on failure.
+DocumentStyle* styleSheetInsert(std::vector<DocumentStyle>* styles, int number);
 
 // Lists: definitions of up to nine levels, and the overrides that paragraphs
 // name by their list override number (\ls).
@@ -449,6 +507,9 @@ struct ListLevel
     std::vector<uint32_t> dllText;
     std::vector<unsigned char> dllNumbers; // positions of the placeholders in dllText
     int dllLeftIndent, dllFirstIndent;
+    // The look of the number: the text properties the level sets.
+    TextAttribute dllTextAttribute;
+    PropertyMask dllTextAttributeMask;
 };
 
 struct DocumentList
@@ -491,6 +552,9 @@ struct DocBuffer
     std::vector<DocumentStyle> bdStyles; // indexed by style number
     std::vector<DocumentList> bdLists;
     std::vector<ListOverride> bdListOverrides; // indexed by override number; 0 unused
+    // The number tree of each override, by override number: the body's list
+    // paragraphs by their paragraph numbers.
+    std::vector<ListNumberTreeNode> bdListNumberTrees;
     // The note separators and notices, by kind less DOCinFTNSEP.
     ExternalItem bdSeparators[DOCinAFTNCN - DOCinFTNSEP + 1];
 };
@@ -545,6 +609,33 @@ int docListNumberParagraph(int numbers[DLmaxLEVELS], ListOverride* lo, const int
                            int ilvl);
 // Every list the overrides do not name gets an override of its own.
 int docCompleteListOverrides(DocBuffer* bd);
+// The override, its number tree and its list; 0 or -1.
+int docListOverrideLookup(ListOverride** plo, ListNumberTreeNode** pTree, DocumentList** pdl,
+                          DocBuffer* bd, int ls);
+// Makes the number trees of every override anew from the list paragraphs of
+// the body, which must have its paragraph counts; 0 or -1.
+int docListNumberTreesFromBody(DocBuffer* bd);
+// The indents of a list level as a paragraph's; *pChanged tells whether one differed.
+int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged);
+// Gives a list paragraph the indents of its level; 0.
+int docParaApplyListLevel(DocTreeItem* paraBi, DocBuffer* bd);
+// Takes a body paragraph out of its list's number tree; its list level and
+// override become 0 in any case. 0 or -1.
+int docRemoveParagraphFromList(DocTreeItem* paraBi, DocBuffer* bd);
+// The label of a list paragraph as a list-text field holds it: the level's
+// text, then a blank when a tab or a blank follows it; 0 or -1.
+int docListtextString(std::string& out, const int style[DLmaxLEVELS],
+                      const int numbers[DLmaxLEVELS], const ListLevel* level, int ilvl);
+
+// The number of a colour in the document's colour table, added when it is
+// not there (entry 0, the automatic colour, is never answered); -1 when the
+// table is full.
+int docAllocateDocumentColor(DocumentProperties* dp, const RGBColor* rgb);
+// Changes the attributes of particules from..upto-1 by the mask; the changes
+// are added to *pChanged when given. 0 or -1.
+int docChangeParticuleAttributes(PropertyMask* pChanged, DocBuffer* bd, DocTreeItem* paraBi,
+                                 int from, int upto, const TextAttribute* ta,
+                                 const PropertyMask* mask);
 
 // A border draws unless its style is none.
 int docBorderIsVisible(const BorderProperties* bp);

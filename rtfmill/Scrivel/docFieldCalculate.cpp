@@ -5,6 +5,8 @@
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
 
+#include <cstdlib>
+
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -137,45 +139,6 @@ static int docBookmarkText(std::string& out, const DocTreeItem* bi, const DocBuf
     return 0;
 }
 
-// The mark of a note: in the body, the note referred to from the place of the
-// mark's field start; in a note, the note itself. 1, or 0 without a note.
-static int docNoteMarkText(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,
-                           const DocField* df)
-{
-    DocBuffer* doc = const_cast<DocBuffer*>(bd);
-    DocTreeItem* para = const_cast<DocTreeItem*>(paraBi);
-    int stroff = 0;
-    if (paraBi->biInExternalItem == DOCinBODY)
-    {
-        int field = static_cast<int>(df - bd->bdFields.data());
-        stroff = -1;
-        for (const ParaParticule& tp : paraBi->biParaParticules)
-            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber == field)
-            {
-                stroff = tp.tpStroff;
-                break;
-            }
-        if (stroff < 0)
-            return 0;
-    }
-    else if (paraBi->biInExternalItem != DOCinFOOTNOTE &&
-             paraBi->biInExternalItem != DOCinENDNOTE)
-        return 0;
-    DocNote* dn = nullptr;
-    if (docParagraphNote(&dn, doc, para, stroff) < 0)
-    {
-        int paraNr = docNumberOfParagraph(paraBi);
-        APP_LOG(paraNr, stroff);
-        return 0;
-    }
-    if (docFormatNoteNumber(out, &bd->bdProperties, dn->dnNoteNumber, dn->dnExternalItemKind))
-    {
-        APP_LOG(dn->dnExternalItemKind);
-        return 0;
-    }
-    return 1;
-}
-
 int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,
                          const DocField* df, int page)
 {
@@ -257,26 +220,9 @@ int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeIte
         if (args.empty())
             return 0;
         return docBookmarkText(out, &bd->bdItem, bd, args[0]);
-    case DOCfkCHFTN:
-        return docNoteMarkText(out, bd, paraBi, df);
     default:
         return 0;
     }
-}
-
-// Notes are referred to by their offset in a body paragraph: the ones after
-// a changed field result move with the text.
-static void docShiftNoteReferences(DocBuffer* bd, const DocTreeItem* paraBi, int from, int shift)
-{
-    if (shift == 0 || paraBi->biInExternalItem != DOCinBODY)
-        return;
-    for (const ParaParticule& tp : paraBi->biParaParticules)
-        if (tp.tpKind == DOCkindNOTE)
-            return; // docShiftParticuleOffsets moved them with their particules
-    int paraNr = docNumberOfParagraph(paraBi);
-    for (DocNote& dn : bd->bdNotes)
-        if (dn.dnParaNr == paraNr && dn.dnStroff > from)
-            dn.dnStroff += shift;
 }
 
 int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
@@ -305,6 +251,16 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     int shift = 0;
     if (docParaStringReplace(&shift, paraBi, from, upto, text.data(), static_cast<int>(text.size())))
         return -1;
+    // Notes are referred to by offset: those after the result move with it,
+    // but a note mark refers to its own note by its start.
+    if (shift != 0 && !bd->bdNotes.empty() && paraBi->biInExternalItem == DOCinBODY)
+    {
+        int paraNr = docNumberOfParagraph(paraBi);
+        int isMark = bd->bdFields[field].dfKind == DOCfkCHFTN;
+        for (DocNote& dn : bd->bdNotes)
+            if (dn.dnParaNr == paraNr && dn.dnStroff >= upto && !(isMark && dn.dnStroff == from))
+                dn.dnStroff += shift;
+    }
     parts.erase(parts.begin() + flsIndex + 1, parts.begin() + fle);
     fle = flsIndex + 1;
     if (!text.empty() &&
@@ -313,8 +269,245 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     if (!text.empty())
         fle++;
     docShiftParticuleOffsets(bd, paraBi, fle, static_cast<int>(parts.size()), shift);
-    docShiftNoteReferences(bd, paraBi, from, shift);
     return 0;
+}
+
+// The label of a body list paragraph from its place in its list's number
+// tree: 1 with the text and what follows the number (0 a tab, 1 a blank, 2
+// nothing), 0 when the paragraph keeps the label it has, -1 on failure.
+static int docListtextResult(std::string& out, int* pFollow, const ListLevel** pLevel,
+                             DocBuffer* bd, const DocTreeItem* paraBi)
+{
+    const ParaProperties* pp = &paraBi->biParaProperties;
+    if (pp->ppListOverride <= 0)
+    {
+        APP_LOG(pp->ppListOverride);
+        return 0;
+    }
+    // The trees hold the body's paragraphs; other trees keep the labels read.
+    if (paraBi->biInExternalItem != DOCinBODY)
+        return 0;
+    ListOverride* lo;
+    ListNumberTreeNode* tree;
+    DocumentList* dl;
+    const ListLevel* level;
+    int startAt[DLmaxLEVELS], style[DLmaxLEVELS], numbers[DLmaxLEVELS];
+    int ilvl = pp->ppListLevel;
+    if (docListOverrideLookup(&lo, &tree, &dl, bd, pp->ppListOverride) ||
+        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
+        docListNumberTreeGetNumbers(numbers, tree, ilvl, docParagraphNumberFromCounts(paraBi)))
+    {
+        APP_LOG(pp->ppListOverride, ilvl);
+        return 0;
+    }
+    for (int i = 0; i < DLmaxLEVELS; i++)
+        numbers[i] += startAt[i];
+    if (docListtextString(out, style, numbers, level, ilvl))
+    {
+        APP_LOG(ilvl);
+        return 0;
+    }
+    *pFollow = level->dllFollow;
+    *pLevel = level;
+    return 1;
+}
+
+// The mark of the note a note-mark field stands for: in the body the note
+// referred to where the field starts, in a note its own.
+static int docChftnResult(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int flsStroff)
+{
+    if (paraBi->biInExternalItem != DOCinBODY && paraBi->biInExternalItem != DOCinFOOTNOTE &&
+        paraBi->biInExternalItem != DOCinENDNOTE)
+    {
+        APP_LOG(paraBi->biInExternalItem);
+        return 0;
+    }
+    DocNote* dn = nullptr;
+    if (docParagraphNote(&dn, bd, paraBi, flsStroff) < 0)
+    {
+        APP_LOG(flsStroff);
+        return 0;
+    }
+    if (docFormatNoteNumber(out, &bd->bdProperties, dn->dnNoteNumber, dn->dnExternalItemKind))
+    {
+        APP_LOG(dn->dnExternalItemKind);
+        return 0;
+    }
+    return 1;
+}
+
+// The particules of a field's result: from the first after its start up to
+// its end.
+static void docResultParticules(int* pFirst, int* pPast, const DocTreeItem* paraBi, int fls)
+{
+    const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    int field = parts[fls].tpObjectNumber;
+    int fle = fls + 1;
+    while (fle < static_cast<int>(parts.size()) &&
+           !(parts[fle].tpKind == DOCkindFIELDEND && parts[fle].tpObjectNumber == field))
+        fle++;
+    *pFirst = fls + 1;
+    *pPast = fle;
+}
+
+// The label takes the look its level gives the number; the tab or blank
+// after it is never underlined or struck through.
+static int docListtextAttributes(DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                 const ListLevel* level)
+{
+    if (propMaskIsEmpty(&level->dllTextAttributeMask))
+        return 0;
+    int first, past;
+    docResultParticules(&first, &past, paraBi, fls);
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    if (level->dllFollow == 1 && past > first && parts[past - 1].tpKind == DOCkindTEXT &&
+        parts[past - 1].tpStrlen > 1)
+    {
+        // The blank becomes a run of its own.
+        ParaParticule* run = &parts[past - 1];
+        run->tpStrlen--;
+        if (!docInsertParticule(paraBi, past, run->tpStroff + run->tpStrlen, 1, DOCkindTEXT,
+                                run->tpTextAttrNr))
+            return -1;
+        past++;
+    }
+    int separator = past;
+    if (past > first && (parts[past - 1].tpKind == DOCkindTAB ||
+                         (level->dllFollow == 1 && parts[past - 1].tpStrlen == 1 &&
+                          paraBi->biParaString[parts[past - 1].tpStroff] == ' ')))
+        separator = past - 1;
+    if (docChangeParticuleAttributes(nullptr, bd, paraBi, first, separator,
+                                     &level->dllTextAttribute, &level->dllTextAttributeMask))
+        return -1;
+    PropertyMask mask = level->dllTextAttributeMask;
+    PropertyMask without;
+    propMaskClear(&without);
+    for (int prop = 0; prop < TAprop_COUNT; prop++)
+        if (propMaskIsSet(&mask, prop) && prop != TAprop_TEXTUNDERLINED &&
+            prop != TAprop_STRIKETHROUGH)
+            propMaskAdd(&without, prop);
+    return docChangeParticuleAttributes(nullptr, bd, paraBi, separator, past,
+                                        &level->dllTextAttribute, &without);
+}
+
+// A label followed by a tab ends in a tab run of its own.
+static int docListtextTab(DocTreeItem* paraBi, int fls)
+{
+    ParaParticule* run = &paraBi->biParaParticules[fls + 1];
+    run->tpStrlen--;
+    int attr = run->tpTextAttrNr;
+    int at = run->tpStroff + run->tpStrlen;
+    int tab = fls + 2;
+    if (run->tpStrlen == 0)
+    {
+        paraBi->biParaParticules.erase(paraBi->biParaParticules.begin() + fls + 1);
+        tab = fls + 1;
+    }
+    ParaParticule* tabTp = docInsertParticule(paraBi, tab, at, 1, DOCkindTAB, attr);
+    if (!tabTp)
+        return -1;
+    tabTp->tpObjectNumber = -1;
+    return 0;
+}
+
+// The result of a symbol field shows in the font and size it names.
+static int docSymbolResultAttributes(DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                     const DocField* df)
+{
+    SymbolFieldParameters sfp;
+    if (docSymbolFieldParameters(&sfp, df))
+        return 0;
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    PropertyMask mask;
+    propMaskClear(&mask);
+    if (!sfp.sfpFontName.empty())
+    {
+        int font = docFontListFindOrAdd(&bd->bdProperties.dpFontList, sfp.sfpFontName.c_str(),
+                                        FONTcharsetDEFAULT);
+        if (font < 0 || font > TA_MAX_PROPERTY_VALUE)
+        {
+            APP_LOG(font);
+            return -1;
+        }
+        ta.taFontNumber = static_cast<short>(font);
+        propMaskAdd(&mask, TAprop_FONT_NUMBER);
+    }
+    if (!sfp.sfpSize.empty())
+    {
+        long points = strtol(sfp.sfpSize.c_str(), nullptr, 10);
+        if (points > 0 && points <= TA_MAX_PROPERTY_VALUE / 2)
+        {
+            ta.taFontSizeHalfPoints = static_cast<short>(2 * points);
+            propMaskAdd(&mask, TAprop_FONTSIZE);
+        }
+    }
+    if (propMaskIsEmpty(&mask))
+        return 0;
+    int first, past;
+    docResultParticules(&first, &past, paraBi, fls);
+    return docChangeParticuleAttributes(nullptr, bd, paraBi, first, past, &ta, &mask);
+}
+
+int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                    DocField* df, int page)
+{
+    int first, fle;
+    docResultParticules(&first, &fle, paraBi, fls);
+    const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    std::string text;
+    int follow = -1;
+    const ListLevel* level = nullptr;
+    int res;
+    switch (df->dfKind)
+    {
+    case DOCfkLISTTEXT:
+        res = docListtextResult(text, &follow, &level, bd, paraBi);
+        break;
+    case DOCfkCHFTN:
+        res = docChftnResult(text, bd, paraBi, parts[fls].tpStroff);
+        break;
+    case DOCfkSYMBOL:
+        res = docSymbolFieldString(text, bd, df);
+        break;
+    default:
+        res = docFieldResultString(text, bd, paraBi, df, page);
+        break;
+    }
+    if (res <= 0)
+        return res;
+    // Unchanged results are left alone.
+    std::string old =
+        paraBi->biParaString.substr(parts[fls].tpStroff, parts[fle].tpStroff - parts[fls].tpStroff);
+    if (old == text)
+        return 0;
+    if (docFieldReplaceContents(bd, paraBi, fls, text))
+        return -1;
+    *pChanged = 1;
+    if (text.empty())
+        return 0;
+    switch (df->dfKind)
+    {
+    case DOCfkLISTTEXT:
+        if (follow == 0 && docListtextTab(paraBi, fls))
+            return -1;
+        return docListtextAttributes(bd, paraBi, fls, level);
+    case DOCfkCHFTN:
+    {
+        // Note marks stand above the line.
+        TextAttribute ta;
+        textAttributeInit(&ta);
+        ta.taSuperSub = TEXTvaSUPERSCRIPT;
+        PropertyMask mask;
+        propMaskClear(&mask);
+        propMaskAdd(&mask, TAprop_SUPERSUB);
+        return docChangeParticuleAttributes(nullptr, bd, paraBi, fls + 1, fls + 2, &ta, &mask);
+    }
+    case DOCfkSYMBOL:
+        return docSymbolResultAttributes(bd, paraBi, fls, df);
+    default:
+        return 0;
+    }
 }
 
 static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int mask,
@@ -327,31 +520,30 @@ static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* pa
             tp->tpObjectNumber >= static_cast<int>(bd->bdFields.size()))
             continue;
         DocField* df = &bd->bdFields[tp->tpObjectNumber];
-        if (df->dfKind < 0 || df->dfKind >= DOCfk_COUNT ||
-            !(fieldKindTable[df->dfKind].fkiCalculateWhen & mask))
+        if (df->dfKind < 0 || df->dfKind >= DOCfk_COUNT)
             continue;
-        std::string text;
-        int res = docFieldResultString(text, bd, paraBi, df, page);
-        if (res < 0)
+        const FieldKindInformation* fki = &fieldKindTable[df->dfKind];
+        if (!(fki->fkiCalculateWhen & mask) || !fki->fkiCalculateTextParticules)
+            continue;
+        int first, fle;
+        docResultParticules(&first, &fle, paraBi, static_cast<int>(i));
+        if (fle >= static_cast<int>(paraBi->biParaParticules.size()))
+        {
+            // A start without its end is left as it is.
+            APP_LOG(docFieldKindStr(df->dfKind), tp->tpObjectNumber);
+            continue;
+        }
+        int changed = 0;
+        if (fki->fkiCalculateTextParticules(&changed, bd, paraBi, static_cast<int>(i), df, page))
+        {
+            APP_LOG(fki->fkiLabel);
             return -1;
-        if (res == 0)
-            continue;
-        // Unchanged results are left alone.
-        size_t fle = i + 1;
-        std::string old;
-        while (fle < paraBi->biParaParticules.size() &&
-               !(paraBi->biParaParticules[fle].tpKind == DOCkindFIELDEND &&
-                 paraBi->biParaParticules[fle].tpObjectNumber == tp->tpObjectNumber))
-            fle++;
-        if (fle < paraBi->biParaParticules.size())
-            old = paraBi->biParaString.substr(tp->tpStroff,
-                                              paraBi->biParaParticules[fle].tpStroff - tp->tpStroff);
-        if (old == text)
-            continue;
-        if (docFieldReplaceContents(bd, paraBi, static_cast<int>(i), text))
-            return -1;
-        df->dfPage = page;
-        *pChanged = 1;
+        }
+        if (changed)
+        {
+            df->dfPage = page;
+            *pChanged = 1;
+        }
     }
     return 0;
 }
@@ -367,13 +559,45 @@ int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tre
     return 0;
 }
 
-int docRecalculateNoteMarks(int* pChanged, DocBuffer* bd)
+// The fields of an external item's tree, computed for a section and page.
+static int docRecalculateExternalItemFields(int* pChanged, DocBuffer* bd, ExternalItem* ei,
+                                            DocTreeItem* sectBi, int mask, int page)
 {
-    if (docRecalculateTextLevelFields(pChanged, bd, &bd->bdItem, FIELDdoCHFTN, -1))
+    if (!ei->eiItem)
+        return 0;
+    DocTreeItem* root = ei->eiItem;
+    root->biSectHeaderFooterUseForSectBi = sectBi;
+    root->biSectHeaderFooterUseForPage = page;
+    int changed = 0;
+    int ret = docRecalculateTextLevelFields(&changed, bd, root, mask, page);
+    root->biSectHeaderFooterUseForSectBi = nullptr;
+    root->biSectHeaderFooterUseForPage = -1;
+    if (changed)
+    {
+        // Laid out again before it is drawn.
+        ei->eiPageFormattedFor = -1;
+        *pChanged = 1;
+    }
+    return ret;
+}
+
+int docRecalculateDocumentFields(int* pChanged, DocBuffer* bd, int mask)
+{
+    if (docRecalculateTextLevelFields(pChanged, bd, &bd->bdItem, mask, -1))
         return -1;
-    for (DocNote& dn : bd->bdNotes)
-        if (dn.dnExternalItem.eiItem &&
-            docRecalculateTextLevelFields(pChanged, bd, dn.dnExternalItem.eiItem, FIELDdoCHFTN, -1))
+    for (DocTreeItem* sectBi : bd->bdItem.biChildren)
+    {
+        for (ExternalItem& ei : sectBi->biSectExternalItems)
+            if (docRecalculateExternalItemFields(pChanged, bd, &ei, sectBi, mask, -1))
+                return -1;
+        for (DocNote& dn : bd->bdNotes)
+            if (dn.dnParaNr >= 0 && dn.dnSectNr == sectBi->biNumberInParent &&
+                docRecalculateExternalItemFields(pChanged, bd, &dn.dnExternalItem, sectBi, mask,
+                                                 -1))
+                return -1;
+    }
+    for (ExternalItem& ei : bd->bdSeparators)
+        if (docRecalculateExternalItemFields(pChanged, bd, &ei, nullptr, mask, -1))
             return -1;
     return 0;
 }

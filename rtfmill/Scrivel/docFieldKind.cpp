@@ -2,40 +2,45 @@
 // and the passes of field recalculation that compute them.
 #include "Scrivel/docFieldKind.h"
 
+#include "Scrivel/docFieldCalculate.h"
+
 #include <cctype>
 #include <cstdio>
 #include <string>
 
+// The passes that refresh each kind, and the function that does it.
+#define TEXT docFieldCalculateTextParticules
 const FieldKindInformation fieldKindTable[DOCfk_COUNT] = {
-    {"-UNKNOWN", nullptr, 0},
-    {"HYPERLINK", nullptr, FIELDdoDOC_FORMATTED},
-    {"-XE", "xe", 0},
-    {"-TC", "tc", 0},
-    {"-TCN", "tcn", 0},
-    {"-BOOKMARK", nullptr, 0},
-    {"SECTION", nullptr, FIELDdoDOC_FORMATTED},
-    {"SECTIONPAGES", nullptr, FIELDdoDOC_FORMATTED},
-    {"PAGE", nullptr, FIELDdoPAGE_NUMBER},
-    {"PAGEREF", nullptr, FIELDdoDOC_FORMATTED},
-    {"NUMPAGES", nullptr, FIELDdoDOC_FORMATTED},
-    {"REF", nullptr, FIELDdoDOC_COMPLETE},
-    {"CREATEDATE", nullptr, FIELDdoDOC_INFO},
-    {"SAVEDATE", nullptr, FIELDdoDOC_INFO},
-    {"PRINTDATE", nullptr, FIELDdoDOC_INFO},
-    {"DATE", nullptr, FIELDdoDOC_COMPLETE},
-    {"TIME", nullptr, FIELDdoDOC_COMPLETE},
-    {"AUTHOR", nullptr, FIELDdoDOC_INFO},
-    {"COMMENTS", nullptr, FIELDdoDOC_INFO},
-    {"DOCCOMM", nullptr, FIELDdoDOC_INFO},
-    {"KEYWORDS", nullptr, FIELDdoDOC_INFO},
-    {"SUBJECT", nullptr, FIELDdoDOC_INFO},
-    {"TITLE", nullptr, FIELDdoDOC_INFO},
-    {"FILENAME", nullptr, FIELDdoDOC_INFO},
-    {"SYMBOL", nullptr, FIELDdoDOC_COMPLETE},
-    {"-CHFTN", nullptr, FIELDdoCHFTN | FIELDdoDOC_COMPLETE},
-    {"-LISTTEXT", nullptr, FIELDdoLISTTEXT | FIELDdoDOC_COMPLETE},
-    {"INCLUDEPICTURE", nullptr, FIELDdoDOC_COMPLETE},
+    {"-UNKNOWN", nullptr, 0, nullptr},
+    {"HYPERLINK", nullptr, FIELDdoDOC_COMPLETE, docHyperlinkFieldAttributes},
+    {"-XE", "xe", 0, nullptr},
+    {"-TC", "tc", 0, nullptr},
+    {"-TCN", "tcn", 0, nullptr},
+    {"-BOOKMARK", nullptr, 0, nullptr},
+    {"SECTION", nullptr, FIELDdoDOC_FORMATTED, TEXT},
+    {"SECTIONPAGES", nullptr, FIELDdoDOC_FORMATTED, TEXT},
+    {"PAGE", nullptr, FIELDdoPAGE_NUMBER, TEXT},
+    {"PAGEREF", nullptr, FIELDdoDOC_FORMATTED, TEXT},
+    {"NUMPAGES", nullptr, FIELDdoDOC_FORMATTED, TEXT},
+    {"REF", nullptr, FIELDdoDOC_COMPLETE, TEXT},
+    {"CREATEDATE", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"SAVEDATE", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"PRINTDATE", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"DATE", nullptr, FIELDdoDOC_COMPLETE, TEXT},
+    {"TIME", nullptr, FIELDdoDOC_COMPLETE, TEXT},
+    {"AUTHOR", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"COMMENTS", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"DOCCOMM", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"KEYWORDS", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"SUBJECT", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"TITLE", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"FILENAME", nullptr, FIELDdoDOC_INFO, TEXT},
+    {"SYMBOL", nullptr, FIELDdoDOC_COMPLETE, TEXT},
+    {"-CHFTN", nullptr, FIELDdoCHFTN | FIELDdoDOC_COMPLETE, TEXT},
+    {"-LISTTEXT", nullptr, FIELDdoLISTTEXT | FIELDdoDOC_COMPLETE, TEXT},
+    {"INCLUDEPICTURE", nullptr, FIELDdoDOC_COMPLETE, docIncludePictureFieldParticules},
 };
+#undef TEXT
 
 int docFieldKindFromInstruction(const std::string& instruction)
 {

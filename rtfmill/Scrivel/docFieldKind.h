@@ -13,11 +13,18 @@
 #define FIELDdoCHFTN 0x10 // note numbers
 #define FIELDdoLISTTEXT 0x20 // list labels
 
+// Refreshes the result of the field that starts at particule fls; *pChanged
+// becomes 1 when the result changed. page: the page being laid out or
+// drawn. 0 or -1.
+typedef int (*FieldParticulesFunction)(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                       DocField* df, int page);
+
 struct FieldKindInformation
 {
     const char* fkiLabel; // the instruction's word; "-..." for the engine's own
     const char* fkiRtfWord; // the RTF word that makes the field, or NULL
     int fkiCalculateWhen; // FIELDdo... bits
+    FieldParticulesFunction fkiCalculateTextParticules; // NULL: never recalculated
 };
 
 extern const FieldKindInformation fieldKindTable[DOCfk_COUNT];

@@ -2,6 +2,7 @@
 // files. JPEG and PNG pictures are written as stored; metafiles are drawn and
 // written as JPEG.
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docObject.h"
 #include "Scrivel/docShape.h"
 
 #include "appFrame/appWinMeta.h"
@@ -20,11 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Pixels of a picture in the page are 1/96 inch: 15 twips.
-#define TWIPS_PER_PIXEL 15
-// Pictures larger than this in the page are scaled down.
-#define MAX_PICTURE_PIXELS 4096
-
 static uint32_t bigEndian32(const unsigned char* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -41,45 +37,6 @@ static int docIsPicture(const InsertedObject* io)
     default:
         return 0;
     }
-}
-
-// The size of the picture in the page from its goal size.
-static void docPictureGoalPixels(int* wide, int* high, const InsertedObject* io)
-{
-    long w = (static_cast<long>(io->ioTwipsWide) * io->ioScaleX / 100 + TWIPS_PER_PIXEL / 2) /
-             TWIPS_PER_PIXEL;
-    long h = (static_cast<long>(io->ioTwipsHigh) * io->ioScaleY / 100 + TWIPS_PER_PIXEL / 2) /
-             TWIPS_PER_PIXEL;
-    if (w <= 0 || h <= 0)
-    {
-        // Metafile extents are hundredths of millimetres.
-        w = static_cast<long>(io->ioPicWide) * 96 / 2540;
-        h = static_cast<long>(io->ioPicHigh) * 96 / 2540;
-    }
-    *wide = static_cast<int>(std::clamp(w, 0L, static_cast<long>(MAX_PICTURE_PIXELS)));
-    *high = static_cast<int>(std::clamp(h, 0L, static_cast<long>(MAX_PICTURE_PIXELS)));
-}
-
-// The metafile records: a placeable header is taken off; one that declares no
-// units per inch is refused.
-static int docMetafileRecords(const unsigned char** bytes, int* count, const InsertedObject* io)
-{
-    const unsigned char* b = io->ioData.data();
-    int n = static_cast<int>(io->ioData.size());
-    if (n >= 22 && b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A)
-    {
-        int upi = b[14] | (b[15] << 8);
-        if (upi == 0)
-        {
-            APP_LOG(upi);
-            return -1;
-        }
-        b += 22;
-        n -= 22;
-    }
-    *bytes = b;
-    *count = n;
-    return 0;
 }
 
 // The size a JPEG's frame header gives, without decoding the picture: the
@@ -175,7 +132,7 @@ static int docHtmlPreparePicture(InsertedObject* io)
         io->ioPixelsHigh = static_cast<int>(h);
         // The page shows it at the size the document gives it.
         int gw, gh;
-        docPictureGoalPixels(&gw, &gh, io);
+        docObjectGoalPixels(&gw, &gh, io);
         if (io->ioTwipsWide > 0 && io->ioTwipsHigh > 0 && gw > 0 && gh > 0)
         {
             io->ioPixelsWide = gw;
@@ -187,10 +144,10 @@ static int docHtmlPreparePicture(InsertedObject* io)
     {
         const unsigned char* bytes;
         int count;
-        if (docMetafileRecords(&bytes, &count, io))
+        if (docObjectMetafileRecords(&bytes, &count, io))
             return 1;
         int wide, high;
-        docPictureGoalPixels(&wide, &high, io);
+        docObjectGoalPixels(&wide, &high, io);
         if (wide <= 0 || high <= 0)
             return 1;
         // A metafile that only holds one bitmap gives that bitmap; any other

@@ -19,6 +19,7 @@ void docStyleInit(DocumentStyle* ds)
     docParaPropertiesInit(&ds->dsParaProperties);
     textAttributeInit(&ds->dsTextAttribute);
     propMaskClear(&ds->dsTextMask);
+    propMaskClear(&ds->dsParaMask);
 }
 
 void docListLevelInit(ListLevel* dll)
@@ -31,6 +32,8 @@ void docListLevelInit(ListLevel* dll)
     dll->dllNumbers.clear();
     dll->dllLeftIndent = 0;
     dll->dllFirstIndent = 0;
+    textAttributeInit(&dll->dllTextAttribute);
+    propMaskClear(&dll->dllTextAttributeMask);
 }
 
 void docListInit(DocumentList* dl)
@@ -252,5 +255,121 @@ int docCompleteListOverrides(DocBuffer* bd)
         }
         bd->bdListOverrides.push_back(lo);
     }
+    return 0;
+}
+
+int docListOverrideLookup(ListOverride** plo, ListNumberTreeNode** pTree, DocumentList** pdl,
+                          DocBuffer* bd, int ls)
+{
+    if (ls < 0 || ls >= static_cast<int>(bd->bdListNumberTrees.size()))
+    {
+        APP_LOG(ls, bd->bdListOverrides.size(), bd->bdListNumberTrees.size());
+        return -1;
+    }
+    if (docListOverrideLookup(plo, pdl, bd, ls))
+        return -1;
+    *pTree = &bd->bdListNumberTrees[ls];
+    return 0;
+}
+
+// Enters the list paragraphs under an item in document order; *pParaNr
+// counts the paragraphs passed.
+static int docListEnterParagraphs(DocBuffer* bd, DocTreeItem* bi, int* pParaNr)
+{
+    if (bi->biLevel != DOClevPARA)
+    {
+        for (DocTreeItem* child : bi->biChildren)
+            if (docListEnterParagraphs(bd, child, pParaNr))
+                return -1;
+        return 0;
+    }
+    int paraNr = ++*pParaNr;
+    const ParaProperties* pp = &bi->biParaProperties;
+    ListOverride* lo;
+    DocumentList* dl;
+    ListNumberTreeNode* tree;
+    if (pp->ppListOverride <= 0 ||
+        pp->ppListOverride >= static_cast<int>(bd->bdListNumberTrees.size()))
+        return 0;
+    // A paragraph that names a list the document lacks is in no tree.
+    if (docListOverrideLookup(&lo, &tree, &dl, bd, pp->ppListOverride))
+        return 0;
+    int ilvl = std::min(std::max(pp->ppListLevel, 0), DLmaxLEVELS - 1);
+    return docListNumberTreeInsertParagraph(tree, ilvl, paraNr);
+}
+
+int docListNumberTreesFromBody(DocBuffer* bd)
+{
+    docListNumberTreeFree(&bd->bdListNumberTrees);
+    if (!bd->bdListOverrides.empty() &&
+        docListNumberTreeGrow(&bd->bdListNumberTrees, static_cast<int>(bd->bdListOverrides.size())))
+        return -1;
+    int paraNr = 0;
+    return docListEnterParagraphs(bd, &bd->bdItem, &paraNr);
+}
+
+int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged)
+{
+    int changed = pp->ppLeftIndentTwips != dll->dllLeftIndent ||
+                  pp->ppFirstIndentTwips != dll->dllFirstIndent;
+    pp->ppLeftIndentTwips = dll->dllLeftIndent;
+    pp->ppFirstIndentTwips = dll->dllFirstIndent;
+    if (pChanged)
+        *pChanged = changed;
+    return 0;
+}
+
+int docParaApplyListLevel(DocTreeItem* paraBi, DocBuffer* bd)
+{
+    ParaProperties* pp = &paraBi->biParaProperties;
+    ListOverride* lo;
+    DocumentList* dl;
+    const ListLevel* dll;
+    int startAt[DLmaxLEVELS], style[DLmaxLEVELS];
+    if (docListOverrideLookup(&lo, &dl, bd, pp->ppListOverride) ||
+        docListEffectiveLevel(startAt, style, &dll, pp->ppListLevel, dl, lo))
+    {
+        APP_LOG(pp->ppListOverride, pp->ppListLevel);
+        return 0;
+    }
+    return docListLevelToParaProperties(dll, pp, nullptr);
+}
+
+int docRemoveParagraphFromList(DocTreeItem* paraBi, DocBuffer* bd)
+{
+    ParaProperties* pp = &paraBi->biParaProperties;
+    int ret = 0;
+    if (paraBi->biInExternalItem == DOCinBODY)
+    {
+        int paraNr = docNumberOfParagraph(paraBi);
+        if (pp->ppListOverride < 0 ||
+            pp->ppListOverride >= static_cast<int>(bd->bdListNumberTrees.size()))
+        {
+            APP_LOG(paraNr, pp->ppListOverride, bd->bdListNumberTrees.size());
+            ret = -1;
+        }
+        else if (docListNumberTreeRemoveParagraph(&bd->bdListNumberTrees[pp->ppListOverride],
+                                                  paraNr))
+        {
+            APP_LOG(paraNr);
+            ret = -1;
+        }
+    }
+    pp->ppListOverride = 0;
+    pp->ppListLevel = 0;
+    return ret;
+}
+
+int docListtextString(std::string& out, const int style[DLmaxLEVELS],
+                      const int numbers[DLmaxLEVELS], const ListLevel* level, int ilvl)
+{
+    out.clear();
+    if (docListLevelFormatText(out, ilvl, numbers, style, level))
+    {
+        APP_LOG(ilvl);
+        return -1;
+    }
+    if (level->dllFollow == 0 || level->dllFollow == 1)
+        out += ' ';
     return 0;
 }

@@ -167,3 +167,36 @@ int docFindParticuleOfPosition(int* pPart, const DocTreeItem* paraBi, int stroff
     *pPart = part;
     return 0;
 }
+
+int docChangeParticuleAttributes(PropertyMask* pChanged, DocBuffer* bd, DocTreeItem* paraBi,
+                                 int from, int upto, const TextAttribute* ta,
+                                 const PropertyMask* mask)
+{
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    if (from < 0 || upto > static_cast<int>(parts.size()))
+    {
+        APP_LOG(from, upto, parts.size());
+        return -1;
+    }
+    for (int i = from; i < upto; i++)
+    {
+        ParaParticule* tp = &parts[i];
+        TextAttribute cur;
+        docGetTextAttribute(&cur, bd, tp->tpTextAttrNr);
+        PropertyMask changed;
+        propMaskClear(&changed);
+        textAttributeUpdate(&changed, &cur, ta, mask);
+        if (propMaskIsEmpty(&changed) && tp->tpTextAttrNr >= 0)
+            continue;
+        int n = docTextAttributeNumber(bd, &cur);
+        if (n < 0)
+        {
+            APP_LOG(n);
+            return -1;
+        }
+        tp->tpTextAttrNr = n;
+        if (pChanged)
+            propMaskOr(pChanged, pChanged, &changed);
+    }
+    return 0;
+}

@@ -472,6 +472,9 @@ int docRtfApplyControlWord(RtfReader* rr)
     // A style remembers which text properties it sets.
     if (st->rgsDestination == RTFdestSTYLE && textPropertyOfWord(w->id) >= 0)
         propMaskAdd(&rr->rrStyle.dsTextMask, textPropertyOfWord(w->id));
+    // So does a list level for its number.
+    if (st->rgsDestination == RTFdestLISTLEVEL && textPropertyOfWord(w->id) >= 0)
+        propMaskAdd(&rr->rrLevel.dllTextAttributeMask, textPropertyOfWord(w->id));
     RowProperties* rowp = st->rgsDestination == RTFdestNESTPROPS ? &rr->rrNestRowProperties
                                                                  : &rr->rrRowProperties;
     CellProperties* cellp = st->rgsDestination == RTFdestNESTPROPS ? &rr->rrNestCellProperties
@@ -1047,7 +1050,7 @@ int docRtfApplyControlWord(RtfReader* rr)
                 return -1;
             if (st->rgsDestination == RTFdestPICT)
             {
-                if (rr->rrObject.ioData.size() >= 256u * 1024 * 1024)
+                if (rr->rrObject.ioData.size() >= DOC_MAX_OBJECT_BYTES)
                     return -1;
                 rr->rrObject.ioData.push_back(static_cast<unsigned char>(c));
             }

@@ -253,6 +253,7 @@ int docRtfStartShapeText(RtfReader* rr)
     try
     {
         rr->rrSavedTrees.push_back(rr->rrTree);
+        rr->rrTreeListPositions.clear();
     }
     catch (const std::bad_alloc&)
     {

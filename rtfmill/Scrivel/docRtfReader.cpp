@@ -451,6 +451,16 @@ void docRtfSectProperties(SectProperties* sp, const RtfReader* rr)
         docSectPropertiesFromDocument(sp, &rr->rrDocument->bdProperties);
 }
 
+// Frees a paragraph that never joined the tree; a note that refers to it
+// is left without a reference rather than with a dangling one.
+static void docRtfDropParagraph(RtfReader* rr, DocTreeItem* para)
+{
+    for (std::pair<DocTreeItem*, int>& ref : rr->rrNoteReferences)
+        if (ref.first == para)
+            ref = {nullptr, -1};
+    docItemFree(para);
+}
+
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
     RtfTreeContext* tc = &rr->rrTree;
@@ -534,9 +544,27 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
     int ilvl = std::min(std::max(pp->ppListLevel, 0), DLmaxLEVELS - 1);
     // A paragraph that names a list the document lacks is only not numbered.
     if (docListOverrideLookup(&lo, &dl, rr->rrDocument, pp->ppListOverride) ||
-        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
-        docListNumberParagraph(numbers, lo, startAt, ilvl))
+        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo))
         return 0;
+    // Paragraphs come in document order, so counting them gives the numbers
+    // their number tree gives once the body is complete.
+    if (para->biInExternalItem == DOCinBODY)
+    {
+        if (docListNumberParagraph(numbers, lo, startAt, ilvl))
+            return 0;
+    }
+    else
+    {
+        auto found = rr->rrTreeListPositions.find(pp->ppListOverride);
+        ListOverride counter;
+        docListOverrideInit(&counter);
+        if (found != rr->rrTreeListPositions.end())
+            std::copy(found->second.begin(), found->second.end(), counter.loPositions);
+        if (docListNumberParagraph(numbers, &counter, startAt, ilvl))
+            return 0;
+        std::array<int, DLmaxLEVELS>& kept = rr->rrTreeListPositions[pp->ppListOverride];
+        std::copy(counter.loPositions, counter.loPositions + DLmaxLEVELS, kept.begin());
+    }
     // Indents the paragraph does not set itself come from its list level.
     ParaProperties* ppw = &para->biParaProperties;
     if (!(ppw->ppIndentsGiven & PPindentLEFT))
@@ -602,7 +630,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
         }
         else if (tc->rtcParagraph)
         {
-            docItemFree(tc->rtcParagraph);
+            docRtfDropParagraph(rr, tc->rtcParagraph);
             tc->rtcParagraph = nullptr;
         }
         if (!tc->rtcRow)
@@ -697,6 +725,7 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     rr->rrDocument->bdNotes.push_back(dn);
     rr->rrNoteReferences.push_back(reference);
     rr->rrSavedTrees.push_back(rr->rrTree);
+    rr->rrTreeListPositions.clear();
     rr->rrTree = RtfTreeContext{root, nullptr, nullptr, nullptr, {}};
     rr->rrState.rgsNote = 1;
     rr->rrState.rgsDestination = RTFdestBODY;
@@ -741,6 +770,7 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         }
     }
     rr->rrSavedTrees.push_back(rr->rrTree);
+    rr->rrTreeListPositions.clear();
     rr->rrTree = RtfTreeContext{*slot, nullptr, nullptr, nullptr, {}};
     rr->rrState.rgsNote = 1;
     rr->rrState.rgsExternal = kind;
@@ -760,7 +790,7 @@ static int docRtfFinishTree(RtfReader* rr)
         DocTreeItem* para = tc->rtcParagraph;
         if (para->biParaParticules.empty() && tc->rtcSection->biChildren.size() > 0)
         {
-            docItemFree(para);
+            docRtfDropParagraph(rr, para);
             tc->rtcParagraph = nullptr;
         }
         else
@@ -850,21 +880,16 @@ static int docRtfCloseDestination(RtfReader* rr)
         docRtfDropSemicolon(ds->dsName);
         ds->dsParaProperties = st->rgsParaProperties;
         ds->dsTextAttribute = st->rgsTextAttribute;
-        try
         {
-            if (static_cast<int>(bd->bdStyles.size()) <= n)
-            {
-                DocumentStyle empty;
-                docStyleInit(&empty);
-                bd->bdStyles.resize(n + 1, empty);
-            }
-            bd->bdStyles[n] = *ds;
+            // The style sets what its words moved away from the defaults.
+            ParaProperties defaults;
+            docParaPropertiesInit(&defaults);
+            docParaPropertyDifference(&ds->dsParaMask, &defaults, &ds->dsParaProperties);
         }
-        catch (const std::bad_alloc&)
-        {
-            APP_LOG(n);
+        DocumentStyle* slot = styleSheetInsert(&bd->bdStyles, n);
+        if (!slot)
             return -1;
-        }
+        *slot = *ds;
         docStyleInit(ds);
         return 0;
     }
@@ -889,6 +914,7 @@ static int docRtfCloseDestination(RtfReader* rr)
     case RTFdestLISTLEVEL:
         rr->rrLevel.dllLeftIndent = st->rgsParaProperties.ppLeftIndentTwips;
         rr->rrLevel.dllFirstIndent = st->rgsParaProperties.ppFirstIndentTwips;
+        rr->rrLevel.dllTextAttribute = st->rgsTextAttribute;
         if (outer == RTFdestLIST && rr->rrList.dlLevels.size() < DLmaxLEVELS)
             rr->rrList.dlLevels.push_back(rr->rrLevel);
         else if (outer == RTFdestLFOLEVEL)
@@ -1229,10 +1255,12 @@ static void docRtfFinishTreeCounts(DocTreeItem* root)
             docSectMarkTableRows(sect);
 }
 
-static void docRtfFinishDocument(RtfReader* rr)
+static int docRtfFinishDocument(RtfReader* rr)
 {
     DocBuffer* bd = rr->rrDocument;
     docRtfFinishTreeCounts(&bd->bdItem);
+    if (docListNumberTreesFromBody(bd))
+        return -1;
     for (DocTreeItem* sect : bd->bdItem.biChildren)
         for (ExternalItem& ei : sect->biSectExternalItems)
             if (ei.eiItem)
@@ -1255,6 +1283,7 @@ static void docRtfFinishDocument(RtfReader* rr)
     }
     int changed = 0;
     docRenumberNotes(&changed, bd);
+    return 0;
 }
 
 static DocBuffer* docRtfFail(RtfReader* rr)
@@ -1480,6 +1509,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
         docItemFree(root->biChildren.back());
         root->biChildren.pop_back();
     }
-    docRtfFinishDocument(rr);
+    if (docRtfFinishDocument(rr))
+        return docRtfFail(rr);
     return rr->rrDocument;
 }

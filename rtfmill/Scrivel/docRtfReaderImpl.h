@@ -5,6 +5,8 @@
 #include "Scrivel/docShape.h"
 #include "appUtil/sioGeneral.h"
 
+#include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -147,6 +149,10 @@ struct RtfReader
     // The body paragraph and offset each note of bdNotes is referred from
     // (NULL for notes outside the body).
     std::vector<std::pair<DocTreeItem*, int>> rrNoteReferences;
+    // The list numbering of the header, footer, note or shape text being
+    // read, by override number: such a tree counts its list paragraphs apart
+    // from the body's.
+    std::map<int, std::array<int, DLmaxLEVELS>> rrTreeListPositions;
     // Row and cell being defined.
     RowProperties rrRowProperties;
     CellProperties rrCellProperties;

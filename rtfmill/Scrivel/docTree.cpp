@@ -63,6 +63,11 @@ void docObjectInit(InsertedObject* io)
     io->ioObjectData.clear();
     bmLayoutInit(&io->ioBitmap);
     io->ioBitmapBuffer = nullptr;
+    io->ioObjectName.clear();
+    io->ioScaleToFit = 1;
+    io->ioIsBitmap = 0;
+    io->ioBitsPerPixel = 0;
+    io->ioBitmapSource = 0;
 }
 
 void docObjectClean(InsertedObject* io)
@@ -198,6 +203,7 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdStyles.clear();
     bd->bdLists.clear();
     bd->bdListOverrides.clear();
+    bd->bdListNumberTrees.clear();
     for (ExternalItem& sep : bd->bdSeparators)
         externalItemInit(&sep);
 }

@@ -157,14 +157,15 @@ int bmJpegLayoutFromHeader(BitmapLayout* bd, j_decompress_ptr cinfo)
     return 0;
 }
 
-// The decode proper; kept apart so that nothing with a destructor lives in the
-// frame that longjmp returns to.
-int bmJpegDecode(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
+// The decode proper, row by row into one row of libjpeg's own memory (freed
+// with it, also when an error jumps back here); kept apart so that nothing
+// with a destructor lives in the frame that longjmp returns to.
+int bmJpegDecodeRows(BitmapLayout* bd, SioInputStream* sis, BmJpegRowConsumer consume,
+                     void* through)
 {
     jpeg_decompress_struct cinfo;
     BmJpegError jerr;
     BmJpegInputSource bjis;
-    unsigned char* volatile buffer = nullptr;
 
     cinfo.err = jpeg_std_error(&jerr.pub);
     jerr.pub.error_exit = bmJpegErrorExit;
@@ -172,7 +173,6 @@ int bmJpegDecode(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
     if (setjmp(jerr.setjmpBuffer))
     {
         jpeg_destroy_decompress(&cinfo);
-        free(buffer);
         return -1;
     }
     jpeg_create_decompress(&cinfo);
@@ -193,33 +193,80 @@ int bmJpegDecode(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
         jpeg_destroy_decompress(&cinfo);
         return -1;
     }
-    buffer = static_cast<unsigned char*>(malloc(bd->bdBufferLength));
-    if (!buffer)
-    {
-        APP_LOG(bd->bdBufferLength);
-        jpeg_destroy_decompress(&cinfo);
-        return -1;
-    }
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_width != bd->bdPixelsWide ||
         cinfo.output_components != bd->bdSamplesPerPixel)
     {
         APP_LOG(cinfo.output_width, cinfo.output_components);
         jpeg_destroy_decompress(&cinfo);
-        free(buffer);
         return -1;
     }
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                JPOOL_IMAGE, bd->bdBytesPerRow, 1);
     while (cinfo.output_scanline < cinfo.output_height)
     {
-        JSAMPROW row = buffer + static_cast<size_t>(cinfo.output_scanline) * bd->bdBytesPerRow;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        const int y = static_cast<int>(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, row, 1);
+        if (consume(through, bd, y, row[0]))
+        {
+            jpeg_destroy_decompress(&cinfo);
+            return -1;
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    *pBuffer = buffer;
+    return 0;
+}
+
+// The whole frame: one buffer, allocated once the layout is known.
+struct BmJpegFrame
+{
+    unsigned char* buffer;
+};
+
+int bmJpegFrameRow(void* through, const BitmapLayout* bd, int y, const unsigned char* row)
+{
+    BmJpegFrame* frame = static_cast<BmJpegFrame*>(through);
+    if (y == 0)
+    {
+        frame->buffer = static_cast<unsigned char*>(malloc(bd->bdBufferLength));
+        if (!frame->buffer)
+        {
+            APP_LOG(bd->bdBufferLength);
+            return -1;
+        }
+    }
+    memcpy(frame->buffer + static_cast<size_t>(y) * bd->bdBytesPerRow, row, bd->bdBytesPerRow);
+    return 0;
+}
+
+int bmJpegDecode(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
+{
+    BmJpegFrame frame = {nullptr};
+    if (bmJpegDecodeRows(bd, sis, bmJpegFrameRow, &frame) || !frame.buffer)
+    {
+        free(frame.buffer);
+        return -1;
+    }
+    *pBuffer = frame.buffer;
     return 0;
 }
 } // namespace
+
+int bmJpegReadRows(BitmapLayout* bdOut, SioInputStream* sis, BmJpegRowConsumer consume,
+                   void* through)
+{
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    if (bmJpegDecodeRows(&bd, sis, consume, through))
+    {
+        APP_LOG(sis);
+        bmLayoutClean(&bd);
+        return -1;
+    }
+    *bdOut = bd;
+    return 0;
+}
 
 int bmJpegReadStream(BitmapLayout* bdOut, unsigned char** pBuffer, SioInputStream* sis)
 {
@@ -338,8 +385,8 @@ int bmJpegWriteRow(unsigned char* scratch, const unsigned char* row, const Bitma
     }
 }
 
-int bmJpegEncode(const BitmapLayout* bd, const unsigned char* buffer, SioOutputStream* sos,
-                 unsigned char* scratch)
+int bmJpegEncode(const BitmapLayout* bd, BmJpegRowProducer produce, void* through,
+                 SioOutputStream* sos, unsigned char* scratch)
 {
     jpeg_compress_struct cinfo;
     BmJpegError jerr;
@@ -392,7 +439,12 @@ int bmJpegEncode(const BitmapLayout* bd, const unsigned char* buffer, SioOutputS
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
     {
-        const unsigned char* row = buffer + static_cast<size_t>(cinfo.next_scanline) * bd->bdBytesPerRow;
+        const unsigned char* row = produce(through, static_cast<int>(cinfo.next_scanline));
+        if (!row)
+        {
+            jpeg_destroy_compress(&cinfo);
+            return -1;
+        }
         JSAMPROW sample = const_cast<JSAMPROW>(row);
         bool direct = (bd->bdColorEncoding == BMcoWHITEBLACK || bd->bdColorEncoding == BMcoRGB) &&
                       !bd->bdHasAlpha;
@@ -418,9 +470,23 @@ int bmJpegEncode(const BitmapLayout* bd, const unsigned char* buffer, SioOutputS
     jpeg_destroy_compress(&cinfo);
     return 0;
 }
+
+const unsigned char* bmJpegBufferRow(void* through, int y)
+{
+    const BitmapLayout* bd = static_cast<const BitmapLayout*>(static_cast<void**>(through)[0]);
+    const unsigned char* buffer = static_cast<const unsigned char*>(static_cast<void**>(through)[1]);
+    return buffer + static_cast<size_t>(y) * bd->bdBytesPerRow;
+}
 } // namespace
 
 int bmJpegWriteStream(const BitmapLayout* bd, const unsigned char* buffer, SioOutputStream* sos)
+{
+    const void* through[2] = {bd, buffer};
+    return bmJpegWriteRows(bd, bmJpegBufferRow, const_cast<void**>(through), sos);
+}
+
+int bmJpegWriteRows(const BitmapLayout* bd, BmJpegRowProducer produce, void* through,
+                    SioOutputStream* sos)
 {
     if (bd->bdBitsPerSample != 8 && bd->bdColorEncoding != BMcoRGB8PALETTE)
     {
@@ -440,7 +506,7 @@ int bmJpegWriteStream(const BitmapLayout* bd, const unsigned char* buffer, SioOu
         APP_LOG(bd->bdBytesPerRow, scratch);
         return -1;
     }
-    int rval = bmJpegEncode(bd, buffer, sos, scratch);
+    int rval = bmJpegEncode(bd, produce, through, sos, scratch);
     free(scratch);
     return rval;
 }

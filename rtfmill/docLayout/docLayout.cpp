@@ -3,6 +3,7 @@
 #include "docLayout/docLayout.h"
 
 #include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -302,7 +303,7 @@ int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
     {
         // The note marks are text: they are measured like any other.
         int changed = 0;
-        if (docRecalculateNoteMarks(&changed, bd))
+        if (docRecalculateDocumentFields(&changed, bd, FIELDdoCHFTN))
             return -1;
         docLayoutMapNoteReferences(bd);
     }

@@ -3,8 +3,6 @@
 
 #include "docPs/docPsPrint.h"
 
-#include "Scrivel/docFieldCalculate.h"
-#include "Scrivel/docFieldKind.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appPaper.h"
 #include "appUtil/psFontCatalog.h"
@@ -16,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,27 +115,12 @@ int appLayoutDocument(AppDocument* doc, DrawingData* dd)
 
 int appDocumentLayout(AppDocument* doc, DrawingData* dd)
 {
-    DocBuffer* bd = doc->adDocument;
-    int changed = 0;
-    if (docRecalculateTextLevelFields(&changed, bd, &bd->bdItem,
-                                      FIELDdoDOC_INFO | FIELDdoDOC_COMPLETE | FIELDdoCHFTN, 0))
+    // The document refreshes its fields around the layout.
+    if (appDocumentLayoutWithFields(doc, dd, appLayoutDocument))
     {
         APP_LOG_FAIL();
         return -1;
     }
-    if (appLayoutDocument(doc, dd))
-        return -1;
-    int notesChanged = 0;
-    docRenumberNotes(&notesChanged, bd);
-    changed = 0;
-    if (docRecalculateTextLevelFields(&changed, bd, &bd->bdItem,
-                                      FIELDdoDOC_FORMATTED | (notesChanged ? FIELDdoCHFTN : 0), 0))
-    {
-        APP_LOG_FAIL();
-        return -1;
-    }
-    if (changed && appLayoutDocument(doc, dd))
-        return -1;
     return 0;
 }
 
@@ -146,18 +128,13 @@ int appDocumentPrint(SioOutputStream* sos, AppPrintRequest* apr, const PrintGeom
 {
     AppDocument* doc = apr->aprDocument;
     DocBuffer* bd = doc->adDocument;
-    time_t now = time(nullptr);
-    localtime_r(&now, &bd->bdProperties.dpPrintTime);
-    int changed = 0;
-    if (docRecalculateTextLevelFields(&changed, bd, &bd->bdItem,
-                                      FIELDdoDOC_FORMATTED | FIELDdoDOC_INFO | FIELDdoDOC_COMPLETE,
-                                      0))
+    // The print time, the fields that show it, and the layout again when
+    // they changed.
+    if (appDocumentPrepareToPrint(doc, apr->aprDrawingData, appLayoutDocument))
     {
         APP_LOG_FAIL();
         return -1;
     }
-    if (changed && appLayoutDocument(doc, apr->aprDrawingData))
-        return -1;
     AppDescriptor* ad = apr->aprDescriptor;
     if (docPsEmitDocument(sos, apr->aprFileName, ad->adApplicationName, ad->adWebAddress,
                           ad->adFontDirectory, apr->aprDrawingData, bd, pg))

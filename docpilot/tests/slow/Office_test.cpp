@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <fstream>
 #include <iterator>
 
@@ -97,10 +99,35 @@ std::string PdfText(const fs::path& pdf)
     return text;
 }
 
+// The Word documents the tests read: a long one with headings to import and
+// a short one to print, each by its file name.
+std::vector<std::pair<std::string, std::string>> TestDocuments()
+{
+    // 1100 paragraphs of 100 characters: over 100,000, so two pieces.
+    std::string longText;
+    for (int i = 0; i < 1100; ++i)
+    {
+        longText += "<p>";
+        for (int j = 0; j < 100; ++j)
+            longText += "长";
+        longText += "</p>";
+    }
+    return {{"import test.doc", "<html><head><meta charset=\"utf-8\"></head><body>"
+                                "<p>这是前言。</p><h1>第一章 春</h1><p>春天的正文。</p>"
+                                "<h2>第一节 夏</h2>" + longText +
+                                "<h1>第二章 秋</h1><p>秋天的正文。</p></body></html>"},
+            {"print me.doc", "<html><body><h1>Print</h1><p>打印的正文</p></body></html>"}};
+}
+
 class OfficeTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
+    {
+        PrepareHome();
+        MakeDocs();
+    }
+    static void PrepareHome()
     {
         s_home = fs::path(std::getenv("FOLIVO_HOME"));
         fs::remove_all(s_home);
@@ -146,17 +173,24 @@ protected:
         return result;
     }
 
-    // A Word 97 document made by LibreOffice from an HTML page.
-    fs::path MakeDoc(const std::string& name, const std::string& html)
+    // The test documents as Word 97 documents, made by one LibreOffice from
+    // their HTML pages.
+    static void MakeDocs()
     {
-        fs::path source = s_home / (name + ".html");
-        fs::path doc = s_home / name;
-        WriteFile(source, html);
         office::LibreOfficeSuite suite({});
-        auto document = suite.Open(source);
-        document->SaveAs(doc, office::SaveFormat::Word97);
-        document->Close();
-        return doc;
+        for (const auto& [name, html] : TestDocuments())
+        {
+            fs::path source = s_home / (name + ".html");
+            WriteFile(source, html);
+            auto document = suite.Open(source);
+            document->SaveAs(s_home / name, office::SaveFormat::Word97);
+            document->Close();
+        }
+    }
+    static fs::path Doc(const std::string& name)
+    {
+        EXPECT_TRUE(fs::is_regular_file(s_home / name)) << "LibreOffice made no " << name;
+        return s_home / name;
     }
 
     static fs::path s_home;
@@ -167,20 +201,7 @@ fs::path OfficeTest::s_home;
 
 TEST_F(OfficeTest, AWordDocumentImportsAsChapterFilesAndLines)
 {
-    // 1100 paragraphs of 100 characters: over 100,000, so two pieces.
-    std::string longText;
-    for (int i = 0; i < 1100; ++i)
-    {
-        longText += "<p>";
-        for (int j = 0; j < 100; ++j)
-            longText += "长";
-        longText += "</p>";
-    }
-    fs::path doc = MakeDoc("import test.doc",
-                           "<html><head><meta charset=\"utf-8\"></head><body>"
-                           "<p>这是前言。</p><h1>第一章 春</h1><p>春天的正文。</p>"
-                           "<h2>第一节 夏</h2>" + longText +
-                           "<h1>第二章 秋</h1><p>秋天的正文。</p></body></html>");
+    fs::path doc = Doc("import test.doc");
     WriteFile(s_home / "fromword.txt",
               Base64(plat::WideToMultiByte(L"1 3\n书名\n" + doc.wstring(), 936)));
     Result r = RunDocpilot({"fromword"});
@@ -203,6 +224,7 @@ TEST_F(OfficeTest, AWordDocumentImportsAsChapterFilesAndLines)
 class BookTest : public OfficeTest
 {
 protected:
+    static void SetUpTestSuite() { PrepareHome(); }
     void WriteBook(int kind, bool missingChapter = false)
     {
         std::wstring lines = L"0 " + std::to_wstring(kind) + L"\n我的书";
@@ -285,7 +307,7 @@ TEST_F(BookTest, AMissingChapterFileFailsTheBook)
 
 TEST_F(OfficeTest, PrintingADocumentGivesAPdfPrintFile)
 {
-    fs::path doc = MakeDoc("print me.doc", "<html><body><h1>Print</h1><p>打印的正文</p></body></html>");
+    fs::path doc = Doc("print me.doc");
     Result r = RunDocpilot({"printdoc=" + doc.string()});
     EXPECT_EQ(r.out, "ok\r\n");
     EXPECT_EQ(r.code, 0) << m_err;

@@ -4,7 +4,8 @@
 //
 // The help decompiler is our `hh` program; the file's path reaches it as one
 // argument, so any name works. A help file that hh refuses (one whose
-// entries would leave the work folder) or cannot unpack is told to the user.
+// entries would leave the work folder, or that unpacks to too much) is told
+// with hh's reason; one it cannot unpack, as such.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -31,7 +32,15 @@ int CBookEngine::ImportChm(std::vector<std::wstring>& /*titles*/, const std::wst
     decompile.program = "hh";
     decompile.args = {"-decompile", work.string(), Resolve(path).string()};
     decompile.workDir = plat::ToFsPath(m_programDir);
-    if (!plat::RunAndCollect(decompile).status.Succeeded())
+    const plat::ConsoleResult run = plat::RunAndCollect(decompile);
+    const std::string refusedPrefix = "hh: refused: ";
+    if (run.status.kind == plat::ExitStatus::Exited && run.status.code == 3 && !run.lines.empty() &&
+        run.lines.back().rfind(refusedPrefix, 0) == 0)
+        m_shell.ShowMessage(L"帮助文件“" + path + L"”" +
+                            plat::ConsoleTextToWide(plat::StripLineEnd(run.lines.back()).substr(
+                                refusedPrefix.size())) +
+                            L"，没有导入。");
+    else if (!run.status.Succeeded())
         m_shell.ShowMessage(L"无法解开帮助文件“" + path +
                             L"”：文件已损坏，或含有指向解压目录之外的内容。没有导入。");
 

@@ -8,8 +8,8 @@
 // of them: UTF-8 when valid throughout, else GB18030 or Big5 as the charset
 // detector finds; one that still does not decode cleanly is said, or refused
 // when most of it is lost. Each piece goes through the chapter conversion: doubled line breaks
-// are thinned, every line feed gains a <BR>, and the text's own "&", "<" and
-// ">" are written as references so that a text stays text in its page.
+// are thinned, every line feed gains a <BR>, and the text's own markup
+// characters are written as references so that a text stays text in its page.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +22,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/TextGuess.h"
 #include "platform/fs/Path.h"
+#include "platform/text/HtmlEscape.h"
 
 namespace fs = std::filesystem;
 
@@ -139,9 +140,7 @@ bool CBookEngine::WriteChapterPage(std::wstring text, std::vector<std::wstring>&
 {
     ReplaceAll(text, L"\r\n\r\n", L"\r\n");
     ReplaceAll(text, L"\r\n \r\n", L"\r\n");
-    ReplaceAll(text, L"&", L"&amp;");
-    ReplaceAll(text, L"<", L"&lt;");
-    ReplaceAll(text, L">", L"&gt;");
+    text = plat::HtmlEscape(text);
     ReplaceAll(text, L"\n", L"\r\n<BR>");
     std::error_code ec;
     fs::create_directories(Resolve(L"current_data"), ec);
@@ -164,7 +163,18 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         m_shell.ShowMessage(L"无法打开文本文件“" + path + L"”，没有导入。");
         return 1;
     }
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read into a string of the file's size.
+    std::string all;
+    std::error_code sizeError;
+    const auto size = fs::file_size(Resolve(path), sizeError);
+    if (sizeError)
+        all.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    else
+    {
+        all.resize(static_cast<size_t>(size));
+        in.read(all.data(), static_cast<std::streamsize>(all.size()));
+        all.resize(static_cast<size_t>(in.gcount()));
+    }
     if (in.bad())
     {
         m_shell.ShowMessage(L"无法读取文本文件“" + path + L"”，没有导入。");
@@ -231,6 +241,8 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         return 1;
     }
 
+    // The file's bytes are not needed any more: only the text is kept.
+    std::string().swap(all);
     std::wstring piece;
     size_t count = 0;
     for (size_t start = 0; start < narrow.size();)
@@ -239,19 +251,20 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         const bool lastLine = end == std::wstring::npos;
         if (lastLine)
             end = narrow.size();
-        const std::wstring line = narrow.substr(start, end - start);
+        // A view of the line: lines are appended to the page from the text itself.
+        const std::wstring_view line(narrow.data() + start, end - start);
         start = lastLine ? narrow.size() : end + 1;
         if (count + line.size() >= kAnsiPageChars)
         {
             const size_t take = count >= kAnsiPageChars ? 0 : kAnsiPageChars - count;
-            piece.append(line, 0, take);
+            piece.append(line.substr(0, take));
             WriteChapterPage(std::move(piece), titles, nextPage, &title);
-            piece.assign(line, std::min(take, line.size()), std::wstring::npos);
+            piece.assign(line.substr(std::min(take, line.size())));
             count = count + line.size() - kAnsiPageChars;
         }
         else
         {
-            piece += line;
+            piece.append(line);
             piece += L'\n';
             count += line.size();
         }

@@ -56,35 +56,21 @@ std::string ReadBytes(const fs::path& file)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// xdotool runs: "type" takes every argument after it as text, so each step
-// is an xdotool run of its own, one after the other in a shell of their own.
-using Step = std::vector<std::string>;
-using Steps = std::vector<Step>;
-pid_t StartSteps(const Steps& steps)
+// A step of input into the dialog: xdotool's arguments, each quoted ("type"
+// takes every argument after it as text), sent once the input before has
+// been handled and `ready` (if given) holds.
+using Steps = std::vector<xinput::ModalStep>;
+xinput::ModalStep X(const std::vector<std::string>& args, std::function<bool()> ready = {})
 {
-    std::string script;
-    for (const Step& step : steps)
+    std::string line;
+    for (const std::string& arg : args)
     {
-        script += "xdotool";
-        for (const std::string& arg : step)
-        {
-            std::string quoted = "'";
-            for (char c : arg)
-                quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-            script += " " + quoted + "'";
-        }
-        script += " && ";
+        std::string quoted = "'";
+        for (char c : arg)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += (line.empty() ? "" : " ") + quoted + "'";
     }
-    script += "true";
-    std::vector<std::string> all = {"sh", "-c", script};
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    return {ready ? std::move(ready) : [] { return true; }, [line] { return line; }};
 }
 
 struct LoginDialogWindow : ::testing::Test
@@ -138,21 +124,22 @@ struct LoginDialogWindow : ::testing::Test
     int Run(const std::function<Steps(CLoginDlg&)>& input,
             const std::function<void(CLoginDlg&)>& look = {})
     {
-        pid_t user = -1;
+        std::unique_ptr<xinput::ModalSteps> user;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER,
                    [&](wxTimerEvent&)
                    {
                        for (wxWindow* w : wxTopLevelWindows)
-                           if (auto* dlg = dynamic_cast<CLoginDlg*>(w); dlg && dlg->IsShown())
+                           if (auto* dlg = dynamic_cast<CLoginDlg*>(w); dlg && dlg->IsShownOnScreen())
                            {
                                if (look)
                                    look(*dlg);
-                               user = StartSteps(input(*dlg));
+                               user = std::make_unique<xinput::ModalSteps>(input(*dlg));
                                return;
                            }
+                       timer.StartOnce(50);
                    });
-        timer.StartOnce(800);
+        timer.StartOnce(50);
         CSiteClient client(app, app.m_session, app.m_lock, Site());
         LoginSite site;
         site.requestLogin = [&client](const std::wstring& e, const std::wstring& p)
@@ -163,16 +150,20 @@ struct LoginDialogWindow : ::testing::Test
             CSiteClient::CloseSession();
         };
         const int result = RunLoginDialog(frame, app, site);
-        if (user > 0)
-            waitpid(user, nullptr, 0);
-        EXPECT_GT(user, 0) << "the dialog never showed";
+        EXPECT_TRUE(user) << "the dialog never showed";
+        EXPECT_TRUE(user && user->Sent() && !user->Failed()) << "the dialog closed before its input ended";
         return result;
     }
-    static Step ClickAt(wxWindow* window)
+    // The pointer to the middle of `window`, then a click once it is there.
+    static std::vector<xinput::ModalStep> ClickAt(wxWindow* window)
     {
         const wxPoint p = xinput::Centre(window);
-        return {"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep", "0.1", "click", "1",
-                "sleep", "0.2"};
+        return {X({"mousemove", xinput::Num(p.x), xinput::Num(p.y)}), X({"click", "1"})};
+    }
+    // Waits until the dialog is back after the n-th prompt.
+    std::function<bool()> AfterPrompt(size_t n)
+    {
+        return [this, n] { return prompts.size() >= n && xinput::ShownModalDialog(); };
     }
     void Shot(wxWindow* window, const char* name)
     {
@@ -196,12 +187,13 @@ TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
         [](CLoginDlg& dlg)
         {
             // The e-mail edit has the focus; blanks around the input are trimmed.
-            return Steps{{"type", "--delay", "40", "  me@example.com "},
-                         {"key", "Tab"},
-                         {"type", "--delay", "40", "s3cret pw"},
-                         ClickAt(dlg.AutoLoginBox()),
-                         ClickAt(dlg.RememberBox()),
-                         {"sleep", "0.3", "key", "Return"}};
+            Steps steps = {X({"type", "--delay", "40", "  me@example.com "}), X({"key", "Tab"}),
+                           X({"type", "--delay", "40", "s3cret pw"})};
+            for (wxWindow* box : {static_cast<wxWindow*>(dlg.AutoLoginBox()), static_cast<wxWindow*>(dlg.RememberBox())})
+                for (xinput::ModalStep& step : ClickAt(box))
+                    steps.push_back(std::move(step));
+            steps.push_back(X({"key", "Return"}));
+            return steps;
         },
         [&](CLoginDlg& dlg)
         {
@@ -242,7 +234,7 @@ TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
     const std::string settings = ReadBytes(app.m_infoIni);
     std::wstring email, password;
     bool autoLogin = false;
-    EXPECT_EQ(Run([](CLoginDlg&) { return Steps{{"key", "Escape"}}; },
+    EXPECT_EQ(Run([](CLoginDlg&) { return Steps{X({"key", "Escape"})}; },
                   [&](CLoginDlg& dlg)
                   {
                       email = dlg.EmailEdit()->GetValue().ToStdWstring();
@@ -270,20 +262,25 @@ TEST_F(LoginDialogWindow, RefusedInputAndFailedLoginsKeepTheDialogOpenAndStoreNo
                         "Set-Cookie: JSESSIONID=x\r\n"));
     server.Script(LoginReply("Set-Cookie: JSESSIONID=s2; Path=/\r\n"));
     const int result = Run(
-        [](CLoginDlg& dlg)
+        [this](CLoginDlg& dlg)
         {
             // A password of blanks is refused before anything is sent; then
             // "pw" is typed and OK pressed three times with the input kept.
-            return Steps{{"type", "--delay", "40", "me@example.com"},
-                         {"key", "Tab"},
-                         {"type", "--delay", "40", "   "},
-                         {"key", "Return", "sleep", "0.5"},
-                         ClickAt(dlg.PasswordEdit()),
-                         {"key", "ctrl+a"},
-                         {"type", "--delay", "40", "pw"},
-                         {"key", "Return", "sleep", "0.8"},
-                         {"key", "Return", "sleep", "0.8"},
-                         ClickAt(dlg.FindWindow(wxID_OK))};
+            Steps steps = {X({"type", "--delay", "40", "me@example.com"}), X({"key", "Tab"}),
+                           X({"type", "--delay", "40", "   "}), X({"key", "Return"})};
+            std::vector<xinput::ModalStep> toPassword = ClickAt(dlg.PasswordEdit());
+            toPassword[0].ready = AfterPrompt(1);
+            for (xinput::ModalStep& step : toPassword)
+                steps.push_back(std::move(step));
+            steps.push_back(X({"key", "ctrl+a"}));
+            steps.push_back(X({"type", "--delay", "40", "pw"}));
+            steps.push_back(X({"key", "Return"}));
+            steps.push_back(X({"key", "Return"}, AfterPrompt(2)));
+            std::vector<xinput::ModalStep> toOk = ClickAt(dlg.FindWindow(wxID_OK));
+            toOk[0].ready = AfterPrompt(3);
+            for (xinput::ModalStep& step : toOk)
+                steps.push_back(std::move(step));
+            return steps;
         });
     EXPECT_EQ(result, wxID_OK);
     ASSERT_EQ(prompts.size(), 3u);
@@ -312,13 +309,11 @@ TEST_F(LoginDialogWindow, CancelAfterAFailedTryWritesNothing)
 {
     server.Script(LoginReply(""));
     const std::string before = ReadBytes(app.m_infoIni);
-    EXPECT_EQ(Run([](CLoginDlg&)
+    EXPECT_EQ(Run([this](CLoginDlg&)
                   {
-                      return Steps{{"type", "--delay", "40", "a@b"},
-                                   {"key", "Tab"},
-                                   {"type", "--delay", "40", "pw"},
-                                   {"key", "Return", "sleep", "0.8"},
-                                   {"key", "Escape"}};
+                      return Steps{X({"type", "--delay", "40", "a@b"}), X({"key", "Tab"}),
+                                   X({"type", "--delay", "40", "pw"}), X({"key", "Return"}),
+                                   X({"key", "Escape"}, AfterPrompt(1))};
                   }),
               wxID_CANCEL);
     EXPECT_EQ(prompts, std::vector<std::wstring>{L"登录失败！"});

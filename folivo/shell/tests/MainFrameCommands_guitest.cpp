@@ -360,17 +360,16 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
             const wxRect r = bar->GetToolRect(plat::ui::WxCommandId(command));
             const wxPoint arrow = bar->ClientToScreen(wxPoint(r.GetRight() - 4, r.y + r.height / 2));
             frame->EngineHost().Engine().Catalogue().SelectEntryItem(2);
-            // One xdotool run clicks and then chooses, since the drop-down
-            // menu holds the test in its own loop while it is open.
+            // The drop-down menu holds the test in its own loop while it is
+            // open: the keys go in from its steps once it is open.
             const auto clickAndChoose = [&](int downs)
             {
-                std::vector<std::string> args = {"mousemove", xinput::Num(arrow.x),
-                                                 xinput::Num(arrow.y), "sleep", "0.1", "click",
-                                                 "1", "sleep", "0.5", "key", "--delay", "120"};
+                std::string keys = "key --delay 120";
                 for (int i = 0; i < downs; ++i)
-                    args.push_back("Down");
-                args.push_back("Return");
-                return xinput::Run(args, 300);
+                    keys += " Down";
+                return xinput::RunModalSteps(
+                    {xinput::Now("mousemove " + xinput::Num(arrow.x) + " " + xinput::Num(arrow.y)),
+                     xinput::Now("click 1"), xinput::WhenMenuOpen(keys + " Return")});
             };
             ASSERT_TRUE(clickAndChoose(1));
             EXPECT_TRUE(xinput::WaitUntil([&] { return Has(tips, L"确定删除全部目录及内容吗？"); }))

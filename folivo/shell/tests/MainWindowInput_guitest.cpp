@@ -288,29 +288,18 @@ TEST_F(MainWindowInput, ContextMenuCommandsAndTheWizardsWord)
     ShowCatalogue();
     // Right click on row 2, then "删除当前目录" (the second item) from the menu.
     const wxPoint row2 = RowPoint(2);
-    const pid_t pid = xinput::Start({"mousemove", xinput::Num(row2.x),
-                                     xinput::Num(row2.y), "click", "3", "sleep", "0.8", "key",
-                                     "Down", "key", "Down", "key", "Return"});
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("mousemove " + xinput::Num(row2.x) + " " + xinput::Num(row2.y)),
+                                       xinput::Now("click 3"), xinput::WhenMenuOpen("key Down Down Return")}));
     EXPECT_TRUE(xinput::WaitUntil([&] { return Cat().Count() == 2; }, 6000));
-    waitpid(pid, nullptr, 0);
     EXPECT_EQ(Shape(), L"1 3");
 
     // "重命名" opens the tidy-up page of the make wizard (modal: Escape
     // closes it again, changing nothing).
     const wxPoint row1 = RowPoint(1);
-    const pid_t rename = xinput::Start({"mousemove", xinput::Num(row1.x),
-                                        xinput::Num(row1.y), "click", "3", "sleep", "0.8", "key",
-                                        "Down", "key", "Down", "key", "Down", "key", "Down",
-                                        "key", "Return", "sleep", "1.5", "key", "Escape"});
-    ASSERT_GT(rename, 0);
-    EXPECT_TRUE(xinput::WaitUntil(
-        [&]
-        {
-            int status = 0;
-            return waitpid(rename, &status, WNOHANG) == rename;
-        },
-        8000));
+    ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("mousemove " + xinput::Num(row1.x) + " " + xinput::Num(row1.y)),
+                                       xinput::Now("click 3"),
+                                       xinput::WhenMenuOpen("key Down Down Down Down Return"),
+                                       xinput::WhenDialogShown("key Escape")}));
     EXPECT_TRUE(messages.empty()) << "no 'comes later' notice any more";
     EXPECT_EQ(Selected(), std::vector<int>{1}) << "the right click selected the row";
     EXPECT_EQ(Cat().Count(), 2);

@@ -141,16 +141,11 @@ struct TransferListsWindow : ::testing::Test
         ASSERT_TRUE(xinput::Click(CellPoint(view, row, 1)));
         ASSERT_TRUE(xinput::WaitUntil([&] { return view.SelectedRow() == row; }))
             << "the click did not select row " << row;
-        // One run of xdotool: the menu's own loop runs while it clicks and
-        // types.
-        const wxPoint p = CellPoint(view, row, 1);
-        std::vector<std::string> args = {"mousemove", xinput::Num(p.x), xinput::Num(p.y),
-                                         "sleep",     "0.05",            "click",
-                                         "3",         "sleep",           "0.6"};
+        // The menu's own loop runs the keys once it is open.
+        std::string keys = "key --delay 100";
         for (int i = 0; i < item; ++i)
-            args.insert(args.end(), {"key", "Down", "sleep", "0.1"});
-        args.insert(args.end(), {"key", "Return"});
-        ASSERT_TRUE(xinput::Run(args, 300));
+            keys += " Down";
+        ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("click 3"), xinput::WhenMenuOpen(keys + " Return")}));
     }
     bool WaitOpened(size_t count)
     {

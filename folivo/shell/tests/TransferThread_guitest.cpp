@@ -129,7 +129,7 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     EXPECT_EQ(uploads.GetItemText(0, UL_BOOK_NAME), L"我的书");
     const auto puts = server.Requests("PUT");
     ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(puts[0].path, "/files/55.txt");
+    EXPECT_EQ(puts[0].Target(), "/files/55.txt");
     EXPECT_EQ(puts[0].body, "my own book");
 
     // Closing while the thread waits for work ends it with the window.

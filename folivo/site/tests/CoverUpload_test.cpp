@@ -49,7 +49,7 @@ TEST_F(CoverFixture, SendsTheIdAndThePictureWithTheSessionCookie)
     EXPECT_TRUE(UploadCoverPicture(input));
     const auto posts = server.Requests("POST");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_NE(posts[0].headers.find("Cookie: JSESSIONID=ABC123\r\n"), std::string::npos);
+    EXPECT_EQ(posts[0].Header("Cookie"), "JSESSIONID=ABC123");
     const std::string& body = posts[0].body;
     EXPECT_NE(body.find("name=\"book_id\"\r\n\r\n4711\r\n"), std::string::npos);
     EXPECT_NE(body.find("name=\"picture\"; filename=\"封面.jpg\""), std::string::npos);

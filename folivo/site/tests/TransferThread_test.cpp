@@ -476,9 +476,9 @@ TEST_F(TransferFixture, UploadStagedSentReportedAndNextStarts)
 
     const auto puts = server.Requests("PUT");
     ASSERT_EQ(puts.size(), 2u);
-    EXPECT_EQ(puts[0].path, "/files/700.txt");
+    EXPECT_EQ(puts[0].Target(), "/files/700.txt");
     EXPECT_EQ(puts[0].body, "first book");
-    EXPECT_EQ(puts[1].path, "/files/701.zip");
+    EXPECT_EQ(puts[1].Target(), "/files/701.zip");
     EXPECT_EQ(puts[1].body, "package");
     const auto done = shell.SentOf(xfermsg::kUploadRowDone);
     EXPECT_EQ(done[0].record.server_filename, L"700.txt");
@@ -513,8 +513,8 @@ TEST_F(TransferFixture, UploadRetriesAndOnlinePackage)
     ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kUploadRowDone).size() == 1; }));
     const auto puts = server.Requests("PUT");
     ASSERT_EQ(puts.size(), 4u);
-    EXPECT_EQ(puts[2].path, "/files/700.pdf"); // retried tries ask for no new id...
-    EXPECT_EQ(puts[3].path, "/online/700.zip");
+    EXPECT_EQ(puts[2].Target(), "/files/700.pdf"); // retried tries ask for no new id...
+    EXPECT_EQ(puts[3].Target(), "/online/700.zip");
     EXPECT_EQ(puts[3].body, "online");
     const auto done = shell.SentOf(xfermsg::kUploadRowDone)[0].record;
     EXPECT_EQ(done.retries, 3); // two failed tries and one refused report
@@ -668,15 +668,15 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
 
     const auto puts = server.Requests("PUT");
     ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(puts[0].path, "/files/55.txt");
+    EXPECT_EQ(puts[0].Target(), "/files/55.txt");
     EXPECT_EQ(puts[0].body, "my own book");
     std::vector<std::string> posts;
     for (const auto& r : server.Requests("POST"))
-        posts.push_back(r.path);
+        posts.push_back(r.Target());
     EXPECT_EQ(posts, (std::vector<std::string>{"/down.jsp", "/down.jsp", "/up.jsp", "/up.jsp", "/cover"}));
     const auto all = server.Requests("POST");
     EXPECT_NE(all[1].body.find("<order_id>o1</order_id>"), std::string::npos) << all[1].body;
-    EXPECT_NE(all[4].headers.find("Cookie: JSESSIONID=SID"), std::string::npos);
+    EXPECT_EQ(all[4].Header("Cookie"), "JSESSIONID=SID");
     EXPECT_TRUE(shell.Popups().back() == L"《我的》上传完毕");
     fs::remove_all(dir);
 }

@@ -4,7 +4,8 @@
 // stay within the limits below, or nothing is unpacked. The
 // paths reach 7z as arguments of their own, never through a shell.
 //
-// Exit status: 0 unpacked, 1 refused or failed, 2 wrong arguments.
+// Exit status: 0 unpacked, 1 failed, 2 wrong arguments, 3 refused: the last
+// line of the output is then "hh: refused: " and the reason, for the user.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,9 +41,9 @@ int With7z(const fs::path& folder, const std::string& file)
     if (auto refusal = engine::archive::UnpackRefusal(entries, fs::file_size(file, ec), folder,
                                                       HelpBookLimits()))
     {
-        std::fprintf(stderr, "hh: refused %s: %s\n", file.c_str(),
+        std::fprintf(stderr, "hh: %s\nhh: refused: %s\n", file.c_str(),
                      plat::WideToUtf8(*refusal).c_str());
-        return 1;
+        return 3;
     }
     plat::ProcessSpec unpack;
     unpack.program = "7z";

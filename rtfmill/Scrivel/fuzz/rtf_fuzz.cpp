@@ -2,7 +2,9 @@
 // Pictures go to a private folder that is emptied after each input.
 #include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docFieldKind.h"
+#include "Scrivel/docFind.h"
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docObject.h"
 #include "Scrivel/docPageFrame.h"
 #include "Scrivel/docRtfReader.h"
 #include "Scrivel/docTreeDump.h"
@@ -63,8 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         int changed = 0;
+        // Not the pass that reads included pictures: a fuzzed name could
+        // name any file of the machine.
         docRecalculateTextLevelFields(&changed, bd, &bd->bdItem,
-                                      FIELDdoPAGE_NUMBER | FIELDdoDOC_INFO | FIELDdoDOC_FORMATTED, 0);
+                                      FIELDdoPAGE_NUMBER | FIELDdoDOC_INFO | FIELDdoDOC_FORMATTED |
+                                          FIELDdoCHFTN | FIELDdoLISTTEXT,
+                                      0);
+        DocSelection ds;
+        docFindBookmark(&ds, bd, "x", 1);
+        docCloseItemObjects(nullptr, nullptr, nullptr, bd, &bd->bdItem, nullptr, nullptr);
         docDocumentFree(bd);
         std::error_code ec;
         std::filesystem::remove_all(folder / "imgs", ec);

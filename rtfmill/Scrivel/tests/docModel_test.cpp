@@ -187,6 +187,18 @@ TEST(DocModelReader, NoteSettingsDatesAndFieldWords)
     EXPECT_NE(para->biParaString.find("a?b?"), std::string::npos) << para->biParaString;
 }
 
+// A note in a paragraph that ends up empty, and so is dropped, refers to
+// nothing (it referred to the freed paragraph; the fuzz seed
+// noteInDroppedParagraph.rtf shows it under AddressSanitizer).
+TEST(DocModelReader, NoteOfADroppedParagraphRefersToNothing)
+{
+    Doc bd = read("a\\par{\\footnote n\\par}");
+    ASSERT_TRUE(bd);
+    ASSERT_EQ(bd->bdNotes.size(), 1u);
+    EXPECT_EQ(bd->bdNotes[0].dnParaNr, -1);
+    EXPECT_TRUE(bd->bdNotes[0].dnExternalItem.eiItem);
+}
+
 TEST(DocModelReader, IndexEntriesAndBookmarkNamesAreBounded)
 {
     std::string longName(45, 'n');

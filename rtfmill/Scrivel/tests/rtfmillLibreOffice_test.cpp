@@ -1,63 +1,85 @@
-// The golden document made into RTF by LibreOffice in the test, converted by
-// Rtfmill, and compared with LibreOffice's own text export of it.
+// The golden documents made into RTF by LibreOffice in the test, converted by
+// Rtfmill, and compared with LibreOffice's own text export of them. One
+// LibreOffice run makes every RTF and one every text export, for all tests.
 #include "scrivelGolden.h"
 
 #include <gtest/gtest.h>
 
 using namespace scriveltest;
 
-TEST(RtfmillLibreOffice, ConvertsWhatLibreOfficeWrites)
+namespace
+{
+
+class RtfmillLibreOffice : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = freshFolder("libreoffice-made");
+        for (const char* name : {"golden", "structures", "shapes"})
+            std::filesystem::copy_file(testData((std::string("golden/") + name + ".fodt").c_str()),
+                                       s_folder / (std::string(name) + ".fodt"));
+        const std::string profile = "-env:UserInstallation=file://" + (s_folder / "profile").string();
+        s_rtf = runProgram({"soffice", profile, "--headless", "--convert-to", "rtf", "golden.fodt",
+                            "structures.fodt", "shapes.fodt"},
+                           s_folder);
+        s_txt = runProgram({"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8",
+                            "golden.fodt", "structures.fodt", "shapes.fodt"},
+                           s_folder);
+    }
+
+    // A folder of the test's own with LibreOffice's RTF of `name` as the
+    // page Rtfmill converts; false (with the reason) when LibreOffice failed.
+    static testing::AssertionResult Prepare(const std::string& name, const std::filesystem::path& folder)
+    {
+        if (s_rtf.exitCode != 0 || s_txt.exitCode != 0)
+            return testing::AssertionFailure() << "LibreOffice: " << s_rtf.err << s_txt.err;
+        for (const char* made : {".rtf", ".txt"})
+            if (!std::filesystem::is_regular_file(s_folder / (name + made)))
+                return testing::AssertionFailure() << "LibreOffice made no " << name << made;
+        std::filesystem::copy_file(s_folder / (name + ".rtf"), folder / "html_doc.rtf");
+        return testing::AssertionSuccess();
+    }
+    static std::string Text(const std::string& name) { return readFile(s_folder / (name + ".txt")); }
+
+    static inline std::filesystem::path s_folder;
+    static inline RunResult s_rtf;
+    static inline RunResult s_txt;
+};
+
+} // namespace
+
+TEST_F(RtfmillLibreOffice, ConvertsWhatLibreOfficeWrites)
 {
     std::filesystem::path folder = freshFolder("libreoffice");
-    std::filesystem::copy_file(testData("golden/golden.fodt"), folder / "golden.fodt");
-    std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
-    RunResult rtf = runProgram({"soffice", profile, "--headless", "--convert-to", "rtf", "golden.fodt"}, folder);
-    ASSERT_EQ(rtf.exitCode, 0) << rtf.err;
-    RunResult txt = runProgram(
-        {"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "golden.fodt"}, folder);
-    ASSERT_EQ(txt.exitCode, 0) << txt.err;
-    std::filesystem::rename(folder / "golden.rtf", folder / "html_doc.rtf");
+    ASSERT_TRUE(Prepare("golden", folder));
 
     RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    checkGoldenPage(folder, r.out, readFile(folder / "golden.txt"));
+    checkGoldenPage(folder, r.out, Text("golden"));
 }
 
-TEST(RtfmillLibreOffice, ConvertsNestedTablesListsAndStyles)
+TEST_F(RtfmillLibreOffice, ConvertsNestedTablesListsAndStyles)
 {
     std::filesystem::path folder = freshFolder("libreoffice-structures");
-    std::filesystem::copy_file(testData("golden/structures.fodt"), folder / "structures.fodt");
-    std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
-    RunResult rtf = runProgram({"soffice", profile, "--headless", "--convert-to", "rtf", "structures.fodt"}, folder);
-    ASSERT_EQ(rtf.exitCode, 0) << rtf.err;
-    RunResult txt = runProgram(
-        {"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "structures.fodt"}, folder);
-    ASSERT_EQ(txt.exitCode, 0) << txt.err;
-    std::string made = readFile(folder / "structures.rtf");
-    writeFile(folder / "html_doc.rtf", made);
+    ASSERT_TRUE(Prepare("structures", folder));
+    const std::string made = readFile(folder / "html_doc.rtf");
 
     RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    checkStructuresPage(r.out, readFile(folder / "structures.txt"));
+    checkStructuresPage(r.out, Text("structures"));
 
     writeFile(folder / "html_doc.rtf", withoutListText(made));
     RunResult fromTables = runProgram({RTFMILL_PROGRAM}, folder);
     EXPECT_EQ(hangingLabels(fromTables.out), hangingLabels(r.out));
 }
 
-TEST(RtfmillLibreOffice, ConvertsTextBoxesPicturesAndShapes)
+TEST_F(RtfmillLibreOffice, ConvertsTextBoxesPicturesAndShapes)
 {
     std::filesystem::path folder = freshFolder("libreoffice-shapes");
-    std::filesystem::copy_file(testData("golden/shapes.fodt"), folder / "shapes.fodt");
-    std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
-    RunResult rtf = runProgram({"soffice", profile, "--headless", "--convert-to", "rtf", "shapes.fodt"}, folder);
-    ASSERT_EQ(rtf.exitCode, 0) << rtf.err;
-    RunResult txt = runProgram(
-        {"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8", "shapes.fodt"}, folder);
-    ASSERT_EQ(txt.exitCode, 0) << txt.err;
-    std::filesystem::rename(folder / "shapes.rtf", folder / "html_doc.rtf");
+    ASSERT_TRUE(Prepare("shapes", folder));
 
     RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    checkShapesPage(folder, r.out, readFile(folder / "shapes.txt"));
+    checkShapesPage(folder, r.out, Text("shapes"));
 }

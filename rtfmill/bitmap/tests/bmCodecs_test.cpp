@@ -129,6 +129,87 @@ TEST(Jpeg, GreyPaletteAlphaAndRefusals)
     GetCapturedStderr();
 }
 
+// Rows streamed one at a time give the same bytes as the whole frame, both
+// ways, and a side that stops the stream fails it.
+TEST(Jpeg, RowsStreamedMatchTheWholeFrame)
+{
+    TestBitmap t;
+    t.make(40, 24, BMcoRGB);
+    fillGradient(t);
+    const std::string whole = writeMemory(bmJpegWriteStream, t);
+
+    struct Source
+    {
+        TestBitmap* t;
+        int stopAt;
+    } source{&t, -1};
+    auto produce = [](void* through, int y) -> const unsigned char*
+    {
+        Source* s = static_cast<Source*>(through);
+        return y == s->stopAt ? nullptr : s->t->row(static_cast<uint32_t>(y));
+    };
+    auto encode = [&](std::string& bytes)
+    {
+        MemoryBuffer mb;
+        memoryBufferInit(&mb);
+        SioOutputStream* sos = sioMemoryOutputCreate(&mb);
+        const int r = bmJpegWriteRows(&t.bd, produce, &source, sos);
+        sioOutputClose(sos);
+        bytes.assign(reinterpret_cast<char*>(mb.mbBytes), mb.mbSize);
+        memoryBufferClean(&mb);
+        return r;
+    };
+    std::string streamed;
+    ASSERT_EQ(0, encode(streamed));
+    EXPECT_EQ(whole, streamed);
+    source.stopAt = 10;
+    EXPECT_EQ(-1, encode(streamed));
+
+    TestBitmap frame;
+    ASSERT_EQ(0, readMemory(bmJpegReadStream, whole, frame));
+    struct Sink
+    {
+        std::string pixels;
+        int rows = 0;
+        int stopAt = -1;
+    };
+    auto consume = [](void* through, const BitmapLayout* bd, int y, const unsigned char* row)
+    {
+        Sink* s = static_cast<Sink*>(through);
+        if (y != s->rows || y == s->stopAt)
+            return -1;
+        s->rows++;
+        s->pixels.append(reinterpret_cast<const char*>(row), bd->bdBytesPerRow);
+        return 0;
+    };
+    auto decode = [&](Sink& sink, BitmapLayout& bd)
+    {
+        MemoryBuffer mb;
+        memoryBufferInit(&mb);
+        memoryBufferSet(&mb, reinterpret_cast<const unsigned char*>(whole.data()),
+                        static_cast<int>(whole.size()));
+        SioInputStream* sis = sioMemoryInputCreate(&mb);
+        const int r = bmJpegReadRows(&bd, sis, consume, &sink);
+        sioInputClose(sis);
+        memoryBufferClean(&mb);
+        return r;
+    };
+    Sink all;
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    ASSERT_EQ(0, decode(all, bd));
+    EXPECT_EQ(24, all.rows);
+    EXPECT_EQ(frame.bd.bdPixelsWide, bd.bdPixelsWide);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(frame.buffer), frame.bd.bdBufferLength),
+              all.pixels);
+    bmLayoutClean(&bd);
+    Sink stopped;
+    stopped.stopAt = 5;
+    bmLayoutInit(&bd);
+    EXPECT_EQ(-1, decode(stopped, bd));
+    bmLayoutClean(&bd);
+}
+
 TEST(Bmp, TwentyFourBitRoundTrip)
 {
     TestBitmap t;

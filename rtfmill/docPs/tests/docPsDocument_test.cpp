@@ -163,8 +163,8 @@ TEST(DocPsDocument, StructureOfTheDocument)
     EXPECT_NE(text.find("  /Creator (Folivo: https://folivo.invalid/)\n"), std::string::npos);
     EXPECT_NE(text.find("/DOCINFO pdfmark"), std::string::npos);
     // The link wraps over three lines: one annotation per line, same target;
-    // the note's two marks link to each other.
-    EXPECT_EQ(countOf(text, "/ANN pdfmark"), 3 + 2);
+    // the note's number in the text and in the note link to each other.
+    EXPECT_EQ(countOf(text, "/ANN pdfmark"), 5);
     EXPECT_EQ(countOf(text, "/URI (https://example.org/catalogue)"), 3);
     // The note reference and the note point at each other.
     EXPECT_NE(text.find("[ /Dest /_NREF_1\n"), std::string::npos);

@@ -374,9 +374,10 @@ TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
     int command = 0;
     b.frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { command = plat::ui::CommandIdOf(e.GetId()); });
     const wxPoint page = b.editor().WebView()->GetScreenPosition();
-    Xdo("mousemove " + std::to_string(page.x + 200) + " " + std::to_string(page.y + 12) + " click 3");
-    // The menu runs its own loop: the keys that choose "复制" come meanwhile.
-    ASSERT_EQ(std::system("(sleep 1; xdotool key Down Down Return) &"), 0);
+    // The menu runs its own loop: the keys that choose "复制" come from it.
+    ASSERT_TRUE(xinput::RunModalSteps(
+        {xinput::Now("mousemove " + std::to_string(page.x + 200) + " " + std::to_string(page.y + 12)),
+         xinput::Now("click 3"), xinput::WhenMenuOpen("key Down Down Return")}));
     EXPECT_TRUE(WaitFor([&] { return command != 0; }));
     EXPECT_EQ(command, 32880);
     ClickIntoPage(b);

@@ -136,7 +136,7 @@ TEST(ChmCompiled, ContentsThatPointOutsideAreRefused)
         int pages;
         std::wstring message;
     } cases[] = {
-        {"src", L"已有;", 0, L"无法解开帮助文件"},
+        {"src", L"已有;", 0, L"”不安全："},
         {"src/deeper", L"已有;上级;绝对;正常;", 1, L"../secret.htm"},
     };
     for (const Case& c : cases)
@@ -180,21 +180,37 @@ TEST(ChmCompiled, AFileThatIsNoHelpBookGivesTheWorkFolder)
 }
 
 // A help file that unpacks to far more than it is (200 MB of nothing in a few
-// kilobytes) is refused by hh before anything is unpacked.
+// kilobytes) is refused by hh before anything is unpacked, and the user is
+// told why. Made by 7-Zip (a help compiler takes minutes over 200 MB): under
+// a help file's name 7-Zip lists it only with a warning, and hh, which reads
+// no such listing, cannot unpack it; under its own name hh judges the sizes.
 TEST(ChmCompiled, AHelpFileBombIsNotUnpacked)
 {
-    ImportFixture f;
-    testserver::RunTool({"sh", "-c",
-                         "cd '" + f.dir.string() +
-                             "' && truncate -s 200M nothing.htm && 7za a -t7z -mx1 bomb.chm "
-                             "nothing.htm >/dev/null && rm nothing.htm"});
-    ASSERT_TRUE(fs::is_regular_file(f.dir / "bomb.chm"));
-    ASSERT_LT(fs::file_size(f.dir / "bomb.chm"), 1u << 20);
-    std::vector<std::wstring> titles;
-    int next = 1;
-    f.engine.ImportChm(titles, f.Path("bomb.chm"), &next);
-    EXPECT_FALSE(fs::exists(f.dir / "chm_temp" / "nothing.htm"));
-    EXPECT_EQ(f.engine.Catalogue().Count(), 0);
-    ASSERT_EQ(f.shell.messages.size(), 1u);
-    EXPECT_NE(f.shell.messages[0].find(L"无法解开帮助文件"), std::wstring::npos);
+    struct Case
+    {
+        const char* name;
+        std::wstring message; // after “<path>”
+    } cases[] = {
+        {"bomb.chm", L"：文件已损坏，或含有指向解压目录之外的内容。没有导入。"},
+        {"bomb.7z", L"只有 1 MB，解压后却有 200 MB，压缩比过大，没有导入。"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        testserver::RunTool({"sh", "-c",
+                             "cd '" + f.dir.string() +
+                                 "' && truncate -s 200M nothing.htm && 7za a -t7z -mx1 " + c.name +
+                                 " nothing.htm >/dev/null && rm nothing.htm"});
+        ASSERT_TRUE(fs::is_regular_file(f.dir / c.name));
+        ASSERT_LT(fs::file_size(f.dir / c.name), 1u << 20);
+        std::vector<std::wstring> titles;
+        int next = 1;
+        f.engine.ImportChm(titles, f.Path(c.name), &next);
+        EXPECT_FALSE(fs::exists(f.dir / "chm_temp" / "nothing.htm"));
+        EXPECT_EQ(f.engine.Catalogue().Count(), 0);
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        const std::wstring head = c.message[0] == L'：' ? L"无法解开帮助文件“" : L"帮助文件“";
+        EXPECT_EQ(f.shell.messages[0], head + f.Path(c.name) + L"”" + c.message);
+    }
 }

@@ -77,6 +77,7 @@ TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
         {L"a\r\n \r\nb", L"a\r\r\n<BR>b"},
         {L"a\nb", L"a\r\n<BR>b"},
         {L"x<script>&y", L"x&lt;script&gt;&amp;y"},
+        {L"他说：\"<b>\"", L"他说：&quot;&lt;b&gt;&quot;"},
     };
     for (const Case& c : cases)
     {

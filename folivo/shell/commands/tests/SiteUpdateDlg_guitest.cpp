@@ -108,20 +108,27 @@ TEST(SiteUpdateDlg, TheWaitWindowsCancelEndsACheckOfASiteThatNeverAnswers)
                    [](unsigned) { return std::wstring(); });
     // The wait window's 取消 is clicked once it shows; the timer runs while
     // the check waits.
+    // The pointer goes to 取消 first; the click follows once the motion is handled.
     bool sawWaitWindow = false;
-    pid_t user = -1;
+    bool clicked = false;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
                {
+                   if (clicked || xinput::InputPending())
+                       return;
+                   if (sawWaitWindow)
+                   {
+                       clicked = true;
+                       EXPECT_TRUE(xinput::Send("click 1"));
+                       return;
+                   }
                    CSplashDlg* wait = CurrentWaitWindow();
-                   if (sawWaitWindow || !wait || !wait->IsShown() || !wait->Painted() ||
-                       server.Requests().empty())
+                   if (!wait || !wait->IsShown() || !wait->Painted() || server.Requests().empty())
                        return;
                    sawWaitWindow = true;
                    const wxPoint p = xinput::Centre(wait->FindWindow(wxID_CANCEL));
-                   user = xinput::Start({"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep",
-                                         "0.1", "click", "1"});
+                   EXPECT_TRUE(xinput::Send("mousemove " + xinput::Num(p.x) + " " + xinput::Num(p.y)));
                });
     watch.Start(100);
     const auto start = std::chrono::steady_clock::now();
@@ -129,9 +136,7 @@ TEST(SiteUpdateDlg, TheWaitWindowsCancelEndsACheckOfASiteThatNeverAnswers)
     ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked() && !CurrentWaitWindow(); }, 60000));
     const auto took = std::chrono::steady_clock::now() - start;
     watch.Stop();
-    if (user > 0)
-        waitpid(user, nullptr, 0);
-    EXPECT_TRUE(sawWaitWindow);
+    EXPECT_TRUE(clicked);
     // Well before the site would have given up on its own (10 s of silence).
     EXPECT_LT(took, std::chrono::seconds(9));
     EXPECT_FALSE(dlg.IsShown());

@@ -206,12 +206,7 @@ TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
         const wxRect r = list->GetItemRect(list->RowToItem(0), list->GetColumn(1u));
         const wxPoint at = list->GetMainWindow()->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
         ClickAt(at.x, at.y);
-        for (int i = 0; i < 100 && view->SelectedRow() != 0; ++i)
-        {
-            wxtest::Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_EQ(view->SelectedRow(), 0);
+        ASSERT_TRUE(xinput::WaitUntil([&] { return view->SelectedRow() == 0; }));
     }
 
     Script script({

@@ -141,15 +141,21 @@ TEST_F(WizardGui, CancelEndsACollectionAtOnceAndDeadEndsAreSaid)
         // soon as it shows (found from outside as a user sees it).
         [&] { TypeInto(ActivePage<CWebSourcePage>()->m_entryUrl, url("/book/silent.htm")); },
         [&] {
+            // The windows shown before the click, taken before it: the wait
+            // window is the one that comes after. The script waits for it on
+            // its own, as the click's handler runs the wait window's loop.
+            const std::string before = (dir / "before.txt").string();
+            ASSERT_EQ(std::system(("xdotool search --onlyvisible --name '^Folivo$' | sort > '" + before + "'")
+                                      .c_str()),
+                      0);
             const std::string script =
-                "before=$(xdotool search --onlyvisible --name '^Folivo$' | sort); new=; "
-                "for i in $(seq 600); do "
-                "  new=$(xdotool search --onlyvisible --name '^Folivo$' | sort | comm -13 "
-                "        <(echo \"$before\") - | head -n1); "
+                "new=; for i in $(seq 1200); do "
+                "  new=$(xdotool search --onlyvisible --name '^Folivo$' | sort | comm -13 '" + before +
+                "' - | head -n1); "
                 "  [ -n \"$new\" ] && break; sleep 0.05; done; "
-                "[ -n \"$new\" ] || exit 1; sleep 0.5; import -window root '" + shot + "'; "
+                "[ -n \"$new\" ] || exit 1; xdotool windowfocus --sync $new; import -window root '" + shot + "'; "
                 "eval $(xdotool getwindowgeometry --shell $new); echo window $new $X $Y $WIDTH $HEIGHT; "
-                "xdotool windowfocus --sync $new; xdotool key Escape";
+                "xdotool key Escape";
             std::ofstream(dir / "cancel.sh") << script;
             ASSERT_EQ(std::system(("bash '" + (dir / "cancel.sh").string() + "' > '" +
                                    (dir / "cancel.log").string() + "' 2>&1 &")

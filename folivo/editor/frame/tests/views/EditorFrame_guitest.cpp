@@ -185,11 +185,12 @@ struct FrameBook
     {
         return xinput::Click(ToolPoint(split->FormatBar(), id, arrow));
     }
-    // A click that opens a menu or a modal dialog, then `keys` typed into it;
-    // the nested loop runs while xdotool works.
-    bool ClickThen(wxPoint p, const std::string& then)
+    // A click that opens a menu or a modal dialog, then the steps of input
+    // into it, each once what it waits for holds (the nested loop runs them).
+    bool ClickThen(wxPoint p, std::vector<xinput::ModalStep> then)
     {
-        return RunSteps("xdotool mousemove " + Num(p.x) + " " + Num(p.y) + " sleep 0.1 click 1 sleep 1.2; " + then);
+        then.insert(then.begin(), {xinput::Now("mousemove " + Num(p.x) + " " + Num(p.y)), xinput::Now("click 1")});
+        return xinput::RunModalSteps(std::move(then));
     }
     // Opens a page file of the book's folder in the editor.
     bool Open(int id, const std::wstring& html)
@@ -277,13 +278,13 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     // A block format from its menu: the third entry is heading 1.
     b.SelectText(L"second");
     ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_BLOCK_FORMAT, true),
-                            "xdotool key --delay 80 Down Down Down Return"));
+                            {xinput::WhenMenuOpen("key --delay 80 Down Down Down Return")}));
     EXPECT_TRUE(b.HtmlHas("<h1>second line</h1>")) << b.Html();
 
     // The table menu's first entry: the fixed table of two rows of three.
     b.SelectText(L"third");
     ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
-                            "xdotool key --delay 80 Down Return"));
+                            {xinput::WhenMenuOpen("key --delay 80 Down Return")}));
     EXPECT_TRUE(b.HtmlHas("bordercolor=\"#0033ff\"")) << b.Html();
     EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_INSERT);
     ASSERT_TRUE(b.Settled());
@@ -306,10 +307,11 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     // In the new table (the caret is in its first cell): a row below from
     // the menu, a column with Ctrl+O, then merge two cells and split one.
     auto tableMenu = [&](int downs) {
-        std::string keys = "xdotool key --delay 80";
+        std::string keys = "key --delay 80";
         for (int i = 0; i < downs; ++i)
             keys += " Down";
-        return b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true), keys + " Return");
+        return b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
+                           {xinput::WhenMenuOpen(keys + " Return")});
     };
     ASSERT_TRUE(tableMenu(6)); // 插入下面行
     ASSERT_TRUE(b.Settled());
@@ -327,12 +329,16 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     ASSERT_TRUE(b.Settled());
     EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == 15; })) << b.Html();
     // Table properties: the border typed into the dialog.
+    const auto okButton = [] {
+        wxWindow* ok = xinput::ShownModalDialog()->FindWindow(wxID_OK);
+        const wxPoint p = ok ? xinput::Centre(ok) : wxPoint();
+        return "mousemove " + Num(p.x) + " " + Num(p.y);
+    };
     ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
-                            "xdotool key --delay 80 Down Down Down Down Down Down Down Down Down Down Down Return; "
-                            "sleep 1.2; xdotool key ctrl+a; xdotool type --delay 40 7; sleep 0.3; "
-                            // its OK button, at the bottom right of the dialog
-                            "eval $(xdotool search --sync --name 'Table Properties' getwindowgeometry --shell); "
-                            "xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT - 24)) sleep 0.1 click 1"));
+                            {xinput::WhenMenuOpen("key --delay 80 Down Down Down Down Down Down Down Down Down Down Down Return"),
+                             xinput::WhenDialogShown("key ctrl+a"), xinput::Now("type --delay 40 7"),
+                             {[] { return xinput::ShownModalDialog()->FindWindow(wxID_OK) != nullptr; }, okButton},
+                             xinput::Now("click 1")}));
     ASSERT_TRUE(b.Settled());
     EXPECT_TRUE(b.HtmlHas("border=\"7\"")) << b.Html();
     Shot(b.frame, "tables");
@@ -344,16 +350,21 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     ASSERT_TRUE(image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
     b.SelectText(L"beta");
     ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_INSERT_PICTURE),
-                            "xdotool type --delay 20 " + Quote(png.string()) + "; sleep 0.3; xdotool key Return"));
+                            {xinput::WhenDialogShown("type --delay 20 " + Quote(png.string())),
+                             xinput::Now("key Return")}));
     EXPECT_TRUE(b.HtmlHas("pic.png")) << b.Html();
     EXPECT_TRUE(b.HtmlHas("<img")) << b.Html();
 
     // A link over the selection; a script address is refused first.
     b.SelectText(L"gamma");
+    const size_t promptsBefore = b.prompts.size();
     ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_HYPERLINK),
-                            "xdotool key ctrl+a; xdotool type --delay 20 'javascript:alert(1)'; xdotool key Return; sleep 0.8; "
-                            "xdotool key ctrl+a; xdotool type --delay 20 'http://example.com/x'; sleep 0.3; "
-                            "xdotool key Return"));
+                            {xinput::WhenDialogShown("key ctrl+a"), xinput::Now("type --delay 20 'javascript:alert(1)'"),
+                             xinput::Now("key Return"),
+                             // refused: the dialog asks again
+                             {[&] { return b.prompts.size() > promptsBefore && xinput::ShownModalDialog(); },
+                              [] { return std::string("key ctrl+a"); }},
+                             xinput::Now("type --delay 20 'http://example.com/x'"), xinput::Now("key Return")}));
     EXPECT_TRUE(b.HtmlHas("href=\"http://example.com/x\"")) << b.Html();
     EXPECT_EQ(b.Html().find("javascript:"), std::string::npos);
     ASSERT_FALSE(b.prompts.empty());
@@ -385,8 +396,8 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     const wxPoint at = edit->PositionToCoords(edit->XYToPosition(4, line));
     ASSERT_NE(at, wxDefaultPosition);
     const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));
-    ASSERT_TRUE(xinput::Run({"mousemove", Num(screen.x), Num(screen.y), "sleep", "0.1", "click", "--repeat", "2",
-                             "--delay", "80", "1"}));
+    ASSERT_TRUE(xinput::MoveTo(screen));
+    ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
     ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }, 8000));
     EXPECT_EQ(b.engine->m_nCurrentEntryId, 3);
     EXPECT_EQ(b.engine->Catalogue().FirstSelected(), 3);
@@ -470,8 +481,8 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
 
     // The horizontal wheel over the page scrolls it to the right.
     const wxRect page = b.web()->GetScreenRect();
-    ASSERT_TRUE(xinput::Run({"mousemove", Num(page.x + page.width / 2), Num(page.y + page.height / 2), "sleep",
-                             "0.1", "click", "--repeat", "3", "--delay", "80", "7"}));
+    ASSERT_TRUE(xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}));
+    ASSERT_TRUE(xinput::Run({"click", "--repeat", "3", "--delay", "80", "7"}));
     int scrolled = 0;
     ASSERT_TRUE(xinput::WaitUntil(
         [&] {
@@ -493,8 +504,8 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
     EXPECT_EQ(model.TabStops(), std::vector<int>{model.Snap(model.PixelsToTwips(at + scrolled))});
 
     // Back to the left edge: the ruler with it.
-    ASSERT_TRUE(xinput::Run({"mousemove", Num(page.x + page.width / 2), Num(page.y + page.height / 2), "sleep",
-                             "0.1", "click", "--repeat", "12", "--delay", "60", "6"}));
+    ASSERT_TRUE(xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}));
+    ASSERT_TRUE(xinput::Run({"click", "--repeat", "12", "--delay", "60", "6"}));
     EXPECT_TRUE(xinput::WaitUntil([&] { return b.editor().ScrollX() == 0 && ruler->ViewScroll() == 0; }, 6000))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
     EXPECT_EQ(ruler->DrawingOffset(), unscrolled);
@@ -525,10 +536,10 @@ TEST(EditorFrame, CellPropertiesFromTheTableMenuChangeTheCaretsCell)
     // height is emptied and the background typed anew; Enter is OK.
     b.SelectText(L"first");
     ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_TABLE_INSERT, true),
-                            "xdotool key --delay 80 Down Down Down Down Down Down Down Down Down Down Return; "
-                            "sleep 1.2; xdotool key ctrl+a; xdotool type --delay 40 '50%'; "
-                            "xdotool key Tab ctrl+a BackSpace Tab ctrl+a; xdotool type --delay 40 '#ffcc00'; "
-                            "sleep 0.3; xdotool key Return"));
+                            {xinput::WhenMenuOpen("key --delay 80 Down Down Down Down Down Down Down Down Down Down Return"),
+                             xinput::WhenDialogShown("key ctrl+a"), xinput::Now("type --delay 40 '50%'"),
+                             xinput::Now("key Tab ctrl+a BackSpace Tab ctrl+a"),
+                             xinput::Now("type --delay 40 '#ffcc00'"), xinput::Now("key Return")}));
     watch.Stop();
     EXPECT_EQ(b.split->LastTableCommand(), ID_TABLE_CELL_PROPERTIES);
     EXPECT_EQ(shown[CCellPropDlg::ID_WIDTH], L"120") << "shown without px";

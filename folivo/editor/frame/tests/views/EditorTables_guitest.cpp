@@ -1,12 +1,12 @@
 // Tables and font sizes in the live editor, as a user works: the caret put
 // into cells with the mouse, text typed with real keys, the table commands
-// run, and the property dialogs filled in with real X input; every result is
-// read back from the page through the editor.
+// chosen from the editor frame's table menu (or its keys), and the property
+// dialogs filled in with real X input; every result is read back from the
+// page through the editor.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
 
@@ -19,6 +19,11 @@
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/PageCleanup.h"
 #include "folivo/editor/TextFunctions.h"
+#include "folivo/editor/frame/FormatBar.h"
+#include "folivo/editor/frame/FrameCommands.h"
+#include "folivo/editor/frame/SplitFrame.h"
+#include "folivo/editor/TabbedPageView.h"
+#include "platform/ui/CommandIds.h"
 #include "folivo/editor/tables/EditorTables.h"
 #include "folivo/editor/tables/FontSizes.h"
 #include "folivo/editor/tables/TablePropertiesDlg.h"
@@ -59,12 +64,6 @@ void ClickAt(const wxPoint& p)
     Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
 }
 
-void ClickWindow(wxWindow* w)
-{
-    const wxRect r = w->GetScreenRect();
-    ClickAt(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-}
-
 void Shot(wxWindow* frame, const std::string& name)
 {
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
@@ -80,34 +79,6 @@ void Shot(wxWindow* frame, const std::string& name)
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
-// Steps run one after the other from a timer, while a modal dialog runs its
-// own event loop.
-class Later : public wxTimer
-{
-public:
-    explicit Later(std::deque<std::function<void()>> steps) : m_steps(std::move(steps))
-    {
-        Start(50);
-    }
-    void Notify() override
-    {
-        // Each step once the input of the one before has been handled.
-        if (xinput::InputPending())
-            return;
-        if (m_steps.empty())
-        {
-            Stop();
-            return;
-        }
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step();
-    }
-
-private:
-    std::deque<std::function<void()>> m_steps;
-};
-
 wxDialog* OpenDialog()
 {
     for (wxWindow* w : wxTopLevelWindows)
@@ -116,44 +87,45 @@ wxDialog* OpenDialog()
     return nullptr;
 }
 
-// Clicks the dialog's edit `id`, selects its text and types `text`.
-std::function<void()> TypeInto(int id, const std::string& text)
+// The steps that click edit `id` of the dialog on top, select its text and
+// type `text` (the first waits for the dialog).
+std::vector<xinput::ModalStep> TypeIntoSteps(int id, const std::string& text)
 {
-    return [id, text] {
-        wxDialog* dlg = OpenDialog();
-        ASSERT_NE(dlg, nullptr);
-        wxWindow* edit = dlg->FindWindow(id);
-        ASSERT_NE(edit, nullptr);
-        ClickWindow(edit);
-        Xdo("key ctrl+a");
-        if (text.empty())
-            Xdo("key BackSpace");
-        else
-            Xdo("type --delay 20 '" + text + "'");
+    const auto at = [id] {
+        wxWindow* edit = xinput::ShownModalDialog()->FindWindow(id);
+        const wxPoint p = edit ? xinput::Centre(edit) : wxPoint();
+        return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
     };
+    return {{[] { return xinput::ShownModalDialog() != nullptr; }, at}, xinput::Now("click 1"),
+            xinput::Now("key ctrl+a"),
+            xinput::Now(text.empty() ? std::string("key BackSpace") : "type --delay 20 '" + text + "'")};
 }
 
-std::function<void()> ClickButton(int id)
+std::vector<xinput::ModalStep> ClickButtonSteps(int id)
 {
-    return [id] {
-        wxDialog* dlg = OpenDialog();
-        ASSERT_NE(dlg, nullptr);
-        ClickWindow(dlg->FindWindow(id));
+    const auto at = [id] {
+        wxWindow* button = xinput::ShownModalDialog()->FindWindow(id);
+        const wxPoint p = button ? xinput::Centre(button) : wxPoint();
+        return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
     };
+    return {{[] { return xinput::ShownModalDialog() != nullptr; }, at}, xinput::Now("click 1")};
 }
 
 struct EditorPage
 {
     wxFrame* frame = nullptr;
+    CSplitFrame* split = nullptr;
     CHtmlEditor* editor = nullptr;
     std::vector<std::wstring> errors;
+    int editorMode = 0;
 
     EditorPage()
     {
         frame = new wxFrame(nullptr, wxID_ANY, "Folivo tables", wxPoint(0, 0), wxSize(900, 650));
-        editor = new CHtmlEditor(frame);
+        split = new CSplitFrame(frame, &editorMode, {});
+        editor = split->Tabs()->Editor();
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(editor, 1, wxEXPAND);
+        sizer->Add(split, 1, wxEXPAND);
         frame->SetSizer(sizer);
         frame->Show();
         SetErrorSink([this](const std::wstring& m) { errors.push_back(m); });
@@ -175,6 +147,24 @@ struct EditorPage
     bool Settled()
     {
         return WaitFor([&] { return editor->Settled(); });
+    }
+    // Chooses the table menu's n-th entry (1: 插入表格 ... 11: 表格属性) from
+    // the format bar's arrow, then the steps of input into what it opens.
+    bool TableMenu(int n, std::vector<xinput::ModalStep> then = {})
+    {
+        wxAuiToolBar* bar = split->FormatBar();
+        const wxRect r = bar->GetToolRect(plat::ui::WxCommandId(editor::ID_TABLE_INSERT));
+        const wxPoint p = bar->ClientToScreen(wxPoint(r.x + r.width - 4, r.y + r.height / 2));
+        std::string keys = "key --delay 80";
+        for (int i = 0; i < n; ++i)
+            keys += " Down";
+        std::vector<xinput::ModalStep> steps = {
+            xinput::Now("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)),
+            xinput::Now("click 1"), xinput::WhenMenuOpen(keys + " Return")};
+        steps.insert(steps.end(), then.begin(), then.end());
+        const bool done = xinput::RunModalSteps(std::move(steps));
+        Settle();
+        return done;
     }
     std::string Js(const std::string& script)
     {
@@ -259,8 +249,10 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     Settle();
     Xdo("key End");
     Settle();
-    ASSERT_TRUE(InsertTable(*p.editor, 2, 2));
+    Xdo("key ctrl+t");
+    Settle();
     ASSERT_TRUE(p.Settled());
+    ASSERT_TRUE(WaitFor([&] { return p.Shape() != L"(none)"; }));
     EXPECT_EQ(p.Shape(), L"_,_ | _,_");
     {
         auto doc = p.Page();
@@ -279,7 +271,7 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
 
     // A column right of A; the caret stays in A's cell, so typing goes on there.
     p.ClickCell(0);
-    RunTableMenuCommand(*p.editor, kCmdInsertColumnRight);
+    ASSERT_TRUE(p.TableMenu(4)); // 插入右边列
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"A,_,_ | _,_,D");
     Settle();
@@ -287,15 +279,15 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     EXPECT_EQ(p.Shape(), L"Aa,_,_ | _,_,D");
 
     // A row below, then A merged with its right neighbour, then split again.
-    RunTableMenuCommand(*p.editor, kCmdInsertRowBelow);
+    ASSERT_TRUE(p.TableMenu(6)); // 插入下面行
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"Aa,_,_ | _,_,_ | _,_,D");
     p.ClickCell(0);
-    RunTableMenuCommand(*p.editor, kCmdMergeCells);
+    ASSERT_TRUE(p.TableMenu(2)); // 合并表格
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"Aa*2,_ | _,_,_ | _,_,D");
     p.ClickCell(0);
-    RunTableMenuCommand(*p.editor, kCmdSplitCell);
+    ASSERT_TRUE(p.TableMenu(9)); // 分割为两列
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"Aa,_,_ | _,_,_ | _,_,D");
     Shot(p.frame, "edited");
@@ -303,12 +295,19 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     // Table properties through the dialog, typed with real keys.
     p.ClickCell(0);
     {
-        Later steps({TypeInto(CTableProperties::ID_BORDER, "4"),
-                     TypeInto(CTableProperties::ID_BACKGROUND, "#FFEEDD"),
-                     TypeInto(CTableProperties::ID_WIDTH, "80%"),
-                     [&] { Shot(OpenDialog(), "table_properties"); },
-                     ClickButton(wxID_OK)});
-        EXPECT_TRUE(RunTableMenuCommand(*p.editor, kCmdTableProperties, p.frame));
+        std::vector<xinput::ModalStep> steps;
+        for (auto part : {TypeIntoSteps(CTableProperties::ID_BORDER, "4"),
+                          TypeIntoSteps(CTableProperties::ID_BACKGROUND, "#FFEEDD"),
+                          TypeIntoSteps(CTableProperties::ID_WIDTH, "80%")})
+            steps.insert(steps.end(), part.begin(), part.end());
+        // The dialog as filled in, then its OK button.
+        std::vector<xinput::ModalStep> ok = ClickButtonSteps(wxID_OK);
+        ok[0].input = [move = ok[0].input] {
+            Shot(OpenDialog(), "table_properties");
+            return move();
+        };
+        steps.insert(steps.end(), ok.begin(), ok.end());
+        EXPECT_TRUE(p.TableMenu(11, steps)); // 表格属性
     }
     ASSERT_TRUE(p.Settled());
     {
@@ -324,25 +323,28 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     // Cell properties: a width in pixels; closing the table dialog cancels.
     p.ClickCell(1);
     {
-        Later steps({TypeInto(CCellPropDlg::ID_WIDTH, "120"), ClickButton(wxID_OK)});
-        EXPECT_TRUE(RunTableMenuCommand(*p.editor, kCmdCellProperties, p.frame));
+        std::vector<xinput::ModalStep> steps = TypeIntoSteps(CCellPropDlg::ID_WIDTH, "120");
+        for (auto& step : ClickButtonSteps(wxID_OK))
+            steps.push_back(step);
+        EXPECT_TRUE(p.TableMenu(10, steps)); // 单元格属性
     }
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(GetStyleProperty(p.Page()->ByTagName(L"TD")[1].StyleCssText(), L"width"), L"120px");
     p.ClickCell(1);
     {
-        Later steps({TypeInto(CTableProperties::ID_BORDER, "9"), [] { Xdo("key Escape"); }});
-        EXPECT_FALSE(RunTableMenuCommand(*p.editor, kCmdTableProperties, p.frame));
+        std::vector<xinput::ModalStep> steps = TypeIntoSteps(CTableProperties::ID_BORDER, "9");
+        steps.push_back(xinput::Now("key Escape"));
+        EXPECT_TRUE(p.TableMenu(11, steps));
     }
     EXPECT_EQ(p.Page()->ByTagName(L"TABLE")[0].GetAttribute(L"border"), L"4");
 
     // Deleting a column and a row.
     p.ClickCell(2);
-    RunTableMenuCommand(*p.editor, kCmdDeleteColumn);
+    ASSERT_TRUE(p.TableMenu(7)); // 删除列
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"Aa,_ | _,_ | _,_");
     p.ClickCell(2);
-    RunTableMenuCommand(*p.editor, kCmdDeleteRow);
+    ASSERT_TRUE(p.TableMenu(8)); // 删除行
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"Aa,_ | _,_");
     EXPECT_TRUE(p.errors.empty()) << Narrow(p.errors.front());
@@ -351,8 +353,7 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     const std::wstring before = p.editor->GetPageHtml();
     ClickAt(p.Middle("#after"));
     Settle();
-    RunTableMenuCommand(*p.editor, kCmdInsertRowBelow);
-    Settle();
+    ASSERT_TRUE(p.TableMenu(6)); // 插入下面行
     ASSERT_EQ(p.errors.size(), 1u);
     EXPECT_EQ(p.errors[0], kMsgNoCell);
     EXPECT_EQ(p.editor->GetPageHtml(), before);
@@ -367,8 +368,14 @@ TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
                        L"width=40 height=40> right</div>"));
     ClickAt(p.Middle("#line"));
     Settle();
-    p.Js("(function(){var r=document.createRange();r.selectNode(document.getElementById('pic'));"
-         "var s=getSelection();s.removeAllRanges();s.addRange(r);return 1;})()");
+    // The picture selected once the click has put the caret on the line.
+    const std::string selectPicture =
+        "(function(){var s=getSelection();if(!s.rangeCount)return '0';"
+        "if(s.getRangeAt(0).cloneContents().querySelector('img'))return '1';"
+        "var e=s.anchorNode;while(e&&e.id!='line')e=e.parentNode;if(!e)return '0';"
+        "var r=document.createRange();r.selectNode(document.getElementById('pic'));"
+        "s.removeAllRanges();s.addRange(r);return '0';})()";
+    ASSERT_TRUE(WaitFor([&] { return p.Js(selectPicture) == "1"; })) << "the picture was not selected";
     ASSERT_TRUE(RunTableMenuCommand(*p.editor, kCmdInsertFixedTable));
     ASSERT_TRUE(p.Settled());
     auto doc = p.Page();
@@ -391,11 +398,19 @@ TEST(EditorTables, FontSizeInPixelsOnASelectedWord)
     ASSERT_TRUE(p.Load(L"<div>plain <span id=w>word</span> text <font size=2 id=small>small</font></div>"));
 
     // A caret in plain text reads the page default; in the small FONT 14.
+    const auto caretIn = [&](const std::string& id) {
+        return WaitFor([&] {
+            return p.Js("(function(){var s=getSelection();var e=s.rangeCount?s.anchorNode:null;"
+                        "while(e&&e.id!='" + id + "')e=e.parentNode;return e?'1':'0';})()") == "1";
+        });
+    };
     ClickAt(p.Middle("#w"));
     Settle();
+    EXPECT_TRUE(caretIn("w"));
     EXPECT_EQ(QueryFontSizePx(*p.editor), 16);
     ClickAt(p.Middle("#small"));
     Settle();
+    EXPECT_TRUE(caretIn("small"));
     EXPECT_EQ(QueryFontSizePx(*p.editor), 14);
     // With only a caret nothing is applied.
     EXPECT_FALSE(ApplyFontSizePx(*p.editor, 20));

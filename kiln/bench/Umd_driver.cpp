@@ -1,0 +1,237 @@
+// Bench driver: a Chinese UMD book read and made by Kiln, beside the floors
+// of the same work (inflating the book's blocks into one buffer; zlib level 9
+// over the same text in the same 32 KB blocks on one thread).
+//
+//   Umd_driver prepare <dir> <megabytes>   writes book.umd, book.txt, book.u16, blocks.bin
+//   Umd_driver read|inflate|make|deflate <dir>
+#include "bench/DriverReport.h"
+#include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdEnvironment.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr size_t kBlock = 32768;
+constexpr size_t kChapterChars = 256 * 1024;
+
+// Words of one to four ideographs from a vocabulary of a few thousand, drawn
+// with a skewed frequency, with punctuation and paragraphs, so that the text
+// compresses about as well as a novel does.
+std::wstring NovelText(size_t characters)
+{
+    uint32_t state = 12345;
+    auto next = [&]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::vector<std::wstring> words(4000);
+    for (std::wstring& word : words)
+    {
+        const size_t length = 1 + next() % 4;
+        for (size_t i = 0; i < length; i++)
+            word += static_cast<wchar_t>(0x4E00 + next() % 6000);
+    }
+    std::wstring text;
+    text.reserve(characters + 8);
+    size_t sinceParagraph = 0;
+    while (text.size() < characters)
+    {
+        const uint32_t r = next();
+        if (sinceParagraph > 60 + r % 200)
+        {
+            text += L'\n';
+            sinceParagraph = 0;
+            continue;
+        }
+        if (r % 9 == 0)
+        {
+            text += (r % 4 == 0) ? L'。' : L'，';
+            sinceParagraph++;
+            continue;
+        }
+        const uint32_t a = next() % words.size();
+        const uint32_t b = next() % words.size();
+        const uint32_t c = next() % words.size();
+        const std::wstring& word = words[std::min({a, b, c})];
+        text += word;
+        sinceParagraph += word.size();
+    }
+    text.resize(characters);
+    return text;
+}
+
+// The whole file in one read into a buffer of its size, as a floor reads it.
+std::string ReadAll(const fs::path& path)
+{
+    std::string bytes;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return bytes;
+    std::error_code ec;
+    bytes.resize(static_cast<size_t>(fs::file_size(path, ec)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+    return bytes;
+}
+
+std::vector<std::wstring> Chapters(const std::wstring& all)
+{
+    std::vector<std::wstring> chapters;
+    for (size_t at = 0; at < all.size(); at += kChapterChars)
+        chapters.push_back(all.substr(at, kChapterChars));
+    return chapters;
+}
+
+CUMDFileManager Filled(const std::vector<std::wstring>& chapters)
+{
+    CUMDFileManager book;
+    book.setInfo(L"长篇小说", L"作者", L"");
+    for (size_t i = 0; i < chapters.size(); i++)
+        book.AddCharpter(L"第" + std::to_wstring(i + 1) + L"章", chapters[i]);
+    return book;
+}
+
+// The text as the writer packs it: UTF-16LE, line feeds as U+2029.
+std::string PackedBytes(const std::wstring& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (wchar_t c : text)
+    {
+        const unsigned u = c == L'\n' ? 0x2029u : static_cast<unsigned>(c);
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+int Prepare(const fs::path& dir, size_t megabytes)
+{
+    fs::create_directories(dir);
+    const std::wstring all = NovelText(megabytes * 1024 * 1024 / 2);
+    if (Filled(Chapters(all)).Make(plat::FromFsPath(dir / "book.umd")) != 1)
+        return bench::Fail("not made");
+    std::ofstream(dir / "book.txt", std::ios::binary) << plat::WideToUtf8(all);
+    const std::string bytes = PackedBytes(all);
+    std::ofstream(dir / "book.u16", std::ios::binary) << bytes;
+    std::ofstream blocks(dir / "blocks.bin", std::ios::binary);
+    for (size_t at = 0; at < bytes.size(); at += kBlock)
+    {
+        const size_t n = std::min(kBlock, bytes.size() - at);
+        std::vector<unsigned char> packed(compressBound(n));
+        uLongf out = packed.size();
+        compress2(packed.data(), &out, reinterpret_cast<const Bytef*>(bytes.data() + at), n, 9);
+        const uint32_t length = static_cast<uint32_t>(out);
+        blocks.write(reinterpret_cast<const char*>(&length), 4);
+        blocks.write(reinterpret_cast<const char*>(packed.data()), out);
+    }
+    return 0;
+}
+
+// The reader's floor: the file read, every block inflated into one buffer.
+int Inflate(const fs::path& dir)
+{
+    bench::CTimed timed;
+    const std::string blocks = ReadAll(dir / "blocks.bin");
+    const size_t total = fs::file_size(dir / "book.u16");
+    std::unique_ptr<unsigned char[]> plain(new unsigned char[total]);
+    size_t at = 0, done = 0;
+    while (at + 4 <= blocks.size())
+    {
+        uint32_t length = 0;
+        std::copy_n(blocks.data() + at, 4, reinterpret_cast<char*>(&length));
+        uLongf out = std::min(kBlock, total - done);
+        if (uncompress(plain.get() + done, &out,
+                       reinterpret_cast<const Bytef*>(blocks.data() + at + 4), length) != Z_OK)
+            return bench::Fail("bad block");
+        done += out;
+        at += 4 + length;
+    }
+    timed.Report();
+    bench::Check(std::to_string(done) + " bytes inflated");
+    return done == total ? 0 : bench::Fail("short");
+}
+
+// The writer's floor: level 9 over the same bytes, block by block, one thread,
+// one deflate stream reset for each block (so that no block pays for setting
+// up the compressor's memory again).
+int Deflate(const fs::path& dir)
+{
+    const std::string bytes = ReadAll(dir / "book.u16");
+    bench::CTimed timed;
+    size_t packedTotal = 0;
+    std::vector<unsigned char> packed(compressBound(kBlock));
+    z_stream zs{};
+    if (deflateInit(&zs, 9) != Z_OK)
+        return bench::Fail("no deflate");
+    for (size_t at = 0; at < bytes.size(); at += kBlock)
+    {
+        const size_t n = std::min(kBlock, bytes.size() - at);
+        deflateReset(&zs);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+        zs.avail_in = static_cast<uInt>(n);
+        zs.next_out = packed.data();
+        zs.avail_out = static_cast<uInt>(packed.size());
+        if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+            return bench::Fail("deflate stopped");
+        packedTotal += packed.size() - zs.avail_out;
+    }
+    deflateEnd(&zs);
+    timed.Report();
+    bench::Check(std::to_string(packedTotal) + " bytes packed");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return bench::Fail("usage: Umd_driver <mode> <dir> [megabytes]");
+    const std::string mode = argv[1];
+    const fs::path dir = argv[2];
+    CUmdEnvironment::SetWidthDataFolder(fs::path(FOLIVO_SOURCE_DIR) / "data" / "ship" /
+                                        "FontWidthData");
+    if (mode == "prepare" && argc > 3)
+        return Prepare(dir, std::strtoul(argv[3], nullptr, 10));
+    if (mode == "inflate")
+        return Inflate(dir);
+    if (mode == "deflate")
+        return Deflate(dir);
+    if (mode == "read")
+    {
+        CUMDFileManager book;
+        bench::CTimed timed;
+        const bool read = book.Read(plat::FromFsPath(dir / "book.umd"));
+        timed.Report();
+        bench::Check(std::to_string(book.Chapters().Size()) + " chapters");
+        return read && book.Chapters().Size() > 0 ? 0 : bench::Fail("not read");
+    }
+    if (mode == "make")
+    {
+        CUMDFileManager book = Filled(Chapters(plat::Utf8ToWide(ReadAll(dir / "book.txt"))));
+        bench::CTimed timed;
+        const int made = book.Make(plat::FromFsPath(dir / "made.umd"));
+        timed.Report();
+        return made == 1 ? 0 : bench::Fail("not made");
+    }
+    return bench::Fail("unknown mode " + mode);
+}

@@ -1,0 +1,106 @@
+// Included pictures: the field's result becomes the picture file its
+// instruction names. A document is outside input, so its name is only ever
+// a local file, read when it is a regular file; nothing is fetched.
+#include "Scrivel/docFieldCalculate.h"
+
+#include "Scrivel/docObject.h"
+#include "appUtil/appLog.h"
+
+#include <cstring>
+
+// Names longer than this are not looked for.
+#define INCLUDEPICTURE_MAX_NAME 1000
+
+// The picture's name made absolute against the document's own; 0 or -1.
+static int docIncludePictureFullName(std::string* fullName, const std::string& name,
+                                     const std::string& documentName)
+{
+    if (name[0] == '/')
+        *fullName = name;
+    else
+    {
+        size_t slash = documentName.rfind('/');
+        *fullName = slash == std::string::npos ? name : documentName.substr(0, slash + 1) + name;
+    }
+    if (fullName->size() > INCLUDEPICTURE_MAX_NAME)
+    {
+        APP_LOG(fullName->size());
+        return -1;
+    }
+    return 0;
+}
+
+static int hasExtension(const std::string& name, const char* lower, const char* upper)
+{
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+        return 0;
+    const char* extension = name.c_str() + dot + 1;
+    return !strcmp(extension, lower) || !strcmp(extension, upper);
+}
+
+int docIncludePictureFieldParticules(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int fls,
+                                     DocField* df, int)
+{
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    int fle = fls + 1;
+    while (fle < static_cast<int>(parts.size()) &&
+           !(parts[fle].tpKind == DOCkindFIELDEND &&
+             parts[fle].tpObjectNumber == parts[fls].tpObjectNumber))
+        fle++;
+    if (fle >= static_cast<int>(parts.size()))
+        return -1;
+    // A picture already in place stays.
+    if (fle == fls + 2 && parts[fls + 1].tpKind == DOCkindOBJECT)
+        return 0;
+    // A malformed instruction is the document's: the field keeps its result.
+    std::string name, fullName;
+    if (docIncludePictureFieldFile(&name, df))
+        return 0;
+    if (name.empty())
+    {
+        APP_LOG(name.size());
+        return 0;
+    }
+    if (name.find("://") != std::string::npos)
+    {
+        APP_LOG(name.c_str());
+        return 0;
+    }
+    if (docIncludePictureFullName(&fullName, name, bd->bdProperties.dpFileName))
+        return 0;
+
+    int objectNumber = -1;
+    InsertedObject* io = docParaMakeObject(&objectNumber, paraBi);
+    if (!io)
+        return -1;
+    int res;
+    if (hasExtension(fullName, "wmf", "WMF"))
+        res = docReadWmfFile(io, fullName.c_str());
+    else if (hasExtension(fullName, "eps", "EPS") || hasExtension(fullName, "ps", "PS"))
+        res = -1; // no object holds PostScript here
+    else
+        res = docReadBitmapFile(io, fullName.c_str());
+    if (res)
+    {
+        APP_LOG(fullName.c_str());
+        docObjectClean(&paraBi->biParaObjects.back());
+        paraBi->biParaObjects.pop_back();
+        std::string old = paraBi->biParaString.substr(parts[fls].tpStroff,
+                                                      parts[fle].tpStroff - parts[fls].tpStroff);
+        if (old == fullName)
+            return 0;
+        if (docFieldReplaceContents(bd, paraBi, fls, fullName))
+            return -1;
+        *pChanged = 1;
+        return 0;
+    }
+    // The picture takes one byte of the text.
+    if (docFieldReplaceContents(bd, paraBi, fls, " "))
+        return -1;
+    ParaParticule* tp = &paraBi->biParaParticules[fls + 1];
+    tp->tpKind = DOCkindOBJECT;
+    tp->tpObjectNumber = objectNumber;
+    *pChanged = 1;
+    return 0;
+}

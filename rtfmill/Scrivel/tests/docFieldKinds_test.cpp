@@ -1,0 +1,254 @@
+// Field kinds with results of their own: instruction pieces, symbols,
+// hyperlink appearance, included pictures and note marks.
+#include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
+#include "scrivelTestUtil.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace scriveltest;
+
+namespace
+{
+std::vector<std::string> pieces(const std::string& instruction)
+{
+    FieldComponent fic[FIELD_MAX_COMPONENTS];
+    int n = docFieldInstructionComponents(fic, FIELD_MAX_COMPONENTS, instruction);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; i++)
+        out.push_back(instruction.substr(fic[i].ficOffset, fic[i].ficSize));
+    return out;
+}
+
+TEST(FieldInstruction, SplitsIntoWordsQuotedTextsAndSwitches)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(pieces(" HYPERLINK \"a b.html\" \\l \"mark\" "),
+              (V{"HYPERLINK", "a b.html", "\\l", "mark"}));
+    EXPECT_EQ(pieces("SYMBOL 183 \\f \"Symbol\" \\s 10"),
+              (V{"SYMBOL", "183", "\\f", "Symbol", "\\s", "10"}));
+    EXPECT_EQ(pieces("DATE \"\" \\@ \"d MMMM yyyy\""), (V{"DATE", "\\@", "d MMMM yyyy"}));
+    EXPECT_EQ(pieces("REF x \\"), (V{"REF", "x", "\\"}));
+    EXPECT_EQ(pieces("HYPERLINK \"open"), V{});
+    std::string fifteen = "A", sixteen;
+    for (int i = 1; i < 15; i++)
+        fifteen += " b";
+    sixteen = fifteen + " c";
+    EXPECT_EQ(pieces(fifteen).size(), 15u);
+    EXPECT_EQ(pieces(sixteen).size(), 0u);
+}
+
+std::string paraText(const DocTreeItem* bi)
+{
+    std::string t;
+    for (const ParaParticule& tp : bi->biParaParticules)
+        if (tp.tpKind == DOCkindTEXT)
+            t += bi->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+        else if (tp.tpKind == DOCkindOBJECT)
+            t += "[obj]";
+    return t;
+}
+
+DocTreeItem* firstParagraph(DocBuffer* bd)
+{
+    DocumentPosition dp;
+    return docItemStartPosition(&dp, &bd->bdItem) ? nullptr : dp.dpBi;
+}
+
+int recalculate(DocBuffer* bd, int mask)
+{
+    int changed = 0;
+    EXPECT_EQ(docRecalculateTextLevelFields(&changed, bd, &bd->bdItem, mask, 0), 0);
+    return changed;
+}
+
+// The attribute of the first particule of the field's result.
+TextAttribute resultAttribute(DocBuffer* bd, const DocTreeItem* para)
+{
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    for (size_t i = 0; i + 1 < para->biParaParticules.size(); i++)
+        if (para->biParaParticules[i].tpKind == DOCkindFIELDSTART)
+        {
+            docGetTextAttribute(&ta, bd, para->biParaParticules[i + 1].tpTextAttrNr);
+            break;
+        }
+    return ta;
+}
+
+TEST(SymbolField, ShowsTheCharacterInItsFontAndSize)
+{
+    const struct
+    {
+        const char* instruction;
+        const char* text;
+        const char* font; // NULL: the font stays
+        int halfPoints;
+    } cases[] = {
+        {"SYMBOL 65 \\\\f \"Symbol\" \\\\s 12", "A", "Symbol", 24},
+        {"SYMBOL 0x41 \\\\f \"Wingdings\"", "A", "Wingdings", 20},
+        {"SYMBOL 0101 \\\\h", "A", nullptr, 20},
+        {"SYMBOL 300 \\\\f \"Symbol\"", "x", nullptr, 20},
+        {"SYMBOL \\\\f \"Symbol\"", "x", nullptr, 20},
+        {"SYMBOL 0", "x", nullptr, 20},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.instruction);
+        DocBuffer* bd = readRtf(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                                            "{\\field{\\*\\fldinst ") +
+                                c.instruction + "}{\\fldrslt x}}\\par}");
+        ASSERT_TRUE(bd);
+        DocTreeItem* para = firstParagraph(bd);
+        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), std::string(c.text) != "x");
+        EXPECT_EQ(paraText(para), c.text);
+        TextAttribute ta = resultAttribute(bd, para);
+        const DocFontList* dfl = &bd->bdProperties.dpFontList;
+        ASSERT_LT(ta.taFontNumber, dfl->dflFontCount);
+        std::string font =
+            dfl->dflFonts[ta.taFontNumber].dfName ? dfl->dflFonts[ta.taFontNumber].dfName : "";
+        EXPECT_EQ(font, c.font ? c.font : "Arial");
+        EXPECT_EQ(ta.taFontSizeHalfPoints, c.halfPoints);
+        docDocumentFree(bd);
+    }
+}
+
+TEST(HyperlinkField, TurnsBlueOnlyWhenTheEnvironmentAsks)
+{
+    const char* rtf =
+        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+        "{\\field{\\*\\fldinst HYPERLINK \"http://a.example/\"}{\\fldrslt\\cf1 link}} tail\\par}";
+    unsetenv("SCRIVEL_HYPERLINKS_BLUE");
+    DocBuffer* bd = readRtf(rtf);
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
+    EXPECT_EQ(bd->bdProperties.dpColors.size(), 2u);
+    docDocumentFree(bd);
+
+    setenv("SCRIVEL_HYPERLINKS_BLUE", "", 1);
+    bd = readRtf(rtf);
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 1);
+    unsetenv("SCRIVEL_HYPERLINKS_BLUE");
+    ASSERT_EQ(bd->bdProperties.dpColors.size(), 3u);
+    EXPECT_EQ(bd->bdProperties.dpColors[2].b, 255);
+    DocTreeItem* para = firstParagraph(bd);
+    TextAttribute ta = resultAttribute(bd, para);
+    EXPECT_EQ(ta.taTextColorNumber, 2);
+    EXPECT_EQ(ta.taTextIsUnderlined, 1u);
+    // The text after the link keeps its look.
+    TextAttribute last;
+    docGetTextAttribute(&last, bd, para->biParaParticules.back().tpTextAttrNr);
+    EXPECT_EQ(last.taTextIsUnderlined, 0u);
+    docDocumentFree(bd);
+}
+
+TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
+{
+    std::filesystem::path dir = freshFolder("includePicture");
+    writeFile(dir / "pic.jpg", readFile(testData("golden/pic.jpg")));
+    std::filesystem::create_directories(dir / "folder.jpg");
+    ASSERT_EQ(mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
+    const std::string abs = (dir / "pic.jpg").string();
+    const struct
+    {
+        const char* name;
+        std::string instruction;
+        std::string text; // what the result shows
+    } cases[] = {
+        {"besideTheDocument", "INCLUDEPICTURE \"pic.jpg\"", "[obj]"},
+        {"absolute", "INCLUDEPICTURE \"" + abs + "\" \\\\d", "[obj]"},
+        {"missing", "INCLUDEPICTURE \"none.jpg\"", (dir / "none.jpg").string()},
+        {"folder", "INCLUDEPICTURE folder.jpg", (dir / "folder.jpg").string()},
+        {"fifo", "INCLUDEPICTURE fifo.jpg", (dir / "fifo.jpg").string()},
+        {"postScript", "INCLUDEPICTURE pic.eps", (dir / "pic.eps").string()},
+        {"web", "INCLUDEPICTURE \"http://a.example/pic.jpg\"", "old"},
+        {"noName", "INCLUDEPICTURE", "old"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DocBuffer* bd =
+            readRtf("{\\rtf1{\\field{\\*\\fldinst " + c.instruction + "}{\\fldrslt old}}\\par}");
+        ASSERT_TRUE(bd);
+        bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
+        DocTreeItem* para = firstParagraph(bd);
+        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), c.text != "old");
+        EXPECT_EQ(paraText(para), c.text);
+        if (c.text == "[obj]")
+        {
+            ASSERT_EQ(para->biParaObjects.size(), 1u);
+            EXPECT_EQ(para->biParaObjects[0].ioKind, DOCokJPEG);
+        }
+        else
+            EXPECT_TRUE(para->biParaObjects.empty());
+        // Once in place, the result stays.
+        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
+        docDocumentFree(bd);
+    }
+}
+
+TEST(NoteMarkField, NumbersNotesAboveTheLine)
+{
+    DocBuffer* bd = readRtf("{\\rtf1 a{\\chftn{\\footnote{\\chftn} one\\par}} "
+                            "b{\\chftn{\\footnote{\\chftn} two\\par}}\\par}");
+    ASSERT_TRUE(bd);
+    DocTreeItem* para = firstParagraph(bd);
+    EXPECT_EQ(recalculate(bd, FIELDdoCHFTN), 1);
+    EXPECT_EQ(paraText(para), "a1 b2");
+    TextAttribute ta = resultAttribute(bd, para);
+    EXPECT_EQ(ta.taSuperSub, TEXTvaSUPERSCRIPT);
+    EXPECT_EQ(recalculate(bd, FIELDdoCHFTN), 0);
+    // The notes' own marks come with the whole document's fields.
+    int changed = 0;
+    ASSERT_EQ(docRecalculateDocumentFields(&changed, bd, FIELDdoCHFTN), 0);
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(bd->bdNotes.size(), 2u);
+    DocumentPosition dp;
+    ASSERT_EQ(docItemStartPosition(&dp, bd->bdNotes[1].dnExternalItem.eiItem), 0);
+    EXPECT_EQ(paraText(dp.dpBi), "2 two");
+    docDocumentFree(bd);
+}
+TEST(LeadingField, ListLabelsAndNoteMarksHeadTheirParagraphs)
+{
+    DocBuffer* bd = readRtf(
+        "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+        "\\pard\\ls1 item\\par\\pard plain{\\chftn{\\footnote{\\chftn} first\\par second\\par}}\\par}");
+    ASSERT_TRUE(bd);
+    DocTreeItem* item = firstParagraph(bd);
+    DocTreeItem* plain = docParagraphAfter(item);
+    ASSERT_TRUE(plain);
+    DocumentPosition dp;
+    ASSERT_EQ(docItemStartPosition(&dp, bd->bdNotes[0].dnExternalItem.eiItem), 0);
+    DocTreeItem* noteFirst = dp.dpBi;
+    DocTreeItem* noteSecond = docParagraphAfter(noteFirst);
+    ASSERT_TRUE(noteSecond);
+    const struct
+    {
+        const char* name;
+        DocTreeItem* para;
+        int kind, found;
+        const char* text;
+    } cases[] = {{"listItem", item, DOCfkLISTTEXT, 0, "1."},
+                 {"plain", plain, -1, 1, ""},
+                 {"noteStart", noteFirst, DOCfkCHFTN, 0, ""},
+                 {"noteLater", noteSecond, -1, 1, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(docParaLeadingFieldKind(c.para, bd), c.kind);
+        int field = -1, b = -1, e = -1, sb = -1, se = -1;
+        ASSERT_EQ(docFindParaLeadingField(&field, &b, &e, &sb, &se, c.para, bd), c.found);
+        if (c.found == 0)
+        {
+            EXPECT_EQ(b, 0);
+            EXPECT_EQ(bd->bdFields[field].dfKind, c.kind);
+            EXPECT_EQ(c.para->biParaString.substr(sb, se - sb).find(c.text), 0u);
+        }
+    }
+    docDocumentFree(bd);
+}
+} // namespace
