@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -55,6 +56,32 @@ std::string RandomTag()
     return buf;
 }
 
+// The settings of the private profile, written before its first start.
+// Linked pictures and other links of a document are never followed: the
+// office would fetch them from wherever the document points while it loads
+// or exports it (a document from outside must not make us reach the network).
+constexpr char kProfileSettings[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+    "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+    "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop>"
+    "</item>\n"
+    "</oor:items>\n";
+
+void WriteProfileSettings(const fs::path& profile)
+{
+    const fs::path user = profile / "user";
+    std::error_code ec;
+    fs::create_directories(user, ec);
+    std::ofstream out(user / "registrymodifications.xcu", std::ios::binary | std::ios::trunc);
+    out << kProfileSettings;
+    out.close();
+    if (ec || !out)
+        throw OfficeError("无法写入LibreOffice的设置：" + (user / "registrymodifications.xcu").string());
+}
+
 } // namespace
 
 fs::path MakeRunFolder(const fs::path& parent)
@@ -75,6 +102,7 @@ fs::path MakeRunFolder(const fs::path& parent)
 
 SofficeProcess::SofficeProcess(fs::path program, fs::path runFolder, fs::path profile)
     : m_program(std::move(program)), m_runFolder(std::move(runFolder)),
+      m_privateProfile(profile.empty()),
       m_profile(profile.empty() ? m_runFolder / "profile" : std::move(profile)),
       m_pipeName("folivo_docpilot_" + RandomTag())
 {
@@ -92,6 +120,8 @@ void SofficeProcess::Start()
     if (m_program.empty() || plat::FindProgram(m_program.string()).empty())
         throw OfficeError("找不到LibreOffice（" + m_program.string() +
                           "），请安装 libreoffice-writer-nogui");
+    if (m_privateProfile && !m_started)
+        WriteProfileSettings(m_profile);
     plat::ProcessSpec spec;
     spec.program = m_program.string();
     spec.args = {

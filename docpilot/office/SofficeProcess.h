@@ -1,7 +1,8 @@
 // One private LibreOffice process for one Docpilot run.
 //
 // The process gets a user profile of its own in a fresh folder below the
-// per-user program folder, so that it never meets a LibreOffice the user has
+// per-user program folder (set to follow no link a document makes: no linked
+// picture is fetched), so that it never meets a LibreOffice the user has
 // open, and listens on a pipe whose name is unique to this run. It is ended
 // by its own process id only (through the console runner, which signals only
 // its own unreaped child), and its folder is removed when it has ended.
@@ -66,6 +67,7 @@ public:
 private:
     std::filesystem::path m_program;
     std::filesystem::path m_runFolder;
+    bool m_privateProfile = false;
     std::filesystem::path m_profile;
     std::string m_pipeName;
     plat::ConsoleRunner m_runner;

@@ -7,6 +7,7 @@
 
 #include "folivo/editor/TextFunctions.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/LinkAddress.h"
 
 namespace editor
 {
@@ -65,17 +66,10 @@ void RemoveScriptAttributes(Element& e)
         const std::wstring upper = Upper(name);
         if (upper.size() > 2 && upper.compare(0, 2, L"ON") == 0)
             names.push_back(name);
-        else if (upper == L"HREF" || upper == L"SRC" || upper == L"ACTION" ||
-                 upper == L"FORMACTION" || upper == L"BACKGROUND")
-        {
-            const std::wstring value = Upper(TrimBlank(e.GetAttribute(name)));
-            std::wstring squeezed;
-            for (wchar_t c : value)
-                if (!std::iswspace(c))
-                    squeezed += c;
-            if (squeezed.rfind(L"JAVASCRIPT:", 0) == 0 || squeezed.rfind(L"VBSCRIPT:", 0) == 0)
-                names.push_back(name);
-        }
+        else if ((upper == L"HREF" || upper == L"SRC" || upper == L"ACTION" ||
+                  upper == L"FORMACTION" || upper == L"BACKGROUND") &&
+                 plat::IsScriptAddress(e.GetAttribute(name)))
+            names.push_back(name);
     }
     for (const std::wstring& name : names)
         e.RemoveAttribute(name);

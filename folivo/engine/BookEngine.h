@@ -498,6 +498,8 @@ private:
     int m_fetchWalks = 0;
     std::optional<std::chrono::steady_clock::time_point> m_fetchDeadline;
     bool m_fetchWaitWindow = false; // the walk made the wait window
+    // Linked network pictures the Word chapters of the running import left out.
+    int m_wordPicturesLeftOut = 0;
     int m_nRowCounter = 0;
     CNoSiteServices m_noSite{m_shell};
     ISiteServices* m_site = &m_noSite;

@@ -18,25 +18,11 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/importers/WordChapter.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
-
-namespace
-{
-
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
-{
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::wstring::npos)
-    {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
-} // namespace
 
 CBookEngine::CFetchWalk::CFetchWalk(CBookEngine& engine) : m_engine(engine)
 {
@@ -101,17 +87,14 @@ bool CBookEngine::ProcessEntryPage(int number, int mode, const std::wstring& pag
             page.empty() ? L"./current_data/" + std::to_wstring(number) + L".htm" : page;
         if (mode == kJobWordChapterPage)
         {
-            // A chapter that the Word import wrote: its conditional-comment
-            // markers go (what they enclose stays), a text without an html tag
-            // keeps its line breaks as <BR>, and the page becomes a page file.
+            // A chapter that the Word import wrote is cleaned (nothing in it
+            // is fetched from the network) and becomes a page file.
             std::wstring html;
             if (ReadPageText(&html, path, kEncodingAnsi, 0, 0, true) > 0)
             {
-                ReplaceAll(html, L"<![if !vml]>", L"");
-                ReplaceAll(html, L"<![endif]>", L"");
-                if (html.find(L"<html") == std::wstring::npos &&
-                    html.find(L"<HTML") == std::wstring::npos)
-                    ReplaceAll(html, L"\r\n", L"\r\n<BR>");
+                wordimport::ChapterCleanup cleanup;
+                html = wordimport::CleanChapterPage(std::move(html), &cleanup);
+                m_wordPicturesLeftOut += cleanup.picturesLeftOut;
                 WriteTextFile(html, path, kEncodingUtf16Le);
             }
         }

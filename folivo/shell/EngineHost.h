@@ -114,6 +114,10 @@ public:
     {
         return m_target && m_target->ShowWebSource(url);
     }
+    IRichContentView* FindJarContentView() override
+    {
+        return m_target ? m_target->FindJarContentView() : nullptr;
+    }
 
 private:
     IEditorServices* m_target = nullptr;

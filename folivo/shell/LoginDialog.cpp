@@ -1,4 +1,5 @@
 #include "folivo/shell/LoginDialog.h"
+#include "folivo/shell/SplashDlg.h"
 
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
@@ -165,9 +166,26 @@ void CLoginDlg::OnLogin(wxCommandEvent&)
         (password.empty() ? m_password : m_email)->SetFocus();
         return;
     }
-    wxBusyCursor busy;
-    const std::wstring result =
-        m_site.requestLogin ? m_site.requestLogin(email, password) : std::wstring();
+    // The site may be slow or never answer: the request runs behind the wait
+    // window, whose 取消 stops it and leaves the dialog as it was.
+    std::wstring result;
+    const bool finished = RunBehindWaitWindow(
+        this,
+        [&](const std::atomic<bool>& cancel)
+        {
+            if (m_site.requestLogin)
+                result = m_site.requestLogin(email, password, cancel);
+        });
+    // The keyboard comes back to this dialog, whatever the desktop made of
+    // the wait window going away.
+    Raise();
+    if (!finished)
+    {
+        if (m_site.closeSession)
+            m_site.closeSession();
+        m_password->SetFocus();
+        return;
+    }
     if (!LoginSucceeded(result))
     {
         if (m_site.closeSession)
@@ -193,8 +211,13 @@ namespace folivo
 int RunLoginDialog(wxWindow* parent, CFolivoAppState& app)
 {
     LoginSite site;
-    site.requestLogin = [&app](const std::wstring& email, const std::wstring& password)
-    { return SiteClientFor(app).RequestLogin(email, password); };
+    site.requestLogin = [&app](const std::wstring& email, const std::wstring& password,
+                               const std::atomic<bool>& cancel)
+    {
+        CSiteClient client = SiteClientFor(app);
+        client.SetCancelFlag(&cancel);
+        return client.RequestLogin(email, password);
+    };
     site.closeSession = [] { CSiteClient::CloseSession(); };
     return RunLoginDialog(parent, app, site);
 }

@@ -8,11 +8,13 @@
 // Whoever opens the dialog and goes on after OK runs the main window's
 // login command (ID_LOGIN_LOGOUT), which then shows the user as logged in.
 //
-// Thread rules: UI thread only; the request blocks it until the site answers.
+// Thread rules: UI thread only; the request runs on a thread of its own
+// behind the wait window, whose 取消 stops it and keeps the dialog open.
 #pragma once
 
 #include <wx/dialog.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -28,7 +30,10 @@ class CFolivoAppState;
 struct LoginSite
 {
     // The login request: the session id, or "" or "ok" when the login failed.
-    std::function<std::wstring(const std::wstring& email, const std::wstring& password)>
+    // It runs off the UI thread, behind the wait window; `cancel` is set when
+    // the user presses the wait window's 取消, and the request then stops.
+    std::function<std::wstring(const std::wstring& email, const std::wstring& password,
+                               const std::atomic<bool>& cancel)>
         requestLogin;
     // Closes the process-wide HTTP session.
     std::function<void()> closeSession;

@@ -22,6 +22,8 @@
 #include <atomic>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 namespace folivo
 {
 
@@ -89,11 +91,67 @@ namespace
 // How many jobs hold the wait window, and the windows they disabled.
 int g_holds = 0;
 std::vector<wxWindow*> g_disabled;
+// Where the keyboard was when the first hold began: it goes back there, not
+// to the owner as a whole (the page being typed in keeps the keys).
+wxWeakRef<wxWindow> g_focusBefore;
+// The same as GTK has it, for a focus that wx does not know as a window of
+// its own (a web view's page); cleared by GTK when the widget goes.
+GtkWidget* g_nativeFocus = nullptr;
+wxWeakRef<wxWindow> g_nativeFocusTop;
 
-bool ModalDialogIsUp()
+void ForgetNativeFocus()
+{
+    if (g_nativeFocus)
+        g_object_remove_weak_pointer(G_OBJECT(g_nativeFocus),
+                                     reinterpret_cast<gpointer*>(&g_nativeFocus));
+    g_nativeFocus = nullptr;
+    g_nativeFocusTop = nullptr;
+}
+
+void RememberFocus(wxWindow* owner)
+{
+    ForgetNativeFocus();
+    g_focusBefore = wxWindow::FindFocus();
+    wxWindow* top = owner ? wxGetTopLevelParent(owner) : nullptr;
+    if (g_focusBefore || !top)
+        return;
+    GtkWidget* window = top->GetHandle();
+    GtkWidget* focus = window && GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window))
+                                                       : nullptr;
+    if (!focus)
+        return;
+    g_nativeFocus = focus;
+    g_object_add_weak_pointer(G_OBJECT(g_nativeFocus), reinterpret_cast<gpointer*>(&g_nativeFocus));
+    g_nativeFocusTop = top;
+}
+
+// Gives the keyboard back where it was, in its window raised again: with no
+// desktop to hand the focus on, it went with the wait window.
+void RestoreFocus()
+{
+    wxWindow* focus = g_focusBefore.get();
+    g_focusBefore = nullptr;
+    wxWindow* top = focus ? wxGetTopLevelParent(focus) : g_nativeFocusTop.get();
+    GtkWidget* native = focus ? nullptr : g_nativeFocus;
+    if (top && top->IsEnabled() && (native || (focus && focus->IsEnabled())))
+    {
+        top->Raise();
+        if (focus)
+            focus->SetFocus();
+        else
+            gtk_widget_grab_focus(native);
+    }
+    ForgetNativeFocus();
+}
+
+// A modal dialog other than `own` (the top-level window of the one whose
+// input would come back): a modal dialog that itself waited behind the wait
+// window takes its input back at once, or its user could never leave it.
+bool ModalDialogIsUp(wxWindow* own = nullptr)
 {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal())
+        if (auto* dialog = wxDynamicCast(window, wxDialog);
+            dialog && dialog != own && dialog->IsModal())
             return true;
     return false;
 }
@@ -122,7 +180,7 @@ void GiveBackInput(wxWindow* owner)
         return;
     // Behind a modal dialog the owner stays disabled: the dialog's own loop
     // gives back only what it took, so the owner is enabled once it has closed.
-    if (ModalDialogIsUp())
+    if (ModalDialogIsUp(wxGetTopLevelParent(owner)))
     {
         g_pendingEnable.emplace_back(owner);
         if (!g_pendingTimer)
@@ -135,7 +193,8 @@ void GiveBackInput(wxWindow* owner)
         return;
     }
     owner->Enable();
-    owner->SetFocus();
+    if (!g_focusBefore && !g_nativeFocus)
+        owner->SetFocus();
 }
 
 void DestroyWindowNow()
@@ -186,6 +245,8 @@ void CSplashDlg::WaitUntilPainted()
 
 void ShowWaitWindow(wxWindow* owner)
 {
+    if (g_holds == 0)
+        RememberFocus(owner);
     ++g_holds;
     if (owner && owner->IsEnabled())
     {
@@ -212,12 +273,15 @@ void HideWaitWindow(wxWindow* owner)
         disabled.push_back(owner);
     for (wxWindow* window : disabled)
         GiveBackInput(window);
+    RestoreFocus();
 }
 
 void CloseWaitWindow()
 {
     g_holds = 0;
     g_disabled.clear();
+    g_focusBefore = nullptr;
+    ForgetNativeFocus();
     g_pendingEnable.clear();
     if (g_pendingTimer)
         g_pendingTimer->Stop();
@@ -242,16 +306,9 @@ CSplashDlg* CurrentWaitWindow()
 bool RunBehindWaitWindow(wxWindow* owner,
                          const std::function<void(const std::atomic<bool>& cancel)>& work)
 {
-    // The keyboard goes back where it was once the wait window is gone.
-    wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
-    wxWeakRef<wxWindow> ownerRef = owner;
     ShowWaitWindow(owner);
     const bool finished = RunWhileWaitWindowAnswers(work);
     HideWaitWindow(owner);
-    if (wxWindow* top = ownerRef ? wxGetTopLevelParent(ownerRef.get()) : nullptr)
-        top->Raise();
-    if (focus)
-        focus->SetFocus();
     return finished;
 }
 

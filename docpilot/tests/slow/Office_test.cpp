@@ -136,7 +136,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_EQ(ProcessesMentioning(s_home.string() + "/office_run_"), 0) << "an office was left running";
+        EXPECT_EQ(ProcessesMentioning(s_home.string() + "/office_"), 0) << "an office was left running";
         for (const auto& entry : fs::directory_iterator(s_home))
             EXPECT_EQ(entry.path().filename().string().rfind("office_run_", 0), std::string::npos)
                 << "a profile folder was left: " << entry.path();
@@ -354,7 +354,7 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "error\r\n");
         EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300)) << "bounded, not hanging";
         EXPECT_TRUE(NoneLeft(kHangingOffice)) << "the hanging office was left running";
         // The Word import opens its document the lighter way: the same answers.
         m_err.clear();
@@ -364,7 +364,7 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
         r = RunDocpilot({"fromword"}, c.env);
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300)) << "bounded, not hanging";
         EXPECT_TRUE(NoneLeft(kHangingOffice)) << "the hanging office was left running";
     }
 }

@@ -56,6 +56,26 @@ CEditorRuler::CEditorRuler(wxWindow* parent, int id, std::function<wxWindow*()> 
         Refresh();
     });
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent&) { Refresh(); });
+    // The window grew or shrank (maximised, restored): once the view below
+    // has its new size, the page strip follows it.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FollowViewWidth(); });
+    });
+}
+
+void CEditorRuler::FollowViewWidth()
+{
+    if (!m_model.Initialised() || m_model.Tracking() != editor::RulerPart::None)
+        return;
+    wxWindow* view = m_view ? m_view() : nullptr;
+    if (!view || view->GetClientSize().x <= 0 || view->GetClientSize().x == m_viewWidth)
+        return;
+    m_viewWidth = view->GetClientSize().x;
+    m_model.Relayout(m_viewWidth);
+    const wxPoint origin = ScreenToClient(view->ClientToScreen(wxPoint(0, 0)));
+    m_leftBorder = origin.x + 10;
+    Refresh();
 }
 
 void CEditorRuler::UpdateGeometry()
@@ -68,6 +88,7 @@ void CEditorRuler::UpdateGeometry()
     // The page from the view's own size, not its place on the screen.
     const wxSize size = view->GetClientSize();
     m_model.Initialise(size.x, size.y);
+    m_viewWidth = size.x;
     const wxPoint origin = ScreenToClient(view->ClientToScreen(wxPoint(0, 0)));
     m_leftBorder = origin.x + 10;
     Refresh();

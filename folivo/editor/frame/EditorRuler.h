@@ -24,6 +24,8 @@ public:
 
     // The first update: takes the geometry once, when the view exists.
     void UpdateGeometry();
+    // Takes the view's width again when it changed (after a size change).
+    void FollowViewWidth();
     editor::RulerModel& Model() { return m_model; }
     // The editor page's horizontal scroll position (pixels): the strip and
     // its markers move left with the page; repaints when it changed.
@@ -42,5 +44,6 @@ private:
     std::function<wxWindow*()> m_view;
     int m_leftBorder = 0;
     int m_scroll = 0;
+    int m_viewWidth = 0; // the view's width the model was laid out for
     wxWindow* m_guide = nullptr;
 };

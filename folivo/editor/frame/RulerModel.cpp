@@ -50,6 +50,20 @@ void RulerModel::Initialise(int viewWidth, int /*viewHeight*/)
         tab.position = 0;
 }
 
+void RulerModel::Relayout(int viewWidth)
+{
+    if (!m_initialised)
+        return;
+    const bool rightAtEnd = m_right.position >= TextWidth();
+    m_rightMargin = std::max(0, viewWidth);
+    const int width = TextWidth();
+    m_right.position = rightAtEnd ? width : std::min(m_right.position, width);
+    m_left.position = std::min(m_left.position, m_right.position);
+    m_first.position = std::min(m_first.position, m_right.position);
+    for (RulerMarker& tab : m_tabs)
+        tab.position = std::min(tab.position, PageExtent());
+}
+
 int RulerModel::TwipsToPixels(int twips) const
 {
     return MulDivRound(twips, m_ppi, 1440);

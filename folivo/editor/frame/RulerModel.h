@@ -63,6 +63,10 @@ public:
     // ruler does not depend on where the window stands on the screen.
     void Initialise(int viewWidth, int viewHeight);
     bool Initialised() const { return m_initialised; }
+    // The view's width changed (the window was maximised, restored or
+    // resized): the page takes the new width; a right indent that stood at
+    // the text's end stays there, the markers stay inside the text.
+    void Relayout(int viewWidth);
 
     int TwipsToPixels(int twips) const;
     int PixelsToTwips(int pixels) const;

@@ -195,6 +195,7 @@ int CBookEngine::AddImportedEntries(std::vector<std::wstring>& lines, int* nextI
             nested(task, line.level);
         }
     };
+    m_wordPicturesLeftOut = 0;
     while (!lines.empty())
     {
         const Line line = parse(lines.front());
@@ -207,5 +208,8 @@ int CBookEngine::AddImportedEntries(std::vector<std::wstring>& lines, int* nextI
     m_catalogue.LoadTaskFile(tasks);
     if (nextId)
         *nextId = m_catalogue.GetNextEntryId();
+    if (m_wordPicturesLeftOut > 0)
+        m_shell.ShowMessage(L"文档中有" + std::to_wstring(m_wordPicturesLeftOut) +
+                            L"张图片链接到网上，导入时不从网上取内容，这些图片没有导入。");
     return 9;
 }

@@ -5,7 +5,7 @@
 // installs nothing: the user updates through the package.
 //
 // Thread rules: UI thread only; the request runs when the window is first
-// shown and blocks the UI thread until the site answered (at most 30 s).
+// shown, on a thread of its own behind the wait window (取消 closes the window).
 #pragma once
 
 #include "folivo/site/SiteClient.h"

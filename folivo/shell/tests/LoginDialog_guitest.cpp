@@ -7,6 +7,7 @@
 #include "folivo/shell/LoginDialog.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
 #include "folivo/site/SiteClient.h"
 #include "kiln/tests/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
@@ -142,8 +143,13 @@ struct LoginDialogWindow : ::testing::Test
         timer.StartOnce(50);
         CSiteClient client(app, app.m_session, app.m_lock, Site());
         LoginSite site;
-        site.requestLogin = [&client](const std::wstring& e, const std::wstring& p)
-        { return client.RequestLogin(e, p); };
+        site.requestLogin =
+            [&client](const std::wstring& e, const std::wstring& p, const std::atomic<bool>& cancel)
+        {
+            CSiteClient own = client;
+            own.SetCancelFlag(&cancel);
+            return own.RequestLogin(e, p);
+        };
         site.closeSession = [this]
         {
             ++closedSessions;
@@ -320,6 +326,89 @@ TEST_F(LoginDialogWindow, CancelAfterAFailedTryWritesNothing)
     EXPECT_EQ(ReadBytes(app.m_infoIni), before);
     std::lock_guard<std::mutex> lock(app.m_lock);
     EXPECT_TRUE(app.m_session.session_id.empty());
+}
+
+// A site that never answers: the login waits behind the wait window, whose
+// 取消 (clicked) ends the request at once and leaves the dialog open with
+// nothing stored and the keyboard in the password edit: the user types on
+// there and logs in with Enter.
+TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
+{
+    server.Script(loopback::kHang);
+    server.Script(LoginReply("Set-Cookie: JSESSIONID=after; Path=/\r\n"));
+    const std::string before = ReadBytes(app.m_infoIni);
+    int state = 0;
+    bool sawWaitWindow = false;
+    bool storedNothing = false;
+    pid_t user = -1;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration cancelledAfter{};
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   CSplashDlg* wait = CurrentWaitWindow();
+                   CLoginDlg* dlg = nullptr;
+                   for (wxWindow* w : wxTopLevelWindows)
+                       if (auto* d = dynamic_cast<CLoginDlg*>(w); d && d->IsShown())
+                           dlg = d;
+                   if (state == 0 && wait && wait->IsShown() && wait->Painted() &&
+                       !server.Requests().empty())
+                   {
+                       sawWaitWindow = true;
+                       Shot(wait, "login_wait.png");
+                       user = StartSteps({ClickAt(wait->FindWindow(wxID_CANCEL))});
+                       state = 1;
+                   }
+                   else if (state == 1 && !wait && dlg && dlg->IsEnabled())
+                   {
+                       cancelledAfter = std::chrono::steady_clock::now() - start;
+                       {
+                           std::lock_guard<std::mutex> lock(app.m_lock);
+                           storedNothing = app.m_session.session_id.empty() &&
+                                           ReadBytes(app.m_infoIni) == before;
+                       }
+                       if (user > 0)
+                           waitpid(user, nullptr, 0);
+                       // No click first: the keys go where the focus was given back
+                       // (GTK selects an edit's text when it takes the focus).
+                       user = StartSteps(
+                           {{"key", "End"}, {"type", "--delay", "40", "2"}, {"key", "Return"}});
+                       state = 2;
+                   }
+                   else if (state < 2 && dlg && dlg->IsEnabled() &&
+                            std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+                   {
+                       user = StartSteps({{"key", "Escape"}}); // give up: the test fails
+                       state = 2;
+                   }
+               });
+    watch.Start(100);
+    const int result = Run(
+        [](CLoginDlg&)
+        {
+            return Steps{{"type", "--delay", "40", "a@b"},
+                         {"key", "Tab"},
+                         {"type", "--delay", "40", "pw"},
+                         {"key", "Return"}};
+        });
+    watch.Stop();
+    if (user > 0)
+        waitpid(user, nullptr, 0);
+    EXPECT_TRUE(sawWaitWindow);
+    EXPECT_EQ(state, 2);
+    // Well before the site would have given up on its own (10 s of silence).
+    EXPECT_LT(cancelledAfter, std::chrono::seconds(9));
+    EXPECT_TRUE(storedNothing);
+    EXPECT_TRUE(prompts.empty()) << "a cancelled login is no failed login";
+    EXPECT_EQ(closedSessions, 1);
+    // The input typed after 取消 reached the password edit, and Enter logged in.
+    EXPECT_EQ(result, wxID_OK);
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].body.find("<password>pw2</password>"), std::string::npos) << seen[1].body;
+    std::lock_guard<std::mutex> lock(app.m_lock);
+    EXPECT_EQ(app.m_session.session_id, L"after");
 }
 
 TEST(LoginInput, TrimmingAndResults)

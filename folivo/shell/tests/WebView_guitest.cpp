@@ -237,7 +237,7 @@ TEST_F(WebFixture, AnUnreachableSiteShowsOurOwnChinesePage)
     ASSERT_TRUE(WaitFor([&] { return view->UnreachablePages() == 2 && shows(L"无法打开网页"); }));
 
     Load(ShippedPage("upload_step1.html"));
-    EXPECT_FALSE(shows(L"无法打开网页"));
+    EXPECT_TRUE(WaitFor([&] { return !shows(L"无法打开网页"); })) << "the shipped page replaces ours";
     EXPECT_EQ(view->UnreachablePages(), 2);
 }
 

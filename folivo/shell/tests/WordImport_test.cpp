@@ -12,8 +12,10 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
+#include "kiln/tests/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/process/ConsoleRunner.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/UiThread.h"
 #include "TestDir.h"
@@ -37,6 +39,29 @@ std::wstring ReadPage(const fs::path& file)
     if (bytes.rfind("\xFF\xFE", 0) != 0)
         return L"";
     return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Waits until the command thread has taken the queued import and finished it.
+void WaitForImport(CFolivoAppState& app, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;)
+    {
+        wxtest::Pump();
+        {
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
+        wxMilliSleep(50);
+    }
+    wxtest::Pump();
 }
 
 } // namespace
@@ -189,6 +214,89 @@ TEST(WordImportGui, ADocumentThatCannotBeReadIsReportedWithDocpilotsReason)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(L"Word文档没有导入：" + missing), std::wstring::npos);
     EXPECT_NE(messages[0].find(L"找不到文档"), std::wstring::npos) << plat::WideToUtf8(messages[0]);
+
+    frame->Close(true);
+    wxtest::Pump();
+    frame = nullptr;
+    SetTipPrompter(nullptr);
+    plat::ui::SetPromptAnswerer(nullptr);
+    plat::ui::ShutdownUiDispatcher();
+}
+
+// A .docx whose picture is linked to a site (the loopback one) and which holds
+// a javascript: link: nothing is fetched while it is imported, by the office
+// or by us, and the chapter page holds neither; the user is told that the
+// linked picture was left out.
+TEST(WordImportGui, LinkedPicturesAreNotFetchedAndScriptLinksGo)
+{
+    ASSERT_DISPLAY();
+    plat::ui::InstallUiDispatcher();
+    const fs::path dir = FreshTestDir("wordimport-linked");
+    setenv("FOLIVO_HOME", dir.c_str(), 1);
+    loopback::CLoopbackServer server;
+    server.SetDefault(loopback::Reply("200 OK", "\x89PNG\r\n\x1A\n"));
+
+    // The document's parts with the server's port, packed as Word packs them.
+    const char* data = std::getenv("FOLIVO_TESTDATA");
+    ASSERT_NE(data, nullptr);
+    const fs::path parts = dir / "parts";
+    fs::copy(fs::path(data) / "linked_docx", parts, fs::copy_options::recursive);
+    const fs::path rels = parts / "word/_rels/document.xml.rels";
+    std::string text = ReadBytes(rels);
+    const size_t port = text.find("PORT");
+    ASSERT_NE(port, std::string::npos);
+    WriteFile(rels, text.replace(port, 4, std::to_string(server.Port())));
+    const fs::path doc = dir / "链接图片.docx";
+    plat::ProcessSpec zip;
+    zip.program = "7za";
+    zip.args = {"a", "-tzip", doc.string(), "[Content_Types].xml", "_rels", "word"};
+    zip.workDir = parts;
+    ASSERT_TRUE(plat::RunAndCollect(zip).status.Succeeded());
+
+    CFolivoAppState app;
+    app.m_infoIni = dir / "information.ini";
+    app.m_strAppDir = plat::FromFsPath(dir);
+    fs::create_directories(dir / "current_data");
+    LoadLanguage(L"-", dir);
+    SetTipPrompter([](wxWindow*, const std::wstring&, int, int& noRemind)
+                   {
+                       noRemind = 0;
+                       return static_cast<int>(plat::ui::IDOK);
+                   });
+    std::vector<std::wstring> messages;
+    plat::ui::SetPromptAnswerer(
+        [&messages](const plat::ui::PromptRecord& r)
+        {
+            messages.push_back(r.text);
+            return plat::ui::IDOK;
+        });
+    CMainFrame* frame = new CMainFrame(app);
+    frame->Show();
+    wxtest::Pump();
+    CLiveAppServices services(
+        app, [&frame] { return frame; }, [&frame]() -> CEngineHost& { return frame->EngineHost(); });
+    services.StartCommandThread();
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        app.ImportQueue.push_back(plat::FromFsPath(doc));
+        app.m_bImportPending = true;
+    }
+    WaitForImport(app, 240);
+
+    CCatalogue& cat = frame->EngineHost().Engine().Catalogue();
+    ASSERT_EQ(cat.Count(), 1);
+    const std::wstring page = ReadPage(dir / "current_data" / "1.htm");
+    SCOPED_TRACE(plat::WideToUtf8(page));
+    EXPECT_NE(page.find(L"图前的正文。"), std::wstring::npos);
+    EXPECT_NE(page.find(L"脚本链接"), std::wstring::npos);
+    EXPECT_NE(page.find(L"https://example.com/ok"), std::wstring::npos);
+    EXPECT_EQ(page.find(L"127.0.0.1"), std::wstring::npos);
+    EXPECT_EQ(page.find(L"javascript"), std::wstring::npos);
+    EXPECT_TRUE(server.Requests().empty())
+        << server.Requests().size() << " requests, the first: " << server.Requests()[0].requestLine;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(L"1张图片链接到网上"), std::wstring::npos)
+        << plat::WideToUtf8(messages[0]);
 
     frame->Close(true);
     wxtest::Pump();

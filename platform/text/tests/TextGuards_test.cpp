@@ -1,6 +1,7 @@
 // The text helpers that guard outside input: one table each.
 #include "platform/text/Base64.h"
 #include "platform/text/HtmlEscape.h"
+#include "platform/text/LinkAddress.h"
 #include "platform/text/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,43 @@ TEST(TextGuards, ParseIntAndHexDigits)
                                               {L'g', -1}, {L'z', -1}, {L'\0', -1}, {L'Ａ', -1}};
     for (const auto& [c, value] : digits)
         EXPECT_EQ(plat::HexDigitValue(c), value) << static_cast<int>(c);
+}
+
+TEST(TextGuards, LinkAddresses)
+{
+    const struct
+    {
+        const wchar_t* address;
+        bool script;
+        bool refused;
+        bool network;
+    } cases[] = {
+        {L"javascript:alert(1)", true, true, false},
+        {L"  JavaScript:alert(1)", true, true, false},
+        {L"java\tscript:x", true, true, false},
+        {L"java\nscript:x", true, true, false},
+        {L"jav\x01" L"ascript:x", true, true, false},
+        {L"\x7F" L"javascript:x", true, true, false},
+        {L"VBScript:msgbox", true, true, false},
+        {L"data:text/html,<script>x</script>", false, true, false},
+        {L" DATA:image/png;base64,AA", false, true, false},
+        {L"http://127.0.0.1:8/a.png", false, false, true},
+        {L"HTTPS://x.example/", false, false, true},
+        {L"ftp://x.example/a.gif", false, false, true},
+        {L"//x.example/a.gif", false, false, true},
+        {L"\\\\server\\share\\a.gif", false, false, true},
+        {L"images/a.png", false, false, false},
+        {L"file:///tmp/a.png", false, false, false},
+        {L"javascript", false, false, false},
+        {L"", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.address)));
+        EXPECT_EQ(plat::IsScriptAddress(c.address), c.script);
+        EXPECT_EQ(plat::IsRefusedLinkAddress(c.address), c.refused);
+        EXPECT_EQ(plat::IsNetworkAddress(c.address), c.network);
+    }
 }
 
 TEST(TextGuards, Base64)

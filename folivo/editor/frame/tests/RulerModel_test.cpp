@@ -54,6 +54,22 @@ TEST(RulerModel, GeometryIsTheViewsOwnAndNumbersEndWithA4)
         EXPECT_LT(n.first, r.PageExtent());
 }
 
+// Maximised or restored, the view's new width lays the page out again.
+TEST(RulerModel, ANewViewWidthLaysThePageOutAgain)
+{
+    RulerModel r = Ruler();
+    r.Relayout(1000);
+    EXPECT_EQ(r.TextWidth(), 13040 - 1000);
+    EXPECT_EQ(r.RightIndent().position, r.TextWidth()) << "an indent at the end stays there";
+    r.Relayout(700);
+    EXPECT_EQ(r.TextWidth(), 13040 - 700);
+    EXPECT_EQ(r.RightIndent().position, r.TextWidth());
+    EXPECT_EQ(r.Numbers(), Ruler().Numbers());
+    RulerModel before;
+    before.Relayout(900);
+    EXPECT_FALSE(before.Initialised()) << "nothing to lay out before the first update";
+}
+
 TEST(RulerModel, TabStopsAddMoveRemoveAndStopAtThirtyTwo)
 {
     RulerModel r = Ruler();

@@ -404,7 +404,7 @@ TEST(EditorViews, KeyTableAndEnterAsAUserTypesThem)
     Shot(b.frame, "keys");
 }
 
-TEST(EditorViews, TabInATableCellGoesToTheNextCell)
+TEST(EditorViews, TabAndShiftTabInATableCellGoToTheNextAndPreviousCell)
 {
     ASSERT_DISPLAY();
     EditorBook b;
@@ -432,6 +432,17 @@ TEST(EditorViews, TabInATableCellGoesToTheNextCell)
     Xdo("key Tab");
     Xdo("type --delay 30 Y");
     EXPECT_TRUE(WaitFor([&] { return cells() == L"a|X|c|ZY"; })) << plat::WideToUtf8(cells());
+    // Shift+Tab goes back a cell and selects its text; in the first cell it
+    // stays.
+    Xdo("key shift+Tab");
+    Xdo("type --delay 30 W");
+    ASSERT_TRUE(WaitFor([&] { return cells() == L"a|X|W|ZY"; })) << plat::WideToUtf8(cells());
+    Xdo("key shift+Tab");
+    Xdo("type --delay 30 V");
+    ASSERT_TRUE(WaitFor([&] { return cells() == L"a|V|W|ZY"; })) << plat::WideToUtf8(cells());
+    Xdo("key shift+Tab shift+Tab");
+    Xdo("type --delay 30 U");
+    EXPECT_TRUE(WaitFor([&] { return cells() == L"U|V|W|ZY"; })) << plat::WideToUtf8(cells());
 }
 
 TEST(EditorViews, SourceTabSelectsTheEditorsSelectionAtItsPlace)

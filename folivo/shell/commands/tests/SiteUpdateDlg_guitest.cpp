@@ -141,3 +141,44 @@ TEST(SiteUpdateDlg, TheWaitWindowsCancelEndsACheckOfASiteThatNeverAnswers)
     EXPECT_LT(took, std::chrono::seconds(9));
     EXPECT_FALSE(dlg.IsShown());
 }
+
+// As the program runs it, modal: once the check behind the wait window is
+// done, the window answers the user again and its 取消 (clicked) closes it.
+TEST(SiteUpdateDlg, ShownModallyItAnswersTheUserAfterTheCheck)
+{
+    ASSERT_DISPLAY();
+    loopback::CLoopbackServer server;
+    server.Script(Description("<version>2.1.7</version>"));
+    CAppState app;
+    SiteSession session;
+    std::mutex lock;
+    const std::wstring site = plat::Utf8ToWide("http://127.0.0.1:" + std::to_string(server.Port()));
+    CUpdateDlg dlg(nullptr, CSiteClient(app, session, lock, site), L"2.1.7",
+                   [](unsigned) { return std::wstring(); });
+    pid_t user = -1;
+    wxTimer watch;
+    const auto start = std::chrono::steady_clock::now();
+    watch.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   if (user > 0 || !dlg.IsModal())
+                       return;
+                   const bool ready = dlg.Checked() && !CurrentWaitWindow() && dlg.IsEnabled();
+                   if (!ready && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+                       return;
+                   if (!ready)
+                   {
+                       dlg.EndModal(wxID_ABORT); // never answered: the test fails
+                       return;
+                   }
+                   const wxPoint p = xinput::Centre(dlg.FindWindow(wxID_CANCEL));
+                   user = xinput::Start({"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep",
+                                         "0.1", "click", "1"});
+               });
+    watch.Start(100);
+    EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+    watch.Stop();
+    if (user > 0)
+        waitpid(user, nullptr, 0);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}

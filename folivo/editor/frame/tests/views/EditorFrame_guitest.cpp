@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -483,13 +484,22 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
     const wxRect page = b.web()->GetScreenRect();
     ASSERT_TRUE(xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}));
     ASSERT_TRUE(xinput::Run({"click", "--repeat", "3", "--delay", "80", "7"}));
+    // The page scrolls smoothly: wait until it has come to rest (no change
+    // for a while) with the ruler on the same position.
     int scrolled = 0;
+    auto changed = std::chrono::steady_clock::now();
     ASSERT_TRUE(xinput::WaitUntil(
         [&] {
-            scrolled = b.editor().ScrollX();
-            return scrolled > 0 && ruler->ViewScroll() == scrolled;
+            const int now = b.editor().ScrollX();
+            if (now != scrolled)
+            {
+                scrolled = now;
+                changed = std::chrono::steady_clock::now();
+            }
+            return scrolled > 0 && ruler->ViewScroll() == scrolled &&
+                   std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(500);
         },
-        6000))
+        10000))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
     wxString pageScroll;
     ASSERT_TRUE(b.web()->RunScript("String(Math.round(window.scrollX))", &pageScroll));

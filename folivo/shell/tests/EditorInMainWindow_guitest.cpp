@@ -1,0 +1,220 @@
+// The editor inside the program's main window, with its menus, accelerators
+// and wait window, as a user meets it with real X input: Word content pasted
+// with Ctrl+V (the converter runs behind the wait window; a user who clicks
+// its 取消 on a huge paste gets nothing inserted and goes on typing in the
+// page), and Tab and Shift+Tab in a table.
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/frame/EditorRuler.h"
+#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/CommandIds.h"
+#include "folivo/shell/EngineHost.h"
+#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/LangTexts.h"
+#include "folivo/shell/MainFrm.h"
+#include "folivo/shell/Resource.h"
+#include "folivo/shell/SplashDlg.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "platform/ui/Prompt.h"
+#include "TestDir.h"
+#include "WxTestApp.h"
+#include "XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/timer.h>
+#include <wx/webview.h>
+
+using namespace folivo;
+using wxtest::Pump;
+
+namespace
+{
+
+struct EditorInMainWindow : ::testing::Test
+{
+    std::filesystem::path dir = FreshTestDir("editorinmain");
+    CFolivoAppState app;
+    CMainFrame* frame = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        app.m_infoIni = dir / "information.ini";
+        app.m_strAppDir = plat::FromFsPath(dir);
+        std::filesystem::create_directories(dir / "current_data");
+        LoadLanguage(L"-", dir);
+        plat::ui::SetPromptAnswerer([](const plat::ui::PromptRecord&) { return plat::ui::IDOK; });
+        frame = new CMainFrame(app);
+        frame->SetSize(40, 40, 1000, 700);
+        frame->Show();
+        frame->Raise();
+        const std::wstring entry = L"第一章-|http://book.example/1.htm";
+        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
+        WriteFile(dir / "current_data" / "1.htm",
+                  "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><div>第一页 first</div></body></html>"));
+        frame->RunCommand(ID_VIEW_EDITOR);
+        CBookEngine& engine = frame->EngineHost().Engine();
+        engine.Catalogue().SelectEntryItem(1);
+        engine.SwitchToSelectedEntry(0);
+        ASSERT_TRUE(xinput::WaitUntil(
+            [&] { return Editor().IsShownOnScreen() && Editor().Settled() && Shows(L"第一页"); },
+            60000));
+    }
+    void TearDown() override
+    {
+        if (frame)
+        {
+            frame->Close(true);
+            Pump();
+        }
+        plat::ui::SetPromptAnswerer(nullptr);
+    }
+
+    CHtmlEditor& Editor() { return *dynamic_cast<CHtmlEditor*>(frame->FindView(L"CHtmlEditor", 0)); }
+    bool Shows(const std::wstring& text)
+    {
+        return Editor().GetBodyText().find(text) != std::wstring::npos;
+    }
+    void PutRtfOnClipboard(const std::string& rtf)
+    {
+        auto* data = new wxCustomDataObject(wxDataFormat("text/rtf"));
+        data->SetData(rtf.size(), rtf.data());
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->Clear();
+        wxTheClipboard->SetData(data);
+        wxTheClipboard->Close();
+        Pump();
+    }
+    // Clicks at the end of the page's first line, ready to type.
+    void ClickIntoPage()
+    {
+        const wxPoint at = Editor().WebView()->GetScreenPosition();
+        ASSERT_TRUE(xinput::Click(wxPoint(at.x + 300, at.y + 12)));
+        ASSERT_TRUE(xinput::Key("End"));
+    }
+};
+
+} // namespace
+
+TEST_F(EditorInMainWindow, CtrlVPutsWordContentIntoThePage)
+{
+    PutRtfOnClipboard("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                      "\\pard\\plain \\'d5\\'b3\\'cc\\'f9 word {\\b bold}\\par}");
+    ClickIntoPage();
+    ASSERT_TRUE(xinput::Key("ctrl+v"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"粘贴 word bold"); }, 60000))
+        << plat::WideToUtf8(Editor().GetBodyText());
+    EXPECT_TRUE(Shows(L"第一页")) << "inserted at the caret, not over the page";
+    EXPECT_EQ(CurrentWaitWindow(), nullptr);
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+// Half a million paragraphs take Rtfmill many seconds: 取消 is clicked as
+// soon as the wait window shows, nothing is inserted, and the keys typed
+// next reach the page.
+TEST_F(EditorInMainWindow, CancelOnAHugePasteInsertsNothing)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    for (int i = 0; i < 500000; ++i)
+        rtf += "\\pard paragraph " + std::to_string(i) + "\\par\n";
+    PutRtfOnClipboard(rtf + "}");
+    ClickIntoPage();
+
+    bool sawWaitWindow = false;
+    pid_t user = -1;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   CSplashDlg* wait = CurrentWaitWindow();
+                   if (sawWaitWindow || !wait || !wait->IsShown() || !wait->Painted())
+                       return;
+                   sawWaitWindow = true;
+                   const wxPoint p = xinput::Centre(wait->FindWindow(wxID_CANCEL));
+                   user = xinput::Start({"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep",
+                                         "0.1", "click", "1"});
+               });
+    watch.Start(100);
+    // The paste runs inside this key's handling; the timer fires meanwhile.
+    ASSERT_TRUE(xinput::Key("ctrl+v"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return sawWaitWindow && !CurrentWaitWindow(); }, 120000));
+    watch.Stop();
+    if (user > 0)
+        waitpid(user, nullptr, 0);
+    EXPECT_EQ(std::filesystem::file_size(dir / "html_doc.rtf"), rtf.size() + 1)
+        << "the converter was given the clipboard's document";
+
+    // The page takes the next keys; the paste added nothing before them.
+    ASSERT_TRUE(xinput::Type("Q"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"Q"); }, 30000))
+        << plat::WideToUtf8(Editor().GetBodyText());
+    EXPECT_FALSE(Shows(L"paragraph"));
+    EXPECT_TRUE(Shows(L"第一页 firstQ")) << plat::WideToUtf8(Editor().GetBodyText());
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+// Tab and Shift+Tab move between a table's cells and select the text there;
+// the main window's own keyboard navigation does not take them.
+TEST_F(EditorInMainWindow, TabAndShiftTabMoveBetweenTableCells)
+{
+    ClickIntoPage();
+    wxString ignored;
+    Editor().WebView()->RunScript(
+        "document.body.innerHTML = '<table border=1><tr><td>a</td><td>b</td></tr>"
+        "<tr><td>c</td><td>d</td></tr></table>';"
+        "var r = document.createRange(); r.setStart(document.querySelectorAll('td')[2].firstChild, 1);"
+        "r.collapse(true); getSelection().removeAllRanges(); getSelection().addRange(r); 1",
+        &ignored);
+    auto cells = [&]
+    {
+        wxString out;
+        Editor().WebView()->RunScript("Array.prototype.map.call(document.querySelectorAll('td'),"
+                                      "function (c) { return c.innerHTML; }).join('|')",
+                                      &out);
+        return out.ToStdWstring();
+    };
+    ASSERT_TRUE(xinput::Key("shift+Tab"));
+    ASSERT_TRUE(xinput::Type("B"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return cells() == L"a|B|c|d"; }))
+        << plat::WideToUtf8(cells());
+    ASSERT_TRUE(xinput::Key("shift+Tab"));
+    ASSERT_TRUE(xinput::Type("A"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return cells() == L"A|B|c|d"; }))
+        << plat::WideToUtf8(cells());
+    ASSERT_TRUE(xinput::Key("Tab"));
+    ASSERT_TRUE(xinput::Key("Tab"));
+    ASSERT_TRUE(xinput::Type("C"));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return cells() == L"A|B|C|d"; }))
+        << plat::WideToUtf8(cells());
+}
+
+// The window made as large as the screen and back, as maximising does it
+// (the X server resizes it; the test display has no desktop to maximise
+// with): the ruler's page follows the editor view's width each time.
+TEST_F(EditorInMainWindow, TheRulerFollowsTheWindowsNewSize)
+{
+    auto* ruler = dynamic_cast<CEditorRuler*>(wxWindow::FindWindowByName("Ruler", frame));
+    ASSERT_NE(ruler, nullptr);
+    wxWindow* view = Editor().WebView();
+    auto laidOutFor = [&](int width)
+    { return ruler->Model().Initialised() && ruler->Model().TextWidth() == 13040 - width; };
+    ASSERT_TRUE(xinput::WaitUntil([&] { return laidOutFor(view->GetClientSize().x); }));
+    const int before = view->GetClientSize().x;
+    frame->SetTitle("EditorInMainWindow ruler");
+    xinput::Deliver();
+    for (const char* size : {"1270 1000", "1000 700"})
+    {
+        SCOPED_TRACE(size);
+        const int from = view->GetClientSize().x;
+        ASSERT_TRUE(xinput::Send(std::string("search --name \"EditorInMainWindow ruler\" windowsize %@ ") + size));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return view->GetClientSize().x != from; }));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return laidOutFor(view->GetClientSize().x); }))
+            << ruler->Model().TextWidth() << " for a view " << view->GetClientSize().x << " wide";
+    }
+    EXPECT_EQ(view->GetClientSize().x, before);
+}
