@@ -1277,6 +1277,9 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_PNIGNORED:
         return 0;
     case W_SHPWORD:
+        // The anchor words carry their kind, the margin's being 0.
+        if (w->value / 16 == 7 || w->value / 16 == 8)
+            return docRtfShapeWord(rr, w->value / 16, w->value % 16);
         return docRtfShapeWord(rr, w->value / 16,
                                w->value % 16 ? w->value % 16 : (has ? p : 1));
     }

@@ -701,15 +701,23 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
     docRtfSectProperties(&root->biSectProperties, rr);
     root->biSectProperties.spBreakKind = DOCsbkNONE;
     std::pair<DocTreeItem*, int> reference(nullptr, -1);
+    // A note right after an automatic mark is numbered; one after a mark of
+    // its own text is not, and takes no number from the others.
+    int autoNumber = 1;
     if (rr->rrSavedTrees.empty())
     {
         DocTreeItem* para = docRtfCurrentParagraph(rr);
         if (!para)
             return -1;
         reference = {para, static_cast<int>(para->biParaString.size())};
+        const std::vector<ParaParticule>& parts = para->biParaParticules;
+        const ParaParticule* last = parts.empty() ? nullptr : &parts.back();
+        autoNumber = last && last->tpKind == DOCkindFIELDEND && last->tpObjectNumber >= 0 &&
+                     last->tpObjectNumber < static_cast<int>(rr->rrDocument->bdFields.size()) &&
+                     rr->rrDocument->bdFields[last->tpObjectNumber].dfKind == DOCfkCHFTN;
     }
     DocNote dn;
-    noteInit(&dn, 1, -1, -1, -1);
+    noteInit(&dn, autoNumber, -1, -1, -1);
     dn.dnIsEndnote = isEndnote;
     dn.dnExternalItemKind = isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE;
     dn.dnExternalItem.eiItem = root;

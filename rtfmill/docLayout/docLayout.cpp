@@ -2,6 +2,8 @@
 // re-flow of what follows an item that changed.
 #include "docLayout/docLayout.h"
 
+#include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -298,7 +300,13 @@ int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
 {
     DocBuffer* bd = lj->ljDocument;
     if (docBi->biInExternalItem == DOCinBODY)
+    {
+        // The note marks are text: they are measured like any other.
+        int changed = 0;
+        if (docRecalculateDocumentFields(&changed, bd, FIELDdoCHFTN))
+            return -1;
         docLayoutMapNoteReferences(bd);
+    }
     for (ExternalItem& sep : bd->bdSeparators)
         if (sep.eiItem && docMeasureExternalItem(&sep, &bd->bdProperties.dpGeometry, lj))
             return -1;

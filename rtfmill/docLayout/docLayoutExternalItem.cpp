@@ -302,6 +302,9 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
                 notes.push_back(n);
         }
     }
+    // In the order of the notes, as the page's footnotes are placed from the
+    // first of them on.
+    std::sort(notes.begin(), notes.end());
     for (int n : notes)
     {
         DocNote* dn = &bd->bdNotes[n];

@@ -52,7 +52,9 @@ void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
     docShapeVerticalPosition(&rect->rectY0, &rect->rectY1, ds, para, linePosition, pg);
     int bx = anchorKind(ds, ds->dsHorizontalRef, "posrelh");
     int anchor = pg->pgFrameRect.rectX0;
-    if (bx == 3)
+    if (bx == 1)
+        anchor = 0;
+    else if (bx == 3)
         anchor = x;
     else if (bx < 0 || bx > 3)
         APP_LOG(bx);

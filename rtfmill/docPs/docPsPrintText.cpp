@@ -79,6 +79,10 @@ int superSubShift(const TextAttribute* ta, const AfmFontInfo* afi)
         return 0;
     long s = 10L * ta->taFontSizeHalfPoints;
     long a = ta->taSuperSub == TEXTvaSUPERSCRIPT ? afi->afiAscender : afi->afiDescender;
+    // Some metrics files give neither (the URW faces write 0): the capitals'
+    // height and the bottom of the font's box stand in for them.
+    if (a == 0)
+        a = ta->taSuperSub == TEXTvaSUPERSCRIPT ? afi->afiCapHeight : afi->afiFontBBox[1];
     return static_cast<int>((a * ((6 * s) / 10) + 500) / 1000 - (a * s + 500) / 1000);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace layouttest;
 
@@ -256,7 +257,7 @@ TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
     std::string listing = l.r.listing.str();
     EXPECT_NE(listing.find(want), std::string::npos) << listing;
     // The page-anchored shape at a negative y stands at the top of the page.
-    EXPECT_NE(listing.find("  shape 1800..2800 0..1000 on page"), std::string::npos);
+    EXPECT_NE(listing.find("  shape 0..1000 0..1000 on page"), std::string::npos);
     // The box's text is drawn inside the box.
     bool boxText = false;
     for (const RecordedLine& rl : l.r.lines)
@@ -268,6 +269,56 @@ TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
         }
     EXPECT_TRUE(boxText);
     EXPECT_EQ(checkGolden(listing, "shapes.txt"), "");
+}
+
+TEST(DocLayoutShapes, AnchorKindsPlaceTheShapeFromTheirEdge)
+{
+    // Margins of 2000 by 1500 twips; the anchoring paragraph is the fourth.
+    const int left = 2000, top = 1500;
+    enum Edge
+    {
+        PAGE,
+        MARGIN,
+        PARAGRAPH
+    };
+    struct Case
+    {
+        const char* words;
+        Edge horizontal, vertical;
+    };
+    const Case cases[] = {
+        {"\\shpbxpage\\shpbypage", PAGE, PAGE},
+        {"\\shpbxmargin\\shpbymargin", MARGIN, MARGIN},
+        {"\\shpbxcolumn\\shpbypara", MARGIN, PARAGRAPH},
+        {"\\shpbxpage\\shpbypara", PAGE, PARAGRAPH},
+        {"\\shpbxcolumn\\shpbypage", MARGIN, PAGE},
+        {"\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn posrelv}{\\sv 1}}", PAGE,
+         PAGE},
+        {"\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 0}}", MARGIN,
+         MARGIN},
+        {"\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 2}}", MARGIN,
+         PARAGRAPH},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        Laid l;
+        l.bd = readRtf(std::string(rtfHead) + "\\margl2000\\margr2000\\margt1500\\margb1500\n" +
+                       filler(3) +
+                       "\\pard Anchor{\\shp{\\*\\shpinst\\shpleft300\\shptop200\\shpright1300"
+                       "\\shpbottom700" +
+                       c.words + "{\\sp{\\sn shapeType}{\\sv 1}}}} here.\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        int paraTop = bodyRows(l.bd)[3]->biChildren[0]->biChildren[0]->biTopPosition.lpPageYTwips;
+        ASSERT_GT(paraTop, top);
+        int x = (c.horizontal == PAGE ? 0 : left) + 300;
+        int y = (c.vertical == PAGE ? 0 : c.vertical == MARGIN ? top : paraTop) + 200;
+        std::string want = "  shape " + std::to_string(x) + ".." + std::to_string(x + 1000) + " " +
+                           std::to_string(y) + ".." + std::to_string(y + 500) + " on page 1\n";
+        EXPECT_NE(l.r.listing.str().find(want), std::string::npos)
+            << "want" << want << l.r.listing.str();
+    }
 }
 
 TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
@@ -314,13 +365,15 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
         }
         for (const std::string& note : notes)
         {
-            // Each note is on the page of the paragraph that refers to it.
+            // Each note is on the page of the paragraph that refers to it,
+            // where its number stands as the mark.
             std::string number = note.substr(note.rfind(' ') + 1);
             number.pop_back();
+            std::string mark = std::to_string(notesSeen + 1);
             bool referred = false;
             for (const RecordedLine& rl : lines)
                 if (rl.kind == DOCinBODY &&
-                    rl.text.find("Body paragraph " + number + ".") != std::string::npos)
+                    rl.text.find("Body paragraph " + number + mark + ".") != std::string::npos)
                     referred = true;
             EXPECT_TRUE(referred) << note;
             notesSeen++;
@@ -347,6 +400,88 @@ TEST(DocLayoutNotes, EndnotesFollowTheSection)
     const RecordedLine& note = l.r.lines.back();
     EXPECT_EQ(note.text, "Endnote text.");
     EXPECT_GT(note.y, l.r.lines[l.r.lines.size() - 2].y);
+}
+
+TEST(DocLayoutNotes, MarksShowTheNoteNumberInTheNotesFormat)
+{
+    // The automatic mark measures exactly as its number written out, in the
+    // text and at the start of the note.
+    struct Case
+    {
+        const char* settings;
+        const char* note; // "footnote" or "footnote\\ftnalt"
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"", "footnote", "1"},           {"\\ftnnalc", "footnote", "a"},
+        {"\\ftnnauc", "footnote", "A"},  {"\\ftnnrlc", "footnote", "i"},
+        {"\\ftnstart5", "footnote", "5"}, {"\\aftnnar", "footnote\\ftnalt", "1"},
+        {"", "footnote\\ftnalt", "i"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.settings) + " " + c.note);
+        auto laid = [&c](const std::string& mark)
+        {
+            auto l = std::make_unique<Laid>();
+            l->bd = readRtf(std::string(rtfHead) + c.settings + "\\pard Text with a note{\\super " +
+                            mark + "{\\" + c.note + "\\pard{\\super " + mark +
+                            "} The note text.\\par}} and more text.\\par}");
+            EXPECT_NE(l->bd, nullptr);
+            EXPECT_EQ(layOutAndDraw(&l->r, l->bd, &l->dd), 0);
+            return l;
+        };
+        std::unique_ptr<Laid> automatic = laid("\\chftn");
+        std::unique_ptr<Laid> written = laid(c.mark);
+        ASSERT_EQ(automatic->r.lines.size(), 2u);
+        ASSERT_EQ(written->r.lines.size(), 2u);
+        EXPECT_EQ(automatic->r.lines[0].text, std::string("Text with a note") + c.mark +
+                                                  " and more text.");
+        EXPECT_EQ(automatic->r.lines[1].text, std::string(c.mark) + " The note text.");
+        for (int i = 0; i < 2; i++)
+        {
+            EXPECT_EQ(automatic->r.lines[i].x1, written->r.lines[i].x1) << i;
+            EXPECT_GT(automatic->r.lines[i].x1, 0) << i;
+        }
+    }
+}
+
+TEST(DocLayoutNotes, MarksOfTwoNotesInOneParagraphCountOn)
+{
+    // The first mark's number moves the text after it: the second mark still
+    // finds its note.
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard One{\\super\\chftn{\\footnote\\pard{\\super\\chftn} First.\\par}} two"
+                   "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Second.\\par}} three.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<std::string> texts;
+    for (const RecordedLine& rl : l.r.lines)
+        texts.push_back(rl.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"One1 two2 three.", "1 First.", "2 Second."}));
+    for (const DocNote& dn : l.bd->bdNotes)
+        EXPECT_EQ(dn.dnReferringPage, 0);
+    // Laid out again, the marks keep their numbers.
+    Recorder again;
+    ASSERT_EQ(layOutAndDraw(&again, l.bd, &l.dd), 0);
+    EXPECT_EQ(again.listing.str(), l.r.listing.str());
+}
+
+TEST(DocLayoutNotes, ANoteWithAMarkOfItsOwnTakesNoNumber)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard Starred{\\super *}{\\footnote\\pard{\\super *} Starred.\\par} and"
+                   " numbered{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Numbered.\\par}."
+                   "\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<std::string> texts;
+    for (const RecordedLine& rl : l.r.lines)
+        texts.push_back(rl.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Starred* and numbered1.", "* Starred.",
+                                               "1 Numbered."}));
 }
 
 TEST(DocLayoutNotes, MarksFindTheirNotesByTheirPlace)

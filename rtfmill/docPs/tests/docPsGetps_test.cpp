@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 
 using namespace pstest;
@@ -56,5 +59,38 @@ TEST(DocPsGetps, WithoutAChineseFontTheRestStillPrints)
     ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pnggray", (folder / "p%d.png").string(), 30);
     EXPECT_EQ(gs.status, 0) << gs.out;
     EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DocPsGetps, NoteNumbersArePrintedInTheTextAndAtTheNote)
+{
+    std::filesystem::path folder = freshFolder("getpsnote");
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\pard Text with a note"
+           "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} The note text.}} and more text.\\par}}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    ASSERT_EQ(r.status, 0);
+    ShellRun text = renderWithGhostscript(folder / "ps.ps", "txtwrite", "-", 72);
+    ASSERT_EQ(text.status, 0) << text.out;
+    // The text device guesses word spaces and lines from the glyphs' places
+    // (the raised marks may get lines of their own): compare without them.
+    std::string letters;
+    for (char c : text.out)
+        if (!isspace(static_cast<unsigned char>(c)))
+            letters += c;
+    EXPECT_NE(letters.find("Textwithanote"), std::string::npos) << text.out;
+    EXPECT_NE(letters.find("andmoretext."), std::string::npos) << text.out;
+    EXPECT_NE(letters.find("1Thenotetext."), std::string::npos) << text.out;
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), '1'), 2) << text.out;
+    // The mark in the text stands above the baseline of the words around it.
+    std::string ps = layouttest::readFile(folder / "ps.ps");
+    int markX = 0, markY = 0, andX = 0, andY = 0;
+    size_t mark = ps.find("\n(1) "), words = ps.find("\n(and) ");
+    ASSERT_NE(mark, std::string::npos);
+    ASSERT_NE(words, std::string::npos);
+    ASSERT_EQ(sscanf(ps.c_str() + mark, "\n(1) %d %d mvs", &markX, &markY), 2);
+    ASSERT_EQ(sscanf(ps.c_str() + words, "\n(and) %d %d mvs", &andX, &andY), 2);
+    EXPECT_LT(markY, andY - 40);
+    EXPECT_LT(markX, andX);
     std::filesystem::remove_all(folder);
 }
