@@ -76,8 +76,8 @@ constexpr char kBlockLinksItem[] =
     "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop>"
     "</item>\n";
 
-// A fresh profile gets our settings; a kept one, whose settings the office
-// has written since, gets the block added where it lacks it.
+} // namespace
+
 void WriteProfileSettings(const fs::path& profile)
 {
     const fs::path user = profile / "user";
@@ -103,8 +103,6 @@ void WriteProfileSettings(const fs::path& profile)
     if (ec || !out)
         throw OfficeError("无法写入LibreOffice的设置：" + file.string());
 }
-
-} // namespace
 
 fs::path MakeRunFolder(const fs::path& parent)
 {

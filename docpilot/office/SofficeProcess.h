@@ -34,6 +34,11 @@ int OfficeTimeoutSeconds(int fallback);
 // Throws OfficeError when it cannot be made.
 std::filesystem::path MakeRunFolder(const std::filesystem::path& parent);
 
+// Writes the settings every profile of ours starts with (links a document
+// makes are never followed) into `profile`; a profile the office has kept
+// since gets them added where they are missing, its own settings kept.
+void WriteProfileSettings(const std::filesystem::path& profile);
+
 class SofficeProcess
 {
 public:

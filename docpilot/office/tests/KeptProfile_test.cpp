@@ -1,5 +1,6 @@
 // The office profile kept in the program folder between Docpilot runs.
 #include "docpilot/office/KeptProfile.h"
+#include "docpilot/office/SofficeProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -73,3 +76,40 @@ TEST(KeptProfile, DiscardRemovesItForTheNextRun)
 }
 
 } // namespace
+
+// Every profile, fresh or kept, holds the block of the links a document makes;
+// the office's own settings in a kept profile stay.
+TEST(ProfileSettings, TheLinkBlockIsWrittenOnceAndTheOfficesOwnSettingsStay)
+{
+    const fs::path home = FreshHome("settings");
+    const fs::path file = home / "user" / "registrymodifications.xcu";
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+
+    office::WriteProfileSettings(home);
+    EXPECT_EQ(count(read(), "\"BlockUntrustedRefererLinks\""), 1u);
+
+    // A kept profile whose settings the office rewrote without the block.
+    const std::string officeOwn =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\">\n"
+        "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupInstCompleted\" oor:op=\"fuse\">"
+        "<value>true</value></prop></item>\n</oor:items>\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << officeOwn;
+    office::WriteProfileSettings(home);
+    const std::string merged = read();
+    EXPECT_EQ(count(merged, "\"BlockUntrustedRefererLinks\""), 1u);
+    EXPECT_EQ(count(merged, "ooSetupInstCompleted"), 1u);
+    EXPECT_LT(merged.find("BlockUntrustedRefererLinks"), merged.find("</oor:items>"));
+
+    // Run again: nothing is added twice.
+    office::WriteProfileSettings(home);
+    EXPECT_EQ(read(), merged);
+}
