@@ -5,10 +5,25 @@
 #include <time.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace bench
 {
+
+// The whole file in one read into a buffer of its size, as a floor reads it.
+inline std::string ReadAll(const std::filesystem::path& path)
+{
+    std::string bytes;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return bytes;
+    std::error_code ec;
+    bytes.resize(static_cast<size_t>(std::filesystem::file_size(path, ec)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+    return bytes;
+}
 
 // Started on construction; Report() prints the wall and CPU seconds since.
 class CTimed

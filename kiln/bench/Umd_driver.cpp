@@ -78,20 +78,6 @@ std::wstring NovelText(size_t characters)
     return text;
 }
 
-// The whole file in one read into a buffer of its size, as a floor reads it.
-std::string ReadAll(const fs::path& path)
-{
-    std::string bytes;
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return bytes;
-    std::error_code ec;
-    bytes.resize(static_cast<size_t>(fs::file_size(path, ec)));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-    std::fclose(in);
-    return bytes;
-}
-
 std::vector<std::wstring> Chapters(const std::wstring& all)
 {
     std::vector<std::wstring> chapters;
@@ -150,7 +136,7 @@ int Prepare(const fs::path& dir, size_t megabytes)
 int Inflate(const fs::path& dir)
 {
     bench::CTimed timed;
-    const std::string blocks = ReadAll(dir / "blocks.bin");
+    const std::string blocks = bench::ReadAll(dir / "blocks.bin");
     const size_t total = fs::file_size(dir / "book.u16");
     std::unique_ptr<unsigned char[]> plain(new unsigned char[total]);
     size_t at = 0, done = 0;
@@ -175,7 +161,7 @@ int Inflate(const fs::path& dir)
 // up the compressor's memory again).
 int Deflate(const fs::path& dir)
 {
-    const std::string bytes = ReadAll(dir / "book.u16");
+    const std::string bytes = bench::ReadAll(dir / "book.u16");
     bench::CTimed timed;
     size_t packedTotal = 0;
     std::vector<unsigned char> packed(compressBound(kBlock));
@@ -227,7 +213,7 @@ int main(int argc, char** argv)
     }
     if (mode == "make")
     {
-        CUMDFileManager book = Filled(Chapters(plat::Utf8ToWide(ReadAll(dir / "book.txt"))));
+        CUMDFileManager book = Filled(Chapters(plat::Utf8ToWide(bench::ReadAll(dir / "book.txt"))));
         bench::CTimed timed;
         const int made = book.Make(plat::FromFsPath(dir / "made.umd"));
         timed.Report();

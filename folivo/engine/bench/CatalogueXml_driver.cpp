@@ -59,20 +59,6 @@ void Fill(CCatalogue& catalogue, int entries)
     catalogue.SetTasks(tasks);
 }
 
-// The whole file in one read into a buffer of its size, as a floor reads it.
-std::string ReadAll(const fs::path& path)
-{
-    std::string bytes;
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return bytes;
-    std::error_code ec;
-    bytes.resize(static_cast<size_t>(fs::file_size(path, ec)));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-    std::fclose(in);
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,7 +102,7 @@ int main(int argc, char** argv)
     if (mode == "parse")
     {
         bench::CTimed timed;
-        const std::string text = ReadAll(xml);
+        const std::string text = bench::ReadAll(xml);
         xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr,
                                       "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE);
         timed.Report();
@@ -127,7 +113,7 @@ int main(int argc, char** argv)
     }
     if (mode == "write")
     {
-        const std::string text = ReadAll(xml);
+        const std::string text = bench::ReadAll(xml);
         fs::create_directories(dir / "floor");
         bench::CTimed timed;
         const bool ok = plat::ReplaceFileWith(dir / "floor" / "dic_info.xml", [&](FILE* out)
