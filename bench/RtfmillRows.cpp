@@ -122,6 +122,51 @@ void AddRtfmillRows(const BenchPaths& paths, std::vector<Row>& rows)
             row.goal = [](RowResult& r) { return r.ratioMedian < 1.0; };
             rows.push_back(row);
         }
+        if (input.name != "long")
+            continue;
+        // Printing: the same long document (about 300 pages) as PostScript
+        // against LibreOffice's own PDF of it.
+        const fs::path psDir = dir / "ps";
+        const fs::path pdfOut = dir / "pdf";
+        Row row;
+        row.measure = "RTF to PostScript (getps), ~300 pages";
+        row.prepare = [=]
+        {
+            if (!HaveProgram("soffice"))
+                return std::string("soffice is not installed (apt-get install libreoffice-writer-nogui)");
+            std::string failure = prepare();
+            std::error_code ec;
+            fs::create_directories(psDir, ec);
+            if (failure.empty() && !fs::exists(psDir / "html_doc.rtf", ec))
+                fs::copy_file(dir / "html_doc.rtf", psDir / "html_doc.rtf", ec);
+            return failure;
+        };
+        row.ours = {"Rtfmill getps", Program(paths, {rtfmill, "getps"}, psDir),
+                    [=]
+                    {
+                        std::error_code ec;
+                        fs::remove(psDir / "ps.ps", ec);
+                    },
+                    [=](const Sample&)
+                    {
+                        std::error_code ec;
+                        return fs::file_size(psDir / "ps.ps", ec) > 0 && !ec ? std::string()
+                                                                             : std::string("no ps.ps written");
+                    }};
+        row.peer = {"LibreOffice to PDF (warm)",
+                    Program(paths,
+                            {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths), "--headless",
+                             "--convert-to", "pdf", "--outdir", pdfOut.string(), "html_doc.rtf"},
+                            dir),
+                    [=]
+                    {
+                        std::error_code ec;
+                        fs::remove_all(pdfOut, ec);
+                    },
+                    {}};
+        row.goalText = "<= 0.1x, < 150 MB";
+        row.goal = [](RowResult& r) { return r.ratioMedian <= 0.1 && r.oursPeakKb < 150 * 1024; };
+        rows.push_back(row);
     }
 }
 
