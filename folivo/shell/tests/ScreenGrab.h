@@ -6,6 +6,8 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include "testsupport/XInput.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -47,6 +49,37 @@ inline wxImage Grab(const wxRect& rect)
     }
     XCloseDisplay(display);
     return image;
+}
+
+// True when the picture holds more than one colour: a window that has only
+// its background has not been painted yet.
+inline bool HasTwoColours(const wxImage& image)
+{
+    if (!image.IsOk())
+        return false;
+    const unsigned char* p = image.GetData();
+    const size_t n = static_cast<size_t>(image.GetWidth()) * image.GetHeight() * 3;
+    for (size_t i = 3; i < n; ++i)
+        if (p[i] != p[i % 3])
+            return true;
+    return false;
+}
+
+// The picture once the input sent so far is handled and the area shows more
+// than its background (a web view paints after its text is there), or as it
+// is after `ms`.
+inline wxImage GrabPainted(const wxRect& rect, int ms = 10000)
+{
+    xinput::Deliver();
+    wxImage shot;
+    xinput::WaitUntil(
+        [&]
+        {
+            shot = Grab(rect);
+            return HasTwoColours(shot);
+        },
+        ms);
+    return shot;
 }
 
 } // namespace xgrab

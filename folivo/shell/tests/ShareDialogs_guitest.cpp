@@ -143,18 +143,6 @@ struct ShareDialogs : ::testing::Test
         return xinput::Click(view.Browser()->ClientToScreen(wxPoint(int(x), int(y))));
     }
 
-    static bool HasTwoColours(const wxImage& image)
-    {
-        if (!image.IsOk())
-            return false;
-        const unsigned char* p = image.GetData();
-        const size_t n = static_cast<size_t>(image.GetWidth()) * image.GetHeight() * 3;
-        for (size_t i = 3; i < n; ++i)
-            if (p[i] != p[i % 3])
-                return true;
-        return false;
-    }
-
     static void Shot(wxWindow* window, const char* name)
     {
         fs::path folder;
@@ -165,17 +153,8 @@ struct ShareDialogs : ::testing::Test
         fs::create_directories(folder);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        // The page's text is there before the web view has painted it: wait
-        // (bounded) until the picture holds more than one colour.
-        wxImage shot;
-        xinput::WaitUntil(
-            [&]
-            {
-                shot = xgrab::Grab(window->GetScreenRect());
-                return HasTwoColours(shot);
-            },
-            10000);
-        shot.SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+        xgrab::GrabPainted(window->GetScreenRect())
+            .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
     }
 };
 

@@ -1,6 +1,7 @@
 // The web view and the status-bar advert driven as a user drives them: links
 // clicked with real X input (xdotool) on the test's own display.
 #include "testsupport/XInput.h"
+#include "ScreenGrab.h"
 
 #include "folivo/shell/StatusAdvertLinks.h"
 #include "folivo/shell/WebView.h"
@@ -8,6 +9,7 @@
 
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
+#include <wx/image.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -54,11 +56,11 @@ void Shot(wxWindow* frame, const std::string& name)
     if (!out)
         return;
     fs::create_directories(out);
-    const wxRect r = frame->GetScreenRect();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                            " '" + (fs::path(out) / ("webview_" + name + ".png")).string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(xgrab::GrabPainted(frame->GetScreenRect())
+                    .SaveFile(wxString::FromUTF8((fs::path(out) / ("webview_" + name + ".png")).string()),
+                              wxBITMAP_TYPE_PNG));
 }
 
 void Xdo(const std::string& args)
@@ -182,7 +184,6 @@ TEST_F(WebFixture, UploadPageIsFilledAfterLoading)
                            "document.getElementById('0c0000f0').textContent;})",
                            {}, &text));
     EXPECT_EQ(text, L"我的书<b>|请确认");
-    WaitFor([] { return false; }, 500);
     Shot(frame, "upload_step2");
 }
 
@@ -230,7 +231,6 @@ TEST_F(WebFixture, AnUnreachableSiteShowsOurOwnChinesePage)
     ASSERT_TRUE(WaitFor([&] { return view->UnreachablePages() == 1 && shows(L"无法打开网页"); }));
     EXPECT_TRUE(shows(url));
     EXPECT_FALSE(shows(L"Error")) << "no English error text of the browser";
-    WaitFor([] { return false; }, 300);
     Shot(frame, "unreachable");
 
     ClickElement("retry");
@@ -267,7 +267,6 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     EXPECT_TRUE(links.First()->IsShownOnScreen());
     frame->Raise();
     frame->Refresh();
-    WaitFor([] { return false; }, 500);
     Shot(frame, "status_advert");
 
     for (wxHyperlinkCtrl* link : {links.First(), links.Second()})
@@ -276,8 +275,9 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
         const wxSize text = link->GetTextExtent(link->GetLabel());
         Xdo("mousemove --sync " + std::to_string(r.x + text.x / 2) + " " + std::to_string(r.y + r.height / 2));
         Xdo("click 1");
-        WaitFor([] { return false; }, 300);
+        xinput::Deliver(); // the click is handled before the next one
     }
+    EXPECT_TRUE(WaitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<std::wstring>{L"https://www.example.com/a.htm"});
 
     links.Update(false);
@@ -325,7 +325,7 @@ TEST(StatusAdvertGuiTest, AnAdvertRequestThatNeverEndsHoldsNothing)
     EXPECT_EQ(links->First()->GetLabel(), L"Get help");
     ASSERT_TRUE(WaitFor([&] { return links->First()->IsShownOnScreen(); }));
     frame->Raise();
-    WaitFor([] { return false; }, 300);
+    xinput::Deliver();
     const wxRect r = links->First()->GetScreenRect();
     const wxSize text = links->First()->GetTextExtent(links->First()->GetLabel());
     Xdo("mousemove --sync " + std::to_string(r.x + text.x / 2) + " " + std::to_string(r.y + r.height / 2));
