@@ -173,8 +173,12 @@ void drawArc(MetafileDeviceContext* dc, double cx, double cy, double rx, double 
 
 std::string textToUtf8(const char* bytes, int count, int charset)
 {
-    const char* from = charset == 134 ? "GBK" : charset == 136 ? "BIG5" : charset == 128 ? "SHIFT_JIS"
-                       : charset == 204 ? "CP1251" : charset == 238 ? "CP1250" : "CP1252";
+    const char* from = charset == 134   ? "GBK"
+                       : charset == 136 ? "BIG5"
+                       : charset == 128 ? "SHIFT_JIS"
+                       : charset == 204 ? "CP1251"
+                       : charset == 238 ? "CP1250"
+                                        : "CP1252";
     std::string out;
     iconv_t cd = iconv_open("UTF-8", from);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -211,7 +215,8 @@ void drawText(MetafileDeviceContext* dc, int x, int y, const char* bytes, int co
     if (size > 4096)
         size = 4096;
     const char* face = dc->dcHasFont && lf.lfFaceName[0] ? lf.lfFaceName : "sans-serif";
-    cairo_select_font_face(cr, face, lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr, face,
+                           lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            lf.lfWeight > 500 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     // A negative height is the character height; a positive one the cell height.
     cairo_set_font_size(cr, size);
@@ -406,7 +411,8 @@ int appMetafileDrawBytes(BitmapLayout* bdOut, unsigned char** pBuffer, const uns
             int stride = cairo_image_surface_get_stride(s);
             for (int y = 0; y < high; y++)
             {
-                const uint32_t* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+                const uint32_t* in =
+                    reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
                 unsigned char* out = buffer + static_cast<size_t>(y) * bd.bdBytesPerRow;
                 for (int x = 0; x < wide; x++)
                 {

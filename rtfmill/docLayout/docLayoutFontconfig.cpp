@@ -17,13 +17,13 @@ const DocFontconfig* loadFontconfig()
         return nullptr;
     }
     static DocFontconfig fc;
-#define DOC_FONTCONFIG_LOAD(name)                                                             \
-    fc.name = reinterpret_cast<decltype(fc.name)>(dlsym(lib, #name));                         \
-    if (!fc.name)                                                                             \
-    {                                                                                         \
-        APP_LOG(#name);                                                                       \
-        dlclose(lib);                                                                         \
-        return nullptr;                                                                       \
+#define DOC_FONTCONFIG_LOAD(name)                                                                  \
+    fc.name = reinterpret_cast<decltype(fc.name)>(dlsym(lib, #name));                              \
+    if (!fc.name)                                                                                  \
+    {                                                                                              \
+        APP_LOG(#name);                                                                            \
+        dlclose(lib);                                                                              \
+        return nullptr;                                                                            \
     }
     DOC_FONTCONFIG_FUNCTIONS(DOC_FONTCONFIG_LOAD)
 #undef DOC_FONTCONFIG_LOAD

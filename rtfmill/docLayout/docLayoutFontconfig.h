@@ -5,11 +5,25 @@
 
 #include <fontconfig/fontconfig.h>
 
-#define DOC_FONTCONFIG_FUNCTIONS(X)                                                           \
-    X(FcInit) X(FcNameParse) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontSort)      \
-    X(FcFontList) X(FcFontSetDestroy) X(FcPatternCreate) X(FcPatternDestroy)                \
-    X(FcPatternAddString) X(FcPatternGetString) X(FcPatternGetInteger) X(FcPatternGetLangSet) \
-    X(FcLangSetHasLang) X(FcObjectSetBuild) X(FcObjectSetDestroy)
+// clang-format off
+#define DOC_FONTCONFIG_FUNCTIONS(X) \
+    X(FcInit) \
+    X(FcNameParse) \
+    X(FcConfigSubstitute) \
+    X(FcDefaultSubstitute) \
+    X(FcFontSort) \
+    X(FcFontList) \
+    X(FcFontSetDestroy) \
+    X(FcPatternCreate) \
+    X(FcPatternDestroy) \
+    X(FcPatternAddString) \
+    X(FcPatternGetString) \
+    X(FcPatternGetInteger) \
+    X(FcPatternGetLangSet) \
+    X(FcLangSetHasLang) \
+    X(FcObjectSetBuild) \
+    X(FcObjectSetDestroy)
+// clang-format on
 
 // The fontconfig functions layout calls, typed as the library's header
 // declares them.

@@ -165,8 +165,8 @@ std::vector<CjkCandidate> cjkCandidates()
             index = 0;
         bool isSong = false;
         FcChar8* family = nullptr;
-        for (int f = 0; fc->FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch;
-             f++)
+        for (int f = 0;
+             fc->FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; f++)
             for (const char* word : {"Song", "Sung", "Ming", "\xE5\xAE\x8B", "\xE6\x98\x8E"})
                 isSong = isSong || strstr(reinterpret_cast<const char*>(family), word);
         (isSong ? song : other).push_back({reinterpret_cast<const char*>(file), index});
@@ -376,7 +376,7 @@ int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
     if (pat && os)
     {
         fc->FcPatternAddString(pat, FC_POSTSCRIPT_NAME,
-                           reinterpret_cast<const FcChar8*>(afi->afiFontName));
+                               reinterpret_cast<const FcChar8*>(afi->afiFontName));
         fs = fc->FcFontList(nullptr, pat, os);
     }
     int res = -1;

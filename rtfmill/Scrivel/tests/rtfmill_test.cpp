@@ -135,7 +135,8 @@ TEST(Rtfmill, DrawsMetafilesThroughTheModuleBesideIt)
     EXPECT_FALSE(std::regex_search(missing.out, std::regex("<IMG"))) << missing.out;
     EXPECT_NE(missing.out.find("before"), std::string::npos);
     EXPECT_NE(missing.out.find("after"), std::string::npos);
-    EXPECT_NE(missing.err.find((alone / "bin" / "libRtfmillMetafile.so").string()), std::string::npos)
+    EXPECT_NE(missing.err.find((alone / "bin" / "libRtfmillMetafile.so").string()),
+              std::string::npos)
         << missing.err;
 }
 } // namespace

@@ -104,13 +104,20 @@ const struct
     const char* from;
     const char* to;
 } maps[] = {
-    {"utilMap1250to2", "CP1250", "ISO-8859-2"},     {"utilMap2from1250", "ISO-8859-2", "CP1250"},
-    {"utilMap1251to5", "CP1251", "ISO-8859-5"},     {"utilMap5from1251", "ISO-8859-5", "CP1251"},
-    {"utilMap1253to7", "CP1253", "ISO-8859-7"},     {"utilMap7from1253", "ISO-8859-7", "CP1253"},
-    {"utilMap1254to9", "CP1254", "ISO-8859-9"},     {"utilMap9from1254", "ISO-8859-9", "CP1254"},
-    {"utilMap1257to13", "CP1257", "ISO-8859-13"},   {"utilMap13from1257", "ISO-8859-13", "CP1257"},
-    {"utilMapMacTo15", "MACINTOSH", "ISO-8859-15"}, {"utilMap15FromMac", "ISO-8859-15", "MACINTOSH"},
-    {"utilMapMacTo1", "MACINTOSH", "ISO-8859-1"},   {"utilMap1FromMac", "ISO-8859-1", "MACINTOSH"},
+    {"utilMap1250to2", "CP1250", "ISO-8859-2"},
+    {"utilMap2from1250", "ISO-8859-2", "CP1250"},
+    {"utilMap1251to5", "CP1251", "ISO-8859-5"},
+    {"utilMap5from1251", "ISO-8859-5", "CP1251"},
+    {"utilMap1253to7", "CP1253", "ISO-8859-7"},
+    {"utilMap7from1253", "ISO-8859-7", "CP1253"},
+    {"utilMap1254to9", "CP1254", "ISO-8859-9"},
+    {"utilMap9from1254", "ISO-8859-9", "CP1254"},
+    {"utilMap1257to13", "CP1257", "ISO-8859-13"},
+    {"utilMap13from1257", "ISO-8859-13", "CP1257"},
+    {"utilMapMacTo15", "MACINTOSH", "ISO-8859-15"},
+    {"utilMap15FromMac", "ISO-8859-15", "MACINTOSH"},
+    {"utilMapMacTo1", "MACINTOSH", "ISO-8859-1"},
+    {"utilMap1FromMac", "ISO-8859-1", "MACINTOSH"},
 };
 } // namespace
 
