@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <map>
+#include <unordered_map>
 
 int docCodepageOfCharset(int charset)
 {
@@ -188,6 +189,11 @@ struct DocEncoder
 {
     iconv_t deCd;
     int deCodepage;
+    // What the converter gave for each code point asked so far: 0 when the
+    // code page lacks it, else the bytes (at most three) under their count
+    // in the top byte. A document repeats its characters, and a converter
+    // call for each one was most of the time of writing its text.
+    std::unordered_map<uint32_t, uint32_t> deKnown;
 };
 
 DocEncoder* docEncoderOpen(int codepage)
@@ -220,6 +226,14 @@ int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
     }
     if (de->deCd == reinterpret_cast<iconv_t>(-1))
         return 0;
+    auto known = de->deKnown.find(c);
+    if (known != de->deKnown.end())
+    {
+        int n = static_cast<int>(known->second >> 24);
+        for (int i = 0; i < n; i++)
+            out[i] = static_cast<char>(known->second >> (8 * i));
+        return n;
+    }
     unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
                            static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
     char* ip = reinterpret_cast<char*>(in);
@@ -228,8 +242,18 @@ int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
     size_t outLeft = 8;
     iconv(de->deCd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(de->deCd, &ip, &inLeft, &op, &outLeft) == static_cast<size_t>(-1))
+    {
+        de->deKnown.emplace(c, 0);
         return 0;
+    }
     int n = static_cast<int>(op - out);
+    if (n <= 3)
+    {
+        uint32_t v = static_cast<uint32_t>(n) << 24;
+        for (int i = 0; i < n; i++)
+            v |= static_cast<uint32_t>(static_cast<unsigned char>(out[i])) << (8 * i);
+        de->deKnown.emplace(c, v);
+    }
     // glibc may map an unknown character to '?' silently under //TRANSLIT only;
     // without it a failure is reported, so what came out is the character.
     return n;
