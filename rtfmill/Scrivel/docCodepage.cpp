@@ -202,7 +202,8 @@ DocEncoder* docEncoderOpen(int codepage)
     if (!docCodepageIsKnown(codepage))
         codepage = 1252;
     de->deCodepage = codepage;
-    de->deCd = iconv_open(iconvName(codepage).c_str(), "UTF-32LE");
+    // UCS-4 is the C library's own form: no converter module to load for it.
+    de->deCd = iconv_open(iconvName(codepage).c_str(), "UCS-4LE");
     if (de->deCd == reinterpret_cast<iconv_t>(-1))
         APP_LOG(codepage);
     return de;

@@ -366,8 +366,10 @@ void drawBitmap(MetafileDeviceContext* dc, const BitmapLayout* bd, const unsigne
 const MetafileDrawer cairoDrawer = {drawPath, drawEllipse, drawArc, drawText, drawBitmap};
 } // namespace
 
-int appMetafileDrawBytes(BitmapLayout* bdOut, unsigned char** pBuffer, const unsigned char* bytes,
-                         int count, int wide, int high)
+namespace
+{
+int drawBytes(BitmapLayout* bdOut, unsigned char** pBuffer, const unsigned char* bytes, int count,
+              int wide, int high)
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wide, high);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
@@ -427,4 +429,21 @@ int appMetafileDrawBytes(BitmapLayout* bdOut, unsigned char** pBuffer, const uns
     }
     cairo_surface_destroy(s);
     return rval;
+}
+} // namespace
+
+// The module's entry: nothing may be thrown across it (the program and the
+// module each have a C++ runtime of their own).
+int appMetafileDrawBytes(BitmapLayout* bdOut, unsigned char** pBuffer, const unsigned char* bytes,
+                         int count, int wide, int high)
+{
+    try
+    {
+        return drawBytes(bdOut, pBuffer, bytes, count, wide, high);
+    }
+    catch (...)
+    {
+        APP_LOG(wide, high);
+        return -1;
+    }
 }
