@@ -3,6 +3,7 @@
 
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -113,8 +114,26 @@ void docAppendUtf8(std::string& out, uint32_t c)
     }
 }
 
+// Whether a byte is the same ASCII character in the code page: below 0x80 in
+// every known one, but for 0x5C and 0x7E in Shift-JIS and Johab (the yen or
+// won sign and the overline there).
+static bool docCodepageByteIsAscii(int codepage, char b)
+{
+    if (b & 0x80)
+        return false;
+    return !((codepage == 932 || codepage == 1361) && (b == 0x5C || b == 0x7E));
+}
+
 int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage)
 {
+    // Plain text, most of what a document's code page decodes, needs no
+    // converter (nor the loading of its module).
+    if (std::all_of(bytes, bytes + count,
+                    [codepage](char b) { return docCodepageByteIsAscii(codepage, b); }))
+    {
+        out.append(bytes, static_cast<size_t>(count));
+        return 0;
+    }
     iconv_t cd = decoderFor(codepage);
     if (cd == reinterpret_cast<iconv_t>(-1))
     {
@@ -144,6 +163,13 @@ int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    // A converter may hold the last character back (the Vietnamese one, until
+    // it knows no combining accent follows): the end of the run gives it out.
+    char buf[64];
+    char* o = buf;
+    size_t oLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &o, &oLeft);
+    out.append(buf, static_cast<size_t>(o - buf));
     return 0;
 }
 
