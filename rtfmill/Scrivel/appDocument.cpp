@@ -130,12 +130,14 @@ AppDocument* appDocumentMake()
     return ad;
 }
 
+DocCloseObject appDocumentCloseObject = docFreeObjectImage;
+
 void appDocumentFree(AppDocument* ad, DrawingData*)
 {
     if (!ad)
         return;
-    if (ad->adDocument && docCloseItemObjects(nullptr, nullptr, nullptr, ad->adDocument,
-                                              &ad->adDocument->bdItem, nullptr, nullptr))
+    if (ad->adDocument &&
+        docCloseDocumentObjects(ad->adDocument, nullptr, appDocumentCloseObject))
         APP_LOG(ad->adDocument);
     docDocumentFree(ad->adDocument);
     free(ad->adText);

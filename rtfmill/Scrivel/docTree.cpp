@@ -68,6 +68,7 @@ void docObjectInit(InsertedObject* io)
     io->ioIsBitmap = 0;
     io->ioBitsPerPixel = 0;
     io->ioBitmapSource = 0;
+    io->ioEpsX0 = io->ioEpsY0 = 0;
 }
 
 void docObjectClean(InsertedObject* io)
@@ -206,6 +207,9 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdListNumberTrees.clear();
     for (ExternalItem& sep : bd->bdSeparators)
         externalItemInit(&sep);
+    bd->bdLabelTreeRoot = nullptr;
+    bd->bdLabelNumberTrees.clear();
+    bd->bdLabelParagraphNumbers.clear();
 }
 
 DocBuffer* docNewDocument()
