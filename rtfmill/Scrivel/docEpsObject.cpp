@@ -75,7 +75,7 @@ int docObjectSetEps(InsertedObject* io, std::vector<unsigned char>* bytes, const
     return 0;
 }
 
-int docReadEpsFile(InsertedObject* io, const char* fileName)
+int docIncludeEpsFile(InsertedObject* io, const char* fileName)
 {
     std::vector<unsigned char> bytes;
     if (docReadPictureFileBytes(&bytes, fileName))

@@ -78,7 +78,7 @@ int docIncludePictureFieldParticules(int* pChanged, DocBuffer* bd, DocTreeItem* 
     if (hasExtension(fullName, "wmf", "WMF"))
         res = docReadWmfFile(io, fullName.c_str());
     else if (hasExtension(fullName, "eps", "EPS") || hasExtension(fullName, "ps", "PS"))
-        res = docReadEpsFile(io, fullName.c_str());
+        res = docIncludeEpsFile(io, fullName.c_str());
     else
         res = docReadBitmapFile(io, fullName.c_str());
     if (res)

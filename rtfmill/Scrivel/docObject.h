@@ -92,7 +92,7 @@ int docReadPictureFileBytes(std::vector<unsigned char>* bytes, const char* fileN
 // comments must give a bounding box; the program's bytes are kept as they
 // are, the object's size is the box's. Only regular files of the size an
 // object may hold are read. 0 or -1.
-int docReadEpsFile(InsertedObject* io, const char* fileName);
+int docIncludeEpsFile(InsertedObject* io, const char* fileName);
 // The same for the bytes of an EPS program, taken on success; name: the
 // name it is shown by. 0 or -1.
 int docObjectSetEps(InsertedObject* io, std::vector<unsigned char>* bytes, const char* name);

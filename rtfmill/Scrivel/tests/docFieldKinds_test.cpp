@@ -149,6 +149,9 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
 {
     std::filesystem::path dir = freshFolder("includePicture");
     writeFile(dir / "pic.jpg", readFile(testData("golden/pic.jpg")));
+    writeFile(dir / "box.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n"
+                               "0 0 moveto 72 36 lineto stroke\n");
+    writeFile(dir / "notEps.ps", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 72 36\n");
     std::filesystem::create_directories(dir / "folder.jpg");
     ASSERT_EQ(mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
     const std::string abs = (dir / "pic.jpg").string();
@@ -157,9 +160,12 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
         const char* name;
         std::string instruction;
         std::string text; // what the result shows
+        int kind = DOCokJPEG;
     } cases[] = {
         {"besideTheDocument", "INCLUDEPICTURE \"pic.jpg\"", "[obj]"},
         {"absolute", "INCLUDEPICTURE \"" + abs + "\" \\\\d", "[obj]"},
+        {"encapsulatedPostScript", "INCLUDEPICTURE box.eps", "[obj]", DOCokEPS},
+        {"postScriptThatIsNoEps", "INCLUDEPICTURE notEps.ps", (dir / "notEps.ps").string()},
         {"missing", "INCLUDEPICTURE \"none.jpg\"", (dir / "none.jpg").string()},
         {"folder", "INCLUDEPICTURE folder.jpg", (dir / "folder.jpg").string()},
         {"fifo", "INCLUDEPICTURE fifo.jpg", (dir / "fifo.jpg").string()},
@@ -180,7 +186,7 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
         if (c.text == "[obj]")
         {
             ASSERT_EQ(para->biParaObjects.size(), 1u);
-            EXPECT_EQ(para->biParaObjects[0].ioKind, DOCokJPEG);
+            EXPECT_EQ(para->biParaObjects[0].ioKind, c.kind);
         }
         else
             EXPECT_TRUE(para->biParaObjects.empty());

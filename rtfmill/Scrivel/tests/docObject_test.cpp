@@ -251,7 +251,7 @@ TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
         writeFile(dir / c.name, c.bytes);
         InsertedObject io;
         docObjectInit(&io);
-        ASSERT_EQ(docReadEpsFile(&io, (dir / c.name).c_str()), c.result);
+        ASSERT_EQ(docIncludeEpsFile(&io, (dir / c.name).c_str()), c.result);
         if (c.result == 0)
         {
             EXPECT_EQ(io.ioKind, DOCokEPS);
@@ -271,7 +271,7 @@ TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
     }
     InsertedObject io;
     docObjectInit(&io);
-    EXPECT_EQ(docReadEpsFile(&io, (dir / "missing.eps").c_str()), -1);
+    EXPECT_EQ(docIncludeEpsFile(&io, (dir / "missing.eps").c_str()), -1);
     docObjectClean(&io);
 }
 
