@@ -194,6 +194,20 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
         EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
         docDocumentFree(bd);
     }
+
+    // A page keeps a blank where an EPS picture stands: it shows no
+    // PostScript.
+    DocBuffer* bd = readRtf("{\\rtf1 a{\\field{\\*\\fldinst INCLUDEPICTURE box.eps}"
+                            "{\\fldrslt old}}b\\par}");
+    ASSERT_TRUE(bd);
+    bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
+    ASSERT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 1);
+    int res = -1;
+    std::string page = writeHtml(bd, freshFolder("includePicturePage"), &res);
+    EXPECT_EQ(res, 0);
+    EXPECT_EQ(page.find("<IMG"), std::string::npos) << page;
+    EXPECT_NE(page.find("a</SPAN> <SPAN CLASS=t0>b"), std::string::npos) << page;
+    docDocumentFree(bd);
 }
 
 TEST(NoteMarkField, NumbersNotesAboveTheLine)
