@@ -5,7 +5,21 @@
 
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+
+// A line that ends the program's own file: one its bytes do not hold, and a
+// comment for an interpreter that reads the program in line.
+static std::string docPsEpsEndMarker(const std::vector<unsigned char>& b)
+{
+    for (int n = 0;; n++)
+    {
+        std::string marker = "%RtfmillEpsEnd" + (n ? std::to_string(n) : std::string());
+        if (std::search(b.begin(), b.end(), marker.begin(), marker.end()) == b.end())
+            return marker;
+    }
+}
 
 int docPsDrawEpsObject(DocPsPrinter* dpp, const InsertedObject* io, int x, int y)
 {
@@ -24,10 +38,25 @@ int docPsDrawEpsObject(DocPsPrinter* dpp, const InsertedObject* io, int x, int y
     int llx = 20 * io->ioEpsX0, lly = 20 * io->ioEpsY0;
     psBeginEpsf(ps, originX, originY, sx, sy, llx, lly, llx + io->ioTwipsWide,
                 lly + io->ioTwipsHigh, io->ioObjectName.empty() ? nullptr : io->ioObjectName.c_str());
+    // Where the interpreter can, the program runs from a file of its own
+    // that ends at the marker, under stopped: a program that fails, or
+    // leaves a string or procedure open, ends at its marker and the page
+    // goes on after it.
+    const std::vector<unsigned char>& b = io->ioData;
+    std::string marker = docPsEpsEndMarker(b);
+    sioOutputPutString("/languagelevel where { pop languagelevel 2 ge } { false } ifelse {\n"
+                       "  currentfile 2 dict dup /EODCount 0 put dup /EODString (",
+                       sos);
+    sioOutputPutString(marker.c_str(), sos);
+    sioOutputPutString(") put /SubFileDecode filter\n"
+                       "  userdict /RtfmillEpsFile 2 index put\n"
+                       "  cvx stopped { $error /newerror false put } if\n"
+                       "  userdict /RtfmillEpsFile get flushfile\n"
+                       "} if\n",
+                       sos);
     // Comments and empty lines stay out: a DSC comment of the included
     // program (%%EOF, %%Page:, %%Trailer) would otherwise speak for the
     // document around it.
-    const std::vector<unsigned char>& b = io->ioData;
     size_t at = 0;
     while (at < b.size())
     {
@@ -46,6 +75,8 @@ int docPsDrawEpsObject(DocPsPrinter* dpp, const InsertedObject* io, int x, int y
             end++;
         at = end + 1;
     }
+    sioOutputPutString(marker.c_str(), sos);
+    sioOutputPutString("\n", sos);
     psEndEpsf(ps);
     dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
     return 0;

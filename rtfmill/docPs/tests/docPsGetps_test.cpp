@@ -107,11 +107,26 @@ TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
         << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100 100 244 172\n%%EndComments\n"
            "/fillbox { 100 100 144 72 rectfill } def\n1 0 0 setrgbcolor fillbox\n"
            "showpage\n%%EOF\n";
+    // Programs that fail, or leave a string, a procedure or the dictionary
+    // stack open, end at their own end; the document goes on after them.
+    const char* broken[] = {
+        "(an open string\n", "{ an open procedure\n", "no such operator\n",
+        "end end end end\n", "1 0 0 setrgbcolor 0 0 moveto\n(\n",
+    };
+    std::string more;
+    for (size_t i = 0; i < sizeof broken / sizeof broken[0]; i++)
+    {
+        std::string name = "broken" + std::to_string(i) + ".eps";
+        std::ofstream(folder / name) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n"
+                                     << broken[i];
+        more += "\\pard {\\field{\\*\\fldinst INCLUDEPICTURE " + name + "}{\\fldrslt none}} Line " +
+                std::to_string(i) + ".\\par";
+    }
     std::ofstream(folder / "html_doc.rtf")
         << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\paperw12240\\paperh15840"
            "\\margl1440\\margr1440\\margt1440\\margb1440"
            "\\pard Before {\\field{\\*\\fldinst INCLUDEPICTURE \"red.eps\"}{\\fldrslt none}} after."
-           "\\par\\pard The last line.\\par}";
+           "\\par" + more + "\\pard The last line.\\par}";
     ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
     ASSERT_EQ(r.status, 0) << r.out;
     std::string ps = layouttest::readFile(folder / "ps.ps");
@@ -158,5 +173,6 @@ TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
     ShellRun text = renderWithGhostscript(folder / "ps.ps", "txtwrite", "-", 72);
     EXPECT_NE(text.out.find("Before"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("The last line."), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Line 4."), std::string::npos) << text.out;
     std::filesystem::remove_all(folder);
 }

@@ -344,6 +344,15 @@ TEST(DocPsPieces, EpsPicturesAreIncludedWithTheirBoxAtTheObject)
         {"natural", 100, "[ 20 0 0 -20 800 2400 ] concat\n"},
         {"half", 50, "[ 10 0 0 -10 900 2200 ] concat\n"},
     };
+    // The program runs from a file of its own that ends at a marker line.
+    const std::string runner =
+        "/languagelevel where { pop languagelevel 2 ge } { false } ifelse {\n"
+        "  currentfile 2 dict dup /EODCount 0 put dup /EODString (%RtfmillEpsEnd) put "
+        "/SubFileDecode filter\n"
+        "  userdict /RtfmillEpsFile 2 index put\n"
+        "  cvx stopped { $error /newerror false put } if\n"
+        "  userdict /RtfmillEpsFile get flushfile\n"
+        "} if\n";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -360,10 +369,25 @@ TEST(DocPsPieces, EpsPicturesAreIncludedWithTheirBoxAtTheObject)
         EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 100, 1000, &io, &pd, 1000), 1);
         EXPECT_EQ(cap.take(), std::string("BeginEPSF\n100 dict begin\n") + c.matrix +
                                   "newpath 10 20 moveto 110 20 lineto 110 70 lineto 10 70 lineto "
-                                  "closepath clip\n%%BeginDocument: (box\\(1\\).eps)\n"
+                                  "closepath clip\n%%BeginDocument: (box\\(1\\).eps)\n" +
+                                  runner +
                                   "/x 1 def\n  0 0 moveto 50 50 lineto stroke\nshowpage\n"
-                                  "%%EndDocument\nEndEPSF\n");
+                                  "%RtfmillEpsEnd\n%%EndDocument\nEndEPSF\n");
         EXPECT_EQ(cap.dpp.dppState.psLastPageMarked, cap.dpp.dppState.psPagesPrinted);
         docObjectClean(&io);
     }
+    // A program that holds the marker gets another.
+    Capture cap;
+    InsertedObject io;
+    docObjectInit(&io);
+    std::vector<unsigned char> bytes;
+    std::string marked = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(%RtfmillEpsEnd) pop\n";
+    bytes.assign(marked.begin(), marked.end());
+    ASSERT_EQ(docObjectSetEps(&io, &bytes, "m.eps"), 0);
+    ParticuleData pd{};
+    EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 0, 0, &io, &pd, 1000), 1);
+    std::string out = cap.take();
+    EXPECT_NE(out.find("/EODString (%RtfmillEpsEnd1)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n%RtfmillEpsEnd1\n%%EndDocument\n"), std::string::npos) << out;
+    docObjectClean(&io);
 }
