@@ -89,14 +89,8 @@ int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
         utilBindFontList(dfl, &ad->adPostScriptFonts);
     if (extension && !strcmp(extension, "rtf"))
     {
-        try
-        {
-            bd->bdProperties.dpFileName = fileName;
-        }
-        catch (const std::bad_alloc&)
-        {
+        if (docSetDocumentFilename(&bd->bdProperties, fileName))
             APP_LOG(fileName);
-        }
     }
     *format = 0;
     *pDocument = bd;

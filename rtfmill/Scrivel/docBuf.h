@@ -577,6 +577,9 @@ void docParaPropertiesInit(ParaProperties* pp);
 void docCellPropertiesInit(CellProperties* cp);
 void docRowPropertiesInit(RowProperties* rp);
 void docDocumentPropertiesInit(DocumentProperties* dp);
+// The document's file name becomes a copy of the name (NULL: none); 0, or
+// -1 with the old name kept.
+int docSetDocumentFilename(DocumentProperties* dp, const char* fileName);
 void docDocumentPropertiesClean(DocumentProperties* dp);
 
 DocBuffer* docNewDocument();

@@ -21,7 +21,7 @@
 // The class and name of an object are as long as the reader keeps them.
 #define DOC_MAX_OBJECT_NAME 256
 
-int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
+static int docObjectSetBytes(std::vector<unsigned char>* to, const unsigned char* bytes, int size)
 {
     if (size < 0 || static_cast<unsigned>(size) > DOC_MAX_OBJECT_BYTES)
     {
@@ -30,7 +30,7 @@ int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
     }
     try
     {
-        io->ioData.assign(bytes, bytes + size);
+        to->assign(bytes, bytes + size);
     }
     catch (const std::bad_alloc&)
     {
@@ -38,6 +38,17 @@ int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
         return -1;
     }
     return 0;
+}
+
+int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
+{
+    return docObjectSetBytes(io->ioKind == DOCokOLE ? &io->ioObjectData : &io->ioData, bytes,
+                             size);
+}
+
+int docObjectSetResultData(InsertedObject* io, const unsigned char* bytes, int size)
+{
+    return docObjectSetBytes(&io->ioData, bytes, size);
 }
 
 static int docObjectSetText(std::string* to, const char* bytes, int size)

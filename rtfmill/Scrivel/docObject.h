@@ -13,8 +13,11 @@
 // Pictures larger than this in a page are scaled down.
 #define DOC_MAX_PICTURE_PIXELS 4096
 
-// The data, class and name of an object; 0 or -1.
+// The data, class and name of an object; 0 or -1. The data of an embedded
+// object is its own (ioObjectData), of any other object its picture (ioData);
+// the result data is an embedded object's result picture (ioData).
 int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size);
+int docObjectSetResultData(InsertedObject* io, const unsigned char* bytes, int size);
 int docObjectSetClass(InsertedObject* io, const char* bytes, int size);
 int docObjectSetName(InsertedObject* io, const char* bytes, int size);
 

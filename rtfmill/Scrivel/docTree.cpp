@@ -120,6 +120,21 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     dp->dpFileName.clear();
 }
 
+int docSetDocumentFilename(DocumentProperties* dp, const char* fileName)
+{
+    try
+    {
+        dp->dpFileName = fileName ? fileName : "";
+    }
+    catch (const std::bad_alloc&)
+    {
+        const char* saved = nullptr;
+        APP_LOG(saved);
+        return -1;
+    }
+    return 0;
+}
+
 void docDocumentPropertiesClean(DocumentProperties* dp)
 {
     docFontListClean(&dp->dpFontList);

@@ -58,6 +58,15 @@ TEST(Objects, InsertedObjectsAreNumberedInTheirParagraph)
     EXPECT_EQ(docObjectSetClass(io, "Equation", 8), 0);
     EXPECT_EQ(docObjectSetName(io, std::string(257, 'n').c_str(), 257), -1);
     EXPECT_EQ(io->ioObjectClass, "Equation");
+    // An embedded object keeps its own data apart from its result picture.
+    InsertedObject ole;
+    docObjectInit(&ole);
+    ole.ioKind = DOCokOLE;
+    ASSERT_EQ(docObjectSetData(&ole, reinterpret_cast<const unsigned char*>("own"), 3), 0);
+    ASSERT_EQ(docObjectSetResultData(&ole, reinterpret_cast<const unsigned char*>("pic"), 3), 0);
+    EXPECT_EQ(std::string(ole.ioObjectData.begin(), ole.ioObjectData.end()), "own");
+    EXPECT_EQ(std::string(ole.ioData.begin(), ole.ioData.end()), "pic");
+    docObjectClean(&ole);
     docCleanParticuleObject(bd, para, &para->biParaParticules[1]);
     EXPECT_TRUE(para->biParaObjects[1].ioData.empty());
     EXPECT_TRUE(para->biParaObjects[1].ioObjectClass.empty());
