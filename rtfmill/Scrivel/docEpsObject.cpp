@@ -35,9 +35,9 @@ int docObjectSetEps(InsertedObject* io, std::vector<unsigned char>* bytes, const
     char line[513];
     size_t at = 0;
     int major, minor, epsMajor, epsMinor;
-    int gotEpsHeader = docEpsNextLine(line, sizeof line, &at, *bytes) &&
-                       sscanf(line, "%%!PS-Adobe-%d.%d EPSF-%d.%d", &major, &minor, &epsMajor,
-                              &epsMinor) == 4;
+    int gotEpsHeader =
+        docEpsNextLine(line, sizeof line, &at, *bytes) &&
+        sscanf(line, "%%!PS-Adobe-%d.%d EPSF-%d.%d", &major, &minor, &epsMajor, &epsMinor) == 4;
     if (!gotEpsHeader)
     {
         APP_LOG(name, gotEpsHeader);

@@ -37,7 +37,8 @@ int docPsDrawEpsObject(DocPsPrinter* dpp, const InsertedObject* io, int x, int y
     int originY = y + static_cast<int>(lround(20 * sy * io->ioEpsY0));
     int llx = 20 * io->ioEpsX0, lly = 20 * io->ioEpsY0;
     psBeginEpsf(ps, originX, originY, sx, sy, llx, lly, llx + io->ioTwipsWide,
-                lly + io->ioTwipsHigh, io->ioObjectName.empty() ? nullptr : io->ioObjectName.c_str());
+                lly + io->ioTwipsHigh,
+                io->ioObjectName.empty() ? nullptr : io->ioObjectName.c_str());
     // Where the interpreter can, the program runs from a file of its own
     // that ends at the marker, under stopped: a program that fails, or
     // leaves a string or procedure open, ends at its marker and the page
