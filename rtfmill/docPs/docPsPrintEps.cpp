@@ -10,15 +10,24 @@
 #include <string>
 
 // A line that ends the program's own file: one its bytes do not hold, and a
-// comment for an interpreter that reads the program in line.
+// comment for an interpreter that reads the program in line. After the
+// longest run of X that follows the word in the bytes, one X more; one pass.
 static std::string docPsEpsEndMarker(const std::vector<unsigned char>& b)
 {
-    for (int n = 0;; n++)
+    static const std::string word = "%RtfmillEpsEnd";
+    size_t longest = 0;
+    bool found = false;
+    for (auto at = b.begin();
+         (at = std::search(at, b.end(), word.begin(), word.end())) != b.end();)
     {
-        std::string marker = "%RtfmillEpsEnd" + (n ? std::to_string(n) : std::string());
-        if (std::search(b.begin(), b.end(), marker.begin(), marker.end()) == b.end())
-            return marker;
+        found = true;
+        at += word.size();
+        size_t run = 0;
+        for (; at != b.end() && *at == 'X'; ++at)
+            run++;
+        longest = std::max(longest, run);
     }
+    return found ? word + std::string(longest + 1, 'X') : word;
 }
 
 int docPsDrawEpsObject(DocPsPrinter* dpp, const InsertedObject* io, int x, int y)

@@ -381,13 +381,14 @@ TEST(DocPsPieces, EpsPicturesAreIncludedWithTheirBoxAtTheObject)
     InsertedObject io;
     docObjectInit(&io);
     std::vector<unsigned char> bytes;
-    std::string marked = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n(%RtfmillEpsEnd) pop\n";
+    std::string marked = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                         "(%RtfmillEpsEnd) pop (%RtfmillEpsEndXX) pop\n";
     bytes.assign(marked.begin(), marked.end());
     ASSERT_EQ(docObjectSetEps(&io, &bytes, "m.eps"), 0);
     ParticuleData pd{};
     EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 0, 0, &io, &pd, 1000), 1);
     std::string out = cap.take();
-    EXPECT_NE(out.find("/EODString (%RtfmillEpsEnd1)"), std::string::npos) << out;
-    EXPECT_NE(out.find("\n%RtfmillEpsEnd1\n%%EndDocument\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("/EODString (%RtfmillEpsEndXXX)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n%RtfmillEpsEndXXX\n%%EndDocument\n"), std::string::npos) << out;
     docObjectClean(&io);
 }
