@@ -357,7 +357,6 @@ TEST_F(UmdPages, PiecewiseLayoutMatchesThePlainRules)
     widths[0xD841] = 230;
     widths[0xDC00] = 7;
     const std::u16string alphabet = u"aaaaaaaaaa\u4E2D\u4E2D\u4E2D\u4E2DzWy\u3000\t\u2029\u2029\xD840\xD841\xDC00";
-    const CUmdUnitWidths units(widths);
     uint32_t state = 7;
     auto next = [&]
     {
@@ -367,7 +366,7 @@ TEST_F(UmdPages, PiecewiseLayoutMatchesThePlainRules)
     for (int round = 0; round < 40; round++)
     {
         std::u16string text;
-        const size_t length = 1 + next() % 3000;
+        const size_t length = 1 + next() % 5000;
         while (text.size() < length)
         {
             const char16_t c = alphabet[next() % alphabet.size()];
@@ -377,15 +376,36 @@ TEST_F(UmdPages, PiecewiseLayoutMatchesThePlainRules)
         }
         const uint32_t textWidth = round % 2 ? 204 : 166;
         const int lines = round % 3 ? 3 : 50;
+        // The layout guesses a line's length from the width of an ideograph:
+        // right, far too long and far too short.
+        widths[0x4E2D] = std::vector<uint8_t>{16, 1, 200}[round % 3];
+        // Three fonts laid out from one piece, as the writer does, and one
+        // from pieces of its own.
+        std::vector<std::vector<uint8_t>> fonts{widths, widths, std::vector<uint8_t>(0x10000, 12)};
+        fonts[1][u'a'] = 30;
+        fonts[1][0xD840] = 240;
+        const CUmdUnitWidths first(fonts[0]);
+        const CUmdUnitWidths second(fonts[1]);
+        const CUmdUnitWidths third(fonts[2]);
         SCOPED_TRACE("round " + std::to_string(round));
-        CUmdPageLayout layout(units, textWidth, lines);
+        CUmdPiece piece({&first, &second, &third});
+        std::vector<CUmdPageLayout> layouts;
+        layouts.emplace_back(first, textWidth, lines);
+        layouts.emplace_back(second, textWidth, lines);
+        layouts.emplace_back(third, textWidth, lines);
+        CUmdPageLayout alone(second, textWidth, lines);
         for (size_t at = 0; at < text.size();)
         {
-            const size_t piece = std::min<size_t>(1 + next() % 40, text.size() - at);
-            layout.Feed(text.data() + at, piece);
-            at += piece;
+            const size_t count = std::min<size_t>(1 + next() % 40, text.size() - at);
+            piece.Take(text.data() + at, count);
+            for (CUmdPageLayout& layout : layouts)
+                layout.Feed(piece);
+            alone.Feed(text.data() + at, count);
+            at += count;
         }
-        EXPECT_EQ(layout.Finish(1), PlainLayout(text, widths, textWidth, lines));
+        for (size_t f = 0; f < fonts.size(); f++)
+            EXPECT_EQ(layouts[f].Finish(1), PlainLayout(text, fonts[f], textWidth, lines)) << f;
+        EXPECT_EQ(alone.Finish(1), PlainLayout(text, fonts[1], textWidth, lines));
     }
 }
 

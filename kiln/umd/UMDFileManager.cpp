@@ -161,15 +161,16 @@ bool CUMDFileManager::Prepare()
 
     m_chapterOffsets.clear();
     m_blockRefs.clear();
-    const CUmdBookText text(m_chapters);
-    if (text.Units() > kMaxBookUnits)
+    const std::vector<size_t> starts = CUmdBookText::Starts(m_chapters);
+    const size_t units = starts.back();
+    if (units > kMaxBookUnits)
         return false;
-    for (size_t start : text.ChapterStarts())
-        m_chapterOffsets.push_back(static_cast<uint32_t>(2 * start));
-    m_fileLength = static_cast<uint32_t>(2 * text.Units());
+    for (size_t i = 0; i + 1 < starts.size(); i++)
+        m_chapterOffsets.push_back(static_cast<uint32_t>(2 * starts[i]));
+    m_fileLength = static_cast<uint32_t>(2 * units);
     // The blocks' reference numbers, in block order; Make packs the blocks.
     const size_t blockCount =
-        (text.Units() + CUmdBlockPacker::kUnitsPerBlock - 1) / CUmdBlockPacker::kUnitsPerBlock;
+        (units + CUmdBlockPacker::kUnitsPerBlock - 1) / CUmdBlockPacker::kUnitsPerBlock;
     m_blockRefs.reserve(blockCount);
     for (size_t b = 0; b < blockCount; b++)
         m_blockRefs.push_back(CUmdEnvironment::TakeReference() - kBlockRefOffset);
@@ -329,6 +330,10 @@ int CUMDFileManager::Make(const std::wstring& path)
                              t.platform == UMD_PLATFORM_ID_S60 ? FIXED_LINE_PER_PAGE_S60
                                                                : FIXED_LINE_PER_PAGE_SP);
     }
+    std::vector<const CUmdUnitWidths*> pieceFonts;
+    for (const std::unique_ptr<CUmdUnitWidths>& font : fonts)
+        pieceFonts.push_back(font.get());
+    CUmdPiece piece(pieceFonts);
 
     const std::filesystem::path target = plat::InProgramDir(path);
     std::unique_ptr<char[]> buffer(new char[kWriteBuffer]);
@@ -427,8 +432,9 @@ int CUMDFileManager::Make(const std::wstring& path)
         { return text.Read(units, CUmdBlockPacker::kUnitsPerBlock); },
         [&](const char16_t* units, size_t count)
         {
+            piece.Take(units, count);
             for (CUmdPageLayout& layout : layouts)
-                layout.Feed(units, count);
+                layout.Feed(piece);
         },
         [&](size_t j, const unsigned char* block, size_t size)
         {

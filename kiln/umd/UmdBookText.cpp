@@ -15,20 +15,24 @@ bool Closed(const std::wstring& text)
 }
 } // namespace
 
-CUmdBookText::CUmdBookText(const CObjectVector<CUMDChapter>& chapters) : m_chapters(chapters)
+std::vector<size_t> CUmdBookText::Starts(const CObjectVector<CUMDChapter>& chapters)
 {
-    m_starts.reserve(static_cast<size_t>(chapters.Size()));
+    std::vector<size_t> starts;
+    starts.reserve(static_cast<size_t>(chapters.Size()) + 1);
+    size_t units = 0;
     for (int i = 0; i < chapters.Size(); i++)
     {
         const std::wstring& text = chapters[i].m_text;
-        m_starts.push_back(m_units);
-        // Code units of the text: one per character, two outside the BMP (a
-        // branch-free count, as it runs over the whole book).
-        size_t pairs = 0;
+        starts.push_back(units);
+        // One code unit per character, two outside the BMP: a count without
+        // branches that the compiler vectorises, as it runs over the whole book.
+        uint32_t pairs = 0;
         for (wchar_t c : text)
-            pairs += static_cast<uint32_t>(c) - 0x10000u < 0x100000u ? 1 : 0;
-        m_units += text.size() + pairs + (Closed(text) ? 1 : 0);
+            pairs += static_cast<uint32_t>(c) - 0x10000u < 0x100000u ? 1u : 0u;
+        units += text.size() + pairs + (Closed(text) ? 1 : 0);
     }
+    starts.push_back(units);
+    return starts;
 }
 
 size_t CUmdBookText::Read(char16_t* out, size_t max)

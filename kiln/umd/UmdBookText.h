@@ -18,12 +18,11 @@
 class CUmdBookText
 {
 public:
-    explicit CUmdBookText(const CObjectVector<CUMDChapter>& chapters);
+    explicit CUmdBookText(const CObjectVector<CUMDChapter>& chapters) : m_chapters(chapters) {}
 
-    // Code units of the whole text.
-    size_t Units() const { return m_units; }
-    // Where each chapter starts, in code units.
-    const std::vector<size_t>& ChapterStarts() const { return m_starts; }
+    // Where each chapter starts, in code units, and behind them the end of
+    // the text (one entry more than chapters).
+    static std::vector<size_t> Starts(const CObjectVector<CUMDChapter>& chapters);
 
     // The next at most `max` code units into `out`; fewer only at the end of
     // the text (0 there).
@@ -31,8 +30,6 @@ public:
 
 private:
     const CObjectVector<CUMDChapter>& m_chapters;
-    std::vector<size_t> m_starts;
-    size_t m_units = 0;
     // Where reading goes on: the chapter, the character in its text (its
     // length: the closing mark is next), and the second half of a pair that
     // did not fit the last piece.

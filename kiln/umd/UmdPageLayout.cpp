@@ -1,5 +1,8 @@
 #include "kiln/umd/UmdPageLayout.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace
 {
 constexpr char16_t kParagraphEnd = 0x2029;
@@ -16,19 +19,79 @@ bool IsLowSurrogate(char16_t c)
 }
 } // namespace
 
-CUmdUnitWidths::CUmdUnitWidths(const std::vector<uint8_t>& widths) : m_exact(widths)
+CUmdUnitWidths::CUmdUnitWidths(const std::vector<uint8_t>& widths) : m_widths(widths)
 {
-    m_exact.resize(0x10000);
-    m_exact[0] = m_exact[u'\t'] = m_exact[kIdeographicSpace];
-    m_fast = m_exact;
-    m_fast[kParagraphEnd] = kLookCloser;
-    for (uint32_t c = 0xD800; c <= 0xDFFF; c++)
-        m_fast[c] = kLookCloser;
+    m_widths.resize(0x10000);
+    m_widths[0] = m_widths[u'\t'] = m_widths[kIdeographicSpace];
+    m_guessScale = 65536 / std::max<uint32_t>(m_widths[0x4E2D], 1);
+}
+
+CUmdPiece::CUmdPiece(std::vector<const CUmdUnitWidths*> fonts)
+    : m_fonts(std::move(fonts)), m_sums(m_fonts.size())
+{
+}
+
+// The sums of fonts first to first + N - 1 in one pass over the units, which
+// also marks the paragraph ends and surrogates when it covers the first font.
+// (The sums count every unit; a layout only takes differences within runs of
+// unmarked units.)
+template <size_t N>
+void CUmdPiece::SumFonts(size_t first)
+{
+    const uint8_t* widths[N];
+    uint32_t* sums[N];
+    uint32_t total[N];
+    for (size_t f = 0; f < N; f++)
+    {
+        widths[f] = m_fonts[first + f]->m_widths.data();
+        sums[f] = m_sums[first + f].data();
+        sums[f][0] = 0;
+        total[f] = 0;
+    }
+    uint32_t* marked = first == 0 ? m_marked.data() : nullptr;
+    uint32_t* mark = marked;
+    const char16_t* units = m_units;
+    for (size_t k = 0; k < m_count; k++)
+    {
+        const char16_t c = units[k];
+        for (size_t f = 0; f < N; f++)
+        {
+            total[f] += widths[f][c];
+            sums[f][k + 1] = total[f];
+        }
+        if (marked && (c == kParagraphEnd || (c & 0xF800) == 0xD800))
+            *mark++ = static_cast<uint32_t>(k);
+    }
+    if (marked)
+        *mark = static_cast<uint32_t>(m_count);
+}
+
+void CUmdPiece::Take(const char16_t* units, size_t count)
+{
+    m_units = units;
+    m_count = count;
+    // Grown for the largest piece and kept: the marks end at the first entry
+    // that holds m_count.
+    for (std::vector<uint32_t>& sums : m_sums)
+        if (sums.size() < count + 1)
+            sums.resize(count + 1);
+    if (m_marked.size() < count + 1)
+        m_marked.resize(count + 1);
+    // Three fonts at a time read each unit once for all of them.
+    size_t first = 0;
+    for (; first + 3 <= m_fonts.size(); first += 3)
+        SumFonts<3>(first);
+    if (m_fonts.size() - first == 2)
+        SumFonts<2>(first);
+    else if (m_fonts.size() - first == 1)
+        SumFonts<1>(first);
+    if (m_fonts.empty())
+        m_marked[0] = static_cast<uint32_t>(count);
 }
 
 CUmdPageLayout::CUmdPageLayout(const CUmdUnitWidths& widths, uint32_t textWidth,
                                int linesPerPage)
-    : m_widths(widths), m_textWidth(textWidth), m_linesPerPage(linesPerPage)
+    : m_widths(widths), m_textWidth(textWidth), m_linesPerPage(linesPerPage), m_piece({&widths})
 {
 }
 
@@ -44,6 +107,14 @@ void CUmdPageLayout::EndLine(size_t next)
 
 void CUmdPageLayout::Feed(const char16_t* units, size_t count)
 {
+    m_piece.Take(units, count);
+    Feed(m_piece);
+}
+
+void CUmdPageLayout::Feed(const CUmdPiece& piece)
+{
+    const char16_t* units = piece.m_units;
+    const size_t count = piece.m_count;
     if (count == 0)
         return;
     const size_t base = m_fed;
@@ -55,24 +126,67 @@ void CUmdPageLayout::Feed(const char16_t* units, size_t count)
             i = 1;
         EndLine(base + i);
     }
-    // This loop runs for every code unit of each table: the line's state
-    // stays in locals, and only the units the fast table marks are looked at
-    // closer.
-    const uint8_t* fast = m_widths.m_fast.data();
-    const uint8_t* exact = m_widths.m_exact.data();
+    // This loop runs for every line of each table: the line's state stays in
+    // locals.
+    const size_t font = static_cast<size_t>(
+        std::find(piece.m_fonts.begin(), piece.m_fonts.end(), &m_widths) - piece.m_fonts.begin());
+    assert(font < piece.m_fonts.size()); // a piece taken with this layout's font
+    const uint32_t* sums = piece.m_sums[font].data();
+    const uint32_t* marked = piece.m_marked.data();
+    const uint8_t* exact = m_widths.m_widths.data();
+    const uint32_t guessScale = m_widths.m_guessScale;
     const uint32_t textWidth = m_textWidth;
     const int lines = m_linesPerPage;
     uint32_t width = m_width;
     bool empty = m_empty;
     int line = m_line;
+    while (*marked < i)
+        marked++;
     while (i < count)
     {
-        const char16_t c = units[i];
-        uint32_t w = fast[c];
-        bool lineEnds = false;
-        if (w == CUmdUnitWidths::kLookCloser)
+        const size_t stop = *marked;
+        if (i < stop)
         {
-            w = exact[c];
+            // A run of plain units: as many as fit go on the line at once, found
+            // from the sums (first guessed from the room left).
+            const uint32_t room = textWidth - width;
+            const uint32_t limit = sums[i] + room;
+            size_t fit;
+            if (sums[stop] <= limit)
+                fit = stop;
+            else
+            {
+                fit = std::min(i + ((room * guessScale) >> 16), stop - 1);
+                if (sums[fit] <= limit)
+                {
+                    while (sums[fit + 1] <= limit)
+                        fit++;
+                }
+                else
+                {
+                    do
+                        fit--;
+                    while (sums[fit] > limit);
+                }
+            }
+            if (fit > i)
+            {
+                width += sums[fit] - sums[i];
+                empty = false;
+                i = fit;
+            }
+            if (i == stop)
+                continue;
+            // The line ends before the unit that does not fit, or after it when
+            // it is wider than a whole line (it would never fit otherwise).
+            if (empty)
+                i++;
+        }
+        else
+        {
+            const char16_t c = units[i];
+            uint32_t w = exact[c];
+            bool lineEnds = false;
             if (c == kParagraphEnd)
             {
                 // Width 0; the line ends behind it.
@@ -89,25 +203,32 @@ void CUmdPageLayout::Feed(const char16_t* units, size_t count)
                 {
                     i++;
                     m_lineEndsAfterLow = true;
+                    width = 0;
+                    empty = true;
                     break;
                 }
                 i += IsLowSurrogate(units[i + 1]) ? 2 : 1;
                 lineEnds = true;
             }
-        }
-        if (!lineEnds)
-        {
-            if (width + w <= textWidth)
+            if (!lineEnds)
             {
-                width += w;
-                empty = false;
-                i++;
-                continue;
+                if (width + w <= textWidth)
+                {
+                    width += w;
+                    empty = false;
+                    i++;
+                }
+                else
+                {
+                    if (empty)
+                        i++; // wider than a whole line: alone on one
+                    lineEnds = true;
+                }
             }
-            // The line ends before this unit, or after it when it is wider
-            // than a whole line (it would never fit otherwise).
-            if (empty)
-                i++;
+            while (*marked < i)
+                marked++;
+            if (!lineEnds)
+                continue;
         }
         width = 0;
         empty = true;
@@ -116,11 +237,6 @@ void CUmdPageLayout::Feed(const char16_t* units, size_t count)
             line = 0;
             m_starts.push_back(base + i);
         }
-    }
-    if (m_lineEndsAfterLow)
-    {
-        width = 0;
-        empty = true;
     }
     m_width = width;
     m_empty = empty;

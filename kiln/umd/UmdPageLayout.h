@@ -9,8 +9,13 @@
 // first. Past the end the last page is filled with blanks, so the last entry
 // is the end of the text.
 //
-// Thread rules: one layout belongs to one thread; CUmdUnitWidths is read-only
-// once built and may be shared.
+// Each piece of the text is taken once for all layouts (CUmdPiece): the running
+// sums of its widths at every font and where its paragraph ends and surrogates
+// are. A layout then fits a line's run of plain units at once from the sums,
+// and looks closer only at paragraph ends and surrogates.
+//
+// Thread rules: layouts and pieces belong to one thread; CUmdUnitWidths is
+// read-only once built and may be shared.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +28,37 @@ struct CUmdUnitWidths
     // From one width per code unit (65536 entries).
     explicit CUmdUnitWidths(const std::vector<uint8_t>& widths);
 
-    static constexpr uint8_t kLookCloser = 0xFF;
     // The width a code unit measures (a zero character and a tab as U+3000).
-    std::vector<uint8_t> m_exact;
-    // The same, with kLookCloser where the layout must look at the unit itself:
-    // the paragraph end, surrogates, and units of that very width.
-    std::vector<uint8_t> m_fast;
+    std::vector<uint8_t> m_widths;
+    // 65536 / the width of an ideograph: a first guess at how many units fill
+    // the room left on a line.
+    uint32_t m_guessScale = 0;
+};
+
+// One piece of the text, taken for the layouts of a few fonts at once.
+class CUmdPiece
+{
+public:
+    // The fonts' widths must outlive the piece.
+    explicit CUmdPiece(std::vector<const CUmdUnitWidths*> fonts);
+
+    // The next `count` units of the text (kept by the caller while the piece
+    // is used).
+    void Take(const char16_t* units, size_t count);
+
+private:
+    friend class CUmdPageLayout;
+    template <size_t N>
+    void SumFonts(size_t first);
+
+    std::vector<const CUmdUnitWidths*> m_fonts;
+    const char16_t* m_units = nullptr;
+    size_t m_count = 0;
+    // For each font: m_sums[f][k] is the width of units 0 to k - 1.
+    std::vector<std::vector<uint32_t>> m_sums;
+    // Where the paragraph ends and surrogates are, then m_count (the entries
+    // behind it are left from larger pieces).
+    std::vector<uint32_t> m_marked;
 };
 
 class CUmdPageLayout
@@ -37,7 +67,10 @@ public:
     // `widths` must outlive the layout.
     CUmdPageLayout(const CUmdUnitWidths& widths, uint32_t textWidth, int linesPerPage);
 
-    // The next `count` code units of the text.
+    // The next piece of the text, taken with this layout's widths among its
+    // fonts.
+    void Feed(const CUmdPiece& piece);
+    // The next `count` code units of the text (taken here).
     void Feed(const char16_t* units, size_t count);
     // The page starts in code units times `scale`, from 0 to the end of the
     // text fed.
@@ -59,4 +92,6 @@ private:
     // and the low half that may follow belongs to that line.
     bool m_lastHigh = false;
     bool m_lineEndsAfterLow = false;
+    // For Feed of plain units.
+    CUmdPiece m_piece;
 };
