@@ -3,6 +3,7 @@
 #include "kiln/Notify.h"
 #include "kiln/tests/UmdTestFixture.h"
 #include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdBlockPacker.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -630,6 +631,69 @@ TEST_F(UmdWriter, ChaptersStayForTheNextVolume)
     EXPECT_EQ(book.ClearCharpter(), 1);
     EXPECT_EQ(book.Chapters().Size(), 0);
     EXPECT_EQ(book.Make(PathOf("3.umd")), 0);
+}
+
+// The packer hands out the same blocks in the same order on one thread and on
+// several, shows every block's units once and in order, and stops at a write
+// that fails.
+TEST(UmdBlockPacker, SameBlocksOnAnyNumberOfThreads)
+{
+    const size_t blockCount = 37;
+    const size_t units = CUmdBlockPacker::kUnitsPerBlock;
+    struct Run
+    {
+        int result;
+        std::vector<Bytes> written;
+        std::u16string seen;
+    };
+    auto pack = [&](size_t threads, size_t failingWrite)
+    {
+        Run run{};
+        size_t block = 0;
+        run.result = CUmdBlockPacker::Pack(
+            blockCount, threads,
+            [&](char16_t* out)
+            {
+                const size_t n = block + 1 == blockCount ? 100 : units;
+                for (size_t i = 0; i < n; i++)
+                    out[i] = static_cast<char16_t>(0x4E00 + (block * 7919 + i * i) % 3000);
+                block++;
+                return n;
+            },
+            [&](const char16_t* in, size_t count) { run.seen.append(in, count); },
+            [&](size_t index, const unsigned char* packed, size_t size)
+            {
+                EXPECT_EQ(index, run.written.size());
+                run.written.emplace_back(packed, packed + size);
+                return run.written.size() != failingWrite;
+            });
+        return run;
+    };
+    const Run one = pack(1, 0);
+    ASSERT_EQ(one.result, Z_OK);
+    ASSERT_EQ(one.written.size(), blockCount);
+    ASSERT_EQ(one.seen.size(), (blockCount - 1) * units + 100);
+    for (size_t b = 0; b < blockCount; b++)
+    {
+        Bytes plain(2 * units);
+        uLongf n = plain.size();
+        ASSERT_EQ(uncompress(plain.data(), &n, one.written[b].data(), one.written[b].size()), Z_OK);
+        std::u16string text;
+        for (size_t i = 0; i + 1 < n; i += 2)
+            text += static_cast<char16_t>(plain[i] | (plain[i + 1] << 8));
+        EXPECT_EQ(text, one.seen.substr(b * units, units)) << b;
+    }
+    for (size_t threads : {2, 4})
+    {
+        SCOPED_TRACE(threads);
+        const Run several = pack(threads, 0);
+        EXPECT_EQ(several.result, Z_OK);
+        EXPECT_EQ(several.written, one.written);
+        EXPECT_EQ(several.seen, one.seen);
+        const Run failed = pack(threads, 5);
+        EXPECT_EQ(failed.result, Z_ERRNO);
+        EXPECT_EQ(failed.written.size(), 5u);
+    }
 }
 
 TEST(UmdStrings, ReplaceAll)

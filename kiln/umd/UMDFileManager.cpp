@@ -428,7 +428,7 @@ int CUMDFileManager::Make(const std::wstring& path)
     // them apart by their reference numbers.
     CUmdBookText text(m_chapters);
     const int packed = CUmdBlockPacker::Pack(
-        blockCount, [&](char16_t* units)
+        blockCount, CUmdBlockPacker::Threads(blockCount), [&](char16_t* units)
         { return text.Read(units, CUmdBlockPacker::kUnitsPerBlock); },
         [&](const char16_t* units, size_t count)
         {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <bit>
 #include <condition_variable>
 #include <memory>
@@ -57,6 +58,18 @@ private:
     z_stream m_zs{};
     bool m_ready = false;
 };
+
+// Processors that no other work is waiting for (the load average of the last
+// minute taken from all): on a busy machine more threads only cost time in
+// handing blocks over, so the calling thread then packs alone.
+size_t IdleProcessors()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    double load = 0;
+    if (processors == 0 || getloadavg(&load, 1) != 1)
+        return 1;
+    return load + 1 >= processors ? 1 : static_cast<size_t>(processors - load);
+}
 
 // A block on its way: its units, then its packed bytes.
 struct Slot
@@ -172,13 +185,17 @@ private:
 
 } // namespace
 
-int CUmdBlockPacker::Pack(size_t blockCount, const Fill& fill, const Seen& seen,
+size_t CUmdBlockPacker::Threads(size_t blockCount)
+{
+    return std::max<size_t>(1, std::min({blockCount / 4, size_t{kMaxPackThreads}, IdleProcessors()}));
+}
+
+int CUmdBlockPacker::Pack(size_t blockCount, size_t threads, const Fill& fill, const Seen& seen,
                           const Write& write)
 {
     if (blockCount == 0)
         return Z_OK;
-    const size_t threads = std::max<size_t>(
-        1, std::min<size_t>(blockCount / 4, std::min(kMaxPackThreads, std::thread::hardware_concurrency())));
+    threads = std::max<size_t>(threads, 1);
     // Enough blocks in flight that no packing thread waits for the reader or
     // the writer, and few enough that memory stays small.
     const size_t slots = threads == 1 ? 1 : 2 * threads;

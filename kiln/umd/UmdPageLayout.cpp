@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace
 {
@@ -19,7 +20,7 @@ bool IsLowSurrogate(char16_t c)
 }
 } // namespace
 
-CUmdUnitWidths::CUmdUnitWidths(const std::vector<uint8_t>& widths) : m_widths(widths)
+CUmdUnitWidths::CUmdUnitWidths(std::vector<uint8_t> widths) : m_widths(std::move(widths))
 {
     m_widths.resize(0x10000);
     m_widths[0] = m_widths[u'\t'] = m_widths[kIdeographicSpace];
@@ -102,7 +103,7 @@ void CUmdPageLayout::EndLine(size_t next)
     if (++m_line < m_linesPerPage)
         return;
     m_line = 0;
-    m_starts.push_back(next);
+    m_starts.push_back(static_cast<uint32_t>(next));
 }
 
 void CUmdPageLayout::Feed(const char16_t* units, size_t count)
@@ -235,7 +236,7 @@ void CUmdPageLayout::Feed(const CUmdPiece& piece)
         if (++line == lines)
         {
             line = 0;
-            m_starts.push_back(base + i);
+            m_starts.push_back(static_cast<uint32_t>(base + i));
         }
     }
     m_width = width;
@@ -249,10 +250,8 @@ std::vector<uint32_t> CUmdPageLayout::Finish(uint32_t scale)
 {
     // The last page ends at the end of the text, however many lines it has.
     if (m_starts.back() != m_fed)
-        m_starts.push_back(m_fed);
-    std::vector<uint32_t> table;
-    table.reserve(m_starts.size());
-    for (size_t start : m_starts)
-        table.push_back(static_cast<uint32_t>(start * scale));
-    return table;
+        m_starts.push_back(static_cast<uint32_t>(m_fed));
+    for (uint32_t& start : m_starts)
+        start *= scale;
+    return std::move(m_starts);
 }

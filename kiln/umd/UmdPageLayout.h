@@ -26,7 +26,7 @@
 struct CUmdUnitWidths
 {
     // From one width per code unit (65536 entries).
-    explicit CUmdUnitWidths(const std::vector<uint8_t>& widths);
+    explicit CUmdUnitWidths(std::vector<uint8_t> widths);
 
     // The width a code unit measures (a zero character and a tab as U+3000).
     std::vector<uint8_t> m_widths;
@@ -74,6 +74,7 @@ public:
     void Feed(const char16_t* units, size_t count);
     // The page starts in code units times `scale`, from 0 to the end of the
     // text fed.
+    // The table is handed over: the layout is done with then.
     std::vector<uint32_t> Finish(uint32_t scale);
 
 private:
@@ -82,7 +83,8 @@ private:
     const CUmdUnitWidths& m_widths;
     uint32_t m_textWidth;
     int m_linesPerPage;
-    std::vector<size_t> m_starts{0};
+    // Page starts in code units (a book has fewer than 2^29).
+    std::vector<uint32_t> m_starts{0};
     // Units fed so far; the line being laid out.
     size_t m_fed = 0;
     int m_line = 0;
