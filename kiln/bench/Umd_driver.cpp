@@ -8,6 +8,7 @@
 //   Umd_driver read|inflate|make|deflate <dir>
 #include "bench/DriverReport.h"
 #include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdBlockPacker.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -268,13 +269,16 @@ int main(int argc, char** argv)
         book.setInfo(L"长篇小说", L"作者", L"");
         if (!AddChapters(book, dir / "book.txt"))
             return bench::Fail("no book.txt");
+        // As many threads as Make will take (the machine's idle processors).
+        const size_t threads = CUmdBlockPacker::Threads(fs::file_size(dir / "book.u16") / 32768);
         StartPeakMemory();
         bench::CTimed timed;
         const int made = book.Make(plat::FromFsPath(dir / "made.umd"));
         timed.Report();
         std::error_code ec;
         bench::Check(std::to_string(fs::file_size(dir / "made.umd", ec)) + " bytes made of " +
-                     std::to_string(book.Chapters().Size()) + " chapters");
+                     std::to_string(book.Chapters().Size()) + " chapters on " +
+                     std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
         return made == 1 ? 0 : bench::Fail("not made");
     }
     return bench::Fail("unknown mode " + mode);

@@ -20,8 +20,9 @@
 // separate. Messages for the user go through kiln::Notify.
 //
 // Thread rules: Make runs on the UI thread (it shares the process-wide
-// reference counter and generator of CUmdEnvironment); Read and SaveAsHtmlFile
-// may run on any thread, one object per thread.
+// reference counter and generator of CUmdEnvironment); it packs the blocks on
+// threads of its own (CUmdBlockPacker), all joined before it returns. Read and
+// SaveAsHtmlFile may run on any thread, one object per thread.
 #pragma once
 
 #include "kiln/MyVector.h"
