@@ -13,7 +13,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -36,9 +35,8 @@ constexpr uint32_t kFixedContentId = 104729131;
 constexpr size_t kMaxSectionTextUnits = 125;
 // Chapter titles: 2m must fit the count byte.
 constexpr size_t kMaxTitleUnits = 127;
-// The file is assembled in memory with 32-bit lengths; far above any book.
+// Offsets and lengths in the file are 32-bit; far above any book.
 constexpr size_t kMaxBookUnits = 0x20000000;
-constexpr wchar_t kParagraphEnd = 0x2029;
 // The file is written through a buffer of this size: few writes, little memory.
 constexpr size_t kWriteBuffer = 256 * 1024;
 
