@@ -58,7 +58,9 @@ void AddKilnRows(const BenchPaths& paths, std::vector<Row>& rows)
     // The floor: the bytes the book holds (its UTF-16LE text) deflated at level 9
     // in the book's 32 KB blocks on one thread, the text in memory beforehand.
     make.peer = {"zlib -9 of the UTF-16LE text, 32 KB blocks, 1 thread",
-                 Driver(paths, "Umd_driver", {"deflate", dir.string()}), {}, {}};
+                 Driver(paths, "Umd_driver", {"deflate", dir.string()}),
+                 {},
+                 {}};
     make.by = Measure::ReportedCpu;
     make.goalText = "CPU <= 1.3x";
     make.goal = [](RowResult& r)

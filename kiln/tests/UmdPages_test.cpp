@@ -32,10 +32,7 @@ public:
 
     // The book text as the writer stores it, for the layout.
     void SetText(const std::wstring& text) { m_units = plat::WideToUtf16(text); }
-    Table S60(uint8_t font, uint32_t width)
-    {
-        return Layout(UMD_PLATFORM_ID_S60, font, width);
-    }
+    Table S60(uint8_t font, uint32_t width) { return Layout(UMD_PLATFORM_ID_S60, font, width); }
     Table SP(uint8_t font, uint32_t width) { return Layout(UMD_PLATFORM_ID_SP, font, width); }
 
     // The text laid out as the writer does, fed whole and again in pieces of
@@ -48,10 +45,12 @@ public:
         const CUmdUnitWidths units(widths);
         const bool s60 = platform == UMD_PLATFORM_ID_S60;
         Table whole;
-        for (size_t piece : {m_units.size(), size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}})
+        for (size_t piece :
+             {m_units.size(), size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}})
         {
             piece = std::max<size_t>(piece, 1);
-            CUmdPageLayout layout(units, width, s60 ? FIXED_LINE_PER_PAGE_S60 : FIXED_LINE_PER_PAGE_SP);
+            CUmdPageLayout layout(units, width,
+                                  s60 ? FIXED_LINE_PER_PAGE_S60 : FIXED_LINE_PER_PAGE_SP);
             for (size_t at = 0; at < m_units.size(); at += piece)
                 layout.Feed(m_units.data() + at, std::min(piece, m_units.size() - at));
             const Table table = layout.Finish(s60 ? 2 : 1);
@@ -281,8 +280,8 @@ TEST_F(UmdPages, TablesOfTheChaptersTextAsTheWriterStoresIt)
     book.AddCharpter(L"3", L"");
     // Bars become paragraph ends only where the writer appends the closing one.
     std::wstring stored = first + L"|" + second + L"|\u2029" + L"|";
-    std::replace(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(first.size()) + 1, L'|',
-                 L'\u2029');
+    std::replace(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(first.size()) + 1,
+                 L'|', L'\u2029');
     std::replace(stored.begin(), stored.end(), L'\n', L'\u2029');
     stored.back() = L'\u2029';
     book.SetText(stored);
@@ -295,8 +294,8 @@ TEST_F(UmdPages, TablesOfTheChaptersTextAsTheWriterStoresIt)
 }
 
 // The line and page rules written out plainly over the whole text.
-Table PlainLayout(const std::u16string& text, const std::vector<uint8_t>& widths, uint32_t textWidth,
-                  int lines)
+Table PlainLayout(const std::u16string& text, const std::vector<uint8_t>& widths,
+                  uint32_t textWidth, int lines)
 {
     auto high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
     auto low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
@@ -356,7 +355,8 @@ TEST_F(UmdPages, PiecewiseLayoutMatchesThePlainRules)
     widths[0xD840] = 20;
     widths[0xD841] = 230;
     widths[0xDC00] = 7;
-    const std::u16string alphabet = u"aaaaaaaaaa\u4E2D\u4E2D\u4E2D\u4E2DzWy\u3000\t\u2029\u2029\xD840\xD841\xDC00";
+    const std::u16string alphabet =
+        u"aaaaaaaaaa\u4E2D\u4E2D\u4E2D\u4E2DzWy\u3000\t\u2029\u2029\xD840\xD841\xDC00";
     uint32_t state = 7;
     auto next = [&]
     {

@@ -314,7 +314,7 @@ TEST_F(UmdWriter, ChapterTextsEndWithAParagraphEnd)
 TEST_F(UmdWriter, BlockBoundariesAndLongBooks)
 {
     const size_t units = 16384; // per block
-    std::wstring varied; // differs from block to block, so misplaced blocks show
+    std::wstring varied;        // differs from block to block, so misplaced blocks show
     for (size_t i = 0; varied.size() < 20 * units; i++)
         varied += std::to_wstring(i) + L"春眠不觉晓|处处闻啼鸟\n";
     struct Case

@@ -322,7 +322,8 @@ int CUMDFileManager::Make(const std::wstring& path)
     for (size_t i = 0; i < std::size(kTables); i++)
     {
         const PageTable& t = kTables[i];
-        if (i == 0 || t.platform != kTables[i - 1].platform || t.fontSize != kTables[i - 1].fontSize)
+        if (i == 0 || t.platform != kTables[i - 1].platform ||
+            t.fontSize != kTables[i - 1].fontSize)
             fonts.push_back(std::make_unique<CUmdUnitWidths>(UnitWidths(t.platform, t.fontSize)));
         layouts.emplace_back(*fonts.back(), t.textWidth,
                              t.platform == UMD_PLATFORM_ID_S60 ? FIXED_LINE_PER_PAGE_S60
@@ -426,8 +427,8 @@ int CUMDFileManager::Make(const std::wstring& path)
     // them apart by their reference numbers.
     CUmdBookText text(m_chapters);
     const int packed = CUmdBlockPacker::Pack(
-        blockCount, CUmdBlockPacker::Threads(blockCount), [&](char16_t* units)
-        { return text.Read(units, CUmdBlockPacker::kUnitsPerBlock); },
+        blockCount, CUmdBlockPacker::Threads(blockCount),
+        [&](char16_t* units) { return text.Read(units, CUmdBlockPacker::kUnitsPerBlock); },
         [&](const char16_t* units, size_t count)
         {
             piece.Take(units, count);

@@ -187,7 +187,8 @@ private:
 
 size_t CUmdBlockPacker::Threads(size_t blockCount)
 {
-    return std::max<size_t>(1, std::min({blockCount / 4, size_t{kMaxPackThreads}, IdleProcessors()}));
+    return std::max<size_t>(1,
+                            std::min({blockCount / 4, size_t{kMaxPackThreads}, IdleProcessors()}));
 }
 
 int CUmdBlockPacker::Pack(size_t blockCount, size_t threads, const Fill& fill, const Seen& seen,

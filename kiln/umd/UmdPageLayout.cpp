@@ -36,8 +36,7 @@ CUmdPiece::CUmdPiece(std::vector<const CUmdUnitWidths*> fonts)
 // also marks the paragraph ends and surrogates when it covers the first font.
 // (The sums count every unit; a layout only takes differences within runs of
 // unmarked units.)
-template <size_t N>
-void CUmdPiece::SumFonts(size_t first)
+template <size_t N> void CUmdPiece::SumFonts(size_t first)
 {
     const uint8_t* widths[N];
     uint32_t* sums[N];
@@ -90,8 +89,7 @@ void CUmdPiece::Take(const char16_t* units, size_t count)
         m_marked[0] = static_cast<uint32_t>(count);
 }
 
-CUmdPageLayout::CUmdPageLayout(const CUmdUnitWidths& widths, uint32_t textWidth,
-                               int linesPerPage)
+CUmdPageLayout::CUmdPageLayout(const CUmdUnitWidths& widths, uint32_t textWidth, int linesPerPage)
     : m_widths(widths), m_textWidth(textWidth), m_linesPerPage(linesPerPage), m_piece({&widths})
 {
 }

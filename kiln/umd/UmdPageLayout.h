@@ -48,8 +48,7 @@ public:
 
 private:
     friend class CUmdPageLayout;
-    template <size_t N>
-    void SumFonts(size_t first);
+    template <size_t N> void SumFonts(size_t first);
 
     std::vector<const CUmdUnitWidths*> m_fonts;
     const char16_t* m_units = nullptr;
