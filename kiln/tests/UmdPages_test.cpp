@@ -180,6 +180,18 @@ TEST_F(UmdPages, TabAndZeroMeasureLikeAnIdeographicSpace)
     }
 }
 
+TEST_F(UmdPages, AZeroWideIdeographicSpaceStillEndsTheLastPage)
+{
+    // Past the end the last page is filled with U+3000 measures; with a width
+    // of 0 they never filled a line, and the layout never ended.
+    Write("S60CHS.S16.wdt", WidthFile({{0x3000, 0x3000, {0}}}));
+    CUmdProbe book;
+    book.AddCharpter(L"c", L"ab");
+    Table table;
+    ASSERT_TRUE(book.GetPageOffsetS60(16, 204, table));
+    EXPECT_EQ(table, (Table{0, 6}));
+}
+
 TEST_F(UmdPages, WidthRecords)
 {
     Write("S60CHS.S16.wdt", WidthFile({
