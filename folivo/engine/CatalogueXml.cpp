@@ -32,16 +32,30 @@ void AppendAttribute(std::string& out, const char* name, const std::wstring& val
     out += ' ';
     out += name;
     bool plain = true;
+    bool ascii = true;
     for (wchar_t c : value)
+    {
         if (c < 0x20 || c == L'&' || c == L'<' || c == L'>' || c == L'"' || c == L'\'')
         {
             plain = false;
             break;
         }
+        ascii = ascii && c < 0x80;
+    }
     if (plain)
     {
         out += "=\"";
-        out += plat::WideToUtf8(value);
+        if (ascii)
+        {
+            // Most sources are web addresses: ASCII, copied as they are.
+            const size_t at = out.size();
+            out.resize(at + value.size());
+            char* to = out.data() + at;
+            for (wchar_t c : value)
+                *to++ = static_cast<char>(c);
+        }
+        else
+            out += plat::WideToUtf8(value);
         out += '"';
         return;
     }

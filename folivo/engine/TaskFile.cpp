@@ -29,36 +29,51 @@ void CTaskFile::Swap(CTaskFile& other) noexcept
     m_projectName.swap(other.m_projectName);
 }
 
-std::string_view CTaskFile::Keep(std::string_view utf8)
+char* CTaskFile::Room(size_t size)
 {
-    if (utf8.empty())
-        return {};
-    if (utf8.size() > kBlockSize / 4)
+    if (size > kBlockSize / 4)
     {
-        // Its own block, put before the current one so that the current one
-        // stays the one texts are added to.
-        auto block = std::make_unique<char[]>(utf8.size());
-        std::memcpy(block.get(), utf8.data(), utf8.size());
-        const std::string_view kept(block.get(), utf8.size());
+        // A block of its own, put before the current one so that the current
+        // one stays the one texts are added to.
+        auto block = std::make_unique<char[]>(size);
+        char* at = block.get();
         m_blocks.insert(m_blocks.empty() ? m_blocks.end() : m_blocks.end() - 1, std::move(block));
         if (m_blocks.size() == 1)
             m_blockLeft = 0;
-        return kept;
+        return at;
     }
-    if (m_blockLeft < utf8.size())
+    if (m_blockLeft < size)
     {
         m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
         m_blockLeft = kBlockSize;
     }
     char* at = m_blocks.back().get() + (kBlockSize - m_blockLeft);
+    m_blockLeft -= size;
+    return at;
+}
+
+std::string_view CTaskFile::Keep(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    char* at = Room(utf8.size());
     std::memcpy(at, utf8.data(), utf8.size());
-    m_blockLeft -= utf8.size();
     return {at, utf8.size()};
 }
 
 std::string_view CTaskFile::KeepWide(const std::wstring& text)
 {
-    return text.empty() ? std::string_view() : Keep(plat::WideToUtf8(text));
+    if (text.empty())
+        return {};
+    for (wchar_t c : text)
+        if (c >= 0x80 || c < 0)
+            return Keep(plat::WideToUtf8(text));
+    // ASCII (most sources): copied as it is.
+    char* at = Room(text.size());
+    char* to = at;
+    for (wchar_t c : text)
+        *to++ = static_cast<char>(c);
+    return {at, text.size()};
 }
 
 std::wstring CTaskFile::Wide(std::string_view utf8)

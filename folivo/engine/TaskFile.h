@@ -92,6 +92,8 @@ public:
     static std::wstring Wide(std::string_view utf8);
 
 private:
+    // Room for `size` bytes of text in the blocks.
+    char* Room(size_t size);
     std::string_view Keep(std::string_view utf8);
     std::string_view KeepWide(const std::wstring& text);
 
