@@ -1,5 +1,6 @@
 #include "folivo/engine/CatalogueXml.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +95,8 @@ void AppendIndent(std::string& out, size_t depth)
 }
 
 // The start of a dic_data element, up to its attributes.
-void AppendEntryStart(std::string& out, const CCatalogue& catalogue, int id, int seq,
-                      bool topLevel, size_t depth)
+void AppendEntryStart(std::string& out, const CCatalogue& catalogue, int id, int seq, bool topLevel,
+                      size_t depth)
 {
     static const std::wstring kNone;
     out += '\n';
@@ -170,11 +171,8 @@ std::wstring Attr(const TiXmlElement* element, const char* name)
 
 // A decimal number as the program always read it: leading blanks, a sign and
 // digits; 0 when there is no number. Clamped to the int range.
-int DecimalAttr(const TiXmlElement* element, const char* name, bool* present = nullptr)
+int Decimal(const char* value)
 {
-    const char* value = element->Attribute(name);
-    if (present)
-        *present = value && *value;
     if (!value)
         return 0;
     long long n = std::strtoll(value, nullptr, 10);
@@ -183,6 +181,14 @@ int DecimalAttr(const TiXmlElement* element, const char* name, bool* present = n
     if (n < INT_MIN)
         n = INT_MIN;
     return static_cast<int>(n);
+}
+
+int DecimalAttr(const TiXmlElement* element, const char* name, bool* present = nullptr)
+{
+    const char* value = element->Attribute(name);
+    if (present)
+        *present = value && *value;
+    return Decimal(value);
 }
 
 void ReadBookInfo(const TiXmlElement* info, const std::wstring& programDir, CBookSettings& book)
@@ -301,12 +307,26 @@ public:
                 }
                 return Fail(TIXML_ERROR_READING_END_TAG);
             }
-            TiXmlAttribute attribute;
+            // The attributes an entry needs are parsed into places of their
+            // own and read from there; the names of the others are kept to
+            // find a name given twice.
+            std::string name;
+            ReadName(p, &name, kUtf8);
+            const int known = m_kind == kEntry ? KnownAttribute(name) : -1;
+            TiXmlAttribute other;
+            TiXmlAttribute& attribute = known >= 0 ? m_known[known] : other;
             attribute.SetDocument(GetDocument());
             p = attribute.Parse(p, nullptr, kUtf8);
-            if (!p || !*p || Attribute(attribute.Name()))
+            if (!p || !*p)
                 return Fail(TIXML_ERROR_PARSING_ELEMENT);
-            SetAttribute(attribute.Name(), attribute.Value());
+            if (known >= 0 ? m_hasKnown[known]
+                           : std::find(m_names.begin(), m_names.end(), attribute.NameTStr()) !=
+                                 m_names.end())
+                return Fail(TIXML_ERROR_PARSING_ELEMENT);
+            if (known >= 0)
+                m_hasKnown[known] = true;
+            else
+                m_names.push_back(attribute.NameTStr());
         }
         return p;
     }
@@ -319,17 +339,41 @@ private:
         return nullptr;
     }
 
+    enum Known
+    {
+        kSeqId,
+        kName,
+        kUrl,
+        kLocalUrl,
+        kKnownCount,
+    };
+
+    static int KnownAttribute(const std::string& name)
+    {
+        static const char* const names[kKnownCount] = {"seq_id", "dic_name", "url", "localurl"};
+        for (int i = 0; i < kKnownCount; ++i)
+            if (name == names[i])
+                return i;
+        return -1;
+    }
+
+    // The value of a known attribute; null when the element has none.
+    const char* KnownValue(int which) const
+    {
+        return m_hasKnown[which] ? m_known[which].Value() : nullptr;
+    }
+
     // The start tag is read: a dic_data element becomes a task.
     void Started()
     {
         if (m_kind == kRoot)
             return;
-        const char* title = Attribute("dic_name");
+        const char* title = KnownValue(kName);
         m_task = m_state.tasks.NewTaskUtf8(title ? title : "", m_parentTask,
-                                           DecimalAttr(this, "seq_id"));
-        if (const char* url = Attribute("url"))
+                                           Decimal(KnownValue(kSeqId)));
+        if (const char* url = KnownValue(kUrl))
             m_state.tasks.SetTaskFileReferencePathUtf8(m_task, url);
-        const char* local = Attribute("localurl");
+        const char* local = KnownValue(kLocalUrl);
         std::wstring localPage;
         if (local && *local &&
             engine::LocalPageFromOutside(plat::Utf8ToWide(local), m_state.programDir, &localPage))
@@ -402,6 +446,9 @@ private:
     const Kind m_kind;
     HTASKITEM m_parentTask;
     HTASKITEM m_task = nullptr; // the task a dic_data element made
+    TiXmlAttribute m_known[kKnownCount];
+    bool m_hasKnown[kKnownCount] = {};
+    std::vector<std::string> m_names; // of the other attributes
 };
 
 } // namespace
@@ -481,7 +528,8 @@ bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDi
     // reaches it: a stray byte (an editor that saved one title in another
     // encoding) becomes U+FFFD and the rest of the catalogue is kept.
     const bool wasValid = plat::IsValidUtf8(text);
-    const std::string repaired = wasValid ? std::string() : plat::WideToUtf8(plat::Utf8ToWide(text));
+    const std::string repaired =
+        wasValid ? std::string() : plat::WideToUtf8(plat::Utf8ToWide(text));
     const std::string& valid = wasValid ? text : repaired;
     if (!NestingWithin(valid, kMaxNesting))
         return false;

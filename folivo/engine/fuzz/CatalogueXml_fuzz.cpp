@@ -37,10 +37,9 @@ std::string TaskText(const CTaskFile& tasks, HTASKITEM parent)
 {
     std::string out;
     for (HTASKITEM t = tasks.GetFirstTask(parent); t; t = tasks.GetNextTask(t))
-        out += std::to_string(tasks.GetTaskID(t)) + "|" +
-               plat::WideToUtf8(tasks.GetTaskTitle(t)) + "|" +
-               plat::WideToUtf8(tasks.GetTaskFileReferencePath(t)) + "(" + TaskText(tasks, t) +
-               ")";
+        out += std::to_string(tasks.GetTaskID(t)) + "|" + plat::WideToUtf8(tasks.GetTaskTitle(t)) +
+               "|" + plat::WideToUtf8(tasks.GetTaskFileReferencePath(t)) + "(" +
+               TaskText(tasks, t) + ")";
     return out;
 }
 

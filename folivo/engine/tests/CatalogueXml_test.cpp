@@ -613,6 +613,8 @@ TEST(CatalogueXml, TextsAreReadOrRefusedAsTheWholeDocumentParseReadsThem)
         "<dic_data seq_id=\"2\" localurl=\"../a.htm\"/></dic_root>",
         // Faults.
         "<dic_root><dic_data seq_id=\"1\" seq_id=\"2\"/></dic_root>",
+        "<dic_root><dic_data a=\"1\" dic_name=\"n\" a=\"2\"/></dic_root>",
+        "<dic_root x=\"1\" x=\"2\"></dic_root>",
         "<dic_root><dic_data seq_id=\"1\"></dic_root>",
         "<dic_root><dic_data seq_id=\"1\"/></dic_rootx>",
         "<dic_root><dic_data seq_id=\"1\" / ></dic_root>",

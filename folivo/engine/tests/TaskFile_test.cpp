@@ -29,8 +29,8 @@ TEST(TaskFile, TextsComeBackAsTheyWereGiven)
 {
     // Empty, ASCII, CJK, outside the BMP, longer than a block's share, and
     // enough of them to fill several blocks.
-    const std::wstring texts[] = {L"", L"a", L"第一章", L"\U00020000\U0010FFFF",
-                                  std::wstring(40000, L'長'), L"x\ty\n"};
+    const std::wstring texts[] = {
+        L"", L"a", L"第一章", L"\U00020000\U0010FFFF", std::wstring(40000, L'長'), L"x\ty\n"};
     CTaskFile tasks;
     std::vector<HTASKITEM> made;
     for (int i = 0; i < 6000; ++i)
