@@ -30,7 +30,10 @@ enum CatalogueXmlResult
 // order, else the entry numbers.
 std::string CatalogueXmlText(const CTaskFile& tasks, const CCatalogue& catalogue,
                              const CBookSettings& book, bool onlineRead);
-// Writes that text to `file`, through a new file renamed onto it.
+// Writes that text to `file`, through a new file renamed onto it. The bytes
+// are those the XML library prints for the same document, except that a text
+// holding "&#x" keeps its "&" escaped (the library passed it through, so the
+// text came back changed).
 int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
                           const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead);
 
@@ -41,8 +44,8 @@ int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::w
                      const CBookSettings& book, const std::wstring& programDir);
 
 // Reads `file`: the dic_data elements into `tasks` (nested as in the file, after
-// the tasks it holds), the
-// book_info attributes into `book`, and counts the entries in *entryCount.
+// the tasks it holds), the book_info attributes into `book`, and counts the
+// entries in *entryCount.
 // Values from the file are checked: a local page only as a relative path inside
 // current_data, a cover only as "cover.<extension>"; anything else is dropped
 // and the entry kept. A byte that is not valid UTF-8 reads as U+FFFD. Returns
