@@ -3,11 +3,13 @@
 
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <map>
+#include <unordered_map>
 
 int docCodepageOfCharset(int charset)
 {
@@ -112,8 +114,26 @@ void docAppendUtf8(std::string& out, uint32_t c)
     }
 }
 
+// Whether a byte is the same ASCII character in the code page: below 0x80 in
+// every known one, but for 0x5C and 0x7E in Shift-JIS and Johab (the yen or
+// won sign and the overline there).
+static bool docCodepageByteIsAscii(int codepage, char b)
+{
+    if (b & 0x80)
+        return false;
+    return !((codepage == 932 || codepage == 1361) && (b == 0x5C || b == 0x7E));
+}
+
 int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage)
 {
+    // Plain text, most of what a document's code page decodes, needs no
+    // converter (nor the loading of its module).
+    if (std::all_of(bytes, bytes + count,
+                    [codepage](char b) { return docCodepageByteIsAscii(codepage, b); }))
+    {
+        out.append(bytes, static_cast<size_t>(count));
+        return 0;
+    }
     iconv_t cd = decoderFor(codepage);
     if (cd == reinterpret_cast<iconv_t>(-1))
     {
@@ -143,6 +163,13 @@ int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    // A converter may hold the last character back (the Vietnamese one, until
+    // it knows no combining accent follows): the end of the run gives it out.
+    char buf[64];
+    char* o = buf;
+    size_t oLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &o, &oLeft);
+    out.append(buf, static_cast<size_t>(o - buf));
     return 0;
 }
 
@@ -188,6 +215,11 @@ struct DocEncoder
 {
     iconv_t deCd;
     int deCodepage;
+    // What the converter gave for each code point asked so far: 0 when the
+    // code page lacks it, else the bytes (at most three) under their count
+    // in the top byte. A document repeats its characters, and a converter
+    // call for each one was most of the time of writing its text.
+    std::unordered_map<uint32_t, uint32_t> deKnown;
 };
 
 DocEncoder* docEncoderOpen(int codepage)
@@ -196,7 +228,8 @@ DocEncoder* docEncoderOpen(int codepage)
     if (!docCodepageIsKnown(codepage))
         codepage = 1252;
     de->deCodepage = codepage;
-    de->deCd = iconv_open(iconvName(codepage).c_str(), "UTF-32LE");
+    // UCS-4 is the C library's own form: no converter module to load for it.
+    de->deCd = iconv_open(iconvName(codepage).c_str(), "UCS-4LE");
     if (de->deCd == reinterpret_cast<iconv_t>(-1))
         APP_LOG(codepage);
     return de;
@@ -220,6 +253,14 @@ int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
     }
     if (de->deCd == reinterpret_cast<iconv_t>(-1))
         return 0;
+    auto known = de->deKnown.find(c);
+    if (known != de->deKnown.end())
+    {
+        int n = static_cast<int>(known->second >> 24);
+        for (int i = 0; i < n; i++)
+            out[i] = static_cast<char>(known->second >> (8 * i));
+        return n;
+    }
     unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
                            static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
     char* ip = reinterpret_cast<char*>(in);
@@ -228,8 +269,18 @@ int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
     size_t outLeft = 8;
     iconv(de->deCd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(de->deCd, &ip, &inLeft, &op, &outLeft) == static_cast<size_t>(-1))
+    {
+        de->deKnown.emplace(c, 0);
         return 0;
+    }
     int n = static_cast<int>(op - out);
+    if (n <= 3)
+    {
+        uint32_t v = static_cast<uint32_t>(n) << 24;
+        for (int i = 0; i < n; i++)
+            v |= static_cast<uint32_t>(static_cast<unsigned char>(out[i])) << (8 * i);
+        de->deKnown.emplace(c, v);
+    }
     // glibc may map an unknown character to '?' silently under //TRANSLIT only;
     // without it a failure is reported, so what came out is the character.
     return n;

@@ -36,6 +36,8 @@ void docHtmlWriterInit(HtmlWriter* hw)
     hw->hwcCurrentClass = -1;
     hw->hwcEncoder = nullptr;
     hw->hwcPictureFolder = "imgs";
+    hw->hwcEdgesOfTable = nullptr;
+    hw->hwcTableEdges.clear();
 }
 
 void docHtmlWriterClean(HtmlWriter* hw)
@@ -74,10 +76,55 @@ void docHtmlWriteAttribute(HtmlWriter* hw, const char* name, const char* value)
     docHtmlPutString(value, hw);
 }
 
+// A number in decimal after an optional prefix, ended by a zero byte, as
+// snprintf(out, 24, "%s%d") writes it: written per cell and per span, where
+// the formatted print was a good part of writing a table.
+static void docHtmlDecimal(char out[24], const char* prefix, int value)
+{
+    size_t k = strlen(prefix);
+    memcpy(out, prefix, k);
+    unsigned magnitude = static_cast<unsigned>(value);
+    if (value < 0)
+    {
+        out[k++] = '-';
+        magnitude = 0u - magnitude;
+    }
+    char digits[10];
+    int n = 0;
+    do
+    {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    while (n > 0)
+        out[k++] = digits[--n];
+    out[k] = '\0';
+}
+
 static void docHtmlPrintf(HtmlWriter* hw, int columns, const char* format, int value)
 {
     sioOutputPrintf(hw->hwcSos, format, value);
     hw->hwcColumn += columns;
+}
+
+// "&#n;" for a code point: the reference of every character the code page
+// lacks (all the Chinese text of most documents), so no formatted print.
+static int docHtmlCharacterReference(char ref[16], uint32_t cp)
+{
+    char digits[10];
+    int n = 0;
+    do
+    {
+        digits[n++] = static_cast<char>('0' + cp % 10);
+        cp /= 10;
+    } while (cp);
+    int k = 0;
+    ref[k++] = '&';
+    ref[k++] = '#';
+    while (n > 0)
+        ref[k++] = digits[--n];
+    ref[k++] = ';';
+    return k;
 }
 
 // Text goes out in the document's code page; a character the code page cannot
@@ -130,8 +177,8 @@ void docHtmlEscapeText(const std::string& s, size_t from, size_t count, HtmlWrit
         else
         {
             char ref[16];
-            int k = snprintf(ref, sizeof ref, "&#%u;", static_cast<unsigned>(cp));
-            sioOutputPutString(ref, sos);
+            int k = docHtmlCharacterReference(ref, cp);
+            sioOutputWriteBytes(sos, reinterpret_cast<unsigned char*>(ref), k);
             hw->hwcColumn += k;
         }
     }
@@ -276,7 +323,7 @@ static void docHtmlChangeSpan(HtmlWriter* hw, int n)
     if (n >= 0)
     {
         char value[24];
-        snprintf(value, sizeof value, "t%d", n);
+        docHtmlDecimal(value, "t", n);
         docHtmlPutString("<SPAN", hw);
         docHtmlWriteAttribute(hw, "CLASS", value);
         docHtmlPutString(">", hw);
@@ -733,7 +780,7 @@ static int docHtmlWriteParagraph(DocTreeItem* para, HtmlWriter* hw)
     int L = pp->ppLeftIndentTwips, F = pp->ppFirstIndentTwips;
     int bodyStart = 0;
     char cls[24];
-    snprintf(cls, sizeof cls, "t%d", c);
+    docHtmlDecimal(cls, "t", c);
     if (hasLabel)
     {
         int labelWidth = L;
@@ -914,12 +961,16 @@ static int docCellRowSpan(const DocTreeItem* row, int col)
 // cells of its rows, edges closer than 40 twips counting as one. A cell spans
 // the columns whose edges lie inside it, so a cell as wide as two columns of
 // the other rows (a merge that the document gives by widths) gets COLSPAN 2.
-static std::vector<int> docTableColumnEdges(const DocTreeItem* row)
+// They are gathered once per table, at its first row, and kept for its other
+// rows.
+static const std::vector<int>& docTableColumnEdges(HtmlWriter* hw, const DocTreeItem* row)
 {
     const DocTreeItem* sect = row->biParent;
     int first = row->biNumberInParent, past = row->biNumberInParent + 1;
     while (first > 0 && sect->biChildren[first - 1]->biRowProperties.rpIsTableRow)
         first--;
+    if (hw->hwcEdgesOfTable == sect->biChildren[first])
+        return hw->hwcTableEdges;
     while (past < static_cast<int>(sect->biChildren.size()) &&
            sect->biChildren[past]->biRowProperties.rpIsTableRow)
         past++;
@@ -928,10 +979,12 @@ static std::vector<int> docTableColumnEdges(const DocTreeItem* row)
         for (const CellProperties& cp : sect->biChildren[r]->biRowProperties.rpCells)
             all.push_back(cp.cpRightBoundaryTwips);
     std::sort(all.begin(), all.end());
-    std::vector<int> edges;
+    std::vector<int>& edges = hw->hwcTableEdges;
+    edges.clear();
     for (int e : all)
         if (edges.empty() || e - edges.back() >= 40)
             edges.push_back(e);
+    hw->hwcEdgesOfTable = sect->biChildren[first];
     return edges;
 }
 
@@ -996,8 +1049,8 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
             docHtmlWriteAttribute(hw, "CELLPADDING", "0");
         else if (p > 1)
         {
-            char v[16];
-            snprintf(v, sizeof v, "%d", p);
+            char v[24];
+            docHtmlDecimal(v, "", p);
             docHtmlWriteAttribute(hw, "CELLPADDING", v);
         }
         docHtmlPutString("><TR VALIGN=\"TOP\">", hw);
@@ -1005,7 +1058,8 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
     }
     else
         docHtmlPutString("<TR VALIGN=\"TOP\">", hw);
-    std::vector<int> edges = docTableColumnEdges(row);
+    // A copy: a table inside a cell below takes the writer's edges over.
+    const std::vector<int> edges = docTableColumnEdges(hw, row);
     int count = static_cast<int>(row->biChildren.size());
     for (int i = 0; i < count; i++)
     {
@@ -1032,9 +1086,9 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         if (right < left)
             right = left;
         int w = (right - left + 9) / 18;
-        char v[16];
+        char v[24];
         docHtmlPutString("<TD", hw);
-        snprintf(v, sizeof v, "%d", w);
+        docHtmlDecimal(v, "", w);
         if (hw->hwcColumn > 1 && hw->hwcColumn + 10 > 76)
             docHtmlNewline(hw);
         else
@@ -1043,7 +1097,7 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         docHtmlPutString(v, hw);
         if (colSpan > 1)
         {
-            snprintf(v, sizeof v, "%d", colSpan);
+            docHtmlDecimal(v, "", colSpan);
             if (hw->hwcColumn + 12 > 76)
                 docHtmlNewline(hw);
             docHtmlPutString(hw->hwcColumn == 0 ? "COLSPAN=" : " COLSPAN=", hw);
@@ -1051,7 +1105,7 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
         }
         if (rowSpan > 1)
         {
-            snprintf(v, sizeof v, "%d", rowSpan);
+            docHtmlDecimal(v, "", rowSpan);
             if (hw->hwcColumn + 12 > 76)
                 docHtmlNewline(hw);
             docHtmlPutString(hw->hwcColumn == 0 ? "ROWSPAN=" : " ROWSPAN=", hw);

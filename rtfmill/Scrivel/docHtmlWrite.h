@@ -6,6 +6,7 @@
 #include "appUtil/sioGeneral.h"
 
 #include <string>
+#include <vector>
 
 struct DocEncoder;
 
@@ -32,6 +33,9 @@ struct HtmlWriter
     int hwcCurrentClass;
     DocEncoder* hwcEncoder;
     std::string hwcPictureFolder; // where picture files go: "imgs" beside the output
+    // The column edges of the table whose first row this is (nullptr: none).
+    const DocTreeItem* hwcEdgesOfTable;
+    std::vector<int> hwcTableEdges;
 };
 
 void docHtmlWriterInit(HtmlWriter* hw);

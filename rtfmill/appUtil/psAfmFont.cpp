@@ -65,12 +65,12 @@ int findGlyph(const GlyphIndex& index, const char* name)
 int findSynonym(const GlyphIndex& index, const char* name)
 {
     const PsGlyphSynonym* end = psGlyphSynonyms + psGlyphSynonymCount;
-    const PsGlyphSynonym* p = std::lower_bound(
-        psGlyphSynonyms, end, name,
-        [](const PsGlyphSynonym& s, const char* n) { return strcmp(s.pgsName, n) < 0; });
-    for (; p < end && !strcmp(p->pgsName, name); p++)
+    const PsGlyphSynonym* p = std::lower_bound(psGlyphSynonyms, end, name,
+                                               [](const PsGlyphSynonym& s, const char* n)
+                                               { return strcmp(psGlyphName(s.pgsName), n) < 0; });
+    for (; p < end && !strcmp(psGlyphName(p->pgsName), name); p++)
     {
-        int g = findGlyph(index, p->pgsSynonym);
+        int g = findGlyph(index, psGlyphName(p->pgsSynonym));
         if (g >= 0)
             return g;
     }
@@ -226,7 +226,7 @@ const char* psGlyphNameOfUnicode(int unicode)
         psUnicodeGlyphNames, end, unicode,
         [](const PsUnicodeGlyphName& g, int u) { return g.pugUnicode < u; });
     if (p < end && p->pugUnicode == unicode)
-        return p->pugName;
+        return psGlyphName(p->pugName);
     static char scratch[20];
     snprintf(scratch, sizeof scratch, "uni%04x", static_cast<unsigned>(unicode) & 0xffffffu);
     return scratch;

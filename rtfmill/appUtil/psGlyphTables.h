@@ -3,16 +3,24 @@
 // character, and the built-in encodings of the symbol and dingbat fonts.
 #pragma once
 
+// The tables hold names as offsets into one text (no pointers, so nothing in
+// them is relocated when the program starts).
+extern const char psGlyphNameText[];
+inline const char* psGlyphName(int at)
+{
+    return psGlyphNameText + at;
+}
+
 struct PsUnicodeGlyphName
 {
     int pugUnicode;
-    const char* pugName;
+    int pugName; // psGlyphName(pugName)
 };
 
 struct PsGlyphSynonym
 {
-    const char* pgsName;
-    const char* pgsSynonym;
+    int pgsName;
+    int pgsSynonym;
 };
 
 // Sorted by value.

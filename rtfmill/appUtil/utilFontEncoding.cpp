@@ -1,94 +1,12 @@
 #include "appUtil/utilFontEncoding.h"
 #include "appUtil/appLog.h"
+#include "appUtil/utilCharsetMaps.h"
 
 #include <cstring>
-#include <iconv.h>
+#include <string>
 
 namespace
 {
-// Decodes one byte of a single-byte character set to UCS-4; 0 when undefined.
-unsigned long decodeByte(const char* set, int b)
-{
-    iconv_t cd = iconv_open("UCS-4BE", set);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return 0;
-    char in = static_cast<char>(b);
-    unsigned char out[4];
-    char* inp = &in;
-    char* outp = reinterpret_cast<char*>(out);
-    size_t inLeft = 1, outLeft = 4;
-    size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || outLeft != 0)
-        return 0;
-    return (static_cast<unsigned long>(out[0]) << 24) | (out[1] << 16) | (out[2] << 8) | out[3];
-}
-
-// One byte of the target set for a character, or -1 when it lacks it.
-int encodeChar(const char* set, unsigned long u)
-{
-    iconv_t cd = iconv_open(set, "UCS-4BE");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return -1;
-    unsigned char in[4] = {static_cast<unsigned char>(u >> 24), static_cast<unsigned char>(u >> 16),
-                           static_cast<unsigned char>(u >> 8), static_cast<unsigned char>(u)};
-    char out[4];
-    char* inp = reinterpret_cast<char*>(in);
-    char* outp = out;
-    size_t inLeft = 4, outLeft = sizeof out;
-    size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || sizeof out - outLeft != 1)
-        return -1;
-    return static_cast<unsigned char>(out[0]);
-}
-
-// Characters a target lacks become their plain forms, or one fixed byte.
-int replacementFor(unsigned long u)
-{
-    switch (u)
-    {
-    case 0x2018:
-    case 0x2019:
-    case 0x201A:
-    case 0x2032:
-        return '\'';
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-    case 0x2033:
-        return '"';
-    case 0x2013:
-    case 0x2014:
-    case 0x2212:
-        return '-';
-    case 0x2039:
-        return '<';
-    case 0x203A:
-        return '>';
-    case 0x2022:
-    case 0x00B7:
-        return '.';
-    default:
-        return '?';
-    }
-}
-
-void buildMap(unsigned char map[256], const char* from, const char* to)
-{
-    for (int b = 0; b < 256; b++)
-    {
-        map[b] = static_cast<unsigned char>(b);
-        if (b < 128)
-            continue;
-        unsigned long u = decodeByte(from, b);
-        if (!u)
-            continue;
-        int t = encodeChar(to, u);
-        map[b] = static_cast<unsigned char>(t >= 0 ? t : replacementFor(u));
-    }
-}
-
 // The byte maps between windows-1252 and Latin 1 / Latin 9 as the printer has
 // always used them.
 void buildLatinMaps(unsigned char to1[256], unsigned char from1[256], unsigned char to15[256],
@@ -118,12 +36,6 @@ void buildLatinMaps(unsigned char to1[256], unsigned char from1[256], unsigned c
 struct Tables
 {
     unsigned char m1252to1[256], m1from1252[256], m1252to15[256], m15from1252[256];
-    unsigned char m1250to2[256], m2from1250[256];
-    unsigned char m1251to5[256], m5from1251[256];
-    unsigned char m1253to7[256], m7from1253[256];
-    unsigned char m1254to9[256], m9from1254[256];
-    unsigned char m1257to13[256], m13from1257[256];
-    unsigned char mMacTo15[256], m15FromMac[256], mMacTo1[256], m1FromMac[256];
     OfficeCharsetMapping latin1[2], latin2[1], symbol[2], cyrillic[1], none[1], greek[1],
         turkish[1], baltic[1], macRoman[2], ding[1];
     OfficeCharset charsets[CHARSETidx_COUNT];
@@ -132,33 +44,19 @@ struct Tables
     Tables()
     {
         buildLatinMaps(m1252to1, m1from1252, m1252to15, m15from1252);
-        buildMap(m1250to2, "CP1250", "ISO-8859-2");
-        buildMap(m2from1250, "ISO-8859-2", "CP1250");
-        buildMap(m1251to5, "CP1251", "ISO-8859-5");
-        buildMap(m5from1251, "ISO-8859-5", "CP1251");
-        buildMap(m1253to7, "CP1253", "ISO-8859-7");
-        buildMap(m7from1253, "ISO-8859-7", "CP1253");
-        buildMap(m1254to9, "CP1254", "ISO-8859-9");
-        buildMap(m9from1254, "ISO-8859-9", "CP1254");
-        buildMap(m1257to13, "CP1257", "ISO-8859-13");
-        buildMap(m13from1257, "ISO-8859-13", "CP1257");
-        buildMap(mMacTo15, "MACINTOSH", "ISO-8859-15");
-        buildMap(m15FromMac, "ISO-8859-15", "MACINTOSH");
-        buildMap(mMacTo1, "MACINTOSH", "ISO-8859-1");
-        buildMap(m1FromMac, "ISO-8859-1", "MACINTOSH");
 
         latin1[0] = {ENCODINGpsISO_8859_15, m1252to15, m15from1252};
         latin1[1] = {ENCODINGpsISO_8859_1, m1252to1, m1from1252};
-        latin2[0] = {ENCODINGpsISO_8859_2, m1250to2, m2from1250};
+        latin2[0] = {ENCODINGpsISO_8859_2, utilMap1250to2, utilMap2from1250};
         symbol[0] = {ENCODINGpsADOBE_SYMBOL, nullptr, nullptr};
         symbol[1] = {ENCODINGpsADOBE_DINGBATS, nullptr, nullptr};
-        cyrillic[0] = {ENCODINGpsADOBE_CYRILLIC, m1251to5, m5from1251};
+        cyrillic[0] = {ENCODINGpsADOBE_CYRILLIC, utilMap1251to5, utilMap5from1251};
         none[0] = {-1, nullptr, nullptr};
-        greek[0] = {ENCODINGpsISO_8859_7, m1253to7, m7from1253};
-        turkish[0] = {ENCODINGpsISO_8859_9, m1254to9, m9from1254};
-        baltic[0] = {ENCODINGpsISO_8859_13, m1257to13, m13from1257};
-        macRoman[0] = {ENCODINGpsISO_8859_15, mMacTo15, m15FromMac};
-        macRoman[1] = {ENCODINGpsISO_8859_1, mMacTo1, m1FromMac};
+        greek[0] = {ENCODINGpsISO_8859_7, utilMap1253to7, utilMap7from1253};
+        turkish[0] = {ENCODINGpsISO_8859_9, utilMap1254to9, utilMap9from1254};
+        baltic[0] = {ENCODINGpsISO_8859_13, utilMap1257to13, utilMap13from1257};
+        macRoman[0] = {ENCODINGpsISO_8859_15, utilMapMacTo15, utilMap15FromMac};
+        macRoman[1] = {ENCODINGpsISO_8859_1, utilMapMacTo1, utilMap1FromMac};
         ding[0] = {ENCODINGpsADOBE_DINGBATS, nullptr, nullptr};
 
         charsets[0] = {0, -1, 1252, nullptr, "encodingLatin1", "Latin 1", 2, latin1};
@@ -174,13 +72,13 @@ struct Tables
         charsets[10] = {134, 134, 936, " cn", "encodingSong", "song", 1, none};
 
         encodings[0] = {"-iso1", "Enc-iso1", 0, 1252, "iso8859", "1", m1252to1, m1from1252, 0, nullptr};
-        encodings[1] = {"-iso2", "Enc-iso2", 238, 1250, "iso8859", "2", m1250to2, m2from1250, 0, nullptr};
+        encodings[1] = {"-iso2", "Enc-iso2", 238, 1250, "iso8859", "2", utilMap1250to2, utilMap2from1250, 0, nullptr};
         encodings[2] = {"-symb", "Enc-symb", 2, -1, "adobe", "fontspecific", nullptr, nullptr, 0, nullptr};
-        encodings[3] = {"-cyr", "Enc-cyr", 204, 1251, "iso8859", "5", m1251to5, m5from1251, 0, nullptr};
+        encodings[3] = {"-cyr", "Enc-cyr", 204, 1251, "iso8859", "5", utilMap1251to5, utilMap5from1251, 0, nullptr};
         encodings[4] = {"-ding", "Enc-ding", 1, -1, "urw", "fontspecific", nullptr, nullptr, 1, ding};
-        encodings[5] = {"-iso7", "Enc-iso7", 161, 1253, "iso8859", "7", m1253to7, m7from1253, 0, nullptr};
-        encodings[6] = {"-iso9", "Enc-iso9", 162, 1254, "iso8859", "9", m1254to9, m9from1254, 0, nullptr};
-        encodings[7] = {"-iso13", "Enc-iso13", 186, 1257, "iso8859", "13", m1257to13, m13from1257, 0, nullptr};
+        encodings[5] = {"-iso7", "Enc-iso7", 161, 1253, "iso8859", "7", utilMap1253to7, utilMap7from1253, 0, nullptr};
+        encodings[6] = {"-iso9", "Enc-iso9", 162, 1254, "iso8859", "9", utilMap1254to9, utilMap9from1254, 0, nullptr};
+        encodings[7] = {"-iso13", "Enc-iso13", 186, 1257, "iso8859", "13", utilMap1257to13, utilMap13from1257, 0, nullptr};
         encodings[8] = {"-iso15", "Enc-iso15", 0, 1252, "iso8859", "15", m1252to15, m15from1252, 0, nullptr};
     }
 };

@@ -53,7 +53,8 @@ struct PsEncodingRow
     const OfficeCharsetMapping* mappings;
 };
 
-// Built at first use from the runtime library's character set converter.
+// Built at first use; the byte maps of the runtime library's character set
+// converter are generated at build time (utilCharsetMaps.h).
 const OfficeCharset* utilCharsetTable();
 const PsEncodingRow* utilPsEncodingTable();
 

@@ -65,6 +65,10 @@ struct TextAttributeStore
     int talCount;
     TextAttribute** talPages;
     TextAttributeNode talRoot;
+    // The attribute numbered last and its number (-1: none): text asks for
+    // the number of the same attribute character after character.
+    TextAttribute talLast;
+    int talLastNumber;
 };
 
 #define TA_PAGE_SIZE 256

@@ -108,6 +108,21 @@ void textAttributeListInit(TextAttributeStore* tal)
     tal->talPages = nullptr;
     memset(&tal->talRoot, 0, sizeof tal->talRoot);
     tal->talRoot.tanNumber = -1;
+    textAttributeInit(&tal->talLast);
+    tal->talLastNumber = -1;
+}
+
+// Every field of the attribute, as the properties name them.
+static bool textAttributeSame(const TextAttribute* a, const TextAttribute* b)
+{
+    return a->taFontNumber == b->taFontNumber &&
+           a->taFontSizeHalfPoints == b->taFontSizeHalfPoints &&
+           a->taTextColorNumber == b->taTextColorNumber &&
+           a->taTextStyleNumber == b->taTextStyleNumber && a->taFontIsBold == b->taFontIsBold &&
+           a->taFontIsSlanted == b->taFontIsSlanted &&
+           a->taTextIsUnderlined == b->taTextIsUnderlined && a->taSmallCaps == b->taSmallCaps &&
+           a->taHasStrikethrough == b->taHasStrikethrough && a->taCapitals == b->taCapitals &&
+           a->taSuperSub == b->taSuperSub;
 }
 
 static void textAttributeNodeClean(TextAttributeNode* node)
@@ -127,7 +142,22 @@ void textAttributeListClean(TextAttributeStore* tal)
     textAttributeListInit(tal);
 }
 
+static int textAttributeLookUp(TextAttributeStore* tal, const TextAttribute* ta);
+
 int textAttributeNumber(TextAttributeStore* tal, const TextAttribute* ta)
+{
+    if (tal->talLastNumber >= 0 && textAttributeSame(&tal->talLast, ta))
+        return tal->talLastNumber;
+    int n = textAttributeLookUp(tal, ta);
+    if (n >= 0)
+    {
+        tal->talLast = *ta;
+        tal->talLastNumber = n;
+    }
+    return n;
+}
+
+static int textAttributeLookUp(TextAttributeStore* tal, const TextAttribute* ta)
 {
     TextAttributeNode* node = &tal->talRoot;
     for (int prop = 0; prop < TAprop_COUNT; prop++)

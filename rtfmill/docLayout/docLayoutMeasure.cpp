@@ -1,11 +1,10 @@
 #include "docLayout/docLayoutMeasure.h"
+#include "docLayout/docLayoutFontconfig.h"
 
 #include "appUtil/appLog.h"
 #include "appUtil/psTtf.h"
 #include "appUtil/sioFileio.h"
 #include "appUtil/utilMatchFont.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -137,43 +136,44 @@ struct CjkCandidate
 std::vector<CjkCandidate> cjkCandidates()
 {
     std::vector<CjkCandidate> song, other;
-    if (!FcInit())
+    const DocFontconfig* fc = docFontconfig();
+    if (!fc)
         return other;
     FcPattern* pat =
-        FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
+        fc->FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
     if (!pat)
         return other;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
+    fc->FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    fc->FcDefaultSubstitute(pat);
     FcResult result;
-    FcFontSet* fs = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+    FcFontSet* fs = fc->FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
     for (int i = 0; fs && i < fs->nfont; i++)
     {
         FcChar8* file = nullptr;
         FcChar8* format = nullptr;
         FcLangSet* langs = nullptr;
         int index = 0;
-        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
-            FcPatternGetString(fs->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        if (fc->FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+            fc->FcPatternGetString(fs->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
             strcmp(reinterpret_cast<const char*>(format), "TrueType"))
             continue;
-        if (FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &langs) != FcResultMatch ||
-            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) ==
+        if (fc->FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &langs) != FcResultMatch ||
+            fc->FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) ==
                 FcLangDifferentLang)
             continue;
-        if (FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+        if (fc->FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
             index = 0;
         bool isSong = false;
         FcChar8* family = nullptr;
-        for (int f = 0; FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch;
-             f++)
+        for (int f = 0;
+             fc->FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; f++)
             for (const char* word : {"Song", "Sung", "Ming", "\xE5\xAE\x8B", "\xE6\x98\x8E"})
                 isSong = isSong || strstr(reinterpret_cast<const char*>(family), word);
         (isSong ? song : other).push_back({reinterpret_cast<const char*>(file), index});
     }
     if (fs)
-        FcFontSetDestroy(fs);
-    FcPatternDestroy(pat);
+        fc->FcFontSetDestroy(fs);
+    fc->FcPatternDestroy(pat);
     song.insert(song.end(), other.begin(), other.end());
     return song;
 }
@@ -367,30 +367,31 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file)
 // found by its PostScript name; 0 or -1.
 int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
 {
-    if (!afi->afiFontName || !FcInit())
+    const DocFontconfig* fc = afi->afiFontName ? docFontconfig() : nullptr;
+    if (!fc)
         return -1;
-    FcPattern* pat = FcPatternCreate();
-    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+    FcPattern* pat = fc->FcPatternCreate();
+    FcObjectSet* os = fc->FcObjectSetBuild(FC_FILE, nullptr);
     FcFontSet* fs = nullptr;
     if (pat && os)
     {
-        FcPatternAddString(pat, FC_POSTSCRIPT_NAME,
-                           reinterpret_cast<const FcChar8*>(afi->afiFontName));
-        fs = FcFontList(nullptr, pat, os);
+        fc->FcPatternAddString(pat, FC_POSTSCRIPT_NAME,
+                               reinterpret_cast<const FcChar8*>(afi->afiFontName));
+        fs = fc->FcFontList(nullptr, pat, os);
     }
     int res = -1;
     for (int i = 0; fs && i < fs->nfont && res; i++)
     {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+        if (fc->FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
             res = sfntLineMetrics(flm, reinterpret_cast<const char*>(file));
     }
     if (fs)
-        FcFontSetDestroy(fs);
+        fc->FcFontSetDestroy(fs);
     if (os)
-        FcObjectSetDestroy(os);
+        fc->FcObjectSetDestroy(os);
     if (pat)
-        FcPatternDestroy(pat);
+        fc->FcPatternDestroy(pat);
     return res;
 }
 

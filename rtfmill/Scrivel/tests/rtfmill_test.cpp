@@ -101,4 +101,42 @@ TEST(Rtfmill, ArgumentsAreEchoed)
         EXPECT_EQ(r.out.rfind(std::string(arg) + "\n<HTML>\n", 0), 0u);
     }
 }
+// Metafiles are drawn by the module beside the executable, and only by that
+// one: a program without it leaves the picture out, as for a metafile it
+// cannot draw, even when the folder it converts in holds the module.
+TEST(Rtfmill, DrawsMetafilesThroughTheModuleBesideIt)
+{
+    std::string hex;
+    char x[3];
+    for (unsigned char c : readFile(testData("golden/pic.wmf")))
+    {
+        snprintf(x, sizeof x, "%02x", c);
+        hex += x;
+    }
+    const std::string rtf =
+        "{\\rtf1 before{\\pict\\wmetafile8\\picwgoal1920\\pichgoal1440 " + hex + "}after\\par}";
+    const std::filesystem::path module =
+        std::filesystem::path(RTFMILL_PROGRAM).parent_path() / "libRtfmillMetafile.so";
+    const std::regex drawn("<IMG\\s+SRC=\"imgs/[0-9a-f]{8}\\.jpg\"\\s+WIDTH=128\\s+HEIGHT=96");
+
+    std::filesystem::path installed = folderWith("module-installed", rtf);
+    RunResult r = runProgram({RTFMILL_PROGRAM}, installed);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, drawn)) << r.out;
+
+    std::filesystem::path alone = freshFolder("module-missing");
+    std::filesystem::create_directories(alone / "bin");
+    std::filesystem::copy_file(RTFMILL_PROGRAM, alone / "bin" / "Rtfmill");
+    std::filesystem::create_directories(alone / "work");
+    writeFile(alone / "work" / "html_doc.rtf", rtf);
+    std::filesystem::copy_file(module, alone / "work" / module.filename());
+    RunResult missing = runProgram({(alone / "bin" / "Rtfmill").string()}, alone / "work");
+    EXPECT_EQ(missing.exitCode, 0) << missing.err;
+    EXPECT_FALSE(std::regex_search(missing.out, std::regex("<IMG"))) << missing.out;
+    EXPECT_NE(missing.out.find("before"), std::string::npos);
+    EXPECT_NE(missing.out.find("after"), std::string::npos);
+    EXPECT_NE(missing.err.find((alone / "bin" / "libRtfmillMetafile.so").string()),
+              std::string::npos)
+        << missing.err;
+}
 } // namespace
