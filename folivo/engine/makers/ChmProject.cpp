@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -94,8 +95,9 @@ TiXmlElement* NewItem(const std::string& title, const std::string& page)
     return li;
 }
 
-// The walk over the catalogue: numbers the entries, has each page written,
-// and builds the contents items and the start page's links.
+// The walk over the catalogue: numbers the entries, builds the contents items
+// and the start page's links, and gathers the page jobs (run afterwards, all
+// at once: WritePages).
 struct ChmWalk
 {
     ChmWalk(CBookEngine& e, fs::path folder) : engine(e), chm(std::move(folder)) {}
@@ -104,7 +106,22 @@ struct ChmWalk
     int number = 0;
     int column = 0;
     std::wstring links;
-    std::wstring failedTitle; // the first entry whose page was not written
+    std::vector<CBookEngine::EntryPageJob> jobs;
+    std::vector<std::wstring> titles; // of the jobs' entries
+
+    // Writes the pages; the title of the first entry (in catalogue order)
+    // whose page was not written, or nothing when every page is there.
+    std::optional<std::wstring> WritePages()
+    {
+        engine.ProcessEntryPages(jobs);
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            std::error_code ec;
+            if (!fs::is_regular_file(chm / (std::to_string(jobs[i].value) + ".htm"), ec))
+                return titles[i];
+        }
+        return std::nullopt;
+    }
 
     void Entries(const CTaskFile& tasks, HTASKITEM parent, TiXmlElement* list)
     {
@@ -122,10 +139,8 @@ struct ChmWalk
             const std::wstring source =
                 entry.localPage.empty() ? std::wstring() : L"./current_data/" + page;
             // The page shows the title in its HTML: it goes in escaped.
-            engine.ProcessEntryPage(entry.id, 7, source, makers::HtmlEscape(entry.title), n);
-            std::error_code ec;
-            if (failedTitle.empty() && !fs::is_regular_file(chm / (std::to_string(n) + ".htm"), ec))
-                failedTitle = entry.title;
+            jobs.push_back({entry.id, 7, source, makers::HtmlEscape(entry.title), n});
+            titles.push_back(entry.title);
             links += L"<li><a href=\"/" + std::to_wstring(n) + L".htm\">" +
                      makers::HtmlEscape(makers::ShortTitle(entry.title, 12));
             if (++column == 4)
@@ -213,9 +228,9 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
     body->LinkEndChild(top);
     html->LinkEndChild(body);
     doc.LinkEndChild(html);
-    if (!walk.failedTitle.empty())
+    if (const std::optional<std::wstring> failedTitle = walk.WritePages())
     {
-        m_shell.ShowMessage(L"章节“" + walk.failedTitle + L"”的页面没有写成，CHM没有制作。");
+        m_shell.ShowMessage(L"章节“" + *failedTitle + L"”的页面没有写成，CHM没有制作。");
         return false;
     }
 

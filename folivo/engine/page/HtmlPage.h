@@ -129,3 +129,10 @@ private:
 // reference per code point); with `allNonAscii` every character from U+007F up
 // becomes a reference. Stops at a NUL character.
 std::wstring EncodeAsCharReferences(std::wstring_view text, bool allNonAscii);
+
+// True when the project page job (8) would change nothing in a page file of
+// these bytes but how its markup is written out: UTF-16LE with its mark (as
+// the engine writes pages) and no "<img" or "<link" in it, letter case aside,
+// so no picture and no style sheet to take along. Such a page can go into the
+// project folder as it is.
+bool IsFinalProjectPage(std::string_view bytes);

@@ -5,6 +5,7 @@
 
 #include "platform/fs/Path.h"
 
+#include <cctype>
 #include <filesystem>
 
 using namespace pagetext;
@@ -358,4 +359,31 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
                          : mode == 7 ? kPageEncodingAnsi
                                      : kPageEncodingUtf16Le;
     return m_host.WriteTextFile(page, targetPath, encoding) ? kPageOk : kPageFail;
+}
+
+bool IsFinalProjectPage(std::string_view bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0 || bytes[0] != '\xFF' || bytes[1] != '\xFE')
+        return false;
+    auto unit = [&](size_t i)
+    {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+    };
+    auto startsTag = [&](size_t i, std::string_view name)
+    {
+        for (size_t k = 0; k < name.size(); ++k)
+        {
+            const unsigned c = i + 1 + k < bytes.size() / 2 ? unit(i + 1 + k) : 0;
+            if (c >= 0x80 || std::tolower(static_cast<int>(c)) != name[k])
+                return false;
+        }
+        return true;
+    };
+    for (size_t i = 1; i < bytes.size() / 2; ++i)
+    {
+        if (unit(i) == '<' && (startsTag(i, "img") || startsTag(i, "link")))
+            return false;
+    }
+    return true;
 }

@@ -170,6 +170,36 @@ TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
     EXPECT_TRUE(f.site.log.empty());
 }
 
+// The pages are written several at a time: one that cannot be written, among
+// many, stops the make before the compiler runs, names the first such entry in
+// catalogue order, and the previous book stays.
+TEST(ChmBook, APageThatIsNotWrittenStopsTheMakeAndIsNamed)
+{
+    ChmFixture f;
+    std::vector<int> ids;
+    for (int i = 1; i <= 40; ++i)
+    {
+        ids.push_back(f.cat().CreateEntry(L"章" + std::to_wstring(i), kCatalogueRoot,
+                                          kInsertLast, false, false, nullptr));
+        // Pages 23 and 31 are over the processor's size limit: not loaded, not written.
+        const std::wstring text(i == 23 || i == 31 ? 3000 : 10, L'字');
+        f.WritePage(f.Page(ids.back()), L"<html><body><p>" + text + L"</p></body></html>");
+    }
+    plat::html::LoadOptions options = f.engine.PageProcessor().GetLoadOptions();
+    options.maxBytes = 4000;
+    f.engine.PageProcessor().SetLoadOptions(options);
+    WriteBytes(f.out / "帮助.chm", "old book");
+
+    EXPECT_FALSE(f.engine.MakeBook());
+    ASSERT_EQ(f.shell.messages.size(), 1u) << f.Messages();
+    EXPECT_EQ(f.shell.messages[0], L"章节“章23”的页面没有写成，CHM没有制作。");
+    EXPECT_EQ(ReadBytes(f.out / "帮助.chm"), "old book");
+    EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.hhp"));
+    EXPECT_TRUE(f.site.log.empty());
+    for (int n : {1, 22, 24, 40})
+        EXPECT_TRUE(fs::is_regular_file(f.dir / "chm" / (std::to_string(n) + ".htm"))) << n;
+}
+
 TEST(ChmBook, CoverTable)
 {
     struct Case
