@@ -31,6 +31,7 @@
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
 #include "folivo/engine/SiteServices.h"
+#include "folivo/engine/archive/FolderRemover.h"
 #include "folivo/engine/makers/KindMakers.h"
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
@@ -535,6 +536,8 @@ private:
     CNoSiteServices m_noSite{m_shell};
     ISiteServices* m_site = &m_noSite;
     CKindMakers m_kindMakers;
+    // Ends project opens after they return (the sync and the old project's deletion).
+    engine::archive::CFolderRemover m_openLeftovers;
     // Last, so that it is destroyed first.
     CHtmlPage m_page{m_pageHost};
 };

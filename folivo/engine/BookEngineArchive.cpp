@@ -54,6 +54,9 @@ bool CBookEngine::OpenProjectArchive(const std::wstring& path)
         m_shell.SendJobState(0, count);
     };
     steps.progress = [this](int done) { m_shell.SendJobProgress(done); };
+    // The replaced project is deleted while the user goes on with the new one.
+    steps.finish = [this](std::filesystem::path folder, std::filesystem::path synced)
+    { m_openLeftovers.Finish(std::move(folder), std::move(synced)); };
     const engine::archive::ArchiveResult r =
         engine::archive::OpenProject(GetAppDir(), path, steps);
     if (begun)

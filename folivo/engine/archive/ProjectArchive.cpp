@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -77,11 +78,15 @@ void SyncFolder(const fs::path& path)
 }
 
 // A folder of our own with a name no one else has; deleted with its content
-// when the object goes.
+// when the object goes. After Succeeded the folder to sync is synced first,
+// and both are left to `finish` when given.
 class CTempFolder
 {
 public:
-    CTempFolder(const fs::path& base, const std::string& prefix)
+    using Finish = std::function<void(fs::path folder, fs::path synced)>;
+
+    CTempFolder(const fs::path& base, const std::string& prefix, Finish finish = {})
+        : m_finish(std::move(finish))
     {
         std::string pattern = (base / (prefix + "XXXXXX")).native();
         if (::mkdtemp(pattern.data()) != nullptr)
@@ -91,11 +96,17 @@ public:
     }
     ~CTempFolder()
     {
-        if (!m_path.empty())
+        if (m_path.empty())
+            return;
+        if (m_succeeded && m_finish)
         {
-            std::error_code ec;
-            fs::remove_all(m_path, ec);
+            m_finish(m_path, m_synced);
+            return;
         }
+        if (!m_synced.empty())
+            SyncFolder(m_synced);
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
     }
     CTempFolder(const CTempFolder&) = delete;
     CTempFolder& operator=(const CTempFolder&) = delete;
@@ -103,10 +114,18 @@ public:
     bool Made() const { return !m_path.empty(); }
     const fs::path& Path() const { return m_path; }
     const std::error_code& Error() const { return m_error; }
+    void Succeeded(fs::path synced)
+    {
+        m_succeeded = true;
+        m_synced = std::move(synced);
+    }
 
 private:
     fs::path m_path;
+    fs::path m_synced;
+    bool m_succeeded = false;
     std::error_code m_error;
+    Finish m_finish;
 };
 
 // ---- Running 7za ----
@@ -437,7 +456,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     if (steps.begin)
         steps.begin(kOpenProgressSteps);
 
-    CTempFolder work(home, ".folivo-open-");
+    CTempFolder work(home, ".folivo-open-", steps.finish);
     if (!work.Made())
         return ArchiveResult::Failure(L"无法建立临时文件夹：" + ErrorText(work.Error()) + L"。" +
                                       unchanged);
@@ -548,7 +567,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
         return ArchiveResult::Failure(L"无法放入新的工程文件夹 current_data：" +
                                       ErrorText(failure) + L"。" + unchanged);
     }
-    SyncFolder(home);
+    work.Succeeded(home);
     progress(kOpenProgressSteps);
     return ArchiveResult::Success();
 }

@@ -38,10 +38,11 @@
 //   4. steps.checkProject looks at the unpacked project (the engine reads its
 //      catalogue); a message from it refuses the archive.
 //   5. current_data/images is made when missing; then the old current_data is
-//      renamed away, the new folder renamed to current_data, and the old one
-//      deleted. Should the program end between the two renames, the next start
-//      finds the old folder in the temporary folder and puts it back
-//      (RecoverProjectFolder).
+//      renamed away, the new folder renamed to current_data, the program folder
+//      synced, and the old one deleted with the temporary folder (these two
+//      after the open returns when steps.finish takes them). Should the program
+//      end between the two renames, the next start finds the old folder in the
+//      temporary folder and puts it back (RecoverProjectFolder).
 //   On any failure the temporary folder is deleted and current_data is as it
 //   was.
 //
@@ -103,6 +104,12 @@ struct OpenSteps
     std::function<void(int steps)> begin;
     std::function<void(int done)> progress;
     OpenLimits limits;
+    // When given, takes over the end of an open that succeeded, so that the
+    // open returns without waiting for the disk: syncing `synced` (the program
+    // folder), then deleting the open's temporary folder `folder` (with the
+    // replaced project in it). Without it, and after a failure, OpenProject
+    // ends before it returns.
+    std::function<void(std::filesystem::path folder, std::filesystem::path synced)> finish;
 };
 
 // The number of progress steps OpenProject reports.

@@ -58,6 +58,26 @@ TEST(BookEngineArchive, SavedProjectReopensAsItWas)
     EXPECT_EQ(ReadBytes(e.Data("cover.png")), ReadBytes(TestData("walks/picture.png")));
 }
 
+// The open returns before the replaced project is deleted; it is gone, with
+// the open's temporary folder, by the time the engine ends.
+TEST(BookEngineArchive, TheReplacedProjectIsGoneOnceTheEngineEnds)
+{
+    fs::path dir;
+    {
+        EngineFixture e;
+        dir = e.dir;
+        MakeProject(e);
+        const fs::path archive = e.dir / "p.fvb";
+        ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"p.fvb"));
+        enginetest::WriteBytes(e.Data("99.htm"), "other");
+        ASSERT_TRUE(e.engine.OpenProjectArchive(Wide(archive)));
+        EXPECT_FALSE(fs::exists(e.Data("99.htm")));
+        EXPECT_TRUE(fs::exists(e.Data("1.htm")));
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".folivo-", 0), 0u) << entry.path();
+}
+
 TEST(BookEngineArchive, BrokenArchiveLeavesTheOpenProject)
 {
     EngineFixture e;
