@@ -485,12 +485,11 @@ private:
             std::filesystem::path target;
         };
         std::vector<Page> pages;
-        std::map<std::filesystem::path, size_t> byTarget;
+        std::map<std::string, size_t> byTarget;
         std::vector<EntryPageJob> jobs;
     };
-    // One entry's page for fvb: put there as it is when it is in its final
-    // form, else its job goes to `staged`. false, with `problem` set, when it
-    // may not go into the project.
+    // One entry's page for fvb: its job goes to `staged`. false, with
+    // `problem` set, when it may not go into the project.
     bool StageProjectPage(const CatalogueEntry& entry, StagedPages* staged, std::wstring* problem);
     bool PackHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName);
 
@@ -536,8 +535,8 @@ private:
     CNoSiteServices m_noSite{m_shell};
     ISiteServices* m_site = &m_noSite;
     CKindMakers m_kindMakers;
-    // Ends project opens after they return (the sync and the old project's deletion).
-    engine::archive::CFolderRemover m_openLeftovers;
+    // Deletes what project saves and opens leave behind, after they return.
+    engine::archive::CFolderRemover m_leftovers;
     // Last, so that it is destroyed first.
     CHtmlPage m_page{m_pageHost};
 };

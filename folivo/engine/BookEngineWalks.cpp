@@ -22,7 +22,6 @@
 #include "folivo/engine/page/PageJobsBatch.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
-#include "platform/fs/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -311,10 +310,9 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
     return problem.empty();
 }
 
-// One entry's page into fvb. A page in its final form (IsFinalProjectPage) is
-// put there as it is; any other goes through job 8, which rewrites its
-// pictures and has them fetched. An entry whose page file is staged already
-// (two entries of one page) adds nothing.
+// One entry's page into fvb through job 8, which rewrites its pictures and has
+// them fetched (a page in its final form goes as it is). An entry whose page
+// file is staged already (two entries of one page) adds nothing.
 bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* staged,
                                    std::wstring* problem)
 {
@@ -346,22 +344,10 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     if (!fs::is_regular_file(source, ec))
         return true; // the entry never had a page: there is nothing to lose
     const fs::path written = plat::ToFsPath(target).lexically_normal();
-    if (!staged->byTarget.emplace(written, staged->pages.size()).second)
+    if (!staged->byTarget.emplace(written.native(), staged->pages.size()).second)
         return true;
     fs::remove(written, ec); // a copy staged with its help-import folder
     staged->pages.push_back({entry.title, source, written});
-    std::string bytes;
-    if (plat::ReadRegularFile(source, m_page.GetLoadOptions().maxBytes, bytes) &&
-        IsFinalProjectPage(bytes))
-    {
-        fs::create_directories(written.parent_path(), ec);
-        std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            fs::remove(written, ec); // copied again, with its reason, after the jobs
-        return true;
-    }
     staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage, L"", 0});
     return true;
 }

@@ -1,6 +1,7 @@
-// Ends the work of a project open on a thread of its own, so that the user does
-// not wait for the disk: the program folder is synced, then the open's
-// temporary folder (with the project that was replaced) is deleted.
+// Deletes folders on a thread of its own, so that the user does not wait for
+// the disk: what a project open leaves (its temporary folder with the project
+// it replaced, after a sync of the program folder) and the staging folder of
+// the last save.
 //
 // The folders handed over are temporary folders of ours whose names the next
 // start cleans up (RecoverProjectFolder), so a folder that a program ending

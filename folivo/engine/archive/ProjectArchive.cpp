@@ -332,6 +332,18 @@ ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& step
     const fs::path staging = home / kStagingFolder;
     std::error_code ec;
 
+    // The last save's staging folder goes aside, into a temporary folder that
+    // the next start deletes should the program end before steps.discard has.
+    if (steps.discard && fs::exists(fs::symlink_status(staging, ec)))
+    {
+        std::string aside = (home / ".folivo-save-XXXXXX").native();
+        if (::mkdtemp(aside.data()) != nullptr)
+        {
+            fs::rename(staging, fs::path(aside) / kStagingFolder, ec);
+            ec.clear();
+            steps.discard(aside);
+        }
+    }
     fs::remove_all(staging, ec);
     if (!ec)
         fs::create_directories(staging / "images", ec);

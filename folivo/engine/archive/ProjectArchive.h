@@ -7,7 +7,8 @@
 //      the save before anything is touched (SaveProject returns a failure with an
 //      empty message: there is nothing to tell the user beyond the refusal).
 //   2. steps.saveEditedPage (the page being edited goes into its page file).
-//   3. When steps.stage: `fvb` is emptied and made again with images/ and styles/;
+//   3. When steps.stage: `fvb` is emptied (moved aside for steps.discard when
+//      given) and made again with images/ and styles/;
 //      every folder below current_data (all levels) whose name begins with
 //      "chm_temp" or "styles" is copied into fvb under its name, merged with what
 //      is there; steps.writeProjectPages writes the cover and the pages (a
@@ -89,6 +90,10 @@ struct SaveSteps
     // Writes the cover and the page of every entry into <program folder>/fvb;
     // returns why it could not (for the user), or "" when every page is there.
     std::function<std::wstring()> writeProjectPages;
+    // When given, takes the last save's staging folder, moved into a temporary
+    // folder of its own (`folder`), to delete it later, so that the save does
+    // not wait for that. Without it the staging folder is emptied in place.
+    std::function<void(std::filesystem::path folder)> discard;
 };
 
 // How much an opened archive may unpack (the defaults of UnpackLimits).

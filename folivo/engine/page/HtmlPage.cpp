@@ -91,8 +91,11 @@ PageResult CHtmlPage::Load()
         // A regular file under the load limit, as a web page must be: a
         // device (/dev/zero) or a pipe would be read for ever.
         std::string bytes;
-        if (!plat::ReadRegularFile(plat::ToFsPath(local), m_loadOptions.maxBytes, bytes))
+        if (m_readAhead)
+            bytes = std::move(*m_readAhead);
+        else if (!plat::ReadRegularFile(plat::ToFsPath(local), m_loadOptions.maxBytes, bytes))
             return kPageFail;
+        m_readAhead.reset();
         m_doc = plat::html::Document::FromBytes(bytes, m_strPageAddress);
     }
     if (!m_doc)
@@ -119,6 +122,9 @@ bool CHtmlPage::Run()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_bRunning};
+    m_readAhead.reset();
+    if (m_nMode == 8 && WriteFinalProjectPage())
+        return true;
     if (Load() != kPageOk)
         return true;
     try
@@ -162,6 +168,7 @@ bool CHtmlPage::Run()
 
 void CHtmlPage::Close()
 {
+    m_readAhead.reset();
     m_doc.reset();
     m_nReadyState = 0;
     m_bDocCreated = false;

@@ -4,6 +4,7 @@
 #include "folivo/engine/page/PageText.h"
 
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
 #include <cctype>
 #include <filesystem>
@@ -193,6 +194,30 @@ PageResult CHtmlPage::WriteTargetPage()
     return SavePage(targetPath, m_nMode);
 }
 
+bool CHtmlPage::WriteFinalProjectPage()
+{
+    const std::wstring local = LocalPagePath();
+    if (m_strPageAddress.size() > kMaxPageAddress || local.empty())
+        return false;
+    std::string bytes;
+    if (!plat::ReadRegularFile(plat::ToFsPath(local), m_loadOptions.maxBytes, bytes))
+        return false;
+    if (!IsFinalProjectPage(bytes))
+    {
+        m_readAhead = std::move(bytes);
+        return false;
+    }
+    const std::wstring pagesFolder = plat::JoinPath(m_host.GetAppDir(), L"fvb");
+    const std::wstring targetPath =
+        m_strPageFileName.empty()
+            ? std::wstring()
+            : plat::JoinPath(pagesFolder, plat::ToForwardSlashes(m_strPageFileName));
+    // The same rule as for a page the job writes out.
+    if (!targetPath.empty() && IsPathInsideFolder(targetPath, pagesFolder))
+        m_host.WriteFileBytes(bytes, targetPath);
+    return true;
+}
+
 PageResult CHtmlPage::FixStyleSheetLink()
 {
     if (!Ready())
@@ -365,24 +390,21 @@ bool IsFinalProjectPage(std::string_view bytes)
 {
     if (bytes.size() < 2 || bytes.size() % 2 != 0 || bytes[0] != '\xFF' || bytes[1] != '\xFE')
         return false;
-    auto unit = [&](size_t i)
+    // An ASCII letter of the tag name at unit `at`, lower case; 0 for anything else.
+    auto letter = [&](size_t at)
     {
-        return static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i])) |
-               static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+        if (at + 1 >= bytes.size() || bytes[at + 1] != 0)
+            return 0;
+        return std::tolower(static_cast<unsigned char>(bytes[at]));
     };
-    auto startsTag = [&](size_t i, std::string_view name)
+    for (size_t at = bytes.find('<', 2); at != std::string_view::npos; at = bytes.find('<', at + 1))
     {
-        for (size_t k = 0; k < name.size(); ++k)
-        {
-            const unsigned c = i + 1 + k < bytes.size() / 2 ? unit(i + 1 + k) : 0;
-            if (c >= 0x80 || std::tolower(static_cast<int>(c)) != name[k])
-                return false;
-        }
-        return true;
-    };
-    for (size_t i = 1; i < bytes.size() / 2; ++i)
-    {
-        if (unit(i) == '<' && (startsTag(i, "img") || startsTag(i, "link")))
+        if (at % 2 != 0 || bytes[at + 1] != 0)
+            continue; // a high byte, not the character "<"
+        const int first = letter(at + 2);
+        if ((first == 'i' && letter(at + 4) == 'm' && letter(at + 6) == 'g') ||
+            (first == 'l' && letter(at + 4) == 'i' && letter(at + 6) == 'n' &&
+             letter(at + 8) == 'k'))
             return false;
     }
     return true;

@@ -58,9 +58,10 @@ TEST(BookEngineArchive, SavedProjectReopensAsItWas)
     EXPECT_EQ(ReadBytes(e.Data("cover.png")), ReadBytes(TestData("walks/picture.png")));
 }
 
-// The open returns before the replaced project is deleted; it is gone, with
-// the open's temporary folder, by the time the engine ends.
-TEST(BookEngineArchive, TheReplacedProjectIsGoneOnceTheEngineEnds)
+// A save and an open return before the last staging folder and the replaced
+// project are deleted; both are gone, with the temporary folders, by the time
+// the engine ends.
+TEST(BookEngineArchive, WhatSavesAndOpensReplaceIsGoneOnceTheEngineEnds)
 {
     fs::path dir;
     {
@@ -69,10 +70,15 @@ TEST(BookEngineArchive, TheReplacedProjectIsGoneOnceTheEngineEnds)
         MakeProject(e);
         const fs::path archive = e.dir / "p.fvb";
         ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"p.fvb"));
+        enginetest::WriteBytes(e.dir / "fvb" / "stale.htm", "from the first save");
+        e.WritePage(e.Data("3.htm"), L"<html><body><p>第三页又改</p></body></html>");
+        ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"p.fvb"));
+        EXPECT_FALSE(fs::exists(e.dir / "fvb" / "stale.htm"));
         enginetest::WriteBytes(e.Data("99.htm"), "other");
         ASSERT_TRUE(e.engine.OpenProjectArchive(Wide(archive)));
         EXPECT_FALSE(fs::exists(e.Data("99.htm")));
-        EXPECT_TRUE(fs::exists(e.Data("1.htm")));
+        EXPECT_FALSE(fs::exists(e.Data("stale.htm")));
+        EXPECT_NE(EngineFixture::ReadPage(e.Data("3.htm")).find(L"第三页又改"), std::wstring::npos);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(dir))
         EXPECT_NE(entry.path().filename().string().rfind(".folivo-", 0), 0u) << entry.path();
