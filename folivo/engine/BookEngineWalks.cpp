@@ -295,6 +295,8 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
             std::error_code ec;
             if (fs::is_regular_file(fs::symlink_status(page.target, ec)))
                 continue;
+            if (!fs::is_regular_file(page.source, ec))
+                continue; // the entry never had a page: there is nothing to lose
             fs::create_directories(page.target.parent_path(), ec);
             fs::copy_file(page.source, page.target, fs::copy_options::overwrite_existing, ec);
             if (ec)
@@ -340,13 +342,13 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
                    L"”不能用在书籍工程里，书籍工程没有保存。";
         return false;
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec))
-        return true; // the entry never had a page: there is nothing to lose
     const fs::path written = plat::ToFsPath(target).lexically_normal();
     if (!staged->byTarget.emplace(written.native(), staged->pages.size()).second)
         return true;
-    fs::remove(written, ec); // a copy staged with its help-import folder
+    // A page in a folder may have a copy staged with its help-import folder.
+    std::error_code ec;
+    if (name.find_first_of(L"/\\") != std::wstring::npos)
+        fs::remove(written, ec);
     staged->pages.push_back({entry.title, source, written});
     staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage, L"", 0});
     return true;

@@ -214,8 +214,9 @@ std::vector<fs::path> FoldersToStage(const fs::path& projectFolder)
                                         fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     {
+        // The entry's type as the folder listing gives it: no call per file.
         std::error_code statusError;
-        if (!fs::is_directory(it->symlink_status(statusError)))
+        if (it->is_symlink(statusError) || !it->is_directory(statusError))
             continue;
         const std::string name = it->path().filename().native();
         if (StartsWith(name, "chm_temp") || StartsWith(name, "styles"))
@@ -326,22 +327,25 @@ bool HasArchiveExtension(std::wstring_view fileName)
     return dot != std::wstring_view::npos && dot != 0;
 }
 
-ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& steps)
+namespace
+{
+
+// StageProject; the last save's staging folder goes into `aside` (a temporary
+// folder that the next start deletes should the program end first) when
+// steps.discard is given, for the caller to hand over.
+ArchiveResult StageAside(const std::wstring& programDir, const SaveSteps& steps, fs::path* aside)
 {
     const fs::path home = plat::ToFsPath(programDir);
     const fs::path staging = home / kStagingFolder;
     std::error_code ec;
 
-    // The last save's staging folder goes aside, into a temporary folder that
-    // the next start deletes should the program end before steps.discard has.
     if (steps.discard && fs::exists(fs::symlink_status(staging, ec)))
     {
-        std::string aside = (home / ".folivo-save-XXXXXX").native();
-        if (::mkdtemp(aside.data()) != nullptr)
+        std::string folder = (home / ".folivo-save-XXXXXX").native();
+        if (::mkdtemp(folder.data()) != nullptr)
         {
-            fs::rename(staging, fs::path(aside) / kStagingFolder, ec);
-            ec.clear();
-            steps.discard(aside);
+            *aside = folder;
+            fs::rename(staging, *aside / kStagingFolder, ec);
         }
     }
     fs::remove_all(staging, ec);
@@ -383,6 +387,17 @@ ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& step
                                           L"。书籍工程没有保存。");
     }
     return ArchiveResult::Success();
+}
+
+} // namespace
+
+ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& steps)
+{
+    fs::path aside;
+    ArchiveResult result = StageAside(programDir, steps, &aside);
+    if (!aside.empty())
+        steps.discard(aside);
+    return result;
 }
 
 ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& destinationPath,
@@ -442,13 +457,17 @@ ArchiveResult SaveProject(const std::wstring& programDir, const std::wstring& de
         return ArchiveResult::Failure({});
     if (steps.saveEditedPage)
         steps.saveEditedPage();
-    if (steps.stage)
-    {
-        ArchiveResult staged = StageProject(programDir, steps);
-        if (!staged)
-            return staged;
-    }
-    return PackProject(programDir, destinationPath, fileName);
+    if (!steps.stage)
+        return PackProject(programDir, destinationPath, fileName);
+    // The last staging folder is deleted once the save is over, not while
+    // 7za reads the disk.
+    fs::path aside;
+    ArchiveResult result = StageAside(programDir, steps, &aside);
+    if (result)
+        result = PackProject(programDir, destinationPath, fileName);
+    if (!aside.empty())
+        steps.discard(aside);
+    return result;
 }
 
 ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path,

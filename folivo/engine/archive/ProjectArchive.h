@@ -91,8 +91,9 @@ struct SaveSteps
     // returns why it could not (for the user), or "" when every page is there.
     std::function<std::wstring()> writeProjectPages;
     // When given, takes the last save's staging folder, moved into a temporary
-    // folder of its own (`folder`), to delete it later, so that the save does
-    // not wait for that. Without it the staging folder is emptied in place.
+    // folder of its own (`folder`), at the end of the save, to delete it
+    // later, so that the save does not wait for that. Without it the staging
+    // folder is emptied in place.
     std::function<void(std::filesystem::path folder)> discard;
 };
 
