@@ -96,13 +96,16 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
 TEST(ChmBook, AwkwardTitlesAreEscapedNotLost)
 {
     ChmFixture f;
-    f.MakeBook3(L"O'Brien \\ 第\r\n二行 <b>&ə");
+    f.MakeBook3(L"O'Brien \\ 第\r\n二行 <b>&ə &#x41;");
     f.app.m_book.m_strBookName = L"书名ə";
     ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
     const fs::path book = f.ExtractChm(f.out / "帮助.chm");
     const std::string hhc = ReadBytes(book / "temp_filename.hhc");
     // ə is not in GBK: it stays as a character reference; markup is escaped.
     EXPECT_NE(hhc.find("&lt;b&gt;&amp;&#x0259;"), std::string::npos) << hhc;
+    // A title's text that reads like a reference stays text.
+    EXPECT_NE(hhc.find("&#x0259; &amp;#x41;"), std::string::npos) << hhc;
+    EXPECT_NE(hhc.find("&#x0D;&#x0A;"), std::string::npos) << hhc;
     const auto items = ChmFixture::Items(hhc);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[1].first.substr(0, 13), L"O&#39;Brien \\");
