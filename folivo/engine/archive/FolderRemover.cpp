@@ -2,6 +2,8 @@
 
 #include "platform/fs/AtomicFile.h"
 
+#include <stdlib.h>
+
 #include <system_error>
 
 namespace engine::archive
@@ -53,6 +55,21 @@ void CFolderRemover::Finish(std::filesystem::path folder, std::filesystem::path 
         }
     }
     FinishNow(folder, synced);
+}
+
+bool CFolderRemover::RemoveLater(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec)))
+        return true;
+    std::string aside = (folder.parent_path() / ".folivo-gone-XXXXXX").native();
+    if (::mkdtemp(aside.data()) != nullptr)
+    {
+        std::filesystem::rename(folder, std::filesystem::path(aside) / folder.filename(), ec);
+        Finish(aside);
+    }
+    std::filesystem::remove_all(folder, ec);
+    return !std::filesystem::exists(std::filesystem::symlink_status(folder, ec));
 }
 
 void CFolderRemover::Wait()

@@ -1,7 +1,7 @@
 // Deletes folders on a thread of its own, so that the user does not wait for
 // the disk: what a project open leaves (its temporary folder with the project
-// it replaced, after a sync of the program folder) and the staging folder of
-// the last save.
+// it replaced, after a sync of the program folder), the staging folder of the
+// last save, and work folders that a maker empties (RemoveLater).
 //
 // The folders handed over are temporary folders of ours whose names the next
 // start cleans up (RecoverProjectFolder), so a folder that a program ending
@@ -32,6 +32,11 @@ public:
     // Syncs `synced` (when not empty), then deletes `folder` with its content.
     // Done at once, on the caller's thread, when no thread can be started.
     void Finish(std::filesystem::path folder, std::filesystem::path synced = {});
+    // Moves `folder`, when there is one, into a new temporary folder beside it
+    // (".folivo-gone-" and six characters) and deletes that later; deletes
+    // `folder` at once when it cannot be moved. false when `folder` is still
+    // there.
+    bool RemoveLater(const std::filesystem::path& folder);
     void Wait();
 
 private:

@@ -612,7 +612,8 @@ bool RecoverProjectFolder(const std::wstring& programDir)
     for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
     {
         const std::string name = it->path().filename().native();
-        if (StartsWith(name, ".folivo-open-") || StartsWith(name, ".folivo-save-"))
+        if (StartsWith(name, ".folivo-open-") || StartsWith(name, ".folivo-save-") ||
+            StartsWith(name, ".folivo-gone-"))
             leftovers.push_back(it->path());
     }
     bool restored = false;
@@ -623,6 +624,8 @@ bool RecoverProjectFolder(const std::wstring& programDir)
         fs::file_time_type newestTime{};
         for (const fs::path& leftover : leftovers)
         {
+            if (!StartsWith(leftover.filename().native(), ".folivo-open-"))
+                continue; // only an open keeps a project aside
             const fs::path kept = leftover / kKeptProjectFolder;
             std::error_code e;
             if (!fs::is_directory(fs::symlink_status(kept, e)))

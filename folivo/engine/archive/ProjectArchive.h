@@ -144,7 +144,8 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
 // At start-up, before the catalogue is loaded: when an earlier run ended in the
 // middle of an open's swap and current_data is missing, the old project folder
 // is put back; then the temporary folders of earlier opens and saves in the
-// program folder (".folivo-open-*", ".folivo-save-*") are deleted. True when
+// program folder (".folivo-open-*", ".folivo-save-*") and the folders left to
+// delete (".folivo-gone-*", CFolderRemover) are deleted. True when
 // current_data was put back.
 bool RecoverProjectFolder(const std::wstring& programDir);
 

@@ -25,7 +25,8 @@ bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
     try
     {
         const fs::path chm = Resolve(L"chm");
-        if (!makers::RemoveFolder(chm))
+        // The last make's work folder goes aside and is deleted meanwhile.
+        if (!m_leftovers.RemoveLater(chm))
         {
             m_shell.ShowMessage(L"CHM工作目录无法清空，请检查程序目录是否可写。");
             return false;

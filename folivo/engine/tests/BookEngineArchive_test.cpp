@@ -163,11 +163,16 @@ TEST(BookEngineArchive, AnOpenCutShortBetweenTheRenamesIsPutBackAtStart)
     const fs::path work = e.dir / ".folivo-open-AbC123";
     fs::create_directories(work / "unpack/project");
     fs::rename(e.dir / "current_data", work / "old");
-    fs::create_directories(e.dir / ".folivo-save-XyZ789");
+    fs::create_directories(e.dir / ".folivo-save-XyZ789/fvb");
+    // Folders left to delete: gone too, and never taken for the project,
+    // however new.
+    fs::create_directories(e.dir / ".folivo-gone-a1B2c3/chm");
+    fs::create_directories(e.dir / ".folivo-gone-d4E5f6/old");
 
     EXPECT_TRUE(e.engine.RecoverProjectFolder());
     EXPECT_TRUE(fs::exists(e.Data("1.htm")));
     EXPECT_TRUE(fs::exists(e.Data("dic_info.xml")));
+    EXPECT_FALSE(fs::exists(e.dir / "chm"));
     for (const auto& entry : fs::directory_iterator(e.dir))
         EXPECT_EQ(entry.path().filename().string().rfind(".folivo-", 0), std::string::npos);
     // With current_data in place, a leftover is only cleaned away.

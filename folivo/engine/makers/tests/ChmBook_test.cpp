@@ -57,13 +57,17 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
 {
     ChmFixture f;
     f.MakeBook3();
+    // What the last make left in the work folder goes, and not into the book.
+    WriteBytes(f.dir / "chm/stale.htm", "<html>old</html>");
     ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
+    EXPECT_FALSE(fs::exists(f.dir / "chm/stale.htm"));
     EXPECT_EQ(f.Listing(f.out), std::vector<std::string>{"帮助.chm"});
     // The work files are gone, the staged pages stay for a look.
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.hhp"));
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
 
     const fs::path book = f.ExtractChm(f.out / "帮助.chm");
+    EXPECT_FALSE(fs::exists(book / "stale.htm"));
     const auto items = ChmFixture::Items(ReadBytes(book / "temp_filename.hhc"));
     ASSERT_EQ(items.size(), 4u);
     const std::vector<std::wstring> titles = {L"目录", L"第一章 开始", L"第一节 细节",
