@@ -2,6 +2,7 @@
 
 #include "folivo/engine/archive/ArchiveListing.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/archive/WorkFolder.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
@@ -349,6 +350,9 @@ ArchiveResult StageAside(const std::wstring& programDir, const SaveSteps& steps,
         }
     }
     fs::remove_all(staging, ec);
+    // 7za reads every file of it right after it is written.
+    if (!ec)
+        MakeWorkFolder(staging, ec);
     if (!ec)
         fs::create_directories(staging / "images", ec);
     if (!ec)
