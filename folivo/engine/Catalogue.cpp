@@ -27,16 +27,82 @@ void CCatalogue::Notify(const std::function<void(ICatalogueObserver&)>& call)
         call(*m_observer);
 }
 
+CatalogueEntry* CCatalogue::CEntryTable::Get(int id) const
+{
+    if (id <= 0)
+        return nullptr;
+    if (static_cast<size_t>(id) < m_byId.size())
+        if (CatalogueEntry* entry = m_byId[static_cast<size_t>(id)])
+            return entry;
+    if (m_farIds.empty())
+        return nullptr;
+    auto it = m_farIds.find(id);
+    return it == m_farIds.end() ? nullptr : it->second;
+}
+
+CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
+{
+    CatalogueEntry* slot = nullptr;
+    if (!m_free.empty())
+    {
+        slot = m_free.back();
+        m_free.pop_back();
+    }
+    else
+    {
+        if (m_blockUsed == kBlockEntries)
+        {
+            m_blocks.push_back(std::make_unique<CatalogueEntry[]>(kBlockEntries));
+            m_blockUsed = 0;
+        }
+        slot = &m_blocks.back()[m_blockUsed++];
+    }
+    *slot = std::move(entry);
+    const auto id = static_cast<size_t>(slot->id);
+    // The table grows to numbers near the count; a number far above it (a
+    // task file may bring any number up to kMaxEntryId) would cost a table
+    // sized by that number.
+    const size_t dense = 2 * static_cast<size_t>(m_size) + 1024;
+    if (id < m_byId.size() || id <= dense)
+    {
+        if (id >= m_byId.size())
+            m_byId.resize(std::max(id + 1, m_byId.size() + m_byId.size() / 2), nullptr);
+        m_byId[id] = slot;
+    }
+    else
+        m_farIds.emplace(slot->id, slot);
+    ++m_size;
+    return slot;
+}
+
+void CCatalogue::CEntryTable::Remove(int id)
+{
+    CatalogueEntry* entry = Get(id);
+    if (!entry)
+        return;
+    if (static_cast<size_t>(id) < m_byId.size() && m_byId[static_cast<size_t>(id)] == entry)
+        m_byId[static_cast<size_t>(id)] = nullptr;
+    else
+        m_farIds.erase(id);
+    *entry = CatalogueEntry(); // its texts go now
+    m_free.push_back(entry);
+    --m_size;
+}
+
+void CCatalogue::CEntryTable::Clear()
+{
+    CEntryTable emptied;
+    std::swap(*this, emptied);
+}
+
 CatalogueEntry* CCatalogue::Find(int id)
 {
-    auto it = m_entries.find(id);
-    return it == m_entries.end() ? nullptr : it->second.get();
+    return m_entries.Get(id);
 }
 
 const CatalogueEntry* CCatalogue::GetEntry(int id) const
 {
-    auto it = m_entries.find(id);
-    return it == m_entries.end() ? nullptr : it->second.get();
+    return m_entries.Get(id);
 }
 
 std::vector<int>* CCatalogue::ChildList(int parent)
@@ -87,7 +153,7 @@ std::vector<int> CCatalogue::CatalogueOrder() const
 std::vector<int> CCatalogue::PreOrder(bool onlyExpanded) const
 {
     std::vector<int> order;
-    order.reserve(m_entries.size());
+    order.reserve(static_cast<size_t>(m_entries.Size()));
     // An explicit stack: imported catalogues may nest deeply.
     std::vector<std::pair<const std::vector<int>*, size_t>> stack{{&m_top, 0}};
     while (!stack.empty())
@@ -112,7 +178,7 @@ void CCatalogue::ComputeLabels() const
     if (!m_labelsDirty)
         return;
     m_labels.clear();
-    m_labels.reserve(m_entries.size());
+    m_labels.reserve(static_cast<size_t>(m_entries.Size()));
     std::vector<std::pair<const std::vector<int>*, size_t>> stack{{&m_top, 0}};
     std::vector<const std::wstring*> prefixes{nullptr};
     while (!stack.empty())
@@ -179,7 +245,7 @@ bool CCatalogue::IsAncestor(int ancestor, int id) const
 
 // ---- Inserting ----
 
-int CCatalogue::InsertNew(std::unique_ptr<CatalogueEntry> entry, int parent, int after)
+int CCatalogue::InsertNew(CatalogueEntry&& entry, int parent, int after)
 {
     std::vector<int>* siblings = ChildList(parent);
     if (!siblings)
@@ -196,12 +262,12 @@ int CCatalogue::InsertNew(std::unique_ptr<CatalogueEntry> entry, int parent, int
             return 0; // the insert-after entry is not a child of the parent
         ++pos;
     }
-    const int id = entry->id;
+    const int id = entry.id;
     if (id <= 0 || Exists(id) || Depth(parent) >= kMaxCatalogueDepth)
         return 0;
-    entry->parent = parent;
+    entry.parent = parent;
     siblings->insert(pos, id);
-    m_entries.emplace(id, std::move(entry));
+    m_entries.Add(std::move(entry));
     m_labelsDirty = true;
     Notify([&](ICatalogueObserver& o) { o.OnEntryAdded(parent, id); });
     return id;
@@ -265,12 +331,12 @@ int CCatalogue::CreateEntry(const std::wstring& title, int parent, int after, bo
     m_labelEditItem = 0;
     if (title.empty())
         return 0;
-    auto entry = std::make_unique<CatalogueEntry>();
-    entry->id = m_nextId;
-    entry->title = title;
+    CatalogueEntry entry;
+    entry.id = m_nextId;
+    entry.title = title;
     if (source)
-        entry->source = *source;
-    entry->lastModified = CurrentOleDate();
+        entry.source = *source;
+    entry.lastModified = CurrentOleDate();
     const int id = InsertNew(std::move(entry), parent, after);
     if (!id)
         return 0; // no number used up
@@ -530,9 +596,9 @@ void CCatalogue::RemoveSubtree(int id)
     {
         const int cur = pending.back();
         pending.pop_back();
-        auto it = m_entries.find(cur);
-        pending.insert(pending.end(), it->second->children.begin(), it->second->children.end());
-        m_entries.erase(it);
+        const CatalogueEntry* entry = m_entries.Get(cur);
+        pending.insert(pending.end(), entry->children.begin(), entry->children.end());
+        m_entries.Remove(cur);
     }
     m_labelsDirty = true;
     Notify([&](ICatalogueObserver& o) { o.OnEntryRemoved(parent, id); });
@@ -631,7 +697,7 @@ bool CCatalogue::DeleteSelectedEntries(bool /*confirm*/, bool selectNext)
 
 bool CCatalogue::DeleteAllEntries()
 {
-    m_entries.clear();
+    m_entries.Clear();
     m_top.clear();
     m_nextId = 1;
     m_selection.clear();
@@ -734,17 +800,17 @@ int CCatalogue::LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int pare
     int under = parent;
     if (task)
     {
-        auto entry = std::make_unique<CatalogueEntry>();
-        entry->lastModified = tasks.GetTaskLastModifiedOle(task);
-        entry->title = tasks.GetTaskTitle(task);
-        entry->source = tasks.GetTaskFileReferencePath(task);
-        entry->localPage = tasks.GetTaskLocalURL(task);
+        CatalogueEntry entry;
+        entry.lastModified = tasks.GetTaskLastModifiedOle(task);
+        entry.title = tasks.GetTaskTitle(task);
+        entry.source = tasks.GetTaskFileReferencePath(task);
+        entry.localPage = tasks.GetTaskLocalURL(task);
         // Check the place before a number is used up.
         const std::vector<int>* siblings = ChildList(parent);
         if (!siblings || (after != kInsertFirst && after != kInsertLast &&
                           std::find(siblings->begin(), siblings->end(), after) == siblings->end()))
             return 0;
-        entry->id = AssignId(tasks.GetTaskID(task), idMode);
+        entry.id = AssignId(tasks.GetTaskID(task), idMode);
         made = InsertNew(std::move(entry), parent, after);
         if (!made)
             return 0;

@@ -115,9 +115,9 @@ public:
     };
 
     // ---- Reading the tree ----
-    int Count() const { return static_cast<int>(m_entries.size()); }
+    int Count() const { return m_entries.Size(); }
     const CatalogueEntry* GetEntry(int id) const;
-    bool Exists(int id) const { return m_entries.count(id) != 0; }
+    bool Exists(int id) const { return m_entries.Get(id) != nullptr; }
     // Children of `parent` (kCatalogueRoot: the top level), in order; empty for
     // an unknown parent.
     const std::vector<int>& Children(int parent) const;
@@ -226,11 +226,35 @@ public:
     bool IsModified() const { return m_modified; }
 
 private:
+    // The entries by number, kept in blocks of their own (no allocation per
+    // entry) and found through a table indexed by number; numbers far above
+    // the count (from someone else's task file) go into a map instead.
+    // Addresses stay valid while the entry lives.
+    class CEntryTable
+    {
+    public:
+        CatalogueEntry* Get(int id) const;
+        // Takes the entry over under entry.id, which must be free and above 0.
+        CatalogueEntry* Add(CatalogueEntry&& entry);
+        void Remove(int id);
+        void Clear();
+        int Size() const { return m_size; }
+
+    private:
+        static constexpr size_t kBlockEntries = 256;
+        std::vector<std::unique_ptr<CatalogueEntry[]>> m_blocks;
+        size_t m_blockUsed = kBlockEntries;
+        std::vector<CatalogueEntry*> m_free;
+        std::vector<CatalogueEntry*> m_byId;
+        std::unordered_map<int, CatalogueEntry*> m_farIds;
+        int m_size = 0;
+    };
+
     // Entries in pre-order; with onlyExpanded, children of collapsed entries are skipped.
     std::vector<int> PreOrder(bool onlyExpanded) const;
     CatalogueEntry* Find(int id);
     std::vector<int>* ChildList(int parent);
-    int InsertNew(std::unique_ptr<CatalogueEntry> entry, int parent, int after);
+    int InsertNew(CatalogueEntry&& entry, int parent, int after);
     void RemoveSubtree(int id);
     std::vector<int> WithoutChildDuplicates(const std::vector<int>& items) const;
     void RemoveEntries(const std::vector<int>& roots, bool deletePages);
@@ -244,7 +268,7 @@ private:
     void ComputeLabels() const;
     void Notify(const std::function<void(ICatalogueObserver&)>& call);
 
-    std::unordered_map<int, std::unique_ptr<CatalogueEntry>> m_entries;
+    CEntryTable m_entries;
     std::vector<int> m_top;
     int m_nextId = 1;
     std::vector<int> m_selection;

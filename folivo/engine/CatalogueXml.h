@@ -24,9 +24,16 @@ enum CatalogueXmlResult
     kXmlNotWritten = -1, // the file could not be written
 };
 
-// Writes `tasks` (as GetTasks fills it) with the live entries of `catalogue` and
-// the book settings to `file`, through a new file renamed onto it. With onlineRead the seq_id values are running
-// numbers 1..n in catalogue order, else the entry numbers.
+// The text of the file: `tasks` (as GetTasks fills it) with the titles, sources
+// and local pages of the live entries of `catalogue`, and the book settings.
+// With onlineRead the seq_id values are running numbers 1..n in catalogue
+// order, else the entry numbers.
+std::string CatalogueXmlText(const CTaskFile& tasks, const CCatalogue& catalogue,
+                             const CBookSettings& book, bool onlineRead);
+// Writes that text to `file`, through a new file renamed onto it. The bytes
+// are those the XML library prints for the same document, except that a text
+// holding "&#x" keeps its "&" escaped (the library passed it through, so the
+// text came back changed).
 int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
                           const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead);
 
@@ -36,14 +43,17 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
 int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,
                      const CBookSettings& book, const std::wstring& programDir);
 
-// Reads `file`: the dic_data elements into `tasks` (nested as in the file), the
-// book_info attributes into `book`, and counts the entries in *entryCount.
+// Reads `file`: the dic_data elements into `tasks` (nested as in the file, after
+// the tasks it holds), the book_info attributes into `book`, and counts the
+// entries in *entryCount.
 // Values from the file are checked: a local page only as a relative path inside
 // current_data, a cover only as "cover.<extension>"; anything else is dropped
 // and the entry kept. A byte that is not valid UTF-8 reads as U+FFFD. Returns
 // false, with nothing changed, when the file is missing, not well-formed, or
 // nested deeper than any catalogue can be (kMaxCatalogueDepth). *hasRoot
-// tells whether dic_root was found.
+// tells whether dic_root was found. The file is read node by node and never
+// held as a whole document; it is accepted or refused as the XML library
+// accepts or refuses it.
 bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
                           CBookSettings& book, CTaskFile& tasks, int* entryCount,
                           bool* hasRoot = nullptr);

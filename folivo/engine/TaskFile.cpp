@@ -1,10 +1,93 @@
 #include "folivo/engine/TaskFile.h"
 
-HTASKITEM CTaskFile::NewTask(const std::wstring& title, HTASKITEM parent, int id)
+#include <cstring>
+#include <utility>
+
+#include "platform/codepage/CodePage.h"
+
+namespace
+{
+// Texts go into blocks of this size; a longer one gets a block of its own.
+constexpr size_t kBlockSize = 64 * 1024;
+} // namespace
+
+CTaskFile& CTaskFile::operator=(CTaskFile&& other) noexcept
+{
+    CTaskFile gone(std::move(*this));
+    Swap(other);
+    return *this;
+}
+
+void CTaskFile::Swap(CTaskFile& other) noexcept
+{
+    m_tasks.swap(other.m_tasks);
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_blockLeft, other.m_blockLeft);
+    std::swap(m_firstTop, other.m_firstTop);
+    std::swap(m_lastTop, other.m_lastTop);
+    std::swap(m_fileVersion, other.m_fileVersion);
+    m_projectName.swap(other.m_projectName);
+}
+
+char* CTaskFile::Room(size_t size)
+{
+    if (size > kBlockSize / 4)
+    {
+        // A block of its own, put before the current one so that the current
+        // one stays the one texts are added to.
+        auto block = std::make_unique<char[]>(size);
+        char* at = block.get();
+        m_blocks.insert(m_blocks.empty() ? m_blocks.end() : m_blocks.end() - 1, std::move(block));
+        if (m_blocks.size() == 1)
+            m_blockLeft = 0;
+        return at;
+    }
+    if (m_blockLeft < size)
+    {
+        m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
+        m_blockLeft = kBlockSize;
+    }
+    char* at = m_blocks.back().get() + (kBlockSize - m_blockLeft);
+    m_blockLeft -= size;
+    return at;
+}
+
+std::string_view CTaskFile::Keep(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    char* at = Room(utf8.size());
+    std::memcpy(at, utf8.data(), utf8.size());
+    return {at, utf8.size()};
+}
+
+std::string_view CTaskFile::KeepWide(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    for (wchar_t c : text)
+        if (c >= 0x80 || c < 0)
+            return Keep(plat::WideToUtf8(text));
+    // ASCII (most sources): copied as it is.
+    char* at = Room(text.size());
+    char* to = at;
+    for (wchar_t c : text)
+        *to++ = static_cast<char>(c);
+    return {at, text.size()};
+}
+
+std::wstring CTaskFile::Wide(std::string_view utf8)
+{
+    std::wstring text = plat::Utf8ToWide(utf8);
+    text.shrink_to_fit(); // sized for the bytes; kept texts take only what they need
+    return text;
+}
+
+HTASKITEM CTaskFile::NewTaskUtf8(std::string_view title, HTASKITEM parent, int id)
 {
     CTaskItem& task = m_tasks.emplace_back();
     task.id = id;
-    task.title = title;
+    task.title = Keep(title);
     task.parent = parent;
     CTaskItem*& first = parent ? parent->firstChild : m_firstTop;
     CTaskItem*& last = parent ? parent->lastChild : m_lastTop;
@@ -14,4 +97,66 @@ HTASKITEM CTaskFile::NewTask(const std::wstring& title, HTASKITEM parent, int id
         first = &task;
     last = &task;
     return &task;
+}
+
+HTASKITEM CTaskFile::NewTask(const std::wstring& title, HTASKITEM parent, int id)
+{
+    HTASKITEM task = NewTaskUtf8({}, parent, id);
+    task->title = KeepWide(title);
+    return task;
+}
+
+void CTaskFile::SetTaskTitle(HTASKITEM task, const std::wstring& title)
+{
+    task->title = KeepWide(title);
+}
+
+void CTaskFile::SetTaskFileReferencePath(HTASKITEM task, const std::wstring& path)
+{
+    task->fileReferencePath = KeepWide(path);
+}
+
+void CTaskFile::SetTaskLocalURL(HTASKITEM task, const std::wstring& url)
+{
+    task->localUrl = KeepWide(url);
+}
+
+void CTaskFile::AppendTasks(CTaskFile&& from)
+{
+    if (m_tasks.empty())
+    {
+        m_tasks.swap(from.m_tasks);
+        m_blocks.swap(from.m_blocks);
+        std::swap(m_blockLeft, from.m_blockLeft);
+        std::swap(m_firstTop, from.m_firstTop);
+        std::swap(m_lastTop, from.m_lastTop);
+    }
+    else
+    {
+        // Copied task by task, parents before children, without recursion.
+        std::vector<std::pair<HTASKITEM, HTASKITEM>> pending; // (task of `from`, new parent)
+        std::vector<HTASKITEM> top;
+        for (HTASKITEM t = from.m_firstTop; t; t = t->next)
+            top.push_back(t);
+        for (auto it = top.rbegin(); it != top.rend(); ++it)
+            pending.emplace_back(*it, nullptr);
+        while (!pending.empty())
+        {
+            auto [task, parent] = pending.back();
+            pending.pop_back();
+            HTASKITEM made = NewTaskUtf8(task->title, parent, task->id);
+            made->fileReferencePath = Keep(task->fileReferencePath);
+            made->localUrl = Keep(task->localUrl);
+            made->lastModifiedOle = task->lastModifiedOle;
+            std::vector<HTASKITEM> children;
+            for (HTASKITEM c = task->firstChild; c; c = c->next)
+                children.push_back(c);
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending.emplace_back(*it, made);
+        }
+    }
+    CTaskFile emptied;
+    emptied.m_fileVersion = from.m_fileVersion;
+    emptied.m_projectName.swap(from.m_projectName);
+    from.Swap(emptied);
 }

@@ -2,25 +2,32 @@
 // between the catalogue and its exports, writers and importers. Nothing reads or
 // writes a task file on disk.
 //
-// Task handles (HTASKITEM) stay valid for the life of the task file. Children
-// are kept in the order they were made in. A task file is used by one thread at
-// a time; it has no lock.
+// Task handles (HTASKITEM) stay valid for the life of the task file (and go
+// along when it is moved). Children are kept in the order they were made in.
+// The texts are kept as UTF-8 in blocks of the task file's own, so that a
+// catalogue of a hundred thousand entries costs little beside the catalogue
+// itself; a code point that no Unicode text can hold (a lone surrogate) reads
+// back as U+FFFD. A task file is used by one thread at a time; it has no lock.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct CTaskItem
 {
     int id = 0;
-    std::wstring title;
-    std::wstring fileReferencePath; // the catalogue entry's source
-    std::wstring localUrl;          // the catalogue entry's local page
-    double lastModifiedOle = 0;     // days since 1899-12-30, as the entries keep it
+    double lastModifiedOle = 0; // days since 1899-12-30, as the entries keep it
     CTaskItem* parent = nullptr;
     CTaskItem* firstChild = nullptr;
     CTaskItem* lastChild = nullptr;
     CTaskItem* next = nullptr;
+    // UTF-8, in the task file's blocks.
+    std::string_view title;
+    std::string_view fileReferencePath; // the catalogue entry's source
+    std::string_view localUrl;          // the catalogue entry's local page
 };
 
 using HTASKITEM = CTaskItem*;
@@ -31,24 +38,32 @@ public:
     CTaskFile() = default;
     CTaskFile(const CTaskFile&) = delete;
     CTaskFile& operator=(const CTaskFile&) = delete;
+    CTaskFile(CTaskFile&& other) noexcept { Swap(other); }
+    CTaskFile& operator=(CTaskFile&& other) noexcept;
+    void Swap(CTaskFile& other) noexcept;
 
     // A new task, last under `parent` (nullptr: the top level), keeping `id`.
     HTASKITEM NewTask(const std::wstring& title, HTASKITEM parent, int id);
+    // The same with the title as UTF-8 (it must be valid UTF-8).
+    HTASKITEM NewTaskUtf8(std::string_view title, HTASKITEM parent, int id);
 
-    void SetTaskTitle(HTASKITEM task, const std::wstring& title) { task->title = title; }
-    void SetTaskFileReferencePath(HTASKITEM task, const std::wstring& path)
-    {
-        task->fileReferencePath = path;
-    }
-    void SetTaskLocalURL(HTASKITEM task, const std::wstring& url) { task->localUrl = url; }
+    void SetTaskTitle(HTASKITEM task, const std::wstring& title);
+    void SetTaskFileReferencePath(HTASKITEM task, const std::wstring& path);
+    void SetTaskLocalURL(HTASKITEM task, const std::wstring& url);
     void SetTaskLastModifiedOle(HTASKITEM task, double when) { task->lastModifiedOle = when; }
-
-    const std::wstring& GetTaskTitle(HTASKITEM task) const { return task->title; }
-    const std::wstring& GetTaskFileReferencePath(HTASKITEM task) const
+    // The same with valid UTF-8.
+    void SetTaskFileReferencePathUtf8(HTASKITEM task, std::string_view path)
     {
-        return task->fileReferencePath;
+        task->fileReferencePath = Keep(path);
     }
-    const std::wstring& GetTaskLocalURL(HTASKITEM task) const { return task->localUrl; }
+    void SetTaskLocalURLUtf8(HTASKITEM task, std::string_view url) { task->localUrl = Keep(url); }
+
+    std::wstring GetTaskTitle(HTASKITEM task) const { return Wide(task->title); }
+    std::wstring GetTaskFileReferencePath(HTASKITEM task) const
+    {
+        return Wide(task->fileReferencePath);
+    }
+    std::wstring GetTaskLocalURL(HTASKITEM task) const { return Wide(task->localUrl); }
     double GetTaskLastModifiedOle(HTASKITEM task) const { return task->lastModifiedOle; }
     int GetTaskID(HTASKITEM task) const { return task->id; }
 
@@ -68,8 +83,23 @@ public:
     void SetFileVersion(int version) { m_fileVersion = version; }
     void SetProjectName(const std::wstring& name) { m_projectName = name; }
 
+    // Appends the top-level tasks of `from` (with their subtrees) after this
+    // file's own; `from` is left empty. The tasks move with their handles when
+    // this file has none yet.
+    void AppendTasks(CTaskFile&& from);
+
+    // Text as the task file keeps it, the wide form exactly sized.
+    static std::wstring Wide(std::string_view utf8);
+
 private:
+    // Room for `size` bytes of text in the blocks.
+    char* Room(size_t size);
+    std::string_view Keep(std::string_view utf8);
+    std::string_view KeepWide(const std::wstring& text);
+
     std::deque<CTaskItem> m_tasks; // a deque keeps the addresses of its elements
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_blockLeft = 0;
     CTaskItem* m_firstTop = nullptr;
     CTaskItem* m_lastTop = nullptr;
     int m_fileVersion = 0;

@@ -2,6 +2,7 @@
 
 #include "folivo/shell/FolivoApp.h"
 #include "folivo/shell/StartRequest.h"
+#include "folivo/shell/WebDrawing.h"
 
 #include <clocale>
 #include <cstdio>
@@ -15,6 +16,7 @@ namespace folivo
 int FolivoMain(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
+    DrawWebViewsWithoutCompositing();
     auto* app = new CFolivoApp();
     std::vector<int> skipped;
     app->m_args = ArgumentsAsText(argc, argv, &skipped);

@@ -1,6 +1,12 @@
 #include "folivo/engine/CatalogueXml.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
@@ -377,4 +383,273 @@ TEST(CatalogueXml, TheDeepestCatalogueIsWrittenAndReadBack)
     ASSERT_TRUE(l.ok);
     EXPECT_EQ(l.count, kMaxCatalogueDepth);
     EXPECT_EQ(l.catalogue.Depth(parent), kMaxCatalogueDepth);
+}
+
+// ---- The reader and writer against the XML library's whole-document forms ----
+
+namespace
+{
+
+// The file as the XML library prints a document built element by element
+// (the form every catalogue so far was written in).
+std::string LibraryPrint(const CTaskFile& tasks, const CCatalogue& cat, const CBookSettings& book)
+{
+    auto u8 = [](const std::wstring& text) { return plat::WideToUtf8(text); };
+    TiXmlDocument doc;
+    doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    TiXmlElement* root = doc.InsertEndChild(TiXmlElement("dic_root"))->ToElement();
+    TiXmlElement info("book_info");
+    info.SetAttribute("book_name", u8(book.m_strBookName));
+    info.SetAttribute("file_name", u8(book.m_strFileName));
+    info.SetAttribute("save_path", u8(book.m_strSavePath));
+    info.SetAttribute("author", u8(book.m_strAuthor));
+    info.SetAttribute("remark", u8(book.m_strRemark));
+    info.SetAttribute("version", 1);
+    info.SetAttribute("book_format", book.m_nBookKind);
+    info.SetAttribute("book_type", book.m_nBookType);
+    info.SetAttribute("upload_type", book.m_nUploadType);
+    info.SetAttribute("upload_localpath", u8(book.m_strUploadLocalPath));
+    info.SetAttribute("upload_formatcomment", u8(book.m_strUploadFormatComment));
+    info.SetAttribute("cover", u8(CoverValue(book.m_strCover)));
+    root->InsertEndChild(info);
+    std::function<void(HTASKITEM, TiXmlElement*, bool)> add =
+        [&](HTASKITEM first, TiXmlElement* into, bool top)
+    {
+        for (HTASKITEM t = first; t; t = tasks.GetNextTask(t))
+        {
+            const CatalogueEntry* e = cat.GetEntry(tasks.GetTaskID(t));
+            auto* el = new TiXmlElement("dic_data");
+            el->SetAttribute("seq_id", e->id);
+            el->SetAttribute("dic_name", u8(e->title));
+            const bool local = !e->localPage.empty();
+            const std::string rel = local ? u8(engine::LocalPageRelativePart(e->localPage)) : "";
+            if (top && local)
+                el->SetAttribute("localurl", rel);
+            el->SetAttribute("url", u8(e->source));
+            if (!top && local)
+                el->SetAttribute("localurl", rel);
+            into->LinkEndChild(el);
+            add(tasks.GetFirstTask(t), el, false);
+        }
+    };
+    add(tasks.GetFirstTask(nullptr), root, true);
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&data, &size);
+    doc.SaveFile(out);
+    std::fclose(out);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+}
+
+// What a read gave, as one text: whether it was accepted, dic_root, the count,
+// the book name and the tasks nested as read.
+std::string Outcome(bool ok, bool hasRoot, int count, const CBookSettings& book,
+                    const CTaskFile& tasks)
+{
+    if (!ok)
+        return "refused";
+    std::string out = std::string(hasRoot ? "root " : "no root ") + std::to_string(count) +
+                      " book=" + plat::WideToUtf8(book.m_strBookName) + "\n";
+    std::function<void(HTASKITEM, int)> walk = [&](HTASKITEM first, int depth)
+    {
+        for (HTASKITEM t = first; t; t = tasks.GetNextTask(t))
+        {
+            out += std::string(depth * 2, ' ') + std::to_string(tasks.GetTaskID(t)) + "|" +
+                   plat::WideToUtf8(tasks.GetTaskTitle(t)) + "|" +
+                   plat::WideToUtf8(tasks.GetTaskFileReferencePath(t)) + "|" +
+                   plat::WideToUtf8(tasks.GetTaskLocalURL(t)) + "\n";
+            walk(tasks.GetFirstTask(t), depth + 1);
+        }
+    };
+    walk(tasks.GetFirstTask(nullptr), 0);
+    return out;
+}
+
+std::string ReadOutcome(const std::string& text)
+{
+    CBookSettings book;
+    CTaskFile tasks;
+    int count = -1;
+    bool hasRoot = false;
+    const bool ok = ReadCatalogueXmlText(text, L"/prog", book, tasks, &count, &hasRoot);
+    return Outcome(ok, hasRoot, count, book, tasks);
+}
+
+// The same text read the way catalogues were read before: the whole document
+// parsed by the library, then its elements walked.
+std::string LibraryOutcome(const std::string& text)
+{
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    CBookSettings book;
+    CTaskFile tasks;
+    if (doc.Error())
+        return Outcome(false, false, 0, book, tasks);
+    auto attr = [](const TiXmlElement* e, const char* name)
+    {
+        const char* v = e->Attribute(name);
+        return v ? plat::Utf8ToWide(v) : std::wstring();
+    };
+    int count = 0;
+    const TiXmlElement* root = doc.FirstChildElement("dic_root");
+    if (root)
+    {
+        if (const TiXmlElement* info = root->FirstChildElement("book_info"))
+            book.m_strBookName = attr(info, "book_name");
+        std::function<void(const TiXmlElement*, HTASKITEM)> walk =
+            [&](const TiXmlElement* parent, HTASKITEM into)
+        {
+            for (const TiXmlElement* e = parent->FirstChildElement("dic_data"); e;
+                 e = e->NextSiblingElement("dic_data"))
+            {
+                const char* seq = e->Attribute("seq_id");
+                HTASKITEM t = tasks.NewTask(attr(e, "dic_name"), into,
+                                            seq ? static_cast<int>(std::strtol(seq, nullptr, 10)) : 0);
+                tasks.SetTaskFileReferencePath(t, attr(e, "url"));
+                std::wstring local;
+                if (engine::LocalPageFromOutside(attr(e, "localurl"), L"/prog", &local))
+                    tasks.SetTaskLocalURL(t, local);
+                ++count;
+                walk(e, t);
+            }
+        };
+        walk(root, nullptr);
+    }
+    return Outcome(true, root != nullptr, count, book, tasks);
+}
+
+} // namespace
+
+TEST(CatalogueXml, WrittenBytesAreThoseTheXmlLibraryPrints)
+{
+    // Texts with every character the library escapes, quotes of both kinds
+    // (a value with '"' is printed in single quotes), control characters,
+    // empty texts and local pages at both nesting levels.
+    const std::wstring prog = L"/prog";
+    CTaskFile in;
+    HTASKITEM a = in.NewTask(L"<&>\"'", nullptr, 3);
+    in.SetTaskFileReferencePath(a, L"http://e.org/?a=1&b='2'");
+    in.SetTaskLocalURL(a, prog + L"/current_data/chm_temp/a.htm");
+    HTASKITEM b = in.NewTask(L"tab\there\nline\r\x01", a, 4);
+    in.SetTaskLocalURL(b, prog + L"/current_data/b.htm");
+    HTASKITEM c = in.NewTask(L"第三章 \U00020000", b, 6);
+    in.SetTaskFileReferencePath(c, L"");
+    in.NewTask(L"x", a, 5);
+    in.NewTask(L"'only single'", nullptr, 9);
+    CCatalogue cat;
+    cat.SetTasks(in);
+
+    CBookSettings book;
+    book.m_strBookName = L"书 \"名\"";
+    book.m_strRemark = L"a\nb";
+    book.m_strCover = L"/x/front.png";
+    book.m_nBookKind = 21;
+    CTaskFile tasks;
+    cat.GetTasks(tasks);
+    EXPECT_EQ(CatalogueXmlText(tasks, cat, book, false), LibraryPrint(tasks, cat, book));
+
+    CCatalogue one;
+    cattest::Build(one, "1");
+    CTaskFile oneTasks;
+    one.GetTasks(oneTasks);
+    EXPECT_EQ(CatalogueXmlText(oneTasks, one, CBookSettings(), false),
+              LibraryPrint(oneTasks, one, CBookSettings()));
+}
+
+TEST(CatalogueXml, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
+{
+    // The library's printing passed "&#x" through unescaped, so a title that
+    // held "&#x41;" came back as "A".
+    const auto dir = FreshDir();
+    const std::wstring titles[] = {L"&#x41;", L"a &#x4E00; b", L"&#x", L"&#", L"&amp;", L""};
+    CCatalogue cat;
+    for (const std::wstring& title : titles)
+    {
+        const std::wstring source = L"http://e.org/" + title;
+        const int id = cat.CreateEntry(L"t", kCatalogueRoot, kInsertLast, false, false, &source);
+        ASSERT_TRUE(cat.SetEntryText(id, title, source));
+    }
+    CTaskFile tasks;
+    cat.GetTasks(tasks);
+    const std::wstring file = Wide(dir / "dic_info.xml");
+    ASSERT_EQ(WriteCatalogueXmlFile(file, tasks, cat, CBookSettings(), false), kXmlWritten);
+    Loaded l;
+    Load(l, file, L"/prog");
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.count, static_cast<int>(std::size(titles)));
+    int id = 1;
+    for (const std::wstring& title : titles)
+    {
+        EXPECT_EQ(l.catalogue.GetEntry(id)->title, title) << id;
+        EXPECT_EQ(l.catalogue.GetEntry(id)->source, L"http://e.org/" + title) << id;
+        ++id;
+    }
+}
+
+TEST(CatalogueXml, TextsAreReadOrRefusedAsTheWholeDocumentParseReadsThem)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    const std::string cases[] = {
+        "",
+        "   \n ",
+        "<dic_root/>",
+        decl + "<dic_root><book_info book_name=\"b\"/></dic_root>",
+        // Odd but well-formed to the library.
+        "\xEF\xBB\xBF" + decl + "<dic_root><dic_data seq_id=\"1\" dic_name=\"a\"/></dic_root>",
+        "<dic_root><dic_data seq_id='1' dic_name='a \"q\"' url=x/></dic_root>",
+        "<dic_root><dic_data seq_id=\" 7x\" dic_name=\"&#x41;&#66;&amp;&lt;&gt;&quot;&apos;\"/></dic_root>",
+        "<dic_root><dic_data dic_name=\"&bogus; &#xZZ;\" seq_id=\"-3\"/></dic_root>",
+        "<dic_root >text<!-- c --><![CDATA[<dic_data/>]]><?pi x?><!DOCTYPE y>"
+        "<dic_data seq_id=\"1\">t<dic_data seq_id=\"2\"/></dic_data ></dic_root >trailing",
+        "<dic_root><other><dic_data seq_id=\"9\"/></other><dic_data seq_id=\"1\">"
+        "<dic_dataX seq_id=\"2\"/><x><dic_data seq_id=\"3\"/></x></dic_data></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\"/><book_info book_name=\"late\"/>"
+        "<book_info book_name=\"second\"/></dic_root>",
+        "<first/><dic_root><dic_data seq_id=\"1\"/></dic_root><dic_root><dic_data seq_id=\"2\"/></dic_root>",
+        "<outer><dic_root><dic_data seq_id=\"1\"/></dic_root></outer>",
+        "<dic_root><dic_data seq_id=\"1\" localurl=\"chm_temp/a.htm\" url=\"u\"/>"
+        "<dic_data seq_id=\"2\" localurl=\"../a.htm\"/></dic_root>",
+        // Faults.
+        "<dic_root><dic_data seq_id=\"1\" seq_id=\"2\"/></dic_root>",
+        "<dic_root><dic_data a=\"1\" dic_name=\"n\" a=\"2\"/></dic_root>",
+        "<dic_root x=\"1\" x=\"2\"></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\"></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\"/></dic_rootx>",
+        "<dic_root><dic_data seq_id=\"1\" / ></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\" dic_name=\"a/></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\"/><![CDATA[x</dic_root>",
+        "<dic_root><dic_data seq_id=\"1\"/><!-- x</dic_root>",
+        "<dic_root><dic_data seq_id=\"1\"/>< /dic_root>",
+        "<dic_root><dic_data =\"1\"/></dic_root>",
+        "<dic_root><dic_data seq_id></dic_root>",
+        "<dic_root>",
+        "<dic_root><dic_data seq_id=\"1\"/>",
+        "<dic_root></dic_root><broken",
+    };
+    for (const std::string& text : cases)
+        EXPECT_EQ(ReadOutcome(text), LibraryOutcome(text)) << text;
+}
+
+TEST(CatalogueXml, EveryCutOfAFileIsReadAsTheWholeDocumentParseReadsIt)
+{
+    CCatalogue cat;
+    cattest::Build(cat, "1[2[3],4],5");
+    CBookSettings book;
+    book.m_strBookName = L"书";
+    CTaskFile tasks;
+    cat.GetTasks(tasks);
+    const std::string text = CatalogueXmlText(tasks, cat, book, false);
+    const size_t rootAt = text.find("<dic_root>");
+    for (size_t size = 0; size <= text.size(); ++size)
+    {
+        const std::string cut = text.substr(0, size);
+        const std::string outcome = ReadOutcome(cut);
+        EXPECT_EQ(outcome, LibraryOutcome(cut)) << size;
+        // Once the root has begun, only the whole file (with or without its
+        // last line break) is read.
+        if (size > rootAt + 1 && size + 1 < text.size())
+            EXPECT_EQ(outcome, "refused") << size;
+    }
 }

@@ -624,3 +624,45 @@ TEST(Catalogue, EachCommandCallsTheChangeListenerOnce)
     cat.DeleteAllEntries();
     EXPECT_EQ(calls, 0) << "loading and clearing are no edits";
 }
+
+TEST(Catalogue, EntriesOfNearAndFarNumbersAreFoundRemovedAndMadeAgain)
+{
+    // Numbers near the count sit in the table by number, those far above it
+    // in the map; an entry's address stays while it lives.
+    CCatalogue cat;
+    cattest::Build(cat, "1,3[2000,999999[5]],1000000000,7");
+    const CatalogueEntry* five = cat.GetEntry(5);
+    ASSERT_NE(five, nullptr);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_NE(cat.CreateEntry(L"n", 1, kInsertLast, false, false, nullptr), 0);
+    EXPECT_EQ(cat.GetEntry(5), five);
+    EXPECT_EQ(cat.Count(), 3007);
+    for (int id : {1, 3, 5, 7, 2000, 999999, 1000000000, 1000000001, 1000003000})
+    {
+        ASSERT_NE(cat.GetEntry(id), nullptr) << id;
+        EXPECT_EQ(cat.GetEntry(id)->id, id);
+    }
+    for (int id : {0, -1, 2, 4, 6, 1999, 1000003001})
+        EXPECT_FALSE(cat.Exists(id)) << id;
+
+    cat.SelectEntryItem(999999);
+    ASSERT_TRUE(cat.DeleteSelectedEntries(false, false));
+    cat.SelectEntryItem(7);
+    ASSERT_TRUE(cat.DeleteSelectedEntries(false, false));
+    for (int id : {5, 7, 999999})
+        EXPECT_FALSE(cat.Exists(id)) << id;
+    EXPECT_EQ(cattest::Structure(cat, 3), "2000");
+    EXPECT_EQ(cat.Count(), 3004);
+    // Freed places are used again, under new numbers.
+    const int made = cat.CreateEntry(L"again", kCatalogueRoot, kInsertLast, false, false, nullptr);
+    EXPECT_EQ(made, 1000003001);
+    EXPECT_EQ(cat.GetEntry(made)->title, L"again");
+    EXPECT_TRUE(cat.GetEntry(made)->children.empty());
+
+    cat.DeleteAllEntries();
+    EXPECT_EQ(cat.Count(), 0);
+    EXPECT_FALSE(cat.Exists(1));
+    EXPECT_FALSE(cat.Exists(1000000000));
+    cattest::Build(cat, "2[1]");
+    EXPECT_EQ(cattest::Structure(cat), "2[1]");
+}

@@ -2,7 +2,8 @@
 // and wait window, as a user meets it with real X input: Word content pasted
 // with Ctrl+V (the converter runs behind the wait window; a user who clicks
 // its 取消 on a huge paste gets nothing inserted and goes on typing in the
-// page), and Tab and Shift+Tab in a table.
+// page), Tab and Shift+Tab in a table, and the page drawn whole again
+// where a dialog was.
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/engine/BookEngine.h"
@@ -13,14 +14,19 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
+#include "folivo/shell/WebDrawing.h"
+#include "folivo/shell/WebView.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
 #include "WxTestApp.h"
+#include "ScreenGrab.h"
 #include "XInput.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <sys/wait.h>
 
@@ -44,6 +50,8 @@ struct EditorInMainWindow : ::testing::Test
     void SetUp() override
     {
         ASSERT_DISPLAY();
+        // As the program does at its start, before the first web view.
+        DrawWebViewsWithoutCompositing();
         app.m_infoIni = dir / "information.ini";
         app.m_strAppDir = plat::FromFsPath(dir);
         std::filesystem::create_directories(dir / "current_data");
@@ -90,6 +98,17 @@ struct EditorInMainWindow : ::testing::Test
         wxTheClipboard->Close();
         Pump();
     }
+    // A page with coloured text, a coloured table and grounds, and no caret.
+    static std::string ColouredPage()
+    {
+        return "<h2 style=\"color:#a00000\">第二章 颜色与表格</h2>"
+               "<p style=\"background:#ffe080\">一段有底色的文字 some text on a yellow ground.</p>"
+               "<table border=1 style=\"background:#d0e8ff\"><tr><td>甲</td><td style=\"color:blue\">乙</td></tr>"
+               "<tr><td style=\"background:#80c080\">丙</td><td>丁</td></tr></table>"
+               "<p style=\"color:green;font-size:28px\">绿色的大字 large green words</p>"
+               "<style>body { caret-color: transparent; }</style>";
+    }
+    void ExpectWholeWhereDialogsWere(wxWindow* view);
     // Clicks at the end of the page's first line, ready to type.
     void ClickIntoPage()
     {
@@ -217,4 +236,151 @@ TEST_F(EditorInMainWindow, TheRulerFollowsTheWindowsNewSize)
             << ruler->Model().TextWidth() << " for a view " << view->GetClientSize().x << " wide";
     }
     EXPECT_EQ(view->GetClientSize().x, before);
+}
+
+namespace
+{
+
+// Pixels that differ between two pictures of one size.
+int Differing(const wxImage& one, const wxImage& other)
+{
+    int n = 0;
+    const unsigned char* a = one.GetData();
+    const unsigned char* b = other.GetData();
+    for (int i = 0; i < one.GetWidth() * one.GetHeight(); ++i)
+        if (a[3 * i] != b[3 * i] || a[3 * i + 1] != b[3 * i + 1] || a[3 * i + 2] != b[3 * i + 2])
+            ++n;
+    return n;
+}
+
+unsigned long Rgb(const unsigned char* p)
+{
+    return (static_cast<unsigned long>(p[0]) << 16) | (p[1] << 8) | p[2];
+}
+
+bool Holds(const wxImage& image, unsigned long rgb)
+{
+    const unsigned char* p = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i)
+        if (Rgb(p + 3 * i) == rgb)
+            return true;
+    return false;
+}
+
+// The colour the dialog's picture has most of among those `under` lacks (-1
+// when there is none): once it is gone, the window has drawn where the
+// dialog was.
+long DialogColour(const wxImage& dialog, const wxImage& under)
+{
+    std::map<unsigned long, int> counts;
+    const unsigned char* p = dialog.GetData();
+    for (int i = 0; i < dialog.GetWidth() * dialog.GetHeight(); ++i)
+        ++counts[Rgb(p + 3 * i)];
+    const unsigned char* q = under.GetData();
+    for (int i = 0; i < under.GetWidth() * under.GetHeight(); ++i)
+        counts.erase(Rgb(q + 3 * i));
+    auto most = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > most->second)
+            most = it;
+    return most == counts.end() ? -1 : static_cast<long>(most->first);
+}
+
+void SavePng(const wxImage& image, const std::string& name)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    const std::filesystem::path folder = out ? out : "/tmp/folivo-test-output";
+    std::filesystem::create_directories(folder);
+    image.SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
+}
+
+} // namespace
+
+// 关于Folivo and 选项, the last items of the help and view menus, are opened
+// over `view` by the menus' letters (a page takes F10 itself) and closed with
+// Escape, each twice. Once the window has drawn the place where a dialog
+// stood, the view looks as it did before: no patch of the window's ground is
+// left there.
+void EditorInMainWindow::ExpectWholeWhereDialogsWere(wxWindow* view)
+{
+    const wxRect page = view->GetScreenRect();
+    // The page is on the screen once its yellow ground and its green cell
+    // show, and it is steady once two grabs in a row agree.
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            const wxImage now = xgrab::GrabPainted(page);
+            return Holds(now, 0xffe080) && Holds(now, 0x80c080);
+        },
+        30000));
+    wxImage before = xgrab::Grab(page);
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            const wxImage now = xgrab::Grab(page);
+            const bool same = Differing(now, before) == 0;
+            before = now;
+            return same;
+        }));
+    const struct
+    {
+        const char* menu;
+        const char* name;
+    } dialogs[] = {{"alt+h", "about"}, {"alt+v", "options"}, {"alt+h", "about"}, {"alt+v", "options"}};
+    for (const auto& d : dialogs)
+    {
+        SCOPED_TRACE(d.name);
+        wxRect stood;
+        long mark = -1;
+        ASSERT_TRUE(xinput::RunModalSteps(
+            {xinput::Now(std::string("key ") + d.menu), xinput::WhenMenuOpen("key --delay 120 Up Return"),
+             {[&]
+              {
+                  wxDialog* dlg = xinput::ShownModalDialog();
+                  if (!dlg)
+                      return false;
+                  const wxImage shown = xgrab::Grab(dlg->GetScreenRect());
+                  if (!xgrab::HasTwoColours(shown))
+                      return false;
+                  stood = dlg->GetScreenRect().Intersect(page);
+                  mark = DialogColour(shown, before.GetSubImage(wxRect(stood.GetPosition() - page.GetPosition(),
+                                                                       stood.GetSize())));
+                  return true;
+              },
+              [] { return std::string("key Escape"); }}}));
+        ASSERT_FALSE(stood.IsEmpty()) << "the dialog stood over the page";
+        ASSERT_NE(mark, -1) << "the dialog has a colour the page lacks";
+        ASSERT_EQ(xinput::ShownModalDialog(), nullptr);
+        EXPECT_TRUE(xinput::WaitUntil([&] { return !Holds(xgrab::Grab(stood), static_cast<unsigned long>(mark)); }))
+            << "the window draws where the dialog was";
+        const wxImage after = xgrab::Grab(page);
+        EXPECT_EQ(Differing(before, after), 0);
+        if (Differing(before, after) != 0)
+        {
+            SavePng(before, "dialog-over-page-before.png");
+            SavePng(after, std::string("dialog-over-page-after-") + d.name + ".png");
+        }
+    }
+}
+
+// The editor's page.
+TEST_F(EditorInMainWindow, ThePageIsWholeAgainWhereADialogWas)
+{
+    ClickIntoPage();
+    wxString ignored;
+    Editor().WebView()->RunScript(
+        wxString::FromUTF8("document.body.innerHTML = '" + ColouredPage() + "'; 1"), &ignored);
+    ExpectWholeWhereDialogsWere(Editor().WebView());
+}
+
+// The web view beside the navigation bar (the start page's place).
+TEST_F(EditorInMainWindow, TheWebPageIsWholeAgainWhereADialogWas)
+{
+    const std::filesystem::path file = dir / "coloured.htm";
+    WriteFile(file, "<html><head><meta charset=\"utf-8\"></head><body>" + ColouredPage() + "</body></html>");
+    frame->RunCommand(ID_VIEW_WEB);
+    frame->SiteView()->Navigate(plat::PathToFileUrl(plat::FromFsPath(file)));
+    ExpectWholeWhereDialogsWere(frame->SiteView());
 }
