@@ -31,6 +31,7 @@
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
 #include "folivo/engine/SiteServices.h"
+#include "folivo/engine/archive/FolderRemover.h"
 #include "folivo/engine/makers/KindMakers.h"
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
@@ -262,6 +263,20 @@ public:
     // processor is closed. false when the job failed with an exception.
     bool ProcessEntryPage(int number, int mode, const std::wstring& page, const std::wstring& text,
                           int value);
+    // The jobs of many entries' pages, as ProcessEntryPage runs each, several at
+    // a time (RunPageJobs, each with a processor of its own); then every job's
+    // downloads are fetched in the jobs' order. A batch with a web page (or a
+    // Word chapter) in it runs one job at a time. The jobs must not write the
+    // same file.
+    struct EntryPageJob
+    {
+        int number = 0;
+        int mode = 0;
+        std::wstring page;
+        std::wstring text;
+        int value = 0;
+    };
+    void ProcessEntryPages(const std::vector<EntryPageJob>& jobs);
     // Appends "title|page|position" for every entry (page: the local page, or
     // `prefix` + "<number>.htm"). Mode 13 first rewrites each local page in the
     // data folder.
@@ -459,7 +474,23 @@ private:
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
                          const std::wstring& prefix, int mode);
     bool CopyCoverToProject(std::wstring* problem);
-    bool WriteProjectPage(const CatalogueEntry& entry, std::wstring* problem);
+    // The pages on their way into fvb, in catalogue order: each one's entry
+    // title, its file and where it goes.
+    struct StagedPages
+    {
+        struct Page
+        {
+            std::wstring title;
+            std::filesystem::path source;
+            std::filesystem::path target;
+        };
+        std::vector<Page> pages;
+        std::map<std::string, size_t> byTarget;
+        std::vector<EntryPageJob> jobs;
+    };
+    // One entry's page for fvb: its job goes to `staged`. false, with
+    // `problem` set, when it may not go into the project.
+    bool StageProjectPage(const CatalogueEntry& entry, StagedPages* staged, std::wstring* problem);
     bool PackHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName);
 
     std::filesystem::path Resolve(const std::wstring& path) const;
@@ -504,6 +535,8 @@ private:
     CNoSiteServices m_noSite{m_shell};
     ISiteServices* m_site = &m_noSite;
     CKindMakers m_kindMakers;
+    // Deletes what project saves and opens leave behind, after they return.
+    engine::archive::CFolderRemover m_leftovers;
     // Last, so that it is destroyed first.
     CHtmlPage m_page{m_pageHost};
 };

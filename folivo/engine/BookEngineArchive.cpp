@@ -14,6 +14,8 @@ bool CBookEngine::SaveProjectArchive(const std::wstring& destinationPath, const 
     // Without the catalogue pane there is nothing to stage: fvb is packed as it is.
     steps.stage = m_shell.FindCataloguePane() != nullptr;
     steps.saveCatalogueXml = [this] { SaveCatalogueXml(L""); };
+    steps.discard = [this](std::filesystem::path folder)
+    { m_leftovers.Finish(std::move(folder)); };
     steps.writeProjectPages = [this]
     {
         std::wstring failure;
@@ -54,6 +56,9 @@ bool CBookEngine::OpenProjectArchive(const std::wstring& path)
         m_shell.SendJobState(0, count);
     };
     steps.progress = [this](int done) { m_shell.SendJobProgress(done); };
+    // The replaced project is deleted while the user goes on with the new one.
+    steps.finish = [this](std::filesystem::path folder, std::filesystem::path synced)
+    { m_leftovers.Finish(std::move(folder), std::move(synced)); };
     const engine::archive::ArchiveResult r =
         engine::archive::OpenProject(GetAppDir(), path, steps);
     if (begun)

@@ -19,6 +19,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/importers/WordChapter.h"
+#include "folivo/engine/page/PageJobsBatch.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
@@ -117,6 +118,49 @@ bool CBookEngine::ProcessEntryPage(int number, int mode, const std::wstring& pag
     {
         ClosePageProcessor();
         return false;
+    }
+}
+
+void CBookEngine::ProcessEntryPages(const std::vector<EntryPageJob>& jobs)
+{
+    auto pathOf = [](const EntryPageJob& job)
+    { return job.page.empty() ? L"./current_data/" + std::to_wstring(job.number) + L".htm" : job.page; };
+    // A web page loads over the network with the wait window's cancel, and a
+    // Word chapter is cleaned before its job: those go one at a time.
+    const bool oneByOne = jobs.size() < 2 || std::any_of(jobs.begin(), jobs.end(),
+                                                         [&](const EntryPageJob& job)
+                                                         {
+                                                             const std::wstring path = pathOf(job);
+                                                             return job.mode == kJobWordChapterPage ||
+                                                                    (path.find(L"://") != std::wstring::npos &&
+                                                                     !plat::IsFileUrl(path));
+                                                         });
+    if (oneByOne)
+    {
+        for (const EntryPageJob& job : jobs)
+            ProcessEntryPage(job.number, job.mode, job.page, job.text, job.value);
+        return;
+    }
+    std::vector<PageJob> batch;
+    batch.reserve(jobs.size());
+    for (const EntryPageJob& job : jobs)
+        batch.push_back({job.mode, pathOf(job), std::to_wstring(job.number), job.text, job.value});
+    const std::vector<PageJobOutcome> outcomes =
+        RunPageJobs(m_pageHost, m_page.GetLoadOptions(), batch);
+    // A download that fails leaves its file missing; the pages go on. Each
+    // page's fetch is a walk of its own unless a walk runs, as for one job.
+    for (size_t i = 0; i < outcomes.size(); ++i)
+    {
+        const std::vector<DownloadItem>& downloads = outcomes[i].downloads;
+        if (downloads.empty())
+            continue;
+        CFetchWalk walk(*this);
+        const bool fromTheWeb =
+            std::any_of(downloads.begin(), downloads.end(),
+                        [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
+        if (fromTheWeb && !m_shell.HasWaitWindow())
+            m_fetchWaitWindow = m_shell.CreateWaitWindow(m_shell.MainWindow());
+        FetchDownloads(downloads, PageFetchOptions(batch[i].path));
     }
 }
 
@@ -232,23 +276,47 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
     CFetchWalk walk(*this);
     if (!m_app.m_book.m_strCover.empty())
         CopyCoverToProject(&problem);
+    StagedPages staged;
     WalkEntries(tasks, nullptr,
                 [&](const CatalogueEntry& entry)
                 {
                     if (problem.empty())
-                        WriteProjectPage(entry, &problem);
+                        StageProjectPage(entry, &staged, &problem);
                 });
+    if (problem.empty())
+    {
+        ProcessEntryPages(staged.jobs);
+        // A page that the job did not write (a page too big for the processor,
+        // one it could not read whole, an address it could not resolve) goes
+        // into the project as it is, so that the saved project never lacks a
+        // page that the open one has.
+        for (const StagedPages::Page& page : staged.pages)
+        {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::symlink_status(page.target, ec)))
+                continue;
+            if (!fs::is_regular_file(page.source, ec))
+                continue; // the entry never had a page: there is nothing to lose
+            fs::create_directories(page.target.parent_path(), ec);
+            fs::copy_file(page.source, page.target, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+            {
+                problem = L"条目“" + page.title + L"”的页面无法写入书籍工程（" +
+                          plat::Utf8ToWide(ec.message()) + L"），书籍工程没有保存。";
+                break;
+            }
+        }
+    }
     if (!problem.empty() && failure)
         *failure = problem;
     return problem.empty();
 }
 
-// One entry's page into fvb through job 8 (which rewrites its pictures and
-// fetches them). A page that the job did not write (a page too big for the
-// processor, one it could not read whole, an address it could not resolve)
-// goes into the project as it is, so that the saved project never lacks a
-// page that the open one has.
-bool CBookEngine::WriteProjectPage(const CatalogueEntry& entry, std::wstring* problem)
+// One entry's page into fvb through job 8, which rewrites its pictures and has
+// them fetched (a page in its final form goes as it is). An entry whose page
+// file is staged already (two entries of one page) adds nothing.
+bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* staged,
+                                   std::wstring* problem)
 {
     const std::wstring page =
         entry.localPage.empty() ? L"./current_data/" + std::to_wstring(entry.id) + L".htm"
@@ -274,21 +342,16 @@ bool CBookEngine::WriteProjectPage(const CatalogueEntry& entry, std::wstring* pr
                    L"”不能用在书籍工程里，书籍工程没有保存。";
         return false;
     }
+    const fs::path written = plat::ToFsPath(target).lexically_normal();
+    if (!staged->byTarget.emplace(written.native(), staged->pages.size()).second)
+        return true;
+    // A page in a folder may have a copy staged with its help-import folder.
     std::error_code ec;
-    if (!fs::is_regular_file(source, ec))
-        return true; // the entry never had a page: there is nothing to lose
-    const fs::path written = plat::ToFsPath(target);
-    fs::remove(written, ec); // a copy staged with its help-import folder
-    ProcessEntryPage(entry.id, kJobProjectPage, entry.localPage, L"", 0);
-    if (fs::is_regular_file(fs::symlink_status(written, ec)))
-        return true;
-    fs::create_directories(written.parent_path(), ec);
-    fs::copy_file(source, written, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        return true;
-    *problem = L"条目“" + entry.title + L"”的页面无法写入书籍工程（" +
-               plat::Utf8ToWide(ec.message()) + L"），书籍工程没有保存。";
-    return false;
+    if (name.find_first_of(L"/\\") != std::wstring::npos)
+        fs::remove(written, ec);
+    staged->pages.push_back({entry.title, source, written});
+    staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage, L"", 0});
+    return true;
 }
 
 // The cover goes into the project folder under the name that the catalogue XML

@@ -2,6 +2,7 @@
 
 #include "folivo/engine/archive/ArchiveListing.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/archive/WorkFolder.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -77,11 +79,15 @@ void SyncFolder(const fs::path& path)
 }
 
 // A folder of our own with a name no one else has; deleted with its content
-// when the object goes.
+// when the object goes. After Succeeded the folder to sync is synced first,
+// and both are left to `finish` when given.
 class CTempFolder
 {
 public:
-    CTempFolder(const fs::path& base, const std::string& prefix)
+    using Finish = std::function<void(fs::path folder, fs::path synced)>;
+
+    CTempFolder(const fs::path& base, const std::string& prefix, Finish finish = {})
+        : m_finish(std::move(finish))
     {
         std::string pattern = (base / (prefix + "XXXXXX")).native();
         if (::mkdtemp(pattern.data()) != nullptr)
@@ -91,11 +97,17 @@ public:
     }
     ~CTempFolder()
     {
-        if (!m_path.empty())
+        if (m_path.empty())
+            return;
+        if (m_succeeded && m_finish)
         {
-            std::error_code ec;
-            fs::remove_all(m_path, ec);
+            m_finish(m_path, m_synced);
+            return;
         }
+        if (!m_synced.empty())
+            SyncFolder(m_synced);
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
     }
     CTempFolder(const CTempFolder&) = delete;
     CTempFolder& operator=(const CTempFolder&) = delete;
@@ -103,10 +115,18 @@ public:
     bool Made() const { return !m_path.empty(); }
     const fs::path& Path() const { return m_path; }
     const std::error_code& Error() const { return m_error; }
+    void Succeeded(fs::path synced)
+    {
+        m_succeeded = true;
+        m_synced = std::move(synced);
+    }
 
 private:
     fs::path m_path;
+    fs::path m_synced;
+    bool m_succeeded = false;
     std::error_code m_error;
+    Finish m_finish;
 };
 
 // ---- Running 7za ----
@@ -195,8 +215,9 @@ std::vector<fs::path> FoldersToStage(const fs::path& projectFolder)
                                         fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     {
+        // The entry's type as the folder listing gives it: no call per file.
         std::error_code statusError;
-        if (!fs::is_directory(it->symlink_status(statusError)))
+        if (it->is_symlink(statusError) || !it->is_directory(statusError))
             continue;
         const std::string name = it->path().filename().native();
         if (StartsWith(name, "chm_temp") || StartsWith(name, "styles"))
@@ -307,13 +328,31 @@ bool HasArchiveExtension(std::wstring_view fileName)
     return dot != std::wstring_view::npos && dot != 0;
 }
 
-ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& steps)
+namespace
+{
+
+// StageProject; the last save's staging folder goes into `aside` (a temporary
+// folder that the next start deletes should the program end first) when
+// steps.discard is given, for the caller to hand over.
+ArchiveResult StageAside(const std::wstring& programDir, const SaveSteps& steps, fs::path* aside)
 {
     const fs::path home = plat::ToFsPath(programDir);
     const fs::path staging = home / kStagingFolder;
     std::error_code ec;
 
+    if (steps.discard && fs::exists(fs::symlink_status(staging, ec)))
+    {
+        std::string folder = (home / ".folivo-save-XXXXXX").native();
+        if (::mkdtemp(folder.data()) != nullptr)
+        {
+            *aside = folder;
+            fs::rename(staging, *aside / kStagingFolder, ec);
+        }
+    }
     fs::remove_all(staging, ec);
+    // 7za reads every file of it right after it is written.
+    if (!ec)
+        MakeWorkFolder(staging, ec);
     if (!ec)
         fs::create_directories(staging / "images", ec);
     if (!ec)
@@ -352,6 +391,17 @@ ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& step
                                           L"。书籍工程没有保存。");
     }
     return ArchiveResult::Success();
+}
+
+} // namespace
+
+ArchiveResult StageProject(const std::wstring& programDir, const SaveSteps& steps)
+{
+    fs::path aside;
+    ArchiveResult result = StageAside(programDir, steps, &aside);
+    if (!aside.empty())
+        steps.discard(aside);
+    return result;
 }
 
 ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& destinationPath,
@@ -411,13 +461,17 @@ ArchiveResult SaveProject(const std::wstring& programDir, const std::wstring& de
         return ArchiveResult::Failure({});
     if (steps.saveEditedPage)
         steps.saveEditedPage();
-    if (steps.stage)
-    {
-        ArchiveResult staged = StageProject(programDir, steps);
-        if (!staged)
-            return staged;
-    }
-    return PackProject(programDir, destinationPath, fileName);
+    if (!steps.stage)
+        return PackProject(programDir, destinationPath, fileName);
+    // The last staging folder is deleted once the save is over, not while
+    // 7za reads the disk.
+    fs::path aside;
+    ArchiveResult result = StageAside(programDir, steps, &aside);
+    if (result)
+        result = PackProject(programDir, destinationPath, fileName);
+    if (!aside.empty())
+        steps.discard(aside);
+    return result;
 }
 
 ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& path,
@@ -437,7 +491,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     if (steps.begin)
         steps.begin(kOpenProgressSteps);
 
-    CTempFolder work(home, ".folivo-open-");
+    CTempFolder work(home, ".folivo-open-", steps.finish);
     if (!work.Made())
         return ArchiveResult::Failure(L"无法建立临时文件夹：" + ErrorText(work.Error()) + L"。" +
                                       unchanged);
@@ -548,7 +602,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
         return ArchiveResult::Failure(L"无法放入新的工程文件夹 current_data：" +
                                       ErrorText(failure) + L"。" + unchanged);
     }
-    SyncFolder(home);
+    work.Succeeded(home);
     progress(kOpenProgressSteps);
     return ArchiveResult::Success();
 }
@@ -562,7 +616,8 @@ bool RecoverProjectFolder(const std::wstring& programDir)
     for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
     {
         const std::string name = it->path().filename().native();
-        if (StartsWith(name, ".folivo-open-") || StartsWith(name, ".folivo-save-"))
+        if (StartsWith(name, ".folivo-open-") || StartsWith(name, ".folivo-save-") ||
+            StartsWith(name, ".folivo-gone-"))
             leftovers.push_back(it->path());
     }
     bool restored = false;
@@ -573,6 +628,8 @@ bool RecoverProjectFolder(const std::wstring& programDir)
         fs::file_time_type newestTime{};
         for (const fs::path& leftover : leftovers)
         {
+            if (!StartsWith(leftover.filename().native(), ".folivo-open-"))
+                continue; // only an open keeps a project aside
             const fs::path kept = leftover / kKeptProjectFolder;
             std::error_code e;
             if (!fs::is_directory(fs::symlink_status(kept, e)))

@@ -7,7 +7,8 @@
 //      the save before anything is touched (SaveProject returns a failure with an
 //      empty message: there is nothing to tell the user beyond the refusal).
 //   2. steps.saveEditedPage (the page being edited goes into its page file).
-//   3. When steps.stage: `fvb` is emptied and made again with images/ and styles/;
+//   3. When steps.stage: `fvb` is emptied (moved aside for steps.discard when
+//      given) and made again with images/ and styles/;
 //      every folder below current_data (all levels) whose name begins with
 //      "chm_temp" or "styles" is copied into fvb under its name, merged with what
 //      is there; steps.writeProjectPages writes the cover and the pages (a
@@ -38,10 +39,11 @@
 //   4. steps.checkProject looks at the unpacked project (the engine reads its
 //      catalogue); a message from it refuses the archive.
 //   5. current_data/images is made when missing; then the old current_data is
-//      renamed away, the new folder renamed to current_data, and the old one
-//      deleted. Should the program end between the two renames, the next start
-//      finds the old folder in the temporary folder and puts it back
-//      (RecoverProjectFolder).
+//      renamed away, the new folder renamed to current_data, the program folder
+//      synced, and the old one deleted with the temporary folder (these two
+//      after the open returns when steps.finish takes them). Should the program
+//      end between the two renames, the next start finds the old folder in the
+//      temporary folder and puts it back (RecoverProjectFolder).
 //   On any failure the temporary folder is deleted and current_data is as it
 //   was.
 //
@@ -88,6 +90,11 @@ struct SaveSteps
     // Writes the cover and the page of every entry into <program folder>/fvb;
     // returns why it could not (for the user), or "" when every page is there.
     std::function<std::wstring()> writeProjectPages;
+    // When given, takes the last save's staging folder, moved into a temporary
+    // folder of its own (`folder`), at the end of the save, to delete it
+    // later, so that the save does not wait for that. Without it the staging
+    // folder is emptied in place.
+    std::function<void(std::filesystem::path folder)> discard;
 };
 
 // How much an opened archive may unpack (the defaults of UnpackLimits).
@@ -103,6 +110,12 @@ struct OpenSteps
     std::function<void(int steps)> begin;
     std::function<void(int done)> progress;
     OpenLimits limits;
+    // When given, takes over the end of an open that succeeded, so that the
+    // open returns without waiting for the disk: syncing `synced` (the program
+    // folder), then deleting the open's temporary folder `folder` (with the
+    // replaced project in it). Without it, and after a failure, OpenProject
+    // ends before it returns.
+    std::function<void(std::filesystem::path folder, std::filesystem::path synced)> finish;
 };
 
 // The number of progress steps OpenProject reports.
@@ -131,7 +144,8 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
 // At start-up, before the catalogue is loaded: when an earlier run ended in the
 // middle of an open's swap and current_data is missing, the old project folder
 // is put back; then the temporary folders of earlier opens and saves in the
-// program folder (".folivo-open-*", ".folivo-save-*") are deleted. True when
+// program folder (".folivo-open-*", ".folivo-save-*") and the folders left to
+// delete (".folivo-gone-*", CFolderRemover) are deleted. True when
 // current_data was put back.
 bool RecoverProjectFolder(const std::wstring& programDir);
 

@@ -3,6 +3,12 @@
 // same project as hhc completes it. Both sides time a run of theirs the same
 // way, from here.
 //
+// The make is the make command (MakeBook) up to the book delivered at its
+// target; what the command does after that for the publish offer (the
+// online-read package, BlogBook.cpp) is timed apart and shown as a check. After
+// each make, untimed, the project is written again and compared with the
+// peer's, so that chmcmd alone compiles exactly what ours hands it.
+//
 //   ChmBook_driver prepare <dir>   the pages in <dir>/ours, the project in <dir>/peer/chm
 //   ChmBook_driver make|chmcmd <dir>
 #include "bench/DriverReport.h"
@@ -17,9 +23,15 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,10 +40,23 @@ namespace
 
 constexpr int kPages = 1000;
 
+// The shell of the make: tells when the make asks for the catalogue pane,
+// which the publish step does first.
+struct Shell : enginetest::FakeShell
+{
+    std::function<void()> onCataloguePane;
+    ICataloguePane* FindCataloguePane() override
+    {
+        if (onCataloguePane)
+            onCataloguePane();
+        return FakeShell::FindCataloguePane();
+    }
+};
+
 struct Book
 {
     CAppState app;
-    enginetest::FakeShell shell;
+    Shell shell;
     enginetest::FakeEditor editor;
     CBookEngine engine;
 
@@ -94,6 +119,36 @@ int Prepare(const fs::path& dir)
     return 0;
 }
 
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first file that `ours` and `peer` do not hold alike, or "": the compiled
+// files and the peer's run.hhp aside (hhc makes that from the rest, leaving
+// the compiled files out of it).
+std::string Differs(const fs::path& ours, const fs::path& peer)
+{
+    auto files = [](const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file() && e.path().filename() != "run.hhp" &&
+                e.path().extension() != ".chm")
+                names.push_back(e.path().lexically_relative(folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> a = files(ours), b = files(peer);
+    if (a != b)
+        return "the file lists";
+    for (const std::string& name : a)
+        if (ReadBytes(ours / name) != ReadBytes(peer / name))
+            return name;
+    return {};
+}
+
 int Chmcmd(const fs::path& chm)
 {
     posix_spawn_file_actions_t actions;
@@ -127,15 +182,37 @@ int main(int argc, char** argv)
         return Chmcmd(dir / "peer" / "chm");
     if (mode == "make")
     {
-        fs::remove(dir / "ours" / "out" / "book.chm");
+        const fs::path made = dir / "ours" / "out" / "book.chm";
+        fs::remove(made);
         Book book(dir / "ours", false);
         bench::CTimed timed;
-        const bool made = book.engine.MakeBook();
-        timed.Report();
-        if (!made || !fs::exists(dir / "ours" / "out" / "book.chm"))
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> delivered;
+        book.shell.onCataloguePane = [&]
+        {
+            std::error_code ec;
+            if (!delivered && fs::exists(made, ec))
+            {
+                delivered = std::chrono::steady_clock::now();
+                timed.Report();
+            }
+        };
+        const bool ok = book.engine.MakeBook();
+        const auto end = std::chrono::steady_clock::now();
+        if (!ok || !delivered)
             return bench::Fail("the make failed");
-        bench::Check(std::to_string(fs::file_size(dir / "ours" / "out" / "book.chm")) +
-                     " bytes of CHM");
+        auto ms = [](auto span)
+        { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()); };
+        bench::Check(std::to_string(fs::file_size(made)) + " bytes of CHM; the online-read package "
+                     "after it " + ms(end - *delivered) + " ms (whole command " + ms(end - start) +
+                     " ms)");
+        // The project as ours hands it to hhc, against the peer's.
+        if (!book.engine.MakeChmProject(L"", L"temp_filename.chm", L"千页之书"))
+            return bench::Fail("no project to compare");
+        const std::string differs = Differs(dir / "ours" / "chm", dir / "peer" / "chm");
+        if (!differs.empty())
+            return bench::Fail("the peer's project is not ours: " + differs +
+                               " (delete the bench's chm folder to prepare it again)");
         return 0;
     }
     return bench::Fail("unknown mode " + mode);

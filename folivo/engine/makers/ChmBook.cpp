@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/archive/WorkFolder.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
@@ -25,12 +26,15 @@ bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
     try
     {
         const fs::path chm = Resolve(L"chm");
-        if (!makers::RemoveFolder(chm))
+        // The last make's work folder goes aside and is deleted meanwhile.
+        if (!m_leftovers.RemoveLater(chm))
         {
             m_shell.ShowMessage(L"CHM工作目录无法清空，请检查程序目录是否可写。");
             return false;
         }
+        // chmcmd reads every file of it right after it is written.
         std::error_code ec;
+        engine::archive::MakeWorkFolder(chm, ec);
         fs::create_directories(chm / "images", ec);
         fs::create_directories(chm / "styles", ec);
         fs::copy_file(Resolve(L"html/style.css"), chm / "styles/style.css",

@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
-
-#include <tinyxml.h>
+#include <vector>
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/EnginePaths.h"
@@ -26,76 +25,80 @@ namespace
 
 const wchar_t kStartPageEnd[] = L" \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n</html>";
 
-// A title or page for the contents file, in GBK. TinyXML escapes every "&",
-// so a character GBK cannot hold goes in as a marker (DEL, its hex code, DEL)
-// that becomes its character reference once the tree is printed. GBK never
-// uses the byte DEL, and a DEL of the text itself becomes a blank.
-std::string ForContents(const std::wstring& text)
+// A title or page as an attribute value of the contents file: the markup
+// characters and control characters as references (the apostrophe as the one
+// HTML readers know), a DEL as a blank. The characters GBK cannot hold become
+// references when the whole file goes into GBK.
+std::wstring ForContents(const std::wstring& text)
 {
-    std::wstring marked;
+    std::wstring out;
+    out.reserve(text.size());
     for (wchar_t c : text)
     {
-        bool lost = false;
-        if (c == 0x7F)
-            c = L' ';
-        else if (c >= 0x80)
-            plat::WideToMultiByte(std::wstring_view(&c, 1), plat::kCodePageAnsi, &lost);
-        if (!lost)
+        switch (c)
         {
-            marked += c;
-            continue;
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        case L'\'':
+            out += L"&#39;";
+            break;
+        case 0x7F:
+            out += L' ';
+            break;
+        default:
+            if (c >= 0 && c < 0x20)
+            {
+                wchar_t buf[8];
+                std::swprintf(buf, 8, L"&#x%02X;", static_cast<unsigned>(c));
+                out += buf;
+            }
+            else
+                out += c;
         }
-        wchar_t buf[16];
-        std::swprintf(buf, 16, L"\x7F%04X\x7F", static_cast<unsigned>(c));
-        marked += buf;
-    }
-    return plat::WideToMultiByte(marked, plat::kCodePageAnsi);
-}
-
-// The printed contents file: the markers as character references, and the
-// apostrophe as the reference that HTML readers know.
-std::string ResolveMarkers(const std::string& printed)
-{
-    std::string out;
-    out.reserve(printed.size());
-    for (size_t i = 0; i < printed.size(); ++i)
-    {
-        const size_t end = printed[i] == '\x7F' ? printed.find('\x7F', i + 1) : std::string::npos;
-        if (end != std::string::npos)
-        {
-            out += "&#x" + printed.substr(i + 1, end - i - 1) + ";";
-            i = end;
-        }
-        else if (printed.compare(i, 6, "&apos;") == 0)
-        {
-            out += "&#39;";
-            i += 5;
-        }
-        else
-            out += printed[i];
     }
     return out;
 }
 
-TiXmlElement* NewItem(const std::string& title, const std::string& page)
+void Indent(std::wstring& out, int depth)
 {
-    auto* li = new TiXmlElement("LI");
-    auto* object = new TiXmlElement("OBJECT");
-    object->SetAttribute("type", "text/sitemap");
-    auto* name = new TiXmlElement("param");
-    name->SetAttribute("name", "Name");
-    name->SetAttribute("value", title);
-    auto* local = new TiXmlElement("param");
-    local->SetAttribute("name", "Local");
-    local->SetAttribute("value", page);
-    object->LinkEndChild(name);
-    object->LinkEndChild(local);
-    li->LinkEndChild(object);
-    return li;
+    out.append(static_cast<size_t>(depth) * 4, L' ');
 }
 
-// The walk over the catalogue: numbers the entries, has each page written,
-// and builds the contents items and the start page's links.
+// An item of the contents file at `depth` (four blanks a level), its LI left
+// open for a list of children.
+void OpenItem(std::wstring& out, int depth, const std::wstring& title, const std::wstring& page)
+{
+    Indent(out, depth);
+    out += L"<LI>";
+    Indent(out, depth + 1);
+    out += L"<OBJECT type=\"text/sitemap\">\r\n";
+    Indent(out, depth + 2);
+    out += L"<param name=\"Name\" value=\"" + ForContents(title) + L"\" />\r\n";
+    Indent(out, depth + 2);
+    out += L"<param name=\"Local\" value=\"" + ForContents(page) + L"\" />\r\n";
+    Indent(out, depth + 1);
+    out += L"</OBJECT>\r\n";
+}
+
+void CloseItem(std::wstring& out, int depth)
+{
+    Indent(out, depth);
+    out += L"</LI>\r\n";
+}
+
+// The walk over the catalogue: numbers the entries, builds the contents items
+// and the start page's links, and gathers the page jobs (run afterwards, all
+// at once: WritePages).
 struct ChmWalk
 {
     ChmWalk(CBookEngine& e, fs::path folder) : engine(e), chm(std::move(folder)) {}
@@ -104,9 +107,26 @@ struct ChmWalk
     int number = 0;
     int column = 0;
     std::wstring links;
-    std::wstring failedTitle; // the first entry whose page was not written
+    std::vector<CBookEngine::EntryPageJob> jobs;
+    std::vector<std::wstring> titles; // of the jobs' entries
+    std::wstring contents;            // the items of the contents file
 
-    void Entries(const CTaskFile& tasks, HTASKITEM parent, TiXmlElement* list)
+    // Writes the pages; the title of the first entry (in catalogue order)
+    // whose page was not written, or nothing when every page is there.
+    std::optional<std::wstring> WritePages()
+    {
+        engine.ProcessEntryPages(jobs);
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            std::error_code ec;
+            if (!fs::is_regular_file(chm / (std::to_string(jobs[i].value) + ".htm"), ec))
+                return titles[i];
+        }
+        return std::nullopt;
+    }
+
+    // The entries below `parent`, their items at `depth`.
+    void Entries(const CTaskFile& tasks, HTASKITEM parent, int depth)
     {
         for (HTASKITEM task = tasks.GetFirstTask(parent); task; task = tasks.GetNextTask(task))
         {
@@ -118,14 +138,12 @@ struct ChmWalk
             const std::wstring page = entry.localPage.empty()
                                           ? std::to_wstring(n) + L".htm"
                                           : makers::EntryPageLink(entry.id, entry.localPage);
-            TiXmlElement* li = NewItem(ForContents(entry.title), ForContents(page));
+            OpenItem(contents, depth, entry.title, page);
             const std::wstring source =
                 entry.localPage.empty() ? std::wstring() : L"./current_data/" + page;
             // The page shows the title in its HTML: it goes in escaped.
-            engine.ProcessEntryPage(entry.id, 7, source, makers::HtmlEscape(entry.title), n);
-            std::error_code ec;
-            if (failedTitle.empty() && !fs::is_regular_file(chm / (std::to_string(n) + ".htm"), ec))
-                failedTitle = entry.title;
+            jobs.push_back({entry.id, 7, source, makers::HtmlEscape(entry.title), n});
+            titles.push_back(entry.title);
             links += L"<li><a href=\"/" + std::to_wstring(n) + L".htm\">" +
                      makers::HtmlEscape(makers::ShortTitle(entry.title, 12));
             if (++column == 4)
@@ -137,11 +155,13 @@ struct ChmWalk
                 links += L"</a></li>";
             if (tasks.GetFirstTask(task))
             {
-                auto* children = new TiXmlElement("UL");
-                Entries(tasks, task, children);
-                li->LinkEndChild(children);
+                Indent(contents, depth + 1);
+                contents += L"<UL>\r\n";
+                Entries(tasks, task, depth + 2);
+                Indent(contents, depth + 1);
+                contents += L"</UL>\r\n";
             }
-            list->LinkEndChild(li);
+            CloseItem(contents, depth);
         }
     }
 };
@@ -202,39 +222,29 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
     if (item)
         FetchDownload(*item, m_fetchOptions);
 
-    // The contents file: the start page's item, then the catalogue.
-    TiXmlDocument doc;
-    auto* html = new TiXmlElement("html");
-    auto* body = new TiXmlElement("body");
-    auto* top = new TiXmlElement("UL");
-    top->LinkEndChild(NewItem(ForContents(L"目录"), "0.htm"));
     ChmWalk walk(*this, chm);
-    walk.Entries(tasks, nullptr, top);
-    body->LinkEndChild(top);
-    html->LinkEndChild(body);
-    doc.LinkEndChild(html);
-    if (!walk.failedTitle.empty())
+    walk.Entries(tasks, nullptr, 3);
+    if (const std::optional<std::wstring> failedTitle = walk.WritePages())
     {
-        m_shell.ShowMessage(L"章节“" + walk.failedTitle + L"”的页面没有写成，CHM没有制作。");
+        m_shell.ShowMessage(L"章节“" + *failedTitle + L"”的页面没有写成，CHM没有制作。");
         return false;
     }
 
-    TiXmlPrinter printer;
-    printer.SetIndent("    ");
-    printer.SetLineBreak("\r\n");
-    doc.Accept(&printer);
-    std::string contents = std::string("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n") +
-                           ResolveMarkers(printer.Str());
-    // Each item's OBJECT follows its LI on the same line.
-    for (size_t pos = 0; (pos = contents.find("<LI>\r\n", pos)) != std::string::npos;)
-        contents.erase(pos + 4, 2);
+    // The contents file: the start page's item, then the catalogue; written
+    // whole, in one pass.
+    std::wstring contents = L"<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n<html>\r\n"
+                            L"    <body>\r\n        <UL>\r\n";
+    OpenItem(contents, 3, L"目录", L"0.htm");
+    CloseItem(contents, 3);
+    contents += walk.contents;
+    contents += L"        </UL>\r\n    </body>\r\n</html>\r\n";
 
     const std::wstring options = L"[OPTIONS]\r\nCompiled file=" + fileName + L"\r\nContents file=" +
                                  base + L".hhc\r\nTitle=" + OneLine(bookName) +
                                  L"\r\nDefault topic=0.htm\r\nAuto Index=Yes\r\n"
                                  L"Full-text search=Yes\r\nCompatibility=1.1 or later\r\n";
     const bool written =
-        makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhc"), contents) &&
+        makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhc"), makers::ToAnsiBytes(contents)) &&
         makers::WriteWholeFile(chm / "0.htm",
                                makers::ToAnsiBytes(start + walk.links + kStartPageEnd)) &&
         makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhp"), makers::ToAnsiBytes(options));

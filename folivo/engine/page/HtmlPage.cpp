@@ -5,6 +5,7 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,8 +91,11 @@ PageResult CHtmlPage::Load()
         // A regular file under the load limit, as a web page must be: a
         // device (/dev/zero) or a pipe would be read for ever.
         std::string bytes;
-        if (!plat::ReadRegularFile(plat::ToFsPath(local), m_loadOptions.maxBytes, bytes))
+        if (m_readAhead)
+            bytes = std::move(*m_readAhead);
+        else if (!plat::ReadRegularFile(plat::ToFsPath(local), m_loadOptions.maxBytes, bytes))
             return kPageFail;
+        m_readAhead.reset();
         m_doc = plat::html::Document::FromBytes(bytes, m_strPageAddress);
     }
     if (!m_doc)
@@ -118,6 +122,9 @@ bool CHtmlPage::Run()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_bRunning};
+    m_readAhead.reset();
+    if (m_nMode == 8 && WriteFinalProjectPage())
+        return true;
     if (Load() != kPageOk)
         return true;
     try
@@ -161,6 +168,7 @@ bool CHtmlPage::Run()
 
 void CHtmlPage::Close()
 {
+    m_readAhead.reset();
     m_doc.reset();
     m_nReadyState = 0;
     m_bDocCreated = false;
@@ -193,32 +201,52 @@ void CHtmlPage::AddDownload(const std::wstring& source, const std::wstring& fold
 
 std::wstring EncodeAsCharReferences(std::wstring_view text, bool allNonAscii)
 {
+    text = text.substr(0, text.find(L'\0'));
     std::wstring out;
     out.reserve(text.size());
-    for (wchar_t c : text)
+    auto reference = [&out](wchar_t c)
     {
-        if (c == 0)
-            break;
-        bool reference = false;
-        if (static_cast<unsigned>(c) >= 0x7F)
-        {
-            if (allNonAscii)
-                reference = true;
-            else
-            {
-                bool lost = false;
-                plat::WideToMultiByte(std::wstring_view(&c, 1), plat::kCodePageAnsi, &lost);
-                reference = lost;
-            }
-        }
-        if (!reference)
-        {
-            out += c;
-            continue;
-        }
         wchar_t buf[16];
         std::swprintf(buf, 16, L"&#x%04X;", static_cast<unsigned>(c));
         out += buf;
+    };
+    // The text goes in blocks: GBK is a stateless code page, so a block that
+    // converts without a loss holds no character that needs a reference, and
+    // only a block with a loss is looked at character by character.
+    constexpr size_t kBlock = 256;
+    for (size_t at = 0; at < text.size(); at += kBlock)
+    {
+        const std::wstring_view block = text.substr(at, kBlock);
+        if (allNonAscii)
+        {
+            for (wchar_t c : block)
+            {
+                if (static_cast<unsigned>(c) >= 0x7F)
+                    reference(c);
+                else
+                    out += c;
+            }
+            continue;
+        }
+        bool lost = std::any_of(block.begin(), block.end(),
+                                [](wchar_t c) { return static_cast<unsigned>(c) >= 0x7F; });
+        if (lost)
+            plat::WideToMultiByte(block, plat::kCodePageAnsi, &lost);
+        if (!lost)
+        {
+            out += block;
+            continue;
+        }
+        for (wchar_t c : block)
+        {
+            bool one = false;
+            if (static_cast<unsigned>(c) >= 0x7F)
+                plat::WideToMultiByte(std::wstring_view(&c, 1), plat::kCodePageAnsi, &one);
+            if (one)
+                reference(c);
+            else
+                out += c;
+        }
     }
     return out;
 }

@@ -96,6 +96,10 @@ public:
 
 private:
     bool Ready() const { return m_doc && m_nReadyState == 4; }
+    // Job 8 on a page in its final form (IsFinalProjectPage): its bytes go to
+    // the project folder as they are. false when the page is not such a page
+    // (the bytes read are kept for Load).
+    bool WriteFinalProjectPage();
     std::wstring LocalPagePath() const;
     std::vector<std::wstring> LocalRoots(bool withChmTemp) const;
     void AddDownload(const std::wstring& source, const std::wstring& folder,
@@ -119,6 +123,8 @@ private:
     std::vector<DownloadItem> m_downloads;
     plat::html::LoadOptions m_loadOptions;
     std::wstring m_strLoadError;
+    // The page file's bytes when they were read before Load.
+    std::optional<std::string> m_readAhead;
     // The search goes on after the last hit while the search text stays.
     std::wstring m_strLastSearch;
     std::optional<std::wstring> m_lastBookmark;
@@ -129,3 +135,10 @@ private:
 // reference per code point); with `allNonAscii` every character from U+007F up
 // becomes a reference. Stops at a NUL character.
 std::wstring EncodeAsCharReferences(std::wstring_view text, bool allNonAscii);
+
+// True when the project page job (8) would change nothing in a page file of
+// these bytes but how its markup is written out: UTF-16LE with its mark (as
+// the engine writes pages) and no "<img" or "<link" in it, letter case aside,
+// so no picture and no style sheet to take along. Such a page can go into the
+// project folder as it is.
+bool IsFinalProjectPage(std::string_view bytes);

@@ -37,6 +37,11 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes, bool append)
 
 } // namespace
 
+bool CPageHost::WriteFileBytes(const std::string& bytes, const std::wstring& path)
+{
+    return WriteBytes(path, bytes, false);
+}
+
 CDefaultPageHost::CDefaultPageHost(std::wstring appDir) : m_appDir(std::move(appDir))
 {
     if (m_appDir.empty())

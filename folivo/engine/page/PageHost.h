@@ -33,6 +33,9 @@ public:
     // mode 1: append at the end (the only mode the page jobs use).
     virtual bool AppendTextFile(const std::wstring& text, const std::wstring& path, int encoding,
                                 int mode) = 0;
+    // A page that goes on as it is: `bytes` written to `path` (absolute), its
+    // folder made when missing.
+    virtual bool WriteFileBytes(const std::string& bytes, const std::wstring& path);
 };
 
 class CDefaultPageHost : public CPageHost

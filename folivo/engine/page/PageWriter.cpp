@@ -4,7 +4,9 @@
 #include "folivo/engine/page/PageText.h"
 
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
 
+#include <cctype>
 #include <filesystem>
 
 using namespace pagetext;
@@ -192,6 +194,30 @@ PageResult CHtmlPage::WriteTargetPage()
     return SavePage(targetPath, m_nMode);
 }
 
+bool CHtmlPage::WriteFinalProjectPage()
+{
+    const std::wstring local = LocalPagePath();
+    if (m_strPageAddress.size() > kMaxPageAddress || local.empty())
+        return false;
+    std::string bytes;
+    if (!plat::ReadRegularFile(plat::ToFsPath(local), m_loadOptions.maxBytes, bytes))
+        return false;
+    if (!IsFinalProjectPage(bytes))
+    {
+        m_readAhead = std::move(bytes);
+        return false;
+    }
+    const std::wstring pagesFolder = plat::JoinPath(m_host.GetAppDir(), L"fvb");
+    const std::wstring targetPath =
+        m_strPageFileName.empty()
+            ? std::wstring()
+            : plat::JoinPath(pagesFolder, plat::ToForwardSlashes(m_strPageFileName));
+    // The same rule as for a page the job writes out.
+    if (!targetPath.empty() && IsPathInsideFolder(targetPath, pagesFolder))
+        m_host.WriteFileBytes(bytes, targetPath);
+    return true;
+}
+
 PageResult CHtmlPage::FixStyleSheetLink()
 {
     if (!Ready())
@@ -358,4 +384,28 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
                          : mode == 7 ? kPageEncodingAnsi
                                      : kPageEncodingUtf16Le;
     return m_host.WriteTextFile(page, targetPath, encoding) ? kPageOk : kPageFail;
+}
+
+bool IsFinalProjectPage(std::string_view bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0 || bytes[0] != '\xFF' || bytes[1] != '\xFE')
+        return false;
+    // An ASCII letter of the tag name at unit `at`, lower case; 0 for anything else.
+    auto letter = [&](size_t at)
+    {
+        if (at + 1 >= bytes.size() || bytes[at + 1] != 0)
+            return 0;
+        return std::tolower(static_cast<unsigned char>(bytes[at]));
+    };
+    for (size_t at = bytes.find('<', 2); at != std::string_view::npos; at = bytes.find('<', at + 1))
+    {
+        if (at % 2 != 0 || bytes[at + 1] != 0)
+            continue; // a high byte, not the character "<"
+        const int first = letter(at + 2);
+        if ((first == 'i' && letter(at + 4) == 'm' && letter(at + 6) == 'g') ||
+            (first == 'l' && letter(at + 4) == 'i' && letter(at + 6) == 'n' &&
+             letter(at + 8) == 'k'))
+            return false;
+    }
+    return true;
 }

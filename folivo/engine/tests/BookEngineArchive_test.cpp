@@ -58,6 +58,32 @@ TEST(BookEngineArchive, SavedProjectReopensAsItWas)
     EXPECT_EQ(ReadBytes(e.Data("cover.png")), ReadBytes(TestData("walks/picture.png")));
 }
 
+// A save and an open return before the last staging folder and the replaced
+// project are deleted; both are gone, with the temporary folders, by the time
+// the engine ends.
+TEST(BookEngineArchive, WhatSavesAndOpensReplaceIsGoneOnceTheEngineEnds)
+{
+    fs::path dir;
+    {
+        EngineFixture e;
+        dir = e.dir;
+        MakeProject(e);
+        const fs::path archive = e.dir / "p.fvb";
+        ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"p.fvb"));
+        enginetest::WriteBytes(e.dir / "fvb" / "stale.htm", "from the first save");
+        e.WritePage(e.Data("3.htm"), L"<html><body><p>第三页又改</p></body></html>");
+        ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"p.fvb"));
+        EXPECT_FALSE(fs::exists(e.dir / "fvb" / "stale.htm"));
+        enginetest::WriteBytes(e.Data("99.htm"), "other");
+        ASSERT_TRUE(e.engine.OpenProjectArchive(Wide(archive)));
+        EXPECT_FALSE(fs::exists(e.Data("99.htm")));
+        EXPECT_FALSE(fs::exists(e.Data("stale.htm")));
+        EXPECT_NE(EngineFixture::ReadPage(e.Data("3.htm")).find(L"第三页又改"), std::wstring::npos);
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".folivo-", 0), 0u) << entry.path();
+}
+
 TEST(BookEngineArchive, BrokenArchiveLeavesTheOpenProject)
 {
     EngineFixture e;
@@ -137,11 +163,16 @@ TEST(BookEngineArchive, AnOpenCutShortBetweenTheRenamesIsPutBackAtStart)
     const fs::path work = e.dir / ".folivo-open-AbC123";
     fs::create_directories(work / "unpack/project");
     fs::rename(e.dir / "current_data", work / "old");
-    fs::create_directories(e.dir / ".folivo-save-XyZ789");
+    fs::create_directories(e.dir / ".folivo-save-XyZ789/fvb");
+    // Folders left to delete: gone too, and never taken for the project,
+    // however new.
+    fs::create_directories(e.dir / ".folivo-gone-a1B2c3/chm");
+    fs::create_directories(e.dir / ".folivo-gone-d4E5f6/old");
 
     EXPECT_TRUE(e.engine.RecoverProjectFolder());
     EXPECT_TRUE(fs::exists(e.Data("1.htm")));
     EXPECT_TRUE(fs::exists(e.Data("dic_info.xml")));
+    EXPECT_FALSE(fs::exists(e.dir / "chm"));
     for (const auto& entry : fs::directory_iterator(e.dir))
         EXPECT_EQ(entry.path().filename().string().rfind(".folivo-", 0), std::string::npos);
     // With current_data in place, a leftover is only cleaned away.

@@ -132,7 +132,7 @@ TEST(CatalogueWalks, DataFolderModeRewritesOnlyLocalPages)
     }
 }
 
-TEST(CatalogueWalks, ProjectPagesRunInCatalogueOrderAndFetchTheirPictures)
+TEST(CatalogueWalks, ProjectPagesFetchTheirPicturesUnderNamesOfTheirOwn)
 {
     EngineFixture e;
     // Catalogue order differs from number order: 1[3,2],4.
@@ -146,7 +146,7 @@ TEST(CatalogueWalks, ProjectPagesRunInCatalogueOrderAndFetchTheirPictures)
 
     EXPECT_TRUE(e.engine.WriteProjectPages());
 
-    // Picture numbers grow with every job, so they show the order of the jobs.
+    // The jobs run several at a time: each picture gets a number of its own.
     std::vector<long long> numbers;
     for (int id : {1, 3, 2, 4})
     {
@@ -156,15 +156,60 @@ TEST(CatalogueWalks, ProjectPagesRunInCatalogueOrderAndFetchTheirPictures)
         EXPECT_NE(EngineFixture::ReadPage(page).find(L"第" + std::to_wstring(id) + L"页"),
                   std::wstring::npos);
         numbers.push_back(PictureNumber(page));
-        // The picture was fetched into the project folder before the walk went on.
+        // The picture was fetched into the project folder.
         const fs::path picture =
             e.dir / "fvb" / "images" / (std::to_string(numbers.back()) + ".png");
         EXPECT_TRUE(fs::exists(picture));
         EXPECT_EQ(ReadBytes(picture), ReadBytes(TestData("walks/picture.png")));
     }
-    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-    EXPECT_LT(numbers.front(), numbers.back());
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
     EXPECT_FALSE(e.engine.PageProcessor().HasDocument());
+}
+
+// A page that the project job would only write out again goes into fvb as it
+// is; one with a picture or a style sheet to take along, or in another
+// encoding, goes through the job.
+TEST(CatalogueWalks, OnlyPagesWithSomethingToRewriteGoThroughTheJob)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool asItIs;
+    };
+    auto utf16 = [](const std::wstring& html)
+    { return "\xFF\xFE" + plat::WideToUtf16Bytes(html, false); };
+    const Case cases[] = {
+        {"plain page", utf16(L"<html><body><p>静夜思</p>\r\n\r\n\r\n<b>x</b></body></html>"), true},
+        {"a picture", utf16(L"<html><body><p>一</p><IMG src=\"images/p.png\"></body></html>"),
+         false},
+        {"a style sheet",
+         utf16(L"<html><head><Link href=\"styles/a.css\" rel=\"stylesheet\"></head>"
+               L"<body>一</body></html>"),
+         false},
+        {"UTF-8", "<html><body><p>\xE4\xB8\x80</p></body></html>", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineFixture e;
+        fs::copy_file(TestData("walks/picture.png"), e.Data("images/p.png"));
+        cattest::Build(e.cat(), "1");
+        WriteBytes(e.Data("1.htm"), c.bytes);
+        ASSERT_TRUE(e.engine.WriteProjectPages());
+        const std::string staged = ReadBytes(e.dir / "fvb" / "1.htm");
+        EXPECT_EQ(staged == c.bytes, c.asItIs);
+        if (!c.asItIs)
+            EXPECT_EQ(staged.rfind(std::string("\xFF\xFE<\0H\0T\0M\0L\0", 12), 0), 0u)
+                << "written by the job";
+    }
+    EXPECT_TRUE(IsFinalProjectPage("\xFF\xFE"));
+    EXPECT_TRUE(IsFinalProjectPage(std::string("\xFF\xFE<\0i\0m\0", 8))) << "cut short";
+    EXPECT_FALSE(IsFinalProjectPage(std::string("\xFF\xFEa\0<\0l\0i\0n\0k\0", 14)));
+    EXPECT_FALSE(IsFinalProjectPage(std::string("\xFF\xFE<\0I\0m\0G\0", 10)));
+    EXPECT_TRUE(IsFinalProjectPage(std::string("\xFF\xFE<\0i\0m\0x\0", 10)));
+    EXPECT_FALSE(IsFinalProjectPage(std::string("\xFF\xFE<\0", 3)));
 }
 
 TEST(CatalogueWalks, PicturesOutsideTheBookAreNotCopied)

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <chm_lib.h>
@@ -115,15 +116,66 @@ std::string CompletedProject(const HelpProject& project, const std::vector<std::
     return text;
 }
 
+namespace
+{
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads `word` at `at`, letter case aside; moves `at` past it.
+bool Word(const std::string& text, size_t& at, std::string_view word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (std::tolower(static_cast<unsigned char>(text[at + k])) != word[k])
+            return false;
+    at += word.size();
+    return true;
+}
+
+// Skips blanks; false when there are fewer than `least`.
+bool Blanks(const std::string& text, size_t& at, size_t least)
+{
+    const size_t from = at;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    return at - from >= least;
+}
+
+// The value of `<param name = "Local" value = "...">` at `at` (letter case
+// aside, blanks where the tag may have them), with `at` moved past it.
+std::optional<std::string> LocalParam(const std::string& text, size_t& at)
+{
+    size_t i = at;
+    if (!(Word(text, i, "<param") && Blanks(text, i, 1) && Word(text, i, "name") &&
+          Blanks(text, i, 0) && Word(text, i, "=") && Blanks(text, i, 0) &&
+          Word(text, i, "\"local\"") && Blanks(text, i, 1) && Word(text, i, "value") &&
+          Blanks(text, i, 0) && Word(text, i, "=") && Blanks(text, i, 0) && Word(text, i, "\"")))
+        return std::nullopt;
+    const size_t end = text.find('"', i);
+    if (end == std::string::npos)
+        return std::nullopt;
+    at = end + 1;
+    return text.substr(i, end - i);
+}
+
+} // namespace
+
 std::vector<std::string> ContentsPages(const std::string& contents)
 {
-    static const std::regex param(R"re(<param\s+name\s*=\s*"Local"\s+value\s*=\s*"([^"]*)")re",
-                                  std::regex::icase);
     std::vector<std::string> pages;
-    for (auto it = std::sregex_iterator(contents.begin(), contents.end(), param);
-         it != std::sregex_iterator(); ++it)
+    for (size_t at = contents.find('<'); at != std::string::npos; at = contents.find('<', at))
     {
-        std::string page = (*it)[1].str();
+        std::optional<std::string> value = LocalParam(contents, at);
+        if (!value)
+        {
+            ++at;
+            continue;
+        }
+        std::string page = std::move(*value);
         const size_t hash = page.find('#');
         if (hash != std::string::npos)
             page.erase(hash);

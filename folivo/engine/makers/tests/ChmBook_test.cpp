@@ -57,13 +57,17 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
 {
     ChmFixture f;
     f.MakeBook3();
+    // What the last make left in the work folder goes, and not into the book.
+    WriteBytes(f.dir / "chm/stale.htm", "<html>old</html>");
     ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
+    EXPECT_FALSE(fs::exists(f.dir / "chm/stale.htm"));
     EXPECT_EQ(f.Listing(f.out), std::vector<std::string>{"帮助.chm"});
     // The work files are gone, the staged pages stay for a look.
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.hhp"));
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
 
     const fs::path book = f.ExtractChm(f.out / "帮助.chm");
+    EXPECT_FALSE(fs::exists(book / "stale.htm"));
     const auto items = ChmFixture::Items(ReadBytes(book / "temp_filename.hhc"));
     ASSERT_EQ(items.size(), 4u);
     const std::vector<std::wstring> titles = {L"目录", L"第一章 开始", L"第一节 细节",
@@ -96,13 +100,16 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
 TEST(ChmBook, AwkwardTitlesAreEscapedNotLost)
 {
     ChmFixture f;
-    f.MakeBook3(L"O'Brien \\ 第\r\n二行 <b>&ə");
+    f.MakeBook3(L"O'Brien \\ 第\r\n二行 <b>&ə &#x41;");
     f.app.m_book.m_strBookName = L"书名ə";
     ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
     const fs::path book = f.ExtractChm(f.out / "帮助.chm");
     const std::string hhc = ReadBytes(book / "temp_filename.hhc");
     // ə is not in GBK: it stays as a character reference; markup is escaped.
     EXPECT_NE(hhc.find("&lt;b&gt;&amp;&#x0259;"), std::string::npos) << hhc;
+    // A title's text that reads like a reference stays text.
+    EXPECT_NE(hhc.find("&#x0259; &amp;#x41;"), std::string::npos) << hhc;
+    EXPECT_NE(hhc.find("&#x0D;&#x0A;"), std::string::npos) << hhc;
     const auto items = ChmFixture::Items(hhc);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[1].first.substr(0, 13), L"O&#39;Brien \\");
@@ -168,6 +175,36 @@ TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
     EXPECT_TRUE(f.Listing(f.out).empty());
     EXPECT_TRUE(f.site.log.empty());
+}
+
+// The pages are written several at a time: one that cannot be written, among
+// many, stops the make before the compiler runs, names the first such entry in
+// catalogue order, and the previous book stays.
+TEST(ChmBook, APageThatIsNotWrittenStopsTheMakeAndIsNamed)
+{
+    ChmFixture f;
+    std::vector<int> ids;
+    for (int i = 1; i <= 40; ++i)
+    {
+        ids.push_back(f.cat().CreateEntry(L"章" + std::to_wstring(i), kCatalogueRoot,
+                                          kInsertLast, false, false, nullptr));
+        // Pages 23 and 31 are over the processor's size limit: not loaded, not written.
+        const std::wstring text(i == 23 || i == 31 ? 3000 : 10, L'字');
+        f.WritePage(f.Page(ids.back()), L"<html><body><p>" + text + L"</p></body></html>");
+    }
+    plat::html::LoadOptions options = f.engine.PageProcessor().GetLoadOptions();
+    options.maxBytes = 4000;
+    f.engine.PageProcessor().SetLoadOptions(options);
+    WriteBytes(f.out / "帮助.chm", "old book");
+
+    EXPECT_FALSE(f.engine.MakeBook());
+    ASSERT_EQ(f.shell.messages.size(), 1u) << f.Messages();
+    EXPECT_EQ(f.shell.messages[0], L"章节“章23”的页面没有写成，CHM没有制作。");
+    EXPECT_EQ(ReadBytes(f.out / "帮助.chm"), "old book");
+    EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.hhp"));
+    EXPECT_TRUE(f.site.log.empty());
+    for (int n : {1, 22, 24, 40})
+        EXPECT_TRUE(fs::is_regular_file(f.dir / "chm" / (std::to_string(n) + ".htm"))) << n;
 }
 
 TEST(ChmBook, CoverTable)

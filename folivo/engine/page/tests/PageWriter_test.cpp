@@ -76,6 +76,18 @@ TEST_F(PageWriterTest, HelpBookPageMakesReferencesOfWhatAnsiCannotHold)
         EXPECT_EQ(bytes.find('?'), std::string::npos);
     }
     EXPECT_EQ(EncodeAsCharReferences(std::wstring(L"a\0b", 3), true), L"a");
+
+    // A long text: a character GBK lacks, wherever it stands, becomes a
+    // reference, and nothing around it does.
+    for (size_t at : {size_t(0), size_t(255), size_t(256), size_t(700), size_t(999)})
+    {
+        SCOPED_TRACE(at);
+        std::wstring text(1000, L'中');
+        text[at] = L'ő';
+        std::wstring expected = text;
+        expected.replace(at, 1, L"&#x0151;");
+        EXPECT_EQ(EncodeAsCharReferences(text + std::wstring(1, L'\0') + L"ő", false), expected);
+    }
 }
 
 TEST_F(PageWriterTest, PicturesBecomeDownloadItemsPerTarget)

@@ -42,8 +42,12 @@ TEST(HelpProject, ContentsPagesInOrder)
         "<param name=\"Local\" value=\"0.htm\" /></OBJECT>"
         "<LI><OBJECT><PARAM NAME=\"Local\" VALUE=\"/sub\\b&amp;c.htm#top\">"
         "<param name=\"Name\" value=\"Local\" /></OBJECT>"
-        "<LI><OBJECT><param name=\"Local\" value=\"\" /></OBJECT></UL>";
-    EXPECT_EQ(hhc::ContentsPages(contents), (std::vector<std::string>{"0.htm", "sub/b&c.htm"}));
+        "<LI><OBJECT><param name=\"Local\" value=\"\" /></OBJECT>"
+        "<param\tname =\r\n\"LOCAL\"\nvalue= \"x.htm\">"
+        "<param name=\"Local\"value=\"no-blank.htm\"><<param name=\"Local\" value=\"y.htm\">"
+        "</UL><param name=\"Local\" value=\"unended.htm";
+    EXPECT_EQ(hhc::ContentsPages(contents),
+              (std::vector<std::string>{"0.htm", "sub/b&c.htm", "x.htm", "y.htm"}));
 }
 
 } // namespace
