@@ -9,6 +9,8 @@
 //
 // Steps that run inside a modal loop (a dialog's timer) use Send: it runs
 // xdotool to its end without pumping, and the modal loop delivers the input.
+// Input into another program (ClickInProgram, Send) waits on what that
+// program reports.
 //
 // (xdotool's "mousemove --sync" is not used: it waits forever when the
 // pointer is at the place already.)
@@ -225,6 +227,25 @@ inline bool Drag(wxPoint from, wxPoint to)
     for (int i = 1; i <= steps && moved; ++i)
         moved = MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
     return Run({"mouseup", "1"}) && moved;
+}
+
+// Input into another program's windows (one the test started): the test
+// does not handle that program's events, so it cannot wait for them to be
+// handled. The pointer goes to `p`, and the click follows once `arrived`
+// holds, the program's own word that the pointer has come to the control
+// (polled every few milliseconds within `ms`); false when it never came.
+inline bool ClickInProgram(wxPoint p, const std::function<bool()>& arrived, int ms = 60000)
+{
+    if (!Send("mousemove " + Num(p.x) + " " + Num(p.y)))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!arrived())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Send("click 1");
 }
 
 // The menus open now, counted from wx's open and close events (a popup menu

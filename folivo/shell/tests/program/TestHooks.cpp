@@ -171,12 +171,34 @@ void CTestHooks::Init()
                 tracer.Bind(wxEVT_TIMER, [&](wxTimerEvent&)
                             { TraceControls(dialog, seen, traced); });
                 tracer.Start(100);
+                PointerTrace pointer(dialog, *this);
+                wxEvtHandler::AddFilter(&pointer);
                 const int result = dialog.ShowModal();
+                wxEvtHandler::RemoveFilter(&pointer);
                 tracer.Stop();
                 Trace(L"dialog-end " + std::to_wstring(result));
                 return result;
             });
     Trace(L"started");
+}
+
+// The pointer entering and leaving the dialog's controls, as the program
+// has handled it ("pointer-in <id>", "pointer-out <id>"): the test clicks
+// once the control it moved to has seen the pointer come.
+CTestHooks::PointerTrace::PointerTrace(wxDialog& dialog, CTestHooks& hooks) : m_dialog(dialog), m_hooks(hooks)
+{
+}
+
+int CTestHooks::PointerTrace::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_ENTER_WINDOW && type != wxEVT_LEAVE_WINDOW)
+        return Event_Skip;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (window && window != &m_dialog && wxGetTopLevelParent(window) == &m_dialog)
+        m_hooks.Trace((type == wxEVT_ENTER_WINDOW ? L"pointer-in " : L"pointer-out ") +
+                      std::to_wstring(window->GetId()));
+    return Event_Skip;
 }
 
 void CTestHooks::TraceControls(wxDialog& dialog, std::wstring& seen, std::wstring& traced)
