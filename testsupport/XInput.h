@@ -309,6 +309,13 @@ inline ModalStep WhenDialogShown(const std::string& args)
     return {[] { return ShownModalDialog() != nullptr; }, [args] { return args; }};
 }
 
+// The steps of a click at `p`: the pointer there, then (once the motion has
+// been handled) the click.
+inline std::vector<ModalStep> ClickSteps(wxPoint p)
+{
+    return {Now("mousemove " + Num(p.x) + " " + Num(p.y)), Now("click 1")};
+}
+
 // Runs `steps` from a timer, which the nested loop of a menu or a modal
 // dialog runs too: each step once the input before it has been handled and
 // its condition holds. Out of time (`ms`) with steps left, or with a menu or

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/wait.h>
 
 #include <wx/clipbrd.h>
@@ -126,7 +128,7 @@ TEST_F(EditorInMainWindow, CancelOnAHugePasteInsertsNothing)
     ClickIntoPage();
 
     bool sawWaitWindow = false;
-    pid_t user = -1;
+    std::unique_ptr<xinput::ModalSteps> user;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
@@ -136,16 +138,16 @@ TEST_F(EditorInMainWindow, CancelOnAHugePasteInsertsNothing)
                        return;
                    sawWaitWindow = true;
                    const wxPoint p = xinput::Centre(wait->FindWindow(wxID_CANCEL));
-                   user = xinput::Start({"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep",
-                                         "0.1", "click", "1"});
+                   user = std::make_unique<xinput::ModalSteps>(xinput::ClickSteps(p));
                });
     watch.Start(100);
     // The paste runs inside this key's handling; the timer fires meanwhile.
     ASSERT_TRUE(xinput::Key("ctrl+v"));
     ASSERT_TRUE(xinput::WaitUntil([&] { return sawWaitWindow && !CurrentWaitWindow(); }, 120000));
     watch.Stop();
-    if (user > 0)
-        waitpid(user, nullptr, 0);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(xinput::WaitUntil([&] { return user->Sent() || user->Failed(); }) && !user->Failed());
+    xinput::Deliver();
     EXPECT_EQ(std::filesystem::file_size(dir / "html_doc.rtf"), rtf.size() + 1)
         << "the converter was given the clipboard's document";
 

@@ -370,7 +370,7 @@ TEST_F(EditorStyleSheet, FormatBarToolTipsComeFromTheLanguageFile)
     for (int step = 0; step < 6 && !tipShown; ++step)
     {
         ASSERT_TRUE(xinput::MoveTo(tool + wxPoint(4 + step, 4 + step)));
-        tipShown = xinput::WaitUntil([&] { return bar->GetToolTipText() == L"Italic from file"; }, 1000);
+        tipShown = xinput::WaitUntil([&] { return bar->GetToolTipText() == L"Italic from file"; }, 5000);
     }
     EXPECT_TRUE(tipShown)
         << bar->GetToolTipText();

@@ -164,7 +164,7 @@ struct LoginDialogWindow : ::testing::Test
     static std::vector<xinput::ModalStep> ClickAt(wxWindow* window)
     {
         const wxPoint p = xinput::Centre(window);
-        return {X({"mousemove", xinput::Num(p.x), xinput::Num(p.y)}), X({"click", "1"})};
+        return xinput::ClickSteps(p);
     }
     // Waits until the dialog is back after the n-th prompt.
     std::function<bool()> AfterPrompt(size_t n)

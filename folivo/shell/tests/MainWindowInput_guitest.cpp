@@ -260,7 +260,7 @@ TEST_F(MainWindowInput, ClicksKeysAndDeleteInTheCatalogue)
     {
         SCOPED_TRACE(testing::Message() << "click " << step.id << " " << step.modifier);
         ASSERT_TRUE(xinput::Click(RowPoint(step.id), 1, step.modifier));
-        EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == step.selected; }, 2000));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == step.selected; }));
         EXPECT_EQ(Tree().ViewSelection(), step.selected);
     }
     // The first arrow after a click starts from the clicked row.
@@ -290,7 +290,7 @@ TEST_F(MainWindowInput, ContextMenuCommandsAndTheWizardsWord)
     const wxPoint row2 = RowPoint(2);
     ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("mousemove " + xinput::Num(row2.x) + " " + xinput::Num(row2.y)),
                                        xinput::Now("click 3"), xinput::WhenMenuOpen("key Down Down Return")}));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return Cat().Count() == 2; }, 6000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return Cat().Count() == 2; }));
     EXPECT_EQ(Shape(), L"1 3");
 
     // "重命名" opens the tidy-up page of the make wizard (modal: Escape
@@ -321,12 +321,16 @@ TEST_F(MainWindowInput, DraggingMovesEntriesBeforeAfterAndInto)
         {4, 2, 0.15, L"4 2 3 1"}, // upper part: before it
         {1, 2, 0.5, L"4 2(1) 3"}, // middle: into it, as its last child
     };
+    int n = 0;
     for (const Step& step : steps)
     {
         SCOPED_TRACE(testing::Message() << "drag " << step.dragged << " to " << step.target);
-        xinput::PumpFor(500); // no double click with the last press
-        ASSERT_TRUE(xinput::Drag(RowPoint(step.dragged), RowPoint(step.target, step.part)));
-        EXPECT_TRUE(xinput::WaitUntil([&] { return Shape() == step.shape; }, 3000)) << Shape();
+        // Each press a little to the right of the last one, so that two
+        // presses on the same place never make a double click.
+        wxPoint from = RowPoint(step.dragged);
+        from.x += 16 * n++;
+        ASSERT_TRUE(xinput::Drag(from, RowPoint(step.target, step.part)));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return Shape() == step.shape; })) << Shape();
     }
     // Numbers and pages stay with their entries.
     EXPECT_EQ(Cat().GetEntry(1)->title, L"第1章");
@@ -390,10 +394,10 @@ TEST_F(MainWindowInput, ToolbarPromptsAndLockKeysInTheStatusBar)
 
     const wxString capsBefore = status->GetStatusText(1);
     ASSERT_TRUE(xinput::Key("Caps_Lock"));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) != capsBefore; }, 2000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) != capsBefore; }));
     EXPECT_EQ(status->GetStatusText(1), capsBefore.empty() ? L"CAP" : L"");
     ASSERT_TRUE(xinput::Key("Caps_Lock"));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) == capsBefore; }, 2000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) == capsBefore; }));
     EXPECT_TRUE(frame->GetIcons().GetIconCount() > 0) << "the window has the program's icon";
 }
 

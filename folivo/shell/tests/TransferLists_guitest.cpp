@@ -149,7 +149,7 @@ struct TransferListsWindow : ::testing::Test
     }
     bool WaitOpened(size_t count)
     {
-        return xinput::WaitUntil([&] { return g_browser.Opened().size() >= count; }, 5000);
+        return xinput::WaitUntil([&] { return g_browser.Opened().size() >= count; });
     }
 };
 

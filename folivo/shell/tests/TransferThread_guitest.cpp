@@ -134,6 +134,6 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
 
     // Closing while the thread waits for work ends it with the window.
     frame->Close(true);
-    EXPECT_TRUE(xinput::WaitUntil([&] { return !thread->Post(TM_CHECK_DOWNLOADS); }, 5000))
+    EXPECT_TRUE(xinput::WaitUntil([&] { return !thread->Post(TM_CHECK_DOWNLOADS); }))
         << "the thread still takes messages after the close";
 }

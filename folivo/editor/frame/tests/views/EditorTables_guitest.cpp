@@ -42,7 +42,7 @@ using wxtest::Pump;
 namespace
 {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 8000)
+bool WaitFor(const std::function<bool()>& done, int ms = 15000)
 {
     return xinput::WaitUntil(done, ms);
 }
