@@ -12,6 +12,7 @@
 #include "platform/ui/ProgressStatusBar.h"
 #include "platform/ui/Prompt.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <execinfo.h>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <fstream>
 
+#include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
@@ -254,16 +256,24 @@ void CTestHooks::Attach(CMainFrame* frame)
     m_frame = frame;
     frame->m_onReady = [this]
     {
-        // Give the window time to be drawn before it is photographed.
+        // Photographed once the window is on the screen and every event it
+        // brought (layout, drawing) has been handled for a few ticks in a
+        // row; polled, within a generous bound.
         auto* timer = new wxTimer();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         timer->Bind(wxEVT_TIMER,
-                    [this, timer](wxTimerEvent&)
+                    [this, timer, end, quiet = 0](wxTimerEvent&) mutable
                     {
+                        const bool settled = m_frame && m_frame->IsShownOnScreen() && !wxTheApp->Pending() &&
+                                             !wxTheApp->HasPendingEvents();
+                        quiet = settled ? quiet + 1 : 0;
+                        if (quiet < 3 && std::chrono::steady_clock::now() < end)
+                            return;
                         timer->Stop();
                         OnReady();
                         delete timer;
                     });
-        timer->StartOnce(800);
+        timer->Start(50);
     };
     frame->m_onProjectDone = [this](const std::wstring& what)
     {
