@@ -4,6 +4,7 @@
 // its 取消 on a huge paste gets nothing inserted and goes on typing in the
 // page), and Tab and Shift+Tab in a table.
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CommandIds.h"
@@ -59,7 +60,7 @@ struct EditorInMainWindow : ::testing::Test
         frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
         WriteFile(dir / "current_data" / "1.htm",
                   "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><div>第一页 first</div></body></html>"));
-        frame->RunCommand(ID_VIEW_EDITOR);
+        ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
         CBookEngine& engine = frame->EngineHost().Engine();
         engine.Catalogue().SelectEntryItem(1);
         engine.SwitchToSelectedEntry(0);
@@ -97,6 +98,16 @@ struct EditorInMainWindow : ::testing::Test
     {
         const wxPoint at = Editor().WebView()->GetScreenPosition();
         ASSERT_TRUE(xinput::Click(wxPoint(at.x + 300, at.y + 12)));
+        // The keys go to the page once it has the focus (its own process
+        // learns of the click after the window did).
+        ASSERT_TRUE(xinput::WaitUntil(
+            [&]
+            {
+                wxString focused;
+                Editor().WebView()->RunScript("document.hasFocus() ? 'yes' : 'no'", &focused);
+                return focused == "yes";
+            }))
+            << "the page never took the focus";
         ASSERT_TRUE(xinput::Key("End"));
     }
 };

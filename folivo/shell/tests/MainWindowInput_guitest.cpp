@@ -5,6 +5,7 @@
 // the context menu, dragging, the expander), the toolbar's prompts in the
 // status bar, the lock-key panes and the prompts' wrapped text.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
@@ -156,20 +157,9 @@ struct MainWindowInput : ::testing::Test
     // Opens the catalogue's tab by clicking it.
     void ShowCatalogue()
     {
-        wxButton* tab = TabButton(0);
-        ASSERT_TRUE(tab);
-        ASSERT_TRUE(xinput::Click(xinput::Centre(tab)));
-        ASSERT_TRUE(xinput::WaitUntil([&] { return frame->NavigationBar()->GetActiveTab() == 0; }));
-        xinput::Deliver();
+        ASSERT_TRUE(mainclick::ClickTab(*frame, 0));
     }
-    wxButton* TabButton(int tab)
-    {
-        for (wxWindow* child : frame->NavigationBar()->GetChildren())
-            if (auto* button = wxDynamicCast(child, wxButton);
-                button && button->GetLabel() == frame->NavigationBar()->GetTabTitle(tab))
-                return button;
-        return nullptr;
-    }
+    wxButton* TabButton(int tab) { return mainclick::TabButton(*frame, tab); }
     // A point on the row of `id` in the title column: at `part` of its height
     // (0.5 the middle) and a little right of the title's start.
     wxPoint RowPoint(int id, double part = 0.5)
