@@ -48,18 +48,6 @@ extern char** environ;
 namespace xinput
 {
 
-// Handles events for `ms` milliseconds. Not a wait for something to happen
-// (wait on its condition with WaitUntil); for a test that must let time pass.
-inline void PumpFor(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do
-    {
-        wxtest::Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
 // Pumps until `done` holds or `ms` have passed (a generous bound: a loaded
 // machine may be slow); true when it held.
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
