@@ -191,7 +191,23 @@ TEST_F(EditorInMainWindow, TabAndShiftTabMoveBetweenTableCells)
                                       &out);
         return out.ToStdWstring();
     };
+    // Where the selection is: "<cell index>:<selected text>".
+    auto selected = [&]
+    {
+        wxString out;
+        Editor().WebView()->RunScript(
+            "(function(){var s=getSelection();if(!s.rangeCount)return 'none';var e=s.anchorNode;"
+            "while(e&&e.nodeName!='TD')e=e.parentNode;"
+            "return Array.prototype.indexOf.call(document.querySelectorAll('td'),e)+':'+String(s)+"
+            "(document.hasFocus()?'':' (page without focus)');})()",
+            &out);
+        return out.ToStdString(wxConvUTF8);
+    };
+    ASSERT_TRUE(xinput::WaitUntil([&] { return selected() == "2:"; })) << selected();
     ASSERT_TRUE(xinput::Key("shift+Tab"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return selected() == "1:b"; }))
+        << selected() << "; focus on "
+        << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"nothing");
     ASSERT_TRUE(xinput::Type("B"));
     ASSERT_TRUE(xinput::WaitUntil([&] { return cells() == L"a|B|c|d"; }))
         << plat::WideToUtf8(cells());

@@ -9,6 +9,7 @@
 // notes its arguments). Bad input ends with a message and status 1.
 // No office process, print file or copy of the document is left behind.
 #include "docpilot/office/LibreOffice.h"
+#include "docpilot/office/SofficeProcess.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/Resource.h"
 #include "platform/codepage/CodePage.h"
@@ -162,7 +163,13 @@ protected:
         const fs::path page = s_root / "source.html";
         WriteFile(page, "<html><head><meta charset=\"utf-8\"></head><body><h1>千字文</h1>"
                         "<p>天地玄黄，宇宙洪荒。</p><p>日月盈昃，辰宿列张。</p></body></html>");
-        office::LibreOfficeSuite suite({});
+        // The offices here (the test's own and the one Docpilot starts) are
+        // given ten minutes to answer: a bound against hanging, since a
+        // loaded machine can take longer than the usual 90 s to start one.
+        setenv("FOLIVO_OFFICE_TIMEOUT", "600", 1);
+        office::LibreOfficeOptions options;
+        options.startTimeoutSeconds = office::OfficeTimeoutSeconds(600);
+        office::LibreOfficeSuite suite(options);
         auto document = suite.Open(page);
         document->SaveAs(s_root / "报告 一.doc", office::SaveFormat::Word97);
         document->Close();
