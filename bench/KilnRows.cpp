@@ -54,8 +54,13 @@ void AddKilnRows(const BenchPaths& paths, std::vector<Row>& rows)
         fs::path made;
         return UmdBook(paths, 20, made);
     };
-    make.ours = {"Kiln make (threads)", Driver(paths, "Umd_driver", {"make", dir.string()}), {}, {}};
-    make.peer = {"zlib -9, 1 thread", Driver(paths, "Umd_driver", {"deflate", dir.string()}), {}, {}};
+    make.ours = {"Kiln make", Driver(paths, "Umd_driver", {"make", dir.string()}), {}, {}};
+    // The floor: the bytes the book holds (its UTF-16LE text) deflated at level 9
+    // in the book's 32 KB blocks on one thread, the text in memory beforehand.
+    make.peer = {"zlib -9 of the UTF-16LE text, 32 KB blocks, 1 thread",
+                 Driver(paths, "Umd_driver", {"deflate", dir.string()}),
+                 {},
+                 {}};
     make.by = Measure::ReportedCpu;
     make.goalText = "CPU <= 1.3x";
     make.goal = [](RowResult& r)
@@ -63,8 +68,13 @@ void AddKilnRows(const BenchPaths& paths, std::vector<Row>& rows)
         std::vector<double> wall;
         for (size_t i = 0; i < r.ours.size(); ++i)
             wall.push_back(r.ours[i].reportedWall / r.peer[i].reportedWall);
-        char text[96];
-        std::snprintf(text, sizeof text, "wall-time ratio median %.2f (ours on several threads)",
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "ratio of CPU times; wall-time ratio median %.2f (ours packs on as many "
+                      "threads as processors are idle, at most 4, the floor on 1); peaks count "
+                      "from each side's clock start with "
+                      "its input in memory (ours the chapters as wide strings, 4 bytes a "
+                      "character; the floor the UTF-16LE text)",
                       Median(wall));
         r.note = text;
         return r.ratioMedian <= 1.3;

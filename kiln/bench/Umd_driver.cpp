@@ -1,15 +1,19 @@
 // Bench driver: a Chinese UMD book read and made by Kiln, beside the floors
 // of the same work (inflating the book's blocks into one buffer; zlib level 9
-// over the same text in the same 32 KB blocks on one thread).
+// over the bytes the book holds, its UTF-16LE text, in the same 32 KB blocks
+// on one thread). Each side gets its input in memory before its clock starts:
+// the floor the UTF-16LE text, the maker the chapters as wide strings.
 //
 //   Umd_driver prepare <dir> <megabytes>   writes book.umd, book.txt, book.u16, blocks.bin
 //   Umd_driver read|inflate|make|deflate <dir>
 #include "bench/DriverReport.h"
 #include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdBlockPacker.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -78,21 +82,66 @@ std::wstring NovelText(size_t characters)
     return text;
 }
 
-std::vector<std::wstring> Chapters(const std::wstring& all)
+// The peak resident set counts from here on (the harness reads it with wait4
+// when the driver ends): the input made ready beforehand stays in it, the
+// memory spent on preparing that input (freed, and given back first) does not.
+// Linux ("5" resets the peak); where it is refused the peak counts from the
+// start.
+void StartPeakMemory()
 {
-    std::vector<std::wstring> chapters;
-    for (size_t at = 0; at < all.size(); at += kChapterChars)
-        chapters.push_back(all.substr(at, kChapterChars));
-    return chapters;
+    malloc_trim(0);
+    if (FILE* file = std::fopen("/proc/self/clear_refs", "w"))
+    {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
 }
 
-CUMDFileManager Filled(const std::vector<std::wstring>& chapters)
+// Where the chapter that starts `text` ends: behind 256 K characters, or npos
+// when the text holds fewer.
+size_t ChapterEnd(std::string_view text)
 {
-    CUMDFileManager book;
-    book.setInfo(L"长篇小说", L"作者", L"");
-    for (size_t i = 0; i < chapters.size(); i++)
-        book.AddCharpter(L"第" + std::to_wstring(i + 1) + L"章", chapters[i]);
-    return book;
+    size_t end = 0;
+    for (size_t characters = 0; characters < kChapterChars; characters++)
+    {
+        if (end == text.size())
+            return std::string_view::npos;
+        end++;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            end++;
+    }
+    return end;
+}
+
+// The chapters of 256 K characters each, as the maker gets them, decoded from
+// the UTF-8 file a piece at a time: only the chapters stay in memory.
+bool AddChapters(CUMDFileManager& book, const fs::path& path)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    std::string text;
+    std::vector<char> piece(1 << 20);
+    int number = 1;
+    for (bool end = false; !end || !text.empty();)
+    {
+        if (!end)
+        {
+            const size_t n = std::fread(piece.data(), 1, piece.size(), in);
+            text.append(piece.data(), n);
+            end = n < piece.size();
+        }
+        size_t cut = ChapterEnd(text);
+        if (cut == std::string_view::npos && end)
+            cut = text.size();
+        if (cut == std::string_view::npos)
+            continue;
+        book.AddCharpter(L"第" + std::to_wstring(number++) + L"章",
+                         plat::Utf8ToWide(std::string_view(text).substr(0, cut)));
+        text.erase(0, cut);
+    }
+    std::fclose(in);
+    return true;
 }
 
 // The text as the writer packs it: UTF-16LE, line feeds as U+2029.
@@ -113,9 +162,11 @@ int Prepare(const fs::path& dir, size_t megabytes)
 {
     fs::create_directories(dir);
     const std::wstring all = NovelText(megabytes * 1024 * 1024 / 2);
-    if (Filled(Chapters(all)).Make(plat::FromFsPath(dir / "book.umd")) != 1)
-        return bench::Fail("not made");
     std::ofstream(dir / "book.txt", std::ios::binary) << plat::WideToUtf8(all);
+    CUMDFileManager book;
+    book.setInfo(L"长篇小说", L"作者", L"");
+    if (!AddChapters(book, dir / "book.txt") || book.Make(plat::FromFsPath(dir / "book.umd")) != 1)
+        return bench::Fail("not made");
     const std::string bytes = PackedBytes(all);
     std::ofstream(dir / "book.u16", std::ios::binary) << bytes;
     std::ofstream blocks(dir / "blocks.bin", std::ios::binary);
@@ -162,6 +213,7 @@ int Inflate(const fs::path& dir)
 int Deflate(const fs::path& dir)
 {
     const std::string bytes = bench::ReadAll(dir / "book.u16");
+    StartPeakMemory();
     bench::CTimed timed;
     size_t packedTotal = 0;
     std::vector<unsigned char> packed(compressBound(kBlock));
@@ -213,10 +265,20 @@ int main(int argc, char** argv)
     }
     if (mode == "make")
     {
-        CUMDFileManager book = Filled(Chapters(plat::Utf8ToWide(bench::ReadAll(dir / "book.txt"))));
+        CUMDFileManager book;
+        book.setInfo(L"长篇小说", L"作者", L"");
+        if (!AddChapters(book, dir / "book.txt"))
+            return bench::Fail("no book.txt");
+        // As many threads as Make will take (the machine's idle processors).
+        const size_t threads = CUmdBlockPacker::Threads(fs::file_size(dir / "book.u16") / 32768);
+        StartPeakMemory();
         bench::CTimed timed;
         const int made = book.Make(plat::FromFsPath(dir / "made.umd"));
         timed.Report();
+        std::error_code ec;
+        bench::Check(std::to_string(fs::file_size(dir / "made.umd", ec)) + " bytes made of " +
+                     std::to_string(book.Chapters().Size()) + " chapters on " +
+                     std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
         return made == 1 ? 0 : bench::Fail("not made");
     }
     return bench::Fail("unknown mode " + mode);

@@ -1,10 +1,12 @@
 // Page tables of UMD books: width files and the line and page layout.
 #include "kiln/umd/UMDFileManager.h"
 #include "kiln/umd/UmdEnvironment.h"
+#include "kiln/umd/UmdPageLayout.h"
 #include "platform/codepage/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,20 +30,40 @@ public:
     using CUMDFileManager::m_widthS60;
     using CUMDFileManager::m_widthSP;
 
-    // The book text as the writer prepares it.
-    void SetText(const std::wstring& text) { m_bookText = plat::WideToUtf16(text); }
-    Table S60(uint8_t font, uint32_t width)
+    // The book text as the writer stores it, for the layout.
+    void SetText(const std::wstring& text) { m_units = plat::WideToUtf16(text); }
+    Table S60(uint8_t font, uint32_t width) { return Layout(UMD_PLATFORM_ID_S60, font, width); }
+    Table SP(uint8_t font, uint32_t width) { return Layout(UMD_PLATFORM_ID_SP, font, width); }
+
+    // The text laid out as the writer does, fed whole and again in pieces of
+    // a few sizes (so that pairs, lines and pages straddle the pieces): every
+    // way gives the same table.
+    Table Layout(uint8_t platform, uint8_t font, uint32_t width)
     {
-        Table t;
-        EXPECT_TRUE(GetPageOffsetS60(font, width, t));
-        return t;
+        const std::vector<uint8_t> widths = UnitWidths(platform, font);
+        EXPECT_EQ(widths.size(), 0x10000u);
+        const CUmdUnitWidths units(widths);
+        const bool s60 = platform == UMD_PLATFORM_ID_S60;
+        Table whole;
+        for (size_t piece :
+             {m_units.size(), size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}})
+        {
+            piece = std::max<size_t>(piece, 1);
+            CUmdPageLayout layout(units, width,
+                                  s60 ? FIXED_LINE_PER_PAGE_S60 : FIXED_LINE_PER_PAGE_SP);
+            for (size_t at = 0; at < m_units.size(); at += piece)
+                layout.Feed(m_units.data() + at, std::min(piece, m_units.size() - at));
+            const Table table = layout.Finish(s60 ? 2 : 1);
+            if (whole.empty())
+                whole = table;
+            else
+                EXPECT_EQ(table, whole) << "fed in pieces of " << piece;
+        }
+        return whole;
     }
-    Table SP(uint8_t font, uint32_t width)
-    {
-        Table t;
-        EXPECT_TRUE(GetPageOffsetSP(font, width, t));
-        return t;
-    }
+
+private:
+    std::u16string m_units;
 };
 
 // One record of a width file.
@@ -158,6 +180,18 @@ TEST_F(UmdPages, TabAndZeroMeasureLikeAnIdeographicSpace)
     }
 }
 
+TEST_F(UmdPages, AZeroWideIdeographicSpaceStillEndsTheLastPage)
+{
+    // Past the end the last page is filled with U+3000 measures; with a width
+    // of 0 they never filled a line, and the layout never ended.
+    Write("S60CHS.S16.wdt", WidthFile({{0x3000, 0x3000, {0}}}));
+    CUmdProbe book;
+    book.AddCharpter(L"c", L"ab");
+    Table table;
+    ASSERT_TRUE(book.GetPageOffsetS60(16, 204, table));
+    EXPECT_EQ(table, (Table{0, 6}));
+}
+
 TEST_F(UmdPages, WidthRecords)
 {
     Write("S60CHS.S16.wdt", WidthFile({
@@ -242,6 +276,149 @@ TEST_F(UmdPages, SurrogatePairsStayTogetherAndCountTwice)
     EXPECT_EQ(pages, (Table{0, 2 * 1199, 2 * 1401})); // 'a' and 599 pairs on the first page
     for (size_t i = 1; i < pages.size(); i++)
         EXPECT_EQ((pages[i] / 2) % 2, 1u) << pages[i]; // after 'a', pairs start at odd units
+}
+
+TEST_F(UmdPages, TablesOfTheChaptersTextAsTheWriterStoresIt)
+{
+    CUmdProbe book;
+    std::wstring first;
+    std::wstring second;
+    for (int i = 0; i < 500; i++)
+        first += L"字字|";
+    for (int i = 0; i < 300; i++)
+        second += L"ab\n";
+    book.AddCharpter(L"1", first);
+    book.AddCharpter(L"2", second + L"|\u2029");
+    book.AddCharpter(L"3", L"");
+    // Bars become paragraph ends only where the writer appends the closing one.
+    std::wstring stored = first + L"|" + second + L"|\u2029" + L"|";
+    std::replace(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(first.size()) + 1,
+                 L'|', L'\u2029');
+    std::replace(stored.begin(), stored.end(), L'\n', L'\u2029');
+    stored.back() = L'\u2029';
+    book.SetText(stored);
+    Table table;
+    ASSERT_TRUE(book.GetPageOffsetS60(16, 172, table));
+    EXPECT_EQ(table, book.S60(16, 172));
+    ASSERT_TRUE(book.GetPageOffsetSP(10, 166, table));
+    EXPECT_EQ(table, book.SP(10, 166));
+    EXPECT_GT(table.size(), 3u);
+}
+
+// The line and page rules written out plainly over the whole text.
+Table PlainLayout(const std::u16string& text, const std::vector<uint8_t>& widths,
+                  uint32_t textWidth, int lines)
+{
+    auto high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    auto low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    const size_t end = text.size();
+    auto width = [&](size_t pos) -> uint32_t
+    {
+        const char16_t c = text[pos];
+        if (c == 0 || c == u'\t')
+            return widths[0x3000];
+        if (c == 0x2029 || (low(c) && pos > 0 && high(text[pos - 1])))
+            return 0;
+        return widths[c];
+    };
+    Table starts{0};
+    while (starts.back() < end)
+    {
+        size_t pos = starts.back();
+        for (int line = 0; line < lines && pos < end; line++)
+        {
+            uint32_t sum = 0;
+            bool empty = true;
+            while (pos < end)
+            {
+                const char16_t c = text[pos];
+                const uint32_t w = width(pos);
+                if (sum + w > textWidth)
+                {
+                    if (!empty)
+                        break;
+                    pos++;
+                    if (high(c) && pos < end && low(text[pos]))
+                        pos++;
+                    break;
+                }
+                sum += w;
+                pos++;
+                empty = false;
+                if (c == 0x2029)
+                    break;
+            }
+        }
+        starts.push_back(static_cast<uint32_t>(pos));
+    }
+    return starts;
+}
+
+TEST_F(UmdPages, PiecewiseLayoutMatchesThePlainRules)
+{
+    // Widths that take every path: narrow, zero, wider than a line, the
+    // largest a width file holds, surrogates of either kind.
+    std::vector<uint8_t> widths(0x10000, 16);
+    widths[u'a'] = 10;
+    widths[u'z'] = 0;
+    widths[u'W'] = 250;
+    widths[u'y'] = 255;
+    widths[0x3000] = 51;
+    widths[0xD840] = 20;
+    widths[0xD841] = 230;
+    widths[0xDC00] = 7;
+    const std::u16string alphabet =
+        u"aaaaaaaaaa\u4E2D\u4E2D\u4E2D\u4E2DzWy\u3000\t\u2029\u2029\xD840\xD841\xDC00";
+    uint32_t state = 7;
+    auto next = [&]
+    {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) & 0xFFFF;
+    };
+    for (int round = 0; round < 40; round++)
+    {
+        std::u16string text;
+        const size_t length = 1 + next() % 5000;
+        while (text.size() < length)
+        {
+            const char16_t c = alphabet[next() % alphabet.size()];
+            text += c;
+            if ((c == 0xD840 || c == 0xD841) && next() % 4 != 0)
+                text += static_cast<char16_t>(0xDC00 + next() % 0x400); // mostly whole pairs
+        }
+        const uint32_t textWidth = round % 2 ? 204 : 166;
+        const int lines = round % 3 ? 3 : 50;
+        // The layout guesses a line's length from the width of an ideograph:
+        // right, far too long and far too short.
+        widths[0x4E2D] = std::vector<uint8_t>{16, 1, 200}[round % 3];
+        // Three fonts laid out from one piece, as the writer does, and one
+        // from pieces of its own.
+        std::vector<std::vector<uint8_t>> fonts{widths, widths, std::vector<uint8_t>(0x10000, 12)};
+        fonts[1][u'a'] = 30;
+        fonts[1][0xD840] = 240;
+        const CUmdUnitWidths first(fonts[0]);
+        const CUmdUnitWidths second(fonts[1]);
+        const CUmdUnitWidths third(fonts[2]);
+        SCOPED_TRACE("round " + std::to_string(round));
+        CUmdPiece piece({&first, &second, &third});
+        std::vector<CUmdPageLayout> layouts;
+        layouts.emplace_back(first, textWidth, lines);
+        layouts.emplace_back(second, textWidth, lines);
+        layouts.emplace_back(third, textWidth, lines);
+        CUmdPageLayout alone(second, textWidth, lines);
+        for (size_t at = 0; at < text.size();)
+        {
+            const size_t count = std::min<size_t>(1 + next() % 40, text.size() - at);
+            piece.Take(text.data() + at, count);
+            for (CUmdPageLayout& layout : layouts)
+                layout.Feed(piece);
+            alone.Feed(text.data() + at, count);
+            at += count;
+        }
+        for (size_t f = 0; f < fonts.size(); f++)
+            EXPECT_EQ(layouts[f].Finish(1), PlainLayout(text, fonts[f], textWidth, lines)) << f;
+        EXPECT_EQ(alone.Finish(1), PlainLayout(text, fonts[1], textWidth, lines));
+    }
 }
 
 TEST_F(UmdPages, ShippedWidthFiles)

@@ -3,6 +3,7 @@
 #include "kiln/Notify.h"
 #include "kiln/tests/UmdTestFixture.h"
 #include "kiln/umd/UMDFileManager.h"
+#include "kiln/umd/UmdBlockPacker.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -105,16 +107,34 @@ std::vector<uint32_t> Values32(const Bytes& payload)
     return values;
 }
 
-// Gives the protected steps to the tests.
-class CUmdProbe : public CUMDFileManager
+// The book text of a made file: every block inflated on its own (to at most
+// 32768 bytes), in the order of the content table, as UTF-16 code units.
+std::u16string BookText(const std::vector<Item>& items)
 {
-public:
-    using CUMDFileManager::Initialize;
-    using CUMDFileManager::m_blockRefs;
-    using CUMDFileManager::m_bookText;
-    using CUMDFileManager::m_chapterOffsets;
-    using CUMDFileManager::Prepare;
-};
+    const std::vector<Item> refs = RecordsOf(items, 129);
+    const std::vector<Item> records = RecordsOf(items, 132);
+    EXPECT_EQ(refs.size(), 1u);
+    if (refs.size() != 1)
+        return {};
+    std::u16string text;
+    for (uint32_t ref : Values32(refs[0].payload))
+    {
+        const Item* block = nullptr;
+        for (const Item& record : records)
+            if (record.ref == ref)
+                block = &record;
+        EXPECT_NE(block, nullptr) << ref;
+        if (!block)
+            return {};
+        Bytes plain(32768 + 1);
+        uLongf n = plain.size();
+        EXPECT_EQ(uncompress(plain.data(), &n, block->payload.data(), block->payload.size()), Z_OK);
+        EXPECT_LE(n, 32768u);
+        for (size_t i = 0; i + 1 < n; i += 2)
+            text += static_cast<char16_t>(plain[i] | (plain[i + 1] << 8));
+    }
+    return text;
+}
 
 class UmdWriter : public UmdSeamTest
 {
@@ -271,17 +291,76 @@ TEST_F(UmdWriter, ChapterTextsEndWithAParagraphEnd)
         {L"line feeds become paragraph ends, CR stays", L"x\r\n", u"x\r\u2029\u2029"},
         {L"empty text", L"", u"\u2029"},
         {L"outside the BMP", L"\U00020000", u"\U00020000\u2029"},
+        {L"past U+10FFFF", std::wstring(1, static_cast<wchar_t>(0x110000)), u"\uFFFD\u2029"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(plat::WideToUtf8(c.name));
-        CUmdProbe book;
+        CUMDFileManager book;
         book.setInfo(L"t", L"a", L"");
         book.AddCharpter(L"c", c.text);
-        ASSERT_TRUE(book.Initialize());
-        ASSERT_TRUE(book.Prepare());
-        EXPECT_EQ(book.m_bookText, c.stored);
-        EXPECT_EQ(book.FileLength(), 2 * c.stored.size());
+        const auto items = ParseItems(MakeBook(book));
+        EXPECT_EQ(BookText(items), c.stored);
+        EXPECT_EQ(Values32(FindSection(items, 11)->payload)[0], 2 * c.stored.size());
+        // The chapter itself is left as it was given.
+        EXPECT_EQ(book.Chapters()[0].m_text, c.text);
+    }
+}
+
+// Chapters are read into the blocks piece by piece: block boundaries that fall
+// on a chapter's end, inside a surrogate pair or on an empty chapter, chapters
+// longer than a block, and books of many blocks (packed on several threads)
+// all give the same text as the chapters joined, and read back as they went in.
+TEST_F(UmdWriter, BlockBoundariesAndLongBooks)
+{
+    const size_t units = 16384; // per block
+    std::wstring varied;        // differs from block to block, so misplaced blocks show
+    for (size_t i = 0; varied.size() < 20 * units; i++)
+        varied += std::to_wstring(i) + L"春眠不觉晓|处处闻啼鸟\n";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::wstring> chapters;
+    };
+    const Case cases[] = {
+        {"a chapter ends where a block does",
+         {std::wstring(units - 1, L'字'), std::wstring(10, L'b')}},
+        {"an empty chapter on the boundary", {std::wstring(units - 1, L'字'), L"", L"c"}},
+        {"a pair split by the boundary",
+         {std::wstring(units - 1, L'字') + L"\U00020001" + std::wstring(5, L'c')}},
+        {"the closing mark alone in the next block", {std::wstring(units, L'字')}},
+        {"chapters longer than 64 KB", {varied.substr(0, 5 * units), varied.substr(5 * units)}},
+        {"many short chapters", std::vector<std::wstring>(3000, L"一二三\n")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CUMDFileManager book;
+        book.setInfo(L"t", L"a", L"");
+        std::u16string joined;
+        std::vector<uint32_t> offsets;
+        for (size_t i = 0; i < c.chapters.size(); i++)
+        {
+            ASSERT_TRUE(book.AddCharpter(L"c" + std::to_wstring(i), c.chapters[i]));
+            offsets.push_back(static_cast<uint32_t>(2 * joined.size()));
+            std::wstring stored = c.chapters[i] + L"|";
+            std::replace(stored.begin(), stored.end(), L'|', L'\u2029');
+            std::replace(stored.begin(), stored.end(), L'\n', L'\u2029');
+            joined += plat::WideToUtf16(stored);
+        }
+        const auto items = ParseItems(MakeBook(book));
+        EXPECT_EQ(BookText(items), joined);
+        EXPECT_EQ(Values32(RecordsOf(items, 131)[0].payload), offsets);
+
+        CUMDFileManager read;
+        ASSERT_TRUE(read.Read(PathOf("book.umd")));
+        ASSERT_EQ(read.Chapters().Size(), static_cast<int>(c.chapters.size()));
+        for (size_t i = 0; i < c.chapters.size(); i++)
+        {
+            std::wstring expected = c.chapters[i];
+            std::replace(expected.begin(), expected.end(), L'|', L'\n');
+            EXPECT_EQ(read.Chapters()[static_cast<int>(i)].m_text, expected + L"\n") << i;
+        }
     }
 }
 
@@ -552,6 +631,69 @@ TEST_F(UmdWriter, ChaptersStayForTheNextVolume)
     EXPECT_EQ(book.ClearCharpter(), 1);
     EXPECT_EQ(book.Chapters().Size(), 0);
     EXPECT_EQ(book.Make(PathOf("3.umd")), 0);
+}
+
+// The packer hands out the same blocks in the same order on one thread and on
+// several, shows every block's units once and in order, and stops at a write
+// that fails.
+TEST(UmdBlockPacker, SameBlocksOnAnyNumberOfThreads)
+{
+    const size_t blockCount = 37;
+    const size_t units = CUmdBlockPacker::kUnitsPerBlock;
+    struct Run
+    {
+        int result;
+        std::vector<Bytes> written;
+        std::u16string seen;
+    };
+    auto pack = [&](size_t threads, size_t failingWrite)
+    {
+        Run run{};
+        size_t block = 0;
+        run.result = CUmdBlockPacker::Pack(
+            blockCount, threads,
+            [&](char16_t* out)
+            {
+                const size_t n = block + 1 == blockCount ? 100 : units;
+                for (size_t i = 0; i < n; i++)
+                    out[i] = static_cast<char16_t>(0x4E00 + (block * 7919 + i * i) % 3000);
+                block++;
+                return n;
+            },
+            [&](const char16_t* in, size_t count) { run.seen.append(in, count); },
+            [&](size_t index, const unsigned char* packed, size_t size)
+            {
+                EXPECT_EQ(index, run.written.size());
+                run.written.emplace_back(packed, packed + size);
+                return run.written.size() != failingWrite;
+            });
+        return run;
+    };
+    const Run one = pack(1, 0);
+    ASSERT_EQ(one.result, Z_OK);
+    ASSERT_EQ(one.written.size(), blockCount);
+    ASSERT_EQ(one.seen.size(), (blockCount - 1) * units + 100);
+    for (size_t b = 0; b < blockCount; b++)
+    {
+        Bytes plain(2 * units);
+        uLongf n = plain.size();
+        ASSERT_EQ(uncompress(plain.data(), &n, one.written[b].data(), one.written[b].size()), Z_OK);
+        std::u16string text;
+        for (size_t i = 0; i + 1 < n; i += 2)
+            text += static_cast<char16_t>(plain[i] | (plain[i + 1] << 8));
+        EXPECT_EQ(text, one.seen.substr(b * units, units)) << b;
+    }
+    for (size_t threads : {2, 4})
+    {
+        SCOPED_TRACE(threads);
+        const Run several = pack(threads, 0);
+        EXPECT_EQ(several.result, Z_OK);
+        EXPECT_EQ(several.written, one.written);
+        EXPECT_EQ(several.seen, one.seen);
+        const Run failed = pack(threads, 5);
+        EXPECT_EQ(failed.result, Z_ERRNO);
+        EXPECT_EQ(failed.written.size(), 5u);
+    }
 }
 
 TEST(UmdStrings, ReplaceAll)

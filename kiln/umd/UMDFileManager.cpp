@@ -3,65 +3,21 @@
 #include "kiln/umd/UMDFileManager.h"
 
 #include "kiln/Notify.h"
+#include "kiln/umd/UmdBlockPacker.h"
+#include "kiln/umd/UmdBookText.h"
 #include "kiln/umd/UmdEnvironment.h"
+#include "kiln/umd/UmdPageLayout.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <system_error>
-#include <thread>
-
-namespace
-{
-
-// One zlib level-9 stream for a packing thread, reset for each block: every
-// block is a stream of its own all the same, and the compressor's memory is
-// set up once per thread instead of once per block.
-class BlockDeflater
-{
-public:
-    BlockDeflater() { m_ready = deflateInit(&m_zs, 9) == Z_OK; }
-    ~BlockDeflater()
-    {
-        if (m_ready)
-            deflateEnd(&m_zs);
-    }
-    BlockDeflater(const BlockDeflater&) = delete;
-    BlockDeflater& operator=(const BlockDeflater&) = delete;
-
-    int Pack(const unsigned char* input, size_t length, std::vector<unsigned char>& output)
-    {
-        if (!m_ready)
-            return Z_MEM_ERROR;
-        deflateReset(&m_zs);
-        output.resize(deflateBound(&m_zs, static_cast<uLong>(length)));
-        m_zs.next_in = const_cast<Bytef*>(input);
-        m_zs.avail_in = static_cast<uInt>(length);
-        m_zs.next_out = output.data();
-        m_zs.avail_out = static_cast<uInt>(output.size());
-        const int rc = deflate(&m_zs, Z_FINISH);
-        if (rc != Z_STREAM_END)
-        {
-            output.clear();
-            return rc == Z_OK ? Z_BUF_ERROR : rc;
-        }
-        output.resize(m_zs.total_out);
-        return Z_OK;
-    }
-
-private:
-    z_stream m_zs{};
-    bool m_ready = false;
-};
-
-} // namespace
+#include <memory>
 
 namespace
 {
@@ -79,11 +35,10 @@ constexpr uint32_t kFixedContentId = 104729131;
 constexpr size_t kMaxSectionTextUnits = 125;
 // Chapter titles: 2m must fit the count byte.
 constexpr size_t kMaxTitleUnits = 127;
-// The file is assembled in memory with 32-bit lengths; far above any book.
+// Offsets and lengths in the file are 32-bit; far above any book.
 constexpr size_t kMaxBookUnits = 0x20000000;
-constexpr wchar_t kParagraphEnd = 0x2029;
-// Threads that pack the text blocks of one book at most.
-constexpr unsigned kMaxPackThreads = 4;
+// The file is written through a buffer of this size: few writes, little memory.
+constexpr size_t kWriteBuffer = 256 * 1024;
 
 // The longest start of `text` that takes at most maxUnits UTF-16 code units.
 std::wstring CutToUtf16Units(const std::wstring& text, size_t maxUnits)
@@ -187,19 +142,9 @@ bool CUMDFileManager::Initialize()
         kiln::Notify(kiln::kNotifyInfo, L"书籍作者为空，自动设置为“Quillnest网友”", L"Folivo提示");
         m_author = L"Quillnest网友";
     }
-    if (m_chapters.IsEmpty())
-        return false;
-    // "|" is the paragraph mark of chapter texts that do not end with the
-    // format's own paragraph end yet; every text ends with one.
-    for (int i = 0; i < m_chapters.Size(); i++)
-    {
-        std::wstring& text = m_chapters[i].m_text;
-        if (!text.empty() && text.back() == kParagraphEnd)
-            continue;
-        text += L'|';
-        text = wstringReplace(text, L'|', kParagraphEnd);
-    }
-    return true;
+    // The chapter texts stay as they are: CUmdBookText gives them the
+    // paragraph ends the file stores as it reads them.
+    return !m_chapters.IsEmpty();
 }
 
 bool CUMDFileManager::Prepare()
@@ -212,78 +157,21 @@ bool CUMDFileManager::Prepare()
     m_seed = kFixedSeed;
     m_contentId = kFixedContentId;
 
-    m_bookText.clear();
     m_chapterOffsets.clear();
-    size_t characters = 0;
-    for (int i = 0; i < m_chapters.Size(); i++)
-        characters += m_chapters[i].m_text.size();
-    m_bookText.reserve(std::min(characters, kMaxBookUnits));
-    for (int i = 0; i < m_chapters.Size(); i++)
-    {
-        const std::u16string units =
-            plat::WideToUtf16(wstringReplace(m_chapters[i].m_text, L'\n', kParagraphEnd));
-        if (m_bookText.size() + units.size() > kMaxBookUnits)
-            return false;
-        m_chapterOffsets.push_back(static_cast<uint32_t>(2 * m_bookText.size()));
-        m_bookText += units;
-    }
-    m_fileLength = static_cast<uint32_t>(2 * m_bookText.size());
-
-    m_blocks.clear();
     m_blockRefs.clear();
-    // Every block is a zlib stream of its own, so the blocks are packed on a
-    // few threads at once; the reference numbers are still taken in order on
-    // the calling thread, and the output is the same as packing them one by one.
-    const size_t unitsPerBlock = UMD_SEGMENT_LENGTH / 2;
-    const size_t blockCount = (m_bookText.size() + unitsPerBlock - 1) / unitsPerBlock;
-    m_blocks.resize(blockCount);
-    std::vector<int> codes(blockCount, Z_OK);
-    std::atomic<size_t> nextBlock{0};
-    auto pack = [&]
-    {
-        BlockDeflater deflater;
-        std::vector<unsigned char> plain;
-        for (size_t b = nextBlock++; b < blockCount; b = nextBlock++)
-        {
-            const size_t start = b * unitsPerBlock;
-            const size_t count = std::min(unitsPerBlock, m_bookText.size() - start);
-            plain.resize(2 * count);
-            for (size_t i = 0; i < count; i++)
-            {
-                const char16_t c = m_bookText[start + i];
-                plain[2 * i] = static_cast<unsigned char>(c & 0xFF);
-                plain[2 * i + 1] = static_cast<unsigned char>(c >> 8);
-            }
-            codes[b] = deflater.Pack(plain.data(), plain.size(), m_blocks[b]);
-        }
-    };
-    const size_t workers =
-        std::min<size_t>(blockCount / 4, std::min(kMaxPackThreads, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < workers; i++)
-    {
-        try
-        {
-            threads.emplace_back(pack);
-        }
-        catch (const std::system_error&)
-        {
-            break; // the calling thread packs what the others do not
-        }
-    }
-    pack();
-    for (std::thread& thread : threads)
-        thread.join();
+    const std::vector<size_t> starts = CUmdBookText::Starts(m_chapters);
+    const size_t units = starts.back();
+    if (units > kMaxBookUnits)
+        return false;
+    for (size_t i = 0; i + 1 < starts.size(); i++)
+        m_chapterOffsets.push_back(static_cast<uint32_t>(2 * starts[i]));
+    m_fileLength = static_cast<uint32_t>(2 * units);
+    // The blocks' reference numbers, in block order; Make packs the blocks.
+    const size_t blockCount =
+        (units + CUmdBlockPacker::kUnitsPerBlock - 1) / CUmdBlockPacker::kUnitsPerBlock;
+    m_blockRefs.reserve(blockCount);
     for (size_t b = 0; b < blockCount; b++)
-    {
-        if (codes[b] != Z_OK)
-        {
-            zerr(codes[b]);
-            m_blocks.clear();
-            return false;
-        }
         m_blockRefs.push_back(CUmdEnvironment::TakeReference() - kBlockRefOffset);
-    }
     return true;
 }
 
@@ -404,26 +292,82 @@ int CUMDFileManager::Make(const std::wstring& path)
         {
             book.m_chapterOffsets.clear();
             book.m_blockRefs.clear();
-            book.m_blocks.clear();
-            book.m_bookText.clear();
-            book.m_bookText.shrink_to_fit();
             book.m_widthS60.Clear();
             book.m_widthSP.Clear();
-            book.m_widthCache.clear();
         }
     } release{*this};
 
     if (!Prepare())
         return 0;
 
-    CMByteOutputStream out(100000);
-    // Room for the blocks, the cover and the page tables at once, rather than
-    // growing step by step through a large book.
-    size_t estimate = 4096 + m_cover.size() + m_fileLength / 40;
-    for (const std::vector<unsigned char>& block : m_blocks)
-        estimate += block.size() + UMD_DCTD_HEAD_LEN;
-    if (estimate > 100000 && estimate < static_cast<size_t>(INT_MAX / 2))
-        out.Reserve(static_cast<int>(estimate));
+    // The five page tables are laid out while the blocks are packed, each
+    // block's text as it goes by; the tables of one font share its widths.
+    struct PageTable
+    {
+        uint8_t platform;
+        uint8_t fontSize;
+        uint8_t screenWidth;
+        uint8_t textWidth;
+    };
+    static const PageTable kTables[] = {
+        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_BIG, 208, ACTUAL_WIDTH_S60_HORI},
+        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_BIG, 176, ACTUAL_WIDTH_S60_VERT},
+        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_SMALL, 208, ACTUAL_WIDTH_S60_HORI},
+        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_SMALL, 176, ACTUAL_WIDTH_S60_VERT},
+        {UMD_PLATFORM_ID_SP, SP_FONT_SIZE_10, 166, ACTUAL_WIDTH_SP},
+    };
+    std::vector<std::unique_ptr<CUmdUnitWidths>> fonts;
+    std::vector<CUmdPageLayout> layouts;
+    layouts.reserve(std::size(kTables));
+    for (size_t i = 0; i < std::size(kTables); i++)
+    {
+        const PageTable& t = kTables[i];
+        if (i == 0 || t.platform != kTables[i - 1].platform ||
+            t.fontSize != kTables[i - 1].fontSize)
+            fonts.push_back(std::make_unique<CUmdUnitWidths>(UnitWidths(t.platform, t.fontSize)));
+        layouts.emplace_back(*fonts.back(), t.textWidth,
+                             t.platform == UMD_PLATFORM_ID_S60 ? FIXED_LINE_PER_PAGE_S60
+                                                               : FIXED_LINE_PER_PAGE_SP);
+    }
+    std::vector<const CUmdUnitWidths*> pieceFonts;
+    for (const std::unique_ptr<CUmdUnitWidths>& font : fonts)
+        pieceFonts.push_back(font.get());
+    CUmdPiece piece(pieceFonts);
+
+    const std::filesystem::path target = plat::InProgramDir(path);
+    std::unique_ptr<char[]> buffer(new char[kWriteBuffer]);
+    struct OpenFile
+    {
+        FILE* file;
+        ~OpenFile()
+        {
+            if (file)
+                std::fclose(file);
+        }
+    } made{std::fopen(target.c_str(), "wb")};
+    if (!made.file)
+        return 0;
+    std::setvbuf(made.file, buffer.get(), _IOFBF, kWriteBuffer);
+
+    // The sections go through `out` and on to the file in pieces; the packed
+    // blocks go to the file directly.
+    CMByteOutputStream out(65536);
+    size_t written = 0;
+    bool writeFailed = false;
+    auto put = [&](const void* bytes, size_t size)
+    {
+        if (!writeFailed && size > 0 && std::fwrite(bytes, 1, size, made.file) != size)
+            writeFailed = true;
+        written += size;
+        return !writeFailed;
+    };
+    auto flush = [&]
+    {
+        const bool ok = put(out.Data(), static_cast<size_t>(out.Tell()));
+        out.Reset(0);
+        return ok;
+    };
+
     out.WriteUInt32LE(kMagic);
     WriteSection(DCTS_CMD_ID_VERSION, 0, VER_PKG_LEN, out);
     out.WriteByte(1);
@@ -444,7 +388,7 @@ int CUMDFileManager::Make(const std::wstring& path)
 
     // The licence and content-id sections go behind randomly chosen blocks.
     CUmdEnvironment::SeedRandom(static_cast<unsigned>(CUmdEnvironment::Now()));
-    const size_t blockCount = m_blocks.size();
+    const size_t blockCount = m_blockRefs.size();
     size_t r1 = 0;
     size_t r2 = 0;
     if (blockCount > 1)
@@ -460,6 +404,7 @@ int CUMDFileManager::Make(const std::wstring& path)
                     static_cast<uint32_t>(4 * m_chapterOffsets.size()), out);
     for (uint32_t offset : m_chapterOffsets)
         out.WriteUInt32LE(offset);
+    flush();
 
     m_currentRef = kRefChapterTitles;
     WriteSection(DCTS_CMD_ID_CHAP_STR, 1, INT_LEN, out);
@@ -480,78 +425,76 @@ int CUMDFileManager::Make(const std::wstring& path)
 
     // The blocks are additional records of the titles section; a reader tells
     // them apart by their reference numbers.
-    for (size_t j = 0; j < blockCount; j++)
-    {
-        WriteAdditional(DCTS_CMD_ID_CHAP_STR, m_blockRefs[j],
-                        static_cast<uint32_t>(m_blocks[j].size()), out);
-        out.WriteBlock(m_blocks[j]);
-        if (j == r1)
+    CUmdBookText text(m_chapters);
+    const int packed = CUmdBlockPacker::Pack(
+        blockCount, CUmdBlockPacker::Threads(blockCount),
+        [&](char16_t* units) { return text.Read(units, CUmdBlockPacker::kUnitsPerBlock); },
+        [&](const char16_t* units, size_t count)
         {
-            WriteSection(DCTS_CMD_ID_LICENSE_KEY, 0, UMD_LICENSEKEY_LEN, out);
-            for (int i = 0; i < UMD_LICENSEKEY_LEN; i++)
-                out.WriteByte(0);
-        }
-        if (j == r2)
+            piece.Take(units, count);
+            for (CUmdPageLayout& layout : layouts)
+                layout.Feed(piece);
+        },
+        [&](size_t j, const unsigned char* block, size_t size)
         {
-            WriteSection(DCTS_CMD_ID_CONTENT_ID, 0, INT_LEN, out);
-            out.WriteUInt32LE(m_contentId);
-        }
-    }
+            WriteAdditional(DCTS_CMD_ID_CHAP_STR, m_blockRefs[j], static_cast<uint32_t>(size), out);
+            if (!flush() || !put(block, size))
+                return false;
+            if (j == r1)
+            {
+                WriteSection(DCTS_CMD_ID_LICENSE_KEY, 0, UMD_LICENSEKEY_LEN, out);
+                for (int i = 0; i < UMD_LICENSEKEY_LEN; i++)
+                    out.WriteByte(0);
+            }
+            if (j == r2)
+            {
+                WriteSection(DCTS_CMD_ID_CONTENT_ID, 0, INT_LEN, out);
+                out.WriteUInt32LE(m_contentId);
+            }
+            return true;
+        });
+    if (packed != Z_OK && packed != Z_ERRNO)
+        zerr(packed);
 
-    m_currentRef = kRefContent;
-    WriteSection(DCTS_CMD_ID_REF_CONTENT, 1, INT_LEN, out);
-    out.WriteUInt32LE(m_currentRef);
-    WriteAdditional(DCTS_CMD_ID_REF_CONTENT, m_currentRef,
-                    static_cast<uint32_t>(4 * m_blockRefs.size()), out);
-    for (uint32_t reference : m_blockRefs)
-        out.WriteUInt32LE(reference);
-
-    if (!m_cover.empty())
+    if (packed == Z_OK)
     {
-        m_currentRef = kRefCover;
-        WriteSection(DCTS_CMD_ID_COVER_PAGE, 1, 5, out);
-        out.WriteByte(1);
+        m_currentRef = kRefContent;
+        WriteSection(DCTS_CMD_ID_REF_CONTENT, 1, INT_LEN, out);
         out.WriteUInt32LE(m_currentRef);
-        WriteAdditional(DCTS_CMD_ID_COVER_PAGE, m_currentRef, static_cast<uint32_t>(m_cover.size()),
-                        out);
-        out.WriteBlock(m_cover);
+        WriteAdditional(DCTS_CMD_ID_REF_CONTENT, m_currentRef,
+                        static_cast<uint32_t>(4 * m_blockRefs.size()), out);
+        for (uint32_t reference : m_blockRefs)
+            out.WriteUInt32LE(reference);
+
+        if (!m_cover.empty())
+        {
+            m_currentRef = kRefCover;
+            WriteSection(DCTS_CMD_ID_COVER_PAGE, 1, 5, out);
+            out.WriteByte(1);
+            out.WriteUInt32LE(m_currentRef);
+            WriteAdditional(DCTS_CMD_ID_COVER_PAGE, m_currentRef,
+                            static_cast<uint32_t>(m_cover.size()), out);
+            out.WriteBlock(m_cover);
+        }
+
+        for (size_t i = 0; i < layouts.size(); i++)
+        {
+            const PageTable& t = kTables[i];
+            // S60 phones count bytes of the UTF-16 text, SP phones code units.
+            const std::vector<uint32_t> table =
+                layouts[i].Finish(t.platform == UMD_PLATFORM_ID_S60 ? 2 : 1);
+            WritePageOffset(t.fontSize, t.screenWidth, table, out, t.platform);
+            flush();
+        }
+
+        WriteSection(DCTS_CMD_ID_FIXED_LEN, 1, INT_LEN, out);
+        out.WriteUInt32LE(static_cast<uint32_t>(written + out.Tell() + INT_LEN));
+        flush();
     }
 
-    struct PageTable
-    {
-        uint8_t platform;
-        uint8_t fontSize;
-        uint8_t screenWidth;
-        uint8_t textWidth;
-    };
-    static const PageTable kTables[] = {
-        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_BIG, 208, ACTUAL_WIDTH_S60_HORI},
-        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_BIG, 176, ACTUAL_WIDTH_S60_VERT},
-        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_SMALL, 208, ACTUAL_WIDTH_S60_HORI},
-        {UMD_PLATFORM_ID_S60, S60_FONT_SIZE_SMALL, 176, ACTUAL_WIDTH_S60_VERT},
-        {UMD_PLATFORM_ID_SP, SP_FONT_SIZE_10, 166, ACTUAL_WIDTH_SP},
-    };
-    std::vector<uint32_t> table;
-    for (const PageTable& t : kTables)
-    {
-        if (t.platform == UMD_PLATFORM_ID_S60)
-            GetPageOffsetS60(t.fontSize, t.textWidth, table);
-        else
-            GetPageOffsetSP(t.fontSize, t.textWidth, table);
-        WritePageOffset(t.fontSize, t.screenWidth, table, out, t.platform);
-    }
-
-    WriteSection(DCTS_CMD_ID_FIXED_LEN, 1, INT_LEN, out);
-    out.WriteUInt32LE(static_cast<uint32_t>(out.Tell() + INT_LEN));
-
-    const std::filesystem::path target = plat::InProgramDir(path);
-    FILE* file = std::fopen(target.c_str(), "wb");
-    if (!file)
-        return 0;
-    const size_t length = static_cast<size_t>(out.Tell());
-    const bool written = std::fwrite(out.Data(), 1, length, file) == length;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
+    const bool closed = std::fclose(made.file) == 0;
+    made.file = nullptr;
+    if (packed != Z_OK || writeFailed || !closed)
     {
         // A half-written book would only fail later, on the phone.
         std::error_code ec;

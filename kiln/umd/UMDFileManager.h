@@ -1,7 +1,8 @@
-// UMD e-books, the binary book format of mobile phones: the writer builds one
-// whole file in memory from a title, an author, an optional cover picture and
-// the chapters, and saves it with one write; the reader loads a file back into
-// chapters and writes them out as numbered HTML pages.
+// UMD e-books, the binary book format of mobile phones: the writer makes a file
+// from a title, an author, an optional cover picture and the chapters, reading
+// the chapter texts block by block as it packs and writes them (the text is
+// never joined or copied whole); the reader loads a file back into chapters
+// and writes them out as numbered HTML pages.
 //
 // Layout (all integers little-endian): the magic 0xDE9A9B89, then sections
 // ('#', 16-bit identifier, 8-bit flag, 8-bit length = payload + 5, payload),
@@ -19,8 +20,9 @@
 // separate. Messages for the user go through kiln::Notify.
 //
 // Thread rules: Make runs on the UI thread (it shares the process-wide
-// reference counter and generator of CUmdEnvironment); Read and SaveAsHtmlFile
-// may run on any thread, one object per thread.
+// reference counter and generator of CUmdEnvironment); it packs the blocks on
+// threads of its own (CUmdBlockPacker), all joined before it returns. Read and
+// SaveAsHtmlFile may run on any thread, one object per thread.
 #pragma once
 
 #include "kiln/MyVector.h"
@@ -185,14 +187,17 @@ protected:
     int Inflate(std::span<const unsigned char> block, std::vector<unsigned char>& output,
                 int& outputLength);
 
-    // Page tables.
+    // Page tables of the book text the chapters make (as the writer stores
+    // it); Make lays out its five tables while it packs the blocks instead.
     bool GetPageOffsetS60(uint8_t fontSize, uint32_t textWidth, std::vector<uint32_t>& table);
     bool GetPageOffsetSP(uint8_t fontSize, uint32_t textWidth, std::vector<uint32_t>& table);
     void GetWidthData_S60();
     void GetWidthData_SP();
     int CharWidth_S60(const std::wstring& character, uint8_t fontSize);
-    void ParseOnePage(int pageIndex, uint8_t fontSize, uint32_t textWidth,
-                      CRecordVector<int>& pageStarts, uint8_t platform);
+    // The width of every code unit at a font size of a platform (loading that
+    // platform's width files when needed); empty for a font size the platform
+    // does not have.
+    std::vector<uint8_t> UnitWidths(uint8_t platform, uint8_t fontSize);
 
     uint32_t m_currentRef = 0;
     std::wstring m_title;
@@ -209,14 +214,10 @@ protected:
     uint32_t m_contentId = 0;
     uint16_t m_seed = 0;
     std::vector<unsigned char> m_cover;
-    std::vector<std::vector<unsigned char>> m_blocks;
     // The reader's content blocks: spans of the file being read, valid only
     // during Read (the blocks are not copied).
     std::vector<std::span<const unsigned char>> m_readBlocks;
     std::vector<uint32_t> m_blockRefs;
-    // All chapter texts joined, as UTF-16 code units (the unit of the page
-    // tables and offsets).
-    std::u16string m_bookText;
     CObjectVector<CUMDWidthRecord> m_widthS60;
     CObjectVector<CUMDWidthRecord> m_widthSP;
 
@@ -226,13 +227,7 @@ private:
     void LoadWidthFile(const std::wstring& name, uint8_t fontSize,
                        CObjectVector<CUMDWidthRecord>& table);
     int LookUpWidth(uint8_t platform, uint8_t fontSize, char16_t unit) const;
-    int UnitWidth(size_t pos) const;
-    void BuildWidthCache(uint8_t platform, uint8_t fontSize);
     // Inflates the read blocks and decodes each chapter's text; false when
     // the text is damaged or shorter than the file says.
     bool DecodeChapters();
-
-    // Widths of every code unit for the table being laid out (filled from the
-    // width records, first match wins).
-    std::vector<uint8_t> m_widthCache;
 };

@@ -1,9 +1,12 @@
 // The page tables of CUMDFileManager: character widths from the width files of
 // the FontWidthData folder, and the book text cut into lines and pages the way
-// a phone of each platform lays it out.
+// a phone of each platform lays it out (CUmdPageLayout).
 #include "kiln/umd/UMDFileManager.h"
 
+#include "kiln/umd/UmdBlockPacker.h"
+#include "kiln/umd/UmdBookText.h"
 #include "kiln/umd/UmdEnvironment.h"
+#include "kiln/umd/UmdPageLayout.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,18 +16,6 @@ namespace
 {
 // Width files are small; a longer one is read only this far.
 constexpr size_t kMaxWidthFileBytes = 50000;
-constexpr char16_t kParagraphEnd = 0x2029;
-constexpr char16_t kIdeographicSpace = 0x3000;
-
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 } // namespace
 
 void CUMDFileManager::LoadWidthFile(const std::wstring& name, uint8_t fontSize,
@@ -109,11 +100,23 @@ int CUMDFileManager::CharWidth_S60(const std::wstring& character, uint8_t fontSi
     return LookUpWidth(UMD_PLATFORM_ID_S60, fontSize, unit);
 }
 
-void CUMDFileManager::BuildWidthCache(uint8_t platform, uint8_t fontSize)
+std::vector<uint8_t> CUMDFileManager::UnitWidths(uint8_t platform, uint8_t fontSize)
 {
+    if (platform == UMD_PLATFORM_ID_S60)
+    {
+        if (fontSize != S60_FONT_SIZE_BIG && fontSize != S60_FONT_SIZE_SMALL)
+            return {};
+        GetWidthData_S60();
+    }
+    else
+    {
+        if (fontSize < SP_FONT_SIZE_MIN || fontSize > SP_FONT_SIZE_MAX)
+            return {};
+        GetWidthData_SP();
+    }
     // Every code unit's width in one table: the records are applied last to
     // first, so the first record that holds a unit wins, as in LookUpWidth.
-    m_widthCache.assign(0x10000, fontSize);
+    std::vector<uint8_t> widths(0x10000, fontSize);
     const CObjectVector<CUMDWidthRecord>& table =
         platform == UMD_PLATFORM_ID_S60 ? m_widthS60 : m_widthSP;
     for (int i = table.Size() - 1; i >= 0; i--)
@@ -125,109 +128,31 @@ void CUMDFileManager::BuildWidthCache(uint8_t platform, uint8_t fontSize)
         {
             const uint32_t index = u - r.m_first;
             if (r.m_count == 1)
-                m_widthCache[u] = r.m_widths[0];
+                widths[u] = r.m_widths[0];
             else
-                m_widthCache[u] =
-                    index < static_cast<uint32_t>(r.m_count) ? r.m_widths[index] : fontSize;
+                widths[u] = index < static_cast<uint32_t>(r.m_count) ? r.m_widths[index] : fontSize;
         }
     }
-}
-
-int CUMDFileManager::UnitWidth(size_t pos) const
-{
-    char16_t c = pos < m_bookText.size() ? m_bookText[pos] : 0;
-    if (c == 0 || c == u'\t')
-        c = kIdeographicSpace;
-    else if (c == kParagraphEnd)
-        return 0;
-    // The second half of a surrogate pair belongs to the character the first
-    // half measured, and so never starts a line of its own.
-    else if (IsLowSurrogate(c) && pos > 0 && IsHighSurrogate(m_bookText[pos - 1]))
-        return 0;
-    return m_widthCache[c];
-}
-
-void CUMDFileManager::ParseOnePage(int pageIndex, uint8_t, uint32_t textWidth,
-                                   CRecordVector<int>& pageStarts, uint8_t platform)
-{
-    const int lines =
-        platform == UMD_PLATFORM_ID_S60 ? FIXED_LINE_PER_PAGE_S60 : FIXED_LINE_PER_PAGE_SP;
-    const size_t end = m_bookText.size();
-    const char16_t* text = m_bookText.data();
-    const uint8_t* widths = m_widthCache.data();
-    // UnitWidth, written out here: this loop runs once per character for each
-    // of the five page tables.
-    auto unitWidth = [&](size_t at, char16_t c) -> uint32_t
-    {
-        if (c == 0 || c == u'\t')
-            c = kIdeographicSpace;
-        else if (c == kParagraphEnd)
-            return 0;
-        else if (IsLowSurrogate(c) && at > 0 && IsHighSurrogate(text[at - 1]))
-            return 0;
-        return widths[c];
-    };
-    size_t pos = static_cast<size_t>(pageStarts[pageIndex]);
-    for (int line = 0; line < lines; line++)
-    {
-        uint32_t width = 0;
-        bool empty = true;
-        for (;;)
-        {
-            const char16_t c = pos < end ? text[pos] : 0;
-            const uint32_t w = unitWidth(pos, c);
-            if (width + w > textWidth)
-            {
-                if (!empty)
-                    break;
-                // Wider than a whole line: it stands alone on one, or the
-                // layout would never get past it.
-                pos++;
-                if (IsHighSurrogate(c) && pos < end && IsLowSurrogate(text[pos]))
-                    pos++;
-                break;
-            }
-            width += w;
-            pos++;
-            empty = false;
-            if (c == kParagraphEnd)
-                break;
-        }
-    }
-    // Past the end the lines are filled with blanks; the last page ends at the
-    // end of the text.
-    pageStarts.Add(static_cast<int>(pos < end ? pos : end));
+    return widths;
 }
 
 bool CUMDFileManager::GetPageOffset(uint8_t platform, uint8_t fontSize, uint32_t textWidth,
                                     std::vector<uint32_t>& table)
 {
     table.clear();
-    if (platform == UMD_PLATFORM_ID_S60)
-    {
-        if (fontSize != S60_FONT_SIZE_BIG && fontSize != S60_FONT_SIZE_SMALL)
-            return false;
-        GetWidthData_S60();
-    }
-    else
-    {
-        if (fontSize < SP_FONT_SIZE_MIN || fontSize > SP_FONT_SIZE_MAX)
-            return false;
-        GetWidthData_SP();
-    }
-    BuildWidthCache(platform, fontSize);
-
-    CRecordVector<int> starts;
-    starts.Add(0);
-    const size_t end = m_bookText.size();
-    while (static_cast<size_t>(starts.Back()) < end)
-        ParseOnePage(starts.Size() - 1, fontSize, textWidth, starts, platform);
-
+    const std::vector<uint8_t> widths = UnitWidths(platform, fontSize);
+    if (widths.empty())
+        return false;
+    const CUmdUnitWidths units(widths);
+    CUmdPageLayout layout(units, textWidth,
+                          platform == UMD_PLATFORM_ID_S60 ? FIXED_LINE_PER_PAGE_S60
+                                                          : FIXED_LINE_PER_PAGE_SP);
+    CUmdBookText text(m_chapters);
+    std::vector<char16_t> piece(CUmdBlockPacker::kUnitsPerBlock);
+    while (const size_t n = text.Read(piece.data(), piece.size()))
+        layout.Feed(piece.data(), n);
     // S60 phones count bytes of the UTF-16 text, SP phones code units.
-    const uint32_t scale = platform == UMD_PLATFORM_ID_S60 ? 2 : 1;
-    table.reserve(static_cast<size_t>(starts.Size()));
-    for (int i = 0; i < starts.Size(); i++)
-        table.push_back(static_cast<uint32_t>(starts[i]) * scale);
+    table = layout.Finish(platform == UMD_PLATFORM_ID_S60 ? 2 : 1);
     return true;
 }
 

@@ -391,6 +391,5 @@ int CUMDFileManager::SaveAsHtmlFile(const std::wstring& folder, int& number, std
     m_chapters.Clear();
     m_cover.clear();
     m_chapterOffsets.clear();
-    m_blocks.clear();
     return ok ? 1 : 0;
 }

@@ -89,14 +89,8 @@ int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
         utilBindFontList(dfl, &ad->adPostScriptFonts);
     if (extension && !strcmp(extension, "rtf"))
     {
-        try
-        {
-            bd->bdProperties.dpFileName = fileName;
-        }
-        catch (const std::bad_alloc&)
-        {
+        if (docSetDocumentFilename(&bd->bdProperties, fileName))
             APP_LOG(fileName);
-        }
     }
     *format = 0;
     *pDocument = bd;
@@ -130,12 +124,14 @@ AppDocument* appDocumentMake()
     return ad;
 }
 
+DocCloseObject appDocumentCloseObject = docFreeObjectImage;
+
 void appDocumentFree(AppDocument* ad, DrawingData*)
 {
     if (!ad)
         return;
-    if (ad->adDocument && docCloseItemObjects(nullptr, nullptr, nullptr, ad->adDocument,
-                                              &ad->adDocument->bdItem, nullptr, nullptr))
+    if (ad->adDocument &&
+        docCloseDocumentObjects(ad->adDocument, nullptr, appDocumentCloseObject))
         APP_LOG(ad->adDocument);
     docDocumentFree(ad->adDocument);
     free(ad->adText);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docObject.h"
 #include "appUtil/psPrintGeometry.h"
 #include "appUtil/sioGeneral.h"
 #include "appUtil/utilMemoryBuffer.h"
@@ -67,6 +68,8 @@ int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
                         const char* fileName, SioInputStream* sis);
 
 AppDocument* appDocumentMake();
+// What closes each object of a document that is freed (docFreeObjectImage).
+extern DocCloseObject appDocumentCloseObject;
 // Takes the document's list paragraphs out of their number trees and frees
 // the document and the wrapper.
 void appDocumentFree(AppDocument* ad, DrawingData* dd);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Item levels.
@@ -253,6 +254,9 @@ struct SectProperties
 #define DOCokEMF 4
 #define DOCokMACPICT 5
 #define DOCokOLE 9
+// A PostScript program (EPS) placed by an included picture; ioObjectName is
+// its file's name.
+#define DOCokEPS 10
 #define DOCokUNKNOWN 0
 
 struct InsertedObject
@@ -281,6 +285,9 @@ struct InsertedObject
     int ioBitsPerPixel;            // of that bitmap
     // Where ioBitmap came from: 0 decoded from the data, 100 drawn from a metafile.
     int ioBitmapSource;
+    // An EPS picture: the lower left corner of its bounding box, in points;
+    // ioTwipsWide and ioTwipsHigh are the box's size.
+    int ioEpsX0, ioEpsY0;
 };
 
 void docObjectInit(InsertedObject* io);
@@ -557,12 +564,22 @@ struct DocBuffer
     std::vector<ListNumberTreeNode> bdListNumberTrees;
     // The note separators and notices, by kind less DOCinFTNSEP.
     ExternalItem bdSeparators[DOCinAFTNCN - DOCinFTNSEP + 1];
+    // While the labels of a tree other than the body are recalculated: that
+    // tree's root, the number trees of its own list paragraphs (by override
+    // number) and their numbers in the tree. Headers, footers, notes and
+    // shape texts number their lists apart from the body and each other.
+    const DocTreeItem* bdLabelTreeRoot;
+    std::vector<ListNumberTreeNode> bdLabelNumberTrees;
+    std::unordered_map<const DocTreeItem*, int> bdLabelParagraphNumbers;
 };
 
 void docParaPropertiesInit(ParaProperties* pp);
 void docCellPropertiesInit(CellProperties* cp);
 void docRowPropertiesInit(RowProperties* rp);
 void docDocumentPropertiesInit(DocumentProperties* dp);
+// The document's file name becomes a copy of the name (NULL: none); 0, or
+// -1 with the old name kept.
+int docSetDocumentFilename(DocumentProperties* dp, const char* fileName);
 void docDocumentPropertiesClean(DocumentProperties* dp);
 
 DocBuffer* docNewDocument();
@@ -615,6 +632,12 @@ int docListOverrideLookup(ListOverride** plo, ListNumberTreeNode** pTree, Docume
 // Makes the number trees of every override anew from the list paragraphs of
 // the body, which must have its paragraph counts; 0 or -1.
 int docListNumberTreesFromBody(DocBuffer* bd);
+// The number trees of the list paragraphs of another tree, made for its root
+// when they are not made yet, and the paragraph's number in them; 0 or -1.
+int docListNumberTreesOfTree(std::vector<ListNumberTreeNode>** pTrees, int* pParaNr,
+                             DocBuffer* bd, const DocTreeItem* paraBi);
+// Forgets the number trees of the tree whose labels were recalculated.
+void docListForgetTreeNumbers(DocBuffer* bd);
 // The indents of a list level as a paragraph's; *pChanged tells whether one differed.
 int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged);
 // Gives a list paragraph the indents of its level; 0.

@@ -1,6 +1,8 @@
 // Recalculating field results.
 #include "Scrivel/docFieldCalculate.h"
 
+#include "Scrivel/docShape.h"
+
 #include "Scrivel/docFieldKind.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
@@ -284,18 +286,32 @@ static int docListtextResult(std::string& out, int* pFollow, const ListLevel** p
         APP_LOG(pp->ppListOverride);
         return 0;
     }
-    // The trees hold the body's paragraphs; other trees keep the labels read.
-    if (paraBi->biInExternalItem != DOCinBODY)
-        return 0;
     ListOverride* lo;
     ListNumberTreeNode* tree;
     DocumentList* dl;
     const ListLevel* level;
     int startAt[DLmaxLEVELS], style[DLmaxLEVELS], numbers[DLmaxLEVELS];
     int ilvl = pp->ppListLevel;
-    if (docListOverrideLookup(&lo, &tree, &dl, bd, pp->ppListOverride) ||
-        docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
-        docListNumberTreeGetNumbers(numbers, tree, ilvl, docParagraphNumberFromCounts(paraBi)))
+    int paraNr = -1;
+    if (docListOverrideLookup(&lo, &tree, &dl, bd, pp->ppListOverride))
+    {
+        APP_LOG(pp->ppListOverride, ilvl);
+        return 0;
+    }
+    if (paraBi->biInExternalItem == DOCinBODY)
+        paraNr = docParagraphNumberFromCounts(paraBi);
+    else
+    {
+        // Another tree numbers its lists in number trees of its own.
+        std::vector<ListNumberTreeNode>* trees;
+        if (docListNumberTreesOfTree(&trees, &paraNr, bd, paraBi))
+            return 0;
+        if (pp->ppListOverride >= static_cast<int>(trees->size()))
+            return 0;
+        tree = &(*trees)[pp->ppListOverride];
+    }
+    if (docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
+        docListNumberTreeGetNumbers(numbers, tree, ilvl, paraNr))
     {
         APP_LOG(pp->ppListOverride, ilvl);
         return 0;
@@ -548,15 +564,26 @@ static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* pa
     return 0;
 }
 
+static int docRecalculateItemFields(int* pChanged, DocBuffer* bd, DocTreeItem* bi, int mask,
+                                    int page)
+{
+    if (bi->biLevel == DOClevPARA)
+        return docRecalculateParagraph(pChanged, bd, bi, mask, page);
+    for (DocTreeItem* child : bi->biChildren)
+        if (docRecalculateItemFields(pChanged, bd, child, mask, page))
+            return -1;
+    return 0;
+}
+
 int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tree, int mask,
                                   int page)
 {
-    if (tree->biLevel == DOClevPARA)
-        return docRecalculateParagraph(pChanged, bd, tree, mask, page);
-    for (DocTreeItem* child : tree->biChildren)
-        if (docRecalculateTextLevelFields(pChanged, bd, child, mask, page))
-            return -1;
-    return 0;
+    // Number trees of another tree are made for one walk: the text of the
+    // tree may change before the next.
+    docListForgetTreeNumbers(bd);
+    int ret = docRecalculateItemFields(pChanged, bd, tree, mask, page);
+    docListForgetTreeNumbers(bd);
+    return ret;
 }
 
 // The fields of an external item's tree, computed for a section and page.
@@ -598,6 +625,21 @@ int docRecalculateDocumentFields(int* pChanged, DocBuffer* bd, int mask)
     }
     for (ExternalItem& ei : bd->bdSeparators)
         if (docRecalculateExternalItemFields(pChanged, bd, &ei, nullptr, mask, -1))
+            return -1;
+    // The texts of shapes, wherever they are anchored.
+    std::vector<DocTreeItem*> roots;
+    try
+    {
+        docCollectDocumentTrees(&roots, bd);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(roots.size());
+        return -1;
+    }
+    for (DocTreeItem* root : roots)
+        if (root->biInExternalItem == DOCinSHPTXT &&
+            docRecalculateTextLevelFields(pChanged, bd, root, mask, -1))
             return -1;
     return 0;
 }

@@ -78,7 +78,7 @@ int docIncludePictureFieldParticules(int* pChanged, DocBuffer* bd, DocTreeItem* 
     if (hasExtension(fullName, "wmf", "WMF"))
         res = docReadWmfFile(io, fullName.c_str());
     else if (hasExtension(fullName, "eps", "EPS") || hasExtension(fullName, "ps", "PS"))
-        res = -1; // no object holds PostScript here
+        res = docIncludeEpsFile(io, fullName.c_str());
     else
         res = docReadBitmapFile(io, fullName.c_str());
     if (res)

@@ -272,14 +272,17 @@ int docListOverrideLookup(ListOverride** plo, ListNumberTreeNode** pTree, Docume
     return 0;
 }
 
-// Enters the list paragraphs under an item in document order; *pParaNr
-// counts the paragraphs passed.
-static int docListEnterParagraphs(DocBuffer* bd, DocTreeItem* bi, int* pParaNr)
+// Enters the list paragraphs under an item into the trees in document order;
+// *pParaNr counts the paragraphs passed; numbers, when given, gets each list
+// paragraph's number.
+static int docListEnterParagraphs(std::vector<ListNumberTreeNode>* trees,
+                                  std::unordered_map<const DocTreeItem*, int>* numbers,
+                                  DocBuffer* bd, const DocTreeItem* bi, int* pParaNr)
 {
     if (bi->biLevel != DOClevPARA)
     {
-        for (DocTreeItem* child : bi->biChildren)
-            if (docListEnterParagraphs(bd, child, pParaNr))
+        for (const DocTreeItem* child : bi->biChildren)
+            if (docListEnterParagraphs(trees, numbers, bd, child, pParaNr))
                 return -1;
         return 0;
     }
@@ -287,25 +290,82 @@ static int docListEnterParagraphs(DocBuffer* bd, DocTreeItem* bi, int* pParaNr)
     const ParaProperties* pp = &bi->biParaProperties;
     ListOverride* lo;
     DocumentList* dl;
-    ListNumberTreeNode* tree;
-    if (pp->ppListOverride <= 0 ||
-        pp->ppListOverride >= static_cast<int>(bd->bdListNumberTrees.size()))
+    if (pp->ppListOverride <= 0 || pp->ppListOverride >= static_cast<int>(trees->size()))
         return 0;
     // A paragraph that names a list the document lacks is in no tree.
-    if (docListOverrideLookup(&lo, &tree, &dl, bd, pp->ppListOverride))
+    if (docListOverrideLookup(&lo, &dl, bd, pp->ppListOverride))
         return 0;
     int ilvl = std::min(std::max(pp->ppListLevel, 0), DLmaxLEVELS - 1);
-    return docListNumberTreeInsertParagraph(tree, ilvl, paraNr);
+    if (docListNumberTreeInsertParagraph(&(*trees)[pp->ppListOverride], ilvl, paraNr))
+        return -1;
+    if (numbers)
+    {
+        try
+        {
+            (*numbers)[bi] = paraNr;
+        }
+        catch (const std::bad_alloc&)
+        {
+            APP_LOG(paraNr);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// One empty number tree per override, and the list paragraphs under root.
+static int docListMakeNumberTrees(std::vector<ListNumberTreeNode>* trees,
+                                  std::unordered_map<const DocTreeItem*, int>* numbers,
+                                  DocBuffer* bd, const DocTreeItem* root)
+{
+    docListNumberTreeFree(trees);
+    if (numbers)
+        numbers->clear();
+    if (!bd->bdListOverrides.empty() &&
+        docListNumberTreeGrow(trees, static_cast<int>(bd->bdListOverrides.size())))
+        return -1;
+    int paraNr = 0;
+    return docListEnterParagraphs(trees, numbers, bd, root, &paraNr);
 }
 
 int docListNumberTreesFromBody(DocBuffer* bd)
 {
-    docListNumberTreeFree(&bd->bdListNumberTrees);
-    if (!bd->bdListOverrides.empty() &&
-        docListNumberTreeGrow(&bd->bdListNumberTrees, static_cast<int>(bd->bdListOverrides.size())))
+    return docListMakeNumberTrees(&bd->bdListNumberTrees, nullptr, bd, &bd->bdItem);
+}
+
+int docListNumberTreesOfTree(std::vector<ListNumberTreeNode>** pTrees, int* pParaNr,
+                             DocBuffer* bd, const DocTreeItem* paraBi)
+{
+    const DocTreeItem* root = paraBi;
+    while (root->biParent)
+        root = root->biParent;
+    if (bd->bdLabelTreeRoot != root)
+    {
+        bd->bdLabelTreeRoot = nullptr;
+        if (docListMakeNumberTrees(&bd->bdLabelNumberTrees, &bd->bdLabelParagraphNumbers, bd,
+                                   root))
+        {
+            docListForgetTreeNumbers(bd);
+            return -1;
+        }
+        bd->bdLabelTreeRoot = root;
+    }
+    auto found = bd->bdLabelParagraphNumbers.find(paraBi);
+    if (found == bd->bdLabelParagraphNumbers.end())
+    {
+        APP_LOG(paraBi->biInExternalItem, paraBi->biParaProperties.ppListOverride);
         return -1;
-    int paraNr = 0;
-    return docListEnterParagraphs(bd, &bd->bdItem, &paraNr);
+    }
+    *pTrees = &bd->bdLabelNumberTrees;
+    *pParaNr = found->second;
+    return 0;
+}
+
+void docListForgetTreeNumbers(DocBuffer* bd)
+{
+    bd->bdLabelTreeRoot = nullptr;
+    docListNumberTreeFree(&bd->bdLabelNumberTrees);
+    bd->bdLabelParagraphNumbers.clear();
 }
 
 int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged)

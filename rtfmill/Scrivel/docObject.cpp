@@ -2,8 +2,10 @@
 // their data, and picture files read into them.
 #include "Scrivel/docObject.h"
 
+#include "Scrivel/docShape.h"
 #include "appFrame/appWinMeta.h"
 #include "appUtil/appLog.h"
+#include "appUtil/sioFilters.h"
 #include "appUtil/sioMemory.h"
 #include "bitmap/bmformats.h"
 #include "bitmap/bmio.h"
@@ -19,7 +21,7 @@
 // The class and name of an object are as long as the reader keeps them.
 #define DOC_MAX_OBJECT_NAME 256
 
-int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
+static int docObjectSetBytes(std::vector<unsigned char>* to, const unsigned char* bytes, int size)
 {
     if (size < 0 || static_cast<unsigned>(size) > DOC_MAX_OBJECT_BYTES)
     {
@@ -28,7 +30,7 @@ int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
     }
     try
     {
-        io->ioData.assign(bytes, bytes + size);
+        to->assign(bytes, bytes + size);
     }
     catch (const std::bad_alloc&)
     {
@@ -36,6 +38,17 @@ int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
         return -1;
     }
     return 0;
+}
+
+int docObjectSetData(InsertedObject* io, const unsigned char* bytes, int size)
+{
+    return docObjectSetBytes(io->ioKind == DOCokOLE ? &io->ioObjectData : &io->ioData, bytes,
+                             size);
+}
+
+int docObjectSetResultData(InsertedObject* io, const unsigned char* bytes, int size)
+{
+    return docObjectSetBytes(&io->ioData, bytes, size);
 }
 
 static int docObjectSetText(std::string* to, const char* bytes, int size)
@@ -185,6 +198,25 @@ int docCloseItemObjects(int* pParaCount, int* pListParaCount, int* pNoteCount, D
     return cw.failed ? -1 : 0;
 }
 
+int docCloseDocumentObjects(DocBuffer* bd, void* through, DocCloseObject closeObject)
+{
+    std::vector<DocTreeItem*> roots;
+    try
+    {
+        docCollectDocumentTrees(&roots, bd);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(roots.size());
+        return -1;
+    }
+    int ret = 0;
+    for (DocTreeItem* root : roots)
+        if (docCloseItemObjects(nullptr, nullptr, nullptr, bd, root, through, closeObject))
+            ret = -1;
+    return ret;
+}
+
 void docObjectGoalPixels(int* wide, int* high, const InsertedObject* io)
 {
     long w = (static_cast<long>(io->ioTwipsWide) * io->ioScaleX / 100 + DOC_TWIPS_PER_PIXEL / 2) /
@@ -221,10 +253,11 @@ int docObjectMetafileRecords(const unsigned char** bytes, int* count, const Inse
     return 0;
 }
 
-// Reads a picture's bytes with a reader of streams; 0 with a bitmap, 1 when
-// the data holds none the reader takes, -1 on failure.
-static int docObjectReadBitmap(InsertedObject* io, const unsigned char* bytes, int count,
-                               int (*read)(BitmapLayout*, unsigned char**, SioInputStream*))
+// Reads a picture's bytes with a reader of streams into a layout and its
+// pixels; 0 with a bitmap, 1 when the data holds none the reader takes, -1
+// on failure.
+static int docReadBitmapBytes(BitmapLayout* pBd, unsigned char** pBuffer,
+                              const unsigned char* bytes, int count, DocPictureReader read)
 {
     MemoryBuffer mb;
     memoryBufferInit(&mb);
@@ -236,7 +269,8 @@ static int docObjectReadBitmap(InsertedObject* io, const unsigned char* bytes, i
     SioInputStream* sis = sioMemoryInputCreate(&mb);
     if (!sis)
     {
-        APP_LOG(sis);
+        SioInputStream* sisMem = sis;
+        APP_LOG(sisMem);
         memoryBufferClean(&mb);
         return -1;
     }
@@ -252,9 +286,124 @@ static int docObjectReadBitmap(InsertedObject* io, const unsigned char* bytes, i
         bmLayoutClean(&bd);
         return res < 0 ? -1 : 1;
     }
-    io->ioBitmap = bd;
-    io->ioBitmapBuffer = buffer;
+    *pBd = bd;
+    *pBuffer = buffer;
     return 0;
+}
+
+static int docObjectReadBitmap(InsertedObject* io, const unsigned char* bytes, int count,
+                               DocPictureReader read)
+{
+    return docReadBitmapBytes(&io->ioBitmap, &io->ioBitmapBuffer, bytes, count, read);
+}
+
+void imageContainerInit(ImageContainer* abi)
+{
+    bmLayoutInit(&abi->abiBitmap);
+    abi->abiBuffer = nullptr;
+    abi->abiFormat = -1;
+}
+
+void imageContainerClean(ImageContainer* abi)
+{
+    free(abi->abiBuffer);
+    abi->abiBuffer = nullptr;
+    bmLayoutClean(&abi->abiBitmap);
+    bmLayoutInit(&abi->abiBitmap);
+}
+
+int docObjectBytesFromHex(std::vector<unsigned char>* bytes, const char* hex, int size)
+{
+    const unsigned char* table = utilHexDecodeTable();
+    std::vector<unsigned char> out;
+    int high = -1;
+    try
+    {
+        out.reserve(static_cast<size_t>(std::max(size, 0)) / 2);
+        for (int i = 0; i < size; i++)
+        {
+            unsigned char c = static_cast<unsigned char>(hex[i]);
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                continue;
+            if (table[c] == 255)
+            {
+                APP_LOG(i, static_cast<int>(c));
+                return -1;
+            }
+            if (high < 0)
+                high = table[c];
+            else
+            {
+                out.push_back(static_cast<unsigned char>((high << 4) | table[c]));
+                high = -1;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(size);
+        return -1;
+    }
+    if (high >= 0)
+    {
+        APP_LOG(size, high);
+        return -1;
+    }
+    bytes->swap(out);
+    return 0;
+}
+
+int docObjectImageFromHex(DocPictureReader reader, ImageContainer** pAbi, const MemoryBuffer* hex)
+{
+    *pAbi = nullptr;
+    ImageContainer* abi = new (std::nothrow) ImageContainer;
+    if (!abi)
+    {
+        APP_LOG(abi);
+        return -1;
+    }
+    imageContainerInit(abi);
+    std::vector<unsigned char> bytes;
+    if (docObjectBytesFromHex(&bytes, reinterpret_cast<const char*>(hex->mbBytes), hex->mbSize))
+    {
+        delete abi;
+        return -1;
+    }
+    int res = docReadBitmapBytes(&abi->abiBitmap, &abi->abiBuffer, bytes.data(),
+                                 static_cast<int>(bytes.size()), reader);
+    if (res != 0)
+    {
+        if (res < 0)
+            APP_LOG(res);
+        imageContainerClean(abi);
+        delete abi;
+        return res < 0 ? -1 : 0;
+    }
+    *pAbi = abi;
+    return 0;
+}
+
+void docFreeObjectImage(DocBuffer*, DocTreeItem* paraBi, ParaParticule* tp, void*)
+{
+    if (tp->tpKind != DOCkindOBJECT || tp->tpObjectNumber < 0 ||
+        tp->tpObjectNumber >= static_cast<int>(paraBi->biParaObjects.size()))
+        return;
+    InsertedObject* io = &paraBi->biParaObjects[tp->tpObjectNumber];
+    switch (io->ioKind)
+    {
+    case DOCokWMF:
+    case DOCokPNG:
+    case DOCokJPEG:
+    case DOCokMACPICT:
+    case DOCokOLE:
+        free(io->ioBitmapBuffer);
+        io->ioBitmapBuffer = nullptr;
+        bmLayoutClean(&io->ioBitmap);
+        bmLayoutInit(&io->ioBitmap);
+        break;
+    default:
+        break;
+    }
 }
 
 int docObjectMakeBitmap(InsertedObject* io)
@@ -305,8 +454,7 @@ int docObjectMakeBitmap(InsertedObject* io)
     }
 }
 
-// The bytes of a regular file of a size an object may hold; 0 or -1.
-static int docReadPictureFileBytes(std::vector<unsigned char>* bytes, const char* fileName)
+int docReadPictureFileBytes(std::vector<unsigned char>* bytes, const char* fileName)
 {
     struct stat st;
     if (stat(fileName, &st) || !S_ISREG(st.st_mode))

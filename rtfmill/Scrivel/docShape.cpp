@@ -358,3 +358,40 @@ const char* docShapeTypeString(int shapeType, char* scratch, int size)
     snprintf(scratch, static_cast<size_t>(size), "SHPty%d", shapeType);
     return scratch;
 }
+
+// The texts of a shape and of its children.
+static void docShapeTextRoots(std::vector<DocTreeItem*>* roots, const DocShape* ds)
+{
+    if (ds->dsText)
+        roots->push_back(ds->dsText);
+    for (const DocShape* child : ds->dsChildren)
+        if (child)
+            docShapeTextRoots(roots, child);
+}
+
+static void docTreeShapeTexts(std::vector<DocTreeItem*>* roots, const DocTreeItem* bi)
+{
+    for (const DocTreeItem* child : bi->biChildren)
+        docTreeShapeTexts(roots, child);
+    for (const DocShape* ds : bi->biParaShapes)
+        if (ds)
+            docShapeTextRoots(roots, ds);
+}
+
+void docCollectDocumentTrees(std::vector<DocTreeItem*>* roots, DocBuffer* bd)
+{
+    roots->push_back(&bd->bdItem);
+    for (DocTreeItem* sectBi : bd->bdItem.biChildren)
+        for (ExternalItem& ei : sectBi->biSectExternalItems)
+            if (ei.eiItem)
+                roots->push_back(ei.eiItem);
+    for (DocNote& dn : bd->bdNotes)
+        if (dn.dnExternalItem.eiItem)
+            roots->push_back(dn.dnExternalItem.eiItem);
+    for (ExternalItem& ei : bd->bdSeparators)
+        if (ei.eiItem)
+            roots->push_back(ei.eiItem);
+    // Shape texts hang off paragraphs of any tree, shape texts included.
+    for (size_t i = 0; i < roots->size(); i++)
+        docTreeShapeTexts(roots, (*roots)[i]);
+}

@@ -94,6 +94,10 @@ struct DocShape
 // With a parent it becomes the parent's last child.
 DocShape* docShapeNewChild(DocShape* parent, int shapeType);
 void docShapeFree(DocShape* ds);
+// The root of every tree of a document: the body, each section's headers and
+// footers, the notes, the note separators, then the texts of the shapes
+// anchored anywhere in them. Throws std::bad_alloc.
+void docCollectDocumentTrees(std::vector<DocTreeItem*>* roots, DocBuffer* bd);
 
 // The value of a property by name; the default for a name found in no row is 0.
 int32_t docShapeGetProperty(const DocShape* ds, const char* name);

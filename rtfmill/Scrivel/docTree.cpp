@@ -68,6 +68,7 @@ void docObjectInit(InsertedObject* io)
     io->ioIsBitmap = 0;
     io->ioBitsPerPixel = 0;
     io->ioBitmapSource = 0;
+    io->ioEpsX0 = io->ioEpsY0 = 0;
 }
 
 void docObjectClean(InsertedObject* io)
@@ -117,6 +118,21 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     dp->dpAuthor.clear();
     dp->dpHlinkbase.clear();
     dp->dpFileName.clear();
+}
+
+int docSetDocumentFilename(DocumentProperties* dp, const char* fileName)
+{
+    try
+    {
+        dp->dpFileName = fileName ? fileName : "";
+    }
+    catch (const std::bad_alloc&)
+    {
+        const char* saved = nullptr;
+        APP_LOG(saved);
+        return -1;
+    }
+    return 0;
 }
 
 void docDocumentPropertiesClean(DocumentProperties* dp)
@@ -206,6 +222,9 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdListNumberTrees.clear();
     for (ExternalItem& sep : bd->bdSeparators)
         externalItemInit(&sep);
+    bd->bdLabelTreeRoot = nullptr;
+    bd->bdLabelNumberTrees.clear();
+    bd->bdLabelParagraphNumbers.clear();
 }
 
 DocBuffer* docNewDocument()

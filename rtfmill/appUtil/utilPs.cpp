@@ -475,6 +475,8 @@ void psBeginEpsf(PrintingState* ps, int x, int y, double xScale, double yScale, 
 {
     SioOutputStream* sos = ps->psOutput;
     sioOutputPutString("BeginEPSF\n", sos);
+    // The program's definitions go into a dictionary of its own.
+    sioOutputPutString("100 dict begin\n", sos);
     sioOutputPrintf(sos, "[ %g %d %d %g %d %d ] concat\n", 20 * xScale, 0, 0, -20 * yScale, x, y);
     sioOutputPrintf(sos, "newpath %d %d moveto ", llx / 20, lly / 20);
     sioOutputPrintf(sos, "%d %d lineto ", urx / 20, lly / 20);

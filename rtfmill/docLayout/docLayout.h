@@ -21,10 +21,15 @@ struct DrawingData
     Rect ddPaperRect;
     Rect ddBodyRect;
     int ddBottomMarginPixels;
+    int ddPageGapPixels; // between two pages
     const PostScriptFontList* ddFontList;
 };
 
 void drawingDataInit(DrawingData* dd);
+// The page rectangles, in pixels of the magnification, of a page of the
+// geometry; the page step is the page's height and the gap. Printing works
+// at magnification 0, so they stay 0 there.
+void appDrawingDataSetGeometry(DrawingData* dd, const PageGeometry* dg);
 
 // Per particule of the paragraph being laid out.
 struct ParticuleData

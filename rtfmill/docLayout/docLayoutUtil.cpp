@@ -9,6 +9,21 @@ void drawingDataInit(DrawingData* dd)
     memset(dd, 0, sizeof *dd);
 }
 
+void appDrawingDataSetGeometry(DrawingData* dd, const PageGeometry* dg)
+{
+    double m = dd->ddMagnification;
+    int wide = static_cast<int>(dg->dgPageWideTwips * m);
+    int high = static_cast<int>(dg->dgPageHighTwips * m);
+    dd->ddSheetRect = Rect{0, 0, wide, high};
+    dd->ddPaperRect = dd->ddSheetRect;
+    dd->ddBodyRect = Rect{static_cast<int>(dg->dgLeftMarginTwips * m),
+                          static_cast<int>(dg->dgTopMarginTwips * m),
+                          wide - static_cast<int>(dg->dgRightMarginTwips * m),
+                          high - static_cast<int>(dg->dgBottomMarginTwips * m)};
+    dd->ddBottomMarginPixels = static_cast<int>(dg->dgBottomMarginTwips * m);
+    dd->ddPageStepPixels = dd->ddPageGapPixels + high;
+}
+
 int docComparePagePositions(const PagePosition* a, const PagePosition* b)
 {
     if (a->lpPage != b->lpPage)

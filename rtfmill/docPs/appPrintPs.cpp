@@ -115,6 +115,7 @@ int appLayoutDocument(AppDocument* doc, DrawingData* dd)
 
 int appDocumentLayout(AppDocument* doc, DrawingData* dd)
 {
+    appDrawingDataSetGeometry(dd, &doc->adDocument->bdProperties.dpGeometry);
     // The document refreshes its fields around the layout.
     if (appDocumentLayoutWithFields(doc, dd, appLayoutDocument))
     {

@@ -135,6 +135,9 @@ void docPsPictureSize(int* wide, int* high, const InsertedObject* io);
 int docPsDrawPicture(DocPsPrinter* dpp, const InsertedObject* io, int x, int y);
 int docPsDrawBitmapObject(DocPsPrinter* dpp, const InsertedObject* io, const BitmapLayout* bd,
                           const unsigned char* buffer, int x, int y);
+// An EPS picture with its bounding box at the object's place (x, y: its
+// lower left corner on the page); 0 or -1.
+int docPsDrawEpsObject(DocPsPrinter* dpp, const InsertedObject* io, int x, int y);
 void docPsDrawObjectFrame(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShift,
                           const InsertedObject* io, const ParticuleData* pd, int baseline);
 // Decodes a JPEG or PNG picture, or the single bitmap of a metafile (any

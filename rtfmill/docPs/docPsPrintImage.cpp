@@ -253,6 +253,18 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
             }
         }
         break;
+    case DOCokEPS:
+        if (docPsDrawEpsObject(dpp, io, x, y))
+        {
+            APP_LOG_FAIL();
+            docPsDrawObjectFrame(dpp, dc, xShift, yShift, io, pd, baseline);
+            break;
+        }
+        // The program set its own font and colour.
+        dc->dcCurrentFontValid = 0;
+        dc->dcCurrentColorValid = 0;
+        dpp->dppCidSizeSelected = -1;
+        break;
     default:
         // A kind this printer has no player for keeps its place as a frame.
         APP_LOG(io->ioKind, io->ioResultKind);

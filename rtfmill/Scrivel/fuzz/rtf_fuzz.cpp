@@ -67,13 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int changed = 0;
         // Not the pass that reads included pictures: a fuzzed name could
         // name any file of the machine.
-        docRecalculateTextLevelFields(&changed, bd, &bd->bdItem,
-                                      FIELDdoPAGE_NUMBER | FIELDdoDOC_INFO | FIELDdoDOC_FORMATTED |
-                                          FIELDdoCHFTN | FIELDdoLISTTEXT,
-                                      0);
+        // Every tree: headers, footers, notes and shape texts number their
+        // lists in trees of their own.
+        docRecalculateDocumentFields(&changed, bd,
+                                     FIELDdoPAGE_NUMBER | FIELDdoDOC_INFO | FIELDdoDOC_FORMATTED |
+                                         FIELDdoCHFTN | FIELDdoLISTTEXT);
         DocSelection ds;
         docFindBookmark(&ds, bd, "x", 1);
-        docCloseItemObjects(nullptr, nullptr, nullptr, bd, &bd->bdItem, nullptr, nullptr);
+        docCloseDocumentObjects(bd, nullptr, docFreeObjectImage);
         docDocumentFree(bd);
         std::error_code ec;
         std::filesystem::remove_all(folder / "imgs", ec);

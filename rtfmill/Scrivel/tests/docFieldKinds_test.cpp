@@ -149,6 +149,9 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
 {
     std::filesystem::path dir = freshFolder("includePicture");
     writeFile(dir / "pic.jpg", readFile(testData("golden/pic.jpg")));
+    writeFile(dir / "box.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n"
+                               "0 0 moveto 72 36 lineto stroke\n");
+    writeFile(dir / "notEps.ps", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 72 36\n");
     std::filesystem::create_directories(dir / "folder.jpg");
     ASSERT_EQ(mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
     const std::string abs = (dir / "pic.jpg").string();
@@ -157,9 +160,12 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
         const char* name;
         std::string instruction;
         std::string text; // what the result shows
+        int kind = DOCokJPEG;
     } cases[] = {
         {"besideTheDocument", "INCLUDEPICTURE \"pic.jpg\"", "[obj]"},
         {"absolute", "INCLUDEPICTURE \"" + abs + "\" \\\\d", "[obj]"},
+        {"encapsulatedPostScript", "INCLUDEPICTURE box.eps", "[obj]", DOCokEPS},
+        {"postScriptThatIsNoEps", "INCLUDEPICTURE notEps.ps", (dir / "notEps.ps").string()},
         {"missing", "INCLUDEPICTURE \"none.jpg\"", (dir / "none.jpg").string()},
         {"folder", "INCLUDEPICTURE folder.jpg", (dir / "folder.jpg").string()},
         {"fifo", "INCLUDEPICTURE fifo.jpg", (dir / "fifo.jpg").string()},
@@ -180,7 +186,7 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
         if (c.text == "[obj]")
         {
             ASSERT_EQ(para->biParaObjects.size(), 1u);
-            EXPECT_EQ(para->biParaObjects[0].ioKind, DOCokJPEG);
+            EXPECT_EQ(para->biParaObjects[0].ioKind, c.kind);
         }
         else
             EXPECT_TRUE(para->biParaObjects.empty());
@@ -188,6 +194,20 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
         EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
         docDocumentFree(bd);
     }
+
+    // A page keeps a blank where an EPS picture stands: it shows no
+    // PostScript.
+    DocBuffer* bd = readRtf("{\\rtf1 a{\\field{\\*\\fldinst INCLUDEPICTURE box.eps}"
+                            "{\\fldrslt old}}b\\par}");
+    ASSERT_TRUE(bd);
+    bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
+    ASSERT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 1);
+    int res = -1;
+    std::string page = writeHtml(bd, freshFolder("includePicturePage"), &res);
+    EXPECT_EQ(res, 0);
+    EXPECT_EQ(page.find("<IMG"), std::string::npos) << page;
+    EXPECT_NE(page.find("a</SPAN> <SPAN CLASS=t0>b"), std::string::npos) << page;
+    docDocumentFree(bd);
 }
 
 TEST(NoteMarkField, NumbersNotesAboveTheLine)

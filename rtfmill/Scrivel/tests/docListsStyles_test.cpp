@@ -1,5 +1,7 @@
 // Lists, styles, headers and tables inside cells: the numbers and labels made
 // from the list tables, character styles, and the trees the reader builds.
+#include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docFieldKind.h"
 #include "scrivelTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,43 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"overridesAreCountedApart", "\\pard\\ls1 x\\par\\pard\\ls3 y\\par\\pard\\ls1 z\\par",
                  {"1.\tx", "5.\ty", "2.\tz"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Headers, footers and notes number their lists apart from the body and
+// from each other; recalculation replaces the labels the document carries.
+TEST(ListLabels, HeadersFootersAndNotesAreNumberedInTreesOfTheirOwn)
+{
+    DocBuffer* bd = readRtf(
+        std::string("{\\rtf1") + listTables +
+        "{\\header\\pard{\\listtext 7.\\tab}\\ls1 h1\\par\\pard{\\listtext 7.\\tab}\\ls1 h2\\par}"
+        "{\\footer\\pard{\\listtext 9.\\tab}\\ls1 f\\par}"
+        "\\pard\\ls1 b1\\par\\pard\\ls1 b2\\par"
+        "\\pard x{\\chftn{\\footnote\\pard{\\listtext 4.\\tab}\\ls1 n1\\par"
+        "\\pard{\\listtext 4.\\tab}\\ls1\\ilvl1 n2\\par}}"
+        "{\\chftn{\\footnote\\pard{\\listtext 8.\\tab}\\ls1 m\\par}}\\par}");
+    ASSERT_TRUE(bd);
+    int changed = 0;
+    ASSERT_EQ(docRecalculateDocumentFields(&changed, bd, FIELDdoLISTTEXT), 0);
+    EXPECT_EQ(changed, 1);
+    std::vector<std::string> body, header, footer, note1, note2;
+    collect(&bd->bdItem, &body);
+    const DocTreeItem* sect = bd->bdItem.biChildren[0];
+    collect(sect->biSectExternalItems[0].eiItem, &header);
+    collect(sect->biSectExternalItems[4].eiItem, &footer);
+    ASSERT_EQ(bd->bdNotes.size(), 2u);
+    collect(bd->bdNotes[0].dnExternalItem.eiItem, &note1);
+    collect(bd->bdNotes[1].dnExternalItem.eiItem, &note2);
+    EXPECT_EQ(body, (std::vector<std::string>{"1.\tb1", "2.\tb2", "x"}));
+    EXPECT_EQ(header, (std::vector<std::string>{"1.\th1", "2.\th2"}));
+    EXPECT_EQ(footer, (std::vector<std::string>{"1.\tf"}));
+    EXPECT_EQ(note1, (std::vector<std::string>{"1.\tn1", "a)\tn2"}));
+    EXPECT_EQ(note2, (std::vector<std::string>{"1.\tm"}));
+    // The body's number trees are the body's alone.
+    EXPECT_EQ(bd->bdListNumberTrees[1].lntnLeafCount, 2);
+    changed = 0;
+    ASSERT_EQ(docRecalculateDocumentFields(&changed, bd, FIELDdoLISTTEXT), 0);
+    EXPECT_EQ(changed, 0);
+    docDocumentFree(bd);
+}
 
 // A list paragraph takes the indents it does not set itself from its level,
 // and the page then hangs its label in front of its text.

@@ -1,11 +1,15 @@
 // Objects of paragraphs: numbering, the walk that closes them, bitmaps made
 // from their data, and picture files read into them.
+#include "Scrivel/appDocument.h"
 #include "Scrivel/docObject.h"
+#include "appFrame/appWinMeta.h"
 #include "bitmap/bmbmp.h"
 #include "bitmap/bmjpeg.h"
 #include "scrivelTestUtil.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 using namespace scriveltest;
@@ -54,6 +58,15 @@ TEST(Objects, InsertedObjectsAreNumberedInTheirParagraph)
     EXPECT_EQ(docObjectSetClass(io, "Equation", 8), 0);
     EXPECT_EQ(docObjectSetName(io, std::string(257, 'n').c_str(), 257), -1);
     EXPECT_EQ(io->ioObjectClass, "Equation");
+    // An embedded object keeps its own data apart from its result picture.
+    InsertedObject ole;
+    docObjectInit(&ole);
+    ole.ioKind = DOCokOLE;
+    ASSERT_EQ(docObjectSetData(&ole, reinterpret_cast<const unsigned char*>("own"), 3), 0);
+    ASSERT_EQ(docObjectSetResultData(&ole, reinterpret_cast<const unsigned char*>("pic"), 3), 0);
+    EXPECT_EQ(std::string(ole.ioObjectData.begin(), ole.ioObjectData.end()), "own");
+    EXPECT_EQ(std::string(ole.ioData.begin(), ole.ioData.end()), "pic");
+    docObjectClean(&ole);
     docCleanParticuleObject(bd, para, &para->biParaParticules[1]);
     EXPECT_TRUE(para->biParaObjects[1].ioData.empty());
     EXPECT_TRUE(para->biParaObjects[1].ioObjectClass.empty());
@@ -216,3 +229,183 @@ TEST(Objects, PictureFilesBecomeJpegOrBitmapMetafileObjects)
     }
 }
 } // namespace
+
+TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
+{
+    std::filesystem::path dir = freshFolder("epsFiles");
+    const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int result, wide, high, x0, y0;
+    } cases[] = {
+        {"plain.eps", head + "%%BoundingBox: 0 0 100 50\nnewpath\n", 0, 2000, 1000, 0, 0},
+        {"offset.eps", head + "%%BoundingBox: 10 20 110 70\n", 0, 2000, 1000, 10, 20},
+        {"negative.eps", head + "%%BoundingBox: -50 -25 50 25\n", 0, 2000, 1000, -50, -25},
+        {"carriageReturns.eps", "%!PS-Adobe-2.0 EPSF-1.2\r%%BoundingBox: 0 0 10 20\r", 0, 200,
+         400, 0, 0},
+        {"atEnd.eps", head + "%%BoundingBox: (atend)\n1 2 add\n%%Trailer\n%%BoundingBox: 0 0 30 40\n",
+         0, 600, 800, 0, 0},
+        {"notEps.eps", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\n", -1, 0, 0, 0, 0},
+        {"noBox.eps", head + "%%Title: x\n", -1, 0, 0, 0, 0},
+        {"emptyBox.eps", head + "%%BoundingBox: 0 0 0 10\n", -1, 0, 0, 0, 0},
+        {"invertedBox.eps", head + "%%BoundingBox: 10 10 0 0\n", -1, 0, 0, 0, 0},
+        {"hugeBox.eps", head + "%%BoundingBox: 0 0 2000000000 10\n", -1, 0, 0, 0, 0},
+        {"empty.eps", "", -1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / c.name, c.bytes);
+        InsertedObject io;
+        docObjectInit(&io);
+        ASSERT_EQ(docIncludeEpsFile(&io, (dir / c.name).c_str()), c.result);
+        if (c.result == 0)
+        {
+            EXPECT_EQ(io.ioKind, DOCokEPS);
+            EXPECT_EQ(io.ioTwipsWide, c.wide);
+            EXPECT_EQ(io.ioTwipsHigh, c.high);
+            EXPECT_EQ(io.ioEpsX0, c.x0);
+            EXPECT_EQ(io.ioEpsY0, c.y0);
+            EXPECT_EQ(io.ioObjectName, c.name);
+            EXPECT_EQ(std::string(io.ioData.begin(), io.ioData.end()), c.bytes);
+        }
+        else
+        {
+            EXPECT_EQ(io.ioKind, DOCokUNKNOWN);
+            EXPECT_TRUE(io.ioData.empty());
+        }
+        docObjectClean(&io);
+    }
+    InsertedObject io;
+    docObjectInit(&io);
+    EXPECT_EQ(docIncludeEpsFile(&io, (dir / "missing.eps").c_str()), -1);
+    docObjectClean(&io);
+}
+
+TEST(Objects, HexadecimalTextGivesBytesOrIsRefused)
+{
+    const struct
+    {
+        std::string hex;
+        int result;
+        const char* bytes;
+    } cases[] = {
+        {"414243", 0, "ABC"},
+        {"41 42\r\n4a\t4B", 0, "ABJK"},
+        {"", 0, ""},
+        {"414", -1, ""},
+        {"41g2", -1, ""},
+        {std::string("41\0" "42", 5), -1, ""},
+        {"41-42", -1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hex);
+        std::vector<unsigned char> bytes{'o', 'l', 'd'};
+        ASSERT_EQ(docObjectBytesFromHex(&bytes, c.hex.data(), static_cast<int>(c.hex.size())),
+                  c.result);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.result == 0 ? c.bytes : "old");
+    }
+
+    // A picture kept as hexadecimal text, read by a picture reader.
+    std::string jpg = readFile(testData("golden/pic.jpg"));
+    auto hexOf = [](const std::string& bytes)
+    {
+        std::string hex;
+        for (unsigned char ch : bytes)
+        {
+            char b[3];
+            snprintf(b, sizeof b, "%02x", ch);
+            hex += b;
+            if (hex.size() % 65 == 64)
+                hex += '\n';
+        }
+        return hex;
+    };
+    auto fromHex = [](DocPictureReader reader, ImageContainer** abi, const std::string& hex)
+    {
+        MemoryBuffer mb;
+        memoryBufferInit(&mb);
+        memoryBufferSet(&mb, reinterpret_cast<const unsigned char*>(hex.data()),
+                        static_cast<int>(hex.size()));
+        int res = docObjectImageFromHex(reader, abi, &mb);
+        memoryBufferClean(&mb);
+        return res;
+    };
+    ImageContainer* abi = nullptr;
+    ASSERT_EQ(fromHex(bmJpegReadStream, &abi, hexOf(jpg)), 0);
+    ASSERT_TRUE(abi);
+    EXPECT_TRUE(abi->abiBuffer);
+    EXPECT_GT(abi->abiBitmap.bdPixelsWide, 0u);
+    imageContainerClean(abi);
+    delete abi;
+    // Bad hexadecimal text is refused, not read as a picture of NUL bytes.
+    std::string broken = hexOf(jpg);
+    broken[101] = 'x';
+    abi = reinterpret_cast<ImageContainer*>(1);
+    EXPECT_EQ(fromHex(bmJpegReadStream, &abi, broken), -1);
+    EXPECT_FALSE(abi);
+    // A metafile that holds no bitmap: no picture, and no failure.
+    EXPECT_EQ(fromHex(wmfExtractBitmap, &abi, hexOf(placeable(0, 0, 1, 1, 1).substr(22))), 0);
+    EXPECT_FALSE(abi);
+}
+
+int closedObjects = 0;
+void countClosed(DocBuffer* bd, DocTreeItem* paraBi, ParaParticule* tp, void* through)
+{
+    closedObjects++;
+    docFreeObjectImage(bd, paraBi, tp, through);
+}
+
+void recordObject(DocBuffer*, DocTreeItem* paraBi, ParaParticule* tp, void* through)
+{
+    static_cast<std::vector<std::pair<DocTreeItem*, int>>*>(through)->push_back(
+        {paraBi, tp->tpObjectNumber});
+}
+
+TEST(Objects, EveryObjectOfADocumentIsClosedOnce)
+{
+    std::string jpg = readFile(testData("golden/pic.jpg"));
+    std::string hex;
+    for (unsigned char c : jpg)
+    {
+        char b[3];
+        snprintf(b, sizeof b, "%02x", c);
+        hex += b;
+    }
+    const std::string pict = "{\\pict\\jpegblip " + hex + "}";
+    const std::string rtf = "{\\rtf1{\\header\\pard h" + pict + "\\par}{\\footer\\pard f" + pict +
+                            "\\par}\\pard b" + pict + pict + "{\\chftn{\\footnote\\pard n" + pict +
+                            "\\par}}\\par}";
+    DocBuffer* bd = readRtf(rtf);
+    ASSERT_TRUE(bd);
+    std::vector<std::pair<DocTreeItem*, int>> seen;
+    ASSERT_EQ(docCloseDocumentObjects(bd, &seen, recordObject), 0);
+    ASSERT_EQ(seen.size(), 5u);
+    std::set<std::pair<DocTreeItem*, int>> distinct(seen.begin(), seen.end());
+    EXPECT_EQ(distinct.size(), 5u);
+    // The decoded pictures go; the data stays.
+    for (const auto& [para, n] : seen)
+        ASSERT_EQ(docObjectMakeBitmap(&para->biParaObjects[n]), 0);
+    ASSERT_EQ(docCloseDocumentObjects(bd, nullptr, docFreeObjectImage), 0);
+    for (const auto& [para, n] : seen)
+    {
+        EXPECT_FALSE(para->biParaObjects[n].ioBitmapBuffer);
+        EXPECT_EQ(para->biParaObjects[n].ioData.size(), jpg.size());
+    }
+    docDocumentFree(bd);
+
+    // Freeing the application's document closes each of its objects once.
+    DocCloseObject kept = appDocumentCloseObject;
+    appDocumentCloseObject = countClosed;
+    closedObjects = 0;
+    AppDocument* ad = appDocumentMake();
+    ASSERT_TRUE(ad);
+    ad->adDocument = readRtf(rtf);
+    ASSERT_TRUE(ad->adDocument);
+    appDocumentFree(ad, nullptr);
+    appDocumentCloseObject = kept;
+    EXPECT_EQ(closedObjects, 5);
+}

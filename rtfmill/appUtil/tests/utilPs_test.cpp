@@ -315,7 +315,7 @@ TEST(UtilPs, EpsInclusionAndHeader)
     State s;
     psBeginEpsf(&s.ps, 1000, 2000, 1.0, 0.5, 0, 0, 2000, 1000, "pic(1)");
     psEndEpsf(&s.ps);
-    EXPECT_EQ(s.text(), "BeginEPSF\n[ 20 0 0 -10 1000 2000 ] concat\n"
+    EXPECT_EQ(s.text(), "BeginEPSF\n100 dict begin\n[ 20 0 0 -10 1000 2000 ] concat\n"
                         "newpath 0 0 moveto 100 0 lineto 100 50 lineto 0 50 lineto "
                         "closepath clip\n%%BeginDocument: (pic\\(1\\))\n"
                         "%%EndDocument\nEndEPSF\n");

@@ -115,3 +115,37 @@ TEST(DocDraw, APageRangeDrawsOnlyItsPages)
         EXPECT_EQ(rl.page, 2) << rl.text;
     docDocumentFree(bd);
 }
+
+TEST(DocDrawUtil, PageRectanglesFollowTheGeometryAtTheMagnification)
+{
+    PageGeometry dg{11909, 16834, 1800, 1440, 1200, 1000, 0, 0, 0};
+    const struct
+    {
+        double magnification;
+        int gap;
+        Rect sheet, body;
+        int bottom, step;
+    } cases[] = {
+        {0.0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0},
+        {0.5, 10, {0, 0, 5954, 8417}, {900, 720, 5354, 7917}, 500, 8427},
+        {1.0 / 15, 0, {0, 0, 793, 1122}, {120, 96, 713, 1056}, 66, 1122},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.magnification);
+        DrawingData dd;
+        drawingDataInit(&dd);
+        dd.ddMagnification = c.magnification;
+        dd.ddPageGapPixels = c.gap;
+        appDrawingDataSetGeometry(&dd, &dg);
+        for (const Rect* r : {&dd.ddSheetRect, &dd.ddPaperRect})
+            EXPECT_EQ((std::vector<int>{r->rectX0, r->rectY0, r->rectX1, r->rectY1}),
+                      (std::vector<int>{c.sheet.rectX0, c.sheet.rectY0, c.sheet.rectX1,
+                                        c.sheet.rectY1}));
+        EXPECT_EQ((std::vector<int>{dd.ddBodyRect.rectX0, dd.ddBodyRect.rectY0,
+                                    dd.ddBodyRect.rectX1, dd.ddBodyRect.rectY1}),
+                  (std::vector<int>{c.body.rectX0, c.body.rectY0, c.body.rectX1, c.body.rectY1}));
+        EXPECT_EQ(dd.ddBottomMarginPixels, c.bottom);
+        EXPECT_EQ(dd.ddPageStepPixels, c.step);
+    }
+}

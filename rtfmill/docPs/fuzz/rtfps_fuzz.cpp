@@ -14,7 +14,7 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig\n";
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static AppDescriptor& descriptor()
 {
     static AppDescriptor ad = []
     {
@@ -22,6 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         appPrintInstallCallbacks(&d);
         return d;
     }();
+    return ad;
+}
+
+// The font catalog is scanned once per process, before the inputs: under the
+// sanitizers on a busy machine the scan alone may outlast one input's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    appLoadPsFontCatalog(&descriptor());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    AppDescriptor& ad = descriptor();
     MemoryBuffer in;
     memoryBufferInit(&in);
     memoryBufferSet(&in, data, static_cast<int>(size));

@@ -225,3 +225,58 @@ TEST(DocPsDocument, FailuresLeaveNothingBehind)
     EXPECT_EQ(left, std::vector<std::string>{"same.rtf"});
     std::filesystem::remove_all(folder);
 }
+
+namespace
+{
+int closedObjects = 0;
+void countClosed(DocBuffer* bd, DocTreeItem* paraBi, ParaParticule* tp, void* through)
+{
+    closedObjects++;
+    docFreeObjectImage(bd, paraBi, tp, through);
+}
+
+int refuseLayout(AppDocument*, DrawingData*)
+{
+    return -1;
+}
+} // namespace
+
+TEST(DocPsDocument, EachObjectIsClosedOnceOnEveryRoad)
+{
+    // Two pictures in the body and one in the header.
+    std::filesystem::path folder = freshFolder("closing");
+    std::string pict = "{\\pict\\wmetafile8\\picw100\\pich100\\picwgoal1440\\pichgoal1440 "
+                       "010009000003110000000000050000000b0200000000030000000000}";
+    std::ofstream(folder / "in.rtf") << "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\header\\pard h" +
+                                            pict + "\\par}\\pard a" + pict + " b" + pict +
+                                            "\\par}";
+    DocCloseObject kept = appDocumentCloseObject;
+    appDocumentCloseObject = countClosed;
+    const struct
+    {
+        const char* name;
+        bool refuseLayout;
+        std::string output;
+        int result;
+    } cases[] = {
+        {"printed", false, (folder / "ps.ps").string(), 0},
+        {"layoutRefused", true, (folder / "ps.ps").string(), -1},
+        {"noOutput", false, (folder / "nowhere" / "ps.ps").string(), -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AppDescriptor ad = printDescriptor();
+        if (c.refuseLayout)
+            ad.adLayoutDocument = refuseLayout;
+        closedObjects = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(appConvertToPostScript(&ad, (folder / "in.rtf").c_str(), c.output.c_str(),
+                                         nullptr),
+                  c.result);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(closedObjects, 3);
+    }
+    appDocumentCloseObject = kept;
+    std::filesystem::remove_all(folder);
+}

@@ -3,10 +3,13 @@
 // fails exits non-zero and leaves no ps.ps.
 #include "docPsTestUtil.h"
 
+#include "bitmap/bmpng.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 
@@ -92,5 +95,84 @@ TEST(DocPsGetps, NoteNumbersArePrintedInTheTextAndAtTheNote)
     ASSERT_EQ(sscanf(ps.c_str() + words, "\n(and) %d %d mvs", &andX, &andY), 2);
     EXPECT_LT(markY, andY - 40);
     EXPECT_LT(markX, andX);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
+{
+    // The picture fills its box with red and calls showpage, then says its
+    // file is over; the page goes on after it.
+    std::filesystem::path folder = freshFolder("getpseps");
+    std::ofstream(folder / "red.eps")
+        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100 100 244 172\n%%EndComments\n"
+           "/fillbox { 100 100 144 72 rectfill } def\n1 0 0 setrgbcolor fillbox\n"
+           "showpage\n%%EOF\n";
+    // Programs that fail, or leave a string, a procedure or the dictionary
+    // stack open, end at their own end; the document goes on after them.
+    const char* broken[] = {
+        "(an open string\n", "{ an open procedure\n", "no such operator\n",
+        "end end end end\n", "1 0 0 setrgbcolor 0 0 moveto\n(\n",
+    };
+    std::string more;
+    for (size_t i = 0; i < sizeof broken / sizeof broken[0]; i++)
+    {
+        std::string name = "broken" + std::to_string(i) + ".eps";
+        std::ofstream(folder / name) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n"
+                                     << broken[i];
+        more += "\\pard {\\field{\\*\\fldinst INCLUDEPICTURE " + name + "}{\\fldrslt none}} Line " +
+                std::to_string(i) + ".\\par";
+    }
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\paperw12240\\paperh15840"
+           "\\margl1440\\margr1440\\margt1440\\margb1440"
+           "\\pard Before {\\field{\\*\\fldinst INCLUDEPICTURE \"red.eps\"}{\\fldrslt none}} after."
+           "\\par" + more + "\\pard The last line.\\par}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string ps = layouttest::readFile(folder / "ps.ps");
+    EXPECT_NE(ps.find("%%BeginDocument: (red.eps)\n"), std::string::npos);
+    // Ghostscript reads the whole program without an error, and the
+    // picture's showpage ends no page.
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "png16m", (folder / "p%d.png").string(), 72);
+    ASSERT_EQ(gs.status, 0) << gs.out;
+    EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;
+    ASSERT_TRUE(std::filesystem::exists(folder / "p1.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "p2.png"));
+    std::string png = layouttest::readFile(folder / "p1.png");
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    unsigned char* pixels = nullptr;
+    ASSERT_EQ(bmPngReadBytes(&bd, &pixels, reinterpret_cast<const unsigned char*>(png.data()),
+                             static_cast<long>(png.size())),
+              0);
+    // The red covers a box of 144 x 72 points (the size of the EPS's box)
+    // on the first line, right of "Before", inside the margins.
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (uint32_t y = 0; y < bd.bdPixelsHigh; y++)
+        for (uint32_t x = 0; x < bd.bdPixelsWide; x++)
+        {
+            const unsigned char* p = pixels + y * bd.bdBytesPerRow + 3 * x;
+            if (p[0] > 200 && p[1] < 60 && p[2] < 60)
+            {
+                x0 = std::min<int>(x0, x);
+                y0 = std::min<int>(y0, y);
+                x1 = std::max<int>(x1, x);
+                y1 = std::max<int>(y1, y);
+            }
+        }
+    free(pixels);
+    bmLayoutClean(&bd);
+    ASSERT_GE(x1, 0) << "no red on the page";
+    EXPECT_NEAR(x1 - x0 + 1, 144, 2);
+    EXPECT_NEAR(y1 - y0 + 1, 72, 2);
+    EXPECT_GT(x0, 72 + 20);
+    EXPECT_LT(x1, 612 - 72);
+    EXPECT_GE(y0, 72 - 2);
+    EXPECT_LT(y1, 72 + 72 + 30);
+    // The text around it is there too.
+    ShellRun text = renderWithGhostscript(folder / "ps.ps", "txtwrite", "-", 72);
+    EXPECT_NE(text.out.find("Before"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("The last line."), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Line 4."), std::string::npos) << text.out;
     std::filesystem::remove_all(folder);
 }

@@ -2,6 +2,7 @@
 // shading, tab leaders, text pieces, the shape procedure set and shapes.
 #include "docPsTestUtil.h"
 
+#include "Scrivel/docObject.h"
 #include "Scrivel/docShape.h"
 
 #include <gtest/gtest.h>
@@ -325,4 +326,69 @@ TEST(DocPsPieces, PicturesPrintAtTheScaleTheLayoutFittedThemTo)
     EXPECT_GT(wide, 8000);
     EXPECT_EQ(high, 1440 * para->biParaObjects[0].ioScaleYUsed / 100);
     docDocumentFree(bd);
+}
+
+TEST(DocPsPieces, EpsPicturesAreIncludedWithTheirBoxAtTheObject)
+{
+    // The program's comments stay out (its %%EOF and %%Page: would speak for
+    // the document), its other lines go in as they are.
+    const std::string program = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 10 20 110 70\r\n"
+                                "%%Page: 1 1\r\n  % a comment\r\n\r\n/x 1 def\r\n"
+                                "  0 0 moveto 50 50 lineto stroke\r\nshowpage\r\n%%EOF\r\n";
+    const struct
+    {
+        const char* name;
+        int scale;
+        const char* matrix;
+    } cases[] = {
+        {"natural", 100, "[ 20 0 0 -20 800 2400 ] concat\n"},
+        {"half", 50, "[ 10 0 0 -10 900 2200 ] concat\n"},
+    };
+    // The program runs from a file of its own that ends at a marker line.
+    const std::string runner =
+        "/languagelevel where { pop languagelevel 2 ge } { false } ifelse {\n"
+        "  currentfile 2 dict dup /EODCount 0 put dup /EODString (%RtfmillEpsEnd) put "
+        "/SubFileDecode filter\n"
+        "  userdict /RtfmillEpsFile 2 index put\n"
+        "  cvx stopped { $error /newerror false put } if\n"
+        "  userdict /RtfmillEpsFile get flushfile\n"
+        "} if\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Capture cap;
+        InsertedObject io;
+        docObjectInit(&io);
+        std::vector<unsigned char> bytes(program.begin(), program.end());
+        ASSERT_EQ(docObjectSetEps(&io, &bytes, "box(1).eps"), 0);
+        io.ioScaleXUsed = io.ioScaleYUsed = c.scale;
+        ParticuleData pd{};
+        pd.pdX0Twips = 900;
+        pd.pdWidthTwips = io.ioTwipsWide * c.scale / 100;
+        // The box's lower left corner (10, 20) lands on the object's (1000, 2000).
+        EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 100, 1000, &io, &pd, 1000), 1);
+        EXPECT_EQ(cap.take(), std::string("BeginEPSF\n100 dict begin\n") + c.matrix +
+                                  "newpath 10 20 moveto 110 20 lineto 110 70 lineto 10 70 lineto "
+                                  "closepath clip\n%%BeginDocument: (box\\(1\\).eps)\n" +
+                                  runner +
+                                  "/x 1 def\n  0 0 moveto 50 50 lineto stroke\nshowpage\n"
+                                  "%RtfmillEpsEnd\n%%EndDocument\nEndEPSF\n");
+        EXPECT_EQ(cap.dpp.dppState.psLastPageMarked, cap.dpp.dppState.psPagesPrinted);
+        docObjectClean(&io);
+    }
+    // A program that holds the marker gets another.
+    Capture cap;
+    InsertedObject io;
+    docObjectInit(&io);
+    std::vector<unsigned char> bytes;
+    std::string marked = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                         "(%RtfmillEpsEnd) pop (%RtfmillEpsEndXX) pop\n";
+    bytes.assign(marked.begin(), marked.end());
+    ASSERT_EQ(docObjectSetEps(&io, &bytes, "m.eps"), 0);
+    ParticuleData pd{};
+    EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 0, 0, &io, &pd, 1000), 1);
+    std::string out = cap.take();
+    EXPECT_NE(out.find("/EODString (%RtfmillEpsEndXXX)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n%RtfmillEpsEndXXX\n%%EndDocument\n"), std::string::npos) << out;
+    docObjectClean(&io);
 }
