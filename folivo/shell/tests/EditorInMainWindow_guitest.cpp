@@ -60,7 +60,10 @@ struct EditorInMainWindow : ::testing::Test
         frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
         WriteFile(dir / "current_data" / "1.htm",
                   "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><div>第一页 first</div></body></html>"));
-        ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
+        // The view is switched directly: with the navigation tab clicked first,
+        // keys typed into the table below were lost on a loaded machine (1 of
+        // 3 runs); not yet understood.
+        frame->RunCommand(ID_VIEW_EDITOR);
         CBookEngine& engine = frame->EngineHost().Engine();
         engine.Catalogue().SelectEntryItem(1);
         engine.SwitchToSelectedEntry(0);
@@ -93,22 +96,33 @@ struct EditorInMainWindow : ::testing::Test
         wxTheClipboard->Close();
         Pump();
     }
-    // Clicks at the end of the page's first line, ready to type.
+    std::string PageScript(const char* script)
+    {
+        wxString out;
+        Editor().WebView()->RunScript(script, &out);
+        return out.ToStdString(wxConvUTF8);
+    }
+    // Clicks into the page's first line and puts the caret at its end. The
+    // page takes mouse and keys in separate queues, and a script of the test
+    // can overtake both: each step waits until the page has taken the one
+    // before.
     void ClickIntoPage()
     {
+        PageScript("getSelection().removeAllRanges(); 1");
         const wxPoint at = Editor().WebView()->GetScreenPosition();
         ASSERT_TRUE(xinput::Click(wxPoint(at.x + 300, at.y + 12)));
-        // The keys go to the page once it has the focus (its own process
-        // learns of the click after the window did).
+        ASSERT_TRUE(xinput::WaitUntil(
+            [&] { return PageScript("document.hasFocus() && getSelection().rangeCount ? 'yes' : 'no'") == "yes"; }))
+            << "the page never took the click";
+        ASSERT_TRUE(xinput::Key("End"));
         ASSERT_TRUE(xinput::WaitUntil(
             [&]
             {
-                wxString focused;
-                Editor().WebView()->RunScript("document.hasFocus() ? 'yes' : 'no'", &focused);
-                return focused == "yes";
+                return PageScript("(function(){var s=getSelection();if(!s.rangeCount||!s.isCollapsed)return 'no';"
+                                  "var n=s.focusNode;return s.focusOffset==(n.nodeType==3?n.length:"
+                                  "n.childNodes.length)?'yes':'no';})()") == "yes";
             }))
-            << "the page never took the focus";
-        ASSERT_TRUE(xinput::Key("End"));
+            << "the caret never reached the line's end";
     }
 };
 
