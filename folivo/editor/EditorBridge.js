@@ -396,12 +396,14 @@
         // The page with the selection's element tagged by `name`; '' when
         // no element holds the selection.
         pageWithSelection: function (name, allowEmpty) {
+            restoreSelection();
             var e = selectedElement(allowEmpty);
             return e ? withMarks([e], name, '1') : pageHtml();
         },
         // The page with the selection replaced by the marker text; '' (and
         // nothing changed) without a selection.
         pageWithMarker: function (marker) {
+            restoreSelection();
             var s = window.getSelection();
             if (!s || !s.rangeCount) return '';
             var r = s.getRangeAt(0);
