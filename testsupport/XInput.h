@@ -9,6 +9,8 @@
 //
 // Steps that run inside a modal loop (a dialog's timer) use Send: it runs
 // xdotool to its end without pumping, and the modal loop delivers the input.
+// Input into another program (ClickInProgram, Send) waits on what that
+// program reports.
 //
 // (xdotool's "mousemove --sync" is not used: it waits forever when the
 // pointer is at the place already.)
@@ -45,18 +47,6 @@ extern char** environ;
 
 namespace xinput
 {
-
-// Handles events for `ms` milliseconds. Not a wait for something to happen
-// (wait on its condition with WaitUntil); for a test that must let time pass.
-inline void PumpFor(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do
-    {
-        wxtest::Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-}
 
 // Pumps until `done` holds or `ms` have passed (a generous bound: a loaded
 // machine may be slow); true when it held.
@@ -227,6 +217,25 @@ inline bool Drag(wxPoint from, wxPoint to)
     return Run({"mouseup", "1"}) && moved;
 }
 
+// Input into another program's windows (one the test started): the test
+// does not handle that program's events, so it cannot wait for them to be
+// handled. The pointer goes to `p`, and the click follows once `arrived`
+// holds, the program's own word that the pointer has come to the control
+// (polled every few milliseconds within `ms`); false when it never came.
+inline bool ClickInProgram(wxPoint p, const std::function<bool()>& arrived, int ms = 60000)
+{
+    if (!Send("mousemove " + Num(p.x) + " " + Num(p.y)))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!arrived())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Send("click 1");
+}
+
 // The menus open now, counted from wx's open and close events (a popup menu
 // runs its own loop, so the test sees it only from a ModalSteps step).
 class MenuWatch : public wxEventFilter
@@ -286,6 +295,13 @@ inline ModalStep WhenMenuOpen(const std::string& args)
 inline ModalStep WhenDialogShown(const std::string& args)
 {
     return {[] { return ShownModalDialog() != nullptr; }, [args] { return args; }};
+}
+
+// The steps of a click at `p`: the pointer there, then (once the motion has
+// been handled) the click.
+inline std::vector<ModalStep> ClickSteps(wxPoint p)
+{
+    return {Now("mousemove " + Num(p.x) + " " + Num(p.y)), Now("click 1")};
 }
 
 // Runs `steps` from a timer, which the nested loop of a menu or a modal

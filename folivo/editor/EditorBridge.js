@@ -365,16 +365,45 @@
         return html;
     }
 
+    // The frame's boxes (font name, size in pixels) take the keyboard, and
+    // what is done there can end the page's selection while the page has no
+    // focus (selecting the box's text takes the desktop's selection from the
+    // page). The range the user made while the page had the focus is kept,
+    // and put back for a command from the frame when the page's own was lost
+    // that way.
+    var kept = null, lostAway = false;
+    document.addEventListener('selectionchange', function () {
+        var s = window.getSelection();
+        var none = !s || !s.rangeCount || s.isCollapsed;
+        if (document.hasFocus()) {
+            kept = s && s.rangeCount ? s.getRangeAt(0).cloneRange() : null;
+            lostAway = false;
+        } else if (none) {
+            lostAway = true;
+        }
+    });
+    function restoreSelection() {
+        var s = window.getSelection();
+        if (!s || !lostAway || !kept || kept.collapsed || (s.rangeCount && !s.isCollapsed)) return;
+        lostAway = false;
+        if (!document.contains(kept.startContainer) || !document.contains(kept.endContainer)) return;
+        s.removeAllRanges();
+        s.addRange(kept);
+    }
+
     window.folivoMarks = {
+        restoreSelection: restoreSelection,
         // The page with the selection's element tagged by `name`; '' when
         // no element holds the selection.
         pageWithSelection: function (name, allowEmpty) {
+            restoreSelection();
             var e = selectedElement(allowEmpty);
             return e ? withMarks([e], name, '1') : pageHtml();
         },
         // The page with the selection replaced by the marker text; '' (and
         // nothing changed) without a selection.
         pageWithMarker: function (marker) {
+            restoreSelection();
             var s = window.getSelection();
             if (!s || !s.rangeCount) return '';
             var r = s.getRangeAt(0);
@@ -389,6 +418,7 @@
         // FONT elements that now carry it tagged; '' (and the page as it
         // was) when nothing is selected or the page refuses.
         pageWithNewFonts: function (name) {
+            restoreSelection();
             var s = window.getSelection();
             if (!s || !s.rangeCount || s.isCollapsed) return '';
             try {

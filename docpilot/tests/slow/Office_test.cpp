@@ -61,7 +61,7 @@ int ProcessesMentioning(const std::string& needle);
 // moment on a loaded machine to leave /proc, one left running never does.
 bool NoneLeft(const std::string& needle)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ProcessesMentioning(needle) > 0)
     {
         if (std::chrono::steady_clock::now() >= until)

@@ -87,6 +87,7 @@ const char kFramePageScript[] = R"JS((function () {
             return 1;
         },
         exec: function (name, value) {
+            if (window.folivoMarks) folivoMarks.restoreSelection();
             try { return document.execCommand(name, false, value) ? 1 : 0; } catch (e) { return 0; }
         },
         insertLink: function (h) {

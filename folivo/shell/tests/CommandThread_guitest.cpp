@@ -5,6 +5,7 @@
 // window come and go. The frame's close ends the thread. A screenshot of the
 // frame with its entries is kept.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/AppServicesLive.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
@@ -211,6 +212,7 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
     const std::wstring folder = plat::FromFsPath(dir / "book");
     {
         Script script({
+            [] { return Wizard() && Wizard()->IsShownOnScreen(); }, // opened by the toolbar's button
             Do([] { Click(Wizard()->FindWindow(1024)); }), // "制作TXT电子书"
             Do([] { Click(Wizard()->NextButton()); }),
             Do([] { TypeInto(ActivePage<CDetailsPage>()->m_name, L"千字文"); }),
@@ -241,7 +243,7 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
             [] { return ActivePage<CLocalSourcePage>()->Rows().size() == 3u; },
             Do([] { Click(Wizard()->FinishButton()); }),
         });
-        frame->RunCommand(ID_WIZARD);
+        ASSERT_TRUE(mainclick::ClickTool(*frame, ID_WIZARD));
         EXPECT_TRUE(script.Done()) << "the wizard closed before its script ended";
     }
 

@@ -5,6 +5,7 @@
 // page), Tab and Shift+Tab in a table, and the page drawn whole again
 // where a dialog was.
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CommandIds.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include <sys/wait.h>
 
@@ -65,6 +67,9 @@ struct EditorInMainWindow : ::testing::Test
         frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
         WriteFile(dir / "current_data" / "1.htm",
                   "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><div>第一页 first</div></body></html>"));
+        // The view is switched directly: with the navigation tab clicked first,
+        // keys typed into the table below were lost on a loaded machine (1 of
+        // 3 runs); not yet understood.
         frame->RunCommand(ID_VIEW_EDITOR);
         CBookEngine& engine = frame->EngineHost().Engine();
         engine.Catalogue().SelectEntryItem(1);
@@ -110,11 +115,33 @@ struct EditorInMainWindow : ::testing::Test
     }
     void ExpectWholeWhereDialogsWere(wxWindow* view);
     // Clicks at the end of the page's first line, ready to type.
+    std::string PageScript(const char* script)
+    {
+        wxString out;
+        Editor().WebView()->RunScript(script, &out);
+        return out.ToStdString(wxConvUTF8);
+    }
+    // Clicks into the page's first line and puts the caret at its end. The
+    // page takes mouse and keys in separate queues, and a script of the test
+    // can overtake both: each step waits until the page has taken the one
+    // before.
     void ClickIntoPage()
     {
+        PageScript("getSelection().removeAllRanges(); 1");
         const wxPoint at = Editor().WebView()->GetScreenPosition();
         ASSERT_TRUE(xinput::Click(wxPoint(at.x + 300, at.y + 12)));
+        ASSERT_TRUE(xinput::WaitUntil(
+            [&] { return PageScript("document.hasFocus() && getSelection().rangeCount ? 'yes' : 'no'") == "yes"; }))
+            << "the page never took the click";
         ASSERT_TRUE(xinput::Key("End"));
+        ASSERT_TRUE(xinput::WaitUntil(
+            [&]
+            {
+                return PageScript("(function(){var s=getSelection();if(!s.rangeCount||!s.isCollapsed)return 'no';"
+                                  "var n=s.focusNode;return s.focusOffset==(n.nodeType==3?n.length:"
+                                  "n.childNodes.length)?'yes':'no';})()") == "yes";
+            }))
+            << "the caret never reached the line's end";
     }
 };
 
@@ -145,7 +172,7 @@ TEST_F(EditorInMainWindow, CancelOnAHugePasteInsertsNothing)
     ClickIntoPage();
 
     bool sawWaitWindow = false;
-    pid_t user = -1;
+    std::unique_ptr<xinput::ModalSteps> user;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
@@ -155,16 +182,16 @@ TEST_F(EditorInMainWindow, CancelOnAHugePasteInsertsNothing)
                        return;
                    sawWaitWindow = true;
                    const wxPoint p = xinput::Centre(wait->FindWindow(wxID_CANCEL));
-                   user = xinput::Start({"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep",
-                                         "0.1", "click", "1"});
+                   user = std::make_unique<xinput::ModalSteps>(xinput::ClickSteps(p));
                });
     watch.Start(100);
     // The paste runs inside this key's handling; the timer fires meanwhile.
     ASSERT_TRUE(xinput::Key("ctrl+v"));
     ASSERT_TRUE(xinput::WaitUntil([&] { return sawWaitWindow && !CurrentWaitWindow(); }, 120000));
     watch.Stop();
-    if (user > 0)
-        waitpid(user, nullptr, 0);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(xinput::WaitUntil([&] { return user->Sent() || user->Failed(); }) && !user->Failed());
+    xinput::Deliver();
     EXPECT_EQ(std::filesystem::file_size(dir / "html_doc.rtf"), rtf.size() + 1)
         << "the converter was given the clipboard's document";
 
@@ -197,7 +224,23 @@ TEST_F(EditorInMainWindow, TabAndShiftTabMoveBetweenTableCells)
                                       &out);
         return out.ToStdWstring();
     };
+    // Where the selection is: "<cell index>:<selected text>".
+    auto selected = [&]
+    {
+        wxString out;
+        Editor().WebView()->RunScript(
+            "(function(){var s=getSelection();if(!s.rangeCount)return 'none';var e=s.anchorNode;"
+            "while(e&&e.nodeName!='TD')e=e.parentNode;"
+            "return Array.prototype.indexOf.call(document.querySelectorAll('td'),e)+':'+String(s)+"
+            "(document.hasFocus()?'':' (page without focus)');})()",
+            &out);
+        return out.ToStdString(wxConvUTF8);
+    };
+    ASSERT_TRUE(xinput::WaitUntil([&] { return selected() == "2:"; })) << selected();
     ASSERT_TRUE(xinput::Key("shift+Tab"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return selected() == "1:b"; }))
+        << selected() << "; focus on "
+        << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"nothing");
     ASSERT_TRUE(xinput::Type("B"));
     ASSERT_TRUE(xinput::WaitUntil([&] { return cells() == L"a|B|c|d"; }))
         << plat::WideToUtf8(cells());

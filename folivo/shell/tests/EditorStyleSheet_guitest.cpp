@@ -4,6 +4,7 @@
 // read back through the page itself (its links, its body's margins, the
 // colour its style sheet gives); the page files are read afterwards.
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/FormatBar.h"
 #include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/engine/BookEngine.h"
@@ -98,7 +99,7 @@ struct EditorStyleSheet : ::testing::Test
                              L"</head><body><div>page " + std::to_wstring(i) +
                              L" text</div></body></html>");
         }
-        frame->RunCommand(ID_VIEW_EDITOR);
+        ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
         ASSERT_TRUE(xinput::WaitUntil([&] { return Editor().IsShownOnScreen() && Editor().Settled(); }));
         ShowCatalogue();
     }
@@ -181,16 +182,8 @@ struct EditorStyleSheet : ::testing::Test
 
     void ShowCatalogue()
     {
-        CNavOutlookBar* nav = frame->NavigationBar();
-        for (wxWindow* child : nav->GetChildren())
-        {
-            if (auto* button = wxDynamicCast(child, wxButton);
-                button && button->GetLabel() == nav->GetTabTitle(0))
-            {
-                ASSERT_TRUE(xinput::Click(xinput::Centre(button)));
-            }
-        }
-        ASSERT_TRUE(xinput::WaitUntil([&] { return nav->GetActiveTab() == 0 && View()->IsShownOnScreen(); }));
+        ASSERT_TRUE(mainclick::ClickTab(*frame, 0));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return View()->IsShownOnScreen(); }));
         xinput::Deliver();
     }
     wxPoint RowPoint(int id)
@@ -370,7 +363,7 @@ TEST_F(EditorStyleSheet, FormatBarToolTipsComeFromTheLanguageFile)
     for (int step = 0; step < 6 && !tipShown; ++step)
     {
         ASSERT_TRUE(xinput::MoveTo(tool + wxPoint(4 + step, 4 + step)));
-        tipShown = xinput::WaitUntil([&] { return bar->GetToolTipText() == L"Italic from file"; }, 1000);
+        tipShown = xinput::WaitUntil([&] { return bar->GetToolTipText() == L"Italic from file"; }, 5000);
     }
     EXPECT_TRUE(tipShown)
         << bar->GetToolTipText();

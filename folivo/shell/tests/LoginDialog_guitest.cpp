@@ -3,6 +3,7 @@
 // settings afterwards, the login button's state, and the refusals that keep
 // the dialog open and store nothing.
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/LoginDialog.h"
 #include "folivo/shell/MainFrm.h"
@@ -164,7 +165,7 @@ struct LoginDialogWindow : ::testing::Test
     static std::vector<xinput::ModalStep> ClickAt(wxWindow* window)
     {
         const wxPoint p = xinput::Centre(window);
-        return {X({"mousemove", xinput::Num(p.x), xinput::Num(p.y)}), X({"click", "1"})};
+        return xinput::ClickSteps(p);
     }
     // Waits until the dialog is back after the n-th prompt.
     std::function<bool()> AfterPrompt(size_t n)
@@ -230,8 +231,7 @@ TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
 
     // The login command that follows a successful login shows the user as
     // logged in on the toolbar's button.
-    frame->RunCommand(ID_LOGIN_LOGOUT);
-    xinput::Deliver();
+    ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
     EXPECT_EQ(app.m_bLoggedInButton, 1);
     EXPECT_EQ(frame->MainToolBar()->FindTool(plat::ui::WxCommandId(ID_LOGIN_LOGOUT))->GetLabel(),
               L"注销");

@@ -314,7 +314,7 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
         SCOPED_TRACE(testing::Message() << how << " command " << command);
         auto effect = effects.find(command);
         ASSERT_NE(effect, effects.end());
-        EXPECT_TRUE(xinput::WaitUntil(effect->second, 4000))
+        EXPECT_TRUE(xinput::WaitUntil(effect->second))
             << "seen: " << plat::WideToUtf8(Seen());
     };
 

@@ -4,6 +4,7 @@
 // every page and files dropped on the window. The files and the model are
 // checked afterwards.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/WebSourceView.h"
@@ -340,7 +341,7 @@ TEST_F(MainFrameMessages, InsertedPageTextIsEscapedText)
 {
     auto* tabs = dynamic_cast<CTabbedViewView*>(frame->FindView(L"CTabbedViewView", 0));
     ASSERT_TRUE(tabs);
-    frame->RunCommand(ID_VIEW_EDITOR);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
     CHtmlEditor* editor = tabs->Editor();
     editor->SetPageHtml(plat::FromFsPath(dir / "current_data" / "1.htm"),
                         L"<html><body><p>start</p></body></html>");
@@ -371,11 +372,11 @@ TEST_F(MainFrameMessages, LoginButtonFollowsTheSession)
     app.m_session.session_id = L"sid";
     app.m_bLoggedInButton = 0;
     const int id = plat::ui::WxCommandId(ID_LOGIN_LOGOUT);
-    frame->RunCommand(ID_LOGIN_LOGOUT);
+    ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
     EXPECT_EQ(app.m_bLoggedInButton, 1);
     EXPECT_EQ(app.m_session.session_id, L"sid");
     EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"注销");
-    frame->RunCommand(ID_LOGIN_LOGOUT);
+    ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
     EXPECT_EQ(app.m_bLoggedInButton, 0);
     EXPECT_EQ(app.m_session.session_id, L"");
     EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"登录");
@@ -389,7 +390,7 @@ TEST_F(MainFrameMessages, LoginButtonFollowsTheSession)
             dialogs.push_back(dlg.GetTitle().ToStdWstring());
             return wxID_CANCEL;
         });
-    frame->RunCommand(ID_LOGIN_LOGOUT);
+    ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
     plat::ui::SetModalAnswerer(nullptr);
     EXPECT_EQ(dialogs, std::vector<std::wstring>{L"登录"});
     EXPECT_EQ(app.m_bLoggedInButton, 0);

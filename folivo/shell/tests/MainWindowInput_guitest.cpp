@@ -5,6 +5,7 @@
 // the context menu, dragging, the expander), the toolbar's prompts in the
 // status bar, the lock-key panes and the prompts' wrapped text.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
@@ -156,20 +157,9 @@ struct MainWindowInput : ::testing::Test
     // Opens the catalogue's tab by clicking it.
     void ShowCatalogue()
     {
-        wxButton* tab = TabButton(0);
-        ASSERT_TRUE(tab);
-        ASSERT_TRUE(xinput::Click(xinput::Centre(tab)));
-        ASSERT_TRUE(xinput::WaitUntil([&] { return frame->NavigationBar()->GetActiveTab() == 0; }));
-        xinput::Deliver();
+        ASSERT_TRUE(mainclick::ClickTab(*frame, 0));
     }
-    wxButton* TabButton(int tab)
-    {
-        for (wxWindow* child : frame->NavigationBar()->GetChildren())
-            if (auto* button = wxDynamicCast(child, wxButton);
-                button && button->GetLabel() == frame->NavigationBar()->GetTabTitle(tab))
-                return button;
-        return nullptr;
-    }
+    wxButton* TabButton(int tab) { return mainclick::TabButton(*frame, tab); }
     // A point on the row of `id` in the title column: at `part` of its height
     // (0.5 the middle) and a little right of the title's start.
     wxPoint RowPoint(int id, double part = 0.5)
@@ -260,7 +250,7 @@ TEST_F(MainWindowInput, ClicksKeysAndDeleteInTheCatalogue)
     {
         SCOPED_TRACE(testing::Message() << "click " << step.id << " " << step.modifier);
         ASSERT_TRUE(xinput::Click(RowPoint(step.id), 1, step.modifier));
-        EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == step.selected; }, 2000));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == step.selected; }));
         EXPECT_EQ(Tree().ViewSelection(), step.selected);
     }
     // The first arrow after a click starts from the clicked row.
@@ -290,7 +280,7 @@ TEST_F(MainWindowInput, ContextMenuCommandsAndTheWizardsWord)
     const wxPoint row2 = RowPoint(2);
     ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("mousemove " + xinput::Num(row2.x) + " " + xinput::Num(row2.y)),
                                        xinput::Now("click 3"), xinput::WhenMenuOpen("key Down Down Return")}));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return Cat().Count() == 2; }, 6000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return Cat().Count() == 2; }));
     EXPECT_EQ(Shape(), L"1 3");
 
     // "重命名" opens the tidy-up page of the make wizard (modal: Escape
@@ -321,12 +311,16 @@ TEST_F(MainWindowInput, DraggingMovesEntriesBeforeAfterAndInto)
         {4, 2, 0.15, L"4 2 3 1"}, // upper part: before it
         {1, 2, 0.5, L"4 2(1) 3"}, // middle: into it, as its last child
     };
+    int n = 0;
     for (const Step& step : steps)
     {
         SCOPED_TRACE(testing::Message() << "drag " << step.dragged << " to " << step.target);
-        xinput::PumpFor(500); // no double click with the last press
-        ASSERT_TRUE(xinput::Drag(RowPoint(step.dragged), RowPoint(step.target, step.part)));
-        EXPECT_TRUE(xinput::WaitUntil([&] { return Shape() == step.shape; }, 3000)) << Shape();
+        // Each press a little to the right of the last one, so that two
+        // presses on the same place never make a double click.
+        wxPoint from = RowPoint(step.dragged);
+        from.x += 16 * n++;
+        ASSERT_TRUE(xinput::Drag(from, RowPoint(step.target, step.part)));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return Shape() == step.shape; })) << Shape();
     }
     // Numbers and pages stay with their entries.
     EXPECT_EQ(Cat().GetEntry(1)->title, L"第1章");
@@ -390,10 +384,10 @@ TEST_F(MainWindowInput, ToolbarPromptsAndLockKeysInTheStatusBar)
 
     const wxString capsBefore = status->GetStatusText(1);
     ASSERT_TRUE(xinput::Key("Caps_Lock"));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) != capsBefore; }, 2000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) != capsBefore; }));
     EXPECT_EQ(status->GetStatusText(1), capsBefore.empty() ? L"CAP" : L"");
     ASSERT_TRUE(xinput::Key("Caps_Lock"));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) == capsBefore; }, 2000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return status->GetStatusText(1) == capsBefore; }));
     EXPECT_TRUE(frame->GetIcons().GetIconCount() > 0) << "the window has the program's icon";
 }
 

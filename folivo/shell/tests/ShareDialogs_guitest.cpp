@@ -4,6 +4,7 @@
 // download-detail page of the site queues its book for the transfer thread;
 // names and addresses from a hostile site start nothing.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -450,7 +451,7 @@ TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
 
 TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
 {
-    frame->RunCommand(ID_VIEW_UPLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     CUploadListView& uploads = *frame->ListFrame()->UploadView();
     CTransferRecord row;
     row.file_name = L"列表里的书";

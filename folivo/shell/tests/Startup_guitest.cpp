@@ -221,8 +221,23 @@ TEST(Startup, TheShippedProgramReadsNoTestHooks)
                              "XDG_RUNTIME_DIR=" + runtime.string(),
                              "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_CLOSE=ready"});
     ASSERT_GT(pid, 0);
-    // The window comes up (the program folder gets its settings) and stays.
-    EXPECT_EQ(WaitFor(pid, 6), -1) << "the shipped program obeyed FOLIVO_TEST_CLOSE";
+    // The window comes up (the program folder gets its settings) ...
+    const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(pid) + " >/dev/null 2>&1";
+    bool up = false;
+    int status = 0;
+    bool ended = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!up && !ended && std::chrono::steady_clock::now() < end)
+    {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        up = !ended && std::filesystem::exists(root / "home") && std::system(search.c_str()) == 0;
+        if (!up && !ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(up) << "the program did start";
+    // ... and stays: where the test build closes once its window is ready,
+    // the shipped program goes on.
+    if (!ended)
+        EXPECT_EQ(WaitFor(pid, 5), -1) << "the shipped program obeyed FOLIVO_TEST_CLOSE";
     EXPECT_FALSE(std::filesystem::exists(trace)) << "the shipped program wrote a test trace";
-    EXPECT_TRUE(std::filesystem::exists(root / "home")) << "the program did start";
 }

@@ -4,6 +4,7 @@
 // toolbars driven with real X input, and the files written at close. The
 // browser and the file manager are a recording xdg-open on PATH.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/AppServices.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
@@ -149,7 +150,7 @@ struct TransferListsWindow : ::testing::Test
     }
     bool WaitOpened(size_t count)
     {
-        return xinput::WaitUntil([&] { return g_browser.Opened().size() >= count; }, 5000);
+        return xinput::WaitUntil([&] { return g_browser.Opened().size() >= count; });
     }
 };
 
@@ -177,7 +178,7 @@ const std::string kJump =
 
 TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClose)
 {
-    frame->RunCommand(ID_VIEW_UPLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     xinput::Deliver();
     ASSERT_TRUE(Uploads().IsShownOnScreen());
     // Saved bottom row first: the file's last row is on top, keys renumbered.
@@ -218,7 +219,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
         EXPECT_NE(Uploads().GetItemText(row, UL_PERCENT), L"5%");
 
     // A friend's book starts downloading, then ends with an error.
-    frame->RunCommand(ID_VIEW_DOWNLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_DOWNLOADS));
     xinput::Deliver();
     ASSERT_EQ(Downloads().GetRowCount(), 2);
     EXPECT_EQ(Downloads().GetItemText(1, DL_ERROR), L"网络异常，下载失败");
@@ -260,7 +261,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
 
 TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
 {
-    frame->RunCommand(ID_VIEW_UPLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     xinput::Deliver();
 
     // Row 0 is on the site: its book page (item 4) in the browser.
@@ -330,7 +331,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     Shot(frame, "uploads_menu.png");
 
     // The download list: its toolbar's "add book download" needs no row.
-    frame->RunCommand(ID_VIEW_DOWNLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_DOWNLOADS));
     xinput::Deliver();
     wxToolBar* bar = frame->ListFrame()->DownloadToolBar();
     ASSERT_TRUE(bar->IsShownOnScreen());
@@ -376,7 +377,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
 
 TEST_F(TransferListsWindow, CommandsWithoutASelectedRowSaySo)
 {
-    frame->RunCommand(ID_VIEW_UPLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     xinput::Deliver();
     Uploads().List()->UnselectAll();
     for (int command : {ID_UPLOAD_SHARE, ID_UPLOAD_WATCH, ID_UPLOAD_OPEN_LOCAL, ID_UPLOAD_BOOK_HOME})
@@ -503,7 +504,7 @@ TEST_F(TransferListsWindow, PrintDialogAndPrintPreviewFromTheKeys)
 {
     // No printer of this machine takes part.
     setenv("GTK_PRINT_BACKENDS", "file", 1);
-    frame->RunCommand(ID_VIEW_UPLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     xinput::Deliver();
     ASSERT_TRUE(Uploads().IsShownOnScreen());
     ASSERT_TRUE(xinput::Click(CellPoint(Uploads(), 0, 1)));

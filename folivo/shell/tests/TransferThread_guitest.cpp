@@ -4,6 +4,7 @@
 // finished rows, the downloaded file), and the window closing while the
 // thread runs.
 #include "folivo/shell/AppServicesLive.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -93,7 +94,7 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     thread->Start();
     frame->AddWorkerStop([&thread] { thread->Stop(); });
 
-    frame->RunCommand(ID_VIEW_DOWNLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_DOWNLOADS));
     CDownloadListView& downloads = *frame->ListFrame()->DownloadView();
     const int rowsBefore = downloads.GetRowCount();
     thread->Post(TM_CHECK_DOWNLOADS);
@@ -112,7 +113,7 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     EXPECT_TRUE(downloads.GetItemText(0, DL_ERROR).empty());
 
     // An upload registered as the program does it: a row, the queue, a wake-up.
-    frame->RunCommand(ID_VIEW_UPLOADS);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     CUploadListView& uploads = *frame->ListFrame()->UploadView();
     CTransferRecord upload;
     upload.file_name = L"我的书";
@@ -134,6 +135,6 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
 
     // Closing while the thread waits for work ends it with the window.
     frame->Close(true);
-    EXPECT_TRUE(xinput::WaitUntil([&] { return !thread->Post(TM_CHECK_DOWNLOADS); }, 5000))
+    EXPECT_TRUE(xinput::WaitUntil([&] { return !thread->Post(TM_CHECK_DOWNLOADS); }))
         << "the thread still takes messages after the close";
 }

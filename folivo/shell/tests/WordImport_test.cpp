@@ -5,6 +5,7 @@
 // pages. The test only queues the document and waits. A document Docpilot
 // cannot read is reported with its reason.
 #include "docpilot/office/LibreOffice.h"
+#include "docpilot/office/SofficeProcess.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/shell/AppServicesLive.h"
 #include "folivo/shell/DlgInfo.h"
@@ -78,8 +79,14 @@ TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
                     "<h1>第一章 春</h1><p>春天的正文。</p><h2>第一节 夏</h2><p>夏天的正文。</p>"
                     "<h1>第二章 秋</h1><p>秋天的正文。</p></body></html>");
     const fs::path doc = dir / "四季 文集.doc";
+    // The offices here (the test's own and the one Docpilot starts) are given
+    // ten minutes to answer: a bound against hanging, since a loaded machine
+    // can take longer than the usual 90 s to start one.
+    setenv("FOLIVO_OFFICE_TIMEOUT", "600", 1);
     {
-        office::LibreOfficeSuite suite({});
+        office::LibreOfficeOptions options;
+        options.startTimeoutSeconds = office::OfficeTimeoutSeconds(600);
+        office::LibreOfficeSuite suite(options);
         auto document = suite.Open(page);
         document->SaveAs(doc, office::SaveFormat::Word97);
         document->Close();

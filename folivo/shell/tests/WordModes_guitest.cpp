@@ -9,12 +9,14 @@
 // notes its arguments). Bad input ends with a message and status 1.
 // No office process, print file or copy of the document is left behind.
 #include "docpilot/office/LibreOffice.h"
+#include "docpilot/office/SofficeProcess.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/Resource.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/process/ConsoleRunner.h"
 #include "platform/ui/HandOver.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/XInput.h"
 #include "RunFolivo.h"
 #include "TestDir.h"
 
@@ -23,9 +25,6 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
-
-// Last: Xlib defines names the other headers use.
-#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 using namespace folivo;
@@ -122,28 +121,29 @@ View WaitForView(const fs::path& trace, const std::vector<std::string>& labels,
     return {};
 }
 
-// The test display repeats no key: on a loaded machine xdotool can be held
-// up between a key's press and its release for longer than the repeat delay.
-void NoKeyRepeat()
+// The pointer has come to the control as the program under test has
+// handled it: the last "pointer-in"/"pointer-out" line for its id says in.
+bool PointerIn(const fs::path& trace, int id)
 {
-    if (Display* display = XOpenDisplay(nullptr))
+    const std::string in = "pointer-in " + std::to_string(id), out = "pointer-out " + std::to_string(id);
+    std::istringstream lines(ReadAll(trace));
+    std::string line;
+    bool inside = false;
+    while (std::getline(lines, line))
     {
-        XAutoRepeatOff(display);
-        XCloseDisplay(display);
+        if (line == in)
+            inside = true;
+        else if (line == out)
+            inside = false;
     }
+    return inside;
 }
 
-void Xdo(const std::string& args)
-{
-    const std::string command = "xdotool " + args;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-void ClickOn(const Control* control)
+void ClickOn(const fs::path& trace, const Control* control)
 {
     ASSERT_NE(control, nullptr);
-    Xdo("mousemove " + std::to_string(control->x) + " " + std::to_string(control->y) +
-        " sleep 0.1 click 1");
+    EXPECT_TRUE(xinput::ClickInProgram({control->x, control->y}, [&] { return PointerIn(trace, control->id); }))
+        << "the pointer never reached " << control->label << "\n" << ReadAll(trace);
 }
 
 std::string SiteResult(const std::string& inner)
@@ -163,7 +163,13 @@ protected:
         const fs::path page = s_root / "source.html";
         WriteFile(page, "<html><head><meta charset=\"utf-8\"></head><body><h1>千字文</h1>"
                         "<p>天地玄黄，宇宙洪荒。</p><p>日月盈昃，辰宿列张。</p></body></html>");
-        office::LibreOfficeSuite suite({});
+        // The offices here (the test's own and the one Docpilot starts) are
+        // given ten minutes to answer: a bound against hanging, since a
+        // loaded machine can take longer than the usual 90 s to start one.
+        setenv("FOLIVO_OFFICE_TIMEOUT", "600", 1);
+        office::LibreOfficeOptions options;
+        options.startTimeoutSeconds = office::OfficeTimeoutSeconds(600);
+        office::LibreOfficeSuite suite(options);
         auto document = suite.Open(page);
         document->SaveAs(s_root / "报告 一.doc", office::SaveFormat::Word97);
         document->Close();
@@ -331,20 +337,19 @@ TEST_F(WordModes, TheWaitingPrintFileBecomesAPdfWhoseUploadYesQueues)
     for (const Control& c : view)
         if (c.id == 1024)
             name = &c;
-    ClickOn(name);
-    NoKeyRepeat();
-    Xdo("type --delay 60 Qianziwen");
-    ClickOn(Find(view, "完成"));
+    ClickOn(Trace(), name);
+    EXPECT_TRUE(xinput::Send("type --delay 60 Qianziwen"));
+    ClickOn(Trace(), Find(view, "完成"));
     // The share wizard: past the notice, "share on the site, send to friends
     // later", then the summary. The choice asks for a logged-in user.
     view = WaitForView(Trace(), {"我知道了", "下一步"});
-    ClickOn(Find(view, "下一步"));
+    ClickOn(Trace(), Find(view, "下一步"));
     view = WaitForView(Trace(), {"以后再发送给我的好友", "完成"});
-    ClickOn(Find(view, "以后再发送给我的好友"));
+    ClickOn(Trace(), Find(view, "以后再发送给我的好友"));
     view = WaitForView(Trace(), {"以后再发送给我的好友", "下一步"});
-    ClickOn(Find(view, "下一步"));
+    ClickOn(Trace(), Find(view, "下一步"));
     view = WaitForView(Trace(), {"完成", "上一步"}, {"以后再发送给我的好友", "我知道了"});
-    ClickOn(Find(view, "完成"));
+    ClickOn(Trace(), Find(view, "完成"));
 
     // The queued upload reaches the site: its record names the book and the
     // PDF kind and sends the package made of the PDF.

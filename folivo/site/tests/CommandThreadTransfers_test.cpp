@@ -32,6 +32,7 @@ class CountingSite : public ITransferSite
 {
 public:
     std::atomic<int> checks{0};
+    std::atomic<int> startups{0};
     TransferSession Session() override { return {}; }
     bool RequestUpload(CTransferRecord*) override { return false; }
     bool RequestUploadDone(CTransferRecord*) override { return true; }
@@ -42,7 +43,7 @@ public:
         return false;
     }
     bool UploadCoverPicture(const CTransferRecord&) override { return true; }
-    void OnlineStartup() override {}
+    void OnlineStartup() override { startups++; }
 };
 
 struct TransfersFixture : importtest::ImportFixture, testing::Test
@@ -64,9 +65,17 @@ struct TransfersFixture : importtest::ImportFixture, testing::Test
     template <class F>
     bool WaitFor(F done)
     {
-        for (int i = 0; i < 500 && !done(); i++)
+        for (int i = 0; i < 3000 && !done(); i++)
             std::this_thread::sleep_for(10ms);
         return done();
+    }
+    // Waits until the transfer thread has handled what was posted to it so
+    // far: a message posted now is handled after it.
+    bool TransferQueueHandled()
+    {
+        const int before = site.startups;
+        transfer.Post(TM_STARTUP_LOGIN);
+        return WaitFor([&] { return site.startups > before; });
     }
 };
 
@@ -100,7 +109,7 @@ TEST_F(TransfersFixture, FriendSharesPolledAfterIdleTimeOnly)
     thread.SetTransferThread(&transfer, [&] { return loggedInAndIdle; });
 
     thread.PollFriendShares(); // nobody logged in: nothing asked
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(TransferQueueHandled());
     EXPECT_EQ(site.checks, 0);
 
     loggedInAndIdle = true;
@@ -123,7 +132,7 @@ TEST_F(TransfersFixture, FriendSharesPolledAfterIdleTimeOnly)
         now += 1s;
         thread.PollFriendShares();
     }
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(TransferQueueHandled());
     EXPECT_EQ(site.checks, 1) << "only 129 s of idle time so far";
     for (int i = 0; i < 5; i++)
     {

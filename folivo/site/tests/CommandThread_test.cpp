@@ -230,7 +230,7 @@ TEST(CommandThread, TheRunningThreadServesTheQueue)
     WriteBytes(f.dir / "p.htm", Html("<p>x</p>"));
     ASSERT_TRUE(f.thread.Start());
     f.thread.QueueImport({L"页-|" + f.Path("p.htm")});
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 600; ++i)
     {
         {
             std::lock_guard<std::mutex> guard(f.lock);

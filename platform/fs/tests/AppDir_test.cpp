@@ -72,8 +72,7 @@ TEST(AppDirTest, InstallDirHoldsThePlatformLibrary)
 TEST(AppDirTest, ProgramDirHasEveryShippedEntry)
 {
     fs::path data = plat::InstallDir() / "data";
-    if (!fs::is_directory(data))
-        GTEST_SKIP() << "no shipped data built in " << data;
+    ASSERT_TRUE(fs::is_directory(data)) << "no shipped data built in " << data;
     for (const fs::directory_entry& entry : fs::directory_iterator(data))
     {
         SCOPED_TRACE(entry.path().string());

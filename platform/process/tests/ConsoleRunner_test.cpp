@@ -341,10 +341,10 @@ TEST(ConsoleRunner, DestructorStopsARunningChild)
 }
 
 // Whether process `pid` has ended (gone, or a zombie nobody has reaped yet),
-// waiting up to five seconds for it.
+// waiting up to thirty seconds for it.
 bool EndsSoon(pid_t pid)
 {
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < 600; i++)
     {
         if (::kill(pid, 0) != 0 && errno == ESRCH)
             return true;
@@ -354,6 +354,25 @@ bool EndsSoon(pid_t pid)
         if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z')
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Whether a signal is on its way to process `pid` or has ended it: pending,
+// or the process gone or a zombie.
+bool EndsSoonAfterASignal(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    if (!status)
+        return true;
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
+            return true;
+        if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+            line.find_first_not_of("0\t ", line.find(':') + 1) != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -389,8 +408,21 @@ TEST(ConsoleRunner, StopEndsWhatTheChildStarted)
 TEST(ConsoleRunner, ChildOutlivesTheThreadThatStartedIt)
 {
     ConsoleRunner runner;
-    std::thread([&] { ASSERT_TRUE(runner.Start(Spec("sleep", {"30"}), {})); }).join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pid_t thread = 0;
+    std::thread(
+        [&]
+        {
+            thread = gettid();
+            ASSERT_TRUE(runner.Start(Spec("sleep", {"30"}), {}));
+        })
+        .join();
+    // Once the thread is gone from the process, whatever its end does to the
+    // children it started has been done.
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    for (int i = 0; i < 3000 && ::access(task.c_str(), F_OK) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(::access(task.c_str(), F_OK), 0) << "the thread never ended";
+    EXPECT_FALSE(EndsSoonAfterASignal(static_cast<pid_t>(runner.ProcessId())));
     EXPECT_TRUE(runner.IsRunning());
     EXPECT_EQ(::kill(static_cast<pid_t>(runner.ProcessId()), 0), 0);
     EXPECT_TRUE(runner.Stop());

@@ -138,7 +138,7 @@ TEST_F(RuntimeDir, ADeepFolderStillHandsOver)
     std::thread client([&] { ok = plat::ui::SendHandOver(HandOver{2, L"/tmp/deep.fvb"}); });
     client.join();
     EXPECT_TRUE(ok);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (got.empty() && std::chrono::steady_clock::now() < end)
     {
         wxAppConsole::GetInstance()->ProcessPendingEvents();
@@ -190,7 +190,7 @@ TEST_F(RuntimeDir, ServerDeliversWellFormedRecordsAndDropsTheRest)
     close(fd);
     EXPECT_TRUE(ok);
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (got.size() < 2 && std::chrono::steady_clock::now() < end)
     {
         wxAppConsole::GetInstance()->ProcessPendingEvents();

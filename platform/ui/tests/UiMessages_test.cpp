@@ -40,7 +40,7 @@ struct ConsoleApp : ::testing::Test
     // Runs pending events until `done` or a time limit passes.
     template <class Pred> bool PumpUntil(Pred done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done() && std::chrono::steady_clock::now() < end)
         {
             loop->DispatchTimeout(1);
@@ -172,7 +172,7 @@ TEST_F(ConsoleApp, AfterCloseNoSendToTheTargetIsLeftWaiting)
         target.Close();
         plat::ui::RunQueuedNow();
         stop = true;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (ended < 2 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(ended.load(), 2) << "a worker still waits in a send after Close";

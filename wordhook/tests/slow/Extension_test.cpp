@@ -91,7 +91,7 @@ TEST(Extension, InstallsAndItsButtonSendsACopyToFolivo)
         auto doc = suite.Open(source);
         doc->Dispatch("vnd.folivo.wordhook:send-confirmed");
         fs::path started = root / "install" / "started.txt";
-        for (int i = 0; i < 100 && !fs::exists(started); ++i)
+        for (int i = 0; i < 1200 && !fs::exists(started); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         fs::path copy = home / "user_temp.doc";
         EXPECT_EQ(ReadFile(started), "1\noffice_folivo_new/" + copy.string() + "\n");

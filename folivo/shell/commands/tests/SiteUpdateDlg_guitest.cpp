@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <wx/button.h>
 #include <wx/hyperlink.h>
 #include <wx/textctrl.h>
@@ -87,7 +89,7 @@ TEST(SiteUpdateDlg, TellsWhatTheSiteHasAndCloses)
         auto* cancel = dlg.FindWindow(wxID_CANCEL);
         ASSERT_NE(cancel, nullptr);
         ASSERT_TRUE(xinput::Click(xinput::Centre(cancel)));
-        EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 5000));
+        EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }));
         // Nothing more was asked of the site: no download, no installer.
         EXPECT_EQ(server.Requests().size(), 1u);
     }
@@ -155,13 +157,13 @@ TEST(SiteUpdateDlg, ShownModallyItAnswersTheUserAfterTheCheck)
     const std::wstring site = plat::Utf8ToWide("http://127.0.0.1:" + std::to_string(server.Port()));
     CUpdateDlg dlg(nullptr, CSiteClient(app, session, lock, site), L"2.1.7",
                    [](unsigned) { return std::wstring(); });
-    pid_t user = -1;
+    std::unique_ptr<xinput::ModalSteps> user;
     wxTimer watch;
     const auto start = std::chrono::steady_clock::now();
     watch.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
                {
-                   if (user > 0 || !dlg.IsModal())
+                   if (user || !dlg.IsModal())
                        return;
                    const bool ready = dlg.Checked() && !CurrentWaitWindow() && dlg.IsEnabled();
                    if (!ready && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
@@ -172,13 +174,12 @@ TEST(SiteUpdateDlg, ShownModallyItAnswersTheUserAfterTheCheck)
                        return;
                    }
                    const wxPoint p = xinput::Centre(dlg.FindWindow(wxID_CANCEL));
-                   user = xinput::Start({"mousemove", xinput::Num(p.x), xinput::Num(p.y), "sleep",
-                                         "0.1", "click", "1"});
+                   user = std::make_unique<xinput::ModalSteps>(xinput::ClickSteps(p));
                });
     watch.Start(100);
     EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
     watch.Stop();
-    if (user > 0)
-        waitpid(user, nullptr, 0);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->Sent() && !user->Failed());
     EXPECT_EQ(server.Requests().size(), 1u);
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/ProgressStatusBar.h"
 #include "platform/ui/Prompt.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <execinfo.h>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <fstream>
 
+#include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
@@ -171,12 +173,34 @@ void CTestHooks::Init()
                 tracer.Bind(wxEVT_TIMER, [&](wxTimerEvent&)
                             { TraceControls(dialog, seen, traced); });
                 tracer.Start(100);
+                PointerTrace pointer(dialog, *this);
+                wxEvtHandler::AddFilter(&pointer);
                 const int result = dialog.ShowModal();
+                wxEvtHandler::RemoveFilter(&pointer);
                 tracer.Stop();
                 Trace(L"dialog-end " + std::to_wstring(result));
                 return result;
             });
     Trace(L"started");
+}
+
+// The pointer entering and leaving the dialog's controls, as the program
+// has handled it ("pointer-in <id>", "pointer-out <id>"): the test clicks
+// once the control it moved to has seen the pointer come.
+CTestHooks::PointerTrace::PointerTrace(wxDialog& dialog, CTestHooks& hooks) : m_dialog(dialog), m_hooks(hooks)
+{
+}
+
+int CTestHooks::PointerTrace::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_ENTER_WINDOW && type != wxEVT_LEAVE_WINDOW)
+        return Event_Skip;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (window && window != &m_dialog && wxGetTopLevelParent(window) == &m_dialog)
+        m_hooks.Trace((type == wxEVT_ENTER_WINDOW ? L"pointer-in " : L"pointer-out ") +
+                      std::to_wstring(window->GetId()));
+    return Event_Skip;
 }
 
 void CTestHooks::TraceControls(wxDialog& dialog, std::wstring& seen, std::wstring& traced)
@@ -232,16 +256,24 @@ void CTestHooks::Attach(CMainFrame* frame)
     m_frame = frame;
     frame->m_onReady = [this]
     {
-        // Give the window time to be drawn before it is photographed.
+        // Photographed once the window is on the screen and every event it
+        // brought (layout, drawing) has been handled for a few ticks in a
+        // row; polled, within a generous bound.
         auto* timer = new wxTimer();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         timer->Bind(wxEVT_TIMER,
-                    [this, timer](wxTimerEvent&)
+                    [this, timer, end, quiet = 0](wxTimerEvent&) mutable
                     {
+                        const bool settled = m_frame && m_frame->IsShownOnScreen() && !wxTheApp->Pending() &&
+                                             !wxTheApp->HasPendingEvents();
+                        quiet = settled ? quiet + 1 : 0;
+                        if (quiet < 3 && std::chrono::steady_clock::now() < end)
+                            return;
                         timer->Stop();
                         OnReady();
                         delete timer;
                     });
-        timer->StartOnce(800);
+        timer->Start(50);
     };
     frame->m_onProjectDone = [this](const std::wstring& what)
     {

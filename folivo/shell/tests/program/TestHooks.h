@@ -20,7 +20,10 @@
 //                                  "at <id> <x> <y> <label>" per enabled button,
 //                                  radio button, check box, edit and choice on
 //                                  the screen (where to click it), and
-//                                  "end-view"; at its end "dialog-end <result>"
+//                                  "end-view"; the pointer's coming into and
+//                                  leaving a control as "pointer-in <id>" and
+//                                  "pointer-out <id>"; at its end
+//                                  "dialog-end <result>"
 // After each hand-over and project command the catalogue is traced:
 // "catalogue <count>", "entries <titles in tree order, joined by |>" and
 // "recent <count> <files joined by |>".
@@ -33,6 +36,8 @@
 #include "folivo/shell/StartWatcher.h"
 
 #include <string>
+
+#include <wx/eventfilter.h>
 
 class wxDialog;
 
@@ -55,6 +60,17 @@ private:
     void TraceProject();
     void TraceRecent();
     void TraceControls(wxDialog& dialog, std::wstring& seen, std::wstring& traced);
+
+    class PointerTrace : public wxEventFilter
+    {
+    public:
+        PointerTrace(wxDialog& dialog, CTestHooks& hooks);
+        int FilterEvent(wxEvent& event) override;
+
+    private:
+        wxDialog& m_dialog;
+        CTestHooks& m_hooks;
+    };
 
     CMainFrame* m_frame = nullptr;
     std::string m_traceFile;

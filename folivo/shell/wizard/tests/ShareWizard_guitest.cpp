@@ -3,6 +3,7 @@
 // summary; what is registered for upload afterwards (a row of the upload list
 // and a REQ_UPLOAD record in the upload queue), and nothing after Cancel.
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 
 #include "folivo/shell/ListSplitFrame.h"
 #include "folivo/shell/TransferListCtrl.h"
@@ -199,8 +200,7 @@ TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
     ::UpdateUploadRow(view, row, 0);
     ASSERT_EQ(view->GetRowCount(), 1);
     // The user shows the upload list and clicks the row.
-    frame->RunCommand(ID_VIEW_UPLOADS);
-    wxtest::Pump();
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     {
         CTransferListCtrl* list = view->List();
         const wxRect r = list->GetItemRect(list->RowToItem(0), list->GetColumn(1u));

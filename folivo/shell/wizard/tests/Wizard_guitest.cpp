@@ -4,6 +4,7 @@
 // and its file is checked; the tidy-up page renames two entries; the options
 // dialog brings every tip back. Screenshots of each page are kept.
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/wizard/SearchPage.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
@@ -363,8 +364,7 @@ TEST_F(WizardGui, SearchPageListsTheHitsAndTheSecondHitIsSelectedInTheEditor)
         WriteFile(dir / "current_data" / (std::to_string(id) + ".htm"),
                   "\xFF\xFE" + plat::WideToUtf16Bytes(html, false));
     }
-    frame->RunCommand(ID_VIEW_EDITOR);
-    wxtest::Pump();
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
     RunWithScript(ID_FIND_REPLACE, {
         [] { ASSERT_NE(ActivePage<CSearchPage>(), nullptr); },
         [] { Click(Wizard()->FinishButton()); }, // an empty search text is refused

@@ -9,6 +9,7 @@
 #include <wx/combobox.h>
 
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/SplitFrame.h"
@@ -88,7 +89,7 @@ TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     frame->SetSize(0, 0, 1100, 760);
     frame->Show();
     ASSERT_TRUE(xinput::WaitShown(frame));
-    frame->RunCommand(ID_VIEW_EDITOR);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
     CSplitFrame* split = FindSplitFrame(frame->EditorFrame());
     ASSERT_NE(split, nullptr);
     CHtmlEditor* editor = split->Tabs()->Editor();

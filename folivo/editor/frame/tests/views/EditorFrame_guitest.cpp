@@ -159,7 +159,7 @@ struct FrameBook
     }
     bool Settled()
     {
-        return xinput::WaitUntil([&] { return editor().Settled(); }, 8000);
+        return xinput::WaitUntil([&] { return editor().Settled(); });
     }
     std::string Html() { return Lower(editor().GetPageHtml()); }
     // Waits until the page's HTML holds `part` (lower case).
@@ -240,7 +240,7 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     // The block-format menu is built once the page answers for a caret.
     EXPECT_FALSE(b.split->FormatBar()->HasBlockFormats());
     b.SelectText(L"alpha");
-    ASSERT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->HasBlockFormats(); }, 4000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->HasBlockFormats(); }));
     Shot(b.frame, "loaded");
 
     // Bold from the bar.
@@ -399,7 +399,7 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));
     ASSERT_TRUE(xinput::MoveTo(screen));
     ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
-    ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }, 8000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }));
     EXPECT_EQ(b.engine->m_nCurrentEntryId, 3);
     EXPECT_EQ(b.engine->Catalogue().FirstSelected(), 3);
     // The second whole-word hit, in the page's own letters.
@@ -459,7 +459,7 @@ TEST(EditorFrame, AddressesAreListedOnceAndTheCopyButtonHandsOverTheAddress)
     }
     EXPECT_EQ(address->GetCount(), 1u) << "an address typed twice is listed once";
     // A page path typed into the box opens in the editor.
-    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Html().find("no hit on this page") != std::string::npos; }, 6000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Html().find("no hit on this page") != std::string::npos; }));
     b.split->Tabs()->SetSelection(1);
     ASSERT_TRUE(xinput::Click(b.ToolPoint(b.split->AddressBar(), ID_COPY_PAGE_TO_BOOK)));
     ASSERT_EQ(copied.size(), 1u);
@@ -516,7 +516,7 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
     // Back to the left edge: the ruler with it.
     ASSERT_TRUE(xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}));
     ASSERT_TRUE(xinput::Run({"click", "--repeat", "12", "--delay", "60", "6"}));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return b.editor().ScrollX() == 0 && ruler->ViewScroll() == 0; }, 6000))
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.editor().ScrollX() == 0 && ruler->ViewScroll() == 0; }))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
     EXPECT_EQ(ruler->DrawingOffset(), unscrolled);
 }
@@ -561,7 +561,7 @@ TEST(EditorFrame, CellPropertiesFromTheTableMenuChangeTheCaretsCell)
     EXPECT_TRUE(xinput::WaitUntil([&] {
         cell = b.ElementInfo(L"TD");
         return cell["width"] == L"50%";
-    }, 6000)) << b.Html();
+    })) << b.Html();
     EXPECT_EQ(cell["height"], L"") << "an emptied field clears the property";
     EXPECT_EQ(Lower(cell["bgcolor"]), "#ffcc00");
     EXPECT_NE(cell["text"].find(L"first cell"), std::wstring::npos);
@@ -579,14 +579,14 @@ TEST(EditorFrame, SizeBoxShowsTheCaretsSizeElseThePagesOwnDefault)
     ASSERT_TRUE(b.Open(4, L"<html><head><style>p { color: red } body { font-size: 13px }</style></head>"
                           L"<body><div>plain words</div><div><font size=\"5\">large words</font></div></body></html>"));
     ASSERT_TRUE(b.HtmlHas("large words", 20000)) << b.Html();
-    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; }, 4000)) << size->GetValue();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; })) << size->GetValue();
     // A word in a FONT of size 5, then a plain one.
     b.SelectText(L"large");
-    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "24"; }, 4000)) << size->GetValue();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "24"; })) << size->GetValue();
     b.SelectText(L"plain");
-    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; }, 4000)) << size->GetValue();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; })) << size->GetValue();
     // The next page's default is its own: none given, 16.
     ASSERT_TRUE(b.Open(5, L"<html><body><div>other page</div></body></html>"));
     ASSERT_TRUE(b.HtmlHas("other page", 20000)) << b.Html();
-    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "16"; }, 4000)) << size->GetValue();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "16"; })) << size->GetValue();
 }

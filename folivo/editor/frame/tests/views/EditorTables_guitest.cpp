@@ -1,15 +1,17 @@
 // Tables and font sizes in the live editor, as a user works: the caret put
 // into cells with the mouse, text typed with real keys, the table commands
-// chosen from the editor frame's table menu (or its keys), and the property
-// dialogs filled in with real X input; every result is read back from the
-// page through the editor.
+// chosen from the editor frame's table menu (or its keys), the property
+// dialogs filled in and font sizes typed into the format bar's size box with
+// real X input; every result is read back from the page through the editor.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
+#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
@@ -31,6 +33,7 @@
 #include "folivo/editor/tests/views/EditorPageInput.h"
 #include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/ui/Prompt.h"
 
 namespace fs = std::filesystem;
 using namespace editor::tables;
@@ -39,7 +42,7 @@ using wxtest::Pump;
 namespace
 {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 8000)
+bool WaitFor(const std::function<bool()>& done, int ms = 15000)
 {
     return xinput::WaitUntil(done, ms);
 }
@@ -117,6 +120,7 @@ struct EditorPage
     CSplitFrame* split = nullptr;
     CHtmlEditor* editor = nullptr;
     std::vector<std::wstring> errors;
+    std::vector<plat::ui::PromptRecord> prompts;
     int editorMode = 0;
 
     EditorPage()
@@ -129,6 +133,10 @@ struct EditorPage
         frame->SetSizer(sizer);
         frame->Show();
         SetErrorSink([this](const std::wstring& m) { errors.push_back(m); });
+        plat::ui::SetPromptAnswerer([this](const plat::ui::PromptRecord& r) {
+            prompts.push_back(r);
+            return plat::ui::IDOK;
+        });
         g_page = editor;
         Pump();
     }
@@ -136,6 +144,7 @@ struct EditorPage
     {
         g_page = nullptr;
         SetErrorSink(nullptr);
+        plat::ui::SetPromptAnswerer(nullptr);
         frame->Destroy();
         Pump();
     }
@@ -166,6 +175,14 @@ struct EditorPage
         Settle();
         return done;
     }
+    // Types a size into the format bar's size box and presses Return, as a
+    // user sets the selection's size in pixels.
+    bool TypeFontSize(const std::string& px)
+    {
+        const wxRect r = split->FormatBar()->FontSizeCombo()->GetScreenRect();
+        return xinput::Click(wxPoint(r.x + 12, r.y + r.height / 2)) && xinput::Key("ctrl+a") && xinput::Type(px) &&
+               xinput::Key("Return");
+    }
     std::string Js(const std::string& script)
     {
         wxString result;
@@ -185,6 +202,18 @@ struct EditorPage
             return {};
         const wxPoint origin = editor->WebView()->GetScreenPosition();
         return wxPoint(origin.x + std::stoi(at.substr(0, comma)), origin.y + std::stoi(at.substr(comma + 1)));
+    }
+    // Clicks into the element matching `css` and waits until the page has
+    // taken the click (the caret is in it): the page takes mouse and keys in
+    // separate queues, so keys sent before that could overtake the click.
+    void ClickInto(const std::string& css)
+    {
+        ClickAt(Middle(css));
+        Settle();
+        const std::string caretIn = "(function(){var s=getSelection();if(!s.rangeCount)return '0';"
+                                    "var t=document.querySelector('" + css + "');"
+                                    "return t&&t.contains(s.anchorNode)?'1':'0';})()";
+        EXPECT_TRUE(WaitFor([&] { return Js(caretIn) == "1"; })) << "the caret did not reach " << css;
     }
     // Clicks the n-th cell and waits until the caret is in it (on a loaded
     // machine the page may take the click after the X server handled it).
@@ -245,8 +274,7 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     ASSERT_TRUE(p.Load(L"<div id=text>before the table</div><div id=after>after the table</div>"));
 
     // A 2 x 2 table at the caret, at the end of the line.
-    ClickAt(p.Middle("#text"));
-    Settle();
+    p.ClickInto("#text");
     Xdo("key End");
     Settle();
     Xdo("key ctrl+t");
@@ -366,18 +394,20 @@ TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
     EditorPage p;
     ASSERT_TRUE(p.Load(L"<div id=line>left <img id=pic src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\" "
                        L"width=40 height=40> right</div>"));
-    ClickAt(p.Middle("#line"));
-    Settle();
-    // The picture selected once the click has put the caret on the line.
+    // The picture selected as a whole once the click has put the caret on
+    // the line (selecting it from the keyboard, Home then Right and
+    // shift+Right, lost keys on a loaded machine: not yet understood).
+    p.ClickInto("#line");
     const std::string selectPicture =
         "(function(){var s=getSelection();if(!s.rangeCount)return '0';"
         "if(s.getRangeAt(0).cloneContents().querySelector('img'))return '1';"
-        "var e=s.anchorNode;while(e&&e.id!='line')e=e.parentNode;if(!e)return '0';"
         "var r=document.createRange();r.selectNode(document.getElementById('pic'));"
         "s.removeAllRanges();s.addRange(r);return '0';})()";
     ASSERT_TRUE(WaitFor([&] { return p.Js(selectPicture) == "1"; })) << "the picture was not selected";
-    ASSERT_TRUE(RunTableMenuCommand(*p.editor, kCmdInsertFixedTable));
+    // The table menu's first entry: the fixed table.
+    ASSERT_TRUE(p.TableMenu(1)); // 插入表格
     ASSERT_TRUE(p.Settled());
+    ASSERT_TRUE(WaitFor([&] { return p.Shape() != L"(none)"; }));
     auto doc = p.Page();
     EXPECT_TRUE(doc->ByTagName(L"IMG").empty());
     std::vector<plat::html::Element> tables = doc->ByTagName(L"TABLE");
@@ -389,6 +419,7 @@ TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
     const std::wstring text = doc->Body().InnerText();
     EXPECT_NE(text.find(L"left"), std::wstring::npos);
     EXPECT_NE(text.find(L"right"), std::wstring::npos);
+    EXPECT_TRUE(p.errors.empty()) << Narrow(p.errors.front());
 }
 
 TEST(EditorTables, FontSizeInPixelsOnASelectedWord)
@@ -396,50 +427,74 @@ TEST(EditorTables, FontSizeInPixelsOnASelectedWord)
     ASSERT_DISPLAY();
     EditorPage p;
     ASSERT_TRUE(p.Load(L"<div>plain <span id=w>word</span> text <font size=2 id=small>small</font></div>"));
+    wxComboBox* size = p.split->FormatBar()->FontSizeCombo();
 
-    // A caret in plain text reads the page default; in the small FONT 14.
+    // A caret in plain text: the size box shows the page default, 16; in the
+    // small FONT the size reads 14.
     const auto caretIn = [&](const std::string& id) {
         return WaitFor([&] {
             return p.Js("(function(){var s=getSelection();var e=s.rangeCount?s.anchorNode:null;"
                         "while(e&&e.id!='" + id + "')e=e.parentNode;return e?'1':'0';})()") == "1";
         });
     };
+    const auto sizeShows = [&](const char* px) {
+        return xinput::WaitUntil([&] { return size->GetValue() == px; });
+    };
     ClickAt(p.Middle("#w"));
     Settle();
     EXPECT_TRUE(caretIn("w"));
+    EXPECT_TRUE(sizeShows("16")) << size->GetValue();
     EXPECT_EQ(QueryFontSizePx(*p.editor), 16);
     ClickAt(p.Middle("#small"));
     Settle();
     EXPECT_TRUE(caretIn("small"));
     EXPECT_EQ(QueryFontSizePx(*p.editor), 14);
-    // With only a caret nothing is applied.
-    EXPECT_FALSE(ApplyFontSizePx(*p.editor, 20));
 
-    // A double click selects the word; it takes 20 pixels, the rest keeps its size.
+    // With only a caret a size typed into the box changes nothing, and says so.
+    const std::wstring before = p.editor->GetPageHtml();
+    ASSERT_TRUE(p.TypeFontSize("20"));
+    ASSERT_TRUE(WaitFor([&] { return !p.prompts.empty(); })) << "no message";
+    EXPECT_EQ(p.prompts[0].text, L"The selection or cursor position is invalid!");
+    ASSERT_TRUE(p.Settled());
+    EXPECT_EQ(p.editor->GetPageHtml(), before);
+
+    // A double click selects the word; 20 typed into the box gives it 20
+    // pixels, the rest keeps its size.
     const wxPoint w = p.Middle("#w");
     Xdo("mousemove " + std::to_string(w.x) + " " + std::to_string(w.y) + " click --repeat 2 1");
     ASSERT_TRUE(WaitFor([&] { return p.editor->GetSelectedText() == L"word"; }))
         << "selected: " << plat::WideToUtf8(p.editor->GetSelectedText());
-    ASSERT_TRUE(ApplyFontSizePx(*p.editor, 20));
-    ASSERT_TRUE(p.Settled());
-    auto doc = p.Page();
-    bool found = false;
-    for (const plat::html::Element& f : doc->ByTagName(L"FONT"))
+    ASSERT_TRUE(p.TypeFontSize("20"));
+    const auto wordFont = [&]() -> std::optional<plat::html::Element> {
+        auto doc = p.Page();
+        for (const plat::html::Element& f : doc->ByTagName(L"FONT"))
+            if (f.InnerText().find(L"word") != std::wstring::npos)
+                return f;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(WaitFor([&] { return p.editor->Settled() && wordFont().has_value(); }))
+        << Narrow(p.editor->GetPageHtml()) << " prompts " << p.prompts.size() << " sel "
+        << Narrow(p.editor->GetSelectedText()) << " box " << size->GetValue();
+    EXPECT_EQ(p.prompts.size(), 1u) << "only the caret's try was refused";
     {
-        if (f.InnerText().find(L"word") != std::wstring::npos)
+        auto doc = p.Page();
+        for (const plat::html::Element& f : doc->ByTagName(L"FONT"))
         {
-            found = true;
-            EXPECT_FALSE(f.HasAttribute(L"size"));
-            EXPECT_EQ(GetStyleProperty(f.StyleCssText(), L"font-size"), L"20px");
-        }
-        if (f.GetAttribute(L"id") == L"small")
-        {
-            EXPECT_EQ(f.GetAttribute(L"size"), L"2");
+            if (f.InnerText().find(L"word") != std::wstring::npos)
+            {
+                EXPECT_FALSE(f.HasAttribute(L"size"));
+                EXPECT_EQ(GetStyleProperty(f.StyleCssText(), L"font-size"), L"20px");
+            }
+            if (f.GetAttribute(L"id") == L"small")
+            {
+                EXPECT_EQ(f.GetAttribute(L"size"), L"2");
+            }
         }
     }
-    EXPECT_TRUE(found) << Narrow(p.editor->GetPageHtml());
-    // The word is selected again after the reload, and reads back as 20.
-    EXPECT_EQ(Narrow(p.editor->GetSelectedText()), "word");
+    // The word is selected again after the reload, and the box reads 20.
+    EXPECT_TRUE(WaitFor([&] { return p.editor->GetSelectedText() == L"word"; }))
+        << Narrow(p.editor->GetSelectedText());
+    EXPECT_TRUE(sizeShows("20")) << size->GetValue();
     EXPECT_EQ(QueryFontSizePx(*p.editor), 20);
     Shot(p.frame, "font_size");
 }

@@ -138,7 +138,7 @@ TEST_F(UiThreads, ASendReachesTheUiWhileAnotherWorkersPromptIsUpAndASendClosesIt
                        });
                });
     timer.Start(50);
-    EXPECT_TRUE(xinput::WaitUntil([&] { return asked.load(); }, 5000)) << "the prompt never closed";
+    EXPECT_TRUE(xinput::WaitUntil([&] { return asked.load(); })) << "the prompt never closed";
     timer.Stop();
     asker.join();
     if (pinger.joinable())
@@ -174,7 +174,7 @@ TEST_F(UiThreads, OneWorkersPostsCommandsAndSendsArriveInOrder)
                 Shell().SendMainMessage(kOrderMsg, 3 * round + 3, 0);
             }
         });
-    EXPECT_TRUE(xinput::WaitUntil([&] { return seen.size() == 80; }, 5000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return seen.size() == 80; }));
     worker.join();
     std::vector<int> expected;
     for (int round = 0; round < 20; ++round)
@@ -214,7 +214,7 @@ TEST_F(UiThreads, ClosingWhileTwoWorkersSendEndsCleanly)
             for (std::thread& t : workers)
                 t.join();
         });
-    EXPECT_TRUE(xinput::WaitUntil([&] { return calls > 50; }, 5000));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return calls > 50; }));
     const auto start = Clock::now();
     frame->Close(true);
     frame = nullptr;
@@ -358,7 +358,19 @@ TEST_F(UiThreads, HeldWorkerMessagesWaitForTheEndOfTheScope)
         plat::ui::CHoldWorkerMessages hold;
         std::thread worker([&] { plat::ui::PostToUi([&] { ran = true; }); });
         worker.join();
-        xinput::PumpFor(100);
+        // The loop goes idle twice, where the message would run if it were not held.
+        struct IdleCount : wxEvtHandler
+        {
+            int n = 0;
+            void On(wxIdleEvent& event)
+            {
+                ++n;
+                event.Skip();
+            }
+        } idles;
+        wxTheApp->Bind(wxEVT_IDLE, &IdleCount::On, &idles);
+        EXPECT_TRUE(xinput::WaitUntil([&] { return idles.n >= 2; }));
+        wxTheApp->Unbind(wxEVT_IDLE, &IdleCount::On, &idles);
         EXPECT_FALSE(ran) << "a nested loop here must not run the worker's message";
     }
     EXPECT_TRUE(xinput::WaitUntil([&] { return ran.load(); }));
