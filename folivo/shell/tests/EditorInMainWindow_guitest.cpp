@@ -114,7 +114,6 @@ struct EditorInMainWindow : ::testing::Test
                "<style>body { caret-color: transparent; }</style>";
     }
     void ExpectWholeWhereDialogsWere(wxWindow* view);
-    // Clicks at the end of the page's first line, ready to type.
     std::string PageScript(const char* script)
     {
         wxString out;

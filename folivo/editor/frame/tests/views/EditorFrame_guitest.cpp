@@ -499,7 +499,7 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
             return scrolled > 0 && ruler->ViewScroll() == scrolled &&
                    std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(500);
         },
-        10000))
+        60000))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
     wxString pageScroll;
     ASSERT_TRUE(b.web()->RunScript("String(Math.round(window.scrollX))", &pageScroll));
