@@ -17,6 +17,7 @@
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/HtmlEscape.h"
 
 namespace fs = std::filesystem;
 
@@ -31,40 +32,23 @@ const wchar_t kStartPageEnd[] = L" \r\n</ul>\r\n</div>\r\n</div>\r\n</body>\r\n<
 // references when the whole file goes into GBK.
 std::wstring ForContents(const std::wstring& text)
 {
+    const std::wstring escaped = plat::HtmlEscape(text);
     std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
+    out.reserve(escaped.size());
+    for (wchar_t c : escaped)
     {
-        switch (c)
-        {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
+        if (c == L'\'')
             out += L"&#39;";
-            break;
-        case 0x7F:
+        else if (c == 0x7F)
             out += L' ';
-            break;
-        default:
-            if (c >= 0 && c < 0x20)
-            {
-                wchar_t buf[8];
-                std::swprintf(buf, 8, L"&#x%02X;", static_cast<unsigned>(c));
-                out += buf;
-            }
-            else
-                out += c;
+        else if (c >= 0 && c < 0x20)
+        {
+            wchar_t buf[8];
+            std::swprintf(buf, 8, L"&#x%02X;", static_cast<unsigned>(c));
+            out += buf;
         }
+        else
+            out += c;
     }
     return out;
 }
