@@ -6,6 +6,7 @@
 //   CatalogueXml_driver prepare <dir> <entries>   writes <dir>/fvb/dic_info.xml
 //   CatalogueXml_driver load|save|parse|write|idle <dir>
 #include "bench/DriverReport.h"
+#include "folivo/engine/bench/BenchEngine.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/tests/FakeServices.h"
@@ -25,15 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-struct Engine
-{
-    CAppState app;
-    enginetest::FakeShell shell;
-    enginetest::FakeEditor editor;
-    CBookEngine engine;
-    explicit Engine(const fs::path& dir) : engine(app, shell, editor, plat::Utf8ToWide(dir.string())) {}
-};
 
 // Chapters of 99 sections each, Chinese titles (one outside the BMP) and web
 // sources, as a book gathered from a site has them.
@@ -71,19 +63,19 @@ int main(int argc, char** argv)
     if (mode == "prepare" && argc > 3)
     {
         fs::create_directories(dir / "fvb");
-        Engine e(dir);
+        bench::Engine e(dir);
         Fill(e.engine.Catalogue(), std::atoi(argv[3]));
         return e.engine.SaveCatalogueXml(L"") == kXmlWritten ? 0 : bench::Fail("not written");
     }
     if (mode == "idle")
     {
-        Engine e(dir);
+        bench::Engine e(dir);
         bench::CTimed().Report();
         return 0;
     }
     if (mode == "load")
     {
-        Engine e(dir);
+        bench::Engine e(dir);
         bench::CTimed timed;
         e.engine.LoadCatalogueXml(plat::Utf8ToWide(xml.string()));
         timed.Report();
@@ -92,7 +84,7 @@ int main(int argc, char** argv)
     }
     if (mode == "save")
     {
-        Engine e(dir);
+        bench::Engine e(dir);
         e.engine.LoadCatalogueXml(plat::Utf8ToWide(xml.string()));
         bench::CTimed timed;
         const int written = e.engine.SaveCatalogueXml(L"");

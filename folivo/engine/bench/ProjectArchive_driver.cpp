@@ -5,6 +5,7 @@
 //   ProjectArchive_driver prepare <dir>
 //   ProjectArchive_driver save|open|pack|unpack <dir>
 #include "bench/DriverReport.h"
+#include "folivo/engine/bench/BenchEngine.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/tests/FakeServices.h"
@@ -27,15 +28,6 @@ namespace
 
 constexpr int kPages = 1000;
 
-struct Engine
-{
-    CAppState app;
-    enginetest::FakeShell shell;
-    enginetest::FakeEditor editor;
-    CBookEngine engine;
-    explicit Engine(const fs::path& dir) : engine(app, shell, editor, plat::Utf8ToWide(dir.string())) {}
-};
-
 // The program folder <dir>/home with a project of kPages pages in current_data.
 int Prepare(const fs::path& dir)
 {
@@ -43,7 +35,7 @@ int Prepare(const fs::path& dir)
     const fs::path home = dir / "home";
     fs::create_directories(home / "current_data");
     fs::create_directories(home / "fvb");
-    Engine e(home);
+    bench::Engine e(home);
     std::wstring paragraph;
     for (int i = 0; i < 30; ++i)
         paragraph += L"床前明月光，疑是地上霜。举头望明月，低头思故乡。";
@@ -122,7 +114,7 @@ int main(int argc, char** argv)
                         dir);
     }
     const fs::path home = dir / "home";
-    Engine e(home);
+    bench::Engine e(home);
     if (mode == "save")
     {
         e.engine.LoadCatalogueXml(plat::Utf8ToWide((home / "current_data" / "dic_info.xml").string()));

@@ -5,6 +5,7 @@
 //   TxtImport_driver prepare <dir> realistic|short   writes <dir>/book.txt
 //   TxtImport_driver import|decode|idle <dir>
 #include "bench/DriverReport.h"
+#include "folivo/engine/bench/BenchEngine.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
@@ -91,15 +92,6 @@ int Prepare(const fs::path& dir, const std::string& kind)
     return 0;
 }
 
-struct Engine
-{
-    CAppState app;
-    enginetest::FakeShell shell;
-    enginetest::FakeEditor editor;
-    CBookEngine engine;
-    explicit Engine(const fs::path& dir) : engine(app, shell, editor, plat::Utf8ToWide(dir.string())) {}
-};
-
 int Decode(const fs::path& file)
 {
     bench::CTimed timed;
@@ -140,7 +132,7 @@ int main(int argc, char** argv)
         return Prepare(dir, argv[3]);
     if (mode == "decode")
         return Decode(dir / "book.txt");
-    Engine e(dir);
+    bench::Engine e(dir);
     if (mode == "idle")
     {
         bench::CTimed().Report();
