@@ -26,6 +26,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 using namespace folivo;
 namespace fs = std::filesystem;
@@ -65,12 +67,76 @@ void WaitForImport(CFolivoAppState& app, int seconds)
     wxtest::Pump();
 }
 
+// The UI dispatcher for one test, ended after everything declared after it.
+struct UiDispatcher
+{
+    UiDispatcher() { plat::ui::InstallUiDispatcher(); }
+    ~UiDispatcher() { plat::ui::ShutdownUiDispatcher(); }
+};
+
+// The main frame over the program folder `dir` with the program's command
+// thread running; tips and messages are answered and kept.
+struct ImportWindow
+{
+    CFolivoAppState app;
+    std::vector<std::wstring> tips;
+    std::vector<std::wstring> messages;
+    CMainFrame* frame = nullptr;
+    std::unique_ptr<CLiveAppServices> services;
+
+    explicit ImportWindow(const fs::path& dir)
+    {
+        app.m_infoIni = dir / "information.ini";
+        app.m_strAppDir = plat::FromFsPath(dir);
+        fs::create_directories(dir / "current_data");
+        LoadLanguage(L"-", dir);
+        SetTipPrompter(
+            [this](wxWindow*, const std::wstring& text, int, int& noRemind)
+            {
+                tips.push_back(text);
+                noRemind = 0;
+                return static_cast<int>(plat::ui::IDOK);
+            });
+        plat::ui::SetPromptAnswerer(
+            [this](const plat::ui::PromptRecord& r)
+            {
+                messages.push_back(r.text);
+                return plat::ui::IDOK;
+            });
+        frame = new CMainFrame(app);
+        frame->Show();
+        wxtest::Pump();
+        services = std::make_unique<CLiveAppServices>(
+            app, [this] { return frame; }, [this]() -> CEngineHost& { return frame->EngineHost(); });
+        services->StartCommandThread();
+    }
+    ~ImportWindow()
+    {
+        frame->Close(true);
+        wxtest::Pump();
+        frame = nullptr;
+        SetTipPrompter(nullptr);
+        plat::ui::SetPromptAnswerer(nullptr);
+    }
+    CCatalogue& Catalogue() { return frame->EngineHost().Engine().Catalogue(); }
+    // Queues `file` for import and waits until the command thread is done with it.
+    void Import(const std::wstring& file, int seconds)
+    {
+        {
+            std::lock_guard<std::mutex> lock(app.m_lock);
+            app.ImportQueue.push_back(file);
+            app.m_bImportPending = true;
+        }
+        WaitForImport(app, seconds);
+    }
+};
+
 } // namespace
 
 TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
 {
     ASSERT_DISPLAY();
-    plat::ui::InstallUiDispatcher();
+    UiDispatcher dispatcher;
     const fs::path dir = FreshTestDir("wordimport");
     // Docpilot works in the program folder, as the engine does.
     setenv("FOLIVO_HOME", dir.c_str(), 1);
@@ -92,50 +158,13 @@ TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
         document->Close();
     }
 
-    CFolivoAppState app;
-    app.m_infoIni = dir / "information.ini";
-    app.m_strAppDir = plat::FromFsPath(dir);
-    fs::create_directories(dir / "current_data");
-    LoadLanguage(L"-", dir);
-    std::vector<std::wstring> tips;
-    SetTipPrompter(
-        [&tips](wxWindow*, const std::wstring& text, int, int& noRemind)
-        {
-            tips.push_back(text);
-            noRemind = 0;
-            return static_cast<int>(plat::ui::IDOK);
-        });
-    CMainFrame* frame = new CMainFrame(app);
-    frame->Show();
-    wxtest::Pump();
-    CLiveAppServices services(
-        app, [&frame] { return frame; }, [&frame]() -> CEngineHost& { return frame->EngineHost(); });
-    services.StartCommandThread();
-    CBookEngine& engine = frame->EngineHost().Engine();
+    ImportWindow w(dir);
 
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.ImportQueue.push_back(plat::FromFsPath(doc));
-        app.m_bImportPending = true;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    for (;;)
-    {
-        wxtest::Pump();
-        bool pending;
-        {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            pending = app.m_bImportPending;
-        }
-        if (!pending || std::chrono::steady_clock::now() > deadline)
-            break;
-        wxMilliSleep(50);
-    }
-    wxtest::Pump();
+    w.Import(plat::FromFsPath(doc), 240);
 
-    ASSERT_EQ(tips.size(), 1u);
-    EXPECT_NE(tips[0].find(L"您关闭Word了吗？"), std::wstring::npos);
-    CCatalogue& cat = engine.Catalogue();
+    ASSERT_EQ(w.tips.size(), 1u);
+    EXPECT_NE(w.tips[0].find(L"您关闭Word了吗？"), std::wstring::npos);
+    CCatalogue& cat = w.Catalogue();
     ASSERT_EQ(cat.Count(), 3);
     struct Want
     {
@@ -160,74 +189,23 @@ TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
     }
     // The preface goes with the first chapter.
     EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"这是前言。"), std::wstring::npos);
-    EXPECT_EQ(app.m_nEntryCount, 3);
-
-    frame->Close(true);
-    wxtest::Pump();
-    frame = nullptr;
-    SetTipPrompter(nullptr);
-    plat::ui::ShutdownUiDispatcher();
+    EXPECT_EQ(w.app.m_nEntryCount, 3);
 }
 
 TEST(WordImportGui, ADocumentThatCannotBeReadIsReportedWithDocpilotsReason)
 {
     ASSERT_DISPLAY();
-    plat::ui::InstallUiDispatcher();
+    UiDispatcher dispatcher;
     const fs::path dir = FreshTestDir("wordimport-missing");
     setenv("FOLIVO_HOME", dir.c_str(), 1);
-    CFolivoAppState app;
-    app.m_infoIni = dir / "information.ini";
-    app.m_strAppDir = plat::FromFsPath(dir);
-    fs::create_directories(dir / "current_data");
-    LoadLanguage(L"-", dir);
-    SetTipPrompter([](wxWindow*, const std::wstring&, int, int& noRemind)
-                   {
-                       noRemind = 0;
-                       return static_cast<int>(plat::ui::IDOK);
-                   });
-    std::vector<std::wstring> messages;
-    plat::ui::SetPromptAnswerer(
-        [&messages](const plat::ui::PromptRecord& r)
-        {
-            messages.push_back(r.text);
-            return plat::ui::IDOK;
-        });
-    CMainFrame* frame = new CMainFrame(app);
-    frame->Show();
-    wxtest::Pump();
-    CLiveAppServices services(
-        app, [&frame] { return frame; }, [&frame]() -> CEngineHost& { return frame->EngineHost(); });
-    services.StartCommandThread();
+    ImportWindow w(dir);
 
     const std::wstring missing = plat::FromFsPath(dir / "没有 这个.doc");
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.ImportQueue.push_back(missing);
-        app.m_bImportPending = true;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (;;)
-    {
-        wxtest::Pump();
-        {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
-                break;
-        }
-        wxMilliSleep(50);
-    }
-    wxtest::Pump();
-    EXPECT_EQ(frame->EngineHost().Engine().Catalogue().Count(), 0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(L"Word文档没有导入：" + missing), std::wstring::npos);
-    EXPECT_NE(messages[0].find(L"找不到文档"), std::wstring::npos) << plat::WideToUtf8(messages[0]);
-
-    frame->Close(true);
-    wxtest::Pump();
-    frame = nullptr;
-    SetTipPrompter(nullptr);
-    plat::ui::SetPromptAnswerer(nullptr);
-    plat::ui::ShutdownUiDispatcher();
+    w.Import(missing, 120);
+    EXPECT_EQ(w.Catalogue().Count(), 0);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_NE(w.messages[0].find(L"Word文档没有导入：" + missing), std::wstring::npos);
+    EXPECT_NE(w.messages[0].find(L"找不到文档"), std::wstring::npos) << plat::WideToUtf8(w.messages[0]);
 }
 
 // A .docx whose picture is linked to a site (the loopback one) and which holds
@@ -237,7 +215,7 @@ TEST(WordImportGui, ADocumentThatCannotBeReadIsReportedWithDocpilotsReason)
 TEST(WordImportGui, LinkedPicturesAreNotFetchedAndScriptLinksGo)
 {
     ASSERT_DISPLAY();
-    plat::ui::InstallUiDispatcher();
+    UiDispatcher dispatcher;
     const fs::path dir = FreshTestDir("wordimport-linked");
     setenv("FOLIVO_HOME", dir.c_str(), 1);
     loopback::CLoopbackServer server;
@@ -260,37 +238,10 @@ TEST(WordImportGui, LinkedPicturesAreNotFetchedAndScriptLinksGo)
     zip.workDir = parts;
     ASSERT_TRUE(plat::RunAndCollect(zip).status.Succeeded());
 
-    CFolivoAppState app;
-    app.m_infoIni = dir / "information.ini";
-    app.m_strAppDir = plat::FromFsPath(dir);
-    fs::create_directories(dir / "current_data");
-    LoadLanguage(L"-", dir);
-    SetTipPrompter([](wxWindow*, const std::wstring&, int, int& noRemind)
-                   {
-                       noRemind = 0;
-                       return static_cast<int>(plat::ui::IDOK);
-                   });
-    std::vector<std::wstring> messages;
-    plat::ui::SetPromptAnswerer(
-        [&messages](const plat::ui::PromptRecord& r)
-        {
-            messages.push_back(r.text);
-            return plat::ui::IDOK;
-        });
-    CMainFrame* frame = new CMainFrame(app);
-    frame->Show();
-    wxtest::Pump();
-    CLiveAppServices services(
-        app, [&frame] { return frame; }, [&frame]() -> CEngineHost& { return frame->EngineHost(); });
-    services.StartCommandThread();
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.ImportQueue.push_back(plat::FromFsPath(doc));
-        app.m_bImportPending = true;
-    }
-    WaitForImport(app, 240);
+    ImportWindow w(dir);
+    w.Import(plat::FromFsPath(doc), 240);
 
-    CCatalogue& cat = frame->EngineHost().Engine().Catalogue();
+    CCatalogue& cat = w.Catalogue();
     ASSERT_EQ(cat.Count(), 1);
     const std::wstring page = ReadPage(dir / "current_data" / "1.htm");
     SCOPED_TRACE(plat::WideToUtf8(page));
@@ -301,14 +252,7 @@ TEST(WordImportGui, LinkedPicturesAreNotFetchedAndScriptLinksGo)
     EXPECT_EQ(page.find(L"javascript"), std::wstring::npos);
     EXPECT_TRUE(server.Requests().empty())
         << server.Requests().size() << " requests, the first: " << server.Requests()[0].requestLine;
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(L"1张图片链接到网上"), std::wstring::npos)
-        << plat::WideToUtf8(messages[0]);
-
-    frame->Close(true);
-    wxtest::Pump();
-    frame = nullptr;
-    SetTipPrompter(nullptr);
-    plat::ui::SetPromptAnswerer(nullptr);
-    plat::ui::ShutdownUiDispatcher();
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_NE(w.messages[0].find(L"1张图片链接到网上"), std::wstring::npos)
+        << plat::WideToUtf8(w.messages[0]);
 }
