@@ -10,9 +10,10 @@
 #include "appUtil/appUnit.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace
 {
@@ -87,7 +88,7 @@ enum RtfWordId
 
 struct RtfWord
 {
-    const char* word;
+    char word[20]; // in the row: the table needs no relocating at start
     RtfWordId id;
     int value;
 };
@@ -301,14 +302,22 @@ const RtfWord rtfWords[] = {
 
 const RtfWord* docRtfLookupWord(const char* word)
 {
-    static const std::unordered_map<std::string, const RtfWord*> table = [] {
-        std::unordered_map<std::string, const RtfWord*> t;
-        for (const RtfWord& w : rtfWords)
-            t.emplace(w.word, &w);
-        return t;
+    // The rows in the order of their words, made at the first lookup: one
+    // small array (a word twice in the table finds its first row).
+    constexpr size_t count = sizeof rtfWords / sizeof rtfWords[0];
+    static const std::array<uint16_t, count> order = [] {
+        std::array<uint16_t, count> o;
+        for (size_t i = 0; i < count; i++)
+            o[i] = static_cast<uint16_t>(i);
+        std::stable_sort(o.begin(), o.end(), [](uint16_t a, uint16_t b)
+                         { return strcmp(rtfWords[a].word, rtfWords[b].word) < 0; });
+        return o;
     }();
-    auto it = table.find(word);
-    return it == table.end() ? nullptr : it->second;
+    auto it = std::lower_bound(order.begin(), order.end(), word, [](uint16_t row, const char* w)
+                               { return strcmp(rtfWords[row].word, w) < 0; });
+    if (it == order.end() || strcmp(rtfWords[*it].word, word))
+        return nullptr;
+    return &rtfWords[*it];
 }
 
 int clampInt(int v, int lo, int hi)

@@ -181,7 +181,7 @@ TEST(RtfWordTable, FindsEveryRowAndNothingElse)
 {
     EXPECT_EQ(docRtfCheckWordHash(), 0);
     int rows = 0;
-    for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord; rcw++, rows++)
+    for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord[0]; rcw++, rows++)
         EXPECT_EQ(docRtfLookupPropertyWord(rcw->rcwWord), rcw) << rcw->rcwWord;
     EXPECT_EQ(rows, RTF_PROPERTY_WORD_COUNT);
     EXPECT_EQ(docRtfLookupPropertyWord("plain"), &docRtfPropertyWords[0]);
