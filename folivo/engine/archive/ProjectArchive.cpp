@@ -2,6 +2,7 @@
 
 #include "folivo/engine/archive/ArchiveListing.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/archive/SevenZipHeader.h"
 #include "folivo/engine/archive/WorkFolder.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
@@ -290,9 +291,10 @@ bool CopyIntoPlace(const fs::path& from, const fs::path& to, const fs::path& rec
 
 // Checks what 7za made in `work`: only the copied archive and `unpack`, below
 // that only `project`, and below that only plain files and folders that the
-// listing named.
+// listing named, holding no more bytes than it gave. The type of each comes
+// from the folder listing; only plain files are looked at for their size.
 bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const fs::path& unpack,
-                      const fs::path& target, const std::set<std::string>& expected)
+                      const fs::path& target, const std::vector<ListedEntry>& entries)
 {
     std::error_code ec;
     for (const auto& [folder, only] :
@@ -308,13 +310,25 @@ bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const f
         if (ec)
             return false;
     }
+    const std::set<std::string> expected = ExpectedUnpackedPaths(entries);
+    const unsigned long long listedBytes = TotalUnpackedSize(entries);
+    unsigned long long bytes = 0;
+    const size_t prefix = target.native().size() + 1;
     fs::recursive_directory_iterator it(target, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec || !(fs::is_directory(status) || fs::is_regular_file(status)))
+        if (it->is_symlink(ec) || ec)
             return false;
-        if (!expected.count(it->path().lexically_relative(target).generic_string()))
+        if (!it->is_directory(ec))
+        {
+            if (ec || !it->is_regular_file(ec))
+                return false;
+            const uintmax_t size = it->file_size(ec);
+            if (ec || size > listedBytes - bytes)
+                return false;
+            bytes += size;
+        }
+        if (!expected.count(it->path().native().substr(prefix)))
             return false;
     }
     return !ec;
@@ -504,9 +518,13 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
                                       ErrorText(ec) + L"。" + unchanged);
     progress(2);
 
+    // A 7z archive (what a save makes) is listed from its header here; any
+    // other is listed by 7za. Both list the copy that 7za then unpacks, and
+    // what it unpacks is checked against the listing afterwards.
     plat::ConsoleResult listing;
     std::vector<ListedEntry> entries;
-    const bool listed = ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
+    const bool listed = ReadSevenZipEntries(copy, &entries) ||
+                        ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
     if (listing.status.kind == plat::ExitStatus::StartFailed)
         return ArchiveResult::Failure(ArchiverFailure(listing) + L"。" + unchanged);
     if (!listed)
@@ -564,9 +582,13 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     if (!unpacked.status.Succeeded())
         return ArchiveResult::Failure(L"解压书籍工程文件" + Quoted(archive) + L"失败：" +
                                       ArchiverFailure(unpacked) + L"。" + unchanged);
-    // An archive without entries leaves no folder behind.
+    // An archive without entries leaves no folder behind; one with entries
+    // that left nothing was not unpacked, whatever 7za says.
+    if (!entries.empty() && !fs::is_directory(fs::symlink_status(target, ec)))
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
+                                      L"没有解压出任何内容，文件可能已损坏。" + unchanged);
     fs::create_directories(target, ec);
-    if (ec || !UnpackedAsListed(work.Path(), copy, unpack, target, ExpectedUnpackedPaths(entries)))
+    if (ec || !UnpackedAsListed(work.Path(), copy, unpack, target, entries))
         return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
                                       L"解压出了清单以外的内容，已拒绝打开。" + unchanged);
     progress(90);
