@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -289,10 +290,70 @@ bool CopyIntoPlace(const fs::path& from, const fs::path& to, const fs::path& rec
 
 // ---- Opening ----
 
+// Walks the folder open as `dirFd` (closing it), whose entries are named
+// `prefix` + name below the target folder: each must be a plain file or folder
+// that the listing named, the files together no larger than `room` bytes.
+// One look at each entry, relative to its folder.
+bool UnpackedFolderAsListed(int dirFd, const std::string& prefix,
+                            const std::set<std::string>& expected, unsigned long long* room)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr)
+    {
+        ::close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    errno = 0;
+    while (const dirent* item = ::readdir(dir))
+    {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = prefix + std::string(name);
+        struct stat info = {};
+        if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !expected.count(path))
+        {
+            ok = false;
+            break;
+        }
+        if (S_ISREG(info.st_mode))
+        {
+            const auto size = static_cast<unsigned long long>(info.st_size);
+            if (size > *room)
+            {
+                ok = false;
+                break;
+            }
+            *room -= size;
+        }
+        else if (S_ISDIR(info.st_mode))
+        {
+            const int sub = ::openat(::dirfd(dir), item->d_name,
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !UnpackedFolderAsListed(sub, path + "/", expected, room))
+            {
+                ok = false;
+                break;
+            }
+        }
+        else
+        {
+            ok = false;
+            break;
+        }
+        errno = 0;
+    }
+    if (ok && errno != 0)
+        ok = false;
+    ::closedir(dir);
+    return ok;
+}
+
 // Checks what 7za made in `work`: only the copied archive and `unpack`, below
 // that only `project`, and below that only plain files and folders that the
-// listing named, holding no more bytes than it gave. The type of each comes
-// from the folder listing; only plain files are looked at for their size.
+// listing named, holding no more bytes than it gave.
 bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const fs::path& unpack,
                       const fs::path& target, const std::vector<ListedEntry>& entries)
 {
@@ -310,28 +371,11 @@ bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const f
         if (ec)
             return false;
     }
-    const std::set<std::string> expected = ExpectedUnpackedPaths(entries);
-    const unsigned long long listedBytes = TotalUnpackedSize(entries);
-    unsigned long long bytes = 0;
-    const size_t prefix = target.native().size() + 1;
-    fs::recursive_directory_iterator it(target, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        if (it->is_symlink(ec) || ec)
-            return false;
-        if (!it->is_directory(ec))
-        {
-            if (ec || !it->is_regular_file(ec))
-                return false;
-            const uintmax_t size = it->file_size(ec);
-            if (ec || size > listedBytes - bytes)
-                return false;
-            bytes += size;
-        }
-        if (!expected.count(it->path().native().substr(prefix)))
-            return false;
-    }
-    return !ec;
+    const int top = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (top < 0)
+        return false;
+    unsigned long long room = TotalUnpackedSize(entries);
+    return UnpackedFolderAsListed(top, "", ExpectedUnpackedPaths(entries), &room);
 }
 
 } // namespace
