@@ -567,7 +567,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     // what it unpacks is checked against the listing afterwards.
     plat::ConsoleResult listing;
     std::vector<ListedEntry> entries;
-    const bool listed = ReadSevenZipEntries(copy, &entries) ||
+    const bool listed = ReadSevenZipEntries(copy, &entries, steps.limits.maxEntries) ||
                         ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
     if (listing.status.kind == plat::ExitStatus::StartFailed)
         return ArchiveResult::Failure(ArchiverFailure(listing) + L"。" + unchanged);

@@ -16,6 +16,19 @@ namespace engine::archive
 namespace
 {
 
+// A fuzzing build reads past wrong checksums, so that the fuzzer reaches the
+// parsing behind them.
+bool SameCrc(uint32_t computed, uint32_t stored)
+{
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    (void)computed;
+    (void)stored;
+    return true;
+#else
+    return computed == stored;
+#endif
+}
+
 constexpr char kSignature[] = {'7', 'z', '\xBC', '\xAF', '\x27', '\x1C'};
 constexpr uint64_t kStartHeaderBytes = 32;
 
@@ -60,7 +73,7 @@ constexpr uint32_t kAttrUnixExtension = 0x8000;
 class CCursor
 {
 public:
-    explicit CCursor(std::string_view bytes) : m_bytes(bytes) {}
+    CCursor(std::string_view bytes, size_t maxCount) : m_bytes(bytes), m_maxCount(maxCount) {}
 
     bool ok() const { return m_ok; }
     void Fail() { m_ok = false; }
@@ -105,11 +118,12 @@ public:
         }
         return value;
     }
-    // A count of things each at least `minBytes` long that must still fit.
+    // A count of things each at least `minBytes` long that must still fit,
+    // and of no more than the most entries taken.
     size_t Count(size_t minBytes = 1)
     {
         const uint64_t n = Number();
-        if (minBytes != 0 && n > Left() / minBytes)
+        if (n > m_maxCount || (minBytes != 0 && n > Left() / minBytes))
         {
             m_ok = false;
             return 0;
@@ -148,8 +162,11 @@ public:
         return Bits(count);
     }
 
+    size_t MaxCount() const { return m_maxCount; }
+
 private:
     std::string_view m_bytes;
+    size_t m_maxCount;
     size_t m_pos = 0;
     bool m_ok = true;
 };
@@ -335,7 +352,8 @@ bool ReadSubStreamsInfo(CCursor& in, StreamsInfo* info)
         for (uint64_t& n : perFolder)
         {
             n = in.Number();
-            if (!AddSaturating(&total, n) || total > in.Left() + info->folders.size())
+            if (!AddSaturating(&total, n) || total > in.MaxCount() ||
+                total > in.Left() + info->folders.size())
                 return false;
         }
         type = in.Byte();
@@ -522,7 +540,7 @@ bool ReadFilesInfo(CCursor& in, const StreamsInfo& streams, std::vector<ListedEn
     bool named = false;
     for (uint64_t type = in.Number(); in.ok() && type != kEnd; type = in.Number())
     {
-        CCursor property(in.Bytes(in.Number()));
+        CCursor property(in.Bytes(in.Number()), count);
         if (!in.ok())
             return false;
         switch (type)
@@ -667,14 +685,14 @@ bool UnpackHeader(const Folder& folder, std::string_view packed, std::string* ou
     const bool whole = stream.avail_out == 0 && (ret == LZMA_OK || ret == LZMA_STREAM_END);
     lzma_end(&stream);
     return whole && folder.crcDefined &&
-           lzma_crc32(reinterpret_cast<const uint8_t*>(out->data()), out->size(), 0) ==
-               folder.crc;
+           SameCrc(lzma_crc32(reinterpret_cast<const uint8_t*>(out->data()), out->size(), 0),
+                   folder.crc);
 }
 
 } // namespace
 
 bool ReadSevenZipEntries(const ArchiveBytes& read, uint64_t archiveSize,
-                         std::vector<ListedEntry>* entries)
+                         std::vector<ListedEntry>* entries, size_t maxEntries)
 {
     entries->clear();
     std::string start;
@@ -682,7 +700,7 @@ bool ReadSevenZipEntries(const ArchiveBytes& read, uint64_t archiveSize,
         start.compare(0, sizeof kSignature, kSignature, sizeof kSignature) != 0 ||
         start[6] != 0)
         return false;
-    CCursor startHeader(std::string_view(start).substr(12));
+    CCursor startHeader(std::string_view(start).substr(12), 0);
     const uint64_t offset = startHeader.UInt64();
     const uint64_t size = startHeader.UInt64();
     const uint32_t crc = startHeader.UInt32();
@@ -690,15 +708,17 @@ bool ReadSevenZipEntries(const ArchiveBytes& read, uint64_t archiveSize,
                               static_cast<uint8_t>(start[10]) << 16 |
                               static_cast<uint32_t>(static_cast<uint8_t>(start[11])) << 24;
     const uint64_t room = archiveSize - kStartHeaderBytes;
-    if (lzma_crc32(reinterpret_cast<const uint8_t*>(start.data()) + 12, 20, 0) != startCrc ||
+    if (!SameCrc(lzma_crc32(reinterpret_cast<const uint8_t*>(start.data()) + 12, 20, 0),
+                 startCrc) ||
         offset > room || size > room - offset || size == 0 || size > kMaxSevenZipHeaderBytes)
         return false;
     std::string header;
     if (!read(kStartHeaderBytes + offset, static_cast<size_t>(size), &header) ||
-        lzma_crc32(reinterpret_cast<const uint8_t*>(header.data()), header.size(), 0) != crc)
+        !SameCrc(lzma_crc32(reinterpret_cast<const uint8_t*>(header.data()), header.size(), 0),
+                 crc))
         return false;
 
-    CCursor in(header);
+    CCursor in(header, maxEntries);
     uint8_t type = in.Byte();
     if (type == kEncodedHeader)
     {
@@ -714,7 +734,7 @@ bool ReadSevenZipEntries(const ArchiveBytes& read, uint64_t archiveSize,
         if (!read(kStartHeaderBytes + packPos, static_cast<size_t>(packSize), &packed) ||
             !UnpackHeader(packedHeader.folders.front(), packed, &header))
             return false;
-        in = CCursor(header);
+        in = CCursor(header, maxEntries);
         type = in.Byte();
     }
     if (type != kHeader || !ReadHeader(in, entries))
@@ -725,7 +745,8 @@ bool ReadSevenZipEntries(const ArchiveBytes& read, uint64_t archiveSize,
     return true;
 }
 
-bool ReadSevenZipEntries(const std::filesystem::path& archive, std::vector<ListedEntry>* entries)
+bool ReadSevenZipEntries(const std::filesystem::path& archive, std::vector<ListedEntry>* entries,
+                         size_t maxEntries)
 {
     const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -750,7 +771,7 @@ bool ReadSevenZipEntries(const std::filesystem::path& archive, std::vector<Liste
             }
             return true;
         };
-        ok = ReadSevenZipEntries(read, static_cast<uint64_t>(info.st_size), entries);
+        ok = ReadSevenZipEntries(read, static_cast<uint64_t>(info.st_size), entries, maxEntries);
     }
     ::close(fd);
     return ok;

@@ -7,8 +7,9 @@
 // attributes. Anything else (an encrypted or otherwise packed header, archive
 // properties, extra streams, deletion marks, a property we do not know, a name
 // that is not proper UTF-16, numbers that do not add up) is not read: the
-// caller lists such an archive with 7za instead. No file data is unpacked, and
-// the header is read into memory only up to kMaxSevenZipHeaderBytes.
+// caller lists such an archive with 7za instead. No file data is unpacked; the
+// header is read into memory only up to kMaxSevenZipHeaderBytes, and only as
+// many entries as the caller takes.
 //
 // The entries come out as 7za's technical listing would give them
 // (ArchiveListing.h): the path in UTF-8, the folder flag, the Windows attribute
@@ -37,11 +38,14 @@ constexpr uint64_t kMaxSevenZipHeaderBytes = 64ULL << 20;
 using ArchiveBytes = std::function<bool(uint64_t offset, size_t size, std::string* out)>;
 
 // The entries of the 7z archive whose bytes `read` gives (`archiveSize` bytes
-// long); false when it is not a 7z archive of the forms read here.
+// long); false when it is not a 7z archive of the forms read here, or when it
+// holds more than `maxEntries` entries, folders or streams (what is kept in
+// memory for the listing stays in proportion to that).
 bool ReadSevenZipEntries(const ArchiveBytes& read, uint64_t archiveSize,
-                         std::vector<ListedEntry>* entries);
+                         std::vector<ListedEntry>* entries, size_t maxEntries);
 
 // The same for a file.
-bool ReadSevenZipEntries(const std::filesystem::path& archive, std::vector<ListedEntry>* entries);
+bool ReadSevenZipEntries(const std::filesystem::path& archive, std::vector<ListedEntry>* entries,
+                         size_t maxEntries);
 
 } // namespace engine::archive

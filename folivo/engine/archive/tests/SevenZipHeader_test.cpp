@@ -98,7 +98,7 @@ TEST_F(SevenZipHeaderTest, ReadsWhat7zaListsForEveryFormItMakes)
         SCOPED_TRACE(name);
         const fs::path archive = Make(name, options);
         std::vector<ListedEntry> ours;
-        ASSERT_TRUE(ReadSevenZipEntries(archive, &ours));
+        ASSERT_TRUE(ReadSevenZipEntries(archive, &ours, 1000));
         std::vector<ListedEntry> listed;
         ASSERT_TRUE(ListArchive("7za", archive, m_dir, &listed));
         ASSERT_EQ(ours.size(), listed.size());
@@ -150,12 +150,12 @@ TEST_F(SevenZipHeaderTest, LeavesEverythingElseTo7za)
         const fs::path file = m_dir / "case.7z";
         WriteFile(file, content);
         std::vector<ListedEntry> entries = {ListedEntry{}};
-        EXPECT_FALSE(ReadSevenZipEntries(file, &entries));
+        EXPECT_FALSE(ReadSevenZipEntries(file, &entries, 1000));
         EXPECT_TRUE(entries.empty());
     }
     std::vector<ListedEntry> entries;
-    EXPECT_FALSE(ReadSevenZipEntries(m_dir / "no such file.7z", &entries));
-    EXPECT_FALSE(ReadSevenZipEntries(m_dir, &entries));
+    EXPECT_FALSE(ReadSevenZipEntries(m_dir / "no such file.7z", &entries, 1000));
+    EXPECT_FALSE(ReadSevenZipEntries(m_dir, &entries, 1000));
 }
 
 } // namespace
