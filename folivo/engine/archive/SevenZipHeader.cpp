@@ -538,11 +538,15 @@ bool ReadFilesInfo(CCursor& in, const StreamsInfo& streams, std::vector<ListedEn
     std::vector<bool> emptyFile;
     size_t emptyStreams = 0;
     bool named = false;
+    // The property types met so far: each may come once, but for the padding
+    // that 7-Zip puts in front of several.
+    uint64_t seen = 0;
     for (uint64_t type = in.Number(); in.ok() && type != kEnd; type = in.Number())
     {
         CCursor property(in.Bytes(in.Number()), count);
-        if (!in.ok())
+        if (!in.ok() || type >= 64 || (type != kDummy && (seen & (1ULL << type))))
             return false;
+        seen |= 1ULL << type;
         switch (type)
         {
         case kEmptyStream:

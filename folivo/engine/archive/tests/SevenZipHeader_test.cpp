@@ -41,6 +41,46 @@ std::pair<bool, std::string> Kind(const ListedEntry& entry)
             blank == std::string::npos ? (unixOnly ? text : "") : text.substr(blank + 1)};
 }
 
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = ~0u;
+    for (unsigned char c : bytes)
+    {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string Le(uint64_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+// A whole 7z archive around a plain header (entries without data need no
+// packed streams).
+std::string ArchiveWithHeader(const std::string& header)
+{
+    const std::string next = Le(0, 8) + Le(header.size(), 8) + Le(Crc32(header), 4);
+    return std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8) + Le(Crc32(next), 4) + next + header;
+}
+
+bool ReadFromMemory(const std::string& bytes, std::vector<ListedEntry>* entries)
+{
+    const ArchiveBytes read = [&](uint64_t offset, size_t size, std::string* out)
+    {
+        if (offset > bytes.size() || size > bytes.size() - offset)
+            return false;
+        *out = bytes.substr(offset, size);
+        return true;
+    };
+    return ReadSevenZipEntries(read, bytes.size(), entries, 1000);
+}
+
 class SevenZipHeaderTest : public ::testing::Test
 {
 protected:
@@ -156,6 +196,29 @@ TEST_F(SevenZipHeaderTest, LeavesEverythingElseTo7za)
     std::vector<ListedEntry> entries;
     EXPECT_FALSE(ReadSevenZipEntries(m_dir / "no such file.7z", &entries, 1000));
     EXPECT_FALSE(ReadSevenZipEntries(m_dir, &entries, 1000));
+}
+
+// Headers made by hand: a property given twice could make one entry read as
+// another (two name lists joined into one name), so it is left to 7za.
+TEST(SevenZipHeader, PropertiesTwiceAreLeftTo7za)
+{
+    const std::string files = std::string("\x01\x05\x01", 3);   // header, files info, one file
+    const std::string noData = std::string("\x0E\x01\x80", 3);  // it has no data: a folder
+    const std::string name = std::string("\x11\x05\x00" "a\0\0\0", 7); // named "a"
+    const std::string padding = std::string("\x19\x02\x00\x00", 4);
+    const std::string end = std::string("\x00\x00", 2);
+    std::vector<ListedEntry> entries;
+    ASSERT_TRUE(ReadFromMemory(ArchiveWithHeader(files + noData + padding + name + padding + end),
+                               &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, "a");
+    EXPECT_TRUE(entries[0].folder);
+    for (const std::string& twice : {files + noData + name + name + end,
+                                     files + noData + noData + name + end})
+    {
+        EXPECT_FALSE(ReadFromMemory(ArchiveWithHeader(twice), &entries));
+        EXPECT_TRUE(entries.empty());
+    }
 }
 
 } // namespace
