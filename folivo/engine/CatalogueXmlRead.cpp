@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -48,6 +49,18 @@ int Decimal(const char* value)
 
 int Decimal(std::string_view value)
 {
+    // Up to nine digits (every number a catalogue writes) need no more.
+    if (!value.empty() && value.size() <= 9)
+    {
+        int n = 0;
+        for (char c : value)
+        {
+            if (c < '0' || c > '9')
+                return Decimal(std::string(value).c_str());
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    }
     return Decimal(std::string(value).c_str());
 }
 
@@ -136,25 +149,77 @@ struct ReadState
     bool bookRead = false;
 };
 
+enum ElementKind
+{
+    kDocument, // the document's top-level nodes
+    kRoot,     // dic_root
+    kEntry,    // dic_data
+};
+
+enum KnownAttribute
+{
+    kSeqId,
+    kName,
+    kUrl,
+    kLocalUrl,
+    kKnownCount,
+};
+
+int KnownAttributeOf(std::string_view name)
+{
+    static constexpr std::string_view names[kKnownCount] = {"seq_id", "dic_name", "url",
+                                                             "localurl"};
+    for (int i = 0; i < kKnownCount; ++i)
+        if (name == names[i])
+            return i;
+    return -1;
+}
+
+// What is kept of an element while it is read.
+struct ElementRead
+{
+    explicit ElementRead(ElementKind of, HTASKITEM parentTaskOf = nullptr)
+        : kind(of), parentTask(parentTaskOf)
+    {
+    }
+
+    const ElementKind kind;
+    const HTASKITEM parentTask;
+    HTASKITEM task = nullptr; // the task a dic_data element made
+    // The attributes an entry needs: spans of the text, or of the values the
+    // library read (references resolved).
+    std::string_view known[kKnownCount] = {};
+    bool hasKnown[kKnownCount] = {};
+    // Made only for what the plain form does not need.
+    struct Extras
+    {
+        std::string owned[kKnownCount];  // values the library read
+        std::vector<std::string> names; // of the other attributes
+    };
+    std::unique_ptr<Extras> extras;
+
+    Extras& More()
+    {
+        if (!extras)
+            extras = std::make_unique<Extras>();
+        return *extras;
+    }
+};
+
 // The file read node by node with the XML library's own parsing, the way its
 // document parse goes, except that no document is built: each dic_data
 // element becomes a task as soon as its start tag is read and is forgotten
 // with its children. Every other node is parsed by the library and dropped,
 // so a file reads (or is refused) exactly as a whole-document parse reads it.
-class CStreamedElement : public TiXmlElement
+// The reader is the one node of the document: every node the library makes
+// while reading hangs from it, so that errors reach the document.
+class CStreamedReader : public TiXmlElement
 {
 public:
-    enum Kind
+    // `end`: the text's first NUL, where the library's reading stops.
+    CStreamedReader(ReadState& state, const char* end)
+        : TiXmlElement(""), m_state(state), m_end(end)
     {
-        kDocument, // the holder of the document's top-level nodes
-        kRoot,     // dic_root
-        kEntry,    // dic_data
-    };
-
-    CStreamedElement(ReadState& state, TiXmlNode* owner, Kind kind, HTASKITEM parentTask)
-        : TiXmlElement(""), m_state(state), m_kind(kind), m_parentTask(parentTask)
-    {
-        parent = owner; // errors reach the document through it
     }
 
     // The document's top-level nodes; false when the library found a fault.
@@ -166,12 +231,13 @@ public:
             document->SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, kUtf8);
             return false;
         }
+        ElementRead top(kDocument);
         p = SkipBlanks(p);
         bool any = false;
         while (p && *p)
         {
             bool made = false;
-            p = ReadChild(p, &made);
+            p = ReadChild(top, p, &made);
             if (!made)
                 break;
             any = true;
@@ -181,21 +247,6 @@ public:
         if (!any)
             document->SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, kUtf8);
         return !document->Error();
-    }
-
-    // The element from its "<" on, as TiXmlElement::Parse reads it.
-    const char* ReadElement(const char* p)
-    {
-        p = SkipWhiteSpace(p, kUtf8);
-        if (!p || !*p)
-            return Fail(TIXML_ERROR_PARSING_ELEMENT);
-        if (*p != '<')
-            return Fail(TIXML_ERROR_PARSING_ELEMENT);
-        p = SkipWhiteSpace(p + 1, kUtf8);
-        p = ReadName(p, &value, kUtf8);
-        if (!p || !*p)
-            return Fail(TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME);
-        return ReadAfterName(p, value);
     }
 
 private:
@@ -213,7 +264,7 @@ private:
     }
 
     // The attribute at `p` (after blanks) when it has the plain form.
-    static bool ReadPlainAttribute(const char* p, PlainAttribute& plain)
+    bool ReadPlainAttribute(const char* p, PlainAttribute& plain) const
     {
         const char* q = p;
         if (!IsNameStart(static_cast<unsigned char>(*q)))
@@ -230,67 +281,87 @@ private:
         const char quote = *q;
         if (quote != '"' && quote != '\'')
             return false;
-        const char* start = ++q;
-        // The text is valid UTF-8, so no byte of a longer character is a
-        // quote, "&" or NUL.
-        while (*q != quote && *q != '&' && *q)
-            ++q;
-        if (*q != quote || !q[1])
+        // Before m_end there is no NUL, and in valid UTF-8 no byte of a longer
+        // character is a quote or "&".
+        const char* start = q + 1;
+        const auto* close =
+            static_cast<const char*>(std::memchr(start, quote, static_cast<size_t>(m_end - start)));
+        if (!close || !close[1])
             return false;
-        plain.value = {start, static_cast<size_t>(q - start)};
-        plain.next = q + 1;
+        const auto size = static_cast<size_t>(close - start);
+        if (std::memchr(start, '&', size))
+            return false;
+        plain.value = {start, size};
+        plain.next = close + 1;
         return true;
     }
 
+    // The element from its "<" on, as TiXmlElement::Parse reads it.
+    const char* ReadElement(ElementRead& element, const char* p)
+    {
+        p = SkipWhiteSpace(p, kUtf8);
+        if (!p || !*p)
+            return Fail(TIXML_ERROR_PARSING_ELEMENT);
+        if (*p != '<')
+            return Fail(TIXML_ERROR_PARSING_ELEMENT);
+        p = SkipWhiteSpace(p + 1, kUtf8);
+        std::string name;
+        p = ReadName(p, &name, kUtf8);
+        if (!p || !*p)
+            return Fail(TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME);
+        return ReadAfterName(element, p, name);
+    }
+
     // The rest of the element after its name: attributes, content, end tag.
-    const char* ReadAfterName(const char* p, std::string_view name)
+    const char* ReadAfterName(ElementRead& element, const char* p, std::string_view name)
     {
         while (p && *p)
         {
             p = SkipBlanks(p);
-            if (!p || !*p)
+            if (!*p)
                 return Fail(TIXML_ERROR_READING_ATTRIBUTES);
             if (*p == '/')
             {
                 ++p;
                 if (*p != '>')
                     return Fail(TIXML_ERROR_PARSING_EMPTY);
-                Started();
+                Started(element);
                 return p + 1;
             }
             if (*p == '>')
             {
-                Started();
-                p = ReadContent(p + 1);
+                Started(element);
+                p = ReadContent(element, p + 1);
                 if (!p || !*p)
                     return Fail(TIXML_ERROR_READING_END_TAG);
                 if (Begins(p, "</") && Begins(p + 2, name))
                 {
                     p = SkipBlanks(p + 2 + name.size());
-                    if (p && *p == '>')
+                    if (*p == '>')
                         return p + 1;
                 }
                 return Fail(TIXML_ERROR_READING_END_TAG);
             }
-            p = ReadAttribute(p);
+            p = ReadAttribute(element, p);
         }
         return p;
     }
 
     // One attribute at `p` (after blanks).
-    const char* ReadAttribute(const char* p)
+    const char* ReadAttribute(ElementRead& element, const char* p)
     {
         PlainAttribute plain;
         if (ReadPlainAttribute(p, plain))
-            return Keep(plain.name, plain.value, false) ? plain.next
-                                                        : Fail(TIXML_ERROR_PARSING_ELEMENT);
+            return Keep(element, plain.name, plain.value, false)
+                       ? plain.next
+                       : Fail(TIXML_ERROR_PARSING_ELEMENT);
         // Anything else the library parses, errors and all.
         TiXmlAttribute attribute;
         attribute.SetDocument(GetDocument());
         p = attribute.Parse(p, nullptr, kUtf8);
         if (!p || !*p)
             return Fail(TIXML_ERROR_PARSING_ELEMENT);
-        return Keep(attribute.NameTStr(), attribute.ValueStr(), true)
+        return Keep(element, attribute.NameTStr(), attribute.ValueStr(), true)
                    ? p
                    : Fail(TIXML_ERROR_PARSING_ELEMENT);
     }
@@ -299,26 +370,29 @@ private:
     // `copy`, up to a NUL a reference made, as the program always read values),
     // the name of any other, to find a name given twice. False when the
     // element already has an attribute of that name.
-    bool Keep(std::string_view name, std::string_view value, bool copy)
+    static bool Keep(ElementRead& element, std::string_view name, std::string_view value,
+                     bool copy)
     {
-        const int known = m_kind == kEntry ? KnownAttribute(name) : -1;
+        const int known = element.kind == kEntry ? KnownAttributeOf(name) : -1;
         if (known >= 0)
         {
-            if (m_hasKnown[known])
+            if (element.hasKnown[known])
                 return false;
-            m_hasKnown[known] = true;
+            element.hasKnown[known] = true;
             if (copy)
             {
-                m_owned[known] = value;
-                value = m_owned[known].c_str();
+                std::string& owned = element.More().owned[known];
+                owned = value;
+                value = owned.c_str();
             }
-            m_known[known] = value;
+            element.known[known] = value;
             return true;
         }
-        for (const std::string& other : m_names)
+        std::vector<std::string>& names = element.More().names;
+        for (const std::string& other : names)
             if (other == name)
                 return false;
-        m_names.emplace_back(name);
+        names.emplace_back(name);
         return true;
     }
 
@@ -329,44 +403,27 @@ private:
         return nullptr;
     }
 
-    enum Known
-    {
-        kSeqId,
-        kName,
-        kUrl,
-        kLocalUrl,
-        kKnownCount,
-    };
-
-    static int KnownAttribute(std::string_view name)
-    {
-        static constexpr std::string_view names[kKnownCount] = {"seq_id", "dic_name", "url",
-                                                                 "localurl"};
-        for (int i = 0; i < kKnownCount; ++i)
-            if (name == names[i])
-                return i;
-        return -1;
-    }
-
     // The start tag is read: a dic_data element becomes a task.
-    void Started()
+    void Started(ElementRead& element)
     {
-        if (m_kind == kRoot)
+        if (element.kind != kEntry)
             return;
-        m_task = m_state.tasks.NewTaskUtf8(m_known[kName], m_parentTask,
-                                           m_hasKnown[kSeqId] ? Decimal(m_known[kSeqId]) : 0);
-        m_state.tasks.SetTaskFileReferencePathUtf8(m_task, m_known[kUrl]);
-        const std::string_view local = m_known[kLocalUrl];
+        const std::string_view* known = element.known;
+        element.task = m_state.tasks.NewTaskUtf8(
+            known[kName], element.parentTask,
+            element.hasKnown[kSeqId] ? Decimal(known[kSeqId]) : 0);
+        m_state.tasks.SetTaskFileReferencePathUtf8(element.task, known[kUrl]);
         std::wstring localPage;
-        if (!local.empty() &&
-            engine::LocalPageFromOutside(plat::Utf8ToWide(local), m_state.programDir, &localPage))
-            m_state.tasks.SetTaskLocalURL(m_task, localPage);
+        if (!known[kLocalUrl].empty() &&
+            engine::LocalPageFromOutside(plat::Utf8ToWide(known[kLocalUrl]), m_state.programDir,
+                                         &localPage))
+            m_state.tasks.SetTaskLocalURL(element.task, localPage);
         ++m_state.count;
     }
 
     // The content of the element up to its end tag, as TiXmlElement::ReadValue
     // reads it.
-    const char* ReadContent(const char* p)
+    const char* ReadContent(ElementRead& element, const char* p)
     {
         p = SkipBlanks(p);
         while (p && *p)
@@ -381,7 +438,7 @@ private:
             else
             {
                 bool made = false;
-                p = ReadChild(p, &made);
+                p = ReadChild(element, p, &made);
                 if (!made)
                     return nullptr;
             }
@@ -393,19 +450,19 @@ private:
         return p;
     }
 
-    // One child node at `p`, a "<" after blanks.
-    const char* ReadChild(const char* p, bool* made)
+    // One child node of `element` at `p`, a "<" after blanks.
+    const char* ReadChild(ElementRead& element, const char* p, bool* made)
     {
         // An entry's start in the plain form is known without the library.
         static constexpr std::string_view kEntryStart = "<dic_data";
-        if (m_kind != kDocument && Begins(p, kEntryStart) &&
-            EndsName(static_cast<unsigned char>(p[kEntryStart.size()])) && p[kEntryStart.size()])
+        if (element.kind != kDocument && Begins(p, kEntryStart) && p[kEntryStart.size()] &&
+            EndsName(static_cast<unsigned char>(p[kEntryStart.size()])))
         {
             *made = true;
-            CStreamedElement entry(m_state, this, kEntry, m_task);
-            return entry.ReadAfterName(p + kEntryStart.size(), kEntryStart.substr(1));
+            ElementRead entry(kEntry, element.task);
+            return ReadAfterName(entry, p + kEntryStart.size(), kEntryStart.substr(1));
         }
-        std::unique_ptr<TiXmlNode> node(Identify(p, kUtf8)); // its parent is this element
+        std::unique_ptr<TiXmlNode> node(Identify(p, kUtf8)); // its parent is the reader
         *made = node != nullptr;
         if (!node)
             return nullptr;
@@ -413,19 +470,19 @@ private:
         {
             std::string name;
             ReadName(SkipWhiteSpace(SkipWhiteSpace(p, kUtf8) + 1, kUtf8), &name, kUtf8);
-            if (m_kind == kDocument && name == "dic_root" && !m_state.rootSeen)
+            if (element.kind == kDocument && name == "dic_root" && !m_state.rootSeen)
             {
                 m_state.rootSeen = true;
-                CStreamedElement root(m_state, this, kRoot, nullptr);
-                return root.ReadElement(p);
+                ElementRead root(kRoot);
+                return ReadElement(root, p);
             }
-            if (m_kind != kDocument && name == "dic_data")
+            if (element.kind != kDocument && name == "dic_data")
             {
-                CStreamedElement entry(m_state, this, kEntry, m_task);
-                return entry.ReadElement(p);
+                ElementRead entry(kEntry, element.task);
+                return ReadElement(entry, p);
             }
             p = node->Parse(p, nullptr, kUtf8);
-            if (m_kind == kRoot && name == "book_info" && !m_state.bookRead)
+            if (element.kind == kRoot && name == "book_info" && !m_state.bookRead)
             {
                 m_state.bookRead = true;
                 ReadBookInfo(node->ToElement(), m_state.programDir, m_state.book);
@@ -436,15 +493,7 @@ private:
     }
 
     ReadState& m_state;
-    const Kind m_kind;
-    HTASKITEM m_parentTask;
-    HTASKITEM m_task = nullptr; // the task a dic_data element made
-    // The attributes an entry needs: spans of the text, or of m_owned where
-    // the library read the value (references resolved).
-    std::string_view m_known[kKnownCount];
-    bool m_hasKnown[kKnownCount] = {};
-    std::string m_owned[kKnownCount];
-    std::vector<std::string> m_names; // of the other attributes
+    const char* const m_end;
 };
 
 } // namespace
@@ -475,9 +524,9 @@ bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDi
         return false;
     ReadState state{programDir, book, {}};
     TiXmlDocument doc;
-    auto* holder = new CStreamedElement(state, nullptr, CStreamedElement::kDocument, nullptr);
-    doc.LinkEndChild(holder);
-    if (!holder->ReadDocument(valid.c_str()))
+    auto* reader = new CStreamedReader(state, valid.c_str() + std::strlen(valid.c_str()));
+    doc.LinkEndChild(reader);
+    if (!reader->ReadDocument(valid.c_str()))
         return false;
     book = state.book;
     tasks.AppendTasks(std::move(state.tasks));

@@ -1,9 +1,12 @@
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -341,16 +344,63 @@ std::string WideToMultiByte(std::wstring_view text, unsigned codePage, bool* use
     return out;
 }
 
+size_t AsciiPrefixLength(std::string_view bytes)
+{
+    // Eight bytes at a time; in a word with a byte above ASCII the first such
+    // byte is found from the word's bits.
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; n - i >= 8; i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (const std::uint64_t high = word & 0x8080808080808080u)
+        {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<size_t>(std::countr_zero(high)) / 8;
+            break;
+        }
+    }
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 std::wstring Utf8ToWide(std::string_view bytes)
 {
-    // Never more characters than bytes: one string, sized once.
-    std::wstring out(bytes.size(), L'\0');
-    wchar_t* dst = out.data();
-    WalkUtf8(bytes, [&dst](wchar_t c) {
+    const size_t n = bytes.size();
+    const size_t ascii = AsciiPrefixLength(bytes);
+    if (ascii == n)
+    {
+        // ASCII (most addresses and paths) is widened as it is.
+        std::wstring out(n, L'\0');
+        wchar_t* to = out.data();
+        for (size_t i = 0; i < n; ++i)
+            to[i] = static_cast<unsigned char>(bytes[i]);
+        return out;
+    }
+    // Never more characters than bytes: a short text is decoded on the stack
+    // and kept in a string of its own size (many short texts, such as titles,
+    // are kept long), a longer one in one string sized once.
+    wchar_t shortText[256];
+    std::wstring out;
+    wchar_t* start = shortText;
+    if (n > std::size(shortText))
+    {
+        out.assign(n, L'\0');
+        start = out.data();
+    }
+    wchar_t* dst = start;
+    for (size_t i = 0; i < ascii; ++i)
+        *dst++ = static_cast<unsigned char>(bytes[i]);
+    WalkUtf8(bytes.substr(ascii), [&dst](wchar_t c) {
         *dst++ = c;
         return true;
     });
-    out.resize(static_cast<size_t>(dst - out.data()));
+    const auto size = static_cast<size_t>(dst - start);
+    if (start == shortText)
+        return std::wstring(shortText, size);
+    out.resize(size);
     return out;
 }
 

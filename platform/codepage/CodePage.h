@@ -44,6 +44,8 @@ std::string WideToMultiByte(std::wstring_view text, unsigned codePage,
 
 // UTF-8 with substitution (an invalid sequence becomes one U+FFFD).
 std::wstring Utf8ToWide(std::string_view bytes);
+// How many bytes at the start of `bytes` are ASCII.
+size_t AsciiPrefixLength(std::string_view bytes);
 // How many characters Utf8ToWide gives as U+FFFD (those the text holds
 // included); counting stops once there are more than `stopAbove`.
 size_t Utf8Substitutions(std::string_view bytes, size_t stopAbove = static_cast<size_t>(-1));

@@ -67,12 +67,30 @@ TEST(CodePage, Utf8SubstitutesBadSequences)
         {"\xED\xA0\x80", L"\uFFFD"},          // encoded surrogate
         {"a\xE4\xB8", L"a\uFFFD"},            // cut off
         {"\x80z", L"\uFFFDz"},
+        {"", L""},
+        // Short texts are decoded on the stack, long ones in place; both after
+        // an ASCII start of any length.
+        {std::string(253, 'a') + "\xE4\xB8\xAD", std::wstring(253, L'a') + L"中"},
+        {std::string(254, 'a') + "\xE4\xB8\xAD", std::wstring(254, L'a') + L"中"},
+        {std::string(300, 'a') + "\xE4\xB8", std::wstring(300, L'a') + L"\uFFFD"},
+        {std::string(300, 'a'), std::wstring(300, L'a')},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(plat::Utf8ToWide(c.bytes), c.text);
     }
+    for (size_t at = 0; at <= 20; ++at)
+    {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(plat::AsciiPrefixLength(std::string(at, 'a')), at);
+        EXPECT_EQ(plat::AsciiPrefixLength(std::string(at, 'a') + "\x80" + std::string(10, 'b')), at);
+        EXPECT_EQ(plat::AsciiPrefixLength(std::string(at, 'a') + "\xFF\x7F"), at);
+    }
+    std::string chinese;
+    for (int i = 0; i < 100; ++i)
+        chinese += "\xE4\xB8\xAD";
+    EXPECT_EQ(plat::Utf8ToWide(chinese), std::wstring(100, L'中'));
     EXPECT_EQ(plat::WideToUtf8(kEmoji), "\xF0\x9F\x98\x80");
     EXPECT_EQ(plat::WideToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
 }
