@@ -1,6 +1,7 @@
 // The catalogue XML written; CatalogueXmlRead.cpp reads it.
 #include "folivo/engine/CatalogueXml.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,31 +21,30 @@ void AppendAttribute(std::string& out, const char* name, const std::wstring& val
 {
     out += ' ';
     out += name;
-    bool plain = true;
-    bool ascii = true;
+    // Checked without an early exit, so that the compiler can check many
+    // characters at once: nearly every value is plain.
+    bool escaped = false;
+    std::uint32_t bits = 0;
     for (wchar_t c : value)
     {
-        if (c < 0x20 || c == L'&' || c == L'<' || c == L'>' || c == L'"' || c == L'\'')
-        {
-            plain = false;
-            break;
-        }
-        ascii = ascii && c < 0x80;
+        escaped |= (c < 0x20) | (c == L'&') | (c == L'<') | (c == L'>') | (c == L'"') |
+                   (c == L'\'');
+        bits |= static_cast<std::uint32_t>(c);
     }
-    if (plain)
+    if (!escaped)
     {
         out += "=\"";
-        if (ascii)
+        if (bits < 0x80)
         {
             // Most sources are web addresses: ASCII, copied as they are.
             const size_t at = out.size();
             out.resize(at + value.size());
             char* to = out.data() + at;
-            for (wchar_t c : value)
-                *to++ = static_cast<char>(c);
+            for (size_t i = 0; i < value.size(); ++i)
+                to[i] = static_cast<char>(value[i]);
         }
         else
-            out += plat::WideToUtf8(value);
+            plat::AppendUtf8(out, value);
         out += '"';
         return;
     }

@@ -414,36 +414,77 @@ size_t Utf8Substitutions(std::string_view bytes, size_t stopAbove)
     return count;
 }
 
-std::string WideToUtf8(std::wstring_view text)
+namespace
 {
-    std::string out;
-    out.reserve(text.size());
+char* NarrowAscii(std::wstring_view text, char* out)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(text[i]);
+    return out + text.size();
+}
+} // namespace
+
+size_t Utf8Length(std::wstring_view text)
+{
+    // A surrogate or a number above U+10FFFF takes the three bytes of U+FFFD,
+    // as any other character from U+0800 up to U+FFFF does.
+    size_t size = text.size();
     for (wchar_t wc : text)
     {
-        char32_t c = static_cast<char32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = kReplacementChar;
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c >= 0x80)
+            size += 1 + (c >= 0x800) + (c >= 0x10000 && c <= 0x10FFFF);
+    }
+    return size;
+}
+
+char* EncodeUtf8(std::wstring_view text, size_t length, char* out)
+{
+    // Only ASCII takes one byte a character.
+    if (length == text.size())
+        return NarrowAscii(text, out);
+    for (wchar_t wc : text)
+    {
+        auto c = static_cast<char32_t>(wc);
         if (c < 0x80)
-            out += char(c);
+            *out++ = char(c);
         else if (c < 0x800)
         {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
         }
-        else if (c < 0x10000)
+        else if (c < 0x10000 || c > 0x10FFFF)
         {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            // What no Unicode text can hold becomes U+FFFD.
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                c = kReplacementChar;
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
         else
         {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
     }
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::wstring_view text)
+{
+    const size_t at = out.size();
+    const size_t length = Utf8Length(text);
+    out.resize(at + length);
+    EncodeUtf8(text, length, out.data() + at);
+}
+
+std::string WideToUtf8(std::wstring_view text)
+{
+    std::string out;
+    AppendUtf8(out, text);
     return out;
 }
 

@@ -95,6 +95,35 @@ TEST(CodePage, Utf8SubstitutesBadSequences)
     EXPECT_EQ(plat::WideToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(CodePage, WideToUtf8WritesEveryLengthAndReplacesWhatUnicodeCannotHold)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case
+    {
+        std::wstring text;
+        std::string bytes;
+    } cases[] = {
+        {L"", ""},
+        {L"plain ascii http://e.org/1.htm", "plain ascii http://e.org/1.htm"},
+        {std::wstring(1, wchar_t(0x7F)) + L"\u0080\u07FF\u0800\uFFFF",
+         "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {L"第2节 \U00020000山", "\xE7\xAC\xAC" "2" "\xE8\x8A\x82 \xF0\xA0\x80\x80\xE5\xB1\xB1"},
+        {std::wstring(1, wchar_t(0x10FFFF)), "\xF4\x8F\xBF\xBF"},
+        {std::wstring(1, wchar_t(0xDFFF)) + L"a", fffd + "a"},
+        {std::wstring(1, wchar_t(0x110000)), fffd},
+        {std::wstring(1, wchar_t(-1)) + L"z", fffd + "z"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(plat::WideToUtf8(c.text), c.bytes);
+        EXPECT_EQ(plat::Utf8Length(c.text), c.bytes.size());
+        std::string appended = "x";
+        plat::AppendUtf8(appended, c.text);
+        EXPECT_EQ(appended, "x" + c.bytes);
+    }
+}
+
 } // namespace
 
 TEST(CodePage, DocumentCodePagesAndLeadBytes)
