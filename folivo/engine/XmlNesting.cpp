@@ -5,11 +5,12 @@
 
 namespace
 {
-// The bytes a start tag's scan stops at outside quoted values.
+// The bytes a start tag's scan stops at outside quoted values, and NUL, which
+// ends the text (a NUL inside it the scan steps over).
 constexpr auto kTagStops = []
 {
     std::array<bool, 256> stops{};
-    stops['"'] = stops['\''] = stops['>'] = true;
+    stops['"'] = stops['\''] = stops['>'] = stops[0] = true;
     return stops;
 }();
 } // namespace
@@ -48,10 +49,15 @@ bool NestingWithin(const std::string& text, int limit)
             size_t j = i + 1;
             while (j < n)
             {
-                while (j < n && !kTagStops[static_cast<unsigned char>(s[j])])
+                while (!kTagStops[static_cast<unsigned char>(s[j])])
                     ++j;
                 if (j >= n || s[j] == '>')
                     break;
+                if (!s[j])
+                {
+                    ++j;
+                    continue;
+                }
                 const void* close = std::memchr(s + j + 1, s[j], n - j - 1);
                 j = close ? static_cast<size_t>(static_cast<const char*>(close) - s) + 1 : n;
             }

@@ -31,6 +31,8 @@ TEST(XmlNesting, CountsStartTagsOutsideQuotesCommentsAndDeclarations)
         {"declaration and instruction", "<?xml version=\"1.0\"?><!DOCTYPE x><a/>", 0},
         {"end tags lower the depth", "<a></a><b><c></c></b>", 2},
         {"quotes outside tags are text", "\"<a>\"'<b>'", 2},
+        {"a NUL inside a tag", std::string("<a x\0y><b\0/>", 12), 1},
+        {"a NUL ending a tag", std::string("<a><b\0", 6), 2},
     };
     for (const Case& c : cases)
     {
