@@ -63,17 +63,12 @@ std::string_view CTaskFile::Keep(std::string_view utf8)
 
 std::string_view CTaskFile::KeepWide(const std::wstring& text)
 {
-    if (text.empty())
+    const size_t size = plat::Utf8Length(text);
+    if (size == 0)
         return {};
-    for (wchar_t c : text)
-        if (c >= 0x80 || c < 0)
-            return Keep(plat::WideToUtf8(text));
-    // ASCII (most sources): copied as it is.
-    char* at = Room(text.size());
-    char* to = at;
-    for (wchar_t c : text)
-        *to++ = static_cast<char>(c);
-    return {at, text.size()};
+    char* at = Room(size);
+    plat::EncodeUtf8(text, size, at);
+    return {at, size};
 }
 
 std::wstring CTaskFile::Wide(std::string_view utf8)

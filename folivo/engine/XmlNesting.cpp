@@ -1,12 +1,26 @@
 #include "folivo/engine/XmlNesting.h"
 
+#include <array>
 #include <cstring>
+
+namespace
+{
+// The bytes a start tag's scan stops at outside quoted values, and NUL, which
+// ends the text (a NUL inside it the scan steps over).
+constexpr auto kTagStops = []
+{
+    std::array<bool, 256> stops{};
+    stops['"'] = stops['\''] = stops['>'] = stops[0] = true;
+    return stops;
+}();
+} // namespace
 
 bool NestingWithin(const std::string& text, int limit)
 {
     int depth = 0;
     size_t i = 0;
     const size_t n = text.size();
+    const char* const s = text.data();
     auto skipPast = [&](const char* end)
     {
         const size_t at = text.find(end, i);
@@ -14,11 +28,10 @@ bool NestingWithin(const std::string& text, int limit)
     };
     while (i < n)
     {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
+        const void* open = std::memchr(s + i, '<', n - i);
+        if (!open)
+            break;
+        i = static_cast<size_t>(static_cast<const char*>(open) - s);
         if (text.compare(i, 4, "<!--") == 0)
             skipPast("-->");
         else if (text.compare(i, 9, "<![CDATA[") == 0)
@@ -33,20 +46,20 @@ bool NestingWithin(const std::string& text, int limit)
         else
         {
             // A start tag: find its end outside quoted values.
-            char quote = 0;
             size_t j = i + 1;
-            for (; j < n; ++j)
+            while (j < n)
             {
-                const char c = text[j];
-                if (quote)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
+                while (!kTagStops[static_cast<unsigned char>(s[j])])
+                    ++j;
+                if (j >= n || s[j] == '>')
                     break;
+                if (!s[j])
+                {
+                    ++j;
+                    continue;
+                }
+                const void* close = std::memchr(s + j + 1, s[j], n - j - 1);
+                j = close ? static_cast<size_t>(static_cast<const char*>(close) - s) + 1 : n;
             }
             if (j >= n || text[j - 1] != '/')
                 ++depth;

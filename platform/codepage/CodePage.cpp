@@ -1,9 +1,12 @@
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -341,16 +344,63 @@ std::string WideToMultiByte(std::wstring_view text, unsigned codePage, bool* use
     return out;
 }
 
+size_t AsciiPrefixLength(std::string_view bytes)
+{
+    // Eight bytes at a time; in a word with a byte above ASCII the first such
+    // byte is found from the word's bits.
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; n - i >= 8; i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (const std::uint64_t high = word & 0x8080808080808080u)
+        {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<size_t>(std::countr_zero(high)) / 8;
+            break;
+        }
+    }
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 std::wstring Utf8ToWide(std::string_view bytes)
 {
-    // Never more characters than bytes: one string, sized once.
-    std::wstring out(bytes.size(), L'\0');
-    wchar_t* dst = out.data();
-    WalkUtf8(bytes, [&dst](wchar_t c) {
+    const size_t n = bytes.size();
+    const size_t ascii = AsciiPrefixLength(bytes);
+    if (ascii == n)
+    {
+        // ASCII (most addresses and paths) is widened as it is.
+        std::wstring out(n, L'\0');
+        wchar_t* to = out.data();
+        for (size_t i = 0; i < n; ++i)
+            to[i] = static_cast<unsigned char>(bytes[i]);
+        return out;
+    }
+    // Never more characters than bytes: a short text is decoded on the stack
+    // and kept in a string of its own size (many short texts, such as titles,
+    // are kept long), a longer one in one string sized once.
+    wchar_t shortText[256];
+    std::wstring out;
+    wchar_t* start = shortText;
+    if (n > std::size(shortText))
+    {
+        out.assign(n, L'\0');
+        start = out.data();
+    }
+    wchar_t* dst = start;
+    for (size_t i = 0; i < ascii; ++i)
+        *dst++ = static_cast<unsigned char>(bytes[i]);
+    WalkUtf8(bytes.substr(ascii), [&dst](wchar_t c) {
         *dst++ = c;
         return true;
     });
-    out.resize(static_cast<size_t>(dst - out.data()));
+    const auto size = static_cast<size_t>(dst - start);
+    if (start == shortText)
+        return std::wstring(shortText, size);
+    out.resize(size);
     return out;
 }
 
@@ -364,36 +414,77 @@ size_t Utf8Substitutions(std::string_view bytes, size_t stopAbove)
     return count;
 }
 
-std::string WideToUtf8(std::wstring_view text)
+namespace
 {
-    std::string out;
-    out.reserve(text.size());
+char* NarrowAscii(std::wstring_view text, char* out)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(text[i]);
+    return out + text.size();
+}
+} // namespace
+
+size_t Utf8Length(std::wstring_view text)
+{
+    // A surrogate or a number above U+10FFFF takes the three bytes of U+FFFD,
+    // as any other character from U+0800 up to U+FFFF does.
+    size_t size = text.size();
     for (wchar_t wc : text)
     {
-        char32_t c = static_cast<char32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = kReplacementChar;
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c >= 0x80)
+            size += 1 + (c >= 0x800) + (c >= 0x10000 && c <= 0x10FFFF);
+    }
+    return size;
+}
+
+char* EncodeUtf8(std::wstring_view text, size_t length, char* out)
+{
+    // Only ASCII takes one byte a character.
+    if (length == text.size())
+        return NarrowAscii(text, out);
+    for (wchar_t wc : text)
+    {
+        auto c = static_cast<char32_t>(wc);
         if (c < 0x80)
-            out += char(c);
+            *out++ = char(c);
         else if (c < 0x800)
         {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
         }
-        else if (c < 0x10000)
+        else if (c < 0x10000 || c > 0x10FFFF)
         {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            // What no Unicode text can hold becomes U+FFFD.
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                c = kReplacementChar;
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
         else
         {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
     }
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::wstring_view text)
+{
+    const size_t at = out.size();
+    const size_t length = Utf8Length(text);
+    out.resize(at + length);
+    EncodeUtf8(text, length, out.data() + at);
+}
+
+std::string WideToUtf8(std::wstring_view text)
+{
+    std::string out;
+    AppendUtf8(out, text);
     return out;
 }
 

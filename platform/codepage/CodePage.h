@@ -44,10 +44,19 @@ std::string WideToMultiByte(std::wstring_view text, unsigned codePage,
 
 // UTF-8 with substitution (an invalid sequence becomes one U+FFFD).
 std::wstring Utf8ToWide(std::string_view bytes);
+// How many bytes at the start of `bytes` are ASCII.
+size_t AsciiPrefixLength(std::string_view bytes);
 // How many characters Utf8ToWide gives as U+FFFD (those the text holds
 // included); counting stops once there are more than `stopAbove`.
 size_t Utf8Substitutions(std::string_view bytes, size_t stopAbove = static_cast<size_t>(-1));
 std::string WideToUtf8(std::wstring_view text);
+// The same appended to `out`.
+void AppendUtf8(std::string& out, std::wstring_view text);
+// The same in two steps, for a caller that keeps the bytes in a place of its
+// own: how many bytes they take, then the bytes written at `out` (`length`, as
+// Utf8Length gave it), returning their end.
+size_t Utf8Length(std::wstring_view text);
+char* EncodeUtf8(std::wstring_view text, size_t length, char* out);
 
 // UTF-16 as bytes, little- or big-endian, without a byte-order mark. Characters
 // outside the BMP become surrogate pairs; lone surrogates on the way in become

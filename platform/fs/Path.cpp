@@ -236,12 +236,11 @@ bool IsValidUtf8(std::string_view bytes)
     const size_t n = bytes.size();
     while (i < n)
     {
+        // ASCII, most of nearly any text, in runs.
+        i += AsciiPrefixLength(bytes.substr(i));
+        if (i == n)
+            break;
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
         size_t length;
         unsigned min;
         unsigned value;

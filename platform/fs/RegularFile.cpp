@@ -19,6 +19,8 @@ bool ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, st
     struct stat info{};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
               static_cast<std::uintmax_t>(info.st_size) <= maxBytes;
+    if (ok)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     // The file may grow while it is read: never more than the limit is kept.
     char buffer[65536];
     while (ok)

@@ -11,6 +11,7 @@
 #include <tinyxml.h>
 
 #include "folivo/engine/CatalogueXml.h"
+#include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/XmlNesting.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -32,32 +33,69 @@ bool HasParentSegment(const std::wstring& path)
     return false;
 }
 
-// The entries as "id|title|url;" with "(" and ")" around each one's children.
+// The entries as "id|title|url|local page" with "(" and ")" around each
+// one's children.
 std::string TaskText(const CTaskFile& tasks, HTASKITEM parent)
 {
     std::string out;
     for (HTASKITEM t = tasks.GetFirstTask(parent); t; t = tasks.GetNextTask(t))
         out += std::to_string(tasks.GetTaskID(t)) + "|" + plat::WideToUtf8(tasks.GetTaskTitle(t)) +
-               "|" + plat::WideToUtf8(tasks.GetTaskFileReferencePath(t)) + "(" +
-               TaskText(tasks, t) + ")";
+               "|" + plat::WideToUtf8(tasks.GetTaskFileReferencePath(t)) + "|" +
+               plat::WideToUtf8(tasks.GetTaskLocalURL(t)) + "(" + TaskText(tasks, t) + ")";
     return out;
 }
 
-std::string ElementText(const TiXmlElement* parent)
+std::wstring Attr(const TiXmlElement* e, const char* name)
 {
-    auto attr = [](const TiXmlElement* e, const char* name)
-    { return plat::WideToUtf8(plat::Utf8ToWide(e->Attribute(name) ? e->Attribute(name) : "")); };
+    return plat::Utf8ToWide(e->Attribute(name) ? e->Attribute(name) : "");
+}
+
+long long Number(const TiXmlElement* e, const char* name)
+{
+    const char* value = e->Attribute(name);
+    const long long n = value ? std::strtoll(value, nullptr, 10) : 0;
+    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n;
+}
+
+// The same from the library's document; `count` receives the entries.
+std::string ElementText(const TiXmlElement* parent, int& count)
+{
     std::string out;
     for (const TiXmlElement* e = parent->FirstChildElement("dic_data"); e;
          e = e->NextSiblingElement("dic_data"))
     {
-        const char* seq = e->Attribute("seq_id");
-        long long n = seq ? std::strtoll(seq, nullptr, 10) : 0;
-        n = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n;
-        out += std::to_string(n) + "|" + attr(e, "dic_name") + "|" + attr(e, "url") + "(" +
-               ElementText(e) + ")";
+        ++count;
+        std::wstring local;
+        if (!engine::LocalPageFromOutside(Attr(e, "localurl"), L"/prog", &local))
+            local.clear();
+        out += std::to_string(Number(e, "seq_id")) + "|" +
+               plat::WideToUtf8(Attr(e, "dic_name")) + "|" + plat::WideToUtf8(Attr(e, "url")) +
+               "|" + plat::WideToUtf8(local) + "(" + ElementText(e, count) + ")";
     }
     return out;
+}
+
+// The book settings the file gave (those of the first book_info).
+std::string BookText(const CBookSettings& book)
+{
+    return plat::WideToUtf8(book.m_strBookName + L"|" + book.m_strAuthor + L"|" +
+                            book.m_strCover) +
+           "|" + std::to_string(book.m_nBookKind);
+}
+
+std::string BookText(const TiXmlElement* root)
+{
+    CBookSettings book;
+    if (const TiXmlElement* info = root ? root->FirstChildElement("book_info") : nullptr)
+    {
+        book.m_strBookName = Attr(info, "book_name");
+        book.m_strAuthor = Attr(info, "author");
+        const std::wstring cover = Attr(info, "cover");
+        book.m_strCover =
+            engine::IsAcceptableCoverName(cover) ? L"/prog/current_data/" + cover : L"";
+        book.m_nBookKind = static_cast<int>(Number(info, "book_format"));
+    }
+    return BookText(book);
 }
 } // namespace
 
@@ -77,8 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (read == doc.Error())
             __builtin_trap();
         const TiXmlElement* root = read ? doc.FirstChildElement("dic_root") : nullptr;
+        int elements = 0;
         if (read && (hasRoot != (root != nullptr) ||
-                     TaskText(tasks, nullptr) != (root ? ElementText(root) : "")))
+                     TaskText(tasks, nullptr) != (root ? ElementText(root, elements) : "") ||
+                     count != elements || BookText(book) != BookText(root)))
             __builtin_trap();
     }
     if (!read)

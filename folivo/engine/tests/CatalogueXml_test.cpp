@@ -611,8 +611,21 @@ TEST(CatalogueXml, TextsAreReadOrRefusedAsTheWholeDocumentParseReadsThem)
         "<outer><dic_root><dic_data seq_id=\"1\"/></dic_root></outer>",
         "<dic_root><dic_data seq_id=\"1\" localurl=\"chm_temp/a.htm\" url=\"u\"/>"
         "<dic_data seq_id=\"2\" localurl=\"../a.htm\"/></dic_root>",
+        // Blanks, names and values the plain form leaves to the library.
+        "<dic_root><dic_data\tseq_id = \"2\"\rdic_name\n='two' url=\"a&#x41;b\"/></dic_root>",
+        "<dic_root><dic_data seq_id=\"3\"\vdic_name=\"v\" \f/></dic_root>",
+        "<dic_root><dic_data seq_id=\"4\" dic_name=\"bom\"\xEF\xBB\xBFurl=\"u\"/></dic_root>",
+        "<dic_root><dic_data seq_id=\"5\" d\xC3\xA9=\"x\" a.b-c:d=\"y\" dic_name=\"n\"/></dic_root>",
+        "<dic_root><dic_data seq_id=\"6\" localurl=\"a&amp;b.htm\" url=\"x\"></dic_data\n></dic_root>",
+        "<dic_root><dic_data seq_id=\"0042\" dic_name=\"a&#0;b\"/><dic_data seq_id=\"\"/>"
+        "<dic_data seq_id=\" 9\"/></dic_root>",
         // Faults.
         "<dic_root><dic_data seq_id=\"1\" seq_id=\"2\"/></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\" seq_id='1'/></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\" seq_id=\"&#x31;\"/></dic_root>",
+        "<dic_root><dic_data x=\"1\" x=\"&amp;\"/></dic_root>",
+        "<dic_root><dic_data seq_id=\"1\" dic_name=\"a\"",
+        "<dic_root><dic_data seq_id=\"1\" dic_name=\"a\" ",
         "<dic_root><dic_data a=\"1\" dic_name=\"n\" a=\"2\"/></dic_root>",
         "<dic_root x=\"1\" x=\"2\"></dic_root>",
         "<dic_root><dic_data seq_id=\"1\"></dic_root>",

@@ -67,14 +67,61 @@ TEST(CodePage, Utf8SubstitutesBadSequences)
         {"\xED\xA0\x80", L"\uFFFD"},          // encoded surrogate
         {"a\xE4\xB8", L"a\uFFFD"},            // cut off
         {"\x80z", L"\uFFFDz"},
+        {"", L""},
+        // Short texts are decoded on the stack, long ones in place; both after
+        // an ASCII start of any length.
+        {std::string(253, 'a') + "\xE4\xB8\xAD", std::wstring(253, L'a') + L"中"},
+        {std::string(254, 'a') + "\xE4\xB8\xAD", std::wstring(254, L'a') + L"中"},
+        {std::string(300, 'a') + "\xE4\xB8", std::wstring(300, L'a') + L"\uFFFD"},
+        {std::string(300, 'a'), std::wstring(300, L'a')},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(plat::Utf8ToWide(c.bytes), c.text);
     }
+    for (size_t at = 0; at <= 20; ++at)
+    {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(plat::AsciiPrefixLength(std::string(at, 'a')), at);
+        EXPECT_EQ(plat::AsciiPrefixLength(std::string(at, 'a') + "\x80" + std::string(10, 'b')), at);
+        EXPECT_EQ(plat::AsciiPrefixLength(std::string(at, 'a') + "\xFF\x7F"), at);
+    }
+    std::string chinese;
+    for (int i = 0; i < 100; ++i)
+        chinese += "\xE4\xB8\xAD";
+    EXPECT_EQ(plat::Utf8ToWide(chinese), std::wstring(100, L'中'));
     EXPECT_EQ(plat::WideToUtf8(kEmoji), "\xF0\x9F\x98\x80");
     EXPECT_EQ(plat::WideToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(CodePage, WideToUtf8WritesEveryLengthAndReplacesWhatUnicodeCannotHold)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case
+    {
+        std::wstring text;
+        std::string bytes;
+    } cases[] = {
+        {L"", ""},
+        {L"plain ascii http://e.org/1.htm", "plain ascii http://e.org/1.htm"},
+        {std::wstring(1, wchar_t(0x7F)) + L"\u0080\u07FF\u0800\uFFFF",
+         "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {L"第2节 \U00020000山", "\xE7\xAC\xAC" "2" "\xE8\x8A\x82 \xF0\xA0\x80\x80\xE5\xB1\xB1"},
+        {std::wstring(1, wchar_t(0x10FFFF)), "\xF4\x8F\xBF\xBF"},
+        {std::wstring(1, wchar_t(0xDFFF)) + L"a", fffd + "a"},
+        {std::wstring(1, wchar_t(0x110000)), fffd},
+        {std::wstring(1, wchar_t(-1)) + L"z", fffd + "z"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(plat::WideToUtf8(c.text), c.bytes);
+        EXPECT_EQ(plat::Utf8Length(c.text), c.bytes.size());
+        std::string appended = "x";
+        plat::AppendUtf8(appended, c.text);
+        EXPECT_EQ(appended, "x" + c.bytes);
+    }
 }
 
 } // namespace
