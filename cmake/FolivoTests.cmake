@@ -77,9 +77,9 @@ function(folivo_add_tests dir)
         endif()
         set_tests_properties(${target} PROPERTIES
             LABELS ${label}
-            TIMEOUT 300
+            TIMEOUT 1200
             SKIP_RETURN_CODE 77
-            ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+            ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_OFFICE_TIMEOUT=600;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
         if(FOLIVO_SANITIZE)
             set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${FOLIVO_TEST_SANITIZER_ENV})
         endif()

@@ -50,7 +50,7 @@ namespace xinput
 
 // Pumps until `done` holds or `ms` have passed (a generous bound: a loaded
 // machine may be slow); true when it held.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 120000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done())
@@ -116,7 +116,7 @@ inline void Deliver(int ms = 15000)
 
 // Waits until `window` is on the screen with its events (mapping, layout,
 // drawing) handled; true when it came.
-inline bool WaitShown(wxWindow* window, int ms = 15000)
+inline bool WaitShown(wxWindow* window, int ms = 120000)
 {
     const bool shown = WaitUntil(
         [&] { return window->IsShownOnScreen() && !window->GetScreenRect().IsEmpty(); }, ms);

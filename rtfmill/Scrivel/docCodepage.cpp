@@ -1,7 +1,9 @@
-// Code-page conversions through iconv.
+// Code-page conversions: the single-byte pages through the tables the build
+// takes from the C library's converter, the others through iconv.
 #include "Scrivel/docCodepage.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/utilCharsetMaps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,6 +136,16 @@ int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage
         out.append(bytes, static_cast<size_t>(count));
         return 0;
     }
+    if (const UtilSingleByteCodepage* page =
+            utilSingleByteCodepage(docCodepageIsKnown(codepage) ? codepage : 1252))
+    {
+        for (int i = 0; i < count; i++)
+        {
+            uint16_t c = page->sbcDecode[static_cast<unsigned char>(bytes[i])];
+            docAppendUtf8(out, c == UTIL_UNDEFINED_BYTE ? 0xFFFD : c);
+        }
+        return 0;
+    }
     iconv_t cd = decoderFor(codepage);
     if (cd == reinterpret_cast<iconv_t>(-1))
     {
@@ -213,7 +225,11 @@ uint32_t docNextCodePoint(const std::string& s, size_t* pos)
 
 struct DocEncoder
 {
+    // The table of a single-byte page; else the converter, opened at the
+    // first character past ASCII.
+    const UtilSingleByteCodepage* deTable;
     iconv_t deCd;
+    bool deOpened;
     int deCodepage;
     // What the converter gave for each code point asked so far: 0 when the
     // code page lacks it, else the bytes (at most three) under their count
@@ -228,11 +244,23 @@ DocEncoder* docEncoderOpen(int codepage)
     if (!docCodepageIsKnown(codepage))
         codepage = 1252;
     de->deCodepage = codepage;
-    // UCS-4 is the C library's own form: no converter module to load for it.
-    de->deCd = iconv_open(iconvName(codepage).c_str(), "UCS-4LE");
-    if (de->deCd == reinterpret_cast<iconv_t>(-1))
-        APP_LOG(codepage);
+    de->deTable = utilSingleByteCodepage(codepage);
+    de->deCd = reinterpret_cast<iconv_t>(-1);
+    de->deOpened = false;
     return de;
+}
+
+static iconv_t docEncoderConverter(DocEncoder* de)
+{
+    if (!de->deOpened)
+    {
+        de->deOpened = true;
+        // UCS-4 is the C library's own form: no converter module to load for it.
+        de->deCd = iconv_open(iconvName(de->deCodepage).c_str(), "UCS-4LE");
+        if (de->deCd == reinterpret_cast<iconv_t>(-1))
+            APP_LOG(de->deCodepage);
+    }
+    return de->deCd;
 }
 
 void docEncoderClose(DocEncoder* de)
@@ -251,7 +279,15 @@ int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
         out[0] = static_cast<char>(c);
         return 1;
     }
-    if (de->deCd == reinterpret_cast<iconv_t>(-1))
+    if (de->deTable)
+    {
+        int b = utilSingleByteEncode(de->deTable, c);
+        if (b < 0)
+            return 0;
+        out[0] = static_cast<char>(b);
+        return 1;
+    }
+    if (docEncoderConverter(de) == reinterpret_cast<iconv_t>(-1))
         return 0;
     auto known = de->deKnown.find(c);
     if (known != de->deKnown.end())

@@ -6,13 +6,14 @@
 #include "Scrivel/docRtfReader.h"
 #include "Scrivel/docRtfReaderImpl.h"
 #include "Scrivel/docRtfTab.h"
+#include "Scrivel/docRtfWordHash.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace
 {
@@ -87,7 +88,7 @@ enum RtfWordId
 
 struct RtfWord
 {
-    const char* word;
+    char word[20]; // in the row: the table needs no relocating at start
     RtfWordId id;
     int value;
 };
@@ -103,7 +104,6 @@ const RtfWord rtfWords[] = {
     {"nonshppict", W_NONSHPPICT, 0}, {"footnote", W_FOOTNOTE, 0}, {"listtext", W_LISTTEXT, 0},
     {"pntext", W_PNTEXT, 0}, {"bkmkstart", W_BKMKSTART, 0}, {"bkmkend", W_BKMKEND, 0},
     {"shprslt", W_SHPRSLT, 0}, {"result", W_RESULT, 0}, {"object", W_OBJECT, 0},
-    {"*", W_STAR, 0},
     
     
     
@@ -127,7 +127,7 @@ const RtfWord rtfWords[] = {
     {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fnil", W_FNIL, 0}, {"froman", W_FROMAN, 1},
     {"fswiss", W_FSWISS, 2}, {"fmodern", W_FMODERN, 3}, {"fscript", W_FSCRIPT, 4},
     {"fdecor", W_FDECOR, 5}, {"ftech", W_FTECH, 6}, {"fbidi", W_FNIL, 0},
-    {"red", W_RED, 0}, {"green", W_GREEN, 0}, {"blue", W_BLUE, 0}, {";", W_SEMICOLON, 0},
+    {"red", W_RED, 0}, {"green", W_GREEN, 0}, {"blue", W_BLUE, 0},
 
     {"plain", W_PLAIN, 0}, {"fs", W_FS, 0}, {"b", W_B, 0}, {"i", W_I, 0}, {"ul", W_UL, 0},
     {"uld", W_UL, 0}, {"uldb", W_UL, 0}, {"ulw", W_UL, 0}, {"ulth", W_UL, 0},
@@ -162,9 +162,7 @@ const RtfWord rtfWords[] = {
     {"bin", W_BIN, 0}, {"emdash", W_EMDASH, 0x2014}, {"endash", W_ENDASH, 0x2013},
     {"bullet", W_BULLET, 0x2022}, {"lquote", W_LQUOTE, 0x2018}, {"rquote", W_RQUOTE, 0x2019},
     {"ldblquote", W_LDBLQUOTE, 0x201C}, {"rdblquote", W_RDBLQUOTE, 0x201D},
-    {"emspace", W_EMSPACE, 0x2003}, {"enspace", W_ENSPACE, 0x2002}, {"~", W_NBSP, 0xA0},
-    {"_", W_NBHYPHEN, 0x2011}, {"-", W_OPTHYPHEN, 0}, {"\\", W_LITERAL, '\\'},
-    {"{", W_LITERAL, '{'}, {"}", W_LITERAL, '}'},
+    {"emspace", W_EMSPACE, 0x2003}, {"enspace", W_ENSPACE, 0x2002},
 
     {"pngblip", W_PNGBLIP, DOCokPNG}, {"jpegblip", W_JPEGBLIP, DOCokJPEG},
     {"wmetafile", W_WMETAFILE, DOCokWMF}, {"emfblip", W_EMFBLIP, DOCokEMF},
@@ -299,16 +297,30 @@ const RtfWord rtfWords[] = {
     {"xe", W_XE, 0}, {"tc", W_TC, 0}, {"tcn", W_TC, 0}, {"ud", W_UD, 0},
 };
 
+// The control symbols: "\\*" before an ignorable destination, the colour
+// table's separator (read as a word there), and the special characters.
+const RtfWord rtfSymbols[] = {
+    {"*", W_STAR, 0}, {";", W_SEMICOLON, 0}, {"~", W_NBSP, 0xA0}, {"_", W_NBHYPHEN, 0x2011},
+    {"-", W_OPTHYPHEN, 0}, {"\\", W_LITERAL, '\\'}, {"{", W_LITERAL, '{'}, {"}", W_LITERAL, '}'},
+};
+
 const RtfWord* docRtfLookupWord(const char* word)
 {
-    static const std::unordered_map<std::string, const RtfWord*> table = [] {
-        std::unordered_map<std::string, const RtfWord*> t;
-        for (const RtfWord& w : rtfWords)
-            t.emplace(w.word, &w);
-        return t;
-    }();
-    auto it = table.find(word);
-    return it == table.end() ? nullptr : it->second;
+    // The words are found through the perfect hash the build makes of the
+    // table's words; a symbol by its one character.
+    if (!isalnum(static_cast<unsigned char>(word[0])))
+    {
+        for (const RtfWord& s : rtfSymbols)
+            if (!strcmp(s.word, word))
+                return &s;
+        return nullptr;
+    }
+    constexpr int count = static_cast<int>(sizeof rtfWords / sizeof rtfWords[0]);
+    int row = docRtfWordIndex(reinterpret_cast<const unsigned char*>(word),
+                              static_cast<int>(strlen(word)));
+    if (row < 0 || row >= count || strcmp(rtfWords[row].word, word))
+        return nullptr;
+    return &rtfWords[row];
 }
 
 int clampInt(int v, int lo, int hi)
@@ -395,6 +407,24 @@ int readingBody(const RtfReader* rr)
     return rr->rrState.rgsDestination == RTFdestBODY;
 }
 
+}
+
+int docRtfCheckControlWords()
+{
+    int res = 0;
+    for (const RtfWord& w : rtfWords)
+        if (docRtfLookupWord(w.word) != &w)
+        {
+            APP_LOG(w.word);
+            res = -1;
+        }
+    for (const RtfWord& s : rtfSymbols)
+        if (docRtfLookupWord(s.word) != &s)
+        {
+            APP_LOG(s.word);
+            res = -1;
+        }
+    return res;
 }
 
 int docRtfFieldKind(const std::string& instruction)

@@ -194,6 +194,9 @@ struct RtfReader
 
 // Control words.
 int docRtfApplyControlWord(RtfReader* rr);
+// 0 when the lookup of the words the reader acts on finds each row of its
+// tables (the build makes the lookup from the table's text); else -1.
+int docRtfCheckControlWords();
 // Helpers of the reader core used by the control words.
 int docRtfFlushText(RtfReader* rr);
 int docRtfAddText(RtfReader* rr, const char* utf8, int count);

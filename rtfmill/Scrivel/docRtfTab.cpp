@@ -345,7 +345,7 @@ const RtfPropertyWord docRtfPropertyWords[] = {
     {"shpbypage", RTFwcSHAPE}, {"shpbypara", RTFwcSHAPE}, {"shpbyignore", RTFwcSHAPE},
     {"shpwr", RTFwcSHAPE}, {"shpwrk", RTFwcSHAPE}, {"shpfblwtxt", RTFwcSHAPE},
     {"shplockanchor", RTFwcSHAPE},
-    {nullptr, 0},
+    {"", 0},
 };
 
 namespace
@@ -392,7 +392,7 @@ const RtfPropertyWord* docRtfLookupPropertyWord(const char* word)
     }
     if (docRtfWordHashChecked < 0)
     {
-        for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord; rcw++)
+        for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord[0]; rcw++)
             if (!strcmp(rcw->rcwWord, word))
                 return rcw;
         return nullptr;

@@ -30,9 +30,11 @@ enum RtfWordClass
     RTFwcSHAPE, // shapes
 };
 
+// The word is held in the row, so that the table needs no relocating when
+// the program starts.
 struct RtfPropertyWord
 {
-    const char* rcwWord;
+    char rcwWord[20];
     int rcwClass;
 };
 

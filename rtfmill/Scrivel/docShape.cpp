@@ -9,7 +9,8 @@
 
 namespace
 {
-const char* const shapeTypeNames[SHPtyPICPROP + 1] = {
+// The names are held in the rows (nothing to relocate when the program starts).
+const char shapeTypeNames[SHPtyPICPROP + 1][30] = {
     "FREEFORM_OR_NON_AUTOSHAPE",
     "RECTANGLE",
     "ROUND_RECTANGLE",
@@ -42,15 +43,15 @@ const char* const shapeTypeNames[SHPtyPICPROP + 1] = {
     "TEXT_RING",
     "TEXT_ON_CURVE",
     "TEXT_ON_RING",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "CALLOUT_1",
     "CALLOUT_2",
     "CALLOUT_3",
@@ -199,18 +200,18 @@ const char* const shapeTypeNames[SHPtyPICPROP + 1] = {
     "BRACE_PAIR",
     "SEAL4",
     "DOUBLE_WAVE",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "HOST_CONTROL",
     "TEXT_BOX",
     "UNKNOWN",
@@ -353,7 +354,7 @@ void docShapeAffine(AffineTransform* at, const DocShape* ds)
 
 const char* docShapeTypeString(int shapeType, char* scratch, int size)
 {
-    if (shapeType >= 0 && shapeType <= SHPtyPICPROP && shapeTypeNames[shapeType])
+    if (shapeType >= 0 && shapeType <= SHPtyPICPROP && shapeTypeNames[shapeType][0])
         return shapeTypeNames[shapeType];
     snprintf(scratch, static_cast<size_t>(size), "SHPty%d", shapeType);
     return scratch;

@@ -47,7 +47,7 @@ enum ShapeValueKind
 
 struct ShapePropertyWord
 {
-    const char* spwName;
+    char spwName[27]; // in the row: the table needs no relocating at start
     int spwClass;
     int spwKind;
     int32_t spwDefault;

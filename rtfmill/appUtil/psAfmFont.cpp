@@ -157,10 +157,10 @@ struct EncodingNames
         {
             if (e == ENCODINGpsADOBE_SYMBOL || e == ENCODINGpsADOBE_DINGBATS)
             {
-                const char* const* fixed =
+                const char(*fixed)[PS_ENCODING_NAME_SIZE] =
                     e == ENCODINGpsADOBE_SYMBOL ? psSymbolEncodingNames : psDingbatEncodingNames;
                 for (int c = 0; c < 256; c++)
-                    names[e][c] = fixed[c];
+                    names[e][c] = fixed[c][0] ? fixed[c] : nullptr;
                 continue;
             }
             int unicode[256];

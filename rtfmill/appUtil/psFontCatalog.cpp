@@ -20,10 +20,11 @@ std::vector<AfmFontInfo*>& catalogFonts = *new std::vector<AfmFontInfo*>;
 PsFontFamily* catalogFamilies;
 int catalogFamilyCount;
 
+// The names are held in the rows (nothing to relocate when the program starts).
 struct NameSubstitution
 {
-    const char* from;
-    const char* to;
+    char from[40];
+    char to[40];
 };
 
 // Free clones of the standard fonts go by the names of the fonts they stand

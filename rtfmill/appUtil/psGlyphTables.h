@@ -30,5 +30,7 @@ extern const int psUnicodeGlyphNameCount;
 extern const PsGlyphSynonym psGlyphSynonyms[];
 extern const int psGlyphSynonymCount;
 
-extern const char* const psSymbolEncodingNames[256];
-extern const char* const psDingbatEncodingNames[256];
+// The glyph names of the codes, "" where a code has none.
+#define PS_ENCODING_NAME_SIZE 20
+extern const char psSymbolEncodingNames[256][PS_ENCODING_NAME_SIZE];
+extern const char psDingbatEncodingNames[256][PS_ENCODING_NAME_SIZE];

@@ -20,8 +20,9 @@
 
 namespace
 {
-// The standard Macintosh glyph order of the post table.
-const char* const macGlyphNames[258] = {
+// The standard Macintosh glyph order of the post table, the names held in the
+// rows (nothing to relocate when the program starts).
+const char macGlyphNames[258][17] = {
     ".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl", "numbersign", "dollar",
     "percent", "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma",
     "hyphen", "period", "slash", "zero", "one", "two", "three", "four", "five", "six", "seven",

@@ -198,7 +198,9 @@ int sioOutputWriteBytes(SioOutputStream* sos, const unsigned char* bytes, int co
     if (count <= 0)
         return count < 0 ? -1 : 0;
     int room = SIOsizBUF - sos->sosN;
-    int first = count < room ? count : room;
+    // What does not fit goes to the lower level in one call once the buffer
+    // is full, or at once when it is empty and the block larger than it.
+    int first = sos->sosN == 0 && count > SIOsizBUF ? 0 : count < room ? count : room;
     memcpy(sos->sosCursor, bytes, first);
     sos->sosCursor += first;
     sos->sosN += first;
@@ -211,14 +213,14 @@ int sioOutputWriteBytes(SioOutputStream* sos, const unsigned char* bytes, int co
         return -1;
     }
     int done = first;
-    while (count - done >= SIOsizBUF)
+    if (count - done >= SIOsizBUF)
     {
-        if (sioWriteAll(sos, bytes + done, SIOsizBUF))
+        if (sioWriteAll(sos, bytes + done, count - done))
         {
             sos->sosError = 1;
             return -1;
         }
-        done += SIOsizBUF;
+        return count;
     }
     memcpy(sos->sosCursor, bytes + done, count - done);
     sos->sosCursor += count - done;

@@ -1,8 +1,11 @@
 // The byte maps between the code pages and the 8-bit PostScript encodings
 // (upper halves through the runtime library's converter, a character the
-// target lacks replaced by its plain form): generated at build time by
-// tools/charsetMapGen.cpp.
+// target lacks replaced by its plain form), and the single-byte code pages of
+// documents as the converter reads and writes them: generated at build time
+// by tools/charsetMapGen.cpp.
 #pragma once
+
+#include <cstdint>
 
 extern const unsigned char utilMap1250to2[256], utilMap2from1250[256];
 extern const unsigned char utilMap1251to5[256], utilMap5from1251[256];
@@ -11,3 +14,25 @@ extern const unsigned char utilMap1254to9[256], utilMap9from1254[256];
 extern const unsigned char utilMap1257to13[256], utilMap13from1257[256];
 extern const unsigned char utilMapMacTo15[256], utilMap15FromMac[256];
 extern const unsigned char utilMapMacTo1[256], utilMap1FromMac[256];
+
+// One single-byte code page: the character of every byte (0xFFFF where the
+// page leaves the byte undefined), and the characters from U+0080 on that it
+// writes, in increasing order, with their bytes.
+struct UtilSingleByteCodepage
+{
+    uint16_t sbcCodepage;
+    uint16_t sbcDecode[256];
+    uint16_t sbcEncodeCount;
+    struct
+    {
+        uint16_t character;
+        uint8_t byte;
+    } sbcEncode[256];
+};
+constexpr uint16_t UTIL_UNDEFINED_BYTE = 0xFFFF;
+extern const UtilSingleByteCodepage utilSingleByteCodepages[13];
+
+// The table of a code page, or nullptr when the page is not among them.
+const UtilSingleByteCodepage* utilSingleByteCodepage(int codepage);
+// The byte of a character from U+0080 on, or -1 when the page lacks it.
+int utilSingleByteEncode(const UtilSingleByteCodepage* page, uint32_t character);

@@ -70,11 +70,17 @@ struct FaceGlyphs
     std::unordered_map<unsigned, int> byChar;
 };
 
-std::unordered_map<const AfmFontInfo*, FaceGlyphs> faceGlyphs;
+// Made at the first use, so that a run that measures nothing (a conversion to
+// HTML) neither makes nor destroys it.
+std::unordered_map<const AfmFontInfo*, FaceGlyphs>& faceGlyphs()
+{
+    static std::unordered_map<const AfmFontInfo*, FaceGlyphs> faces;
+    return faces;
+}
 
 int glyphOfChar(const AfmFontInfo* afi, unsigned c)
 {
-    FaceGlyphs& fg = faceGlyphs[afi];
+    FaceGlyphs& fg = faceGlyphs()[afi];
     if (fg.byName.empty())
     {
         for (int i = 0; i < afi->afiMetricCount; i++)
@@ -298,7 +304,12 @@ struct FaceLineMetrics
     int ascent = 0, descent = 0, gap = 0;
 };
 
-std::unordered_map<const AfmFontInfo*, FaceLineMetrics> faceLineMetrics;
+// Made at the first use, as the glyphs of the faces are.
+std::unordered_map<const AfmFontInfo*, FaceLineMetrics>& faceLineMetrics()
+{
+    static std::unordered_map<const AfmFontInfo*, FaceLineMetrics> faces;
+    return faces;
+}
 
 // The line metrics of an OpenType or TrueType file: the typographic values
 // when the font asks for them, else those of the horizontal header, else
@@ -408,7 +419,7 @@ int docLayoutFaceLineMetrics(int* ascent, int* descent, int* gap, const AfmFontI
 {
     if (!afi)
         return -1;
-    FaceLineMetrics& flm = faceLineMetrics[afi];
+    FaceLineMetrics& flm = faceLineMetrics()[afi];
     if (!flm.looked)
     {
         flm.looked = true;

@@ -17,7 +17,7 @@ namespace
 {
 struct ShapePath
 {
-    const char* spName;
+    char spName[33]; // in the row: the table needs no relocating at start
     short spWide, spHigh;
     short spClosed;
     short spCount;

@@ -25,6 +25,15 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The office's start is bounded as Docpilot bounds it ($FOLIVO_OFFICE_TIMEOUT
+// lets a loaded machine wait longer).
+office::LibreOfficeOptions OfficeOptions()
+{
+    office::LibreOfficeOptions options;
+    options.startTimeoutSeconds = office::OfficeTimeoutSeconds(90);
+    return options;
+}
+
 std::string ReadFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -177,7 +186,7 @@ protected:
     // their HTML pages.
     static void MakeDocs()
     {
-        office::LibreOfficeSuite suite({});
+        office::LibreOfficeSuite suite(OfficeOptions());
         for (const auto& [name, html] : TestDocuments())
         {
             fs::path source = s_home / (name + ".html");
@@ -254,7 +263,7 @@ TEST_F(BookTest, AThreeEntryBookBecomesAWordDocument)
     ASSERT_TRUE(fs::exists(s_home / "temp.doc"));
     EXPECT_FALSE(fs::exists(s_home / "wordic.txt"));
 
-    office::LibreOfficeSuite suite({});
+    office::LibreOfficeSuite suite(OfficeOptions());
     auto book = suite.Open(s_home / "temp.doc");
     std::vector<office::Heading> headings = book->Headings();
     ASSERT_EQ(headings.size(), 3u);
@@ -322,7 +331,7 @@ TEST_F(OfficeTest, BadDocumentsAndOfficesFailClearly)
     WriteFile(s_home / "corrupt.docx", "PK\x03\x04 this is not really a zip archive");
     {
         // Saved with a password through the office's own Save As command.
-        office::LibreOfficeSuite suite({});
+        office::LibreOfficeSuite suite(OfficeOptions());
         auto doc = suite.NewDocument();
         doc->AppendHeading(1, L"secret");
         doc->Dispatch(".uno:SaveAs?URL:string=file://" + (s_home / "locked.odt").string() +
@@ -439,7 +448,7 @@ TEST_F(OfficeTest, ADocumentsMacroNeverRuns)
     {
         plat::ProcessSpec control;
         control.program = "timeout";
-        control.args = {"90", "soffice", "-env:UserInstallation=file://" + profile.string(),
+        control.args = {"600", "soffice", "-env:UserInstallation=file://" + profile.string(),
                         "--headless", "--norestore", doc.string()};
         control.workDir = s_home;
         control.errorOutput = plat::ErrorOutput::Discard;

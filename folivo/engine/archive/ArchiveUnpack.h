@@ -2,7 +2,8 @@
 // and the whole judged (ArchiveListing.h, and the limits below), and only then
 // unpacked, by the same program, into a folder of the caller's.
 //
-// Used by the project open, the JAR import and our help decompiler `hh`.
+// Used by the project open (which reads a 7z archive's header itself first,
+// SevenZipHeader.h), the JAR import and our help decompiler `hh`.
 //
 // Thread rules: any thread; the functions run 7-Zip and wait for it.
 #pragma once

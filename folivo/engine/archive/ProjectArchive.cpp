@@ -2,6 +2,7 @@
 
 #include "folivo/engine/archive/ArchiveListing.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/archive/SevenZipHeader.h"
 #include "folivo/engine/archive/WorkFolder.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -288,11 +290,72 @@ bool CopyIntoPlace(const fs::path& from, const fs::path& to, const fs::path& rec
 
 // ---- Opening ----
 
+// Walks the folder open as `dirFd` (closing it), whose entries are named
+// `prefix` + name below the target folder: each must be a plain file or folder
+// that the listing named, the files together no larger than `room` bytes.
+// One look at each entry, relative to its folder.
+bool UnpackedFolderAsListed(int dirFd, const std::string& prefix,
+                            const std::set<std::string>& expected, unsigned long long* room)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr)
+    {
+        ::close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    errno = 0;
+    while (const dirent* item = ::readdir(dir))
+    {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = prefix + std::string(name);
+        struct stat info = {};
+        if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !expected.count(path))
+        {
+            ok = false;
+            break;
+        }
+        if (S_ISREG(info.st_mode))
+        {
+            const auto size = static_cast<unsigned long long>(info.st_size);
+            if (size > *room)
+            {
+                ok = false;
+                break;
+            }
+            *room -= size;
+        }
+        else if (S_ISDIR(info.st_mode))
+        {
+            const int sub = ::openat(::dirfd(dir), item->d_name,
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !UnpackedFolderAsListed(sub, path + "/", expected, room))
+            {
+                ok = false;
+                break;
+            }
+        }
+        else
+        {
+            ok = false;
+            break;
+        }
+        errno = 0;
+    }
+    if (ok && errno != 0)
+        ok = false;
+    ::closedir(dir);
+    return ok;
+}
+
 // Checks what 7za made in `work`: only the copied archive and `unpack`, below
 // that only `project`, and below that only plain files and folders that the
-// listing named.
+// listing named, holding no more bytes than it gave.
 bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const fs::path& unpack,
-                      const fs::path& target, const std::set<std::string>& expected)
+                      const fs::path& target, const std::vector<ListedEntry>& entries)
 {
     std::error_code ec;
     for (const auto& [folder, only] :
@@ -308,16 +371,11 @@ bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const f
         if (ec)
             return false;
     }
-    fs::recursive_directory_iterator it(target, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec || !(fs::is_directory(status) || fs::is_regular_file(status)))
-            return false;
-        if (!expected.count(it->path().lexically_relative(target).generic_string()))
-            return false;
-    }
-    return !ec;
+    const int top = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (top < 0)
+        return false;
+    unsigned long long room = TotalUnpackedSize(entries);
+    return UnpackedFolderAsListed(top, "", ExpectedUnpackedPaths(entries), &room);
 }
 
 } // namespace
@@ -504,9 +562,13 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
                                       ErrorText(ec) + L"。" + unchanged);
     progress(2);
 
+    // A 7z archive (what a save makes) is listed from its header here; any
+    // other is listed by 7za. Both list the copy that 7za then unpacks, and
+    // what it unpacks is checked against the listing afterwards.
     plat::ConsoleResult listing;
     std::vector<ListedEntry> entries;
-    const bool listed = ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
+    const bool listed = ReadSevenZipEntries(copy, &entries, steps.limits.maxEntries) ||
+                        ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
     if (listing.status.kind == plat::ExitStatus::StartFailed)
         return ArchiveResult::Failure(ArchiverFailure(listing) + L"。" + unchanged);
     if (!listed)
@@ -564,9 +626,13 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     if (!unpacked.status.Succeeded())
         return ArchiveResult::Failure(L"解压书籍工程文件" + Quoted(archive) + L"失败：" +
                                       ArchiverFailure(unpacked) + L"。" + unchanged);
-    // An archive without entries leaves no folder behind.
+    // An archive without entries leaves no folder behind; one with entries
+    // that left nothing was not unpacked, whatever 7za says.
+    if (!entries.empty() && !fs::is_directory(fs::symlink_status(target, ec)))
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
+                                      L"没有解压出任何内容，文件可能已损坏。" + unchanged);
     fs::create_directories(target, ec);
-    if (ec || !UnpackedAsListed(work.Path(), copy, unpack, target, ExpectedUnpackedPaths(entries)))
+    if (ec || !UnpackedAsListed(work.Path(), copy, unpack, target, entries))
         return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
                                       L"解压出了清单以外的内容，已拒绝打开。" + unchanged);
     progress(90);

@@ -29,13 +29,16 @@
 // Opening
 //   1. The archive is copied into a private temporary folder beside
 //      current_data, so that what is checked is what is unpacked.
-//   2. 7za lists it; the archive is refused when the listing fails or names an
+//   2. The copy is listed: a 7z archive from its header, in-process
+//      (SevenZipHeader.h), any other (or a 7z header of a form not read there)
+//      by 7za. The archive is refused when the listing fails or names an
 //      absolute path, a ".." segment, a link, a device (ArchiveListing.h), or
 //      when what it would unpack is larger than the free space or the limits
 //      (OpenLimits): nothing is unpacked then.
-//   3. 7za unpacks it into the temporary folder; it must end with status 0, make
-//      nothing beside its target folder, nothing that the listing did not name,
-//      and nothing but plain files and folders.
+//   3. 7za unpacks the copy into the temporary folder; it must end with status
+//      0, make something when entries were listed, make nothing beside its
+//      target folder, nothing that the listing did not name, nothing but plain
+//      files and folders, and files of no more bytes than the listing gave.
 //   4. steps.checkProject looks at the unpacked project (the engine reads its
 //      catalogue); a message from it refuses the archive.
 //   5. current_data/images is made when missing; then the old current_data is

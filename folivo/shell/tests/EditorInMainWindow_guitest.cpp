@@ -147,7 +147,7 @@ TEST_F(EditorInMainWindow, CtrlVPutsWordContentIntoThePage)
                       "\\pard\\plain \\'d5\\'b3\\'cc\\'f9 word {\\b bold}\\par}");
     ClickIntoPage();
     ASSERT_TRUE(xinput::Key("ctrl+v"));
-    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"粘贴 word bold"); }, 60000))
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"粘贴 word bold"); }))
         << plat::WideToUtf8(Editor().GetBodyText());
     EXPECT_TRUE(Shows(L"第一页")) << "inserted at the caret, not over the page";
     EXPECT_EQ(CurrentWaitWindow(), nullptr);
@@ -191,7 +191,7 @@ TEST_F(EditorInMainWindow, CancelOnAHugePasteInsertsNothing)
 
     // The page takes the next keys; the paste added nothing before them.
     ASSERT_TRUE(xinput::Type("Q"));
-    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"Q"); }, 30000))
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"Q"); }))
         << plat::WideToUtf8(Editor().GetBodyText());
     EXPECT_FALSE(Shows(L"paragraph"));
     EXPECT_TRUE(Shows(L"第一页 firstQ")) << plat::WideToUtf8(Editor().GetBodyText());

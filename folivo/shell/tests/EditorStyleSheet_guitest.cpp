@@ -253,7 +253,7 @@ struct EditorStyleSheet : ::testing::Test
         if (ended != endsOn)
         {
             ASSERT_TRUE(xinput::Click(RowPoint(endsOn)));
-            EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == endsOn; }, 60000));
+            EXPECT_TRUE(xinput::WaitUntil([&] { return Selected() == endsOn; }));
         }
     }
 };

@@ -208,7 +208,7 @@ TEST_F(MainFrameMessages, AdvertLinksWebViewOneAndPopups)
     frame->Messages().Dispatch(WM_REFRESH_AD, 1, 0);
     CStatusAdvertLinks* links = frame->AdvertLinks();
     // The reply comes from a thread of its own.
-    ASSERT_TRUE(xinput::WaitUntil([&] { return links->Numbers() == std::make_pair(5, 30); }, 30000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return links->Numbers() == std::make_pair(5, 30); }));
     ASSERT_TRUE(links->First());
     EXPECT_TRUE(links->First()->IsShown());
     EXPECT_EQ(links->First()->GetLabel(), L"A");
@@ -345,7 +345,7 @@ TEST_F(MainFrameMessages, InsertedPageTextIsEscapedText)
     CHtmlEditor* editor = tabs->Editor();
     editor->SetPageHtml(plat::FromFsPath(dir / "current_data" / "1.htm"),
                         L"<html><body><p>start</p></body></html>");
-    ASSERT_TRUE(xinput::WaitUntil([&] { return editor->Settled(); }, 10000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return editor->Settled(); }));
     WriteFile(dir / "source.htm",
               "<html><body><p>a&lt;img src=x onerror=alert(1)&gt; &amp; b</p></body></html>");
     const std::wstring address = plat::FromFsPath(dir / "source.htm");

@@ -108,7 +108,7 @@ struct ProjectSave : ::testing::Test
             e.Skip();
         });
         frame->Close(false);
-        xinput::WaitUntil([&] { return destroyed; }, 10000);
+        xinput::WaitUntil([&] { return destroyed; });
         if (destroyed)
             frame = nullptr;
         return destroyed;
@@ -130,10 +130,10 @@ TEST_F(ProjectSave, ANameWithASlashIsSavedAsTheOfferedNameAndQuittingAsksNothing
             return true;
         });
     PressSave();
-    ASSERT_TRUE(xinput::WaitUntil([&] { return !proposed.empty(); }, 15000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !proposed.empty(); }));
     EXPECT_EQ(proposed.front(), kFileName);
     ASSERT_TRUE(xinput::WaitUntil(
-        [&] { return std::filesystem::is_regular_file(dir / plat::ToFsPath(kFileName)); }, 30000));
+        [&] { return std::filesystem::is_regular_file(dir / plat::ToFsPath(kFileName)); }));
     EXPECT_GT(std::filesystem::file_size(dir / plat::ToFsPath(kFileName)), 0u);
     // The book name itself is kept as it was typed.
     EXPECT_EQ(app.m_book.m_strBookName, kBookName);
@@ -160,7 +160,7 @@ TEST_F(ProjectSave, QuittingAfterAChangeSinceTheSaveAsksAgain)
         });
     PressSave();
     ASSERT_TRUE(xinput::WaitUntil(
-        [&] { return std::filesystem::is_regular_file(dir / plat::ToFsPath(kFileName)); }, 30000));
+        [&] { return std::filesystem::is_regular_file(dir / plat::ToFsPath(kFileName)); }));
     const std::wstring text = L"第三章-|";
     frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
     wxtest::Pump();

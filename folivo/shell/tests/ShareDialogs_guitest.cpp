@@ -215,7 +215,7 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
             sawFriend = true;
             Shot(&dlg, "share-dialog.png");
             EXPECT_TRUE(ClickInPage(*share->Browser(), "down"));
-            EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
+            EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }));
             return dlg.GetReturnCode();
         });
     EXPECT_EQ(frame->EngineHost().Engine().ShareBook(app.m_currentRecord), 1);
@@ -289,11 +289,11 @@ TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
                 }
                 dlg.Show();
                 EXPECT_TRUE(ClickInPage(*share->Browser(), "down"));
-                EXPECT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }, 20000));
+                EXPECT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }));
                 stayed = dlg.IsShown();
                 // The user gives up.
                 EXPECT_TRUE(ClickInPage(*share->Browser(), "cancel"));
-                EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
+                EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }));
                 return dlg.GetReturnCode();
             });
         EXPECT_EQ(frame->EngineHost().Engine().ShareBook(app.m_currentRecord), 1);
@@ -341,7 +341,7 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
             url = down->Browser()->Browser()->GetCurrentURL().ToStdWstring();
             Shot(&dlg, "download-detail-dialog.png");
             EXPECT_TRUE(ClickInPage(*down->Browser(), "down"));
-            EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }, 20000));
+            EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }));
             return dlg.GetReturnCode();
         });
     // This window is the running Folivo: it holds the instance lock and
@@ -362,7 +362,7 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
                "XDG_CONFIG_HOME=" + (dir / "second-config").string(),
                "FOLIVO_TEST_TRACE=" + trace.string()});
     ASSERT_GT(second, 0);
-    EXPECT_TRUE(xinput::WaitUntil([&] { return !url.empty(); }, 60000))
+    EXPECT_TRUE(xinput::WaitUntil([&] { return !url.empty(); }))
         << "the download-detail dialog did not open";
     EXPECT_EQ(WaitFor(second, 30), 0);
     EXPECT_NE(ReadAll(trace).find("handed-over\n"), std::string::npos) << ReadAll(trace);
@@ -407,7 +407,7 @@ TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
     app.m_session.session_id.clear();
     ASSERT_TRUE(load(L"upload_step1.html"));
     ASSERT_TRUE(ClickInPage(view, "login"));
-    ASSERT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }, 20000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }));
     EXPECT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(prompts[0], L"密碼錯誤或登錄失敗！");
 

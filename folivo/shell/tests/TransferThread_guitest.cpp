@@ -98,15 +98,15 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     CDownloadListView& downloads = *frame->ListFrame()->DownloadView();
     const int rowsBefore = downloads.GetRowCount();
     thread->Post(TM_CHECK_DOWNLOADS);
-    ASSERT_TRUE(xinput::WaitUntil([&] { return downloads.GetRowCount() == rowsBefore + 1; }, 10000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return downloads.GetRowCount() == rowsBefore + 1; }));
     EXPECT_EQ(downloads.GetItemText(0, DL_SENDER), L"小明");
     EXPECT_EQ(downloads.GetItemText(0, DL_BOOK_NAME), L"朋友的书");
     // While the book arrives its row shows how far it got.
-    ASSERT_TRUE(xinput::WaitUntil([&] { return !shownPercents.empty(); }, 10000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !shownPercents.empty(); }));
     const std::wstring midway = downloads.GetItemText(0, DL_PERCENT);
     EXPECT_NE(midway, L"100%");
     EXPECT_NE(midway, L"0%");
-    ASSERT_TRUE(xinput::WaitUntil([&] { return downloads.GetItemText(0, DL_PERCENT) == L"100%"; }, 20000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return downloads.GetItemText(0, DL_PERCENT) == L"100%"; }));
     const fs::path file = plat::ToFsPath(downloads.GetItemText(0, DL_FILE_PATH));
     EXPECT_EQ(file.parent_path(), dir / "books");
     EXPECT_EQ(ReadAll(file), std::string(300000, 'd'));
@@ -125,7 +125,7 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
         app.UploadQueue.push_back(upload);
     }
     thread->Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(xinput::WaitUntil([&] { return uploads.GetItemText(0, UL_SEQ_ID) == L"55"; }, 20000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return uploads.GetItemText(0, UL_SEQ_ID) == L"55"; }));
     EXPECT_EQ(uploads.GetItemText(0, UL_PERCENT), L"100%");
     EXPECT_EQ(uploads.GetItemText(0, UL_BOOK_NAME), L"我的书");
     const auto puts = server.Requests("PUT");

@@ -35,17 +35,9 @@ namespace
 const std::wstring kSite = L"https://www.example.com";
 
 
-bool WaitFor(const std::function<bool()>& done, int ms = 15000)
+bool WaitFor(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        wxtest::Pump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
+    return xinput::WaitUntil(done);
 }
 
 // The X server's own picture of the frame's area (what the user sees, web
@@ -259,7 +251,7 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     frame->Show();
     links.Update(true);
     // The reply comes from a thread of its own.
-    WaitFor([&] { return links.Numbers() == std::make_pair(5, 30); }, 30000);
+    WaitFor([&] { return links.Numbers() == std::make_pair(5, 30); });
     ASSERT_TRUE(links.First() && links.Second());
     EXPECT_EQ(links.First()->GetLabel(), L"新书推荐");
     EXPECT_EQ(links.Second()->GetLabel(), L"B");

@@ -4,8 +4,10 @@
 #include "Scrivel/docCodepage.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <iconv.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -75,6 +77,105 @@ TEST(Codepages, PlainBytesDecodeAsTheConverterDecodesThem)
             docDecodeToUtf8(out, bytes.data(), static_cast<int>(bytes.size()), p.codepage);
             EXPECT_EQ(out, converted(bytes, p.set)) << p.set;
         }
+    }
+}
+
+// The old way of every page, byte runs and characters straight through the
+// C library's converter, is what the pages give however they are made.
+std::string decodedByTheConverter(const std::string& bytes, const char* set)
+{
+    iconv_t cd = iconv_open("UTF-8", set);
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << set;
+    std::string out;
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    while (inLeft > 0)
+    {
+        char buf[64];
+        char* o = buf;
+        size_t oLeft = sizeof buf;
+        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buf, static_cast<size_t>(o - buf));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG)
+        {
+            docAppendUtf8(out, 0xFFFD);
+            in++;
+            inLeft--;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    char buf[64];
+    char* o = buf;
+    size_t oLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &o, &oLeft);
+    out.append(buf, static_cast<size_t>(o - buf));
+    iconv_close(cd);
+    return out;
+}
+
+std::string encodedByTheConverter(uint32_t c, iconv_t cd)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                           static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+    char out[8];
+    char* ip = reinterpret_cast<char*>(in);
+    char* op = out;
+    size_t inLeft = 4, outLeft = sizeof out;
+    size_t r = iconv(cd, &ip, &inLeft, &op, &outLeft);
+    return r == static_cast<size_t>(-1) ? std::string() : std::string(out, op - out);
+}
+
+TEST(Codepages, EveryPageReadsAndWritesAsTheConverter)
+{
+    const struct
+    {
+        int codepage;
+        const char* set;
+    } pages[] = {{437, "CP437"},   {850, "CP850"},     {852, "CP852"},   {866, "CP866"},
+                 {874, "CP874"},   {932, "SHIFT_JIS"}, {936, "GBK"},     {949, "CP949"},
+                 {950, "BIG5"},    {1250, "CP1250"},   {1251, "CP1251"}, {1252, "CP1252"},
+                 {1253, "CP1253"}, {1254, "CP1254"},   {1255, "CP1255"}, {1256, "CP1256"},
+                 {1257, "CP1257"}, {1258, "CP1258"},   {1361, "CP1361"}, {10000, "MACINTOSH"}};
+    std::string upper;
+    for (int b = 0x80; b < 0x100; b++)
+        upper += static_cast<char>(b);
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE(p.set);
+        // The upper half as one run, mixed with plain text, and byte by byte.
+        for (const std::string& run : {upper, "a" + upper.substr(0, 40) + "b\\~"})
+        {
+            std::string out;
+            docDecodeToUtf8(out, run.data(), static_cast<int>(run.size()), p.codepage);
+            EXPECT_EQ(out, decodedByTheConverter(run, p.set));
+        }
+        for (char b : upper)
+        {
+            std::string out;
+            docDecodeToUtf8(out, &b, 1, p.codepage);
+            EXPECT_EQ(out, decodedByTheConverter(std::string(1, b), p.set)) << int(b & 0xFF);
+        }
+        // Every character of the first plane, and some past it (an emoji, a
+        // language tag that the converter takes without writing a byte).
+        DocEncoder* de = docEncoderOpen(p.codepage);
+        iconv_t cd = iconv_open(p.set, "UCS-4LE");
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+        std::vector<uint32_t> characters = {0x1F600, 0xE0041, 0x10FFFF};
+        for (uint32_t c = 0x80; c < 0x10000; c++)
+            characters.push_back(c);
+        int differing = 0;
+        for (uint32_t c : characters)
+        {
+            char out[8];
+            int n = docEncodeCodePoint(de, c, out);
+            std::string want = encodedByTheConverter(c, cd);
+            if (std::string(out, n > 0 ? n : 0) != want && differing++ < 5)
+                ADD_FAILURE() << std::hex << c << " gives " << n << " bytes";
+        }
+        EXPECT_EQ(differing, 0);
+        iconv_close(cd);
+        docEncoderClose(de);
     }
 }
 

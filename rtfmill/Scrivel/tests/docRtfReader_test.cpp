@@ -2,6 +2,7 @@
 // input that must fail or degrade cleanly.
 #include "scrivelTestUtil.h"
 
+#include "Scrivel/docRtfReaderImpl.h"
 #include "Scrivel/docRtfTab.h"
 
 #include <gtest/gtest.h>
@@ -179,9 +180,10 @@ TEST(RtfRead, ShapePictureWinsOverItsFallback)
 
 TEST(RtfWordTable, FindsEveryRowAndNothingElse)
 {
+    EXPECT_EQ(docRtfCheckControlWords(), 0);
     EXPECT_EQ(docRtfCheckWordHash(), 0);
     int rows = 0;
-    for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord; rcw++, rows++)
+    for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord[0]; rcw++, rows++)
         EXPECT_EQ(docRtfLookupPropertyWord(rcw->rcwWord), rcw) << rcw->rcwWord;
     EXPECT_EQ(rows, RTF_PROPERTY_WORD_COUNT);
     EXPECT_EQ(docRtfLookupPropertyWord("plain"), &docRtfPropertyWords[0]);

@@ -13,6 +13,9 @@ namespace
 class RtfmillLibreOffice : public testing::Test
 {
 protected:
+    // A fresh profile's LibreOffice may take minutes on a loaded machine.
+    static constexpr int kOfficeSeconds = 600;
+
     static void SetUpTestSuite()
     {
         s_folder = freshFolder("libreoffice-made");
@@ -22,10 +25,10 @@ protected:
         const std::string profile = "-env:UserInstallation=file://" + (s_folder / "profile").string();
         s_rtf = runProgram({"soffice", profile, "--headless", "--convert-to", "rtf", "golden.fodt",
                             "structures.fodt", "shapes.fodt"},
-                           s_folder);
+                           s_folder, kOfficeSeconds);
         s_txt = runProgram({"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8",
                             "golden.fodt", "structures.fodt", "shapes.fodt"},
-                           s_folder);
+                           s_folder, kOfficeSeconds);
     }
 
     // A folder of the test's own with LibreOffice's RTF of `name` as the

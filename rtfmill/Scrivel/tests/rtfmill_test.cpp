@@ -101,6 +101,44 @@ TEST(Rtfmill, ArgumentsAreEchoed)
         EXPECT_EQ(r.out.rfind(std::string(arg) + "\n<HTML>\n", 0), 0u);
     }
 }
+// Folivo starts the program for every paste: a paste of Western or Chinese
+// text loads no character set module, nor (where the build takes them in)
+// a picture codec or zlib library.
+TEST(Rtfmill, APasteLoadsNoConverterOrCodecLibrary)
+{
+    const struct
+    {
+        const char* name;
+        std::string rtf;
+        const char* text;
+    } pastes[] = {
+        // The page is in the document's code page, Windows-1252.
+        {"western", "{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 na\\'efve \\u8364\\'80\\par}",
+         "caf\xe9 na\xefve \x80"},
+        // As LibreOffice writes Chinese: each character with a question mark for
+        // readers without Unicode.
+        {"chinese", "{\\rtf1\\ansi\\deff0\\adeflang1025 \\u20013\\'3f\\u25991\\'3f\\par}",
+         "&#20013;&#25991;"},
+    };
+    for (const auto& paste : pastes)
+    {
+        SCOPED_TRACE(paste.name);
+        std::filesystem::path folder = folderWith(std::string("paste-") + paste.name, paste.rtf);
+        setenv("LD_DEBUG", "files", 1);
+        RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
+        unsetenv("LD_DEBUG");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(paste.text), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("file="), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("gconv"), std::string::npos) << r.err;
+        if (RTFMILL_STATIC_CODECS)
+        {
+            for (const char* library : {"libz.so", "libjpeg.so", "libpng"})
+                EXPECT_EQ(r.err.find(library), std::string::npos) << library;
+        }
+    }
+}
+
 // Metafiles are drawn by the module beside the executable, and only by that
 // one: a program without it leaves the picture out, as for a metafile it
 // cannot draw, even when the folder it converts in holds the module.

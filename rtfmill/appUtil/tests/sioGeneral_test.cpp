@@ -90,8 +90,16 @@ TEST(SioOutput, WriteBytesBuffersAndBypasses)
     layer.writes.clear();
     sioOutputWriteBytes(sos, bytes.data(), 10);
     EXPECT_EQ(2500, sioOutputWriteBytes(sos, bytes.data(), 2500));
-    EXPECT_EQ((std::vector<int>{1024, 1024}), layer.writes);
-    EXPECT_EQ(462, sos->sosN);
+    EXPECT_EQ((std::vector<int>{1024, 1486}), layer.writes);
+    EXPECT_EQ(0, sos->sosN);
+    // Into an empty buffer, a block larger than it is one write; what is
+    // left of a shorter one waits in the buffer.
+    layer.writes.clear();
+    EXPECT_EQ(2500, sioOutputWriteBytes(sos, bytes.data(), 2500));
+    EXPECT_EQ(1000, sioOutputWriteBytes(sos, bytes.data(), 1000));
+    EXPECT_EQ(100, sioOutputWriteBytes(sos, bytes.data(), 100));
+    EXPECT_EQ((std::vector<int>{2500, 1024}), layer.writes);
+    EXPECT_EQ(76, sos->sosN);
     EXPECT_EQ(0, sioOutputClose(sos));
 }
 

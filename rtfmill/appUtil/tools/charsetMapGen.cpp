@@ -1,5 +1,6 @@
 // Build-time generator of the byte maps between the code pages and the 8-bit
-// PostScript encodings, taken from the runtime library's character set
+// PostScript encodings, and of the tables of the single-byte code pages that
+// documents are written in, taken from the runtime library's character set
 // converter; the build compiles the written source in, so the converter opens
 // no character set modules when it starts.
 // Usage: charsetMapGen <output source>
@@ -7,6 +8,9 @@
 #include <fstream>
 #include <iconv.h>
 #include <iostream>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -119,6 +123,104 @@ const struct
     {"utilMapMacTo1", "MACINTOSH", "ISO-8859-1"},
     {"utilMap1FromMac", "ISO-8859-1", "MACINTOSH"},
 };
+// The code pages a byte at a time, without state, that a document's text is
+// read and written in (the Hebrew and Vietnamese converters compose accents,
+// so they are left to the runtime library).
+const struct
+{
+    int codepage;
+    const char* set;
+} singleByte[] = {{437, "CP437"},   {850, "CP850"},   {852, "CP852"},   {866, "CP866"},
+                  {874, "CP874"},   {1250, "CP1250"}, {1251, "CP1251"}, {1252, "CP1252"},
+                  {1253, "CP1253"}, {1254, "CP1254"}, {1256, "CP1256"}, {1257, "CP1257"},
+                  {10000, "MACINTOSH"}};
+
+const unsigned long undefinedByte = 0xFFFF;
+
+// Every byte decoded alone, undefinedByte where the converter refuses it.
+bool decodeTable(const char* set, unsigned long table[256])
+{
+    iconv_t cd = iconv_open("UCS-4BE", set);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    bool ok = true;
+    for (int b = 0; b < 256 && ok; b++)
+    {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char in = static_cast<char>(b);
+        unsigned char out[8];
+        char* inp = &in;
+        char* outp = reinterpret_cast<char*>(out);
+        size_t inLeft = 1, outLeft = sizeof out;
+        size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        if (r == static_cast<size_t>(-1))
+        {
+            table[b] = undefinedByte;
+            continue;
+        }
+        // One character for one byte, held back by no state.
+        ok = sizeof out - outLeft == 4 && iconv(cd, nullptr, nullptr, &outp, &outLeft) == 0 &&
+             sizeof out - outLeft == 4;
+        table[b] = (static_cast<unsigned long>(out[0]) << 24) | (out[1] << 16) | (out[2] << 8) | out[3];
+        ok = ok && table[b] < undefinedByte;
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+// What the converter makes of every character from U+0080 on: the characters
+// it writes, each as one byte, in order. False when one takes more than a byte.
+bool encodeTable(const char* set, std::vector<std::pair<unsigned long, int>>& table)
+{
+    iconv_t cd = iconv_open(set, "UCS-4LE");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    bool ok = true;
+    for (unsigned long u = 0x80; u <= 0x10FFFF && ok; u++)
+    {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        unsigned char in[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                               static_cast<unsigned char>(u >> 16), 0};
+        char out[8];
+        char* inp = reinterpret_cast<char*>(in);
+        char* outp = out;
+        size_t inLeft = 4, outLeft = sizeof out;
+        // Refused, or taken without a byte (the language tags): the page lacks it.
+        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) ||
+            outLeft == sizeof out)
+            continue;
+        ok = sizeof out - outLeft == 1 && u <= 0xFFFF;
+        table.emplace_back(u, static_cast<unsigned char>(out[0]));
+    }
+    iconv_close(cd);
+    return ok && table.size() <= 256;
+}
+
+bool writeSingleByteTables(std::ostream& out)
+{
+    out << "\nconst UtilSingleByteCodepage utilSingleByteCodepages[" << std::size(singleByte)
+        << "] = {";
+    for (const auto& page : singleByte)
+    {
+        unsigned long decode[256];
+        std::vector<std::pair<unsigned long, int>> encode;
+        if (!decodeTable(page.set, decode) || !encodeTable(page.set, encode))
+        {
+            std::cerr << "charsetMapGen: " << page.set << " is not a plain single-byte set\n";
+            return false;
+        }
+        out << "\n    {" << page.codepage << ", {";
+        for (int b = 0; b < 256; b++)
+            out << (b % 12 ? " " : "\n        ") << decode[b] << ",";
+        out << "\n    }, " << encode.size() << ", {";
+        for (size_t i = 0; i < encode.size(); i++)
+            out << (i % 6 ? " " : "\n        ") << "{" << encode[i].first << ", " << encode[i].second
+                << "},";
+        out << "\n    }},";
+    }
+    out << "\n};\n";
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +247,8 @@ int main(int argc, char** argv)
             out << (b % 16 ? " " : "\n    ") << static_cast<int>(map[b]) << ",";
         out << "\n};\n";
     }
+    if (!writeSingleByteTables(out))
+        return 1;
     out.close();
     if (!out)
     {

@@ -98,10 +98,13 @@ def afm_encoding(path):
 symbol = afm_encoding(urw_dir + "/StandardSymbolsPS.afm")
 dingbats = afm_encoding(urw_dir + "/D050000L.afm")
 
+# The names in the rows, "" where a code has none (nothing to relocate).
+ENCODING_NAME_SIZE = 20
 def names_array(name, enc):
-    out = ["const char* const %s[256] = {" % name]
+    assert all(len(n) < ENCODING_NAME_SIZE for n in enc if n)
+    out = ["const char %s[256][PS_ENCODING_NAME_SIZE] = {" % name]
     for i in range(0, 256, 8):
-        out.append("    " + ", ".join('"%s"' % n if n else "nullptr" for n in enc[i:i + 8]) + ",")
+        out.append("    " + ", ".join('"%s"' % (n or "") for n in enc[i:i + 8]) + ",")
     out.append("};")
     return "\n".join(out)
 

@@ -2,6 +2,7 @@
 // install script (unopkg, into a private profile) and its button's URL, run
 // in a document's window, stores the copy and starts "Folivo" with it.
 #include "docpilot/office/LibreOffice.h"
+#include "docpilot/office/SofficeProcess.h"
 #include "platform/process/ConsoleRunner.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST(Extension, InstallsAndItsButtonSendsACopyToFolivo)
     {
         office::LibreOfficeOptions options;
         options.profile = user / "profile";
+        options.startTimeoutSeconds = office::OfficeTimeoutSeconds(90);
         office::LibreOfficeSuite suite(options);
         auto doc = suite.Open(source);
         doc->Dispatch("vnd.folivo.wordhook:send-confirmed");

@@ -43,9 +43,9 @@ using wxtest::Pump;
 namespace
 {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+bool WaitFor(const std::function<bool()>& done)
 {
-    return xinput::WaitUntil(done, ms);
+    return xinput::WaitUntil(done);
 }
 
 using editortest::g_page;

@@ -652,8 +652,10 @@ TEST_F(ProjectArchiveTest, SavingIntoTheStagingFolderPacksNoTemporaryFile)
     EXPECT_FALSE(fs::exists(CurrentData() / "内部.fvb"));
 }
 
-// What 7za makes is checked against what it listed: an archiver that unpacks
-// more than it lists (a format quirk, a name it rewrites) is caught afterwards.
+// What 7za makes is checked against the listing (here read from the 7z
+// header; the fake 7za's own listing serves archives of other formats): an
+// archiver that unpacks more than was listed (a format quirk, a name it
+// rewrites, a header it reads otherwise) is caught afterwards.
 TEST_F(ProjectArchiveTest, UnpackingMoreThanTheListingNamedIsRefused)
 {
     MakeProject("J");
@@ -675,6 +677,7 @@ TEST_F(ProjectArchiveTest, UnpackingMoreThanTheListingNamedIsRefused)
         {"a pipe", "mkfifo \"$t/dic_info.pipe\"", true},
         {"a file beside the target folder", "echo x > \"$t/../beside.txt\"", true},
         {"a file beside the archive", "echo x > \"$t/../../beside.txt\"", true},
+        {"more bytes than were listed", "head -c 3000000 /dev/zero > \"$t/dic_info.xml\"", true},
     };
     for (const Case& c : cases)
     {

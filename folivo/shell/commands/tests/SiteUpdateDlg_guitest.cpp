@@ -65,7 +65,7 @@ TEST(SiteUpdateDlg, TellsWhatTheSiteHasAndCloses)
                        [](unsigned) { return std::wstring(); });
         EXPECT_FALSE(dlg.Checked()) << "no request before the window shows";
         dlg.Show();
-        ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked(); }, 10000));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked(); }));
         xinput::Deliver();
 
         auto* text = dynamic_cast<wxTextCtrl*>(
@@ -135,7 +135,7 @@ TEST(SiteUpdateDlg, TheWaitWindowsCancelEndsACheckOfASiteThatNeverAnswers)
     watch.Start(100);
     const auto start = std::chrono::steady_clock::now();
     dlg.Show();
-    ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked() && !CurrentWaitWindow(); }, 60000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked() && !CurrentWaitWindow(); }));
     const auto took = std::chrono::steady_clock::now() - start;
     watch.Stop();
     EXPECT_TRUE(clicked);

@@ -96,7 +96,7 @@ TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     ASSERT_NE(editor, nullptr);
     editor->SetPageHtml(plat::FromFsPath(dir / "current_data" / "1.htm"),
                         L"<html><body><p>start of the page</p></body></html>");
-    ASSERT_TRUE(xinput::WaitUntil([&] { return editor->Settled(); }, 20000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return editor->Settled(); }));
     xinput::Deliver();
 
     // The caret at the end of the page's text, put there by a click.

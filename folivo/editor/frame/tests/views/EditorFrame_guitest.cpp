@@ -84,7 +84,7 @@ bool RunSteps(const std::string& line)
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
         return false;
     int status = 0;
-    const bool ended = xinput::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30000);
+    const bool ended = xinput::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
     xinput::Deliver();
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
