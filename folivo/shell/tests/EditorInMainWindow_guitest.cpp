@@ -5,6 +5,7 @@
 // page), Tab and Shift+Tab in a table, and the page drawn whole again
 // where a dialog was.
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/tests/views/EditorPageInput.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/engine/BookEngine.h"
@@ -67,10 +68,7 @@ struct EditorInMainWindow : ::testing::Test
         frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
         WriteFile(dir / "current_data" / "1.htm",
                   "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><div>第一页 first</div></body></html>"));
-        // The view is switched directly: with the navigation tab clicked first,
-        // keys typed into the table below were lost on a loaded machine (1 of
-        // 3 runs); not yet understood.
-        frame->RunCommand(ID_VIEW_EDITOR);
+        ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
         CBookEngine& engine = frame->EngineHost().Engine();
         engine.Catalogue().SelectEntryItem(1);
         engine.SwitchToSelectedEntry(0);
@@ -120,18 +118,15 @@ struct EditorInMainWindow : ::testing::Test
         Editor().WebView()->RunScript(script, &out);
         return out.ToStdString(wxConvUTF8);
     }
-    // Clicks into the page's first line and puts the caret at its end. The
-    // page takes mouse and keys in separate queues, and a script of the test
-    // can overtake both: each step waits until the page has taken the one
-    // before.
+    // Clicks into the page's first line, waits until the page is ready for
+    // keys there, and puts the caret at the line's end with End.
     void ClickIntoPage()
     {
         PageScript("getSelection().removeAllRanges(); 1");
         const wxPoint at = Editor().WebView()->GetScreenPosition();
-        ASSERT_TRUE(xinput::Click(wxPoint(at.x + 300, at.y + 12)));
-        ASSERT_TRUE(xinput::WaitUntil(
-            [&] { return PageScript("document.hasFocus() && getSelection().rangeCount ? 'yes' : 'no'") == "yes"; }))
-            << "the page never took the click";
+        ASSERT_EQ(editortest::ClickReadyForKeys(Editor(), wxPoint(at.x + 300, at.y + 12),
+                                                "getSelection().rangeCount ? '1' : '0'"),
+                  "");
         ASSERT_TRUE(xinput::Key("End"));
         ASSERT_TRUE(xinput::WaitUntil(
             [&]
@@ -422,7 +417,8 @@ TEST_F(EditorInMainWindow, TheWebPageIsWholeAgainWhereADialogWas)
 {
     const std::filesystem::path file = dir / "coloured.htm";
     WriteFile(file, "<html><head><meta charset=\"utf-8\"></head><body>" + ColouredPage() + "</body></html>");
-    frame->RunCommand(ID_VIEW_WEB);
+    ASSERT_TRUE(mainclick::ClickTab(*frame, 2));
+    ASSERT_TRUE(xinput::WaitShown(frame->SiteView()));
     frame->SiteView()->Navigate(plat::PathToFileUrl(plat::FromFsPath(file)));
     ExpectWholeWhereDialogsWere(frame->SiteView());
 }

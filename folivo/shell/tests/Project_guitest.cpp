@@ -1,5 +1,5 @@
 // Project files with the real program on the test display, watched through
-// its test hooks: the save command packs the catalogue into a .fvb whose name
+// its test hooks: Ctrl+S packs the catalogue into a .fvb whose name
 // has blanks and Chinese characters; the next run opens it from its command
 // line, a third from the recent-files list, and the catalogue pane shows the
 // entries; a broken .fvb handed over from a second process is refused and the
@@ -78,15 +78,17 @@ TEST_F(Project, SavedUnderAChineseNameWithBlanksThenOpenedByTheNextRuns)
     const auto project = root / "工程 文件夹" / "我的 书 (一).fvb";
     std::filesystem::create_directories(project.parent_path());
 
-    // Run 1 saves: tip 11 and the file dialog are answered, the window closes
-    // at ready (and saves once more after the close question).
+    // Run 1 saves with Ctrl+S (tip 11 and the file dialog are answered), then
+    // the user leaves through 工程 > 退出 with the keys (and the close
+    // question saves once more).
     const auto trace1 = root / "save.trace";
-    ASSERT_EQ(Run(home1, {},
-                  {"FOLIVO_TEST_COMMAND=32865", "FOLIVO_TEST_FILE=" + project.string(),
-                   "FOLIVO_TEST_ANSWER=ok", "FOLIVO_TEST_CLOSE=ready"},
-                  trace1),
-              0)
+    const pid_t saver = Start(home1, {}, {"FOLIVO_TEST_FILE=" + project.string(), "FOLIVO_TEST_ANSWER=ok"}, trace1);
+    ASSERT_GT(saver, 0);
+    const bool ready = WaitForLine(trace1, "ready", 60);
+    EXPECT_TRUE(ready && KeysToProgram(saver, "ctrl+s") && WaitForLine(trace1, "project save", 120))
         << ReadAll(trace1);
+    EXPECT_TRUE(MenuItemByKeys(saver, trace1, "alt+f", "x")) << ReadAll(trace1);
+    ASSERT_EQ(WaitFor(saver, 120), 0) << ReadAll(trace1);
     const std::string saved = ReadAll(trace1);
     EXPECT_NE(saved.find("\ntip 您是要保存*.fvb工程文件吗？"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nsave-dialog 书.fvb\nproject save\n"), std::string::npos) << saved;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,4 +81,45 @@ inline bool WaitForLine(const std::filesystem::path& trace, const std::string& l
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+// How often the trace holds `line` as a whole line.
+inline int CountLines(const std::filesystem::path& trace, const std::string& line)
+{
+    const std::string all = "\n" + ReadAll(trace);
+    int n = 0;
+    for (size_t at = all.find("\n" + line + "\n"); at != std::string::npos; at = all.find("\n" + line + "\n", at + 1))
+        ++n;
+    return n;
+}
+
+// Keys typed into the running program `pid` as a user types them: its main
+// window first takes the keyboard (the test display has no desktop to hand
+// it over on a click), then xdotool presses `keys` (xdotool's names, e.g.
+// "ctrl+s"). The program's trace tells what it made of them.
+inline bool KeysToProgram(pid_t pid, const std::string& keys)
+{
+    const std::string focus = "xdotool windowfocus $(xdotool search --sync --onlyvisible --pid " +
+                              std::to_string(pid) + " --name Folivo | head -n1) >/dev/null 2>&1";
+    return std::system(focus.c_str()) == 0 &&
+           std::system(("xdotool key --delay 40 " + keys).c_str()) == 0;
+}
+
+// A menu item chosen with the keys, as a user does without the mouse: the
+// menu's key (e.g. "alt+f"), then, once the program reports the menu open in
+// `trace`, the item's key.
+inline bool MenuItemByKeys(pid_t pid, const std::filesystem::path& trace, const std::string& menuKey,
+                           const std::string& itemKey)
+{
+    const int opened = CountLines(trace, "menu-open");
+    if (!KeysToProgram(pid, menuKey))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (CountLines(trace, "menu-open") == opened)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::system(("xdotool key " + itemKey).c_str()) == 0;
 }

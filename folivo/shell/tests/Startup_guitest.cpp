@@ -3,7 +3,8 @@
 // window with its bars comes up and is photographed; a second Folivo started
 // with a project path hands it over and ends with status 0; the first receives
 // code 1 with that path and closes; information.ini then holds the settings
-// written at exit.
+// written at exit; the catalogue of the last run comes back, and is kept when
+// the user leaves through the project menu with the keys.
 #include "platform/fs/Ini.h"
 #include "RunFolivo.h"
 #include "TestDir.h"
@@ -192,8 +193,11 @@ TEST(Startup, TheCatalogueOfTheLastRunComesBackAndIsKeptAtExit)
         {std::string(FOLIVO_TEST_PROGRAM)},
         {"FOLIVO_HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
          "XDG_RUNTIME_DIR=" + runtime.string(), "FOLIVO_TEST_TRACE=" + trace.string(),
-         "FOLIVO_TEST_CLOSE=ready", "FOLIVO_TEST_ANSWER=cancel"});
+         "FOLIVO_TEST_ANSWER=cancel"});
     ASSERT_GT(pid, 0);
+    // The user leaves through 工程 > 退出 with the keys (Alt+F, X).
+    const bool ready = WaitForLine(trace, "ready", 60);
+    EXPECT_TRUE(ready && MenuItemByKeys(pid, trace, "alt+f", "x")) << ReadAll(trace);
     EXPECT_EQ(WaitFor(pid, 60), 0);
     const std::string seen = ReadAll(trace);
     EXPECT_NE(seen.find("\ncatalogue 3\n"), std::string::npos) << seen;

@@ -3,12 +3,44 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using plat::MessageQueue;
 using plat::ThreadMessage;
+
+namespace
+{
+
+// True once thread `tid` of this process is blocked in a wait (its state in
+// /proc is S), polled within a generous bound: the queue's owner is then
+// inside Wait or Sleep, not on its way there.
+bool WaitUntilBlocked(pid_t tid)
+{
+    const std::string file = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::ifstream in(file);
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The state follows the command name, which is in parentheses.
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S')
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+} // namespace
 
 TEST(MessageQueue, KeepsEarlyPostsAndTheirOrder)
 {
@@ -64,17 +96,24 @@ TEST(MessageQueue, QuitReleasesTheOwnerAndRefusesPosts)
 {
     MessageQueue queue;
     std::atomic<bool> released{false};
+    std::atomic<int> taken{0};
+    std::atomic<pid_t> ownerId{0};
     std::thread owner(
         [&]
         {
+            ownerId = gettid();
             ThreadMessage m;
             while (queue.Wait(m))
-            {
-            }
+                ++taken;
             released = true;
         });
     queue.Post(1);
-    std::this_thread::sleep_for(20ms);
+    // Quit reaches the owner while it waits for the next message.
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (taken == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(WaitUntilBlocked(ownerId));
     queue.Quit();
     owner.join();
     EXPECT_TRUE(released);
@@ -99,11 +138,12 @@ TEST(MessageQueue, TimedWaitsAndSleep)
     EXPECT_TRUE(queue.WaitFor(m, 10ms));
     EXPECT_EQ(m.message, 5u);
 
-    // Quit ends a long pause early.
+    // Quit ends a long pause early: it comes once the owner is in the pause.
+    const pid_t self = gettid();
     std::thread quitter(
         [&]
         {
-            std::this_thread::sleep_for(20ms);
+            EXPECT_TRUE(WaitUntilBlocked(self));
             queue.Quit();
         });
     auto start = std::chrono::steady_clock::now();

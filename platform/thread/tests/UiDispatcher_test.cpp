@@ -73,7 +73,7 @@ TEST(UiDispatcher, ANestedLoopInsideATaskGetsTheTasksBehindIt)
         {
             worker = std::thread([&] { ui.PostToUi([&] { workerSeen = true; }); });
             // The "modal loop": drains whenever a turn is asked for.
-            const auto end = std::chrono::steady_clock::now() + 2s;
+            const auto end = std::chrono::steady_clock::now() + 30s;
             while (!workerSeen)
             {
                 if (std::chrono::steady_clock::now() > end)
@@ -204,8 +204,11 @@ TEST(UiDispatcher, ShutdownReleasesWaitingSenders)
     std::atomic<int> result{-1};
     bool ran = false;
     std::thread worker([&] { result = ui.SendToUi([&] { ran = true; }) ? 1 : 0; });
-    while (wakes == 0)
+    // The send is queued (it asked for a turn) before the shutdown.
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (wakes == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
+    EXPECT_GT(wakes, 0);
     ui.Shutdown();
     worker.join();
     EXPECT_EQ(result, 0);

@@ -27,16 +27,6 @@ struct ConsoleApp : ::testing::Test
     // A console event loop, so that timers fire as they would in the program.
     std::unique_ptr<wxEventLoopBase> loop{wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop()};
     wxEventLoopActivator active{loop.get()};
-    void Pump()
-    {
-        for (int i = 0; i < 5; ++i)
-        {
-            loop->DispatchTimeout(1);
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-            wxAppConsole::GetInstance()->ProcessIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     // Runs pending events until `done` or a time limit passes.
     template <class Pred> bool PumpUntil(Pred done)
     {
@@ -82,13 +72,18 @@ TEST_F(ConsoleApp, PostedMessagesRunLaterInOrderOnTheUiThread)
 TEST_F(ConsoleApp, SentMessageWaitsForTheHandlerAndReturnsItsResult)
 {
     plat::ui::CMsgTarget target;
+    std::atomic<bool> done{false};
+    int handled = 0;
     target.OnMsg(1037,
-                 [](uintptr_t w, intptr_t) -> intptr_t
+                 [&](uintptr_t w, intptr_t) -> intptr_t
                  {
+                     EXPECT_TRUE(plat::ui::IsUiThread());
+                     // A worker's send is still waiting while its handler runs.
+                     if (++handled == 1)
+                         EXPECT_FALSE(done) << "a send must wait for the UI thread";
                      *reinterpret_cast<int*>(w) = 42; // the sender's variable is still alive
                      return 7;
                  });
-    std::atomic<bool> done{false};
     int answer = 0;
     intptr_t result = 0;
     std::thread worker(
@@ -97,8 +92,6 @@ TEST_F(ConsoleApp, SentMessageWaitsForTheHandlerAndReturnsItsResult)
             result = target.Send(1037, reinterpret_cast<uintptr_t>(&answer));
             done = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(done) << "a send must wait for the UI thread";
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(answer, 42);
@@ -114,7 +107,13 @@ TEST_F(ConsoleApp, MessagesToADestroyedTargetAreDropped)
     target->OnMsg(1, [&](uintptr_t, intptr_t) -> intptr_t { return ++calls; });
     target->Post(1);
     target.reset();
-    Pump();
+    // A marker queued after the message: once it has run, the message's
+    // turn has come and gone (the UI thread's queue keeps the order).
+    plat::ui::CMsgTarget marker;
+    bool markerRan = false;
+    marker.OnMsg(2, [&](uintptr_t, intptr_t) -> intptr_t { return markerRan = true; });
+    ASSERT_TRUE(marker.Post(2));
+    ASSERT_TRUE(PumpUntil([&] { return markerRan; }));
     EXPECT_EQ(calls, 0);
 }
 

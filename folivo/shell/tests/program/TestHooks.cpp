@@ -203,6 +203,13 @@ int CTestHooks::PointerTrace::FilterEvent(wxEvent& event)
     return Event_Skip;
 }
 
+int CTestHooks::MenuTrace::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_MENU_OPEN)
+        m_hooks.Trace(L"menu-open");
+    return Event_Skip;
+}
+
 void CTestHooks::TraceControls(wxDialog& dialog, std::wstring& seen, std::wstring& traced)
 {
     if (!dialog.IsShownOnScreen())
@@ -254,6 +261,12 @@ void CTestHooks::Attach(CMainFrame* frame)
     if (m_traceFile.empty() && m_screenshot.empty() && m_close.empty() && m_command.empty())
         return;
     m_frame = frame;
+    if (!m_traceFile.empty())
+    {
+        // Never removed: it traces while the program runs.
+        static MenuTrace menus(*this);
+        wxEvtHandler::AddFilter(&menus);
+    }
     frame->m_onReady = [this]
     {
         // Photographed once the window is on the screen and every event it

@@ -24,6 +24,8 @@
 //                                  leaving a control as "pointer-in <id>" and
 //                                  "pointer-out <id>"; at its end
 //                                  "dialog-end <result>"
+// With a trace, each menu of the main window that opens is traced as
+// "menu-open" once the program has it (keys for its items go out after it).
 // After each hand-over and project command the catalogue is traced:
 // "catalogue <count>", "entries <titles in tree order, joined by |>" and
 // "recent <count> <files joined by |>".
@@ -69,6 +71,16 @@ private:
 
     private:
         wxDialog& m_dialog;
+        CTestHooks& m_hooks;
+    };
+
+    class MenuTrace : public wxEventFilter
+    {
+    public:
+        explicit MenuTrace(CTestHooks& hooks) : m_hooks(hooks) {}
+        int FilterEvent(wxEvent& event) override;
+
+    private:
         CTestHooks& m_hooks;
     };
 

@@ -348,12 +348,9 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        // The batch's last messages (the job's end) are handled.
-        for (int i = 0; i < 20; ++i)
-        {
-            wxtest::Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // The batch sends its last message (the job's end) before the flag
+        // comes down; what its handlers queued runs until the queues stay empty.
+        xinput::Deliver();
         std::lock_guard<std::mutex> lock(app.m_lock);
         EXPECT_FALSE(app.m_bImportPending) << "the import batch did not end";
     }

@@ -203,30 +203,27 @@ struct EditorPage
         const wxPoint origin = editor->WebView()->GetScreenPosition();
         return wxPoint(origin.x + std::stoi(at.substr(0, comma)), origin.y + std::stoi(at.substr(comma + 1)));
     }
-    // Clicks into the element matching `css` and waits until the page has
-    // taken the click (the caret is in it): the page takes mouse and keys in
-    // separate queues, so keys sent before that could overtake the click.
+    // Clicks into the element matching `css` and waits until the page is
+    // ready for keys there (see ClickReadyForKeys).
     void ClickInto(const std::string& css)
     {
-        ClickAt(Middle(css));
-        Settle();
         const std::string caretIn = "(function(){var s=getSelection();if(!s.rangeCount)return '0';"
                                     "var t=document.querySelector('" + css + "');"
                                     "return t&&t.contains(s.anchorNode)?'1':'0';})()";
-        EXPECT_TRUE(WaitFor([&] { return Js(caretIn) == "1"; })) << "the caret did not reach " << css;
+        const std::string missing = editortest::ClickReadyForKeys(*editor, Middle(css), caretIn);
+        EXPECT_EQ(missing, "") << "after a click into " << css;
     }
-    // Clicks the n-th cell and waits until the caret is in it (on a loaded
-    // machine the page may take the click after the X server handled it).
+    // Clicks the n-th cell and waits until the page is ready for keys with
+    // the caret in it.
     void ClickCell(int n)
     {
-        ClickAt(Middle("td", n));
-        Settle();
         const std::string caretCell =
-            "(function(){var s=window.getSelection();if(!s.rangeCount)return '-1';"
+            "(function(){var s=window.getSelection();if(!s.rangeCount)return '0';"
             "var e=s.anchorNode;while(e&&e.nodeName!='TD')e=e.parentNode;"
-            "return String(Array.prototype.indexOf.call(document.querySelectorAll('td'),e));})()";
-        EXPECT_TRUE(WaitFor([&] { return Js(caretCell) == std::to_string(n); }))
-            << "the caret did not reach cell " << n;
+            "return Array.prototype.indexOf.call(document.querySelectorAll('td'),e)==" + std::to_string(n) +
+            "?'1':'0';})()";
+        const std::string missing = editortest::ClickReadyForKeys(*editor, Middle("td", n), caretCell);
+        EXPECT_EQ(missing, "") << "after a click into cell " << n;
     }
     // The page as the editor holds it, parsed.
     std::unique_ptr<plat::html::Document> Page()
@@ -394,16 +391,17 @@ TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
     EditorPage p;
     ASSERT_TRUE(p.Load(L"<div id=line>left <img id=pic src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\" "
                        L"width=40 height=40> right</div>"));
-    // The picture selected as a whole once the click has put the caret on
-    // the line (selecting it from the keyboard, Home then Right and
-    // shift+Right, lost keys on a loaded machine: not yet understood).
+    // The picture selected from the keyboard: the caret to the start of the
+    // line, past "left ", then shift+Right over the picture.
     p.ClickInto("#line");
-    const std::string selectPicture =
+    ASSERT_TRUE(xinput::Run({"key", "--delay", "40", "Home", "Right", "Right", "Right", "Right", "Right", "shift+Right"}));
+    const std::string pictureSelected =
         "(function(){var s=getSelection();if(!s.rangeCount)return '0';"
-        "if(s.getRangeAt(0).cloneContents().querySelector('img'))return '1';"
-        "var r=document.createRange();r.selectNode(document.getElementById('pic'));"
-        "s.removeAllRanges();s.addRange(r);return '0';})()";
-    ASSERT_TRUE(WaitFor([&] { return p.Js(selectPicture) == "1"; })) << "the picture was not selected";
+        "return s.getRangeAt(0).cloneContents().querySelector('img')?'1':'0';})()";
+    ASSERT_TRUE(WaitFor([&] { return p.Js(pictureSelected) == "1"; }))
+        << "the picture was not selected: "
+        << p.Js("(function(){var s=getSelection();return s.rangeCount?s.anchorNode.nodeName+' '+s.anchorOffset+"
+                "' '+s.focusNode.nodeName+' '+s.focusOffset+' '+s.type:'none';})()");
     // The table menu's first entry: the fixed table.
     ASSERT_TRUE(p.TableMenu(1)); // 插入表格
     ASSERT_TRUE(p.Settled());
