@@ -48,6 +48,15 @@ int decodeJpeg(InsertedObject* io)
     memoryBufferClean(&mb);
     return res;
 }
+// After a picture or an EPS program has drawn, the font and colour in force
+// are no longer those the printer last set.
+void forgetFontAndColour(DocPsPrinter* dpp, DrawingContext* dc)
+{
+    dc->dcCurrentFontValid = 0;
+    dc->dcCurrentColorValid = 0;
+    dpp->dppCidSizeSelected = -1;
+}
+
 // The decoded picture is not kept: a document of many pictures prints in
 // the memory of one.
 void forgetBitmap(InsertedObject* io)
@@ -228,10 +237,7 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
             docPsDrawObjectFrame(dpp, dc, xShift, yShift, io, pd, baseline);
             break;
         }
-        // The picture changed the font and the colour.
-        dc->dcCurrentFontValid = 0;
-        dc->dcCurrentColorValid = 0;
-        dpp->dppCidSizeSelected = -1;
+        forgetFontAndColour(dpp, dc); // the picture set its own
         break;
     }
     case DOCokPNG:
@@ -260,10 +266,7 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
             docPsDrawObjectFrame(dpp, dc, xShift, yShift, io, pd, baseline);
             break;
         }
-        // The program set its own font and colour.
-        dc->dcCurrentFontValid = 0;
-        dc->dcCurrentColorValid = 0;
-        dpp->dppCidSizeSelected = -1;
+        forgetFontAndColour(dpp, dc); // the program set its own
         break;
     default:
         // A kind this printer has no player for keeps its place as a frame.
