@@ -115,7 +115,11 @@ struct ChildPlan
     volatile int error = 0;
 };
 
-[[noreturn]] void ChildFail(ChildPlan& plan)
+// The child's code keeps no sanitizer marks on its stack: it never returns to
+// take them back, and the stack is ours again once it has gone.
+#define CHILD_CODE __attribute__((no_sanitize_address))
+
+[[noreturn]] CHILD_CODE void ChildFail(ChildPlan& plan)
 {
     plan.error = errno != 0 ? errno : ECHILD;
     ::_exit(127);
@@ -124,7 +128,7 @@ struct ChildPlan
 // The child's side of the start: only system calls, on a small stack of its own.
 // It runs in our memory until the exec (a vfork), so that a start costs no copy
 // of our page tables, whatever our size.
-int ChildMain(void* arg)
+CHILD_CODE int ChildMain(void* arg)
 {
     ChildPlan& plan = *static_cast<ChildPlan*>(arg);
     // The child starts with every signal at its default and none blocked: a
