@@ -51,6 +51,27 @@ unsigned DetectorGuess(std::string_view bytes)
     return guess;
 }
 
+size_t HighBytes(std::string_view bytes)
+{
+    return static_cast<size_t>(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+}
+
+// The code pages to try, in turn, on text that is not UTF-8. A few characters
+// tell the detector little, and GBK and Big5 share their byte ranges: a short
+// text is GB18030 unless that does not decode.
+std::vector<unsigned> CandidateOrder(std::string_view bytes, size_t high)
+{
+    std::vector<unsigned> order;
+    if (high >= kFewestForDetector)
+        if (const unsigned guess = DetectorGuess(bytes))
+            order.push_back(guess);
+    for (unsigned codePage : {kCodePageGb18030, kCodePageBig5, kCodePageUtf8})
+        if (std::find(order.begin(), order.end(), codePage) == order.end())
+            order.push_back(codePage);
+    return order;
+}
+
 } // namespace
 
 NarrowText DecodeNarrowText(std::string_view bytes)
@@ -62,8 +83,7 @@ NarrowText DecodeNarrowText(std::string_view bytes)
         out.text = Utf8ToWide(bytes);
         return out;
     }
-    const size_t high = static_cast<size_t>(std::count_if(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    const size_t high = HighBytes(bytes);
     // UTF-8 with a few broken sequences (a file cut short, a stray byte) is
     // still UTF-8: GBK and Big5 text breaks UTF-8 on most of its characters.
     // Counted before anything is decoded, and no further than that: GBK or
@@ -80,17 +100,8 @@ NarrowText DecodeNarrowText(std::string_view bytes)
             return out;
         }
     }
-    // A few characters tell the detector little, and GBK and Big5 share
-    // their byte ranges: a short text is GB18030 unless that does not decode.
-    std::vector<unsigned> order;
-    if (high >= kFewestForDetector)
-        if (const unsigned guess = DetectorGuess(bytes))
-            order.push_back(guess);
-    for (unsigned codePage : {kCodePageGb18030, kCodePageBig5, kCodePageUtf8})
-        if (std::find(order.begin(), order.end(), codePage) == order.end())
-            order.push_back(codePage);
     bool first = true;
-    for (unsigned codePage : order)
+    for (unsigned codePage : CandidateOrder(bytes, high))
     {
         size_t undecodable = 0;
         std::wstring text = MultiByteToWide(bytes, codePage, &undecodable);
@@ -99,6 +110,32 @@ NarrowText DecodeNarrowText(std::string_view bytes)
             out.text = std::move(text);
             out.codePage = codePage;
             out.undecodable = undecodable;
+            first = false;
+        }
+        if (out.undecodable == 0)
+            break;
+    }
+    return out;
+}
+
+NarrowGuess GuessNarrowText(std::string_view bytes)
+{
+    // DecodeNarrowText's choice, step by step, with counts in place of texts.
+    if (!HasNonAscii(bytes) || IsValidUtf8(bytes))
+        return {kCodePageUtf8, 0};
+    const size_t high = HighBytes(bytes);
+    // Below the bound the count did not stop early: it is the whole count.
+    const size_t utf8Lost = Utf8Substitutions(bytes, high / 100);
+    if (utf8Lost <= high / 100)
+        return {kCodePageUtf8, utf8Lost};
+    NarrowGuess out;
+    bool first = true;
+    for (unsigned codePage : CandidateOrder(bytes, high))
+    {
+        const size_t undecodable = UndecodableBytes(bytes, codePage);
+        if (first || undecodable < out.undecodable)
+        {
+            out = {codePage, undecodable};
             first = false;
         }
         if (out.undecodable == 0)
