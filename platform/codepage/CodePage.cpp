@@ -378,11 +378,12 @@ size_t PieceDecoder::NextIconv(wchar_t* out, size_t capacity)
     return (capacity * sizeof(wchar_t) - dstLeft) / sizeof(wchar_t);
 }
 
-size_t UndecodableBytes(std::string_view bytes, unsigned codePage)
+size_t UndecodableBytes(std::string_view bytes, unsigned codePage, size_t stopAbove)
 {
     PieceDecoder decoder(bytes, codePage);
-    wchar_t piece[4096];
-    while (decoder.Next(piece, std::size(piece)) > 0)
+    // A small piece: text that does not decode is told from the first lines.
+    wchar_t piece[1024];
+    while (decoder.Undecodable() <= stopAbove && decoder.Next(piece, std::size(piece)) > 0)
     {
     }
     return decoder.Undecodable();

@@ -70,8 +70,10 @@ private:
     size_t m_undecodable = 0;
 };
 
-// How many bytes MultiByteToWide would substitute, without keeping the text.
-size_t UndecodableBytes(std::string_view bytes, unsigned codePage);
+// How many bytes MultiByteToWide would substitute, without keeping the text;
+// counting stops soon after there are more than `stopAbove`.
+size_t UndecodableBytes(std::string_view bytes, unsigned codePage,
+                        size_t stopAbove = static_cast<size_t>(-1));
 
 // Wide text to bytes in `codePage`; `usedDefault` (optional) tells whether a
 // character had to be substituted.

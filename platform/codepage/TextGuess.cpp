@@ -16,6 +16,8 @@ namespace
 
 // Bytes above ASCII below which the detector is not asked.
 constexpr size_t kFewestForDetector = 64;
+// The detector has made up its mind long before the end of a book.
+constexpr size_t kDetectorBytes = 256 * 1024;
 
 bool HasNonAscii(std::string_view bytes)
 {
@@ -24,11 +26,10 @@ bool HasNonAscii(std::string_view bytes)
 }
 
 // The detector's answer, narrowed to the code pages a Chinese text comes in;
-// 0 when it names none of them. The detector has made up its mind long before
-// the end of a book, so it sees the first 256 KB.
+// 0 when it names none of them. It sees the first kDetectorBytes.
 unsigned DetectorGuess(std::string_view bytes)
 {
-    bytes = bytes.substr(0, 256 * 1024);
+    bytes = bytes.substr(0, kDetectorBytes);
     uchardet_t detector = uchardet_new();
     if (!detector)
         return 0;
@@ -70,6 +71,22 @@ std::vector<unsigned> CandidateOrder(std::string_view bytes, size_t high)
         if (std::find(order.begin(), order.end(), codePage) == order.end())
             order.push_back(codePage);
     return order;
+}
+
+// Whether the first characters (as many as the detector sees bytes) decode
+// in `codePage` without a loss.
+bool BeginsCleanly(std::string_view bytes, unsigned codePage)
+{
+    PieceDecoder decoder(bytes, codePage);
+    wchar_t piece[1024];
+    for (size_t chars = 0; chars < kDetectorBytes && decoder.Undecodable() == 0;)
+    {
+        const size_t got = decoder.Next(piece, std::size(piece));
+        if (got == 0)
+            break;
+        chars += got;
+    }
+    return decoder.Undecodable() == 0;
 }
 
 } // namespace
@@ -128,11 +145,25 @@ NarrowGuess GuessNarrowText(std::string_view bytes)
     const size_t utf8Lost = Utf8Substitutions(bytes, high / 100);
     if (utf8Lost <= high / 100)
         return {kCodePageUtf8, utf8Lost};
+    // The detector only orders the candidates, and reads slowly (tens of
+    // milliseconds on its 256 KB). When GB18030 loses nothing it wins in any
+    // order (UTF-8 lost bytes above), unless the detector puts Big5 first and
+    // Big5 loses nothing either: the detector is asked only when the text's
+    // beginning reads as Big5 too.
+    const size_t gbLost = UndecodableBytes(bytes, kCodePageGb18030);
+    if (gbLost == 0)
+    {
+        const bool big5 = BeginsCleanly(bytes, kCodePageBig5) && high >= kFewestForDetector &&
+                          DetectorGuess(bytes) == kCodePageBig5 &&
+                          UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
+        return {big5 ? kCodePageBig5 : kCodePageGb18030, 0};
+    }
     NarrowGuess out;
     bool first = true;
     for (unsigned codePage : CandidateOrder(bytes, high))
     {
-        const size_t undecodable = UndecodableBytes(bytes, codePage);
+        const size_t undecodable =
+            codePage == kCodePageGb18030 ? gbLost : UndecodableBytes(bytes, codePage);
         if (first || undecodable < out.undecodable)
         {
             out = {codePage, undecodable};

@@ -83,6 +83,10 @@ TEST(TextGuess, GuessChoosesWhatTheDecodingChooses)
         {"UTF-8 with a cut character", utf8Cut},
         {"GB18030", gb},              {"GB18030 with bad bytes", gbBroken},
         {"Big5", big5},               {"mostly undecodable", garbage},
+        // Short lines whose GBK bytes read as Big5 as well: the detector decides.
+        {"GBK that reads as Big5 too",
+         plat::WideToMultiByte(Repeat(L"嗯。\r\n啊！\r\n……\r\n“好。”\r\n哈哈哈\r\n是吗？\r\n他笑了。\r\n", 300),
+                               plat::kCodePageGbk)},
     };
     for (const Case& c : cases)
     {
