@@ -339,11 +339,13 @@ size_t PieceDecoder::NextUtf8(wchar_t* out, size_t capacity)
             }
     wchar_t* dst = out;
     size_t substituted = 0;
-    WalkUtf8(m_rest.substr(0, n), [&dst, &substituted](wchar_t c) {
-        substituted += c == kReplacementChar;
-        *dst++ = c;
-        return true;
-    });
+    WalkUtf8(m_rest.substr(0, n),
+             [&dst, &substituted](wchar_t c)
+             {
+                 substituted += c == kReplacementChar;
+                 *dst++ = c;
+                 return true;
+             });
     m_undecodable += substituted;
     m_rest.remove_prefix(n);
     return static_cast<size_t>(dst - out);

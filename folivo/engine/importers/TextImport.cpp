@@ -14,26 +14,23 @@
 // references so that a text stays text in its page.
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/TextCut.h"
 #include "folivo/engine/EnginePaths.h"
-#include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/TextCut.h"
+#include "folivo/engine/importers/ChapterPages.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/TextGuess.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/WholeFile.h"
-#include "platform/text/HtmlEscape.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-constexpr size_t kAnsiPageChars = 80000;
 constexpr size_t kUnicodePageBytes = 100000;
 constexpr size_t kTextProbeBytes = 4096;
 // Characters decoded at a time: small enough to stay in the cache.
@@ -94,182 +91,6 @@ bool LooksLikeText(const std::string& head, int encoding)
     return controls * 20 <= sample.size();
 }
 
-// Chapter text made into page files; its buffers serve page after page, so
-// that a book of hundreds of pages allocates them once.
-class ChapterPageWriter
-{
-public:
-    explicit ChapterPageWriter(fs::path folder) : m_folder(std::move(folder)) {}
-
-    bool Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
-               int* titleNumber)
-    {
-        if (!m_folderMade)
-        {
-            std::error_code ec;
-            fs::create_directories(m_folder, ec);
-            m_folderMade = true;
-        }
-        Convert(text);
-        const bool written =
-            makers::WriteWholeFile(m_folder / (std::to_string(*nextPage) + ".htm"), m_bytes);
-        ++*nextPage;
-        titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
-        ++*titleNumber;
-        return written;
-    }
-
-private:
-    // The page's bytes, UTF-16LE with its mark: "\r\n\r\n" becomes "\r\n" (one
-    // pass from the left), then "\r\n \r\n" becomes "\r\n", the text's markup
-    // characters become references, and every "\n" becomes "\r\n<BR>".
-    void Convert(std::wstring_view text)
-    {
-        m_thinned.clear();
-        const wchar_t* t = text.data();
-        const size_t n = text.size();
-        size_t run = 0;
-        for (size_t i = 0; i + 3 < n; ++i)
-            if (t[i] == L'\r' && t[i + 1] == L'\n' && t[i + 2] == L'\r' && t[i + 3] == L'\n')
-            {
-                m_thinned.append(t + run, i + 2 - run);
-                i += 3;
-                run = i + 1;
-            }
-        m_thinned.append(t + run, n - run);
-
-        // At most six units (twelve bytes) a character: "\r\n<BR>", "&quot;".
-        m_bytes.resize(2 + 12 * m_thinned.size());
-        char* out = m_bytes.data();
-        auto unit = [&out](char32_t u)
-        {
-            out[0] = static_cast<char>(u & 0xFF);
-            out[1] = static_cast<char>(u >> 8);
-            out += 2;
-        };
-        auto ascii = [&unit](const wchar_t* s)
-        {
-            for (; *s; ++s)
-                unit(static_cast<char32_t>(*s));
-        };
-        unit(0xFEFF);
-        t = m_thinned.data();
-        const size_t m = m_thinned.size();
-        for (size_t i = 0; i < m; ++i)
-        {
-            const auto c = static_cast<char32_t>(t[i]);
-            if (c >= 0x80)
-            {
-                if (c < 0x10000)
-                    unit(c);
-                else if (c <= 0x10FFFF)
-                {
-                    unit(0xD800 + ((c - 0x10000) >> 10));
-                    unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-                }
-                else
-                    unit(plat::kReplacementChar);
-            }
-            else if (c == U'\n')
-                ascii(L"\r\n<BR>");
-            else if (c == U'\r' && i + 4 < m && t[i + 1] == L'\n' && t[i + 2] == L' ' &&
-                     t[i + 3] == L'\r' && t[i + 4] == L'\n')
-            {
-                ascii(L"\r\r\n<BR>"); // "\r\n \r\n" as "\r\n"
-                i += 4;
-            }
-            else if (const wchar_t* reference = plat::HtmlReference(t[i]))
-                ascii(reference);
-            else
-                unit(c);
-        }
-        m_bytes.resize(static_cast<size_t>(out - m_bytes.data()));
-    }
-
-    fs::path m_folder;
-    bool m_folderMade = false;
-    std::wstring m_thinned;
-    std::string m_bytes;
-};
-
-// The pages of an ANSI (narrow) text as it is decoded piece by piece: lines
-// are collected until adding one would bring the count of their characters
-// (line feeds not counted) to kAnsiPageChars; that line is cut there, its
-// first part closing the page without a line feed and the rest opening the
-// next page, also without one, so that the next line follows it directly.
-// The count then goes on from the page's count minus kAnsiPageChars, and a
-// line that begins once it is reached again closes the page before it; a
-// line is never cut twice.
-class AnsiPager
-{
-public:
-    explicit AnsiPager(std::function<void(std::wstring_view)> page) : m_page(std::move(page)) {}
-
-    void Add(std::wstring_view text)
-    {
-        const wchar_t* t = text.data();
-        const size_t n = text.size();
-        size_t run = 0; // the start of what is not in the piece yet
-        for (size_t i = 0; i < n; ++i)
-        {
-            if (m_atLineStart)
-            {
-                m_atLineStart = false;
-                if (m_count >= kAnsiPageChars)
-                {
-                    m_piece.append(t + run, i - run);
-                    run = i;
-                    Close();
-                    m_count -= kAnsiPageChars;
-                    m_lineCut = true;
-                }
-            }
-            if (t[i] == L'\n')
-            {
-                m_atLineStart = true;
-                if (m_lineCut)
-                {
-                    // A cut line's own line feed goes with the cut.
-                    m_piece.append(t + run, i - run);
-                    run = i + 1;
-                    m_lineCut = false;
-                }
-            }
-            else if (++m_count == kAnsiPageChars && !m_lineCut)
-            {
-                m_piece.append(t + run, i + 1 - run);
-                run = i + 1;
-                Close();
-                m_count = 0;
-                m_lineCut = true;
-            }
-        }
-        m_piece.append(t + run, n - run);
-    }
-
-    void Finish()
-    {
-        // A last line without a line feed gets one, unless it was cut.
-        if (!m_atLineStart && !m_lineCut)
-            m_piece += L'\n';
-        if (!m_piece.empty())
-            Close();
-    }
-
-private:
-    void Close()
-    {
-        m_page(m_piece);
-        m_piece.clear();
-    }
-
-    std::function<void(std::wstring_view)> m_page;
-    std::wstring m_piece;
-    size_t m_count = 0;
-    bool m_atLineStart = true;
-    bool m_lineCut = false;
-};
-
 } // namespace
 
 int CBookEngine::AddFilesAsEntries(std::vector<std::wstring>& pending,
@@ -309,7 +130,8 @@ int CBookEngine::AddFilesAsEntries(std::vector<std::wstring>& pending,
 bool CBookEngine::WriteChapterPage(std::wstring_view text, std::vector<std::wstring>& titles,
                                    int* nextPage, int* titleNumber)
 {
-    return ChapterPageWriter(Resolve(L"current_data")).Write(text, titles, nextPage, titleNumber);
+    importers::ChapterPageWriter pages(Resolve(L"current_data"));
+    return pages.Write(text, titles, nextPage, titleNumber);
 }
 
 int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
@@ -340,7 +162,7 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         m_shell.ShowMessage(L"“" + path + L"”不是文本文件，没有导入。");
         return 1;
     }
-    ChapterPageWriter pages(Resolve(L"current_data"));
+    importers::ChapterPageWriter pages(Resolve(L"current_data"));
 
     // The sniff sees 30 bytes; a narrow file is checked on all of its bytes.
     // A file that is UTF-8 throughout is UTF-8, whatever its head looks like;
@@ -367,8 +189,8 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
                                 plat::CodePageName(guess.codePage) +
                                 L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
         }
-        AnsiPager pager([&](std::wstring_view piece)
-                        { pages.Write(piece, titles, nextPage, &title); });
+        importers::AnsiPager pager([&](std::wstring_view piece)
+                                   { pages.Write(piece, titles, nextPage, &title); });
         plat::PieceDecoder decoder(text, guess.codePage);
         std::wstring decoded(kDecodePieceChars, L'\0');
         while (const size_t got = decoder.Next(decoded.data(), decoded.size()))

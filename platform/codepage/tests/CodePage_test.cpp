@@ -199,9 +199,11 @@ TEST(CodePage, PiecesPutTogetherAreTheWholeDecoding)
     std::string gb18030 = plat::WideToMultiByte(all, plat::kCodePageGb18030);
     gb18030.insert(gb18030.find('\n', gb18030.size() / 2) + 1, "\xFF\x80");
     std::string utf8Broken;
-    for (const char* bytes : {"a\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\x80\x80\x80\x80\x80\x80",
-                              "\xE4\xB8" "b", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80",
-                              "\xC3\xA9", "\xEF\xBF\xBD"})
+    for (const char* bytes :
+         {"a\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\x80\x80\x80\x80\x80\x80",
+          "\xE4\xB8"
+          "b",
+          "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xC3\xA9", "\xEF\xBF\xBD"})
         utf8Broken += bytes;
     struct Case
     {
@@ -213,10 +215,14 @@ TEST(CodePage, PiecesPutTogetherAreTheWholeDecoding)
          plat::kCodePageUtf8},
         {"GB18030 with four-byte characters, bad bytes, the euro and a cut-off end",
          gb18030 + "\x81", plat::kCodePageAnsi},
-        {"Big5 with a bad byte", plat::WideToMultiByte(corpus::Traditional(), plat::kCodePageBig5) +
-                                     "\xFF" "x",
+        {"Big5 with a bad byte",
+         plat::WideToMultiByte(corpus::Traditional(), plat::kCodePageBig5) + "\xFF"
+                                                                             "x",
          plat::kCodePageBig5},
-        {"a code page iconv does not know", "ab\xC1\xC2" "cd", 12345},
+        {"a code page iconv does not know",
+         "ab\xC1\xC2"
+         "cd",
+         12345},
     };
     std::vector<size_t> rooms = {4096};
     for (size_t room = plat::PieceDecoder::kLeastPieceCapacity; room < 48; ++room)

@@ -157,7 +157,8 @@ TEST(TxtImport, WhatCannotBeOpenedOrReadGivesNoPageAndASay)
 {
     ImportFixture f;
     std::filesystem::create_directories(f.dir / "folder.txt");
-    for (const auto& [name, said] : {std::pair{"none.txt", L"无法打开"}, {"folder.txt", L"无法读取"}})
+    for (const auto& [name, said] :
+         {std::pair{"none.txt", L"无法打开"}, {"folder.txt", L"无法读取"}})
     {
         SCOPED_TRACE(name);
         f.shell.messages.clear();
