@@ -291,8 +291,9 @@ public:
     bool ZipHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName,
                      const std::wstring& bookName,
                      const std::function<bool()>& writeBookIndex = {});
-    // The cover and every entry's page (job 8) into the project folder fvb; a
-    // page the job does not write is copied as it is. false for an empty
+    // The cover and every entry's page into the project folder fvb: a page in
+    // its final form as it is (archive/StagedPage.h), any other through job 8;
+    // a page the job does not write is copied as it is. false for an empty
     // catalogue, and false with `failure` set (for the user) when the cover or
     // a page could not be put into fvb.
     bool WriteProjectPages(std::wstring* failure = nullptr);

@@ -18,6 +18,7 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/archive/StagedPage.h"
 #include "folivo/engine/importers/WordChapter.h"
 #include "folivo/engine/page/PageJobsBatch.h"
 #include "platform/codepage/CodePage.h"
@@ -285,15 +286,31 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
                 });
     if (problem.empty())
     {
-        ProcessEntryPages(staged.jobs);
+        // A page in its final form (the most) goes in as it is, here: only
+        // the others need a job, which rewrites them and fetches their pictures.
+        using engine::archive::PageStaging;
+        std::vector<engine::archive::PageToStage> pages;
+        pages.reserve(staged.pages.size());
+        for (const StagedPages::Page& page : staged.pages)
+            pages.push_back({&page.source, &page.target});
+        const std::vector<PageStaging> placed = engine::archive::StagePagesAsItIs(
+            pages, Resolve(L"fvb").lexically_normal(), m_page.GetLoadOptions().maxBytes,
+            IsFinalProjectPage, PageJobThreads(pages.size()));
+        std::vector<EntryPageJob> jobs;
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (placed[i] != PageStaging::Staged)
+                jobs.push_back(staged.jobs[i]);
+        ProcessEntryPages(jobs);
         // A page that the job did not write (a page too big for the processor,
         // one it could not read whole, an address it could not resolve) goes
         // into the project as it is, so that the saved project never lacks a
         // page that the open one has.
-        for (const StagedPages::Page& page : staged.pages)
+        for (size_t i = 0; i < staged.pages.size(); ++i)
         {
+            const StagedPages::Page& page = staged.pages[i];
             std::error_code ec;
-            if (fs::is_regular_file(fs::symlink_status(page.target, ec)))
+            if (placed[i] == PageStaging::Staged ||
+                fs::is_regular_file(fs::symlink_status(page.target, ec)))
                 continue;
             if (!fs::is_regular_file(page.source, ec))
                 continue; // the entry never had a page: there is nothing to lose

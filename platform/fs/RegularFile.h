@@ -4,12 +4,19 @@
 // Thread rules: any thread.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
 
 namespace plat
 {
+
+// ReadRegularFile (below) for the file open as `fd`: read from where it
+// stands, left open; `info`, when given, gets what the file was when the read
+// began.
+bool ReadRegularFile(int fd, std::size_t maxBytes, std::string& bytes, struct stat* info = nullptr);
 
 // The bytes of a regular file that holds at most `maxBytes`. False, with
 // `bytes` empty, when the path names no regular file (a folder, a device such

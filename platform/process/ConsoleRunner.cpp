@@ -13,6 +13,8 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,15 +98,126 @@ int MakePipe(int fds[2])
     return 0;
 }
 
-// Writes errno of a failed step to `fd` and ends the forked child. Only
-// async-signal-safe calls are made between fork and exec: the parent has
-// other threads.
-[[noreturn]] void ChildFail(int fd)
+// What the child needs between its start and exec, made before it starts: it
+// shares our memory and may not allocate or take a lock.
+struct ChildPlan
 {
-    const int err = errno;
-    ssize_t ignored = ::write(fd, &err, sizeof err);
-    (void)ignored;
+    const char* file = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* workDir = nullptr;
+    pid_t parent = 0;
+    int stdinFd = -1;  // -1: /dev/null
+    int stdoutFd = -1;
+    int stderrFd = -1; // -1: /dev/null
+    // errno of the step that failed; written by the child before it ends,
+    // read by us once it has (we are suspended until it execs or ends).
+    volatile int error = 0;
+};
+
+// The child's code keeps no sanitizer marks on its stack: it never returns to
+// take them back, and the stack is ours again once it has gone.
+#define CHILD_CODE __attribute__((no_sanitize_address))
+
+[[noreturn]] CHILD_CODE void ChildFail(ChildPlan& plan)
+{
+    plan.error = errno != 0 ? errno : ECHILD;
     ::_exit(127);
+}
+
+// The child's side of the start: only system calls, on a small stack of its own.
+// It runs in our memory until the exec (a vfork), so that a start costs no copy
+// of our page tables, whatever our size.
+CHILD_CODE int ChildMain(void* arg)
+{
+    ChildPlan& plan = *static_cast<ChildPlan*>(arg);
+    // The child starts with every signal at its default and none blocked: a
+    // handler of ours must never run here, nor a worker thread's mask or an
+    // ignored SIGPIPE be inherited. All signals are blocked until then (they
+    // were blocked before the start).
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; sig++)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            ::sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
+        ChildFail(plan);
+    // A group of its own, so that Stop ends what it started too; and it ends
+    // with the thread that started it, so that nothing outlives us when we die.
+    if (::setpgid(0, 0) != 0)
+        ChildFail(plan);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        ChildFail(plan);
+    if (::getppid() != plan.parent)
+        ::_exit(127); // we died before the signal was asked for
+    if (plan.stdinFd >= 0)
+    {
+        if (::dup2(plan.stdinFd, 0) < 0)
+            ChildFail(plan);
+    }
+    else
+    {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null < 0 || (null != 0 && ::dup2(null, 0) < 0))
+            ChildFail(plan);
+    }
+    if (::dup2(plan.stdoutFd, 1) < 0)
+        ChildFail(plan);
+    if (plan.stderrFd >= 0)
+    {
+        if (::dup2(plan.stderrFd, 2) < 0)
+            ChildFail(plan);
+    }
+    else
+    {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || (null != 2 && ::dup2(null, 2) < 0))
+            ChildFail(plan);
+    }
+    if (::chdir(plan.workDir) != 0)
+        ChildFail(plan);
+    // Descriptors that some library opened without close-on-exec stay ours.
+    ::syscall(SYS_close_range, 3u, ~0u, 0u);
+    ::execve(plan.file, plan.argv, plan.envp);
+    ChildFail(plan);
+}
+
+// Starts the child of `plan`; returns its pid, or -1 with errno set. When the
+// child could not exec, it has been reaped and `plan.error` tells why.
+pid_t StartChild(ChildPlan& plan)
+{
+    // Enough for the system calls above and a first lazy binding of each.
+    constexpr size_t kStackSize = 256 * 1024;
+    void* stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
+    if (stack == MAP_FAILED)
+        return -1;
+    // No handler of ours may run in the child before it has set them all to
+    // their defaults.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    plan.error = 0;
+    const pid_t pid = ::clone(ChildMain, static_cast<char*>(stack) + kStackSize,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    const int cloneError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::munmap(stack, kStackSize);
+    if (pid < 0)
+    {
+        errno = cloneError;
+        return -1;
+    }
+    if (plan.error != 0)
+    {
+        // It never ran the program: reap it here.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    return pid;
 }
 
 int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
@@ -117,10 +230,9 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
     int inPipe[2] = {-1, -1};
-    int failPipe[2] = {-1, -1}; // the child's errno when it cannot exec
     auto closeAll = [&]
     {
-        for (int* p : {outPipe, errPipe, inPipe, failPipe})
+        for (int* p : {outPipe, errPipe, inPipe})
         {
             CloseFd(p[0]);
             CloseFd(p[1]);
@@ -131,15 +243,13 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
         err = MakePipe(errPipe);
     if (!err && spec.pipeInput)
         err = MakePipe(inPipe);
-    if (!err)
-        err = MakePipe(failPipe);
     if (err)
     {
         closeAll();
         return err;
     }
 
-    // Everything the child needs is made before the fork.
+    // Everything the child needs is made before it starts.
     std::string argv0 = ProgramNameWithoutExe(spec.program);
     std::vector<char*> argv;
     argv.reserve(spec.args.size() + 2);
@@ -167,102 +277,37 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
             envp.push_back(e.data());
         envp.push_back(nullptr);
     }
-    char** const childEnv = spec.env.empty() ? environ : envp.data();
     const std::string fileName = file.string();
     const std::string workDirName = workDir.string();
-    const pid_t parent = ::getpid();
-    const int stdinFd = spec.pipeInput ? inPipe[0] : -1;
-    const int stdoutFd = outPipe[1];
-    const int stderrFd = spec.errorOutput == ErrorOutput::Merge      ? outPipe[1]
-                         : spec.errorOutput == ErrorOutput::Separate ? errPipe[1]
-                                                                     : -1;
-    const int failFd = failPipe[1];
-    sigset_t none;
-    sigemptyset(&none);
+    ChildPlan plan;
+    plan.file = fileName.c_str();
+    plan.argv = argv.data();
+    plan.envp = spec.env.empty() ? environ : envp.data();
+    plan.workDir = workDirName.c_str();
+    plan.parent = ::getpid();
+    plan.stdinFd = spec.pipeInput ? inPipe[0] : -1;
+    plan.stdoutFd = outPipe[1];
+    plan.stderrFd = spec.errorOutput == ErrorOutput::Merge      ? outPipe[1]
+                    : spec.errorOutput == ErrorOutput::Separate ? errPipe[1]
+                                                                : -1;
 
-    const pid_t pid = ::fork();
+    const pid_t pid = StartChild(plan);
     if (pid < 0)
     {
         err = errno;
         closeAll();
         return err;
     }
-    if (pid == 0)
+    if (plan.error != 0)
     {
-        // The child starts with no blocked signal and every signal at its
-        // default: a worker thread's mask or an ignored SIGPIPE must not be
-        // inherited.
-        struct sigaction dfl = {};
-        dfl.sa_handler = SIG_DFL;
-        for (int sig = 1; sig < NSIG; sig++)
-            if (sig != SIGKILL && sig != SIGSTOP)
-                ::sigaction(sig, &dfl, nullptr);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        // A group of its own, so that Stop ends what it started too; and it
-        // ends with the thread that started it, so that nothing outlives us
-        // when we die.
-        if (::setpgid(0, 0) != 0)
-            ChildFail(failFd);
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
-            ChildFail(failFd);
-        if (::getppid() != parent)
-            ::_exit(127); // we died before the signal was asked for
-        if (stdinFd >= 0)
-        {
-            if (::dup2(stdinFd, 0) < 0)
-                ChildFail(failFd);
-        }
-        else
-        {
-            const int null = ::open("/dev/null", O_RDONLY);
-            if (null < 0 || (null != 0 && ::dup2(null, 0) < 0))
-                ChildFail(failFd);
-        }
-        if (::dup2(stdoutFd, 1) < 0)
-            ChildFail(failFd);
-        if (stderrFd >= 0)
-        {
-            if (::dup2(stderrFd, 2) < 0)
-                ChildFail(failFd);
-        }
-        else
-        {
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null < 0 || (null != 2 && ::dup2(null, 2) < 0))
-                ChildFail(failFd);
-        }
-        if (::chdir(workDirName.c_str()) != 0)
-            ChildFail(failFd);
-        // Descriptors that some library opened without close-on-exec stay
-        // ours; the failure pipe closes itself at exec.
-        if (failFd > 3)
-            ::syscall(SYS_close_range, 3u, static_cast<unsigned>(failFd - 1), 0u);
-        ::syscall(SYS_close_range, static_cast<unsigned>(failFd + 1), ~0u, 0u);
-        ::execve(fileName.c_str(), argv.data(), childEnv);
-        ChildFail(failFd);
+        closeAll();
+        return plan.error;
     }
-
     // Also here, so that the group exists before Stop can be called.
     ::setpgid(pid, pid);
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
     CloseFd(inPipe[0]);
-    CloseFd(failPipe[1]);
-    int childErr = 0;
-    ssize_t n;
-    while ((n = ::read(failPipe[0], &childErr, sizeof childErr)) < 0 && errno == EINTR)
-    {
-    }
-    CloseFd(failPipe[0]);
-    if (n == static_cast<ssize_t>(sizeof childErr))
-    {
-        // It never ran: reap it here.
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
-        {
-        }
-        closeAll();
-        return childErr != 0 ? childErr : ECHILD;
-    }
     child.pid = pid;
     child.pidfd = PidfdOpen(pid); // -1 on old kernels: we then fall back on the pid
     child.outFd = outPipe[0];

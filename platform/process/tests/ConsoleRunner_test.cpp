@@ -460,6 +460,62 @@ TEST(ConsoleRunner, ChildrenEndWhenTheProgramDies)
     EXPECT_TRUE(EndsSoon(child));
 }
 
+// The child starts clean whatever the starting thread has set up: no signal
+// blocked, none ignored, no handler of ours (it shares our memory until it
+// runs the program).
+TEST(ConsoleRunner, ChildStartsWithDefaultSignals)
+{
+    struct sigaction handler = {}, oldUsr1 = {}, oldPipe = {};
+    handler.sa_handler = [](int) {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &handler, &oldUsr1), 0);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
+    std::string status;
+    std::thread(
+        [&]
+        {
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGTERM);
+            sigaddset(&blocked, SIGUSR2);
+            pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+            status = RunAndCollect(Spec("cat", {"/proc/self/status"})).Text();
+        })
+        .join();
+    ::sigaction(SIGUSR1, &oldUsr1, nullptr);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
+    for (const char* line : {"SigBlk:\t0000000000000000\n", "SigIgn:\t0000000000000000\n",
+                             "SigCgt:\t0000000000000000\n"})
+        EXPECT_NE(status.find(line), std::string::npos) << line << status;
+}
+
+// Many starts at once from several threads each get their own child, output
+// and status.
+TEST(ConsoleRunner, StartsFromManyThreadsAtOnce)
+{
+    std::atomic<int> right{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back(
+            [t, &right]
+            {
+                for (int i = 0; i < 15; ++i)
+                {
+                    const std::string word = std::to_string(t) + "-" + std::to_string(i);
+                    ConsoleResult r = RunAndCollect(Sh("echo " + word + "; exit " +
+                                                       std::to_string(i % 3)));
+                    if (r.Text() == word + "\n" && r.status.kind == ExitStatus::Exited &&
+                        r.status.code == i % 3)
+                        ++right;
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(right.load(), 6 * 15);
+    EXPECT_TRUE(NoChildLeft());
+}
+
 // A background grandchild that keeps the pipe open must not hold the run.
 TEST(ConsoleRunner, RunEndsWithTheChildNotWithItsBackgroundChildren)
 {

@@ -1,0 +1,52 @@
+// The pages of a project save that go in as they are (in their final form),
+// staged by the engine itself without a page job.
+//
+// A page file is read once; when `asItIs` takes its bytes, the staging folder
+// gets the very file that was read: a second name of it (a hard link) where
+// the disk allows, else a new file with those bytes. A link costs the disk
+// no copy and the folder one new name. It is only made at the top of the
+// staging folder, which nothing writes into after the pages (the pictures and
+// style sheets of a save go below it, the catalogue replaces its name), and
+// every save stages into a new folder; so nothing writes into a page file
+// through its staged name. A file that changed while it was read is written
+// as read instead.
+//
+// Thread rules: any thread; one call per target at a time.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace engine::archive
+{
+
+enum class PageStaging
+{
+    Staged,    // `target` holds the page as it is
+    NotAsItIs, // not taken, or not readable: `target` is untouched, the page needs its job
+};
+
+// Stages the plain file `source` (at most `maxBytes` long) as `target` when
+// `asItIs` takes its bytes; `stagingFolder` is the staging folder, in the
+// same form as `target`'s folder.
+PageStaging StagePageAsItIs(const std::filesystem::path& source,
+                            const std::filesystem::path& target,
+                            const std::filesystem::path& stagingFolder, std::size_t maxBytes,
+                            bool (*asItIs)(std::string_view bytes));
+
+struct PageToStage
+{
+    const std::filesystem::path* source;
+    const std::filesystem::path* target; // no two alike
+};
+
+// StagePageAsItIs for every page, on up to `threads` threads (the caller's
+// among them); the outcomes in the order of `pages`.
+std::vector<PageStaging> StagePagesAsItIs(const std::vector<PageToStage>& pages,
+                                          const std::filesystem::path& stagingFolder,
+                                          std::size_t maxBytes,
+                                          bool (*asItIs)(std::string_view bytes), unsigned threads);
+
+} // namespace engine::archive

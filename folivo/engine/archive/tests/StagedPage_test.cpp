@@ -1,0 +1,160 @@
+// Pages of a project save staged as they are: a second name of the page file
+// at the top of the staging folder, a copy below it, and nothing for a page
+// that needs its job.
+#include "folivo/engine/archive/StagedPage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace engine::archive;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+fs::path FreshDir(const char* name)
+{
+    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
+    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) /
+                         (std::string("staged-") + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void Write(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+ino_t Inode(const fs::path& file)
+{
+    struct stat info{};
+    return ::lstat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// "final" pages go as they are; anything else needs its job.
+bool Final(std::string_view bytes)
+{
+    return bytes.rfind("final", 0) == 0;
+}
+
+} // namespace
+
+TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
+{
+    const fs::path dir = FreshDir("cases");
+    const fs::path project = dir / "current_data";
+    const fs::path staging = dir / "fvb";
+    fs::create_directories(staging);
+    Write(project / "1.htm", "final page one");
+    Write(project / "2.htm", "needs its job <img>");
+    Write(project / "big.htm", "final " + std::string(100, 'x'));
+    fs::create_directories(project / "folder.htm");
+    ASSERT_EQ(::mkfifo((project / "pipe.htm").c_str(), 0600), 0);
+
+    struct Case
+    {
+        const char* name;
+        fs::path source;
+        fs::path target;
+        PageStaging expected;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"final page at the top: the same file", project / "1.htm", staging / "1.htm",
+         PageStaging::Staged, true},
+        {"final page below the top: a copy", project / "1.htm", staging / "help" / "1.htm",
+         PageStaging::Staged, false},
+        {"a page for its job", project / "2.htm", staging / "2.htm", PageStaging::NotAsItIs,
+         false},
+        {"larger than the limit", project / "big.htm", staging / "big.htm",
+         PageStaging::NotAsItIs, false},
+        {"missing", project / "none.htm", staging / "none.htm", PageStaging::NotAsItIs, false},
+        {"a folder", project / "folder.htm", staging / "folder.htm", PageStaging::NotAsItIs,
+         false},
+        {"a pipe (no wait for a writer)", project / "pipe.htm", staging / "pipe.htm",
+         PageStaging::NotAsItIs, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StagePageAsItIs(c.source, c.target, staging, 64, Final), c.expected);
+        if (c.expected == PageStaging::NotAsItIs)
+        {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(c.target)));
+            continue;
+        }
+        EXPECT_EQ(Read(c.target), Read(c.source));
+        EXPECT_EQ(Inode(c.target) == Inode(c.source), c.linked);
+    }
+}
+
+// A name already there below the top is replaced, never written through: it
+// may be another name of a file outside the staging folder.
+TEST(StagedPage, ReplacesWhatHadTheNameBelowTheTop)
+{
+    const fs::path dir = FreshDir("replace");
+    const fs::path staging = dir / "fvb";
+    Write(dir / "current_data" / "1.htm", "final page");
+    Write(dir / "outside.htm", "keep me");
+    fs::create_directories(staging / "help");
+    ASSERT_EQ(::link((dir / "outside.htm").c_str(), (staging / "help" / "1.htm").c_str()), 0);
+
+    EXPECT_EQ(StagePageAsItIs(dir / "current_data" / "1.htm", staging / "help" / "1.htm", staging,
+                              1024, Final),
+              PageStaging::Staged);
+    EXPECT_EQ(Read(staging / "help" / "1.htm"), "final page");
+    EXPECT_EQ(Read(dir / "outside.htm"), "keep me");
+}
+
+TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
+{
+    const fs::path dir = FreshDir("many");
+    const fs::path staging = dir / "fvb";
+    fs::create_directories(staging);
+    std::vector<fs::path> sources, targets;
+    for (int i = 0; i < 200; ++i)
+    {
+        sources.push_back(dir / "current_data" / (std::to_string(i) + ".htm"));
+        targets.push_back(staging / (std::to_string(i) + ".htm"));
+        Write(sources.back(), (i % 3 == 0 ? "job " : "final ") + std::to_string(i));
+    }
+    std::vector<PageToStage> pages;
+    for (size_t i = 0; i < sources.size(); ++i)
+        pages.push_back({&sources[i], &targets[i]});
+    for (unsigned threads : {1u, 4u})
+    {
+        SCOPED_TRACE(threads);
+        fs::remove_all(staging);
+        fs::create_directories(staging);
+        const std::vector<PageStaging> outcomes =
+            StagePagesAsItIs(pages, staging, 1024, Final, threads);
+        ASSERT_EQ(outcomes.size(), pages.size());
+        for (size_t i = 0; i < pages.size(); ++i)
+        {
+            const bool final = i % 3 != 0;
+            EXPECT_EQ(outcomes[i], final ? PageStaging::Staged : PageStaging::NotAsItIs) << i;
+            EXPECT_EQ(fs::exists(targets[i]), final) << i;
+            if (final)
+            {
+                EXPECT_EQ(Read(targets[i]), Read(sources[i])) << i;
+            }
+        }
+    }
+}
