@@ -17,7 +17,7 @@ std::wstring CBookEngine::EntryPagePath(int id) const
 {
     const CatalogueEntry* entry = m_catalogue.GetEntry(id);
     if (entry && !entry->localPage.empty())
-        return entry->localPage;
+        return entry->localPage.Wide();
     return m_programDir + L"/current_data/" + std::to_wstring(id) + L".htm";
 }
 
@@ -191,7 +191,7 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
     {
         // The web tab shows where the entry came from; the current entry and
         // its page stay as they are.
-        m_editor.ShowWebSource(entry->source);
+        m_editor.ShowWebSource(entry->source.Wide());
         return selected;
     }
     const unsigned switchNumber = ++m_switchNumber;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folivo/engine/EnginePaths.h"
@@ -68,6 +69,25 @@ void AppendAttribute(std::string& out, const char* name, const std::wstring& val
     out += quote;
 }
 
+// The same for a text kept as UTF-8: a plain value is copied as it is.
+void AppendAttribute(std::string& out, const char* name, std::string_view utf8)
+{
+    bool escaped = false;
+    for (char c : utf8)
+        escaped |= (static_cast<unsigned char>(c) < 0x20) | (c == '&') | (c == '<') | (c == '>') |
+                   (c == '"') | (c == '\'');
+    if (escaped)
+    {
+        AppendAttribute(out, name, plat::Utf8ToWide(utf8));
+        return;
+    }
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += utf8;
+    out += '"';
+}
+
 void AppendAttribute(std::string& out, const char* name, int value)
 {
     out += ' ';
@@ -86,20 +106,19 @@ void AppendIndent(std::string& out, size_t depth)
 void AppendEntryStart(std::string& out, const CCatalogue& catalogue, int id, int seq, bool topLevel,
                       size_t depth)
 {
-    static const std::wstring kNone;
     out += '\n';
     AppendIndent(out, depth);
     out += "<dic_data";
     const CatalogueEntry* entry = catalogue.GetEntry(id);
     AppendAttribute(out, "seq_id", seq);
-    AppendAttribute(out, "dic_name", entry ? entry->title : kNone);
+    AppendAttribute(out, "dic_name", entry ? entry->title.Utf8() : std::string_view());
     // A page of an imported Word document lives in word_temp, which a project
     // does not carry.
     const bool writeLocal = entry && !entry->localPage.empty() &&
-                            entry->localPage.find(L"word_temp") == std::wstring::npos;
+                            entry->localPage.Utf8().find("word_temp") == std::string_view::npos;
     const std::wstring local =
-        writeLocal ? engine::LocalPageRelativePart(entry->localPage) : std::wstring();
-    const std::wstring& url = entry ? entry->source : kNone;
+        writeLocal ? engine::LocalPageRelativePart(entry->localPage.Wide()) : std::wstring();
+    const std::string_view url = entry ? entry->source.Utf8() : std::string_view();
     if (topLevel && writeLocal)
         AppendAttribute(out, "localurl", local);
     AppendAttribute(out, "url", url);

@@ -222,7 +222,7 @@ TEST(CatalogueXml, HostileValuesAreDroppedAndTheEntriesKept)
     for (int id : order)
     {
         const CatalogueEntry* e = l.catalogue.GetEntry(id);
-        SCOPED_TRACE(std::string(e->title.begin(), e->title.end()));
+        SCOPED_TRACE(std::string(e->title.Utf8()));
         EXPECT_GT(id, 0);
         if (e->title == L"fine")
             EXPECT_EQ(e->localPage, L"/prog/current_data/chm_temp/ok.htm");
@@ -360,8 +360,8 @@ TEST(CatalogueXml, AStrayByteBecomesAReplacementCharacterAndTheFileIsKept)
     EXPECT_EQ(l.count, 3);
     EXPECT_EQ(l.book.m_strBookName, L"书");
     ASSERT_NE(l.catalogue.GetEntry(2), nullptr);
-    EXPECT_EQ(l.catalogue.GetEntry(2)->title.back(), L'x');
-    EXPECT_NE(l.catalogue.GetEntry(2)->title.find(L'\uFFFD'), std::wstring::npos);
+    EXPECT_EQ(l.catalogue.GetEntry(2)->title.Wide().back(), L'x');
+    EXPECT_NE(l.catalogue.GetEntry(2)->title.Wide().find(L'\uFFFD'), std::wstring::npos);
     EXPECT_EQ(l.catalogue.GetEntry(3)->title, L"第三");
     EXPECT_EQ(l.catalogue.GetEntry(3)->source, L"\uFFFD");
 }
@@ -420,12 +420,12 @@ std::string LibraryPrint(const CTaskFile& tasks, const CCatalogue& cat, const CB
             const CatalogueEntry* e = cat.GetEntry(tasks.GetTaskID(t));
             auto* el = new TiXmlElement("dic_data");
             el->SetAttribute("seq_id", e->id);
-            el->SetAttribute("dic_name", u8(e->title));
+            el->SetAttribute("dic_name", u8(e->title.Wide()));
             const bool local = !e->localPage.empty();
-            const std::string rel = local ? u8(engine::LocalPageRelativePart(e->localPage)) : "";
+            const std::string rel = local ? u8(engine::LocalPageRelativePart(e->localPage.Wide())) : "";
             if (top && local)
                 el->SetAttribute("localurl", rel);
-            el->SetAttribute("url", u8(e->source));
+            el->SetAttribute("url", u8(e->source.Wide()));
             if (!top && local)
                 el->SetAttribute("localurl", rel);
             into->LinkEndChild(el);
