@@ -843,6 +843,9 @@ void CCatalogue::ExportSubtree(CTaskFile& tasks, int id, HTASKITEM parentTask,
 int CCatalogue::ExportToTaskFile(CTaskFile& tasks, int /*kind*/, int /*flags*/,
                                  const std::wstring& /*text*/) const
 {
+    // A large catalogue goes into one block: room for its texts and the tasks.
+    if (Count() >= 1024)
+        tasks.Reserve(static_cast<size_t>(Count()) * sizeof(CTaskItem) + m_entries.StoreSize());
     for (int id : m_top)
         ExportSubtree(tasks, id, nullptr, false);
     return tasks.GetTaskCount();

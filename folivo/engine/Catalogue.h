@@ -271,6 +271,8 @@ private:
         void Remove(int id);
         void Clear();
         int Size() const { return m_size; }
+        // The bytes the entries and their texts take in the blocks.
+        size_t StoreSize() const { return m_store.Used(); }
         // Room for `entries` more entries with `textBytes` of text, and
         // numbers up to `highestId`, taken at once (a catalogue loaded whole).
         void Reserve(size_t entries, size_t textBytes, int highestId);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,17 +127,31 @@ void AppendEntryStart(std::string& out, const CCatalogue& catalogue, int id, int
         AppendAttribute(out, "localurl", local);
 }
 
+// Takes the text made so far and says whether it could; the text is then
+// emptied (its room kept), so that a large catalogue goes out in pieces
+// through one buffer.
+using TextSink = std::function<bool(std::string& out)>;
+
+// The text goes out in pieces of about this size.
+constexpr size_t kPieceSize = 256 * 1024;
+
 // The dic_data elements of the tasks, in the layout the XML library prints a
 // document in (one element per line, four spaces a level), depth first
 // without recursion (catalogues may nest deeply).
-void AppendEntries(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
-                   bool onlineRead)
+bool AppendEntries(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
+                   bool onlineRead, const TextSink& sink)
 {
     int counter = 0;
     std::vector<HTASKITEM> open; // the elements whose end tags are to come
     HTASKITEM task = tasks.GetFirstTask(nullptr);
     while (task)
     {
+        if (out.size() >= kPieceSize && sink)
+        {
+            if (!sink(out))
+                return false;
+            out.clear();
+        }
         const int id = tasks.GetTaskID(task);
         const size_t depth = open.size() + 1;
         AppendEntryStart(out, catalogue, id, onlineRead ? ++counter : id, open.empty(), depth);
@@ -160,6 +175,30 @@ void AppendEntries(std::string& out, const CTaskFile& tasks, const CCatalogue& c
         }
         task = next;
     }
+    return true;
+}
+
+bool AppendCatalogueXml(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
+                        const CBookSettings& book, bool onlineRead, const TextSink& sink)
+{
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>\n    <book_info";
+    AppendAttribute(out, "book_name", book.m_strBookName);
+    AppendAttribute(out, "file_name", book.m_strFileName);
+    AppendAttribute(out, "save_path", book.m_strSavePath);
+    AppendAttribute(out, "author", book.m_strAuthor);
+    AppendAttribute(out, "remark", book.m_strRemark);
+    AppendAttribute(out, "version", 1);
+    AppendAttribute(out, "book_format", book.m_nBookKind);
+    AppendAttribute(out, "book_type", book.m_nBookType);
+    AppendAttribute(out, "upload_type", book.m_nUploadType);
+    AppendAttribute(out, "upload_localpath", book.m_strUploadLocalPath);
+    AppendAttribute(out, "upload_formatcomment", book.m_strUploadFormatComment);
+    AppendAttribute(out, "cover", CoverValue(book.m_strCover));
+    out += " />";
+    if (!AppendEntries(out, tasks, catalogue, onlineRead, sink))
+        return false;
+    out += "\n</dic_root>\n";
+    return !sink || sink(out);
 }
 
 } // namespace
@@ -178,22 +217,7 @@ std::string CatalogueXmlText(const CTaskFile& tasks, const CCatalogue& catalogue
 {
     std::string out;
     out.reserve(256 + static_cast<size_t>(tasks.GetTaskCount()) * 128);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>\n    <book_info";
-    AppendAttribute(out, "book_name", book.m_strBookName);
-    AppendAttribute(out, "file_name", book.m_strFileName);
-    AppendAttribute(out, "save_path", book.m_strSavePath);
-    AppendAttribute(out, "author", book.m_strAuthor);
-    AppendAttribute(out, "remark", book.m_strRemark);
-    AppendAttribute(out, "version", 1);
-    AppendAttribute(out, "book_format", book.m_nBookKind);
-    AppendAttribute(out, "book_type", book.m_nBookType);
-    AppendAttribute(out, "upload_type", book.m_nUploadType);
-    AppendAttribute(out, "upload_localpath", book.m_strUploadLocalPath);
-    AppendAttribute(out, "upload_formatcomment", book.m_strUploadFormatComment);
-    AppendAttribute(out, "cover", CoverValue(book.m_strCover));
-    out += " />";
-    AppendEntries(out, tasks, catalogue, onlineRead);
-    out += "\n</dic_root>\n";
+    AppendCatalogueXml(out, tasks, catalogue, book, onlineRead, nullptr);
     return out;
 }
 
@@ -204,10 +228,18 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
         return kXmlEmptyCatalogue;
     // Written beside the file, synced and renamed onto it: a crash, a power
     // cut or a full disk leaves the old catalogue or the new one, never half.
-    const std::string text = CatalogueXmlText(tasks, catalogue, book, onlineRead);
-    if (!plat::ReplaceFileContent(engine::FsPath(file), text))
-        return kXmlNotWritten;
-    return kXmlWritten;
+    // The text goes out in pieces: a large catalogue's text is never held whole.
+    const bool written = plat::ReplaceFileWith(
+        engine::FsPath(file),
+        [&](std::FILE* to)
+        {
+            std::string out;
+            out.reserve(kPieceSize + 64 * 1024);
+            return AppendCatalogueXml(
+                out, tasks, catalogue, book, onlineRead, [to](std::string& piece)
+                { return std::fwrite(piece.data(), 1, piece.size(), to) == piece.size(); });
+        });
+    return written ? kXmlWritten : kXmlNotWritten;
 }
 
 int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,

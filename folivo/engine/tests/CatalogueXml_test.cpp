@@ -663,6 +663,8 @@ TEST(CatalogueXml, EveryCutOfAFileIsReadAsTheWholeDocumentParseReadsIt)
         // Once the root has begun, only the whole file (with or without its
         // last line break) is read.
         if (size > rootAt + 1 && size + 1 < text.size())
+        {
             EXPECT_EQ(outcome, "refused") << size;
+        }
     }
 }
