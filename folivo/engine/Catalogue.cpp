@@ -126,20 +126,6 @@ CEntryText CCatalogue::CEntryTable::Keep(std::wstring_view text)
     return CEntryText({at, length});
 }
 
-void CCatalogue::CEntryTable::Replace(CEntryText& text, std::wstring_view with)
-{
-    const size_t length = plat::Utf8Length(with);
-    if (length > text.m_utf8.size())
-    {
-        text = Keep(with);
-        return;
-    }
-    // Written over the old text: the entry's bytes are its own.
-    char* at = const_cast<char*>(text.m_utf8.data());
-    plat::EncodeUtf8(with, length, at);
-    text = length ? CEntryText({at, length}) : CEntryText();
-}
-
 CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
 {
     CatalogueEntry* slot = nullptr;
@@ -194,8 +180,7 @@ void CCatalogue::CEntryTable::Remove(int id)
         m_farIds.erase(id);
     *entry = CatalogueEntry();
     m_free.push_back(entry);
-    if (--m_size == 0)
-        Clear(); // the last entry gone, the blocks and the texts left behind go too
+    --m_size;
 }
 
 void CCatalogue::CEntryTable::Clear()
@@ -471,7 +456,7 @@ bool CCatalogue::RenameEntry(int id, const std::wstring& title)
         return false;
     if (!(entry->title == title))
     {
-        m_entries.Replace(entry->title, title);
+        entry->title = m_entries.Keep(title);
         MarkChanged();
         Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
     }
@@ -485,8 +470,8 @@ bool CCatalogue::SetEntryText(int id, const std::wstring& title, const std::wstr
         return false;
     if (!(entry->title == title) || !(entry->source == source))
     {
-        m_entries.Replace(entry->title, title);
-        m_entries.Replace(entry->source, source);
+        entry->title = m_entries.Keep(title);
+        entry->source = m_entries.Keep(source);
         MarkChanged();
         Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
     }

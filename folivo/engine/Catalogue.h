@@ -51,8 +51,8 @@ enum EntryInsertPos
 
 // A text of an entry: valid UTF-8 in the catalogue's blocks (a large catalogue
 // would take several times the memory as wide strings). The wide form is made
-// when asked for. A view: valid until the entry's text changes or the entry
-// goes.
+// when asked for. A view: its bytes stay as they are until the catalogue is
+// cleared (DeleteAllEntries), also when the entry is renamed or removed.
 class CEntryText
 {
 public:
@@ -276,12 +276,11 @@ private:
         // Room for `entries` more entries with `textBytes` of text, and
         // numbers up to `highestId`, taken at once (a catalogue loaded whole).
         void Reserve(size_t entries, size_t textBytes, int highestId);
-        // A text kept in the blocks. The bytes of a text replaced or of an
-        // entry removed are reused only when a shorter text takes its place,
-        // and otherwise stay until the last entry goes.
+        // A text kept in the blocks. Kept bytes never change: those of a
+        // text replaced or of an entry removed stay until the table is
+        // cleared (a copy of an entry reads its texts as they were).
         CEntryText Keep(std::string_view utf8);
         CEntryText Keep(std::wstring_view text);
-        void Replace(CEntryText& text, std::wstring_view with);
 
     private:
         static constexpr size_t kBlockEntries = 256;

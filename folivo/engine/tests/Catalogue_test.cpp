@@ -715,13 +715,16 @@ TEST(Catalogue, RenamedAndRemovedEntriesLeaveTheOthersTextsAsTheyWere)
         ids.push_back(cat.CreateEntry(L"第" + std::to_wstring(i) + L"章", kCatalogueRoot,
                                       kInsertLast, false, false, &source));
     }
-    // Shorter, as long, longer, and empty sources.
+    // Shorter, as long, longer, and empty sources; a copy made before reads
+    // the texts as they were.
+    const CatalogueEntry before = *cat.GetEntry(ids[10]);
     ASSERT_TRUE(cat.RenameEntry(ids[10], L"短"));
     ASSERT_TRUE(cat.RenameEntry(ids[11], L"第99章"));
     ASSERT_TRUE(cat.RenameEntry(ids[12], L"a much longer title than it had before, 第十二章"));
     ASSERT_TRUE(cat.SetEntryText(ids[13], L"t", L""));
     ASSERT_TRUE(cat.RemoveEntriesById({ids[20], ids[21]}));
     EXPECT_EQ(cat.GetEntry(ids[10])->title, L"短");
+    EXPECT_EQ(before.title, L"第10章");
     EXPECT_EQ(cat.GetEntry(ids[11])->title, L"第99章");
     EXPECT_EQ(cat.GetEntry(ids[12])->title, L"a much longer title than it had before, 第十二章");
     EXPECT_TRUE(cat.GetEntry(ids[13])->source.empty());
@@ -730,7 +733,7 @@ TEST(Catalogue, RenamedAndRemovedEntriesLeaveTheOthersTextsAsTheyWere)
         EXPECT_EQ(cat.GetEntry(ids[i])->title, L"第" + std::to_wstring(i) + L"章") << i;
         EXPECT_EQ(cat.GetEntry(ids[i])->source, L"http://example.org/" + std::to_wstring(i));
     }
-    // A move takes the texts along; the last entry gone, new ones start afresh.
+    // A move takes the texts along; with every entry deleted, new ones come as before.
     cat.SelectEntryItem(ids[599]);
     ASSERT_TRUE(cat.DropSelection(kCatalogueRoot, kInsertFirst));
     EXPECT_EQ(cat.Children(kCatalogueRoot).front(), ids[599]);
