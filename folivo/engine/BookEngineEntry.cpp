@@ -272,7 +272,7 @@ int CBookEngine::LoadCatalogueXml(const std::wstring& path)
     m_catalogue.DeleteAllEntries();
     m_app.m_book = book;
     m_app.m_nEntryCount = count;
-    m_catalogue.LoadTaskFile(tasks);
+    m_catalogue.LoadTaskFile(std::move(tasks));
     m_shell.PostMainCommand(ID_VIEW_EDITOR);
     m_shell.ShowNavigationPane(0);
     const std::vector<int>& top = m_catalogue.Children(kCatalogueRoot);

@@ -950,6 +950,12 @@ bool CCatalogue::LoadTaskFile(const CTaskFile& tasks)
     return true;
 }
 
+bool CCatalogue::LoadTaskFile(CTaskFile&& tasks)
+{
+    m_entries.Adopt(tasks.TakeSpare());
+    return LoadTaskFile(static_cast<const CTaskFile&>(tasks));
+}
+
 int CCatalogue::CopySelectedToTaskFile(CTaskFile& tasks, int /*flags*/) const
 {
     if (m_selection.empty())

@@ -233,6 +233,8 @@ public:
     int LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int parent, int after, int idMode);
     int SetTasks(const CTaskFile& tasks);
     bool LoadTaskFile(const CTaskFile& tasks);
+    // The same, using the memory the task file has to spare.
+    bool LoadTaskFile(CTaskFile&& tasks);
     int CopySelectedToTaskFile(CTaskFile& tasks, int flags) const;
     bool InsertTasksAt(const CTaskFile& tasks, int parent, int after, int idMode);
 
@@ -281,6 +283,8 @@ private:
         // cleared (a copy of an entry reads its texts as they were).
         CEntryText Keep(std::string_view utf8);
         CEntryText Keep(std::wstring_view text);
+        // Memory for the entries and texts to come.
+        void Adopt(plat::CPageBlock&& block) { m_store.Adopt(std::move(block)); }
 
     private:
         static constexpr size_t kBlockEntries = 256;

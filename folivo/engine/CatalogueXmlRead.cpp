@@ -552,9 +552,13 @@ bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programD
     plat::CPageBlock block;
     std::string_view text;
     if (!plat::ReadRegularFile(engine::FsPath(file), std::numeric_limits<size_t>::max(), block,
-                               text))
+                               text) ||
+        !ReadText(text, programDir, book, tasks, entryCount, hasRoot))
         return false;
-    return ReadText(text, programDir, book, tasks, entryCount, hasRoot);
+    // Nothing read points into the file's pages any more: a catalogue that
+    // takes the tasks over may use them, touched already, for its entries.
+    tasks.KeepSpare(std::move(block));
+    return true;
 }
 
 bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDir,

@@ -21,6 +21,7 @@ CTaskFile& CTaskFile::operator=(CTaskFile&& other) noexcept
 void CTaskFile::Swap(CTaskFile& other) noexcept
 {
     m_store.Swap(other.m_store);
+    std::swap(m_spare, other.m_spare);
     std::swap(m_taskCount, other.m_taskCount);
     std::swap(m_textSize, other.m_textSize);
     std::swap(m_firstTop, other.m_firstTop);

@@ -91,6 +91,10 @@ public:
     // Room for about `bytes` of tasks and texts in one block (a reader that
     // knows the size of its input); more comes as it is needed.
     void Reserve(std::size_t bytes) { m_store.Reserve(bytes); }
+    // Memory that whoever takes the tasks over may use for its own (the
+    // catalogue file, read and done with); it goes with the tasks.
+    void KeepSpare(plat::CPageBlock&& block) { m_spare = std::move(block); }
+    plat::CPageBlock TakeSpare() { return std::move(m_spare); }
 
     int GetFileVersion() const { return m_fileVersion; }
     const std::wstring& GetProjectName() const { return m_projectName; }
@@ -112,6 +116,7 @@ private:
     std::string_view KeepWide(const std::wstring& text);
 
     plat::CPageArena m_store; // the tasks and their texts; addresses never change
+    plat::CPageBlock m_spare;
     int m_taskCount = 0;
     std::size_t m_textSize = 0;
     CTaskItem* m_firstTop = nullptr;

@@ -97,19 +97,32 @@ CPageArena& CPageArena::operator=(CPageArena&& other) noexcept
 void CPageArena::Swap(CPageArena& other) noexcept
 {
     m_blocks.swap(other.m_blocks);
+    m_waiting.swap(other.m_waiting);
     std::swap(m_at, other.m_at);
     std::swap(m_end, other.m_end);
     std::swap(m_nextSize, other.m_nextSize);
     std::swap(m_used, other.m_used);
 }
 
-void CPageArena::NewBlock(std::size_t size)
+void CPageArena::Begin(CPageBlock&& block)
 {
     m_blocks.reserve(m_blocks.size() + 1); // so that a throw leaves the block unmapped
-    CPageBlock block(size);
     m_at = block.Data();
     m_end = block.Data() + block.Size();
     m_blocks.push_back(std::move(block));
+}
+
+void CPageArena::NewBlock(std::size_t size)
+{
+    // A block waiting to be begun comes first when the piece fits it.
+    if (!m_waiting.empty() && m_waiting.back().Size() >= size)
+    {
+        CPageBlock waiting = std::move(m_waiting.back());
+        m_waiting.pop_back();
+        Begin(std::move(waiting));
+        return;
+    }
+    Begin(CPageBlock(size));
 }
 
 void* CPageArena::Allocate(std::size_t size, std::size_t align)
@@ -119,8 +132,14 @@ void* CPageArena::Allocate(std::size_t size, std::size_t align)
     if (!m_at || aligned + size > reinterpret_cast<std::uintptr_t>(m_end))
     {
         // The rest of the current block stays unused; untouched pages cost nothing.
-        m_nextSize = m_nextSize ? std::min(m_nextSize * 2, kLargestArenaStep) : kFirstArenaBlock;
-        NewBlock(std::max(m_nextSize, size));
+        if (!m_waiting.empty() && m_waiting.back().Size() >= size)
+            NewBlock(size);
+        else
+        {
+            m_nextSize =
+                m_nextSize ? std::min(m_nextSize * 2, kLargestArenaStep) : kFirstArenaBlock;
+            NewBlock(std::max(m_nextSize, size));
+        }
         aligned = reinterpret_cast<std::uintptr_t>(m_at); // a block begins on a page
     }
     m_used += aligned - reinterpret_cast<std::uintptr_t>(m_at) + size;
@@ -130,10 +149,20 @@ void* CPageArena::Allocate(std::size_t size, std::size_t align)
 
 void CPageArena::Reserve(std::size_t size)
 {
-    if (m_at && static_cast<std::size_t>(m_end - m_at) >= size)
+    std::size_t room = m_at ? static_cast<std::size_t>(m_end - m_at) : 0;
+    for (const CPageBlock& block : m_waiting)
+        room += block.Size();
+    if (room >= size)
         return;
-    NewBlock(std::max(size, kFirstArenaBlock));
-    m_nextSize = std::max(m_nextSize, std::min(size, kLargestArenaStep));
+    const std::size_t rest = std::max(size - room, kFirstArenaBlock);
+    m_waiting.insert(m_waiting.begin(), CPageBlock(rest)); // begun after the others
+    m_nextSize = std::max(m_nextSize, std::min(rest, kLargestArenaStep));
+}
+
+void CPageArena::Adopt(CPageBlock&& block)
+{
+    if (!block.Empty())
+        m_waiting.push_back(std::move(block));
 }
 
 void CPageArena::Clear()

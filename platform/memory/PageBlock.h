@@ -48,7 +48,8 @@ private:
 // Memory handed out piece by piece from page blocks, all of it released at
 // once. Blocks grow as the arena fills (from 64 KB, doubling), so a small
 // arena stays small and a large one soon takes huge pages; Reserve lets a
-// caller that knows its size take one block for all of it.
+// caller that knows its size take one block for all of it, and Adopt lets it
+// use memory that is touched already (a file read and done with).
 class CPageArena
 {
 public:
@@ -59,12 +60,15 @@ public:
     CPageArena& operator=(const CPageArena&) = delete;
     void Swap(CPageArena& other) noexcept;
 
-    // `size` zero-filled bytes aligned to `align` (a power of two, at most
-    // 4096), valid until Clear or the arena's end. Throws std::bad_alloc.
+    // `size` bytes aligned to `align` (a power of two, at most 4096), valid
+    // until Clear or the arena's end; zero in a fresh block, not cleared in an
+    // adopted one. Throws std::bad_alloc.
     void* Allocate(std::size_t size, std::size_t align);
-    // Makes room for `size` more bytes in one block, so that as much again
-    // comes without a new block.
+    // Makes room for `size` more bytes: what the current and adopted blocks
+    // have left, then one block for the rest.
     void Reserve(std::size_t size);
+    // Takes `block` over; its memory is handed out before a new block's.
+    void Adopt(CPageBlock&& block);
     // Releases every block.
     void Clear();
     // The bytes handed out (with their alignment) since the last Clear.
@@ -72,8 +76,10 @@ public:
 
 private:
     void NewBlock(std::size_t size);
+    void Begin(CPageBlock&& block);
 
     std::vector<CPageBlock> m_blocks;
+    std::vector<CPageBlock> m_waiting; // blocks to begin before a new one, last first
     char* m_at = nullptr;
     char* m_end = nullptr;
     std::size_t m_nextSize = 0;

@@ -648,6 +648,18 @@ TEST(CatalogueXml, ALargeCatalogueIsWrittenInPiecesAsOneText)
               kXmlWritten);
     EXPECT_TRUE(ReadBytes(dir / "dic_info.xml") == whole);
     EXPECT_EQ(whole, LibraryPrint(tasks, cat, book));
+    // Read back into a catalogue that takes the file's pages over for its
+    // entries: the same text again.
+    CTaskFile read;
+    CBookSettings readBook;
+    int count = 0;
+    ASSERT_TRUE(ReadCatalogueXmlFile(Wide(dir / "dic_info.xml"), L"/prog", readBook, read, &count));
+    EXPECT_EQ(count, cat.Count());
+    CCatalogue again;
+    again.LoadTaskFile(std::move(read));
+    CTaskFile againTasks;
+    again.GetTasks(againTasks);
+    EXPECT_TRUE(CatalogueXmlText(againTasks, again, readBook, false) == whole);
 }
 
 TEST(CatalogueXml, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)

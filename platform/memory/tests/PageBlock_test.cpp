@@ -91,19 +91,38 @@ TEST(PageArena, PiecesAreAlignedApartAndKeptUntilCleared)
     EXPECT_NE(arena.Allocate(8, 8), nullptr);
 }
 
-TEST(PageArena, ReserveMakesOneBlockForWhatComes)
+TEST(PageArena, ReservedAndAdoptedRoomIsUsedBeforeANewBlock)
 {
+    // What the current block has left, an adopted block (its bytes as they
+    // were), then one block for the rest: at most three blocks for all of it.
     plat::CPageArena arena;
-    arena.Allocate(10, 1); // a small first block
-    const std::size_t size = std::size_t{5} << 20;
+    arena.Allocate(10, 1);
+    plat::CPageBlock adopted(std::size_t{3} << 20);
+    std::memset(adopted.Data(), 'a', adopted.Size());
+    const char* adoptedAt = adopted.Data();
+    const std::size_t adoptedSize = adopted.Size();
+    arena.Adopt(std::move(adopted));
+    const std::size_t size = std::size_t{7} << 20;
     arena.Reserve(size);
-    auto* first = static_cast<char*>(arena.Allocate(64, 64));
-    // Everything reserved comes after it in the same block.
-    char* last = first;
-    for (std::size_t used = 64; used + 64 <= size; used += 64)
-        last = static_cast<char*>(arena.Allocate(64, 64));
-    EXPECT_EQ(Address(last) - Address(first), size - 64);
-    EXPECT_EQ(Address(first) % plat::kHugePageBytes, 0u) << "a large block lies on huge pages";
+    std::vector<std::uintptr_t> starts;
+    std::uintptr_t previous = 0;
+    bool usedAdopted = false;
+    for (std::size_t used = 0; used + 4096 <= size - 64 * 1024; used += 4096)
+    {
+        auto* at = static_cast<char*>(arena.Allocate(4096, 64));
+        if (Address(at) != previous + 4096)
+            starts.push_back(Address(at));
+        previous = Address(at);
+        if (Address(at) >= Address(adoptedAt) && Address(at) < Address(adoptedAt) + adoptedSize)
+        {
+            ASSERT_TRUE(usedAdopted || at == adoptedAt) << "taken from its start";
+            usedAdopted = true;
+            EXPECT_EQ(at[0], 'a');
+        }
+    }
+    EXPECT_TRUE(usedAdopted);
+    EXPECT_LE(starts.size(), 3u);
+    EXPECT_EQ(starts.back() % plat::kHugePageBytes, 0u) << "a large block lies on huge pages";
 }
 
 TEST(PageArena, SwappedAndMovedArenasKeepTheirPieces)
