@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folivo/engine/AppState.h"
@@ -375,7 +376,7 @@ public:
     int AddFilesAsEntries(std::vector<std::wstring>& pending, std::list<std::wstring>& items);
     // One chapter's text as the page of *nextPage (see TextImport.cpp), titled
     // "第<*titleNumber>章"; both numbers grow by one.
-    bool WriteChapterPage(std::wstring text, std::vector<std::wstring>& titles, int* nextPage,
+    bool WriteChapterPage(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
                           int* titleNumber);
     int ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
                           int* nextPage);

@@ -7,7 +7,7 @@ namespace engine
 
 // The byte count, at most `count`, that ends on a whole character of the
 // encoding, for bytes that begin on one.
-size_t WholeCharacterCut(const std::string& bytes, size_t count, int encoding)
+size_t WholeCharacterCut(std::string_view bytes, size_t count, int encoding)
 {
     if (encoding == kEncodingAnsi)
     {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 namespace engine
 {
@@ -12,6 +12,6 @@ namespace engine
 // The byte count, at most `count`, that ends on a whole character of the
 // encoding (the engine's encoding codes: ANSI as GBK, UTF-8, UTF-16LE/BE),
 // for bytes that begin on one.
-size_t WholeCharacterCut(const std::string& bytes, size_t count, int encoding);
+size_t WholeCharacterCut(std::string_view bytes, size_t count, int encoding);
 
 } // namespace engine

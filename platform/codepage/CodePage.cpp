@@ -283,6 +283,114 @@ std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* 
     return out;
 }
 
+PieceDecoder::PieceDecoder(std::string_view bytes, unsigned codePage)
+    : m_rest(bytes), m_codePage(codePage), m_gbk(IsGbkFamily(codePage))
+{
+    if (codePage == kCodePageUtf8)
+        return;
+    // A descriptor of its own: the decoder lives across calls that may use
+    // the thread's shared ones.
+    const char* name = m_gbk ? "GB18030" : IconvName(codePage);
+    if (!name)
+        return;
+    iconv_t cd = iconv_open("WCHAR_T", name);
+    if (cd != reinterpret_cast<iconv_t>(-1))
+        m_converter = cd;
+}
+
+PieceDecoder::~PieceDecoder()
+{
+    if (m_converter)
+        iconv_close(static_cast<iconv_t>(m_converter));
+}
+
+size_t PieceDecoder::Next(wchar_t* out, size_t capacity)
+{
+    if (m_rest.empty() || capacity < kLeastPieceCapacity)
+        return 0;
+    if (m_codePage == kCodePageUtf8)
+        return NextUtf8(out, capacity);
+    if (m_converter)
+        return NextIconv(out, capacity);
+    // An unknown code page: ASCII kept, the rest substituted.
+    const size_t n = std::min(m_rest.size(), capacity);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto c = static_cast<unsigned char>(m_rest[i]);
+        out[i] = c < 0x80 ? wchar_t(c) : kReplacementChar;
+        m_undecodable += c >= 0x80;
+    }
+    m_rest.remove_prefix(n);
+    return n;
+}
+
+size_t PieceDecoder::NextUtf8(wchar_t* out, size_t capacity)
+{
+    // Never more characters than bytes. The piece ends before a byte that no
+    // sequence begun earlier can take: one that is no continuation byte, or
+    // one four continuation bytes in, past the reach of any lead byte.
+    size_t n = std::min(m_rest.size(), capacity);
+    if (n < m_rest.size())
+        for (size_t k = n; k > 0 && k + 3 >= n; --k)
+            if ((static_cast<unsigned char>(m_rest[k]) & 0xC0) != 0x80)
+            {
+                n = k;
+                break;
+            }
+    wchar_t* dst = out;
+    size_t substituted = 0;
+    WalkUtf8(m_rest.substr(0, n),
+             [&dst, &substituted](wchar_t c)
+             {
+                 substituted += c == kReplacementChar;
+                 *dst++ = c;
+                 return true;
+             });
+    m_undecodable += substituted;
+    m_rest.remove_prefix(n);
+    return static_cast<size_t>(dst - out);
+}
+
+size_t PieceDecoder::NextIconv(wchar_t* out, size_t capacity)
+{
+    auto cd = static_cast<iconv_t>(m_converter);
+    char* in = const_cast<char*>(m_rest.data());
+    size_t inLeft = m_rest.size();
+    char* dst = reinterpret_cast<char*>(out);
+    size_t dstLeft = capacity * sizeof(wchar_t);
+    // The whole rest of the text goes in and iconv stops where `out` is
+    // full, so a cut-off sequence (EINVAL) is one at the very end, as in
+    // MultiByteToWide, whose substitutions these are.
+    while (inLeft > 0 && dstLeft >= sizeof(wchar_t))
+    {
+        if (iconv(cd, &in, &inLeft, &dst, &dstLeft) != size_t(-1) || errno == E2BIG ||
+            dstLeft < sizeof(wchar_t))
+            break; // done, or `out` is full: the byte that failed is taken next time
+        const bool euro = m_gbk && static_cast<unsigned char>(*in) == 0x80;
+        const wchar_t sub = euro ? wchar_t(0x20AC) : kReplacementChar;
+        m_undecodable += !euro;
+        std::memcpy(dst, &sub, sizeof sub);
+        dst += sizeof(wchar_t);
+        dstLeft -= sizeof(wchar_t);
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    m_rest.remove_prefix(m_rest.size() - inLeft);
+    return (capacity * sizeof(wchar_t) - dstLeft) / sizeof(wchar_t);
+}
+
+size_t UndecodableBytes(std::string_view bytes, unsigned codePage, size_t stopAbove)
+{
+    PieceDecoder decoder(bytes, codePage);
+    // A small piece: text that does not decode is told from the first lines.
+    wchar_t piece[1024];
+    while (decoder.Undecodable() <= stopAbove && decoder.Next(piece, std::size(piece)) > 0)
+    {
+    }
+    return decoder.Undecodable();
+}
+
 std::string WideToMultiByte(std::wstring_view text, unsigned codePage, bool* usedDefault)
 {
     if (usedDefault)

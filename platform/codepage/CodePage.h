@@ -37,6 +37,44 @@ constexpr wchar_t kReplacementChar = 0xFFFD;
 // bytes had to be substituted.
 std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage,
                              size_t* undecodable = nullptr);
+// The same a piece at a time, for books of tens of megabytes that need no
+// wide copy of the whole: the pieces put together are what MultiByteToWide
+// gives for all of `bytes` in a narrow code page (UTF-8, GB18030 and the
+// other double-byte and single-byte ones), and Undecodable() is then its
+// count. `bytes` must outlive the decoder. One thread at a time.
+class PieceDecoder
+{
+public:
+    PieceDecoder(std::string_view bytes, unsigned codePage);
+    ~PieceDecoder();
+    PieceDecoder(const PieceDecoder&) = delete;
+    PieceDecoder& operator=(const PieceDecoder&) = delete;
+
+    // Decodes the next bytes into `out`, which holds `capacity` characters
+    // (at least kLeastPieceCapacity); how many it wrote, 0 once every byte is
+    // decoded.
+    size_t Next(wchar_t* out, size_t capacity);
+    // Bytes substituted so far.
+    size_t Undecodable() const { return m_undecodable; }
+
+    static constexpr size_t kLeastPieceCapacity = 16;
+
+private:
+    size_t NextUtf8(wchar_t* out, size_t capacity);
+    size_t NextIconv(wchar_t* out, size_t capacity);
+
+    std::string_view m_rest;
+    unsigned m_codePage;
+    bool m_gbk;
+    void* m_converter = nullptr; // its own iconv descriptor, or none
+    size_t m_undecodable = 0;
+};
+
+// How many bytes MultiByteToWide would substitute, without keeping the text;
+// counting stops soon after there are more than `stopAbove`.
+size_t UndecodableBytes(std::string_view bytes, unsigned codePage,
+                        size_t stopAbove = static_cast<size_t>(-1));
+
 // Wide text to bytes in `codePage`; `usedDefault` (optional) tells whether a
 // character had to be substituted.
 std::string WideToMultiByte(std::wstring_view text, unsigned codePage,

@@ -16,6 +16,8 @@ namespace
 
 // Bytes above ASCII below which the detector is not asked.
 constexpr size_t kFewestForDetector = 64;
+// The detector has made up its mind long before the end of a book.
+constexpr size_t kDetectorBytes = 256 * 1024;
 
 bool HasNonAscii(std::string_view bytes)
 {
@@ -24,11 +26,10 @@ bool HasNonAscii(std::string_view bytes)
 }
 
 // The detector's answer, narrowed to the code pages a Chinese text comes in;
-// 0 when it names none of them. The detector has made up its mind long before
-// the end of a book, so it sees the first 256 KB.
+// 0 when it names none of them. It sees the first kDetectorBytes.
 unsigned DetectorGuess(std::string_view bytes)
 {
-    bytes = bytes.substr(0, 256 * 1024);
+    bytes = bytes.substr(0, kDetectorBytes);
     uchardet_t detector = uchardet_new();
     if (!detector)
         return 0;
@@ -51,6 +52,43 @@ unsigned DetectorGuess(std::string_view bytes)
     return guess;
 }
 
+size_t HighBytes(std::string_view bytes)
+{
+    return static_cast<size_t>(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+}
+
+// The code pages to try, in turn, on text that is not UTF-8. A few characters
+// tell the detector little, and GBK and Big5 share their byte ranges: a short
+// text is GB18030 unless that does not decode.
+std::vector<unsigned> CandidateOrder(std::string_view bytes, size_t high)
+{
+    std::vector<unsigned> order;
+    if (high >= kFewestForDetector)
+        if (const unsigned guess = DetectorGuess(bytes))
+            order.push_back(guess);
+    for (unsigned codePage : {kCodePageGb18030, kCodePageBig5, kCodePageUtf8})
+        if (std::find(order.begin(), order.end(), codePage) == order.end())
+            order.push_back(codePage);
+    return order;
+}
+
+// Whether the first characters (as many as the detector sees bytes) decode
+// in `codePage` without a loss.
+bool BeginsCleanly(std::string_view bytes, unsigned codePage)
+{
+    PieceDecoder decoder(bytes, codePage);
+    wchar_t piece[1024];
+    for (size_t chars = 0; chars < kDetectorBytes && decoder.Undecodable() == 0;)
+    {
+        const size_t got = decoder.Next(piece, std::size(piece));
+        if (got == 0)
+            break;
+        chars += got;
+    }
+    return decoder.Undecodable() == 0;
+}
+
 } // namespace
 
 NarrowText DecodeNarrowText(std::string_view bytes)
@@ -62,8 +100,7 @@ NarrowText DecodeNarrowText(std::string_view bytes)
         out.text = Utf8ToWide(bytes);
         return out;
     }
-    const size_t high = static_cast<size_t>(std::count_if(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    const size_t high = HighBytes(bytes);
     // UTF-8 with a few broken sequences (a file cut short, a stray byte) is
     // still UTF-8: GBK and Big5 text breaks UTF-8 on most of its characters.
     // Counted before anything is decoded, and no further than that: GBK or
@@ -80,17 +117,8 @@ NarrowText DecodeNarrowText(std::string_view bytes)
             return out;
         }
     }
-    // A few characters tell the detector little, and GBK and Big5 share
-    // their byte ranges: a short text is GB18030 unless that does not decode.
-    std::vector<unsigned> order;
-    if (high >= kFewestForDetector)
-        if (const unsigned guess = DetectorGuess(bytes))
-            order.push_back(guess);
-    for (unsigned codePage : {kCodePageGb18030, kCodePageBig5, kCodePageUtf8})
-        if (std::find(order.begin(), order.end(), codePage) == order.end())
-            order.push_back(codePage);
     bool first = true;
-    for (unsigned codePage : order)
+    for (unsigned codePage : CandidateOrder(bytes, high))
     {
         size_t undecodable = 0;
         std::wstring text = MultiByteToWide(bytes, codePage, &undecodable);
@@ -99,6 +127,46 @@ NarrowText DecodeNarrowText(std::string_view bytes)
             out.text = std::move(text);
             out.codePage = codePage;
             out.undecodable = undecodable;
+            first = false;
+        }
+        if (out.undecodable == 0)
+            break;
+    }
+    return out;
+}
+
+NarrowGuess GuessNarrowText(std::string_view bytes)
+{
+    // DecodeNarrowText's choice, step by step, with counts in place of texts.
+    if (!HasNonAscii(bytes) || IsValidUtf8(bytes))
+        return {kCodePageUtf8, 0};
+    const size_t high = HighBytes(bytes);
+    // Below the bound the count did not stop early: it is the whole count.
+    const size_t utf8Lost = Utf8Substitutions(bytes, high / 100);
+    if (utf8Lost <= high / 100)
+        return {kCodePageUtf8, utf8Lost};
+    // The detector only orders the candidates, and reads slowly (tens of
+    // milliseconds on its 256 KB). When GB18030 loses nothing it wins in any
+    // order (UTF-8 lost bytes above), unless the detector puts Big5 first and
+    // Big5 loses nothing either: the detector is asked only when the text's
+    // beginning reads as Big5 too.
+    const size_t gbLost = UndecodableBytes(bytes, kCodePageGb18030);
+    if (gbLost == 0)
+    {
+        const bool big5 = BeginsCleanly(bytes, kCodePageBig5) && high >= kFewestForDetector &&
+                          DetectorGuess(bytes) == kCodePageBig5 &&
+                          UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
+        return {big5 ? kCodePageBig5 : kCodePageGb18030, 0};
+    }
+    NarrowGuess out;
+    bool first = true;
+    for (unsigned codePage : CandidateOrder(bytes, high))
+    {
+        const size_t undecodable =
+            codePage == kCodePageGb18030 ? gbLost : UndecodableBytes(bytes, codePage);
+        if (first || undecodable < out.undecodable)
+        {
+            out = {codePage, undecodable};
             first = false;
         }
         if (out.undecodable == 0)

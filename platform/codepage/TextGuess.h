@@ -25,6 +25,17 @@ struct NarrowText
 // in the code page it is taken to be written in.
 NarrowText DecodeNarrowText(std::string_view bytes);
 
+struct NarrowGuess
+{
+    unsigned codePage = 0;  // as NarrowText's
+    size_t undecodable = 0; // bytes the decoding in it substitutes
+};
+
+// The code page DecodeNarrowText would decode `bytes` in, and what it would
+// lose there, found without a wide copy of the text: for a book that is
+// then decoded a piece at a time (PieceDecoder). Costs a decoding pass.
+NarrowGuess GuessNarrowText(std::string_view bytes);
+
 // The name a user knows a code page by ("UTF-8", "GB18030", "Big5").
 std::wstring CodePageName(unsigned codePage);
 

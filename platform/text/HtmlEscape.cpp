@@ -9,23 +9,10 @@ std::wstring HtmlEscape(std::wstring_view text)
     out.reserve(text.size());
     for (wchar_t c : text)
     {
-        switch (c)
-        {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        default:
+        if (const wchar_t* reference = HtmlReference(c))
+            out += reference;
+        else
             out += c;
-        }
     }
     return out;
 }

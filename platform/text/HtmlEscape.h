@@ -13,4 +13,23 @@ namespace plat
 
 std::wstring HtmlEscape(std::wstring_view text);
 
+// The reference that HtmlEscape writes for `c`, or null for a character it
+// keeps; for converters that escape as they go.
+inline const wchar_t* HtmlReference(wchar_t c)
+{
+    switch (c)
+    {
+    case L'&':
+        return L"&amp;";
+    case L'<':
+        return L"&lt;";
+    case L'>':
+        return L"&gt;";
+    case L'"':
+        return L"&quot;";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace plat

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -179,6 +181,70 @@ TEST(CodePage, AnsiReadsAsGb18030AndGbkTextReadsAsBefore)
     size_t undecodable = 0;
     EXPECT_EQ(plat::MultiByteToWide("a\xFF" "b", plat::kCodePageAnsi, &undecodable), L"a\uFFFDb");
     EXPECT_EQ(undecodable, 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+// A long text decoded a piece at a time is the text MultiByteToWide gives,
+// with its count, wherever the pieces end: broken and cut-off sequences
+// included, and whatever the room each piece gets.
+TEST(CodePage, PiecesPutTogetherAreTheWholeDecoding)
+{
+    std::wstring all;
+    for (int i = 0; i < 40; ++i)
+        all += corpus::AllLines() + L"\U0001F600€";
+    std::string gb18030 = plat::WideToMultiByte(all, plat::kCodePageGb18030);
+    gb18030.insert(gb18030.find('\n', gb18030.size() / 2) + 1, "\xFF\x80");
+    std::string utf8Broken;
+    for (const char* bytes :
+         {"a\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\x80\x80\x80\x80\x80\x80",
+          "\xE4\xB8"
+          "b",
+          "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xC3\xA9", "\xEF\xBF\xBD"})
+        utf8Broken += bytes;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        unsigned codePage;
+    } cases[] = {
+        {"UTF-8 with broken sequences", utf8Broken + utf8Broken + "z" + utf8Broken + "\xE4",
+         plat::kCodePageUtf8},
+        {"GB18030 with four-byte characters, bad bytes, the euro and a cut-off end",
+         gb18030 + "\x81", plat::kCodePageAnsi},
+        {"Big5 with a bad byte",
+         plat::WideToMultiByte(corpus::Traditional(), plat::kCodePageBig5) + "\xFF"
+                                                                             "x",
+         plat::kCodePageBig5},
+        {"a code page iconv does not know",
+         "ab\xC1\xC2"
+         "cd",
+         12345},
+    };
+    std::vector<size_t> rooms = {4096};
+    for (size_t room = plat::PieceDecoder::kLeastPieceCapacity; room < 48; ++room)
+        rooms.push_back(room);
+    for (const Case& c : cases)
+        for (size_t room : rooms)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", room " + std::to_string(room));
+            size_t wholeLost = 0;
+            const std::wstring whole = plat::MultiByteToWide(c.bytes, c.codePage, &wholeLost);
+            plat::PieceDecoder decoder(c.bytes, c.codePage);
+            std::wstring pieces, piece(room, L'\0');
+            while (const size_t got = decoder.Next(piece.data(), room))
+            {
+                ASSERT_LE(got, room);
+                pieces.append(piece, 0, got);
+            }
+            EXPECT_EQ(corpus::FirstDifference(whole, pieces), std::wstring::npos);
+            EXPECT_GT(wholeLost, 0u);
+            EXPECT_EQ(decoder.Undecodable(), wholeLost);
+            EXPECT_EQ(plat::UndecodableBytes(c.bytes, c.codePage), wholeLost);
+        }
 }
 
 } // namespace

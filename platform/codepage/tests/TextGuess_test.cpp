@@ -56,3 +56,52 @@ TEST(TextGuess, TextThatNoEncodingReadsCleanlySaysHowMuchIsLost)
 }
 
 } // namespace
+
+namespace
+{
+
+// The guess without the text chooses what the decoding chooses, and counts
+// what it loses.
+TEST(TextGuess, GuessChoosesWhatTheDecodingChooses)
+{
+    const std::string gb =
+        plat::WideToMultiByte(Repeat(corpus::AllLines(), 2), plat::kCodePageGb18030);
+    const std::string utf8 = plat::WideToUtf8(Repeat(corpus::AllLines(), 2));
+    const std::string big5 =
+        plat::WideToMultiByte(Repeat(corpus::Traditional(), 3), plat::kCodePageBig5);
+    std::string gbBroken = gb;
+    gbBroken.insert(gbBroken.size() / 2, "\xFF\xFF");
+    std::string utf8Cut = utf8;
+    utf8Cut.insert(utf8Cut.find('\n', utf8Cut.size() / 2) + 1, "\xE4\xB8");
+    std::string garbage = "Header line\r\n";
+    for (int i = 0; i < 2000; ++i)
+        garbage += static_cast<char>(0x80 + (i * 37) % 0x7F) + std::string("\xFF");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"ASCII", "abc\r\n"},
+        {"UTF-8", utf8},
+        {"UTF-8 with a cut character", utf8Cut},
+        {"GB18030", gb},
+        {"GB18030 with bad bytes", gbBroken},
+        {"Big5", big5},
+        {"mostly undecodable", garbage},
+        // Short lines whose GBK bytes read as Big5 as well: the detector decides.
+        {"GBK that reads as Big5 too",
+         plat::WideToMultiByte(
+             Repeat(L"嗯。\r\n啊！\r\n……\r\n“好。”\r\n哈哈哈\r\n是吗？\r\n他笑了。\r\n", 300),
+             plat::kCodePageGbk)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const plat::NarrowText decoded = plat::DecodeNarrowText(c.bytes);
+        const plat::NarrowGuess guess = plat::GuessNarrowText(c.bytes);
+        EXPECT_EQ(guess.codePage, decoded.codePage);
+        EXPECT_EQ(guess.undecodable, decoded.undecodable);
+    }
+}
+
+} // namespace

@@ -78,6 +78,11 @@ TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
         {L"a\nb", L"a\r\n<BR>b"},
         {L"x<script>&y", L"x&lt;script&gt;&amp;y"},
         {L"他说：\"<b>\"", L"他说：&quot;&lt;b&gt;&quot;"},
+        // The first thinning can make the second's pattern; each is one pass.
+        {L"a\r\n\r\n \r\nb", L"a\r\r\n<BR>b"},
+        {L"a\r\n \r\n \r\n", L"a\r\r\n<BR> \r\r\n<BR>"},
+        {L"\r\n \r", L"\r\r\n<BR> \r"},
+        {L"\U0001F600字\n", L"\U0001F600字\r\n<BR>"},
     };
     for (const Case& c : cases)
     {
@@ -148,14 +153,94 @@ TEST(TxtImport, NotTextIsRefusedWithAMessage)
     EXPECT_NE(f.shell.messages[0].find(L"不是文本文件"), std::wstring::npos);
 }
 
-TEST(TxtImport, MissingFileGivesNoPage)
+TEST(TxtImport, WhatCannotBeOpenedOrReadGivesNoPageAndASay)
 {
     ImportFixture f;
-    std::vector<std::wstring> titles;
-    int next = 1;
-    EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path("none.txt"), &next), 1);
-    EXPECT_TRUE(titles.empty());
-    EXPECT_EQ(f.shell.messages.size(), 1u);
+    std::filesystem::create_directories(f.dir / "folder.txt");
+    for (const auto& [name, said] :
+         {std::pair{"none.txt", L"无法打开"}, {"folder.txt", L"无法读取"}})
+    {
+        SCOPED_TRACE(name);
+        f.shell.messages.clear();
+        std::vector<std::wstring> titles;
+        int next = 1;
+        EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path(name), &next), 1);
+        EXPECT_TRUE(titles.empty());
+        EXPECT_EQ(next, 1);
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(said), std::wstring::npos);
+    }
+}
+
+namespace
+{
+
+// The pieces of a narrow text, line by line as the cutting rule says.
+std::vector<std::wstring> AnsiPieces(const std::wstring& text)
+{
+    std::vector<std::wstring> pieces;
+    std::wstring piece;
+    size_t count = 0;
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        start = end + 1;
+        if (count + line.size() >= 80000)
+        {
+            const size_t take = count >= 80000 ? 0 : 80000 - count;
+            pieces.push_back(piece + line.substr(0, take));
+            piece = line.substr(std::min(take, line.size()));
+            count = count + line.size() - 80000;
+        }
+        else
+        {
+            piece += line + L'\n';
+            count += line.size();
+        }
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+} // namespace
+
+// A book decoded a part at a time is cut where the whole text would be:
+// lines of every length across the parts, blank lines, a line longer than two
+// pages (after which the count stays above a page's), markup characters, and
+// an end with or without a line feed.
+TEST(TxtImport, AnsiPagesAreCutWhereTheWholeTextWouldBe)
+{
+    std::wstring body;
+    uint32_t state = 7;
+    auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    for (int line = 0; body.size() < 420000; ++line)
+    {
+        const uint32_t r = next();
+        const size_t length = line == 40 ? 200000 : r % 9 == 0 ? 0 : r % 31 == 0 ? 20000 : r % 120;
+        for (size_t i = 0; i < length; ++i)
+            body += i % 53 == 7 ? L"<&>\""[i % 4] : static_cast<wchar_t>(L'一' + (i + line) % 900);
+        body += line % 3 ? L"\r\n" : L"\n";
+    }
+    for (const std::wstring& text : {body, body + L"末行没有换行"})
+    {
+        SCOPED_TRACE(text.size());
+        ImportFixture f, want;
+        WriteBytes(f.dir / "book.txt", plat::WideToMultiByte(text, plat::kCodePageGb18030));
+        std::vector<std::wstring> titles, wantTitles;
+        int next = 1, wantNext = 1, title = 1;
+        f.engine.ImportTxtChapters(titles, f.Path("book.txt"), &next);
+        for (const std::wstring& piece : AnsiPieces(text))
+            want.engine.WriteChapterPage(piece, wantTitles, &wantNext, &title);
+        ASSERT_GT(wantNext, 6);
+        ASSERT_EQ(next, wantNext);
+        for (int p = 1; p < next; ++p)
+            EXPECT_TRUE(ReadBytes(f.Page(p)) == ReadBytes(want.Page(p))) << "page " << p;
+        EXPECT_TRUE(f.shell.messages.empty());
+    }
 }
 
 // Each encoding: the file's text comes back whole, whatever the cuts.

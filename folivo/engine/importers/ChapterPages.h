@@ -1,0 +1,73 @@
+// Chapter text into page files, and a narrow text cut into pages as it is
+// decoded, for the text and JAR importers.
+//
+// A page file holds the chapter's text alone, as UTF-16LE with a byte-order
+// mark: "\r\n\r\n" becomes "\r\n" (one pass from the left), then "\r\n \r\n"
+// becomes "\r\n", the text's markup characters become references (so that a
+// text stays text in its page), and every "\n" becomes "\r\n<BR>".
+//
+// Thread rules: an object is used by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace importers
+{
+
+// Characters of a narrow text's page.
+constexpr size_t kAnsiPageChars = 80000;
+
+// Writes pages into one folder (made at the first page); its buffers serve
+// page after page, so that a book of hundreds of pages allocates them once.
+class ChapterPageWriter
+{
+public:
+    explicit ChapterPageWriter(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+    // The page of *nextPage, titled "第<*titleNumber>章" in `titles`; both
+    // numbers grow by one. False when the file could not be written.
+    bool Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
+               int* titleNumber);
+
+private:
+    void Convert(std::wstring_view text);
+
+    std::filesystem::path m_folder;
+    bool m_folderMade = false;
+    std::wstring m_thinned;
+    std::string m_bytes;
+};
+
+// The pages of a narrow text as it comes in pieces: lines are collected until
+// adding one would bring the count of their characters (line feeds not
+// counted) to kAnsiPageChars; that line is cut there, its first part closing
+// the page without a line feed and the rest opening the next page, also
+// without one, so that the next line follows it directly. The count then goes
+// on from the page's count minus kAnsiPageChars, and a line that begins once
+// it is reached again closes the page before it; a line is never cut twice.
+class AnsiPager
+{
+public:
+    explicit AnsiPager(std::function<void(std::wstring_view)> page) : m_page(std::move(page)) {}
+
+    // The next piece of the text, cut anywhere.
+    void Add(std::wstring_view text);
+    // The end of the text: the last page.
+    void Finish();
+
+private:
+    void Close();
+
+    std::function<void(std::wstring_view)> m_page;
+    std::wstring m_piece;
+    size_t m_count = 0;
+    bool m_atLineStart = true;
+    bool m_lineCut = false;
+};
+
+} // namespace importers
