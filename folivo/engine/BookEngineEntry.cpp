@@ -17,7 +17,7 @@ std::wstring CBookEngine::EntryPagePath(int id) const
 {
     const CatalogueEntry* entry = m_catalogue.GetEntry(id);
     if (entry && !entry->localPage.empty())
-        return entry->localPage;
+        return entry->localPage.Wide();
     return m_programDir + L"/current_data/" + std::to_wstring(id) + L".htm";
 }
 
@@ -191,7 +191,7 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
     {
         // The web tab shows where the entry came from; the current entry and
         // its page stay as they are.
-        m_editor.ShowWebSource(entry->source);
+        m_editor.ShowWebSource(entry->source.Wide());
         return selected;
     }
     const unsigned switchNumber = ++m_switchNumber;
@@ -272,7 +272,7 @@ int CBookEngine::LoadCatalogueXml(const std::wstring& path)
     m_catalogue.DeleteAllEntries();
     m_app.m_book = book;
     m_app.m_nEntryCount = count;
-    m_catalogue.LoadTaskFile(tasks);
+    m_catalogue.LoadTaskFile(std::move(tasks));
     m_shell.PostMainCommand(ID_VIEW_EDITOR);
     m_shell.ShowNavigationPane(0);
     const std::vector<int>& top = m_catalogue.Children(kCatalogueRoot);

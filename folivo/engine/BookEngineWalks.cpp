@@ -177,14 +177,15 @@ void CBookEngine::AppendPageLines(const CTaskFile& tasks, HTASKITEM parent,
         {
             if (const CatalogueEntry* live = m_catalogue.GetEntry(tasks.GetTaskID(task)))
             {
-                const CatalogueEntry entry = *live;
-                if (mode == kJobDataFolderPage && !entry.localPage.empty())
-                    ProcessEntryPage(entry.id, kJobDataFolderPage, entry.localPage, L"", 0);
-                const std::wstring page = entry.localPage.empty()
-                                              ? prefix + std::to_wstring(entry.id) + L".htm"
-                                              : entry.localPage;
-                pages.push_back(entry.title + L"|" + page + L"|" +
-                                m_catalogue.PositionLabel(entry.id));
+                // Copied: the page's processing may change the catalogue.
+                const int id = live->id;
+                const std::wstring title = live->title.Wide();
+                const std::wstring local = live->localPage.Wide();
+                if (mode == kJobDataFolderPage && !local.empty())
+                    ProcessEntryPage(id, kJobDataFolderPage, local, L"", 0);
+                const std::wstring page =
+                    local.empty() ? prefix + std::to_wstring(id) + L".htm" : local;
+                pages.push_back(title + L"|" + page + L"|" + m_catalogue.PositionLabel(id));
             }
             AppendPageLines(tasks, task, pages, prefix, mode);
         }
@@ -220,7 +221,10 @@ bool CBookEngine::ZipHtmlBook(const std::wstring& saveFolder, const std::wstring
     CFetchWalk walk(*this);
     WalkEntries(tasks, nullptr,
                 [this](const CatalogueEntry& entry)
-                { ProcessEntryPage(entry.id, kJobHtmlArchivePage, entry.localPage, L"", 0); });
+                {
+                    ProcessEntryPage(entry.id, kJobHtmlArchivePage, entry.localPage.Wide(), L"",
+                                     0);
+                });
     return PackHtmlBook(saveFolder, fileName);
 }
 
@@ -337,7 +341,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
 {
     const std::wstring page =
         entry.localPage.empty() ? L"./current_data/" + std::to_wstring(entry.id) + L".htm"
-                                : entry.localPage;
+                                : entry.localPage.Wide();
     const std::wstring name = CHtmlPage::MakePageFileName(plat::ToForwardSlashes(page));
     if (name.empty())
         return true; // a page outside the project's folders is not part of it
@@ -355,7 +359,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
                           (rel.rfind(L"cover.", 0) == 0 && rel.find(L'/') == std::wstring::npos);
     if (!IsPathInsideFolder(target, staging) || reserved)
     {
-        *problem = L"条目“" + entry.title + L"”的页面文件名“" + name +
+        *problem = L"条目“" + entry.title.Wide() + L"”的页面文件名“" + name +
                    L"”不能用在书籍工程里，书籍工程没有保存。";
         return false;
     }
@@ -366,8 +370,8 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     std::error_code ec;
     if (name.find_first_of(L"/\\") != std::wstring::npos)
         fs::remove(written, ec);
-    staged->pages.push_back({entry.title, source, written});
-    staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage, L"", 0});
+    staged->pages.push_back({entry.title.Wide(), source, written});
+    staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage.Wide(), L"", 0});
     return true;
 }
 
@@ -427,7 +431,8 @@ bool CBookEngine::ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited
                     const std::wstring position = m_catalogue.PositionLabel(entry.id);
                     if (mode == 0)
                     {
-                        rows[m_nRowCounter++] = EntryRow{position, entry.title, entry.source};
+                        rows[m_nRowCounter++] =
+                            EntryRow{position, entry.title.Wide(), entry.source.Wide()};
                     }
                     else if (mode == 1)
                     {
@@ -437,7 +442,7 @@ bool CBookEngine::ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited
                         const std::wstring& text = row->second;
                         const size_t lf = text.find(L'\n');
                         if (lf == std::wstring::npos)
-                            m_catalogue.SetEntryText(entry.id, text, entry.source);
+                            m_catalogue.SetEntryText(entry.id, text, entry.source.Wide());
                         else
                             m_catalogue.SetEntryText(entry.id, text.substr(0, lf),
                                                      text.substr(lf + 1));

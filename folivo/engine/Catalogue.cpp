@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cwctype>
+#include <new>
+#include <ostream>
 #include <unordered_set>
+
+#include "platform/codepage/CodePage.h"
 
 namespace
 {
@@ -17,6 +22,35 @@ double CurrentOleDate()
     using namespace std::chrono;
     const double seconds = duration<double>(system_clock::now().time_since_epoch()).count();
     return 25569.0 + seconds / 86400.0; // 25569: the days from 1899-12-30 to 1970-01-01
+}
+
+std::wstring CEntryText::Wide() const
+{
+    return plat::Utf8ToWide(m_utf8);
+}
+
+bool CEntryText::operator==(std::wstring_view text) const
+{
+    if (plat::Utf8Length(text) != m_utf8.size())
+        return false;
+    // Encoded a piece at a time, so that no text of any length is made whole.
+    char piece[4 * 64];
+    const char* at = m_utf8.data();
+    for (size_t i = 0; i < text.size(); i += 64)
+    {
+        const std::wstring_view part = text.substr(i, 64);
+        const size_t length = plat::Utf8Length(part);
+        plat::EncodeUtf8(part, length, piece);
+        if (std::memcmp(piece, at, length) != 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& out, const CEntryText& text)
+{
+    return out << text.Utf8();
 }
 
 CCatalogue::CCatalogue() = default;
@@ -40,6 +74,58 @@ CatalogueEntry* CCatalogue::CEntryTable::Get(int id) const
     return it == m_farIds.end() ? nullptr : it->second;
 }
 
+CCatalogue::CEntryTable::~CEntryTable()
+{
+    // The store releases the memory; the entries' own parts go here.
+    for (size_t b = 0; b < m_blocks.size(); ++b)
+    {
+        const size_t made = b + 1 == m_blocks.size() ? m_blockUsed : kBlockEntries;
+        for (size_t i = 0; i < made; ++i)
+            m_blocks[b][i].~CatalogueEntry();
+    }
+}
+
+void CCatalogue::CEntryTable::Swap(CEntryTable& other) noexcept
+{
+    m_store.Swap(other.m_store);
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_blockUsed, other.m_blockUsed);
+    m_free.swap(other.m_free);
+    m_byId.swap(other.m_byId);
+    m_farIds.swap(other.m_farIds);
+    std::swap(m_size, other.m_size);
+}
+
+void CCatalogue::CEntryTable::Reserve(size_t entries, size_t textBytes, int highestId)
+{
+    const size_t blocks = (entries + kBlockEntries - 1) / kBlockEntries + 1;
+    m_store.Reserve(blocks * kBlockEntries * sizeof(CatalogueEntry) + textBytes);
+    if (highestId > 0)
+    {
+        const size_t dense = 2 * (static_cast<size_t>(m_size) + entries) + 1024;
+        m_byId.reserve(std::min(static_cast<size_t>(highestId) + 1, dense));
+    }
+}
+
+CEntryText CCatalogue::CEntryTable::Keep(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    auto* at = static_cast<char*>(m_store.Allocate(utf8.size(), 1));
+    std::memcpy(at, utf8.data(), utf8.size());
+    return CEntryText({at, utf8.size()});
+}
+
+CEntryText CCatalogue::CEntryTable::Keep(std::wstring_view text)
+{
+    const size_t length = plat::Utf8Length(text);
+    if (length == 0)
+        return {};
+    auto* at = static_cast<char*>(m_store.Allocate(length, 1));
+    plat::EncodeUtf8(text, length, at);
+    return CEntryText({at, length});
+}
+
 CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
 {
     CatalogueEntry* slot = nullptr;
@@ -47,17 +133,20 @@ CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
     {
         slot = m_free.back();
         m_free.pop_back();
+        *slot = std::move(entry);
     }
     else
     {
         if (m_blockUsed == kBlockEntries)
         {
-            m_blocks.push_back(std::make_unique<CatalogueEntry[]>(kBlockEntries));
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(static_cast<CatalogueEntry*>(m_store.Allocate(
+                kBlockEntries * sizeof(CatalogueEntry), alignof(CatalogueEntry))));
             m_blockUsed = 0;
         }
-        slot = &m_blocks.back()[m_blockUsed++];
+        slot = new (&m_blocks.back()[m_blockUsed]) CatalogueEntry(std::move(entry));
+        ++m_blockUsed;
     }
-    *slot = std::move(entry);
     const auto id = static_cast<size_t>(slot->id);
     // The table grows to numbers near the count; a number far above it (a
     // task file may bring any number up to kMaxEntryId) would cost a table
@@ -66,7 +155,12 @@ CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
     if (id < m_byId.size() || id <= dense)
     {
         if (id >= m_byId.size())
-            m_byId.resize(std::max(id + 1, m_byId.size() + m_byId.size() / 2), nullptr);
+        {
+            size_t grown = std::max(id + 1, m_byId.size() + m_byId.size() / 2);
+            if (id < m_byId.capacity())
+                grown = std::min(grown, m_byId.capacity()); // what Reserve made room for
+            m_byId.resize(grown, nullptr);
+        }
         m_byId[id] = slot;
     }
     else
@@ -84,7 +178,7 @@ void CCatalogue::CEntryTable::Remove(int id)
         m_byId[static_cast<size_t>(id)] = nullptr;
     else
         m_farIds.erase(id);
-    *entry = CatalogueEntry(); // its texts go now
+    *entry = CatalogueEntry();
     m_free.push_back(entry);
     --m_size;
 }
@@ -92,7 +186,7 @@ void CCatalogue::CEntryTable::Remove(int id)
 void CCatalogue::CEntryTable::Clear()
 {
     CEntryTable emptied;
-    std::swap(*this, emptied);
+    Swap(emptied);
 }
 
 CatalogueEntry* CCatalogue::Find(int id)
@@ -333,9 +427,9 @@ int CCatalogue::CreateEntry(const std::wstring& title, int parent, int after, bo
         return 0;
     CatalogueEntry entry;
     entry.id = m_nextId;
-    entry.title = title;
+    entry.title = m_entries.Keep(title);
     if (source)
-        entry.source = *source;
+        entry.source = m_entries.Keep(*source);
     entry.lastModified = CurrentOleDate();
     const int id = InsertNew(std::move(entry), parent, after);
     if (!id)
@@ -360,9 +454,9 @@ bool CCatalogue::RenameEntry(int id, const std::wstring& title)
     CatalogueEntry* entry = Find(id);
     if (!entry || title.empty())
         return false;
-    if (entry->title != title)
+    if (!(entry->title == title))
     {
-        entry->title = title;
+        entry->title = m_entries.Keep(title);
         MarkChanged();
         Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
     }
@@ -374,10 +468,10 @@ bool CCatalogue::SetEntryText(int id, const std::wstring& title, const std::wstr
     CatalogueEntry* entry = Find(id);
     if (!entry)
         return false;
-    if (entry->title != title || entry->source != source)
+    if (!(entry->title == title) || !(entry->source == source))
     {
-        entry->title = title;
-        entry->source = source;
+        entry->title = m_entries.Keep(title);
+        entry->source = m_entries.Keep(source);
         MarkChanged();
         Notify([&](ICatalogueObserver& o) { o.OnEntryChanged(id); });
     }
@@ -721,11 +815,11 @@ void CCatalogue::ExportSubtree(CTaskFile& tasks, int id, HTASKITEM parentTask,
         const CatalogueEntry* entry = GetEntry(cur);
         if (!entry)
             continue;
-        HTASKITEM task = tasks.NewTask(entry->title, parent, entry->id);
-        tasks.SetTaskFileReferencePath(task, entry->source);
+        HTASKITEM task = tasks.NewTaskUtf8(entry->title.Utf8(), parent, entry->id);
+        tasks.SetTaskFileReferencePathUtf8(task, entry->source.Utf8());
         tasks.SetTaskLastModifiedOle(task, entry->lastModified);
         if (withLocalPage)
-            tasks.SetTaskLocalURL(task, entry->localPage);
+            tasks.SetTaskLocalURLUtf8(task, entry->localPage.Utf8());
         for (auto it = entry->children.rbegin(); it != entry->children.rend(); ++it)
             pending.emplace_back(*it, task);
     }
@@ -734,6 +828,9 @@ void CCatalogue::ExportSubtree(CTaskFile& tasks, int id, HTASKITEM parentTask,
 int CCatalogue::ExportToTaskFile(CTaskFile& tasks, int /*kind*/, int /*flags*/,
                                  const std::wstring& /*text*/) const
 {
+    // A large catalogue goes into one block: room for its texts and the tasks.
+    if (Count() >= 1024)
+        tasks.Reserve(static_cast<size_t>(Count()) * sizeof(CTaskItem) + m_entries.StoreSize());
     for (int id : m_top)
         ExportSubtree(tasks, id, nullptr, false);
     return tasks.GetTaskCount();
@@ -784,11 +881,22 @@ void CCatalogue::ReserveTaskIds(const CTaskFile& tasks)
     }
 }
 
+void CCatalogue::ReserveFor(const CTaskFile& tasks)
+{
+    // A large task file is taken in one block (a few entries grow the blocks
+    // as they come).
+    if (tasks.GetTaskCount() >= 1024)
+        m_entries.Reserve(static_cast<size_t>(tasks.GetTaskCount()), tasks.GetTextSize(),
+                          m_nextId);
+}
+
 int CCatalogue::LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int parent, int after,
                                  int idMode)
 {
     if (!m_loading && (idMode == 1 || idMode == 2))
         ReserveTaskIds(tasks);
+    if (!task)
+        ReserveFor(tasks);
     return LoadTaskSubtree(tasks, task, parent, after, idMode);
 }
 
@@ -800,16 +908,16 @@ int CCatalogue::LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int pare
     int under = parent;
     if (task)
     {
-        CatalogueEntry entry;
-        entry.lastModified = tasks.GetTaskLastModifiedOle(task);
-        entry.title = tasks.GetTaskTitle(task);
-        entry.source = tasks.GetTaskFileReferencePath(task);
-        entry.localPage = tasks.GetTaskLocalURL(task);
         // Check the place before a number is used up.
         const std::vector<int>* siblings = ChildList(parent);
         if (!siblings || (after != kInsertFirst && after != kInsertLast &&
                           std::find(siblings->begin(), siblings->end(), after) == siblings->end()))
             return 0;
+        CatalogueEntry entry;
+        entry.lastModified = tasks.GetTaskLastModifiedOle(task);
+        entry.title = m_entries.Keep(tasks.GetTaskTitleUtf8(task));
+        entry.source = m_entries.Keep(tasks.GetTaskFileReferencePathUtf8(task));
+        entry.localPage = m_entries.Keep(tasks.GetTaskLocalURLUtf8(task));
         entry.id = AssignId(tasks.GetTaskID(task), idMode);
         made = InsertNew(std::move(entry), parent, after);
         if (!made)
@@ -842,6 +950,12 @@ bool CCatalogue::LoadTaskFile(const CTaskFile& tasks)
     return true;
 }
 
+bool CCatalogue::LoadTaskFile(CTaskFile&& tasks)
+{
+    m_entries.Adopt(tasks.TakeSpare());
+    return LoadTaskFile(static_cast<const CTaskFile&>(tasks));
+}
+
 int CCatalogue::CopySelectedToTaskFile(CTaskFile& tasks, int /*flags*/) const
 {
     if (m_selection.empty())
@@ -860,6 +974,7 @@ bool CCatalogue::InsertTasksAt(const CTaskFile& tasks, int parent, int after, in
     m_selection.clear();
     if (!m_loading && (idMode == 1 || idMode == 2))
         ReserveTaskIds(tasks);
+    ReserveFor(tasks);
     for (HTASKITEM task = tasks.GetFirstTask(nullptr); task; task = tasks.GetNextTask(task))
     {
         const int item = LoadTaskSubtree(tasks, task, parent, after, idMode);
@@ -935,7 +1050,7 @@ std::wstring CCatalogue::EntryPagePath(int id, const std::wstring& programDir) c
     if (!entry)
         return L"";
     std::wstring path = !entry->localPage.empty()
-                            ? entry->localPage
+                            ? entry->localPage.Wide()
                             : programDir + L"/current_data/" + std::to_wstring(id) + L".htm";
     for (wchar_t& c : path)
         c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(c));

@@ -16,12 +16,14 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "folivo/engine/TaskFile.h"
+#include "platform/memory/PageBlock.h"
 
 constexpr int kCatalogueRoot = 0; // the parent of top-level entries
 constexpr int kInsertFirst = -1;  // as "insert after": first among the siblings
@@ -47,12 +49,36 @@ enum EntryInsertPos
     kPosChildLast = 7,
 };
 
+// A text of an entry: valid UTF-8 in the catalogue's blocks (a large catalogue
+// would take several times the memory as wide strings). The wide form is made
+// when asked for. A view: its bytes stay as they are until the catalogue is
+// cleared (DeleteAllEntries), also when the entry is renamed or removed.
+class CEntryText
+{
+public:
+    CEntryText() = default;
+    std::wstring Wide() const;
+    std::string_view Utf8() const { return m_utf8; }
+    bool empty() const { return m_utf8.empty(); }
+    // Compared with the wide form without making it; a lone surrogate in
+    // `text` compares as U+FFFD, which is what the entry keeps for it.
+    bool operator==(std::wstring_view text) const;
+
+private:
+    friend class CCatalogue;
+    explicit CEntryText(std::string_view utf8) : m_utf8(utf8) {}
+    std::string_view m_utf8;
+};
+
+// As UTF-8 (test failures print entries' texts).
+std::ostream& operator<<(std::ostream& out, const CEntryText& text);
+
 struct CatalogueEntry
 {
     int id = 0;
-    std::wstring title;     // dic_name
-    std::wstring source;    // url: the web address or file the entry came from
-    std::wstring localPage; // localurl: the entry's page when not current_data/<id>.htm
+    CEntryText title;     // dic_name
+    CEntryText source;    // url: the web address or file the entry came from
+    CEntryText localPage; // localurl: the entry's page when not current_data/<id>.htm
     double lastModified = 0;
     int parent = kCatalogueRoot;
     std::vector<int> children;
@@ -207,6 +233,8 @@ public:
     int LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int parent, int after, int idMode);
     int SetTasks(const CTaskFile& tasks);
     bool LoadTaskFile(const CTaskFile& tasks);
+    // The same, using the memory the task file has to spare.
+    bool LoadTaskFile(CTaskFile&& tasks);
     int CopySelectedToTaskFile(CTaskFile& tasks, int flags) const;
     bool InsertTasksAt(const CTaskFile& tasks, int parent, int after, int idMode);
 
@@ -226,24 +254,43 @@ public:
     bool IsModified() const { return m_modified; }
 
 private:
-    // The entries by number, kept in blocks of their own (no allocation per
-    // entry) and found through a table indexed by number; numbers far above
-    // the count (from someone else's task file) go into a map instead.
-    // Addresses stay valid while the entry lives.
+    // The entries by number, kept with their texts in page blocks of their
+    // own (no allocation per entry) and found through a table indexed by
+    // number; numbers far above the count (from someone else's task file) go
+    // into a map instead. Addresses stay valid while the entry lives.
     class CEntryTable
     {
     public:
+        CEntryTable() = default;
+        CEntryTable(CEntryTable&& other) noexcept { Swap(other); }
+        CEntryTable& operator=(CEntryTable&&) = delete;
+        ~CEntryTable();
+        void Swap(CEntryTable& other) noexcept;
+
         CatalogueEntry* Get(int id) const;
         // Takes the entry over under entry.id, which must be free and above 0.
         CatalogueEntry* Add(CatalogueEntry&& entry);
         void Remove(int id);
         void Clear();
         int Size() const { return m_size; }
+        // The bytes the entries and their texts take in the blocks.
+        size_t StoreSize() const { return m_store.Used(); }
+        // Room for `entries` more entries with `textBytes` of text, and
+        // numbers up to `highestId`, taken at once (a catalogue loaded whole).
+        void Reserve(size_t entries, size_t textBytes, int highestId);
+        // A text kept in the blocks. Kept bytes never change: those of a
+        // text replaced or of an entry removed stay until the table is
+        // cleared (a copy of an entry reads its texts as they were).
+        CEntryText Keep(std::string_view utf8);
+        CEntryText Keep(std::wstring_view text);
+        // Memory for the entries and texts to come.
+        void Adopt(plat::CPageBlock&& block) { m_store.Adopt(std::move(block)); }
 
     private:
         static constexpr size_t kBlockEntries = 256;
-        std::vector<std::unique_ptr<CatalogueEntry[]>> m_blocks;
-        size_t m_blockUsed = kBlockEntries;
+        plat::CPageArena m_store;               // the entries and their texts
+        std::vector<CatalogueEntry*> m_blocks;  // of kBlockEntries entries each
+        size_t m_blockUsed = kBlockEntries;     // entries made in the last block
         std::vector<CatalogueEntry*> m_free;
         std::vector<CatalogueEntry*> m_byId;
         std::unordered_map<int, CatalogueEntry*> m_farIds;
@@ -261,6 +308,7 @@ private:
     void ExportSubtree(CTaskFile& tasks, int id, HTASKITEM parentTask, bool withLocalPage) const;
     int AssignId(int taskId, int idMode);
     void ReserveTaskIds(const CTaskFile& tasks);
+    void ReserveFor(const CTaskFile& tasks);
     int LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int parent, int after, int idMode);
     int SubtreeHeight(int id) const;
     void MarkChanged(bool removed = false);

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folivo/engine/EnginePaths.h"
@@ -68,6 +70,25 @@ void AppendAttribute(std::string& out, const char* name, const std::wstring& val
     out += quote;
 }
 
+// The same for a text kept as UTF-8: a plain value is copied as it is.
+void AppendAttribute(std::string& out, const char* name, std::string_view utf8)
+{
+    bool escaped = false;
+    for (char c : utf8)
+        escaped |= (static_cast<unsigned char>(c) < 0x20) | (c == '&') | (c == '<') | (c == '>') |
+                   (c == '"') | (c == '\'');
+    if (escaped)
+    {
+        AppendAttribute(out, name, plat::Utf8ToWide(utf8));
+        return;
+    }
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += utf8;
+    out += '"';
+}
+
 void AppendAttribute(std::string& out, const char* name, int value)
 {
     out += ' ';
@@ -86,20 +107,19 @@ void AppendIndent(std::string& out, size_t depth)
 void AppendEntryStart(std::string& out, const CCatalogue& catalogue, int id, int seq, bool topLevel,
                       size_t depth)
 {
-    static const std::wstring kNone;
     out += '\n';
     AppendIndent(out, depth);
     out += "<dic_data";
     const CatalogueEntry* entry = catalogue.GetEntry(id);
     AppendAttribute(out, "seq_id", seq);
-    AppendAttribute(out, "dic_name", entry ? entry->title : kNone);
+    AppendAttribute(out, "dic_name", entry ? entry->title.Utf8() : std::string_view());
     // A page of an imported Word document lives in word_temp, which a project
     // does not carry.
     const bool writeLocal = entry && !entry->localPage.empty() &&
-                            entry->localPage.find(L"word_temp") == std::wstring::npos;
+                            entry->localPage.Utf8().find("word_temp") == std::string_view::npos;
     const std::wstring local =
-        writeLocal ? engine::LocalPageRelativePart(entry->localPage) : std::wstring();
-    const std::wstring& url = entry ? entry->source : kNone;
+        writeLocal ? engine::LocalPageRelativePart(entry->localPage.Wide()) : std::wstring();
+    const std::string_view url = entry ? entry->source.Utf8() : std::string_view();
     if (topLevel && writeLocal)
         AppendAttribute(out, "localurl", local);
     AppendAttribute(out, "url", url);
@@ -107,17 +127,31 @@ void AppendEntryStart(std::string& out, const CCatalogue& catalogue, int id, int
         AppendAttribute(out, "localurl", local);
 }
 
+// Takes the text made so far and says whether it could; the text is then
+// emptied (its room kept), so that a large catalogue goes out in pieces
+// through one buffer.
+using TextSink = std::function<bool(std::string& out)>;
+
+// The text goes out in pieces of about this size.
+constexpr size_t kPieceSize = 256 * 1024;
+
 // The dic_data elements of the tasks, in the layout the XML library prints a
 // document in (one element per line, four spaces a level), depth first
 // without recursion (catalogues may nest deeply).
-void AppendEntries(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
-                   bool onlineRead)
+bool AppendEntries(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
+                   bool onlineRead, const TextSink& sink)
 {
     int counter = 0;
     std::vector<HTASKITEM> open; // the elements whose end tags are to come
     HTASKITEM task = tasks.GetFirstTask(nullptr);
     while (task)
     {
+        if (out.size() >= kPieceSize && sink)
+        {
+            if (!sink(out))
+                return false;
+            out.clear();
+        }
         const int id = tasks.GetTaskID(task);
         const size_t depth = open.size() + 1;
         AppendEntryStart(out, catalogue, id, onlineRead ? ++counter : id, open.empty(), depth);
@@ -141,6 +175,30 @@ void AppendEntries(std::string& out, const CTaskFile& tasks, const CCatalogue& c
         }
         task = next;
     }
+    return true;
+}
+
+bool AppendCatalogueXml(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
+                        const CBookSettings& book, bool onlineRead, const TextSink& sink)
+{
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>\n    <book_info";
+    AppendAttribute(out, "book_name", book.m_strBookName);
+    AppendAttribute(out, "file_name", book.m_strFileName);
+    AppendAttribute(out, "save_path", book.m_strSavePath);
+    AppendAttribute(out, "author", book.m_strAuthor);
+    AppendAttribute(out, "remark", book.m_strRemark);
+    AppendAttribute(out, "version", 1);
+    AppendAttribute(out, "book_format", book.m_nBookKind);
+    AppendAttribute(out, "book_type", book.m_nBookType);
+    AppendAttribute(out, "upload_type", book.m_nUploadType);
+    AppendAttribute(out, "upload_localpath", book.m_strUploadLocalPath);
+    AppendAttribute(out, "upload_formatcomment", book.m_strUploadFormatComment);
+    AppendAttribute(out, "cover", CoverValue(book.m_strCover));
+    out += " />";
+    if (!AppendEntries(out, tasks, catalogue, onlineRead, sink))
+        return false;
+    out += "\n</dic_root>\n";
+    return !sink || sink(out);
 }
 
 } // namespace
@@ -159,22 +217,7 @@ std::string CatalogueXmlText(const CTaskFile& tasks, const CCatalogue& catalogue
 {
     std::string out;
     out.reserve(256 + static_cast<size_t>(tasks.GetTaskCount()) * 128);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>\n    <book_info";
-    AppendAttribute(out, "book_name", book.m_strBookName);
-    AppendAttribute(out, "file_name", book.m_strFileName);
-    AppendAttribute(out, "save_path", book.m_strSavePath);
-    AppendAttribute(out, "author", book.m_strAuthor);
-    AppendAttribute(out, "remark", book.m_strRemark);
-    AppendAttribute(out, "version", 1);
-    AppendAttribute(out, "book_format", book.m_nBookKind);
-    AppendAttribute(out, "book_type", book.m_nBookType);
-    AppendAttribute(out, "upload_type", book.m_nUploadType);
-    AppendAttribute(out, "upload_localpath", book.m_strUploadLocalPath);
-    AppendAttribute(out, "upload_formatcomment", book.m_strUploadFormatComment);
-    AppendAttribute(out, "cover", CoverValue(book.m_strCover));
-    out += " />";
-    AppendEntries(out, tasks, catalogue, onlineRead);
-    out += "\n</dic_root>\n";
+    AppendCatalogueXml(out, tasks, catalogue, book, onlineRead, nullptr);
     return out;
 }
 
@@ -185,10 +228,18 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
         return kXmlEmptyCatalogue;
     // Written beside the file, synced and renamed onto it: a crash, a power
     // cut or a full disk leaves the old catalogue or the new one, never half.
-    const std::string text = CatalogueXmlText(tasks, catalogue, book, onlineRead);
-    if (!plat::ReplaceFileContent(engine::FsPath(file), text))
-        return kXmlNotWritten;
-    return kXmlWritten;
+    // The text goes out in pieces: a large catalogue's text is never held whole.
+    const bool written = plat::ReplaceFileWith(
+        engine::FsPath(file),
+        [&](std::FILE* to)
+        {
+            std::string out;
+            out.reserve(kPieceSize + 64 * 1024);
+            return AppendCatalogueXml(
+                out, tasks, catalogue, book, onlineRead, [to](std::string& piece)
+                { return std::fwrite(piece.data(), 1, piece.size(), to) == piece.size(); });
+        });
+    return written ? kXmlWritten : kXmlNotWritten;
 }
 
 int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,

@@ -383,7 +383,12 @@ private:
             {
                 std::string& owned = element.More().owned[known];
                 owned = value;
-                value = owned.c_str();
+                owned.resize(std::strlen(owned.c_str()));
+                // A reference may name what UTF-8 cannot hold (a surrogate):
+                // the task file keeps valid UTF-8 only, and reads it as U+FFFD.
+                if (!plat::IsValidUtf8(owned))
+                    owned = plat::WideToUtf8(plat::Utf8ToWide(owned));
+                value = owned;
             }
             element.known[known] = value;
             return true;
@@ -498,35 +503,23 @@ private:
 
 } // namespace
 
-bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
-                          CBookSettings& book, CTaskFile& tasks, int* entryCount, bool* hasRoot)
+namespace
 {
-    // Only a regular file is read: a folder, a pipe or a device named like the
-    // catalogue is no catalogue (reading a folder throws, a device never ends).
-    std::string text;
-    if (!plat::ReadRegularFile(engine::FsPath(file), std::numeric_limits<size_t>::max(), text))
-        return false;
-    return ReadCatalogueXmlText(text, programDir, book, tasks, entryCount, hasRoot);
-}
 
-bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDir,
-                          CBookSettings& book, CTaskFile& tasks, int* entryCount, bool* hasRoot)
+// The text is valid UTF-8 with a NUL after it.
+bool ReadValidText(std::string_view valid, const std::wstring& programDir, CBookSettings& book,
+                   CTaskFile& tasks, int* entryCount, bool* hasRoot)
 {
-    // The XML library trusts the lengths that UTF-8 lead bytes announce and
-    // reads past the end of a text cut inside a character, so only valid UTF-8
-    // reaches it: a stray byte (an editor that saved one title in another
-    // encoding) becomes U+FFFD and the rest of the catalogue is kept.
-    const bool wasValid = plat::IsValidUtf8(text);
-    const std::string repaired =
-        wasValid ? std::string() : plat::WideToUtf8(plat::Utf8ToWide(text));
-    const std::string& valid = wasValid ? text : repaired;
     if (!NestingWithin(valid, kMaxNesting))
         return false;
     ReadState state{programDir, book, {}};
+    // The tasks and their texts take about as much as the file; one block
+    // for them (what is not touched costs nothing).
+    state.tasks.Reserve(2 * valid.size());
     TiXmlDocument doc;
-    auto* reader = new CStreamedReader(state, valid.c_str() + std::strlen(valid.c_str()));
+    auto* reader = new CStreamedReader(state, valid.data() + std::strlen(valid.data()));
     doc.LinkEndChild(reader);
-    if (!reader->ReadDocument(valid.c_str()))
+    if (!reader->ReadDocument(valid.data()))
         return false;
     book = state.book;
     tasks.AppendTasks(std::move(state.tasks));
@@ -534,4 +527,42 @@ bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDi
     if (hasRoot)
         *hasRoot = state.rootSeen;
     return true;
+}
+
+// The XML library trusts the lengths that UTF-8 lead bytes announce and reads
+// past the end of a text cut inside a character, so only valid UTF-8 reaches
+// it: a stray byte (an editor that saved one title in another encoding)
+// becomes U+FFFD and the rest of the catalogue is kept. `text` has a NUL after it.
+bool ReadText(std::string_view text, const std::wstring& programDir, CBookSettings& book,
+              CTaskFile& tasks, int* entryCount, bool* hasRoot)
+{
+    if (plat::IsValidUtf8(text))
+        return ReadValidText(text, programDir, book, tasks, entryCount, hasRoot);
+    const std::string repaired = plat::WideToUtf8(plat::Utf8ToWide(text));
+    return ReadValidText(repaired, programDir, book, tasks, entryCount, hasRoot);
+}
+
+} // namespace
+
+bool ReadCatalogueXmlFile(const std::wstring& file, const std::wstring& programDir,
+                          CBookSettings& book, CTaskFile& tasks, int* entryCount, bool* hasRoot)
+{
+    // Only a regular file is read: a folder, a pipe or a device named like the
+    // catalogue is no catalogue (reading a folder throws, a device never ends).
+    plat::CPageBlock block;
+    std::string_view text;
+    if (!plat::ReadRegularFile(engine::FsPath(file), std::numeric_limits<size_t>::max(), block,
+                               text) ||
+        !ReadText(text, programDir, book, tasks, entryCount, hasRoot))
+        return false;
+    // Nothing read points into the file's pages any more: a catalogue that
+    // takes the tasks over may use them, touched already, for its entries.
+    tasks.KeepSpare(std::move(block));
+    return true;
+}
+
+bool ReadCatalogueXmlText(const std::string& text, const std::wstring& programDir,
+                          CBookSettings& book, CTaskFile& tasks, int* entryCount, bool* hasRoot)
+{
+    return ReadText(text, programDir, book, tasks, entryCount, hasRoot);
 }

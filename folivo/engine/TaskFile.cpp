@@ -1,15 +1,15 @@
 #include "folivo/engine/TaskFile.h"
 
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/codepage/CodePage.h"
 
-namespace
-{
-// Texts go into blocks of this size; a longer one gets a block of its own.
-constexpr size_t kBlockSize = 64 * 1024;
-} // namespace
+// The store hands out raw memory and never runs destructors.
+static_assert(std::is_trivially_destructible_v<CTaskItem>);
 
 CTaskFile& CTaskFile::operator=(CTaskFile&& other) noexcept
 {
@@ -20,9 +20,10 @@ CTaskFile& CTaskFile::operator=(CTaskFile&& other) noexcept
 
 void CTaskFile::Swap(CTaskFile& other) noexcept
 {
-    m_tasks.swap(other.m_tasks);
-    m_blocks.swap(other.m_blocks);
-    std::swap(m_blockLeft, other.m_blockLeft);
+    m_store.Swap(other.m_store);
+    std::swap(m_spare, other.m_spare);
+    std::swap(m_taskCount, other.m_taskCount);
+    std::swap(m_textSize, other.m_textSize);
     std::swap(m_firstTop, other.m_firstTop);
     std::swap(m_lastTop, other.m_lastTop);
     std::swap(m_fileVersion, other.m_fileVersion);
@@ -31,25 +32,8 @@ void CTaskFile::Swap(CTaskFile& other) noexcept
 
 char* CTaskFile::Room(size_t size)
 {
-    if (size > kBlockSize / 4)
-    {
-        // A block of its own, put before the current one so that the current
-        // one stays the one texts are added to.
-        auto block = std::make_unique<char[]>(size);
-        char* at = block.get();
-        m_blocks.insert(m_blocks.empty() ? m_blocks.end() : m_blocks.end() - 1, std::move(block));
-        if (m_blocks.size() == 1)
-            m_blockLeft = 0;
-        return at;
-    }
-    if (m_blockLeft < size)
-    {
-        m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
-        m_blockLeft = kBlockSize;
-    }
-    char* at = m_blocks.back().get() + (kBlockSize - m_blockLeft);
-    m_blockLeft -= size;
-    return at;
+    m_textSize += size;
+    return static_cast<char*>(m_store.Allocate(size, 1));
 }
 
 std::string_view CTaskFile::Keep(std::string_view utf8)
@@ -80,7 +64,8 @@ std::wstring CTaskFile::Wide(std::string_view utf8)
 
 HTASKITEM CTaskFile::NewTaskUtf8(std::string_view title, HTASKITEM parent, int id)
 {
-    CTaskItem& task = m_tasks.emplace_back();
+    CTaskItem& task = *new (m_store.Allocate(sizeof(CTaskItem), alignof(CTaskItem))) CTaskItem;
+    ++m_taskCount;
     task.id = id;
     task.title = Keep(title);
     task.parent = parent;
@@ -118,11 +103,11 @@ void CTaskFile::SetTaskLocalURL(HTASKITEM task, const std::wstring& url)
 
 void CTaskFile::AppendTasks(CTaskFile&& from)
 {
-    if (m_tasks.empty())
+    if (m_taskCount == 0)
     {
-        m_tasks.swap(from.m_tasks);
-        m_blocks.swap(from.m_blocks);
-        std::swap(m_blockLeft, from.m_blockLeft);
+        m_store.Swap(from.m_store);
+        std::swap(m_taskCount, from.m_taskCount);
+        std::swap(m_textSize, from.m_textSize);
         std::swap(m_firstTop, from.m_firstTop);
         std::swap(m_lastTop, from.m_lastTop);
     }

@@ -4,17 +4,18 @@
 //
 // Task handles (HTASKITEM) stay valid for the life of the task file (and go
 // along when it is moved). Children are kept in the order they were made in.
-// The texts are kept as UTF-8 in blocks of the task file's own, so that a
-// catalogue of a hundred thousand entries costs little beside the catalogue
-// itself; a code point that no Unicode text can hold (a lone surrogate) reads
-// back as U+FFFD. A task file is used by one thread at a time; it has no lock.
+// The tasks and their texts (UTF-8) are kept in page blocks of the task file's
+// own, so that a catalogue of a hundred thousand entries costs little beside
+// the catalogue itself; a code point that no Unicode text can hold (a lone
+// surrogate) reads back as U+FFFD. A task file is used by one thread at a
+// time; it has no lock.
 #pragma once
 
-#include <deque>
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/memory/PageBlock.h"
 
 struct CTaskItem
 {
@@ -24,7 +25,7 @@ struct CTaskItem
     CTaskItem* firstChild = nullptr;
     CTaskItem* lastChild = nullptr;
     CTaskItem* next = nullptr;
-    // UTF-8, in the task file's blocks.
+    // Valid UTF-8, in the task file's blocks.
     std::string_view title;
     std::string_view fileReferencePath; // the catalogue entry's source
     std::string_view localUrl;          // the catalogue entry's local page
@@ -44,7 +45,8 @@ public:
 
     // A new task, last under `parent` (nullptr: the top level), keeping `id`.
     HTASKITEM NewTask(const std::wstring& title, HTASKITEM parent, int id);
-    // The same with the title as UTF-8 (it must be valid UTF-8).
+    // The same with the title as UTF-8 (it must be valid UTF-8, without
+    // surrogates).
     HTASKITEM NewTaskUtf8(std::string_view title, HTASKITEM parent, int id);
 
     void SetTaskTitle(HTASKITEM task, const std::wstring& title);
@@ -64,6 +66,13 @@ public:
         return Wide(task->fileReferencePath);
     }
     std::wstring GetTaskLocalURL(HTASKITEM task) const { return Wide(task->localUrl); }
+    // The same as the task file keeps them: valid UTF-8.
+    std::string_view GetTaskTitleUtf8(HTASKITEM task) const { return task->title; }
+    std::string_view GetTaskFileReferencePathUtf8(HTASKITEM task) const
+    {
+        return task->fileReferencePath;
+    }
+    std::string_view GetTaskLocalURLUtf8(HTASKITEM task) const { return task->localUrl; }
     double GetTaskLastModifiedOle(HTASKITEM task) const { return task->lastModifiedOle; }
     int GetTaskID(HTASKITEM task) const { return task->id; }
 
@@ -76,7 +85,16 @@ public:
     HTASKITEM GetParentTask(HTASKITEM task) const { return task->parent; }
 
     // Every task of every level.
-    int GetTaskCount() const { return static_cast<int>(m_tasks.size()); }
+    int GetTaskCount() const { return m_taskCount; }
+    // The bytes of every text the tasks hold, as UTF-8.
+    std::size_t GetTextSize() const { return m_textSize; }
+    // Room for about `bytes` of tasks and texts in one block (a reader that
+    // knows the size of its input); more comes as it is needed.
+    void Reserve(std::size_t bytes) { m_store.Reserve(bytes); }
+    // Memory that whoever takes the tasks over may use for its own (the
+    // catalogue file, read and done with); it goes with the tasks.
+    void KeepSpare(plat::CPageBlock&& block) { m_spare = std::move(block); }
+    plat::CPageBlock TakeSpare() { return std::move(m_spare); }
 
     int GetFileVersion() const { return m_fileVersion; }
     const std::wstring& GetProjectName() const { return m_projectName; }
@@ -97,9 +115,10 @@ private:
     std::string_view Keep(std::string_view utf8);
     std::string_view KeepWide(const std::wstring& text);
 
-    std::deque<CTaskItem> m_tasks; // a deque keeps the addresses of its elements
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_blockLeft = 0;
+    plat::CPageArena m_store; // the tasks and their texts; addresses never change
+    plat::CPageBlock m_spare;
+    int m_taskCount = 0;
+    std::size_t m_textSize = 0;
     CTaskItem* m_firstTop = nullptr;
     CTaskItem* m_lastTop = nullptr;
     int m_fileVersion = 0;

@@ -5,8 +5,8 @@
 
 namespace
 {
-// The bytes a start tag's scan stops at outside quoted values, and NUL, which
-// ends the text (a NUL inside it the scan steps over).
+// The bytes a start tag's scan stops at outside quoted values, and NUL (a NUL
+// inside the text the scan steps over).
 constexpr auto kTagStops = []
 {
     std::array<bool, 256> stops{};
@@ -15,7 +15,7 @@ constexpr auto kTagStops = []
 }();
 } // namespace
 
-bool NestingWithin(const std::string& text, int limit)
+bool NestingWithin(std::string_view text, int limit)
 {
     int depth = 0;
     size_t i = 0;
@@ -24,7 +24,7 @@ bool NestingWithin(const std::string& text, int limit)
     auto skipPast = [&](const char* end)
     {
         const size_t at = text.find(end, i);
-        i = at == std::string::npos ? n : at + std::strlen(end);
+        i = at == std::string_view::npos ? n : at + std::strlen(end);
     };
     while (i < n)
     {
@@ -49,7 +49,7 @@ bool NestingWithin(const std::string& text, int limit)
             size_t j = i + 1;
             while (j < n)
             {
-                while (!kTagStops[static_cast<unsigned char>(s[j])])
+                while (j < n && !kTagStops[static_cast<unsigned char>(s[j])])
                     ++j;
                 if (j >= n || s[j] == '>')
                     break;

@@ -6,8 +6,8 @@
 // Thread rules: none (a pure function).
 #pragma once
 
-#include <string>
+#include <string_view>
 
 // Whether no element of the XML text lies deeper than `limit`. Quoted
 // attribute values, comments, CDATA and declarations are skipped.
-bool NestingWithin(const std::string& text, int limit);
+bool NestingWithin(std::string_view text, int limit);

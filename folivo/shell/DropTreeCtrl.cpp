@@ -74,10 +74,10 @@ public:
             variant = wxString(m_catalogue.PositionLabel(id));
             break;
         case kViewColTitle:
-            variant = wxString(entry->title);
+            variant = wxString(entry->title.Wide());
             break;
         case kViewColSource:
-            variant = wxString(entry->source);
+            variant = wxString(entry->source.Wide());
             break;
         default:
             variant = wxString();

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "platform/memory/PageBlock.h"
 
 namespace plat
 {
@@ -22,5 +25,11 @@ bool ReadRegularFile(int fd, std::size_t maxBytes, std::string& bytes, struct st
 // `bytes` empty, when the path names no regular file (a folder, a device such
 // as /dev/zero, a pipe), cannot be read, or holds more.
 bool ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes);
+
+// The same into page blocks of its own, for a large file read once: no heap
+// copy is zero-filled first, and a large file takes huge pages. A NUL follows
+// the bytes (`bytes` is a view of `block`). False, with both empty, as above.
+bool ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, CPageBlock& block,
+                     std::string_view& bytes);
 
 } // namespace plat

@@ -131,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!entry || catalogue.PositionLabel(id).empty())
             __builtin_trap();
         // Local pages never leave current_data.
-        if (!entry->localPage.empty() && (entry->localPage.rfind(L"/prog/current_data/", 0) != 0 ||
-                                          HasParentSegment(entry->localPage)))
+        const std::wstring local = entry->localPage.Wide();
+        if (!local.empty() &&
+            (local.rfind(L"/prog/current_data/", 0) != 0 || HasParentSegment(local)))
             __builtin_trap();
     }
     CTaskFile out;

@@ -117,19 +117,19 @@ struct ChmWalk
             const CatalogueEntry* live = engine.Catalogue().GetEntry(tasks.GetTaskID(task));
             if (!live)
                 continue;
-            const CatalogueEntry entry = *live;
+            const int id = live->id;
+            const std::wstring title = live->title.Wide();
+            const std::wstring local = live->localPage.Wide();
             const int n = ++number;
-            const std::wstring page = entry.localPage.empty()
-                                          ? std::to_wstring(n) + L".htm"
-                                          : makers::EntryPageLink(entry.id, entry.localPage);
-            OpenItem(contents, depth, entry.title, page);
-            const std::wstring source =
-                entry.localPage.empty() ? std::wstring() : L"./current_data/" + page;
+            const std::wstring page =
+                local.empty() ? std::to_wstring(n) + L".htm" : makers::EntryPageLink(id, local);
+            OpenItem(contents, depth, title, page);
+            const std::wstring source = local.empty() ? std::wstring() : L"./current_data/" + page;
             // The page shows the title in its HTML: it goes in escaped.
-            jobs.push_back({entry.id, 7, source, makers::HtmlEscape(entry.title), n});
-            titles.push_back(entry.title);
+            jobs.push_back({id, 7, source, makers::HtmlEscape(title), n});
+            titles.push_back(title);
             links += L"<li><a href=\"/" + std::to_wstring(n) + L".htm\">" +
-                     makers::HtmlEscape(makers::ShortTitle(entry.title, 12));
+                     makers::HtmlEscape(makers::ShortTitle(title, 12));
             if (++column == 4)
             {
                 column = 0;

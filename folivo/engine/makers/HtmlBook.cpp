@@ -52,9 +52,9 @@ bool CBookEngine::WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent,
     {
         if (const CatalogueEntry* live = m_catalogue.GetEntry(tasks.GetTaskID(child)))
         {
-            const CatalogueEntry entry = *live;
-            const std::wstring text = m_catalogue.PositionLabel(entry.id) + L" " + entry.title;
-            const std::wstring link = makers::EntryPageLink(entry.id, entry.localPage);
+            const std::wstring text =
+                m_catalogue.PositionLabel(live->id) + L" " + live->title.Wide();
+            const std::wstring link = makers::EntryPageLink(live->id, live->localPage.Wide());
             AppendItem(script, text, link, true);
             index += L"　　<a href=\"" + makers::HtmlEscape(link) + L"\">" +
                      makers::HtmlEscape(text) + L"</a>\r\n<br>　　";
@@ -102,9 +102,9 @@ bool CBookEngine::MakeHtmlBook(const std::wstring& /*savePath*/, const std::wstr
     {
         if (const CatalogueEntry* live = m_catalogue.GetEntry(tasks.GetTaskID(task)))
         {
-            const CatalogueEntry entry = *live;
-            const std::wstring text = m_catalogue.PositionLabel(entry.id) + L" " + entry.title;
-            const std::wstring link = makers::EntryPageLink(entry.id, entry.localPage);
+            const std::wstring text =
+                m_catalogue.PositionLabel(live->id) + L" " + live->title.Wide();
+            const std::wstring link = makers::EntryPageLink(live->id, live->localPage.Wide());
             AppendItem(script, text, link, false);
             index += L"<DIV>&nbsp;<a href=\"" + makers::HtmlEscape(link) + L"\">" +
                      makers::HtmlEscape(text) + L"</a></DIV>\r\n";

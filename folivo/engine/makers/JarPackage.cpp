@@ -131,10 +131,10 @@ int CBookEngine::MakeJarBook(bool* made)
                 [this, &chapters](const CatalogueEntry& entry)
                 {
                     CTransferRecord chapter;
-                    chapter.message = entry.title;
+                    chapter.message = entry.title.Wide();
                     chapter.position = m_catalogue.PositionLabel(entry.id);
                     chapter.seq_id = std::to_wstring(entry.id);
-                    chapter.file_path = entry.localPage;
+                    chapter.file_path = entry.localPage.Wide();
                     chapters.push_back(chapter);
                 });
     if (!PackJarForUpload(chapters))

@@ -92,7 +92,7 @@ bool CBookEngine::MakeBook()
             if (!fs::is_regular_file(Resolve(EntryPagePath(id)), ec))
             {
                 const CatalogueEntry* entry = m_catalogue.GetEntry(id);
-                m_shell.ShowMessage(L"找不到章节“" + (entry ? entry->title : std::wstring()) +
+                m_shell.ShowMessage(L"找不到章节“" + (entry ? entry->title.Wide() : std::wstring()) +
                                     L"”的页面文件，书没有制作。");
                 HideWaitWindow(main);
                 return false;

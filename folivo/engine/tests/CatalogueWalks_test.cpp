@@ -201,12 +201,14 @@ TEST(CatalogueWalks, OnlyPagesWithSomethingToRewriteGoThroughTheJob)
         const std::string staged = ReadBytes(e.dir / "fvb" / "1.htm");
         EXPECT_EQ(staged == c.bytes, c.asItIs);
         if (!c.asItIs)
+        {
             EXPECT_EQ(staged.rfind(std::string("\xFF\xFE<\0H\0T\0M\0L\0", 12), 0), 0u)
                 << "written by the job";
+        }
     }
     EXPECT_TRUE(IsFinalProjectPage("\xFF\xFE"));
     EXPECT_TRUE(IsFinalProjectPage(std::string("\xFF\xFE<\0i\0m\0", 8))) << "cut short";
-    EXPECT_FALSE(IsFinalProjectPage(std::string("\xFF\xFEa\0<\0l\0i\0n\0k\0", 14)));
+    EXPECT_FALSE(IsFinalProjectPage(std::string("\xFF\xFE" "a\0<\0l\0i\0n\0k\0", 14)));
     EXPECT_FALSE(IsFinalProjectPage(std::string("\xFF\xFE<\0I\0m\0G\0", 10)));
     EXPECT_TRUE(IsFinalProjectPage(std::string("\xFF\xFE<\0i\0m\0x\0", 10)));
     EXPECT_FALSE(IsFinalProjectPage(std::string("\xFF\xFE<\0", 3)));

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "folivo/engine/EnginePaths.h"
+#include "platform/fs/Path.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 
@@ -222,7 +223,7 @@ TEST(CatalogueXml, HostileValuesAreDroppedAndTheEntriesKept)
     for (int id : order)
     {
         const CatalogueEntry* e = l.catalogue.GetEntry(id);
-        SCOPED_TRACE(std::string(e->title.begin(), e->title.end()));
+        SCOPED_TRACE(std::string(e->title.Utf8()));
         EXPECT_GT(id, 0);
         if (e->title == L"fine")
             EXPECT_EQ(e->localPage, L"/prog/current_data/chm_temp/ok.htm");
@@ -360,10 +361,66 @@ TEST(CatalogueXml, AStrayByteBecomesAReplacementCharacterAndTheFileIsKept)
     EXPECT_EQ(l.count, 3);
     EXPECT_EQ(l.book.m_strBookName, L"书");
     ASSERT_NE(l.catalogue.GetEntry(2), nullptr);
-    EXPECT_EQ(l.catalogue.GetEntry(2)->title.back(), L'x');
-    EXPECT_NE(l.catalogue.GetEntry(2)->title.find(L'\uFFFD'), std::wstring::npos);
+    EXPECT_EQ(l.catalogue.GetEntry(2)->title.Wide().back(), L'x');
+    EXPECT_NE(l.catalogue.GetEntry(2)->title.Wide().find(L'\uFFFD'), std::wstring::npos);
     EXPECT_EQ(l.catalogue.GetEntry(3)->title, L"第三");
     EXPECT_EQ(l.catalogue.GetEntry(3)->source, L"\uFFFD");
+}
+
+TEST(CatalogueXml, AReferenceToWhatUtf8CannotHoldBecomesAReplacementCharacter)
+{
+    // The library writes a surrogate or a number above U+10FFFF out as bytes
+    // no UTF-8 text holds; the entry keeps U+FFFD and the file written from
+    // it is UTF-8.
+    const auto dir = FreshDir();
+    WriteBytes(dir / "dic_info.xml",
+               "<dic_root><dic_data seq_id=\"1\" dic_name=\"a&#xD800;b\" url=\"&#x110000;\" />"
+               "<dic_data seq_id=\"2\" dic_name=\"&#xDFFF;&#x20000;\" url=\"u\" /></dic_root>");
+    Loaded l;
+    Load(l, Wide(dir / "dic_info.xml"), L"/prog");
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.catalogue.Count(), 2);
+    EXPECT_EQ(l.catalogue.GetEntry(1)->title, L"a\uFFFDb");
+    EXPECT_EQ(l.catalogue.GetEntry(1)->source.Wide().find_first_not_of(L'\uFFFD'),
+              std::wstring::npos);
+    EXPECT_EQ(l.catalogue.GetEntry(2)->title, L"\uFFFD\U00020000");
+    for (int id : {1, 2})
+    {
+        EXPECT_TRUE(plat::IsValidUtf8(l.catalogue.GetEntry(id)->title.Utf8())) << id;
+        EXPECT_TRUE(plat::IsValidUtf8(l.catalogue.GetEntry(id)->source.Utf8())) << id;
+    }
+    CTaskFile tasks;
+    l.catalogue.GetTasks(tasks);
+    ASSERT_EQ(WriteCatalogueXmlFile(Wide(dir / "again.xml"), tasks, l.catalogue, l.book, false),
+              kXmlWritten);
+    const std::string again = ReadBytes(dir / "again.xml");
+    EXPECT_TRUE(plat::IsValidUtf8(again));
+    EXPECT_NE(again.find("dic_name=\"a\xEF\xBF\xBD" "b\""), std::string::npos) << again;
+}
+
+TEST(CatalogueXml, AFileOfWholePagesIsReadToItsEnd)
+{
+    // The reader needs the text to end with a NUL; a file whose size is a
+    // whole number of pages leaves no zero byte after it in its last page.
+    const auto dir = FreshDir();
+    const std::string head = "<dic_root><dic_data seq_id=\"1\" dic_name=\"";
+    const std::string tail = "\" url=\"u\" /></dic_root>";
+    for (size_t size : {size_t{4096}, size_t{3 * 4096}})
+    {
+        const std::string text = head + std::string(size - head.size() - tail.size(), 'x') + tail;
+        ASSERT_EQ(text.size(), size);
+        WriteBytes(dir / "dic_info.xml", text);
+        Loaded l;
+        Load(l, Wide(dir / "dic_info.xml"), L"/prog");
+        ASSERT_TRUE(l.ok) << size;
+        ASSERT_EQ(l.catalogue.Count(), 1);
+        EXPECT_EQ(l.catalogue.GetEntry(1)->source, L"u");
+        // One byte short of the end tag is no catalogue.
+        WriteBytes(dir / "cut.xml", text.substr(0, size - 1));
+        Loaded cut;
+        Load(cut, Wide(dir / "cut.xml"), L"/prog");
+        EXPECT_FALSE(cut.ok) << size;
+    }
 }
 
 TEST(CatalogueXml, TheDeepestCatalogueIsWrittenAndReadBack)
@@ -420,12 +477,12 @@ std::string LibraryPrint(const CTaskFile& tasks, const CCatalogue& cat, const CB
             const CatalogueEntry* e = cat.GetEntry(tasks.GetTaskID(t));
             auto* el = new TiXmlElement("dic_data");
             el->SetAttribute("seq_id", e->id);
-            el->SetAttribute("dic_name", u8(e->title));
+            el->SetAttribute("dic_name", u8(e->title.Wide()));
             const bool local = !e->localPage.empty();
-            const std::string rel = local ? u8(engine::LocalPageRelativePart(e->localPage)) : "";
+            const std::string rel = local ? u8(engine::LocalPageRelativePart(e->localPage.Wide())) : "";
             if (top && local)
                 el->SetAttribute("localurl", rel);
-            el->SetAttribute("url", u8(e->source));
+            el->SetAttribute("url", u8(e->source.Wide()));
             if (!top && local)
                 el->SetAttribute("localurl", rel);
             into->LinkEndChild(el);
@@ -558,6 +615,53 @@ TEST(CatalogueXml, WrittenBytesAreThoseTheXmlLibraryPrints)
               LibraryPrint(oneTasks, one, CBookSettings()));
 }
 
+TEST(CatalogueXml, ALargeCatalogueIsWrittenInPiecesAsOneText)
+{
+    // Well over the writer's piece size, with nesting, escaped texts and
+    // local pages across the pieces' borders.
+    CCatalogue cat;
+    CTaskFile source;
+    for (int chapter = 0; chapter < 40; ++chapter)
+    {
+        HTASKITEM c = source.NewTask(L"第" + std::to_wstring(chapter) + L"章 <&>", nullptr,
+                                     chapter * 1000 + 1);
+        source.SetTaskFileReferencePath(c, L"http://example.org/" + std::to_wstring(chapter));
+        for (int section = 2; section < 200; ++section)
+        {
+            HTASKITEM s = source.NewTask(L"节 \U00020000 \"" + std::to_wstring(section) + L"'",
+                                         c, chapter * 1000 + section);
+            source.SetTaskFileReferencePath(s, L"http://example.org/" + std::to_wstring(section));
+            if (section % 7 == 0)
+                source.SetTaskLocalURL(s, L"/prog/current_data/chm_temp/" +
+                                              std::to_wstring(section) + L".htm");
+        }
+    }
+    cat.SetTasks(source);
+    CBookSettings book;
+    book.m_strBookName = L"书";
+    CTaskFile tasks;
+    cat.GetTasks(tasks);
+    const std::string whole = CatalogueXmlText(tasks, cat, book, false);
+    ASSERT_GT(whole.size(), 3u * 256 * 1024);
+    const auto dir = FreshDir();
+    ASSERT_EQ(WriteCatalogueXmlFile(Wide(dir / "dic_info.xml"), tasks, cat, book, false),
+              kXmlWritten);
+    EXPECT_TRUE(ReadBytes(dir / "dic_info.xml") == whole);
+    EXPECT_EQ(whole, LibraryPrint(tasks, cat, book));
+    // Read back into a catalogue that takes the file's pages over for its
+    // entries: the same text again.
+    CTaskFile read;
+    CBookSettings readBook;
+    int count = 0;
+    ASSERT_TRUE(ReadCatalogueXmlFile(Wide(dir / "dic_info.xml"), L"/prog", readBook, read, &count));
+    EXPECT_EQ(count, cat.Count());
+    CCatalogue again;
+    again.LoadTaskFile(std::move(read));
+    CTaskFile againTasks;
+    again.GetTasks(againTasks);
+    EXPECT_TRUE(CatalogueXmlText(againTasks, again, readBook, false) == whole);
+}
+
 TEST(CatalogueXml, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
 {
     // The library's printing passed "&#x" through unescaped, so a title that
@@ -663,6 +767,8 @@ TEST(CatalogueXml, EveryCutOfAFileIsReadAsTheWholeDocumentParseReadsIt)
         // Once the root has begun, only the whole file (with or without its
         // last line break) is read.
         if (size > rootAt + 1 && size + 1 < text.size())
+        {
             EXPECT_EQ(outcome, "refused") << size;
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "folivo/engine/tests/CatalogueTestUtil.h"
+#include "platform/codepage/CodePage.h"
 
 using cattest::Build;
 using cattest::Structure;
@@ -665,4 +666,84 @@ TEST(Catalogue, EntriesOfNearAndFarNumbersAreFoundRemovedAndMadeAgain)
     EXPECT_FALSE(cat.Exists(1000000000));
     cattest::Build(cat, "2[1]");
     EXPECT_EQ(cattest::Structure(cat), "2[1]");
+}
+
+TEST(Catalogue, EntryTextsCompareAsTheirWideForm)
+{
+    CCatalogue cat;
+    std::wstring longText;
+    for (int i = 0; i < 70; ++i)
+        longText += i % 2 ? L"章" : L"\U00020000"; // across the compare's pieces of 64
+    struct Case
+    {
+        std::wstring kept;
+        std::wstring other;
+        bool same;
+    };
+    const Case cases[] = {
+        {L"ascii", L"ascii", true},
+        {L"ascii", L"ascii ", false},
+        {L"第一章", L"第一章", true},
+        {L"第一章", L"第一节", false},
+        {L"\U00020000山", L"\U00020000山", true},
+        {std::wstring(1, wchar_t(0xD800)), L"\uFFFD", true}, // kept as U+FFFD
+        {std::wstring(1, wchar_t(0xD800)), std::wstring(1, wchar_t(0xD800)), true},
+        {longText, longText, true},
+        {longText, longText.substr(0, 69) + L"节", false},
+        {longText, longText.substr(0, 69), false},
+    };
+    for (const Case& c : cases)
+    {
+        const int id = cat.CreateEntry(c.kept, kCatalogueRoot, kInsertLast, false, false, &c.kept);
+        ASSERT_NE(id, 0);
+        const CatalogueEntry* entry = cat.GetEntry(id);
+        EXPECT_EQ(entry->title == c.other, c.same) << entry->title;
+        EXPECT_EQ(entry->source == c.other, c.same);
+        EXPECT_EQ(entry->title == std::wstring(), false);
+        EXPECT_EQ(entry->title.Wide(), plat::Utf8ToWide(entry->title.Utf8()));
+    }
+    EXPECT_TRUE(CatalogueEntry().title == L"");
+}
+
+TEST(Catalogue, RenamedAndRemovedEntriesLeaveTheOthersTextsAsTheyWere)
+{
+    CCatalogue cat;
+    std::vector<int> ids;
+    for (int i = 0; i < 600; ++i)
+    {
+        const std::wstring source = L"http://example.org/" + std::to_wstring(i);
+        ids.push_back(cat.CreateEntry(L"第" + std::to_wstring(i) + L"章", kCatalogueRoot,
+                                      kInsertLast, false, false, &source));
+    }
+    // Shorter, as long, longer, and empty sources; a copy made before reads
+    // the texts as they were.
+    const CatalogueEntry before = *cat.GetEntry(ids[10]);
+    ASSERT_TRUE(cat.RenameEntry(ids[10], L"短"));
+    ASSERT_TRUE(cat.RenameEntry(ids[11], L"第99章"));
+    ASSERT_TRUE(cat.RenameEntry(ids[12], L"a much longer title than it had before, 第十二章"));
+    ASSERT_TRUE(cat.SetEntryText(ids[13], L"t", L""));
+    ASSERT_TRUE(cat.RemoveEntriesById({ids[20], ids[21]}));
+    EXPECT_EQ(cat.GetEntry(ids[10])->title, L"短");
+    EXPECT_EQ(before.title, L"第10章");
+    EXPECT_EQ(cat.GetEntry(ids[11])->title, L"第99章");
+    EXPECT_EQ(cat.GetEntry(ids[12])->title, L"a much longer title than it had before, 第十二章");
+    EXPECT_TRUE(cat.GetEntry(ids[13])->source.empty());
+    for (int i : {0, 9, 14, 19, 22, 599})
+    {
+        EXPECT_EQ(cat.GetEntry(ids[i])->title, L"第" + std::to_wstring(i) + L"章") << i;
+        EXPECT_EQ(cat.GetEntry(ids[i])->source, L"http://example.org/" + std::to_wstring(i));
+    }
+    // A move takes the texts along; with every entry deleted, new ones come as before.
+    cat.SelectEntryItem(ids[599]);
+    ASSERT_TRUE(cat.DropSelection(kCatalogueRoot, kInsertFirst));
+    EXPECT_EQ(cat.Children(kCatalogueRoot).front(), ids[599]);
+    EXPECT_EQ(cat.GetEntry(ids[599])->title, L"第599章");
+    cat.ClearSelection();
+    for (int id : cat.CatalogueOrder())
+        cat.AddToSelection(id);
+    ASSERT_TRUE(cat.DeleteSelectedEntries(false, false));
+    EXPECT_EQ(cat.Count(), 0);
+    const int made = cat.CreateEntry(L"新", kCatalogueRoot, kInsertLast, false, false, nullptr);
+    EXPECT_EQ(cat.GetEntry(made)->title, L"新");
+    EXPECT_TRUE(cat.GetEntry(made)->source.empty());
 }

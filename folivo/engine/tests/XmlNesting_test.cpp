@@ -53,3 +53,14 @@ TEST(XmlNesting, DeepFilesAreRefusedAtTheLimit)
     EXPECT_TRUE(NestingWithin(deep, 1000));
     EXPECT_FALSE(NestingWithin(deep, 999));
 }
+
+TEST(XmlNesting, APartOfALargerTextIsReadToItsOwnEnd)
+{
+    // What follows the part (the rest of a start tag, then end tags) is not
+    // the part's: "<a><b c" ends inside b's start tag, which counts.
+    const std::string whole = "<a><b c=\"1\"/></a>";
+    const std::string_view part(whole.data(), 7);
+    EXPECT_TRUE(NestingWithin(part, 2));
+    EXPECT_FALSE(NestingWithin(part, 1));
+    EXPECT_TRUE(NestingWithin(whole, 1));
+}

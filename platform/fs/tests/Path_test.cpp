@@ -313,3 +313,39 @@ TEST(PathTest, ReadRegularFileReadsOnlyRegularFilesWithinTheLimit)
         EXPECT_EQ(bytes, "");
     }
 }
+
+// The same into page blocks: the bytes end with a NUL, whatever the size.
+TEST(PathTest, ReadRegularFileIntoPagesEndsWithANul)
+{
+    TempFolder temp;
+    plat::CPageBlock block;
+    std::string_view bytes;
+    for (std::size_t size : {0, 10, 4095, 4096, 8192, 300000})
+    {
+        SCOPED_TRACE(size);
+        std::string text(size, 'a');
+        for (std::size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        std::ofstream(temp / "page.htm", std::ios::binary) << text;
+        ASSERT_TRUE(plat::ReadRegularFile(temp / "page.htm", size, block, bytes));
+        EXPECT_EQ(bytes, text);
+        EXPECT_EQ(bytes.data()[size], '\0');
+        if (size > 0)
+        {
+            EXPECT_FALSE(plat::ReadRegularFile(temp / "page.htm", size - 1, block, bytes));
+            EXPECT_TRUE(block.Empty());
+            EXPECT_TRUE(bytes.empty());
+        }
+    }
+    std::filesystem::create_directory(temp / "folder.htm");
+    ASSERT_EQ(mkfifo((temp / "pipe.htm").c_str(), 0600), 0);
+    for (const std::filesystem::path& other :
+         {temp / "folder.htm", temp / "pipe.htm", std::filesystem::path("/dev/zero"),
+          temp / "missing.htm"})
+    {
+        SCOPED_TRACE(other.string());
+        EXPECT_FALSE(plat::ReadRegularFile(other, 1 << 20, block, bytes));
+        EXPECT_TRUE(block.Empty());
+        EXPECT_TRUE(bytes.empty());
+    }
+}

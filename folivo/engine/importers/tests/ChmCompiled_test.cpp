@@ -55,7 +55,7 @@ std::wstring Outline(const CCatalogue& cat, int parent = kCatalogueRoot)
     std::wstring out;
     for (int id : cat.Children(parent))
     {
-        out += cat.GetEntry(id)->title;
+        out += cat.GetEntry(id)->title.Wide();
         if (!cat.Children(id).empty())
             out += L"(" + Outline(cat, id) + L")";
         out += L";";
