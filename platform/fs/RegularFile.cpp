@@ -85,25 +85,8 @@ bool ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, st
     const int fd = OpenRegular(file, maxBytes, &expected);
     if (fd < 0)
         return false;
-    bytes.reserve(expected);
-    bool ok = true;
-    // The file may grow while it is read: never more than the limit is kept.
-    char buffer[65536];
-    while (ok)
-    {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > maxBytes)
-            ok = false;
-        else if (n == 0)
-            break;
-        else
-            bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool ok = ReadRegularFile(fd, maxBytes, bytes);
     ::close(fd);
-    if (!ok)
-        bytes.clear();
     return ok;
 }
 

@@ -1,19 +1,16 @@
 #include "platform/fs/WholeFile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <new>
 
 namespace plat
 {
 namespace
 {
-
-constexpr size_t kHugePage = 2u * 1024 * 1024;
 
 // read() until `size` bytes or the end of the file; the count, or -1.
 long long ReadFully(int fd, char* to, size_t size)
@@ -42,10 +39,7 @@ WholeFile::~WholeFile()
 
 void WholeFile::Release()
 {
-    if (m_mapping)
-        ::munmap(m_mapping, m_mapped);
-    m_mapping = nullptr;
-    m_mapped = 0;
+    m_block = CPageBlock();
     std::string().swap(m_small);
     m_data = nullptr;
     m_size = 0;
@@ -53,27 +47,21 @@ void WholeFile::Release()
 
 bool WholeFile::Allocate(size_t size)
 {
-    if (size < kHugePage)
+    if (size < kHugeBlockFrom)
     {
         m_small.resize(size);
         m_data = m_small.data();
         return true;
     }
-    // One huge page more than needed, so that the bytes can start on a huge
-    // page boundary; the system gives huge pages where it can (no error
-    // where it does not: small pages then).
-    m_mapped = size + kHugePage;
-    void* mapping =
-        ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
+    try
     {
-        m_mapped = 0;
+        m_block = CPageBlock(size);
+    }
+    catch (const std::bad_alloc&)
+    {
         return false;
     }
-    m_mapping = mapping;
-    const auto at = reinterpret_cast<std::uintptr_t>(mapping);
-    m_data = reinterpret_cast<char*>((at + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1));
-    ::madvise(m_data, size, MADV_HUGEPAGE);
+    m_data = m_block.Data();
     return true;
 }
 

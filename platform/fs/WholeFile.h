@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/memory/PageBlock.h"
+
 namespace plat
 {
 
@@ -42,8 +44,7 @@ private:
 
     char* m_data = nullptr;
     size_t m_size = 0;
-    void* m_mapping = nullptr; // a large file's memory, m_mapped bytes long
-    size_t m_mapped = 0;
+    CPageBlock m_block; // a large file's memory
     std::string m_small; // a small or unsized file's bytes
 };
 
