@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +13,7 @@
 #include <wx/mstream.h>
 
 #include "platform/fs/Path.h"
+#include "platform/fs/WriteAll.h"
 
 namespace
 {
@@ -91,17 +91,8 @@ bool CJarContentView::SavePicture(const std::wstring& path)
         return false;
     std::string bytes(png.GetSize(), '\0');
     png.CopyTo(bytes.data(), bytes.size());
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = ::close(fd) == 0 && done == bytes.size();
+    const bool whole = plat::WriteAll(fd, bytes);
+    const bool ok = ::close(fd) == 0 && whole;
     if (!ok)
         std::filesystem::remove(file);
     return ok;

@@ -196,6 +196,23 @@ void WalkUtf8(std::string_view bytes, Emit emit)
     }
 }
 
+// Puts the substitute for the byte at `in` that iconv could not take (room
+// for one character is left at `dst`), steps over the byte and resets the
+// converter's state. True when the byte counts as undecodable: CP936 has the
+// euro sign at 0x80, where GB18030 has nothing.
+bool SubstituteByte(iconv_t cd, bool gbk, char*& in, size_t& inLeft, char*& dst, size_t& dstLeft)
+{
+    const bool euro = gbk && static_cast<unsigned char>(*in) == 0x80;
+    const wchar_t sub = euro ? wchar_t(0x20AC) : kReplacementChar;
+    std::memcpy(dst, &sub, sizeof sub);
+    dst += sizeof(wchar_t);
+    dstLeft -= sizeof(wchar_t);
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return !euro;
+}
+
 } // namespace
 
 std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* undecodable)
@@ -267,17 +284,8 @@ std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* 
             dst = reinterpret_cast<char*>(out.data()) + used;
             dstLeft = out.size() * sizeof(wchar_t) - used;
         }
-        // CP936 has the euro sign at 0x80, where GB18030 has nothing.
-        const bool euro = gbk && static_cast<unsigned char>(*in) == 0x80;
-        wchar_t sub = euro ? wchar_t(0x20AC) : kReplacementChar;
-        if (!euro && undecodable)
+        if (SubstituteByte(cd, gbk, in, inLeft, dst, dstLeft) && undecodable)
             ++*undecodable;
-        std::memcpy(dst, &sub, sizeof sub);
-        dst += sizeof(wchar_t);
-        dstLeft -= sizeof(wchar_t);
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize((out.size() * sizeof(wchar_t) - dstLeft) / sizeof(wchar_t));
     return out;
@@ -366,15 +374,7 @@ size_t PieceDecoder::NextIconv(wchar_t* out, size_t capacity)
         if (iconv(cd, &in, &inLeft, &dst, &dstLeft) != size_t(-1) || errno == E2BIG ||
             dstLeft < sizeof(wchar_t))
             break; // done, or `out` is full: the byte that failed is taken next time
-        const bool euro = m_gbk && static_cast<unsigned char>(*in) == 0x80;
-        const wchar_t sub = euro ? wchar_t(0x20AC) : kReplacementChar;
-        m_undecodable += !euro;
-        std::memcpy(dst, &sub, sizeof sub);
-        dst += sizeof(wchar_t);
-        dstLeft -= sizeof(wchar_t);
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        m_undecodable += SubstituteByte(cd, m_gbk, in, inLeft, dst, dstLeft);
     }
     m_rest.remove_prefix(m_rest.size() - inLeft);
     return (capacity * sizeof(wchar_t) - dstLeft) / sizeof(wchar_t);

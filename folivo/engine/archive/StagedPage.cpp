@@ -1,10 +1,10 @@
 #include "folivo/engine/archive/StagedPage.h"
 
 #include "platform/fs/RegularFile.h"
+#include "platform/fs/WriteAll.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -45,17 +45,7 @@ bool WriteNewFile(const std::filesystem::path& target, const std::string& bytes)
                           0666);
     if (fd < 0)
         return false;
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool whole = done == bytes.size();
+    const bool whole = plat::WriteAll(fd, bytes);
     if (::close(fd) != 0 || !whole)
     {
         ::unlink(target.c_str());

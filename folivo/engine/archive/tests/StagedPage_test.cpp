@@ -2,6 +2,7 @@
 // at the top of the staging folder, a copy below it, and nothing for a page
 // that needs its job.
 #include "folivo/engine/archive/StagedPage.h"
+#include "folivo/engine/archive/tests/FreshDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-fs::path FreshDir(const char* name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                         (std::string("staged-") + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 void Write(const fs::path& file, const std::string& bytes)
 {
@@ -58,7 +49,7 @@ bool Final(std::string_view bytes)
 
 TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
 {
-    const fs::path dir = FreshDir("cases");
+    const fs::path dir = FreshDir("staged-cases");
     const fs::path project = dir / "current_data";
     const fs::path staging = dir / "fvb";
     fs::create_directories(staging);
@@ -109,7 +100,7 @@ TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
 // may be another name of a file outside the staging folder.
 TEST(StagedPage, ReplacesWhatHadTheNameBelowTheTop)
 {
-    const fs::path dir = FreshDir("replace");
+    const fs::path dir = FreshDir("staged-replace");
     const fs::path staging = dir / "fvb";
     Write(dir / "current_data" / "1.htm", "final page");
     Write(dir / "outside.htm", "keep me");
@@ -125,7 +116,7 @@ TEST(StagedPage, ReplacesWhatHadTheNameBelowTheTop)
 
 TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
 {
-    const fs::path dir = FreshDir("many");
+    const fs::path dir = FreshDir("staged-many");
     const fs::path staging = dir / "fvb";
     fs::create_directories(staging);
     std::vector<fs::path> sources, targets;

@@ -1,6 +1,7 @@
 // The work folders of the save and the help book, and their deletion after
 // the command that made them has returned.
 #include "folivo/engine/archive/FolderRemover.h"
+#include "folivo/engine/archive/tests/FreshDir.h"
 #include "folivo/engine/archive/WorkFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-fs::path FreshDir(const char* name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                         (std::string("archive-") + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 // The inode flags of `path`, or -1 when the file system keeps none.
 int Flags(const fs::path& path)
 {
@@ -43,7 +34,7 @@ int Flags(const fs::path& path)
 
 TEST(WorkFolders, FilesMadeInAWorkFolderKeepNoAccessTimes)
 {
-    const fs::path dir = FreshDir("work");
+    const fs::path dir = FreshDir("archive-work");
     std::error_code ec;
     MakeWorkFolder(dir / "fvb", ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -63,7 +54,7 @@ TEST(WorkFolders, FilesMadeInAWorkFolderKeepNoAccessTimes)
 
 TEST(WorkFolders, FoldersLeftToDeleteGoBeforeTheRemoverEnds)
 {
-    const fs::path dir = FreshDir("remover");
+    const fs::path dir = FreshDir("archive-remover");
     for (const char* name : {"chm", "a", "b"})
     {
         fs::create_directories(dir / name / "sub");
