@@ -9,6 +9,7 @@
 #include "kiln/umd/UmdTextConvert.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
+#include "platform/fs/RegularFile.h"
 
 #include <zlib.h>
 
@@ -16,39 +17,33 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace
 {
 constexpr uint32_t kMagic = 0xDE9A9B89;
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
+// The whole book, read into page blocks of its own (no cleared copy first; a
+// large book takes huge pages).
+bool ReadWholeFile(const std::filesystem::path& path, plat::CPageBlock& block,
+                   std::string_view& bytes)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
-    const auto size = std::filesystem::file_size(path, ec);
     // The byte reader counts in 32-bit positions.
-    if (ec || size == 0 || size >= static_cast<uintmax_t>(INT_MAX))
-        return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    bytes.resize(n);
-    return n > 0;
+    return plat::ReadRegularFile(path, static_cast<size_t>(INT_MAX) - 1, block, bytes) &&
+           !bytes.empty();
 }
 } // namespace
 
 bool CUMDFileManager::Read(const std::wstring& path)
 {
     m_chapters.Clear();
-    std::vector<unsigned char> file;
-    if (!ReadWholeFile(plat::InProgramDir(path), file))
+    plat::CPageBlock block;
+    std::string_view file;
+    if (!ReadWholeFile(plat::InProgramDir(path), block, file))
         return false;
-    CMByteInputStream in(file.data(), static_cast<int>(file.size()));
+    CMByteInputStream in(reinterpret_cast<const unsigned char*>(file.data()),
+                         static_cast<int>(file.size()));
     if (in.ReadUInt32LE() != kMagic)
         return false;
 
