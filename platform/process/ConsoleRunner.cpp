@@ -125,6 +125,16 @@ struct ChildPlan
     ::_exit(127);
 }
 
+// Makes `fd` (-1: /dev/null opened with `nullFlags`) the child's descriptor
+// `target`; false with errno set when it cannot.
+CHILD_CODE bool Attach(int fd, int target, int nullFlags)
+{
+    if (fd >= 0)
+        return ::dup2(fd, target) >= 0;
+    const int null = ::open("/dev/null", nullFlags);
+    return null >= 0 && (null == target || ::dup2(null, target) >= 0);
+}
+
 // The child's side of the start: only system calls, on a small stack of its own.
 // It runs in our memory until the exec (a vfork), so that a start costs no copy
 // of our page tables, whatever our size.
@@ -152,30 +162,9 @@ CHILD_CODE int ChildMain(void* arg)
         ChildFail(plan);
     if (::getppid() != plan.parent)
         ::_exit(127); // we died before the signal was asked for
-    if (plan.stdinFd >= 0)
-    {
-        if (::dup2(plan.stdinFd, 0) < 0)
-            ChildFail(plan);
-    }
-    else
-    {
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (null < 0 || (null != 0 && ::dup2(null, 0) < 0))
-            ChildFail(plan);
-    }
-    if (::dup2(plan.stdoutFd, 1) < 0)
+    if (!Attach(plan.stdinFd, 0, O_RDONLY) || !Attach(plan.stdoutFd, 1, O_WRONLY) ||
+        !Attach(plan.stderrFd, 2, O_WRONLY))
         ChildFail(plan);
-    if (plan.stderrFd >= 0)
-    {
-        if (::dup2(plan.stderrFd, 2) < 0)
-            ChildFail(plan);
-    }
-    else
-    {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0 || (null != 2 && ::dup2(null, 2) < 0))
-            ChildFail(plan);
-    }
     if (::chdir(plan.workDir) != 0)
         ChildFail(plan);
     // Descriptors that some library opened without close-on-exec stay ours.
