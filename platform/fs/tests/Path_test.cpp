@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -289,6 +290,15 @@ TEST(PathTest, FileUrlsRoundTrip)
     }
 }
 
+// Paths that name no regular file: a folder, a pipe (which must not block
+// the open), a device that never ends, nothing at all.
+std::vector<std::filesystem::path> NoRegularFiles(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directory(folder / "folder.htm");
+    EXPECT_EQ(mkfifo((folder / "pipe.htm").c_str(), 0600), 0);
+    return {folder / "folder.htm", folder / "pipe.htm", "/dev/zero", folder / "missing.htm"};
+}
+
 } // namespace
 
 // Only a regular file within the limit is read: a folder, a device that never
@@ -302,11 +312,7 @@ TEST(PathTest, ReadRegularFileReadsOnlyRegularFilesWithinTheLimit)
     EXPECT_EQ(bytes, "0123456789");
     EXPECT_FALSE(plat::ReadRegularFile(temp / "page.htm", 9, bytes));
     EXPECT_EQ(bytes, "");
-    std::filesystem::create_directory(temp / "folder.htm");
-    ASSERT_EQ(mkfifo((temp / "pipe.htm").c_str(), 0600), 0);
-    for (const std::filesystem::path& other :
-         {temp / "folder.htm", temp / "pipe.htm", std::filesystem::path("/dev/zero"),
-          temp / "missing.htm"})
+    for (const std::filesystem::path& other : NoRegularFiles(temp.Path()))
     {
         SCOPED_TRACE(other.string());
         EXPECT_FALSE(plat::ReadRegularFile(other, 1 << 20, bytes));
@@ -337,11 +343,7 @@ TEST(PathTest, ReadRegularFileIntoPagesEndsWithANul)
             EXPECT_TRUE(bytes.empty());
         }
     }
-    std::filesystem::create_directory(temp / "folder.htm");
-    ASSERT_EQ(mkfifo((temp / "pipe.htm").c_str(), 0600), 0);
-    for (const std::filesystem::path& other :
-         {temp / "folder.htm", temp / "pipe.htm", std::filesystem::path("/dev/zero"),
-          temp / "missing.htm"})
+    for (const std::filesystem::path& other : NoRegularFiles(temp.Path()))
     {
         SCOPED_TRACE(other.string());
         EXPECT_FALSE(plat::ReadRegularFile(other, 1 << 20, block, bytes));
