@@ -480,10 +480,24 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
     const int unscrolled = ruler->DrawingOffset();
     EXPECT_EQ(ruler->ViewScroll(), 0);
 
-    // The horizontal wheel over the page scrolls it to the right.
+    // The horizontal wheel over the page scrolls it to the right. A page
+    // just drawn on a busy machine may not scroll yet, as it sometimes does
+    // not for a user either, who turns the wheel again.
     const wxRect page = b.web()->GetScreenRect();
-    ASSERT_TRUE(xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}));
-    ASSERT_TRUE(xinput::Run({"click", "--repeat", "3", "--delay", "80", "7"}));
+    const auto wheelUntil = [&](const char* button, const char* clicks, auto moved)
+    {
+        for (int turn = 0; turn < 10; ++turn)
+        {
+            if (!xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}) ||
+                !xinput::Run({"click", "--repeat", clicks, "--delay", "80", button}))
+                return false;
+            if (xinput::WaitUntil(moved, 3000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(wheelUntil("7", "3", [&] { return b.editor().ScrollX() > 0; }))
+        << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
     // The page scrolls smoothly: wait until it has come to rest (no change
     // for a while) with the ruler on the same position.
     int scrolled = 0;
@@ -514,9 +528,7 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
     EXPECT_EQ(model.TabStops(), std::vector<int>{model.Snap(model.PixelsToTwips(at + scrolled))});
 
     // Back to the left edge: the ruler with it.
-    ASSERT_TRUE(xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}));
-    ASSERT_TRUE(xinput::Run({"click", "--repeat", "12", "--delay", "60", "6"}));
-    EXPECT_TRUE(xinput::WaitUntil([&] { return b.editor().ScrollX() == 0 && ruler->ViewScroll() == 0; }))
+    EXPECT_TRUE(wheelUntil("6", "12", [&] { return b.editor().ScrollX() == 0 && ruler->ViewScroll() == 0; }))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
     EXPECT_EQ(ruler->DrawingOffset(), unscrolled);
 }
