@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "folivo/engine/AppState.h"
@@ -486,8 +487,9 @@ private:
             std::filesystem::path source;
             std::filesystem::path target;
         };
+        std::wstring folder; // <program folder>/fvb
         std::vector<Page> pages;
-        std::map<std::string, size_t> byTarget;
+        std::unordered_map<std::string, size_t> byTarget;
         std::vector<EntryPageJob> jobs;
     };
     // One entry's page for fvb: its job goes to `staged`. false, with

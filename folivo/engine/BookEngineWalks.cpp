@@ -282,6 +282,11 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
     if (!m_app.m_book.m_strCover.empty())
         CopyCoverToProject(&problem);
     StagedPages staged;
+    staged.folder = plat::JoinPath(m_programDir, L"fvb");
+    const size_t entries = static_cast<size_t>(std::max(m_catalogue.Count(), 0));
+    staged.pages.reserve(entries);
+    staged.jobs.reserve(entries);
+    staged.byTarget.reserve(entries);
     WalkEntries(tasks, nullptr,
                 [&](const CatalogueEntry& entry)
                 {
@@ -298,7 +303,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
         for (const StagedPages::Page& page : staged.pages)
             pages.push_back({&page.source, &page.target});
         const std::vector<PageStaging> placed = engine::archive::StagePagesAsItIs(
-            pages, Resolve(L"fvb").lexically_normal(), m_page.GetLoadOptions().maxBytes,
+            pages, plat::ToFsPath(staged.folder), m_page.GetLoadOptions().maxBytes,
             IsFinalProjectPage, PageJobThreads(pages.size()));
         std::vector<EntryPageJob> jobs;
         for (size_t i = 0; i < placed.size(); ++i)
@@ -346,7 +351,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     if (name.empty())
         return true; // a page outside the project's folders is not part of it
     const fs::path source = Resolve(page);
-    const std::wstring staging = plat::JoinPath(m_programDir, L"fvb");
+    const std::wstring& staging = staged->folder;
     const std::wstring target = plat::JoinPath(staging, name);
     // The catalogue and the cover are the project's own files: no page may
     // take their place.
@@ -363,7 +368,8 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
                    L"”不能用在书籍工程里，书籍工程没有保存。";
         return false;
     }
-    const fs::path written = plat::ToFsPath(target).lexically_normal();
+    // JoinPath gave it in normal form, and it has no ".." (checked above).
+    const fs::path written = plat::ToFsPath(target);
     if (!staged->byTarget.emplace(written.native(), staged->pages.size()).second)
         return true;
     // A page in a folder may have a copy staged with its help-import folder.
