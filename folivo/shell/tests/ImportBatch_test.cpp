@@ -222,10 +222,12 @@ TEST(ImportBatch, CancelEndsTheBatchAndKeepsWhatWasMade)
         ASSERT_NE(cancel, nullptr);
         const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
         if (out)
+        {
             EXPECT_EQ(std::system(("import -window root '" +
                                    (fs::path(out) / "import-batch-cancel.png").string() + "'")
                                       .c_str()),
                       0);
+        }
         const auto clicked = std::chrono::steady_clock::now();
         ASSERT_TRUE(xinput::Click(xinput::Centre(cancel)));
         EXPECT_TRUE(xinput::WaitUntil(

@@ -103,7 +103,7 @@ protected:
         server.Set("/book/3.htm", page("<a href='2.htm'>2</a>"));
         server.Set("/book/slow.htm", testserver::Answer{200, "text/html", "", true});
         server.Set("/other/9.htm", page("<a href='/book/secret.htm'>s</a>"));
-        f.engine.PageProcessor().SetLoadOptions(plat::html::LoadOptions{2, 1024 * 1024, ""});
+        f.engine.PageProcessor().SetLoadOptions(plat::html::LoadOptions{2, 1024 * 1024, "", {}});
     }
     std::wstring Url(const std::string& path) { return plat::Utf8ToWide(server.Url(path)); }
 

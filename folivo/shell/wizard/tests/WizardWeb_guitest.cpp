@@ -34,7 +34,7 @@ TEST_F(WizardGui, ChaptersFromAWebIndexBecomeEntriesWithPages)
     server.Set("/book/2.htm", Page("<p>网上第二章 宇宙洪荒</p>"));
     server.Set("/book/more.htm", testserver::Answer{200, "text/html", "", true});
     server.Set("/book/3.htm", Page("<p>never reached</p>"));
-    Engine().PageProcessor().SetLoadOptions(plat::html::LoadOptions{2, 1024 * 1024, ""});
+    Engine().PageProcessor().SetLoadOptions(plat::html::LoadOptions{2, 1024 * 1024, "", {}});
     const std::wstring index = plat::Utf8ToWide(server.Url("/book/index.htm"));
     const std::wstring sample = plat::Utf8ToWide(server.Url("/book/12.htm"));
     const std::wstring made = plat::FromFsPath(dir / "made");
@@ -111,7 +111,7 @@ TEST_F(WizardGui, CancelEndsACollectionAtOnceAndDeadEndsAreSaid)
 {
     testserver::HttpServer server;
     server.Set("/book/silent.htm", testserver::Answer{200, "text/html", "", true});
-    Engine().PageProcessor().SetLoadOptions(plat::html::LoadOptions{60, 1024 * 1024, ""});
+    Engine().PageProcessor().SetLoadOptions(plat::html::LoadOptions{60, 1024 * 1024, "", {}});
     auto url = [&](const char* path) { return plat::Utf8ToWide(server.Url(path)); };
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
     const std::string shot = ((out ? fs::path(out) : dir) / "wizard_collect_cancel.png").string();
