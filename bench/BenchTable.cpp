@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 namespace bench
 {
@@ -42,6 +43,9 @@ std::string RunSide(const Side& side, Measure by, bool isPeer, Sample& sample, s
 {
     if (side.before)
         side.before();
+    // What the last run wrote is on the disk before this one starts: else the
+    // next run pays for its writeback (an fsync commits the whole journal).
+    ::sync();
     sample = Run(side.command);
     if (!sample.ok)
         return side.name + ": " + sample.failure;
