@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -38,6 +39,10 @@
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
 
+namespace engine::archive
+{
+class CPageStager;
+}
 
 // Tips that the engine asks itself.
 enum EngineTip
@@ -487,8 +492,9 @@ private:
             std::filesystem::path source;
             std::filesystem::path target;
         };
-        std::wstring folder; // <program folder>/fvb
-        std::vector<Page> pages;
+        std::wstring folder;    // <program folder>/fvb
+        std::deque<Page> pages; // where they are while they are staged
+        engine::archive::CPageStager* stager = nullptr;
         std::unordered_map<std::string, size_t> byTarget;
         std::vector<EntryPageJob> jobs;
     };

@@ -82,11 +82,12 @@ bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::stri
         *out = plat::WideToMultiByte(text, plat::kCodePageGb18030);
         return true;
     case kEncodingUtf16Le:
-        *out = (withMark ? std::string(kUtf16LeMark, 2) : std::string()) +
-               plat::WideToUtf16Bytes(text, false);
+        out->assign(withMark ? kUtf16LeMark : "", withMark ? 2 : 0);
+        out->append(plat::WideToUtf16Bytes(text, false));
         return true;
     case kEncodingUtf8:
-        *out = (withMark ? std::string(kUtf8Mark, 3) : std::string()) + plat::WideToUtf8(text);
+        out->assign(withMark ? kUtf8Mark : "", withMark ? 3 : 0);
+        out->append(plat::WideToUtf8(text));
         return true;
     default:
         return false;

@@ -281,30 +281,28 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
     CFetchWalk walk(*this);
     if (!m_app.m_book.m_strCover.empty())
         CopyCoverToProject(&problem);
+    // A page in its final form (the most) goes in as it is, staged here while
+    // the walk finds the next: only the others need a job, which rewrites them
+    // and fetches their pictures.
+    using engine::archive::PageStaging;
     StagedPages staged;
     staged.folder = plat::JoinPath(m_programDir, L"fvb");
     const size_t entries = static_cast<size_t>(std::max(m_catalogue.Count(), 0));
-    staged.pages.reserve(entries);
     staged.jobs.reserve(entries);
     staged.byTarget.reserve(entries);
+    engine::archive::CPageStager stager(plat::ToFsPath(staged.folder),
+                                        m_page.GetLoadOptions().maxBytes, IsFinalProjectPage,
+                                        PageJobThreads(entries / 16 + 1));
+    staged.stager = &stager;
     WalkEntries(tasks, nullptr,
                 [&](const CatalogueEntry& entry)
                 {
                     if (problem.empty())
                         StageProjectPage(entry, &staged, &problem);
                 });
+    const std::vector<PageStaging> placed = stager.Finish();
     if (problem.empty())
     {
-        // A page in its final form (the most) goes in as it is, here: only
-        // the others need a job, which rewrites them and fetches their pictures.
-        using engine::archive::PageStaging;
-        std::vector<engine::archive::PageToStage> pages;
-        pages.reserve(staged.pages.size());
-        for (const StagedPages::Page& page : staged.pages)
-            pages.push_back({&page.source, &page.target});
-        const std::vector<PageStaging> placed = engine::archive::StagePagesAsItIs(
-            pages, plat::ToFsPath(staged.folder), m_page.GetLoadOptions().maxBytes,
-            IsFinalProjectPage, PageJobThreads(pages.size()));
         std::vector<EntryPageJob> jobs;
         for (size_t i = 0; i < placed.size(); ++i)
             if (placed[i] != PageStaging::Staged)
@@ -377,7 +375,9 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     if (name.find_first_of(L"/\\") != std::wstring::npos)
         fs::remove(written, ec);
     staged->pages.push_back({entry.title.Wide(), source, written});
+    const StagedPages::Page& added = staged->pages.back();
     staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage.Wide(), L"", 0});
+    staged->stager->Add({&added.source, &added.target});
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/fs/WriteAll.h"
 
 #include <algorithm>
-#include <atomic>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -78,37 +77,82 @@ PageStaging StagePageAsItIs(const std::filesystem::path& source,
     return result;
 }
 
-std::vector<PageStaging> StagePagesAsItIs(const std::vector<PageToStage>& pages,
-                                          const std::filesystem::path& stagingFolder,
-                                          std::size_t maxBytes,
-                                          bool (*asItIs)(std::string_view bytes), unsigned threads)
+CPageStager::CPageStager(std::filesystem::path stagingFolder, std::size_t maxBytes,
+                         bool (*asItIs)(std::string_view bytes), unsigned threads)
+    : m_folder(std::move(stagingFolder)), m_maxBytes(maxBytes), m_asItIs(asItIs)
 {
-    std::vector<PageStaging> outcomes(pages.size(), PageStaging::NotAsItIs);
-    // Reading goes on side by side; the folder takes one new name at a time.
-    std::atomic<size_t> next{0};
-    auto work = [&]
-    {
-        for (size_t i = next++; i < pages.size(); i = next++)
-            outcomes[i] = StagePageAsItIs(*pages[i].source, *pages[i].target, stagingFolder,
-                                          maxBytes, asItIs);
-    };
-    std::vector<std::thread> helpers;
-    const size_t wanted = std::min<size_t>(threads, pages.size() / 16 + 1);
-    for (size_t t = 1; t < wanted; ++t)
+    for (unsigned t = 1; t < threads; ++t)
     {
         try
         {
-            helpers.emplace_back(work);
+            m_helpers.emplace_back([this] { Work(); });
         }
         catch (const std::system_error&)
         {
             break; // the threads there are do the work
         }
     }
-    work();
-    for (std::thread& helper : helpers)
+}
+
+CPageStager::~CPageStager()
+{
+    Finish();
+}
+
+void CPageStager::Add(PageToStage page)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_pages.push_back(page);
+        m_outcomes.push_back(PageStaging::NotAsItIs);
+    }
+    m_added.notify_one();
+}
+
+// Reading goes on side by side; the folder takes one new name at a time.
+void CPageStager::Work()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;)
+    {
+        m_added.wait(hold, [this] { return m_next < m_pages.size() || m_finishing; });
+        if (m_next == m_pages.size())
+            return; // finishing, and nothing is left
+        const size_t i = m_next++;
+        const PageToStage page = m_pages[i];
+        hold.unlock();
+        const PageStaging outcome =
+            StagePageAsItIs(*page.source, *page.target, m_folder, m_maxBytes, m_asItIs);
+        hold.lock();
+        m_outcomes[i] = outcome;
+    }
+}
+
+std::vector<PageStaging> CPageStager::Finish()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_finishing = true;
+    }
+    m_added.notify_all();
+    Work();
+    for (std::thread& helper : m_helpers)
         helper.join();
-    return outcomes;
+    m_helpers.clear();
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_outcomes;
+}
+
+std::vector<PageStaging> StagePagesAsItIs(const std::vector<PageToStage>& pages,
+                                          const std::filesystem::path& stagingFolder,
+                                          std::size_t maxBytes,
+                                          bool (*asItIs)(std::string_view bytes), unsigned threads)
+{
+    CPageStager stager(stagingFolder, maxBytes, asItIs,
+                       static_cast<unsigned>(std::min<size_t>(threads, pages.size() / 16 + 1)));
+    for (const PageToStage& page : pages)
+        stager.Add(page);
+    return stager.Finish();
 }
 
 } // namespace engine::archive

@@ -14,9 +14,12 @@
 // Thread rules: any thread; one call per target at a time.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace engine::archive
@@ -40,6 +43,40 @@ struct PageToStage
 {
     const std::filesystem::path* source;
     const std::filesystem::path* target; // no two alike
+};
+
+// StagePageAsItIs for pages handed over one at a time, begun as soon as each
+// comes, on up to `threads` threads (the one that calls Finish among them), so
+// that finding the pages and staging them go on side by side.
+//
+// Thread rules: Add and Finish from one thread; a page's paths stay where they
+// are until Finish has returned.
+class CPageStager
+{
+public:
+    CPageStager(std::filesystem::path stagingFolder, std::size_t maxBytes,
+                bool (*asItIs)(std::string_view bytes), unsigned threads);
+    CPageStager(const CPageStager&) = delete;
+    CPageStager& operator=(const CPageStager&) = delete;
+    ~CPageStager(); // finishes, should Finish not have been called
+
+    void Add(PageToStage page);
+    // Waits until every page added is done; the outcomes in the order added.
+    std::vector<PageStaging> Finish();
+
+private:
+    void Work();
+
+    const std::filesystem::path m_folder;
+    const std::size_t m_maxBytes;
+    bool (*const m_asItIs)(std::string_view bytes);
+    std::mutex m_lock;
+    std::condition_variable m_added;
+    std::vector<PageToStage> m_pages;     // guarded by m_lock
+    std::vector<PageStaging> m_outcomes;  // guarded by m_lock
+    size_t m_next = 0;                    // guarded by m_lock
+    bool m_finishing = false;             // guarded by m_lock
+    std::vector<std::thread> m_helpers;
 };
 
 // StagePageAsItIs for every page, on up to `threads` threads (the caller's

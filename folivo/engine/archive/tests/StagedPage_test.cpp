@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,4 +151,41 @@ TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
             }
         }
     }
+}
+
+// The helpers stage a page as soon as it is added, before the walk that finds
+// the pages is over; a stager left without Finish still ends its threads.
+TEST(StagedPage, StagerBeginsWithTheFirstPageAdded)
+{
+    const fs::path dir = FreshDir("staged-stager");
+    const fs::path staging = dir / "fvb";
+    fs::create_directories(staging);
+    std::deque<fs::path> sources, targets;
+    for (int i = 0; i < 3; ++i)
+    {
+        sources.push_back(dir / "current_data" / (std::to_string(i) + ".htm"));
+        targets.push_back(staging / (std::to_string(i) + ".htm"));
+        Write(sources.back(), i == 1 ? "job" : "final");
+    }
+    {
+        CPageStager stager(staging, 1024, Final, 3);
+        for (size_t i = 0; i < sources.size(); ++i)
+        {
+            stager.Add({&sources[i], &targets[i]});
+            if (i != 1)
+            {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!fs::exists(targets[i]) && std::chrono::steady_clock::now() < end)
+                    std::this_thread::yield();
+                EXPECT_TRUE(fs::exists(targets[i])) << i << " staged before Finish";
+            }
+        }
+        EXPECT_EQ(stager.Finish(), (std::vector<PageStaging>{PageStaging::Staged, PageStaging::NotAsItIs,
+                                                             PageStaging::Staged}));
+        EXPECT_EQ(stager.Finish().size(), 3u) << "a second Finish gives the same";
+    }
+    {
+        CPageStager unfinished(staging, 1024, Final, 4);
+    }
+    EXPECT_EQ(Read(targets[2]), "final");
 }
