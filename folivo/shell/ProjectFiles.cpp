@@ -65,7 +65,11 @@ bool IsEmptyPage(const std::filesystem::path& file)
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.rfind("\xFF\xFE", 0) != 0)
         return false;
-    const std::wstring text = plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
+    // Tags in either case: the editor's own blank page is written in capitals.
+    std::wstring text = plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
     const size_t body = text.find(L"<body");
     if (body == std::wstring::npos || text.find(L"<img", body) != std::wstring::npos)
         return false;

@@ -1,6 +1,9 @@
-// The recent project files (order, limit, removal, kept in the config) and
-// the extension a typed project name gets.
+// The recent project files (order, limit, removal, kept in the config), the
+// extension a typed project name gets, and the work folder's digest that tells
+// whether anything changed since the save.
 #include "folivo/shell/ProjectFiles.h"
+#include "platform/codepage/CodePage.h"
+#include "TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +75,28 @@ TEST(ProjectFiles, MenuLabelNumbersTheFileAndKeepsItsAmpersands)
 {
     EXPECT_EQ(CRecentFiles::MenuLabel(0, L"/p/a.fvb"), L"&1 /p/a.fvb");
     EXPECT_EQ(CRecentFiles::MenuLabel(4, L"/p/R&D 书.fvb"), L"&5 /p/R&&D 书.fvb");
+}
+
+// A page with nothing in it (as the editor leaves a new entry's page) is no
+// change, whatever the case of its tags; text or a picture is one.
+TEST(ProjectFiles, DigestLeavesOutBlankPagesOnly)
+{
+    const std::filesystem::path dir = FreshTestDir("digest");
+    auto page = [](const std::wstring& html)
+    { return std::string("\xFF\xFE", 2) + plat::WideToUtf16Bytes(html, false); };
+    WriteFile(dir / "1.htm", page(L"<html><body><p>第一页</p></body></html>"));
+    const std::string before = WorkFolderDigest(dir.wstring());
+    ASSERT_FALSE(before.empty());
+    for (const wchar_t* blank : {L"<HTML><HEAD></HEAD>\r\n<BODY>\r\n<DIV></DIV></BODY></HTML>",
+                                 L"<html><head></head><body><div>\u00A0</div> </body></html>"})
+    {
+        WriteFile(dir / "2.htm", page(blank));
+        EXPECT_EQ(WorkFolderDigest(dir.wstring()), before);
+    }
+    for (const wchar_t* content : {L"<HTML><BODY><DIV>字</DIV></BODY></HTML>",
+                                   L"<HTML><BODY><IMG src=\"images/1.png\"></BODY></HTML>"})
+    {
+        WriteFile(dir / "2.htm", page(content));
+        EXPECT_NE(WorkFolderDigest(dir.wstring()), before);
+    }
 }
