@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +45,27 @@ ino_t Inode(const fs::path& file)
 bool Final(std::string_view bytes)
 {
     return bytes.rfind("final", 0) == 0;
+}
+
+// `count` page files in dir/current_data ("job <i>" when `job(i)`, else
+// "final <i>"), and a fresh staging folder dir/fvb to stage them in.
+struct PageFiles
+{
+    fs::path staging;
+    std::vector<fs::path> sources, targets;
+};
+
+PageFiles MakePages(const fs::path& dir, int count, bool (*job)(int))
+{
+    PageFiles files{dir / "fvb", {}, {}};
+    fs::create_directories(files.staging);
+    for (int i = 0; i < count; ++i)
+    {
+        files.sources.push_back(dir / "current_data" / (std::to_string(i) + ".htm"));
+        files.targets.push_back(files.staging / (std::to_string(i) + ".htm"));
+        Write(files.sources.back(), (job(i) ? "job " : "final ") + std::to_string(i));
+    }
+    return files;
 }
 
 } // namespace
@@ -119,16 +139,10 @@ TEST(StagedPage, ReplacesWhatHadTheNameBelowTheTop)
 
 TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
 {
-    const fs::path dir = FreshDir("staged-many");
-    const fs::path staging = dir / "fvb";
-    fs::create_directories(staging);
-    std::vector<fs::path> sources, targets;
-    for (int i = 0; i < 200; ++i)
-    {
-        sources.push_back(dir / "current_data" / (std::to_string(i) + ".htm"));
-        targets.push_back(staging / (std::to_string(i) + ".htm"));
-        Write(sources.back(), (i % 3 == 0 ? "job " : "final ") + std::to_string(i));
-    }
+    const PageFiles files = MakePages(FreshDir("staged-many"), 200, [](int i) { return i % 3 == 0; });
+    const fs::path& staging = files.staging;
+    const std::vector<fs::path>& sources = files.sources;
+    const std::vector<fs::path>& targets = files.targets;
     std::vector<PageToStage> pages;
     for (size_t i = 0; i < sources.size(); ++i)
         pages.push_back({&sources[i], &targets[i]});
@@ -157,16 +171,10 @@ TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
 // the pages is over; a stager left without Finish still ends its threads.
 TEST(StagedPage, StagerBeginsWithTheFirstPageAdded)
 {
-    const fs::path dir = FreshDir("staged-stager");
-    const fs::path staging = dir / "fvb";
-    fs::create_directories(staging);
-    std::deque<fs::path> sources, targets;
-    for (int i = 0; i < 3; ++i)
-    {
-        sources.push_back(dir / "current_data" / (std::to_string(i) + ".htm"));
-        targets.push_back(staging / (std::to_string(i) + ".htm"));
-        Write(sources.back(), i == 1 ? "job" : "final");
-    }
+    const PageFiles files = MakePages(FreshDir("staged-stager"), 3, [](int i) { return i == 1; });
+    const fs::path& staging = files.staging;
+    const std::vector<fs::path>& sources = files.sources;
+    const std::vector<fs::path>& targets = files.targets;
     {
         CPageStager stager(staging, 1024, Final, 3);
         for (size_t i = 0; i < sources.size(); ++i)
@@ -187,5 +195,5 @@ TEST(StagedPage, StagerBeginsWithTheFirstPageAdded)
     {
         CPageStager unfinished(staging, 1024, Final, 4);
     }
-    EXPECT_EQ(Read(targets[2]), "final");
+    EXPECT_EQ(Read(targets[2]), "final 2");
 }
