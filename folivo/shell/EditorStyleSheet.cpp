@@ -78,6 +78,11 @@ std::string WriteScript(const StyleSheetChange& change)
         script += "if (h) { var l = document.createElement('link');"
                   " l.setAttribute('href', " + editor::JsonQuote(change.href) + ");"
                   " l.setAttribute('type', 'text/css'); l.setAttribute('rel', 'stylesheet');"
+                  // On a line of its own, as the page's text has it once
+                  // saved and read again: else the next save differs.
+                  " var p = h.lastChild;"
+                  " if (!(p && p.nodeType === 3 && /\\n\\s*$/.test(p.data)))"
+                  "   h.appendChild(document.createTextNode('\\n'));"
                   " h.appendChild(l); }";
     else if (change.kind == StyleSheetChange::Kind::SetHref)
         script += "if (h) for (var c = h.lastElementChild; c; c = c.previousElementSibling)"

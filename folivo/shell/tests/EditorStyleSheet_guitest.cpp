@@ -341,6 +341,26 @@ TEST_F(EditorStyleSheet, ANoticeForAnotherLoadLeavesThePageAlone)
     EXPECT_EQ(one.find(L"page 5 text"), std::wstring::npos) << one;
 }
 
+// A page that got the program's sheet is written the same at every save
+// (as when the project is saved and the program then closed): the link the
+// editor added reads back as it was written.
+TEST_F(EditorStyleSheet, APageWithTheAddedSheetIsSavedTheSameTwice)
+{
+    CBookEngine& engine = frame->EngineHost().Engine();
+    for (int id : {1, 4, 5})
+    {
+        SCOPED_TRACE(testing::Message() << "page " << id);
+        ASSERT_TRUE(xinput::Click(RowPoint(id)));
+        ExpectStyled(id);
+        engine.SwitchToSelectedEntry(0);
+        const std::wstring first = ReadPage(id);
+        ASSERT_TRUE(ShowsStyled(id));
+        engine.SwitchToSelectedEntry(0);
+        EXPECT_EQ(ReadPage(id), first);
+        ASSERT_TRUE(ShowsStyled(id));
+    }
+}
+
 TEST_F(EditorStyleSheet, FormatBarToolTipsComeFromTheLanguageFile)
 {
     // A language file that renames the italic button and says nothing of
