@@ -3,7 +3,6 @@
 #include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteAll.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -141,18 +140,6 @@ std::vector<PageStaging> CPageStager::Finish()
     m_helpers.clear();
     std::lock_guard<std::mutex> hold(m_lock);
     return m_outcomes;
-}
-
-std::vector<PageStaging> StagePagesAsItIs(const std::vector<PageToStage>& pages,
-                                          const std::filesystem::path& stagingFolder,
-                                          std::size_t maxBytes,
-                                          bool (*asItIs)(std::string_view bytes), unsigned threads)
-{
-    CPageStager stager(stagingFolder, maxBytes, asItIs,
-                       static_cast<unsigned>(std::min<size_t>(threads, pages.size() / 16 + 1)));
-    for (const PageToStage& page : pages)
-        stager.Add(page);
-    return stager.Finish();
 }
 
 } // namespace engine::archive

@@ -79,11 +79,4 @@ private:
     std::vector<std::thread> m_helpers;
 };
 
-// StagePageAsItIs for every page, on up to `threads` threads (the caller's
-// among them); the outcomes in the order of `pages`.
-std::vector<PageStaging> StagePagesAsItIs(const std::vector<PageToStage>& pages,
-                                          const std::filesystem::path& stagingFolder,
-                                          std::size_t maxBytes,
-                                          bool (*asItIs)(std::string_view bytes), unsigned threads);
-
 } // namespace engine::archive

@@ -143,18 +143,17 @@ TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
     const fs::path& staging = files.staging;
     const std::vector<fs::path>& sources = files.sources;
     const std::vector<fs::path>& targets = files.targets;
-    std::vector<PageToStage> pages;
-    for (size_t i = 0; i < sources.size(); ++i)
-        pages.push_back({&sources[i], &targets[i]});
     for (unsigned threads : {1u, 4u})
     {
         SCOPED_TRACE(threads);
         fs::remove_all(staging);
         fs::create_directories(staging);
-        const std::vector<PageStaging> outcomes =
-            StagePagesAsItIs(pages, staging, 1024, Final, threads);
-        ASSERT_EQ(outcomes.size(), pages.size());
-        for (size_t i = 0; i < pages.size(); ++i)
+        CPageStager stager(staging, 1024, Final, threads);
+        for (size_t i = 0; i < sources.size(); ++i)
+            stager.Add({&sources[i], &targets[i]});
+        const std::vector<PageStaging> outcomes = stager.Finish();
+        ASSERT_EQ(outcomes.size(), sources.size());
+        for (size_t i = 0; i < sources.size(); ++i)
         {
             const bool final = i % 3 != 0;
             EXPECT_EQ(outcomes[i], final ? PageStaging::Staged : PageStaging::NotAsItIs) << i;
