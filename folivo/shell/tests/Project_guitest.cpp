@@ -79,8 +79,8 @@ TEST_F(Project, SavedUnderAChineseNameWithBlanksThenOpenedByTheNextRuns)
     std::filesystem::create_directories(project.parent_path());
 
     // Run 1 saves with Ctrl+S (tip 11 and the file dialog are answered), then
-    // the user leaves through 工程 > 退出 with the keys (and the close
-    // question saves once more).
+    // the user leaves through 工程 > 退出 with the keys; nothing changed since
+    // the save, so leaving asks nothing.
     const auto trace1 = root / "save.trace";
     const pid_t saver = Start(home1, {}, {"FOLIVO_TEST_FILE=" + project.string(), "FOLIVO_TEST_ANSWER=ok"}, trace1);
     ASSERT_GT(saver, 0);
@@ -96,6 +96,7 @@ TEST_F(Project, SavedUnderAChineseNameWithBlanksThenOpenedByTheNextRuns)
     ASSERT_TRUE(std::filesystem::is_regular_file(project)) << saved;
     EXPECT_GT(std::filesystem::file_size(project), 0u);
     EXPECT_EQ(saved.find("\nprompt "), std::string::npos) << "no failure was reported\n" << saved;
+    EXPECT_EQ(saved.find("\ntip 要先保存"), std::string::npos) << "no save question at the close\n" << saved;
 
     // Run 2 starts with the project on its command line in an empty program
     // folder.
