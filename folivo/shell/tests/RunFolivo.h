@@ -96,13 +96,23 @@ inline int CountLines(const std::filesystem::path& trace, const std::string& lin
 // Keys typed into the running program `pid` as a user types them: its main
 // window first takes the keyboard (the test display has no desktop to hand
 // it over on a click), then xdotool presses `keys` (xdotool's names, e.g.
-// "ctrl+s"). The program's trace tells what it made of them.
+// "ctrl+s"). The program's trace tells what it made of them. The window
+// search is tried again when it fails: xdotool ends on an X error when a
+// window it walks past goes away meanwhile (a dialog just closed).
 inline bool KeysToProgram(pid_t pid, const std::string& keys)
 {
-    const std::string focus = "xdotool windowfocus $(xdotool search --sync --onlyvisible --pid " +
-                              std::to_string(pid) + " --name Folivo | head -n1) >/dev/null 2>&1";
-    return std::system(focus.c_str()) == 0 &&
-           std::system(("xdotool key --delay 40 " + keys).c_str()) == 0;
+    const std::string focus = "w=$(xdotool search --sync --onlyvisible --pid " +
+                              std::to_string(pid) +
+                              " --name Folivo 2>/dev/null | head -n1) && [ -n \"$w\" ] && "
+                              "xdotool windowfocus \"$w\" >/dev/null 2>&1";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::system(focus.c_str()) != 0)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::system(("xdotool key --delay 40 " + keys).c_str()) == 0;
 }
 
 // A menu item chosen with the keys, as a user does without the mouse: the
