@@ -89,7 +89,7 @@ struct SitemapWalk
             refused.push_back(page);
             return;
         }
-        engine.ProcessEntryPage(number, 17, full, L"", 0);
+        engine.ProcessEntryPage(number, kJobChmImportPage, full, L"", 0);
     }
 };
 
