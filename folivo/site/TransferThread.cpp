@@ -9,6 +9,7 @@
 #include "folivo/site/ShareDownload.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/PathGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -24,18 +25,10 @@ std::wstring Format(const wchar_t* format, const std::wstring& a)
     return text;
 }
 
+// Wide paths for the one guard (links followed).
 bool IsInside(const std::wstring& path, const std::wstring& folder)
 {
-    std::error_code ec;
-    const fs::path p = fs::weakly_canonical(plat::ToFsPath(path), ec);
-    const fs::path f = fs::weakly_canonical(plat::ToFsPath(folder), ec);
-    if (ec)
-        return false;
-    auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
-        if (pi == p.end() || *pi != *fi)
-            return false;
-    return pi != p.end();
+    return plat::IsInsideResolved(plat::ToFsPath(path), plat::ToFsPath(folder));
 }
 
 long long FileLength(const std::wstring& path)

@@ -1,6 +1,7 @@
 // The link list (9), the search (10), the font (14) and the editing jobs of the
 // search-and-replace page (0 to 4, and every other mode).
 #include "folivo/engine/page/HtmlPage.h"
+#include "platform/fs/PathGuard.h"
 #include "folivo/engine/page/PageText.h"
 
 #include "platform/fs/Path.h"
@@ -117,7 +118,7 @@ PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wst
     {
         const std::wstring folder = plat::JoinPath(m_host.GetAppDir(), L"current_data");
         const std::wstring target = plat::JoinPath(folder, m_strPageFileName);
-        if (IsPathInsideFolder(target, folder))
+        if (plat::IsPathInsideFolder(target, folder))
             SavePage(target, mode);
     }
     return kPageOk;

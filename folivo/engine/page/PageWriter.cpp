@@ -1,6 +1,7 @@
 // The page writer: the text jobs (5, 11) and the pages written for the output
 // targets (6, 7, 8, 13, 15, 16, 17) with their pictures and style sheets.
 #include "folivo/engine/page/HtmlPage.h"
+#include "platform/fs/PathGuard.h"
 #include "folivo/engine/page/PageText.h"
 
 #include "platform/fs/Path.h"
@@ -189,7 +190,7 @@ PageResult CHtmlPage::WriteTargetPage()
 
     // A page file name taken from an address must not lead the page out of
     // the target's folder.
-    if (targetPath.empty() || !IsPathInsideFolder(targetPath, pagesFolder))
+    if (targetPath.empty() || !plat::IsPathInsideFolder(targetPath, pagesFolder))
         return kPageFail;
     return SavePage(targetPath, m_nMode);
 }
@@ -213,7 +214,7 @@ bool CHtmlPage::WriteFinalProjectPage()
             ? std::wstring()
             : plat::JoinPath(pagesFolder, plat::ToForwardSlashes(m_strPageFileName));
     // The same rule as for a page the job writes out.
-    if (!targetPath.empty() && IsPathInsideFolder(targetPath, pagesFolder))
+    if (!targetPath.empty() && plat::IsPathInsideFolder(targetPath, pagesFolder))
         m_host.WriteFileBytes(bytes, targetPath);
     return true;
 }
