@@ -65,7 +65,7 @@ struct Book
     Book(const fs::path& dir, bool writePages)
         : engine(app, shell, editor, plat::Utf8ToWide(dir.string()))
     {
-        app.m_book.m_nBookKind = 4;
+        app.m_book.m_nBookKind = BOOK_CHM;
         app.m_book.m_strBookName = L"千页之书";
         app.m_book.m_strFileName = L"book.chm";
         app.m_book.m_strSavePath = plat::Utf8ToWide((dir / "out").string());
