@@ -40,19 +40,6 @@ struct Doc
     }
 };
 
-std::vector<DocTreeItem*> bodyParagraphs(DocTreeItem* bi)
-{
-    std::vector<DocTreeItem*> out;
-    if (bi->biLevel == DOClevPARA)
-        out.push_back(bi);
-    for (DocTreeItem* child : bi->biChildren)
-    {
-        std::vector<DocTreeItem*> more = bodyParagraphs(child);
-        out.insert(out.end(), more.begin(), more.end());
-    }
-    return out;
-}
-
 std::string filler(int paragraphs)
 {
     std::string s;
@@ -73,7 +60,7 @@ TEST(DocLayoutReflowSteps, AParagraphLaidOutAgainKeepsRoomForTheNotesAboveIt)
           "\\par}.\\par\n" + filler(90) + "}");
     ASSERT_NE(d.bd, nullptr);
     ASSERT_EQ(docLayoutDocument(d.bd, &d.dd), 0);
-    std::vector<DocTreeItem*> paras = bodyParagraphs(&d.bd->bdItem);
+    std::vector<DocTreeItem*> paras = allParagraphs(&d.bd->bdItem);
     std::vector<PagePosition> first;
     size_t lastOnPage0 = 0;
     for (size_t i = 0; i < paras.size(); i++)
@@ -103,11 +90,11 @@ TEST(DocLayoutReflowSteps, AHeaderThatGrewMovesTheBodyDown)
     ASSERT_NE(d.bd, nullptr);
     ASSERT_EQ(docLayoutDocument(d.bd, &d.dd), 0);
     DocTreeItem* sect = d.bd->bdItem.biChildren[0];
-    DocTreeItem* body = bodyParagraphs(sect)[0];
+    DocTreeItem* body = allParagraphs(sect)[0];
     int topBefore = body->biTopPosition.lpPageYTwips;
     ExternalItem* header = &sect->biSectExternalItems[DOCinSECT_HEADER - DOCinSECT_HEADER];
     ASSERT_NE(header->eiItem, nullptr);
-    DocTreeItem* headPara = bodyParagraphs(header->eiItem)[0];
+    DocTreeItem* headPara = allParagraphs(header->eiItem)[0];
     std::string more;
     for (int i = 0; i < 12; i++)
         more += " and a header of many more words";

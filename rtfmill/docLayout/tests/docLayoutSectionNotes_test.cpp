@@ -14,18 +14,6 @@ namespace
 const char* const rtfHead =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
 
-struct Laid
-{
-    DocBuffer* bd = nullptr;
-    Recorder r;
-    DrawingData dd;
-    ~Laid()
-    {
-        if (bd)
-            docDocumentFree(bd);
-    }
-};
-
 // Paragraphs "<word> paragraph N." of which every tenth calls a footnote
 // "<word> note N." ("<word> paragraph N calls1.").
 std::string paragraphsWithNotes(const std::string& word, int count)
@@ -62,7 +50,7 @@ TEST(DocLayoutSectionNotes, EachPageHasItsOwnNotesAndItsOwnSectionsFooter)
         rtf += paragraphsWithNotes(words[s], 70);
     }
     rtf += "}";
-    Laid l;
+    LaidDocument l;
     l.bd = readRtf(rtf);
     ASSERT_NE(l.bd, nullptr);
     ASSERT_EQ(l.bd->bdItem.biChildren.size(), 3u);
@@ -123,7 +111,7 @@ TEST(DocLayoutSectionNotes, NotesStandUnderARule)
     for (const char* separator : separators)
     {
         SCOPED_TRACE(separator);
-        Laid l;
+        LaidDocument l;
         l.bd = readRtf(std::string(rtfHead) + separator +
                        "\\pard Text{\\super\\chftn}{\\footnote\\pard First note.\\par}"
                        " and{\\super\\chftn}{\\footnote\\pard Second note.\\par} more.\\par}");
@@ -152,7 +140,7 @@ TEST(DocLayoutSectionNotes, NotesStandUnderARule)
 
 TEST(DocLayoutSectionNotes, IndexAndContentsEntriesTakeNoRoom)
 {
-    Laid l;
+    LaidDocument l;
     l.bd = readRtf(std::string(rtfHead) +
                    "\\pard Apple{\\xe {\\v Apple}} pie{\\tc {\\v Pie}} and{\\xe\\bxe {\\v more}}"
                    " cake.\\par\\pard Next line.\\par}");
@@ -164,7 +152,7 @@ TEST(DocLayoutSectionNotes, IndexAndContentsEntriesTakeNoRoom)
         if (c != ' ')
             letters += c;
     EXPECT_EQ(letters, "Applepieandcake.");
-    Laid plain;
+    LaidDocument plain;
     plain.bd = readRtf(std::string(rtfHead) + "\\pard Apple pie and cake.\\par}");
     ASSERT_EQ(layOutAndDraw(&plain.r, plain.bd, &plain.dd), 0);
     EXPECT_EQ(l.r.lines[0].x1, plain.r.lines[0].x1);
