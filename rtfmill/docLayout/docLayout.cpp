@@ -485,7 +485,17 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
         }
         else
         {
-            if (item->biNumberInParent == 0 && docLayoutMoveParentTop(item, parent))
+            // An item that moved to a new page takes the rows that keep with
+            // it along, as the first layout does.
+            int chain = parent->biLevel == DOClevSECT && parent->biInExternalItem == DOCinBODY
+                            ? keepChainStart(parent, item->biNumberInParent, bf, lj)
+                            : -1;
+            if (chain >= 0)
+            {
+                if (docLayoutFollowingChildren(parent, chain, bf, lj, &plc))
+                    return -1;
+            }
+            else if (item->biNumberInParent == 0 && docLayoutMoveParentTop(item, parent))
             {
                 // The parent starts elsewhere now: it follows from its first child.
                 lj->ljPosition = item->biTopPosition;

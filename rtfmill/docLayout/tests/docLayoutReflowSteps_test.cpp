@@ -121,3 +121,38 @@ TEST(DocLayoutReflowSteps, TheDrawingDataLearnsWhereTheDocumentEnds)
     EXPECT_EQ(d.dd.ddSheetRect.rectY1, (pages - 1) * 1000 + 900);
     EXPECT_EQ(d.dd.ddBodyRect.rectY1, (pages - 1) * 1000 + 850);
 }
+
+TEST(DocLayoutReflowSteps, AParagraphThatMovesOnTakesTheHeadingThatKeepsWithIt)
+{
+    // A heading that keeps with the next paragraph, near the foot of the
+    // first page; the next paragraph, kept together, grows past the page.
+    Doc d(std::string(rtfHead) + filler(40) + "\\pard\\keepn Heading\\par\n" +
+          "\\pard\\keep Kept paragraph.\\par\n" + filler(10) + "}");
+    ASSERT_NE(d.bd, nullptr);
+    ASSERT_EQ(docLayoutDocument(d.bd, &d.dd), 0);
+    std::vector<DocTreeItem*> paras = allParagraphs(&d.bd->bdItem);
+    DocTreeItem* heading = paras[40];
+    DocTreeItem* kept = paras[41];
+    ASSERT_EQ(heading->biTopPosition.lpPage, 0);
+    ASSERT_EQ(kept->biTopPosition.lpPage, 0) << "the fixture needs both on the first page";
+    std::string more;
+    for (int i = 0; i < 30; i++)
+        more += " and more words that make the kept paragraph longer";
+    ASSERT_EQ(docParaAppendText(kept, more.data(), static_cast<int>(more.size()),
+                                kept->biParaParticules.back().tpTextAttrNr),
+              0);
+    docParaForgetLines(kept);
+    ASSERT_EQ(d.again(kept->biParent->biParent), 0);
+    std::vector<PagePosition> reflowed;
+    for (DocTreeItem* para : paras)
+        reflowed.push_back(para->biTopPosition);
+    EXPECT_EQ(kept->biTopPosition.lpPage, 1);
+    EXPECT_EQ(heading->biTopPosition.lpPage, 1) << "the heading goes with it";
+    // The same as laying the whole document out again.
+    ASSERT_EQ(docLayoutDocument(d.bd, &d.dd), 0);
+    for (size_t i = 0; i < paras.size(); i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(docComparePagePositions(&paras[i]->biTopPosition, &reflowed[i]), 0);
+    }
+}
