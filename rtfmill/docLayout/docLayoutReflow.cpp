@@ -50,8 +50,7 @@ int docLayoutStartFrame(PageFrame* bf, DocTreeItem* bi, LayoutJob* lj)
             if (tl.tlTopPosition.lpPage != page || tl.tlTopPosition.lpColumn != column)
                 continue;
             if (docCollectFootnotes(&bf->bfNotesReservation, page, column, bd, para,
-                                    tl.tlFirstParticule,
-                                    tl.tlFirstParticule + tl.tlParticuleCount))
+                                    tl.tlFirstParticule, tl.tlFirstParticule + tl.tlParticuleCount))
             {
                 APP_LOG(page);
                 return -1;

@@ -66,7 +66,8 @@ TEST_F(NoteFixture, NotesStayInTheOrderOfTheirReferences)
     EXPECT_EQ(bd->bdNotes[0].dnSectNr, 0);
     // Only body paragraphs hold references.
     DocNote* dn = nullptr;
-    DocTreeItem* notePara = bd->bdNotes[0].dnExternalItem.eiItem->biChildren[0]->biChildren[0]->biChildren[0];
+    DocTreeItem* notePara =
+        bd->bdNotes[0].dnExternalItem.eiItem->biChildren[0]->biChildren[0]->biChildren[0];
     testing::internal::CaptureStderr();
     EXPECT_EQ(docInsertNote(&dn, bd, notePara, 0, 1), -1);
     EXPECT_EQ(docInsertNote(&dn, bd, sect, 0, 1), -1);

@@ -113,7 +113,8 @@ TEST(DocPsGetps, EachPageOfEachSectionCarriesItsNotesAndFooter)
            "{\\footnote\\pard{\\super\\chftn} Note two.\\par}.\\par}";
     ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
     ASSERT_EQ(r.status, 0) << r.out;
-    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "txtwrite", (folder / "p%d.txt").string(), 72);
+    ShellRun gs =
+        renderWithGhostscript(folder / "ps.ps", "txtwrite", (folder / "p%d.txt").string(), 72);
     ASSERT_EQ(gs.status, 0) << gs.out;
     ASSERT_FALSE(std::filesystem::exists(folder / "p3.txt"));
     const char* pages[][3] = {{"Applepiecalls", "1Noteone.", "FooterOne"},
