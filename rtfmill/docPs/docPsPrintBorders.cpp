@@ -262,16 +262,68 @@ int docPsCellRightBorder(const BorderProperties* bp, const BorderProperties* top
     return 0;
 }
 
+namespace
+{
+// A hatch: its background, then lines of the foreground colour (black when
+// none is given) at a distance of 60 twips, thicker for the dark forms,
+// clipped to the rectangle.
+void fillHatch(DocPsPrinter* dpp, DrawingContext* dc, const ShadingProperties* sp, int x0, int y0,
+               int x1, int y1)
+{
+    const std::vector<RGBColor>& colors = dpp->dppDocument->bdProperties.dpColors;
+    int count = static_cast<int>(colors.size());
+    if (sp->spBackColor >= 1 && sp->spBackColor < count)
+    {
+        const RGBColor& b = colors[sp->spBackColor];
+        docDrawSetColorRgb(dc, dpp, b.r, b.g, b.b);
+        psRectFill(&dpp->dppState, x0, y0, x1 - x0, y1 - y0);
+    }
+    RGBColor f = sp->spForeColor >= 1 && sp->spForeColor < count ? colors[sp->spForeColor]
+                                                                   : RGBColor{0, 0, 0};
+    docDrawSetColorRgb(dc, dpp, f.r, f.g, f.b);
+    int dark = sp->spPattern > 6;
+    int kind = dark ? sp->spPattern - 6 : sp->spPattern; // 1 to 6
+    const int step = 60;
+    SioOutputStream* sos = dpp->dppState.psOutput;
+    sioOutputPrintf(sos,
+                    "gsave %d %d moveto %d 0 rlineto 0 %d rlineto %d 0 rlineto closepath clip "
+                    "newpath %d setlinewidth\n",
+                    x0, y0, x1 - x0, y1 - y0, x0 - x1, dark ? 15 : 5);
+    int wide = x1 - x0, high = y1 - y0;
+    if (kind == 1 || kind == 5)
+        for (int y = y0 + step / 2; y < y1; y += step)
+            sioOutputPrintf(sos, "%d %d moveto %d 0 rlineto\n", x0, y, wide);
+    if (kind == 2 || kind == 5)
+        for (int x = x0 + step / 2; x < x1; x += step)
+            sioOutputPrintf(sos, "%d %d moveto 0 %d rlineto\n", x, y0, high);
+    // Diagonals: lines of 45 degrees through the whole rectangle.
+    if (kind == 3 || kind == 6)
+        for (int x = x0 - high; x < x1; x += step)
+            sioOutputPrintf(sos, "%d %d moveto %d %d rlineto\n", x, y1, high, -high);
+    if (kind == 4 || kind == 6)
+        for (int x = x0 - high; x < x1; x += step)
+            sioOutputPrintf(sos, "%d %d moveto %d %d rlineto\n", x, y0, high, high);
+    sioOutputPutString("stroke grestore\n", sos);
+    dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
+}
+} // namespace
+
 void docPsFillShading(DocPsPrinter* dpp, DrawingContext* dc, const ShadingProperties* sp, int x0,
                       int y0, int x1, int y1)
 {
-    if (sp->spPattern != 0)
+    if (x1 <= x0 || y1 <= y0)
         return;
+    if (sp->spPattern > 0 && sp->spPattern <= 12)
+    {
+        fillHatch(dpp, dc, sp, x0, y0, x1, y1);
+        dc->dcCurrentColorValid = 0;
+        return;
+    }
     RGBColor rgb;
     int res = docShadingSolidColor(&rgb, sp, dpp->dppDocument);
     if (res < 0)
         APP_LOG_FAIL();
-    if (res != 1 || x1 <= x0 || y1 <= y0)
+    if (res != 1)
         return;
     docDrawSetColorRgb(dc, dpp, rgb.r, rgb.g, rgb.b);
     psRectFill(&dpp->dppState, x0, y0, x1 - x0, y1 - y0);

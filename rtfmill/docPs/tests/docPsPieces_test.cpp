@@ -219,7 +219,11 @@ TEST(DocPsPieces, CellBordersAndShading)
         const char* want;
     } cases[] = {
         {"solid", 0, 2, "0.8 setgray\n1800 2000 3000 600 rectfill\n"},
-        {"hatched: not drawn", 3, 2, ""},
+        // The background, then the hatch lines over it, clipped to the cell.
+        {"hatched", 3, 2,
+         "0.8 setgray\n1800 2000 3000 600 rectfill\n0 setgray\ngsave 1800 2000 moveto 3000 0 "
+         "rlineto 0 600 rlineto -3000 0 rlineto closepath clip newpath 5 setlinewidth\n"
+         "1200 2600 moveto 600 -600 rlineto\n1260 2600 moveto 600 -600 rlineto\n"},
         {"no colour: not drawn", 0, 0, ""},
     };
     for (const auto& t : cases)
@@ -228,7 +232,17 @@ TEST(DocPsPieces, CellBordersAndShading)
         cp.cpShading.spPattern = t.pattern;
         cp.cpShading.spBackColor = t.back;
         docPsCellShading(&cp, nullptr, nullptr, nullptr, &c.dpp, &c.dc, 1800, 4800, &top, &bottom);
-        EXPECT_EQ(c.take(), t.want);
+        std::string out = c.take();
+        if (t.pattern)
+        {
+            EXPECT_EQ(out.substr(0, strlen(t.want)), t.want);
+            EXPECT_EQ(countOf(out, "rlineto\n"), 60); // a line every 60 twips
+            EXPECT_EQ(out.substr(out.size() - 16), "stroke grestore\n");
+        }
+        else
+        {
+            EXPECT_EQ(out, t.want);
+        }
         // The context forgets the colour a shading set.
         EXPECT_EQ(c.dc.dcCurrentColorValid, 0);
     }
