@@ -7,6 +7,7 @@
 #include "appFrame/appWinMetaPs.h"
 #include "appUtil/appLog.h"
 #include "appUtil/sioMemory.h"
+#include "Scrivel/docObject.h"
 #include "bitmap/bmbmp.h"
 #include "bitmap/bmeps.h"
 #include "bitmap/bmjpeg.h"
@@ -33,38 +34,15 @@ void markPage(DocPsPrinter* dpp)
     dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
 }
 
-int decodeJpeg(InsertedObject* io)
+// A device-independent bitmap reads as the bytes it takes, which here are all.
+int readDib(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
 {
-    MemoryBuffer mb;
-    memoryBufferInit(&mb);
-    if (memoryBufferSet(&mb, io->ioData.data(), static_cast<int>(io->ioData.size())))
-    {
-        memoryBufferClean(&mb);
-        return -1;
-    }
-    SioInputStream* sis = sioMemoryInputCreate(&mb);
-    int res = sis ? bmJpegReadStream(&io->ioBitmap, &io->ioBitmapBuffer, sis) : -1;
-    if (sis)
-        sioInputClose(sis);
-    memoryBufferClean(&mb);
-    return res;
+    return bmReadDibStream(bd, pBuffer, sis) < 0 ? -1 : 0;
 }
 
-int decodeDib(InsertedObject* io)
+int decodeWith(InsertedObject* io, DocPictureReader read)
 {
-    MemoryBuffer mb;
-    memoryBufferInit(&mb);
-    if (memoryBufferSet(&mb, io->ioData.data(), static_cast<int>(io->ioData.size())))
-    {
-        memoryBufferClean(&mb);
-        return -1;
-    }
-    SioInputStream* sis = sioMemoryInputCreate(&mb);
-    int res = sis ? bmReadDibStream(&io->ioBitmap, &io->ioBitmapBuffer, sis) : -1;
-    if (sis)
-        sioInputClose(sis);
-    memoryBufferClean(&mb);
-    return res < 0 ? -1 : 0;
+    return docObjectReadBitmap(io, io->ioData.data(), static_cast<int>(io->ioData.size()), read);
 }
 
 int isCropped(const InsertedObject* io)
@@ -127,14 +105,14 @@ int docPsObjectBitmap(InsertedObject* io, int renderMetafiles)
     switch (pictureKind(io))
     {
     case DOCokJPEG:
-        res = decodeJpeg(io);
+        res = decodeWith(io, bmJpegReadStream);
         break;
     case DOCokPNG:
         res = bmPngReadBytes(&io->ioBitmap, &io->ioBitmapBuffer, io->ioData.data(),
                              static_cast<long>(io->ioData.size()));
         break;
     case DOCokDIB:
-        res = decodeDib(io);
+        res = decodeWith(io, readDib);
         break;
     case DOCokWMF:
     {
