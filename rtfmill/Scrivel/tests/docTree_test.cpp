@@ -123,7 +123,7 @@ TEST_F(TreeFixture, TextIsSavedAsOneParticulePerWord)
     TextAttribute ta;
     textAttributeInit(&ta);
     ASSERT_EQ(docSaveParticules(bd, para, &ta, nullptr, "ab  cd e", 8), 0);
-    struct Piece
+    struct Run
     {
         int stroff, strlen;
     } want[] = {{0, 4}, {4, 3}, {7, 1}};
@@ -135,7 +135,7 @@ TEST_F(TreeFixture, TextIsSavedAsOneParticulePerWord)
         EXPECT_EQ(para->biParaParticules[i].tpKind, DOCkindTEXT);
     }
 
-    // Leading spaces are a piece of their own; a byte map translates.
+    // Leading spaces make a particule of their own; a byte map translates.
     DocTreeItem* other = docAppendParagraph(sect, 0);
     unsigned char upper[256];
     for (int i = 0; i < 256; i++)

@@ -130,7 +130,7 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
         int style, width;
         int left; // drawn as the left border, else as the top one
         int rects; // filled rectangles
-        const char* has; // a piece of what is drawn
+        const char* has; // a part of what is drawn
     } cases[] = {
         {"single", DOCbsSINGLE, 30, 0, 1, "1800 1000 8201 30 rectfill\n"},
         {"thick is twice its width", DOCbsTHICK, 30, 0, 1, "1800 1000 8201 60 rectfill\n"},
