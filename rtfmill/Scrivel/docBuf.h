@@ -108,17 +108,49 @@ struct ParaParticule
 #define PPindentLEFT 1
 #define PPindentFIRST 2
 
+// Border styles, numbered as the RTF border words.
+#define DOCbsNONE 0
+#define DOCbsSINGLE 1
+#define DOCbsTHICK 2
+#define DOCbsSHADOWED 3
+#define DOCbsDOUBLE 4
+#define DOCbsHAIRLINE 5
+#define DOCbsDOTTED 6
+#define DOCbsDASHED 7
+#define DOCbsDASH_DOT 8
+#define DOCbsDASH_DOT_DOT 9
+#define DOCbsTRIPLE 10
+// 11 to 19: thin-thick, thick-thin and thin-thick-thin with a small, a
+// medium and a large gap.
+#define DOCbsTNTH_SMALL 11
+#define DOCbsTNTHTN_LARGE 19
+#define DOCbsWAVY 20
+#define DOCbsWAVY_DOUBLE 21
+#define DOCbsDASH_SMALL 22
+#define DOCbsDASH_DOT_STROKED 23
+#define DOCbsEMBOSS 24
+#define DOCbsENGRAVE 25
+#define DOCbsOUTSET 26
+#define DOCbsTABLE_NONE 27
+#define DOCbsNIL 28
+
 struct BorderProperties
 {
-    int bpStyle; // 0 none; 27, 28 no border
+    int bpStyle; // DOCbs...; 0, 27 and 28 draw nothing
     int bpPenWideTwips;
     int bpColor;
     int bpSpacingTwips; // between the border and the text
 };
 
+// Shading properties by number, for masked updates.
+#define SPprop_BACK_COLOR 0
+#define SPprop_FORE_COLOR 1
+#define SPprop_LEVEL 2
+#define SPprop_PATTERN 3
+
 struct ShadingProperties
 {
-    int spPattern;
+    int spPattern; // 0 solid; 1 to 12 the hatches of the RTF \\bg... words
     int spBackColor; // colour number, 0 none
     int spForeColor; // colour number of the pattern, 0 none
     int spLevel; // share of the foreground colour in hundredths of a percent
@@ -181,6 +213,7 @@ struct CellProperties
     int cpValign; // DOCva...
     int cpTextFlow;
     int cpNoWrap;
+    int cpNoShading; // \\clshdrawnil
 };
 
 struct RowProperties
@@ -200,7 +233,54 @@ struct RowProperties
     int rpPreferredWidth, rpPreferredWidthUnit;
     BorderProperties rpTopBorder, rpBottomBorder, rpLeftBorder, rpRightBorder;
     BorderProperties rpHorizontalBorder, rpVerticalBorder;
+    ShadingProperties rpShading;
+    // Room between the cells and around them (\\trspd...), with their units.
+    int rpLeftCellSpacing, rpRightCellSpacing, rpTopCellSpacing, rpBottomCellSpacing;
+    int rpLeftCellSpacingUnit, rpRightCellSpacingUnit, rpTopCellSpacingUnit,
+        rpBottomCellSpacingUnit;
+    // Room left empty before the first cell and after the last (\\trwWidthB, A).
+    int rpWidthBefore, rpWidthBeforeUnit, rpWidthAfter, rpWidthAfterUnit;
     std::vector<CellProperties> rpCells;
+};
+
+// Cell properties by number (the numbers of the RTF cell words), for masked
+// updates. The no-wrap and no-shading flags are not carried by an update.
+enum CellProperty
+{
+    CLprop_RIGHT_BOUNDARY = 0,
+    CLprop_TOP_BORDER, CLprop_BOTTOM_BORDER, CLprop_LEFT_BORDER, CLprop_RIGHT_BORDER,
+    CLprop_SHADE_FORE_COLOR, CLprop_SHADE_BACK_COLOR, CLprop_SHADE_LEVEL, CLprop_SHADE_PATTERN,
+    CLprop_PREFERRED_WIDTH, CLprop_PREFERRED_WIDTH_UNIT,
+    CLprop_HOR_MERGE_FIRST, CLprop_HOR_MERGED, CLprop_VERT_MERGE_FIRST, CLprop_VERT_MERGED,
+    CLprop_NO_WRAP, CLprop_VALIGN, CLprop_TEXT_FLOW,
+    CLprop_LEFT_PADDING, CLprop_BOTTOM_PADDING, CLprop_TOP_PADDING, CLprop_RIGHT_PADDING,
+    CLprop_LEFT_PADDING_UNIT, CLprop_BOTTOM_PADDING_UNIT, CLprop_TOP_PADDING_UNIT,
+    CLprop_RIGHT_PADDING_UNIT,
+    CLprop_NO_SHADING,
+    CLprop_COUNT
+};
+
+// Row properties by number (the numbers of the RTF row words).
+enum RowProperty
+{
+    RPprop_CELLS = 0,
+    RPprop_HALF_GAP, RPprop_LEFT_INDENT, RPprop_HEIGHT,
+    RPprop_TOP_BORDER, RPprop_BOTTOM_BORDER, RPprop_LEFT_BORDER, RPprop_RIGHT_BORDER,
+    RPprop_HORIZONTAL_BORDER, RPprop_VERTICAL_BORDER,
+    RPprop_SHADE_FORE_COLOR, RPprop_SHADE_BACK_COLOR, RPprop_SHADE_LEVEL, RPprop_SHADE_PATTERN,
+    RPprop_ALIGNMENT, RPprop_IS_TABLE_HEADER, RPprop_KEEP_ON_PAGE, RPprop_KEEP_WITH_NEXT,
+    RPprop_AUTOFIT, RPprop_PREFERRED_WIDTH, RPprop_PREFERRED_WIDTH_UNIT,
+    RPprop_LEFT_CELL_SPACING, RPprop_RIGHT_CELL_SPACING, RPprop_TOP_CELL_SPACING,
+    RPprop_BOTTOM_CELL_SPACING,
+    RPprop_LEFT_CELL_PADDING, RPprop_RIGHT_CELL_PADDING, RPprop_TOP_CELL_PADDING,
+    RPprop_BOTTOM_CELL_PADDING,
+    RPprop_LEFT_CELL_SPACING_UNIT, RPprop_RIGHT_CELL_SPACING_UNIT, RPprop_TOP_CELL_SPACING_UNIT,
+    RPprop_BOTTOM_CELL_SPACING_UNIT,
+    RPprop_LEFT_CELL_PADDING_UNIT, RPprop_RIGHT_CELL_PADDING_UNIT, RPprop_TOP_CELL_PADDING_UNIT,
+    RPprop_BOTTOM_CELL_PADDING_UNIT,
+    RPprop_WIDTH_BEFORE, RPprop_WIDTH_AFTER, RPprop_WIDTH_BEFORE_UNIT, RPprop_WIDTH_AFTER_UNIT,
+    // 41 to 53: the table look words and row numbers, which rows do not keep.
+    RPprop_COUNT = 55
 };
 
 // Section breaks.
@@ -253,11 +333,34 @@ struct SectProperties
 #define DOCokJPEG 3
 #define DOCokEMF 4
 #define DOCokMACPICT 5
+#define DOCokPMMETAFILE 6
+#define DOCokDIB 7 // a device-independent bitmap: header, colours and rows
+#define DOCokWBITMAP 8
 #define DOCokOLE 9
 // A PostScript program (EPS) placed by an included picture; ioObjectName is
 // its file's name.
 #define DOCokEPS 10
 #define DOCokUNKNOWN 0
+
+// A picture as its RTF words describe it (\\pict and the words in it).
+struct PictureProperties
+{
+    int pipType; // DOCok...
+    int pipMapMode; // the metafile's mapping mode; 255 when not given
+    int pipPicWide, pipPicHigh; // in the picture's own units
+    int pipGoalWideTwips, pipGoalHighTwips;
+    int pipScaleXSet, pipScaleYSet; // percent
+    int pipScaleXUsed, pipScaleYUsed;
+    // What is cut off each side, in twips of the unscaled picture.
+    int pipCropTopTwips, pipCropBottomTwips, pipCropLeftTwips, pipCropRightTwips;
+    int pipBlipTag;
+    int pipBitsPerPixel;
+    int pipBlipUnitsPerInch;
+    int pipWbmBitsPerPixel, pipWbmPlanes, pipWbmBytesPerRow;
+    int pipDefShape, pipIsBitmap, pipScaled;
+};
+
+void picturePropertiesInit(PictureProperties* pip);
 
 struct InsertedObject
 {
@@ -288,10 +391,14 @@ struct InsertedObject
     // An EPS picture: the lower left corner of its bounding box, in points;
     // ioTwipsWide and ioTwipsHigh are the box's size.
     int ioEpsX0, ioEpsY0;
+    PictureProperties ioPictureProperties; // as read; the crop is taken from here
 };
 
 void docObjectInit(InsertedObject* io);
 void docObjectClean(InsertedObject* io);
+// The size the picture shows at its own scale before any fitting, in twips:
+// its goal size less what is cropped off, never below one twip.
+void docObjectCroppedTwips(int* pWide, int* pHigh, const InsertedObject* io);
 
 // Field kinds: the rows of fieldKindTable.
 #define DOCfkUNKNOWN 0
@@ -375,7 +482,9 @@ struct DocTreeItem
     DocTreeItem* biParent;
     std::vector<DocTreeItem*> biChildren; // owned
     int32_t biNumberInParent;
-    int32_t biLeftParagraphs; // kept by the layout
+    // Paragraphs under this item and its earlier siblings; a paragraph's is
+    // its place in its cell, from 1. Kept by every insertion.
+    int32_t biLeftParagraphs;
     PagePosition biTopPosition; // where the item begins on the pages
     PagePosition biBelowPosition; // where it ends
     int32_t biLayoutValues[2]; // kept by the layout; 0 when made
@@ -591,6 +700,11 @@ void docItemClean(DocTreeItem* bi);
 void docItemFree(DocTreeItem* bi);
 // The new child at index (-1: the end), or NULL.
 DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level);
+// Gives an item just placed as its parent's child at biNumberInParent its
+// paragraph count (biLeftParagraphs: the paragraphs under it and its earlier
+// siblings); a paragraph also counts for all that follows it up to the root.
+// The item must hold no paragraph unless it is one.
+void docItemCountPlaced(DocTreeItem* bi);
 // A new paragraph under a section (in a new row and cell), a row (in a new
 // cell), a cell, or after a paragraph in its cell; NULL on failure.
 DocTreeItem* docAppendParagraph(DocTreeItem* bi, int textAttrNr);
@@ -662,13 +776,36 @@ int docChangeParticuleAttributes(PropertyMask* pChanged, DocBuffer* bd, DocTreeI
 
 // A border draws unless its style is none.
 int docBorderIsVisible(const BorderProperties* bp);
-// The solid background colour of a shading: 1 with the colour, 0 when none.
+// The colour a shading without a pattern fills with: the background mixed
+// with the foreground by the level. 1 with the colour, 0 when it fills
+// nothing (or with white); -1 for a hatched shading, which has none.
 int docShadingSolidColor(RGBColor* rgb, const ShadingProperties* sp, const DocBuffer* bd);
+
+// Masked updates: each property the mask selects is copied, and its bit is
+// set in *pChanged (when given) when the value differed. A colour map
+// (NULL: none) renumbers the colours of the source.
+int docBorderPropertiesDiffer(const BorderProperties* to, const BorderProperties* from,
+                              const int* colorMap);
+void docBorderPropertiesCopy(BorderProperties* to, const BorderProperties* from,
+                             const int* colorMap);
+void docShadingUpdate(PropertyMask* pChanged, ShadingProperties* to, const PropertyMask* mask,
+                      const ShadingProperties* from, const int* colorMap);
+void docCellPropertiesUpdate(PropertyMask* pChanged, CellProperties* to, const PropertyMask* mask,
+                             const CellProperties* from, const int* colorMap);
+void docCellPropertiesCopy(CellProperties* to, const CellProperties* from, const int* colorMap);
+// Inserts a copy of a cell at index (-1: after the last); 0 or -1.
+int docRowPropertiesInsertCell(RowProperties* rp, int index, const CellProperties* cp,
+                               const int* colorMap);
+int docRowPropertiesUpdate(PropertyMask* pChanged, RowProperties* to, const PropertyMask* mask,
+                           const RowProperties* from, const int* colorMap);
+int docRowPropertiesCopy(RowProperties* to, const RowProperties* from, const int* colorMap);
 
 // Sections.
 void sectPropertiesInit(SectProperties* sp);
 // The section's page and settings from the document's defaults.
 void docSectPropertiesFromDocument(SectProperties* sp, const DocumentProperties* dp);
+// Everything of a section's properties; 0.
+int sectPropertiesCopy(SectProperties* to, const SectProperties* from);
 void docShadingInit(ShadingProperties* sp);
 void docBorderPropertiesInit(BorderProperties* bp);
 
@@ -760,6 +897,18 @@ int docRedivideStringInParticules(DocTreeItem* paraBi, int stroff, int len, int 
                                   int textAttrNr);
 int docParaStringReplace(int* pShift, DocTreeItem* paraBi, int from, int upto, const char* bytes,
                          int n);
+// Room for n more bytes of text; 0 or -1 (the text stays as it was).
+int docParaStringReserve(DocTreeItem* paraBi, int n);
+// n empty text particules at index (-1: the end): the first, or NULL.
+ParaParticule* docParaMakeParticules(DocTreeItem* paraBi, int index, int n);
+// Appends text as one particule per word (a word with the spaces after it),
+// each byte through the byte map when one is given; 0 or -1.
+int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* ta,
+                      const unsigned char* byteMap, const char* bytes, int n);
+// A one-byte particule of a kind (a tab, a break, a note ...) at the end of
+// the paragraph, or at its start, moving all that follows on; 0 or -1.
+int docSaveSpecialParticule(DocBuffer* bd, DocTreeItem* paraBi, int atStart,
+                            const TextAttribute* ta, int kind);
 
 // Tables.
 int rowPropertiesAlike(const RowProperties* rp1, const RowProperties* rp2);

@@ -349,10 +349,16 @@ static void docHtmlWriteBorder(HtmlWriter* hw, const char* name, const BorderPro
     docHtmlPutString(";", hw);
 }
 
+// Hatched shading has no one colour a page could show: it is left out.
+static int docHtmlSolidShade(RGBColor* c, const ShadingProperties* sp, const DocBuffer* bd)
+{
+    return sp->spPattern == 0 && docShadingSolidColor(c, sp, bd) == 1;
+}
+
 static void docHtmlWriteBackground(HtmlWriter* hw, const ShadingProperties* sp)
 {
     RGBColor c;
-    if (docShadingSolidColor(&c, sp, hw->hwcDocument))
+    if (docHtmlSolidShade(&c, sp, hw->hwcDocument))
     {
         sioOutputPrintf(hw->hwcSos, "background-color: #%02x%02x%02x;", c.r, c.g, c.b);
         hw->hwcColumn += 25;
@@ -823,7 +829,7 @@ static int docHtmlWriteParagraph(DocTreeItem* para, HtmlWriter* hw)
     int styleL = L <= -100 || L >= 100;
     int styleF = !hasLabel && (F <= -100 || F >= 100);
     RGBColor shade;
-    int solid = docShadingSolidColor(&shade, &pp->ppShading, hw->hwcDocument);
+    int solid = docHtmlSolidShade(&shade, &pp->ppShading, hw->hwcDocument);
     int bt = docBorderIsVisible(&pp->ppTopBorder), bl = docBorderIsVisible(&pp->ppLeftBorder);
     int br = docBorderIsVisible(&pp->ppRightBorder), bb = docBorderIsVisible(&pp->ppBottomBorder);
     if (styleL || styleF || solid || bt || bl || br || bb)
@@ -1126,7 +1132,7 @@ static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
                 if (bb) docHtmlWriteBorder(hw, "border-bottom", &cp->cpBottomBorder);
                 docHtmlPutString("\"", hw);
             }
-            else if (docShadingSolidColor(&shade, &cp->cpShading, hw->hwcDocument))
+            else if (docHtmlSolidShade(&shade, &cp->cpShading, hw->hwcDocument))
             {
                 char color[16];
                 snprintf(color, sizeof color, "\"#%02x%02x%02x\"", shade.r, shade.g, shade.b);

@@ -291,8 +291,8 @@ static int docReadBitmapBytes(BitmapLayout* pBd, unsigned char** pBuffer,
     return 0;
 }
 
-static int docObjectReadBitmap(InsertedObject* io, const unsigned char* bytes, int count,
-                               DocPictureReader read)
+int docObjectReadBitmap(InsertedObject* io, const unsigned char* bytes, int count,
+                        DocPictureReader read)
 {
     return docReadBitmapBytes(&io->ioBitmap, &io->ioBitmapBuffer, bytes, count, read);
 }

@@ -63,6 +63,11 @@ void imageContainerClean(ImageContainer* abi);
 // Reads a picture from a stream: 0 with a bitmap, 1 or more when the data
 // holds no picture the reader takes, below 0 on failure.
 typedef int (*DocPictureReader)(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis);
+// Reads the object's bitmap from picture bytes: 0 with the bitmap in
+// ioBitmap and ioBitmapBuffer, 1 when the reader takes no picture there,
+// -1 on failure (the object keeps no bitmap then).
+int docObjectReadBitmap(InsertedObject* io, const unsigned char* bytes, int count,
+                        DocPictureReader read);
 // The bytes that hexadecimal text stands for. Blanks and line ends between
 // the digits are passed over; any other character, or a digit without its
 // partner, refuses the text. 0 or -1.

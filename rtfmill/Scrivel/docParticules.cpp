@@ -200,3 +200,130 @@ int docChangeParticuleAttributes(PropertyMask* pChanged, DocBuffer* bd, DocTreeI
     }
     return 0;
 }
+
+int docParaStringReserve(DocTreeItem* paraBi, int n)
+{
+    if (paraBi->biLevel != DOClevPARA)
+    {
+        APP_LOG(paraBi->biLevel, DOClevPARA);
+        return -1;
+    }
+    size_t len = paraBi->biParaString.size();
+    // Spare room now and then, so that text appended a little at a time
+    // does not move the string each time.
+    size_t want = len + static_cast<size_t>(n < 0 ? 0 : n) + 1 + (len % 50 == 0 ? 50 : 0);
+    try
+    {
+        if (paraBi->biParaString.capacity() < want)
+            paraBi->biParaString.reserve(want);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(len, n);
+        return -1;
+    }
+    return 0;
+}
+
+ParaParticule* docParaMakeParticules(DocTreeItem* paraBi, int index, int n)
+{
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    if (index < 0 || index > static_cast<int>(parts.size()))
+        index = static_cast<int>(parts.size());
+    if (n <= 0)
+    {
+        APP_LOG(n);
+        return nullptr;
+    }
+    try
+    {
+        parts.insert(parts.begin() + index, static_cast<size_t>(n),
+                     ParaParticule{0, 0, DOCkindTEXT, -1, -1, 0, -1});
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(parts.size(), n);
+        return nullptr;
+    }
+    return &parts[index];
+}
+
+namespace
+{
+// The empty text particule of a paragraph without text gives way to the
+// first real one.
+void dropEmptyPlaceholder(DocTreeItem* paraBi)
+{
+    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    if (paraBi->biParaString.empty() && parts.size() == 1 && parts[0].tpKind == DOCkindTEXT &&
+        parts[0].tpStrlen == 0)
+        parts.clear();
+}
+} // namespace
+
+int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* ta,
+                      const unsigned char* byteMap, const char* bytes, int n)
+{
+    int attr = docTextAttributeNumber(bd, ta);
+    if (attr < 0)
+    {
+        APP_LOG(attr);
+        return -1;
+    }
+    if (docParaStringReserve(paraBi, n))
+        return -1;
+    dropEmptyPlaceholder(paraBi);
+    int at = 0;
+    while (at < n)
+    {
+        // A word and the spaces after it.
+        int from = at;
+        while (at < n && bytes[at] != ' ')
+            at++;
+        while (at < n && bytes[at] == ' ')
+            at++;
+        int stroff = static_cast<int>(paraBi->biParaString.size());
+        for (int i = from; i < at; i++)
+        {
+            unsigned char c = static_cast<unsigned char>(bytes[i]);
+            paraBi->biParaString.push_back(static_cast<char>(byteMap ? byteMap[c] : c));
+        }
+        if (!docInsertParticule(paraBi, -1, stroff, at - from, DOCkindTEXT, attr))
+        {
+            APP_LOG(paraBi->biParaParticules.size());
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int docSaveSpecialParticule(DocBuffer* bd, DocTreeItem* paraBi, int atStart,
+                            const TextAttribute* ta, int kind)
+{
+    if (paraBi->biLevel != DOClevPARA)
+    {
+        APP_LOG(paraBi->biLevel);
+        return -1;
+    }
+    int attr = docTextAttributeNumber(bd, ta);
+    if (attr < 0)
+    {
+        APP_LOG(attr);
+        return -1;
+    }
+    dropEmptyPlaceholder(paraBi);
+    int stroff = atStart ? 0 : static_cast<int>(paraBi->biParaString.size());
+    int shift = 0;
+    char placeholder = kind == DOCkindTAB ? ' ' : '\x01';
+    if (docParaStringReplace(&shift, paraBi, stroff, stroff, &placeholder, 1))
+        return -1;
+    if (!docInsertParticule(paraBi, atStart ? 0 : -1, stroff, 1, kind, attr))
+    {
+        APP_LOG(paraBi->biParaParticules.size());
+        return -1;
+    }
+    if (atStart)
+        docShiftParticuleOffsets(bd, paraBi, 1, static_cast<int>(paraBi->biParaParticules.size()),
+                                 shift);
+    return 0;
+}

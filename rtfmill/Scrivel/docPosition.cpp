@@ -266,8 +266,21 @@ static DocTreeItem* docSplitOneItem(DocTreeItem* oldBi, int n)
         newBi->biChildren[i]->biParent = newBi;
         newBi->biChildren[i]->biNumberInParent = static_cast<int>(i);
     }
+    // The paragraph counts: the new item adds what it took; the old one's
+    // children count again from 0. The old item's own count stays.
+    if (n > 0)
+        newBi->biLeftParagraphs += newBi->biChildren.back()->biLeftParagraphs;
+    int before = 0;
     for (size_t i = 0; i < oldBi->biChildren.size(); i++)
-        oldBi->biChildren[i]->biNumberInParent = static_cast<int>(i);
+    {
+        DocTreeItem* child = oldBi->biChildren[i];
+        child->biNumberInParent = static_cast<int>(i);
+        int own = child->biLevel == DOClevPARA ? 1
+                  : child->biChildren.empty()  ? 0
+                                               : child->biChildren.back()->biLeftParagraphs;
+        before += own;
+        child->biLeftParagraphs = before;
+    }
     return newBi;
 }
 

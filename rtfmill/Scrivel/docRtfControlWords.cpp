@@ -25,7 +25,7 @@ enum RtfWordId
     W_FOOTNOTE, W_LISTTEXT, W_PNTEXT, W_BKMKSTART, W_BKMKEND, W_SHPRSLT, W_RESULT, W_OBJECT,
     W_SKIPDEST, W_STAR, W_OBJCLASS, W_OBJDATA, W_OBJSIZE,
     // Document
-    W_ANSICPG, W_DEFF,
+    W_ANSICPG, W_DEFF, W_CPG,
     // Font table and colours
     W_F, W_FCHARSET, W_FNIL, W_FROMAN, W_FSWISS, W_FMODERN, W_FSCRIPT, W_FDECOR, W_FTECH,
     W_RED, W_GREEN, W_BLUE, W_SEMICOLON,
@@ -34,12 +34,14 @@ enum RtfWordId
     W_NOSUPERSUB, W_CF,
     // Paragraphs
     W_PARD, W_QL, W_QR, W_QC, W_QJ, W_LI, W_FI, W_SB, W_SA, W_INTBL, W_S, W_LS, W_ILVL,
-    W_BRDRT, W_BRDRL, W_BRDRR, W_BRDRB, W_BOX, W_CBPAT, W_SHADING,
+    W_BRDRT, W_BRDRL, W_BRDRR, W_BRDRB, W_BOX, W_CBPAT, W_CFPAT, W_SHADING, W_BGPAT,
     // Border details
     W_BRDRS, W_BRDRSTYLE, W_BRDRNONE, W_BRDRNIL, W_BRDRTBL, W_BRDRW, W_BRDRCF,
     // Rows and cells
     W_TROWD, W_TRGAPH, W_TRLEFT, W_CELLX, W_CLMGF, W_CLMRG, W_CLVMGF, W_CLVMRG, W_CLBRDRT,
     W_CLBRDRL, W_CLBRDRR, W_CLBRDRB, W_CLCBPAT, W_CELL, W_ROW, W_NESTCELL, W_NESTROW,
+    W_CLCFPAT, W_CLSHDNG, W_CLBGPAT, W_CLSHDRAWNIL, W_TRBRDR, W_TRCFPAT, W_TRCBPAT, W_TRSHDNG,
+    W_TRBGPAT, W_TRSPD, W_TRSPDF, W_TRWWIDTHBA, W_TRFTSWWIDTHBA,
     // Sections
     W_SECT,
     // Text and breaks
@@ -48,7 +50,7 @@ enum RtfWordId
     W_ENSPACE, W_NBSP, W_NBHYPHEN, W_OPTHYPHEN, W_LITERAL,
     // Pictures
     W_PNGBLIP, W_JPEGBLIP, W_WMETAFILE, W_EMFBLIP, W_MACPICT, W_PICW, W_PICH, W_PICWGOAL,
-    W_PICHGOAL, W_PICSCALEX, W_PICSCALEY,
+    W_PICHGOAL, W_PICSCALEX, W_PICSCALEY, W_PICKIND, W_PICWORD,
     // Styles
     W_STYLESHEET, W_CS, W_DS, W_SBASEDON, W_SNEXT,
     // Lists
@@ -73,7 +75,7 @@ enum RtfWordId
     W_CLTXFLOW,
     // Section layout
     W_SECTD, W_SECTGEOMETRY, W_TITLEPG, W_SBK, W_PGNFORMAT, W_PGNRESTART, W_PGNCONT, W_PGNSTARTS,
-    W_COLS, W_COLSX, W_COLW,
+    W_COLS, W_COLSX, W_COLW, W_SFTN,
     // Document layout and notes
     W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
     W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
@@ -81,7 +83,7 @@ enum RtfWordId
     // Information dates and texts
     W_INFODATE, W_DATEPART, W_INFOTEXT2,
     // Fields made by a word, index and contents entries
-    W_CHPGN, W_CHDATE, W_CHTIME, W_XE, W_TC,
+    W_CHPGN, W_CHDATE, W_CHTIME, W_SECTNUM, W_XE, W_TC,
     // The Unicode half of an \\upr pair: read, so its text replaces the other's.
     W_UD,
 };
@@ -122,7 +124,7 @@ const RtfWord rtfWords[] = {
     {"atnauthor", W_SKIPDEST, 0}, {"private", W_SKIPDEST, 0}, {"userprops", W_SKIPDEST, 0},
     {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0},
 
-    {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0},
+    {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0}, {"cpg", W_CPG, 0},
 
     {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fnil", W_FNIL, 0}, {"froman", W_FROMAN, 1},
     {"fswiss", W_FSWISS, 2}, {"fmodern", W_FMODERN, 3}, {"fscript", W_FSCRIPT, 4},
@@ -140,11 +142,29 @@ const RtfWord rtfWords[] = {
     {"li", W_LI, 0}, {"lin", W_LI, 0}, {"fi", W_FI, 0}, {"sb", W_SB, 0}, {"sa", W_SA, 0},
     {"intbl", W_INTBL, 0}, {"s", W_S, 0}, {"ls", W_LS, 0}, {"ilvl", W_ILVL, 0},
     {"brdrt", W_BRDRT, 0}, {"brdrl", W_BRDRL, 0}, {"brdrr", W_BRDRR, 0},
-    {"brdrb", W_BRDRB, 0}, {"box", W_BOX, 0}, {"cbpat", W_CBPAT, 0}, {"shading", W_SHADING, 0},
+    {"brdrb", W_BRDRB, 0}, {"box", W_BOX, 0}, {"cbpat", W_CBPAT, 0}, {"cfpat", W_CFPAT, 0},
+    {"shading", W_SHADING, 0},
+    {"bghoriz", W_BGPAT, 1}, {"bgvert", W_BGPAT, 2}, {"bgfdiag", W_BGPAT, 3},
+    {"bgbdiag", W_BGPAT, 4}, {"bgcross", W_BGPAT, 5}, {"bgdcross", W_BGPAT, 6},
+    {"bgdkhoriz", W_BGPAT, 7}, {"bgdkvert", W_BGPAT, 8}, {"bgdkfdiag", W_BGPAT, 9},
+    {"bgdkbdiag", W_BGPAT, 10}, {"bgdkcross", W_BGPAT, 11}, {"bgdkdcross", W_BGPAT, 12},
 
-    {"brdrs", W_BRDRS, 1}, {"brdrth", W_BRDRSTYLE, 2}, {"brdrdb", W_BRDRSTYLE, 4},
-    {"brdrdot", W_BRDRSTYLE, 6}, {"brdrdash", W_BRDRSTYLE, 7}, {"brdrhair", W_BRDRSTYLE, 8},
-    {"brdrsh", W_BRDRSTYLE, 3}, {"brdrinset", W_BRDRSTYLE, 21}, {"brdroutset", W_BRDRSTYLE, 22},
+    {"brdrs", W_BRDRS, DOCbsSINGLE}, {"brdrth", W_BRDRSTYLE, DOCbsTHICK},
+    {"brdrsh", W_BRDRSTYLE, DOCbsSHADOWED}, {"brdrdb", W_BRDRSTYLE, DOCbsDOUBLE},
+    {"brdrhair", W_BRDRSTYLE, DOCbsHAIRLINE}, {"brdrdot", W_BRDRSTYLE, DOCbsDOTTED},
+    {"brdrdash", W_BRDRSTYLE, DOCbsDASHED}, {"brdrdashd", W_BRDRSTYLE, DOCbsDASH_DOT},
+    {"brdrdashdd", W_BRDRSTYLE, DOCbsDASH_DOT_DOT}, {"brdrtriple", W_BRDRSTYLE, DOCbsTRIPLE},
+    {"brdrtnthsg", W_BRDRSTYLE, 11}, {"brdrthtnsg", W_BRDRSTYLE, 12},
+    {"brdrtnthtnsg", W_BRDRSTYLE, 13}, {"brdrtnthmg", W_BRDRSTYLE, 14},
+    {"brdrthtnmg", W_BRDRSTYLE, 15}, {"brdrtnthtnmg", W_BRDRSTYLE, 16},
+    {"brdrtnthlg", W_BRDRSTYLE, 17}, {"brdrthtnlg", W_BRDRSTYLE, 18},
+    {"brdrtnthtnlg", W_BRDRSTYLE, 19}, {"brdrwavy", W_BRDRSTYLE, DOCbsWAVY},
+    {"brdrwavydb", W_BRDRSTYLE, DOCbsWAVY_DOUBLE}, {"brdrdashsm", W_BRDRSTYLE, DOCbsDASH_SMALL},
+    {"brdrdashdotstr", W_BRDRSTYLE, DOCbsDASH_DOT_STROKED},
+    {"brdremboss", W_BRDRSTYLE, DOCbsEMBOSS}, {"brdrengrave", W_BRDRSTYLE, DOCbsENGRAVE},
+    {"brdroutset", W_BRDRSTYLE, DOCbsOUTSET},
+    // A sunken frame: drawn as the engraved line is.
+    {"brdrinset", W_BRDRSTYLE, DOCbsENGRAVE},
     {"brdrnone", W_BRDRNONE, 0}, {"brdrnil", W_BRDRNIL, 28}, {"brdrtbl", W_BRDRTBL, 27},
     {"brdrw", W_BRDRW, 0}, {"brdrcf", W_BRDRCF, 0},
 
@@ -154,6 +174,27 @@ const RtfWord rtfWords[] = {
     {"clbrdrl", W_CLBRDRL, 0}, {"clbrdrr", W_CLBRDRR, 0}, {"clbrdrb", W_CLBRDRB, 0},
     {"clcbpat", W_CLCBPAT, 0}, {"cell", W_CELL, 0}, {"row", W_ROW, 0},
     {"nestcell", W_NESTCELL, 0}, {"nestrow", W_NESTROW, 0},
+    {"clcfpat", W_CLCFPAT, 0}, {"clcfpatraw", W_CLCFPAT, 0}, {"clcbpatraw", W_CLCBPAT, 0},
+    {"clshdng", W_CLSHDNG, 0}, {"clshdngraw", W_CLSHDNG, 0}, {"clshdrawnil", W_CLSHDRAWNIL, 0},
+    {"clbghoriz", W_CLBGPAT, 1}, {"clbgvert", W_CLBGPAT, 2}, {"clbgfdiag", W_CLBGPAT, 3},
+    {"clbgbdiag", W_CLBGPAT, 4}, {"clbgcross", W_CLBGPAT, 5}, {"clbgdcross", W_CLBGPAT, 6},
+    {"clbgdkhor", W_CLBGPAT, 7}, {"clbgdkvert", W_CLBGPAT, 8}, {"clbgdkfdiag", W_CLBGPAT, 9},
+    {"clbgdkbdiag", W_CLBGPAT, 10}, {"clbgdkcross", W_CLBGPAT, 11},
+    {"clbgdkdcross", W_CLBGPAT, 12},
+    {"trbrdrt", W_TRBRDR, RTFbtROW_TOP}, {"trbrdrb", W_TRBRDR, RTFbtROW_BOTTOM},
+    {"trbrdrl", W_TRBRDR, RTFbtROW_LEFT}, {"trbrdrr", W_TRBRDR, RTFbtROW_RIGHT},
+    {"trbrdrh", W_TRBRDR, RTFbtROW_HORIZONTAL}, {"trbrdrv", W_TRBRDR, RTFbtROW_VERTICAL},
+    {"trcfpat", W_TRCFPAT, 0}, {"trcbpat", W_TRCBPAT, 0}, {"trshdng", W_TRSHDNG, 0},
+    {"trbghoriz", W_TRBGPAT, 1}, {"trbgvert", W_TRBGPAT, 2}, {"trbgfdiag", W_TRBGPAT, 3},
+    {"trbgbdiag", W_TRBGPAT, 4}, {"trbgcross", W_TRBGPAT, 5}, {"trbgdcross", W_TRBGPAT, 6},
+    {"trbgdkhor", W_TRBGPAT, 7}, {"trbgdkvert", W_TRBGPAT, 8}, {"trbgdkfdiag", W_TRBGPAT, 9},
+    {"trbgdkbdiag", W_TRBGPAT, 10}, {"trbgdkcross", W_TRBGPAT, 11},
+    {"trbgdkdcross", W_TRBGPAT, 12},
+    {"trspdl", W_TRSPD, 0}, {"trspdr", W_TRSPD, 1}, {"trspdt", W_TRSPD, 2},
+    {"trspdb", W_TRSPD, 3}, {"trspdfl", W_TRSPDF, 0}, {"trspdfr", W_TRSPDF, 1},
+    {"trspdft", W_TRSPDF, 2}, {"trspdfb", W_TRSPDF, 3},
+    {"trwWidthB", W_TRWWIDTHBA, 0}, {"trwWidthA", W_TRWWIDTHBA, 1},
+    {"trftsWidthB", W_TRFTSWWIDTHBA, 0}, {"trftsWidthA", W_TRFTSWWIDTHBA, 1},
 
     {"sect", W_SECT, 0},
 
@@ -170,6 +211,14 @@ const RtfWord rtfWords[] = {
     {"macpict", W_MACPICT, DOCokMACPICT}, {"picw", W_PICW, 0}, {"pich", W_PICH, 0},
     {"picwgoal", W_PICWGOAL, 0}, {"pichgoal", W_PICHGOAL, 0}, {"picscalex", W_PICSCALEX, 0},
     {"picscaley", W_PICSCALEY, 0},
+    {"pmmetafile", W_PICKIND, DOCokPMMETAFILE}, {"dibitmap", W_PICKIND, DOCokDIB},
+    {"wbitmap", W_PICKIND, DOCokWBITMAP},
+    // The other picture words, by what they set.
+    {"piccropt", W_PICWORD, 7}, {"piccropb", W_PICWORD, 8}, {"piccropl", W_PICWORD, 9},
+    {"piccropr", W_PICWORD, 10}, {"bliptag", W_PICWORD, 11}, {"picbpp", W_PICWORD, 12},
+    {"blipupi", W_PICWORD, 13}, {"wbmbitspixel", W_PICWORD, 14}, {"wbmplanes", W_PICWORD, 15},
+    {"wbmwidthbytes", W_PICWORD, 16}, {"defshp", W_PICWORD, 17}, {"picbmp", W_PICWORD, 18},
+    {"picscaled", W_PICWORD, 19},
 
     {"stylesheet", W_STYLESHEET, 0}, {"cs", W_CS, 0}, {"ds", W_DS, 0},
     {"sbasedon", W_SBASEDON, 0}, {"snext", W_SNEXT, 0},
@@ -269,6 +318,20 @@ const RtfWord rtfWords[] = {
     {"pgnlcltr", W_PGNFORMAT, DOCpgnLCLTR}, {"pgnrestart", W_PGNRESTART, 0},
     {"pgncont", W_PGNCONT, 0}, {"pgnstarts", W_PGNSTARTS, 0}, {"cols", W_COLS, 0},
     {"colsx", W_COLSX, 0}, {"colw", W_COLW, 0},
+    // Section note words: what they set times 16, plus the value they give.
+    {"sftnstart", W_SFTN, 0 * 16}, {"saftnstart", W_SFTN, 1 * 16},
+    {"sftntj", W_SFTN, 2 * 16 + 2}, {"sftnbj", W_SFTN, 2 * 16 + 3},
+    {"sftnrstcont", W_SFTN, 3 * 16 + DOCnrCONTINUOUS},
+    {"sftnrestart", W_SFTN, 3 * 16 + DOCnrPER_SECTION},
+    {"sftnrstpg", W_SFTN, 3 * 16 + DOCnrPER_PAGE},
+    {"saftnrstcont", W_SFTN, 4 * 16 + DOCnrCONTINUOUS},
+    {"saftnrestart", W_SFTN, 4 * 16 + DOCnrPER_SECTION},
+    {"sftnnar", W_SFTN, 5 * 16 + DOCnsARABIC}, {"sftnnalc", W_SFTN, 5 * 16 + DOCnsLCLTR},
+    {"sftnnauc", W_SFTN, 5 * 16 + DOCnsUCLTR}, {"sftnnrlc", W_SFTN, 5 * 16 + DOCnsLCRM},
+    {"sftnnruc", W_SFTN, 5 * 16 + DOCnsUCRM}, {"sftnnchi", W_SFTN, 5 * 16 + DOCnsCHICAGO},
+    {"saftnnar", W_SFTN, 6 * 16 + DOCnsARABIC}, {"saftnnalc", W_SFTN, 6 * 16 + DOCnsLCLTR},
+    {"saftnnauc", W_SFTN, 6 * 16 + DOCnsUCLTR}, {"saftnnrlc", W_SFTN, 6 * 16 + DOCnsLCRM},
+    {"saftnnruc", W_SFTN, 6 * 16 + DOCnsUCRM}, {"saftnnchi", W_SFTN, 6 * 16 + DOCnsCHICAGO},
 
     {"paperw", W_DOCGEOMETRY, 0}, {"paperh", W_DOCGEOMETRY, 1}, {"margl", W_DOCGEOMETRY, 2},
     {"margr", W_DOCGEOMETRY, 3}, {"margt", W_DOCGEOMETRY, 4}, {"margb", W_DOCGEOMETRY, 5},
@@ -295,6 +358,7 @@ const RtfWord rtfWords[] = {
     {"company", W_INFOTEXT2, 0}, {"generator", W_INFOTEXT2, 1},
 
     {"chpgn", W_CHPGN, 0}, {"chdate", W_CHDATE, 0}, {"chtime", W_CHTIME, 0},
+    {"chdpa", W_CHDATE, 0}, {"chdpl", W_CHDATE, 0}, {"sectnum", W_SECTNUM, 0},
     {"xe", W_XE, 0}, {"tc", W_TC, 0}, {"tcn", W_TC, 0}, {"ud", W_UD, 0},
 };
 
@@ -334,6 +398,8 @@ BorderProperties* borderOf(RtfReader* rr)
     ParaProperties* pp = &rr->rrState.rgsParaProperties;
     CellProperties* cp = rr->rrState.rgsDestination == RTFdestNESTPROPS ? &rr->rrNestCellProperties
                                                                          : &rr->rrCellProperties;
+    RowProperties* rp = rr->rrState.rgsDestination == RTFdestNESTPROPS ? &rr->rrNestRowProperties
+                                                                        : &rr->rrRowProperties;
     switch (rr->rrState.rgsBorderTarget)
     {
     case RTFbtPARA_TOP: return &pp->ppTopBorder;
@@ -347,6 +413,12 @@ BorderProperties* borderOf(RtfReader* rr)
     case RTFbtCELL_LEFT: return &cp->cpLeftBorder;
     case RTFbtCELL_RIGHT: return &cp->cpRightBorder;
     case RTFbtCELL_BOTTOM: return &cp->cpBottomBorder;
+    case RTFbtROW_TOP: return &rp->rpTopBorder;
+    case RTFbtROW_BOTTOM: return &rp->rpBottomBorder;
+    case RTFbtROW_LEFT: return &rp->rpLeftBorder;
+    case RTFbtROW_RIGHT: return &rp->rpRightBorder;
+    case RTFbtROW_HORIZONTAL: return &rp->rpHorizontalBorder;
+    case RTFbtROW_VERTICAL: return &rp->rpVerticalBorder;
     default: return nullptr;
     }
 }
@@ -371,7 +443,7 @@ void setBorder(RtfReader* rr, void (*change)(BorderProperties*, int), int value)
 void startBorder(RtfReader* rr, int target)
 {
     rr->rrState.rgsBorderTarget = target;
-    auto reset = [](BorderProperties* bp, int) { *bp = {1, 15, 0}; };
+    auto reset = [](BorderProperties* bp, int) { *bp = {DOCbsSINGLE, 15, 0, 0}; };
     setBorder(rr, reset, 0);
 }
 
@@ -646,6 +718,15 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_DEFF:
         dp->dpDefaultFont = clampInt(p, -1, FONT_MAX_NUMBER);
         return 0;
+    case W_CPG:
+        // A code page the converter cannot decode leaves the font's set in charge.
+        if (st->rgsDestination != RTFdestFONTTBL)
+            return 0;
+        if (!docCodepageIsKnown(p))
+            APP_LOG(p);
+        else
+            rr->rrFont.dfCodepage = static_cast<short>(p);
+        return 0;
 
     case W_F:
         if (st->rgsDestination == RTFdestFONTTBL)
@@ -746,7 +827,9 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_BRDRB: startBorder(rr, RTFbtPARA_BOTTOM); return 0;
     case W_BOX: startBorder(rr, RTFbtPARA_BOX); return 0;
     case W_CBPAT: pp->ppShading.spBackColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
-    case W_SHADING: pp->ppShading.spPattern = clampInt(p, 0, 10000) ? 1 : 0; return 0;
+    case W_CFPAT: pp->ppShading.spForeColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_SHADING: pp->ppShading.spLevel = clampInt(p, 0, 10000); return 0;
+    case W_BGPAT: pp->ppShading.spPattern = w->value; return 0;
 
     case W_BRDRS: case W_BRDRSTYLE: case W_BRDRNONE: case W_BRDRNIL: case W_BRDRTBL:
         setBorder(rr, [](BorderProperties* bp, int v) { bp->bpStyle = v; }, w->value);
@@ -787,6 +870,35 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_CLBRDRR: startBorder(rr, RTFbtCELL_RIGHT); return 0;
     case W_CLBRDRB: startBorder(rr, RTFbtCELL_BOTTOM); return 0;
     case W_CLCBPAT: cellp->cpShading.spBackColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_CLCFPAT: cellp->cpShading.spForeColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_CLSHDNG: cellp->cpShading.spLevel = clampInt(p, 0, 10000); return 0;
+    case W_CLBGPAT: cellp->cpShading.spPattern = w->value; return 0;
+    case W_CLSHDRAWNIL: cellp->cpNoShading = 1; return 0;
+    case W_TRBRDR: startBorder(rr, w->value); return 0;
+    case W_TRCBPAT: rowp->rpShading.spBackColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_TRCFPAT: rowp->rpShading.spForeColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
+    case W_TRSHDNG: rowp->rpShading.spLevel = clampInt(p, 0, 10000); return 0;
+    case W_TRBGPAT: rowp->rpShading.spPattern = w->value; return 0;
+    case W_TRSPD:
+    {
+        int* v[] = {&rowp->rpLeftCellSpacing, &rowp->rpRightCellSpacing,
+                    &rowp->rpTopCellSpacing, &rowp->rpBottomCellSpacing};
+        *v[w->value] = clampInt(p, 0, 100000);
+        return 0;
+    }
+    case W_TRSPDF:
+    {
+        int* v[] = {&rowp->rpLeftCellSpacingUnit, &rowp->rpRightCellSpacingUnit,
+                    &rowp->rpTopCellSpacingUnit, &rowp->rpBottomCellSpacingUnit};
+        *v[w->value] = clampInt(p, 0, 3);
+        return 0;
+    }
+    case W_TRWWIDTHBA:
+        *(w->value ? &rowp->rpWidthAfter : &rowp->rpWidthBefore) = clampInt(p, 0, 1000000);
+        return 0;
+    case W_TRFTSWWIDTHBA:
+        *(w->value ? &rowp->rpWidthAfterUnit : &rowp->rpWidthBeforeUnit) = clampInt(p, 0, 3);
+        return 0;
     case W_CELL:
         if (pp->ppTableDepth > 1)
             pp->ppTableDepth = 1;
@@ -889,7 +1001,7 @@ int docRtfApplyControlWord(RtfReader* rr)
         rr->rrSectSet = 1;
         return 0;
     case W_SECTGEOMETRY: case W_TITLEPG: case W_SBK: case W_PGNFORMAT: case W_PGNRESTART:
-    case W_PGNCONT: case W_PGNSTARTS: case W_COLS: case W_COLSX: case W_COLW:
+    case W_PGNCONT: case W_PGNSTARTS: case W_COLS: case W_COLSX: case W_COLW: case W_SFTN:
     {
         if (!rr->rrSectSet)
         {
@@ -916,6 +1028,21 @@ int docRtfApplyControlWord(RtfReader* rr)
         case W_PGNSTARTS: sp->spStartPageNumber = clampInt(p, 0, 1000000); break;
         case W_COLS: sp->spColumnCount = clampInt(p, 1, 64); break;
         case W_COLSX: sp->spColumnSpacingTwips = clampInt(p, 0, 1000000); break;
+        case W_SFTN:
+        {
+            int v = w->value % 16;
+            switch (w->value / 16)
+            {
+            case 0: sp->spFootnoteStart = clampInt(p, 0, 1000000); break;
+            case 1: sp->spEndnoteStart = clampInt(p, 0, 1000000); break;
+            case 2: sp->spFootnotePosition = v; break;
+            case 3: sp->spFootnoteRestart = v; break;
+            case 4: sp->spEndnoteRestart = v; break;
+            case 5: sp->spFootnoteNumberStyle = v; break;
+            default: sp->spEndnoteNumberStyle = v; break;
+            }
+            break;
+        }
         default: sp->spColumnWidthTwips = clampInt(p, 0, 1000000); break;
         }
         // The page words before any \sectd set the document's page too.
@@ -996,14 +1123,18 @@ int docRtfApplyControlWord(RtfReader* rr)
         st->rgsInfoText = target;
         return 0;
     }
-    case W_CHPGN: case W_CHDATE: case W_CHTIME:
+    case W_CHPGN: case W_CHDATE: case W_CHTIME: case W_SECTNUM:
     {
         if (!readingBody(rr))
             return 0;
-        int kind = w->id == W_CHPGN ? DOCfkPAGE : w->id == W_CHDATE ? DOCfkDATE : DOCfkTIME;
-        const char* instruction = w->id == W_CHPGN ? " PAGE "
-                                  : w->id == W_CHDATE ? " DATE \\* MERGEFORMAT "
-                                                      : " TIME \\* MERGEFORMAT ";
+        int kind = w->id == W_CHPGN     ? DOCfkPAGE
+                   : w->id == W_SECTNUM ? DOCfkSECTION
+                   : w->id == W_CHDATE  ? DOCfkDATE
+                                        : DOCfkTIME;
+        const char* instruction = w->id == W_CHPGN     ? " PAGE "
+                                  : w->id == W_SECTNUM ? " SECTION "
+                                  : w->id == W_CHDATE  ? " DATE \\* MERGEFORMAT "
+                                                       : " TIME \\* MERGEFORMAT ";
         int f = docRtfStartField(rr, kind, instruction);
         if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f) || docRtfAddText(rr, "?", 1) ||
             docRtfFlushText(rr) || docRtfAddSpecial(rr, DOCkindFIELDEND, f))
@@ -1109,17 +1240,59 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_PNGBLIP: case W_JPEGBLIP: case W_WMETAFILE: case W_EMFBLIP: case W_MACPICT:
         if (st->rgsDestination == RTFdestPICT)
         {
-            rr->rrObject.ioKind = w->value;
+            rr->rrObject.ioKind = rr->rrObject.ioPictureProperties.pipType = w->value;
             if (w->id == W_WMETAFILE && has)
-                rr->rrObject.ioMapMode = p;
+                rr->rrObject.ioMapMode = rr->rrObject.ioPictureProperties.pipMapMode = p;
         }
         return 0;
-    case W_PICW: rr->rrObject.ioPicWide = clampInt(p, 0, 1000000); return 0;
-    case W_PICH: rr->rrObject.ioPicHigh = clampInt(p, 0, 1000000); return 0;
-    case W_PICWGOAL: rr->rrObject.ioTwipsWide = clampInt(p, 0, 1000000); return 0;
-    case W_PICHGOAL: rr->rrObject.ioTwipsHigh = clampInt(p, 0, 1000000); return 0;
-    case W_PICSCALEX: rr->rrObject.ioScaleX = clampInt(p, 1, 1000); return 0;
-    case W_PICSCALEY: rr->rrObject.ioScaleY = clampInt(p, 1, 1000); return 0;
+    case W_PICKIND:
+        if (st->rgsDestination == RTFdestPICT)
+            rr->rrObject.ioKind = rr->rrObject.ioPictureProperties.pipType = w->value;
+        return 0;
+    case W_PICW:
+        rr->rrObject.ioPicWide = rr->rrObject.ioPictureProperties.pipPicWide = clampInt(p, 0, 1000000);
+        return 0;
+    case W_PICH:
+        rr->rrObject.ioPicHigh = rr->rrObject.ioPictureProperties.pipPicHigh = clampInt(p, 0, 1000000);
+        return 0;
+    case W_PICWGOAL:
+        rr->rrObject.ioTwipsWide = rr->rrObject.ioPictureProperties.pipGoalWideTwips =
+            clampInt(p, 0, 1000000);
+        return 0;
+    case W_PICHGOAL:
+        rr->rrObject.ioTwipsHigh = rr->rrObject.ioPictureProperties.pipGoalHighTwips =
+            clampInt(p, 0, 1000000);
+        return 0;
+    case W_PICSCALEX:
+        rr->rrObject.ioScaleX = clampInt(p, 1, 1000);
+        rr->rrObject.ioPictureProperties.pipScaleXSet = rr->rrObject.ioScaleX;
+        rr->rrObject.ioPictureProperties.pipScaleXUsed = rr->rrObject.ioScaleX;
+        return 0;
+    case W_PICSCALEY:
+        rr->rrObject.ioScaleY = clampInt(p, 1, 1000);
+        rr->rrObject.ioPictureProperties.pipScaleYSet = rr->rrObject.ioScaleY;
+        rr->rrObject.ioPictureProperties.pipScaleYUsed = rr->rrObject.ioScaleY;
+        return 0;
+    case W_PICWORD:
+    {
+        PictureProperties* pip = &rr->rrObject.ioPictureProperties;
+        // Crops may be negative: a frame wider than the picture.
+        int* v[] = {&pip->pipCropTopTwips, &pip->pipCropBottomTwips, &pip->pipCropLeftTwips,
+                    &pip->pipCropRightTwips, &pip->pipBlipTag, &pip->pipBitsPerPixel,
+                    &pip->pipBlipUnitsPerInch, &pip->pipWbmBitsPerPixel, &pip->pipWbmPlanes,
+                    &pip->pipWbmBytesPerRow, &pip->pipDefShape, &pip->pipIsBitmap,
+                    &pip->pipScaled};
+        int i = w->value - 7;
+        if (w->value >= 17)
+            *v[i] = on;
+        else if (w->value == 11)
+            *v[i] = p;
+        else if (w->value <= 10)
+            *v[i] = clampInt(p, -1000000, 1000000);
+        else
+            *v[i] = clampInt(p, 0, 1000000);
+        return 0;
+    }
 
     case W_STYLESHEET:
         return newDestination(rr, RTFdestSTYLESHEET);

@@ -85,6 +85,10 @@ int docRtfFontCodepage(const RtfReader* rr, int fontNumber)
         int cp = docCodepageOfCharset(dfl->dflFonts[fontNumber].dfCharset);
         if (dfl->dflFonts[fontNumber].dfCharset == 2)
             return 1252; // symbol fonts: keep the byte values
+        // A code page the font names itself (\\cpg) says more than its set.
+        int own = dfl->dflFonts[fontNumber].dfCodepage;
+        if (own > 0 && docCodepageIsKnown(own))
+            return own;
         if (cp)
             return cp;
     }
@@ -130,7 +134,11 @@ static int docRtfAddByte(RtfReader* rr, int c)
         return 0;
     }
     int cp = docRtfFontCodepage(rr, rr->rrState.rgsTextAttribute.taFontNumber);
-    if (rr->rrState.rgsDestination == RTFdestFONTTBL && docCodepageOfCharset(rr->rrFont.dfCharset))
+    if (rr->rrState.rgsDestination == RTFdestFONTTBL && rr->rrFont.dfCodepage > 0 &&
+        docCodepageIsKnown(rr->rrFont.dfCodepage))
+        cp = rr->rrFont.dfCodepage;
+    else if (rr->rrState.rgsDestination == RTFdestFONTTBL &&
+             docCodepageOfCharset(rr->rrFont.dfCharset))
         cp = docCodepageOfCharset(rr->rrFont.dfCharset);
     if (!rr->rrRawBytes.empty() && cp != rr->rrRawCodepage && docRtfFlushRaw(rr))
         return -1;
@@ -305,6 +313,7 @@ static int docRtfAttachChild(DocTreeItem* parent, DocTreeItem* child)
     child->biParent = parent;
     child->biNumberInParent = static_cast<int>(parent->biChildren.size()) - 1;
     child->biInExternalItem = parent->biInExternalItem;
+    docItemCountPlaced(child);
     return 0;
 }
 
@@ -330,7 +339,8 @@ static int docRtfFinishRowItem(RtfReader* rr, DocTreeItem* row, const RowPropert
                        ? row->biRowProperties.rpLeftIndentTwips
                        : row->biRowProperties.rpCells.back().cpRightBoundaryTwips;
         cp.cpRightBoundaryTwips = left + 1440;
-        row->biRowProperties.rpCells.push_back(cp);
+        if (docRowPropertiesInsertCell(&row->biRowProperties, -1, &cp, nullptr))
+            return -1;
     }
     for (DocTreeItem* cell : row->biChildren)
     {

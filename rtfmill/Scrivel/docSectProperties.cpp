@@ -46,3 +46,10 @@ void docSectPropertiesFromDocument(SectProperties* sp, const DocumentProperties*
     sp->spEndnoteRestart = dp->dpEndnoteRestart;
     sp->spEndnoteNumberStyle = dp->dpEndnoteNumberStyle;
 }
+
+int sectPropertiesCopy(SectProperties* to, const SectProperties* from)
+{
+    // The paragraph numbers of a section live on its item and stay there.
+    *to = *from;
+    return 0;
+}

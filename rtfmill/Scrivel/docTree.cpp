@@ -69,6 +69,24 @@ void docObjectInit(InsertedObject* io)
     io->ioBitsPerPixel = 0;
     io->ioBitmapSource = 0;
     io->ioEpsX0 = io->ioEpsY0 = 0;
+    picturePropertiesInit(&io->ioPictureProperties);
+}
+
+void picturePropertiesInit(PictureProperties* pip)
+{
+    *pip = PictureProperties{};
+    pip->pipMapMode = 255;
+    pip->pipScaleXSet = pip->pipScaleYSet = 100;
+    pip->pipScaleXUsed = pip->pipScaleYUsed = 100;
+}
+
+void docObjectCroppedTwips(int* pWide, int* pHigh, const InsertedObject* io)
+{
+    const PictureProperties* pip = &io->ioPictureProperties;
+    long wide = static_cast<long>(io->ioTwipsWide) - pip->pipCropLeftTwips - pip->pipCropRightTwips;
+    long high = static_cast<long>(io->ioTwipsHigh) - pip->pipCropTopTwips - pip->pipCropBottomTwips;
+    *pWide = io->ioTwipsWide <= 0 ? io->ioTwipsWide : static_cast<int>(wide < 1 ? 1 : wide);
+    *pHigh = io->ioTwipsHigh <= 0 ? io->ioTwipsHigh : static_cast<int>(high < 1 ? 1 : high);
 }
 
 void docObjectClean(InsertedObject* io)
@@ -253,6 +271,24 @@ void docDocumentFree(DocBuffer* bd)
     delete bd;
 }
 
+void docItemCountPlaced(DocTreeItem* bi)
+{
+    int n = bi->biNumberInParent;
+    bi->biLeftParagraphs = n > 0 ? bi->biParent->biChildren[n - 1]->biLeftParagraphs : 0;
+    if (bi->biLevel != DOClevPARA)
+        return;
+    // The paragraph counts for itself and its later siblings, and so for
+    // every ancestor and their later siblings, up to the root.
+    DocTreeItem* at = bi;
+    for (; at->biParent; at = at->biParent)
+    {
+        std::vector<DocTreeItem*>& sibs = at->biParent->biChildren;
+        for (size_t i = at->biNumberInParent; i < sibs.size(); i++)
+            sibs[i]->biLeftParagraphs++;
+    }
+    at->biLeftParagraphs++;
+}
+
 DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level)
 {
     if (level != parent->biLevel + 1)
@@ -287,6 +323,7 @@ DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level)
     }
     for (int i = index + 1; i <= count; i++)
         parent->biChildren[i]->biNumberInParent = i;
+    docItemCountPlaced(bi);
     if (level == DOClevPARA)
     {
         const DocTreeItem* row = parent->biParent;
@@ -364,34 +401,9 @@ int docNumberOfParagraph(const DocTreeItem* bi)
         APP_LOG(bi->biLevel);
         return -1;
     }
-    // Count the paragraphs before it in tree order: walk up, summing the
-    // paragraphs under every earlier sibling on the way.
-    int n = 1;
-    for (const DocTreeItem* at = bi; at->biParent; at = at->biParent)
-    {
-        for (int i = 0; i < at->biNumberInParent; i++)
-        {
-            const DocTreeItem* sib = at->biParent->biChildren[i];
-            if (sib->biLevel == DOClevPARA)
-            {
-                n++;
-                continue;
-            }
-            // A walk of the sibling's subtree; trees are shallow (four levels).
-            std::vector<const DocTreeItem*> todo{sib};
-            while (!todo.empty())
-            {
-                const DocTreeItem* x = todo.back();
-                todo.pop_back();
-                if (x->biLevel == DOClevPARA)
-                    n++;
-                else
-                    for (const DocTreeItem* c : x->biChildren)
-                        todo.push_back(c);
-            }
-        }
-    }
-    return n;
+    // The counts of the earlier siblings on the way up: as many steps as
+    // the tree is deep.
+    return docParagraphNumberFromCounts(bi);
 }
 
 DocTreeItem* docParagraphAfter(DocTreeItem* bi)
@@ -499,10 +511,24 @@ int docBorderIsVisible(const BorderProperties* bp)
 int docShadingSolidColor(RGBColor* rgb, const ShadingProperties* sp, const DocBuffer* bd)
 {
     if (sp->spPattern != 0)
+    {
+        APP_LOG(sp->spPattern);
+        return -1;
+    }
+    const std::vector<RGBColor>& colors = bd->bdProperties.dpColors;
+    int count = static_cast<int>(colors.size());
+    int level = sp->spLevel < 0 ? 0 : sp->spLevel > 10000 ? 10000 : sp->spLevel;
+    if (sp->spBackColor <= 0 && sp->spForeColor <= 0 && level == 0)
         return 0;
-    int c = sp->spBackColor;
-    if (c <= 0 || c >= static_cast<int>(bd->bdProperties.dpColors.size()))
+    RGBColor white{255, 255, 255}, black{0, 0, 0};
+    RGBColor back = sp->spBackColor >= 1 && sp->spBackColor < count ? colors[sp->spBackColor] : white;
+    RGBColor fore = sp->spForeColor >= 1 && sp->spForeColor < count ? colors[sp->spForeColor] : black;
+    auto mix = [level](int b, int f) {
+        return static_cast<unsigned char>((b * (10000 - level) + f * level) / 10000);
+    };
+    RGBColor c{mix(back.r, fore.r), mix(back.g, fore.g), mix(back.b, fore.b)};
+    if (c.r == 255 && c.g == 255 && c.b == 255)
         return 0;
-    *rgb = bd->bdProperties.dpColors[c];
+    *rgb = c;
     return 1;
 }

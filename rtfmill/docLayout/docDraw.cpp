@@ -496,6 +496,22 @@ static bool cellInSelection(const DrawingContext* dc, const DocTreeItem* cell)
     return !(ds->dsCol0 >= 0 && c < ds->dsCol0) && !(ds->dsCol1 >= 0 && c > ds->dsCol1);
 }
 
+// A cell without a shading of its own shows its row's, unless it says it
+// has none (\\clshdrawnil).
+static const CellProperties* docDrawShadedCell(CellProperties* scratch, const CellProperties* cp,
+                                               const RowProperties* rp)
+{
+    const ShadingProperties* own = &cp->cpShading;
+    const ShadingProperties* rs = &rp->rpShading;
+    bool ownNone = !own->spBackColor && !own->spForeColor && !own->spLevel && !own->spPattern;
+    bool rowAny = rs->spBackColor || rs->spForeColor || rs->spLevel || rs->spPattern;
+    if (!ownNone || !rowAny || cp->cpNoShading)
+        return cp;
+    *scratch = *cp;
+    scratch->cpShading = *rs;
+    return scratch;
+}
+
 // The backgrounds and borders of a row's cells on one page, from top to
 // bottom. Each edge is drawn by one cell: a horizontal edge by the cell above
 // when its bottom border draws, else by the cell below; a vertical edge by
@@ -559,8 +575,10 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
         bool nextDraws = !docBorderIsVisible(ownRight) && nextLeft && docBorderIsVisible(nextLeft);
         const BorderProperties* rightEdge = nextDraws ? nextLeft : ownRight;
 
-        if (dc->dcCellShading && dc->dcCellShading(cp, upper, leftEdge, rightEdge, through, dc, x0,
-                                                   x1, top, &cellBottom))
+        CellProperties scratch;
+        const CellProperties* shaded = docDrawShadedCell(&scratch, cp, rp);
+        if (dc->dcCellShading && dc->dcCellShading(shaded, upper, leftEdge, rightEdge, through, dc,
+                                                   x0, x1, top, &cellBottom))
         {
             APP_LOG_FAIL();
             return -1;

@@ -316,15 +316,17 @@ void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg)
     int ownY = io->ioScaleY > 0 ? io->ioScaleY : 100;
     int room = pg->pgRightLimitTwips - pg->pgTextStartTwips;
     int frameHigh = pg->pgFrameHeightTwips;
-    int wide = ownX * io->ioTwipsWide / 100, high = ownY * io->ioTwipsHigh / 100;
+    int shownWide, shownHigh; // what cropping leaves of the picture
+    docObjectCroppedTwips(&shownWide, &shownHigh, io);
+    int wide = ownX * shownWide / 100, high = ownY * shownHigh / 100;
     if (io->ioScaleXUsed == ownX && io->ioScaleYUsed == ownY && wide <= room && high <= frameHigh)
         return;
     io->ioScaleXUsed = ownX;
     io->ioScaleYUsed = ownY;
-    if (io->ioTwipsWide <= 0 || io->ioTwipsHigh <= 0 || room <= 0 || frameHigh <= 0)
+    if (shownWide <= 0 || shownHigh <= 0 || room <= 0 || frameHigh <= 0)
         return;
-    double factor = std::min(static_cast<double>(frameHigh) / io->ioTwipsHigh,
-                             static_cast<double>(room) / io->ioTwipsWide);
+    double factor = std::min(static_cast<double>(frameHigh) / shownHigh,
+                             static_cast<double>(room) / shownWide);
     if (factor >= 0.99)
         return;
     int most = std::max(static_cast<int>(factor * 99), 1);
@@ -500,8 +502,10 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             {
                 InsertedObject* io = &para->biParaObjects[tp.tpObjectNumber];
                 docLayoutScaleObject(io, ls->pg);
-                width = std::max(io->ioScaleXUsed * io->ioTwipsWide / 100, 0);
-                height = std::max(io->ioScaleYUsed * io->ioTwipsHigh / 100, 0);
+                int shownWide, shownHigh;
+                docObjectCroppedTwips(&shownWide, &shownHigh, io);
+                width = std::max(io->ioScaleXUsed * shownWide / 100, 0);
+                height = std::max(io->ioScaleYUsed * shownHigh / 100, 0);
             }
             if (ls->x + width >= rightLimit && ls->accepted >= 1)
             {

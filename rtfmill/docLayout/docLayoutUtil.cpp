@@ -58,6 +58,6 @@ int docBorderThickness(const BorderProperties* bp)
 {
     if (!docBorderIsVisible(bp))
         return 0;
-    // A double border is two lines of the pen's width with as wide a gap.
-    return bp->bpStyle == 4 ? 3 * bp->bpPenWideTwips : bp->bpPenWideTwips;
+    // The lines of a double or patterned border share the one width.
+    return bp->bpStyle == DOCbsTHICK ? 2 * bp->bpPenWideTwips : bp->bpPenWideTwips;
 }

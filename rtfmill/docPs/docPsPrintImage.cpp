@@ -7,6 +7,8 @@
 #include "appFrame/appWinMetaPs.h"
 #include "appUtil/appLog.h"
 #include "appUtil/sioMemory.h"
+#include "Scrivel/docObject.h"
+#include "bitmap/bmbmp.h"
 #include "bitmap/bmeps.h"
 #include "bitmap/bmjpeg.h"
 #include "bitmap/bmpng.h"
@@ -32,22 +34,39 @@ void markPage(DocPsPrinter* dpp)
     dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
 }
 
-int decodeJpeg(InsertedObject* io)
+// A device-independent bitmap reads as the bytes it takes, which here are all.
+int readDib(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
 {
-    MemoryBuffer mb;
-    memoryBufferInit(&mb);
-    if (memoryBufferSet(&mb, io->ioData.data(), static_cast<int>(io->ioData.size())))
-    {
-        memoryBufferClean(&mb);
-        return -1;
-    }
-    SioInputStream* sis = sioMemoryInputCreate(&mb);
-    int res = sis ? bmJpegReadStream(&io->ioBitmap, &io->ioBitmapBuffer, sis) : -1;
-    if (sis)
-        sioInputClose(sis);
-    memoryBufferClean(&mb);
-    return res;
+    return bmReadDibStream(bd, pBuffer, sis) < 0 ? -1 : 0;
 }
+
+int decodeWith(InsertedObject* io, DocPictureReader read)
+{
+    return docObjectReadBitmap(io, io->ioData.data(), static_cast<int>(io->ioData.size()), read);
+}
+
+int isCropped(const InsertedObject* io)
+{
+    const PictureProperties* pip = &io->ioPictureProperties;
+    return pip->pipCropTopTwips || pip->pipCropBottomTwips || pip->pipCropLeftTwips ||
+           pip->pipCropRightTwips;
+}
+
+// A cropped picture is drawn whole, moved so that the part it keeps lands
+// at the object's place, and clipped to that part; grestore ends it.
+void beginCrop(DocPsPrinter* dpp, const InsertedObject* io, int* x, int* y)
+{
+    int wide, high;
+    docPsPictureSize(&wide, &high, io);
+    sioOutputPrintf(dpp->dppState.psOutput,
+                    "gsave %d %d moveto %d 0 rlineto 0 %d rlineto %d 0 rlineto closepath clip "
+                    "newpath\n",
+                    *x, *y - high, wide, high, -wide);
+    const PictureProperties* pip = &io->ioPictureProperties;
+    *x -= static_cast<int>(static_cast<long>(pip->pipCropLeftTwips) * io->ioScaleXUsed / 100);
+    *y += static_cast<int>(static_cast<long>(pip->pipCropBottomTwips) * io->ioScaleYUsed / 100);
+}
+
 // After a picture or an EPS program has drawn, the font and colour in force
 // are no longer those the printer last set.
 void forgetFontAndColour(DocPsPrinter* dpp, DrawingContext* dc)
@@ -70,8 +89,10 @@ void forgetBitmap(InsertedObject* io)
 
 void docPsPictureSize(int* wide, int* high, const InsertedObject* io)
 {
-    long w = io->ioTwipsWide > 0 ? io->ioTwipsWide : twipsOfHundredthsMm(io->ioPicWide);
-    long h = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : twipsOfHundredthsMm(io->ioPicHigh);
+    int cw, ch;
+    docObjectCroppedTwips(&cw, &ch, io);
+    long w = cw > 0 ? cw : twipsOfHundredthsMm(io->ioPicWide);
+    long h = ch > 0 ? ch : twipsOfHundredthsMm(io->ioPicHigh);
     *wide = static_cast<int>(w * io->ioScaleXUsed / 100);
     *high = static_cast<int>(h * io->ioScaleYUsed / 100);
 }
@@ -84,11 +105,14 @@ int docPsObjectBitmap(InsertedObject* io, int renderMetafiles)
     switch (pictureKind(io))
     {
     case DOCokJPEG:
-        res = decodeJpeg(io);
+        res = decodeWith(io, bmJpegReadStream);
         break;
     case DOCokPNG:
         res = bmPngReadBytes(&io->ioBitmap, &io->ioBitmapBuffer, io->ioData.data(),
                              static_cast<long>(io->ioData.size()));
+        break;
+    case DOCokDIB:
+        res = decodeWith(io, readDib);
         break;
     case DOCokWMF:
     {
@@ -214,6 +238,9 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
 {
     int x = xShift + pd->pdX0Twips;
     int y = yShift + baseline;
+    int cropped = isCropped(io) && pictureKind(io) != DOCokEPS;
+    if (cropped)
+        beginCrop(dpp, io, &x, &y);
     switch (pictureKind(io))
     {
     case DOCokWMF:
@@ -242,6 +269,7 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
     }
     case DOCokPNG:
     case DOCokJPEG:
+    case DOCokDIB:
         if (docPsObjectBitmap(io, 0))
         {
             const unsigned char* ioPrivate = io->ioBitmapBuffer;
@@ -274,6 +302,8 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
         docPsDrawObjectFrame(dpp, dc, xShift, yShift, io, pd, baseline);
         break;
     }
+    if (cropped)
+        sioOutputPutString("grestore\n", dpp->dppState.psOutput);
     dpp->dppState.psLinkParticuleCount++;
     return 1;
 }

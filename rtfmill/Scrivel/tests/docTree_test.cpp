@@ -1,6 +1,7 @@
-// The document tree: appending paragraphs, their numbers, walking them, and
-// paragraphs of any size and number.
+// The document tree: appending paragraphs, their numbers, walking them,
+// paragraphs of any size and number, and the text and particules of one.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include <gtest/gtest.h>
 
@@ -66,5 +67,101 @@ TEST_F(TreeFixture, ManyParagraphsAndLongTextsKeepTheirNumbersAndBytes)
     EXPECT_EQ(last->biParaParticules[0].tpStrlen, 90000);
     EXPECT_EQ(last->biParaParticules[1].tpStroff, 90000);
     EXPECT_EQ(last->biParaString, text + "x");
+}
+// Every item's paragraph count as a count of the whole tree makes it.
+void expectCountsOfTheWholeTree(DocTreeItem* root)
+{
+    std::vector<std::pair<DocTreeItem*, int>> kept;
+    std::vector<DocTreeItem*> todo{root};
+    while (!todo.empty())
+    {
+        DocTreeItem* bi = todo.back();
+        todo.pop_back();
+        kept.push_back({bi, bi->biLeftParagraphs});
+        for (DocTreeItem* child : bi->biChildren)
+            todo.push_back(child);
+    }
+    docTreeCountParagraphs(root);
+    for (const auto& k : kept)
+    {
+        SCOPED_TRACE(k.first->biLevel);
+        EXPECT_EQ(k.second, k.first->biLeftParagraphs);
+    }
+}
+
+TEST_F(TreeFixture, InsertionsAndSplitsKeepTheParagraphCounts)
+{
+    DocTreeItem* a = docAppendParagraph(sect, 0);
+    DocTreeItem* b = docAppendParagraph(sect, 0);
+    DocTreeItem* c = docAppendParagraph(b, 0); // after b, in b's cell
+    DocTreeItem* row = docItemInsertChild(sect, 1, DOClevROW); // an empty row between
+    DocTreeItem* cell = docItemInsertChild(row, -1, DOClevCELL);
+    DocTreeItem* d = docItemInsertChild(cell, 0, DOClevPARA);
+    DocTreeItem* sect2 = docItemInsertChild(&bd->bdItem, -1, DOClevSECT);
+    DocTreeItem* e = docAppendParagraph(sect2, 0);
+    DocTreeItem* first = docItemInsertChild(a->biParent, 0, DOClevPARA);
+    ASSERT_TRUE(c && d && e && first);
+    expectCountsOfTheWholeTree(&bd->bdItem);
+    EXPECT_EQ(bd->bdItem.biLeftParagraphs, 6);
+    DocTreeItem* order[] = {first, a, d, b, c, e};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(docNumberOfParagraph(order[i]), i + 1);
+
+    // Splitting a section at its third row moves the first two into a new one.
+    DocTreeItem* newBi = nullptr;
+    DocTreeItem* oldBi = nullptr;
+    ASSERT_EQ(docItemSplit(&newBi, &oldBi, sect, 2, DOClevSECT), 0);
+    EXPECT_EQ(newBi->biChildren.size(), 2u);
+    expectCountsOfTheWholeTree(&bd->bdItem);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(docNumberOfParagraph(order[i]), i + 1);
+}
+
+TEST_F(TreeFixture, TextIsSavedAsOneParticulePerWord)
+{
+    DocTreeItem* para = docAppendParagraph(sect, 0);
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    ASSERT_EQ(docSaveParticules(bd, para, &ta, nullptr, "ab  cd e", 8), 0);
+    struct Run
+    {
+        int stroff, strlen;
+    } want[] = {{0, 4}, {4, 3}, {7, 1}};
+    ASSERT_EQ(para->biParaParticules.size(), 3u);
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(para->biParaParticules[i].tpStroff, want[i].stroff);
+        EXPECT_EQ(para->biParaParticules[i].tpStrlen, want[i].strlen);
+        EXPECT_EQ(para->biParaParticules[i].tpKind, DOCkindTEXT);
+    }
+
+    // Leading spaces make a particule of their own; a byte map translates.
+    DocTreeItem* other = docAppendParagraph(sect, 0);
+    unsigned char upper[256];
+    for (int i = 0; i < 256; i++)
+        upper[i] = static_cast<unsigned char>(i >= 'a' && i <= 'z' ? i - 32 : i);
+    ASSERT_EQ(docSaveParticules(bd, other, &ta, upper, "  xy", 4), 0);
+    ASSERT_EQ(other->biParaParticules.size(), 2u);
+    EXPECT_EQ(other->biParaParticules[0].tpStrlen, 2);
+    EXPECT_EQ(other->biParaString, "  XY");
+
+    // A tab at the start moves every other particule on by its byte.
+    ASSERT_EQ(docSaveSpecialParticule(bd, para, 1, &ta, DOCkindTAB), 0);
+    ASSERT_EQ(para->biParaParticules.size(), 4u);
+    EXPECT_EQ(para->biParaParticules[0].tpKind, DOCkindTAB);
+    EXPECT_EQ(para->biParaParticules[0].tpStroff, 0);
+    EXPECT_EQ(para->biParaParticules[1].tpStroff, 1);
+    EXPECT_EQ(para->biParaParticules[3].tpStroff, 8);
+    EXPECT_EQ(para->biParaString, " ab  cd e");
+
+    // Empty particules are made where asked; the string makes room.
+    ParaParticule* made = docParaMakeParticules(para, 1, 2);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->tpTextAttrNr, -1);
+    EXPECT_EQ(para->biParaParticules.size(), 6u);
+    EXPECT_EQ(para->biParaParticules[3].tpStroff, 1);
+    ASSERT_EQ(docParaStringReserve(para, 1000), 0);
+    EXPECT_GE(para->biParaString.capacity(), 1000u);
+    EXPECT_EQ(docParaStringReserve(sect, 10), -1);
 }
 } // namespace

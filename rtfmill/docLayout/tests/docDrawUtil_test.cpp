@@ -1,6 +1,7 @@
 // The drawing utilities: colour and font are sent to the back end only when
 // they change; runs of text are gathered for one string, or particule by
-// particule in a justified paragraph; a page range draws only its pages.
+// particule in a justified paragraph; a page range draws only its pages;
+// the room a border takes.
 #include "docLayoutRecorder.h"
 
 #include <gtest/gtest.h>
@@ -147,5 +148,23 @@ TEST(DocDrawUtil, PageRectanglesFollowTheGeometryAtTheMagnification)
                   (std::vector<int>{c.body.rectX0, c.body.rectY0, c.body.rectX1, c.body.rectY1}));
         EXPECT_EQ(dd.ddBottomMarginPixels, c.bottom);
         EXPECT_EQ(dd.ddPageStepPixels, c.step);
+    }
+}
+
+TEST(DocDrawUtil, ABorderTakesItsWidthAndAThickOneTwice)
+{
+    const struct
+    {
+        int style, width, want;
+    } cases[] = {
+        {DOCbsSINGLE, 20, 20},       {DOCbsTHICK, 20, 40},  {DOCbsDOUBLE, 30, 30},
+        {DOCbsTRIPLE, 50, 50},       {DOCbsWAVY, 15, 15},   {DOCbsNONE, 20, 0},
+        {DOCbsTABLE_NONE, 20, 0},    {DOCbsNIL, 20, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        BorderProperties bp{c.style, c.width, 0, 0};
+        EXPECT_EQ(docBorderThickness(&bp), c.want);
     }
 }

@@ -225,6 +225,39 @@ TEST(DocDraw, AnEdgeBetweenTwoCellsIsDrawnOnceByOneOfThem)
     }
 }
 
+std::vector<int> shadedBackColors;
+
+int recordShading(const CellProperties* cp, const BorderProperties*, const BorderProperties*,
+                  const BorderProperties*, void*, DrawingContext*, int, int, const PagePosition*,
+                  const PagePosition*)
+{
+    shadedBackColors.push_back(cp->cpShading.spBackColor);
+    return 0;
+}
+
+TEST(DocDraw, CellsWithoutAShadingOfTheirOwnShowTheRows)
+{
+    Recorder r;
+    DocBuffer* bd = readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red255\\green0\\blue0;"
+                            "\\red0\\green0\\blue255;}\\trowd\\trcbpat1\\cellx2000\\clcbpat2\\cellx4000"
+                            "\\clshdrawnil\\cellx6000\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
+    ASSERT_NE(bd, nullptr);
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = fontList();
+    r.bd = bd;
+    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+    DrawingContext dc;
+    recorderContext(&dc, bd);
+    dc.dcDrawingData = &dd;
+    dc.dcCellShading = recordShading;
+    shadedBackColors.clear();
+    ASSERT_EQ(docDrawDocumentPages(bd, &r, &dc), 0);
+    // The row's red, the cell's own blue, and nothing for the cell that says so.
+    EXPECT_EQ(shadedBackColors, (std::vector<int>{1, 2, 0}));
+    docDocumentFree(bd);
+}
+
 TEST(DocDraw, TheGridDrawsEveryEdgeWithoutABorderOnce)
 {
     const std::string none[4];

@@ -1,7 +1,8 @@
 // Whole documents through the PostScript command: golden ps.ps files, each
 // rendered by Ghostscript and turned into PDF by ps2pdf, one page against a
 // checked-in grey rendering, the edge cases of the document's structure,
-// broken pictures, and failures that must leave nothing behind.
+// broken pictures, the border styles of a LibreOffice document, and failures
+// that must leave nothing behind.
 #include "docPsTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,26 @@ TEST(DocPsDocument, BrokenPicturesAreLoggedAndThePageStillRenders)
     EXPECT_GE(countOf(fileText(ps), "closepath stroke\n"), 3);
     EXPECT_NE(fileText(ps).find("(After)"), std::string::npos);
     EXPECT_NE(fileText(ps).find("(pictures.)"), std::string::npos);
+    ShellRun gs = renderWithGhostscript(ps, "png16m", (ps.parent_path() / "page%d.png").string(), 30);
+    EXPECT_EQ(gs.status, 0) << gs.out;
+    EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;
+    std::filesystem::remove_all(ps.parent_path());
+}
+
+TEST(DocPsDocument, TheBorderStylesOfALibreOfficeDocumentPrintAsTheyLook)
+{
+    int res = -1;
+    std::filesystem::path ps = printFixture("borders.rtf", &res);
+    ASSERT_EQ(res, 0);
+    std::string text = fileText(ps);
+    // Thirteen framed paragraphs and a framed cell drew some sixty rectangles when
+    // every style was one line; dots and dashes make hundreds, double lines
+    // two each, and the grooves and ridges a light half.
+    EXPECT_GT(countOf(text, "rectfill\n"), 400);
+    EXPECT_NE(text.find("0.74902 setgray\n"), std::string::npos);
+    // The orange paragraph and the blue cell are filled.
+    EXPECT_NE(text.find("1 0.8 0 setrgbcolor\n"), std::string::npos);
+    EXPECT_NE(text.find("0.752941 0.752941 1 setrgbcolor\n"), std::string::npos);
     ShellRun gs = renderWithGhostscript(ps, "png16m", (ps.parent_path() / "page%d.png").string(), 30);
     EXPECT_EQ(gs.status, 0) << gs.out;
     EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;

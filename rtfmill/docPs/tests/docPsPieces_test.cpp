@@ -120,6 +120,83 @@ TEST(DocPsPieces, ParagraphBorders)
     }
 }
 
+TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
+{
+    ParaGeometry pg = geometry();
+    PagePosition top{1000, 0, 0, 0}, bottom{1500, 0, 0, 0};
+    struct
+    {
+        const char* name;
+        int style, width;
+        int left; // drawn as the left border, else as the top one
+        int rects; // filled rectangles
+        const char* has; // a part of what is drawn
+    } cases[] = {
+        {"single", DOCbsSINGLE, 30, 0, 1, "1800 1000 8201 30 rectfill\n"},
+        {"thick is twice its width", DOCbsTHICK, 30, 0, 1, "1800 1000 8201 60 rectfill\n"},
+        {"double: two lines in the width", DOCbsDOUBLE, 30, 0, 2,
+         "1800 1000 8201 10 rectfill\n1800 1020 8201 10 rectfill\n"},
+        {"triple, left", DOCbsTRIPLE, 50, 1, 3,
+         "1775 1000 10 500 rectfill\n1795 1000 10 500 rectfill\n1815 1000 10 500 rectfill\n"},
+        {"thin-thick, small gap", 11, 40, 0, 2,
+         "1800 1000 8201 10 rectfill\n1800 1020 8201 20 rectfill\n"},
+        {"thick-thin, large gap", 18, 60, 0, 2,
+         "1800 1000 8201 20 rectfill\n1800 1050 8201 10 rectfill\n"},
+        {"thin-thick-thin, medium gap", 16, 80, 0, 3, "1800 1070 8201 10 rectfill\n"},
+        // 8201 twips in dots and gaps of 30: 137 dots.
+        {"dotted", DOCbsDOTTED, 30, 0, 137, "1800 1000 30 30 rectfill\n1860 1000 30 30 rectfill\n"},
+        {"dashed, left", DOCbsDASHED, 20, 1, 5, "1790 1000 20 80 rectfill\n1790 1120 20 80 rectfill\n"},
+        {"dash-dot", DOCbsDASH_DOT, 20, 0, 91, "1800 1000 80 20 rectfill\n1920 1000 20 20 rectfill\n"},
+        {"wavy", DOCbsWAVY, 30, 0, 0, "gsave 10 setlinewidth"},
+        {"double wavy", DOCbsWAVY_DOUBLE, 30, 0, 0, "stroke grestore"},
+        {"embossed: two halves", DOCbsEMBOSS, 20, 0, 2, "1800 1010 8201 10 rectfill\n"},
+        {"hairline", DOCbsHAIRLINE, 10, 0, 1, "1800 1000 8201 10 rectfill\n"},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        Capture c;
+        BorderProperties bp = border(t.style, t.width, 0);
+        if (t.left)
+            docPsParaLeftBorder(&bp, nullptr, nullptr, &pg, &top, &bottom, &c.dpp, &c.dc);
+        else
+            docPsParaTopBorder(&bp, nullptr, nullptr, &pg, &top, &c.dpp, &c.dc);
+        std::string ps = withoutColors(c.take());
+        EXPECT_EQ(countOf(ps, "rectfill"), t.rects);
+        EXPECT_NE(ps.find(t.has), std::string::npos) << ps.substr(0, 400);
+        if (t.style == DOCbsWAVY || t.style == DOCbsWAVY_DOUBLE)
+        {
+            EXPECT_EQ(countOf(ps, "moveto"), t.style == DOCbsWAVY ? 1 : 2);
+            EXPECT_GT(countOf(ps, "lineto"), 100);
+        }
+    }
+
+    // The raised half of an embossed border is lighter than its colour.
+    Capture c;
+    BorderProperties bp = border(DOCbsEMBOSS, 20, 0);
+    docPsParaTopBorder(&bp, nullptr, nullptr, &pg, &top, &c.dpp, &c.dc);
+    std::string ps = c.take();
+    EXPECT_LT(ps.find("0.74902 setgray"), ps.find("0 setgray"));
+}
+
+TEST(DocPsPieces, ShadingFillsWithTheMixOfItsColours)
+{
+    Capture c;
+    c.bd->bdProperties.dpColors = {RGBColor{0, 0, 0}, RGBColor{255, 255, 255},
+                                   RGBColor{0, 0, 0}};
+    PagePosition top{2000, 0, 0, 0}, bottom{2600, 0, 0, 0};
+    CellProperties cp;
+    docCellPropertiesInit(&cp);
+    // Twenty percent of black over white: a light grey.
+    cp.cpShading = ShadingProperties{0, 1, 2, 2000};
+    docPsCellShading(&cp, nullptr, nullptr, nullptr, &c.dpp, &c.dc, 1800, 4800, &top, &bottom);
+    EXPECT_EQ(c.take(), "0.8 setgray\n1800 2000 3000 600 rectfill\n");
+    // A level without colours is black over white.
+    cp.cpShading = ShadingProperties{0, 0, 0, 5000};
+    docPsCellShading(&cp, nullptr, nullptr, nullptr, &c.dpp, &c.dc, 1800, 4800, &top, &bottom);
+    EXPECT_EQ(c.take(), "0.498039 setgray\n1800 2000 3000 600 rectfill\n");
+}
+
 TEST(DocPsPieces, CellBordersAndShading)
 {
     Capture c;
@@ -142,7 +219,11 @@ TEST(DocPsPieces, CellBordersAndShading)
         const char* want;
     } cases[] = {
         {"solid", 0, 2, "0.8 setgray\n1800 2000 3000 600 rectfill\n"},
-        {"hatched: not drawn", 3, 2, ""},
+        // The background, then the hatch lines over it, clipped to the cell.
+        {"hatched", 3, 2,
+         "0.8 setgray\n1800 2000 3000 600 rectfill\n0 setgray\ngsave 1800 2000 moveto 3000 0 "
+         "rlineto 0 600 rlineto -3000 0 rlineto closepath clip newpath 5 setlinewidth\n"
+         "1200 2600 moveto 600 -600 rlineto\n1260 2600 moveto 600 -600 rlineto\n"},
         {"no colour: not drawn", 0, 0, ""},
     };
     for (const auto& t : cases)
@@ -151,7 +232,17 @@ TEST(DocPsPieces, CellBordersAndShading)
         cp.cpShading.spPattern = t.pattern;
         cp.cpShading.spBackColor = t.back;
         docPsCellShading(&cp, nullptr, nullptr, nullptr, &c.dpp, &c.dc, 1800, 4800, &top, &bottom);
-        EXPECT_EQ(c.take(), t.want);
+        std::string out = c.take();
+        if (t.pattern)
+        {
+            EXPECT_EQ(out.substr(0, strlen(t.want)), t.want);
+            EXPECT_EQ(countOf(out, "rlineto\n"), 60); // a line every 60 twips
+            EXPECT_EQ(out.substr(out.size() - 16), "stroke grestore\n");
+        }
+        else
+        {
+            EXPECT_EQ(out, t.want);
+        }
         // The context forgets the colour a shading set.
         EXPECT_EQ(c.dc.dcCurrentColorValid, 0);
     }
@@ -326,6 +417,57 @@ TEST(DocPsPieces, PicturesPrintAtTheScaleTheLayoutFittedThemTo)
     EXPECT_GT(wide, 8000);
     EXPECT_EQ(high, 1440 * para->biParaObjects[0].ioScaleYUsed / 100);
     docDocumentFree(bd);
+}
+
+TEST(DocPsPieces, CroppedPicturesShowOnlyWhatIsLeft)
+{
+    // A device-independent bitmap of 2 by 2 pixels, 2000 by 1000 twips, with
+    // 500 twips cut off either side and 200 off the bottom.
+    const std::string dib = "280000000200000002000000010018000000000010000000"
+                            "00000000000000000000000000000000"
+                            "0000ff0000ff0000"
+                            "00ff000000ff0000";
+    DocBuffer* bd = layouttest::readRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\pard{\\pict\\dibitmap0\\picw2\\pich2"
+        "\\picwgoal2000\\pichgoal1000\\piccropl500\\piccropr500\\piccropb200 " +
+        dib +
+        "}\\par"
+        // Three times as wide as the page, but cut to a third: it fits as it is.
+        "\\pard{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal25920\\pichgoal1000"
+        "\\piccropl9000\\piccropr10000 " +
+        dib + "}\\par}");
+    ASSERT_NE(bd, nullptr);
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = layouttest::fontList();
+    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+    DocTreeItem* sect = bd->bdItem.biChildren[0];
+    ASSERT_EQ(sect->biChildren.size(), 2u);
+    InsertedObject* io = &sect->biChildren[0]->biChildren[0]->biChildren[0]->biParaObjects.at(0);
+    InsertedObject* wide = &sect->biChildren[1]->biChildren[0]->biChildren[0]->biParaObjects.at(0);
+    int w = 0, h = 0;
+    docPsPictureSize(&w, &h, io);
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(h, 800);
+    EXPECT_EQ(wide->ioScaleXUsed, 100);
+    docPsPictureSize(&w, &h, wide);
+    EXPECT_EQ(w, 6920);
+
+    // Drawn whole, moved left by the left crop and down by the bottom crop,
+    // under a clip to the part that is left.
+    Capture cap(bd);
+    ParticuleData pd{};
+    pd.pdX0Twips = 900;
+    pd.pdWidthTwips = 1000;
+    EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 100, 1000, io, &pd, 3000), 1);
+    std::string out = cap.take();
+    EXPECT_EQ(out.rfind("gsave 1000 3200 moveto 1000 0 rlineto 0 800 rlineto -1000 0 rlineto "
+                        "closepath clip newpath\n",
+                        0),
+              0u)
+        << out.substr(0, 300);
+    EXPECT_NE(out.find("500 4200"), std::string::npos) << out.substr(0, 600);
+    EXPECT_EQ(out.substr(out.size() - 9), "grestore\n");
 }
 
 TEST(DocPsPieces, EpsPicturesAreIncludedWithTheirBoxAtTheObject)
