@@ -273,7 +273,23 @@ struct LineState
     int ascent;  // highest ink
     int descent; // lowest ink (<= 0)
     int hasContent;
+    int faceText; // characters measured with a face's metrics (not spaces)
+    int cjkText;  // characters measured with the CJK font's
 };
+
+// Notes which fonts measure the characters of a run.
+void noteScripts(LineState* ls, const std::string& text)
+{
+    int pos = 0;
+    while (pos < static_cast<int>(text.size()))
+    {
+        unsigned c = docUtf8Next(text.data(), static_cast<int>(text.size()), &pos);
+        if (docLayoutIsCjk(c))
+            ls->cjkText = 1;
+        else if (c > ' ' && c != 0xA0)
+            ls->faceText = 1;
+    }
+}
 
 bool wordEndsAfter(const DocTreeItem* para, int p)
 {
@@ -393,6 +409,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         pd->pdJustifyShift = 0;
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
+        noteScripts(ls, text);
         size_t kept = text.size();
         while (kept > 0 && text[kept - 1] == ' ')
             kept--;
@@ -809,9 +826,17 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
         p--;
 
     const ParaProperties* pp = &para->biParaProperties;
-    int ascent = std::max(PARA_ASCENT(para), ls.ascent);
-    int height = ascent + std::max(-PARA_DESCENT(para), -ls.descent);
-    int stride = ascent + std::max(PARA_LEADING(para) - PARA_DESCENT(para), -ls.descent);
+    int paraAscent = PARA_ASCENT(para), paraDescent = PARA_DESCENT(para);
+    int leading = PARA_LEADING(para);
+    if (ls.cjkText && !ls.faceText)
+    {
+        // A line of Chinese alone is as tall as the CJK font makes it, as in
+        // the office programs: the paragraph's Latin face has no part in it.
+        paraAscent = paraDescent = leading = 0;
+    }
+    int ascent = std::max(paraAscent, ls.ascent);
+    int height = ascent + std::max(-paraDescent, -ls.descent);
+    int stride = ascent + std::max(leading - paraDescent, -ls.descent);
     bool lastLine = p >= n;
     if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
     {

@@ -242,3 +242,44 @@ TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
               0);
     EXPECT_EQ(a - d + g, 1200);
 }
+
+TEST(DocLayout, SpaceBeforeAtThePageTopOnlyWherePagesAreBegunOnPurpose)
+{
+    // Paragraphs with 18 points above them: the document's first keeps its
+    // space at the top of page 1, as does one after a page break; the one the
+    // text flows onto page 2 with starts right at the margin.
+    std::string rtf = std::string(rtfHead) + "\\margt1440\\margb1440\\paperh15840";
+    for (int i = 0; i < 40; i++)
+        rtf += "\\pard\\sb360\\f0\\fs24 A paragraph of one line.\\par";
+    rtf += "\\pard\\pagebb\\sb360\\f0\\fs24 After the break.\\par}";
+    Laid l;
+    layOut(&l, rtf);
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 41u);
+    EXPECT_EQ(paras[0]->biParaLines[0].tlTopPosition.lpPageYTwips, 1440 + 360);
+    const DocTreeItem* flowed = nullptr;
+    for (const DocTreeItem* p : paras)
+        if (!flowed && p->biParaLines[0].tlTopPosition.lpPage == 1)
+            flowed = p;
+    ASSERT_NE(flowed, nullptr);
+    EXPECT_EQ(flowed->biParaLines[0].tlTopPosition.lpPageYTwips, 1440);
+    const TextLine& broken = paras.back()->biParaLines[0];
+    EXPECT_GT(broken.tlTopPosition.lpPage, flowed->biParaLines[0].tlTopPosition.lpPage);
+    EXPECT_EQ(broken.tlTopPosition.lpPageYTwips, 1440 + 360);
+}
+
+TEST(DocLayout, ChineseLinesAreAsTallAsTheOfficeCjkFont)
+{
+    // fontconfig's first font for Chinese (Noto Sans CJK: 1160 + 288) sets
+    // the height of a line of Chinese alone: 1.448 em, 347 twips at 12
+    // points. A line with Latin letters too is as tall as the taller of both
+    // above and below the baseline: 278 + (317 + 200) * 0.24 = 402.
+    Laid l;
+    layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24 " + rtfEscape(chineseText(6)) +
+                   "\\par\\pard\\f0\\fs24 " + rtfEscape("第1章") + "\\par}");
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 2u);
+    ASSERT_GE(paras[0]->biParaLines.size(), 2u);
+    EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 347);
+    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 402);
+}
