@@ -1,5 +1,5 @@
 // Documents the office suite laid out, printed by "Rtfmill getps": the pages
-// read back with Ghostscript's text device must be the office suite's pages.
+// made into PDF by Ghostscript and read back must be the office suite's pages.
 // testdata/corpus holds each document's RTF and what the office suite's PDF
 // of it showed (written by makeCorpus.py): the page count, the first letters
 // of every page's body, every page's footer and which notes it printed.
@@ -117,11 +117,15 @@ Printed print(const std::string& name)
     p.log = r.out;
     if (r.status != 0 || !std::filesystem::exists(folder / "ps.ps"))
         return p;
-    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "txtwrite", "p%d.txt", 72);
-    p.log += gs.out;
-    for (int n = 1; std::filesystem::exists(folder / ("p" + std::to_string(n) + ".txt")); n++)
+    // Ghostscript makes the PDF; its text is read as the office suite's PDF
+    // was. (Ghostscript's own text device cannot read CID-keyed text back.)
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+    ShellRun text = shell("pdftotext -layout -enc UTF-8 ps.pdf ps.txt", folder);
+    p.log += gs.out + text.out;
+    std::string all = layouttest::readFile(folder / "ps.txt");
+    for (size_t at = 0, end; (end = all.find('\f', at)) != std::string::npos; at = end + 1)
     {
-        std::istringstream in(layouttest::readFile(folder / ("p" + std::to_string(n) + ".txt")));
+        std::istringstream in(all.substr(at, end - at));
         Page page;
         std::string line;
         while (std::getline(in, line))
@@ -172,7 +176,9 @@ TEST_P(DocPsCorpus, PagesAreTheOfficeSuitesPages)
     for (const auto& [n, footer] : want.footer)
     {
         if (n <= count)
+        {
             EXPECT_EQ(got.pages[n - 1].footer(), footer) << "page " << n;
+        }
     }
 
     // Every footnote prints on the page that calls it.
