@@ -272,14 +272,45 @@ TEST(DocLayout, ChineseLinesAreAsTallAsTheOfficeCjkFont)
 {
     // fontconfig's first font for Chinese (Noto Sans CJK: 1160 + 288) sets
     // the height of a line of Chinese alone: 1.448 em, 347 twips at 12
-    // points. A line with Latin letters too is as tall as the taller of both
-    // above and below the baseline: 278 + (317 + 200) * 0.24 = 402.
+    // points; digits among the Chinese are set in the same font. A line with
+    // Latin letters too is as tall as the taller of both above and below
+    // the baseline: 278 + (317 + 200) * 0.24 = 402.
     Laid l;
     layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24 " + rtfEscape(chineseText(6)) +
-                   "\\par\\pard\\f0\\fs24 " + rtfEscape("第1章") + "\\par}");
+                   "\\par\\pard\\f0\\fs24 " + rtfEscape("第1章") + "\\par\\pard\\f0\\fs24 " +
+                   rtfEscape("Chapter 第1章") + "\\par}");
     std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
-    ASSERT_EQ(paras.size(), 2u);
+    ASSERT_EQ(paras.size(), 3u);
     ASSERT_GE(paras[0]->biParaLines.size(), 2u);
     EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 347);
-    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 402);
+    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 347);
+    EXPECT_EQ(paras[2]->biParaLines[0].tlLineStride, 402);
+}
+
+TEST(DocLayout, FullWidthCommasAndStopsHangIntoTheMargin)
+{
+    // 36 ideographs fill a line of 6 inches at 12 points. A comma or full
+    // stop after them hangs in the margin; a question mark does not.
+    std::string full;
+    for (int i = 0; i < 36; i++)
+        full += "山";
+    struct Case
+    {
+        const char* end;
+        size_t lines;
+    } cases[] = {{"。", 1}, {"，水。", 2}, {"、", 1}, {"？", 2}};
+    for (const Case& c : cases)
+    {
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\paperw12240\\margl1800\\margr1800\\pard\\f1\\fs24 " +
+                       rtfEscape(full + c.end) + "\\par}");
+        std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+        ASSERT_EQ(paras.size(), 1u);
+        EXPECT_EQ(paras[0]->biParaLines.size(), c.lines) << c.end;
+        if (c.lines == 2 && std::string(c.end) != "？")
+        {
+            EXPECT_EQ(paras[0]->biParaLines[1].tlStroff, static_cast<int>(full.size()) + 3)
+                << c.end;
+        }
+    }
 }
