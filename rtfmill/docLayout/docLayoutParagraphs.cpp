@@ -73,7 +73,14 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
             extra += LAYOUT_BOTTOM_INSET(bi);
     }
     int top = tl->tlTopPosition.lpPageYTwips;
-    int bottom = top + tl->tlLineHeightTwips;
+    // A line needs room for its line gap too, as in the office programs: one
+    // whose ink alone would fit above the notes or the margin goes to the
+    // next page. The extra of multiple spacing may run past the bottom.
+    int room = tl->tlLineStride;
+    const ParaProperties* pp = &para->biParaProperties;
+    if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0)
+        room = room * 240 / std::abs(pp->ppLineSpacingTwips);
+    int bottom = top + std::max<int>(tl->tlLineHeightTwips, room);
     bottom = std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));
     *lowest = std::max(*lowest, bottom);
     if (pg->pgMayContinue)

@@ -314,3 +314,24 @@ TEST(DocLayout, FullWidthCommasAndStopsHangIntoTheMargin)
         }
     }
 }
+
+TEST(DocLayout, ALineNeedsRoomForItsLineGapAtTheFootOfThePage)
+{
+    // 12-point lines of 288 twips (240 of ink and a gap of 48) under 28 twips
+    // of space before: 12932 twips of room take 44 whole lines; the 45th's
+    // ink alone would fit. With 1.5 spacing (lines 432 apart) the extra may
+    // run past the foot: the 30th line starts 29 * 432 = 12528 down and
+    // needs only its 288.
+    for (auto [spacing, want] : {std::pair<const char*, int>{"", 44}, {"\\sl360\\slmult1", 30}})
+    {
+        std::string rtf = std::string(rtfHead) + "\\paperh15840\\margt1440\\margb1440";
+        for (int i = 0; i < 60; i++)
+            rtf += std::string("\\pard") + (i == 0 ? "\\sb28" : "") + spacing + "\\f0\\fs24 Line.\\par";
+        Laid l;
+        layOut(&l, rtf + "}");
+        int onFirst = 0;
+        for (const DocTreeItem* p : paragraphsOf(&l.bd->bdItem))
+            onFirst += p->biParaLines[0].tlTopPosition.lpPage == 0;
+        EXPECT_EQ(onFirst, want) << spacing;
+    }
+}
