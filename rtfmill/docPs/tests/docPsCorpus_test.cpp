@@ -136,33 +136,54 @@ Printed print(const std::string& name)
     return p;
 }
 
+// Each document is printed once, for all the checks on it.
+const Printed& printed(const std::string& name)
+{
+    static std::map<std::string, Printed> done;
+    auto found = done.find(name);
+    if (found == done.end())
+        found = done.emplace(name, print(name)).first;
+    return found->second;
+}
+
 class DocPsCorpus : public testing::TestWithParam<const char*>
 {
+protected:
+    void SetUp() override
+    {
+        name = GetParam();
+        want = readExpected(layouttest::testData("corpus/" + name + ".expect"));
+        ASSERT_GT(want.pages, 0);
+        got = &printed(name);
+        // No document makes the program fail.
+        ASSERT_EQ(got->status, 0) << got->log;
+        count = static_cast<int>(got->pages.size());
+    }
+    std::string name;
+    Expected want;
+    const Printed* got = nullptr;
+    int count = 0;
 };
 
 } // namespace
 
-TEST_P(DocPsCorpus, PagesAreTheOfficeSuitesPages)
+TEST_P(DocPsCorpus, PageCount)
 {
-    std::string name = GetParam();
-    Expected want = readExpected(layouttest::testData("corpus/" + name + ".expect"));
-    ASSERT_GT(want.pages, 0);
-    Printed got = print(name);
-    ASSERT_EQ(got.status, 0) << got.log;
-    int count = static_cast<int>(got.pages.size());
+    // Within 2%, one page either way for short documents.
+    int slack = want.pages < 50 ? 1 : (want.pages * 2 + 99) / 100;
     RecordProperty("pages", count);
     RecordProperty("officePages", want.pages);
-
-    // The page count: within 2%, one page either way for short documents.
-    int slack = want.pages < 50 ? 1 : (want.pages * 2 + 99) / 100;
     EXPECT_LE(std::abs(count - want.pages), slack) << "pages " << count << ", office " << want.pages;
+}
 
+TEST_P(DocPsCorpus, PageStarts)
+{
     // Nine pages in ten start with the office suite's words.
     int same = 0;
     std::string differing;
     for (const auto& [n, first] : want.first)
     {
-        std::string body = n <= count ? got.pages[n - 1].body() : "";
+        std::string body = n <= count ? got->pages[n - 1].body() : "";
         if (body.rfind(first, 0) == 0)
             same++;
         else if (differing.size() < 2000)
@@ -171,25 +192,31 @@ TEST_P(DocPsCorpus, PagesAreTheOfficeSuitesPages)
     }
     RecordProperty("samePageStarts", same);
     EXPECT_GE(same * 10, want.pages * 9) << same << " of " << want.pages << differing;
+}
 
+TEST_P(DocPsCorpus, Footers)
+{
     // Every page carries its own section's footer.
     for (const auto& [n, footer] : want.footer)
     {
         if (n <= count)
         {
-            EXPECT_EQ(got.pages[n - 1].footer(), footer) << "page " << n;
+            EXPECT_EQ(got->pages[n - 1].footer(), footer) << "page " << n;
         }
     }
+}
 
+TEST_P(DocPsCorpus, Footnotes)
+{
     // Every footnote prints on the page that calls it.
     for (const Expected::Note& note : want.notes)
     {
         int call = 0, text = 0;
         for (int n = 1; n <= count; n++)
         {
-            if (!call && got.pages[n - 1].holds(note.anchor))
+            if (!call && got->pages[n - 1].holds(note.anchor))
                 call = n;
-            if (!text && got.pages[n - 1].holds(note.text))
+            if (!text && got->pages[n - 1].holds(note.text))
                 text = n;
         }
         EXPECT_NE(call, 0) << note.anchor;
