@@ -59,7 +59,7 @@ CHINESE_PHRASES = ("本报告总结了过去一年的工作情况", "各部门�
 
 
 class Doc:
-    """A flat office document built piece by piece."""
+    """A flat office document, built a paragraph at a time."""
 
     def __init__(self, name, latin="Liberation Serif", asian="宋体"):
         self.name = name
