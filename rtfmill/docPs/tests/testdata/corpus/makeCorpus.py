@@ -251,9 +251,9 @@ def sections():
     """Three sections with their own headers, footers and notes; endnotes."""
     d = Doc("sections")
     for s in (1, 2, 3):
-        d.master("Part%d" % s, "HDR-Part%d header" % s, "FTR-Part%d page" % s)
+        d.master("Sect%d" % s, "HDR-Sect%d header" % s, "FTR-Sect%d page" % s)
     for s in (1, 2, 3):
-        d.section("Part%d" % s, "Part %d of the report" % s)
+        d.section("Sect%d" % s, "Section %d of the report" % s)
         for i in range(14):
             if i % 3 == 1:
                 d.noted(d.sentence(30))
