@@ -155,10 +155,15 @@ std::string substituteName(const std::string& name)
         s = "Times";
     else if (startsWith("Courier New"))
         s = "Courier";
-    else if (name == "Arial")
+    else if (name == "Arial" || name == "Liberation Sans" || name == "Arimo")
         s = "Helvetica";
-    else if (name == "Arial Narrow")
+    else if (name == "Arial Narrow" || name == "Liberation Sans Narrow")
         s = "Helvetica Narrow";
+    // The free fonts made to the measures of the common office fonts.
+    else if (name == "Liberation Serif" || name == "Tinos")
+        s = "Times";
+    else if (name == "Liberation Mono" || name == "Cousine")
+        s = "Courier";
     else if (name == "Apple Chancery")
         s = "ITC Zapf Chancery";
     else if (startsWith("Wingdings") || startsWith("Webdings") || name == "ZapfDingbats")
@@ -185,9 +190,9 @@ const char* familyForWord(const char* word)
     return nullptr;
 }
 
-int findFamilyForFont(const DocFont* df, const PostScriptFontList* psfl, int encoding)
+// A family by the font's own name, or one made to its measures.
+int findFamilyByName(const PostScriptFontList* psfl, const char* name, int encoding)
 {
-    const char* name = df->dfName ? df->dfName : "";
     int f = findFamilyNamed(psfl, name, encoding);
     if (f >= 0)
         return f;
@@ -195,6 +200,17 @@ int findFamilyForFont(const DocFont* df, const PostScriptFontList* psfl, int enc
     f = findFamilyNamed(psfl, sub.c_str(), encoding);
     if (f < 0 && sub == "ITC Zapf Dingbats")
         f = findFamilyNamed(psfl, "Dingbats", encoding);
+    return f;
+}
+
+int findFamilyForFont(const DocFont* df, const PostScriptFontList* psfl, int encoding)
+{
+    const char* name = df->dfName ? df->dfName : "";
+    int f = findFamilyByName(psfl, name, encoding);
+    // The alternative the document names (\falt) before a guess by kind:
+    // a font of no stated kind would otherwise print sans serif.
+    if (f < 0 && df->dfAltName && *df->dfAltName)
+        f = findFamilyByName(psfl, df->dfAltName, encoding);
     if (f >= 0)
         return f;
     const char* byWord = familyForWord(df->dfFamilyStyle);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,7 @@ struct CidFont
     bool subsetFailed = false;
     TrueTypeSubset subset;
     std::vector<int> cidOfGlyph;
+    std::map<unsigned, unsigned long> codeOfGlyph; // the first character shown with a glyph
     std::set<unsigned long> lateLogged; // characters noted after the subset was made
 
     CidFont() { psTtfInit(&ttf); }
@@ -314,6 +316,23 @@ int defineFont(SioOutputStream* sos, CidFont* cf)
                        sos);
     sioOutputPrintf(sos, "/FontBBox [%g %g %g %g] def\n", ttf->tthtXMin / em, ttf->tthtYMin / em,
                     ttf->tthtXMax / em, ttf->tthtYMax / em);
+    // Which character each glyph shows, as Ghostscript reads it: text
+    // taken from the page (and PDF made of it) reads as the characters.
+    sioOutputPrintf(sos, "/FontInfo 1 dict dup begin\n/GlyphNames2Unicode %u dict dup begin\n",
+                    count + 1);
+    for (unsigned cid = 1; cid < count; cid++)
+    {
+        auto found = cf->codeOfGlyph.find(cf->subset.ttsGlyphs[cid]);
+        if (found == cf->codeOfGlyph.end())
+            continue;
+        unsigned long c = found->second;
+        if (c < 0x10000)
+            sioOutputPrintf(sos, "%u <%04lX> def\n", cid, c);
+        else
+            sioOutputPrintf(sos, "%u <%04lX%04lX> def\n", cid, 0xD800 + ((c - 0x10000) >> 10),
+                            0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    sioOutputPutString("end def\nend def\n", sos);
     sioOutputPrintf(sos, "/CIDCount %u def\n", count);
     sioOutputPutString("/GDBytes 2 def\n", sos);
     if (writeIdentityCidMap(sos, count))
@@ -404,7 +423,10 @@ int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* ut
                      if (cf->frozen)
                          cidOf(cf, code, g);
                      else
+                     {
                          cf->used[g] = 1;
+                         cf->codeOfGlyph.emplace(g, code);
+                     }
                  });
     return font;
 }
@@ -443,13 +465,15 @@ void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int s
     markPage(ps);
 }
 
-void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
-                 int x, int y)
+namespace
+{
+// The run's glyphs as the hex string the font is shown with; empty for none.
+std::string cidHex(PsCidFontSet* set, int font, const char* utf8, int length)
 {
     if (!set || font < 0 || font >= static_cast<int>(set->fonts.size()))
     {
         APP_LOG(set, font);
-        return;
+        return "";
     }
     CidFont* cf = set->fonts[font].get();
     freeze(cf);
@@ -465,9 +489,30 @@ void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf
                      hex += digits;
                      shown++;
                  });
-    if (shown == 0)
+    return hex;
+}
+} // namespace
+
+void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
+                 int x, int y)
+{
+    std::string hex = cidHex(set, font, utf8, length);
+    if (hex.empty())
         return;
     sioOutputPrintf(ps->psOutput, "<%s> %d %d mvs\n", hex.c_str(), x, y);
+    markPage(ps);
+}
+
+void psCidStrokeAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
+                   int x, int y, int lineWidth)
+{
+    std::string hex = cidHex(set, font, utf8, length);
+    if (hex.empty())
+        return;
+    sioOutputPrintf(ps->psOutput,
+                    "gsave %d setlinewidth 1 setlinejoin %d %d moveto <%s> false charpath "
+                    "stroke grestore\n",
+                    lineWidth, x, y, hex.c_str());
     markPage(ps);
 }
 

@@ -34,6 +34,12 @@ void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int s
 void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
                  int x, int y);
 
+// Strokes the outlines of a UTF-8 run at x, y in the selected CID font with
+// lines `lineWidth` wide: shown first, the run prints bolder, and text read
+// back from the page holds it once.
+void psCidStrokeAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf8, int length,
+                   int x, int y, int lineWidth);
+
 // The PostScript name of the Type 0 font of CID font `font` (known once the
 // font is noted), for the document's font comments; NULL for no such font.
 const char* psCidFontName(const PsCidFontSet* set, int font);

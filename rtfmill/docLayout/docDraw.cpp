@@ -382,7 +382,7 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
     PagePosition shadeTop = para->biTopPosition;
     shadeTop.lpPage += pageShift;
     shadeTop.lpPageYTwips += yShift;
-    if (!para->biTopPosition.lpAtTopOfColumn)
+    if (!para->biTopPosition.lpAtTopOfColumn || docParaKeepsSpaceBeforeAtTop(para))
         shadeTop.lpPageYTwips += pp->ppSpaceBeforeTwips;
     int line = 0;
     while (line < lineCount)

@@ -197,6 +197,11 @@ int docLayoutPageCount(const DocBuffer* bd);
 #define LINE_RESULT_PAGE_BREAK 4
 
 int docLayoutStartParagraph(DocBuffer* bd, DocTreeItem* para, DrawingData* dd);
+// Whether a paragraph at the top of a column keeps its space before: it
+// does where the page was begun on purpose (the first paragraph of its
+// section, a page break before it or ending the paragraph before), not where
+// the text flowed over from the page before. 1 or 0.
+int docParaKeepsSpaceBeforeAtTop(const DocTreeItem* para);
 int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocTreeItem* para);
 int docParaTopInset(const DocTreeItem* para);
 int docParaBottomInset(const DocTreeItem* para);

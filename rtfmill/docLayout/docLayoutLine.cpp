@@ -273,7 +273,39 @@ struct LineState
     int ascent;  // highest ink
     int descent; // lowest ink (<= 0)
     int hasContent;
+    int faceText; // characters measured with a face's metrics (not spaces)
+    int cjkText;  // characters measured with the CJK font's
 };
+
+// Whether UTF-8 text ends, before byte `end`, with a full-width comma or full
+// stop: at the end of a line they hang into the margin, as office programs
+// let them, rather than take a character along to the next line.
+bool endsWithHangingMark(const std::string& text, size_t end)
+{
+    if (end < 3)
+        return false;
+    for (const char* mark : {"\xE3\x80\x81", "\xE3\x80\x82", "\xEF\xBC\x8C", "\xEF\xBC\x8E"})
+        if (!text.compare(end - 3, 3, mark))
+            return true;
+    return false;
+}
+
+// Notes which fonts set the characters of a run. Digits, spaces and
+// punctuation are set in the font of the script around them, as office
+// programs do: only letters bring the face into a line of Chinese.
+void noteScripts(LineState* ls, const std::string& text)
+{
+    int pos = 0;
+    while (pos < static_cast<int>(text.size()))
+    {
+        unsigned c = docUtf8Next(text.data(), static_cast<int>(text.size()), &pos);
+        if (docLayoutIsCjk(c))
+            ls->cjkText = 1;
+        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                 (c >= 0xC0 && c < 0x2000 && c != 0xD7 && c != 0xF7))
+            ls->faceText = 1;
+    }
+}
 
 bool wordEndsAfter(const DocTreeItem* para, int p)
 {
@@ -395,11 +427,14 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         pd->pdJustifyShift = 0;
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
+        noteScripts(ls, text);
         size_t kept = text.size();
         while (kept > 0 && text[kept - 1] == ' ')
             kept--;
         if (kept >= 3 && !text.compare(kept - 3, 3, "\xE3\x80\x80"))
             kept -= 3; // U+3000
+        else if (endsWithHangingMark(text, kept))
+            kept -= 3;
         int advance = kept == text.size()
                           ? width
                           : measureRun(nullptr, text, static_cast<int>(kept), size, afi, &ta);
@@ -664,6 +699,9 @@ void justifyLine(LineState* ls, int from, int upto)
         return;
     const ParticuleData* last = &ls->pd[upto - 1];
     int extra = ls->pg->pgRightLimitTwips - (last->pdX0Twips + last->pdVisibleWidthTwips);
+    const ParaParticule& lastTp = para->biParaParticules[upto - 1];
+    if (extra < 0 && endsWithHangingMark(para->biParaString, lastTp.tpStroff + lastTp.tpStrlen))
+        extra = 0; // a mark that hangs in the margin
     if (extra < 0)
     {
         int x1TestLines = last->pdX0Twips + last->pdVisibleWidthTwips;
@@ -860,9 +898,17 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
         p--;
 
     const ParaProperties* pp = &para->biParaProperties;
-    int ascent = std::max(PARA_ASCENT(para), ls.ascent);
-    int height = ascent + std::max(-PARA_DESCENT(para), -ls.descent);
-    int stride = ascent + std::max(PARA_LEADING(para) - PARA_DESCENT(para), -ls.descent);
+    int paraAscent = PARA_ASCENT(para), paraDescent = PARA_DESCENT(para);
+    int leading = PARA_LEADING(para);
+    if (ls.cjkText && !ls.faceText)
+    {
+        // A line of Chinese alone is as tall as the CJK font makes it, as in
+        // the office programs: the paragraph's Latin face has no part in it.
+        paraAscent = paraDescent = leading = 0;
+    }
+    int ascent = std::max(paraAscent, ls.ascent);
+    int height = ascent + std::max(-paraDescent, -ls.descent);
+    int stride = ascent + std::max(leading - paraDescent, -ls.descent);
     bool lastLine = p >= n;
     if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
     {

@@ -134,7 +134,20 @@ struct CjkCandidate
 {
     std::string file;
     int index;
+    bool sans = false; // a Hei (gothic) face
 };
+
+// Hei faces by the words of their names: 黑 (hei), 等线 (dengxian).
+bool nameIsSans(const char* name)
+{
+    if (!name)
+        return false;
+    for (const char* word : {"Hei", "Sans", "Gothic", "DengXian", "\xE9\xBB\x91",
+                             "\xE7\xAD\x89\xE7\xBA\xBF"})
+        if (strstr(name, word))
+            return true;
+    return false;
+}
 
 // Song (Ming) faces are what Chinese documents are mostly set in, so they
 // come first; otherwise fontconfig's order. Only fonts with TrueType outlines
@@ -175,7 +188,11 @@ std::vector<CjkCandidate> cjkCandidates()
              fc->FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; f++)
             for (const char* word : {"Song", "Sung", "Ming", "\xE5\xAE\x8B", "\xE6\x98\x8E"})
                 isSong = isSong || strstr(reinterpret_cast<const char*>(family), word);
-        (isSong ? song : other).push_back({reinterpret_cast<const char*>(file), index});
+        bool isSans = false;
+        for (int f = 0;
+             fc->FcPatternGetString(fs->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; f++)
+            isSans = isSans || nameIsSans(reinterpret_cast<const char*>(family));
+        (isSong ? song : other).push_back({reinterpret_cast<const char*>(file), index, isSans});
     }
     if (fs)
         fc->FcFontSetDestroy(fs);
@@ -231,6 +248,8 @@ bool loadCjkFont(const CjkCandidate& font)
     return loaded;
 }
 
+void officeCjkLineMetrics();
+
 void loadCjk()
 {
     cjk.tried = true;
@@ -240,10 +259,12 @@ void loadCjk()
             cjk.file = font.file;
             cjk.index = font.index;
             cjk.loaded = true;
+            officeCjkLineMetrics();
             return;
         }
     const char* file = "(none)";
     APP_LOG(file);
+    officeCjkLineMetrics();
 }
 
 int cjkGlyph(unsigned c)
@@ -311,10 +332,11 @@ std::unordered_map<const AfmFontInfo*, FaceLineMetrics>& faceLineMetrics()
     return faces;
 }
 
-// The line metrics of an OpenType or TrueType file: the typographic values
-// when the font asks for them, else those of the horizontal header, else
-// the Windows ones; 0, or -1 when the file holds no such tables.
-int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file)
+// The line metrics of an OpenType or TrueType file (font `index` of a
+// collection): the typographic values when the font asks for them, else
+// those of the horizontal header, else the Windows ones; 0, or -1 when the
+// file holds no such tables.
+int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file, int index = 0)
 {
     FILE* f = fopen(file.c_str(), "rb");
     if (!f)
@@ -323,17 +345,30 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file)
     { return fseek(f, at, SEEK_SET) == 0 && fread(buf, 1, n, f) == n; };
     auto u16 = [](const unsigned char* b) { return (b[0] << 8) | b[1]; };
     auto s16 = [](const unsigned char* b) { return static_cast<short>((b[0] << 8) | b[1]); };
-    unsigned char head[12];
+    auto u32 = [](const unsigned char* b)
+    {
+        return (static_cast<long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+    };
+    unsigned char head[12] = {};
     long headAt = -1, hheaAt = -1, os2At = -1;
-    // A single OpenType or TrueType font; collections are left alone.
-    if (readAt(0, head, sizeof head) &&
-        (!memcmp(head, "\0\1\0\0", 4) || !memcmp(head, "OTTO", 4) || !memcmp(head, "true", 4)))
+    long fontAt = 0;
+    // A collection: its table of fonts says where font `index` starts.
+    if (readAt(0, head, sizeof head) && !memcmp(head, "ttcf", 4))
+    {
+        unsigned char at[4];
+        if (index < 0 || index >= u32(head + 8) || !readAt(12 + 4L * index, at, sizeof at) ||
+            !readAt(u32(at), head, sizeof head))
+            head[0] = 'x';
+        else
+            fontAt = u32(at);
+    }
+    if ((!memcmp(head, "\0\1\0\0", 4) || !memcmp(head, "OTTO", 4) || !memcmp(head, "true", 4)))
     {
         int tables = u16(head + 4);
         for (int i = 0; i < tables && i < 256; i++)
         {
             unsigned char entry[16];
-            if (!readAt(12 + 16 * i, entry, sizeof entry))
+            if (!readAt(fontAt + 12 + 16 * i, entry, sizeof entry))
                 break;
             long offset = (static_cast<long>(entry[8]) << 24) | (entry[9] << 16) |
                           (entry[10] << 8) | entry[11];
@@ -406,6 +441,46 @@ int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
     return res;
 }
 
+// Chinese lines are as tall as the font the office programs set Chinese in:
+// fontconfig's first choice for the language, whatever its outlines (the
+// font measured and printed with must be TrueType; this one need not be).
+void officeCjkLineMetrics()
+{
+    const DocFontconfig* fc = docFontconfig();
+    FcPattern* pat =
+        fc ? fc->FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn")) : nullptr;
+    if (!pat)
+        return;
+    fc->FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    fc->FcDefaultSubstitute(pat);
+    FcResult result;
+    FcFontSet* fs = fc->FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+    FaceLineMetrics flm;
+    bool found = false;
+    for (int i = 0; fs && i < fs->nfont && !found; i++)
+    {
+        FcChar8* file = nullptr;
+        FcLangSet* langs = nullptr;
+        int index = 0;
+        if (fc->FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+            fc->FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &langs) != FcResultMatch ||
+            fc->FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) ==
+                FcLangDifferentLang)
+            continue;
+        if (fc->FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        found = !sfntLineMetrics(&flm, reinterpret_cast<const char*>(file), index);
+    }
+    if (fs)
+        fc->FcFontSetDestroy(fs);
+    fc->FcPatternDestroy(pat);
+    if (!found)
+        return;
+    cjk.ascent = flm.ascent;
+    cjk.descent = flm.descent;
+    cjk.gap = flm.gap;
+}
+
 } // namespace
 
 const char* docLayoutCjkFontFile()
@@ -440,6 +515,29 @@ void docLayoutCjkLineMetrics(int* ascent, int* descent, int* gap)
     *ascent = cjk.ascent;
     *descent = cjk.descent;
     *gap = cjk.gap;
+}
+
+int docLayoutCjkNameIsSans(const char* name)
+{
+    return nameIsSans(name);
+}
+
+const char* docLayoutCjkSansFontFile(int* index)
+{
+    static bool tried = false;
+    static CjkCandidate sans{"", -1};
+    if (!tried)
+    {
+        tried = true;
+        for (const CjkCandidate& font : cjkCandidates())
+            if (font.sans)
+            {
+                sans = font;
+                break;
+            }
+    }
+    *index = sans.index;
+    return sans.index >= 0 ? sans.file.c_str() : nullptr;
 }
 
 int docLayoutCjkFontIndex()

@@ -47,6 +47,13 @@ int docLayoutSmallCapsWidth(Rect* ink, const char* text, int length, int sizeTwi
 
 // The file of the CJK font used for measuring, or NULL when there is none.
 const char* docLayoutCjkFontFile();
+// A Hei (gothic) CJK TrueType font, for text in a document font of that kind
+// (docLayoutCjkNameIsSans): its file and *index in it, or NULL when none is
+// installed. Such fonts come without a bold face.
+const char* docLayoutCjkSansFontFile(int* index);
+// Whether a document font name names a Hei face (黑体, SimHei, YaHei, 等线,
+// a Sans or Gothic family). 1 or 0.
+int docLayoutCjkNameIsSans(const char* name);
 // The number of that font in its file (a TrueType collection holds several;
 // 0 for a plain font file), or -1 when there is none.
 int docLayoutCjkFontIndex();

@@ -73,7 +73,14 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
             extra += LAYOUT_BOTTOM_INSET(bi);
     }
     int top = tl->tlTopPosition.lpPageYTwips;
-    int bottom = top + tl->tlLineHeightTwips;
+    // A line needs room for its line gap too, as in the office programs: one
+    // whose ink alone would fit above the notes or the margin goes to the
+    // next page. The extra of multiple spacing may run past the bottom.
+    int room = tl->tlLineStride;
+    const ParaProperties* pp = &para->biParaProperties;
+    if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0)
+        room = room * 240 / std::abs(pp->ppLineSpacingTwips);
+    int bottom = top + std::max<int>(tl->tlLineHeightTwips, room);
     bottom = std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));
     *lowest = std::max(*lowest, bottom);
     if (pg->pgMayContinue)
@@ -99,6 +106,34 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
     return 0;
 }
 
+} // namespace
+
+int docParaKeepsSpaceBeforeAtTop(const DocTreeItem* para)
+{
+    if (para->biParaProperties.ppBreakBefore)
+        return 1;
+    const DocTreeItem* parent = para->biParent;
+    int n = para->biNumberInParent;
+    if (parent && n > 0)
+    {
+        const DocTreeItem* prev = parent->biChildren[n - 1];
+        return prev->biLevel == DOClevPARA && !prev->biParaParticules.empty() &&
+               prev->biParaParticules.back().tpKind == DOCkindPAGEBREAK;
+    }
+    // The first of its section: first at every level up to the section.
+    for (const DocTreeItem* bi = para; bi->biParent; bi = bi->biParent)
+    {
+        if (bi->biNumberInParent != 0)
+            return 0;
+        if (bi->biParent->biLevel == DOClevSECT)
+            return 1;
+    }
+    return 0;
+}
+
+namespace
+{
+
 // One line at particule part: lays it out anew, or reuses the stored line.
 // The particules in it, 0 when it does not fit, -1 on failure.
 int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* bf,
@@ -109,7 +144,7 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
     if (part == 0 && para->biInExternalItem == DOCinBODY)
     {
         int inset = LAYOUT_TOP_INSET(para);
-        if (lp.lpAtTopOfColumn)
+        if (lp.lpAtTopOfColumn && !docParaKeepsSpaceBeforeAtTop(para))
             inset -= para->biParaProperties.ppSpaceBeforeTwips;
         if (inset > 0)
         {

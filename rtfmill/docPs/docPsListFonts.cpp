@@ -179,6 +179,26 @@ const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta
     return &dpp->dppFaceCache.emplace(key, face).first->second;
 }
 
+const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index)
+{
+    *index = std::max(0, docLayoutCjkFontIndex());
+    if (!dpp->dppCjkFontFile)
+        return nullptr;
+    const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
+    if (ta->taFontNumber >= 0 && ta->taFontNumber < dfl->dflFontCount &&
+        docLayoutCjkNameIsSans(dfl->dflFonts[ta->taFontNumber].dfName))
+    {
+        int sansIndex = 0;
+        const char* sans = docLayoutCjkSansFontFile(&sansIndex);
+        if (sans)
+        {
+            *index = sansIndex;
+            return sans;
+        }
+    }
+    return dpp->dppCjkFontFile;
+}
+
 int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
 {
     DocBuffer* bd = dpp->dppDocument;
@@ -215,10 +235,10 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 unshownCharacters(face, para->biParaString.data() + tp->tpStroff, tp->tpStrlen);
             if (unshown.empty())
                 break;
-            int font = -1;
-            if (dpp->dppCjkFontFile)
-                font = psCidNoteText(dpp->dppCidFonts, dpp->dppCjkFontFile,
-                                     std::max(0, docLayoutCjkFontIndex()), unshown.data(),
+            int font = -1, index = 0;
+            const char* file = docPsCjkFontFile(dpp, &ta, &index);
+            if (file)
+                font = psCidNoteText(dpp->dppCidFonts, file, index, unshown.data(),
                                      static_cast<int>(unshown.size()));
             if (font >= 0)
                 dpp->dppCidFont = font;

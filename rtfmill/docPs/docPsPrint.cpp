@@ -25,6 +25,7 @@ void docPsPrinterInit(DocPsPrinter* dpp)
     dpp->dppCjkFontFile = nullptr;
     dpp->dppCidFont = -1;
     dpp->dppCidSizeSelected = -1;
+    dpp->dppCidFontSelected = -1;
     dpp->dppDroppedCharacters = 0;
 }
 

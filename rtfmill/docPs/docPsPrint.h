@@ -37,6 +37,7 @@ struct DocPsPrinter
     const char* dppCjkFontFile; // NULL: none installed
     int dppCidFont;             // -1: no CID font could be noted
     int dppCidSizeSelected;     // the size the CID font is selected at, -1 none
+    int dppCidFontSelected;     // which CID font is selected then
     long dppDroppedCharacters;  // characters neither a face nor a CID font shows
     std::unordered_map<int, DocPsFace> dppFaceCache; // by font number and flags
     // The target of an open link (the printing state borrows these).
@@ -57,6 +58,10 @@ int docPsEmitDocument(SioOutputStream* sos, const char* title, const char* appli
 // The face of a text attribute: the one the layout measured its text with,
 // with the encoding of the document font's character set; cached per font.
 const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta);
+// The TrueType file (and *index in it) that text of an attribute no face
+// shows prints in: a Hei font for a Hei document font when one is installed,
+// else the Song one. NULL when no CJK font is installed.
+const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index);
 // The byte that shows a character in the face's encoding, or -1.
 int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c);
 // How the face shows a character: its byte in the encoding (0 to 255),

@@ -417,13 +417,24 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
         else if (dpp->dppCidFont >= 0)
         {
             docDrawSetColorNumber(dc, dpp, ta->taTextColorNumber);
-            if (dpp->dppCidSizeSelected != size)
+            int index = 0;
+            const char* file = docPsCjkFontFile(dpp, ta, &index);
+            int font = file ? psCidNoteText(dpp->dppCidFonts, file, index, utf8, 0) : -1;
+            if (font < 0)
+                font = dpp->dppCidFont;
+            if (dpp->dppCidSizeSelected != size || dpp->dppCidFontSelected != font)
             {
-                psCidSelectFont(ps, dpp->dppCidFonts, dpp->dppCidFont, size);
+                psCidSelectFont(ps, dpp->dppCidFonts, font, size);
                 dpp->dppCidSizeSelected = size;
+                dpp->dppCidFontSelected = font;
                 dc->dcCurrentFontValid = 0;
             }
-            psCidShowAt(ps, dpp->dppCidFonts, dpp->dppCidFont, utf8 + start, pos - start, x, y);
+            psCidShowAt(ps, dpp->dppCidFonts, font, utf8 + start, pos - start, x, y);
+            // The CJK fonts have no bold face: bold strokes the outlines of
+            // the shown glyphs, as office programs embolden.
+            if (ta->taFontIsBold)
+                psCidStrokeAt(ps, dpp->dppCidFonts, font, utf8 + start, pos - start, x, y,
+                              std::max(1, size / 30));
         }
         else
         {

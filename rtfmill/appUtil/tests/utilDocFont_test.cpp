@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <tuple>
+
 #include <vector>
 
 using testing::internal::CaptureStderr;
@@ -191,6 +194,23 @@ TEST(FontMatch, BindsDocumentFonts)
     DocFont* wing = &list.dfl.dflFonts[2];
     ASSERT_EQ(0, utilBindFontToPsFamily(wing, &list.dfl, &cat.psfl));
     EXPECT_EQ(2, wing->dfPsFamilyNumber);
+
+    // Fonts of no stated kind: by the fonts they are made to the measures
+    // of, or by the alternative the document names (Times here has Latin 9).
+    Catalog latin9;
+    latin9.families[1].affEncodings[ENCODINGpsISO_8859_15].pecSupported = 1;
+    for (auto [name, alt, family] : {std::tuple<const char*, const char*, short>{"Liberation Serif", "", 1},
+                                     {"Liberation Sans", "", 0},
+                                     {"Tinos", "", 1},
+                                     {"Some Book Face", "Times New Roman", 1}})
+    {
+        FontList serif;
+        DocFont* df = serif.insert(0, name, 0);
+        if (*alt)
+            df->dfAltName = strdup(alt);
+        ASSERT_EQ(0, utilBindFontToPsFamily(df, &serif.dfl, &latin9.psfl)) << name;
+        EXPECT_EQ(family, df->dfPsFamilyNumber) << name;
+    }
 
     list.insert(3, "Mystery Sans", 238);
     DocFont* unknown = &list.dfl.dflFonts[3];

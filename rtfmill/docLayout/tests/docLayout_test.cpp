@@ -242,3 +242,96 @@ TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
               0);
     EXPECT_EQ(a - d + g, 1200);
 }
+
+TEST(DocLayout, SpaceBeforeAtThePageTopOnlyWherePagesAreBegunOnPurpose)
+{
+    // Paragraphs with 18 points above them: the document's first keeps its
+    // space at the top of page 1, as does one after a page break; the one the
+    // text flows onto page 2 with starts right at the margin.
+    std::string rtf = std::string(rtfHead) + "\\margt1440\\margb1440\\paperh15840";
+    for (int i = 0; i < 40; i++)
+        rtf += "\\pard\\sb360\\f0\\fs24 A paragraph of one line.\\par";
+    rtf += "\\pard\\pagebb\\sb360\\f0\\fs24 After the break.\\par}";
+    Laid l;
+    layOut(&l, rtf);
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 41u);
+    EXPECT_EQ(paras[0]->biParaLines[0].tlTopPosition.lpPageYTwips, 1440 + 360);
+    const DocTreeItem* flowed = nullptr;
+    for (const DocTreeItem* p : paras)
+        if (!flowed && p->biParaLines[0].tlTopPosition.lpPage == 1)
+            flowed = p;
+    ASSERT_NE(flowed, nullptr);
+    EXPECT_EQ(flowed->biParaLines[0].tlTopPosition.lpPageYTwips, 1440);
+    const TextLine& broken = paras.back()->biParaLines[0];
+    EXPECT_GT(broken.tlTopPosition.lpPage, flowed->biParaLines[0].tlTopPosition.lpPage);
+    EXPECT_EQ(broken.tlTopPosition.lpPageYTwips, 1440 + 360);
+}
+
+TEST(DocLayout, ChineseLinesAreAsTallAsTheOfficeCjkFont)
+{
+    // fontconfig's first font for Chinese (Noto Sans CJK: 1160 + 288) sets
+    // the height of a line of Chinese alone: 1.448 em, 347 twips at 12
+    // points; digits among the Chinese are set in the same font. A line with
+    // Latin letters too is as tall as the taller of both above and below
+    // the baseline: 278 + (317 + 200) * 0.24 = 402.
+    Laid l;
+    layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24 " + rtfEscape(chineseText(6)) +
+                   "\\par\\pard\\f0\\fs24 " + rtfEscape("第1章") + "\\par\\pard\\f0\\fs24 " +
+                   rtfEscape("Chapter 第1章") + "\\par}");
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 3u);
+    ASSERT_GE(paras[0]->biParaLines.size(), 2u);
+    EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 347);
+    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 347);
+    EXPECT_EQ(paras[2]->biParaLines[0].tlLineStride, 402);
+}
+
+TEST(DocLayout, FullWidthCommasAndStopsHangIntoTheMargin)
+{
+    // 36 ideographs fill a line of 6 inches at 12 points. A comma or full
+    // stop after them hangs in the margin; a question mark does not.
+    std::string full;
+    for (int i = 0; i < 36; i++)
+        full += "山";
+    struct Case
+    {
+        const char* end;
+        size_t lines;
+    } cases[] = {{"。", 1}, {"，水。", 2}, {"、", 1}, {"？", 2}};
+    for (const Case& c : cases)
+    {
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\paperw12240\\margl1800\\margr1800\\pard\\f1\\fs24 " +
+                       rtfEscape(full + c.end) + "\\par}");
+        std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+        ASSERT_EQ(paras.size(), 1u);
+        EXPECT_EQ(paras[0]->biParaLines.size(), c.lines) << c.end;
+        if (c.lines == 2 && std::string(c.end) != "？")
+        {
+            EXPECT_EQ(paras[0]->biParaLines[1].tlStroff, static_cast<int>(full.size()) + 3)
+                << c.end;
+        }
+    }
+}
+
+TEST(DocLayout, ALineNeedsRoomForItsLineGapAtTheFootOfThePage)
+{
+    // 12-point lines of 288 twips (240 of ink and a gap of 48) under 28 twips
+    // of space before: 12932 twips of room take 44 whole lines; the 45th's
+    // ink alone would fit. With 1.5 spacing (lines 432 apart) the extra may
+    // run past the foot: the 30th line starts 29 * 432 = 12528 down and
+    // needs only its 288.
+    for (auto [spacing, want] : {std::pair<const char*, int>{"", 44}, {"\\sl360\\slmult1", 30}})
+    {
+        std::string rtf = std::string(rtfHead) + "\\paperh15840\\margt1440\\margb1440";
+        for (int i = 0; i < 60; i++)
+            rtf += std::string("\\pard") + (i == 0 ? "\\sb28" : "") + spacing + "\\f0\\fs24 Line.\\par";
+        Laid l;
+        layOut(&l, rtf + "}");
+        int onFirst = 0;
+        for (const DocTreeItem* p : paragraphsOf(&l.bd->bdItem))
+            onFirst += p->biParaLines[0].tlTopPosition.lpPage == 0;
+        EXPECT_EQ(onFirst, want) << spacing;
+    }
+}

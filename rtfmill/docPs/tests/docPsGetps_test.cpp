@@ -214,3 +214,30 @@ TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
     EXPECT_NE(text.out.find("Line 4."), std::string::npos) << text.out;
     std::filesystem::remove_all(folder);
 }
+
+TEST(DocPsGetps, BoldHeiChinesePrintsInTheHeiFontEmboldenedAndReadsBack)
+{
+    // A bold heading in 黑体 over body text in 宋体 (the names in GBK bytes).
+    std::filesystem::path folder = freshFolder("getpshei");
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+           "{\\f1\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}{\\f2\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+           "{\\pard\\f1\\fs36\\b \\'b1\\'ea\\'cc\\'e2\\par}"
+           "{\\pard\\f2\\fs24 \\'d5\\'fd\\'ce\\'c4\\'c4\\'da\\'c8\\'dd\\par}}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    ASSERT_EQ(r.status, 0);
+    std::string ps = layouttest::readFile(folder / "ps.ps");
+    // Two CID fonts: the Hei one for the heading, stroked over to make it bold.
+    size_t hei = ps.find("ZenHei");
+    EXPECT_NE(hei, std::string::npos);
+    EXPECT_NE(ps.find("/CIDFontType 2 def"), ps.rfind("/CIDFontType 2 def"));
+    EXPECT_NE(ps.find("false charpath stroke"), std::string::npos);
+    // The PDF Ghostscript makes of it reads as the characters, once each.
+    ShellRun pdf = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+    ASSERT_EQ(pdf.status, 0) << pdf.out;
+    ShellRun text = shell("pdftotext -enc UTF-8 ps.pdf -", folder);
+    EXPECT_NE(text.out.find("标题"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("正文内容"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("标题标"), std::string::npos) << text.out;
+    std::filesystem::remove_all(folder);
+}

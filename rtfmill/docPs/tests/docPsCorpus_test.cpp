@@ -1,0 +1,231 @@
+// Documents the office suite laid out, printed by "Rtfmill getps": the pages
+// made into PDF by Ghostscript and read back must be the office suite's pages.
+// testdata/corpus holds each document's RTF and what the office suite's PDF
+// of it showed (written by makeCorpus.py): the page count, the first letters
+// of every page's body, every page's footer and which notes it printed.
+#include "docPsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+using namespace pstest;
+
+namespace
+{
+
+struct Expected
+{
+    int pages = 0;
+    std::map<int, std::string> first;
+    std::map<int, std::string> footer;
+    struct Note
+    {
+        std::string anchor, text;
+    };
+    std::vector<Note> notes;
+};
+
+Expected readExpected(const std::filesystem::path& file)
+{
+    Expected e;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream s(line);
+        std::string kind, what, value;
+        int page = 0;
+        s >> kind;
+        if (kind == "pages")
+            s >> e.pages;
+        else if (kind == "page")
+        {
+            s >> page >> what;
+            s >> value;
+            (what == "first" ? e.first : e.footer)[page] = value;
+        }
+        else if (kind == "note")
+        {
+            Expected::Note n;
+            s >> n.anchor >> n.text;
+            e.notes.push_back(n);
+        }
+    }
+    return e;
+}
+
+std::string squeeze(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        if (!isspace(static_cast<unsigned char>(c)))
+            out += c;
+    return out;
+}
+
+// One printed page as the text device reads it: its lines in order.
+struct Page
+{
+    std::vector<std::string> lines;
+    std::string body() const // the first lines that are not header or footer
+    {
+        std::string out;
+        int taken = 0;
+        for (const std::string& l : lines)
+            if (l.find("HDR-") == std::string::npos && l.find("FTR-") == std::string::npos &&
+                !squeeze(l).empty() && taken++ < 3)
+                out += squeeze(l);
+        return out;
+    }
+    std::string footer() const
+    {
+        for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+            if (l->find("FTR-") != std::string::npos)
+                return squeeze(*l);
+        return "";
+    }
+    bool holds(const std::string& word) const
+    {
+        for (const std::string& l : lines)
+            if (squeeze(l).find(word) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+struct Printed
+{
+    int status = -1;
+    std::string log;
+    std::vector<Page> pages;
+};
+
+Printed print(const std::string& name)
+{
+    Printed p;
+    std::filesystem::path folder = freshFolder("corpus." + name);
+    std::filesystem::copy_file(layouttest::testData("corpus/" + name + ".rtf"),
+                               folder / "html_doc.rtf");
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
+    p.status = r.status;
+    p.log = r.out;
+    if (r.status != 0 || !std::filesystem::exists(folder / "ps.ps"))
+        return p;
+    // Ghostscript makes the PDF; its text is read as the office suite's PDF
+    // was. (Ghostscript's own text device cannot read CID-keyed text back.)
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+    ShellRun text = shell("pdftotext -layout -enc UTF-8 ps.pdf ps.txt", folder);
+    p.log += gs.out + text.out;
+    std::string all = layouttest::readFile(folder / "ps.txt");
+    for (size_t at = 0, end; (end = all.find('\f', at)) != std::string::npos; at = end + 1)
+    {
+        std::istringstream in(all.substr(at, end - at));
+        Page page;
+        std::string line;
+        while (std::getline(in, line))
+            page.lines.push_back(line);
+        p.pages.push_back(page);
+    }
+    std::filesystem::remove_all(folder);
+    return p;
+}
+
+// Each document is printed once, for all the checks on it.
+const Printed& printed(const std::string& name)
+{
+    static std::map<std::string, Printed> done;
+    auto found = done.find(name);
+    if (found == done.end())
+        found = done.emplace(name, print(name)).first;
+    return found->second;
+}
+
+class DocPsCorpus : public testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        name = GetParam();
+        want = readExpected(layouttest::testData("corpus/" + name + ".expect"));
+        ASSERT_GT(want.pages, 0);
+        got = &printed(name);
+        // No document makes the program fail.
+        ASSERT_EQ(got->status, 0) << got->log;
+        count = static_cast<int>(got->pages.size());
+    }
+    std::string name;
+    Expected want;
+    const Printed* got = nullptr;
+    int count = 0;
+};
+
+} // namespace
+
+TEST_P(DocPsCorpus, PageCount)
+{
+    // Within 2%, one page either way for short documents.
+    int slack = want.pages < 50 ? 1 : (want.pages * 2 + 99) / 100;
+    RecordProperty("pages", count);
+    RecordProperty("officePages", want.pages);
+    EXPECT_LE(std::abs(count - want.pages), slack) << "pages " << count << ", office " << want.pages;
+}
+
+TEST_P(DocPsCorpus, PageStarts)
+{
+    // Nine pages in ten start with the office suite's words.
+    int same = 0;
+    std::string differing;
+    for (const auto& [n, first] : want.first)
+    {
+        std::string body = n <= count ? got->pages[n - 1].body() : "";
+        if (body.rfind(first, 0) == 0)
+            same++;
+        else if (differing.size() < 2000)
+            differing += "\n  page " + std::to_string(n) + ": office " + first + ", ours " +
+                         body.substr(0, 24);
+    }
+    RecordProperty("samePageStarts", same);
+    EXPECT_GE(same * 10, want.pages * 9) << same << " of " << want.pages << differing;
+}
+
+TEST_P(DocPsCorpus, Footers)
+{
+    // Every page carries its own section's footer.
+    for (const auto& [n, footer] : want.footer)
+    {
+        if (n <= count)
+        {
+            EXPECT_EQ(got->pages[n - 1].footer(), footer) << "page " << n;
+        }
+    }
+}
+
+TEST_P(DocPsCorpus, Footnotes)
+{
+    // Every footnote prints on the page that calls it.
+    for (const Expected::Note& note : want.notes)
+    {
+        int call = 0, text = 0;
+        for (int n = 1; n <= count; n++)
+        {
+            if (!call && got->pages[n - 1].holds(note.anchor))
+                call = n;
+            if (!text && got->pages[n - 1].holds(note.text))
+                text = n;
+        }
+        EXPECT_NE(call, 0) << note.anchor;
+        EXPECT_EQ(text, call) << note.text << " called from page " << call;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
+                         testing::Values("sections", "features", "chinese", "chineseReport",
+                                         "latinReport"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });

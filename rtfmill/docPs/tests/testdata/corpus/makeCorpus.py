@@ -1,0 +1,437 @@
+#!/usr/bin/env python3
+"""Writes the page corpus: office documents the office suite lays out, kept
+as RTF with what its pages hold, so that the PostScript pages can be held
+against them without the office suite at test time.
+
+For each document NAME it writes NAME.fodt (a flat office document, not kept),
+has LibreOffice turn it into NAME.rtf and NAME.pdf, and reads the PDF back
+into NAME.expect:
+  pages N
+  page P first TEXT     the first letters of page P's body (no spaces)
+  page P footer TEXT    page P's footer line (no spaces)
+  note ANCHOR NOTE P    the word that calls a note, the note's own word and
+                        the page both print on
+Headers hold "HDR-", footers "FTR-", so the body's first line is known.
+The letters are read with pdftotext -layout (line by line as printed); the
+test reads its own pages with Ghostscript's txtwrite and compares without
+spaces.
+
+Only the small PDFs are kept. Needs soffice and pdftotext. Run it from this
+folder: python3 makeCorpus.py [NAME...] (KEEP_FODT=1 keeps the .fodt files).
+"""
+import base64
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+from xml.sax.saxutils import escape
+
+NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+      'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+      'xmlns:xlink="http://www.w3.org/1999/xlink" '
+      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+      'xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"')
+
+LATIN_WORDS = ("the report shows that every measure of growth held steady through "
+               "quarter while costs rose in most regions and the board asked for "
+               "review of plans budgets staff training supply chains market share "
+               "customers products services delivery quality risk audit finance "
+               "strategy outlook results revenue margin operations research "
+               "development partners investment policy compliance energy water "
+               "transport housing health education public private sector local "
+               "national global trend change level rate period year month week").split()
+
+CHINESE_PHRASES = ("本报告总结了过去一年的工作情况", "各部门在领导的支持下完成了主要任务",
+                   "市场需求继续增长", "企业的成本控制取得了明显进展", "我们加强了质量管理",
+                   "研究开发投入稳步提高", "客户满意度达到新的水平", "区域合作不断深化",
+                   "人才培养计划全面实施", "信息系统建设按期完成", "安全生产形势总体平稳",
+                   "财务状况保持健康", "下一步将重点推进改革", "努力提高服务水平",
+                   "坚持创新驱动发展战略", "进一步优化产业结构", "加快推进数字化转型",
+                   "切实做好风险防范工作", "认真落实各项政策措施", "积极拓展国际市场")
+
+
+class Doc:
+    """A flat office document, built a paragraph at a time."""
+
+    def __init__(self, name, latin="Liberation Serif", asian="宋体"):
+        self.name = name
+        self.body = []
+        self.masters = []
+        self.auto = []
+        self.note = 0
+        self.notes = []  # (anchor word, note word)
+        self.latin = latin
+        self.asian = asian
+        self.rng = random.Random(name)
+
+    # Text ---------------------------------------------------------------
+    def words(self, n):
+        return " ".join(self.rng.choice(LATIN_WORDS) for _ in range(n))
+
+    def sentence(self, n=14):
+        s = self.words(n)
+        return s[0].upper() + s[1:] + "."
+
+    def chinese(self, n):
+        return "，".join(self.rng.choice(CHINESE_PHRASES) for _ in range(n)) + "。"
+
+    def p(self, text, style="Text_20_body"):
+        self.body.append('<text:p text:style-name="%s">%s</text:p>' % (style, text))
+
+    def h(self, level, text):
+        self.body.append('<text:h text:style-name="Heading_20_%d" text:outline-level="%d">%s</text:h>'
+                         % (level, level, escape(text)))
+
+    def noted(self, before, kind="footnote"):
+        """A paragraph whose note is called right after a word of its own."""
+        self.note += 1
+        anchor = "Anchor%dx" % self.note
+        word = "Notetext%dx" % self.note
+        if kind == "footnote":
+            self.notes.append((anchor, word))
+        note = ('<text:note text:id="n%d" text:note-class="%s"><text:note-citation>%d</text:note-citation>'
+                '<text:note-body><text:p text:style-name="%s">%s %s</text:p></text:note-body></text:note>'
+                % (self.note, kind, self.note, "Footnote" if kind == "footnote" else "Endnote",
+                   word, escape(self.sentence(10))))
+        self.p(escape(before) + " " + anchor + note + " " + escape(self.sentence()))
+
+    def master(self, name, header, footer):
+        """A page style of its own: a section with its own header and footer."""
+        self.masters.append(
+            '<style:master-page style:name="%s" style:page-layout-name="pm1">'
+            '<style:header><text:p text:style-name="Header">%s</text:p></style:header>'
+            '<style:footer><text:p text:style-name="Footer">%s <text:page-number '
+            'text:select-page="current"/></text:p></style:footer></style:master-page>'
+            % (name, escape(header), escape(footer)))
+        self.auto.append('<style:style style:name="Start%s" style:family="paragraph" '
+                         'style:parent-style-name="Heading_20_1" style:master-page-name="%s"/>'
+                         % (name, name))
+
+    def section(self, name, title):
+        self.body.append('<text:h text:style-name="Start%s" text:outline-level="1">%s</text:h>'
+                         % (name, escape(title)))
+
+    def bullets(self, items, style="LB"):
+        self.body.append('<text:list text:style-name="%s">' % style)
+        for it in items:
+            self.body.append('<text:list-item><text:p text:style-name="List">%s</text:p></text:list-item>'
+                             % escape(it))
+        self.body.append('</text:list>')
+
+    def table(self, rows, cols, header=True, style="Cell"):
+        self.body.append('<table:table table:name="T%d" table:style-name="Tbl">'
+                         '<table:table-column table:number-columns-repeated="%d"/>'
+                         % (len(self.body), cols))
+        for r in range(rows + (1 if header else 0)):
+            if header and r == 0:
+                self.body.append('<table:table-header-rows>')
+            self.body.append('<table:table-row>')
+            for c in range(cols):
+                text = ("HDR-col%d" % c) if header and r == 0 else ("R%dC%d %s" % (r, c, self.words(2)))
+                self.body.append('<table:table-cell table:style-name="%s" office:value-type="string">'
+                                 '<text:p text:style-name="Table_20_Contents">%s</text:p></table:table-cell>'
+                                 % (style, escape(text)))
+            self.body.append('</table:table-row>')
+            if header and r == 0:
+                self.body.append('</table:table-header-rows>')
+        self.body.append('</table:table>')
+
+    # The file -----------------------------------------------------------
+    def write(self, extra_auto=""):
+        if not self.masters:
+            self.master("Standard", "HDR-%s" % self.name, "FTR-%s page" % self.name)
+        fonts = "".join('<style:font-face style:name="%s" svg:font-family="&apos;%s&apos;"/>' % (f, f)
+                        for f in ("Liberation Serif", "Liberation Sans", "宋体", "黑体"))
+        a = self.asian
+        styles = f'''
+<style:default-style style:family="paragraph">
+ <style:paragraph-properties style:tab-stop-distance="0.5in"/>
+ <style:text-properties style:font-name="{self.latin}" fo:font-size="12pt" fo:language="en" fo:country="US"
+  style:font-name-asian="{a}" style:font-size-asian="12pt" style:language-asian="zh" style:country-asian="CN"/>
+</style:default-style>
+<style:style style:name="Standard" style:family="paragraph" style:class="text"/>
+<style:style style:name="Text_20_body" style:display-name="Text body" style:family="paragraph" style:parent-style-name="Standard">
+ <style:paragraph-properties fo:margin-top="0in" fo:margin-bottom="0.0972in" fo:line-height="115%"/>
+</style:style>
+<style:style style:name="Plain" style:family="paragraph" style:parent-style-name="Standard"/>
+<style:style style:name="Spaced" style:family="paragraph" style:parent-style-name="Standard">
+ <style:paragraph-properties fo:margin-top="0.1in" fo:margin-bottom="0.1in" fo:line-height="150%"/>
+</style:style>
+<style:style style:name="Exact" style:family="paragraph" style:parent-style-name="Standard">
+ <style:paragraph-properties fo:line-height="20pt"/>
+</style:style>
+<style:style style:name="AtLeast" style:family="paragraph" style:parent-style-name="Standard">
+ <style:paragraph-properties style:line-height-at-least="22pt" fo:margin-bottom="6pt"/>
+</style:style>
+<style:style style:name="List" style:family="paragraph" style:parent-style-name="Standard">
+ <style:paragraph-properties fo:margin-bottom="0.04in"/>
+</style:style>
+<style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard">
+ <style:paragraph-properties fo:margin-top="0.1665in" fo:margin-bottom="0.0835in" fo:keep-with-next="always"/>
+ <style:text-properties style:font-name="Liberation Sans" fo:font-size="14pt" style:font-name-asian="黑体" style:font-size-asian="14pt"/>
+</style:style>
+<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="1">
+ <style:paragraph-properties fo:margin-top="0.25in" fo:margin-bottom="0.15in"/>
+ <style:text-properties fo:font-size="18pt" fo:font-weight="bold" style:font-size-asian="18pt" style:font-weight-asian="bold"/>
+</style:style>
+<style:style style:name="Heading_20_2" style:display-name="Heading 2" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="2">
+ <style:paragraph-properties fo:margin-top="0.14in" fo:margin-bottom="0.08in"/>
+ <style:text-properties fo:font-size="15pt" fo:font-weight="bold" style:font-size-asian="15pt" style:font-weight-asian="bold"/>
+</style:style>
+<style:style style:name="Header" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"/>
+<style:style style:name="Footer" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"/>
+<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard" style:class="extra">
+ <style:paragraph-properties fo:margin-left="0.2in" fo:text-indent="-0.2in"/>
+ <style:text-properties fo:font-size="10pt" style:font-size-asian="10pt"/>
+</style:style>
+<style:style style:name="Endnote" style:family="paragraph" style:parent-style-name="Footnote" style:class="extra"/>
+<style:style style:name="Table_20_Contents" style:display-name="Table Contents" style:family="paragraph" style:parent-style-name="Standard"/>
+<style:style style:name="Leaders" style:family="paragraph" style:parent-style-name="Standard">
+ <style:paragraph-properties><style:tab-stops>
+  <style:tab-stop style:position="3in" style:leader-style="dotted" style:leader-text="."/>
+  <style:tab-stop style:position="6in" style:type="right" style:leader-style="solid" style:leader-text="_"/>
+ </style:tab-stops></style:paragraph-properties>
+</style:style>
+<text:notes-configuration text:note-class="footnote" style:num-format="1" text:start-value="0" text:footnotes-position="page" text:start-numbering-at="document"/>
+<text:notes-configuration text:note-class="endnote" style:num-format="i" text:start-value="0"/>
+'''
+        lists = '''
+<text:list-style style:name="LB">
+ <text:list-level-style-bullet text:level="1" text:bullet-char="•"><style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="0.5in" fo:text-indent="-0.25in" fo:margin-left="0.5in"/></style:list-level-properties></text:list-level-style-bullet>
+</text:list-style>
+<text:list-style style:name="LN">
+ <text:list-level-style-number text:level="1" style:num-suffix="." style:num-format="1"><style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="0.5in" fo:text-indent="-0.25in" fo:margin-left="0.5in"/></style:list-level-properties></text:list-level-style-number>
+</text:list-style>
+<style:style style:name="Tbl" style:family="table"><style:table-properties style:width="6.5in" table:align="margins"/></style:style>
+<style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties fo:padding="0.04in" fo:border="0.5pt solid #000000"/></style:style>
+<style:page-layout style:name="pm1">
+ <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="0.7in" fo:margin-bottom="0.7in" fo:margin-left="1in" fo:margin-right="1in"/>
+ <style:header-style><style:header-footer-properties fo:min-height="0in" fo:margin-bottom="0.2in"/></style:header-style>
+ <style:footer-style><style:header-footer-properties fo:min-height="0in" fo:margin-top="0.2in"/></style:footer-style>
+</style:page-layout>
+'''
+        text = f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document {NS} office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls>{fonts}</office:font-face-decls>
+<office:styles>{styles}</office:styles>
+<office:automatic-styles>{lists}{"".join(self.auto)}{extra_auto}</office:automatic-styles>
+<office:master-styles>{"".join(self.masters)}</office:master-styles>
+<office:body><office:text>
+{chr(10).join(self.body)}
+</office:text></office:body></office:document>
+'''
+        with open(self.name + ".fodt", "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def png(width, height):
+    """A small picture of four coloured quarters, so cropping shows."""
+    rows = b""
+    for y in range(height):
+        rows += b"\0"
+        for x in range(width):
+            rows += bytes((255, 0, 0) if (x < width // 2) == (y < height // 2) else (0, 0, 255))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+# The documents -----------------------------------------------------------
+
+def sections():
+    """Three sections with their own headers, footers and notes; endnotes."""
+    d = Doc("sections")
+    for s in (1, 2, 3):
+        d.master("Sect%d" % s, "HDR-Sect%d header" % s, "FTR-Sect%d page" % s)
+    for s in (1, 2, 3):
+        d.section("Sect%d" % s, "Section %d of the report" % s)
+        for i in range(14):
+            if i % 3 == 1:
+                d.noted(d.sentence(30))
+            else:
+                d.p(escape(d.sentence(40) + " " + d.sentence(25)))
+        d.noted(d.sentence(12), "endnote")
+    d.write()
+    return d
+
+
+def features():
+    """Tables, headings, lists, leaders, borders, shading, a cropped picture,
+    an index entry and a contents entry."""
+    d = Doc("features")
+    auto = []
+    d.h(1, "Features of the layout")
+    d.p('Contents entry <text:toc-mark-start text:id="t1" text:outline-level="1"/>here<text:toc-mark-end text:id="t1"/> '
+        'and an index <text:alphabetical-index-mark-start text:id="x1"/>indexword<text:alphabetical-index-mark-end text:id="x1"/> in the text. '
+        + escape(d.sentence(30)))
+    d.h(2, "A list")
+    d.bullets([d.sentence(8) for _ in range(6)])
+    d.bullets([d.sentence(14) for _ in range(5)], "LN")
+    d.h(2, "Tab leaders")
+    for i in range(4):
+        d.p("Item %d<text:tab/>middle<text:tab/>%d" % (i, 10 * i + 3), "Leaders")
+    d.h(2, "Borders")
+    styles = ["solid", "dotted", "dashed", "double", "groove", "ridge", "inset", "outset",
+              "dash-dot", "dash-dot-dot", "fine-dashed", "double-thin"]
+    for i, b in enumerate(styles):
+        width = "2.2pt" if b.startswith("double") or b in ("groove", "ridge", "inset", "outset") else "1.1pt"
+        auto.append('<style:style style:name="B%d" style:family="paragraph" style:parent-style-name="Standard">'
+                    '<style:paragraph-properties fo:margin-top="4pt" fo:margin-bottom="4pt" fo:padding="3pt" '
+                    'fo:border="%s %s #000080"/></style:style>' % (i, width, b))
+        d.p("Border %s. %s" % (b, escape(d.sentence(12))), "B%d" % i)
+    d.h(2, "Shading")
+    for i, (colour, hatch) in enumerate((("#c0c0c0", False), ("#ffe0a0", True))):
+        fill = ('draw:fill="hatch" draw:fill-hatch-name="Hatch" draw:fill-hatch-solid="true" '
+                'draw:fill-color="%s"' % colour) if hatch else 'fo:background-color="%s"' % colour
+        auto.append('<style:style style:name="S%d" style:family="paragraph" style:parent-style-name="Standard">'
+                    '<style:paragraph-properties %s/></style:style>' % (i, fill))
+        d.p("Shaded paragraph %d. %s" % (i, escape(d.sentence(20))), "S%d" % i)
+    d.h(2, "A cropped picture")
+    data = base64.b64encode(png(64, 48)).decode()
+    auto.append('<style:style style:name="fr1" style:family="graphic"><style:graphic-properties '
+                'fo:clip="rect(0.1in, 0.2in, 0.1in, 0.2in)" style:wrap="none"/></style:style>')
+    d.p('<draw:frame draw:style-name="fr1" text:anchor-type="as-char" svg:width="1.6in" svg:height="1in">'
+        '<draw:image><office:binary-data>%s</office:binary-data></draw:image></draw:frame> after the picture.'
+        % data)
+    d.h(2, "A long table")
+    d.table(90, 4)
+    d.h(2, "Spacing")
+    for style in ("Spaced", "Exact", "AtLeast", "Plain"):
+        for _ in range(3):
+            d.p(escape(d.sentence(45)), style)
+    for i in range(6):
+        d.noted(d.sentence(25))
+    hatch = ('<draw:hatch draw:name="Hatch" draw:style="single" draw:color="#000000" '
+             'draw:distance="0.04in" draw:rotation="450"/>')
+    d.write("".join(auto))
+    # The hatch is a drawing style: it belongs in the common styles.
+    with open(d.name + ".fodt", encoding="utf-8") as f:
+        text = f.read()
+    with open(d.name + ".fodt", "w", encoding="utf-8") as f:
+        f.write(text.replace("<office:styles>", "<office:styles>" + hatch, 1))
+    return d
+
+
+def chinese_pages(name, chapters, paragraphs):
+    d = Doc(name)
+    for c in range(chapters):
+        d.h(1, "第%d章 工作报告" % (c + 1))
+        for s in range(3):
+            d.h(2, "第%d节 主要情况" % (s + 1))
+            for i in range(paragraphs):
+                if i == 2 and s == 1:
+                    d.noted(d.chinese(6))
+                else:
+                    d.p(escape(d.chinese(d.rng.randint(4, 10))))
+            if s == 2:
+                d.bullets([d.chinese(2) for _ in range(4)])
+    d.write()
+    return d
+
+
+def latin_report():
+    """A long report: headings with space above and below, lists, tables."""
+    d = Doc("latinReport")
+    for c in range(36):
+        d.h(1, "Chapter %d %s" % (c + 1, d.words(3)))
+        for s in range(3):
+            d.h(2, "Section %d.%d %s" % (c + 1, s + 1, d.words(2)))
+            for i in range(6):
+                if i == 3 and s == 0:
+                    d.noted(d.sentence(40))
+                else:
+                    d.p(escape(" ".join(d.sentence(d.rng.randint(8, 22)) for _ in range(d.rng.randint(2, 6)))))
+            if s == 1:
+                d.bullets([d.sentence(10) for _ in range(4)])
+            if s == 2 and c % 3 == 0:
+                d.table(8, 3)
+    d.write()
+    return d
+
+
+# Reading the office suite's pages back ----------------------------------
+
+def squeeze(s):
+    return re.sub(r"\s+", "", s)
+
+
+def body_lines(page):
+    return [l for l in page.split("\n") if l.strip() and "HDR-" not in l and "FTR-" not in l]
+
+
+def expect(name, notes):
+    text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", name + ".pdf", "-"], check=True,
+                          capture_output=True, text=True).stdout
+    pages = text.split("\f")
+    if pages and not pages[-1].strip():
+        pages.pop()
+    out = ["pages %d" % len(pages)]
+    for n, page in enumerate(pages, 1):
+        lines = body_lines(page)
+        out.append("page %d first %s" % (n, squeeze(lines[0])[:16] if lines else ""))
+        footer = [l for l in page.split("\n") if "FTR-" in l]
+        out.append("page %d footer %s" % (n, squeeze(footer[-1]) if footer else ""))
+    for anchor, word in notes:
+        where = [n for n, page in enumerate(pages, 1) if anchor in squeeze(page)]
+        note = [n for n, page in enumerate(pages, 1) if word in squeeze(page)]
+        out.append("note %s %s %s" % (anchor, word, where[0] if where == note and where else "?"))
+    with open(name + ".expect", "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+    return len(pages)
+
+
+# Words the office suite's RTF export leaves out, put back where they change
+# no line: an index entry and a contents entry (hidden), pattern shading on
+# the shaded paragraph and cropping of the picture (its frame keeps its size).
+TOUCH_UPS = {
+    "features": [("{\\loch\nindexword}", "{\\loch\nindexword}{\\xe {indexword}}"),
+                 ("{\\loch\nhere}", "{\\loch\nhere}{\\tc {A contents entry}}"),
+                 ("\\ltrpar{\\loch\nShaded paragraph 1",
+                  "\\ltrpar\\shading2500\\bgdkcross\\cfpat1\\cbpat7{\\loch\nShaded paragraph 1"),
+                 ("\\picw64\\pich48", "\\picw64\\pich48\\piccropt72\\piccropb72\\piccropl144\\piccropr144")],
+}
+
+
+def touch_up(name):
+    with open(name + ".rtf", encoding="latin-1") as f:
+        rtf = f.read()
+    for old, new in TOUCH_UPS.get(name, []):
+        if old not in rtf:
+            sys.exit("%s.rtf: no %r" % (name, old))
+        rtf = rtf.replace(old, new, 1)
+    with open(name + ".rtf", "w", encoding="latin-1") as f:
+        f.write(rtf)
+
+
+def convert(name):
+    profile = "file://" + os.path.abspath(".profile")
+    for kind in ("rtf", "pdf"):
+        subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", kind,
+                        name + ".fodt"], check=True, capture_output=True)
+    touch_up(name)
+
+
+if __name__ == "__main__":
+    makers = {"sections": sections, "features": features,
+              "chinese": lambda: chinese_pages("chinese", 2, 5),
+              "chineseReport": lambda: chinese_pages("chineseReport", 14, 8),
+              "latinReport": latin_report}
+    # --expect-only reads the PDFs there are again, without the office suite.
+    again = "--expect-only" in sys.argv
+    for name in [a for a in sys.argv[1:] if not a.startswith("--")] or makers:
+        doc = makers[name]()
+        if not again:
+            convert(name)
+        print(name, expect(name, doc.notes), "pages")
+        if not os.environ.get("KEEP_FODT"):
+            os.remove(name + ".fodt")
+    shutil.rmtree(".profile", ignore_errors=True)
