@@ -42,7 +42,6 @@ inline std::wstring S(const wxString& text)
 }
 
 constexpr int kViewEditorCommand = 59122;
-extern const wchar_t* const kNeedsSiteClient;
 
 enum class BrowseMode
 {
