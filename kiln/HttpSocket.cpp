@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The process-wide session: the user agent and the cookie store that the easy
@@ -30,6 +33,7 @@ struct MHttpSession
 };
 
 std::shared_ptr<MHttpSession> MHttpSocket::m_hSession;
+int MHttpSocket::m_bAsync = 0;
 
 namespace
 {
@@ -99,6 +103,84 @@ bool HasHeader(const std::vector<std::string>& lines, const char* nameWithColon)
                        { return StartsWithNoCase(line, nameWithColon); });
 }
 
+// Header bytes taken one for one, so nothing is lost or substituted on the
+// way to wide text.
+std::wstring WideBytes(const std::string& bytes)
+{
+    std::wstring wide(bytes.size(), L'\0');
+    for (size_t i = 0; i < bytes.size(); i++)
+        wide[i] = static_cast<unsigned char>(bytes[i]);
+    return wide;
+}
+
+const char* QueryHeaderName(int level)
+{
+    switch (level)
+    {
+    case HTTP_QUERY_CONTENT_TYPE: return "Content-Type:";
+    case HTTP_QUERY_CONTENT_LENGTH: return "Content-Length:";
+    case HTTP_QUERY_DATE: return "Date:";
+    case HTTP_QUERY_LAST_MODIFIED: return "Last-Modified:";
+    case HTTP_QUERY_CONTENT_ENCODING: return "Content-Encoding:";
+    case HTTP_QUERY_LOCATION: return "Location:";
+    case HTTP_QUERY_SERVER: return "Server:";
+    case HTTP_QUERY_SET_COOKIE: return "Set-Cookie:";
+    default: return nullptr;
+    }
+}
+
+// One header of a raw header block by its query level; none when the block
+// lacks it or the level is not one the client knows.
+std::optional<std::string> QueryHeader(const std::string& head, int level)
+{
+    if (head.empty())
+        return std::nullopt;
+    if (level == HTTP_QUERY_RAW_HEADERS_CRLF)
+        return head;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < head.size();)
+    {
+        size_t end = head.find("\r\n", start);
+        if (end == std::string::npos)
+            end = head.size();
+        if (end > start)
+            lines.push_back(head.substr(start, end - start));
+        start = end + 2;
+    }
+    if (lines.empty())
+        return std::nullopt;
+    // The status line: version, code, reason.
+    const std::string& status = lines[0];
+    const size_t codeAt = status.find(' ');
+    const size_t reasonAt = codeAt == std::string::npos ? codeAt : status.find(' ', codeAt + 1);
+    switch (level)
+    {
+    case HTTP_QUERY_VERSION: return status.substr(0, codeAt);
+    case HTTP_QUERY_STATUS_CODE:
+        if (codeAt == std::string::npos)
+            return std::nullopt;
+        return status.substr(codeAt + 1, reasonAt == std::string::npos ? std::string::npos
+                                                                         : reasonAt - codeAt - 1);
+    case HTTP_QUERY_STATUS_TEXT:
+        return reasonAt == std::string::npos ? std::string() : status.substr(reasonAt + 1);
+    default: break;
+    }
+    const char* name = QueryHeaderName(level);
+    if (!name)
+        return std::nullopt;
+    for (size_t i = 1; i < lines.size(); i++)
+    {
+        if (!StartsWithNoCase(lines[i], name))
+            continue;
+        const size_t first = lines[i].find_first_not_of(" \t", std::strlen(name));
+        if (first == std::string::npos)
+            return std::string();
+        const size_t last = lines[i].find_last_not_of(" \t");
+        return lines[i].substr(first, last - first + 1);
+    }
+    return std::nullopt;
+}
+
 bool IsConnectFailure(CURLcode code, CURL* easy)
 {
     switch (code)
@@ -127,6 +209,12 @@ struct MHttpSocket::CExchange
     CURL* easy = nullptr;
     bool binary = false;
     bool keepOpen = false;
+    // The asynchronous path: its stop flag (null on the synchronous path) and
+    // the whole body gathered there.
+    const std::atomic<bool>* abort = nullptr;
+    std::vector<char> body;
+    // The raw header block of the response being read.
+    std::string head;
 
     // Headers of the response being read; 1xx interim responses start over.
     bool headersComplete = false;
@@ -184,6 +272,7 @@ struct MHttpSocket::CExchange
             self->headersComplete = false;
             self->hasCookie = false;
             self->cookie.clear();
+            self->head = line + "\r\n";
         }
         else if (self->headersComplete)
         {
@@ -197,14 +286,24 @@ struct MHttpSocket::CExchange
             {
                 self->headersComplete = true;
                 self->statusCode = code;
+                self->head += "\r\n";
+                {
+                    std::lock_guard lock(self->socket->m_headLock);
+                    self->socket->m_strResponseHead = self->head;
+                }
+                if (self->abort)
+                    self->socket->Header(self->head);
             }
         }
         else if (!self->hasCookie && StartsWithNoCase(line, "Set-Cookie:"))
         {
+            self->head += line + "\r\n";
             size_t first = line.find_first_not_of(" \t", std::strlen("Set-Cookie:"));
             self->cookie = first == std::string::npos ? std::string() : line.substr(first);
             self->hasCookie = true;
         }
+        else
+            self->head += line + "\r\n";
         return n;
     }
 
@@ -213,6 +312,19 @@ struct MHttpSocket::CExchange
         auto* self = static_cast<CExchange*>(user);
         MHttpSocket* socket = self->socket;
         size_t n = size * count;
+        if (self->abort)
+        {
+            if (self->abort->load())
+                return 0;
+            const std::size_t limit = socket->m_nBodyLimit;
+            if (limit > 0 && n > limit - self->body.size())
+            {
+                n = limit - self->body.size();
+                self->limitReached = true;
+            }
+            self->body.insert(self->body.end(), data, data + n);
+            return self->limitReached ? 0 : size * count;
+        }
         if (!self->headersHandled)
             self->HandleHeaders();
         if (socket->m_bClosePending)
@@ -254,9 +366,28 @@ struct MHttpSocket::CExchange
 
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
-        const std::atomic<bool>* cancel = static_cast<CExchange*>(user)->socket->m_pCancel;
+        auto* self = static_cast<CExchange*>(user);
+        const std::atomic<bool>* cancel = self->socket->m_pCancel;
+        if (self->abort && self->abort->load())
+            return 1;
         return cancel && cancel->load() ? 1 : 0;
     }
+};
+
+// A request on the asynchronous path: its thread and what the transfer uses.
+struct MHttpSocket::CAsyncRequest
+{
+    std::thread worker;
+    // The worker's id, set by the worker itself as it starts.
+    std::atomic<std::thread::id> workerId{};
+    // Set to stop the transfer; no callback runs after it.
+    std::atomic<bool> abort{false};
+    // The close came from a callback on the worker: the worker closes.
+    std::atomic<bool> closedHere{false};
+    std::unique_ptr<CExchange> exchange;
+    curl_slist* headers = nullptr;
+
+    ~CAsyncRequest() { curl_slist_free_all(headers); }
 };
 
 MHttpSocket::MHttpSocket()
@@ -309,15 +440,107 @@ void MHttpSocket::OnReceiveHeader(const wchar_t*, int) {}
 
 void MHttpSocket::OnReceiveBINData(unsigned char*, int) {}
 
+bool MHttpSocket::OnAsyncThread() const
+{
+    return m_pAsync && m_pAsync->workerId.load() == std::this_thread::get_id();
+}
+
 void MHttpSocket::CloseHandles()
 {
-    if (m_hRequest)
+    if (m_pAsync)
     {
-        curl_easy_cleanup(static_cast<CURL*>(m_hRequest));
-        m_hRequest = nullptr;
+        if (OnAsyncThread())
+        {
+            // From a callback of the request itself: the transfer stops and
+            // its thread closes the handle once it is out of the transfer.
+            m_pAsync->closedHere = true;
+            m_pAsync->abort = true;
+            return;
+        }
+        m_pAsync->abort = true;
+        if (m_pAsync->worker.joinable())
+            m_pAsync->worker.join();
     }
+    if (void* easy = m_hRequest.exchange(nullptr))
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+    m_pAsync.reset();
     // Only now may the session's share go, when closeSession dropped it.
     m_pRequestSession.reset();
+}
+
+std::string MHttpSocket::ResponseHead()
+{
+    std::lock_guard lock(m_headLock);
+    return m_strResponseHead;
+}
+
+void MHttpSocket::Header(const std::string& head)
+{
+    if (m_pAsync->abort)
+        return;
+    const std::wstring text = WideBytes(head);
+    OnReceiveHeader(text.c_str(), static_cast<int>(text.size() * sizeof(wchar_t)));
+}
+
+void MHttpSocket::RunAsync()
+{
+    CAsyncRequest& async = *m_pAsync;
+    async.workerId = std::this_thread::get_id();
+    CURLcode code = curl_easy_perform(static_cast<CURL*>(m_hRequest.load()));
+    if (code == CURLE_WRITE_ERROR && async.exchange->limitReached && !async.abort)
+        code = CURLE_OK; // stopped at the body limit: what was kept is the body
+    if (!async.abort)
+    {
+        if (code == CURLE_OK)
+            CheckComplete();
+        else
+            OnError(code);
+    }
+    // Closed from a callback: the handle goes here. A close from the owner's
+    // thread waits for this thread and closes it there.
+    if (async.closedHere)
+        if (void* easy = m_hRequest.exchange(nullptr))
+            curl_easy_cleanup(static_cast<CURL*>(easy));
+}
+
+void MHttpSocket::CheckComplete()
+{
+    std::vector<char>& body = m_pAsync->exchange->body;
+    if (body.empty())
+        return; // no body: the request stays open until it is closed
+    const int length = static_cast<int>(body.size());
+    body.push_back(0);
+    OnReceiveData(body.data(), length);
+    if (m_pAsync->abort)
+        return;
+    if (void* easy = m_hRequest.exchange(nullptr))
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+    // The handle's closing is told, as it has already happened.
+    OnClose();
+}
+
+wchar_t* MHttpSocket::GetHeader(int infoLevel)
+{
+    if (!m_hRequest.load())
+        return nullptr;
+    const std::optional<std::string> value = QueryHeader(ResponseHead(), infoLevel);
+    if (!value)
+    {
+        CloseHandles();
+        return nullptr;
+    }
+    const std::wstring text = WideBytes(*value);
+    // The size the platform reports: UTF-16 units and the terminator, in bytes.
+    if ((text.size() + 1) * 2 > 1000)
+    {
+        OnClose();
+        CloseHandles();
+        return nullptr;
+    }
+    auto* block = new wchar_t[text.size() + 1];
+    std::wmemcpy(block, text.c_str(), text.size() + 1);
+    CloseHandles();
+    return block;
 }
 
 int MHttpSocket::Init2(const wchar_t* agent, int)
@@ -443,6 +666,11 @@ int MHttpSocket::Post(const wchar_t* url, const void* data, int length, int port
 
     // Whatever an earlier request left open goes first.
     CloseHandles();
+    {
+        std::lock_guard lock(m_headLock);
+        m_strResponseHead.clear();
+    }
+    const bool async = binary && m_bAsync != 0;
 
     std::shared_ptr<MHttpSession> session;
     {
@@ -458,7 +686,8 @@ int MHttpSocket::Post(const wchar_t* url, const void* data, int length, int port
     m_hRequest = easy;
     m_pRequestSession = session;
 
-    CExchange exchange;
+    auto exchangeOwner = std::make_unique<CExchange>();
+    CExchange& exchange = *exchangeOwner;
     exchange.socket = this;
     exchange.easy = easy;
     exchange.binary = binary;
@@ -508,7 +737,7 @@ int MHttpSocket::Post(const wchar_t* url, const void* data, int length, int port
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
     if (m_nTotalTimeout > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_nTotalTimeout));
-    if (m_pCancel)
+    if (m_pCancel || async)
     {
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CExchange::OnProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
@@ -532,6 +761,23 @@ int MHttpSocket::Post(const wchar_t* url, const void* data, int length, int port
             sent = false;
     }
 
+    if (sent && async)
+    {
+        // The transfer runs on a thread of its own; what comes back goes to
+        // the callbacks there.
+        auto request = std::make_unique<CAsyncRequest>();
+        exchange.abort = &request->abort;
+        request->exchange = std::move(exchangeOwner);
+        request->headers = headers;
+        m_pAsync = std::move(request);
+        m_pAsync->worker = std::thread([this] { RunAsync(); });
+        if (!keepOpen)
+        {
+            OnClose();
+            CloseHandles();
+        }
+        return 1;
+    }
     if (sent)
     {
         m_bClosePending = false;

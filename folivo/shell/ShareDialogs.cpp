@@ -71,11 +71,12 @@ void EndHoldingDialog(CWebView& view, int code)
         dialog->CallAfter([dialog, code] { CloseWithCode(*dialog, code); });
 }
 
-// The session's upload target; asked for when the session has none.
-std::wstring UploadTarget(CFolivoAppState& app)
+// The session's upload target; asked for when the session has none, behind
+// the wait window over `owner`.
+std::wstring UploadTarget(wxWindow* owner, CFolivoAppState& app)
 {
     if (Session(app).ftpstr.empty())
-        SiteClientFor(app).RequestSessionId();
+        RequestBehindWaitWindow(owner, app, [](CSiteClient& client) { client.RequestSessionId(); });
     return Session(app).ftpstr;
 }
 
@@ -292,7 +293,7 @@ void CShareDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& tex
     if (commandId != ID_START_DOWNLOAD)
         return;
     CMainFrame* frame = m_frame();
-    if (!frame || !StartShareDownload(*frame, m_app, text))
+    if (!frame || !StartShareDownload(*frame, m_app, text, this))
         return;
     CallAfter(
         [this, frame]
@@ -333,7 +334,7 @@ void CShowDownDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& 
     if (commandId != ID_START_DOWNLOAD)
         return;
     CMainFrame* frame = m_frame();
-    if (!QueueLinkedDownload(frame, m_app, text))
+    if (!QueueLinkedDownload(frame, m_app, text, this))
         return;
     CallAfter(
         [this, frame]
@@ -345,10 +346,11 @@ void CShowDownDlg::OnNamedCommand(CWebView&, int commandId, const std::wstring& 
 
 // ---- The downloads ----
 
-bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstring& text)
+bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstring& text,
+                        wxWindow* owner)
 {
     CTransferRecord record = xfer::ShareDownloadRecord(text, L"\r\n", SiteDomain());
-    const std::wstring target = UploadTarget(app);
+    const std::wstring target = UploadTarget(owner ? owner : &frame, app);
     const std::wstring refusal =
         xfer::ShareDownloadRefusal(record.server_filename, target, SiteAddress());
     if (!refusal.empty())
@@ -392,7 +394,8 @@ bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstr
     return true;
 }
 
-bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wstring& text)
+bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wstring& text,
+                         wxWindow* owner)
 {
     {
         std::lock_guard<std::mutex> lock(app.m_lock);
@@ -405,7 +408,8 @@ bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wst
     CTransferRecord record = xfer::ShareDownloadRecord(text, L"-~", SiteDomain());
     record.user_id = L"100";
     const std::wstring refusal =
-        xfer::ShareDownloadRefusal(record.server_filename, UploadTarget(app), SiteAddress());
+        xfer::ShareDownloadRefusal(record.server_filename,
+                                   UploadTarget(owner ? owner : frame, app), SiteAddress());
     if (!refusal.empty())
     {
         Tell(frame, refusal);

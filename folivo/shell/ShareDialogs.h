@@ -101,13 +101,17 @@ private:
 
 // The share dialog's download of the page's text (pieces separated by CR
 // LF): checks the names, asks for the session's upload target when it has
-// none, inserts the row at the top of the download list and starts wget.
-// False (after telling the user why) when nothing was started.
-bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstring& text);
+// none (behind the wait window over `owner`, else over the frame), inserts
+// the row at the top of the download list and starts wget. False (after
+// telling the user why) when nothing was started.
+bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstring& text,
+                        wxWindow* owner = nullptr);
 
 // The download-detail dialog's download (pieces separated by "-~"): queued
 // for the transfer thread. False when nothing was queued (the user was told).
-bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wstring& text);
+// A missing upload target is asked for as by StartShareDownload.
+bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wstring& text,
+                         wxWindow* owner = nullptr);
 
 // The book id of a folivo:// link: the text after "folivo://", cut before its
 // first "/" when one follows the first character.

@@ -236,7 +236,18 @@ int CUploadListSiteServices::RunShareWizard()
 
 bool CUploadListSiteServices::RequestFriendList(CTransferRecord* record)
 {
-    return record && SiteClientFor(m_app).RequestFriendList(*record);
+    if (!record)
+        return false;
+    // The worker fills a copy: the record itself stays the UI thread's while
+    // the window answers.
+    CTransferRecord asked = *record;
+    bool ok = false;
+    const bool finished = RequestBehindWaitWindow(
+        m_frame, m_app, [&](CSiteClient& client) { ok = client.RequestFriendList(asked); });
+    if (!finished || !ok)
+        return false;
+    *record = asked;
+    return true;
 }
 
 int CUploadListSiteServices::RunShareDialog(const std::wstring& text)

@@ -16,10 +16,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -586,6 +590,249 @@ TEST_F(HttpSocketTest, HttpsRefusesAnUntrustedCertificate)
     EXPECT_EQ(m_socket.errors[0], static_cast<unsigned long>(CURLE_PEER_FAILED_VERIFICATION));
     EXPECT_TRUE(m_socket.chunks.empty());
     EXPECT_EQ(m_socket.GetHttpStatus_Binary(), "");
+}
+
+// ---------------------------------------------------------------------------
+// GetHeader: one header of a reply whose request was kept open; every call
+// that finds the request open closes it.
+
+TEST_F(HttpSocketTest, GetHeaderReadsOneHeaderOfTheOpenRequestAndClosesIt)
+{
+    const std::string longServer(600, 's');
+    m_server.SetDefault(Reply("201 Created", "<r/>",
+                              "Content-Type: text/xml; charset=utf-8\r\n"
+                              "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\n"
+                              "Server:   " + longServer + "\r\n"));
+    struct Case
+    {
+        const char* name;
+        int level;
+        const char* value; // null: no header comes back
+        int closes;        // OnClose calls of the post and the read together
+    } const cases[] = {
+        {"content type", HTTP_QUERY_CONTENT_TYPE, "text/xml; charset=utf-8", 0},
+        {"status code", HTTP_QUERY_STATUS_CODE, "201", 0},
+        {"status text", HTTP_QUERY_STATUS_TEXT, "Created", 0},
+        {"version", HTTP_QUERY_VERSION, "HTTP/1.1", 0},
+        {"first of two", HTTP_QUERY_SET_COOKIE, "a=1", 0},
+        {"length", HTTP_QUERY_CONTENT_LENGTH, "4", 0},
+        {"absent", HTTP_QUERY_LOCATION, nullptr, 0},
+        {"unknown level", 9999, nullptr, 0},
+        {"too long", HTTP_QUERY_SERVER, nullptr, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRecordingSocket socket;
+        ASSERT_NE(Post(socket, m_server.Url("/h"), "x", 0, true), 0);
+        ASSERT_TRUE(socket.IsOpen());
+        std::unique_ptr<wchar_t[]> value(socket.GetHeader(c.level));
+        if (c.value)
+        {
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(std::wstring(value.get()), std::wstring(c.value, c.value + std::strlen(c.value)));
+        }
+        else
+            EXPECT_EQ(value, nullptr);
+        EXPECT_FALSE(socket.IsOpen());
+        EXPECT_EQ(socket.closes, c.closes);
+        // Closed: nothing more to read.
+        EXPECT_EQ(std::unique_ptr<wchar_t[]>(socket.GetHeader(HTTP_QUERY_STATUS_CODE)), nullptr);
+    }
+
+    // The raw block: status line first, CR LF line ends, a blank line last
+    // (and short enough: the long one above would not come back either).
+    m_server.Route("/raw", Reply("201 Created", "", "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\n"));
+    ASSERT_NE(Post(m_socket, m_server.Url("/raw"), "x", 0, true), 0);
+    std::unique_ptr<wchar_t[]> raw(m_socket.GetHeader(HTTP_QUERY_RAW_HEADERS_CRLF));
+    ASSERT_NE(raw, nullptr);
+    const std::wstring text(raw.get());
+    EXPECT_EQ(text.rfind(L"HTTP/1.1 201 Created\r\n", 0), 0u) << text.substr(0, 40);
+    EXPECT_NE(text.find(L"\r\nSet-Cookie: b=2\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.size() - 4), L"\r\n\r\n");
+
+    // A request that was not kept open has nothing to read.
+    CRecordingSocket closed;
+    ASSERT_NE(Post(closed, m_server.Url("/closed")), 0);
+    EXPECT_EQ(std::unique_ptr<wchar_t[]>(closed.GetHeader(HTTP_QUERY_STATUS_CODE)), nullptr);
+    EXPECT_EQ(closed.closes, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The asynchronous path of Post_binary.
+
+// Records the callbacks, which arrive on the request's own thread.
+class CAsyncSocket : public MHttpSocket
+{
+public:
+    ~CAsyncSocket() override { MHttpSocket::OnClose(); }
+    void OnError(unsigned long error) override
+    {
+        Note([&] { errors.push_back(error); });
+    }
+    void OnClose() override
+    {
+        Note([&] { closes++; });
+        MHttpSocket::OnClose();
+    }
+    void OnReceiveData(char* data, int length) override
+    {
+        Note([&] {
+            chunks.emplace_back(data, static_cast<size_t>(length));
+            terminated = data[length] == 0;
+        });
+    }
+    void OnReceiveHeader(const wchar_t* text, int length) override
+    {
+        Note([&] {
+            headers.emplace_back(text);
+            headerLengths.push_back(length);
+        });
+    }
+    void OnReceiveBINData(unsigned char*, int) override
+    {
+        Note([&] { binCalls++; });
+    }
+
+    bool IsOpen() const { return m_hRequest != nullptr; }
+    // Waits (up to 20 s) until `done` holds for what was recorded.
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), done);
+    }
+    template <class F>
+    auto Read(F f)
+    {
+        std::lock_guard lock(m_lock);
+        return f();
+    }
+
+    std::vector<unsigned long> errors;
+    int closes = 0;
+    std::vector<std::string> chunks;
+    bool terminated = false;
+    std::vector<std::wstring> headers;
+    std::vector<int> headerLengths;
+    int binCalls = 0;
+    std::vector<std::thread::id> threads;
+
+private:
+    template <class F>
+    void Note(F f)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            f();
+            threads.push_back(std::this_thread::get_id());
+        }
+        m_changed.notify_all();
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+};
+
+class HttpSocketAsyncTest : public HttpSocketTest
+{
+protected:
+    void SetUp() override
+    {
+        HttpSocketTest::SetUp();
+        MHttpSocket::m_bAsync = 1;
+    }
+    void TearDown() override { MHttpSocket::m_bAsync = 0; }
+};
+
+TEST_F(HttpSocketAsyncTest, ReturnsAtOnceAndDeliversHeadersThenTheWholeBodyOnItsOwnThread)
+{
+    // The site answers only once the test lets it, after the post returned.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> answered{false};
+    const std::string body(1200000, 'b');
+    m_server.Route("/async", [&, released](const CSeenRequest&) {
+        released.wait_for(std::chrono::seconds(20));
+        answered = true;
+        return CAnswer{Reply("200 OK", body, "X-Tag: one\r\n"), 4, std::chrono::milliseconds(20)};
+    });
+    CAsyncSocket socket;
+    socket.SetTimeout(20000);
+    EXPECT_EQ(socket.Post_binary(m_server.Url("/async").c_str(), "x", 1, 0, true), 1);
+    EXPECT_FALSE(answered) << "the post waited for the reply";
+    EXPECT_TRUE(socket.IsOpen());
+    release.set_value();
+
+    ASSERT_TRUE(socket.WaitFor([&] { return socket.closes > 0; })) << "the reply never completed";
+    socket.Read([&] {
+        ASSERT_EQ(socket.headers.size(), 1u);
+        const std::wstring& head = socket.headers[0];
+        EXPECT_EQ(head.rfind(L"HTTP/1.1 200 OK\r\n", 0), 0u);
+        EXPECT_NE(head.find(L"\r\nX-Tag: one\r\n"), std::wstring::npos);
+        EXPECT_EQ(head.substr(head.size() - 4), L"\r\n\r\n");
+        EXPECT_EQ(socket.headerLengths[0], static_cast<int>(head.size() * sizeof(wchar_t)));
+        // The body once, whole, terminated; never as binary pieces.
+        ASSERT_EQ(socket.chunks.size(), 1u);
+        EXPECT_EQ(socket.chunks[0], body);
+        EXPECT_TRUE(socket.terminated);
+        EXPECT_EQ(socket.binCalls, 0);
+        EXPECT_TRUE(socket.errors.empty());
+        EXPECT_EQ(socket.closes, 1);
+        for (std::thread::id id : socket.threads)
+            EXPECT_NE(id, std::this_thread::get_id());
+    });
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(std::unique_ptr<wchar_t[]>(socket.GetHeader(HTTP_QUERY_STATUS_CODE)), nullptr);
+
+    // Post_M keeps to its own synchronous road.
+    CRecordingSocket text;
+    m_server.Script(Reply("200 OK", "sync"));
+    EXPECT_NE(Post(text, m_server.Url("/text")), 0);
+    EXPECT_EQ(text.Body(), "sync");
+}
+
+TEST_F(HttpSocketAsyncTest, AFailureGoesToOnErrorAndAnEmptyBodyLeavesTheRequestOpen)
+{
+    CClosedPort closed;
+    CAsyncSocket refused;
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(closed.Port()) + L"/x";
+    EXPECT_EQ(refused.Post_binary(url.c_str(), "x", 1, 0, true), 1);
+    ASSERT_TRUE(refused.WaitFor([&] { return !refused.errors.empty(); }));
+    refused.Read([&] {
+        EXPECT_EQ(refused.errors[0], static_cast<unsigned long>(CURLE_COULDNT_CONNECT));
+        EXPECT_TRUE(refused.headers.empty());
+        EXPECT_EQ(refused.closes, 0);
+    });
+
+    // No body: the headers come, and the request stays until it is closed.
+    m_server.Script(Reply("204 No Content", ""));
+    CAsyncSocket empty;
+    EXPECT_EQ(empty.Post_binary(m_server.Url("/empty").c_str(), "x", 1, 0, true), 1);
+    ASSERT_TRUE(empty.WaitFor([&] { return !empty.headers.empty(); }));
+    std::unique_ptr<wchar_t[]> code(empty.GetHeader(HTTP_QUERY_STATUS_CODE));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(std::wstring(code.get()), L"204");
+    EXPECT_FALSE(empty.IsOpen());
+    empty.Read([&] {
+        EXPECT_TRUE(empty.chunks.empty());
+        EXPECT_TRUE(empty.errors.empty());
+    });
+}
+
+TEST_F(HttpSocketAsyncTest, WithoutKeepOpenTheRequestIsClosedAtOnce)
+{
+    m_server.Route("/never", [](const CSeenRequest&) { return CAnswer{kHang}; });
+    CAsyncSocket socket;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket.Post_binary(m_server.Url("/never").c_str(), "x", 1, 0, false), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15))
+        << "closing waited for the silent site";
+    EXPECT_FALSE(socket.IsOpen());
+    socket.Read([&] {
+        EXPECT_EQ(socket.closes, 1);
+        EXPECT_TRUE(socket.headers.empty());
+        EXPECT_TRUE(socket.chunks.empty());
+        EXPECT_TRUE(socket.errors.empty()) << "a close is no failure";
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "folivo/shell/commands/SiteClientHost.h"
 
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/SplashDlg.h"
 
 namespace folivo
 {
@@ -8,6 +9,18 @@ namespace folivo
 CSiteClient SiteClientFor(CFolivoAppState& app)
 {
     return CSiteClient(app, app.m_session, app.m_lock, SiteAddress());
+}
+
+bool RequestBehindWaitWindow(wxWindow* owner, CFolivoAppState& app,
+                             const std::function<void(CSiteClient& client)>& request)
+{
+    return RunBehindWaitWindow(owner,
+                               [&app, &request](const std::atomic<bool>& cancel)
+                               {
+                                   CSiteClient client = SiteClientFor(app);
+                                   client.SetCancelFlag(&cancel);
+                                   request(client);
+                               });
 }
 
 bool CAppSiteSettings::AutoLogin()

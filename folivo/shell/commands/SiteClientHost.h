@@ -9,6 +9,10 @@
 
 #include "folivo/site/SiteClient.h"
 
+#include <functional>
+
+class wxWindow;
+
 namespace folivo
 {
 
@@ -16,6 +20,13 @@ class CFolivoAppState;
 
 // A site client over `app` at the program's site address.
 CSiteClient SiteClientFor(CFolivoAppState& app);
+
+// Runs `request` with such a client on a thread of its own behind the wait
+// window over `owner` (disabled meanwhile), so that a slow or silent site
+// never holds the window; the wait window's 取消 stops the request at once.
+// False when the user cancelled. UI thread only.
+bool RequestBehindWaitWindow(wxWindow* owner, CFolivoAppState& app,
+                             const std::function<void(CSiteClient& client)>& request);
 
 // The start-up task's settings, read from the application's information.ini
 // (the password through its protection).

@@ -69,6 +69,7 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                             {
                                 CUpdateDlg dlg(f, SiteClientFor(*a), a->m_strVersion,
                                                [](unsigned id) { return GetLangText(id); });
+                                dlg.SetDownloadFolder(a->m_strAppDir, a->m_strUpdaterVersion);
                                 plat::ui::ShowModal(dlg);
                             });
 }

@@ -13,6 +13,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/ShareDialogs.h"
+#include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/TransferListCtrl.h"
 #include "folivo/shell/UploadListView.h"
 #include "folivo/shell/wizard/BookSharePages.h"
@@ -33,7 +34,9 @@
 #include <wx/log.h>
 #include <wx/webview.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 
 // Last: Xlib defines names the other headers use.
 #include "ScreenGrab.h"
@@ -474,4 +477,80 @@ TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
     EXPECT_EQ(app.m_bShareUploadRow, 0);
     EXPECT_EQ(app.m_currentRecord.in_list, 0);
     EXPECT_EQ(app.m_currentRecord.list_row_id, L"");
+}
+
+// The friend list before a share and the session id before a share download
+// come from a site that may be slow: each runs behind the wait window, whose
+// 取消 (clicked) stops the request at once and leaves the window answering.
+TEST_F(ShareDialogs, SlowFriendAndSessionRequestsRunBehindTheWaitWindowAndCancel)
+{
+    // Both answers take far longer than a user waits.
+    server.Set("/friends.jsp", {200, Results("<success>1</success>"), 0, 2, 25000});
+    server.Set("/request.jsp", {200, Results("<success>1</success>"), 0, 2, 25000});
+    CUploadListSiteServices services(frame->EngineHost().Shell(), app, [] { return nullptr; });
+    services.AttachFrame(frame);
+    const struct
+    {
+        const char* name;
+        const char* path;
+        std::function<bool()> request;
+    } cases[] = {
+        {"friend list", "/friends.jsp",
+         [&]
+         {
+             CTransferRecord record;
+             return services.RequestFriendList(&record);
+         }},
+        {"session id", "/request.jsp",
+         [&] { return StartShareDownload(*frame, app, L"1234.umd\r\n书\r\n\r\n1KB\r\n9"); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t asked = server.Requests().size();
+        // The main window's own pages are fetched from the site meanwhile.
+        auto reached = [&]
+        {
+            const auto seen = server.Requests();
+            for (size_t i = asked; i < seen.size(); i++)
+                if (seen[i].Target() == c.path)
+                    return true;
+            return false;
+        };
+        bool sawWaitWindow = false;
+        bool ownerDisabled = false;
+        bool clicked = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       if (clicked || xinput::InputPending())
+                           return;
+                       if (sawWaitWindow)
+                       {
+                           clicked = true;
+                           EXPECT_TRUE(xinput::Send("click 1"));
+                           return;
+                       }
+                       CSplashDlg* wait = CurrentWaitWindow();
+                       if (!wait || !wait->IsShown() || !wait->Painted() || !reached())
+                           return;
+                       sawWaitWindow = true;
+                       ownerDisabled = !frame->IsEnabled();
+                       const wxPoint p = xinput::Centre(wait->FindWindow(wxID_CANCEL));
+                       EXPECT_TRUE(xinput::Send("mousemove " + xinput::Num(p.x) + " " + xinput::Num(p.y)));
+                   });
+        watch.Start(100);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.request());
+        const auto took = std::chrono::steady_clock::now() - start;
+        watch.Stop();
+        EXPECT_TRUE(sawWaitWindow) << "the request held the window";
+        EXPECT_TRUE(ownerDisabled);
+        EXPECT_TRUE(clicked);
+        EXPECT_LT(took, std::chrono::seconds(20)) << "取消 did not stop the request";
+        EXPECT_EQ(CurrentWaitWindow(), nullptr);
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_TRUE(reached());
+    }
 }

@@ -3,6 +3,8 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
+#include "folivo/shell/LoginDialog.h"
+#include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/wizard/CoverImage.h"
 #include "platform/fs/Path.h"
@@ -660,9 +662,14 @@ bool CMakePage::OnWizardFinish()
     StoreMakeSettings(app, in);
     if (check.needsLogin)
     {
-        // The login dialog belongs to the site client.
-        ShowRefusal(this, check.loginMessage + L"\n" + kNeedsSiteClient);
-        return false;
+        // Volumes need a logged-in user: the login dialog over the wizard;
+        // after a login the main frame's login command shows the user as
+        // logged in, and the make goes on. A cancelled login keeps the page.
+        ShowRefusal(this, check.loginMessage);
+        if (RunLoginDialog(&m_wizard, app) != wxID_OK)
+            return false;
+        if (auto* frame = dynamic_cast<CMainFrame*>(m_wizard.GetParent()))
+            frame->RunCommand(ID_LOGIN_LOGOUT);
     }
     FillMakeRecord(app, in);
     return true;

@@ -35,8 +35,6 @@
 namespace folivo
 {
 
-const wchar_t* const kNeedsSiteClient = L"此功能需要网站客户端，将在网站客户端中提供。";
-
 // ---- Edit with a browse button ----
 
 CBrowseEdit::CBrowseEdit(wxWindow* parent, int id, const std::wstring& text, BrowseMode mode)

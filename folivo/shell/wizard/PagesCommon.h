@@ -42,8 +42,6 @@ inline std::wstring S(const wxString& text)
     return text.ToStdWstring();
 }
 
-extern const wchar_t* const kNeedsSiteClient;
-
 enum class BrowseMode
 {
     Folder,

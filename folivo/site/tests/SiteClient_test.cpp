@@ -329,11 +329,55 @@ TEST_F(SiteClientTest, UpdateCheckStates)
     CSiteClient site = Client();
     CUpdateCheck check = CheckForUpdate(site, program, [](unsigned) { return std::wstring(); });
     EXPECT_NE(check.message.find(L"修正\r\n新功能"), std::wstring::npos);
+    EXPECT_EQ(check.message.rfind(L"新版本软件已发布2.1.9，按\"下一步\"系统将自动下载新版本软件,更新：\r\n", 0), 0u);
+    // The language file's offer is a format for the version.
+    server.Script(Ok("<version>2.1.9</version>"));
+    check = CheckForUpdate(site, program,
+                           [](unsigned id) { return id == 0x0C000025 ? L"New %s!" : L""; });
+    EXPECT_EQ(check.message, L"New 2.1.9!\r\n");
     // The language file's text stands in for the built-in one.
     server.Script(Ok("<version>2.1.7</version>"));
     check = CheckForUpdate(site, program,
                            [](unsigned id) { return id == 0x0C000026 ? L"Up to date" : L""; });
     EXPECT_EQ(check.message, L"Up to date");
+}
+
+// Which of the site's files an offer downloads, by the version numbers and
+// the updater's version.
+TEST(UpdateFiles, VersionNumbersChooseTheFile)
+{
+    const struct
+    {
+        const wchar_t* version;
+        int number;
+    } numbers[] = {{L"2.1.7", 20107}, {L"2.1.10", 20110}, {L"2.2.0", 20200},
+                   {L"2.1", 20100},   {L"3", 30000},      {L"", 0}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(VersionNumber(n.version), n.number) << plat::WideToUtf8(n.version);
+
+    const struct
+    {
+        const wchar_t* version;
+        const wchar_t* updater;
+        const wchar_t* first;
+    } files[] = {
+        {L"2.1.9", L"2.0.1", L"update.exe"},
+        {L"2.1.9", L"2.0.2", L"Freshwick.exe"},
+        {L"2.1.10", L"2.0.1", L"update.exe"},       // 3: still an update
+        {L"2.1.11", L"2.0.1", L"Folivo_Setup.exe"}, // 4: the full setup
+        {L"2.2.0", L"2.0.2", L"Folivo_Setup.exe"},
+        {L"2.0.0", L"2.0.1", L"update.exe"}, // older: an update too
+    };
+    for (const auto& f : files)
+    {
+        CUpdateCheck check;
+        check.m_strNewVersion = f.version;
+        check.m_strNewUpdaterVersion = f.updater;
+        EXPECT_EQ(FirstUpdateFile(check, L"2.1.7", L"2.0.1"), f.first) << plat::WideToUtf8(f.version);
+    }
+    EXPECT_EQ(NextUpdateFile(L"Freshwick.exe"), L"update.exe");
+    EXPECT_EQ(NextUpdateFile(L"update.exe"), L"");
+    EXPECT_EQ(NextUpdateFile(L"Folivo_Setup.exe"), L"");
 }
 
 TEST_F(SiteClientTest, StartupTaskWithNewVersionAndAutomaticLogin)

@@ -8,10 +8,16 @@
 #include "folivo/shell/tests/XInput.h"
 #include "kiln/tests/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/Prompt.h"
+#include "folivo/shell/tests/TestDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include <wx/button.h>
@@ -32,6 +38,14 @@ std::string Description(const std::string& inner)
 {
     return loopback::Reply("200 OK", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root>"
                                      "<folivo_result>" + inner + "</folivo_result></folivo_root>");
+}
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -182,4 +196,89 @@ TEST(SiteUpdateDlg, ShownModallyItAnswersTheUserAfterTheCheck)
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->Sent() && !user->Failed());
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// Another version with another updater: 下一步 (clicked) downloads the
+// updater and then the update into the program folder, with the progress
+// bar, and offers 安装, which runs nothing: it says where the files are and
+// that the program is updated through its package. A site without the file
+// is told, and 下一步 comes back.
+TEST(SiteUpdateDlg, NextDownloadsTheUpdaterThenTheUpdateAndInstallRunsNothing)
+{
+    ASSERT_DISPLAY();
+    const fs::path folder = FreshTestDir("updatedownload");
+    std::vector<std::wstring> prompts;
+    plat::ui::SetPromptAnswerer(
+        [&](const plat::ui::PromptRecord& r)
+        {
+            prompts.push_back(r.text);
+            return static_cast<int>(plat::ui::IDOK);
+        });
+    loopback::CLoopbackServer server;
+    server.SetDefault(loopback::Reply("404 Not Found", "missing"));
+    const std::string updater(300000, 'f');
+    const std::string update(200000, 'u');
+    server.Route("/download/Freshwick.exe", loopback::Reply("200 OK", updater));
+    server.Route("/download/update.exe", loopback::Reply("200 OK", update));
+    auto run = [&](const std::string& description, const std::function<void(CUpdateDlg&)>& then)
+    {
+        server.Script(Description(description));
+        CAppState app;
+        SiteSession session;
+        std::mutex lock;
+        const std::wstring site = plat::Utf8ToWide("http://127.0.0.1:" + std::to_string(server.Port()));
+        CUpdateDlg dlg(nullptr, CSiteClient(app, session, lock, site), L"2.1.7",
+                       [](unsigned) { return std::wstring(); });
+        dlg.SetDownloadFolder(plat::FromFsPath(folder), L"2.0.1");
+        dlg.Show();
+        ASSERT_TRUE(xinput::WaitUntil([&] { return dlg.Checked() && !CurrentWaitWindow(); }));
+        xinput::Deliver();
+        auto* next = dynamic_cast<wxButton*>(dlg.FindWindow(plat::ui::WxCommandId(IDC_UPDATE_NEXT)));
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(next->IsShown());
+        EXPECT_EQ(next->GetLabel(), L"下一步");
+        ASSERT_TRUE(xinput::Click(xinput::Centre(next)));
+        then(dlg);
+    };
+    auto text = [](CUpdateDlg& dlg)
+    {
+        return static_cast<wxTextCtrl*>(dlg.FindWindow(plat::ui::WxCommandId(IDC_UPDATE_TEXT)))
+            ->GetValue()
+            .ToStdWstring();
+    };
+
+    run("<version>2.1.9</version><appud_version>2.0.2</appud_version>",
+        [&](CUpdateDlg& dlg)
+        {
+            auto* next = dynamic_cast<wxButton*>(dlg.FindWindow(plat::ui::WxCommandId(IDC_UPDATE_NEXT)));
+            ASSERT_TRUE(xinput::WaitUntil([&] { return next->IsShown() && next->GetLabel() == L"安装"; },
+                                          60000))
+                << plat::WideToUtf8(text(dlg));
+            EXPECT_NE(text(dlg).find(L"下载完毕"), std::wstring::npos);
+            EXPECT_FALSE(dlg.FindWindow(plat::ui::WxCommandId(IDC_UPDATE_PROGRESS))->IsShown());
+            EXPECT_EQ(ReadAll(folder / "Freshwick.exe"), updater);
+            EXPECT_EQ(ReadAll(folder / "update.exe"), update);
+            const auto gets = server.Requests("GET");
+            ASSERT_EQ(gets.size(), 2u);
+            EXPECT_EQ(gets[0].Target(), "/download/Freshwick.exe");
+            EXPECT_EQ(gets[1].Target(), "/download/update.exe");
+
+            ASSERT_TRUE(xinput::Click(xinput::Centre(next)));
+            ASSERT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }));
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_NE(prompts[0].find(L"不能在本系统上运行"), std::wstring::npos);
+            EXPECT_NE(prompts[0].find(plat::FromFsPath(folder / "update.exe")), std::wstring::npos);
+        });
+
+    // A full setup the site does not have.
+    run("<version>2.2.0</version>",
+        [&](CUpdateDlg& dlg)
+        {
+            auto* next = dlg.FindWindow(plat::ui::WxCommandId(IDC_UPDATE_NEXT));
+            ASSERT_TRUE(xinput::WaitUntil([&] { return next->IsShown(); }, 60000));
+            EXPECT_NE(text(dlg).find(L"连接到服务器产生错误"), std::wstring::npos);
+            EXPECT_EQ(server.Requests("GET").back().Target(), "/download/Folivo_Setup.exe");
+            dlg.Hide();
+        });
+    plat::ui::SetPromptAnswerer(nullptr);
 }

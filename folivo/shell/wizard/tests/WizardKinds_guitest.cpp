@@ -5,6 +5,9 @@
 // its first bytes and, for archives, by what it holds. Slow: the help book runs
 // the real compiler and every kind runs the whole import.
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
+#include "folivo/shell/LoginDialog.h"
+#include "folivo/site/SiteClient.h"
+#include "testsupport/LoopbackServer.h"
 
 using namespace wizardtest;
 
@@ -159,4 +162,61 @@ TEST_F(WizardGui, AUmdCoverKilnRefusesIsToldToTheUser)
         return all;
     }();
     EXPECT_FALSE(fs::exists(dir / "made" / "qianziwen.umd"));
+}
+
+// A UMD book in two volumes needs a logged-in user: a logged-out Finish says
+// so, runs the login dialog (typed into here, answered by a loopback site),
+// shows the user as logged in and goes on to make the book.
+TEST_F(WizardGui, VolumesWhileLoggedOutAskForALoginAndThenMakeTheBook)
+{
+    loopback::CLoopbackServer site;
+    site.Script(loopback::Reply(
+        "200 OK",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>"
+        "<success>1</success></folivo_result></folivo_root>",
+        "Set-Cookie: JSESSIONID=vol42; Path=/ebook\r\n"));
+    CSiteClient::CloseSession();
+    // The program's site is the loopback one (a setting, read at start).
+    app.m_passwordKeyFile = dir / "password.key";
+    app.SetInfoIniValue(SettingKeys::site_address,
+                        plat::Utf8ToWide("http://127.0.0.1:" + std::to_string(site.Port())));
+    app.LoadSettings(app.m_strAppDir);
+    RunWithScript(ID_WIZARD, NewBookFromFolder(1019, "volumes_login"));
+    RunImportBatch();
+    ASSERT_EQ(Engine().GetEntryCount(), 3);
+    prompts.clear();
+    auto login = [] { return TopWindow<CLoginDlg>(); };
+    RunWithScript(ID_MAKE, {
+        [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
+        // Two volumes, chosen from the list as a user does.
+        [] { Click(ActivePage<CMakePage>()->m_volumes); },
+        [] { Xdo("key Down Return"); },
+        Until([] { return ActivePage<CMakePage>()->m_volumes->GetSelection() == 1; }),
+        [] { Click(Wizard()->FinishButton()); },
+        Until([login] { return login() && login()->IsShownOnScreen(); }),
+        [this, login] {
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_EQ(prompts.back(), L"分册制作需先登录");
+            Shot(login(), "volumes_login");
+            TypeInto(login()->EmailEdit(), L"me@example.com");
+        },
+        [login] { TypeInto(login()->PasswordEdit(), L"pw"); },
+        [login] { Click(login()->FindWindow(wxID_OK)); },
+    });
+    // Volumes of a UMD book go into one archive.
+    const fs::path made = dir / "made" / "qianziwen_umd.zip";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(made) && std::chrono::steady_clock::now() < deadline)
+        wxtest::Pump();
+    EXPECT_TRUE(fs::exists(made)) << "the make did not go on after the login";
+    ASSERT_EQ(site.Requests().size(), 1u);
+    EXPECT_NE(site.Requests()[0].body.find("<user_id>me@example.com</user_id>"), std::string::npos);
+    EXPECT_EQ(app.m_bLoggedInButton, 1) << "the login button does not show the user logged in";
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        EXPECT_EQ(app.m_session.session_id, L"vol42");
+    }
+    CSiteClient::CloseSession();
+    app.SetInfoIniValue(SettingKeys::site_address, L"");
+    app.LoadSettings(app.m_strAppDir);
 }
