@@ -13,9 +13,9 @@
 
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/EditorBridgeScript.h"
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/SourceFind.h"
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/html/HtmlDocument.h"

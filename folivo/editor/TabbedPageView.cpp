@@ -6,7 +6,7 @@
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/JarContentView.h"
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/SourceFind.h"
 #include "folivo/editor/SourceView.h"

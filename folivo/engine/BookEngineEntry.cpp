@@ -6,7 +6,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/EnginePaths.h"
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"

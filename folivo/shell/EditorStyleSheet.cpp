@@ -2,7 +2,7 @@
 #include "folivo/shell/EditorStyleSheet.h"
 
 #include "folivo/editor/HtmlEditorView.h"
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "platform/fs/Path.h"
 
 namespace folivo

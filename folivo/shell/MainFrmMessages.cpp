@@ -243,7 +243,7 @@ void CMainFrame::InsertPageText(const std::wstring& address)
 {
     CBookEngine& engine = m_engine->Engine();
     std::wstring text;
-    engine.RunPageJob(address, L"", L"", 5, &text, 1);
+    engine.RunPageJob(address, L"", L"", kJobPlainText, &text, 1);
     auto* tabs = dynamic_cast<CTabbedViewView*>(FindView(L"CTabbedViewView", 0));
     if (IHtmlEditor* editor = tabs ? tabs->FindHtmlEditor() : nullptr)
     {

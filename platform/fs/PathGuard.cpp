@@ -19,13 +19,6 @@ bool IsSeparator(Char c)
 }
 
 template <typename Char>
-bool IsDrive(std::basic_string_view<Char> s)
-{
-    return s.size() >= 2 && s[1] == Char(':') &&
-           ((s[0] >= Char('A') && s[0] <= Char('Z')) || (s[0] >= Char('a') && s[0] <= Char('z')));
-}
-
-template <typename Char>
 bool IsSafeRelative(std::basic_string_view<Char> path)
 {
     if (path.empty())
@@ -33,14 +26,14 @@ bool IsSafeRelative(std::basic_string_view<Char> path)
     for (Char c : path)
     {
         const auto u = static_cast<std::make_unsigned_t<Char>>(c);
-        if (u < 0x20 || u == 0x7F)
+        if (u < 0x20 || u == 0x7F || c == Char(':'))
             return false;
     }
-    // "./" in front changes nothing: a root or a drive behind it is as rooted.
+    // "./" in front changes nothing: a root behind it is as rooted.
     std::basic_string_view<Char> rest = path;
     while (rest.size() >= 2 && rest[0] == Char('.') && IsSeparator(rest[1]))
         rest.remove_prefix(2);
-    if (!rest.empty() && (IsSeparator(rest.front()) || IsDrive(rest)))
+    if (!rest.empty() && IsSeparator(rest.front()))
         return false;
     size_t start = 0;
     while (start <= path.size())

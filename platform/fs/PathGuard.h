@@ -18,9 +18,10 @@ namespace plat
 {
 
 // True when `path` stays below the folder it is joined to: not empty; not
-// rooted (no leading separator, also behind "./" segments) and no drive ("c:");
-// no ".." segment; no control character (C0 with NUL, or DEL). The narrow form
-// checks the bytes as an archive lists them.
+// rooted (no leading separator, also behind "./" segments); no ":" anywhere
+// (a drive, or a scheme such as "http:" or "ms-its:" that names no file of
+// the folder); no ".." segment; no control character (C0 with NUL, or DEL).
+// The narrow form checks the bytes as an archive lists them.
 bool IsSafeRelativePath(std::wstring_view path);
 bool IsSafeRelativePath(std::string_view path);
 

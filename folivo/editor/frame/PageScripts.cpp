@@ -3,7 +3,7 @@
 
 #include "folivo/editor/HtmlEditorView.h"
 
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "folivo/editor/frame/HitLine.h"
 
 namespace editor

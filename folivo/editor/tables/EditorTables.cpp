@@ -7,8 +7,8 @@
 #include <wx/webview.h>
 
 #include "folivo/editor/HtmlEditorView.h"
-#include "folivo/editor/PageCleanup.h"
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/PageCleanup.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "folivo/editor/tables/FontSizes.h"
 #include "folivo/editor/tables/TableInsert.h"
 #include "folivo/editor/tables/TablePropertiesDlg.h"

@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "folivo/editor/PageCleanup.h"
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/PageCleanup.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "folivo/editor/tables/TableEdit.h"
 #include "folivo/editor/tables/TableProperties.h"
 

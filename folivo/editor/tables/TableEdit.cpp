@@ -1,7 +1,7 @@
 // The table menu's structure commands over a page text.
 #include "folivo/editor/tables/TableEdit.h"
 
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 
 namespace editor::tables
 {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 
 namespace editor::tables
 {

@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 
 namespace editor::tables
 {

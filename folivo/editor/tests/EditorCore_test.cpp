@@ -4,7 +4,7 @@
 
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/PageSettle.h"
-#include "folivo/editor/RtfPasteHtml.h"
+#include "folivo/engine/page/RtfPasteHtml.h"
 #include "folivo/editor/SourceFind.h"
 #include "folivo/editor/TabTransitions.h"
 #include "platform/codepage/CodePage.h"

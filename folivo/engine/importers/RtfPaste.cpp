@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "folivo/editor/RtfPasteHtml.h"
+#include "folivo/engine/page/RtfPasteHtml.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/OffUiThread.h"
 #include "platform/codepage/CodePage.h"

@@ -1,6 +1,6 @@
 #include "folivo/engine/importers/WordChapter.h"
 
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 #include "platform/text/HtmlEscape.h"
 #include "platform/text/LinkAddress.h"
 

@@ -494,7 +494,7 @@ void CMakePage::CountCharacters()
             if (next != std::wstring::npos)
                 field.erase(next);
             std::wstring result;
-            engine.RunPageJob(field, L"", L"", 11, &result, 0);
+            engine.RunPageJob(field, L"", L"", kJobTextLength, &result, 0);
             try
             {
                 m_charCount += std::stoi(TrimBlanks(result));

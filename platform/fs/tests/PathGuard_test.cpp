@@ -40,6 +40,8 @@ const RelativeCase kRelativeCases[] = {
     {"absolute behind dot segments", "././/etc/passwd", false},
     {"drive", "c:/windows/x", false},
     {"drive behind a dot segment", ".\\C:\\x", false},
+    {"a scheme names no file here", "http://example.org/a.htm", false},
+    {"a help file's own address", "ms-its:book.chm::/a.htm", false},
     {"NUL cuts the name", std::string("a.htm\0/../../x", 14), false},
     {"line break", "a\nb.htm", false},
     {"DEL", "a\x7F", false},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "folivo/editor/PageCleanup.h"
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/PageCleanup.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "folivo/editor/tables/TableEdit.h"
 #include "platform/codepage/CodePage.h"
 

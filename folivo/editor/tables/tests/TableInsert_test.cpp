@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/tables/TableInsert.h"
 #include "folivo/editor/tables/TableProperties.h"
 

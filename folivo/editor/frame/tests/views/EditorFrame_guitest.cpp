@@ -22,7 +22,7 @@
 #include <wx/webview.h>
 
 #include "folivo/editor/HtmlEditorView.h"
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/frame/ColourPopup.h"

@@ -19,8 +19,8 @@
 #include <wx/webview.h>
 
 #include "folivo/editor/HtmlEditorView.h"
-#include "folivo/editor/PageCleanup.h"
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/PageCleanup.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "folivo/editor/frame/FormatBar.h"
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/SplitFrame.h"

@@ -1,11 +1,11 @@
 // The page clean-up over the project's HTML document layer.
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 
 #include <cwctype>
 
 #include <libxml/tree.h>
 
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/text/LinkAddress.h"
 

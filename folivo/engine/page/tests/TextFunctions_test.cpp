@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 
 using namespace editor;
 

@@ -1,11 +1,11 @@
 // The fragment of a Word content paste.
-#include "folivo/editor/RtfPasteHtml.h"
+#include "folivo/engine/page/RtfPasteHtml.h"
 
 #include <cctype>
 #include <cwctype>
 #include <memory>
 
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 #include "platform/fs/Path.h"
 
 namespace editor

@@ -1,5 +1,5 @@
 // The editor's text functions.
-#include "folivo/editor/TextFunctions.h"
+#include "folivo/engine/page/TextFunctions.h"
 #include "platform/text/Numbers.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "folivo/editor/PageCleanup.h"
+#include "folivo/engine/page/PageCleanup.h"
 
 using namespace editor;
 
