@@ -8,6 +8,9 @@
 #include "folivo/editor/tests/views/EditorPageInput.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/EditorRuler.h"
+#include "folivo/editor/frame/FormatBar.h"
+#include "folivo/editor/frame/FrameCommands.h"
+#include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CommandIds.h"
 #include "folivo/shell/EngineHost.h"
@@ -231,6 +234,24 @@ TEST_F(OpenedProject, QuittingAfterALetterTypedAsksAndKeepsTheLetter)
     EXPECT_EQ(asked, 1) << "a letter was typed";
     EXPECT_NE(plat::Utf16BytesToWide(ReadPage().substr(2), false).find(L"Q"), std::wstring::npos)
         << "the letter is in the page file";
+}
+
+// At the window's default width the format bar ends inside the editor; the
+// buttons that do not fit are behind its overflow button.
+TEST_F(EditorInMainWindow, TheFormatBarFitsTheDefaultWidthWithAnOverflow)
+{
+    CSplitFrame* split = nullptr;
+    for (wxWindow* w = &Editor(); w && !split; w = w->GetParent())
+        split = dynamic_cast<CSplitFrame*>(w);
+    ASSERT_NE(split, nullptr);
+    CFormatBar* bar = split->FormatBar();
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&] { return bar->GetScreenRect().GetRight() <= split->GetScreenRect().GetRight(); }))
+        << bar->GetScreenRect().GetRight() << " > " << split->GetScreenRect().GetRight();
+    const int table = bar->GetToolIndex(plat::ui::WxCommandId(editor::ID_TABLE_INSERT));
+    if (bar->GetToolFitsByIndex(table))
+        return; // the whole bar fits here
+    EXPECT_TRUE(bar->GetOverflowVisible()) << "the buttons that do not fit are reached through the overflow";
 }
 
 // Half a million paragraphs take Rtfmill many seconds: 取消 is clicked as
