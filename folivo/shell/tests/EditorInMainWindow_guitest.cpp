@@ -248,7 +248,7 @@ TEST_F(EditorInMainWindow, TheFormatBarFitsTheDefaultWidthWithAnOverflow)
     ASSERT_TRUE(xinput::WaitUntil(
         [&] { return bar->GetScreenRect().GetRight() <= split->GetScreenRect().GetRight(); }))
         << bar->GetScreenRect().GetRight() << " > " << split->GetScreenRect().GetRight();
-    const int table = bar->GetToolIndex(plat::ui::WxCommandId(editor::ID_TABLE_INSERT));
+    const int table = bar->GetToolIndex(plat::ui::WxCommandId(ID_TABLE_INSERT));
     if (bar->GetToolFitsByIndex(table))
         return; // the whole bar fits here
     EXPECT_TRUE(bar->GetOverflowVisible()) << "the buttons that do not fit are reached through the overflow";
