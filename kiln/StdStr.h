@@ -1,9 +1,17 @@
 // CStdStr<T>: the standard string with the few members Kiln's callers use
-// (the HTTP client keeps its status and header texts in it).
+// (the HTTP client keeps its status and header texts in it). A narrow string
+// can also be made from a string id, given where a text would be: a "text"
+// whose address is at most 0xFFFF is the id, and the string is the id's text
+// from the string table (StringTable.h) in the ANSI code page.
 #pragma once
 
+#include "kiln/StringConvert.h"
+#include "kiln/StringTable.h"
+
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 template <class T>
 class CStdStr : public std::basic_string<T>
@@ -16,6 +24,16 @@ public:
     CStdStr(const Base& s) : Base(s) {}
     CStdStr(const T* text)
     {
+        if constexpr (std::is_same_v<T, char>)
+        {
+            const uintptr_t value = reinterpret_cast<uintptr_t>(text);
+            if (value <= 0xFFFF)
+            {
+                if (value != 0)
+                    LoadString(static_cast<unsigned int>(value));
+                return;
+            }
+        }
         if (text)
             Base::assign(text);
     }
@@ -86,6 +104,18 @@ public:
         if (static_cast<int>(Base::size()) < n)
             Base::resize(n);
         return Base::data();
+    }
+    // Narrow only: the text of string id `id`, in the ANSI code page. False
+    // (the string unchanged) when the table has no text for the id.
+    bool LoadString(unsigned int id)
+    {
+        static_assert(std::is_same_v<T, char>, "string ids load narrow strings");
+        CStringBase<wchar_t> text;
+        if (!LoadStringTableText(id, text) || text.Length() == 0)
+            return false;
+        const CStringBase<char> narrow = ConvertUnicodeToMultiByte(text, 0);
+        Base::assign(narrow.Ptr(), static_cast<size_t>(narrow.Length()));
+        return true;
     }
     void ReleaseBuffer(int n = -1)
     {

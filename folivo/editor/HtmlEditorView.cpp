@@ -239,8 +239,18 @@ void CHtmlEditor::SetPageHtml(const std::wstring& pagePath, const std::wstring& 
     SetHtml(html);
 }
 
+void CHtmlEditor::ShowPageFile(const std::wstring& pagePath, const std::wstring& html)
+{
+    SetPageHtml(pagePath, html);
+    m_fileTextPending = true;
+}
+
 void CHtmlEditor::SetHtml(const std::wstring& html)
 {
+    // Any other text is no page file's own.
+    m_fileTextPending = false;
+    m_untouchedLoad = 0;
+    m_untouchedHtml.clear();
     // Cleaned before WebKit sees it, so nothing the page carries can act;
     // cleaned again once settled, as the editor's own model of the page.
     std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
@@ -260,6 +270,8 @@ void CHtmlEditor::OpenPage(const std::wstring& url)
     m_lastPagePath = path;
     m_baseUrl = plat::PathToFileUrl(path);
     SetHtml(doc ? editor::DocumentHtml(*doc) : std::wstring());
+    // The page file's own text: untouched until the user changes it.
+    m_fileTextPending = true;
 }
 
 std::wstring CHtmlEditor::GetPageHtml()
@@ -302,7 +314,7 @@ std::optional<PageText> CHtmlEditor::ReadShownPage(const std::string& expression
     // Until WebKit has the newest load the text is the one coming (nobody
     // can have edited it yet, and it has no selection to mark).
     if (m_loading)
-        return PageText{m_loadPagePath, m_loadingHtml};
+        return PageText{m_loadPagePath, m_loadingHtml, m_fileTextPending};
     const long load = m_loadNumber;
     const std::wstring path = m_loadPagePath;
     const std::shared_ptr<const bool> alive = m_alive;
@@ -312,8 +324,9 @@ std::optional<PageText> CHtmlEditor::ReadShownPage(const std::string& expression
     if (!*alive || m_loading || load != m_loadNumber)
         return std::nullopt;
     if (html == kStaleLoad)
-        return PageText{path, m_loadingHtml};
-    return PageText{path, std::move(html)};
+        return PageText{path, m_loadingHtml, m_fileTextPending};
+    const bool untouched = load == m_untouchedLoad && html == m_untouchedHtml;
+    return PageText{path, std::move(html), untouched};
 }
 
 std::optional<std::wstring> CHtmlEditor::RunOnLoad(long load, const std::string& body)
@@ -367,6 +380,7 @@ std::wstring CHtmlEditor::GetSelectedText()
 void CHtmlEditor::InsertHtml(const std::wstring& fragment)
 {
     // Program-made HTML goes in as a value, never as script text.
+    Touched();
     Run("folivoBridge.insertHtml(" + editor::JsonQuote(fragment) + ")");
     NotifyOwner(editor::kNotifyChanged);
 }
@@ -408,6 +422,8 @@ bool CHtmlEditor::ExecCommand(int id, const std::wstring& value)
     const editor::EditCommand cmd = editor::FindEditCommand(id);
     if (cmd.kind != editor::CommandKind::PageCommand)
         return false;
+    if (id != editor::kCmdSelectAll)
+        Touched();
     const std::wstring result = Run(std::string("folivoBridge.exec(") +
                                     editor::JsonQuote(plat::Utf8ToWide(cmd.pageName)) + "," +
                                     editor::JsonQuote(value) + ")");
@@ -438,7 +454,11 @@ void CHtmlEditor::Paste() { HandleCtrlKey(L'v'); }
 void CHtmlEditor::Copy() { HandleCtrlKey(L'c'); }
 void CHtmlEditor::Cut() { HandleCtrlKey(L'x'); }
 void CHtmlEditor::Undo() { HandleCtrlKey(L'z'); }
-void CHtmlEditor::Redo() { m_web->Redo(); }
+void CHtmlEditor::Redo()
+{
+    Touched();
+    m_web->Redo();
+}
 
 bool CHtmlEditor::HandleCtrlKey(wchar_t key)
 {
@@ -456,12 +476,15 @@ bool CHtmlEditor::HandleCtrlKey(wchar_t key)
         m_web->Copy();
         return true;
     case L'x':
+        Touched();
         m_web->Cut();
         return true;
     case L'z':
+        Touched();
         m_web->Undo();
         return true;
     case L'v':
+        Touched();
         // Word content and pictures are converted by the engine first; 6 is
         // "nothing of that kind", and the page pastes what there is.
         if (!m_importRtfPage || m_importRtfPage() == 6)
@@ -525,9 +548,13 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
             HandleCtrlKey(key[0]);
     }
     else if (kind == L"changed")
+    {
+        Touched();
         NotifyOwner(editor::kNotifyChanged);
+    }
     else if (kind == L"pasted")
     {
+        Touched();
         NotifyOwner(editor::kNotifyChanged);
         m_settle.MarkCleanPending();
         m_settleTimer.Start(editor::kSettleMs);
@@ -538,6 +565,7 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
         ShowContextMenu();
     else if (kind == L"paste")
     {
+        Touched();
         const std::wstring pasted = JsonField(json, L"html");
         std::unique_ptr<plat::html::Document> doc = editor::ParsePageText(pasted, m_baseUrl);
         if (!doc)
@@ -612,6 +640,27 @@ void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
         if (m_loading || load != m_loadNumber)
             return;
         m_settleTimer.Stop();
+        // Before the page counts as settled: whoever waits for that may
+        // read the page and compare.
+        KeepUntouchedText();
+        if (!*alive || m_loading || load != m_loadNumber)
+            return;
         m_settled = true;
     }
+}
+
+void CHtmlEditor::KeepUntouchedText()
+{
+    if (!m_fileTextPending || m_loadPagePath.empty())
+        return;
+    const std::shared_ptr<const bool> alive = m_alive;
+    const long load = m_loadNumber;
+    const std::wstring html = Run(OnNewestLoad("window.folivoBridge ? folivoBridge.html() : ''"));
+    // Input that came while the page answered, or a newer load, leaves the
+    // page without an untouched text: it is then written as before.
+    if (!*alive || !m_fileTextPending || m_loading || load != m_loadNumber || html == kStaleLoad)
+        return;
+    m_fileTextPending = false;
+    m_untouchedLoad = load;
+    m_untouchedHtml = html;
 }

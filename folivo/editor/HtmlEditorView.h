@@ -42,6 +42,7 @@ public:
     void InsertHtml(const std::wstring& fragment) override;
     void NotifyFrame(int code, int flag) override;
     void SetPageHtml(const std::wstring& pagePath, const std::wstring& html) override;
+    void ShowPageFile(const std::wstring& pagePath, const std::wstring& html) override;
 
     // Loads a page text (cleaned first) with `baseUrl` for its relative links.
     void SetHtml(const std::wstring& html);
@@ -132,6 +133,11 @@ private:
     void OnScriptMessage(wxWebViewEvent& event);
     void OnSettleTimer(wxTimerEvent& event);
     void CleanShownPage();
+    // The user (or a command of theirs) changed the page or is about to.
+    void Touched() { m_fileTextPending = false; }
+    // Once a page file's text has settled (cleaned, style sheet on), the
+    // text the page then gives is what an untouched page reads as.
+    void KeepUntouchedText();
     // The editor's context menu at the mouse.
     void ShowContextMenu();
 
@@ -154,4 +160,8 @@ private:
     // out keep a copy and stop when it turns false.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_settled = false;
+    // A page file's text is loading and nobody has touched it yet.
+    bool m_fileTextPending = false;
+    long m_untouchedLoad = 0;      // the load that m_untouchedHtml belongs to
+    std::wstring m_untouchedHtml;  // that load's page as settled, untouched
 };

@@ -150,7 +150,10 @@ void CBookEngine::SaveShownPage()
         page = source->GetShownPage();
         page->html = editor::PointImagesAt(page->html, m_programDir + L"/current_data/images");
     }
-    if (!page)
+    // A page the user did not change stays as its file has it: the editor
+    // writes the same page with other tags and links, which would make an
+    // untouched project look changed.
+    if (!page || page->untouched)
         return;
     page->html = editor::RemoveBlankLines(page->html);
     WriteEntryPage(entryId, *page);
@@ -205,7 +208,7 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
             // newer entry, which stays.
             if (switchNumber != m_switchNumber)
                 return m_nCurrentEntryId;
-            editor->SetPageHtml(path, editor::RemoveBlankLines(ReadShownPage(path)));
+            editor->ShowPageFile(path, editor::RemoveBlankLines(ReadShownPage(path)));
         }
         else if (ISourceView* source = m_editor.FindSourceView())
         {

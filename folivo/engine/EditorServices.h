@@ -17,6 +17,10 @@ struct PageText
 {
     std::wstring pagePath;
     std::wstring html;
+    // The text is the page file's as it was shown, untouched by the user
+    // since: only the view's way of writing HTML differs, and the file needs
+    // no write.
+    bool untouched = false;
 };
 
 // The edit operations of a view, called directly instead of faking keys.
@@ -57,6 +61,12 @@ public:
     {
         (void)pagePath;
         (void)html;
+    }
+    // The same for a text just read from the page file `pagePath`: until the
+    // user changes it, GetShownPage reports it untouched.
+    virtual void ShowPageFile(const std::wstring& pagePath, const std::wstring& html)
+    {
+        SetPageHtml(pagePath, html);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "folivo/shell/LangTexts.h"
 
 #include "folivo/engine/BookKind.h"
+#include "kiln/StringTable.h"
 #include "folivo/shell/FileFinder.h"
 #include "folivo/shell/Version.h"
 #include "platform/fs/Path.h"
@@ -370,9 +371,12 @@ void LoadLanguage(const std::wstring& setting, const std::filesystem::path& prog
     std::wstring name;
     const bool load = ResolveLanguagePath(setting, programDir, path, name);
     g_loadedName = name;
+    SetStringTable(nullptr);
     g_lang.Clear();
     if (load)
         g_lang.Open(plat::FromFsPath(path).c_str());
+    // String ids (Kiln's narrow strings made from an id) read these texts.
+    SetStringTable(&g_lang);
 }
 
 std::vector<CLangEntry> ListLanguageFiles(const std::filesystem::path& programDir)

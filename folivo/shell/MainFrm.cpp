@@ -175,6 +175,7 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     m_aui.Update();
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+    AskBeforeCloseDuringWait(this);
     // The place and size kept for the next start are those of the window
     // when it is neither maximised nor minimised.
     auto keepNormal = [this](wxEvent& e)

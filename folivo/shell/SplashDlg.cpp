@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "folivo/shell/Resource.h"
+#include "platform/ui/Prompt.h"
 
 #include <wx/activityindicator.h>
 #include <wx/frame.h>
@@ -262,11 +263,82 @@ void ShowWaitWindow(wxWindow* owner)
     g_waitWindow->WaitUntilPainted();
 }
 
+namespace
+{
+// The window whose close the user confirmed during the wait.
+wxWeakRef<wxWindow> g_closeWhenDone;
+const wchar_t kStopToClose[] = L"正在进行的工作还没有完成。要停止它并关闭Folivo吗？";
+
+gboolean OnDeleteEmission(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count == 0 || !g_waitWindow)
+        return TRUE;
+    auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetHandle() == widget && !window->IsEnabled() && window != g_waitWindow)
+        {
+            wxWeakRef<wxWindow> frame(window);
+            // Not inside the toolkit's signal: the question runs a loop.
+            wxTheApp->CallAfter(
+                [frame]
+                {
+                    if (frame)
+                        CloseClickedDuringWait(frame.get());
+                });
+        }
+    return TRUE; // stays installed
+}
+} // namespace
+
+void AskBeforeCloseDuringWait(wxWindow*)
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    g_signal_add_emission_hook(g_signal_lookup("delete-event", GTK_TYPE_WIDGET), 0,
+                               OnDeleteEmission, nullptr, nullptr);
+}
+
+void CloseClickedDuringWait(wxWindow* frame)
+{
+    if (!frame)
+        return;
+    if (!g_waitWindow)
+    {
+        frame->Close();
+        return;
+    }
+    if (plat::ui::MessageBox(g_waitWindow, kStopToClose, L"Folivo",
+                             plat::ui::MB_YESNO | plat::ui::MB_ICONQUESTION) != plat::ui::IDYES)
+        return;
+    if (!g_waitWindow)
+    {
+        frame->Close();
+        return;
+    }
+    g_waitCancelled = true;
+    if (wxWindow* cancel = g_waitWindow->FindWindow(wxID_CANCEL))
+        cancel->Disable();
+    g_closeWhenDone = frame;
+}
+
 void HideWaitWindow(wxWindow* owner)
 {
     if (g_holds > 0 && --g_holds > 0)
         return; // another job still shows it
     DestroyWindowNow();
+    if (wxWindow* closing = g_closeWhenDone.get())
+    {
+        g_closeWhenDone = nullptr;
+        wxWeakRef<wxWindow> frame(closing);
+        wxTheApp->CallAfter(
+            [frame]
+            {
+                if (frame)
+                    frame->Close();
+            });
+    }
     std::vector<wxWindow*> disabled;
     disabled.swap(g_disabled);
     if (owner && std::find(disabled.begin(), disabled.end(), owner) == disabled.end())

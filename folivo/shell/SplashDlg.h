@@ -59,6 +59,14 @@ int WaitWindowHolds();
 bool WaitWindowCancelled();
 CSplashDlg* CurrentWaitWindow();
 
+// The close button of `frame` while the wait window holds it: the toolkit
+// drops a disabled window's close, so the user is asked instead whether the
+// work is to stop; yes presses 取消 and closes `frame` once the work has
+// given the window back. Install once per frame.
+void AskBeforeCloseDuringWait(wxWindow* frame);
+// What the close button does then, as the toolkit's close reaches it (tests).
+void CloseClickedDuringWait(wxWindow* frame);
+
 // Runs `work` on a thread of its own behind the wait window, keeping the
 // window's events going (it paints, its 取消 answers) until the work is done.
 // 取消 sets the flag `work` is handed, which it passes on to what it waits for

@@ -1,4 +1,6 @@
+#include "kiln/Lang.h"
 #include "kiln/StdStr.h"
+#include "kiln/StringTable.h"
 #include "kiln/StringBase.h"
 #include "kiln/StringConvert.h"
 
@@ -232,6 +234,46 @@ TEST(StdStr, MidLeftFindAndBuffers)
     EXPECT_EQ(s, "ok");
     s = static_cast<const char*>(nullptr);
     EXPECT_TRUE(s.empty());
+}
+
+// A narrow string made from a string id (a "text" at an address up to
+// 0xFFFF) reads the language texts, in the ANSI code page; an id without a
+// text, id 0 and no table give an empty string. LoadString takes any id.
+TEST(StdStr, AnIdGivesItsLanguageText)
+{
+    auto fromId = [](unsigned id) { return CStdStr<char>(reinterpret_cast<const char*>(uintptr_t(id))); };
+    EXPECT_EQ(fromId(1), "") << "no language loaded";
+    CLang lang;
+    ASSERT_TRUE(ParseLangFile(CStringBase<char>(";!@Lang@!UTF-8!\n0C000063 = \"入口URL\"\nFFFF = \"last\"\n"
+                                                "1 = \"one\"\n"),
+                              lang.m_pairs));
+    SetStringTable(&lang);
+    struct Case
+    {
+        unsigned id;
+        std::string text;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {0x0C000063 & 0xFFFF, "", false}, // ids are looked up whole
+        {0xFFFF, "last", true},
+        {1, "one", true},
+        {2, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(fromId(c.id), c.text);
+        CStdStr<char> s("kept");
+        EXPECT_EQ(s.LoadString(c.id), c.loaded);
+        EXPECT_EQ(s, c.loaded ? c.text : std::string("kept"));
+    }
+    CStdStr<char> wide;
+    EXPECT_TRUE(wide.LoadString(0x0C000063));
+    EXPECT_EQ(wide, std::string("\xC8\xEB\xBF\xDA" "URL")) << "GBK bytes";
+    EXPECT_EQ(fromId(0), "");
+    SetStringTable(nullptr);
+    EXPECT_EQ(fromId(1), "");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/Prompt.h"
 
+#include "platform/ui/DialogPlace.h"
+
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
@@ -83,6 +85,7 @@ int ShowModal(wxDialog& dlg)
         dlg.InitDialog();
         return g_modalAnswerer(dlg);
     }
+    PlaceDialog(dlg);
     return dlg.ShowModal();
 }
 

@@ -2,9 +2,12 @@
 #include "folivo/editor/frame/ColourPopup.h"
 
 #include <wx/button.h>
+
+#include <algorithm>
 #include <wx/colordlg.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "folivo/editor/frame/FormatTables.h"
 
@@ -47,6 +50,25 @@ CColourPopup::CColourPopup(wxWindow* parent, std::function<void(const wxColour&)
     });
     sizer->Add(m_grid, 0, wxALL, 2);
 
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Document's Colors"), 0, wxLEFT | wxTOP, 4);
+    m_documentGrid = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(kColourColumns * kCell, kCell));
+    m_documentGrid->SetMinSize(wxSize(kColourColumns * kCell, kCell));
+    m_documentGrid->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(m_documentGrid);
+        for (size_t i = 0; i < m_documentColours.size(); ++i)
+        {
+            dc.SetPen(*wxGREY_PEN);
+            dc.SetBrush(wxBrush(m_documentColours[i]));
+            dc.DrawRectangle(CellRect(static_cast<int>(i)).Deflate(2));
+        }
+    });
+    m_documentGrid->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        const int i = e.GetX() / kCell;
+        if (e.GetY() >= 0 && e.GetY() < kCell && i >= 0 && i < static_cast<int>(m_documentColours.size()))
+            Choose(m_documentColours[static_cast<size_t>(i)]);
+    });
+    sizer->Add(m_documentGrid, 0, wxALL, 2);
+
     auto* more = new wxButton(this, wxID_ANY, "More Colors...");
     more->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         wxWindow* owner = GetParent();
@@ -58,6 +80,13 @@ CColourPopup::CColourPopup(wxWindow* parent, std::function<void(const wxColour&)
     });
     sizer->Add(more, 0, wxEXPAND | wxALL, 2);
     SetSizerAndFit(sizer);
+}
+
+void CColourPopup::SetDocumentColours(const std::vector<wxColour>& colours)
+{
+    m_documentColours.assign(colours.begin(),
+                             colours.begin() + static_cast<long>(std::min<size_t>(colours.size(), kColourColumns)));
+    m_documentGrid->Refresh();
 }
 
 wxRect CColourPopup::CellRect(int index) const

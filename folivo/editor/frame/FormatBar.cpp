@@ -1,5 +1,6 @@
 // CFormatBar.
 #include "folivo/editor/frame/FormatBar.h"
+#include "folivo/editor/frame/DocumentColours.h"
 
 #include <wx/bitmap.h>
 #include <wx/combobox.h>
@@ -75,7 +76,7 @@ std::wstring CFormatBar::BuiltinToolTip(int command)
 }
 
 CFormatBar::CFormatBar(wxWindow* parent)
-    : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_PLAIN_BACKGROUND)
+    : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_PLAIN_BACKGROUND | wxAUI_TB_OVERFLOW)
 {
     const int charWidth = GetCharWidth();
     wxArrayString faces = wxFontEnumerator::GetFacenames();
@@ -166,6 +167,11 @@ CColourPopup* CFormatBar::ShowColourPopup(int command)
             apply.SetEventObject(this);
             ProcessWindowEvent(apply);
         });
+    std::vector<wxColour> used;
+    if (m_pageHtml)
+        for (uint32_t rgb : editor::DocumentColours(m_pageHtml(), editor::kColourColumns))
+            used.emplace_back((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    m_popup->SetDocumentColours(used);
     const wxRect r = GetToolRect(WxCommandId(command));
     m_popup->Position(ClientToScreen(r.GetBottomLeft()), wxSize(0, 0));
     m_popup->Popup();

@@ -28,8 +28,10 @@ public:
     // The colour a colour button applies (black until one is chosen).
     wxColour ButtonColour(int command) const;
     void SetButtonColour(int command, const wxColour& colour);
-    // Opens the colour popup of a colour button (also its drop-down arrow).
+    // Opens the colour popup of a colour button (also its drop-down arrow),
+    // with the colours of the page that `pageHtml` gives.
     CColourPopup* ShowColourPopup(int command);
+    void SetPageHtmlSource(std::function<std::wstring()> pageHtml) { m_pageHtml = std::move(pageHtml); }
 
     // The buttons' tool tips from the language texts: `text` gives the text of
     // a command ("" when the language has none), and a button without one
@@ -60,6 +62,7 @@ private:
     wxColour m_textColour = *wxBLACK;
     wxColour m_backColour = *wxBLACK;
     CColourPopup* m_popup = nullptr;
+    std::function<std::wstring()> m_pageHtml;
     int m_popupCommand = 0;
     editor::BlockFormatMenu m_blockMenu;
     std::vector<editor::BlockFormatItem> m_blockItems;

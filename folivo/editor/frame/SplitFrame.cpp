@@ -1,6 +1,8 @@
 // CSplitFrame.
 #include "folivo/editor/frame/SplitFrame.h"
 
+#include <algorithm>
+
 #include <cwctype>
 
 #include <wx/combobox.h>
@@ -93,11 +95,37 @@ CHtmlEditor* CSplitFrame::Editor() const
     return m_tabs ? m_tabs->Editor() : nullptr;
 }
 
+void CSplitFrame::FitFormatBar()
+{
+    wxAuiPaneInfo& pane = m_aui.GetPane(m_formatBar);
+    if (!pane.IsOk() || !pane.IsDocked() || m_formatBarFull.x <= 0)
+        return;
+    const int width = std::max(120, std::min(m_formatBarFull.x, GetClientSize().x));
+    if (pane.best_size.x == width && pane.min_size.x == width)
+        return;
+    pane.BestSize(width, m_formatBarFull.y).MinSize(width, m_formatBarFull.y);
+    m_aui.Update();
+}
+
 void CSplitFrame::BuildBars()
 {
     m_formatBar = new CFormatBar(this);
+    m_formatBar->SetPageHtmlSource(
+        [this]
+        {
+            CHtmlEditor* editor = Editor();
+            return editor ? editor->GetPageHtml() : std::wstring();
+        });
+    m_formatBarFull = m_formatBar->GetBestSize();
     m_aui.AddPane(m_formatBar, wxAuiPaneInfo().Name("format").Caption(L"格式").ToolbarPane().Top().Row(0)
                                    .TopDockable(true).BottomDockable(false).LeftDockable(false).RightDockable(false));
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& e)
+         {
+             e.Skip();
+             // After the manager's own layout of this size.
+             CallAfter([this] { FitFormatBar(); });
+         });
     m_formatBar->FontNameCombo()->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnFontName(); });
     m_formatBar->FontNameCombo()->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnFontName(); });
     m_formatBar->FontSizeCombo()->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnFontSize(); });

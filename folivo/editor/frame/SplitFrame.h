@@ -71,6 +71,9 @@ public:
 private:
     CHtmlEditor* Editor() const;
     void BuildBars();
+    // The format bar no wider than the frame: what does not fit is reached
+    // through the bar's overflow button.
+    void FitFormatBar();
     void OnMenu(wxCommandEvent& event);
     void OnPageMessage(wxWebViewEvent& event);
     void OnScriptResult(wxWebViewEvent& event);
@@ -87,6 +90,7 @@ private:
 
     wxAuiManager m_aui;
     CFormatBar* m_formatBar = nullptr;
+    wxSize m_formatBarFull; // the whole bar, every button shown
     wxAuiToolBar* m_addressBar = nullptr;
     wxComboBox* m_address = nullptr;
     CEditorRuler* m_ruler = nullptr;

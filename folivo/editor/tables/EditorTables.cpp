@@ -2,6 +2,7 @@
 // call finds the selection, the program edits the page text, the editor loads
 // it again.
 #include "folivo/editor/tables/EditorTables.h"
+#include "platform/ui/Prompt.h"
 
 #include <wx/msgdlg.h>
 #include <wx/webview.h>
@@ -61,14 +62,14 @@ bool EditProperties(CHtmlEditor& editor, bool table, wxWindow* parent)
     if (table)
     {
         CTableProperties dlg(parent, ReadTableProps(owner.GetElement()));
-        if (dlg.ShowModal() != wxID_OK)
+        if (plat::ui::ShowModal(dlg) != wxID_OK)
             return false;
         WriteTableProps(owner.GetElement(), dlg.Props());
     }
     else
     {
         CCellPropDlg dlg(parent, ReadCellProps(cell.GetElement()));
-        if (dlg.ShowModal() != wxID_OK)
+        if (plat::ui::ShowModal(dlg) != wxID_OK)
             return false;
         WriteCellProps(cell.GetElement(), dlg.Props());
     }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
+#include "platform/fs/PrintFile.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/fs/Path.h"
@@ -200,6 +201,15 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
             DeleteAppFile(L"temp.doc");
         if (!m_kindMakers.writeWordCatalogue(pages, kind == BOOK_WORD ? 2 : 1))
         {
+            if (m_shell.IsWaitCancelled())
+            {
+                // Stopped by the user: what the office left half-made goes,
+                // and a book made before stays as it was.
+                DeleteAppFile(L"temp.doc");
+                std::error_code removeError;
+                fs::remove(plat::PrintFilePath(Resolve(L"")), removeError);
+                return false;
+            }
             m_shell.ShowMessage(L"制作失败，请检查章节中内容是否为空");
             return false;
         }

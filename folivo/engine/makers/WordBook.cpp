@@ -3,7 +3,13 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/importers/WordImport.h"
 #include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/OffUiThread.h"
 #include "platform/codepage/CodePage.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
 {
@@ -24,9 +30,25 @@ bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
         CRedirect runner;
         runner.SetCommand(spec);
         std::list<std::wstring> output;
-        runner.setResultList(&output);
-        runner.RunNoThread();
-        return true;
+        std::mutex outputLock;
+        runner.setResultList(&output, &outputLock);
+        // The office run takes minutes: it runs while the wait window counts
+        // and answers, and its 取消 ends Docpilot (its office goes with it).
+        bool stopped = false;
+        RunOffUiThread(m_shell,
+                       [&](const std::atomic<bool>& cancel)
+                       {
+                           if (!runner.Run())
+                               return;
+                           while (runner.IsRunning())
+                           {
+                               if (cancel || m_shell.IsWaitCancelled())
+                                   stopped = runner.Stop() || stopped;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                           }
+                           runner.Wait();
+                       });
+        return !stopped && !m_shell.IsWaitCancelled();
     }
     catch (...)
     {

@@ -32,7 +32,11 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                                         address = SiteCommandAddress(command, a->m_session,
                                                                      SiteAddress());
                                     }
-                                    f->OpenInBrowser(address);
+                                    // Without a browser the user learns where to go.
+                                    if (!address.empty() && !f->OpenInBrowser(address))
+                                        plat::ui::MessageBox(
+                                            f, L"无法打开浏览器。请在浏览器中打开这个网址：\r\n" + address,
+                                            L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
                                 });
 
     frame.SetCommandHandler(ID_LOGIN_LOGOUT,

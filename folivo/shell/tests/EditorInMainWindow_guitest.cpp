@@ -8,6 +8,9 @@
 #include "folivo/editor/tests/views/EditorPageInput.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/EditorRuler.h"
+#include "folivo/editor/frame/FormatBar.h"
+#include "folivo/editor/frame/FrameCommands.h"
+#include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CommandIds.h"
 #include "folivo/shell/EngineHost.h"
@@ -16,6 +19,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
+#include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/WebDrawing.h"
 #include "folivo/shell/WebView.h"
 #include "platform/codepage/CodePage.h"
@@ -28,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -152,6 +157,101 @@ TEST_F(EditorInMainWindow, CtrlVPutsWordContentIntoThePage)
     EXPECT_TRUE(Shows(L"第一页")) << "inserted at the caret, not over the page";
     EXPECT_EQ(CurrentWaitWindow(), nullptr);
     EXPECT_TRUE(frame->IsEnabled());
+}
+
+// A project opened and closed again without a change asks nothing, though
+// the editor writes the shown page its own way (lower-case tags, the style
+// sheet's link made absolute, margins on the body); a letter typed into the
+// page asks, and the letter is kept.
+struct OpenedProject : EditorInMainWindow
+{
+    int asked = 0;
+    std::filesystem::path page;
+
+    void SetUp() override
+    {
+        EditorInMainWindow::SetUp();
+        const std::wstring kAskSave = L"要先保存目前内容进书籍工程(*.fvb文件)吗？";
+        SetTipPrompter(
+            [this, kAskSave](wxWindow*, const std::wstring& text, int, int& noRemind)
+            {
+                noRemind = 0;
+                asked += text == kAskSave;
+                return text == kAskSave ? static_cast<int>(plat::ui::IDNO) : static_cast<int>(plat::ui::IDOK);
+            });
+        page = dir / "current_data" / "1.htm";
+        WriteFile(page, "\xFF\xFE" + plat::WideToUtf16Bytes(
+                                         L"<HTML><HEAD><LINK href=\"style.css\" rel=stylesheet type=text/css></HEAD>"
+                                         L"<BODY><P>第二页 second</P></BODY></HTML>"));
+        CBookEngine& engine = frame->EngineHost().Engine();
+        const auto project = dir / "书.fvb";
+        ASSERT_TRUE(engine.SaveProjectArchive(plat::FromFsPath(project), L"书.fvb"));
+        ASSERT_TRUE(frame->OpenProject(plat::FromFsPath(project)));
+        engine.Catalogue().SelectEntryItem(1);
+        engine.SwitchToSelectedEntry(0);
+        ASSERT_TRUE(xinput::WaitUntil(
+            [&] { return Editor().Settled() && Shows(L"第二页") && !CurrentWaitWindow() && frame->IsEnabled(); },
+            60000));
+    }
+    void TearDown() override
+    {
+        SetTipPrompter(nullptr);
+        EditorInMainWindow::TearDown();
+    }
+    std::string ReadPage()
+    {
+        std::ifstream in(page, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void Quit()
+    {
+        bool destroyed = false;
+        frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == frame)
+                destroyed = true;
+            e.Skip();
+        });
+        frame->Close(false);
+        ASSERT_TRUE(xinput::WaitUntil([&] { return destroyed; }));
+        frame = nullptr;
+    }
+};
+
+TEST_F(OpenedProject, QuittingWithoutAChangeAsksNothing)
+{
+    const std::string before = ReadPage();
+    Quit();
+    EXPECT_EQ(asked, 0) << "nothing was changed";
+    EXPECT_EQ(ReadPage(), before) << "the page file stays as the project has it";
+}
+
+TEST_F(OpenedProject, QuittingAfterALetterTypedAsksAndKeepsTheLetter)
+{
+    ClickIntoPage();
+    ASSERT_TRUE(xinput::Type("Q"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"Q"); })) << plat::WideToUtf8(Editor().GetBodyText());
+    Quit();
+    EXPECT_EQ(asked, 1) << "a letter was typed";
+    EXPECT_NE(plat::Utf16BytesToWide(ReadPage().substr(2), false).find(L"Q"), std::wstring::npos)
+        << "the letter is in the page file";
+}
+
+// At the window's default width the format bar ends inside the editor; the
+// buttons that do not fit are behind its overflow button.
+TEST_F(EditorInMainWindow, TheFormatBarFitsTheDefaultWidthWithAnOverflow)
+{
+    CSplitFrame* split = nullptr;
+    for (wxWindow* w = &Editor(); w && !split; w = w->GetParent())
+        split = dynamic_cast<CSplitFrame*>(w);
+    ASSERT_NE(split, nullptr);
+    CFormatBar* bar = split->FormatBar();
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&] { return bar->GetScreenRect().GetRight() <= split->GetScreenRect().GetRight(); }))
+        << bar->GetScreenRect().GetRight() << " > " << split->GetScreenRect().GetRight();
+    const int table = bar->GetToolIndex(plat::ui::WxCommandId(ID_TABLE_INSERT));
+    if (bar->GetToolFitsByIndex(table))
+        return; // the whole bar fits here
+    EXPECT_TRUE(bar->GetOverflowVisible()) << "the buttons that do not fit are reached through the overflow";
 }
 
 // Half a million paragraphs take Rtfmill many seconds: 取消 is clicked as

@@ -158,7 +158,8 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     grid->AddSpacer(0);
     grid->Add(m_coverView);
     m_coverView->ShowPicture(app.m_book.m_strCover);
-    m_cover->m_onBrowsed = [this] { ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView); };
+    m_cover->m_onBrowsed = [this]
+    { ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView, m_kind); };
     // The global font for every chapter page, offered only by the
     // book-settings wizard (a wizard of this one page).
     auto* fontBox = new wxStaticBoxSizer(wxVERTICAL, this, W(L"全局字体设置"));
@@ -426,7 +427,7 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     grid->Add(m_coverView);
     m_coverView->ShowPicture(book.m_strCover);
     m_cover->m_onBrowsed = [this] {
-        ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView);
+        ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView, m_kind);
         ShowKindControls(); // the size estimate counts the cover
     };
     sizer->Add(grid, 0, wxEXPAND | wxALL, 4);

@@ -536,7 +536,13 @@ CWebSourcePage::CWebSourcePage(CMakeWizard& wizard, wxWindow* parent)
         wxTextEntryDialog dlg(this, W(L"请输入子章节URL"), W(L"获取过滤器"));
         if (plat::ui::ShowModal(dlg) != wxID_OK)
             return;
-        m_filter->SetValue(CLinkCollector::MakeUrlFilter(entry, TrimBlanks(S(dlg.GetValue()))));
+        const std::wstring chapter = TrimBlanks(S(dlg.GetValue()));
+        if (const auto refusal = CheckChapterAddress(entry, chapter))
+        {
+            ShowRefusal(this, *refusal, m_filter->Edit());
+            return;
+        }
+        m_filter->SetValue(CLinkCollector::MakeUrlFilter(entry, chapter));
         m_filter->Edit()->MarkDirty();
     };
     m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OpenSelected(); });

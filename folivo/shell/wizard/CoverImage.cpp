@@ -65,10 +65,11 @@ void CCoverView::OnPageLoaded(CWebView&, const std::wstring&)
 
 // ---- Cover chooser ----
 
-CCoverImageDlg::CCoverImageDlg(wxWindow* parent, CFolivoAppState& app, const std::wstring& cover)
+CCoverImageDlg::CCoverImageDlg(wxWindow* parent, CFolivoAppState& app, const std::wstring& cover,
+                               int kind)
     : wxDialog(parent, wxID_ANY, W(L"制作书籍封面"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_imagePath(cover)
+      m_imagePath(cover), m_kind(kind)
 {
     m_view = new CWebView(this, app.m_nNextWebViewId++, LocalPages(app), this);
     m_view->SetMinSize(wxSize(420, 320));
@@ -79,16 +80,41 @@ CCoverImageDlg::CCoverImageDlg(wxWindow* parent, CFolivoAppState& app, const std
     CentreOnParent();
     m_view->Browser()->EnableContextMenu(false);
     m_view->Navigate(PageUrl(app, L"selimage.htm"));
+    Bind(wxEVT_BUTTON, &CCoverImageDlg::OnOk, this, wxID_OK);
+}
+
+// OK takes the picture the page shows, as "使用这张图片" would: a user who
+// sees the new picture expects it to be the cover.
+void CCoverImageDlg::OnOk(wxCommandEvent& event)
+{
+    std::wstring shown;
+    if (m_loaded && m_view->Call("getImgpath", {}, &shown))
+        OnImagePath(*m_view, shown);
+    event.Skip();
 }
 
 void CCoverImageDlg::OnBrowseImage(CWebView& view)
 {
-    const wxString file =
-        wxFileSelector(W(L"选择图片"), wxEmptyString, wxEmptyString, wxEmptyString,
-                       "Pictures (*.png;*.jpg;*.jpeg;*.gif;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.bmp",
-                       wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
+    // Only the pictures this book can hold are offered, and a file that is
+    // none of them is refused before it is shown.
+    const wxString filter = m_kind == BOOK_UMD
+                                ? W(L"图片 (*.jpg;*.jpeg;*.gif)|*.jpg;*.jpeg;*.gif;*.JPG;*.JPEG;*.GIF")
+                                : W(L"图片 (*.png;*.jpg;*.jpeg;*.gif;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.bmp;"
+                                    L"*.PNG;*.JPG;*.JPEG;*.GIF;*.BMP");
+    const wxString file = wxFileSelector(W(L"选择图片"), wxEmptyString, wxEmptyString, wxEmptyString,
+                                         filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
     if (!file.empty())
-        view.Call("setImg", {plat::PathToFileUrl(S(file))}, nullptr);
+        ShowCoverFile(view, S(file));
+}
+
+bool CCoverImageDlg::ShowCoverFile(CWebView& view, const std::wstring& file)
+{
+    if (auto refusal = CheckCoverForKind(file, m_kind))
+    {
+        plat::ui::MessageBox(this, refusal->message, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+        return false;
+    }
+    return view.Call("setImg", {plat::PathToFileUrl(file)}, nullptr);
 }
 
 void CCoverImageDlg::OnImagePath(CWebView&, const std::wstring& path)
@@ -104,15 +130,15 @@ void CCoverImageDlg::OnPageLoaded(CWebView&, const std::wstring&)
     m_loaded = true;
 }
 
-void ChooseCover(wxWindow* parent, CFolivoAppState& app, CBrowseEdit& edit, CCoverView* view)
+void ChooseCover(wxWindow* parent, CFolivoAppState& app, CBrowseEdit& edit, CCoverView* view, int kind)
 {
-    CCoverImageDlg dlg(parent, app, app.m_book.m_strCover);
+    CCoverImageDlg dlg(parent, app, app.m_book.m_strCover, kind);
     if (plat::ui::ShowModal(dlg) != wxID_OK)
         return;
     const std::wstring path = dlg.ImagePath();
     if (!path.empty() && path != app.m_book.m_strCover)
     {
-        if (auto refusal = CheckCover(path))
+        if (auto refusal = CheckCoverForKind(path, kind))
         {
             ShowRefusal(parent, refusal->message, edit.Edit());
             return;

@@ -38,8 +38,10 @@ private:
 class CCoverImageDlg : public wxDialog, public IWebViewHost
 {
 public:
-    CCoverImageDlg(wxWindow* parent, CFolivoAppState& app, const std::wstring& cover);
-    // The picture the page handed over ("使用这张图片"), a local path.
+    // `kind`: the book kind the cover is for (a UMD book takes GIF and JPEG only).
+    CCoverImageDlg(wxWindow* parent, CFolivoAppState& app, const std::wstring& cover, int kind);
+    // The picture the page handed over ("使用这张图片"), or the one it shows
+    // when OK was pressed; a local path.
     const std::wstring& ImagePath() const { return m_imagePath; }
     CWebView* View() { return m_view; }
     bool Loaded() const { return m_loaded; }
@@ -50,15 +52,25 @@ public:
     void OnPageLoaded(CWebView& view, const std::wstring& url) override;
 
 private:
+    void OnOk(wxCommandEvent& event);
+public:
+    // Shows a picture file the user chose; one the book cannot hold is
+    // refused with a message instead (false).
+    bool ShowCoverFile(CWebView& view, const std::wstring& file);
+
+private:
+
     CWebView* m_view = nullptr;
     std::wstring m_imagePath;
+    int m_kind = 0;
     bool m_loaded = false;
 };
 
 // The cover edit's browse button: runs the chooser; on OK with a picture the
 // edit shows it, the book's cover takes it at once and the page's cover view
 // shows it (the edit is marked modified on every OK). A file that is not a
-// picture is refused with a message and nothing is taken.
-void ChooseCover(wxWindow* parent, CFolivoAppState& app, CBrowseEdit& edit, CCoverView* view);
+// picture, or not one a book of `kind` can hold, is refused with a message
+// and nothing is taken.
+void ChooseCover(wxWindow* parent, CFolivoAppState& app, CBrowseEdit& edit, CCoverView* view, int kind);
 
 } // namespace folivo

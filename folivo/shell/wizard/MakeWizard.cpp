@@ -1,4 +1,5 @@
 #include "folivo/shell/wizard/MakeWizard.h"
+#include "platform/ui/DialogPlace.h"
 
 #include "folivo/shell/Localize.h"
 
@@ -79,7 +80,7 @@ CMakeWizard::CMakeWizard(wxWindow* parent, WizardContext context, int* mode)
     // Again when it is shown: its size may have changed with its first page.
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         if (e.IsShown())
-            CentreOnParent();
+            plat::ui::PlaceDialog(*this);
         e.Skip();
     });
     if (!m_pages.empty())

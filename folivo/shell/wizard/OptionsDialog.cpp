@@ -90,7 +90,7 @@ COptionsDialog::COptionsDialog(wxWindow* parent, CFolivoAppState& app, const std
     top->Add(book, 1, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    auto* ok = new wxButton(this, wxID_OK, "OK");
+    auto* ok = new wxButton(this, wxID_OK, W(L"确定"));
     auto* cancel = new wxButton(this, wxID_CANCEL, W(L"取消"));
     m_apply = new wxButton(this, wxID_APPLY, W(L"应用"));
     for (wxButton* b : {ok, cancel, m_apply})

@@ -119,10 +119,13 @@ bool IsBrowserUrl(const std::wstring& url)
     return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
 }
 
-std::optional<std::wstring> CheckEntryAddress(const std::wstring& url)
+namespace
+{
+// `what` names the box the address was typed into.
+std::optional<std::wstring> CheckWebAddress(const std::wstring& url, const wchar_t* what)
 {
     const std::wstring text = TrimBlanks(url);
-    const std::wstring refusal = L"入口URL“" + text +
+    const std::wstring refusal = what + (L"“" + text) +
                                  L"”不是有效的网址：网址应以 http:// 或 https:// 开头，后面是网站的名字，"
                                  L"例如 http://www.example.com/book/index.html";
     if (!IsBrowserUrl(text))
@@ -142,6 +145,37 @@ std::optional<std::wstring> CheckEntryAddress(const std::wstring& url)
     for (wchar_t c : text)
         if (c <= 0x20 || c == 0x7f)
             return refusal;
+    return std::nullopt;
+}
+
+// Scheme and host, in lower case: "http://site".
+std::wstring SiteOf(const std::wstring& url)
+{
+    const std::wstring text = TrimBlanks(url);
+    const size_t hostStart = text.find(L"://") + 3;
+    std::wstring site = text.substr(0, text.find_first_of(L"/?#", hostStart));
+    for (wchar_t& c : site)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return site;
+}
+} // namespace
+
+std::optional<std::wstring> CheckEntryAddress(const std::wstring& url)
+{
+    return CheckWebAddress(url, L"入口URL");
+}
+
+std::optional<std::wstring> CheckChapterAddress(const std::wstring& entry, const std::wstring& chapter)
+{
+    if (auto refusal = CheckEntryAddress(entry))
+        return refusal;
+    if (auto refusal = CheckWebAddress(chapter, L"子章节URL"))
+        return refusal;
+    // The filter keeps only the parts the two addresses share: from two
+    // sites it would be all wildcards, and match nothing.
+    if (SiteOf(entry) != SiteOf(chapter))
+        return L"子章节URL“" + TrimBlanks(chapter) + L"”和入口URL不在同一个网站上，无法生成过滤器：请输入" +
+               SiteOf(entry) + L" 上的一个章节网址";
     return std::nullopt;
 }
 

@@ -45,6 +45,10 @@ bool IsBrowserUrl(const std::wstring& url);
 // The refusal of an entry address that is no usable web address (not http or
 // https, no host, blanks inside), or nothing.
 std::optional<std::wstring> CheckEntryAddress(const std::wstring& url);
+// Before a filter is made from a chapter's address: the refusal of an entry
+// or chapter address that is no usable web address, or of a chapter on
+// another site than the entry (its filter could match nothing), or nothing.
+std::optional<std::wstring> CheckChapterAddress(const std::wstring& entry, const std::wstring& chapter);
 // What the user is told when the entry page gave no address: why it could not
 // be read (`error` as the page processor gives it), or that it holds no link
 // that passes the filter when it was read.

@@ -2,6 +2,7 @@
 // formats and their menu, font-size texts, hit lines and the n-th occurrence.
 #include <gtest/gtest.h>
 
+#include "folivo/editor/frame/DocumentColours.h"
 #include "folivo/editor/frame/FormatTables.h"
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/HitLine.h"
@@ -30,6 +31,30 @@ TEST(ColourTable, FortyNamedColoursInEightColumnsAsTheHexTheCommandsTake)
         const NamedColour& colour = kColourTable[c.index];
         EXPECT_STREQ(colour.name, c.name);
         EXPECT_EQ(ColourHex(colour.red, colour.green, colour.blue), c.hex);
+    }
+}
+
+TEST(DocumentColours, TheColoursAPageUsesInOrderEachOnce)
+{
+    struct Case
+    {
+        const wchar_t* what;
+        const wchar_t* html;
+        std::vector<uint32_t> colours;
+    };
+    const Case cases[] = {
+        {L"attributes", L"<FONT color=#FF0000>a</FONT><TD bgColor=\"#00ff00\">b</TD>", {0xFF0000, 0x00FF00}},
+        {L"style rules", L"<p style=\"color: rgb(1, 2, 3); background-color:#abc\">x</p>", {0x010203, 0xAABBCC}},
+        {L"background shorthand", L"<div style='background: #123456 url(x.png)'>", {0x123456}},
+        {L"each once", L"<b style=color:#ff0000>1</b><i style=\"COLOR:#FF0000\">2</i>", {0xFF0000}},
+        {L"no colour value", L"<p style=\"color: red; background: url(a.png)\">color = green</p>", {}},
+        {L"malformed values", L"<p style=\"color:#12345; background-color: rgb(300,0,0)\">", {}},
+        {L"the limit", L"<a style=color:#000001><a style=color:#000002><a style=color:#000003>", {1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.what, c.what + wcslen(c.what)));
+        EXPECT_EQ(DocumentColours(c.html, 2), c.colours);
     }
 }
 

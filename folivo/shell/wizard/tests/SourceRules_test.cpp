@@ -1,6 +1,7 @@
 #include "folivo/shell/tests/TestDir.h"
 #include "folivo/shell/wizard/SourceRules.h"
 #include "folivo/shell/wizard/TidyRules.h"
+#include "platform/codepage/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,38 @@ TEST(SourceRules, ClipboardNameAndBrowserAddresses)
     EXPECT_FALSE(IsBrowserUrl(L"file:///etc/passwd"));
     EXPECT_FALSE(IsBrowserUrl(L"-oProxyCommand=x"));
     EXPECT_FALSE(IsBrowserUrl(L"javascript:alert(1)"));
+}
+
+TEST(SourceRules, AFilterIsMadeOnlyFromTwoAddressesOfOneSite)
+{
+    struct Case
+    {
+        const wchar_t* entry;
+        const wchar_t* chapter;
+        const wchar_t* refusalStart; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {L"http://book.example/b/index.htm", L"http://book.example/b/12.htm", nullptr},
+        {L"http://Book.Example/b/", L" HTTP://book.example/c/1.htm ", nullptr},
+        {L"http://book.example/b/index.htm", L"book.example/b/12.htm", L"子章节URL“book.example/b/12.htm”不是有效的网址"},
+        {L"http://book.example/b/index.htm", L"第十二章", L"子章节URL“第十二章”不是有效的网址"},
+        {L"http://book.example/b/index.htm", L"http:///12.htm", L"子章节URL“http:///12.htm”不是有效的网址"},
+        {L"www.book.example/b/", L"http://book.example/b/12.htm", L"入口URL“www.book.example/b/”不是有效的网址"},
+        {L"http://book.example/b/", L"https://book.example/b/12.htm", L"子章节URL“https://book.example/b/12.htm”和入口URL不在同一个网站上"},
+        {L"http://book.example/b/", L"http://other.example/b/12.htm", L"子章节URL“http://other.example/b/12.htm”和入口URL不在同一个网站上"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.chapter));
+        const auto refusal = CheckChapterAddress(c.entry, c.chapter);
+        if (!c.refusalStart)
+            EXPECT_FALSE(refusal) << plat::WideToUtf8(refusal.value_or(L""));
+        else
+        {
+            ASSERT_TRUE(refusal);
+            EXPECT_EQ(refusal->rfind(c.refusalStart, 0), 0u) << plat::WideToUtf8(*refusal);
+        }
+    }
 }
 
 TEST(TidyRules, TextsAndMapping)

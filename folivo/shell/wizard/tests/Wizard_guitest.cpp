@@ -353,6 +353,47 @@ TEST_F(WizardGui, CoverIsChosenInTheChoosersPage)
     EXPECT_EQ(app.m_book.m_strCover, path);
 }
 
+// A UMD book holds a GIF or JPEG cover: a PNG the user picks is refused
+// before it is shown, and OK takes the picture shown without "使用这张图片".
+TEST_F(WizardGui, AUmdCoverChooserRefusesPngAndOkTakesThePictureShown)
+{
+    app.m_book.m_nBookKind = BOOK_UMD;
+    app.m_book.m_strBookName = L"有封面的书";
+    app.m_book.m_strCover.clear();
+    const fs::path gif = dir / plat::ToFsPath(L"封面 2.gif");
+    fs::copy_file(dir / "html" / "0.gif", gif);
+    const fs::path png = dir / "cover.png";
+    WriteFile(png, std::string("\x89PNG\r\n\x1a\n", 8) + "picture");
+    auto chooser = [] { return dynamic_cast<CCoverImageDlg*>(ModalDialog()); };
+    auto shown = [&] { return RunScript(chooser()->View(), "getImgpath()"); };
+    size_t promptsBefore = 0;
+    RunWithScript(ID_BOOK_SETTINGS, {
+        [] { Click(ActivePage<CDetailsPage>()->m_cover->Button()); },
+        Until([&] { return chooser() && chooser()->Loaded(); }),
+        [&] {
+            promptsBefore = prompts.size();
+            EXPECT_FALSE(chooser()->ShowCoverFile(*chooser()->View(), plat::FromFsPath(png)));
+            ASSERT_EQ(prompts.size(), promptsBefore + 1);
+            EXPECT_NE(prompts.back().find(L"gif或jpg"), std::wstring::npos) << plat::WideToUtf8(prompts.back());
+            EXPECT_EQ(shown().find(L"cover.png"), std::wstring::npos);
+            EXPECT_TRUE(chooser()->ShowCoverFile(*chooser()->View(), plat::FromFsPath(gif)));
+        },
+        Until([&] { return shown().find(L"%202.gif") != std::wstring::npos; }),
+        [&] {
+            // The dialog's own buttons read in Chinese, whatever the desktop's language.
+            EXPECT_EQ(chooser()->FindWindow(wxID_OK)->GetLabel(), wxString(L"确定"));
+            EXPECT_EQ(chooser()->FindWindow(wxID_CANCEL)->GetLabel(), wxString(L"取消"));
+            Click(chooser()->FindWindow(wxID_OK));
+        },
+        Until([] { return ModalDialog() == Wizard(); }),
+        [&] {
+            EXPECT_EQ(ActivePage<CDetailsPage>()->m_cover->Value(), plat::FromFsPath(gif));
+            EXPECT_EQ(app.m_book.m_strCover, plat::FromFsPath(gif));
+        },
+        [] { Click(Wizard()->CancelButton()); },
+    });
+}
+
 TEST_F(WizardGui, SearchPageListsTheHitsAndTheSecondHitIsSelectedInTheEditor)
 {
     CBookEngine& engine = frame->EngineHost().Engine();

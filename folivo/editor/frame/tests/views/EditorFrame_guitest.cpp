@@ -264,6 +264,18 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     EXPECT_EQ(b.split->FormatBar()->ButtonColour(ID_TEXT_COLOUR), wxColour(255, 0, 0));
     Shot(b.frame, "bold_red");
 
+    // The page's red comes back under "Document's Colors", and a click there
+    // takes it.
+    b.SelectText(L"alpha");
+    ASSERT_TRUE(b.ClickTool(ID_BACK_COLOUR, true));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return popup->IsShown(); }));
+    ASSERT_FALSE(popup->DocumentColours().empty());
+    EXPECT_EQ(popup->DocumentColours().front(), wxColour(255, 0, 0));
+    const wxRect used = popup->CellRect(0);
+    ASSERT_TRUE(xinput::Click(
+        popup->DocumentGrid()->ClientToScreen(wxPoint(used.x + used.width / 2, used.y + used.height / 2))));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->ButtonColour(ID_BACK_COLOUR) == wxColour(255, 0, 0); }));
+
     // A font name, typed into the name box, with a pixel size.
     wxComboBox* name = b.split->FormatBar()->FontNameCombo();
     wxComboBox* size = b.split->FormatBar()->FontSizeCombo();
