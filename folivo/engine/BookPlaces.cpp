@@ -1,6 +1,6 @@
 #include "folivo/engine/BookPlaces.h"
 
-#include "folivo/engine/page/Download.h"
+#include "platform/fs/PathGuard.h"
 #include "platform/fs/Path.h"
 
 namespace engine
@@ -17,7 +17,7 @@ bool InsideOneOf(const std::wstring& path, const std::vector<std::wstring>& fold
             continue;
         // The folder itself counts too: IsPathInsideFolder only takes what
         // lies below a folder.
-        if (::IsPathInsideFolder(path + L"/x", folder))
+        if (plat::IsPathInsideFolder(path + L"/x", folder))
             return true;
     }
     return false;

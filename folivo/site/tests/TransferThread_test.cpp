@@ -436,7 +436,7 @@ TEST_F(TransferFixture, OversizedRefusedAndRedirectedDownloadsAreNoBooks)
     server.Set("/files/2.pdf", {302, "<a href=/elsewhere>moved</a>"});
     server.Set("/files/3.pdf", {200, "good"});
     auto done = [&](size_t n)
-    { return WaitFor([&] { return shell.SentOf(xfermsg::kDownloadDone).size() == n && Size(downloads) == 0; }); };
+    { return WaitFor([&] { return shell.SentOf(WM_DOWNLOAD_DONE).size() == n && Size(downloads) == 0; }); };
     auto gets = [&](const std::string& target)
     {
         size_t n = 0;
@@ -449,7 +449,7 @@ TEST_F(TransferFixture, OversizedRefusedAndRedirectedDownloadsAreNoBooks)
     site.pending = {huge};
     thread->Post(TM_CHECK_DOWNLOADS);
     ASSERT_TRUE(done(1));
-    EXPECT_NE(shell.SentOf(xfermsg::kDownloadDone)[0].record.error.find(L"大小限制"), std::wstring::npos);
+    EXPECT_NE(shell.SentOf(WM_DOWNLOAD_DONE)[0].record.error.find(L"大小限制"), std::wstring::npos);
     EXPECT_EQ(gets("/files/1.pdf"), 1u) << "a size failure is not tried again";
     // Offered again by the site's next check: no new try. The good book
     // after it shows the checks went past it.
@@ -473,7 +473,7 @@ TEST_F(TransferFixture, OversizedRefusedAndRedirectedDownloadsAreNoBooks)
     Queue(downloads, Offer(L"2.pdf", L"跳", L"o2"));
     thread->Post(TM_DOWNLOAD_NEXT);
     ASSERT_TRUE(done(3));
-    EXPECT_FALSE(shell.SentOf(xfermsg::kDownloadDone)[2].record.error.empty());
+    EXPECT_FALSE(shell.SentOf(WM_DOWNLOAD_DONE)[2].record.error.empty());
 
     // A disk without room beyond the reserve is not written to at all.
     timing.downloadReserveBytes = std::uint64_t(1) << 62;
@@ -481,7 +481,7 @@ TEST_F(TransferFixture, OversizedRefusedAndRedirectedDownloadsAreNoBooks)
     Queue(downloads, Offer(L"3.pdf", L"满", L"o4"));
     thread->Post(TM_DOWNLOAD_NEXT);
     ASSERT_TRUE(done(4));
-    EXPECT_NE(shell.SentOf(xfermsg::kDownloadDone)[3].record.error.find(L"磁盘空间不足"), std::wstring::npos);
+    EXPECT_NE(shell.SentOf(WM_DOWNLOAD_DONE)[3].record.error.find(L"磁盘空间不足"), std::wstring::npos);
     EXPECT_EQ(gets("/files/3.pdf"), 1u);
 
     // Only the good book is left in the folder.
