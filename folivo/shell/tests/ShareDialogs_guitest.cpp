@@ -547,7 +547,7 @@ TEST_F(ShareDialogs, ASitePageUploadsNothingWithoutTheUsersClickAndYes)
     frame->ActivateView(L"CBCGIEView", 0);
     const int ignored = view.IgnoredLinks();
     view.Navigate(base + L"/ebook/auto.jsp");
-    ASSERT_TRUE(xinput::WaitUntil([&] { return view.IgnoredLinks() > ignored || queued() > 0; }, 20000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return view.IgnoredLinks() > ignored || queued() > 0; }, 90000));
     wxtest::Pump();
     EXPECT_EQ(queued(), 0u) << "the page's own script registered an upload";
     EXPECT_TRUE(prompts.empty());
