@@ -7,16 +7,19 @@
 #include <webkit2/webkit2.h>
 
 #include <wx/evtloop.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/EditorBridgeScript.h"
+#include "folivo/editor/ResourceFilter.h"
 #include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/SourceFind.h"
 #include "folivo/engine/page/TextFunctions.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/ui/CommandIds.h"
@@ -119,6 +122,12 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
                            wxWebViewBackendDefault);
     DisablePageScripts(m_web);
+    // A page from elsewhere shows its web pictures, never this machine's
+    // services or files; the program's own folders hold the project's
+    // pictures and the editor's style sheet.
+    if (!editor::BlockLocalResources(m_web, {plat::FromFsPath(plat::ProgramDir()),
+                                     plat::FromFsPath(plat::InstallDir())}))
+        wxLogDebug("the editor's content rules could not be compiled");
     // The program's own menu replaces WebKit's (see ShowContextMenu).
     m_web->EnableContextMenu(false);
     m_web->AddScriptMessageHandler("folivo");

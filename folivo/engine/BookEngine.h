@@ -197,7 +197,9 @@ public:
     bool DeleteSelectedBranch();
     // With 0: saves the page shown in the active editor into the current entry's
     // page file and shows the selected entry, which becomes current. Returns the
-    // selected entry's number (0 for none).
+    // selected entry's number (0 for none). A page that cannot be written (a
+    // full disk) stays in the editor with its entry current and selected, and
+    // the user is told; the current entry's number is returned then.
     int SwitchToSelectedEntry(int onlyQuery);
     // Writes `page` into entry `entryId`'s page file, only when the text was
     // loaded from that very file (false otherwise, or when the write failed).
@@ -496,7 +498,12 @@ private:
     std::wstring LangTextOr(unsigned uiId, const std::wstring& builtIn);
     bool TipIsOff(int tip) const;
     void SwitchTipOff(int tip);
-    void SaveShownPage();
+    // False when the shown page is the current entry's and could not be written.
+    bool SaveShownPage();
+    // After a failed write: the current entry is selected again; its number.
+    int KeepUnsavedPage(int selected);
+    // Whether `page` was loaded from entry `entryId`'s own page file.
+    bool IsEntrysOwnPage(int entryId, const PageText& page) const;
     // A page text written whole or not at all (a temporary file renamed over it).
     bool WritePageFile(const std::wstring& html, const std::wstring& path);
     // A page file's text as the editors show it (cut below 400 KB).

@@ -126,27 +126,27 @@ bool CBookEngine::WritePageFile(const std::wstring& html, const std::wstring& pa
 // The page shown in the active editor goes back into the current entry's page
 // file. Nothing is written for an entry that is no longer in the catalogue, so
 // that a deleted entry's page does not come back.
-void CBookEngine::SaveShownPage()
+bool CBookEngine::SaveShownPage()
 {
     // Reading the page may run other handlers (a script call waits in a
     // nested event loop), among them a newer switch that changes the current
     // entry: the page read goes to the entry it was read for.
     const int entryId = m_nCurrentEntryId;
     if (!m_catalogue.Exists(entryId))
-        return;
+        return true;
     std::optional<PageText> page;
     if (m_app.m_nEditorMode == 0)
     {
         IHtmlEditor* editor = m_editor.FindHtmlEditor();
         if (!editor)
-            return;
+            return true;
         page = editor->GetShownPage();
     }
     else if (m_app.m_nEditorMode == 1)
     {
         ISourceView* source = m_editor.FindSourceView();
         if (!source)
-            return;
+            return true;
         page = source->GetShownPage();
         page->html = editor::PointImagesAt(page->html, m_programDir + L"/current_data/images");
     }
@@ -154,22 +154,29 @@ void CBookEngine::SaveShownPage()
     // writes the same page with other tags and links, which would make an
     // untouched project look changed.
     if (!page || page->untouched)
-        return;
+        return true;
     page->html = editor::RemoveBlankLines(page->html);
-    WriteEntryPage(entryId, *page);
+    if (!IsEntrysOwnPage(entryId, *page) || WritePageFile(page->html, EntryPagePath(entryId)))
+        return true;
+    m_shell.ShowMessage(L"页面文件“" + EntryPagePath(entryId) +
+                        L"”没有写成（磁盘已满或不可写）。修改仍在编辑器中，请腾出磁盘空间后再切换或保存。");
+    return false;
 }
 
 // The one writer of a shown page: the text goes into the entry's page file
 // only when it was loaded from that very file, checked here, right before
 // the write (nothing between can change the catalogue or the view).
-bool CBookEngine::WriteEntryPage(int entryId, const PageText& page)
+bool CBookEngine::IsEntrysOwnPage(int entryId, const PageText& page) const
 {
     if (!m_catalogue.Exists(entryId) || page.pagePath.empty())
         return false;
     const std::wstring target = EntryPagePath(entryId);
-    if (Resolve(page.pagePath).lexically_normal() != Resolve(target).lexically_normal())
-        return false;
-    return WritePageFile(page.html, target);
+    return Resolve(page.pagePath).lexically_normal() == Resolve(target).lexically_normal();
+}
+
+bool CBookEngine::WriteEntryPage(int entryId, const PageText& page)
+{
+    return IsEntrysOwnPage(entryId, page) && WritePageFile(page.html, EntryPagePath(entryId));
 }
 
 std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
@@ -177,6 +184,19 @@ std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
     std::wstring text;
     ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0, true);
     return text;
+}
+
+int CBookEngine::KeepUnsavedPage(int selected)
+{
+    // The edit is only in the editor: its entry stays current and selected,
+    // so that the next switch or save tries the write again.
+    if (selected != m_nCurrentEntryId && m_catalogue.Exists(m_nCurrentEntryId))
+    {
+        m_catalogue.ClearSelection();
+        m_catalogue.SetAnchor(m_nCurrentEntryId);
+        m_catalogue.AddToSelection(m_nCurrentEntryId);
+    }
+    return m_nCurrentEntryId;
 }
 
 int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
@@ -203,7 +223,8 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
         const std::wstring path = EntryPagePath(selected);
         if (mode == 0)
         {
-            SaveShownPage();
+            if (!SaveShownPage())
+                return KeepUnsavedPage(selected);
             // A newer switch ran while the page was read: it showed the
             // newer entry, which stays.
             if (switchNumber != m_switchNumber)
@@ -212,7 +233,8 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
         }
         else if (ISourceView* source = m_editor.FindSourceView())
         {
-            SaveShownPage();
+            if (!SaveShownPage())
+                return KeepUnsavedPage(selected);
             if (switchNumber != m_switchNumber)
                 return m_nCurrentEntryId;
             source->SetPageText(path, editor::RemoveBlankLines(editor::PointImagesAt(

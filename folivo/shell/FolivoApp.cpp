@@ -100,7 +100,17 @@ bool CFolivoApp::OnInit()
         ChooseHandOver(effective, pendingPdf, code, text);
         const bool sent = plat::ui::SendHandOver(plat::ui::HandOver{code, text});
         WatchTrace(sent ? L"handed-over" : L"no-instance-to-hand-over");
-        m_nStartExitCode = 0;
+        m_nStartExitCode = sent ? 0 : 1;
+        // Opening here beside the other one would share its working folder;
+        // the user hears why nothing opened instead.
+        if (!sent)
+            plat::ui::MessageBox(nullptr,
+                                 L"另一个Folivo正在运行，但它没有回应" +
+                                     (effective.fileName.empty()
+                                          ? std::wstring(L"。")
+                                          : L"，“" + effective.fileName + L"”没有打开。") +
+                                     L"请关闭另一个Folivo后再试。",
+                                 L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
         return false;
     }
 

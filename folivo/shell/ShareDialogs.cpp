@@ -23,7 +23,10 @@
 
 #include <wx/sizer.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace folivo
@@ -95,14 +98,39 @@ void ShowDownloads(CMainFrame* frame)
     frame->EngineHost().Shell().ShowNavigationPane(1);
 }
 
+// What bounds each running share download, by key (UI thread only).
+struct RunningShare
+{
+    std::chrono::steady_clock::time_point deadline;
+    unsigned long long limit = 0;
+    std::wstring folder;
+};
+std::map<int, RunningShare> g_runningShares;
+ShareDownloadBounds g_shareBounds;
+
+// Why the share download must stop now: its time is over, its file past its
+// size, or the disk is down to its reserve.
+bool OverShareBounds(const RunningShare& bounds, const std::wstring& file)
+{
+    if (std::chrono::steady_clock::now() >= bounds.deadline)
+        return true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(plat::ToFsPath(file), ec);
+    if (!ec && size > bounds.limit)
+        return true;
+    return xfer::RoomBeyond(bounds.folder, g_shareBounds.reserveBytes) == 0;
+}
+
 // One tick of share download `key`: every line waiting is read; the last
 // percent shows in the row. Once wget has ended and its lines are read, the
-// row shows the file (or the error) and the timer stops.
+// row shows the file (or the error), the timer stops and the run's runner and
+// lines go.
 void ShareDownloadTick(CMainFrame* frame, CFolivoAppState& app, int key)
 {
     CRedirect* runner = nullptr;
     std::list<std::wstring> lines;
     CTransferRecord record;
+    bool running = false;
     {
         std::lock_guard<std::mutex> lock(app.m_lock);
         auto found = app.ShareRunners.find(key);
@@ -113,11 +141,11 @@ void ShareDownloadTick(CMainFrame* frame, CFolivoAppState& app, int key)
             return;
         runner = found->second.get();
         record = kept->second;
-        // Looked at before the lines are taken: once wget has ended, every
-        // line it wrote is in the list.
+        // Asked before the lines are taken: once wget has ended, every line
+        // it wrote is in the list.
+        running = runner->IsRunning();
         lines.swap(output->second);
     }
-    const bool running = runner->IsRunning();
     int percent = -1;
     for (const std::wstring& line : lines)
     {
@@ -128,13 +156,24 @@ void ShareDownloadTick(CMainFrame* frame, CFolivoAppState& app, int key)
     CDownloadListView* view = DownloadList(frame);
     if (percent > 0 && percent < 100 && view)
         view->UpdateProgress(percent, SettingToInt(record.list_row_id));
+    const auto bounds = g_runningShares.find(key);
     if (running)
+    {
+        // wget bounds neither the size nor the whole run: it is stopped
+        // here, and the run ends as a failure.
+        if (bounds != g_runningShares.end() && OverShareBounds(bounds->second, record.file_path))
+            runner->Stop();
         return;
+    }
     frame->EngineHost().Shell().KillTimer(ShareTimerId(key));
     std::error_code ec;
     const std::filesystem::path file = plat::ToFsPath(record.file_path);
     record.end_time = TransferTimeText();
-    if (runner->LastStatus().Succeeded() && std::filesystem::is_regular_file(file, ec))
+    const bool withinBounds =
+        bounds == g_runningShares.end() ||
+        std::filesystem::file_size(file, ec) <= bounds->second.limit;
+    if (runner->LastStatus().Succeeded() && std::filesystem::is_regular_file(file, ec) &&
+        withinBounds)
     {
         record.percent = 100;
         record.error.clear();
@@ -146,10 +185,22 @@ void ShareDownloadTick(CMainFrame* frame, CFolivoAppState& app, int key)
         record.error = L"《" + record.file_name + L"》下载失败";
         record.file_path.clear();
     }
+    if (bounds != g_runningShares.end())
+        g_runningShares.erase(bounds);
+    std::unique_ptr<CRedirect> ended;
     {
         std::lock_guard<std::mutex> lock(app.m_lock);
         app.RecordsByKey[key] = record;
+        // The run is over: its runner and lines are not kept for ever.
+        auto found = app.ShareRunners.find(key);
+        if (found != app.ShareRunners.end())
+        {
+            ended = std::move(found->second);
+            app.ShareRunners.erase(found);
+        }
+        app.ShareOutputs.erase(key);
     }
+    ended.reset(); // outside the lock: its thread may still be joined
     if (view)
         ::UpdateDownloadRow(view, record, 1);
     frame->PostPopup(L"信息提示", !record.error.empty() ? record.error
@@ -226,10 +277,26 @@ void CSiteLinkHost::OnLoginForUpload(CWebView& view)
     view.Navigate(LocalPage(L"upload_step1.html"));
 }
 
+std::wstring CSiteLinkHost::FileToUpload() const
+{
+    const CTransferRecord& current = m_app.m_currentRecord;
+    if (current.book_format == BOOK_DIRECT_UPLOAD || m_app.m_bShareUploadRow != 0)
+        return current.file_path;
+    const CBookSettings& book = m_app.m_book;
+    return book.m_strSavePath + L"/" + book.m_strFileName;
+}
+
 void CSiteLinkHost::OnConfirmUpload(CWebView& view, const std::wstring& receivers)
 {
     CMainFrame* frame = m_frame();
     if (!frame)
+        return;
+    // The page is the site's: the user sees which file leaves this computer
+    // and says yes before anything is queued.
+    const std::wstring file = FileToUpload();
+    if (plat::ui::MessageBox(wxGetTopLevelParent(&view),
+                             L"将要把下面这个文件上传到网站：\n\n" + file + L"\n\n确定上传吗？", L"Folivo",
+                             plat::ui::MB_OKCANCEL | plat::ui::MB_ICONQUESTION) != plat::ui::IDOK)
         return;
     CTransferRecord& current = m_app.m_currentRecord;
     current.friends = receivers;
@@ -363,6 +430,14 @@ bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstr
         folder = app.m_strAppDir;
     std::error_code ec;
     std::filesystem::create_directories(plat::ToFsPath(folder), ec);
+    const unsigned long long siteSize = xfer::SizeOfRow(record.file_size);
+    const unsigned long long limit = xfer::DownloadLimit(siteSize, g_shareBounds.maxBytes);
+    if (xfer::RoomBeyond(folder, g_shareBounds.reserveBytes) < (siteSize > 0 ? limit : 1))
+    {
+        Tell(&frame, L"保存文件夹“" + folder + L"”所在的磁盘空间不足，没有下载《" + record.file_name +
+                         L"》。");
+        return false;
+    }
     int key = 0;
     {
         std::lock_guard<std::mutex> lock(app.m_lock);
@@ -385,6 +460,7 @@ bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstr
         slot = std::make_unique<CRedirect>();
         runner = slot.get();
     }
+    g_runningShares[key] = {std::chrono::steady_clock::now() + g_shareBounds.maxTime, limit, folder};
     plat::ProcessSpec command = xfer::WgetCommand(target + record.server_filename, record.file_path);
     command.workDir = plat::ToFsPath(app.m_strAppDir);
     CMainFrame* f = &frame;
@@ -392,6 +468,11 @@ bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstr
     frame.EngineHost().Engine().RunRedirected(runner, output, &app.m_lock, command, ShareTimerId(key),
                                               100, [f, a, key] { ShareDownloadTick(f, *a, key); });
     return true;
+}
+
+void SetShareDownloadBounds(const ShareDownloadBounds& bounds)
+{
+    g_shareBounds = bounds;
 }
 
 bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wstring& text,

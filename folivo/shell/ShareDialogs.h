@@ -22,9 +22,11 @@
 
 #include "folivo/shell/PageFill.h"
 #include "folivo/shell/WebView.h"
+#include "folivo/site/ConsoleTransfer.h"
 
 #include <wx/dialog.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -61,6 +63,8 @@ public:
     void RefreshUploadData();
     // file:///<program folder>/html/<page>
     std::wstring LocalPage(const std::wstring& page) const;
+    // The file a confirmed upload would send, as the user is shown it.
+    std::wstring FileToUpload() const;
 
 protected:
     CFolivoAppState& m_app;
@@ -106,6 +110,19 @@ private:
 // telling the user why) when nothing was started.
 bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstring& text,
                         wxWindow* owner = nullptr);
+
+// What bounds a share download (wget bounds neither): its file, its whole
+// run, and the free space it leaves on the save folder's disk. A file over
+// the size, a run over the time or a disk down to the reserve stops it as a
+// failure; a disk without room for the size the page names starts nothing.
+struct ShareDownloadBounds
+{
+    unsigned long long maxBytes = 1ULL << 30;
+    std::chrono::milliseconds maxTime{std::chrono::hours(2)};
+    unsigned long long reserveBytes = xfer::kDownloadReserveBytes;
+};
+// For tests: other bounds for the downloads started after the call.
+void SetShareDownloadBounds(const ShareDownloadBounds& bounds);
 
 // The download-detail dialog's download (pieces separated by "-~"): queued
 // for the transfer thread. False when nothing was queued (the user was told).

@@ -29,6 +29,47 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
+// The navigation WebKit is deciding on right now: whether a click or key of
+// the user's started it. wxWidgets hands the navigating event no such thing,
+// so a hook on the policy signal, which runs before wxWidgets' own handler,
+// keeps it for that handler's event. UI thread only.
+struct PendingNavigation
+{
+    WebKitWebView* view = nullptr;
+    std::string uri;
+    bool userGesture = false;
+};
+PendingNavigation g_pending;
+
+gboolean RememberNavigation(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
+{
+    if (count < 3)
+        return TRUE;
+    g_pending = {};
+    const auto type = static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&params[2]));
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return TRUE;
+    auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(g_value_get_object(&params[1]));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    g_pending.view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
+    g_pending.uri = uri ? uri : "";
+    g_pending.userGesture = webkit_navigation_action_is_user_gesture(action);
+    return TRUE; // stays for every later navigation
+}
+
+void WatchNavigations()
+{
+    static const bool added = []
+    {
+        const guint signal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+        return signal != 0 &&
+               g_signal_add_emission_hook(signal, 0, RememberNavigation, nullptr, nullptr) != 0;
+    }();
+    (void)added;
+}
+
 } // namespace
 
 std::wstring UnreachablePage(const std::wstring& url)
@@ -51,6 +92,7 @@ CWebView::CWebView(wxWindow* parent, int viewId, TrustedOrigins origins, IWebVie
     m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
                            wxWebViewBackendDefault);
     m_web->EnableContextMenu(false);
+    WatchNavigations();
     AllowPageScripts(false);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_web, 1, wxEXPAND);
@@ -86,7 +128,7 @@ void CWebView::OnNavigating(wxWebViewEvent& event)
     {
         event.Veto();
         const std::wstring page = m_web->GetCurrentURL().ToStdWstring();
-        if (!IsTrustedPage(page, m_origins))
+        if (!IsTrustedPage(page, m_origins) || !StartedByUser(event.GetURL().utf8_string()))
         {
             ++m_ignored;
             return;
@@ -98,6 +140,14 @@ void CWebView::OnNavigating(wxWebViewEvent& event)
     }
     if (event.GetTarget().empty())
         AllowPageScripts(IsTrustedPage(url, m_origins));
+}
+
+bool CWebView::StartedByUser(const std::string& uri) const
+{
+    // A page's own script (a timer, a load handler) acts for the site, not
+    // for the user: only a click or key in the page carries out an app link.
+    return g_pending.view == static_cast<WebKitWebView*>(m_web->GetNativeBackend()) &&
+           g_pending.uri == uri && g_pending.userGesture;
 }
 
 bool CWebView::Call(std::string_view function, const std::vector<std::wstring>& args, std::wstring* result)

@@ -2,8 +2,9 @@
 // pages talk to the program through `app:<command>@<parameter>` links. Such
 // a link never navigates: it is vetoed and, when the page that holds it is
 // one of ours (the program's html folder) or the configured site's over
-// https, handed to the host. Any other page's app links are ignored, and
-// other pages run no script of their own in this view.
+// https and the user's click (or key) started it, handed to the host. Any
+// other page's app links, and those a page's script follows on its own, are
+// ignored; other pages run no script of their own in this view.
 //
 // Thread rules: UI thread only.
 #pragma once
@@ -78,7 +79,8 @@ public:
     bool Call(std::string_view function, const std::vector<std::wstring>& args,
               std::wstring* result) override;
 
-    // App links dropped because their page was not ours (for tests).
+    // App links dropped because their page was not ours or no click of the
+    // user's started them (for tests).
     int IgnoredLinks() const { return m_ignored; }
     // Web pages that could not be reached and were replaced by our own page.
     int UnreachablePages() const { return m_unreachable; }
@@ -93,6 +95,8 @@ private:
     void OnError(wxWebViewEvent& event);
     int m_unreachable = 0;
     void AllowPageScripts(bool allow);
+    // Whether the navigation to `uri` being decided came from the user's input.
+    bool StartedByUser(const std::string& uri) const;
 
     int m_viewId;
     TrustedOrigins m_origins;

@@ -2,7 +2,9 @@
 
 #include <boost/regex.hpp>
 
+#include <cctype>
 #include <cwctype>
+#include <filesystem>
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -166,6 +168,20 @@ unsigned long long SizeOfRow(const std::wstring& fileSize)
     return size;
 }
 
+unsigned long long DownloadLimit(unsigned long long siteSize, unsigned long long cap)
+{
+    return siteSize > 0 && siteSize < cap ? siteSize : cap;
+}
+
+unsigned long long RoomBeyond(const std::wstring& folder, unsigned long long reserve)
+{
+    std::error_code ec;
+    const std::filesystem::space_info space = std::filesystem::space(plat::ToFsPath(folder), ec);
+    if (ec || space.available == static_cast<std::uintmax_t>(-1) || space.available <= reserve)
+        return 0;
+    return space.available - reserve;
+}
+
 plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstring& address,
                                 long long maxSeconds)
 {
@@ -187,6 +203,9 @@ plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstrin
     spec.args = {"--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
                  "--connect-timeout", "30", "--fail"};
     AddCurlBounds(spec.args, maxBytes, maxSeconds);
+    // --fail passes a redirect's own body as the file: the answer is told on
+    // a line of its own for RefusedAnswer.
+    spec.args.insert(spec.args.end(), {"--write-out", std::string("\n") + kAnswerMark + "%{scheme} %{response_code}\n"});
     spec.args.insert(spec.args.end(), {"-o", plat::WideToUtf8(localFile), "--url",
                                        plat::WideToUtf8(address)});
     return spec;
@@ -196,7 +215,8 @@ plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& l
 {
     plat::ProcessSpec spec;
     spec.program = "wget";
-    spec.args = {"-t", "3", "-c", "--progress=dot", "--read-timeout",
+    // A redirect could lead anywhere: the address checked is the one fetched.
+    spec.args = {"-t", "3", "-c", "--progress=dot", "--max-redirect=0", "--read-timeout",
                  std::to_string(kStallSeconds), "-O", plat::WideToUtf8(localFile), "--",
                  plat::WideToUtf8(address)};
     return spec;
@@ -241,6 +261,20 @@ LineReading ReadDownloadLine(std::string_view raw)
     if (Search(line, progress, 1, &percent))
         reading.percent = percent;
     return reading;
+}
+
+bool RefusedAnswer(std::string_view line)
+{
+    const size_t mark = line.find(kAnswerMark);
+    if (mark == std::string_view::npos)
+        return false;
+    std::string answer(WithoutLineEnd(line.substr(mark + std::string_view(kAnswerMark).size())));
+    for (char& c : answer)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Other schemes (ftp) answer in codes of their own; curl judged them.
+    if (answer.rfind("http ", 0) != 0 && answer.rfind("https ", 0) != 0)
+        return false;
+    return answer.substr(answer.find(' ') + 1) != "200";
 }
 
 LineReading ReadUploadLine(std::string_view raw)

@@ -67,8 +67,9 @@ plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstrin
 
 // wget fetches `address` into `localFile`, three tries, continuing a partial
 // file, with the dot progress ("... 45% ...") the update reader reads. A try
-// that receives nothing for kStallSeconds ends; wget has no bound on the whole
-// run or the size: its caller measures and stops it.
+// that receives nothing for kStallSeconds ends; a redirect is not followed
+// (it fails the run). wget has no bound on the whole run or the size: its
+// caller measures and stops it.
 plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& localFile);
 
 // A transfer that moves nothing this long is given up: a minute covers a
@@ -77,6 +78,19 @@ constexpr int kStallSeconds = 60;
 
 // A row's size as the site gives it ("12345", bytes); 0 when it names none.
 unsigned long long SizeOfRow(const std::wstring& fileSize);
+
+// The bytes a download may write: the size the site named (0: none), but
+// never more than `cap`, whatever the site says.
+unsigned long long DownloadLimit(unsigned long long siteSize, unsigned long long cap);
+
+// Free bytes of the file system that holds `folder`, beyond `reserve` that
+// stays for the rest of the system; 0 when there is no more, or the folder's
+// file system cannot be asked.
+unsigned long long RoomBeyond(const std::wstring& folder, unsigned long long reserve);
+
+// Free space a download leaves to the rest of the system: a download never
+// takes the last of a disk that unsaved work still needs.
+constexpr unsigned long long kDownloadReserveBytes = 64ULL << 20;
 
 // 7za adds `file` and `readme` to the zip archive `zipPath` (made when missing).
 plat::ProcessSpec PackageCommand(const std::wstring& zipPath, const std::wstring& file,
@@ -98,6 +112,13 @@ struct LineReading
 // failure; "\r 45 ..." (a CR, one blank, digits, a blank) gives the percent.
 // "\r  5 ..." and "\r100 ..." show no percent.
 LineReading ReadDownloadLine(std::string_view line);
+
+// The line DownloadCommand's curl ends with: "<mark><scheme> <answer code>".
+inline constexpr const char* kAnswerMark = "folivo-answer: ";
+// True for that line when an http or https answer was not 200 (a redirect,
+// whose own body curl saved as the book, or any other answer): the download
+// failed.
+bool RefusedAnswer(std::string_view line);
 
 // A line of an upload (curl): "failure", "Failed" or "Can't open" is a
 // failure; "\r 45 " or "\r100 " gives the percent (the second form wins).

@@ -69,7 +69,14 @@ bool CUploadRegistrar::PackageForUpload(CTransferRecord& record)
     // 7za only warns about a file it cannot read and still makes an archive
     // of the readme alone: such a package is never queued.
     if (shown.empty() || !fs::is_regular_file(plat::ToFsPath(shown), ec))
+    {
+        // The file was chosen earlier; it may have gone or been replaced by
+        // a folder since. The user hears why nothing is sent.
+        m_engine.Shell().ShowMessage(shown.empty() ? std::wstring(L"没有选择要上传的文件，没有上传。")
+                                                   : L"要上传的文件“" + shown +
+                                                         L"”不存在或不是普通文件，没有上传。");
         return false;
+    }
     SetKindFromPath(record, shown);
 
     const std::wstring appDir = m_engine.GetAppDir();

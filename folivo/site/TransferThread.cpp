@@ -229,6 +229,9 @@ void CTransferThread::OnCheckDownloads()
     record.url = session.download_url;
     if (!m_site.RequestPendingDownload(&record))
         return;
+    // A book given up for its size is not tried again at every check.
+    if (m_refusedDownloads.count(RefusalKey(record)))
+        return;
     PushBack(m_shared.downloads, record);
     Post(TM_DOWNLOAD_NEXT);
 }
@@ -255,7 +258,12 @@ void CTransferThread::OnDownloadNext()
     if (blog)
         Post(TM_DOWNLOAD_RESULT, step, 0);
     else if (!started)
-        Post(TM_DOWNLOAD_RESULT, step, 3);
+        Post(TM_DOWNLOAD_RESULT, step, m_downloadResult == kDownloadNoRoom ? kDownloadNoRoom : 3);
+}
+
+std::wstring CTransferThread::RefusalKey(const CTransferRecord& record)
+{
+    return record.order_id + L"|" + record.server_filename;
 }
 
 std::wstring CTransferThread::NewDownloadName(const std::wstring& folder, const std::wstring& ending)
@@ -290,17 +298,30 @@ bool CTransferThread::DownloadFile(CTransferRecord& record, unsigned step)
     m_downloadRunner.Stop();
     m_downloadRunner.Wait();
     plat::ConsoleHandlers handlers;
+    m_downloadRefused = false;
     handlers.onLine = [this, step](plat::OutputStream, std::string&& line)
     {
         std::lock_guard<std::mutex> guard(m_shared.lock);
-        if (step == m_downloadStep)
-            m_shared.downloadOutput.push_back(plat::ConsoleTextToWide(line));
+        if (step != m_downloadStep)
+            return;
+        if (xfer::RefusedAnswer(line))
+            m_downloadRefused = true;
+        m_shared.downloadOutput.push_back(plat::ConsoleTextToWide(line));
     };
     // The row's own size, when the site gives one, bounds the file; else the
     // general bound does.
     const std::uint64_t rowSize = xfer::SizeOfRow(record.file_size);
-    m_downloadLimit = rowSize > 0 ? rowSize : m_timing.downloadMaxBytes;
+    m_downloadLimit = xfer::DownloadLimit(rowSize, m_timing.downloadMaxBytes);
     m_downloadFile = record.file_path;
+    m_downloadFolder = folder;
+    // The disk must hold the book the site announces and still keep its
+    // reserve; without a size, the reserve alone is checked now and while
+    // the file grows.
+    if (xfer::RoomBeyond(folder, m_timing.downloadReserveBytes) < (rowSize > 0 ? m_downloadLimit : 1))
+    {
+        m_downloadResult = kDownloadNoRoom;
+        return false;
+    }
     m_downloadDeadline = std::chrono::steady_clock::now() + m_timing.downloadMaxTime;
     plat::ProcessSpec spec = xfer::DownloadCommand(
         address, record.file_path, m_downloadLimit,
@@ -350,15 +371,19 @@ bool CTransferThread::ParseDownloadProgress()
     return false;
 }
 
-bool CTransferThread::OverDownloadBounds() const
+int CTransferThread::OverDownloadBounds() const
 {
     if (std::chrono::steady_clock::now() >= m_downloadDeadline)
-        return true;
+        return 3;
     // curl knows a size in advance only when the server names one; wget not
-    // at all: the file itself is measured.
+    // at all: the file itself is measured, and the disk's room with it.
     std::error_code ec;
     const auto size = fs::file_size(plat::ToFsPath(m_downloadFile), ec);
-    return !ec && size > m_downloadLimit;
+    if (!ec && size > m_downloadLimit)
+        return kDownloadNoRoom;
+    if (xfer::RoomBeyond(m_downloadFolder, m_timing.downloadReserveBytes) == 0)
+        return kDownloadNoRoom;
+    return 0;
 }
 
 void CTransferThread::DownloadTick(unsigned step)
@@ -376,11 +401,14 @@ void CTransferThread::DownloadTick(unsigned step)
         std::lock_guard<std::mutex> guard(m_shared.lock);
         linesLeft = !m_shared.downloadOutput.empty();
     }
-    if (running && m_downloadResult == 0 && OverDownloadBounds())
+    if (running && m_downloadResult == 0)
     {
         // Too long or too big: the tool goes and the try has failed.
-        m_downloadResult = 3;
-        m_downloadOver = true;
+        if (const int over = OverDownloadBounds())
+        {
+            m_downloadResult = over;
+            m_downloadOver = true;
+        }
     }
     if (!m_downloadOver && (linesLeft || running))
         return;
@@ -396,8 +424,14 @@ void CTransferThread::DownloadTick(unsigned step)
     int result = m_downloadResult;
     // curl's own verdict counts too: an HTTP error or a cut connection ends
     // it with an error without the words the lines are searched for.
-    if (result == 0 && !m_downloadRunner.LastStatus().Succeeded())
+    const plat::ExitStatus status = m_downloadRunner.LastStatus();
+    if (result == 0 && !status.Succeeded())
         result = 3;
+    if (result == 0 && m_downloadRefused)
+        result = 3;
+    // 63: curl's own size bound (the size the server announced) was hit.
+    if (result == 3 && status.kind == plat::ExitStatus::Exited && status.code == 63)
+        result = kDownloadNoRoom;
     bool queued = false;
     {
         std::lock_guard<std::mutex> guard(m_shared.lock);
@@ -436,12 +470,20 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
     // What a failed try left behind is no book.
     if (m_work.book_format != BOOK_BLOG)
         DeleteFile(m_work.file_path);
-    if (m_work.retries > 3)
+    if (m_work.retries > 3 || code == kDownloadNoRoom)
     {
         wchar_t text[512];
-        std::swprintf(text, sizeof text / sizeof text[0], L"《%ls》下载失败,%d次重试,ID:%ls,error code:%d",
-                      m_work.file_name.c_str(), m_work.retries, m_work.order_id.c_str(),
-                      m_work.last_code);
+        if (code == kDownloadNoRoom)
+        {
+            m_refusedDownloads.insert(RefusalKey(m_work));
+            std::swprintf(text, sizeof text / sizeof text[0],
+                          L"《%ls》下载失败：文件超过大小限制，或保存文件夹所在的磁盘空间不足,ID:%ls",
+                          m_work.file_name.c_str(), m_work.order_id.c_str());
+        }
+        else
+            std::swprintf(text, sizeof text / sizeof text[0], L"《%ls》下载失败,%d次重试,ID:%ls,error code:%d",
+                          m_work.file_name.c_str(), m_work.retries, m_work.order_id.c_str(),
+                          m_work.last_code);
         m_work.error = text;
         Send(WM_DOWNLOAD_DONE, &m_work);
         Pause(m_timing.afterDownload);

@@ -40,11 +40,13 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "folivo/engine/MainMessages.h"
 #include "folivo/engine/TransferRecord.h"
+#include "folivo/site/ConsoleTransfer.h"
 #include "platform/process/ConsoleRunner.h"
 #include "platform/thread/MessageQueue.h"
 
@@ -132,7 +134,10 @@ public:
         // A download's largest file when the site names no size for the row:
         // 1 GiB, far above any book the site holds, so a body without end
         // cannot fill the save folder.
+        // The size a row names counts only up to this as well.
         std::uint64_t downloadMaxBytes = std::uint64_t(1) << 30;
+        // Free space a download leaves on the save folder's disk.
+        std::uint64_t downloadReserveBytes = xfer::kDownloadReserveBytes;
         // An upload's longest run (curl's --max-time), as for downloads.
         std::chrono::milliseconds uploadMaxTime{std::chrono::hours(2)};
     };
@@ -218,8 +223,13 @@ private:
     void Send(unsigned message, const CTransferRecord* record);
     void Popup(CTransferRecord& record, const std::wstring& text);
     void Pause(std::chrono::milliseconds duration);
-    // Whether the running download is past its time or its file past its size.
-    bool OverDownloadBounds() const;
+    // Why the running download must stop: 0 (it need not), 3 (past its time)
+    // or kDownloadNoRoom (its file past its size, or the disk nearly full).
+    int OverDownloadBounds() const;
+    // A download's result code when it failed for its size or the disk's
+    // room: given up at once, since another try would end the same way.
+    static constexpr int kDownloadNoRoom = 4;
+    static std::wstring RefusalKey(const CTransferRecord& record);
     std::wstring StagedCopyName(const std::wstring& ending);
     std::wstring NewDownloadName(const std::wstring& folder, const std::wstring& ending);
 
@@ -249,6 +259,12 @@ private:
     // hold and the time by which it must have ended (the timer checks them).
     std::wstring m_downloadFile;
     std::uint64_t m_downloadLimit = 0;
+    std::wstring m_downloadFolder;
+    // The site answered the running download with something else than 200.
+    std::atomic<bool> m_downloadRefused{false};
+    // Books given up for their size or the disk's room, by order id and
+    // server name: the site's next offer of one starts no new try.
+    std::set<std::wstring> m_refusedDownloads;
     std::chrono::steady_clock::time_point m_downloadDeadline;
     std::function<void(const std::wstring&, int)> m_showDownloadPercent;
     std::atomic<bool> m_stopped{false};

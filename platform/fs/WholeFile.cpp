@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
+#include <string>
 
 namespace plat
 {
@@ -65,15 +67,49 @@ bool WholeFile::Allocate(size_t size)
     return true;
 }
 
-WholeFile::Result WholeFile::Read(const std::filesystem::path& file)
+WholeFile::Result WholeFile::Read(const std::filesystem::path& file, size_t maxBytes,
+                                  size_t headBytes, const HeadCheck& acceptHead)
 {
     Release();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on the open: a pipe named like a book must not hang us.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Result::kCannotOpen;
     struct stat info{};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (ok && S_ISREG(info.st_mode) && info.st_size > 0)
+    if (::fstat(fd, &info) != 0)
+    {
+        ::close(fd);
+        return Result::kCannotRead;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return Result::kNotAFile;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+    {
+        ::close(fd);
+        return Result::kTooLarge;
+    }
+    if (acceptHead)
+    {
+        std::string head(headBytes, '\0');
+        const long long got = ReadFully(fd, head.data(), head.size());
+        if (got < 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        {
+            ::close(fd);
+            return Result::kCannotRead;
+        }
+        head.resize(static_cast<size_t>(got));
+        if (!acceptHead(head))
+        {
+            ::close(fd);
+            return Result::kRefused;
+        }
+    }
+    bool ok = true;
+    bool tooLarge = false;
+    if (info.st_size > 0)
     {
         ok = Allocate(static_cast<size_t>(info.st_size));
         const long long got = ok ? ReadFully(fd, m_data, static_cast<size_t>(info.st_size)) : -1;
@@ -82,13 +118,18 @@ WholeFile::Result WholeFile::Read(const std::filesystem::path& file)
     }
     else
     {
-        // No size to go by (a pipe, a file of the kernel's): read to the end.
+        // No size to go by (a file of the kernel's): read to the end.
         char buffer[65536];
         for (long long got; ok && (got = ReadFully(fd, buffer, sizeof buffer)) != 0;)
         {
             ok = got > 0;
             if (ok)
                 m_small.append(buffer, static_cast<size_t>(got));
+            if (m_small.size() > maxBytes)
+            {
+                ok = false;
+                tooLarge = true;
+            }
         }
         m_data = m_small.data();
         m_size = m_small.size();
@@ -97,7 +138,7 @@ WholeFile::Result WholeFile::Read(const std::filesystem::path& file)
     if (!ok)
     {
         Release();
-        return Result::kCannotRead;
+        return tooLarge ? Result::kTooLarge : Result::kCannotRead;
     }
     return Result::kRead;
 }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,17 +26,28 @@ public:
     {
         kRead,
         kCannotOpen,
-        kCannotRead, // a folder, or a read error
+        kCannotRead, // a read error
+        kNotAFile,   // a folder, a pipe, a device: nothing to read whole
+        kTooLarge,   // more than the limit the caller gave
+        kRefused,    // the caller's look at its first bytes said no
     };
+    // Sees the file's first bytes (all of a shorter file) before the rest is read.
+    using HeadCheck = std::function<bool(std::string_view head)>;
 
     WholeFile() = default;
     ~WholeFile();
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
 
-    // The whole of `file` (a regular file as long as it was when opened; any
-    // other kind, such as a pipe, up to its end). On a failure nothing is held.
-    Result Read(const std::filesystem::path& file);
+    // The whole of `file`, a regular file (a link is followed) of at most
+    // `maxBytes`; a file without a size (the kernel's) is read to its end up
+    // to that limit. The kind and size are known before anything is read, and
+    // `acceptHead`, when given, sees the first `headBytes` before the rest is
+    // read: a file that is not what the caller wants costs no more than that.
+    // A pipe is never waited on. On a failure nothing is held.
+    Result Read(const std::filesystem::path& file,
+                size_t maxBytes = std::numeric_limits<size_t>::max(), size_t headBytes = 0,
+                const HeadCheck& acceptHead = {});
     std::string_view Bytes() const { return {m_data, m_size}; }
     // Gives the memory back.
     void Release();

@@ -1,4 +1,6 @@
 #include "platform/html/HtmlDocument.h"
+
+#include "platform/html/AttributeCap.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
 
@@ -554,8 +556,11 @@ int MaxDepth(const xmlNode* root)
 // Parses without libxml2's own limits (256 levels of nesting, 10 MB of text
 // in one run), which cut the rest of a page off silently; `whole` tells
 // whether the page came through whole.
-xmlDoc* ParseUtf8(const std::string& utf8, const std::string& url, bool* whole = nullptr)
+xmlDoc* ParseUtf8(const std::string& page, const std::string& url, bool* whole = nullptr)
 {
+    // An element with a flood of attributes would hold the parser for minutes.
+    std::string capped;
+    const std::string& utf8 = CapAttributes(page, kMaxAttributesPerElement, capped) ? capped : page;
     int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                   HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
     const char* data = utf8.empty() ? "<html><body></body></html>" : utf8.c_str();

@@ -33,6 +33,9 @@ namespace
 
 constexpr size_t kUnicodePageBytes = 100000;
 constexpr size_t kTextProbeBytes = 4096;
+// A text book is read whole; far beyond any real book, a file is refused
+// rather than taking the machine's memory.
+constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
 // Characters decoded at a time: small enough to stay in the cache.
 constexpr size_t kDecodePieceChars = 16384;
 
@@ -141,7 +144,18 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
     // The whole file at once, in memory of its own: a book of tens of
     // megabytes is read once and decoded a page at a time.
     plat::WholeFile file;
-    switch (file.Read(Resolve(path)))
+    CDealFunctionLib detector;
+    int encoding = 0;
+    // The kind, the size and the first bytes are looked at before the rest
+    // of a file is read: a pipe, a device or a huge file that is no text
+    // costs nothing.
+    auto looksLikeText = [&](std::string_view head)
+    {
+        encoding = detector.GetFileEncode(head.data(),
+                                          static_cast<int>(std::min<size_t>(head.size(), 30)));
+        return LooksLikeText(std::string(head), encoding);
+    };
+    switch (file.Read(Resolve(path), kMaxTextBookBytes, kTextProbeBytes, looksLikeText))
     {
     case plat::WholeFile::Result::kCannotOpen:
         m_shell.ShowMessage(L"无法打开文本文件“" + path + L"”，没有导入。");
@@ -149,19 +163,20 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
     case plat::WholeFile::Result::kCannotRead:
         m_shell.ShowMessage(L"无法读取文本文件“" + path + L"”，没有导入。");
         return 1;
+    case plat::WholeFile::Result::kNotAFile:
+        m_shell.ShowMessage(L"“" + path + L"”不是普通文件（是文件夹、管道或设备），没有导入。");
+        return 1;
+    case plat::WholeFile::Result::kTooLarge:
+        m_shell.ShowMessage(L"文本文件“" + path + L"”大于 " +
+                            std::to_wstring(kMaxTextBookBytes >> 20) + L" MB，没有导入。");
+        return 1;
+    case plat::WholeFile::Result::kRefused:
+        m_shell.ShowMessage(L"“" + path + L"”不是文本文件，没有导入。");
+        return 1;
     case plat::WholeFile::Result::kRead:
         break;
     }
     const std::string_view all = file.Bytes();
-    const std::string head(all.substr(0, kTextProbeBytes));
-    CDealFunctionLib detector;
-    int encoding =
-        detector.GetFileEncode(head.data(), static_cast<int>(std::min<size_t>(head.size(), 30)));
-    if (!LooksLikeText(head, encoding))
-    {
-        m_shell.ShowMessage(L"“" + path + L"”不是文本文件，没有导入。");
-        return 1;
-    }
     importers::ChapterPageWriter pages(Resolve(L"current_data"));
 
     // The sniff sees 30 bytes; a narrow file is checked on all of its bytes.

@@ -260,6 +260,34 @@ TEST(CurrentEntry, SwitchToSelectedEntrySavesTheShownPageAndLoadsTheNext)
     EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/7.htm"));
 }
 
+// A page that cannot be written (here: a folder stands where the file goes;
+// the same failure as a full disk) keeps the edit in the editor, its entry
+// current and selected, and the user is told; once it can be written, the
+// next switch writes it.
+TEST(CurrentEntry, APageThatCannotBeWrittenStaysInTheEditor)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    e.engine.WriteTextFile(L"<p>two</p>", e.Page(2), kEncodingAnsi);
+    std::filesystem::create_directories(e.Data("1.htm") / "blocked");
+    e.engine.m_nCurrentEntryId = 1;
+    e.editor.html.shownPath = e.Page(1);
+    e.editor.html.html = L"<p>edited</p>";
+    e.cat().SelectEntryItem(2);
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 1);
+    EXPECT_EQ(e.engine.m_nCurrentEntryId, 1);
+    EXPECT_EQ(e.cat().FirstSelected(), 1);
+    EXPECT_TRUE(e.editor.html.loaded.empty()) << "the next page did not replace the edit";
+    ASSERT_EQ(e.shell.messages.size(), 1u);
+    EXPECT_NE(e.shell.messages[0].find(L"没有写成"), std::wstring::npos);
+
+    std::filesystem::remove_all(e.Data("1.htm"));
+    e.cat().SelectEntryItem(2);
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
+    EXPECT_EQ(e.ReadPage(e.Data("1.htm")), L"<p>edited</p>");
+    EXPECT_EQ(e.shell.messages.size(), 1u);
+}
+
 TEST(CurrentEntry, SwitchInSourceModeWebModeAndWithoutAnEditor)
 {
     Engine e;

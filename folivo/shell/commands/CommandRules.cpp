@@ -4,7 +4,10 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/wizard/PageSets.h"
+#include "platform/fs/Path.h"
 #include "platform/text/HtmlEscape.h"
+
+#include <filesystem>
 
 #include <mutex>
 
@@ -146,8 +149,24 @@ void RunNewBookCommand(CFolivoAppState& app, const NewBookSteps& steps)
         steps.importFiles(files);
 }
 
-bool DropFiles(CFolivoAppState& app, const std::vector<std::wstring>& files, const DropSteps& steps)
+bool DropFiles(CFolivoAppState& app, const std::vector<std::wstring>& dropped, const DropSteps& steps)
 {
+    // A pipe, a device or a socket (also behind a link) would be waited on or
+    // read without end by the importers: only files and folders go on. What
+    // does not exist is left to the importers, which say so.
+    std::vector<std::wstring> files;
+    for (const std::wstring& file : dropped)
+    {
+        std::error_code ec;
+        const auto status = std::filesystem::status(plat::ToFsPath(file), ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+            !std::filesystem::is_directory(status))
+            steps.tell(L"“" + file + L"”不是普通文件（是管道或设备），没有导入。");
+        else
+            files.push_back(file);
+    }
+    if (files.empty() && !dropped.empty())
+        return false;
     {
         std::lock_guard<std::mutex> lock(app.m_lock);
         app.m_pendingFiles.insert(app.m_pendingFiles.end(), files.begin(), files.end());

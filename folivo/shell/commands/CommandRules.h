@@ -66,7 +66,9 @@ void RunNewBookCommand(CFolivoAppState& app, const NewBookSteps& steps);
 
 // Files dropped on the main window. True when they were handed to the import
 // (the book has a name); false when the user was told to set the book up
-// first and the new-book wizard runs.
+// first and the new-book wizard runs, or when nothing dropped was a file or a
+// folder. Pipes, devices and sockets (also behind a link) are refused with a
+// message each, before anything else.
 struct DropSteps
 {
     std::function<void()> makeDataFolder;

@@ -3,6 +3,7 @@
 #include "folivo/shell/MainFrm.h"
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/BookPlaces.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
 #include "folivo/shell/FolivoAppState.h"
@@ -100,7 +101,14 @@ bool CMainFrame::OpenProject(const std::wstring& path)
         m_onLongWorkStarts();
     const bool opened = engine.OpenProjectArchive(path);
     if (opened)
+    {
         engine.LoadCatalogueXml(L"current_data/dic_info.xml");
+        // The project may come from anyone: its book is made and uploaded only
+        // where the user keeps books.
+        engine::ConfineBookPlaces(m_app.m_book,
+                                  {plat::ParentFolder(path), engine.GetAppDir(), m_app.m_strUserSavePath},
+                                  engine.GetAppDir(), m_app.m_strUserSavePath);
+    }
     engine.HideWaitWindow(this);
     if (opened)
     {

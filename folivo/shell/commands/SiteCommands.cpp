@@ -12,6 +12,8 @@
 #include "folivo/shell/LoginDialog.h"
 #include "platform/ui/Prompt.h"
 
+#include <wx/weakref.h>
+
 #include <mutex>
 
 namespace folivo
@@ -71,10 +73,15 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
     frame.SetCommandHandler(ID_CHECK_VERSION,
                             [f, a]
                             {
-                                CUpdateDlg dlg(f, SiteClientFor(*a), a->m_strVersion,
-                                               [](unsigned id) { return GetLangText(id); });
-                                dlg.SetDownloadFolder(a->m_strAppDir, a->m_strUpdaterVersion);
-                                plat::ui::ShowModal(dlg);
+                                // On the heap: a frame closed while the dialog
+                                // is open deletes it as its child.
+                                wxWeakRef<CUpdateDlg> dlg = new CUpdateDlg(
+                                    f, SiteClientFor(*a), a->m_strVersion,
+                                    [](unsigned id) { return GetLangText(id); });
+                                dlg->SetDownloadFolder(a->m_strAppDir, a->m_strUpdaterVersion);
+                                plat::ui::ShowModal(*dlg);
+                                if (dlg)
+                                    dlg->Destroy();
                             });
 }
 

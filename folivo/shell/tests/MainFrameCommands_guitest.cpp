@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/weakref.h>
+
 #include <wx/aui/auibar.h>
 #include <wx/config.h>
 #include <wx/simplebook.h>
@@ -432,4 +434,31 @@ TEST_F(MainFrameCommands, RestoreDefaultsRestartsWithoutSettingsOrLayout)
     EXPECT_TRUE(fileDialogs.empty());
     EXPECT_FALSE(fs::exists(dir / "information.ini"));
     EXPECT_FALSE(wxConfigBase::Get()->HasEntry("/Workspace/MainFrame"));
+}
+
+// The window closed while the update dialog is open: the dialog goes with it,
+// and nothing is freed that was never allocated.
+TEST_F(MainFrameCommands, ClosingTheWindowWhileTheUpdateDialogIsOpen)
+{
+    bool closed = false;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            wxWeakRef<wxDialog> shown(&dlg);
+            frame->Close(true);
+            EXPECT_TRUE(xinput::WaitUntil(
+                [&]
+                {
+                    wxtest::Pump();
+                    return !shown;
+                },
+                20000))
+                << "the dialog outlived its window";
+            frame = nullptr;
+            closed = true;
+            return static_cast<int>(wxID_CANCEL);
+        });
+    CMainFrame* f = frame;
+    f->CallAfter([f] { f->RunCommand(ID_CHECK_VERSION); });
+    EXPECT_TRUE(xinput::WaitUntil([&] { return closed; }, 30000));
 }

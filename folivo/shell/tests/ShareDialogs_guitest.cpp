@@ -250,12 +250,45 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
     EXPECT_EQ(file.filename().string().rfind("download_", 0), 0u) << file;
     EXPECT_EQ(ReadAll(file), std::string(400000, 'b'));
     EXPECT_TRUE(list.GetItemText(0, DL_ERROR).empty());
-    // The download's record, runner and output stay under its key.
+    // The download's record stays under its key; its ended runner and its
+    // lines go.
     std::lock_guard<std::mutex> lock(app.m_lock);
     EXPECT_EQ(app.m_nDownloadKey, 1);
     EXPECT_EQ(app.RecordsByKey.count(1), 1u);
-    EXPECT_EQ(app.ShareRunners.count(1), 1u);
-    EXPECT_EQ(app.ShareOutputs.count(1), 1u);
+    EXPECT_EQ(app.ShareRunners.count(1), 0u);
+    EXPECT_EQ(app.ShareOutputs.count(1), 0u);
+}
+
+// wget bounds neither size nor time: a body past the bound is stopped and is
+// no book, a redirect is not followed, and a disk without room starts
+// nothing.
+TEST_F(ShareDialogs, ShareDownloadsAreBoundedAndRedirectsNotFollowed)
+{
+    app.m_session.ftpstr = base + L"/files/";
+    server.Set("/files/7.umd", {200, std::string(400000, 'b'), 0, 40, 100});
+    server.Set("/files/8.umd", {302, "moved"});
+    ShareDownloadBounds bounds;
+    bounds.maxBytes = 20000;
+    SetShareDownloadBounds(bounds);
+    CDownloadListView& list = Downloads();
+    for (const char* name : {"7.umd", "8.umd"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(StartShareDownload(*frame, app, plat::Utf8ToWide(name) + L"\r\n书\r\n\r\n\r\n1"));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return !list.GetItemText(0, DL_ERROR).empty(); }, 30000));
+        EXPECT_NE(list.GetItemText(0, DL_ERROR).find(L"下载失败"), std::wstring::npos);
+        EXPECT_TRUE(list.GetItemText(0, DL_FILE_PATH).empty());
+    }
+    EXPECT_FALSE(fs::exists(dir / "books") && !fs::is_empty(dir / "books"));
+
+    bounds.reserveBytes = 1ULL << 62;
+    SetShareDownloadBounds(bounds);
+    const int rows = list.GetRowCount();
+    EXPECT_FALSE(StartShareDownload(*frame, app, L"7.umd\r\n满\r\n\r\n\r\n1"));
+    EXPECT_EQ(list.GetRowCount(), rows);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_NE(prompts.back().find(L"磁盘空间不足"), std::wstring::npos);
+    SetShareDownloadBounds({});
 }
 
 TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
@@ -553,4 +586,63 @@ TEST_F(ShareDialogs, SlowFriendAndSessionRequestsRunBehindTheWaitWindowAndCancel
         EXPECT_TRUE(frame->IsEnabled());
         EXPECT_TRUE(reached());
     }
+}
+
+// The site's page can follow an upload link from its own script; only the
+// user's click in the page, and a yes to the question that names the file,
+// registers the upload.
+TEST_F(ShareDialogs, ASitePageUploadsNothingWithoutTheUsersClickAndYes)
+{
+    app.m_session.upload_url = base + L"/up.jsp";
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strBookName = L"我的书";
+    app.m_book.m_strSavePath = app.m_strAppDir;
+    app.m_book.m_strFileName = L"private.key";
+    app.m_currentRecord = CTransferRecord();
+    WriteFile(dir / "private.key", "secret");
+    xfertest::Route page(200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>"
+                              "function getReceiver(){return '';}"
+                              "setTimeout(function(){location.href='app:1002@ok';},50);"
+                              "</script></head><body><p><a id=\"up\" href=\"app:1002@ok\" "
+                              "style=\"font-size:32px\">上传</a></p></body></html>");
+    page.contentType = "text/html; charset=utf-8";
+    server.Set("/ebook/auto.jsp", page);
+    std::vector<int> answers = {plat::ui::IDCANCEL, plat::ui::IDOK};
+    plat::ui::SetPromptAnswerer(
+        [&](const plat::ui::PromptRecord& r)
+        {
+            prompts.push_back(r.text);
+            const int answer = answers.empty() ? plat::ui::IDCANCEL : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return answer;
+        });
+    auto queued = [&]
+    {
+        std::lock_guard<std::mutex> lock(app.m_lock);
+        return app.UploadQueue.size();
+    };
+    CWebView& view = *frame->SiteView();
+    frame->ActivateView(L"CBCGIEView", 0);
+    const int ignored = view.IgnoredLinks();
+    view.Navigate(base + L"/ebook/auto.jsp");
+    ASSERT_TRUE(xinput::WaitUntil([&] { return view.IgnoredLinks() > ignored || queued() > 0; }, 90000));
+    wxtest::Pump();
+    EXPECT_EQ(queued(), 0u) << "the page's own script registered an upload";
+    EXPECT_TRUE(prompts.empty());
+
+    // The user clicks, is shown the file, and says no.
+    ASSERT_TRUE(ClickInPage(view, "up"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return prompts.size() == 1; }, 20000));
+    EXPECT_NE(prompts[0].find(app.m_strAppDir + L"/private.key"), std::wstring::npos)
+        << plat::WideToUtf8(prompts[0]);
+    wxtest::Pump();
+    EXPECT_EQ(queued(), 0u);
+    for (const auto& request : server.Requests("PUT"))
+        ADD_FAILURE() << "sent before the yes: " << request.Target();
+
+    // Clicked again and confirmed: now it goes.
+    ASSERT_TRUE(ClickInPage(view, "up"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return queued() == 1; }, 20000));
+    EXPECT_EQ(prompts.size(), 2u);
 }

@@ -6,6 +6,7 @@
 // written at exit; the catalogue of the last run comes back, and is kept when
 // the user leaves through the project menu with the keys.
 #include "platform/fs/Ini.h"
+#include "platform/ui/HandOver.h"
 #include "RunFolivo.h"
 #include "TestDir.h"
 
@@ -244,4 +245,39 @@ TEST(Startup, TheShippedProgramReadsNoTestHooks)
     if (!ended)
         EXPECT_EQ(WaitFor(pid, 5), -1) << "the shipped program obeyed FOLIVO_TEST_CLOSE";
     EXPECT_FALSE(std::filesystem::exists(trace)) << "the shipped program wrote a test trace";
+}
+
+// The lock is held by a process that does not answer (here: this test, which
+// never listens): the second start says so and ends with a failure instead
+// of leaving the project silently unopened.
+TEST(Startup, ASecondInstanceWhoseHandOverIsNotAnsweredSaysSo)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+    const auto root = FreshTestDir("unanswered");
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string kept = oldRuntime ? oldRuntime : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    {
+        plat::ui::CInstanceLock holder;
+        ASSERT_FALSE(holder.AnotherInstanceRuns());
+        const auto trace = root / "second.trace";
+        const pid_t second = Spawn(
+            {std::string(FOLIVO_TEST_PROGRAM), (root / "book.fvb").string()},
+            {"FOLIVO_HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
+             "XDG_RUNTIME_DIR=" + runtime.string(), "FOLIVO_TEST_TRACE=" + trace.string(),
+             "FOLIVO_TEST_ANSWER=ok"});
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(WaitFor(second, 60), 1);
+        const std::string seen = ReadAll(trace);
+        EXPECT_NE(seen.find("prompt 另一个Folivo正在运行，但它没有回应"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("book.fvb”没有打开"), std::string::npos) << seen;
+    }
+    if (oldRuntime)
+        setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }

@@ -98,12 +98,20 @@ TEST_F(PackageFixture, RefusedPackingsQueueNothing)
     EXPECT_FALSE(registrar.PackageForUpload(big));
     EXPECT_EQ(shell.messages, (std::vector<std::wstring>{L"暂时不能上传大于20MB的文件"}));
 
-    CTransferRecord missing;
-    missing.file_path = importtest::Wide(dir / "gone.pdf");
-    EXPECT_FALSE(registrar.PackageForUpload(missing));
-    CTransferRecord blank;
-    blank.file_path = L" \t\n";
-    EXPECT_FALSE(registrar.PackageForUpload(blank));
+    // A vanished file, a folder in its place and no file at all: each is said.
+    shell.messages.clear();
+    fs::create_directories(dir / "folder.pdf");
+    for (const std::wstring& path :
+         {importtest::Wide(dir / "gone.pdf"), importtest::Wide(dir / "folder.pdf"), std::wstring(L" \t\n")})
+    {
+        CTransferRecord vanished;
+        vanished.file_path = path;
+        EXPECT_FALSE(registrar.PackageForUpload(vanished));
+    }
+    ASSERT_EQ(shell.messages.size(), 3u);
+    EXPECT_NE(shell.messages[0].find(L"gone.pdf”不存在"), std::wstring::npos);
+    EXPECT_NE(shell.messages[1].find(L"folder.pdf”不存在或不是普通文件"), std::wstring::npos);
+    EXPECT_EQ(shell.messages[2], L"没有选择要上传的文件，没有上传。");
     allowed = false;
     CTransferRecord fine = Book("fine.pdf", 3);
     EXPECT_FALSE(registrar.PackageForUpload(fine));

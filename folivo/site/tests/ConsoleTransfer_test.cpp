@@ -193,3 +193,27 @@ TEST(ConsoleTransferCommands, TransfersCarryTheirBounds)
     EXPECT_EQ(valueOf(WgetCommand(L"https://x/u.bin", L"/tmp/u.bin"), "--read-timeout"),
               std::to_string(kStallSeconds));
 }
+
+// The answer line curl ends a download with: only an http(s) 200 is a book.
+TEST(ConsoleTransferCommands, AnswersOtherThan200FailADownload)
+{
+    const struct
+    {
+        const char* line;
+        bool refused;
+    } cases[] = {
+        {"folivo-answer: HTTP 200\n", false}, {"folivo-answer: HTTPS 200", false},
+        {"folivo-answer: HTTP 302\n", true},  {"folivo-answer: https 204\r\n", true},
+        {"folivo-answer: HTTP 000", true},    {"folivo-answer: FTP 226", false},
+        {"\r 45 some progress", false},       {"HTTP 302", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RefusedAnswer(c.line), c.refused) << c.line;
+    // The line is what the download command asks curl to write.
+    const auto download = DownloadCommand(L"https://x/1.pdf", L"/tmp/1.pdf");
+    const auto at = std::find(download.args.begin(), download.args.end(), "--write-out");
+    ASSERT_NE(at, download.args.end());
+    EXPECT_NE((at + 1)->find(kAnswerMark), std::string::npos);
+    const auto wget = WgetCommand(L"https://x/u.bin", L"/tmp/u.bin");
+    EXPECT_NE(std::find(wget.args.begin(), wget.args.end(), "--max-redirect=0"), wget.args.end());
+}

@@ -195,6 +195,7 @@ public:
         record->file_name = offered.file_name;
         record->order_id = offered.order_id;
         record->book_format = offered.book_format;
+        record->file_size = offered.file_size;
         return true;
     }
     bool UploadCoverPicture(const CTransferRecord&) override
@@ -414,6 +415,75 @@ TEST_F(TransferFixture, DownloadsAreBoundedInSizeAndTime)
         EXPECT_FALSE(done[name].error.empty()) << plat::WideToUtf8(name);
     EXPECT_TRUE(done[L"好"].error.empty());
     EXPECT_EQ(ReadAll(plat::ToFsPath(done[L"好"].file_path)), std::string(3000, 'd'));
+    // Only the good book is left in the folder.
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "books"))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
+
+// The site's own word on a book's size counts only up to the general bound,
+// and a full disk is never filled: a try that failed for its size is not
+// repeated, neither at once nor when the site offers the book again. A
+// redirect's or any other answer's body is no book.
+TEST_F(TransferFixture, OversizedRefusedAndRedirectedDownloadsAreNoBooks)
+{
+    CTransferThread::Timing timing = ShortTiming();
+    timing.downloadMaxBytes = 4000;
+    MakeThread(timing);
+    // Far more than the bound, announced as far more still.
+    server.Set("/files/1.pdf", {200, std::string(40000, 'a'), 0, 10, 20});
+    server.Set("/files/2.pdf", {302, "<a href=/elsewhere>moved</a>"});
+    server.Set("/files/3.pdf", {200, "good"});
+    auto done = [&](size_t n)
+    { return WaitFor([&] { return shell.SentOf(WM_DOWNLOAD_DONE).size() == n && Size(downloads) == 0; }); };
+    auto gets = [&](const std::string& target)
+    {
+        size_t n = 0;
+        for (const auto& r : server.Requests("GET"))
+            n += r.Target() == target;
+        return n;
+    };
+    CTransferRecord huge = Offer(L"1.pdf", L"巨", L"o1");
+    huge.file_size = L"99999999999";
+    site.pending = {huge};
+    thread->Post(TM_CHECK_DOWNLOADS);
+    ASSERT_TRUE(done(1));
+    EXPECT_NE(shell.SentOf(WM_DOWNLOAD_DONE)[0].record.error.find(L"大小限制"), std::wstring::npos);
+    EXPECT_EQ(gets("/files/1.pdf"), 1u) << "a size failure is not tried again";
+    // Offered again by the site's next check: no new try. The good book
+    // after it shows the checks went past it.
+    site.pending = {huge};
+    thread->Post(TM_CHECK_DOWNLOADS);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::lock_guard<std::mutex> guard(site.mutex);
+            return site.pending.empty();
+        }));
+    {
+        std::lock_guard<std::mutex> guard(site.mutex);
+        site.pending = {Offer(L"3.pdf", L"好", L"o3")};
+    }
+    thread->Post(TM_CHECK_DOWNLOADS);
+    ASSERT_TRUE(done(2));
+    EXPECT_EQ(gets("/files/1.pdf"), 1u);
+
+    // A redirect's body is not kept as the book.
+    Queue(downloads, Offer(L"2.pdf", L"跳", L"o2"));
+    thread->Post(TM_DOWNLOAD_NEXT);
+    ASSERT_TRUE(done(3));
+    EXPECT_FALSE(shell.SentOf(WM_DOWNLOAD_DONE)[2].record.error.empty());
+
+    // A disk without room beyond the reserve is not written to at all.
+    timing.downloadReserveBytes = std::uint64_t(1) << 62;
+    MakeThread(timing);
+    Queue(downloads, Offer(L"3.pdf", L"满", L"o4"));
+    thread->Post(TM_DOWNLOAD_NEXT);
+    ASSERT_TRUE(done(4));
+    EXPECT_NE(shell.SentOf(WM_DOWNLOAD_DONE)[3].record.error.find(L"磁盘空间不足"), std::wstring::npos);
+    EXPECT_EQ(gets("/files/3.pdf"), 1u);
+
     // Only the good book is left in the folder.
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir / "books"))

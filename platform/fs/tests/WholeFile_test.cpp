@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -48,11 +51,42 @@ TEST(WholeFile, SaysWhatCouldNotBeOpenedOrRead)
     EXPECT_TRUE(whole.Bytes().empty());
     EXPECT_EQ(whole.Read(dir / "none.txt"), plat::WholeFile::Result::kCannotOpen);
     EXPECT_TRUE(whole.Bytes().empty());
-    EXPECT_EQ(whole.Read(dir.Path()), plat::WholeFile::Result::kCannotRead);
+    EXPECT_EQ(whole.Read(dir.Path()), plat::WholeFile::Result::kNotAFile);
     EXPECT_TRUE(whole.Bytes().empty());
     // The kernel's files give no size but have content.
     ASSERT_EQ(whole.Read("/proc/self/status"), plat::WholeFile::Result::kRead);
     EXPECT_NE(whole.Bytes().find("Name:"), std::string_view::npos);
+}
+
+// What is not a file to read whole is refused before a byte is read: a pipe
+// (no writer: reading it would wait for ever), an endless device behind a
+// link, a file over the limit, one whose first bytes the caller refuses.
+TEST(WholeFile, KindAndSizeAreCheckedBeforeReading)
+{
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    std::ofstream(dir / "big.txt", std::ios::binary) << std::string(5000, 'a');
+    plat::WholeFile whole;
+    EXPECT_EQ(whole.Read(dir / "pipe.txt", 1 << 20), plat::WholeFile::Result::kNotAFile);
+    EXPECT_EQ(whole.Read(dir / "zero.txt", 1 << 20), plat::WholeFile::Result::kNotAFile);
+    EXPECT_EQ(whole.Read(dir / "big.txt", 4999), plat::WholeFile::Result::kTooLarge);
+    EXPECT_TRUE(whole.Bytes().empty());
+    // A file of the kernel's has no size: its limit holds while it is read.
+    EXPECT_EQ(whole.Read("/proc/self/maps", 10), plat::WholeFile::Result::kTooLarge);
+
+    std::string seen;
+    auto head = [&](std::string_view bytes)
+    {
+        seen = bytes;
+        return bytes.find('b') == std::string_view::npos;
+    };
+    EXPECT_EQ(whole.Read(dir / "big.txt", 5000, 100, head), plat::WholeFile::Result::kRead);
+    EXPECT_EQ(seen, std::string(100, 'a'));
+    EXPECT_EQ(whole.Bytes(), std::string(5000, 'a')) << "the head is read again with the rest";
+    std::ofstream(dir / "big.txt", std::ios::binary) << std::string(5000, 'b');
+    EXPECT_EQ(whole.Read(dir / "big.txt", 5000, 100, head), plat::WholeFile::Result::kRefused);
+    EXPECT_TRUE(whole.Bytes().empty());
 }
 
 } // namespace

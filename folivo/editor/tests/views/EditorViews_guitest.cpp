@@ -30,8 +30,10 @@
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "folivo/editor/tests/views/EditorPageInput.h"
+#include "testsupport/LoopbackServer.h"
 #include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/TablePrintout.h"
 #include "platform/ui/CommandIds.h"
@@ -676,4 +678,49 @@ TEST(EditorViews, CtrlVTurnsALonePictureIntoAPictureFile)
     EXPECT_EQ(back.GetSize(), wxSize(7, 5));
     EXPECT_NE(b.editor().GetBodyText().find(L"第一页"), std::wstring::npos);
     EXPECT_FALSE(fs::exists(b.dir / "html_doc.rtf")) << "no converter run for a picture";
+}
+
+// A page of someone else's project names this machine's services (in the
+// spellings an address may take) and a file elsewhere: the editor's view
+// fetches none of them, while the program folder's pictures still show.
+TEST(EditorViews, APageLoadsNothingFromThisMachinesServicesOrFiles)
+{
+    ASSERT_DISPLAY();
+    loopback::CLoopbackServer server;
+    const std::wstring port = std::to_wstring(server.Port());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const fs::path inside = plat::ProgramDir() / "current_data" / "images" / "ok.png";
+    const fs::path outside = fs::temp_directory_path() / ("folivo_outside_" + std::to_string(getpid()) + ".png");
+    fs::create_directories(inside.parent_path());
+    for (const fs::path& file : {inside, outside})
+        ASSERT_TRUE(wxImage(4, 4).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
+    EditorBook b;
+    b.WritePage(1, L"<html><head><link rel=\"stylesheet\" href=\"http://localhost:" + port +
+                       L"/s.css\"></head><body><div>本页</div>"
+                       L"<img src=\"http://127.0.0.1:" + port + L"/a.png\">"
+                       L"<img src=\"http://2130706433:" + port + L"/b.png\">"
+                       L"<img src=\"http://0x7f.1:" + port + L"/c.png\">"
+                       L"<img id=\"out\" src=\"" + plat::PathToFileUrl(plat::FromFsPath(outside)) + L"\">"
+                       L"<img id=\"ok\" src=\"" + plat::PathToFileUrl(plat::FromFsPath(inside)) + L"\">"
+                       L"</body></html>");
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"本页"));
+    // Every picture has been tried once the view holds them all complete.
+    wxString sizes;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return b.editor().WebView()->RunScript(
+                       "(function(){var i=document.images;for(var k=0;k<i.length;k++)"
+                       "if(!i[k].complete)return 'loading';"
+                       "return document.getElementById('ok').naturalWidth+','+"
+                       "document.getElementById('out').naturalWidth;})()",
+                       &sizes) &&
+                   sizes != "loading";
+        }));
+    EXPECT_EQ(sizes, "4,0") << "the program folder's picture shows, the other file's not";
+    for (const auto& request : server.Requests())
+        ADD_FAILURE() << "fetched from this machine: " << request.Target();
+    fs::remove(outside);
 }

@@ -3,6 +3,11 @@
 // UTF-16 pages cut on whole characters.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "folivo/engine/importers/tests/ImportFixture.h"
 #include "platform/codepage/tests/HeldOutCorpus.h"
 
@@ -153,12 +158,20 @@ TEST(TxtImport, NotTextIsRefusedWithAMessage)
     EXPECT_NE(f.shell.messages[0].find(L"不是文本文件"), std::wstring::npos);
 }
 
+// A pipe (no writer: it would be waited on for ever), an endless device
+// behind a link and a file far larger than a book are refused before they are
+// read; the sparse large file would cost its whole size in memory.
 TEST(TxtImport, WhatCannotBeOpenedOrReadGivesNoPageAndASay)
 {
     ImportFixture f;
     std::filesystem::create_directories(f.dir / "folder.txt");
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", f.dir / "zero.txt");
+    std::ofstream(f.dir / "huge.txt") << "第一章\n";
+    std::filesystem::resize_file(f.dir / "huge.txt", std::uintmax_t(600) << 20);
     for (const auto& [name, said] :
-         {std::pair{"none.txt", L"无法打开"}, {"folder.txt", L"无法读取"}})
+         {std::pair{"none.txt", L"无法打开"}, {"folder.txt", L"不是普通文件"},
+          {"pipe.txt", L"不是普通文件"}, {"zero.txt", L"不是普通文件"}, {"huge.txt", L"大于 512 MB"}})
     {
         SCOPED_TRACE(name);
         f.shell.messages.clear();

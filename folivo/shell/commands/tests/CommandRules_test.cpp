@@ -6,7 +6,17 @@
 #include "folivo/shell/commands/CommandRules.h"
 #include "folivo/shell/wizard/PageSets.h"
 
+#include "platform/fs/Path.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
 
 using namespace folivo;
 
@@ -221,6 +231,25 @@ TEST(CommandRules, DroppedFilesWaitForABookName)
     EXPECT_EQ(imported, (std::vector<std::wstring>{L"/x/a.txt", L"/x/dir", L"/x/b.txt"}));
     EXPECT_TRUE(app.m_pendingFiles.empty());
     EXPECT_EQ(folders, 3);
+
+    // A pipe and an endless device behind a link are said no to; the file
+    // dropped with them goes on.
+    const fs::path dir = fs::temp_directory_path() / ("droprules" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.txt");
+    std::ofstream(dir / "c.txt") << "c";
+    imported.clear();
+    told.clear();
+    const auto path = [&](const char* name) { return plat::FromFsPath(dir / name); };
+    EXPECT_TRUE(DropFiles(app, {path("pipe.txt"), path("c.txt"), path("zero.txt")}, steps));
+    EXPECT_EQ(imported, std::vector<std::wstring>{path("c.txt")});
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(L"pipe.txt”不是普通文件"), std::wstring::npos);
+    EXPECT_FALSE(DropFiles(app, {path("pipe.txt")}, steps));
+    EXPECT_EQ(imported.size(), 1u);
+    fs::remove_all(dir);
 }
 
 TEST(CommandRules, RestoreDefaultsOnlyAfterASaveOrAConfirmedDiscard)
