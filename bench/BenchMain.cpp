@@ -3,17 +3,27 @@
 //   folivo-bench --work <dir> --install <dir> --drivers <dir> [--rounds N] [regex]
 // Only the rows whose measure matches `regex` run when one is given.
 #include "bench/Rows.h"
+#include "bench/RunningOffice.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <regex>
+
+namespace
+{
+
+// Fewer rounds flip rows on a busy machine; rows under 200 ms get more still
+// (BenchTable.cpp).
+constexpr int kLeastRounds = 10;
+
+} // namespace
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
     bench::BenchPaths paths;
-    int rounds = 5;
+    int rounds = kLeastRounds;
     std::string filter;
     for (int i = 1; i < argc; ++i)
     {
@@ -25,7 +35,7 @@ int main(int argc, char** argv)
         else if (arg == "--drivers" && i + 1 < argc)
             paths.drivers = fs::absolute(argv[++i]);
         else if (arg == "--rounds" && i + 1 < argc)
-            rounds = std::max(5, std::atoi(argv[++i]));
+            rounds = std::max(kLeastRounds, std::atoi(argv[++i]));
         else
             filter = arg;
     }
@@ -40,7 +50,8 @@ int main(int argc, char** argv)
     std::vector<bench::Row> all;
     bench::AddEngineRows(paths, all);
     bench::AddKilnRows(paths, all);
-    bench::AddRtfmillRows(paths, all);
+    bench::RunningOffice office(paths);
+    bench::AddRtfmillRows(paths, office, all);
     bench::AddOfficeRows(paths, all);
 
     const std::regex chosen(filter.empty() ? ".*" : filter, std::regex::icase);

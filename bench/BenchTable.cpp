@@ -39,8 +39,10 @@ namespace
 
 // One run of a side; "" when it went right, else why not. What is wrong with
 // a peer's output goes into `note` (once), since a peer is measured all the same.
-std::string RunSide(const Side& side, Measure by, bool isPeer, Sample& sample, std::string& note)
+std::string RunSide(const Side& side, Measure rowMeasure, bool isPeer, Sample& sample,
+                    std::string& note)
 {
+    const Measure by = side.by.value_or(rowMeasure);
     if (side.before)
         side.before();
     // What the last run wrote is on the disk before this one starts: else the
@@ -97,13 +99,17 @@ RowResult RunRow(const Row& row)
     Sample sample;
     // The warm-up pair: caches, profiles and the first page faults of each
     // side's files, counted for neither.
+    bool shortRow = true;
     for (const Side* side : {&row.ours, &row.peer})
     {
         r.failure = RunSide(*side, row.by, side == &row.peer, sample, r.note);
         if (!r.failure.empty())
             return r;
+        shortRow = shortRow && Value(sample, side->by.value_or(row.by)) < Row::kShortRowSeconds;
     }
-    for (int round = 0; round < row.rounds; ++round)
+    const Measure oursBy = row.ours.by.value_or(row.by), peerBy = row.peer.by.value_or(row.by);
+    const int rounds = shortRow ? std::max(row.rounds, Row::kShortRowRounds) : row.rounds;
+    for (int round = 0; round < rounds; ++round)
     {
         Sample ours, peer;
         r.failure = RunSide(row.ours, row.by, false, ours, r.note);
@@ -113,14 +119,14 @@ RowResult RunRow(const Row& row)
             return r;
         r.ours.push_back(ours);
         r.peer.push_back(peer);
-        const double p = Value(peer, row.by);
-        r.ratios.push_back(p > 0 ? Value(ours, row.by) / p : 0);
+        const double p = Value(peer, peerBy);
+        r.ratios.push_back(p > 0 ? Value(ours, oursBy) / p : 0);
     }
     std::vector<double> oursValues, peerValues;
     for (size_t i = 0; i < r.ours.size(); ++i)
     {
-        oursValues.push_back(Value(r.ours[i], row.by));
-        peerValues.push_back(Value(r.peer[i], row.by));
+        oursValues.push_back(Value(r.ours[i], oursBy));
+        peerValues.push_back(Value(r.peer[i], peerBy));
         r.oursPeakKb = std::max(r.oursPeakKb, r.ours[i].peakKb);
         r.peerPeakKb = std::max(r.peerPeakKb, r.peer[i].peakKb);
     }
@@ -128,6 +134,7 @@ RowResult RunRow(const Row& row)
     r.peerMedian = Median(peerValues);
     r.ratioMin = *std::min_element(r.ratios.begin(), r.ratios.end());
     r.ratioMedian = Median(r.ratios);
+    r.ratioMax = *std::max_element(r.ratios.begin(), r.ratios.end());
     r.met = row.goal ? row.goal(r) : r.ratioMedian <= row.ratioLimit;
     return r;
 }
@@ -136,7 +143,7 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<RowResult>& resu
                 std::ostream& out)
 {
     const std::vector<std::string> head = {"#",          "measure",   "ours",    "peer / floor",
-                                           "ours",       "peer",      "min",     "median",
+                                           "ours",       "peer",      "min",     "median",    "max",
                                            "peak ours",  "peak peer", "goal",    "goal met"};
     std::vector<std::vector<std::string>> cells;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -147,12 +154,12 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<RowResult>& resu
         if (!r.failure.empty())
         {
             cells.push_back({number, row.measure, row.ours.name, row.peer.name, "-", "-", "-",
-                             "-", "-", "-", row.goalText, "missed (failed)"});
+                             "-", "-", "-", "-", row.goalText, "missed (failed)"});
             continue;
         }
         cells.push_back({number, row.measure, row.ours.name, row.peer.name,
                          Duration(r.oursMedian), Duration(r.peerMedian), Fixed(r.ratioMin, 2),
-                         Fixed(r.ratioMedian, 2), Fixed(r.oursPeakKb / 1024.0, 1) + " MB",
+                         Fixed(r.ratioMedian, 2), Fixed(r.ratioMax, 2), Fixed(r.oursPeakKb / 1024.0, 1) + " MB",
                          Fixed(r.peerPeakKb / 1024.0, 1) + " MB", row.goalText,
                          r.met ? "met" : "missed"});
     }
@@ -178,7 +185,7 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<RowResult>& resu
         out << '\n';
     };
     out << "Times are medians of the rounds; min and median are those of the per-pair ratio"
-           " ours/peer; a peak is the largest ru_maxrss (wait4) of the measured process or"
+           " ours/peer (min to max: their spread); a peak is the largest ru_maxrss (wait4) of the measured process or"
            " of a process it waited for.\n";
     print(head);
     out << '|';

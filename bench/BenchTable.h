@@ -7,6 +7,7 @@
 #include "bench/BenchRun.h"
 
 #include <functional>
+#include <optional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -31,13 +32,16 @@ struct Side
     // Checks a finished run's output; returns "" when right, else what is
     // wrong: a wrong output of ours fails the row, one of a peer is noted.
     std::function<std::string(const Sample&)> verify;
+    // This side's figure when it is not the row's: a peer that converts in an
+    // office already running is timed on the conversion it reports alone.
+    std::optional<Measure> by = std::nullopt;
 };
 
 struct RowResult
 {
     std::vector<Sample> ours, peer;
     std::vector<double> ratios; // ours/peer of each pair
-    double ratioMin = 0, ratioMedian = 0;
+    double ratioMin = 0, ratioMedian = 0, ratioMax = 0; // min and max: the spread
     double oursMedian = 0, peerMedian = 0; // seconds, in the row's measure
     long oursPeakKb = 0, peerPeakKb = 0;   // the largest of the rounds
     std::string failure;                   // a run failed or its output was wrong
@@ -53,7 +57,11 @@ struct Row
     Side ours;
     Side peer;
     Measure by = Measure::ProcessWall;
-    int rounds = 5;
+    int rounds = 10;
+    // A row whose sides both take less than this gets at least kShortRowRounds:
+    // short runs are the ones a busy machine shakes most.
+    static constexpr double kShortRowSeconds = 0.2;
+    static constexpr int kShortRowRounds = 15;
     std::string goalText;
     // Decides `met` and may add to `note`; by default the median ratio is at
     // most `ratioLimit`.

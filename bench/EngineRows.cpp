@@ -51,6 +51,15 @@ void CatalogueRows(const BenchPaths& paths, std::vector<Row>& rows, int entries)
     };
     rows.push_back(load);
 
+    // The same load against the least a parser of the whole file can do.
+    Row stream = load;
+    stream.measure = "catalogue XML load, " + label + " entries, against a stream";
+    stream.peer = {"libxml2 reader", Driver(paths, "CatalogueXml_driver", {"stream", d}), {}, {}};
+    stream.goalText = "<= 0.5x";
+    stream.goal = {};
+    stream.ratioLimit = 0.5;
+    rows.push_back(stream);
+
     Row save;
     save.measure = "catalogue XML save, " + label + " entries";
     save.prepare = prepare;
@@ -72,9 +81,9 @@ void TxtRow(const BenchPaths& paths, std::vector<Row>& rows, const std::string& 
     row.prepare = [=]
     { return PrepareOnce(dir / "made", Driver(paths, "TxtImport_driver", {"prepare", d, kind})); };
     row.ours = {"engine import", Driver(paths, "TxtImport_driver", {"import", d}), {}, {}};
-    row.peer = {"fread + iconv", Driver(paths, "TxtImport_driver", {"decode", d}), {}, {}};
+    row.peer = {"our decoder alone", Driver(paths, "TxtImport_driver", {"decode", d}), {}, {}};
     row.by = Measure::ReportedWall;
-    row.goalText = "<= 2x, peak < 4x file";
+    row.goalText = "<= 1.5x, peak < 1.5x file";
     const Command idle = Driver(paths, "TxtImport_driver", {"idle", d});
     row.goal = [=](RowResult& r)
     {
@@ -84,7 +93,7 @@ void TxtRow(const BenchPaths& paths, std::vector<Row>& rows, const std::string& 
         const double times = (r.oursPeakKb - idleKb) / fileKb;
         r.note = "peak above the idle driver " + Megabytes(r.oursPeakKb - idleKb) +
                  Text(" = %.2fx the file", times);
-        return r.ratioMedian <= 2.0 && times < 4.0;
+        return r.ratioMedian <= 1.5 && times < 1.5;
     };
     rows.push_back(row);
 }
@@ -106,7 +115,7 @@ void AddEngineRows(const BenchPaths& paths, std::vector<Row>& rows)
         row.measure = "CHM make, 1,000 pages";
         row.prepare = [=]
         { return PrepareOnce(dir / "made", Driver(paths, "ChmBook_driver", {"prepare", d})); };
-        row.ours = {"make (jobs+hhc+chmcmd)", Driver(paths, "ChmBook_driver", {"make", d}), {}, {}};
+        row.ours = {"whole make command", Driver(paths, "ChmBook_driver", {"make", d}), {}, {}};
         row.peer = {"chmcmd alone", Driver(paths, "ChmBook_driver", {"chmcmd", d}), {}, {}};
         row.by = Measure::ReportedWall;
         row.goalText = "<= 1.2x";

@@ -1,10 +1,13 @@
 #include "bench/OfficeInputs.h"
+#include "bench/DriverReport.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/text/Base64.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cwctype>
 #include <fstream>
 #include <iterator>
 
@@ -125,6 +128,34 @@ struct Builder
             L" xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
             L" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
             L" office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+            // The styles the body names, defined as a user's template has
+            // them: without a definition, "Heading 1" paragraphs arrive as
+            // body text and the document has no headings.
+            L"<office:font-face-decls>"
+            L"<style:font-face style:name=\"Liberation Serif\" svg:font-family=\"'Liberation Serif'\""
+            L" style:font-family-generic=\"roman\" style:font-pitch=\"variable\"/>"
+            L"<style:font-face style:name=\"Liberation Sans\" svg:font-family=\"'Liberation Sans'\""
+            L" style:font-family-generic=\"swiss\" style:font-pitch=\"variable\"/>"
+            L"</office:font-face-decls>\n"
+            L"<office:styles>"
+            L"<style:default-style style:family=\"paragraph\"><style:text-properties"
+            L" style:font-name=\"Liberation Serif\" fo:font-size=\"12pt\"/></style:default-style>"
+            L"<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\">"
+            L"<style:paragraph-properties fo:margin-top=\"0cm\" fo:margin-bottom=\"0.247cm\"/>"
+            L"</style:style>"
+            L"<style:style style:name=\"Heading\" style:family=\"paragraph\""
+            L" style:parent-style-name=\"Standard\" style:next-style-name=\"Standard\" style:class=\"text\">"
+            L"<style:paragraph-properties fo:margin-top=\"0.423cm\" fo:margin-bottom=\"0.212cm\""
+            L" fo:keep-with-next=\"always\"/>"
+            L"<style:text-properties style:font-name=\"Liberation Sans\" fo:font-size=\"14pt\"/>"
+            L"</style:style>"
+            L"<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\""
+            L" style:family=\"paragraph\" style:parent-style-name=\"Heading\""
+            L" style:next-style-name=\"Standard\" style:default-outline-level=\"1\" style:class=\"text\">"
+            L"<style:text-properties fo:font-size=\"130%\" fo:font-weight=\"bold\""
+            L" style:font-weight-asian=\"bold\"/>"
+            L"</style:style>"
+            L"</office:styles>\n"
             L"<office:automatic-styles><style:style style:name=\"B\" style:family=\"text\">"
             L"<style:text-properties fo:font-weight=\"bold\" style:font-weight-asian=\"bold\"/>"
             L"</style:style></office:automatic-styles>\n"
@@ -148,6 +179,40 @@ GeneratedDocument LongTextDocument(size_t characters)
         const std::wstring p = b.Sentence(20 + b.next() % 300);
         b.Paragraph(p, b.next() % 17 == 0);
         written += p.size();
+    }
+    return b.Done();
+}
+
+GeneratedDocument LatinTextDocument(size_t words)
+{
+    static const wchar_t* const kWords[] = {
+        L"the",      L"report",  L"of",      L"annual",   L"growth",    L"and",     L"market",
+        L"share",    L"in",      L"each",    L"region",   L"shows",     L"that",    L"demand",
+        L"for",      L"timber",  L"remained", L"steady",  L"while",     L"costs",   L"rose",
+        L"sharply",  L"during",  L"winter",  L"months",   L"committee", L"agreed",  L"to",
+        L"review",   L"figures", L"again",   L"after",    L"harvest",   L"season",  L"with",
+        L"particular", L"attention", L"paid", L"transport", L"between", L"northern", L"mills"};
+    constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
+    Builder b;
+    int chapter = 0;
+    size_t written = 0;
+    while (written < words)
+    {
+        if (written / 2500 >= static_cast<size_t>(chapter))
+            b.Heading(std::to_wstring(++chapter) + L". Results of the period");
+        const size_t length = 30 + b.next() % 150;
+        std::wstring p;
+        for (size_t i = 0; i < length; ++i)
+        {
+            std::wstring word = kWords[b.next() % kCount];
+            if (i == 0)
+                word[0] = static_cast<wchar_t>(std::towupper(word[0]));
+            p += (i ? L" " : L"") + word;
+            if (i + 1 < length && b.next() % 12 == 0)
+                p += L",";
+        }
+        b.Paragraph(p + L".", b.next() % 17 == 0);
+        written += length;
     }
     return b.Done();
 }
@@ -177,9 +242,58 @@ GeneratedDocument PicturesDocument(const std::string& jpeg, int pictures)
     return b.Done();
 }
 
+std::string PasteWritten(const fs::path& dir, const std::string& name, size_t bytes)
+{
+    // As a word processor puts a few lines on the clipboard: a short header
+    // naming the Chinese font, then GBK bytes as hex escapes.
+    const std::string head = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                             "\\'cb\\'ce\\'cc\\'e5;}}{\\colortbl;\\red0\\green0\\blue0;}"
+                             "\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs24 ";
+    Builder b;
+    std::string body;
+    std::wstring chinese;
+    while (head.size() + body.size() + 64 < bytes)
+    {
+        const std::wstring sentence = b.Sentence(8 + b.next() % 20);
+        for (wchar_t c : sentence)
+        {
+            const std::string gbk = plat::WideToMultiByte(std::wstring(1, c), plat::kCodePageAnsi);
+            if (gbk.size() == 1)
+                body += gbk;
+            else
+                for (unsigned char byte : gbk)
+                {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\'%02x", byte);
+                    body += hex;
+                }
+            if (c >= 0x4E00 && c <= 0x9FFF)
+                chinese += c;
+        }
+        body += "\\par\r\n";
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream(dir / (name + ".rtf"), std::ios::binary) << head << body << "}\r\n";
+    std::ofstream(dir / (name + ".chinese"), std::ios::binary) << plat::WideToUtf8(chinese);
+    return fs::exists(dir / (name + ".rtf"), ec) ? "" : "cannot write " + name + ".rtf";
+}
+
 std::string BenchProfileArgument(const BenchPaths& paths)
 {
     return "-env:UserInstallation=file://" + (paths.work / "lo-profile").string();
+}
+
+std::string WarmProfile(const BenchPaths& paths)
+{
+    // A fresh profile ends the first start with 81 to start again; the
+    // second start finds it made.
+    std::error_code ec;
+    for (int attempt = 0; attempt < 2 && !fs::exists(paths.work / "lo-profile" / "user", ec); ++attempt)
+        Run(Program(paths, {"timeout", "300", "soffice", BenchProfileArgument(paths), "--headless",
+                            "--terminate_after_init"}));
+    return fs::exists(paths.work / "lo-profile" / "user", ec) ? ""
+                                                               : "LibreOffice made no profile";
 }
 
 std::string LibreOfficeProgram()
@@ -193,14 +307,18 @@ std::string LibreOfficeWritten(const BenchPaths& paths, const fs::path& dir, con
                                const std::function<GeneratedDocument()>& document)
 {
     const fs::path result = dir / (name + "." + format);
+    const fs::path source = dir / (name + ".fodt");
     std::error_code ec;
-    if (fs::exists(result, ec) && fs::exists(dir / (name + ".chinese"), ec))
+    // A document the bench now writes otherwise is made again.
+    const GeneratedDocument doc = document();
+    if (fs::exists(result, ec) && fs::exists(dir / (name + ".chinese"), ec) &&
+        ReadAll(source) == doc.fodt)
         return "";
     if (!HaveProgram("soffice"))
         return "LibreOffice (soffice) is not installed";
     fs::create_directories(dir, ec);
-    const GeneratedDocument doc = document();
-    std::ofstream(dir / (name + ".fodt"), std::ios::binary) << doc.fodt;
+    fs::remove(result, ec);
+    std::ofstream(source, std::ios::binary) << doc.fodt;
     // A fresh profile may end the first start early to restart itself; the
     // second start converts.
     for (int attempt = 0; attempt < 2 && !fs::exists(result, ec); ++attempt)
@@ -209,6 +327,10 @@ std::string LibreOfficeWritten(const BenchPaths& paths, const fs::path& dir, con
                             (dir / (name + ".fodt")).string()}));
     if (!fs::exists(result, ec))
         return "LibreOffice did not write " + result.string();
+    // Headings must arrive as headings (the Word import cuts chapters at them).
+    if (format == "rtf" && doc.fodt.find("Heading_20_1\" text:outline-level") != std::string::npos &&
+        ReadAll(result).find("heading 1") == std::string::npos)
+        return result.string() + " has no \"heading 1\" style";
     std::ofstream(dir / (name + ".chinese"), std::ios::binary) << plat::WideToUtf8(doc.chinese);
     return "";
 }

@@ -21,13 +21,22 @@ struct GeneratedDocument
 
 // About `characters` Chinese characters in paragraphs under chapter headings.
 GeneratedDocument LongTextDocument(size_t characters);
+// About `words` English words in paragraphs under numbered headings, in
+// Liberation fonts, as a report written in the office suite has them.
+GeneratedDocument LatinTextDocument(size_t words);
 // Chinese paragraphs with tables of `rows` x 4 cells between them.
 GeneratedDocument TablesDocument(int tables, int rows);
 // Chinese paragraphs with the JPEG `jpeg` shown `pictures` times between them.
 GeneratedDocument PicturesDocument(const std::string& jpeg, int pictures);
 
+// A clipboard-sized RTF of about `bytes` bytes (Chinese text in GBK escapes),
+// written as <dir>/<name>.rtf with its ideographs in <dir>/<name>.chinese.
+std::string PasteWritten(const std::filesystem::path& dir, const std::string& name, size_t bytes);
+
 // The argument that runs LibreOffice with the bench's own warm profile.
 std::string BenchProfileArgument(const BenchPaths& paths);
+// Makes the bench's profile unless it is there; "" or why not.
+std::string WarmProfile(const BenchPaths& paths);
 // LibreOffice's own program (soffice.bin), so that its peak memory is its own.
 std::string LibreOfficeProgram();
 

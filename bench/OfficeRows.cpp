@@ -1,5 +1,6 @@
 // The row of Docpilot: a Word document LibreOffice wrote, imported, against
-// LibreOffice's own HTML conversion of it with a warm profile.
+// LibreOffice's own HTML conversion of it, each starting its office as a
+// user's run does (a profile made once and kept).
 #include "bench/OfficeInputs.h"
 #include "bench/Rows.h"
 
@@ -36,7 +37,7 @@ void AddOfficeRows(const BenchPaths& paths, std::vector<Row>& rows)
                 [=] { std::ofstream(home / "fromword.txt", std::ios::binary) << request; },
                 {}};
     const fs::path out = dir / "converted";
-    row.peer = {"LibreOffice (warm)",
+    row.peer = {"LibreOffice (new process)",
                 Program(paths, {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths),
                                 "--headless", "--convert-to", "html", "--outdir", out.string(),
                                 doc.string()}),
@@ -46,8 +47,8 @@ void AddOfficeRows(const BenchPaths& paths, std::vector<Row>& rows)
                     fs::remove_all(out, ec);
                 },
                 {}};
-    row.goalText = "<= 1.3x";
-    row.ratioLimit = 1.3;
+    row.goalText = "<= 1.05x";
+    row.ratioLimit = 1.05;
     rows.push_back(row);
 }
 

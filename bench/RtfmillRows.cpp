@@ -1,7 +1,11 @@
-// The rows of Rtfmill: its JPEG codec against djpeg and cjpeg, and its RTF to
-// HTML against LibreOffice, unrtf and pandoc on files LibreOffice wrote.
+// The rows of Rtfmill: its JPEG codec against djpeg and cjpeg, its RTF to HTML
+// against LibreOffice (a new process, and one already running), unrtf and
+// pandoc on files LibreOffice wrote and on a clipboard-sized paste, and its
+// printing against LibreOffice's PDF of the same documents.
 #include "bench/OfficeInputs.h"
+#include "bench/DriverReport.h"
 #include "bench/Rows.h"
+#include "bench/RunningOffice.h"
 
 #include <fstream>
 #include <iterator>
@@ -14,12 +18,6 @@ namespace bench
 namespace
 {
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 struct RtfInput
 {
     std::string name;  // of the file and its folder
@@ -29,7 +27,7 @@ struct RtfInput
 
 } // namespace
 
-void AddRtfmillRows(const BenchPaths& paths, std::vector<Row>& rows)
+void AddRtfmillRows(const BenchPaths& paths, RunningOffice& office, std::vector<Row>& rows)
 {
     const fs::path jpegDir = paths.work / "jpeg";
     auto prepareJpeg = [=]
@@ -58,112 +56,173 @@ void AddRtfmillRows(const BenchPaths& paths, std::vector<Row>& rows)
         {"tables", "tables", [](const BenchPaths&) { return TablesDocument(150, 8); }},
         {"pictures", "pictures",
          [jpegDir](const BenchPaths&) { return PicturesDocument(ReadAll(jpegDir / "small.jpg"), 30); }},
-        {"paste", "paste-sized", [](const BenchPaths&) { return LongTextDocument(2000); }},
+        {"paste", "26 KB paste", [](const BenchPaths&) { return LongTextDocument(2000); }},
+        {"paste2k", "2 KB paste", {}},
     };
     const std::string rtfmill = (paths.install / "Rtfmill").string();
+    // The input's RTF in its own folder as html_doc.rtf, where Rtfmill looks.
+    auto prepareInput = [=](const RtfInput& input)
+    {
+        return [=]
+        {
+            const fs::path dir = paths.work / "rtf" / input.name;
+            std::string failure = prepareJpeg();
+            if (failure.empty())
+                failure = input.document
+                              ? LibreOfficeWritten(paths, paths.work / "rtf", input.name, "rtf",
+                                                   [&] { return input.document(paths); })
+                              : PasteWritten(paths.work / "rtf", input.name, 2048);
+            std::error_code ec;
+            fs::create_directories(dir, ec);
+            if (failure.empty())
+                fs::copy_file(paths.work / "rtf" / (input.name + ".rtf"), dir / "html_doc.rtf",
+                              fs::copy_options::overwrite_existing, ec);
+            return failure;
+        };
+    };
     for (const RtfInput& input : inputs)
     {
         const fs::path dir = paths.work / "rtf" / input.name;
-        auto prepare = [=]
-        {
-            std::string failure = prepareJpeg();
-            if (failure.empty())
-                failure = LibreOfficeWritten(paths, paths.work / "rtf", input.name, "rtf",
-                                             [&] { return input.document(paths); });
-            std::error_code ec;
-            fs::create_directories(dir, ec);
-            if (failure.empty() && !fs::exists(dir / "html_doc.rtf", ec))
-                fs::copy_file(paths.work / "rtf" / (input.name + ".rtf"), dir / "html_doc.rtf", ec);
-            return failure;
-        };
+        const std::function<std::string()> prepare = prepareInput(input);
         auto expected = [=] { return ExpectedChinese(paths.work / "rtf", input.name); };
         Side ours{"Rtfmill", Program(paths, {rtfmill}, dir), {},
-                  [=](const Sample& s) { return ChineseCheck(expected(), s.output); }};
+                  [=](const Sample& s) { return ChineseCheck(expected(), s.output); }, {}};
 
         struct Peer
         {
             std::string name;
-            Command command;
-            std::function<std::string(const Sample&)> verify;
-            std::function<void()> before;
+            std::string program; // what must be installed
+            Side side;
         };
         const fs::path loOut = dir / "lo";
+        auto removeLoOut = [=]
+        {
+            std::error_code ec;
+            fs::remove_all(loOut, ec);
+        };
+        auto checkLoOut = [=](const Sample&)
+        { return ChineseCheck(expected(), ReadAll(loOut / "html_doc.html")); };
         const std::vector<Peer> peers = {
-            {"LibreOffice (warm)",
-             Program(paths, {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths), "--headless",
-                             "--convert-to", "html", "--outdir", loOut.string(), "html_doc.rtf"},
-                     dir),
-             [=](const Sample&) { return ChineseCheck(expected(), ReadAll(loOut / "html_doc.html")); },
-             [=]
-             {
-                 std::error_code ec;
-                 fs::remove_all(loOut, ec);
-             }},
-            {"unrtf", Program(paths, {"unrtf", "--html", "html_doc.rtf"}, dir),
-             [=](const Sample& s) { return ChineseCheck(expected(), s.output); }, {}},
-            {"pandoc", Program(paths, {"pandoc", "-f", "rtf", "-t", "html", "html_doc.rtf"}, dir),
-             [=](const Sample& s) { return ChineseCheck(expected(), s.output); }, {}},
+            {"LibreOffice (new process)", "soffice",
+             {"LibreOffice (new process)",
+              Program(paths, {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths),
+                              "--headless", "--convert-to", "html", "--outdir", loOut.string(),
+                              "html_doc.rtf"},
+                      dir),
+              removeLoOut, checkLoOut, {}}},
+            {"LibreOffice (running)", "soffice",
+             {"LibreOffice (running)",
+              office.Convert((dir / "html_doc.rtf").string(), (loOut / "html_doc.html").string(),
+                             "HTML (StarWriter)"),
+              removeLoOut, checkLoOut, Measure::ReportedWall}},
+            {"unrtf", "unrtf",
+             {"unrtf", Program(paths, {"unrtf", "--html", "html_doc.rtf"}, dir), {},
+              [=](const Sample& s) { return ChineseCheck(expected(), s.output); }, {}}},
+            {"pandoc", "pandoc",
+             {"pandoc", Program(paths, {"pandoc", "-f", "rtf", "-t", "html", "html_doc.rtf"}, dir), {},
+              [=](const Sample& s) { return ChineseCheck(expected(), s.output); }, {}}},
         };
         for (const Peer& peer : peers)
         {
             Row row;
             row.measure = "RTF to HTML, " + input.label;
-            const std::string program = peer.name == "unrtf" || peer.name == "pandoc" ? peer.name : "soffice";
-            row.prepare = [=]
+            const bool running = peer.side.by.has_value();
+            const std::string program = peer.program;
+            row.prepare = [=, &office]
             {
                 if (!HaveProgram(program))
                     return program + " is not installed (apt-get install " +
                            (program == "soffice" ? std::string("libreoffice-writer-nogui") : program) + ")";
-                return prepare();
+                std::string failure = prepare();
+                if (failure.empty())
+                    failure = running ? office.Ensure()
+                                      : program == "soffice" ? WarmProfile(paths) : "";
+                return failure;
             };
             row.ours = ours;
-            row.peer = {peer.name, peer.command, peer.before, peer.verify};
+            row.peer = peer.side;
             row.goalText = "faster (< 1x)";
             row.goal = [](RowResult& r) { return r.ratioMedian < 1.0; };
             rows.push_back(row);
         }
-        if (input.name != "long")
-            continue;
-        // Printing: the same long document (about 300 pages) as PostScript
-        // against LibreOffice's own PDF of it.
-        const fs::path psDir = dir / "ps";
-        const fs::path pdfOut = dir / "pdf";
-        Row row;
-        row.measure = "RTF to PostScript (getps), ~300 pages";
-        row.prepare = [=]
+    }
+
+    // Printing: documents of a user's size as PostScript, against the office
+    // suite's own PDF of each, the office already running (and, for the long
+    // one, started for the one conversion as well).
+    struct PrintInput
+    {
+        std::string name;
+        std::string label;
+        std::function<GeneratedDocument()> document;
+        bool newProcessToo;
+    };
+    const std::vector<PrintInput> printed = {
+        {"long", "Chinese, ~300 pages", [] { return LongTextDocument(400000); }, true},
+        {"chinese50", "Chinese, ~50 pages", [] { return LongTextDocument(45000); }, false},
+        {"latin50", "Latin, ~50 pages", [] { return LatinTextDocument(25000); }, false},
+    };
+    for (const PrintInput& input : printed)
+    {
+        const fs::path psDir = paths.work / "ps" / input.name;
+        const fs::path pdfOut = psDir / "pdf";
+        auto prepare = [=]
         {
             if (!HaveProgram("soffice"))
                 return std::string("soffice is not installed (apt-get install libreoffice-writer-nogui)");
-            std::string failure = prepare();
+            std::string failure =
+                LibreOfficeWritten(paths, paths.work / "ps", input.name, "rtf", input.document);
             std::error_code ec;
             fs::create_directories(psDir, ec);
-            if (failure.empty() && !fs::exists(psDir / "html_doc.rtf", ec))
-                fs::copy_file(dir / "html_doc.rtf", psDir / "html_doc.rtf", ec);
+            if (failure.empty())
+                fs::copy_file(paths.work / "ps" / (input.name + ".rtf"), psDir / "html_doc.rtf",
+                              fs::copy_options::overwrite_existing, ec);
             return failure;
         };
-        row.ours = {"Rtfmill getps", Program(paths, {rtfmill, "getps"}, psDir),
-                    [=]
-                    {
-                        std::error_code ec;
-                        fs::remove(psDir / "ps.ps", ec);
-                    },
-                    [=](const Sample&)
-                    {
-                        std::error_code ec;
-                        return fs::file_size(psDir / "ps.ps", ec) > 0 && !ec ? std::string()
-                                                                             : std::string("no ps.ps written");
-                    }};
-        row.peer = {"LibreOffice to PDF (warm)",
+        const Side ours{"Rtfmill getps", Program(paths, {rtfmill, "getps"}, psDir),
+                        [=]
+                        {
+                            std::error_code ec;
+                            fs::remove(psDir / "ps.ps", ec);
+                        },
+                        [=](const Sample&)
+                        {
+                            std::error_code ec;
+                            return fs::file_size(psDir / "ps.ps", ec) > 0 && !ec
+                                       ? std::string()
+                                       : std::string("no ps.ps written");
+                        },
+                        {}};
+        auto removePdf = [=]
+        {
+            std::error_code ec;
+            fs::remove_all(pdfOut, ec);
+        };
+        Row row;
+        row.measure = "RTF to PostScript (getps), " + input.label;
+        row.ours = ours;
+        row.prepare = [=, &office]
+        {
+            std::string failure = prepare();
+            return failure.empty() ? office.Ensure() : failure;
+        };
+        row.peer = {"LibreOffice to PDF (running)",
+                    office.Convert((psDir / "html_doc.rtf").string(), (pdfOut / "html_doc.pdf").string(),
+                                   "writer_pdf_Export"),
+                    removePdf, {}, Measure::ReportedWall};
+        row.goalText = "<= 0.05x, < 150 MB";
+        row.goal = [](RowResult& r) { return r.ratioMedian <= 0.05 && r.oursPeakKb < 150 * 1024; };
+        rows.push_back(row);
+        if (!input.newProcessToo)
+            continue;
+        row.prepare = prepare;
+        row.peer = {"LibreOffice to PDF (new process)",
                     Program(paths,
-                            {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths), "--headless",
-                             "--convert-to", "pdf", "--outdir", pdfOut.string(), "html_doc.rtf"},
-                            dir),
-                    [=]
-                    {
-                        std::error_code ec;
-                        fs::remove_all(pdfOut, ec);
-                    },
-                    {}};
+                            {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths),
+                             "--headless", "--convert-to", "pdf", "--outdir", pdfOut.string(),
+                             "html_doc.rtf"},
+                            psDir),
+                    removePdf, {}, {}};
         row.goalText = "<= 0.1x, < 150 MB";
         row.goal = [](RowResult& r) { return r.ratioMedian <= 0.1 && r.oursPeakKb < 150 * 1024; };
         rows.push_back(row);

@@ -5,7 +5,10 @@
 #include "docpilot/CommandArgs.h"
 #include "docpilot/ExchangeFile.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
+
+#include <exception>
 
 #include <unistd.h>
 
@@ -175,21 +178,35 @@ void CWordJob::RemovePrintFile()
 
 void CWordJob::PrintTo(office::Document& document)
 {
-    // Written under another name and renamed onto the print file: a rename
-    // replaces whatever stands at the name and never follows it.
-    fs::path part = m_env.printFile;
-    part += ".part";
+    // Written under a name of its own and renamed onto the print file: a
+    // rename replaces whatever stands at the name and never follows it. An
+    // earlier job's file goes first, so that a failed export leaves none.
     std::error_code ec;
-    fs::remove(part, ec);
     fs::remove(m_env.printFile, ec);
-    document.ExportPdf(part);
-    if (!NonEmptyFile(part))
-    {
-        fs::remove(part, ec);
+    std::exception_ptr failure;
+    bool made = false;
+    const bool placed = plat::ReplaceFileMadeAt(
+        m_env.printFile,
+        [&](const fs::path& temp)
+        {
+            try
+            {
+                document.ExportPdf(temp);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+                return false;
+            }
+            made = NonEmptyFile(temp);
+            return made;
+        },
+        &ec);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!made)
         throw office::OfficeError("没有生成打印文件：" + m_env.printFile.string());
-    }
-    fs::rename(part, m_env.printFile, ec);
-    if (ec)
+    if (!placed)
         throw office::OfficeError("无法写入打印文件：" + m_env.printFile.string());
 }
 

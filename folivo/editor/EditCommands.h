@@ -6,6 +6,8 @@
 // Thread rules: constant data, any thread.
 #pragma once
 
+#include "folivo/engine/CommandIds.h"
+
 #include <string>
 
 namespace editor
@@ -57,9 +59,9 @@ struct ContextMenuItem
     const char* label; // UTF-8
 };
 constexpr ContextMenuItem kContextMenu[] = {
-    {57642, "全选"},     {32880, "复制"},     {32879, "粘贴"},
-    {32881, "剪切"},     {0, ""},             {32952, "插入表格"},
-    {3379, "插入图片"},  {0, ""},             {32806, "查找及替换"},
+    {ID_EDIT_SELECT_ALL, "全选"}, {ID_PAGE_COPY, "复制"},          {ID_PAGE_PASTE, "粘贴"},
+    {ID_PAGE_CUT, "剪切"},        {0, ""},                        {ID_TABLE_INSERT, "插入表格"},
+    {ID_INSERT_PICTURE, "插入图片"}, {0, ""},                     {ID_FIND_REPLACE, "查找及替换"},
 };
 
 // The block-format commands: id 200 + index into the format bar's list.

@@ -9,6 +9,7 @@
 // application's lock, which the shell takes around each use.
 #pragma once
 
+#include "folivo/engine/BookKind.h"
 #include "folivo/engine/TransferRecord.h"
 
 #include <atomic>
@@ -18,7 +19,7 @@
 // The book settings of the open book, saved in the catalogue XML.
 struct CBookSettings
 {
-    int m_nBookKind = 21; // BookKind; 21: no kind chosen yet
+    int m_nBookKind = BOOK_NONE; // a BookKind
     std::wstring m_strBookName;
     std::wstring m_strFileName; // with its extension
     std::wstring m_strSavePath;

@@ -70,17 +70,6 @@ enum TextEncoding
 // A chapter read with the size check stays below this many bytes.
 constexpr int kPageSizeLimit = 400000;
 
-// Page job modes that the engine itself starts.
-enum PageJobMode
-{
-    kJobHtmlArchivePage = 6,
-    kJobProjectPage = 8,
-    kJobSearch = 10,
-    kJobDataFolderPage = 13,
-    kJobApplyFont = 14,
-    kJobWordChapterPage = 15,
-};
-
 // The main window's timer that runs while the pages are searched.
 constexpr unsigned kSearchTimerId = 1;
 // The main window's timer that writes the catalogue file once a run of quick

@@ -9,6 +9,7 @@
 // items; the walk fetches them in-process before it goes on, so no text of a
 // page ever becomes part of a command.
 #include <algorithm>
+#include "platform/fs/PathGuard.h"
 #include <cwctype>
 #include <fstream>
 #include <filesystem>
@@ -360,7 +361,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
         c = static_cast<wchar_t>(std::towlower(c));
     const bool reserved = rel == L"dic_info.xml" ||
                           (rel.rfind(L"cover.", 0) == 0 && rel.find(L'/') == std::wstring::npos);
-    if (!IsPathInsideFolder(target, staging) || reserved)
+    if (!plat::IsPathInsideFolder(target, staging) || reserved)
     {
         *problem = L"条目“" + entry.title.Wide() + L"”的页面文件名“" + name +
                    L"”不能用在书籍工程里，书籍工程没有保存。";

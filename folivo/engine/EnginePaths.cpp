@@ -1,6 +1,7 @@
 #include "folivo/engine/EnginePaths.h"
 
 #include "platform/fs/Path.h"
+#include "platform/fs/PathGuard.h"
 
 #include <cwctype>
 
@@ -33,33 +34,9 @@ std::wstring LocalPageRelativePart(const std::wstring& localPage)
 bool LocalPageFromOutside(const std::wstring& value, const std::wstring& programDir,
                           std::wstring* localPage)
 {
-    if (value.empty())
+    if (!plat::IsSafeRelativePath(value))
         return false;
-    std::wstring rel = value;
-    for (wchar_t& c : rel)
-        if (c == L'\\')
-            c = L'/';
-    if (rel.front() == L'/' || (rel.size() >= 2 && rel[1] == L':'))
-        return false;
-    size_t start = 0;
-    bool anyName = false;
-    while (start <= rel.size())
-    {
-        size_t end = rel.find(L'/', start);
-        if (end == std::wstring::npos)
-            end = rel.size();
-        const std::wstring segment = rel.substr(start, end - start);
-        if (segment == L"..")
-            return false;
-        for (wchar_t c : segment)
-            if (c < 0x20)
-                return false;
-        if (!segment.empty() && segment != L".")
-            anyName = true;
-        start = end + 1;
-    }
-    if (!anyName)
-        return false;
+    const std::wstring rel = plat::ToForwardSlashes(value);
     // Only a page file: the catalogue, the cover, pictures and style sheets
     // are the project's own files, and a page job on them would write them
     // back as pages (over the catalogue, when saved).

@@ -10,6 +10,8 @@
 // never write a record to a log.
 #pragma once
 
+#include "folivo/engine/BookKind.h"
+
 #include <list>
 #include <string>
 

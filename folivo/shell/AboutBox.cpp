@@ -20,7 +20,7 @@ void ShowAboutBox(wxWindow* parent)
     wxDialog dlg(parent, plat::ui::WxCommandId(IDD_ABOUTBOX), L"关于Folivo");
     auto* col = new wxBoxSizer(wxVERTICAL);
     // The language file cannot change this line: it always shows the version line.
-    col->Add(new wxStaticText(&dlg, IDC_ABOUT_VERSION, L"Folivo V2.1.7"), 0, wxALL, 12);
+    col->Add(new wxStaticText(&dlg, IDC_ABOUT_VERSION, L"Folivo V" + std::wstring(kFolivoVersion)), 0, wxALL, 12);
     col->Add(new wxStaticText(&dlg, IDC_ABOUT_LINE2, L"Folivo 电子书制作工具"), 0, wxLEFT | wxRIGHT,
              12);
     col->Add(new wxHyperlinkCtrl(&dlg, IDC_ABOUT_LINK, SiteAddress(), SiteAddress()), 0, wxALL, 12);

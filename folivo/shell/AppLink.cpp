@@ -2,6 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/PathGuard.h"
 
 #include <cwctype>
 #include <cstdio>
@@ -77,14 +78,7 @@ bool IsTrustedPage(std::wstring_view pageUrl, const TrustedOrigins& origins)
     {
         if (origins.htmlFolder.empty())
             return false;
-        const std::wstring path = plat::FileUrlToPath(pageUrl);
-        std::wstring folder = plat::NormalizePath(origins.htmlFolder);
-        if (folder.empty() || folder.back() != L'/')
-            folder += L'/';
-        // ".." could climb out of the folder; such a page is never ours
-        if (path.find(L"/../") != std::wstring::npos || path.ends_with(L"/.."))
-            return false;
-        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+        return plat::IsPathInsideFolder(plat::FileUrlToPath(pageUrl), origins.htmlFolder);
     }
     std::wstring scheme, siteScheme;
     const std::wstring host = UrlHost(pageUrl, &scheme);

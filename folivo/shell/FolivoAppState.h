@@ -17,6 +17,8 @@
 #pragma once
 
 #include "folivo/engine/AppState.h"
+#include "folivo/engine/BookKind.h"
+#include "folivo/shell/Version.h"
 #include "folivo/engine/Redirect.h"
 #include "folivo/site/SiteSession.h"
 #include "folivo/engine/TransferRecord.h"
@@ -36,22 +38,6 @@ enum
     EDITOR_WYSIWYG = 0,
     EDITOR_SOURCE = 1,
     EDITOR_WEB = 2,
-};
-
-// The kind of book; BOOK_NONE until one is chosen.
-enum BookKind
-{
-    BOOK_BLOG = 1,
-    BOOK_JAR = 2,
-    BOOK_UMD = 3,
-    BOOK_CHM = 4,
-    BOOK_PDF = 5,
-    BOOK_HTML = 6,
-    BOOK_WORD = 7,
-    BOOK_TXT = 8,
-    BOOK_DIRECT_UPLOAD = 9,
-    BOOK_OTHER_UPLOAD = 20,
-    BOOK_NONE = 21,
 };
 
 namespace folivo
@@ -152,7 +138,7 @@ public:
 
     int m_nNextWebViewId = 0;
     int m_nNextTabViewId = 0;
-    std::wstring m_strVersion = L"2.1.7";
+    std::wstring m_strVersion = kFolivoVersion;
     std::wstring m_strUpdaterVersion = L"2.0.1";
 
     std::list<std::wstring> UploadOutput;

@@ -1,6 +1,8 @@
 #include "folivo/shell/LangTexts.h"
 
+#include "folivo/engine/BookKind.h"
 #include "folivo/shell/FileFinder.h"
+#include "folivo/shell/Version.h"
 #include "platform/fs/Path.h"
 
 namespace folivo
@@ -261,7 +263,7 @@ namespace
 {
 CLang g_lang;
 std::wstring g_loadedName;
-std::wstring g_versionText = L"2.1.7";
+std::wstring g_versionText = kFolivoVersion;
 } // namespace
 
 CLang& TheLang()
@@ -397,9 +399,7 @@ std::vector<CLangEntry> ListLanguageFiles(const std::filesystem::path& programDi
 
 std::wstring WizardTypePromptText(int bookKind)
 {
-    static const wchar_t* const kNames[] = {L"BLOG", L"JAR",  L"UMD", L"CHM",     L"PDF",
-                                            L"HTML", L"Word", L"TXT", L"直接上传"};
-    const std::wstring kind = bookKind >= 1 && bookKind <= 9 ? kNames[bookKind - 1] : L"OTHER";
+    const std::wstring kind = IsMadeBookKind(bookKind) ? BookKindLabel(bookKind) : L"OTHER";
     std::wstring text = UiText(0x0C000041);
     const size_t at = text.find(L"%s");
     if (at != std::wstring::npos)

@@ -82,7 +82,7 @@ void CUploadListView::OnShareUpload()
     }
     CTransferRecord& record = m_app.m_currentRecord;
     record.file_name = GetItemText(row, UL_BOOK_NAME);
-    if (const int kind = BookFormatOfKindName(GetItemText(row, UL_KIND)))
+    if (const int kind = BookKindOfName(GetItemText(row, UL_KIND)))
         record.book_format = kind;
     record.file_remark = GetItemText(row, UL_REMARK);
     record.file_path = GetItemText(row, UL_FILE_PATH);

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/engine/MainMessages.h"
 #include "folivo/site/TransferThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -229,7 +229,7 @@ bool CCommandThread::RunImportBatch()
     m_shell.SendJobState(0, 0);
     int running = app.m_nEntryCount;
     int next = 0;
-    m_shell.SendMainMessage(importmsg::kMsgGetNextEntryId, reinterpret_cast<uintptr_t>(&next), 0);
+    m_shell.SendMainMessage(WM_GET_NEXT_ENTRY_ID, reinterpret_cast<uintptr_t>(&next), 0);
     std::error_code ec;
     fs::remove(plat::ToFsPath(m_engine.GetAppDir() + L"/pathtemp.txt"), ec);
     bool anyPathLine = false;
@@ -238,7 +238,7 @@ bool CCommandThread::RunImportBatch()
     auto addEntry = [this](const std::wstring& text)
     {
         return static_cast<int>(
-            m_shell.SendMainMessage(importmsg::kMsgAddEntry, reinterpret_cast<uintptr_t>(&text), 0));
+            m_shell.SendMainMessage(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text), 0));
     };
 
     std::wstring item;
@@ -266,7 +266,7 @@ bool CCommandThread::RunImportBatch()
             // The word processor must let go of the document first; Cancel
             // ends the batch here and leaves the later items queued.
             int answer = 0;
-            m_shell.SendMainMessage(importmsg::kMsgAskCloseWord, 0,
+            m_shell.SendMainMessage(WM_ASK_CLOSE_WORD, 0,
                                     reinterpret_cast<intptr_t>(&answer));
             if (answer == 0)
             {
@@ -361,7 +361,7 @@ bool CCommandThread::RunImportBatch()
             if (!made.count(id))
                 unmade.push_back(id);
         if (!unmade.empty() &&
-            m_shell.SendMainMessage(importmsg::kMsgRemoveEntries,
+            m_shell.SendMainMessage(WM_REMOVE_ENTRIES,
                                     reinterpret_cast<uintptr_t>(&unmade), 0))
         {
             added -= static_cast<int>(unmade.size());

@@ -21,13 +21,6 @@ std::wstring Trim(const std::wstring& text, const wchar_t* set)
     return text.substr(first, text.find_last_not_of(set) - first + 1);
 }
 
-const wchar_t* KindName(int kind)
-{
-    static const wchar_t* const names[] = {L"",    L"Blog", L"JAR",  L"UMD", L"CHM",
-                                           L"PDF", L"HTML", L"Word", L"TXT"};
-    return kind >= 1 && kind <= 8 ? names[kind] : L"";
-}
-
 } // namespace
 
 CUploadRegistrar::CUploadRegistrar(CBookEngine& engine, std::mutex& lock,
@@ -46,8 +39,8 @@ void CUploadRegistrar::SetKindFromPath(CTransferRecord& record, const std::wstri
     for (wchar_t& c : ext)
         c = static_cast<wchar_t>(std::towlower(c));
     static const std::pair<const wchar_t*, int> kinds[] = {
-        {L"pdf", 5}, {L"txt", 8}, {L"jar", 2}, {L"umd", 3}, {L"doc", 7},
-        {L"chm", 4}, {L"htm", 6}, {L"html", 6}};
+        {L"pdf", BOOK_PDF}, {L"txt", BOOK_TXT}, {L"jar", BOOK_JAR},   {L"umd", BOOK_UMD},
+        {L"doc", BOOK_WORD}, {L"chm", BOOK_CHM}, {L"htm", BOOK_HTML}, {L"html", BOOK_HTML}};
     for (const auto& [name, kind] : kinds)
         if (ext == name)
         {
@@ -55,7 +48,7 @@ void CUploadRegistrar::SetKindFromPath(CTransferRecord& record, const std::wstri
             record.format_comment.clear();
             return;
         }
-    record.book_format = 20;
+    record.book_format = BOOK_OTHER_UPLOAD;
     record.format_comment = ext + L" " + Trim(record.format_comment, L" \n\t\r");
 }
 
@@ -147,7 +140,7 @@ bool CUploadRegistrar::RegisterUpload(const CTransferRecord& source, const std::
         record.book_format = book.m_nBookKind;
         record.book_type = book.m_nBookType;
         record.online_name = app.m_strOnlineName;
-        record.kind_name = KindName(book.m_nBookKind);
+        record.kind_name = BookKindName(book.m_nBookKind);
         record.start_time = TransferTimeText();
         if (m_hooks.addUploadRow)
             m_hooks.addUploadRow(&record, record.file_path);
@@ -173,6 +166,6 @@ bool CUploadRegistrar::RegisterUpload(const CTransferRecord& source, const std::
     }
     if (m_hooks.wakeTransferThread)
         m_hooks.wakeTransferThread();
-    m_engine.Shell().SendMainCommand(xfermsg::kViewUploads);
+    m_engine.Shell().SendMainCommand(ID_VIEW_UPLOADS);
     return true;
 }

@@ -5,7 +5,8 @@
 #include "folivo/site/SitePost.h"
 #include "folivo/site/SiteReplyXml.h"
 #include "folivo/site/SiteRequestXml.h"
-#include "folivo/shell/Resource.h"
+#include "folivo/engine/CommandIds.h"
+#include "folivo/engine/MainMessages.h"
 #include "platform/codepage/CodePage.h"
 
 #include <curl/curl.h>

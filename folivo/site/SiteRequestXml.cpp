@@ -118,10 +118,10 @@ bool BuildRequestXml(CTransferRecord& record, const std::wstring& vuSeqId, int b
         AddText(*req, "friends", record.friends);
         AddText(*req, "author", record.author);
         Trim(record.format_comment);
-        if (record.book_format == 20 && !record.format_comment.empty())
+        if (record.book_format == BOOK_OTHER_UPLOAD && !record.format_comment.empty())
             AddText(*req, "format_comment", record.format_comment);
         Trim(record.online_name);
-        if (record.book_format != 1 && record.online_name.empty())
+        if (record.book_format != BOOK_BLOG && record.online_name.empty())
             AddText(*req, "online", L"0");
     }
     if (user)

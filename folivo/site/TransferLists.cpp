@@ -209,16 +209,6 @@ bool UpdateRowProgress(ITransferTable& table, int which, int percent, int rowKey
     return true;
 }
 
-int BookFormatOfKindName(const std::wstring& kindName)
-{
-    static const wchar_t* const kNames[] = {L"Blog", L"JAR",  L"UMD", L"CHM",     L"PDF",
-                                            L"HTML", L"Word", L"TXT", L"直接上传"};
-    for (int i = 0; i < 9; ++i)
-        if (kindName == kNames[i])
-            return i + 1;
-    return 0;
-}
-
 TransferListSave SaveTransferList(const ITransferTable* table, int which,
                                   const std::filesystem::path& file)
 {

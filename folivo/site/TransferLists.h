@@ -116,9 +116,6 @@ int UpdateDownloadRow(ITransferTable* table, CTransferRecord& record, int mode);
 // decimal; false when no row matches.
 bool UpdateRowProgress(ITransferTable& table, int which, int percent, int rowKey);
 
-// The kind number of an upload row's kind text ("Blog" 1 ... "TXT" 8,
-// "直接上传" 9); 0 for any other text.
-int BookFormatOfKindName(const std::wstring& kindName);
 
 enum class TransferListSave
 {

@@ -9,6 +9,7 @@
 #include "folivo/site/ShareDownload.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/PathGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -24,18 +25,10 @@ std::wstring Format(const wchar_t* format, const std::wstring& a)
     return text;
 }
 
+// Wide paths for the one guard (links followed).
 bool IsInside(const std::wstring& path, const std::wstring& folder)
 {
-    std::error_code ec;
-    const fs::path p = fs::weakly_canonical(plat::ToFsPath(path), ec);
-    const fs::path f = fs::weakly_canonical(plat::ToFsPath(folder), ec);
-    if (ec)
-        return false;
-    auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
-        if (pi == p.end() || *pi != *fi)
-            return false;
-    return pi != p.end();
+    return plat::IsInsideResolved(plat::ToFsPath(path), plat::ToFsPath(folder));
 }
 
 long long FileLength(const std::wstring& path)
@@ -158,7 +151,7 @@ void CTransferThread::Handle(const plat::ThreadMessage& msg)
         OnUploadNext();
         break;
     case TM_RELAY_NAVIGATE:
-        m_shell.SendMainMessage(xfermsg::kWebViewNavigate, msg.wParam, 0);
+        m_shell.SendMainMessage(WM_WEBVIEW_NAVIGATE, msg.wParam, 0);
         break;
     default:
         break;
@@ -211,7 +204,7 @@ void CTransferThread::Send(unsigned message, const CTransferRecord* record)
 void CTransferThread::Popup(CTransferRecord& record, const std::wstring& text)
 {
     record.message = text;
-    Send(xfermsg::kStatusPopup, &record);
+    Send(WM_SHOW_STATUS_POPUP, &record);
 }
 
 void CTransferThread::Pause(std::chrono::milliseconds duration)
@@ -245,14 +238,14 @@ void CTransferThread::OnDownloadNext()
     if (m_downloadRunning || !CopyFront(m_shared.downloads, &m_work))
         return;
     const unsigned step = ++m_downloadStep;
-    const bool blog = m_work.book_format == 1;
+    const bool blog = m_work.book_format == BOOK_BLOG;
     bool started = true;
     if (!blog)
         started = DownloadFile(m_work, step);
     if (m_work.retries == 0)
     {
         m_work.start_time = TransferTimeText();
-        Send(xfermsg::kFriendShare, &m_work);
+        Send(WM_FRIEND_SHARE, &m_work);
     }
     m_work.request_body.clear();
     if (blog)
@@ -425,7 +418,7 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
         if (m_site.RequestDownloadDone(&m_work))
         {
             m_work.percent = 100;
-            Send(xfermsg::kDownloadDone, &m_work);
+            Send(WM_DOWNLOAD_DONE, &m_work);
             Pause(m_timing.afterDownload);
             PopFront(m_shared.downloads);
             m_downloadRunning = false;
@@ -441,7 +434,7 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
         return;
     }
     // What a failed try left behind is no book.
-    if (m_work.book_format != 1)
+    if (m_work.book_format != BOOK_BLOG)
         DeleteFile(m_work.file_path);
     if (m_work.retries > 3)
     {
@@ -450,7 +443,7 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
                       m_work.file_name.c_str(), m_work.retries, m_work.order_id.c_str(),
                       m_work.last_code);
         m_work.error = text;
-        Send(xfermsg::kDownloadDone, &m_work);
+        Send(WM_DOWNLOAD_DONE, &m_work);
         Pause(m_timing.afterDownload);
         m_downloadRunning = false;
         if (!m_work.order_id.empty())
@@ -516,7 +509,7 @@ bool CTransferThread::ParseUploadProgress(const std::wstring& line, int which, u
         return false;
     }
     if (reading.percent > 0)
-        m_shell.SendMainMessage(xfermsg::kUploadProgress, 0, reading.percent);
+        m_shell.SendMainMessage(WM_UPLOAD_PROGRESS, 0, reading.percent);
     if (reading.percent == 100)
         Post(TM_UPLOAD_RESULT, step, which);
     return true;
@@ -586,7 +579,7 @@ void CTransferThread::OnUploadNext()
     {
         // Its online-read package failed: the book itself was sent.
         m_work.percent = 100;
-        m_shell.SendMainMessage(xfermsg::kUploadProgress, 0, 100);
+        m_shell.SendMainMessage(WM_UPLOAD_PROGRESS, 0, 100);
         Popup(m_work, L"上传在线阅读内容失败,但不影响正常使用");
         if (!m_work.online_name.empty())
         {
@@ -657,7 +650,7 @@ void CTransferThread::OnUploadNext()
         return;
     }
     m_requestTries = 0;
-    const bool blog = m_work.book_format == 1;
+    const bool blog = m_work.book_format == BOOK_BLOG;
     const std::wstring remoteEnding = blog ? L".zip" : ending;
     const std::wstring address = (blog ? session.blog_ftpstr : session.ftpstr) + m_work.seq_id + remoteEnding;
     m_work.server_filename = m_work.seq_id + remoteEnding;
@@ -717,7 +710,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
     {
         m_work.percent = 100;
         m_work.end_time = TransferTimeText();
-        if (m_work.book_format != 1 && !UploadOnlineRead(m_work, code))
+        if (m_work.book_format != BOOK_BLOG && !UploadOnlineRead(m_work, code))
             return;
         if (m_site.RequestUploadDone(&m_work))
         {
@@ -726,7 +719,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
             DeleteOwnCopy(m_work.local_file);
             m_work.percent = 100;
             Popup(m_work, Format(L"《%s》上传完毕", m_work.file_name));
-            Send(xfermsg::kUploadRowDone, &m_work);
+            Send(WM_UPLOAD_ROW_DONE, &m_work);
             Pause(m_timing.afterUpload);
             PopFront(m_shared.uploads);
             EndUploadStep();

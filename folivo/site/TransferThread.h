@@ -19,7 +19,7 @@
 // is then stopped).
 //
 // The reports to the main window are sent (the record's address in wParam,
-// valid while the frame handles it): xfermsg::kFriendShare when a download
+// valid while the frame handles it): WM_FRIEND_SHARE when a download
 // starts for the first time, kDownloadDone, kUploadRowDone, kStatusPopup
 // (the record's `message`), kUploadProgress (wParam 0, lParam the percent).
 //
@@ -58,20 +58,6 @@ constexpr unsigned TM_DOWNLOAD_RESULT = 1011; // wParam step, lParam code (0 suc
 constexpr unsigned TM_UPLOAD_RESULT = 1013;   // wParam step, lParam code (0, 1, 26, 3)
 constexpr unsigned TM_UPLOAD_NEXT = 1015;
 constexpr unsigned TM_RELAY_NAVIGATE = 1032; // wParam: const std::wstring*, valid while sent on
-
-// The main frame's messages that the transfers send (the numbers:
-// folivo/engine/MainMessages.h).
-namespace xfermsg
-{
-constexpr unsigned kFriendShare = mainmsg::kFriendShare;
-constexpr unsigned kUploadProgress = mainmsg::kUploadProgress;
-constexpr unsigned kUploadRowDone = mainmsg::kUploadRowDone;
-constexpr unsigned kDownloadDone = mainmsg::kDownloadDone;
-constexpr unsigned kStatusPopup = mainmsg::kStatusPopup;
-constexpr unsigned kWebViewNavigate = mainmsg::kWebViewNavigate;
-// The main frame's command that shows the upload list.
-constexpr int kViewUploads = 59119;
-} // namespace xfermsg
 
 // What the transfers read of the site session, copied in one go.
 struct TransferSession

@@ -5,6 +5,7 @@
 #include "kiln/rtf/rtf_keyword.h"
 #include "kiln/rtf/table.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/HtmlEscape.h"
 #include "platform/text/Numbers.h"
 
 #include <algorithm>
@@ -23,6 +24,19 @@ typedef std::string::const_iterator text_pos;
 int HexDigit(char c)
 {
     return plat::HexDigitValue(static_cast<unsigned char>(c));
+}
+
+// An ASCII character of the text as the page takes it: "&", "<" and ">" by the
+// program's one HTML escaping (a bare "&" would start a reference of the
+// reader's guessing). Quotes stay: text between elements needs no escaping of
+// them.
+void WriteTextChar(html_text& out, char c)
+{
+    const wchar_t* reference = c == '"' ? nullptr : plat::HtmlReference(static_cast<wchar_t>(c));
+    if (reference)
+        out.write(plat::WideToUtf8(reference));
+    else
+        out.write(c);
 }
 
 // From just inside a group, moves p past the group's closing brace. Escaped
@@ -158,11 +172,10 @@ std::string CRtfConversion::Run()
         case ' ':
             m_par.write("&nbsp;");
             break;
+        case '&':
         case '<':
-            m_par.write("&lt;");
-            break;
         case '>':
-            m_par.write("&gt;");
+            WriteTextChar(m_par, c);
             break;
         case '{':
             OpenGroup();
@@ -285,14 +298,7 @@ void CRtfConversion::WriteCodePoint(char32_t cp)
         return; // control characters have no place in the page
     if (cp < 0x80)
     {
-        if (cp == '<')
-            m_par.write("&lt;");
-        else if (cp == '>')
-            m_par.write("&gt;");
-        else if (cp == '&')
-            m_par.write("&amp;");
-        else
-            m_par.write(static_cast<char>(cp));
+        WriteTextChar(m_par, static_cast<char>(cp));
         return;
     }
     bool substituted = false;
@@ -363,13 +369,9 @@ void CRtfConversion::OnHexByte(int value, bool trail)
         m_par.write("&bull;");
     else if (value == 188)
         m_par.write("&hellip;");
-    // A hex escape must not smuggle markup past the escaping of < and >.
-    else if (value == '<')
-        m_par.write("&lt;");
-    else if (value == '>')
-        m_par.write("&gt;");
+    // A hex escape must not smuggle markup past the escaping.
     else
-        m_par.write(static_cast<char>(value));
+        WriteTextChar(m_par, static_cast<char>(value));
 }
 
 // Whatever consumes the closing brace of a group ends that group, so the

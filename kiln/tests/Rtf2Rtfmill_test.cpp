@@ -55,7 +55,9 @@ TEST(Rtf2Rtfmill, ConvertsText)
          Par("<span style=\"font-weight:bold;\">bold<span style=\"font-weight:normal;\">plain&nbsp;"
              "</span></span>")},
         {"markup characters", "a<b & c>\\par",
-         Par(kSpan + "a&lt;b&nbsp;&&nbsp;c&gt;&nbsp;</span>")},
+         Par(kSpan + "a&lt;b&nbsp;&amp;&nbsp;c&gt;&nbsp;</span>")},
+        {"a bare ampersand cannot start a reference", "AT&T &lt;\\'26lt;\\par",
+         Par(kSpan + "AT&amp;T&nbsp;&amp;lt;&amp;lt;&nbsp;</span>")},
         {"line ends are not text", "a\r\nb\nc\rd\\par", Par(kSpan + "abcd&nbsp;</span>")},
         {"an empty paragraph", "\\par", Par("&nbsp;")},
         {"sect ends a paragraph too", "a\\sect b\\par",

@@ -33,14 +33,19 @@ bool SyncPath(const fs::path& path)
     return ok;
 }
 
-bool ReplaceFileWith(const fs::path& target, const std::function<bool(std::FILE*)>& write,
-                     std::error_code* error)
+namespace
+{
+
+// A new temporary file of our own beside `target` (same folder, so that the
+// rename stays on one file system), with the mode the target has or a new
+// file gets; -1 when none could be made.
+int MakeTempBeside(const fs::path& target, std::string* temp)
 {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string temp = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    *temp = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
+    const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
     if (fd < 0)
-        return Fail(error, errno);
+        return -1;
     // mkostemp makes the file for its owner only: a file that is replaced keeps
     // its mode, a new one is an ordinary file.
     struct stat old{};
@@ -54,6 +59,36 @@ bool ReplaceFileWith(const fs::path& target, const std::function<bool(std::FILE*
         mode = 0666 & ~mask;
     }
     ::fchmod(fd, mode);
+    return fd;
+}
+
+// Renames the written and synced `temp` onto `target` and syncs the folder;
+// on failure `temp` goes.
+bool PutInPlace(const std::string& temp, const fs::path& target, bool ok, int code,
+                std::error_code* error)
+{
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
+        ok = false, code = errno;
+    if (!ok)
+    {
+        ::unlink(temp.c_str());
+        return Fail(error, code);
+    }
+    SyncPath(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+    if (error)
+        error->clear();
+    return true;
+}
+
+} // namespace
+
+bool ReplaceFileWith(const fs::path& target, const std::function<bool(std::FILE*)>& write,
+                     std::error_code* error)
+{
+    std::string temp;
+    const int fd = MakeTempBeside(target, &temp);
+    if (fd < 0)
+        return Fail(error, errno);
     std::FILE* out = ::fdopen(fd, "wb");
     if (!out)
     {
@@ -72,17 +107,23 @@ bool ReplaceFileWith(const fs::path& target, const std::function<bool(std::FILE*
         ok = false, code = errno;
     if (std::fclose(out) != 0 && ok)
         ok = false, code = errno;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
+    return PutInPlace(temp, target, ok, code, error);
+}
+
+bool ReplaceFileMadeAt(const fs::path& target, const std::function<bool(const fs::path&)>& make,
+                       std::error_code* error)
+{
+    std::string temp;
+    const int fd = MakeTempBeside(target, &temp);
+    if (fd < 0)
+        return Fail(error, errno);
+    ::close(fd);
+    errno = 0;
+    bool ok = make(fs::path(temp));
+    int code = errno;
+    if (ok && !SyncPath(temp))
         ok = false, code = errno;
-    if (!ok)
-    {
-        ::unlink(temp.c_str());
-        return Fail(error, code);
-    }
-    SyncPath(folder);
-    if (error)
-        error->clear();
-    return true;
+    return PutInPlace(temp, target, ok, code, error);
 }
 
 bool ReplaceFileContent(const fs::path& target, std::string_view bytes, std::error_code* error)

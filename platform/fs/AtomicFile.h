@@ -27,6 +27,13 @@ bool ReplaceFileWith(const std::filesystem::path& target,
                      const std::function<bool(std::FILE* out)>& write,
                      std::error_code* error = nullptr);
 
+// For a writer that needs a path rather than a stream (a copy whose temporary
+// name must be noted first, another program that writes the file): `make`
+// fills the temporary file at the path it is given (it exists, empty).
+bool ReplaceFileMadeAt(const std::filesystem::path& target,
+                       const std::function<bool(const std::filesystem::path& temp)>& make,
+                       std::error_code* error = nullptr);
+
 bool ReplaceFileContent(const std::filesystem::path& target, std::string_view bytes,
                         std::error_code* error = nullptr);
 

@@ -117,28 +117,28 @@ bool InsertTable(CHtmlEditor& editor, int rows, int columns)
 
 void InsertColumnAtCaret(CHtmlEditor& editor, bool right)
 {
-    RunTableMenuCommand(editor, right ? kCmdInsertColumnRight : kCmdInsertColumnLeft);
+    RunTableMenuCommand(editor, right ? ID_TABLE_COLUMN_RIGHT : ID_TABLE_COLUMN_LEFT);
 }
 
 void InsertRowAtCaret(CHtmlEditor& editor, bool below)
 {
-    RunTableMenuCommand(editor, below ? kCmdInsertRowBelow : kCmdInsertRowAbove);
+    RunTableMenuCommand(editor, below ? ID_TABLE_ROW_BELOW : ID_TABLE_ROW_ABOVE);
 }
 
 bool RunTableMenuCommand(CHtmlEditor& editor, int command, wxWindow* parent)
 {
     switch (command)
     {
-    case kCmdInsertFixedTable:
+    case ID_TABLE_INSERT:
         return InsertHtmlAtCaret(editor, WithCaretInFirstCell(kFixedTableHtml));
-    case kCmdCellProperties:
+    case ID_TABLE_CELL_PROPERTIES:
         return EditProperties(editor, false, parent);
-    case kCmdTableProperties:
+    case ID_TABLE_PROPERTIES:
         return EditProperties(editor, true, parent);
     default:
         break;
     }
-    if (command < kCmdMergeCells || command > kCmdSplitCell)
+    if (command < ID_TABLE_MERGE || command > ID_TABLE_SPLIT)
         return false;
     const std::wstring page = PageWithSelection(editor);
     if (page.empty())

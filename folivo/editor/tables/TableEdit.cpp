@@ -25,14 +25,14 @@ Element TakeMarkedElement(plat::html::Document& doc, const std::wstring& mark)
 
 bool RunTableCommand(Element selected, int command, const Reporter& report)
 {
-    if (command == kCmdInsertColumnLeft || command == kCmdInsertColumnRight)
+    if (command == ID_TABLE_COLUMN_LEFT || command == ID_TABLE_COLUMN_RIGHT)
     {
-        InsertColumnAtCaret(selected, command == kCmdInsertColumnRight, report);
+        InsertColumnAtCaret(selected, command == ID_TABLE_COLUMN_RIGHT, report);
         return GetCurrentCell(selected, nullptr).IsValid();
     }
-    if (command == kCmdInsertRowAbove || command == kCmdInsertRowBelow)
+    if (command == ID_TABLE_ROW_ABOVE || command == ID_TABLE_ROW_BELOW)
     {
-        InsertRowAtCaret(selected, command == kCmdInsertRowBelow, report);
+        InsertRowAtCaret(selected, command == ID_TABLE_ROW_BELOW, report);
         return GetCurrentCell(selected, nullptr).IsValid();
     }
     CHtmlCellWrap cell = GetCurrentCell(selected, report);
@@ -41,7 +41,7 @@ bool RunTableCommand(Element selected, int command, const Reporter& report)
         return false;
     switch (command)
     {
-    case kCmdMergeCells:
+    case ID_TABLE_MERGE:
         if (!cell.MergeWithRight(report))
         {
             if (report)
@@ -49,12 +49,12 @@ bool RunTableCommand(Element selected, int command, const Reporter& report)
             return false;
         }
         return true;
-    case kCmdDeleteColumn:
+    case ID_TABLE_DELETE_COLUMN:
         table.DeleteColumn(cell.GetColumnIndex());
         return true;
-    case kCmdDeleteRow:
+    case ID_TABLE_DELETE_ROW:
         return table.DeleteRow(cell.GetRowIndex(), report);
-    case kCmdSplitCell:
+    case ID_TABLE_SPLIT:
         cell.SplitIntoTwoColumns();
         return true;
     default:

@@ -10,25 +10,10 @@
 #include <string>
 
 #include "folivo/editor/tables/TableModel.h"
+#include "folivo/engine/CommandIds.h"
 
 namespace editor::tables
 {
-
-// The commands of the editor frame's table menu.
-enum TableCommand : int
-{
-    kCmdInsertFixedTable = 32952,
-    kCmdMergeCells = 32953,
-    kCmdInsertColumnLeft = 32954,
-    kCmdInsertColumnRight = 32955,
-    kCmdInsertRowAbove = 32956,
-    kCmdInsertRowBelow = 32957,
-    kCmdDeleteColumn = 32958,
-    kCmdDeleteRow = 32959,
-    kCmdSplitCell = 32960,
-    kCmdCellProperties = 32961,
-    kCmdTableProperties = 32962,
-};
 
 // The attribute the editor puts on the element holding the selection, and
 // the one the program puts where the caret should go after a reload.

@@ -1,4 +1,5 @@
 #include "folivo/engine/archive/ArchiveListing.h"
+#include "platform/fs/PathGuard.h"
 
 #include "platform/process/ConsoleRunner.h"
 
@@ -234,31 +235,9 @@ bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries)
     return true;
 }
 
-bool IsUnsafeEntryPath(std::string_view path)
-{
-    if (path.empty())
-        return true;
-    // One rule with ExpectedUnpackedPaths, which drops "." segments: a root or
-    // a drive behind leading "./" (or ".\") is as rooted as one in front.
-    std::string_view rest = path;
-    while (rest.size() >= 2 && rest[0] == '.' && IsSeparator(rest[1]))
-        rest.remove_prefix(2);
-    if (!rest.empty() && IsSeparator(rest.front()))
-        return true;
-    if (rest.size() >= 2 && rest[1] == ':' &&
-        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')))
-        return true;
-    for (std::string_view part : Segments(path, true))
-    {
-        if (part == "..")
-            return true;
-    }
-    return false;
-}
-
 std::optional<std::wstring> EntryRefusal(const ListedEntry& entry)
 {
-    if (IsUnsafeEntryPath(entry.path))
+    if (!plat::IsSafeRelativePath(std::string_view(entry.path)))
         return L"条目" + Quoted(entry.path) + L"的路径是绝对路径或含有“..”";
     const EntryKind kind = KindOf(entry);
     if (kind.link || !entry.symbolicLink.empty() || !entry.hardLink.empty())

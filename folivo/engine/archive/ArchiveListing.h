@@ -51,13 +51,6 @@ bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries);
 // when it may.
 std::optional<std::wstring> EntryRefusal(const ListedEntry& entry);
 
-// True when `path` is empty, absolute, names a drive or has a ".." segment,
-// looking past leading "./" and ".\" segments ("./\x" is as rooted as "\x"). A
-// path of only "." segments ("." or "./", which tar writes for the folder it
-// was made in) is the target folder itself, not unsafe; EntryRefusal accepts
-// it only as a folder.
-bool IsUnsafeEntryPath(std::string_view path);
-
 // The forms under which an unpacked entry may appear below the target folder:
 // the listed path with empty and "." segments dropped, once with only "/" as
 // separator and once with "\" as well; each form's parent folders are included.

@@ -1,11 +1,86 @@
 #include "folivo/engine/archive/ArchiveUnpack.h"
 
+#include "platform/codepage/CodePage.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace engine::archive
 {
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+// Walks the folder open as `dirFd` (closing it), whose entries are named
+// `prefix` + name below the target folder: each must be a plain file or folder
+// that the listing named, the files together no larger than `room` bytes.
+// One look at each entry, relative to its folder.
+bool UnpackedFolderAsListed(int dirFd, const std::string& prefix,
+                            const std::set<std::string>& expected, unsigned long long* room)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr)
+    {
+        ::close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    errno = 0;
+    while (const dirent* item = ::readdir(dir))
+    {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = prefix + std::string(name);
+        struct stat info = {};
+        if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !expected.count(path))
+        {
+            ok = false;
+            break;
+        }
+        if (S_ISREG(info.st_mode))
+        {
+            const auto size = static_cast<unsigned long long>(info.st_size);
+            if (size > *room)
+            {
+                ok = false;
+                break;
+            }
+            *room -= size;
+        }
+        else if (S_ISDIR(info.st_mode))
+        {
+            const int sub = ::openat(::dirfd(dir), item->d_name,
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !UnpackedFolderAsListed(sub, path + "/", expected, room))
+            {
+                ok = false;
+                break;
+            }
+        }
+        else
+        {
+            ok = false;
+            break;
+        }
+        errno = 0;
+    }
+    if (ok && errno != 0)
+        ok = false;
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
 
 bool ListArchive(const std::string& program, const fs::path& archive, const fs::path& workDir,
                  std::vector<ListedEntry>* entries, plat::ConsoleResult* run)
@@ -55,6 +130,77 @@ std::optional<std::wstring> UnpackRefusal(const std::vector<ListedEntry>& entrie
         return L"解压后需要 " + Megabytes(total) + L"，磁盘空间不足（只剩 " +
                Megabytes(space.available) + L"）";
     return std::nullopt;
+}
+
+UnpackFault UnpackListed(const std::string& program, const fs::path& archive,
+                         const fs::path& target, const fs::path& workDir,
+                         const std::vector<ListedEntry>& entries,
+                         const std::vector<std::string>& extraArgs, plat::ConsoleHandlers handlers,
+                         plat::ConsoleResult* run)
+{
+    plat::ProcessSpec spec;
+    spec.program = program;
+    spec.args = {"x", "-y", "-sccUTF-8", "-o" + target.native()};
+    spec.args.insert(spec.args.end(), extraArgs.begin(), extraArgs.end());
+    spec.args.insert(spec.args.end(), {"--", archive.native()});
+    spec.workDir = workDir;
+    plat::ConsoleResult done;
+    auto onLine = std::move(handlers.onLine);
+    handlers.onLine = [&](plat::OutputStream stream, std::string&& line)
+    {
+        if (onLine)
+            onLine(stream, std::string(line));
+        done.lines.push_back(std::move(line));
+    };
+    plat::ConsoleRunner runner;
+    done.status = runner.Run(spec, std::move(handlers));
+    const bool ran = done.status.Succeeded();
+    if (run)
+        *run = std::move(done);
+    if (!ran)
+        return UnpackFault::RunFailed;
+    // An archive without entries may leave no folder behind; one with entries
+    // that left nothing was not unpacked, whatever 7-Zip says.
+    std::error_code ec;
+    if (!entries.empty() && !fs::is_directory(fs::symlink_status(target, ec)))
+        return UnpackFault::NothingUnpacked;
+    fs::create_directories(target, ec);
+    if (ec)
+        return UnpackFault::NotAsListed;
+    const int top = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (top < 0)
+        return UnpackFault::NotAsListed;
+    unsigned long long room = TotalUnpackedSize(entries);
+    return UnpackedFolderAsListed(top, "", ExpectedUnpackedPaths(entries), &room)
+               ? UnpackFault::None
+               : UnpackFault::NotAsListed;
+}
+
+std::wstring ArchiverFailure(const plat::ConsoleResult& run)
+{
+    const plat::ExitStatus& status = run.status;
+    if (status.kind == plat::ExitStatus::StartFailed)
+    {
+        if (status.error == ENOENT)
+            return L"找不到压缩程序 7za（请安装 p7zip-full）";
+        return L"压缩程序 7za 无法启动：" +
+               plat::ConsoleTextToWide(
+                   std::error_code(status.error, std::generic_category()).message());
+    }
+    std::wstring text = status.kind == plat::ExitStatus::Signalled
+                            ? L"压缩程序 7za 被信号 " + std::to_wstring(status.code) + L" 中止"
+                            : L"压缩程序 7za 出错（返回值 " + std::to_wstring(status.code) + L"）";
+    // 7za tells the reason on a line of its own: "ERROR: x.fvb : Cannot open ...".
+    for (const std::string& line : run.lines)
+    {
+        const std::string_view bare = plat::StripLineEnd(line);
+        if (bare.find("ERROR") != std::string_view::npos)
+        {
+            text += L"：" + plat::ConsoleTextToWide(bare);
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace engine::archive

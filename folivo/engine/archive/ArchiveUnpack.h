@@ -54,6 +54,30 @@ std::optional<std::wstring> UnpackRefusal(const std::vector<ListedEntry>& entrie
                                           const std::filesystem::path& folder,
                                           const UnpackLimits& limits);
 
+// What went wrong with an unpack after the archive was judged safe.
+enum class UnpackFault
+{
+    None,
+    RunFailed,       // 7-Zip did not start, was stopped, or reported an error (a bad CRC, a cut file)
+    NothingUnpacked, // entries were listed, yet the target folder was not made
+    NotAsListed,     // the target holds something the listing did not name, or more bytes
+};
+
+// Unpacks `archive`, listed into `entries` and judged by UnpackRefusal, with
+// `program` ("7z" or "7za", run in `workDir`) into `target`, a folder that is
+// missing or empty; then checks that `target` holds only plain files and
+// folders the listing named, no more bytes than it gave. `handlers` see 7-Zip's
+// output as it comes (add "-bsp1" to `extraArgs` for its percentages); its
+// lines are in `run` if given, for ArchiverFailure.
+UnpackFault UnpackListed(const std::string& program, const std::filesystem::path& archive,
+                         const std::filesystem::path& target, const std::filesystem::path& workDir,
+                         const std::vector<ListedEntry>& entries,
+                         const std::vector<std::string>& extraArgs = {},
+                         plat::ConsoleHandlers handlers = {}, plat::ConsoleResult* run = nullptr);
+
+// Why a run of 7-Zip failed, in words for the user.
+std::wstring ArchiverFailure(const plat::ConsoleResult& run);
+
 // Bytes as the user reads them: whole megabytes, rounded up ("3 MB").
 std::wstring Megabytes(unsigned long long bytes);
 

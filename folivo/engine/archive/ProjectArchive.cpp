@@ -142,33 +142,6 @@ plat::ConsoleResult RunArchiver(std::vector<std::string> args, const fs::path& w
     return plat::RunAndCollect(spec);
 }
 
-// Why a run of 7za failed, in words for the user.
-std::wstring ArchiverFailure(const plat::ConsoleResult& run)
-{
-    const plat::ExitStatus& status = run.status;
-    if (status.kind == plat::ExitStatus::StartFailed)
-    {
-        if (status.error == ENOENT)
-            return L"找不到压缩程序 7za（请安装 p7zip-full）";
-        return L"压缩程序 7za 无法启动：" +
-               ErrorText(std::error_code(status.error, std::generic_category()));
-    }
-    std::wstring text = status.kind == plat::ExitStatus::Signalled
-                            ? L"压缩程序 7za 被信号 " + std::to_wstring(status.code) + L" 中止"
-                            : L"压缩程序 7za 出错（返回值 " + std::to_wstring(status.code) + L"）";
-    // 7za tells the reason on a line of its own: "ERROR: x.fvb : Cannot open ...".
-    for (const std::string& line : run.lines)
-    {
-        const std::string_view bare = plat::StripLineEnd(line);
-        if (bare.find("ERROR") != std::string_view::npos)
-        {
-            text += L"：" + plat::ConsoleTextToWide(bare);
-            break;
-        }
-    }
-    return text;
-}
-
 // ---- Saving ----
 
 // Copies the plain files and folders below `from` into `to`, merging with and
@@ -290,72 +263,10 @@ bool CopyIntoPlace(const fs::path& from, const fs::path& to, const fs::path& rec
 
 // ---- Opening ----
 
-// Walks the folder open as `dirFd` (closing it), whose entries are named
-// `prefix` + name below the target folder: each must be a plain file or folder
-// that the listing named, the files together no larger than `room` bytes.
-// One look at each entry, relative to its folder.
-bool UnpackedFolderAsListed(int dirFd, const std::string& prefix,
-                            const std::set<std::string>& expected, unsigned long long* room)
-{
-    DIR* dir = ::fdopendir(dirFd);
-    if (dir == nullptr)
-    {
-        ::close(dirFd);
-        return false;
-    }
-    bool ok = true;
-    errno = 0;
-    while (const dirent* item = ::readdir(dir))
-    {
-        const std::string_view name = item->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = prefix + std::string(name);
-        struct stat info = {};
-        if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !expected.count(path))
-        {
-            ok = false;
-            break;
-        }
-        if (S_ISREG(info.st_mode))
-        {
-            const auto size = static_cast<unsigned long long>(info.st_size);
-            if (size > *room)
-            {
-                ok = false;
-                break;
-            }
-            *room -= size;
-        }
-        else if (S_ISDIR(info.st_mode))
-        {
-            const int sub = ::openat(::dirfd(dir), item->d_name,
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0 || !UnpackedFolderAsListed(sub, path + "/", expected, room))
-            {
-                ok = false;
-                break;
-            }
-        }
-        else
-        {
-            ok = false;
-            break;
-        }
-        errno = 0;
-    }
-    if (ok && errno != 0)
-        ok = false;
-    ::closedir(dir);
-    return ok;
-}
-
-// Checks what 7za made in `work`: only the copied archive and `unpack`, below
-// that only `project`, and below that only plain files and folders that the
-// listing named, holding no more bytes than it gave.
-bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const fs::path& unpack,
-                      const fs::path& target, const std::vector<ListedEntry>& entries)
+// Checks what 7za made in `work` besides the target: only the copied archive
+// and `unpack`, below that only `target`.
+bool UnpackedOnlyTarget(const fs::path& work, const fs::path& archiveCopy, const fs::path& unpack,
+                        const fs::path& target)
 {
     std::error_code ec;
     for (const auto& [folder, only] :
@@ -371,11 +282,7 @@ bool UnpackedAsListed(const fs::path& work, const fs::path& archiveCopy, const f
         if (ec)
             return false;
     }
-    const int top = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (top < 0)
-        return false;
-    unsigned long long room = TotalUnpackedSize(entries);
-    return UnpackedFolderAsListed(top, "", ExpectedUnpackedPaths(entries), &room);
+    return true;
 }
 
 } // namespace
@@ -589,50 +496,48 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     const fs::path unpack = work.Path() / "unpack";
     const fs::path target = unpack / "project";
     plat::ConsoleResult unpacked;
+    // 7za tells how far it is ("-bsp1": " 42% 7 - name" on standard output).
+    plat::ConsoleHandlers handlers;
+    int shown = 5;
+    std::string digits;
+    handlers.onChunk = [&](plat::OutputStream, std::string_view bytes)
     {
-        // 7za tells how far it is ("-bsp1": " 42% 7 - name" on standard output).
-        plat::ProcessSpec spec;
-        spec.program = kArchiver;
-        spec.args = {"x", "-y", "-sccUTF-8", "-o" + target.native(), "-bsp1", "--", copy.native()};
-        spec.workDir = work.Path();
-        plat::ConsoleHandlers handlers;
-        int shown = 5;
-        std::string digits;
-        handlers.onChunk = [&](plat::OutputStream, std::string_view bytes)
+        for (char c : bytes)
         {
-            for (char c : bytes)
+            if (c >= '0' && c <= '9')
             {
-                if (c >= '0' && c <= '9')
-                {
-                    if (digits.size() < 3)
-                        digits += c;
-                    continue;
-                }
-                if (c == '%' && !digits.empty())
-                {
-                    const int percent = std::min(100, std::stoi(digits));
-                    const int done = 5 + percent * 85 / 100;
-                    if (done > shown)
-                        progress(shown = done);
-                }
-                digits.clear();
+                if (digits.size() < 3)
+                    digits += c;
+                continue;
             }
-        };
-        handlers.onLine = [&](plat::OutputStream, std::string&& line)
-        { unpacked.lines.push_back(std::move(line)); };
-        plat::ConsoleRunner runner;
-        unpacked.status = runner.Run(spec, handlers);
-    }
-    if (!unpacked.status.Succeeded())
+            if (c == '%' && !digits.empty())
+            {
+                const int percent = std::min(100, std::stoi(digits));
+                const int done = 5 + percent * 85 / 100;
+                if (done > shown)
+                    progress(shown = done);
+            }
+            digits.clear();
+        }
+    };
+    switch (UnpackListed(kArchiver, copy, target, work.Path(), entries, {"-bsp1"},
+                         std::move(handlers), &unpacked))
+    {
+    case UnpackFault::None:
+        break;
+    case UnpackFault::RunFailed:
         return ArchiveResult::Failure(L"解压书籍工程文件" + Quoted(archive) + L"失败：" +
                                       ArchiverFailure(unpacked) + L"。" + unchanged);
-    // An archive without entries leaves no folder behind; one with entries
-    // that left nothing was not unpacked, whatever 7za says.
-    if (!entries.empty() && !fs::is_directory(fs::symlink_status(target, ec)))
+    case UnpackFault::NothingUnpacked:
         return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
                                       L"没有解压出任何内容，文件可能已损坏。" + unchanged);
-    fs::create_directories(target, ec);
-    if (ec || !UnpackedAsListed(work.Path(), copy, unpack, target, entries))
+    case UnpackFault::NotAsListed:
+        return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
+                                      L"解压出了清单以外的内容，已拒绝打开。" + unchanged);
+    }
+    // 7za wrote nothing beside the target: the work folder holds only the
+    // copied archive and the unpack folder, and that only the target.
+    if (!UnpackedOnlyTarget(work.Path(), copy, unpack, target))
         return ArchiveResult::Failure(L"书籍工程文件" + Quoted(archive) +
                                       L"解压出了清单以外的内容，已拒绝打开。" + unchanged);
     progress(90);

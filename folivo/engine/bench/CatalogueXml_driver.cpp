@@ -1,10 +1,11 @@
 // Bench driver: the catalogue XML of a large book, loaded and saved through the
 // engine as the program does it, beside the floors the harness sets them
-// against (a libxml2 parse of the same file; the same bytes written through
-// the same safe replacement).
+// against (a libxml2 parse of the same file into a tree, and its streaming
+// reader over the file visiting every node and attribute value; the same bytes
+// written through the same safe replacement).
 //
 //   CatalogueXml_driver prepare <dir> <entries>   writes <dir>/fvb/dic_info.xml
-//   CatalogueXml_driver load|save|parse|write|idle <dir>
+//   CatalogueXml_driver load|save|parse|stream|write|idle <dir>
 #include "bench/DriverReport.h"
 #include "folivo/engine/bench/BenchEngine.h"
 #include "folivo/engine/BookEngine.h"
@@ -14,6 +15,7 @@
 #include "platform/fs/AtomicFile.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,28 @@ int main(int argc, char** argv)
         if (!doc)
             return bench::Fail("not parsed");
         xmlFreeDoc(doc);
+        return 0;
+    }
+    if (mode == "stream")
+    {
+        bench::CTimed timed;
+        xmlTextReaderPtr reader =
+            xmlReaderForFile(xml.c_str(), "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE);
+        if (!reader)
+            return bench::Fail("not opened");
+        size_t bytes = 0;
+        int status = 0;
+        while ((status = xmlTextReaderRead(reader)) == 1)
+        {
+            while (xmlTextReaderMoveToNextAttribute(reader) == 1)
+                if (const xmlChar* value = xmlTextReaderConstValue(reader))
+                    bytes += xmlStrlen(value);
+        }
+        xmlFreeTextReader(reader);
+        timed.Report();
+        if (status != 0)
+            return bench::Fail("not parsed");
+        bench::Check(std::to_string(bytes) + " bytes of attribute values");
         return 0;
     }
     if (mode == "write")

@@ -3,9 +3,10 @@
 // same project as hhc completes it. Both sides time a run of theirs the same
 // way, from here.
 //
-// The make is the make command (MakeBook) up to the book delivered at its
-// target; what the command does after that for the publish offer (the
-// online-read package, BlogBook.cpp) is timed apart and shown as a check. After
+// The make is the whole make command (MakeBook), as long as the user waits
+// for it: the book delivered at its target and what the command does after
+// that for the publish offer (the online-read package, BlogBook.cpp), whose
+// share is shown as a check. After
 // each make, untimed, the project is written again and compared with the
 // peer's, so that chmcmd alone compiles exactly what ours hands it.
 //
@@ -64,7 +65,7 @@ struct Book
     Book(const fs::path& dir, bool writePages)
         : engine(app, shell, editor, plat::Utf8ToWide(dir.string()))
     {
-        app.m_book.m_nBookKind = 4;
+        app.m_book.m_nBookKind = BOOK_CHM;
         app.m_book.m_strBookName = L"千页之书";
         app.m_book.m_strFileName = L"book.chm";
         app.m_book.m_strSavePath = plat::Utf8ToWide((dir / "out").string());
@@ -192,12 +193,10 @@ int main(int argc, char** argv)
         {
             std::error_code ec;
             if (!delivered && fs::exists(made, ec))
-            {
                 delivered = std::chrono::steady_clock::now();
-                timed.Report();
-            }
         };
         const bool ok = book.engine.MakeBook();
+        timed.Report();
         const auto end = std::chrono::steady_clock::now();
         if (!ok || !delivered)
             return bench::Fail("the make failed");

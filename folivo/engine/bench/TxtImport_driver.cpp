@@ -1,6 +1,8 @@
-// Bench driver: the import of a 20 MB GBK novel into pages, beside its floor,
-// reading the file with fread and decoding it with iconv alone (into a
-// buffer that is not cleared first).
+// Bench driver: the import of a 20 MB GBK novel into pages, beside its floor:
+// the fastest honest decode of the same bytes, which is our own decoder run
+// alone over the file read whole as the import reads it (a piece at a time
+// into one buffer, no guess, no pages written). glibc's iconv is slower than
+// that decoder, so it would make a floor the import could not fail against.
 //
 //   TxtImport_driver prepare <dir> realistic|short   writes <dir>/book.txt
 //   TxtImport_driver import|decode|idle <dir>
@@ -9,8 +11,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
-
-#include <iconv.h>
+#include "platform/fs/WholeFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -95,28 +96,18 @@ int Prepare(const fs::path& dir, const std::string& kind)
 int Decode(const fs::path& file)
 {
     bench::CTimed timed;
-    FILE* in = std::fopen(file.c_str(), "rb");
-    if (!in)
-        return bench::Fail("cannot open");
-    std::fseek(in, 0, SEEK_END);
-    const size_t size = static_cast<size_t>(std::ftell(in));
-    std::fseek(in, 0, SEEK_SET);
-    std::unique_ptr<char[]> bytes(new char[size]);
-    const size_t got = std::fread(bytes.get(), 1, size, in);
-    std::fclose(in);
-    std::unique_ptr<wchar_t[]> text(new wchar_t[size + 1]);
-    iconv_t cd = iconv_open("WCHAR_T", "GB18030");
-    char* from = bytes.get();
-    size_t fromLeft = got;
-    char* to = reinterpret_cast<char*>(text.get());
-    size_t toLeft = (size + 1) * sizeof(wchar_t);
-    const size_t converted = iconv(cd, &from, &fromLeft, &to, &toLeft);
-    iconv_close(cd);
+    plat::WholeFile whole;
+    if (whole.Read(file) != plat::WholeFile::Result::kRead)
+        return bench::Fail("cannot read");
+    plat::PieceDecoder decoder(whole.Bytes(), plat::kCodePageGb18030);
+    // The import's own piece size (TextImport.cpp).
+    std::wstring piece(16384, L'\0');
+    size_t characters = 0;
+    while (const size_t got = decoder.Next(piece.data(), piece.size()))
+        characters += got;
     timed.Report();
-    if (converted == static_cast<size_t>(-1))
-        return bench::Fail("iconv stopped");
-    bench::Check(std::to_string(((size + 1) * sizeof(wchar_t) - toLeft) / sizeof(wchar_t)) +
-                 " characters");
+    bench::Check(std::to_string(characters) + " characters, " +
+                 std::to_string(decoder.Undecodable()) + " bytes undecodable");
     return 0;
 }
 

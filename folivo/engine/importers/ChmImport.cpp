@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/engine/MainMessages.h"
 #include "folivo/engine/importers/ChmSitemapRepair.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
@@ -65,7 +65,7 @@ int CBookEngine::ImportChm(std::vector<std::wstring>& /*titles*/, const std::wst
         WriteTextFile(text, plat::FromFsPath(repaired), kEncodingUtf8);
         sitemap = plat::FromFsPath(repaired);
     }
-    m_shell.SendMainMessage(importmsg::kMsgImportChmSitemap,
+    m_shell.SendMainMessage(WM_IMPORT_CHM_SITEMAP,
                             reinterpret_cast<uintptr_t>(&sitemap),
                             reinterpret_cast<intptr_t>(nextPage));
     return 1;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "folivo/engine/page/Download.h"
 #include "platform/fs/Path.h"
 #include "platform/text/Numbers.h"
 
@@ -40,42 +39,6 @@ bool NaturalLess(const std::wstring& a, const std::wstring& b)
         ++j;
     }
     return a.size() - i < b.size() - j;
-}
-
-bool IsSafeRelativePath(std::wstring_view path)
-{
-    if (path.empty() || path.front() == L'/' || path.front() == L'\\' ||
-        path.find(L':') != std::wstring_view::npos)
-        return false;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find_first_of(L"/\\", start);
-        if (end == std::wstring_view::npos)
-            end = path.size();
-        if (path.substr(start, end - start) == L"..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-bool IsBelowWithoutLinks(const std::wstring& path, const std::wstring& folder)
-{
-    if (!IsPathInsideFolder(path, folder))
-        return false;
-    namespace fs = std::filesystem;
-    const fs::path root = plat::ToFsPath(plat::NormalizePath(folder));
-    const fs::path target = plat::ToFsPath(plat::NormalizePath(path));
-    fs::path walk = root;
-    for (const fs::path& part : target.lexically_relative(root))
-    {
-        walk /= part;
-        std::error_code ec;
-        if (fs::is_symlink(fs::symlink_status(walk, ec)))
-            return false;
-    }
-    return true;
 }
 
 std::vector<std::wstring> SplitFields(const std::wstring& line)

@@ -14,15 +14,6 @@ namespace importers
 // ("9" before "10"), everything else by code point.
 bool NaturalLess(const std::wstring& a, const std::wstring& b);
 
-// A relative path from an outside file (an archive, a help book's contents)
-// that may be joined to the folder it was unpacked into: not empty, no root, no
-// drive or scheme (no ":"), no ".." segment. "\" counts as a separator.
-bool IsSafeRelativePath(std::wstring_view path);
-
-// True when `path` lies below `folder` and neither it nor any folder between
-// them is a symbolic link (both absolute; `path` need not exist yet).
-bool IsBelowWithoutLinks(const std::wstring& path, const std::wstring& folder);
-
 // The fields of `line` cut at every "-|".
 std::vector<std::wstring> SplitFields(const std::wstring& line);
 

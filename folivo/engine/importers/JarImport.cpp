@@ -6,7 +6,8 @@
 // gigabytes). Only chapter files become pages: numbered files without an
 // extension and ".txt"/".mb" files, each once, in natural name order; the
 // reader's index, language and readme files, its classes, icons and manifest
-// give none. A file that 7za cannot read is told to the user, as is a refusal.
+// give none. A file that 7za cannot read or unpack whole is told to the user,
+// as is a refusal; nothing of it is imported then.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,6 @@
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
-#include "platform/process/ConsoleRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -76,11 +76,22 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
         return 1;
     }
 
-    plat::ProcessSpec unpack;
-    unpack.program = "7za";
-    unpack.args = {"x", "-y", "-sccUTF-8", "-o" + work.string(), "--", source};
-    unpack.workDir = work;
-    plat::RunAndCollect(unpack);
+    // A failed or partial unpack (a bad CRC, a cut file) imports nothing: a
+    // chapter cut short would pass for the whole book.
+    plat::ConsoleResult run;
+    const engine::archive::UnpackFault fault =
+        engine::archive::UnpackListed("7za", source, work, work, entries, {}, {}, &run);
+    if (fault != engine::archive::UnpackFault::None)
+    {
+        fs::remove_all(work, ec);
+        fs::create_directories(work, ec);
+        m_shell.ShowMessage(
+            fault == engine::archive::UnpackFault::RunFailed
+                ? L"无法解开 JAR 文件“" + path + L"”：" + engine::archive::ArchiverFailure(run) +
+                      L"。没有导入。"
+                : L"JAR 文件“" + path + L"”解压出的内容与清单不符，没有导入。");
+        return 1;
+    }
 
     // Every regular file once (links are not followed), by its path below the
     // work folder.

@@ -110,7 +110,7 @@ std::vector<std::wstring> CLinkCollector::SortedForRows(const std::set<std::wstr
 void CLinkCollector::FetchPageLinks(const std::wstring& page, std::vector<std::wstring>& links)
 {
     std::wstring result;
-    m_engine.RunPageJob(page, L"", L"", 9, &result, 1);
+    m_engine.RunPageJob(page, L"", L"", kJobListLinks, &result, 1);
     m_pageError = m_engine.PageProcessor().LoadError();
     m_engine.ClosePageProcessor();
     result.erase(std::remove(result.begin(), result.end(), L'\r'), result.end());

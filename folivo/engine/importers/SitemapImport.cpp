@@ -13,6 +13,7 @@
 // Its lists may nest no deeper than a catalogue can: the parser and the walk
 // recurse, and a file nested many thousands deep is refused before parsing.
 #include <filesystem>
+#include "platform/fs/PathGuard.h"
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -84,12 +85,12 @@ struct SitemapWalk
         if (page.empty())
             return;
         const std::wstring full = folder + plat::ToForwardSlashes(page);
-        if (!importers::IsSafeRelativePath(page) || !importers::IsBelowWithoutLinks(full, folder))
+        if (!plat::IsSafeRelativePath(page) || !plat::IsBelowWithoutLinks(full, folder))
         {
             refused.push_back(page);
             return;
         }
-        engine.ProcessEntryPage(number, 17, full, L"", 0);
+        engine.ProcessEntryPage(number, kJobChmImportPage, full, L"", 0);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "folivo/engine/importers/WordImport.h"
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/engine/MainMessages.h"
 #include "folivo/engine/importers/ImportUtil.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "platform/codepage/CodePage.h"
@@ -96,7 +96,7 @@ int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std
             titles.push_back(line);
             ++*nextPage;
         }
-        m_shell.SendMainMessage(importmsg::kMsgAddWordEntries, reinterpret_cast<uintptr_t>(&titles),
+        m_shell.SendMainMessage(WM_ADD_WORD_ENTRIES, reinterpret_cast<uintptr_t>(&titles),
                                 reinterpret_cast<intptr_t>(nextPage));
         return 1;
     }

@@ -46,7 +46,7 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
                 bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
             std::wstring result;
             std::vector<DownloadItem> downloads;
-            RunPageJob(page, L"0", title, 16, &result, number, &downloads);
+            RunPageJob(page, L"0", title, kJobBlogPage, &result, number, &downloads);
             // A picture that cannot be fetched shows as missing; the page stays.
             FetchDownloads(downloads, PageFetchOptions(page));
             if (failed.empty() &&

@@ -99,7 +99,7 @@ int CBookEngine::SplitJarVolumes(std::list<CTransferRecord>& chapters, std::stri
                     m_shell.ShowMessage(Format(L"error: i=%d", static_cast<int>(i)));
                 page = GetAppDir() + L"/current_data/" + std::to_wstring(number) + L".htm";
             }
-            RunPageJob(page, L"", L"", 5, &text, 1);
+            RunPageJob(page, L"", L"", kJobPlainText, &text, 1);
             title = record.position + L" " + record.message;
         }
         if (volumes && total + text.size() >= quota)

@@ -16,8 +16,6 @@ namespace
 {
 
 constexpr int kTipPublish = 8;
-// The main window's command that shows the upload list (ID_VIEW_UPLOADS).
-constexpr int kCmdViewUploads = 59119;
 
 } // namespace
 
@@ -106,7 +104,7 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     {
         book.online_name = m_app.m_strOnlineName;
         m_site->UpdateUploadRow(&book, 0);
-        m_shell.SendMainCommand(kCmdViewUploads);
+        m_shell.SendMainCommand(ID_VIEW_UPLOADS);
     }
     ClosePageProcessor();
     return 1;

@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Main-frame commands the dispatcher sends (numbers of the shell's Resource.h).
-constexpr int kCmdExpandCatalogue = 32902;
-constexpr int kCmdViewUploads = 59119;
 constexpr int kTipCloseWord = 0;
 
 const wchar_t kUnknownKindText[] =
@@ -29,13 +26,6 @@ const wchar_t kCloseWordText[] =
     L"您关闭Word了吗？\r\n"
     L"您选择制作PDF(或Word)电子书。由于Folivo会调用Word进行排版,如果您现在正打开Word,"
     L"请关闭后再制作，否则会影响Word的剪贴板使用 :( ";
-
-std::wstring KindName(int kind)
-{
-    static const wchar_t* const names[] = {L"",    L"Blog", L"JAR",  L"UMD", L"CHM",
-                                           L"PDF", L"HTML", L"Word", L"TXT", L"直接上传"};
-    return kind >= 1 && kind <= 9 ? names[kind] : L"";
-}
 
 } // namespace
 
@@ -52,12 +42,13 @@ bool CBookEngine::MakeBook()
 {
     CBookSettings& book = m_app.m_book;
     const int kind = book.m_nBookKind;
-    if (kind < 1 || kind > 9)
+    if (!IsMadeBookKind(kind))
     {
         m_shell.ShowMessage(kUnknownKindText);
         return false;
     }
-    if ((kind == 5 || kind == 7) && !ShowTip(kTipCloseWord, kCloseWordText, 4, kNoLanguageId))
+    if ((kind == BOOK_PDF || kind == BOOK_WORD) &&
+        !ShowTip(kTipCloseWord, kCloseWordText, 4, kNoLanguageId))
         return false;
     if (book.m_strSavePath.empty())
         book.m_strSavePath = m_programDir;
@@ -71,7 +62,7 @@ bool CBookEngine::MakeBook()
         return true;
     }
 
-    if (kind != 9 && m_catalogue.Count() == 0)
+    if (kind != BOOK_DIRECT_UPLOAD && m_catalogue.Count() == 0)
     {
         m_shell.ShowMessage(L"目录是空的，没有可以制作的章节。");
         HideWaitWindow(main);
@@ -79,7 +70,7 @@ bool CBookEngine::MakeBook()
     }
     // Every kind but a direct upload reads the pages: one that is missing
     // stops the make before anything is written.
-    if (kind != 9)
+    if (kind != BOOK_DIRECT_UPLOAD)
         for (int id : m_catalogue.CatalogueOrder())
         {
             std::error_code ec;
@@ -95,7 +86,7 @@ bool CBookEngine::MakeBook()
 
     // The file name comes with the book settings, which someone else's
     // project may bring: it must not lead out of the save folder.
-    if (kind != 9 && kind != 2 && !plat::IsPlainFileName(book.m_strFileName))
+    if (kind != BOOK_DIRECT_UPLOAD && kind != BOOK_JAR && !plat::IsPlainFileName(book.m_strFileName))
     {
         m_shell.ShowMessage(L"文件名不正确：" + book.m_strFileName);
         HideWaitWindow(main);
@@ -108,7 +99,7 @@ bool CBookEngine::MakeBook()
         return false;
     }
     // The JAR makers make their own publish offer.
-    if (kind == 2)
+    if (kind == BOOK_JAR)
     {
         HideWaitWindow(main);
         return true;
@@ -129,19 +120,19 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     const std::wstring pagePrefix = m_programDir + L"/current_data/";
     auto notBuilt = [this, kind]()
     {
-        m_shell.ShowMessage(L"这个版本还不能制作" + KindName(kind) + L"格式的电子书。");
+        m_shell.ShowMessage(L"这个版本还不能制作" + BookKindName(kind) + L"格式的电子书。");
         return false;
     };
     switch (kind)
     {
-    case 2:
-        m_shell.SendMainCommand(kCmdExpandCatalogue);
+    case BOOK_JAR:
+        m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         return m_kindMakers.makeJar ? m_kindMakers.makeJar() : notBuilt();
-    case 4:
+    case BOOK_CHM:
         return MakeChmBook(madeFile);
-    case 6:
+    case BOOK_HTML:
     {
-        m_shell.SendMainCommand(kCmdExpandCatalogue);
+        m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         const std::wstring staging = L"html_made";
         makers::RemoveFolder(Resolve(staging));
         std::error_code ec;
@@ -157,14 +148,14 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
             m_shell.ShowMessage(L"HTML电子书制作失败，请检查章节内容和程序目录是否可写。");
         return delivered;
     }
-    case 8:
+    case BOOK_TXT:
     {
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, 0);
         return MakeTxtBook(pages, book.m_strBookName, book.m_strAuthor, m_site->UserName(),
                            book.m_strRemark, madeFile, m_app.m_nTxtEncoding);
     }
-    case 3:
+    case BOOK_UMD:
     {
         const std::wstring cover =
             book.m_strCover.empty() ? m_programDir + L"/html/0.gif" : book.m_strCover;
@@ -189,25 +180,25 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
             return notBuilt();
         return m_kindMakers.packUmd(madeFile, book.m_strBookName, book.m_strAuthor, pages, cover);
     }
-    case 1:
-    case 5:
-    case 7:
+    case BOOK_BLOG:
+    case BOOK_PDF:
+    case BOOK_WORD:
     {
-        m_shell.SendMainCommand(kCmdExpandCatalogue);
+        m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, kJobDataFolderPage);
-        if (kind == 1)
+        if (kind == BOOK_BLOG)
             return MakeBlog(pages, false, false);
         if (!m_kindMakers.writeWordCatalogue)
             return notBuilt();
-        if (kind == 7)
+        if (kind == BOOK_WORD)
             DeleteAppFile(L"temp.doc");
-        if (!m_kindMakers.writeWordCatalogue(pages, kind == 7 ? 2 : 1))
+        if (!m_kindMakers.writeWordCatalogue(pages, kind == BOOK_WORD ? 2 : 1))
         {
             m_shell.ShowMessage(L"制作失败，请检查章节中内容是否为空");
             return false;
         }
-        if (kind == 7)
+        if (kind == BOOK_WORD)
             return DeliverMadeFile(L"temp.doc", madeFile);
         if (!m_kindMakers.convertPsToPdf)
             return notBuilt();
@@ -227,7 +218,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         makers::RemoveFolder(Resolve(staging));
         return made;
     }
-    case 9:
+    case BOOK_DIRECT_UPLOAD:
     default:
         return true;
     }
@@ -238,18 +229,18 @@ bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
     CTransferRecord& current = m_app.m_currentRecord;
     // The online-read package goes with the book (not with a blog, nor with a
     // direct upload whose user chose to send the file only).
-    if (kind == 9 && current.upload_type == 0)
+    if (kind == BOOK_DIRECT_UPLOAD && current.upload_type == 0)
         m_app.m_strOnlineName.clear();
-    else if (kind != 1)
+    else if (kind != BOOK_BLOG)
     {
         std::wstring name;
         m_app.m_strOnlineName = MakeOnlineReadPackage(name) ? name : std::wstring();
     }
 
     std::wstring question = L"您还可以发布到Folivo，共享图书,现在发布吗？";
-    if (kind == 9)
+    if (kind == BOOK_DIRECT_UPLOAD)
         question = L"您将发布该书籍（文件）至" + m_site->SiteName() + L"上共享，要继续吗？";
-    else if (kind == 1)
+    else if (kind == BOOK_BLOG)
         question = L"您现在要发布博客至网上吗？";
     if (!ShowTip(9, question, 4, kNoLanguageId))
     {
@@ -275,7 +266,7 @@ bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
         if (m_site->RunShareDialog(L"1") != 1)
             AddUploadRow(kind, madeFile);
     }
-    else if ((m_app.m_nShareMode == 1 || m_app.m_nShareMode == 2) && kind == 9)
+    else if ((m_app.m_nShareMode == 1 || m_app.m_nShareMode == 2) && kind == BOOK_DIRECT_UPLOAD)
     {
         CTransferRecord record;
         record.file_path = current.file_path;
@@ -284,8 +275,8 @@ bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
         record.file_name = m_app.m_book.m_strBookName;
         record.file_remark = m_app.m_book.m_strRemark;
         record.author = m_app.m_book.m_strAuthor;
-        record.kind_name = KindName(9);
-        record.book_format = 20;
+        record.kind_name = BookKindName(BOOK_DIRECT_UPLOAD);
+        record.book_format = BOOK_OTHER_UPLOAD;
         record.book_type = m_app.m_book.m_nBookType;
         record.upload_type = current.upload_type;
         m_site->PackageForUpload(&record);
@@ -299,7 +290,7 @@ void CBookEngine::AddUploadRow(int kind, const std::wstring& madeFile)
     record.type = REQ_UPLOAD;
     record.url = m_site->UploadUrl();
     record.file_name = m_app.m_book.m_strBookName;
-    record.file_path = kind == 9 ? m_app.m_currentRecord.file_path : madeFile;
+    record.file_path = kind == BOOK_DIRECT_UPLOAD ? m_app.m_currentRecord.file_path : madeFile;
     record.file_remark = m_app.m_book.m_strRemark;
     record.book_format = kind;
     record.author = m_app.m_book.m_strAuthor;
@@ -309,8 +300,8 @@ void CBookEngine::AddUploadRow(int kind, const std::wstring& madeFile)
     localtime_r(&t, &local);
     std::wcsftime(now, 64, L"%Y-%m-%d %H:%M:%S", &local);
     record.start_time = now;
-    record.kind_name = KindName(kind);
+    record.kind_name = BookKindName(kind);
     record.online_name = m_app.m_strOnlineName;
     m_site->UpdateUploadRow(&record, 0);
-    m_shell.SendMainCommand(kCmdViewUploads);
+    m_shell.SendMainCommand(ID_VIEW_UPLOADS);
 }

@@ -83,7 +83,7 @@ bool CBookEngine::MakeTxtBook(std::list<std::wstring>& pages, const std::wstring
         const std::wstring page =
             line.substr(bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
         std::wstring text;
-        RunPageJob(page, L"", L"", 5, &text, 1);
+        RunPageJob(page, L"", L"", kJobPlainText, &text, 1);
         std::wstring chunk = titles ? L"\r\n" + title + L"\r\n" + text : text;
         if (i == 0)
             chunk = L"书名：" + bookName + L"\r\n作者：" + author + L"\r\n上传者(贡献者)：" +

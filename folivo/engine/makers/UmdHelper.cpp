@@ -139,7 +139,7 @@ int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* 
             if (pieces.size() < 2)
                 continue;
             title = pieces[0];
-            m_engine.RunPageJob(pieces[1], L"", L"", 5, &text, 1);
+            m_engine.RunPageJob(pieces[1], L"", L"", kJobPlainText, &text, 1);
         }
         if (volumes && total + text.size() >= quota)
         {

@@ -1,6 +1,8 @@
 #include "folivo/engine/page/Download.h"
+#include "platform/fs/PathGuard.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 
 #include "platform/html/WebFetch.h"
@@ -50,67 +52,40 @@ bool HasControlChar(std::wstring_view text)
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
-bool HasDotDotSegment(std::wstring_view path)
-{
-    std::wstring p = plat::ToForwardSlashes(path);
-    size_t start = 0;
-    while (start <= p.size())
-    {
-        size_t end = p.find(L'/', start);
-        if (end == std::wstring::npos)
-            end = p.size();
-        if (p.compare(start, end - start, L"..") == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// `path` inside `folder` once symbolic links are followed (both exist or have
-// an existing ancestor).
-bool IsInsideCanonical(const fs::path& path, const fs::path& folder)
-{
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(path, ec);
-    if (ec)
-        return false;
-    fs::path f = fs::weakly_canonical(folder, ec);
-    if (ec)
-        return false;
-    auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
-    {
-        if (fi->empty() && std::next(fi) == f.end())
-            break; // a trailing separator
-        if (pi == p.end() || *pi != *fi)
-            return false;
-    }
-    return true;
-}
-
 bool LocalSourceAllowed(const std::wstring& address, const std::vector<std::wstring>& roots,
                         fs::path* local)
 {
     if (roots.empty() || !plat::IsFileUrl(address))
         return false;
     std::wstring path = plat::FileUrlToPath(address);
-    if (HasDotDotSegment(path))
+    if (plat::HasDotDotSegment(path))
         return false;
     *local = plat::ToFsPath(path);
     for (const auto& root : roots)
-        if (!root.empty() && IsInsideCanonical(*local, plat::ToFsPath(root)))
+        if (!root.empty() && plat::IsInsideResolved(*local, plat::ToFsPath(root)))
             return true;
     return false;
 }
 
+// Where a transfer writes: the file, the bytes it may still take, and the
+// first bytes, by which the reply is judged a picture or not.
+struct Sink
+{
+    FILE* file = nullptr;
+    size_t room = 0;
+    std::string head;
+};
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* user)
 {
-    auto* sink = static_cast<std::pair<FILE*, size_t>*>(user);
+    auto* sink = static_cast<Sink*>(user);
     size_t n = size * count;
-    if (n > sink->second)
+    if (n > sink->room)
         return 0; // over the size limit: abort
-    sink->second -= n;
-    return fwrite(data, 1, n, sink->first) == n ? n : 0;
+    sink->room -= n;
+    if (sink->head.size() < 16)
+        sink->head.append(data, std::min(n, 16 - sink->head.size()));
+    return fwrite(data, 1, n, sink->file) == n ? n : 0;
 }
 
 bool Fail(std::wstring* error, const std::wstring& why)
@@ -204,18 +179,6 @@ std::wstring CheckedExtension(std::wstring_view source, DownloadKind kind)
     return L".jpg";
 }
 
-bool IsPathInsideFolder(std::wstring_view path, std::wstring_view folder)
-{
-    if (HasDotDotSegment(path) || HasDotDotSegment(folder) || !plat::IsAbsolutePath(path) ||
-        !plat::IsAbsolutePath(folder))
-        return false;
-    std::wstring p = plat::NormalizePath(path);
-    std::wstring f = plat::NormalizePath(folder);
-    if (f.empty() || f.back() != L'/')
-        f += L'/';
-    return p.size() > f.size() && p.compare(0, f.size(), f) == 0;
-}
-
 std::optional<DownloadItem> MakeDownloadItem(const std::wstring& source,
                                              const std::wstring& targetFolder,
                                              const std::wstring& name,
@@ -227,7 +190,7 @@ std::optional<DownloadItem> MakeDownloadItem(const std::wstring& source,
     item.address = source;
     item.targetFolder = plat::NormalizePath(targetFolder);
     item.destination = plat::JoinPath(item.targetFolder, name);
-    if (!IsPathInsideFolder(item.destination, item.targetFolder))
+    if (!plat::IsPathInsideFolder(item.destination, item.targetFolder))
         return std::nullopt;
     if (IsWebAddress(source))
         return item;
@@ -242,7 +205,7 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
 {
     if (HasControlChar(item.address))
         return Fail(error, L"address with a control character");
-    if (!IsPathInsideFolder(item.destination, item.targetFolder) ||
+    if (!plat::IsPathInsideFolder(item.destination, item.targetFolder) ||
         !plat::IsPlainFileName(plat::FileName(item.destination)))
         return Fail(error, L"destination outside the target folder");
     const fs::path dest = plat::ToFsPath(item.destination);
@@ -250,10 +213,8 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
     std::error_code ec;
     fs::create_directories(dest.parent_path(), ec);
     // A symbolic link inside the book folder must not lead the write out of it.
-    if (!IsInsideCanonical(dest.parent_path(), folder) || fs::is_symlink(dest, ec))
+    if (!plat::IsInsideResolved(dest, folder) || fs::is_symlink(dest, ec))
         return Fail(error, L"destination outside the target folder");
-    fs::path part = dest;
-    part += ".part";
 
     if (!IsWebAddress(item.address))
     {
@@ -262,14 +223,8 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
             return Fail(error, L"local source outside the allowed folders");
         if (!fs::is_regular_file(local, ec))
             return Fail(error, L"no such file");
-        fs::copy_file(local, part, fs::copy_options::overwrite_existing, ec);
-        if (!ec)
-            fs::rename(part, dest, ec);
-        if (ec)
-        {
-            fs::remove(part, ec);
+        if (!plat::ReplaceFileWithCopy(local, dest, &ec))
             return Fail(error, plat::Utf8ToWide(ec.message()));
-        }
         return true;
     }
 
@@ -299,62 +254,55 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
             return Fail(error, L"the time for fetching pictures is used up");
         timeoutMs = std::min<long>(timeoutMs, static_cast<long>(left));
     }
-    FILE* file = fopen(part.c_str(), "wb");
-    if (!file)
-        return Fail(error, L"cannot create the file");
-    CURL* curl = plat::html::NewWebGet(url, options.timeoutSeconds, options.caFile);
-    if (!curl)
-    {
-        fclose(file);
-        fs::remove(part, ec);
-        return Fail(error, L"no transfer handle");
-    }
-    TransferGuard guard;
-    guard.options = &options;
-    // The page's own host may be local (any of its ports); no other local address.
-    plat::html::LocalAddressGuard local(options.pageHost);
-    std::pair<FILE*, size_t> sink(file, options.maxBytes);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    local.Apply(curl);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &guard);
-    CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    bool closed = fclose(file) == 0;
-    if (rc != CURLE_OK || !closed)
-    {
-        fs::remove(part, ec);
-        if (local.Refused())
-            return Fail(error, L"the picture's host is on a local network");
-        return Fail(error, rc != CURLE_OK ? plat::Utf8ToWide(curl_easy_strerror(rc))
-                                          : std::wstring(L"write failed"));
-    }
-    // A reply that is not a picture (an error page, a script, a page of an
-    // internal site) is not kept.
-    if (Lower(plat::FileName(item.destination)).size() < 4 ||
-        Lower(item.destination).compare(item.destination.size() - 4, 4, L".css") != 0)
-    {
-        std::string head(16, '\0');
-        std::ifstream in(part, std::ios::binary);
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<size_t>(in.gcount()));
-        in.close();
-        if (!LooksLikePicture(head))
+    // Written beside the destination and put in place whole, only once the
+    // reply is known to be a picture (or a style sheet).
+    std::wstring why;
+    const bool styleSheet = Lower(plat::FileName(item.destination)).size() >= 4 &&
+                            Lower(item.destination).compare(item.destination.size() - 4, 4,
+                                                            L".css") == 0;
+    const bool placed = plat::ReplaceFileWith(
+        dest,
+        [&](FILE* file)
         {
-            fs::remove(part, ec);
-            return Fail(error, L"the reply is not a picture");
-        }
-    }
-    fs::rename(part, dest, ec);
-    if (ec)
-    {
-        fs::remove(part, ec);
-        return Fail(error, L"cannot move the file into place");
-    }
+            CURL* curl = plat::html::NewWebGet(url, options.timeoutSeconds, options.caFile);
+            if (!curl)
+            {
+                why = L"no transfer handle";
+                return false;
+            }
+            TransferGuard guard;
+            guard.options = &options;
+            // The page's own host may be local (any of its ports); no other local address.
+            plat::html::LocalAddressGuard local(options.pageHost);
+            Sink sink{file, options.maxBytes, {}};
+            curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+            local.Apply(curl);
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &guard);
+            const CURLcode rc = curl_easy_perform(curl);
+            curl_easy_cleanup(curl);
+            if (rc != CURLE_OK)
+            {
+                why = local.Refused() ? std::wstring(L"the picture's host is on a local network")
+                                      : plat::Utf8ToWide(curl_easy_strerror(rc));
+                return false;
+            }
+            // A reply that is not a picture (an error page, a script, a page of
+            // an internal site) is not kept.
+            if (!styleSheet && !LooksLikePicture(sink.head))
+            {
+                why = L"the reply is not a picture";
+                return false;
+            }
+            return true;
+        },
+        &ec);
+    if (!placed)
+        return Fail(error, why.empty() ? std::wstring(L"write failed") : why);
     return true;
 }
 

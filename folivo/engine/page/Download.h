@@ -38,10 +38,6 @@ enum class DownloadKind
 // sheet. Always begins with ".".
 std::wstring CheckedExtension(std::wstring_view source, DownloadKind kind);
 
-// True when `path`, made absolute and normalised, lies inside `folder` (also
-// absolute) and has no ".." segment. Lexical only.
-bool IsPathInsideFolder(std::wstring_view path, std::wstring_view folder);
-
 // An item for `source` going to `targetFolder`/`name`, or nothing when the
 // source may not be fetched: only http and https addresses, and file: addresses
 // when `localRoots` is not empty and the file lies in one of them; never a

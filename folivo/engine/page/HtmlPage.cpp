@@ -103,7 +103,7 @@ PageResult CHtmlPage::Load()
     m_bWhole = m_doc->Whole();
     // A page that did not load whole is only read (links, search, length),
     // never written anywhere: the part that was cut off would be lost.
-    if (!m_bWhole && m_nMode != 9 && m_nMode != 10 && m_nMode != 11)
+    if (!m_bWhole && m_nMode != kJobListLinks && m_nMode != kJobSearch && m_nMode != kJobTextLength)
     {
         m_doc.reset();
         return kPageFail;
@@ -123,7 +123,7 @@ bool CHtmlPage::Run()
         ~Reset() { flag = false; }
     } reset{m_bRunning};
     m_readAhead.reset();
-    if (m_nMode == 8 && WriteFinalProjectPage())
+    if (m_nMode == kJobProjectPage && WriteFinalProjectPage())
         return true;
     if (Load() != kPageOk)
         return true;
@@ -131,25 +131,25 @@ bool CHtmlPage::Run()
     {
         switch (m_nMode)
         {
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 11:
-        case 13:
-        case 15:
-        case 16:
-        case 17:
+        case kJobPlainText:
+        case kJobHtmlArchivePage:
+        case kJobChmPage:
+        case kJobProjectPage:
+        case kJobTextLength:
+        case kJobDataFolderPage:
+        case kJobWordChapterPage:
+        case kJobBlogPage:
+        case kJobChmImportPage:
             WriteTargetPage();
             break;
-        case 9:
+        case kJobListLinks:
             ListLinks();
             break;
-        case 10:
+        case kJobSearch:
             m_nHitCount = 0;
             SearchPageText(m_strText1, 2, 0);
             break;
-        case 14:
+        case kJobApplyFont:
             ApplyFont(m_strText2, L"", m_nMode);
             break;
         default:

@@ -1,14 +1,7 @@
 // CHtmlPage: the book engine's windowless page processor. It loads one page at
 // a time (a page file of the book or an http/https address) into a windowless
-// HTML document and runs one page job over it, chosen by a job mode:
-//
-//   0-4  editing jobs of the search-and-replace page   5  the page's plain text
-//   6    page of the HTML archive    7  page of the compiled help book
-//   8    page of the project folder  9  the page's links, one per line
-//   10   search                      11 length of the page text
-//   13   local page rewritten in the data folder       14 apply a font
-//   15   chapter page of a Word import                 16 chapter appended to a blog page
-//   17   page of an imported help file                 other values: save the page again
+// HTML document and runs one page job over it, chosen by a job mode
+// (PageJobMode.h; any other value saves the page again).
 //
 // Loading is synchronous with a time-out, so no message pump runs and a job
 // started while another runs on the same processor is refused. Jobs that write
@@ -20,6 +13,7 @@
 #pragma once
 
 #include "folivo/engine/page/Download.h"
+#include "folivo/engine/page/PageJobMode.h"
 #include "folivo/engine/page/PageHost.h"
 #include "platform/html/HtmlDocument.h"
 

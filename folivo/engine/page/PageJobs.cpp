@@ -1,6 +1,7 @@
 // The link list (9), the search (10), the font (14) and the editing jobs of the
 // search-and-replace page (0 to 4, and every other mode).
 #include "folivo/engine/page/HtmlPage.h"
+#include "platform/fs/PathGuard.h"
 #include "folivo/engine/page/PageText.h"
 
 #include "platform/fs/Path.h"
@@ -104,7 +105,7 @@ PageResult CHtmlPage::ApplyFont(const std::wstring& fontTag, const std::wstring&
     const std::wstring target = LocalPagePath();
     if (target.empty())
         return kPageFail; // a web page has no file to write back to
-    return SavePage(target, 14);
+    return SavePage(target, kJobApplyFont);
 }
 
 PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wstring& marker,
@@ -117,8 +118,8 @@ PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wst
     {
         const std::wstring folder = plat::JoinPath(m_host.GetAppDir(), L"current_data");
         const std::wstring target = plat::JoinPath(folder, m_strPageFileName);
-        if (IsPathInsideFolder(target, folder))
-            SavePage(target, 0);
+        if (plat::IsPathInsideFolder(target, folder))
+            SavePage(target, mode);
     }
     return kPageOk;
 }
@@ -139,7 +140,7 @@ PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::w
         return kPageUnexpected;
     }
 
-    if (mode == 2)
+    if (mode == kJobReplaceText)
     {
         std::wstring find = marker;
         std::wstring by = replacement;
@@ -152,7 +153,7 @@ PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::w
         *changed = 1;
         return kPageOk;
     }
-    if (mode == 3)
+    if (mode == kJobIndentParagraphs)
     {
         std::wstring html = body.InnerHtml();
         ReplaceAll(html, L"<DIV>", L"<DIV>\u3000\u3000");
@@ -163,7 +164,7 @@ PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::w
         *changed = 1;
         return kPageOk;
     }
-    if (mode == 4)
+    if (mode == kJobDropBlankLines)
     {
         static const wchar_t* const kRules[][2] = {
             {L"<DIV>&nbsp;</DIV>", L""},
@@ -196,14 +197,14 @@ PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::w
     {
         // The marker was not found element by element: cut the HTML as text.
         std::wstring html = body.InnerHtml();
-        if (mode == 0)
+        if (mode == kJobCutUpToMarker)
         {
             const std::wstring anchor = LastThree(marker);
             size_t at = html.find(anchor);
             if (!anchor.empty() && at != std::wstring::npos)
                 body.SetInnerHtml(L"<BODY>" + html.substr(at + anchor.size()));
         }
-        else if (mode == 1)
+        else if (mode == kJobCutFromMarker)
         {
             const std::wstring anchor = FirstThree(marker);
             size_t at = html.find(anchor);
@@ -225,7 +226,7 @@ PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::w
             e = e.Next();
             continue;
         }
-        if (mode == 0)
+        if (mode == kJobCutUpToMarker)
         {
             const std::wstring text = e.OuterText();
             if (text.empty())
@@ -271,7 +272,7 @@ PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::w
             e = next;
             continue;
         }
-        if (mode == 1)
+        if (mode == kJobCutFromMarker)
         {
             const std::wstring text = e.InnerText();
             if (!text.empty() && (e.TagName() + text).find(marker) != std::wstring::npos)
@@ -330,13 +331,13 @@ PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& re
             return kPageUnexpected;
         *markerPosition = at;
     }
-    else if (*mode == 1)
+    else if (*mode == kJobCutFromMarker)
     {
         size_t at = markerElementText->find(text);
         if (!(at == 0 || (at != std::wstring::npos && at >= *markerPosition)))
             return kPageUnexpected; // the element lies before the marker
     }
-    const std::wstring anchor = *mode == 0 ? LastThree(marker) : FirstThree(marker);
+    const std::wstring anchor = *mode == kJobCutUpToMarker ? LastThree(marker) : FirstThree(marker);
     bool afterCut = false;
     for (Element child : element.Children())
     {
@@ -345,7 +346,7 @@ PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& re
             continue;
         if (childText.find(anchor) == std::wstring::npos)
         {
-            if (*mode == 0)
+            if (*mode == kJobCutUpToMarker)
                 child.SetInnerText(L"");
         }
         else
@@ -355,7 +356,7 @@ PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& re
             if (r != kPageOk && *done == 0)
             {
                 std::wstring kept;
-                if (*mode == 0)
+                if (*mode == kJobCutUpToMarker)
                 {
                     size_t at = childText.find(marker.empty() ? L'\0' : marker.back());
                     kept = at == std::wstring::npos ? childText : childText.substr(at + 1);
@@ -367,14 +368,14 @@ PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& re
                 }
                 child.SetInnerHtml(kept);
                 *done = 1;
-                if (*mode == 1)
+                if (*mode == kJobCutFromMarker)
                     return kPageUnexpected;
             }
-            if (*mode == 0)
+            if (*mode == kJobCutUpToMarker)
                 return kPageOk;
             afterCut = true;
         }
-        if (*mode == 1 && *done && afterCut)
+        if (*mode == kJobCutFromMarker && *done && afterCut)
         {
             // What follows the cut inside the marker's element goes.
             childText = child.InnerText();

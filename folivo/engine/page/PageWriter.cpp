@@ -1,6 +1,7 @@
 // The page writer: the text jobs (5, 11) and the pages written for the output
 // targets (6, 7, 8, 13, 15, 16, 17) with their pictures and style sheets.
 #include "folivo/engine/page/HtmlPage.h"
+#include "platform/fs/PathGuard.h"
 #include "folivo/engine/page/PageText.h"
 
 #include "platform/codepage/CodePage.h"
@@ -26,21 +27,21 @@ bool TargetOf(int mode, Target* t)
 {
     switch (mode)
     {
-    case 6:
+    case kJobHtmlArchivePage:
         *t = {L"utf-8", L"html_zip/doc/images", L"html_zip/doc"};
         return true;
-    case 7:
+    case kJobChmPage:
         *t = {L"GBK", L"chm/images", L"chm"};
         return true;
-    case 8:
+    case kJobProjectPage:
         *t = {L"unicode", L"fvb/images", L"fvb"};
         return true;
-    case 13:
-    case 15:
-    case 17:
+    case kJobDataFolderPage:
+    case kJobWordChapterPage:
+    case kJobChmImportPage:
         *t = {L"unicode", L"current_data/images", L"current_data"};
         return true;
-    case 16:
+    case kJobBlogPage:
         *t = {L"unicode", L"blog/images", L"blog"};
         return true;
     default:
@@ -58,7 +59,7 @@ bool FileExists(const std::wstring& path)
 
 PageResult CHtmlPage::WriteTargetPage()
 {
-    if (m_nMode == 5 || m_nMode == 11)
+    if (m_nMode == kJobPlainText || m_nMode == kJobTextLength)
     {
         if (!m_doc)
             return kPageUnexpected;
@@ -66,7 +67,7 @@ PageResult CHtmlPage::WriteTargetPage()
         if (!body)
             return kPageFail;
         std::wstring text = body.InnerText();
-        if (m_nMode == 5)
+        if (m_nMode == kJobPlainText)
             m_strResult = text;
         else
         {
@@ -84,17 +85,17 @@ PageResult CHtmlPage::WriteTargetPage()
     const std::wstring appDir = m_host.GetAppDir();
 
     plat::html::Element body = m_doc->Body();
-    if (body && m_nMode == 7)
+    if (body && m_nMode == kJobChmPage)
         body.SetInnerHtml(L"_dicpage_folivo" + body.InnerHtml() +
                           L"<center>_nextpage_folivo\r\n</div></center><br><br>");
-    else if (body && m_nMode == 6)
+    else if (body && m_nMode == kJobHtmlArchivePage)
         body.SetInnerHtml(body.InnerHtml());
 
     m_doc->SetCharset(target.charset);
 
     // Pictures: each one with a source becomes a download item with a name of
     // our own, and its source points to where the item will put it.
-    const bool withChmTemp = m_nMode == 17;
+    const bool withChmTemp = m_nMode == kJobChmImportPage;
     const std::vector<std::wstring> roots = LocalRoots(withChmTemp);
     const bool chmTempPage = m_strPageAddress.find(L"chm_temp") != std::wstring::npos;
     for (plat::html::Element& img : m_doc->Images())
@@ -111,19 +112,19 @@ PageResult CHtmlPage::WriteTargetPage()
         std::wstring newSrc;
         switch (m_nMode)
         {
-        case 6:
-        case 8:
-        case 16:
+        case kJobHtmlArchivePage:
+        case kJobProjectPage:
+        case kJobBlogPage:
             newSrc = L"images/" + name;
             break;
-        case 7:
+        case kJobChmPage:
             newSrc = L"/images/" + name;
             break;
         default:
             newSrc = appDir + L"/current_data/images/" + name;
             break;
         }
-        if (m_nMode == 6 || m_nMode == 7 || m_nMode == 13 || m_nMode == 17)
+        if (m_nMode == kJobHtmlArchivePage || m_nMode == kJobChmPage || m_nMode == kJobDataFolderPage || m_nMode == kJobChmImportPage)
         {
             // A picture of a local page that lives in an images folder. The
             // source itself keeps its letter case: names on disk and web
@@ -135,9 +136,9 @@ PageResult CHtmlPage::WriteTargetPage()
             {
                 if (!FileExists(plat::FileUrlToPath(src)))
                     src = plat::PathToFileUrl(plat::JoinPath(
-                              appDir, m_nMode == 17 ? L"chm_temp" : L"current_data")) +
+                              appDir, m_nMode == kJobChmImportPage ? L"chm_temp" : L"current_data")) +
                           src.substr(images);
-                if (m_nMode == 6 && chmTempPage)
+                if (m_nMode == kJobHtmlArchivePage && chmTempPage)
                 {
                     // The picture goes beside the page's copy in the archive.
                     std::wstring page = plat::ToForwardSlashes(LocalPagePath());
@@ -171,11 +172,11 @@ PageResult CHtmlPage::WriteTargetPage()
     const std::wstring pagesFolder = plat::JoinPath(appDir, target.pagesFolder);
     switch (m_nMode)
     {
-    case 7:
-    case 16:
+    case kJobChmPage:
+    case kJobBlogPage:
         targetPath = plat::JoinPath(pagesFolder, std::to_wstring(m_nValue) + L".htm");
         break;
-    case 17:
+    case kJobChmImportPage:
         if (plat::IsPlainFileName(m_strText1))
             targetPath = plat::JoinPath(pagesFolder, m_strText1 + L".htm");
         break;
@@ -185,12 +186,12 @@ PageResult CHtmlPage::WriteTargetPage()
         break;
     }
 
-    if (m_nMode != 16)
+    if (m_nMode != kJobBlogPage)
         FixStyleSheetLink();
 
     // A page file name taken from an address must not lead the page out of
     // the target's folder.
-    if (targetPath.empty() || !IsPathInsideFolder(targetPath, pagesFolder))
+    if (targetPath.empty() || !plat::IsPathInsideFolder(targetPath, pagesFolder))
         return kPageFail;
     return SavePage(targetPath, m_nMode);
 }
@@ -214,7 +215,7 @@ bool CHtmlPage::WriteFinalProjectPage()
             ? std::wstring()
             : plat::JoinPath(pagesFolder, plat::ToForwardSlashes(m_strPageFileName));
     // The same rule as for a page the job writes out.
-    if (!targetPath.empty() && IsPathInsideFolder(targetPath, pagesFolder))
+    if (!targetPath.empty() && plat::IsPathInsideFolder(targetPath, pagesFolder))
         m_host.WriteFileBytes(bytes, targetPath);
     return true;
 }
@@ -237,12 +238,12 @@ PageResult CHtmlPage::FixStyleSheetLink()
     ReplaceAll(href, L"\\", L"/");
     ReplaceAll(href, L"../", L"");
 
-    if (m_nMode == 7 || m_nMode == 17)
+    if (m_nMode == kJobChmPage || m_nMode == kJobChmImportPage)
     {
         // The style sheet is copied into the book under a name of our own.
         const std::wstring name = std::to_wstring(m_host.NextUniqueNumber()) +
                                   CheckedExtension(href, DownloadKind::StyleSheet);
-        const std::wstring workFolder = m_nMode == 17 ? L"chm_temp" : L"current_data";
+        const std::wstring workFolder = m_nMode == kJobChmImportPage ? L"chm_temp" : L"current_data";
         if (FindNoCase(href, L"file:///") != std::wstring::npos)
         {
             if (!FileExists(plat::FileUrlToPath(href)))
@@ -256,23 +257,23 @@ PageResult CHtmlPage::FixStyleSheetLink()
                        (at == std::wstring::npos ? L"/" + href : href.substr(at));
             }
         }
-        else if (m_nMode == 17)
+        else if (m_nMode == kJobChmImportPage)
             href = plat::PathToFileUrl(plat::JoinPath(appDir, L"chm_temp")) + L"/" + href;
         std::wstring source =
             FindNoCase(href, L"file://") != std::wstring::npos ? href : L"file:///" + href;
         const std::wstring folder =
-            plat::JoinPath(appDir, m_nMode == 17 ? L"current_data/styles" : L"chm/styles");
+            plat::JoinPath(appDir, m_nMode == kJobChmImportPage ? L"current_data/styles" : L"chm/styles");
         href = plat::JoinPath(folder, name);
         if (FindNoCase(source, L"styles/style.css") == std::wstring::npos)
         {
             const size_t before = m_downloads.size();
-            AddDownload(source, folder, name, LocalRoots(m_nMode == 17));
+            AddDownload(source, folder, name, LocalRoots(m_nMode == kJobChmImportPage));
             if (m_downloads.size() == before)
                 return kPageOk; // not ours to copy: the link stays as the page had it
         }
         else
             href = plat::JoinPath(appDir, L"current_data/styles/style.css");
-        if (m_nMode == 7)
+        if (m_nMode == kJobChmPage)
         {
             size_t at = FindNoCase(href, L"styles");
             if (at != std::wstring::npos)
@@ -280,19 +281,19 @@ PageResult CHtmlPage::FixStyleSheetLink()
             ReplaceAll(href, L"\\", L"/");
         }
     }
-    else if (m_nMode == 13)
+    else if (m_nMode == kJobDataFolderPage)
     {
         if (!href.empty() && href[0] == L'/' && href.rfind(appDir, 0) != 0)
             href = appDir + L"/current_data/" + href;
     }
-    else if (m_nMode == 6)
+    else if (m_nMode == kJobHtmlArchivePage)
     {
         if (FindNoCase(href, L"chm_temp") != std::wstring::npos)
             href = href.substr(href.rfind(L'/') + 1);
         else
             href = L"Res/styles/style.css";
     }
-    else if (m_nMode == 8 || m_nMode == 15)
+    else if (m_nMode == kJobProjectPage || m_nMode == kJobWordChapterPage)
     {
         ReplaceAll(href, L"///", L"/");
         ReplaceAll(href, L"//", L"/");
@@ -315,7 +316,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
         return kPageUnexpected;
     if (!m_doc->Whole())
         return kPageFail;
-    if (mode == 16)
+    if (mode == kJobBlogPage)
     {
         plat::html::Element body = m_doc->Body();
         std::wstring html = body ? body.InnerHtml() : std::wstring();
@@ -336,7 +337,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
         return kPageFail;
     std::wstring page = root.OuterHtml();
     const bool hasLink = Lower(page).find(L"<link") != std::wstring::npos;
-    if (mode == 6 && !hasLink)
+    if (mode == kJobHtmlArchivePage && !hasLink)
     {
         if (m_strPageAddress.find(L"chm_temp") != std::wstring::npos)
             ReplaceAll(page, L"</HEAD>",
@@ -347,7 +348,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
                        L"\r\n <link href=\"Res/styles/style.css\" rel=\"stylesheet\" "
                        L"type=\"text/css\">\r\n</HEAD>");
     }
-    if (mode == 7)
+    if (mode == kJobChmPage)
     {
         if (!hasLink)
         {
@@ -361,7 +362,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
         ReplaceAll(page, L"charset=GBK", L"");
     }
     ReplaceAll(page, L"\r\n\r\n\r\n", L"");
-    if (mode == 7)
+    if (mode == kJobChmPage)
     {
         const int n = m_nValue;
         const std::wstring next =
@@ -387,7 +388,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
                    ? kPageOk
                    : kPageFail;
     }
-    const int encoding = mode == 6 ? kPageEncodingUtf8 : kPageEncodingUtf16Le;
+    const int encoding = mode == kJobHtmlArchivePage ? kPageEncodingUtf8 : kPageEncodingUtf16Le;
     return m_host.WriteTextFile(page, targetPath, encoding) ? kPageOk : kPageFail;
 }
 

@@ -1,6 +1,7 @@
 // The engine's page processor entry points and the shell commands that run page
 // jobs over the book: the search over current_data and the chapter font.
 #include <gtest/gtest.h>
+#include "platform/fs/PathGuard.h"
 
 #include <filesystem>
 #include <regex>
@@ -71,7 +72,7 @@ TEST(PageProcessor, PageJobsWriteThroughTheEngineAndHandBackDownloads)
 
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_TRUE(plat::IsFileUrl(downloads[0].address));
-    EXPECT_TRUE(IsPathInsideFolder(downloads[0].destination, Wide(e.dir / "fvb" / "images")));
+    EXPECT_TRUE(plat::IsPathInsideFolder(downloads[0].destination, Wide(e.dir / "fvb" / "images")));
     // Nothing is fetched by the job itself.
     EXPECT_FALSE(fs::exists(plat::ToFsPath(downloads[0].destination)));
 }

@@ -18,15 +18,6 @@
 namespace folivo
 {
 
-namespace
-{
-// The editor's table commands and its picture command, which reach the main
-// frame from the editor's bars and go back to the editor frame.
-constexpr int kTableCommandFirst = 32952;
-constexpr int kTableCommandLast = 32962;
-constexpr int kInsertPicture = 3379;
-} // namespace
-
 void InstallEditCommands(CMainFrame& frame, CFolivoAppState& app)
 {
     CMainFrame* f = &frame;
@@ -107,7 +98,7 @@ void InstallEditCommands(CMainFrame& frame, CFolivoAppState& app)
     };
     for (int command = kTableCommandFirst; command <= kTableCommandLast; ++command)
         frame.SetCommandHandler(command, [toEditor, command] { toEditor(command); });
-    frame.SetCommandHandler(kInsertPicture, [toEditor] { toEditor(kInsertPicture); });
+    frame.SetCommandHandler(ID_INSERT_PICTURE, [toEditor] { toEditor(ID_INSERT_PICTURE); });
 }
 
 } // namespace folivo

@@ -78,8 +78,8 @@ int CTypePage::KindIndex() const
 
 void CTypePage::SelectKind(int kind)
 {
-    if (kind >= 1 && kind <= 9)
-        m_radios[kind - 1]->SetValue(true);
+    if (IsMadeBookKind(kind))
+        m_radios[kind - BOOK_BLOG]->SetValue(true);
 }
 
 void CTypePage::OnSetActive()
@@ -333,7 +333,7 @@ bool CDetailsPage::OnWizardFinish()
     }
     CBookEngine& engine = m_wizard.Context().engine;
     IShellServices& shell = engine.Shell();
-    shell.SendMainCommand(kViewEditorCommand);
+    shell.SendMainCommand(ID_VIEW_EDITOR);
     shell.ShowNavigationPane(0);
     // The main frame applies the chosen font (or takes the program's font
     // off) before the call returns; the record is read during the call only.
@@ -383,7 +383,7 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_format = new wxChoice(this, 1114);
     for (const wchar_t* f : kFormats)
         m_format->Append(W(f));
-    m_format->SetSelection(m_kind >= 1 && m_kind <= 9 ? m_kind - 1 : wxNOT_FOUND);
+    m_format->SetSelection(IsMadeBookKind(m_kind) ? m_kind - BOOK_BLOG : wxNOT_FOUND);
     add(L"格式", 1095, m_format);
     m_fileName = new wxTextCtrl(this, 1018, wxEmptyString);
     add(L"文件名", 1099, m_fileName);

@@ -64,13 +64,6 @@ std::wstring ShareNoticeText()
     return text;
 }
 
-std::wstring ShareKindText(int bookKind)
-{
-    static const wchar_t* const names[] = {L"BLOG", L"JAR",  L"UMD",  L"CHM",     L"PDF",
-                                           L"HTML", L"Word", L"TXT",  L"直接上传"};
-    return bookKind >= 1 && bookKind <= 9 ? names[bookKind - 1] : L"";
-}
-
 int ShareModeOfChoice(int choice)
 {
     return choice == 0 ? 0 : choice == 1 ? 1 : 2;
@@ -234,7 +227,7 @@ CBookSharePage2::CBookSharePage2(CMakeWizard& wizard, wxWindow* parent)
         {1070, L"文件保存路径", 1073, book.m_strSavePath},
         {1072, L"作者", 1074, book.m_strAuthor},
         {1092, L"书籍备注", 1075, book.m_strRemark},
-        {1095, L"类型", 1078, ShareKindText(book.m_nBookKind)},
+        {1095, L"类型", 1078, BookKindLabel(book.m_nBookKind)},
         // Without a catalogue the count is 0.
         {1097, L"章节统计", 1077, std::to_wstring(wizard.Context().engine.GetEntryCount())},
     };

@@ -20,8 +20,6 @@ constexpr int kShareNoticeTipMask = 1 << kShareNoticeTip;
 
 // The notice text: the site's five upload rules.
 std::wstring ShareNoticeText();
-// The summary's kind text of a book kind (1 "BLOG" ... 9 "直接上传"; others empty).
-std::wstring ShareKindText(int bookKind);
 // The share mode of a choice on the share mode page (0, 1 or 2).
 int ShareModeOfChoice(int choice);
 

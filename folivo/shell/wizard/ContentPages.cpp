@@ -169,7 +169,7 @@ bool CAddEntryPage::OnWizardFinish()
     app.m_nEntryCount += 1;
     std::ofstream(plat::ToFsPath(app.m_strAppDir) / "current_data" / (std::to_string(id) + ".htm"),
                   std::ios::binary | std::ios::trunc);
-    engine.Shell().SendMainCommand(kViewEditorCommand);
+    engine.Shell().SendMainCommand(ID_VIEW_EDITOR);
     engine.Shell().ShowNavigationPane(0);
     engine.SwitchToSelectedEntry(0);
     if (TakesStagedUpload(m_wizard.PageCount(), app.m_currentRecord.book_format))
@@ -401,7 +401,7 @@ bool CSourcePageBase::FinishRows(bool local)
         if (!m_rows.empty())
             app.m_bImportPending = true;
     }
-    engine.Shell().SendMainCommand(kViewEditorCommand);
+    engine.Shell().SendMainCommand(ID_VIEW_EDITOR);
     engine.Shell().ShowNavigationPane(0);
     if (TakesStagedUpload(m_wizard.PageCount(), app.m_currentRecord.book_format))
     {

@@ -245,7 +245,7 @@ void PrepareImmediateUpload(CAppState& app, const DetailsInput& in)
     rec.file_name = TrimBlanks(in.name);
     rec.file_remark = in.remark;
     rec.author = in.author;
-    rec.kind_name = L"直接上传";
+    rec.kind_name = BookKindName(BOOK_DIRECT_UPLOAD);
     rec.book_format = BOOK_DIRECT_UPLOAD;
     rec.upload_type = 0;
     rec.online_name.clear();
@@ -350,13 +350,6 @@ double EstimateVolumeSize(int volumes, int kind, int charCount, int64_t coverByt
     return 0.0;
 }
 
-std::wstring KindNameForRecord(int kind)
-{
-    static const wchar_t* const names[] = {L"Blog", L"JAR",  L"UMD", L"CHM",     L"PDF",
-                                           L"HTML", L"Word", L"TXT", L"直接上传"};
-    return kind >= 1 && kind <= 9 ? names[kind - 1] : L"";
-}
-
 MakeCheck CheckMake(const MakeInput& in, bool loggedIn)
 {
     MakeCheck check;
@@ -451,7 +444,7 @@ void FillMakeRecord(CAppState& app, const MakeInput& in)
 {
     const int kind = in.formatIndex + 1;
     CTransferRecord& rec = app.m_currentRecord;
-    rec.kind_name = KindNameForRecord(kind);
+    rec.kind_name = BookKindName(kind);
     rec.char_count = in.charCount;
     rec.volume_count = in.volumes;
     rec.file_remark = in.remark;

@@ -96,8 +96,6 @@ std::wstring TimeStamp();
 std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp);
 // Kilobytes per volume; coverBytes < 0 when the cover edit is empty.
 double EstimateVolumeSize(int volumes, int kind, int charCount, int64_t coverBytes);
-// "Blog", "JAR", ... for kinds 1 to 9.
-std::wstring KindNameForRecord(int kind);
 
 struct MakeInput
 {

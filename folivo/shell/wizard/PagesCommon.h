@@ -2,6 +2,7 @@
 // button, and the page classes.
 #pragma once
 
+#include "folivo/engine/CommandIds.h"
 #include "folivo/shell/wizard/DetailsRules.h"
 #include "folivo/shell/wizard/FontChoice.h"
 #include "folivo/shell/wizard/MakeWizard.h"
@@ -41,7 +42,6 @@ inline std::wstring S(const wxString& text)
     return text.ToStdWstring();
 }
 
-constexpr int kViewEditorCommand = 59122;
 extern const wchar_t* const kNeedsSiteClient;
 
 enum class BrowseMode

@@ -22,7 +22,7 @@ public:
     intptr_t SendMainMessage(unsigned msg, uintptr_t, intptr_t lParam) override
     {
         std::lock_guard<std::mutex> guard(mutex);
-        if (msg == xfermsg::kUploadProgress)
+        if (msg == WM_UPLOAD_PROGRESS)
             progress.push_back(lParam);
         return 0;
     }

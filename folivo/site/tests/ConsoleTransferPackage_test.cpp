@@ -66,7 +66,7 @@ TEST_F(PackageFixture, PacksRegistersAndWakesTheTransferThread)
     EXPECT_EQ(plat::ToFsPath(queued.file_path).parent_path(), dir / "upload_temp");
     EXPECT_EQ(rows, (std::vector<std::wstring>{importtest::Wide(dir / "books" / "-sdel.HTML")}));
     EXPECT_EQ(wakes, 1);
-    EXPECT_EQ(shell.sentCommands, (std::vector<int>{xfermsg::kViewUploads}));
+    EXPECT_EQ(shell.sentCommands, (std::vector<int>{ID_VIEW_UPLOADS}));
     const std::string listing = Listing(queued.file_path);
     EXPECT_NE(listing.find("-sdel.HTML"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Readme.txt"), std::string::npos) << listing;

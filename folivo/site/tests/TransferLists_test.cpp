@@ -151,7 +151,7 @@ TEST(TransferRows, KindNames)
     const std::pair<const wchar_t*, int> cases[] = {
         {L"Blog", 1}, {L"JAR", 2}, {L"Word", 7}, {L"TXT", 8}, {L"直接上传", 9}, {L"word", 0}, {L"", 0}};
     for (const auto& [name, kind] : cases)
-        EXPECT_EQ(BookFormatOfKindName(name), kind) << plat::WideToUtf8(name);
+        EXPECT_EQ(BookKindOfName(name), kind) << plat::WideToUtf8(name);
 }
 
 TEST_F(TransferListFiles, TopHundredRowsComeBackInTheirOrder)

@@ -91,7 +91,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         Sent sent{msg, lParam, {}};
-        if (wParam && msg != xfermsg::kUploadProgress)
+        if (wParam && msg != WM_UPLOAD_PROGRESS)
             sent.record = *reinterpret_cast<const CTransferRecord*>(wParam);
         m_sent.push_back(sent);
         return 0;
@@ -119,7 +119,7 @@ public:
     std::vector<std::wstring> Popups()
     {
         std::vector<std::wstring> out;
-        for (const Sent& s : SentOf(xfermsg::kStatusPopup))
+        for (const Sent& s : SentOf(WM_SHOW_STATUS_POPUP))
             out.push_back(s.record.message);
         return out;
     }
@@ -334,15 +334,15 @@ TEST_F(TransferFixture, DownloadsOneAfterTheOtherIntoGeneratedNames)
     server.Set("/files/12.txt", {200, "second book", 0, 1, 0});
     site.pending = {Offer(L"11.pdf", L"一", L"o1"), Offer(L"12.txt", L"二", L"o2")};
     thread->Post(TM_CHECK_DOWNLOADS);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kFriendShare).size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_FRIEND_SHARE).size() == 1; }));
     // A check while a download is queued asks the site nothing.
     thread->Post(TM_CHECK_DOWNLOADS);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kDownloadDone).size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_DOWNLOAD_DONE).size() == 1; }));
     EXPECT_EQ(site.pending.size(), 1u);
     thread->Post(TM_CHECK_DOWNLOADS);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kDownloadDone).size() == 2 && Size(downloads) == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_DOWNLOAD_DONE).size() == 2 && Size(downloads) == 0; }));
 
-    const auto done = shell.SentOf(xfermsg::kDownloadDone);
+    const auto done = shell.SentOf(WM_DOWNLOAD_DONE);
     EXPECT_EQ(done[0].record.file_name, L"一");
     EXPECT_EQ(done[1].record.file_name, L"二");
     for (const auto& d : done)
@@ -369,8 +369,8 @@ TEST_F(TransferFixture, FailingDownloadIsRetriedFourTimesThenTheNextStarts)
     Queue(downloads, Offer(L"1.pdf", L"坏", L"o9")); // the server answers 404
     Queue(downloads, Offer(L"2.pdf", L"好", L"o10"));
     thread->Post(TM_DOWNLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kDownloadDone).size() == 2 && Size(downloads) == 0; }));
-    const auto done = shell.SentOf(xfermsg::kDownloadDone);
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_DOWNLOAD_DONE).size() == 2 && Size(downloads) == 0; }));
+    const auto done = shell.SentOf(WM_DOWNLOAD_DONE);
     // The good book went on while the bad one waited at the back.
     EXPECT_EQ(done[0].record.file_name, L"好");
     EXPECT_EQ(done[1].record.file_name, L"坏");
@@ -406,9 +406,9 @@ TEST_F(TransferFixture, DownloadsAreBoundedInSizeAndTime)
                                      Offer(L"3.pdf", L"慢", L"o3"), fits})
         Queue(downloads, r);
     thread->Post(TM_DOWNLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kDownloadDone).size() == 4 && Size(downloads) == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_DOWNLOAD_DONE).size() == 4 && Size(downloads) == 0; }));
     std::map<std::wstring, CTransferRecord> done;
-    for (const auto& d : shell.SentOf(xfermsg::kDownloadDone))
+    for (const auto& d : shell.SentOf(WM_DOWNLOAD_DONE))
         done[d.record.file_name] = d.record;
     for (const wchar_t* name : {L"大", L"无尺寸", L"慢"})
         EXPECT_FALSE(done[name].error.empty()) << plat::WideToUtf8(name);
@@ -440,8 +440,8 @@ TEST_F(TransferFixture, HostileServerNamesAndBlogs)
     blog.book_format = 1;
     Queue(downloads, blog);
     thread->Post(TM_DOWNLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kDownloadDone).size() == 2 && Size(downloads) == 0; }));
-    const auto done = shell.SentOf(xfermsg::kDownloadDone);
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_DOWNLOAD_DONE).size() == 2 && Size(downloads) == 0; }));
+    const auto done = shell.SentOf(WM_DOWNLOAD_DONE);
     EXPECT_EQ(done[0].record.file_name, L"博客");
     EXPECT_EQ(done[0].record.file_size, L"Blog");
     EXPECT_EQ(done[1].record.file_name, L"坏");
@@ -469,7 +469,7 @@ TEST_F(TransferFixture, UploadStagedSentReportedAndNextStarts)
     std::thread reader = Reader(stop);
     thread->Post(TM_UPLOAD_NEXT);
     thread->Post(TM_UPLOAD_NEXT); // while one runs: nothing more
-    const bool finished = WaitFor([&] { return shell.SentOf(xfermsg::kUploadRowDone).size() == 2 && Idle(); });
+    const bool finished = WaitFor([&] { return shell.SentOf(WM_UPLOAD_ROW_DONE).size() == 2 && Idle(); });
     stop = true;
     reader.join();
     ASSERT_TRUE(finished);
@@ -480,7 +480,7 @@ TEST_F(TransferFixture, UploadStagedSentReportedAndNextStarts)
     EXPECT_EQ(puts[0].body, "first book");
     EXPECT_EQ(puts[1].Target(), "/files/701.zip");
     EXPECT_EQ(puts[1].body, "package");
-    const auto done = shell.SentOf(xfermsg::kUploadRowDone);
+    const auto done = shell.SentOf(WM_UPLOAD_ROW_DONE);
     EXPECT_EQ(done[0].record.server_filename, L"700.txt");
     EXPECT_EQ(done[0].record.file_size, L"10");
     EXPECT_EQ(plat::ToFsPath(done[0].record.local_file).parent_path(), dir / "app" / "file_temp");
@@ -510,13 +510,13 @@ TEST_F(TransferFixture, UploadRetriesAndOnlinePackage)
     record.online_name = L"r.zip";
     Queue(uploads, record);
     thread->Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kUploadRowDone).size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_UPLOAD_ROW_DONE).size() == 1; }));
     const auto puts = server.Requests("PUT");
     ASSERT_EQ(puts.size(), 4u);
     EXPECT_EQ(puts[2].Target(), "/files/700.pdf"); // retried tries ask for no new id...
     EXPECT_EQ(puts[3].Target(), "/online/700.zip");
     EXPECT_EQ(puts[3].body, "online");
-    const auto done = shell.SentOf(xfermsg::kUploadRowDone)[0].record;
+    const auto done = shell.SentOf(WM_UPLOAD_ROW_DONE)[0].record;
     EXPECT_EQ(done.retries, 3); // two failed tries and one refused report
     EXPECT_EQ(done.online_stage, 1);
     EXPECT_FALSE(fs::exists(dir / "app" / "online_temp" / "r.zip"));
@@ -537,7 +537,7 @@ TEST_F(TransferFixture, FailedOnlinePackageStillCompletesTheBook)
     record.online_name = L"r.zip";
     Queue(uploads, record);
     thread->Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(xfermsg::kUploadRowDone).size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return shell.SentOf(WM_UPLOAD_ROW_DONE).size() == 1; }));
     const auto popups = shell.Popups();
     EXPECT_NE(std::find(popups.begin(), popups.end(), L"上传在线阅读内容失败,但不影响正常使用"),
               popups.end());
@@ -566,7 +566,7 @@ TEST_F(TransferFixture, MissingFileAndHopelessUpload)
     EXPECT_EQ(popups[0], L"can't find the file:" + gone.file_path);
     EXPECT_EQ(popups[1], L"上传文件失败，原因：连接服务器错误.请重试或与本站联系.error code: 3");
     EXPECT_EQ(server.Requests("PUT").size(), 5u);
-    EXPECT_TRUE(shell.SentOf(xfermsg::kUploadRowDone).empty());
+    EXPECT_TRUE(shell.SentOf(WM_UPLOAD_ROW_DONE).empty());
     EXPECT_TRUE(fs::is_empty(dir / "app" / "file_temp")) << "the given-up copy is removed";
 }
 
@@ -581,7 +581,7 @@ TEST_F(TransferFixture, TargetOffTheSiteHostIsNeverContacted)
     thread->Post(TM_UPLOAD_NEXT);
     ASSERT_TRUE(WaitFor([&] { return Idle(); }));
     EXPECT_EQ(site.uploadRequests, 5);
-    EXPECT_TRUE(shell.SentOf(xfermsg::kUploadRowDone).empty());
+    EXPECT_TRUE(shell.SentOf(WM_UPLOAD_ROW_DONE).empty());
 }
 
 // The same thread over the real site requests: the site's replies name the
@@ -643,9 +643,9 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     thread.Post(TM_CHECK_DOWNLOADS);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> guard(lock);
-        return shell.SentOf(xfermsg::kDownloadDone).size() == 1 && downloads.empty();
+        return shell.SentOf(WM_DOWNLOAD_DONE).size() == 1 && downloads.empty();
     }));
-    const CTransferRecord fetched = shell.SentOf(xfermsg::kDownloadDone)[0].record;
+    const CTransferRecord fetched = shell.SentOf(WM_DOWNLOAD_DONE)[0].record;
     EXPECT_EQ(fetched.file_name, L"书");
     EXPECT_EQ(plat::ToFsPath(fetched.file_path).parent_path(), dir / "新书");
     EXPECT_TRUE(fetched.error.empty());
@@ -661,7 +661,7 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     thread.Post(TM_UPLOAD_NEXT);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> guard(lock);
-        return shell.SentOf(xfermsg::kUploadRowDone).size() == 1 && uploads.empty() && uploadIdle == 1;
+        return shell.SentOf(WM_UPLOAD_ROW_DONE).size() == 1 && uploads.empty() && uploadIdle == 1;
     }));
     thread.Stop();
     shell.Quit();

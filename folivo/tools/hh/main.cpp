@@ -1,8 +1,9 @@
 // hh -decompile <folder> <file>: unpacks the compiled help file <file> into
 // <folder>. 7z does the unpacking; every entry of its listing must stay below
 // the folder (no absolute path, no "..", no link), and the sizes and the count
-// stay within the limits below, or nothing is unpacked. The
-// paths reach 7z as arguments of their own, never through a shell.
+// stay within the limits below, or nothing is unpacked; what was unpacked must
+// be what the listing named. <folder> is new or empty. The paths reach 7z as
+// arguments of their own, never through a shell.
 //
 // Exit status: 0 unpacked, 1 failed, 2 wrong arguments, 3 refused: the last
 // line of the output is then "hh: refused: " and the reason, for the user.
@@ -45,13 +46,17 @@ int With7z(const fs::path& folder, const std::string& file)
                      plat::WideToUtf8(*refusal).c_str());
         return 3;
     }
-    plat::ProcessSpec unpack;
-    unpack.program = "7z";
-    unpack.args = {"x", "-y", "-sccUTF-8", "-o" + folder.string(), "--", file};
-    unpack.workDir = folder;
-    const plat::ConsoleResult done = plat::RunAndCollect(unpack);
+    plat::ConsoleResult done;
+    const engine::archive::UnpackFault fault =
+        engine::archive::UnpackListed("7z", file, folder, folder, entries, {}, {}, &done);
     std::fputs(done.Text().c_str(), stdout);
-    return done.status.Succeeded() ? 0 : 1;
+    if (fault == engine::archive::UnpackFault::None)
+        return 0;
+    if (fault == engine::archive::UnpackFault::RunFailed)
+        return 1;
+    std::fprintf(stderr, "hh: %s\nhh: refused: %s\n", file.c_str(),
+                 "解压出的内容与清单不符");
+    return 3;
 }
 
 } // namespace

@@ -77,78 +77,78 @@ TEST(TableEdit, CommandsAtTheCaret)
     } cases[] = {
         {"column right of the top-left cell",
          L"<table><tr><td data-folivo-sel>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>",
-         kCmdInsertColumnRight, L"a,_,b | c,_,d", nullptr},
+         ID_TABLE_COLUMN_RIGHT, L"a,_,b | c,_,d", nullptr},
         {"column left next to a spanning cell widens it",
          L"<table><tr><td colspan=2>A</td></tr><tr><td>c</td><td data-folivo-sel>d</td></tr></table>",
-         kCmdInsertColumnLeft, L"A*3 | c,_,d", nullptr},
+         ID_TABLE_COLUMN_LEFT, L"A*3 | c,_,d", nullptr},
         {"column right at the end of a narrower row",
          L"<table><tr><td>a</td><td data-folivo-sel>b</td></tr><tr><td>c</td></tr></table>",
-         kCmdInsertColumnRight, L"a,b,_ | c,_", nullptr},
+         ID_TABLE_COLUMN_RIGHT, L"a,b,_ | c,_", nullptr},
         {"row above the first row",
-         L"<table><tr><td data-folivo-sel>a</td><td>b</td></tr></table>", kCmdInsertRowAbove,
+         L"<table><tr><td data-folivo-sel>a</td><td>b</td></tr></table>", ID_TABLE_ROW_ABOVE,
          L"_,_ | a,b", nullptr},
         {"row below the last row has the first row's width",
          L"<table><tr><td colspan=2>a</td><td>b</td></tr><tr><td>c</td><td>d</td><td data-folivo-sel>e</td></tr></table>",
-         kCmdInsertRowBelow, L"a*2,b | c,d,e | _,_,_", nullptr},
+         ID_TABLE_ROW_BELOW, L"a*2,b | c,d,e | _,_,_", nullptr},
         {"row below inside a body section",
          L"<table><tbody><tr><td data-folivo-sel>a</td></tr><tr><td>b</td></tr></tbody></table>",
-         kCmdInsertRowBelow, L"a | _ | b", nullptr},
+         ID_TABLE_ROW_BELOW, L"a | _ | b", nullptr},
         {"deleting the only column removes the table",
          L"<div>x</div><table><tr><td data-folivo-sel>a</td></tr><tr><td>b</td></tr></table>",
-         kCmdDeleteColumn, L"", nullptr},
+         ID_TABLE_DELETE_COLUMN, L"", nullptr},
         {"deleting the only row removes the table",
-         L"<table><tr><td data-folivo-sel>a</td><td>b</td></tr></table>", kCmdDeleteRow, L"", nullptr},
+         L"<table><tr><td data-folivo-sel>a</td><td>b</td></tr></table>", ID_TABLE_DELETE_ROW, L"", nullptr},
         {"deleting a column narrows a cell spanning it",
          L"<table><tr><td colspan=2>A</td></tr><tr><td>c</td><td data-folivo-sel>d</td></tr></table>",
-         kCmdDeleteColumn, L"A | c", nullptr},
+         ID_TABLE_DELETE_COLUMN, L"A | c", nullptr},
         {"deleting a row tidies the columns it leaves spanned",
          L"<table><tr><td colspan=2>A</td><td>B</td></tr><tr><td data-folivo-sel>c</td><td>d</td><td>e</td></tr></table>",
-         kCmdDeleteRow, L"A,B", nullptr},
+         ID_TABLE_DELETE_ROW, L"A,B", nullptr},
         {"merge joins the texts with one blank and sums the spans",
          L"<table><tr><td data-folivo-sel><div>a&nbsp;</div></td><td><div>&nbsp;b</div></td><td>c</td></tr>"
          L"<tr><td>d</td><td>e</td><td>f</td></tr></table>",
-         kCmdMergeCells, L"a b*2,c | d,e,f", nullptr},
+         ID_TABLE_MERGE, L"a b*2,c | d,e,f", nullptr},
         {"a second merge frees a column that no cell starts in",
          L"<table><tr><td colspan=2>ab</td><td>c</td></tr><tr><td data-folivo-sel>d</td><td>e</td><td>f</td></tr></table>",
-         kCmdMergeCells, L"ab,c | d e,f", nullptr},
+         ID_TABLE_MERGE, L"ab,c | d e,f", nullptr},
         {"merging the last cell of a row",
-         L"<table><tr><td>a</td><td data-folivo-sel>b</td></tr></table>", kCmdMergeCells, nullptr,
+         L"<table><tr><td>a</td><td data-folivo-sel>b</td></tr></table>", ID_TABLE_MERGE, nullptr,
          kMsgNoRightNeighbour},
         {"splitting a single cell widens the other rows",
          L"<table><tr><td data-folivo-sel>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>",
-         kCmdSplitCell, L"a,_,b | c*2,d", nullptr},
+         ID_TABLE_SPLIT, L"a,_,b | c*2,d", nullptr},
         {"splitting a cell of span 4 shares the span",
          L"<table><tr><td colspan=4 data-folivo-sel>a</td></tr><tr><td>1</td><td>2</td><td>3</td><td>4</td></tr></table>",
-         kCmdSplitCell, L"a*2,_*2 | 1,2,3,4", nullptr},
+         ID_TABLE_SPLIT, L"a*2,_*2 | 1,2,3,4", nullptr},
         {"splitting a cell of span 3 gives 1 and 2",
-         L"<table><tr><td colspan=3 data-folivo-sel>a</td></tr></table>", kCmdSplitCell, L"a,_*2",
+         L"<table><tr><td colspan=3 data-folivo-sel>a</td></tr></table>", ID_TABLE_SPLIT, L"a,_*2",
          nullptr},
         {"a caret in a header cell",
-         L"<table><tr><th data-folivo-sel>h</th></tr><tr><td>a</td></tr></table>", kCmdInsertRowBelow,
+         L"<table><tr><th data-folivo-sel>h</th></tr><tr><td>a</td></tr></table>", ID_TABLE_ROW_BELOW,
          nullptr, kMsgNoCell},
         {"a caret outside every table",
-         L"<div data-folivo-sel>x</div><table><tr><td>a</td></tr></table>", kCmdDeleteRow, nullptr,
+         L"<div data-folivo-sel>x</div><table><tr><td>a</td></tr></table>", ID_TABLE_DELETE_ROW, nullptr,
          kMsgNoCell},
         {"no element holds the selection",
-         L"<table><tr><td>a</td></tr></table>", kCmdInsertColumnLeft, nullptr, kMsgNoCell},
+         L"<table><tr><td>a</td></tr></table>", ID_TABLE_COLUMN_LEFT, nullptr, kMsgNoCell},
         {"a selection across cells",
-         L"<table><tr data-folivo-sel><td>a</td><td>b</td></tr></table>", kCmdMergeCells, nullptr,
+         L"<table><tr data-folivo-sel><td>a</td><td>b</td></tr></table>", ID_TABLE_MERGE, nullptr,
          kMsgSpanningSelection},
         {"the innermost table of a nested one",
          L"<table><tr><td>x<table><tr><td data-folivo-sel>i</td></tr></table></td><td>y</td></tr></table>",
-         kCmdInsertRowBelow, L"[T],y || i | _", nullptr},
+         ID_TABLE_ROW_BELOW, L"[T],y || i | _", nullptr},
         {"a merge in a table of uneven rows stays done",
          L"<table><tr><td data-folivo-sel>a</td><td>b</td><td>c</td></tr><tr><td>d</td></tr></table>",
-         kCmdMergeCells, L"a b*2,c | d", kMsgRowWidths},
+         ID_TABLE_MERGE, L"a b*2,c | d", kMsgRowWidths},
         {"a row deletion beside a row span stays done",
          L"<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td data-folivo-sel>c</td></tr><tr><td>d</td><td>e</td></tr></table>",
-         kCmdDeleteRow, L"a,b | d,e", kMsgRowSpan},
+         ID_TABLE_DELETE_ROW, L"a,b | d,e", kMsgRowSpan},
         {"a row span past the table's end",
          L"<table><tr><td rowspan=9 data-folivo-sel>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>",
-         kCmdMergeCells, L"a b*2 | c,d", kMsgRowSpan},
+         ID_TABLE_MERGE, L"a b*2 | c,d", kMsgRowSpan},
         {"deleting a column of uneven rows keeps the other rows' text",
          L"<table><tr><td data-folivo-sel>a</td></tr><tr><td>b</td><td>c</td><td>d</td></tr></table>",
-         kCmdDeleteColumn, L"c,d", nullptr},
+         ID_TABLE_DELETE_COLUMN, L"c,d", nullptr},
     };
     for (const auto& c : cases)
     {
@@ -178,7 +178,7 @@ TEST(TableEdit, CommandsAtTheCaret)
 TEST(TableEdit, NewCellsHoldABlankDivAndTheCaretStaysInItsCell)
 {
     std::optional<std::wstring> after = RunTableCommandOnPage(
-        Page(L"<table><tr><td data-folivo-sel>a</td></tr></table>"), kCmdInsertColumnRight, nullptr);
+        Page(L"<table><tr><td data-folivo-sel>a</td></tr></table>"), ID_TABLE_COLUMN_RIGHT, nullptr);
     ASSERT_TRUE(after.has_value());
     auto doc = ParsePageText(*after, L"about:blank");
     std::vector<plat::html::Element> cells = doc->ByTagName(L"TD");
@@ -201,9 +201,9 @@ TEST(TableEdit, EveryCommandAtEveryCellOfOddTables)
         L"<table><tr><td>a</td><!-- note --> text <td>b</td><span>s</span><td>c</td></tr></table>",
         L"<table></table><table><tr></tr></table>",
     };
-    const int commands[] = {kCmdMergeCells,    kCmdInsertColumnLeft, kCmdInsertColumnRight,
-                            kCmdInsertRowAbove, kCmdInsertRowBelow,  kCmdDeleteColumn,
-                            kCmdDeleteRow,      kCmdSplitCell};
+    const int commands[] = {ID_TABLE_MERGE,    ID_TABLE_COLUMN_LEFT, ID_TABLE_COLUMN_RIGHT,
+                            ID_TABLE_ROW_ABOVE, ID_TABLE_ROW_BELOW,  ID_TABLE_DELETE_COLUMN,
+                            ID_TABLE_DELETE_ROW,      ID_TABLE_SPLIT};
     for (size_t t = 0; t < std::size(tables); ++t)
     {
         const wchar_t* table = tables[t];
@@ -233,9 +233,9 @@ TEST(TableEdit, EveryCommandAtEveryCellOfOddTables)
                     bool inRow = false;
                     for (plat::html::Element up = e; up && !inRow; up = up.Parent())
                         inRow = up == row;
-                    if (command == kCmdDeleteRow && inRow)
+                    if (command == ID_TABLE_DELETE_ROW && inRow)
                         continue;
-                    if (command == kCmdDeleteColumn)
+                    if (command == ID_TABLE_DELETE_COLUMN)
                         continue; // checked for a crash only
                     if (!text.empty() && text.find(L' ') == std::wstring::npos)
                         kept.push_back(text);

@@ -2,6 +2,7 @@
 // entries that 7za itself will not make (devices, Windows reparse points) and
 // listings bent by file names with line breaks.
 #include "folivo/engine/archive/ArchiveListing.h"
+#include "platform/fs/PathGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(ArchiveListing, UnsafePaths)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(IsUnsafeEntryPath(c.path), c.unsafe);
+        EXPECT_EQ(!plat::IsSafeRelativePath(std::string_view(c.path)), c.unsafe);
         // The check after unpacking follows the same rule: every form of an
         // accepted path is one the listing check accepts too.
         if (!c.unsafe)
@@ -135,7 +136,7 @@ TEST(ArchiveListing, UnsafePaths)
             ListedEntry entry;
             entry.path = c.path;
             for (const std::string& form : ExpectedUnpackedPaths({entry}))
-                EXPECT_FALSE(IsUnsafeEntryPath(form)) << form;
+                EXPECT_TRUE(plat::IsSafeRelativePath(std::string_view(form))) << form;
         }
     }
 }

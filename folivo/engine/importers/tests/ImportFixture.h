@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/importers/ImportMessages.h"
+#include "folivo/engine/MainMessages.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
@@ -32,23 +32,23 @@ public:
         CCatalogue& cat = engine->Catalogue();
         switch (msg)
         {
-        case importmsg::kMsgGetNextEntryId:
+        case WM_GET_NEXT_ENTRY_ID:
             *reinterpret_cast<int*>(wParam) = cat.GetNextEntryId();
             return 0;
-        case importmsg::kMsgAddEntry:
+        case WM_ADD_ENTRY:
         {
             const std::wstring& text = *reinterpret_cast<const std::wstring*>(wParam);
             const size_t mark = text.find(L"-|");
             return cat.InsertEntry(text.substr(0, mark), kPosTopLast, true, false,
                                    text.substr(mark + 2));
         }
-        case importmsg::kMsgImportChmSitemap:
+        case WM_IMPORT_CHM_SITEMAP:
         {
             const std::wstring& path = *reinterpret_cast<const std::wstring*>(wParam);
             sitemaps.push_back(path);
             return engine->ImportChmSitemap(path, reinterpret_cast<int*>(lParam));
         }
-        case importmsg::kMsgAskCloseWord:
+        case WM_ASK_CLOSE_WORD:
             ++wordQuestions;
             *reinterpret_cast<int*>(lParam) = wordAnswer;
             return 0;

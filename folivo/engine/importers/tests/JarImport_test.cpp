@@ -1,5 +1,6 @@
 // The JAR import: only chapter files become pages, in natural order, each
-// once; unsafe or oversized archives are refused before anything is unpacked.
+// once; unsafe or oversized archives are refused before anything is unpacked,
+// and one that does not unpack whole gives no page.
 #include <gtest/gtest.h>
 
 #include "folivo/engine/importers/tests/ImportFixture.h"
@@ -85,6 +86,8 @@ TEST(JarImport, LinksAndBombsAreRefusedAndNothingIsWritten)
         const char* name;
         std::function<void(const fs::path&)> fill;
         std::vector<std::string> packOptions;
+        // Spoils the packed archive after packing (none: left as it is).
+        std::function<void(const fs::path& jar)> damage;
     } cases[] = {
         {"link",
          [](const fs::path& src)
@@ -101,6 +104,20 @@ TEST(JarImport, LinksAndBombsAreRefusedAndNothingIsWritten)
              WriteBytes(src / "2", std::string(40u * 1024 * 1024, '\0'));
          },
          {}},
+        // Listed fine, but 7za stops on the chapter's CRC: a partial unpack
+        // must not pass for the book.
+        {"bad CRC",
+         [](const fs::path& src)
+         { WriteBytes(src / "1", Utf16(L"第一章的内容，足够长的一段文字。")); },
+         {"-mx0"},
+         [](const fs::path& jar)
+         {
+             std::string bytes = ReadBytes(jar);
+             const size_t at = bytes.find(Utf16(L"第一章"));
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 4] ^= 0x55;
+             WriteBytes(jar, bytes);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -112,6 +129,8 @@ TEST(JarImport, LinksAndBombsAreRefusedAndNothingIsWritten)
             WriteBytes(f.dir / "bad.jar", "this is no archive at all");
         else
             ASSERT_TRUE(Pack(f.dir / "src", f.dir / "bad.jar", c.packOptions));
+        if (c.damage)
+            c.damage(f.dir / "bad.jar");
         fs::remove_all(f.dir / "src");
         std::vector<std::wstring> titles;
         int next = 1;

@@ -1,4 +1,5 @@
 #include "PageTestUtil.h"
+#include "platform/fs/PathGuard.h"
 #include "TestServer.h"
 
 #include "folivo/engine/page/Download.h"
@@ -163,7 +164,7 @@ TEST_F(PageWriterTest, HostileSourcesGiveNoItemOutsideTheRules)
         EXPECT_EQ(item.address.rfind(L"http://x.example/", 0), 0u);
         EXPECT_EQ(plat::ParentFolder(item.destination), folder);
         EXPECT_TRUE(std::regex_match(plat::FileName(item.destination), generated));
-        EXPECT_TRUE(IsPathInsideFolder(item.destination, folder));
+        EXPECT_TRUE(plat::IsPathInsideFolder(item.destination, folder));
     }
 }
 

@@ -111,7 +111,7 @@ TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     ASSERT_TRUE(xinput::Type(server.Url("/source.htm")));
     ASSERT_EQ(address->GetValue().ToStdString(), server.Url("/source.htm"));
     wxAuiToolBar* bar = split->AddressBar();
-    const wxRect tool = bar->GetToolRect(plat::ui::WxCommandId(editor::ID_COPY_PAGE_TO_BOOK));
+    const wxRect tool = bar->GetToolRect(plat::ui::WxCommandId(ID_COPY_PAGE_TO_BOOK));
     ASSERT_TRUE(xinput::Click(bar->ClientToScreen(wxPoint(tool.x + tool.width / 2, tool.y + tool.height / 2))));
 
     std::wstring body;

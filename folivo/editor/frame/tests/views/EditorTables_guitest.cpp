@@ -162,7 +162,7 @@ struct EditorPage
     bool TableMenu(int n, std::vector<xinput::ModalStep> then = {})
     {
         wxAuiToolBar* bar = split->FormatBar();
-        const wxRect r = bar->GetToolRect(plat::ui::WxCommandId(editor::ID_TABLE_INSERT));
+        const wxRect r = bar->GetToolRect(plat::ui::WxCommandId(ID_TABLE_INSERT));
         const wxPoint p = bar->ClientToScreen(wxPoint(r.x + r.width - 4, r.y + r.height / 2));
         std::string keys = "key --delay 80";
         for (int i = 0; i < n; ++i)

@@ -1,0 +1,52 @@
+// The kinds of book, as the catalogue XML ("book_format"), the transfer
+// records and the site's requests number them, and their names. The engine,
+// the site client and the shell all compare these names, never the numbers.
+#pragma once
+
+#include <string>
+
+enum BookKind
+{
+    BOOK_BLOG = 1,
+    BOOK_JAR = 2,
+    BOOK_UMD = 3,
+    BOOK_CHM = 4,
+    BOOK_PDF = 5,
+    BOOK_HTML = 6,
+    BOOK_WORD = 7,
+    BOOK_TXT = 8,
+    BOOK_DIRECT_UPLOAD = 9,
+    BOOK_OTHER_UPLOAD = 20,
+    BOOK_NONE = 21,
+};
+
+// True for the kinds a book can be made as (BOOK_BLOG .. BOOK_DIRECT_UPLOAD).
+inline bool IsMadeBookKind(int kind)
+{
+    return kind >= BOOK_BLOG && kind <= BOOK_DIRECT_UPLOAD;
+}
+
+// The name a transfer record and the upload list carry ("Blog", "JAR", ...,
+// "直接上传"); empty for any other number.
+inline std::wstring BookKindName(int kind)
+{
+    static const wchar_t* const kNames[] = {L"Blog", L"JAR",  L"UMD", L"CHM",     L"PDF",
+                                            L"HTML", L"Word", L"TXT", L"直接上传"};
+    return IsMadeBookKind(kind) ? kNames[kind - BOOK_BLOG] : L"";
+}
+
+// The kind a record's name stands for; 0 for a name that is none of them.
+inline int BookKindOfName(const std::wstring& name)
+{
+    for (int kind = BOOK_BLOG; kind <= BOOK_DIRECT_UPLOAD; ++kind)
+        if (name == BookKindName(kind))
+            return kind;
+    return 0;
+}
+
+// The name the windows show ("BLOG", "JAR", ..., "直接上传"); empty for any
+// other number.
+inline std::wstring BookKindLabel(int kind)
+{
+    return kind == BOOK_BLOG ? std::wstring(L"BLOG") : BookKindName(kind);
+}
