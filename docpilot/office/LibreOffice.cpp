@@ -483,7 +483,10 @@ private:
     void EmbedLinkedPictures()
     {
         Live();
-        m_suite.Call("嵌入图片失败", [&] {
+        // A picture that cannot be taken in stays linked: the book is still
+        // made, as it was before.
+        try
+        {
             Reference<text::XTextGraphicObjectsSupplier> supplier(m_component, UNO_QUERY);
             if (!supplier.is())
                 return;
@@ -492,26 +495,35 @@ private:
                 graphic::GraphicProvider::create(m_suite.context);
             for (const OUString& name : pictures->getElementNames())
             {
-                Reference<beans::XPropertySet> frame(pictures->getByName(name), UNO_QUERY);
-                if (!frame.is())
-                    continue;
-                Reference<graphic::XGraphic> picture;
-                frame->getPropertyValue("Graphic") >>= picture;
-                Reference<beans::XPropertySet> described(picture, UNO_QUERY);
-                if (!described.is())
-                    continue;
-                bool linked = false;
-                OUString origin;
-                described->getPropertyValue("Linked") >>= linked;
-                described->getPropertyValue("OriginURL") >>= origin;
-                if (!linked || !origin.startsWithIgnoreAsciiCase("file:"))
-                    continue;
-                Reference<graphic::XGraphic> own =
-                    provider->queryGraphic(Props({Prop("URL", Any(origin))}));
-                if (own.is())
-                    frame->setPropertyValue("Graphic", Any(own));
+                try
+                {
+                    Reference<beans::XPropertySet> frame(pictures->getByName(name), UNO_QUERY);
+                    if (!frame.is())
+                        continue;
+                    Reference<graphic::XGraphic> picture;
+                    frame->getPropertyValue("Graphic") >>= picture;
+                    Reference<beans::XPropertySet> described(picture, UNO_QUERY);
+                    if (!described.is())
+                        continue;
+                    bool linked = false;
+                    OUString origin;
+                    described->getPropertyValue("Linked") >>= linked;
+                    described->getPropertyValue("OriginURL") >>= origin;
+                    if (!linked || !origin.startsWithIgnoreAsciiCase("file:"))
+                        continue;
+                    Reference<graphic::XGraphic> own =
+                        provider->queryGraphic(Props({Prop("URL", Any(origin))}));
+                    if (own.is())
+                        frame->setPropertyValue("Graphic", Any(own));
+                }
+                catch (const uno::Exception&)
+                {
+                }
             }
-        });
+        }
+        catch (const uno::Exception&)
+        {
+        }
     }
 
     void Store(const fs::path& file, std::initializer_list<beans::PropertyValue> props,

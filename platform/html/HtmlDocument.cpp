@@ -471,7 +471,7 @@ std::string MetaCharset(std::string_view bytes)
         seen += end - tag;
         pos = end;
         if (head.compare(tag, 5, "<meta") != 0 || tag + 5 >= end ||
-            !std::strchr(" \t\r\n/", head[tag + 5]))
+            head[tag + 5] == '\0' || !std::strchr(" \t\r\n/", head[tag + 5]))
             continue;
         const std::string meta = head.substr(tag, end - tag);
         for (size_t at = meta.find("charset"); at != std::string::npos;

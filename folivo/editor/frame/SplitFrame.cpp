@@ -5,6 +5,7 @@
 
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/webview.h>
 

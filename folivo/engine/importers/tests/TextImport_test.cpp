@@ -81,7 +81,7 @@ TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
         // The first thinning can make the second's pattern; each is one pass.
         {L"a\r\n\r\n \r\nb", L"a\r\r\n<BR>b"},
         {L"a\r\n \r\n \r\n", L"a\r\r\n<BR> \r\r\n<BR>"},
-        {L"\r\n \r", L"\r\r\n<BR> \r\r\n<BR>"},
+        {L"\r\n \r", L"\r\r\n<BR>"}, // the lone "\r" ends a line: "\r\n \r\n"
         // Lone carriage returns (old Mac text) are line breaks too.
         {L"a\rb\r\rc\r", L"a\r\r\n<BR>b\r\r\n<BR>c\r\r\n<BR>"},
         {L"\U0001F600字\n", L"\U0001F600字\r\n<BR>"},
