@@ -81,8 +81,9 @@ TEST_F(TipsFixture, SaveQuestionClearsConfirmSaveAndHonoursItsTip)
     EXPECT_EQ(app.m_bConfirmSave, 0);
     EXPECT_TRUE(app.IsTipOff(4));
     EXPECT_EQ(asked.mode, 4);
+    // Switched off with No: no question, and No stands (nothing is saved).
     app.m_bConfirmSave = 1;
-    EXPECT_TRUE(folivo::AskSaveProject(app, nullptr, 4));
+    EXPECT_FALSE(folivo::AskSaveProject(app, nullptr, 4));
     EXPECT_EQ(app.m_bConfirmSave, 0);
     EXPECT_EQ(asked.count, 1);
 }

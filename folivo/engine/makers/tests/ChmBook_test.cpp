@@ -125,7 +125,7 @@ TEST(ChmBook, PagesAreWrittenInTheCodePageOfTheirReferences)
 {
     ChmFixture f;
     f.MakeBook3();
-    WritePage(f.Data(std::to_string(f.b) + ".htm"),
+    f.WritePage(f.Data(std::to_string(f.b) + ".htm"),
               L"<html><head></head><body><p>价格€5 ő</p></body></html>");
     ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
     const fs::path book = f.ExtractChm(f.out / "帮助.chm");
