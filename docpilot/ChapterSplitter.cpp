@@ -155,10 +155,13 @@ private:
                 std::wstring title = HeadingTitle(node);
                 if (!m_sawHeading)
                 {
+                    // The preface stays with the first chapter, but its
+                    // heading leaves the page as every later one does: the
+                    // heading is the entry's title, and a Word book types it
+                    // again above the page.
                     m_sawHeading = true;
                     m_chapters.back().title = title;
                     m_chapters.back().level = level;
-                    m_chapters.back().nodes.push_back(node);
                 }
                 else
                     m_chapters.push_back(Chapter{title, level, {}});

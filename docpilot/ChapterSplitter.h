@@ -2,9 +2,9 @@
 // files of a Word import and writes their catalogue lines.
 //
 // - A heading (<h1> .. <h9>) starts a chapter that runs to the next heading.
-//   The first chapter also takes everything before its heading and the heading
-//   itself; later chapter files hold the text after their heading. A document
-//   without headings is one chapter of level 1.
+//   Every chapter file holds the text after its heading, never the heading
+//   itself; the first one also takes everything before its heading. A
+//   document without headings is one chapter of level 1.
 // - Headings inside wrapping blocks (sections, divisions) count as well.
 // - A chapter of more than `pieceChars` characters (the characters of its
 //   text) is cut into pieces of exactly that many, the last one shorter; a cut

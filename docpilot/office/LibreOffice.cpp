@@ -29,6 +29,9 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/graphic/XGraphicProvider.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -40,6 +43,7 @@
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/PageNumberType.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
@@ -249,6 +253,7 @@ public:
         switch (format)
         {
         case SaveFormat::Word97:
+            EmbedLinkedPictures();
             Store(file, {Prop("FilterName", Any(OUString("MS Word 97")))}, "保存Word文档失败");
             break;
         case SaveFormat::Html:
@@ -470,6 +475,55 @@ private:
     {
         if (!m_component.is())
             throw OfficeError("文档已关闭");
+    }
+
+    // The chapter pages come in with their pictures linked to the files
+    // they were read from; a Word book carries them itself, so that it shows
+    // them wherever it goes.
+    void EmbedLinkedPictures()
+    {
+        Live();
+        // A picture that cannot be taken in stays linked: the book is still
+        // made, as it was before.
+        try
+        {
+            Reference<text::XTextGraphicObjectsSupplier> supplier(m_component, UNO_QUERY);
+            if (!supplier.is())
+                return;
+            Reference<container::XNameAccess> pictures = supplier->getGraphicObjects();
+            Reference<graphic::XGraphicProvider> provider =
+                graphic::GraphicProvider::create(m_suite.context);
+            for (const OUString& name : pictures->getElementNames())
+            {
+                try
+                {
+                    Reference<beans::XPropertySet> frame(pictures->getByName(name), UNO_QUERY);
+                    if (!frame.is())
+                        continue;
+                    Reference<graphic::XGraphic> picture;
+                    frame->getPropertyValue("Graphic") >>= picture;
+                    Reference<beans::XPropertySet> described(picture, UNO_QUERY);
+                    if (!described.is())
+                        continue;
+                    bool linked = false;
+                    OUString origin;
+                    described->getPropertyValue("Linked") >>= linked;
+                    described->getPropertyValue("OriginURL") >>= origin;
+                    if (!linked || !origin.startsWithIgnoreAsciiCase("file:"))
+                        continue;
+                    Reference<graphic::XGraphic> own =
+                        provider->queryGraphic(Props({Prop("URL", Any(origin))}));
+                    if (own.is())
+                        frame->setPropertyValue("Graphic", Any(own));
+                }
+                catch (const uno::Exception&)
+                {
+                }
+            }
+        }
+        catch (const uno::Exception&)
+        {
+        }
     }
 
     void Store(const fs::path& file, std::initializer_list<beans::PropertyValue> props,

@@ -65,11 +65,11 @@ TEST_F(ChapterSplitterTest, HeadingsCutChaptersAndTheFirstTakesThePreface)
     EXPECT_EQ(r.lines, Line(5, 1, L"第一章") + Line(6, 2, L"第一节") + Line(7, 1, L"第二章"));
     std::wstring first = File(5);
     EXPECT_NE(first.find(L"前言"), std::wstring::npos);
-    EXPECT_NE(first.find(L"第一章"), std::wstring::npos);
+    EXPECT_EQ(first.find(L"第一章"), std::wstring::npos) << "no file holds its own heading";
     EXPECT_NE(first.find(L"甲"), std::wstring::npos);
     EXPECT_EQ(first.find(L"乙"), std::wstring::npos);
     EXPECT_NE(File(6).find(L"乙"), std::wstring::npos);
-    EXPECT_EQ(File(6).find(L"第一节"), std::wstring::npos) << "later files start after their heading";
+    EXPECT_EQ(File(6).find(L"第一节"), std::wstring::npos);
     EXPECT_NE(File(7).find(L"丙"), std::wstring::npos);
 }
 
@@ -87,7 +87,7 @@ TEST_F(ChapterSplitterTest, LongChaptersAreCutIntoExactPieces)
         SCOPED_TRACE(extra);
         fs::remove_all(m_dir);
         // 10 + extra characters of text in two paragraphs, pieces of 10.
-        std::string text(6 + extra, 'a');
+        std::string text(7 + extra, 'a');
         SplitResult r = Split("<h1>T</h1><p>bbb</p><p><b>" + text + "</b></p>", 1, true, 10);
         if (extra == 0)
         {
@@ -95,7 +95,7 @@ TEST_F(ChapterSplitterTest, LongChaptersAreCutIntoExactPieces)
             continue;
         }
         EXPECT_EQ(r.lines, Line(1, 1, L"T 1") + Line(2, 1, L"T 2"));
-        EXPECT_NE(File(1).find(L"<b>aaaaaa</b>"), std::wstring::npos) << "the cut keeps the markup";
+        EXPECT_NE(File(1).find(L"<b>aaaaaaa</b>"), std::wstring::npos) << "the cut keeps the markup";
         EXPECT_NE(File(2).find(L"<b>a</b>"), std::wstring::npos);
     }
 }
@@ -103,7 +103,7 @@ TEST_F(ChapterSplitterTest, LongChaptersAreCutIntoExactPieces)
 TEST_F(ChapterSplitterTest, TextModeWritesGbkTextWithCrLf)
 {
     Split("<h1>标题</h1><p>第一行</p><p>第二<br>行</p>", 1, false);
-    EXPECT_EQ(File(1), L"标题\r\n第一行\r\n第二\r\n行");
+    EXPECT_EQ(File(1), L"第一行\r\n第二\r\n行");
 }
 
 TEST_F(ChapterSplitterTest, TitlesKeepTheLineParseable)

@@ -63,6 +63,25 @@ struct CAppState
     // Switched-off tips: bit n set, tip n is not shown again. The settings
     // keep it as "remember_me" in decimal.
     int m_nTipMask = 0;
+    // The answers switched-off tips stand for: bit n set, tip n was switched
+    // off with No (or Cancel), and No it stays; otherwise it stands for Yes.
+    // The settings keep it as "remember_no" in decimal.
+    int m_nTipNoMask = 0;
+    // The answer switched-off tip `tip` stands for.
+    bool OffTipAnswer(int tip) const
+    {
+        return tip < 0 || tip >= 31 || ((m_nTipNoMask >> tip) & 1) == 0;
+    }
+    // Keeps the answer given when tip `tip` was switched off.
+    void KeepTipAnswer(int tip, bool yes)
+    {
+        if (tip < 0 || tip >= 31)
+            return;
+        if (yes)
+            m_nTipNoMask &= ~(1 << tip);
+        else
+            m_nTipNoMask |= 1 << tip;
+    }
 
     // Choices of the make page.
     int m_nVolumeCount = 1;

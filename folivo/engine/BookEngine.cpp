@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/page/Download.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Ini.h"
 #include "platform/fs/Path.h"
@@ -121,10 +122,11 @@ bool CBookEngine::TipIsOff(int tip) const
     return tip >= 0 && tip < 32 && (static_cast<unsigned>(m_app.m_nTipMask) & (1u << tip)) != 0;
 }
 
-void CBookEngine::SwitchTipOff(int tip)
+void CBookEngine::SwitchTipOff(int tip, bool answeredYes)
 {
     if (tip >= 0 && tip < 32)
         m_app.m_nTipMask = static_cast<int>(static_cast<unsigned>(m_app.m_nTipMask) | (1u << tip));
+    m_app.KeepTipAnswer(tip, answeredYes);
 }
 
 // The language text of a UI id; a text that the table or the language file
@@ -143,10 +145,10 @@ bool CBookEngine::ShowTip(int tip, const std::wstring& text, int mode, unsigned 
     if (tip < 0)
         tip = 0;
     if (TipIsOff(tip))
-        return true;
+        return m_app.OffTipAnswer(tip);
     const PromptAnswer answer = m_shell.ShowPrompt(LangTextOr(uiId, text), mode);
     if (answer.doNotRemind)
-        SwitchTipOff(tip);
+        SwitchTipOff(tip, answer.button == 1);
     return answer.button == 1;
 }
 
@@ -155,13 +157,16 @@ bool CBookEngine::AskSaveProject(int tip)
     if (tip < 0)
         tip = 0;
     m_app.m_bConfirmSave = 0;
-    if (TipIsOff(tip))
-        return true;
-    const PromptAnswer answer = m_shell.ShowPrompt(
-        LangTextOr(kLangSaveQuestion, L"要先保存目前内容进书籍工程(*.fvb文件)吗？"), 4);
-    if (answer.doNotRemind)
-        SwitchTipOff(tip);
-    if (answer.button != 1)
+    bool save = m_app.OffTipAnswer(tip);
+    if (!TipIsOff(tip))
+    {
+        const PromptAnswer answer = m_shell.ShowPrompt(
+            LangTextOr(kLangSaveQuestion, L"要先保存目前内容进书籍工程(*.fvb文件)吗？"), 4);
+        save = answer.button == 1;
+        if (answer.doNotRemind)
+            SwitchTipOff(tip, save);
+    }
+    if (!save)
         return false;
     m_shell.SendMainCommand(ID_PROJECT_SAVE);
     return true;
@@ -191,6 +196,25 @@ bool CBookEngine::HideWaitWindow(ShellWindow owner)
 long long CBookEngine::NextUniqueNumber()
 {
     return static_cast<long long>(std::time(nullptr)) + m_counter.fetch_add(1);
+}
+
+std::wstring CBookEngine::TakePictureIntoBook(const std::wstring& file)
+{
+    const fs::path folder = Resolve(L"current_data/images");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::wstring extension = CheckedExtension(file, DownloadKind::Picture);
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        const fs::path target =
+            folder / plat::ToFsPath(std::to_wstring(NextUniqueNumber()) + extension);
+        // A name that is taken is never overwritten: another page may show it.
+        if (fs::copy_file(plat::ToFsPath(file), target, fs::copy_options::none, ec))
+            return plat::PathToFileUrl(plat::FromFsPath(target));
+        if (!fs::exists(target, ec))
+            break; // not a name clash: the picture cannot be copied
+    }
+    return std::wstring();
 }
 
 bool CBookEngine::OpenInBrowser(const std::wstring& first, const std::wstring& second)

@@ -123,6 +123,11 @@ public:
     // ---- Small services ----
     // Seconds since 1970 plus a counter, so two calls never give the same number.
     long long NextUniqueNumber();
+    // A picture the user chose from a local file, copied into the book's
+    // picture folder (current_data/images) under a name of its own, so that
+    // the project and every book made from it carry the picture. Its file:
+    // address there; empty when it could not be copied.
+    std::wstring TakePictureIntoBook(const std::wstring& file);
     bool OpenInBrowser(const std::wstring& first, const std::wstring& second);
     bool ShowInExplorer(const std::wstring& path);
     // Copies the file or folder `source` (with its content) into the folder
@@ -497,7 +502,8 @@ private:
     std::filesystem::path Resolve(const std::wstring& path) const;
     std::wstring LangTextOr(unsigned uiId, const std::wstring& builtIn);
     bool TipIsOff(int tip) const;
-    void SwitchTipOff(int tip);
+    // Tip `tip` is not shown again; it stands for the answer given.
+    void SwitchTipOff(int tip, bool answeredYes);
     // False when the shown page is the current entry's and could not be written.
     bool SaveShownPage();
     // After a failed write: the current entry is selected again; its number.

@@ -956,6 +956,16 @@ bool CCatalogue::LoadTaskFile(CTaskFile&& tasks)
     return LoadTaskFile(static_cast<const CTaskFile&>(tasks));
 }
 
+bool CCatalogue::AddImportedTasks(const CTaskFile& tasks)
+{
+    if (tasks.GetTaskCount() <= 0)
+        return true;
+    // The open book's project name and task file version stay its own.
+    SelectEntryItem(SetTasks(tasks));
+    MarkChanged();
+    return true;
+}
+
 int CCatalogue::CopySelectedToTaskFile(CTaskFile& tasks, int /*flags*/) const
 {
     if (m_selection.empty())

@@ -235,6 +235,10 @@ public:
     bool LoadTaskFile(const CTaskFile& tasks);
     // The same, using the memory the task file has to spare.
     bool LoadTaskFile(CTaskFile&& tasks);
+    // LoadTaskFile for entries that an import adds to the open book: unlike a
+    // catalogue being loaded, they are a change, which the change listener
+    // hears of (the catalogue file is written at once).
+    bool AddImportedTasks(const CTaskFile& tasks);
     int CopySelectedToTaskFile(CTaskFile& tasks, int flags) const;
     bool InsertTasksAt(const CTaskFile& tasks, int parent, int after, int idMode);
 

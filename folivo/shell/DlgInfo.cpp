@@ -114,7 +114,7 @@ bool ShowTip(CFolivoAppState& app, wxWindow* parent, int tip, const std::wstring
              int mode)
 {
     if (app.IsTipOff(tip))
-        return true;
+        return app.OffTipAnswer(tip);
     std::wstring prompt = text;
     if (uiId != -1)
     {
@@ -125,20 +125,28 @@ bool ShowTip(CFolivoAppState& app, wxWindow* parent, int tip, const std::wstring
     int noRemind = 0;
     const int answer = g_prompter(parent, prompt, mode, noRemind);
     if (noRemind)
+    {
         app.SetTipOff(tip);
+        app.KeepTipAnswer(tip, answer == plat::ui::IDOK);
+    }
     return answer == plat::ui::IDOK;
 }
 
 bool AskSaveProject(CFolivoAppState& app, wxWindow* mainWindow, int tip)
 {
     app.m_bConfirmSave = 0;
-    if (app.IsTipOff(tip))
-        return true;
-    int noRemind = 0;
-    const int answer = g_prompter(mainWindow, UiText(0x0C000008), 4, noRemind);
-    if (noRemind)
-        app.SetTipOff(tip);
-    if (answer != plat::ui::IDOK)
+    bool save = app.OffTipAnswer(tip);
+    if (!app.IsTipOff(tip))
+    {
+        int noRemind = 0;
+        save = g_prompter(mainWindow, UiText(0x0C000008), 4, noRemind) == plat::ui::IDOK;
+        if (noRemind)
+        {
+            app.SetTipOff(tip);
+            app.KeepTipAnswer(tip, save);
+        }
+    }
+    if (!save)
         return false;
     if (mainWindow)
     {

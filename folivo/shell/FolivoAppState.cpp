@@ -107,6 +107,9 @@ void CFolivoAppState::LoadSettings(const std::wstring& programDir)
     value = InfoIniValue(SettingKeys::remember_me);
     if (!IsBlankSetting(value))
         m_nTipMask = SettingToInt(value);
+    value = InfoIniValue(SettingKeys::remember_no);
+    if (!IsBlankSetting(value))
+        m_nTipNoMask = SettingToInt(value);
 }
 
 void CFolivoAppState::SaveExitSettings(const std::wstring& loadedLanguage) const
@@ -114,6 +117,7 @@ void CFolivoAppState::SaveExitSettings(const std::wstring& loadedLanguage) const
     SetInfoIniValue(SettingKeys::savepath, m_strUserSavePath);
     SetInfoIniValue(SettingKeys::Lang, loadedLanguage);
     SetInfoIniValue(SettingKeys::remember_me, std::to_wstring(m_nTipMask));
+    SetInfoIniValue(SettingKeys::remember_no, std::to_wstring(m_nTipNoMask));
 }
 
 void CFolivoAppState::SaveCloseSettings() const

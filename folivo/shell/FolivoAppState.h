@@ -63,6 +63,7 @@ struct SettingKeys
     static constexpr const wchar_t* myblog_name = L"myblog_name";
     static constexpr const wchar_t* how_word = L"how_word";
     static constexpr const wchar_t* remember_me = L"remember_me";
+    static constexpr const wchar_t* remember_no = L"remember_no";
     static constexpr const wchar_t* Lang = L"Lang";
     static constexpr const wchar_t* auto_login = L"auto_login";
     static constexpr const wchar_t* rem_passwd = L"rem_passwd";
@@ -94,11 +95,11 @@ public:
     std::wstring InfoIniValue(const std::wstring& key) const;
     void SetInfoIniValue(const std::wstring& key, const std::wstring& value) const;
 
-    // Reads the request address, savepath, myhome_id, myblog_name, how_word
-    // and remember_me. `programDir` is the default save path.
+    // Reads the request address, savepath, myhome_id, myblog_name, how_word,
+    // remember_me and remember_no. `programDir` is the default save path.
     void LoadSettings(const std::wstring& programDir);
     // Written when the program ends: savepath, Lang (the loaded language's
-    // name) and remember_me.
+    // name), remember_me and remember_no.
     void SaveExitSettings(const std::wstring& loadedLanguage) const;
     // Written when the main window closes: how_word always, myhome_id and
     // myblog_name when not empty.

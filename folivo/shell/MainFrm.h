@@ -208,6 +208,7 @@ private:
     void OnJobState(bool ends, intptr_t value);
     void InsertPageText(const std::wstring& address);
     bool KeepOpenBook(int tip);
+    bool ProjectTargetAccepted(const std::wstring& path);
     void OpenRecentFile(size_t index);
     void AddRecentFile(const std::wstring& path);
     void RefreshRecentMenu();

@@ -16,8 +16,8 @@ class wxWindow;
 namespace folivo
 {
 
-// Asks for a project file: `save` a save dialog proposing `name` (an existing
-// file is replaced without a further question), otherwise an open dialog for
+// Asks for a project file: `save` a save dialog proposing `name` (the save
+// command asks before an existing file is replaced), otherwise an open dialog for
 // an existing file. The dialog starts in `folder` when it is not empty. False
 // when the user cancels.
 bool ChooseProjectFile(wxWindow* parent, bool save, const std::wstring& folder,

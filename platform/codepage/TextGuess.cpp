@@ -153,8 +153,17 @@ NarrowGuess GuessNarrowText(std::string_view bytes)
     const size_t gbLost = UndecodableBytes(bytes, kCodePageGb18030);
     if (gbLost == 0)
     {
-        const bool big5 = BeginsCleanly(bytes, kCodePageBig5) && high >= kFewestForDetector &&
-                          DetectorGuess(bytes) == kCodePageBig5 &&
+        if (!BeginsCleanly(bytes, kCodePageBig5))
+            return {kCodePageGb18030, 0};
+        if (high < kFewestForDetector)
+        {
+            // Too short for the detector: GB18030, said to be a guess when
+            // Big5 reads the text just as cleanly.
+            NarrowGuess out{kCodePageGb18030, 0};
+            out.weak = UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
+            return out;
+        }
+        const bool big5 = DetectorGuess(bytes) == kCodePageBig5 &&
                           UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
         return {big5 ? kCodePageBig5 : kCodePageGb18030, 0};
     }

@@ -29,6 +29,9 @@ struct NarrowGuess
 {
     unsigned codePage = 0;  // as NarrowText's
     size_t undecodable = 0; // bytes the decoding in it substitutes
+    // A short text that reads cleanly both as GB18030 and as Big5: too few
+    // characters to tell which, GB18030 taken. The user should hear of it.
+    bool weak = false;
 };
 
 // The code page DecodeNarrowText would decode `bytes` in, and what it would

@@ -201,6 +201,19 @@ bool IsPlainFileName(std::wstring_view name)
     return true;
 }
 
+std::wstring CutToUtf8Bytes(std::wstring_view name, size_t maxBytes)
+{
+    size_t bytes = 0;
+    size_t keep = 0;
+    for (; keep < name.size(); ++keep)
+    {
+        bytes += Utf8Length(name.substr(keep, 1));
+        if (bytes > maxBytes)
+            break;
+    }
+    return std::wstring(name.substr(0, keep));
+}
+
 std::wstring FileExtension(std::wstring_view path)
 {
     std::wstring name = FileName(path);

@@ -49,6 +49,12 @@ std::wstring FileName(std::wstring_view path);
 // an archive, an address, the site).
 bool IsPlainFileName(std::wstring_view name);
 
+// The most bytes the UTF-8 form of one file name may take on disk.
+constexpr size_t kMaxFileNameBytes = 255;
+// `name` cut after its last whole character that keeps its UTF-8 form within
+// `maxBytes` bytes.
+std::wstring CutToUtf8Bytes(std::wstring_view name, size_t maxBytes);
+
 // The file name's text from its last "." on, the "." included; empty when the
 // file name has no ".". As on Windows, ".profile" is all extension.
 std::wstring FileExtension(std::wstring_view path);

@@ -441,29 +441,59 @@ bool IsValidUtf8(std::string_view bytes)
     return true;
 }
 
-// The charset a page names in its META, lower-case, or "".
+// The charset a page names in a META tag, lower-case, or "". Only META tags
+// count, outside comments: a commented-out META (or "charset=" in a script or
+// the text) says nothing of the bytes. The page's first 4096 bytes outside
+// comments are looked at.
 std::string MetaCharset(std::string_view bytes)
 {
-    std::string head = Lower(std::string(bytes.substr(0, 4096)));
+    constexpr size_t kLookedAt = 4096;
+    // Lower case for the search; comments make the copy longer than what is
+    // looked at, up to a bound.
+    const std::string head = Lower(std::string(bytes.substr(0, 16 * kLookedAt)));
+    size_t seen = 0; // bytes outside comments passed so far
     size_t pos = 0;
-    while ((pos = head.find("charset", pos)) != std::string::npos)
+    while (pos < head.size() && seen < kLookedAt)
     {
-        size_t p = pos + 7;
-        while (p < head.size() && (head[p] == ' ' || head[p] == '\t'))
-            p++;
-        if (p < head.size() && head[p] == '=')
+        const size_t tag = head.find('<', pos);
+        if (tag == std::string::npos)
+            break;
+        seen += tag - pos;
+        if (seen >= kLookedAt)
+            break;
+        if (head.compare(tag, 4, "<!--") == 0)
         {
+            const size_t close = head.find("-->", tag + 4);
+            if (close == std::string::npos)
+                break; // the rest is a comment
+            pos = close + 3;
+            continue;
+        }
+        const size_t end = std::min(head.find('>', tag), head.size());
+        seen += end - tag;
+        pos = end;
+        if (head.compare(tag, 5, "<meta") != 0 || tag + 5 >= end ||
+            head[tag + 5] == '\0' || !std::strchr(" \t\r\n/", head[tag + 5]))
+            continue;
+        const std::string meta = head.substr(tag, end - tag);
+        for (size_t at = meta.find("charset"); at != std::string::npos;
+             at = meta.find("charset", at + 7))
+        {
+            size_t p = at + 7;
+            while (p < meta.size() && (meta[p] == ' ' || meta[p] == '\t'))
+                p++;
+            if (p >= meta.size() || meta[p] != '=')
+                continue;
             p++;
-            while (p < head.size() && (head[p] == ' ' || head[p] == '"' || head[p] == '\''))
+            while (p < meta.size() && (meta[p] == ' ' || meta[p] == '"' || meta[p] == '\''))
                 p++;
             size_t e = p;
-            while (e < head.size() && (isalnum(static_cast<unsigned char>(head[e])) ||
-                                       head[e] == '-' || head[e] == '_' || head[e] == '.'))
+            while (e < meta.size() && (isalnum(static_cast<unsigned char>(meta[e])) ||
+                                       meta[e] == '-' || meta[e] == '_' || meta[e] == '.'))
                 e++;
             if (e > p)
-                return head.substr(p, e - p);
+                return meta.substr(p, e - p);
         }
-        pos = p;
     }
     return {};
 }

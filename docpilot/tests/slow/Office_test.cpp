@@ -288,6 +288,31 @@ TEST_F(BookTest, AThreeEntryBookBecomesAWordDocument)
     EXPECT_NE(PdfText(s_home / "book.pdf").find("-1-"), std::string::npos);
 }
 
+// A chapter's picture, which the page links by its file, goes into the Word
+// book itself: the book shows it without the picture file beside it.
+TEST_F(BookTest, AWordBookCarriesItsPictures)
+{
+    fs::remove(s_home / "temp.doc");
+    const fs::path picture = s_home / "images" / "pic.png";
+    fs::create_directories(picture.parent_path());
+    WriteFile(picture, std::string("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52"
+                                   "\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xFD\xD4"
+                                   "\x9A\x73\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF"
+                                   "\xC0\xC0\x00\xC2\x0C\xFF\x81\x00\x00\x1F\xEE\x05\xFB\x0B\xD9"
+                                   "\x68\x8B\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+                                   75));
+    const fs::path page = s_home / "picpage.htm";
+    WritePage(page, L"<html><body><p>有图</p><img src=\"" + picture.wstring() +
+                        L"\" width=40 height=40></body></html>");
+    WriteFile(s_home / "wordic.txt",
+              Base64(plat::WideToMultiByte(L"0 2\n我的书\n第一章|" + page.wstring() + L"|1.", 936)));
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    const std::string doc = ReadFile(s_home / "temp.doc");
+    EXPECT_NE(doc.find("IHDR"), std::string::npos) << "the picture's own data is in the book";
+    EXPECT_EQ(doc.find("pic.png"), std::string::npos) << "no link to the picture file";
+}
+
 TEST_F(BookTest, APdfBookLeavesAPrintFileWithAnOutline)
 {
     WriteBook(1);

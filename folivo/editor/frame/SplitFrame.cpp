@@ -7,6 +7,7 @@
 
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/webview.h>
 
@@ -398,8 +399,21 @@ void CSplitFrame::InsertPictureFromDialog()
     CPictureDialog dlg(this);
     if (plat::ui::ShowModal(dlg) != wxID_OK || !editor)
         return;
+    std::wstring address = dlg.Address();
+    if (dlg.FromFile()->GetValue() && m_engine)
+    {
+        // The page shows the book's own copy: a picture left where the user
+        // keeps it would be missing from the project and from every book.
+        address = m_engine->TakePictureIntoBook(plat::FileUrlToPath(address));
+        if (address.empty())
+        {
+            plat::ui::MessageBox(this, L"无法把图像复制到书籍的图片文件夹，没有插入。", L"插入图像",
+                                 plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+            return;
+        }
+    }
     editor->WebView()->SetFocus();
-    if (!InsertPicture(*editor, dlg.Address()))
+    if (!InsertPicture(*editor, address))
         ShowInvalid();
 }
 

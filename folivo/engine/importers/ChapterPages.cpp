@@ -27,13 +27,56 @@ bool ChapterPageWriter::Write(std::wstring_view text, std::vector<std::wstring>&
     return written;
 }
 
+std::wstring_view LineEndMender::Mend(std::wstring_view piece)
+{
+    m_out.clear();
+    m_out.reserve(piece.size() + 2);
+    if (m_heldCr)
+    {
+        m_out += L'\r';
+        if (piece.empty() || piece.front() != L'\n')
+            m_out += L'\n';
+        m_heldCr = false;
+    }
+    for (size_t i = 0; i < piece.size(); ++i)
+    {
+        if (piece[i] != L'\r')
+        {
+            m_out += piece[i];
+            continue;
+        }
+        if (i + 1 == piece.size())
+        {
+            m_heldCr = true;
+            break;
+        }
+        m_out += L'\r';
+        if (piece[i + 1] != L'\n')
+            m_out += L'\n';
+    }
+    return m_out;
+}
+
+std::wstring_view LineEndMender::Finish()
+{
+    m_out.clear();
+    if (m_heldCr)
+        m_out = L"\r\n";
+    m_heldCr = false;
+    return m_out;
+}
+
 void ChapterPageWriter::Convert(std::wstring_view text)
 {
+    LineEndMender mender;
+    m_mended.assign(mender.Mend(text));
+    m_mended += mender.Finish();
+
     // The first thinning into a buffer of its own: the second one looks for
     // its pattern in the first one's result.
     m_thinned.clear();
-    const wchar_t* t = text.data();
-    const size_t n = text.size();
+    const wchar_t* t = m_mended.data();
+    const size_t n = m_mended.size();
     size_t run = 0;
     for (size_t i = 0; i + 3 < n; ++i)
         if (t[i] == L'\r' && t[i + 1] == L'\n' && t[i + 2] == L'\r' && t[i + 3] == L'\n')

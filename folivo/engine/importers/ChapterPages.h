@@ -2,7 +2,8 @@
 // decoded, for the text and JAR importers.
 //
 // A page file holds the chapter's text alone, as UTF-16LE with a byte-order
-// mark: "\r\n\r\n" becomes "\r\n" (one pass from the left), then "\r\n \r\n"
+// mark: a lone "\r" becomes "\r\n" (LineEndMender), "\r\n\r\n" becomes
+// "\r\n" (one pass from the left), then "\r\n \r\n"
 // becomes "\r\n", the text's markup characters become references (so that a
 // text stays text in its page), and every "\n" becomes "\r\n<BR>".
 //
@@ -18,6 +19,23 @@
 
 namespace importers
 {
+
+// Old Mac text ends its lines with a carriage return alone: each one that no
+// line feed follows becomes "\r\n", so that the pager and the page
+// conversion see its line break. The text may come in pieces: a carriage
+// return that ends a piece waits for the next piece (or Finish) to tell.
+class LineEndMender
+{
+public:
+    // The piece mended; valid until the next call.
+    std::wstring_view Mend(std::wstring_view piece);
+    // The end of the text: a carriage return held back, as "\r\n".
+    std::wstring_view Finish();
+
+private:
+    std::wstring m_out;
+    bool m_heldCr = false;
+};
 
 // Characters of a narrow text's page.
 constexpr size_t kAnsiPageChars = 80000;
@@ -39,6 +57,7 @@ private:
 
     std::filesystem::path m_folder;
     bool m_folderMade = false;
+    std::wstring m_mended;
     std::wstring m_thinned;
     std::string m_bytes;
 };

@@ -135,7 +135,7 @@ int CBookEngine::ImportChmSitemap(const std::wstring& sitemapPath, int* nextId)
     SitemapWalk walk{*this, tasks, folder, m_catalogue.GetNextEntryId(), {}};
     if (const TiXmlElement* top = doc.FirstChildElement("UL"))
         walk.Items(top, nullptr);
-    m_catalogue.LoadTaskFile(tasks);
+    m_catalogue.AddImportedTasks(tasks);
     if (main)
         m_shell.EnableWindow(main, true);
     if (nextId)
@@ -206,7 +206,7 @@ int CBookEngine::AddImportedEntries(std::vector<std::wstring>& lines, int* nextI
             made = lastTop = makeEntry(line, nullptr);
         nested(made ? made : lastTop, 1);
     }
-    m_catalogue.LoadTaskFile(tasks);
+    m_catalogue.AddImportedTasks(tasks);
     if (nextId)
         *nextId = m_catalogue.GetNextEntryId();
     if (m_wordPicturesLeftOut > 0)

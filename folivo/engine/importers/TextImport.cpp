@@ -204,18 +204,26 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
                                 plat::CodePageName(guess.codePage) +
                                 L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
         }
+        else if (guess.weak)
+            m_shell.ShowMessage(L"“" + path + L"”的文字太短，无法确定是简体（GB18030）还是繁体（Big5）"
+                                L"编码，已按 " + plat::CodePageName(guess.codePage) +
+                                L" 导入。如果导入的文字不对，请把文件另存为 UTF-8 后再导入。");
         importers::AnsiPager pager([&](std::wstring_view piece)
                                    { pages.Write(piece, titles, nextPage, &title); });
         plat::PieceDecoder decoder(text, guess.codePage);
         std::wstring decoded(kDecodePieceChars, L'\0');
+        importers::LineEndMender lineEnds;
         while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
-            pager.Add(std::wstring_view(decoded.data(), got));
+            pager.Add(lineEnds.Mend(std::wstring_view(decoded.data(), got)));
+        pager.Add(lineEnds.Finish());
         pager.Finish();
         return 1;
     }
 
     std::string_view rest(all);
     bool atStart = true;
+    // A "\r\n" that a page cut parts stays one line break.
+    importers::LineEndMender lineEnds;
     while (!rest.empty())
     {
         const bool last = rest.size() <= kUnicodePageBytes;
@@ -223,7 +231,10 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         size_t cut = last ? bytes.size() : engine::WholeCharacterCut(bytes, bytes.size(), encoding);
         if (cut == 0)
             cut = bytes.size();
-        pages.Write(DecodePiece(bytes.substr(0, cut), encoding, atStart), titles, nextPage, &title);
+        std::wstring page(lineEnds.Mend(DecodePiece(bytes.substr(0, cut), encoding, atStart)));
+        if (last)
+            page += lineEnds.Finish();
+        pages.Write(page, titles, nextPage, &title);
         atStart = false;
         rest.remove_prefix(cut);
     }

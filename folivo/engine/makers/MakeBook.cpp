@@ -48,14 +48,9 @@ bool CBookEngine::MakeBook()
         m_shell.ShowMessage(kUnknownKindText);
         return false;
     }
-    if ((kind == BOOK_PDF || kind == BOOK_WORD) && !TipIsOff(kTipCloseWord))
-    {
-        const PromptAnswer answer = m_shell.ShowPrompt(kCloseWordText, 4);
-        if (answer.doNotRemind)
-            SwitchTipOff(kTipCloseWord);
-        if (answer.button != 1)
-            return false;
-    }
+    if ((kind == BOOK_PDF || kind == BOOK_WORD) &&
+        !ShowTip(kTipCloseWord, kCloseWordText, 4, kNoLanguageId))
+        return false;
     if (book.m_strSavePath.empty())
         book.m_strSavePath = m_programDir;
 

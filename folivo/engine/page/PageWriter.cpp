@@ -4,6 +4,7 @@
 #include "platform/fs/PathGuard.h"
 #include "folivo/engine/page/PageText.h"
 
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
 
@@ -380,10 +381,14 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
         // with references for everything outside ASCII.
         const bool all = page.find_first_of(L"\u04D9\u00E6\u0254") != std::wstring::npos;
         page = EncodeAsCharReferences(page, all);
+        // Written in the very code page the references were chosen for: a
+        // character that code page holds (the euro sign at 0x80) must not
+        // reach the help viewer as GB18030 bytes it cannot read.
+        return m_host.WriteFileBytes(plat::WideToMultiByte(page, plat::kCodePageAnsi), targetPath)
+                   ? kPageOk
+                   : kPageFail;
     }
-    const int encoding = mode == kJobHtmlArchivePage   ? kPageEncodingUtf8
-                         : mode == kJobChmPage ? kPageEncodingAnsi
-                                     : kPageEncodingUtf16Le;
+    const int encoding = mode == kJobHtmlArchivePage ? kPageEncodingUtf8 : kPageEncodingUtf16Le;
     return m_host.WriteTextFile(page, targetPath, encoding) ? kPageOk : kPageFail;
 }
 

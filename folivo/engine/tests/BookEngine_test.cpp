@@ -88,14 +88,23 @@ TEST(BookEngine, TipTextsFallBackToTheBuiltInText)
 TEST(BookEngine, AskSaveProject)
 {
     {
-        SCOPED_TRACE("switched off: no question, no save");
+        SCOPED_TRACE("switched off with no: no question, no save");
         Engine e;
         e.app.m_nTipMask = 1 << 3;
+        e.app.m_nTipNoMask = 1 << 3;
         e.app.m_bConfirmSave = 1;
-        EXPECT_TRUE(e.engine.AskSaveProject(3));
+        EXPECT_FALSE(e.engine.AskSaveProject(3));
         EXPECT_TRUE(e.shell.prompts.empty());
         EXPECT_TRUE(e.shell.sentCommands.empty());
         EXPECT_EQ(e.app.m_bConfirmSave, 0);
+    }
+    {
+        SCOPED_TRACE("switched off with yes: no question, saved");
+        Engine e;
+        e.app.m_nTipMask = 1 << 3;
+        EXPECT_TRUE(e.engine.AskSaveProject(3));
+        EXPECT_TRUE(e.shell.prompts.empty());
+        EXPECT_EQ(e.shell.sentCommands, std::vector<int>{ID_PROJECT_SAVE});
     }
     {
         SCOPED_TRACE("yes saves");

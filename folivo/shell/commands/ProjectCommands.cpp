@@ -10,6 +10,7 @@
 #include "folivo/shell/ProjectFiles.h"
 #include "folivo/shell/wizard/DetailsRules.h"
 #include "folivo/shell/Resource.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
@@ -55,9 +56,8 @@ bool CMainFrame::KeepOpenBook(int tip)
 {
     if (m_engine->Engine().GetEntryCount() <= 0)
         return true;
-    const bool tipOff = m_app.IsTipOff(tip);
     m_bProjectSaved = false;
-    if (!AskSaveProject(m_app, this, tip) || tipOff)
+    if (!AskSaveProject(m_app, this, tip))
         return true;
     return m_bProjectSaved;
 }
@@ -135,12 +135,16 @@ bool CMainFrame::SaveProject()
     // always one ("上/下").
     const std::wstring proposed =
         FileNameFromTitle(m_app.m_book.m_strBookName, TimeStamp()) + L".fvb";
-    const bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath, proposed, path);
+    bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath, proposed, path);
     m_app.m_bConfirmSave = 1;
     if (chosen)
     {
         // A name typed without ".fvb" would otherwise be refused without a word.
         path = WithProjectExtension(path);
+        chosen = ProjectTargetAccepted(path);
+    }
+    if (chosen)
+    {
         engine.ShowWaitWindow(this);
         const bool saved = engine.SaveProjectArchive(path, plat::FileName(path));
         engine.HideWaitWindow(this);
@@ -156,6 +160,25 @@ bool CMainFrame::SaveProject()
     if (m_onProjectDone)
         m_onProjectDone(L"save");
     return m_bProjectSaved;
+}
+
+// The chosen project file: a name the file system takes, and an existing file
+// replaced only when the user says so.
+bool CMainFrame::ProjectTargetAccepted(const std::wstring& path)
+{
+    if (plat::Utf8Length(plat::FileName(path)) > plat::kMaxFileNameBytes)
+    {
+        plat::ui::MessageBox(this,
+                             L"文件名太长（超过 " + std::to_wstring(plat::kMaxFileNameBytes) +
+                                 L" 字节），没有保存。请换一个短一些的文件名。",
+                             L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(plat::ToFsPath(path), ec))
+        return true;
+    return plat::ui::MessageBox(this, L"文件“" + path + L"”已经存在。\n要替换它吗？", L"Folivo",
+                                plat::ui::MB_YESNO | plat::ui::MB_ICONQUESTION) == plat::ui::IDYES;
 }
 
 bool CMainFrame::UnchangedSinceSave()

@@ -13,6 +13,7 @@
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/ProjectFiles.h"
 #include "folivo/shell/Resource.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
@@ -166,6 +167,48 @@ TEST_F(ProjectSave, QuittingAfterAChangeSinceTheSaveAsksAgain)
     wxtest::Pump();
     ASSERT_TRUE(Quit());
     EXPECT_EQ(AskedToSave(), 1u);
+}
+
+// Saving over an existing project asks first: 否 keeps the old file, 是
+// replaces it. A name the file system cannot take is refused in Chinese, and
+// a long book name is offered shortened.
+TEST_F(ProjectSave, AnExistingProjectIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const std::filesystem::path target = dir / "旧书.fvb";
+    std::wstring chosen = plat::FromFsPath(target);
+    SetProjectFileAnswerer(
+        [&](bool, const std::wstring& name, std::wstring& path)
+        {
+            proposed.push_back(name);
+            path = chosen;
+            return true;
+        });
+    std::vector<plat::ui::PromptRecord> boxes;
+    int replace = plat::ui::IDNO;
+    plat::ui::SetPromptAnswerer(
+        [&](const plat::ui::PromptRecord& box)
+        {
+            boxes.push_back(box);
+            return replace;
+        });
+    std::ofstream(target, std::ios::binary) << "old project";
+    PressSave();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !boxes.empty(); }));
+    EXPECT_NE(boxes[0].text.find(L"已经存在"), std::wstring::npos);
+    wxtest::Pump();
+    EXPECT_EQ(ReadAll(target), "old project");
+
+    replace = plat::ui::IDYES;
+    PressSave();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return ReadAll(target) != "old project"; }));
+    EXPECT_EQ(boxes.size(), 2u);
+
+    chosen = plat::FromFsPath(dir) + L"/" + std::wstring(90, L'书') + L".fvb";
+    app.m_book.m_strBookName = std::wstring(100, L'书');
+    PressSave();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return boxes.size() == 3; }));
+    EXPECT_NE(boxes[2].text.find(L"文件名太长"), std::wstring::npos);
+    EXPECT_LE(plat::Utf8Length(proposed.back()), plat::kMaxFileNameBytes);
 }
 
 // The cover the catalogue names in the working folder is the chosen picture,

@@ -105,10 +105,19 @@ TEST_F(SettingsFixture, ExitWritesSavePathLanguageAndTips)
 {
     app.LoadSettings(L"/prog");
     app.SetTipOff(4);
+    app.SetTipOff(9);
+    app.KeepTipAnswer(9, false);
     app.SaveExitSettings(L"cn-gb");
     EXPECT_EQ(Read(L"savepath"), L"/prog");
     EXPECT_EQ(Read(L"Lang"), L"cn-gb");
-    EXPECT_EQ(Read(L"remember_me"), L"16");
+    EXPECT_EQ(Read(L"remember_me"), L"528");
+    // The answer a switched-off tip stands for comes back at the next start.
+    EXPECT_EQ(Read(L"remember_no"), L"512");
+    CFolivoAppState next;
+    next.m_infoIni = app.m_infoIni;
+    next.LoadSettings(L"/prog");
+    EXPECT_TRUE(next.OffTipAnswer(4));
+    EXPECT_FALSE(next.OffTipAnswer(9));
 }
 
 TEST_F(SettingsFixture, AnOpenedProjectsBookSettingsStayWithTheProject)

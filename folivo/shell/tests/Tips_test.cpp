@@ -45,9 +45,14 @@ TEST_F(TipsFixture, TickedBoxSetsOnlyItsOwnBitEvenOnNo)
     EXPECT_EQ(app.m_nTipMask, 1 << 13);
     EXPECT_EQ(asked.mode, 4);
     EXPECT_EQ(asked.text, L"您关闭Word了吗？");
-    // Switched off: no further question, and the answer counts as yes.
-    EXPECT_TRUE(folivo::ShowTip(app, nullptr, 13, L"x", -1, 4));
+    // Switched off: no further question, and the answer given stands.
+    EXPECT_FALSE(folivo::ShowTip(app, nullptr, 13, L"x", -1, 4));
     EXPECT_EQ(asked.count, 1);
+    Answer(asked, plat::ui::IDOK, 1);
+    EXPECT_TRUE(folivo::ShowTip(app, nullptr, 8, L"发布吗？", -1, 4));
+    EXPECT_TRUE(folivo::ShowTip(app, nullptr, 8, L"x", -1, 4));
+    EXPECT_EQ(asked.count, 2);
+    EXPECT_FALSE(folivo::ShowTip(app, nullptr, 13, L"x", -1, 4));
 }
 
 TEST_F(TipsFixture, UntickedBoxLeavesTheMask)
@@ -76,8 +81,9 @@ TEST_F(TipsFixture, SaveQuestionClearsConfirmSaveAndHonoursItsTip)
     EXPECT_EQ(app.m_bConfirmSave, 0);
     EXPECT_TRUE(app.IsTipOff(4));
     EXPECT_EQ(asked.mode, 4);
+    // Switched off with No: no question, and No stands (nothing is saved).
     app.m_bConfirmSave = 1;
-    EXPECT_TRUE(folivo::AskSaveProject(app, nullptr, 4));
+    EXPECT_FALSE(folivo::AskSaveProject(app, nullptr, 4));
     EXPECT_EQ(app.m_bConfirmSave, 0);
     EXPECT_EQ(asked.count, 1);
 }

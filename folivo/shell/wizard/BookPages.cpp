@@ -150,7 +150,12 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     row(L"分类", wxID_ANY, m_category);
     m_saveLabel = new wxStaticText(this, 1070, W(L"文件保存路径"));
     grid->Add(m_saveLabel, 0, wxALIGN_CENTER_VERTICAL);
-    m_savePath = new CBrowseEdit(this, 10710, app.m_book.m_strSavePath, BrowseMode::Folder);
+    // A new book starts in the user's save folder of the options; the open
+    // book's own folder stays with that book.
+    m_savePath = new CBrowseEdit(this, 10710,
+                                 set.mode == WIZ_NEW_BOOK ? app.m_strUserSavePath
+                                                          : app.m_book.m_strSavePath,
+                                 BrowseMode::Folder);
     grid->Add(m_savePath, 1, wxEXPAND);
     m_cover = new CBrowseEdit(this, 10711, app.m_book.m_strCover, BrowseMode::Notify);
     row(L"设置封面有机会上首页：", 1117, m_cover);

@@ -1,4 +1,5 @@
 #include "folivo/shell/wizard/DetailsRules.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 
 #include "folivo/shell/FolivoAppState.h"
@@ -171,6 +172,11 @@ std::optional<Refusal> CheckFileName(const std::wstring& name)
     if (file.find(L'/') != std::wstring::npos || file.find(L'\\') != std::wstring::npos ||
         file.find(L"..") != std::wstring::npos || file == L".")
         return Refuse(L"文件名不能包含路径(/、\\ 或 ..)", Field::FileName);
+    if (plat::Utf8Length(file) > kMaxBookFileNameBytes)
+        return Refuse(L"文件名太长，请缩短（最多 " + std::to_wstring(kMaxBookFileNameBytes) +
+                          L" 字节，约 " + std::to_wstring(kMaxBookFileNameBytes / 3) +
+                          L" 个汉字）",
+                      Field::FileName);
     return std::nullopt;
 }
 
@@ -308,6 +314,7 @@ std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& st
     for (wchar_t& c : name)
         if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7f)
             c = L'_';
+    name = TrimBlanks(plat::CutToUtf8Bytes(name, kMaxBookFileNameBytes));
     if (name.empty() || name == L"." || name == L"..")
         return stamp;
     return name;

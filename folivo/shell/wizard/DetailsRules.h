@@ -56,7 +56,11 @@ std::optional<Refusal> CheckSaveFolder(const std::wstring& folder);
 std::optional<Refusal> CheckCover(const std::wstring& path);
 // CheckCover, and for a UMD book a GIF or JPEG file (by name and content).
 std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind);
-// A bare file name: no folder separators and no "..".
+// The most bytes (UTF-8) a book's file name may take: what the file system
+// allows, less room for the makers' volume and work names beside it.
+constexpr size_t kMaxBookFileNameBytes = 200;
+// A bare file name: no folder separators and no "..", and short enough for
+// the file system (kMaxBookFileNameBytes).
 std::optional<Refusal> CheckFileName(const std::wstring& name);
 
 struct DetailsInput
@@ -86,8 +90,9 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes,
                        const std::wstring& stamp);
 std::wstring TimeStamp();
 // A book name made into a file name (without extension): folder separators
-// and control characters become "_", blanks at the ends go; a name left
-// empty, "." or ".." becomes `stamp`, as an empty file name does on the make page.
+// and control characters become "_", blanks at the ends go, and a long name
+// is cut to kMaxBookFileNameBytes; a name left empty, "." or ".." becomes
+// `stamp`, as an empty file name does on the make page.
 std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp);
 // Kilobytes per volume; coverBytes < 0 when the cover edit is empty.
 double EstimateVolumeSize(int volumes, int kind, int charCount, int64_t coverBytes);

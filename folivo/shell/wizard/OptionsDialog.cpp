@@ -140,14 +140,14 @@ COptionsDialog::COptionsDialog(wxWindow* parent, CFolivoAppState& app, const std
 void COptionsDialog::StoreSettings()
 {
     // The user's save folder: kept in information.ini at once, the default of
-    // the next book, and where later downloads go.
+    // the next new book, and where later downloads go. The open book keeps
+    // its own save folder.
     std::wstring folder = S(m_savePath->GetValue());
     folder.erase(0, folder.find_first_not_of(L" \t"));
     folder.erase(folder.find_last_not_of(L" \t") + 1);
     if (folder.empty())
         folder = m_app.m_strAppDir;
     m_app.m_strUserSavePath = folder;
-    m_app.m_book.m_strSavePath = folder;
     m_app.SetInfoIniValue(SettingKeys::savepath, folder);
     AppServices().SetDownloadFolder(folder);
     m_app.SetSwitch(SettingKeys::auto_login, m_autoLogin->GetValue());
@@ -157,7 +157,7 @@ void COptionsDialog::StoreSettings()
         m_app.SetInfoIniValue(SettingKeys::password, L"");
     m_app.m_nWordImportMode = m_wordFormatted->GetValue() ? 0 : 1;
     if (m_showAllTips->GetValue())
-        m_app.m_nTipMask = 0;
+        m_app.m_nTipMask = m_app.m_nTipNoMask = 0;
     // The status bar's adverts follow the setting just saved.
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         frame->Messages().Dispatch(WM_REFRESH_AD, m_removeAds->GetValue() ? 0 : 1, 0);

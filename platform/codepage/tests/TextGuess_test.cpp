@@ -105,3 +105,34 @@ TEST(TextGuess, GuessChoosesWhatTheDecodingChooses)
 }
 
 } // namespace
+
+// A short text that GB18030 and Big5 both read cleanly is taken for GB18030,
+// and the guess says it is one; a text long enough to tell, or one only one of
+// them reads, is no such guess.
+TEST(TextGuess, AShortTextBothCodePagesReadIsAWeakGuess)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        unsigned codePage;
+        bool weak;
+    } cases[] = {
+        {"short Big5", plat::WideToMultiByte(L"繁體中文測試", plat::kCodePageBig5),
+         plat::kCodePageGb18030, true},
+        {"long Big5", plat::WideToMultiByte(Repeat(corpus::Traditional(), 3), plat::kCodePageBig5),
+         plat::kCodePageBig5, false},
+        {"short GBK that Big5 cannot read", plat::WideToMultiByte(L"丂丄", plat::kCodePageGbk),
+         plat::kCodePageGb18030, false},
+        {"long GB18030", plat::WideToMultiByte(corpus::AllLines(), plat::kCodePageGb18030),
+         plat::kCodePageGb18030, false},
+        {"ASCII", "plain text\r\n", plat::kCodePageUtf8, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const plat::NarrowGuess guess = plat::GuessNarrowText(c.bytes);
+        EXPECT_EQ(guess.codePage, c.codePage);
+        EXPECT_EQ(guess.weak, c.weak);
+    }
+}

@@ -76,6 +76,32 @@ TEST(HtmlDocument, PagesWithoutACharsetAreReadAsWhatTheyAre)
     }
 }
 
+// Only a META tag names the page's charset: one commented out, or the word in
+// a script or in the text, does not, whatever comes first.
+TEST(HtmlDocument, OnlyAMetaOutsideCommentsNamesTheCharset)
+{
+    const std::string gbk = plat::WideToMultiByte(L"中文网页正文", plat::kCodePageGbk);
+    const std::string realMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">";
+    struct Case
+    {
+        const char* name;
+        std::string head;
+    } cases[] = {
+        {"commented-out meta first", "<!-- <meta charset=\"utf-8\"> -->" + realMeta},
+        {"a comment of many lines", "<!--\n<meta charset=utf-8>\n<meta charset=big5>\n-->" + realMeta},
+        {"charset in a script", "<script>var c = \"charset=utf-8\";</script>" + realMeta},
+        {"a metadata tag", "<metadata charset=utf-8></metadata>" + realMeta},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto doc = Parse("<html><head>" + c.head + "</head><body><p>" + gbk + "</p></body></html>");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->Charset(), L"gbk");
+        EXPECT_EQ(doc->Body().InnerText(), L"中文网页正文");
+    }
+}
+
 TEST(HtmlDocument, SerialisesWithUpperCaseTags)
 {
     auto doc = Parse("<html><head><title>t</title></head><body><div class=a id=\"x y\">a<br>b"

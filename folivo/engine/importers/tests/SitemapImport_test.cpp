@@ -102,6 +102,8 @@ TEST(SitemapImport, ItemsBecomeNestedEntriesWithTheirPages)
     EXPECT_NE(f.PageText(3).find(L"page b"), std::wstring::npos);
     EXPECT_NE(f.PageText(4).find(L"page c"), std::wstring::npos);
     EXPECT_TRUE(f.shell.messages.empty());
+    // The catalogue file holds the new entries at once (a crash keeps them).
+    EXPECT_NE(ReadBytes(f.dir / "current_data" / "dic_info.xml").find("一.1"), std::string::npos);
 }
 
 TEST(SitemapImport, PagesOutsideTheUnpackedFolderAreRefused)
@@ -221,4 +223,7 @@ TEST(WordLines, LevelsNestAndLineEndsAreTrimmed)
     EXPECT_EQ(f.app.m_nEntryCount, 5);
     for (int n = 3; n <= 7; ++n)
         EXPECT_NE(f.PageText(n).find(L"chapter " + std::to_wstring(n)), std::wstring::npos) << n;
+    const std::string xml = ReadBytes(f.dir / "current_data" / "dic_info.xml");
+    for (const char* title : {"一.1.1", "二.1", "三"})
+        EXPECT_NE(xml.find(title), std::string::npos) << title;
 }

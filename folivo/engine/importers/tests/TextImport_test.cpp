@@ -86,7 +86,9 @@ TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
         // The first thinning can make the second's pattern; each is one pass.
         {L"a\r\n\r\n \r\nb", L"a\r\r\n<BR>b"},
         {L"a\r\n \r\n \r\n", L"a\r\r\n<BR> \r\r\n<BR>"},
-        {L"\r\n \r", L"\r\r\n<BR> \r"},
+        {L"\r\n \r", L"\r\r\n<BR>"}, // the lone "\r" ends a line: "\r\n \r\n"
+        // Lone carriage returns (old Mac text) are line breaks too.
+        {L"a\rb\r\rc\r", L"a\r\r\n<BR>b\r\r\n<BR>c\r\r\n<BR>"},
         {L"\U0001F600字\n", L"\U0001F600字\r\n<BR>"},
     };
     for (const Case& c : cases)
@@ -256,6 +258,50 @@ TEST(TxtImport, AnsiPagesAreCutWhereTheWholeTextWouldBe)
     }
 }
 
+// Text whose lines end in a lone carriage return keeps every line break, in
+// the narrow and the wide encodings; a "\r\n" that a page cut parts stays
+// one break.
+TEST(TxtImport, LoneCarriageReturnsBreakLines)
+{
+    std::wstring text;
+    for (int line = 0; text.size() < 60000; ++line)
+        text += L"第" + std::to_wstring(line) + L"行文字\r";
+    // The UTF-16 file's first page ends after unit 49,999 (its mark is the
+    // first of the 100,000 bytes): a "\r\n" straddles the cut there.
+    text[49998] = L'x';
+    text.replace(49999, 2, L"\r\n");
+    std::wstring mended;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        mended += text[i];
+        if (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'))
+            mended += L'\n';
+    }
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        size_t pages;
+    } cases[] = {
+        {"gbk", plat::WideToMultiByte(text, plat::kCodePageAnsi), 1},
+        {"utf16le", "\xFF\xFE" + plat::WideToUtf16Bytes(text, false), 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        WriteBytes(f.dir / "mac.txt", c.bytes);
+        std::vector<std::wstring> titles;
+        int next = 1;
+        f.engine.ImportTxtChapters(titles, f.Path("mac.txt"), &next);
+        EXPECT_EQ(titles.size(), c.pages);
+        std::wstring back;
+        for (int p = 1; p < next; ++p)
+            back += Unconverted(f.PageText(p));
+        EXPECT_TRUE(back == mended) << "lengths " << back.size() << " / " << mended.size();
+    }
+}
+
 // Each encoding: the file's text comes back whole, whatever the cuts.
 struct EncodingCase
 {
@@ -404,4 +450,20 @@ TEST(TxtImport, TextThatDoesNotDecodeCleanlyIsSaidOrRefused)
         ASSERT_EQ(f.shell.messages.size(), 1u);
         EXPECT_NE(f.shell.messages[0].find(L"没有导入"), std::wstring::npos);
     }
+}
+
+// A text too short to tell GB18030 from Big5 is imported as GB18030, and the
+// user hears which encoding was taken.
+TEST(TxtImport, AShortTextOfUncertainEncodingIsSaid)
+{
+    ImportFixture f;
+    WriteBytes(f.dir / "short.txt", plat::WideToMultiByte(L"繁體中文測試", plat::kCodePageBig5));
+    std::vector<std::wstring> titles;
+    int next = 1;
+    f.engine.ImportTxtChapters(titles, f.Path("short.txt"), &next);
+    EXPECT_EQ(next, 2);
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"已按 GB18030 导入"), std::wstring::npos)
+        << plat::WideToUtf8(f.shell.messages[0]);
+    EXPECT_NE(f.shell.messages[0].find(L"short.txt"), std::wstring::npos);
 }

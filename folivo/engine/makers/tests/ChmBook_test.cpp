@@ -118,6 +118,24 @@ TEST(ChmBook, AwkwardTitlesAreEscapedNotLost)
     EXPECT_EQ(start.find("<b>"), std::string::npos);
 }
 
+// A page's characters reach the help viewer in code page 936, the one their
+// references were chosen for: the euro sign is its byte 0x80, not GB18030's
+// A2 E3 that such a viewer cannot read; what 936 lacks is a reference.
+TEST(ChmBook, PagesAreWrittenInTheCodePageOfTheirReferences)
+{
+    ChmFixture f;
+    f.MakeBook3();
+    f.WritePage(f.Data(std::to_string(f.b) + ".htm"),
+              L"<html><head></head><body><p>价格€5 ő</p></body></html>");
+    ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
+    const fs::path book = f.ExtractChm(f.out / "帮助.chm");
+    const std::string page = ReadBytes(book / (std::to_string(f.b) + ".htm"));
+    EXPECT_NE(page.find(plat::WideToMultiByte(L"价格", plat::kCodePageGbk) + "\x80" + "5 &#x0151;"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("\xA2\xE3"), std::string::npos);
+}
+
 // The compiler missing or failing: the make says so with the compiler's own
 // words, the previous book stays, and the work files stay for a look.
 TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)

@@ -308,6 +308,37 @@ TEST(MakeBook, PublishTable)
 
 // Without the main window's site services the publish steps say what they
 // need; the book itself is made.
+// The publish question switched off keeps the answer it was switched off
+// with: after 否 every later make adds the upload row without a word, after
+// 是 every later make goes straight to the share wizard.
+TEST(MakeBook, ASwitchedOffPublishQuestionKeepsItsAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        const char* log; // of both makes
+    } cases[] = {
+        {"否", 2, "row row "},
+        {"是", 1, "wizard row wizard row "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MakersFixture f;
+        f.MakeBook3();
+        f.app.m_book.m_nBookKind = 8;
+        f.app.m_book.m_strFileName = L"b.txt";
+        f.shell.answers.push_back(PromptAnswer{c.answer, true});
+        f.site.wizardResult = 2;
+        ASSERT_TRUE(f.engine.MakeBook()) << Joined(f.shell.messages);
+        EXPECT_EQ(f.shell.prompts.size(), 1u);
+        ASSERT_TRUE(f.engine.MakeBook()) << Joined(f.shell.messages);
+        EXPECT_EQ(f.shell.prompts.size(), 1u) << "the question stays switched off";
+        EXPECT_EQ(f.site.log, c.log);
+    }
+}
+
 TEST(MakeBook, WithoutASiteClientPublishingSaysWhatIsMissing)
 {
     MakersFixture f;

@@ -226,6 +226,10 @@ TEST(MakeRules, FileNameFromTitle)
         {L"..", L"20261214183000"},
         {L" / ", L"_"},
         {L"", L"20261214183000"},
+        // A long name is cut at a whole character, its blanks at the end gone.
+        {std::wstring(60, L'书') + L" " + std::wstring(40, L'书'),
+         std::wstring(60, L'书') + L" " + std::wstring(6, L'书')},
+        {std::wstring(67, L'书'), std::wstring(66, L'书')},
     };
     for (const auto& [title, expected] : rows)
         EXPECT_EQ(FileNameFromTitle(title, L"20261214183000"), expected);
@@ -289,6 +293,12 @@ TEST_F(MakeCheckTest, FinishRules)
          L"文件名不能包含路径(/、\\ 或 ..)"},
         {"dots in name", BOOK_TXT, [](MakeInput& in) { in.fileName = L"..txt"; },
          L"文件名不能包含路径(/、\\ 或 ..)"},
+        // 66 Chinese characters fit the file system with room to spare; 100 do not.
+        {"66 characters", BOOK_TXT,
+         [](MakeInput& in) { in.fileName = std::wstring(62, L'书') + L".txt"; }, L""},
+        {"100 characters", BOOK_TXT,
+         [](MakeInput& in) { in.fileName = std::wstring(96, L'书') + L".txt"; },
+         L"文件名太长，请缩短（最多 200 字节，约 66 个汉字）"},
         {"missing folder", BOOK_TXT, [&](MakeInput& in) { in.savePath = (dir / "x").wstring(); },
          L"文件保存路径不存在，请重新选择"},
         {"empty folder", BOOK_TXT, [](MakeInput& in) { in.savePath = L""; }, L"文件保存路径不存在，请重新选择"},

@@ -150,6 +150,33 @@ TEST_F(WizardGui, OptionsBringEveryTipBack)
     EXPECT_EQ(app.m_nTipMask, 0);
 }
 
+// The options' save folder is the default of new books: the open book keeps
+// its own, and the next new book starts in the folder typed.
+TEST_F(WizardGui, TheOptionsSaveFolderIsForNewBooksOnly)
+{
+    const std::wstring bookFolder = plat::FromFsPath(dir / "这本书");
+    app.m_book.m_strSavePath = bookFolder;
+    auto options = [] { return TopWindow<COptionsDialog>(); };
+    const std::wstring saveFolder = plat::FromFsPath(dir / "新书目录");
+    RunWithScript(ID_OPTIONS, {
+        [&] { TypeInto(options()->m_savePath, saveFolder); },
+        [&] { Click(options()->FindWindow(wxID_OK)); },
+    });
+    EXPECT_EQ(app.m_strUserSavePath, saveFolder);
+    EXPECT_EQ(app.m_book.m_strSavePath, bookFolder);
+    RunWithScript(ID_WIZARD, {
+        [] { Click(ActivePage<CTypePage>()->FindWindow(1024)); }, // "制作TXT电子书"
+        [] { Click(Wizard()->NextButton()); },
+        [&] {
+            auto* page = ActivePage<CDetailsPage>();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->m_savePath->Value(), saveFolder);
+            Click(Wizard()->CancelButton());
+        },
+    });
+    EXPECT_EQ(app.m_book.m_strSavePath, bookFolder);
+}
+
 // Book settings: a new name reaches the book, and the chosen global font (or
 // its removal) goes to the main frame with WM_APPLY_FONT.
 TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)

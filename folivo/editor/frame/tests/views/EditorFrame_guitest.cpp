@@ -365,8 +365,18 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     ASSERT_TRUE(b.ClickThen(b.ToolPoint(b.split->FormatBar(), ID_INSERT_PICTURE),
                             {xinput::WhenDialogShown("type --delay 20 " + Quote(png.string())),
                              xinput::Now("key Return")}));
-    EXPECT_TRUE(b.HtmlHas("pic.png")) << b.Html();
     EXPECT_TRUE(b.HtmlHas("<img")) << b.Html();
+    // The page shows the book's own copy, which the project and every book
+    // then carry; the user's file is not what the page points at.
+    EXPECT_TRUE(b.HtmlHas("current_data/images/")) << b.Html();
+    EXPECT_EQ(b.Html().find("pic.png"), std::string::npos) << b.Html();
+    std::vector<fs::path> copies;
+    for (const auto& e : fs::directory_iterator(b.dir / "current_data" / "images"))
+        if (e.path().extension() == ".png")
+            copies.push_back(e.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(fs::file_size(copies[0]), fs::file_size(png));
+    EXPECT_TRUE(b.HtmlHas(copies[0].filename().string())) << b.Html();
 
     // A link over the selection; a script address is refused first.
     b.SelectText(L"gamma");
