@@ -444,7 +444,16 @@ int afmStartCharMetrics(SioInputStream* sis, int, char*, AfmFontInfo* afi)
     return -1;
 }
 
-int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string_view, int>& index,
+// The glyphs by name; the files list the pairs of one first glyph together,
+// so the last first glyph found is kept to save a lookup per pair.
+struct KernGlyphIndex
+{
+    std::unordered_map<std::string_view, int> byName;
+    std::string_view lastFirst; // a key of byName
+    int lastFirstPos = -1;
+};
+
+int afmKernPairLine(AfmFontInfo* afi, KernGlyphIndex& index,
                     const char* input)
 {
     const char* b = skipSpace(input);
@@ -485,10 +494,21 @@ int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string_view,
         }
         if (*b == ';')
             b = skipSpace(b + 1);
-        auto f1 = index.find(names[0]);
-        auto f2 = index.find(names[1]);
-        int pos1 = f1 == index.end() ? -1 : f1->second;
-        int pos2 = f2 == index.end() ? -1 : f2->second;
+        int pos1 = -1;
+        if (index.lastFirstPos >= 0 && names[0] == index.lastFirst)
+            pos1 = index.lastFirstPos;
+        else
+        {
+            auto f1 = index.byName.find(names[0]);
+            if (f1 != index.byName.end())
+            {
+                pos1 = f1->second;
+                index.lastFirst = f1->first;
+                index.lastFirstPos = pos1;
+            }
+        }
+        auto f2 = index.byName.find(names[1]);
+        int pos2 = f2 == index.byName.end() ? -1 : f2->second;
         if (pos1 < 0 || pos2 < 0)
         {
             APP_LOG(pos1, pos2);
@@ -523,11 +543,11 @@ int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string_view,
 
 int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
 {
-    std::unordered_map<std::string_view, int> index;
-    index.reserve(afi->afiMetricCount);
+    KernGlyphIndex index;
+    index.byName.reserve(afi->afiMetricCount);
     for (int i = afi->afiMetricCount - 1; i >= 0; i--)
         if (afi->afiMetrics[i].acmN)
-            index[afi->afiMetrics[i].acmN] = i; // the first glyph of a name wins
+            index.byName[afi->afiMetrics[i].acmN] = i; // the first glyph of a name wins
     char input[AFMlenLINE + 1];
     while (afmReadLine(input, sis))
     {
