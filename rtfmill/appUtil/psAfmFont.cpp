@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 void afmCharMetricInit(AfmCharMetric* acm)
@@ -46,7 +47,8 @@ void afmFontInfoClean(AfmFontInfo* afi)
 
 namespace
 {
-typedef std::unordered_map<std::string, int> GlyphIndex;
+// Views of the names held by the font: no copy of each name per index.
+typedef std::unordered_map<std::string_view, int> GlyphIndex;
 
 void indexGlyphs(GlyphIndex* index, const AfmFontInfo* afi)
 {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #define AFMlenLINE 256
@@ -18,6 +19,13 @@
 
 namespace
 {
+// The white space of the C locale, the only one the files are written in;
+// the library call costs a function call per byte read.
+inline bool afmSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 typedef int (*AfmHandler)(SioInputStream* sis, int valPos, char* input, AfmFontInfo* afi);
 
 struct AfmKeyword
@@ -37,16 +45,39 @@ char* afmReadLine(char* input, SioInputStream* sis)
         input[--len] = 0;
     for (int i = 0; i < 2 && len > 0 && input[len - 1] == '\r'; i++)
         input[--len] = 0;
-    while (len > 0 && isspace(static_cast<unsigned char>(input[len - 1])))
+    while (len > 0 && afmSpace((input[len - 1])))
         input[--len] = 0;
     return input;
 }
 
 bool onlySpace(const char* p)
 {
-    while (isspace(static_cast<unsigned char>(*p)))
+    while (afmSpace((*p)))
         p++;
     return *p == 0;
+}
+
+// Nearly every number of the files is a short integer: read those here, exactly
+// as strtod() would, and leave the rest to it.
+bool plainInteger(double* value, const char* from, char** past)
+{
+    const char* p = from;
+    while (afmSpace(*p))
+        p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    const char* digits = p;
+    long long n = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 15)
+        n = 10 * n + (*p++ - '0');
+    if (p == digits || (*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == 'x' ||
+        *p == 'X')
+        return false;
+    double d = static_cast<double>(n);
+    *value = negative ? -d : d;
+    *past = const_cast<char*>(p);
+    return true;
 }
 
 // A finite number from the text; hostile values are clamped so that turning
@@ -54,9 +85,13 @@ bool onlySpace(const char* p)
 int afmNumber(double* value, const char* from, char** past)
 {
     errno = 0;
-    double d = strtod(from, past);
-    if (*past == from || !std::isfinite(d))
-        return -1;
+    double d;
+    if (!plainInteger(&d, from, past))
+    {
+        d = strtod(from, past);
+        if (*past == from || !std::isfinite(d))
+            return -1;
+    }
     if (d > 1e9)
         d = 1e9;
     if (d < -1e9)
@@ -80,17 +115,17 @@ int afmReadSection(SioInputStream* sis, AfmFontInfo* afi, const AfmKeyword* keyw
     while (afmReadLine(input, sis))
     {
         char* b = input;
-        while (isspace(static_cast<unsigned char>(*b)))
+        while (afmSpace((*b)))
             b++;
         if (!*b)
             continue;
         int valPos = 0;
-        while (b[valPos] && !isspace(static_cast<unsigned char>(b[valPos])))
+        while (b[valPos] && !afmSpace((b[valPos])))
             valPos++;
         if (b[valPos])
         {
             b[valPos++] = 0;
-            while (isspace(static_cast<unsigned char>(b[valPos])))
+            while (afmSpace((b[valPos])))
                 valPos++;
         }
         int k;
@@ -267,7 +302,7 @@ int afmStartTrackKern(SioInputStream* sis, int, char*, AfmFontInfo*)
 
 const char* skipSpace(const char* p)
 {
-    while (isspace(static_cast<unsigned char>(*p)))
+    while (afmSpace((*p)))
         p++;
     return p;
 }
@@ -282,7 +317,7 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
     while (*b)
     {
         const char* key = b;
-        while (*b && !isspace(static_cast<unsigned char>(*b)))
+        while (*b && !afmSpace((*b)))
             b++;
         std::string k(key, b - key);
         b = skipSpace(b);
@@ -308,7 +343,7 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
         else if (k == "N")
         {
             const char* e = b;
-            while (*e && !isspace(static_cast<unsigned char>(*e)) && *e != ';')
+            while (*e && !afmSpace((*e)) && *e != ';')
                 e++;
             if (e == b)
             {
@@ -330,7 +365,7 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
             for (int w = 0; w < 2; w++)
             {
                 const char* s = e;
-                while (*e && !isspace(static_cast<unsigned char>(*e)) && *e != ';')
+                while (*e && !afmSpace((*e)) && *e != ';')
                     e++;
                 if (e == s)
                 {
@@ -409,30 +444,39 @@ int afmStartCharMetrics(SioInputStream* sis, int, char*, AfmFontInfo* afi)
     return -1;
 }
 
-int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string, int>& index,
+// The glyphs by name; the files list the pairs of one first glyph together,
+// so the last first glyph found is kept to save a lookup per pair.
+struct KernGlyphIndex
+{
+    std::unordered_map<std::string_view, int> byName;
+    std::string_view lastFirst; // a key of byName
+    int lastFirstPos = -1;
+};
+
+int afmKernPairLine(AfmFontInfo* afi, KernGlyphIndex& index,
                     const char* input)
 {
     const char* b = skipSpace(input);
     while (*b)
     {
-        if (strncmp(b, "KPX", 3) || !isspace(static_cast<unsigned char>(b[3])))
+        if (strncmp(b, "KPX", 3) || !afmSpace((b[3])))
         {
             APP_LOG(b);
             return -1;
         }
         b = skipSpace(b + 3);
-        std::string names[2];
+        std::string_view names[2];
         for (int w = 0; w < 2; w++)
         {
             const char* s = b;
-            while (*b && !isspace(static_cast<unsigned char>(*b)) && *b != ';')
+            while (*b && !afmSpace((*b)) && *b != ';')
                 b++;
             if (b == s)
             {
                 APP_LOG(input);
                 return -1;
             }
-            names[w].assign(s, b - s);
+            names[w] = std::string_view(s, b - s);
             b = skipSpace(b);
         }
         char* past;
@@ -450,10 +494,21 @@ int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string, int>
         }
         if (*b == ';')
             b = skipSpace(b + 1);
-        auto f1 = index.find(names[0]);
-        auto f2 = index.find(names[1]);
-        int pos1 = f1 == index.end() ? -1 : f1->second;
-        int pos2 = f2 == index.end() ? -1 : f2->second;
+        int pos1 = -1;
+        if (index.lastFirstPos >= 0 && names[0] == index.lastFirst)
+            pos1 = index.lastFirstPos;
+        else
+        {
+            auto f1 = index.byName.find(names[0]);
+            if (f1 != index.byName.end())
+            {
+                pos1 = f1->second;
+                index.lastFirst = f1->first;
+                index.lastFirstPos = pos1;
+            }
+        }
+        auto f2 = index.byName.find(names[1]);
+        int pos2 = f2 == index.byName.end() ? -1 : f2->second;
         if (pos1 < 0 || pos2 < 0)
         {
             APP_LOG(pos1, pos2);
@@ -465,14 +520,20 @@ int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string, int>
             APP_LOG(acm->acmKernPairCount);
             return -1;
         }
-        AfmKerningPair* akp = static_cast<AfmKerningPair*>(
-            realloc(acm->acmKernPairs, (acm->acmKernPairCount + 1) * sizeof(AfmKerningPair)));
-        if (!akp)
+        // Grown by doubling: a glyph can have hundreds of pairs.
+        int count = acm->acmKernPairCount;
+        AfmKerningPair* akp = acm->acmKernPairs;
+        if (count == 0 || (count >= 4 && (count & (count - 1)) == 0))
         {
-            APP_LOG(acm->acmKernPairCount, akp);
-            return -1;
+            akp = static_cast<AfmKerningPair*>(
+                realloc(acm->acmKernPairs, (count == 0 ? 4 : 2 * count) * sizeof(AfmKerningPair)));
+            if (!akp)
+            {
+                APP_LOG(acm->acmKernPairCount, akp);
+                return -1;
+            }
+            acm->acmKernPairs = akp;
         }
-        acm->acmKernPairs = akp;
         akp[acm->acmKernPairCount].akpSecond = pos2;
         akp[acm->acmKernPairCount].akpXAdjust = value;
         acm->acmKernPairCount++;
@@ -482,10 +543,11 @@ int afmKernPairLine(AfmFontInfo* afi, const std::unordered_map<std::string, int>
 
 int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
 {
-    std::unordered_map<std::string, int> index;
+    KernGlyphIndex index;
+    index.byName.reserve(afi->afiMetricCount);
     for (int i = afi->afiMetricCount - 1; i >= 0; i--)
         if (afi->afiMetrics[i].acmN)
-            index[afi->afiMetrics[i].acmN] = i; // the first glyph of a name wins
+            index.byName[afi->afiMetrics[i].acmN] = i; // the first glyph of a name wins
     char input[AFMlenLINE + 1];
     while (afmReadLine(input, sis))
     {

@@ -1,6 +1,7 @@
 #include "appUtil/sioGeneral.h"
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,22 @@ char* sioInputReadLine(char* buffer, int size, SioInputStream* sis)
     int done = 0;
     while (done < size - 1)
     {
+        // Whole runs of the buffered bytes at a time: line readers go through
+        // font metrics files of thousands of lines at every start.
+        if (sis->sisN > 0)
+        {
+            int todo = std::min(sis->sisN, size - 1 - done);
+            const void* end = memchr(sis->sisCursor, '\n', todo);
+            if (end)
+                todo = static_cast<int>(static_cast<const unsigned char*>(end) - sis->sisCursor) + 1;
+            memcpy(buffer + done, sis->sisCursor, todo);
+            sis->sisCursor += todo;
+            sis->sisN -= todo;
+            done += todo;
+            if (end)
+                break;
+            continue;
+        }
         int c = sioInputGetCharacter(sis);
         if (c < 0)
         {

@@ -63,11 +63,24 @@ int docLayoutIsCjk(unsigned c)
 namespace
 {
 
+// The kerning after one glyph: the pairs sorted by the following glyph, the
+// adjustments of repeated pairs added up.
+struct KernAfter
+{
+    int second;
+    long long adjust;
+};
+
+// Characters below this go through a plain array instead of the map.
+const unsigned directChars = 0x3000;
+
 // The glyph of each character in one face, looked up once.
 struct FaceGlyphs
 {
     std::unordered_map<std::string, int> byName;
     std::unordered_map<unsigned, int> byChar;
+    std::vector<int> direct; // -2: not looked up yet
+    std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
 };
 
 // Made at the first use, so that a run that measures nothing (a conversion to
@@ -78,9 +91,8 @@ std::unordered_map<const AfmFontInfo*, FaceGlyphs>& faceGlyphs()
     return faces;
 }
 
-int glyphOfChar(const AfmFontInfo* afi, unsigned c)
+int lookUpGlyph(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
 {
-    FaceGlyphs& fg = faceGlyphs()[afi];
     if (fg.byName.empty())
     {
         for (int i = 0; i < afi->afiMetricCount; i++)
@@ -101,6 +113,48 @@ int glyphOfChar(const AfmFontInfo* afi, unsigned c)
     }
     fg.byChar.emplace(c, g);
     return g;
+}
+
+int glyphOfChar(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
+{
+    if (c >= directChars)
+        return lookUpGlyph(fg, afi, c);
+    if (fg.direct.empty())
+        fg.direct.assign(directChars, -2);
+    int& g = fg.direct[c];
+    if (g == -2)
+        g = lookUpGlyph(fg, afi, c);
+    return g;
+}
+
+// The kerning between two glyphs: a binary search instead of a walk through
+// every pair of the first glyph for each character measured.
+long long kernBetween(FaceGlyphs& fg, const AfmFontInfo* afi, int first, int second)
+{
+    if (fg.kerns.empty())
+    {
+        fg.kerns.resize(afi->afiMetricCount);
+        for (int i = 0; i < afi->afiMetricCount; i++)
+        {
+            const AfmCharMetric* acm = &afi->afiMetrics[i];
+            std::vector<KernAfter>& ka = fg.kerns[i];
+            for (int k = 0; k < acm->acmKernPairCount; k++)
+                ka.push_back({acm->acmKernPairs[k].akpSecond, acm->acmKernPairs[k].akpXAdjust});
+            std::sort(ka.begin(), ka.end(),
+                      [](const KernAfter& a, const KernAfter& b) { return a.second < b.second; });
+            size_t kept = 0;
+            for (size_t k = 0; k < ka.size(); k++)
+                if (kept > 0 && ka[kept - 1].second == ka[k].second)
+                    ka[kept - 1].adjust += ka[k].adjust;
+                else
+                    ka[kept++] = ka[k];
+            ka.resize(kept);
+        }
+    }
+    const std::vector<KernAfter>& ka = fg.kerns[first];
+    auto found = std::lower_bound(ka.begin(), ka.end(), second,
+                                  [](const KernAfter& a, int s) { return a.second < s; });
+    return found != ka.end() && found->second == second ? found->adjust : 0;
 }
 
 // The CJK TrueType font: units per em, the glyph of a character through the
@@ -590,20 +644,16 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
     int pos = 0;
     if (!cjk.tried)
         loadCjk();
+    FaceGlyphs* fg = afi ? &faceGlyphs()[afi] : nullptr;
     while (pos < length)
     {
         unsigned c = docUtf8Next(text, length, &pos);
-        int g = afi ? glyphOfChar(afi, c) : -1;
+        int g = fg ? glyphOfChar(*fg, afi, c) : -1;
         if (g >= 0)
         {
             const AfmCharMetric* acm = &afi->afiMetrics[g];
-            if (previousGlyph >= 0)
-            {
-                const AfmCharMetric* prev = &afi->afiMetrics[previousGlyph];
-                for (int k = 0; k < prev->acmKernPairCount; k++)
-                    if (prev->acmKernPairs[k].akpSecond == g)
-                        advance += prev->acmKernPairs[k].akpXAdjust;
-            }
+            if (previousGlyph >= 0 && afi->afiMetrics[previousGlyph].acmKernPairCount > 0)
+                advance += kernBetween(*fg, afi, previousGlyph, g);
             if (c != ' ')
                 right = advance + acm->acmBBox[2];
             top = std::max<long long>(top, acm->acmBBox[3]);

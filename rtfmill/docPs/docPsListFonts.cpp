@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -118,19 +120,47 @@ int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* g
         return DOCpsCONTROL;
     if (!afi)
         return -1;
-    // Looked up once per face, encoding and character.
+    // Looked up once per face, encoding and character; the characters of
+    // most text through an array, and the last face and encoding kept, as
+    // the text of a page comes in runs of one face.
     struct Shown
     {
         int code, glyph;
     };
-    static std::unordered_map<const AfmFontInfo*, std::unordered_map<uint64_t, Shown>> known;
-    std::unordered_map<uint64_t, Shown>& faceKnown = known[afi];
-    uint64_t key = (static_cast<uint64_t>(encoding + 1) << 32) | c;
-    auto found = faceKnown.find(key);
-    if (found != faceKnown.end())
+    const unsigned directChars = 0x3000;
+    const int notLookedUp = INT_MIN;
+    struct FaceKnown
     {
-        *glyph = found->second.glyph;
-        return found->second.code;
+        std::vector<Shown> direct;
+        std::unordered_map<unsigned, Shown> other;
+    };
+    static std::unordered_map<const AfmFontInfo*, std::unordered_map<int, FaceKnown>> known;
+    static const AfmFontInfo* lastAfi;
+    static int lastEncoding;
+    static FaceKnown* last;
+    if (!last || afi != lastAfi || encoding != lastEncoding)
+    {
+        last = &known[afi][encoding];
+        lastAfi = afi;
+        lastEncoding = encoding;
+    }
+    Shown* slot = nullptr;
+    if (c < directChars)
+    {
+        if (last->direct.empty())
+            last->direct.assign(directChars, Shown{notLookedUp, -1});
+        slot = &last->direct[c];
+    }
+    else
+    {
+        auto found = last->other.find(c);
+        if (found != last->other.end())
+            slot = &found->second;
+    }
+    if (slot && slot->code != notLookedUp)
+    {
+        *glyph = slot->glyph;
+        return slot->code;
     }
     Shown shown{docPsCharacterCode(afi, encoding, c), -1};
     if (shown.code < 0)
@@ -140,7 +170,10 @@ int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* g
         if (g >= 0 && afi->afiMetrics[g].acmN)
             shown = Shown{DOCpsBY_NAME, g};
     }
-    faceKnown.emplace(key, shown);
+    if (slot)
+        *slot = shown;
+    else
+        last->other.emplace(c, shown);
     *glyph = shown.glyph;
     return shown.code;
 }

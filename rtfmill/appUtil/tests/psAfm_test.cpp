@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -137,6 +138,65 @@ TEST(PsAfm, RefusesWhatItCannotRead)
         FontInfo f;
         EXPECT_EQ(readAfmText(&f.afi, c.text), -1);
     }
+}
+
+TEST(PsAfm, ReadsNumbersInEveryFormStrtodTakes)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"718", 718},
+        {"+12", 12},
+        {"-7", -7},
+        {"0x1F", 31},
+        {"1e2", 100},
+        {"12.9", 12},
+        {"-12.9", -12},
+        {"00000000000000000042", 42},
+        {"1234567890123456789", 1000000000},
+        {"-999999999999", -1000000000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        FontInfo f;
+        ASSERT_EQ(readAfmText(&f.afi, afmWith(std::string("CapHeight ") + c.text + "\n", threeGlyphs)), 0);
+        EXPECT_EQ(f.afi.afiCapHeight, c.value);
+    }
+    FontInfo f;
+    ASSERT_EQ(readAfmText(&f.afi, afmWith("FontBBox  -166\t-225  1e3 +931\nItalicAngle -0\n", threeGlyphs)), 0);
+    EXPECT_EQ(f.afi.afiFontBBox[0], -166);
+    EXPECT_EQ(f.afi.afiFontBBox[1], -225);
+    EXPECT_EQ(f.afi.afiFontBBox[2], 1000);
+    EXPECT_EQ(f.afi.afiFontBBox[3], 931);
+    EXPECT_TRUE(std::signbit(f.afi.afiItalicAngle));
+}
+
+TEST(PsAfm, KeepsEveryKerningPairOfAGlyphInFileOrder)
+{
+    // A's pairs outgrow several allocations, and B's come between them.
+    std::string kerning;
+    for (int i = 0; i < 40; i++)
+    {
+        kerning += "KPX A " + std::string(i % 2 ? "B" : "space") + " " + std::to_string(-i) + "\n";
+        if (i == 20)
+            kerning += "KPX B A 7\n";
+    }
+    FontInfo f;
+    ASSERT_EQ(readAfmText(&f.afi, afmWith("", threeGlyphs, kerning)), 0);
+    const AfmCharMetric& a = f.afi.afiMetrics[1];
+    ASSERT_EQ(a.acmKernPairCount, 40);
+    for (int i = 0; i < 40; i++)
+    {
+        EXPECT_EQ(a.acmKernPairs[i].akpSecond, i % 2 ? 2 : 0) << i;
+        EXPECT_EQ(a.acmKernPairs[i].akpXAdjust, -i) << i;
+    }
+    const AfmCharMetric& b = f.afi.afiMetrics[2];
+    ASSERT_EQ(b.acmKernPairCount, 1);
+    EXPECT_EQ(b.acmKernPairs[0].akpSecond, 1);
+    EXPECT_EQ(b.acmKernPairs[0].akpXAdjust, 7);
 }
 
 TEST(PsAfm, MeasuresStringsInTheFontsOwnEncoding)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -45,6 +46,35 @@ TEST(SioInput, ReadLinePiecesAndLastLine)
     while (sioInputReadLine(line, sizeof line, src.sis))
         got.push_back(line);
     EXPECT_EQ((std::vector<std::string>{"abcd", "efg\n", "xy"}), got);
+}
+
+TEST(SioInput, ReadLineAcrossBufferRefills)
+{
+    // Lines of every length up to a few buffers, some longer than the line
+    // buffer, so that lines and pieces end on both sides of each refill.
+    std::string text;
+    for (int n = 0; n < 3 * SIOsizBUF; n += 37)
+        text += std::string(n % 211, static_cast<char>('a' + n % 26)) + "\n";
+    text += "last";
+    for (int size : {2, 64, 100, 4 * SIOsizBUF})
+    {
+        SCOPED_TRACE(size);
+        std::vector<std::string> want;
+        for (size_t from = 0; from < text.size();)
+        {
+            size_t newline = text.find('\n', from);
+            size_t lineEnd = newline == std::string::npos ? text.size() : newline + 1;
+            size_t end = std::min(lineEnd, from + size - 1);
+            want.push_back(text.substr(from, end - from));
+            from = end;
+        }
+        StringSource src(text);
+        std::vector<char> line(size);
+        std::vector<std::string> got;
+        while (sioInputReadLine(line.data(), size, src.sis))
+            got.push_back(line.data());
+        EXPECT_EQ(want, got);
+    }
 }
 
 TEST(SioInput, UngetAndReadBytes)
