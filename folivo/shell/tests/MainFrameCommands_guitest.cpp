@@ -423,6 +423,10 @@ TEST_F(MainFrameCommands, RestoreDefaultsRestartsWithoutSettingsOrLayout)
             prompts.push_back(r.text);
             return static_cast<int>(plat::ui::IDOK);
         });
+    // A saved layout to forget. The test programs share one settings file in
+    // the home folder, which other window tests write: the layout is put
+    // there here rather than found there by chance.
+    wxConfigBase::Get()->Write("/Workspace/MainFrame", "layout");
     bool restarted = false;
     frame->m_restartProgram = [&] { restarted = true; };
     ASSERT_TRUE(ChooseMenuItem(4, 1));
