@@ -10,14 +10,14 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/site/SiteClient.h"
-#include "kiln/tests/LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
-#include "XInput.h"
+#include "testsupport/WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 

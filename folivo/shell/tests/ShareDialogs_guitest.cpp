@@ -26,8 +26,8 @@
 #include "platform/ui/HandOver.h"
 #include "RunFolivo.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
-#include "XInput.h"
+#include "testsupport/WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 

@@ -37,7 +37,7 @@
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
-#include "folivo/shell/tests/XInput.h"
+#include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
