@@ -34,7 +34,7 @@
 #include <wx/webview.h>
 
 // Last: the X headers define names that others use.
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
 
 using namespace folivo;
 using wxtest::Pump;

@@ -36,7 +36,7 @@
 #include <sstream>
 
 // Last: the X headers define names that others use.
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
 
 using namespace folivo;
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
 #include "testsupport/WxTestApp.h"
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
 #include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
