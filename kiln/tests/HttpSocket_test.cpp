@@ -1,5 +1,5 @@
 #include "kiln/HttpSocket.h"
-#include "LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
+#include "testsupport/WxTestApp.h"
 
 #include <gtest/gtest.h>
 

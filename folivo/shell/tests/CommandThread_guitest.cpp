@@ -22,6 +22,7 @@
 #include "platform/ui/UiThread.h"
 #include "TestDir.h"
 #include "testsupport/XInput.h"
+#include "testsupport/Shot.h"
 
 #include <gtest/gtest.h>
 
@@ -137,21 +138,6 @@ Script::Step Do(F f)
         f();
         return true;
     };
-}
-
-// The window as the X server shows it.
-void Shot(wxWindow* window, const std::string& name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out || !window)
-        return;
-    fs::create_directories(out);
-    window->Update();
-    const wxRect r = window->GetScreenRect();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                            std::to_string(r.y) + " '" + (fs::path(out) / name).string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 std::wstring ReadPage(const fs::path& file)
@@ -277,7 +263,7 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
     EXPECT_EQ(cat.GetEntry(3)->title, L"第3章");
     // The batch's wait window is gone and the frame takes input again.
     EXPECT_TRUE(frame->IsEnabled());
-    Shot(frame, "commandthread_entries.png");
+    testshot::Shot(frame, "commandthread", "commandthread_entries");
 
     // The close ends the thread before the frame goes.
     frame->Close(true);

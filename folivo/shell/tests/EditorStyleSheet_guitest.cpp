@@ -21,8 +21,8 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
-#include "XInput.h"
+#include "testsupport/WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@
 #include <wx/webview.h>
 
 // Last: the X headers define names that others use.
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
 
 using namespace folivo;
 using wxtest::Pump;

@@ -10,14 +10,14 @@
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/site/SiteClient.h"
-#include "kiln/tests/LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
-#include "XInput.h"
+#include "testsupport/WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,8 @@
 #include <mutex>
 
 // Last: the X headers define names that clash with the others.
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
+#include "testsupport/Shot.h"
 
 using namespace folivo;
 using loopback::CLoopbackServer;
@@ -172,16 +173,6 @@ struct LoginDialogWindow : ::testing::Test
     {
         return [this, n] { return prompts.size() >= n && xinput::ShownModalDialog(); };
     }
-    void Shot(wxWindow* window, const char* name)
-    {
-        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-        if (!out)
-            return;
-        const fs::path folder = fs::path(out) / "logindialog";
-        fs::create_directories(folder);
-        xgrab::Grab(window->GetScreenRect())
-            .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
-    }
 };
 
 } // namespace
@@ -205,7 +196,7 @@ TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
         [&](CLoginDlg& dlg)
         {
             emptyAtFirst = dlg.EmailEdit()->IsEmpty() && !dlg.RememberBox()->GetValue();
-            Shot(&dlg, "login.png");
+            testshot::Shot(&dlg, "logindialog", "login");
         });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_TRUE(emptyAtFirst);
@@ -356,7 +347,7 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
                        !server.Requests().empty())
                    {
                        sawWaitWindow = true;
-                       Shot(wait, "login_wait.png");
+                       testshot::Shot(wait, "logindialog", "login_wait");
                        user = std::make_unique<xinput::ModalSteps>(ClickAt(wait->FindWindow(wxID_CANCEL)));
                        state = 1;
                    }

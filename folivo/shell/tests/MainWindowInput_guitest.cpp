@@ -22,9 +22,9 @@
 #include "platform/ui/ProgressStatusBar.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
-#include "ScreenGrab.h"
-#include "XInput.h"
+#include "testsupport/WxTestApp.h"
+#include "testsupport/ScreenGrab.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 

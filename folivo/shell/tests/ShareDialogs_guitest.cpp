@@ -26,8 +26,8 @@
 #include "platform/ui/HandOver.h"
 #include "RunFolivo.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
-#include "XInput.h"
+#include "testsupport/WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@
 #include <functional>
 
 // Last: Xlib defines names the other headers use.
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
+#include "testsupport/Shot.h"
 
 using namespace folivo;
 namespace fs = std::filesystem;
@@ -147,19 +148,6 @@ struct ShareDialogs : ::testing::Test
         return xinput::Click(view.Browser()->ClientToScreen(wxPoint(int(x), int(y))));
     }
 
-    static void Shot(wxWindow* window, const char* name)
-    {
-        fs::path folder;
-        if (const char* out = std::getenv("FOLIVO_TEST_OUTPUT"))
-            folder = fs::path(out) / "sharedialogs";
-        else
-            return;
-        fs::create_directories(folder);
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        xgrab::GrabPainted(window->GetScreenRect())
-            .SaveFile(wxString::FromUTF8((folder / name).string()), wxBITMAP_TYPE_PNG);
-    }
 };
 
 } // namespace
@@ -216,7 +204,7 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
                 20000))
                 << "the friend list reaches the page";
             sawFriend = true;
-            Shot(&dlg, "share-dialog.png");
+            testshot::Shot(&dlg, "sharedialogs", "share-dialog");
             EXPECT_TRUE(ClickInPage(*share->Browser(), "down"));
             EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }));
             return dlg.GetReturnCode();
@@ -375,7 +363,7 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
                 },
                 20000));
             url = down->Browser()->Browser()->GetCurrentURL().ToStdWstring();
-            Shot(&dlg, "download-detail-dialog.png");
+            testshot::Shot(&dlg, "sharedialogs", "download-detail-dialog");
             EXPECT_TRUE(ClickInPage(*down->Browser(), "down"));
             EXPECT_TRUE(xinput::WaitUntil([&] { return !dlg.IsShown(); }));
             return dlg.GetReturnCode();

@@ -22,8 +22,8 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
-#include "XInput.h"
+#include "testsupport/WxTestApp.h"
+#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@
 #include <sys/wait.h>
 
 // Last: the X headers define names that clash with the others.
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
+#include "testsupport/Shot.h"
 
 using namespace folivo;
 namespace fs = std::filesystem;
@@ -66,17 +67,6 @@ std::string ReadBytes(const fs::path& file)
 std::string U8(const std::wstring& text)
 {
     return plat::WideToUtf8(text);
-}
-
-void Shot(wxWindow* window, const char* name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out)
-        return;
-    const fs::path folder = fs::path(out) / "transferlists";
-    fs::create_directories(folder);
-    xgrab::Grab(window->GetScreenRect()).SaveFile(wxString::FromUTF8((folder / name).string()),
-                                                  wxBITMAP_TYPE_PNG);
 }
 
 struct TransferListsWindow : ::testing::Test
@@ -189,7 +179,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     EXPECT_EQ(Uploads().GetItemText(1, UL_KIND), L"Word");
     EXPECT_EQ(Uploads().List()->GetProgress(0), 100);
     xinput::Deliver();
-    Shot(frame, "uploads.png");
+    testshot::Shot(frame, "transferlists", "uploads");
 
     // A new upload registered by the program, then the transfer thread's reports.
     CTransferRecord upload;
@@ -241,7 +231,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     EXPECT_EQ(Downloads().GetItemText(0, DL_PERCENT), L"42%");
     EXPECT_EQ(Downloads().GetRowCount(), 3);
     xinput::Deliver();
-    Shot(frame, "downloads.png");
+    testshot::Shot(frame, "transferlists", "downloads");
 
     // Closing the window writes both files; read back they hold the same rows.
     frame->Close(true);
@@ -328,7 +318,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     EXPECT_NE(g_browser.Opened().back().find("jsessionid=S1?continue="), std::string::npos);
     EXPECT_NE(g_browser.Opened().back().find("/ebook/authorhome_send_4711.jsp"),
               std::string::npos);
-    Shot(frame, "uploads_menu.png");
+    testshot::Shot(frame, "transferlists", "uploads_menu");
 
     // The download list: its toolbar's "add book download" needs no row.
     ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_DOWNLOADS));
@@ -372,7 +362,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
     ASSERT_TRUE(WaitOpened(before + 4));
     EXPECT_NE(g_browser.Opened().back().find("/ebook/bookinfo_1.jsp"), std::string::npos);
-    Shot(frame, "downloads_menu.png");
+    testshot::Shot(frame, "transferlists", "downloads_menu");
 }
 
 TEST_F(TransferListsWindow, CommandsWithoutASelectedRowSaySo)
@@ -541,7 +531,7 @@ TEST_F(TransferListsWindow, PrintDialogAndPrintPreviewFromTheKeys)
     ASSERT_EQ(table.columns.size(), 8u) << "the hidden columns are not printed";
     EXPECT_EQ(table.columns[1].header, L"书名");
     EXPECT_EQ(table.rows[0][1], L"新书 & <续>");
-    Shot(preview, "print_preview.png");
+    testshot::Shot(preview, "transferlists", "print_preview");
 
     wxWindow* close = preview->FindWindow(wxID_PREVIEW_CLOSE);
     ASSERT_NE(close, nullptr);

@@ -1,11 +1,12 @@
 // The web view and the status-bar advert driven as a user drives them: links
 // clicked with real X input (xdotool) on the test's own display.
 #include "testsupport/XInput.h"
-#include "ScreenGrab.h"
+#include "testsupport/ScreenGrab.h"
 
 #include "folivo/shell/StatusAdvertLinks.h"
 #include "folivo/shell/WebView.h"
 #include "platform/fs/Path.h"
+#include "testsupport/Shot.h"
 
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
@@ -38,21 +39,6 @@ const std::wstring kSite = L"https://www.example.com";
 bool WaitFor(const std::function<bool()>& done)
 {
     return xinput::WaitUntil(done);
-}
-
-// The X server's own picture of the frame's area (what the user sees, web
-// content included).
-void Shot(wxWindow* frame, const std::string& name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out)
-        return;
-    fs::create_directories(out);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(xgrab::GrabPainted(frame->GetScreenRect())
-                    .SaveFile(wxString::FromUTF8((fs::path(out) / ("webview_" + name + ".png")).string()),
-                              wxBITMAP_TYPE_PNG));
 }
 
 void Xdo(const std::string& args)
@@ -143,7 +129,7 @@ TEST_F(WebFixture, AppLinkOfOurPageReachesTheHost)
     EXPECT_EQ(host.links[0].parameter, L"login");
     // the link was vetoed: the page stays
     EXPECT_NE(view->Browser()->GetCurrentURL().Find("upload_step1.html"), wxNOT_FOUND);
-    Shot(frame, "upload_step1");
+    testshot::Shot(frame, "webview", "upload_step1");
 }
 
 TEST_F(WebFixture, ImagePageRoundTripsThroughScripts)
@@ -176,7 +162,7 @@ TEST_F(WebFixture, UploadPageIsFilledAfterLoading)
                            "document.getElementById('0c0000f0').textContent;})",
                            {}, &text));
     EXPECT_EQ(text, L"我的书<b>|请确认");
-    Shot(frame, "upload_step2");
+    testshot::Shot(frame, "webview", "upload_step2");
 }
 
 TEST_F(WebFixture, AppLinkOfAnotherPageIsIgnored)
@@ -223,7 +209,7 @@ TEST_F(WebFixture, AnUnreachableSiteShowsOurOwnChinesePage)
     ASSERT_TRUE(WaitFor([&] { return view->UnreachablePages() == 1 && shows(L"无法打开网页"); }));
     EXPECT_TRUE(shows(url));
     EXPECT_FALSE(shows(L"Error")) << "no English error text of the browser";
-    Shot(frame, "unreachable");
+    testshot::Shot(frame, "webview", "unreachable");
 
     ClickElement("retry");
     ASSERT_TRUE(WaitFor([&] { return view->UnreachablePages() == 2 && shows(L"无法打开网页"); }));
@@ -259,7 +245,7 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     EXPECT_TRUE(links.First()->IsShownOnScreen());
     frame->Raise();
     frame->Refresh();
-    Shot(frame, "status_advert");
+    testshot::Shot(frame, "webview", "status_advert");
 
     for (wxHyperlinkCtrl* link : {links.First(), links.Second()})
     {

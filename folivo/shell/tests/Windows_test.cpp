@@ -17,7 +17,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/ProgressStatusBar.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
+#include "testsupport/WxTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -13,14 +13,14 @@
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
-#include "kiln/tests/LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/UiThread.h"
 #include "TestDir.h"
-#include "WxTestApp.h"
+#include "testsupport/WxTestApp.h"
 
 #include <gtest/gtest.h>
 

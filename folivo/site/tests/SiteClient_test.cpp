@@ -8,7 +8,7 @@
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "folivo/shell/Resource.h"
-#include "kiln/tests/LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -175,14 +175,31 @@ TEST(Lzw, FirstCodesAndEnd)
 
 TEST(Lzw, GarbageFailsCleanly)
 {
+    // Random codes soon name a string not yet in the table: the stream stops
+    // with its error set and says why, instead of making up bytes. Now and
+    // then the garbage holds the end code first (seed 28): that is a clean,
+    // empty stream, and nothing is said.
+    int failed = 0;
     for (unsigned seed = 0; seed < 50; seed++)
     {
+        SCOPED_TRACE(seed);
         int error = 0;
         CaptureStderr();
-        decode([](SioInputStream* s) { return sioLzwInputCreate(s, 8); },
-               randomBytes(200, seed, 256), &error);
-        GetCapturedStderr();
+        const std::string out = decode([](SioInputStream* s) { return sioLzwInputCreate(s, 8); },
+                                       randomBytes(200, seed, 256), &error);
+        const std::string said = GetCapturedStderr();
+        if (error != 0)
+        {
+            ++failed;
+            EXPECT_NE("", said);
+        }
+        else
+        {
+            EXPECT_EQ("", said);
+            EXPECT_EQ("", out);
+        }
     }
+    EXPECT_GE(failed, 45);
 }
 
 TEST(Flate, RoundTripsAndDamage)

@@ -37,6 +37,7 @@
 #include "platform/fs/Path.h"
 #include "platform/ui/TablePrintout.h"
 #include "platform/ui/CommandIds.h"
+#include "testsupport/Shot.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -52,22 +53,6 @@ bool WaitFor(const std::function<bool()>& done)
 
 using editortest::g_page;
 using editortest::Settle;
-
-// The screen as X has it (WebKit draws outside what a wx screen DC reads).
-void Shot(wxWindow* frame, const std::string& name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out)
-        return;
-    fs::create_directories(out);
-    Settle();
-    const wxRect r = frame->GetScreenRect();
-    const std::string file = (fs::path(out) / ("editor_" + name + ".png")).string();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                            std::to_string(r.y) + " '" + file + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
 
 void Xdo(const std::string& args)
 {
@@ -140,6 +125,13 @@ struct EditorBook
                                     editor().GetBodyText().find(text) != std::wstring::npos; });
     }
 };
+
+// The page settled first: WebKit paints after its own round trip.
+void Shot(wxWindow* frame, const std::string& name)
+{
+    Settle();
+    testshot::Shot(frame, "editor", name);
+}
 
 } // namespace
 

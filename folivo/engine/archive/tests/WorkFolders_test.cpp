@@ -41,15 +41,20 @@ TEST(WorkFolders, FilesMadeInAWorkFolderKeepNoAccessTimes)
     fs::create_directories(dir / "fvb" / "images");
     std::ofstream(dir / "fvb" / "images" / "1.htm") << "page";
     ASSERT_TRUE(fs::is_regular_file(dir / "fvb" / "images" / "1.htm"));
-    // Where the file system keeps the attribute, what is made inside has it.
-    if (Flags(dir) != -1)
-        EXPECT_NE(Flags(dir / "fvb" / "images" / "1.htm") & FS_NOATIME_FL, 0);
 
     // A file where the folder should be: the folder cannot be made.
     std::ofstream(dir / "plain") << "x";
     MakeWorkFolder(dir / "plain" / "sub", ec);
     EXPECT_TRUE(ec);
+
+    // What is made inside inherits the attribute; a file system that keeps no
+    // inode flags cannot show it, and the test says so instead of passing.
+    const bool flagsKept = Flags(dir) != -1;
+    if (flagsKept)
+        EXPECT_NE(Flags(dir / "fvb" / "images" / "1.htm") & FS_NOATIME_FL, 0);
     fs::remove_all(dir);
+    if (!flagsKept)
+        GTEST_SKIP() << "the test folder's file system keeps no inode flags";
 }
 
 TEST(WorkFolders, FoldersLeftToDeleteGoBeforeTheRemoverEnds)

@@ -1,6 +1,6 @@
 #include "PageTestUtil.h"
 #include "TestServer.h"
-#include "kiln/tests/LoopbackServer.h"
+#include "testsupport/LoopbackServer.h"
 
 #include <sys/stat.h>
 

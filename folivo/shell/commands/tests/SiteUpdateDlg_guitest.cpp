@@ -5,8 +5,8 @@
 
 #include "folivo/engine/AppState.h"
 #include "folivo/shell/SplashDlg.h"
-#include "folivo/shell/tests/XInput.h"
-#include "kiln/tests/LoopbackServer.h"
+#include "testsupport/XInput.h"
+#include "testsupport/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"

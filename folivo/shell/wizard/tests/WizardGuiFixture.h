@@ -23,6 +23,7 @@
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
 #include "testsupport/XInput.h"
+#include "testsupport/Shot.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,10 @@ namespace wizardtest
 using namespace folivo;
 namespace fs = std::filesystem;
 
-// The window as the X server shows it, grabbed from the root window.
+// The wizard's pictures, kept together under the test output folder.
 inline void Shot(wxWindow* window, const std::string& name)
 {
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out || !window)
-        return;
-    fs::create_directories(out);
-    window->Update();
-    const wxRect r = window->GetScreenRect();
-    const std::string png = (fs::path(out) / ("wizard_" + name + ".png")).string();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                            " '" + png + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    testshot::Shot(window, "wizard", name);
 }
 
 inline void Xdo(const std::string& args)

@@ -21,7 +21,7 @@
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/tests/TestDir.h"
-#include "folivo/shell/tests/XInput.h"
+#include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"

@@ -37,10 +37,11 @@
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
-#include "folivo/shell/tests/XInput.h"
+#include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
+#include "testsupport/Shot.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -50,22 +51,6 @@ using xinput::Num;
 
 namespace
 {
-
-void Shot(wxWindow* frame, const std::string& name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out)
-        return;
-    fs::create_directories(out);
-    xinput::Deliver();
-    frame->Update();
-    const wxRect r = frame->GetScreenRect();
-    const std::string file = (fs::path(out) / ("editorframe_" + name + ".png")).string();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                            std::to_string(r.y) + " '" + file + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
 
 std::string Lower(std::wstring text)
 {
@@ -241,7 +226,7 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     EXPECT_FALSE(b.split->FormatBar()->HasBlockFormats());
     b.SelectText(L"alpha");
     ASSERT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->HasBlockFormats(); }));
-    Shot(b.frame, "loaded");
+    testshot::Shot(b.frame, "editorframe", "loaded");
 
     // Bold from the bar.
     ASSERT_TRUE(b.ClickTool(ID_BOLD));
@@ -262,7 +247,7 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     ASSERT_TRUE(xinput::Click(redAt));
     EXPECT_TRUE(b.HtmlHas("#ff0000")) << b.Html();
     EXPECT_EQ(b.split->FormatBar()->ButtonColour(ID_TEXT_COLOUR), wxColour(255, 0, 0));
-    Shot(b.frame, "bold_red");
+    testshot::Shot(b.frame, "editorframe", "bold_red");
 
     // The page's red comes back under "Document's Colors", and a click there
     // takes it.
@@ -354,7 +339,7 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
                              xinput::Now("click 1")}));
     ASSERT_TRUE(b.Settled());
     EXPECT_TRUE(b.HtmlHas("border=\"7\"")) << b.Html();
-    Shot(b.frame, "tables");
+    testshot::Shot(b.frame, "editorframe", "tables");
 
     // A picture from a file through our dialog.
     const fs::path png = b.dir / "pic.png";
@@ -392,7 +377,7 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     EXPECT_EQ(b.Html().find("javascript:"), std::string::npos);
     ASSERT_FALSE(b.prompts.empty());
     EXPECT_EQ(b.prompts.back().text, L"这种地址不能插入页面。");
-    Shot(b.frame, "picture_link");
+    testshot::Shot(b.frame, "editorframe", "picture_link");
 }
 
 TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
@@ -427,7 +412,7 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     // The second whole-word hit, in the page's own letters.
     EXPECT_EQ(b.editor().GetSelectedText(), L"WORD") << plat::WideToUtf8(results->CaretLine()) << " line " << line
                                                      << " of " << plat::WideToUtf8(text);
-    Shot(b.frame, "search_hit");
+    testshot::Shot(b.frame, "editorframe", "search_hit");
 
     // The count line does nothing; typing does not change the list.
     EXPECT_FALSE(b.split->GotoHit(L"found items count: 3 in file - 3.htm"));
@@ -460,7 +445,7 @@ TEST(EditorFrame, RulerMarkersAndTabStopsFollowTheMouseOnly)
     // The tab stop dragged off the ruler goes.
     ASSERT_TRUE(xinput::Drag(screen(994, 10), screen(994, 80)));
     EXPECT_TRUE(model.TabStops().empty());
-    Shot(b.frame, "ruler");
+    testshot::Shot(b.frame, "editorframe", "ruler");
     EXPECT_EQ(b.Html(), before) << "the ruler never changes the page";
 }
 
@@ -541,7 +526,7 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
     ASSERT_TRUE(b.web()->RunScript("String(Math.round(window.scrollX))", &pageScroll));
     EXPECT_EQ(pageScroll, wxString::Format("%d", scrolled)) << "the ruler has the page's own position";
     EXPECT_EQ(ruler->DrawingOffset(), unscrolled - scrolled);
-    Shot(b.frame, "ruler_scrolled");
+    testshot::Shot(b.frame, "editorframe", "ruler_scrolled");
 
     // A click on the ruler sets the tab stop under the mouse in page terms:
     // the scrolled-away part counts.
@@ -601,7 +586,7 @@ TEST(EditorFrame, CellPropertiesFromTheTableMenuChangeTheCaretsCell)
     EXPECT_NE(cell["text"].find(L"first cell"), std::wstring::npos);
     EXPECT_EQ(b.ElementInfo(L"TD", 1)["width"], L"") << "only the caret's cell changes";
     EXPECT_TRUE(b.prompts.empty());
-    Shot(b.frame, "cell_properties");
+    testshot::Shot(b.frame, "editorframe", "cell_properties");
 }
 
 TEST(EditorFrame, SizeBoxShowsTheCaretsSizeElseThePagesOwnDefault)

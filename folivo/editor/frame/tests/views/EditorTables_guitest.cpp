@@ -34,6 +34,7 @@
 #include "testsupport/XInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/Prompt.h"
+#include "testsupport/Shot.h"
 
 namespace fs = std::filesystem;
 using namespace editor::tables;
@@ -65,21 +66,6 @@ void Type(const std::string& text)
 void ClickAt(const wxPoint& p)
 {
     Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
-}
-
-void Shot(wxWindow* frame, const std::string& name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    if (!out)
-        return;
-    fs::create_directories(out);
-    Settle();
-    const wxRect r = frame->GetScreenRect();
-    const std::string file = (fs::path(out) / ("tables_" + name + ".png")).string();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                            std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                            std::to_string(r.y) + " '" + file + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 wxDialog* OpenDialog()
@@ -260,6 +246,13 @@ struct EditorPage
 std::string Narrow(const std::wstring& s)
 {
     return plat::WideToUtf8(s);
+}
+
+// The page settled first: WebKit paints after its own round trip.
+void Shot(wxWindow* frame, const std::string& name)
+{
+    Settle();
+    testshot::Shot(frame, "tables", name);
 }
 
 } // namespace
