@@ -696,6 +696,9 @@ int docFirstLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocTreeItem
                        int column);
 int docLastLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocTreeItem* bi, int page,
                       int column);
+// docFirstLineOnPage over the body of a document.
+int docBodyFirstLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocBuffer* bd, int page,
+                           int column);
 
 // Scopes and selections.
 int docItemTreeScope(TreeScope* ss, const DocTreeItem* bi);
@@ -729,6 +732,18 @@ int docSectFirstNote(DocNote** pDn, DocBuffer* bd, int sectNr, int kind);
 int docDocumentFirstNote(DocNote** pDn, DocBuffer* bd, int kind);
 int docRenumberNotes(int* pChanged, DocBuffer* bd);
 int docMakeNoteSeparator(DocBuffer* bd, int kind);
+// A note record for a reference at (paragraph, offset) of the body, in its
+// place in the note array: the note's index, or -1.
+int docInsertNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stroff, int autoNumber);
+// Forgets the note that a particule of a body paragraph refers to; 0 or -1.
+int docDeleteNote(DocBuffer* bd, DocTreeItem* paraBi, const ParaParticule* tp);
+// A new root section for a tree beside the body, of the scope's kind; NULL on failure.
+DocTreeItem* externalItemMake(DocBuffer* bd, const TreeScope* ss, const SectProperties* sp);
+// Gives an external item a new tree of one empty paragraph: that paragraph,
+// or NULL. Headers and footers name the body section at or above bi; notes
+// and separators the note index.
+DocTreeItem* docExternalItemMakeParagraph(DocBuffer* bd, ExternalItem* ei, DocTreeItem* bi,
+                                          int textAttrNr, int noteIndex, int kind);
 
 // Lines of a paragraph.
 TextLine* docParaInsertLine(DocTreeItem* paraBi, int index);

@@ -378,6 +378,62 @@ int docRenumberNotes(int* pChanged, DocBuffer* bd)
     return 0;
 }
 
+DocTreeItem* externalItemMake(DocBuffer* bd, const TreeScope* ss, const SectProperties* sp)
+{
+    (void)bd;
+    DocTreeItem* root = new (std::nothrow) DocTreeItem;
+    if (!root)
+    {
+        APP_LOG(root);
+        return nullptr;
+    }
+    docItemInit(root, nullptr, 0, DOClevSECT, ss->ssInExternalItem);
+    root->biSectProperties = *sp;
+    root->biSectProperties.spBreakKind = DOCsbkNONE;
+    root->biSectTreeScope = *ss;
+    return root;
+}
+
+DocTreeItem* docExternalItemMakeParagraph(DocBuffer* bd, ExternalItem* ei, DocTreeItem* bi,
+                                          int textAttrNr, int noteIndex, int kind)
+{
+    TreeScope ss{kind, -1, -1};
+    if (kind >= DOCinSECT_HEADER && kind <= DOCinRIGHT_FOOTER)
+    {
+        DocTreeItem* bodyBi = bi ? docItemSection(bi) : nullptr;
+        if (!bodyBi)
+        {
+            APP_LOG(bodyBi);
+            return nullptr;
+        }
+        ss.ssSectNr = bodyBi->biNumberInParent;
+    }
+    else if (kind >= DOCinFOOTNOTE && kind <= DOCinAFTNCN)
+        ss.ssNoteIndex = noteIndex;
+    else
+    {
+        int inExtIt = kind;
+        APP_LOG(inExtIt);
+        return nullptr;
+    }
+    SectProperties sp;
+    sectPropertiesInit(&sp);
+    DocTreeItem* root = externalItemMake(bd, &ss, &sp);
+    if (!root)
+        return nullptr;
+    externalItemClean(ei);
+    ei->eiItem = root;
+    ei->eiPageFormattedFor = ei->eiPageSelectedUpon = -1;
+    DocTreeItem* paraBi = docAppendParagraph(root, textAttrNr);
+    if (!paraBi)
+    {
+        APP_LOG(paraBi);
+        externalItemClean(ei);
+        return nullptr;
+    }
+    return paraBi;
+}
+
 int docMakeNoteSeparator(DocBuffer* bd, int kind)
 {
     int partKind = DOCkindNOTESEP;
@@ -402,17 +458,7 @@ int docMakeNoteSeparator(DocBuffer* bd, int kind)
         APP_LOG(attr);
         return -1;
     }
-    DocTreeItem* root = new (std::nothrow) DocTreeItem;
-    if (!root)
-    {
-        APP_LOG(root);
-        return 0;
-    }
-    docItemInit(root, nullptr, 0, DOClevSECT, kind);
-    root->biSectProperties.spBreakKind = DOCsbkNONE;
-    ei->eiItem = root;
-    ei->eiPageFormattedFor = ei->eiPageSelectedUpon = -1;
-    DocTreeItem* bi = docAppendParagraph(root, attr);
+    DocTreeItem* bi = docExternalItemMakeParagraph(bd, ei, nullptr, attr, -1, kind);
     if (!bi)
     {
         APP_LOG(bi);

@@ -4,6 +4,7 @@
 
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <new>
 
 void pagePositionInit(PagePosition* lp)
@@ -15,6 +16,29 @@ void docInitDocumentPosition(DocumentPosition* dp)
 {
     dp->dpBi = nullptr;
     dp->dpStroff = 0;
+}
+
+void paraNumberPositionInit(ParaNumberPosition* pnp)
+{
+    pnp->pnpParaNr = -1;
+    pnp->pnpStroff = -1;
+}
+
+static void shiftPosition(ParaNumberPosition* pnp, int paraNr, int stroff, int shift, bool at)
+{
+    if (pnp->pnpParaNr != paraNr || pnp->pnpStroff < stroff || (!at && pnp->pnpStroff == stroff))
+        return;
+    pnp->pnpStroff = std::max(pnp->pnpStroff + shift, stroff);
+}
+
+void docShiftPositionAfter(ParaNumberPosition* pnp, int paraNr, int stroff, int shift)
+{
+    shiftPosition(pnp, paraNr, stroff, shift, false);
+}
+
+void docShiftPositionFrom(ParaNumberPosition* pnp, int paraNr, int stroff, int shift)
+{
+    shiftPosition(pnp, paraNr, stroff, shift, true);
 }
 
 void treeScopeInit(TreeScope* ss)
@@ -328,6 +352,12 @@ int docFirstLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocTreeItem
     }
     APP_LOG(docNumberOfParagraph(bi), page, bi->biParaLines.size());
     return -1;
+}
+
+int docBodyFirstLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocBuffer* bd, int page,
+                           int column)
+{
+    return docFirstLineOnPage(dp, pLine, pPart, &bd->bdItem, page, column);
 }
 
 int docLastLineOnPage(DocumentPosition* dp, int* pLine, int* pPart, DocTreeItem* bi, int page,

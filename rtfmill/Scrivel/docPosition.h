@@ -26,6 +26,21 @@ struct DocumentPosition
 
 void docInitDocumentPosition(DocumentPosition* dp);
 
+// A place in the text that edits of the tree leave valid: a paragraph number
+// (from 1) and an offset in that paragraph; both -1 when empty.
+struct ParaNumberPosition
+{
+    int pnpParaNr;
+    int pnpStroff;
+};
+
+void paraNumberPositionInit(ParaNumberPosition* pnp);
+// Moves a place in paragraph paraNr by shift when its offset lies after
+// stroff (docShiftPositionAfter) or at or after it (docShiftPositionFrom);
+// a place the shift would put before stroff goes to stroff.
+void docShiftPositionAfter(ParaNumberPosition* pnp, int paraNr, int stroff, int shift);
+void docShiftPositionFrom(ParaNumberPosition* pnp, int paraNr, int stroff, int shift);
+
 // Which tree a place lies in: its kind (DOCin...; 0 none), the body section
 // that owns a header or footer (else -1), the note index of a note (else -1).
 struct TreeScope

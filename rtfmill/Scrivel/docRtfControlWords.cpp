@@ -43,7 +43,7 @@ enum RtfWordId
     // Sections
     W_SECT,
     // Text and breaks
-    W_PAR, W_LINE, W_TAB, W_PAGE, W_COLUMN, W_CHFTN, W_U, W_UC, W_BIN,
+    W_PAR, W_LINE, W_LBR, W_TAB, W_PAGE, W_COLUMN, W_CHFTN, W_CHFTNSEP, W_CHFTNSEPC, W_U, W_UC, W_BIN,
     W_EMDASH, W_ENDASH, W_BULLET, W_LQUOTE, W_RQUOTE, W_LDBLQUOTE, W_RDBLQUOTE, W_EMSPACE,
     W_ENSPACE, W_NBSP, W_NBHYPHEN, W_OPTHYPHEN, W_LITERAL,
     // Pictures
@@ -159,6 +159,7 @@ const RtfWord rtfWords[] = {
 
     {"par", W_PAR, 0}, {"line", W_LINE, 0}, {"tab", W_TAB, 0}, {"page", W_PAGE, 0},
     {"column", W_COLUMN, 0}, {"chftn", W_CHFTN, 0}, {"u", W_U, 0}, {"uc", W_UC, 0},
+    {"lbr", W_LBR, 0}, {"chftnsep", W_CHFTNSEP, 0}, {"chftnsepc", W_CHFTNSEPC, 0},
     {"bin", W_BIN, 0}, {"emdash", W_EMDASH, 0x2014}, {"endash", W_ENDASH, 0x2013},
     {"bullet", W_BULLET, 0x2022}, {"lquote", W_LQUOTE, 0x2018}, {"rquote", W_RQUOTE, 0x2019},
     {"ldblquote", W_LDBLQUOTE, 0x201C}, {"rdblquote", W_RDBLQUOTE, 0x201D},
@@ -1027,6 +1028,11 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_PAR:
         return docRtfParagraphEnd(rr, DOClevPARA);
     case W_LINE: return docRtfAddSpecial(rr, DOCkindLINEBREAK, -1);
+    // The kind of break (clearing floating pictures or not) that the \line
+    // after it makes: the break itself is that \line's.
+    case W_LBR: return 0;
+    case W_CHFTNSEP: return docRtfAddSpecial(rr, DOCkindNOTESEP, -1);
+    case W_CHFTNSEPC: return docRtfAddSpecial(rr, DOCkindNOTESEPC, -1);
     case W_TAB: return docRtfAddSpecial(rr, DOCkindTAB, -1);
     case W_PAGE: return docRtfAddSpecial(rr, DOCkindPAGEBREAK, -1);
     case W_COLUMN: return docRtfAddSpecial(rr, DOCkindCOLUMNBREAK, -1);

@@ -1283,6 +1283,14 @@ static int docRtfFinishDocument(RtfReader* rr)
     }
     int changed = 0;
     docRenumberNotes(&changed, bd);
+    // Notes stand under a rule even when the document names none.
+    bool footnotes = false, endnotes = false;
+    for (const DocNote& dn : bd->bdNotes)
+        if (dn.dnExternalItem.eiItem)
+            (dn.dnIsEndnote ? endnotes : footnotes) = true;
+    if ((footnotes && docMakeNoteSeparator(bd, DOCinFTNSEP)) ||
+        (endnotes && docMakeNoteSeparator(bd, DOCinAFTNSEP)))
+        return -1;
     return 0;
 }
 

@@ -350,6 +350,8 @@ static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PageP
             APP_LOG(bi->biLevel);
             return -1;
         }
+        // Pages left blank before the item are already the item's.
+        prevBi = bi;
     }
     return 0;
 }
@@ -760,7 +762,10 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
             break;
         if (dc->dcFirstPage >= 0 && child->biBelowPosition.lpPage + pageShift < dc->dcFirstPage)
             continue;
-        if (drawToPage(child, child, through, lpHere, dc, child->biTopPosition.lpPage + pageShift))
+        // The page being ended is the previous child's: its section's
+        // footer, not the next section's.
+        DocTreeItem* prev = i > 0 ? bi->biChildren[i - 1] : child;
+        if (drawToPage(prev, child, through, lpHere, dc, child->biTopPosition.lpPage + pageShift))
         {
             APP_LOG(child->biLevel);
             return -1;

@@ -485,11 +485,24 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
         }
         else
         {
-            if (item->biNumberInParent == 0 && docLayoutMoveParentTop(item, parent))
+            // An item that moved to a new page takes the rows that keep with
+            // it along, as the first layout does.
+            int chain = parent->biLevel == DOClevSECT && parent->biInExternalItem == DOCinBODY
+                            ? keepChainStart(parent, item->biNumberInParent, bf, lj)
+                            : -1;
+            if (chain >= 0)
+            {
+                if (docLayoutFollowingChildren(parent, chain, bf, lj, &plc))
+                    return -1;
+            }
+            else if (item->biNumberInParent == 0 && docLayoutMoveParentTop(item, parent))
             {
                 // The parent starts elsewhere now: it follows from its first child.
+                lj->ljPosition = item->biTopPosition;
+                if (docLayoutFollowingChildren(parent, 0, bf, lj, &plc))
+                    return -1;
             }
-            if (item->biNumberInParent + 1 >= static_cast<int>(parent->biChildren.size()))
+            else if (item->biNumberInParent + 1 >= static_cast<int>(parent->biChildren.size()))
                 lj->ljPosition = item->biBelowPosition;
             else if (docLayoutFollowingChildren(parent, item->biNumberInParent + 1, bf, lj, &plc))
                 return -1;
@@ -516,6 +529,28 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
         if (docLayoutFootnotesOnPage(&after, bf, 0, &lj->ljPosition, lj))
             return -1;
     }
+    if (parent)
+        return 0;
+    // The climb reached the root of the tree.
+    if (item->biInExternalItem == DOCinBODY)
+    {
+        docLayoutSetDocumentBottom(lj);
+        return 0;
+    }
+    if (item->biInExternalItem == DOCinSHPTXT)
+        return 0;
+    if (item->biLevel != DOClevSECT)
+    {
+        APP_LOG(item->biLevel, DOClevSECT);
+        return -1;
+    }
+    if (item->biInExternalItem < DOCinSECT_HEADER || item->biInExternalItem > DOCinAFTNCN)
+    {
+        APP_LOG(item->biInExternalItem);
+        return 0;
+    }
+    if (lj->ljChangedItem && lj->ljChangedItem->biInExternalItem != DOCinBODY)
+        return docLayoutAfterExternalItem(item, lj);
     return 0;
 }
 
@@ -523,9 +558,11 @@ int docLayoutItemAndParents(DocTreeItem* bi, LayoutJob* lj)
 {
     PageFrame bf;
     pageFrameInit(&bf);
-    if (bi->biLevel != DOClevDOC)
-        docPageFrameForItem(&bf, bi, lj->ljDocument, lj->ljPosition.lpPage,
-                            lj->ljPosition.lpColumn);
+    if (bi->biLevel != DOClevDOC && docLayoutStartFrame(&bf, bi, lj))
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
     if (docLayoutItemImplementation(bi, &bf, lj))
     {
         APP_LOG_FAIL();

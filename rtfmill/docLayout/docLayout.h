@@ -171,6 +171,16 @@ void docSetItemBelowPosition(int* changed, DocTreeItem* bi, const PagePosition* 
 void docSetItemBelowPositionContinue(int* changed, DocTreeItem* bi, const PagePosition* lp,
                                      DrawingData* dd, Rect* changedRect);
 int docLayoutMoveParentTop(DocTreeItem* child, DocTreeItem* parent);
+// The frame of the page where the job's position lies, holding the room of
+// the footnotes that the body above the item refers to on that page; 0 or -1.
+int docLayoutStartFrame(PageFrame* bf, DocTreeItem* bi, LayoutJob* lj);
+// Records the end of the document in the drawing data's rectangles.
+void docLayoutSetDocumentBottom(LayoutJob* lj);
+// Lays a body item and what follows it out again from where it starts; 0 or -1.
+int docLayoutBodyAgain(DocTreeItem* bodyBi, LayoutJob* lj);
+// After the root of a header, footer or note was laid out: the body of its
+// section again when the tree's bottom moved; 0 or -1.
+int docLayoutAfterExternalItem(DocTreeItem* root, LayoutJob* lj);
 void docParaForgetLines(DocTreeItem* paraBi);
 void docLayoutContextFromJob(ParagraphLayoutContext* plc, LayoutJob* lj, int reflow);
 // Lays the whole body of the document out from page 0; 0 or -1.

@@ -258,11 +258,17 @@ int docNoteOfParticule(const DocBuffer* bd, const ParaParticule* tp)
 
 int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
 {
+    // Only the section's own notes: the notes of earlier sections keep the
+    // place they were given on their pages.
     const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    int sectNr = sect->biNumberInParent;
     for (DocNote& dn : lj->ljDocument->bdNotes)
-        if (!dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
+    {
+        bool own = dn.dnSectNr == sectNr || (dn.dnSectNr < 0 && sectNr == 0);
+        if (own && !dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
             docMeasureExternalItem(&dn.dnExternalItem, dg, lj))
             return -1;
+    }
     return 0;
 }
 

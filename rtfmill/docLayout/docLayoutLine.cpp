@@ -462,6 +462,26 @@ void setEmpty(ParticuleData* pd, int x)
     pd->pdTabNumber = -1;
 }
 
+// The ascent and descent of a line of an attribute's font, as a paragraph of
+// that font has them.
+void separatorMetrics(int* ascent, int* descent, const LineState* ls, int attributeNumber)
+{
+    TextAttribute ta;
+    docGetTextAttribute(&ta, ls->bd, attributeNumber);
+    const AfmFontInfo* afi = docLayoutFaceOfAttribute(ls->bd, ls->psfl, &ta);
+    int size = 10 * (ta.taFontSizeHalfPoints > 0 ? ta.taFontSizeHalfPoints : 24);
+    int a, d, g;
+    if (!docLayoutFaceLineMetrics(&a, &d, &g, afi))
+    {
+        *ascent = (a * size + 500) / 1000;
+        *descent = -((-d * size + 500) / 1000);
+        return;
+    }
+    int top = afi ? afi->afiFontBBox[3] : 900;
+    *ascent = (top * size + 500) / 1000;
+    *descent = *ascent - size;
+}
+
 // Fits particules from p to upto; the line result. *done gets the next
 // particule not laid out.
 int layoutParticules(LineState* ls, int p, int upto, int* done)
@@ -542,10 +562,37 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             if (tp.tpKind == DOCkindLINEBREAK || para->biParaProperties.ppInTable)
                 return LINE_RESULT_LINE_BREAK;
             return LINE_RESULT_PAGE_BREAK;
+        case DOCkindNOTESEP:
+        case DOCkindNOTESEPC:
+        {
+            // The rule above the notes: two inches, as tall as a line of
+            // its own font.
+            const int width = 2880;
+            if (ls->x + width >= rightLimit && ls->accepted >= 1)
+            {
+                *done = p;
+                return LINE_RESULT_FULL;
+            }
+            setEmpty(&ls->pd[p], ls->x);
+            ls->pd[p].pdWidthTwips = width;
+            ls->pd[p].pdVisibleWidthTwips = width;
+            int ascent = 0, descent = 0;
+            separatorMetrics(&ascent, &descent, ls, tp.tpTextAttrNr);
+            ls->ascent = std::max(ls->ascent, ascent);
+            ls->descent = std::min(ls->descent, descent);
+            ls->x += width;
+            ls->accepted++;
+            ls->hasContent = 1;
+            p++;
+            continue;
+        }
         case DOCkindFIELDSTART:
         case DOCkindFIELDEND:
         case DOCkindNOTE:
         case DOCkindSHAPE:
+        case DOCkindXE:
+        case DOCkindTC:
+            // Index and contents entries are marks without room of their own.
             setEmpty(&ls->pd[p], ls->x);
             if (tp.tpKind != DOCkindFIELDSTART)
                 ls->accepted++;

@@ -168,6 +168,33 @@ inline void recorderContext(DrawingContext* dc, DocBuffer* bd)
     dc->dcDrawShape = recShape;
 }
 
+// A document with what its layout and drawing recorded; freed at the end.
+struct LaidDocument
+{
+    DocBuffer* bd = nullptr;
+    Recorder r;
+    DrawingData dd;
+    ~LaidDocument()
+    {
+        if (bd)
+            docDocumentFree(bd);
+    }
+};
+
+// The paragraphs at or below an item, in the order of the text.
+inline std::vector<DocTreeItem*> allParagraphs(DocTreeItem* bi)
+{
+    std::vector<DocTreeItem*> out;
+    if (bi->biLevel == DOClevPARA)
+        out.push_back(bi);
+    for (DocTreeItem* child : bi->biChildren)
+    {
+        std::vector<DocTreeItem*> more = allParagraphs(child);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
 // Lays the document out and draws every page into the recorder; 0 or -1.
 inline int layOutAndDraw(Recorder* r, DocBuffer* bd, DrawingData* dd)
 {

@@ -433,12 +433,13 @@ TEST(DocLayoutNotes, MarksShowTheNoteNumberInTheNotesFormat)
         };
         std::unique_ptr<Laid> automatic = laid("\\chftn");
         std::unique_ptr<Laid> written = laid(c.mark);
-        ASSERT_EQ(automatic->r.lines.size(), 2u);
-        ASSERT_EQ(written->r.lines.size(), 2u);
+        // The text, the rule above the notes, the note.
+        ASSERT_EQ(automatic->r.lines.size(), 3u);
+        ASSERT_EQ(written->r.lines.size(), 3u);
         EXPECT_EQ(automatic->r.lines[0].text, std::string("Text with a note") + c.mark +
                                                   " and more text.");
-        EXPECT_EQ(automatic->r.lines[1].text, std::string(c.mark) + " The note text.");
-        for (int i = 0; i < 2; i++)
+        EXPECT_EQ(automatic->r.lines[2].text, std::string(c.mark) + " The note text.");
+        for (int i : {0, 2})
         {
             EXPECT_EQ(automatic->r.lines[i].x1, written->r.lines[i].x1) << i;
             EXPECT_GT(automatic->r.lines[i].x1, 0) << i;
@@ -459,7 +460,8 @@ TEST(DocLayoutNotes, MarksOfTwoNotesInOneParagraphCountOn)
     std::vector<std::string> texts;
     for (const RecordedLine& rl : l.r.lines)
         texts.push_back(rl.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"One1 two2 three.", "1 First.", "2 Second."}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"One1 two2 three.", " ", "1 First.", "2 Second."}));
     for (const DocNote& dn : l.bd->bdNotes)
         EXPECT_EQ(dn.dnReferringPage, 0);
     // Laid out again, the marks keep their numbers.
@@ -480,7 +482,7 @@ TEST(DocLayoutNotes, ANoteWithAMarkOfItsOwnTakesNoNumber)
     std::vector<std::string> texts;
     for (const RecordedLine& rl : l.r.lines)
         texts.push_back(rl.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Starred* and numbered1.", "* Starred.",
+    EXPECT_EQ(texts, (std::vector<std::string>{"Starred* and numbered1.", " ", "* Starred.",
                                                "1 Numbered."}));
 }
 

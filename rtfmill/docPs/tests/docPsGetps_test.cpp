@@ -98,6 +98,44 @@ TEST(DocPsGetps, NoteNumbersArePrintedInTheTextAndAtTheNote)
     std::filesystem::remove_all(folder);
 }
 
+TEST(DocPsGetps, EachPageOfEachSectionCarriesItsNotesAndFooter)
+{
+    // Two sections of one page each, with their own footers and notes; an
+    // index entry and a contents entry in the text.
+    std::filesystem::path folder = freshFolder("getpssections");
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+           "{\\footer \\pard Footer One\\par}"
+           "\\pard Apple{\\xe {\\v Apple}} pie calls{\\super\\chftn}"
+           "{\\footnote\\pard{\\super\\chftn} Note one.\\par}.\\par"
+           "\\sect\\sectd{\\footer \\pard Footer Two\\par}"
+           "\\pard Contents{\\tc {\\v Contents}} entry calls{\\super\\chftn}"
+           "{\\footnote\\pard{\\super\\chftn} Note two.\\par}.\\par}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ShellRun gs =
+        renderWithGhostscript(folder / "ps.ps", "txtwrite", (folder / "p%d.txt").string(), 72);
+    ASSERT_EQ(gs.status, 0) << gs.out;
+    ASSERT_FALSE(std::filesystem::exists(folder / "p3.txt"));
+    const char* pages[][3] = {{"Applepiecalls", "1Noteone.", "FooterOne"},
+                              {"Contentsentrycalls", "2Notetwo.", "FooterTwo"}};
+    for (int page = 0; page < 2; page++)
+    {
+        SCOPED_TRACE(page + 1);
+        std::string text = layouttest::readFile(folder / ("p" + std::to_string(page + 1) + ".txt"));
+        // The text device guesses word spaces and puts raised marks on lines
+        // of their own: compare without spaces.
+        std::string letters;
+        for (char c : text)
+            if (!isspace(static_cast<unsigned char>(c)))
+                letters += c;
+        for (const char* words : pages[page])
+            EXPECT_NE(letters.find(words), std::string::npos) << words << " in " << text;
+        EXPECT_EQ(letters.find(page == 0 ? "FooterTwo" : "FooterOne"), std::string::npos) << text;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
 {
     // The picture fills its box with red and calls showpage, then says its
