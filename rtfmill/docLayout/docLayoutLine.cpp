@@ -275,6 +275,7 @@ struct LineState
     int hasContent;
     int faceText; // characters measured with a face's metrics (not spaces)
     int cjkText;  // characters measured with the CJK font's
+    int noteRule; // holds the rule above the notes
 };
 
 // Whether UTF-8 text ends, before byte `end`, with a full-width comma or full
@@ -464,26 +465,6 @@ void setEmpty(ParticuleData* pd, int x)
     pd->pdTabNumber = -1;
 }
 
-// The ascent and descent of a line of an attribute's font, as a paragraph of
-// that font has them.
-void separatorMetrics(int* ascent, int* descent, const LineState* ls, int attributeNumber)
-{
-    TextAttribute ta;
-    docGetTextAttribute(&ta, ls->bd, attributeNumber);
-    const AfmFontInfo* afi = docLayoutFaceOfAttribute(ls->bd, ls->psfl, &ta);
-    int size = 10 * (ta.taFontSizeHalfPoints > 0 ? ta.taFontSizeHalfPoints : 24);
-    int a, d, g;
-    if (!docLayoutFaceLineMetrics(&a, &d, &g, afi))
-    {
-        *ascent = (a * size + 500) / 1000;
-        *descent = -((-d * size + 500) / 1000);
-        return;
-    }
-    int top = afi ? afi->afiFontBBox[3] : 900;
-    *ascent = (top * size + 500) / 1000;
-    *descent = *ascent - size;
-}
-
 // Fits particules from p to upto; the line result. *done gets the next
 // particule not laid out.
 int layoutParticules(LineState* ls, int p, int upto, int* done)
@@ -569,8 +550,10 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
         case DOCkindNOTESEP:
         case DOCkindNOTESEPC:
         {
-            // The rule above the notes: two inches, as tall as a line of
-            // its own font.
+            // The rule above the notes: two inches, in a room of its own
+            // that does not grow with the separator's font, as the office
+            // suite sets it. A text line there would push the last body
+            // line of every page with notes to the next page.
             const int width = 2880;
             if (ls->x + width >= rightLimit && ls->accepted >= 1)
             {
@@ -580,10 +563,8 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             setEmpty(&ls->pd[p], ls->x);
             ls->pd[p].pdWidthTwips = width;
             ls->pd[p].pdVisibleWidthTwips = width;
-            int ascent = 0, descent = 0;
-            separatorMetrics(&ascent, &descent, ls, tp.tpTextAttrNr);
-            ls->ascent = std::max(ls->ascent, ascent);
-            ls->descent = std::min(ls->descent, descent);
+            ls->ascent = std::max(ls->ascent, DOC_NOTE_RULE_ROOM_TWIPS);
+            ls->noteRule = 1;
             ls->x += width;
             ls->accepted++;
             ls->hasContent = 1;
@@ -904,6 +885,11 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     {
         // A line of Chinese alone is as tall as the CJK font makes it, as in
         // the office programs: the paragraph's Latin face has no part in it.
+        paraAscent = paraDescent = leading = 0;
+    }
+    if (ls.noteRule && !ls.cjkText && !ls.faceText)
+    {
+        // Nor has the separator's font a part in the line of the rule alone.
         paraAscent = paraDescent = leading = 0;
     }
     int ascent = std::max(paraAscent, ls.ascent);

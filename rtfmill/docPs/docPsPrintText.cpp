@@ -318,7 +318,7 @@ int drawParticule(LineContext* lc, int part)
         TextAttribute ta;
         docGetTextAttribute(&ta, dpp->dppDocument, tp->tpTextAttrNr);
         docDrawSetColorNumber(lc->dc, dpp, ta.taTextColorNumber);
-        int y = lc->yShift + lc->baseline - ((10 * ta.taFontSizeHalfPoints + 1) / 2) / 2 - 7;
+        int y = lc->yShift + lc->baseline - DOC_NOTE_RULE_ROOM_TWIPS / 2 - 7;
         psRectFill(ps, lc->xShift + lc->pd[part].pdX0Twips, y, 2800, 15);
         return 1;
     }

@@ -1,6 +1,7 @@
 // Footnotes, their separators, footers and index entries in documents of
 // several sections, through the recording back end.
 #include "docLayoutRecorder.h"
+#include "docLayout/docLayoutMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,12 @@ TEST(DocLayoutSectionNotes, EachPageHasItsOwnNotesAndItsOwnSectionsFooter)
 
 TEST(DocLayoutSectionNotes, NotesStandUnderARule)
 {
-    // The rule the document asks for with \chftnsep, or the one made for a
-    // document that names none; it stands right above the first note.
-    const char* separators[] = {"", "{\\*\\ftnsep \\pard\\plain\\chftnsep\\par}"};
+    // The rule the document asks for with \chftnsep (bare, in a paragraph,
+    // in a large font), or the one made for a document that names none; it
+    // stands right above the first note.
+    const char* separators[] = {"", "{\\*\\ftnsep\\chftnsep}",
+                                "{\\*\\ftnsep \\pard\\plain\\chftnsep\\par}",
+                                "{\\*\\ftnsep \\pard\\plain\\fs48\\chftnsep\\par}"};
     for (const char* separator : separators)
     {
         SCOPED_TRACE(separator);
@@ -133,6 +137,9 @@ TEST(DocLayoutSectionNotes, NotesStandUnderARule)
         const RecordedLine& note = l.r.lines[2];
         EXPECT_EQ(rule.page, note.page);
         EXPECT_GT(rule.frameBottom, rule.y) << "the rule takes a line of its own";
+        // Its room does not grow with the font: a line of text there pushes
+        // body lines off the pages with notes.
+        EXPECT_EQ(rule.frameBottom - rule.y, DOC_NOTE_RULE_ROOM_TWIPS);
         EXPECT_EQ(rule.frameBottom, note.y);
         EXPECT_GT(rule.y, l.r.lines[0].frameBottom);
     }
