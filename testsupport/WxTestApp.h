@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <wx/app.h>
@@ -13,6 +14,20 @@ namespace wxtest
 {
 
 inline bool g_wxReady = false;
+
+// A failed toolkit check is written to the error output, never shown as a
+// dialog: a modal Stop/Continue dialog would hold the test until its time-out.
+// wx's own checks (its sources are "./src/...") go on, as in the program; one
+// of ours fails the test that hit it.
+inline void ReportAssert(const wxString& file, int line, const wxString& func,
+                         const wxString& cond, const wxString& msg)
+{
+    std::fprintf(stderr, "toolkit check failed: %s:%d in %s: %s %s\n", file.utf8_str().data(),
+                 line, func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    if (!file.StartsWith("./src/"))
+        ADD_FAILURE() << "toolkit check failed: " << file.utf8_str().data() << ":" << line << ": "
+                      << cond.utf8_str().data() << " " << msg.utf8_str().data();
+}
 
 class WxEnvironment : public ::testing::Environment
 {
@@ -28,6 +43,7 @@ public:
         wxApp::SetInstance(new wxApp());
         if (!wxEntryStart(argc, argv))
             return;
+        wxSetAssertHandler(ReportAssert);
         wxTheApp->CallOnInit();
         g_wxReady = true;
     }
