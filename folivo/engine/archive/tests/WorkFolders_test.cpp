@@ -47,14 +47,13 @@ TEST(WorkFolders, FilesMadeInAWorkFolderKeepNoAccessTimes)
     MakeWorkFolder(dir / "plain" / "sub", ec);
     EXPECT_TRUE(ec);
 
-    // What is made inside inherits the attribute; a file system that keeps no
-    // inode flags cannot show it, and the test says so instead of passing.
-    const bool flagsKept = Flags(dir) != -1;
-    if (flagsKept)
-        EXPECT_NE(Flags(dir / "fvb" / "images" / "1.htm") & FS_NOATIME_FL, 0);
+    // What is made inside inherits the attribute. The test needs a file
+    // system that keeps inode flags (ext4, xfs, btrfs) to see it: on another
+    // one it fails and says why, rather than passing without looking.
+    const int flags = Flags(dir / "fvb" / "images" / "1.htm");
     fs::remove_all(dir);
-    if (!flagsKept)
-        GTEST_SKIP() << "the test folder's file system keeps no inode flags";
+    ASSERT_NE(flags, -1) << "the test folder's file system keeps no inode flags";
+    EXPECT_NE(flags & FS_NOATIME_FL, 0);
 }
 
 TEST(WorkFolders, FoldersLeftToDeleteGoBeforeTheRemoverEnds)
