@@ -58,6 +58,8 @@ function(folivo_add_tests dir)
         add_executable(${target} ${src})
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest FolivoTestMain GTest::gmock Threads::Threads)
+        # testsupport/ is reached from the top of the tree.
+        target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
         if(src IN_LIST gui_tests)
             set(label gui)
         else()

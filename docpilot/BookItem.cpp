@@ -1,4 +1,5 @@
 #include "docpilot/BookItem.h"
+#include "platform/text/TextParts.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,15 +16,6 @@ bool LooksLikeLabel(const std::wstring& field)
                        [](wchar_t c) { return c == L'.' || (c >= L'0' && c <= L'9'); });
 }
 
-std::wstring Trim(const std::wstring& text)
-{
-    size_t begin = text.find_first_not_of(L' ');
-    if (begin == std::wstring::npos)
-        return {};
-    size_t end = text.find_last_not_of(L' ');
-    return text.substr(begin, end - begin + 1);
-}
-
 } // namespace
 
 int LevelOfLabel(const std::wstring& label)
@@ -37,7 +29,7 @@ int LevelOfLabel(const std::wstring& label)
 
 std::optional<BookItem> ParseBookItem(const std::wstring& line)
 {
-    std::wstring text = Trim(line);
+    std::wstring text = plat::Trim(line, L" ");
     std::vector<std::wstring> fields;
     size_t start = 0;
     for (;;)

@@ -1,6 +1,7 @@
 #include "docpilot/ChapterSplitter.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/WriteAll.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
@@ -263,10 +264,7 @@ private:
         int number = m_result.nextNumber++;
         fs::path path = m_options.outDir / (std::to_string(number) + ".htm");
         std::string bytes = m_options.html ? HtmlPage(nodes) : TextPage(nodes);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
+        if (!plat::WriteFileBytes(path, bytes))
         {
             if (m_result.error.empty())
                 m_result.error = "无法写入章节文件：" + path.string();

@@ -2,6 +2,8 @@
 
 #include "platform/text/Base64.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/TextParts.h"
+#include "platform/fs/RegularFile.h"
 
 #include <climits>
 #include <fstream>
@@ -23,24 +25,6 @@ int ReadInt(std::wstring_view text)
 namespace
 {
 
-std::vector<std::wstring> SplitBlanks(const std::wstring& line)
-{
-    std::vector<std::wstring> parts;
-    std::wstring part;
-    for (wchar_t c : line + L' ')
-    {
-        if (c == L' ')
-        {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        }
-        else
-            part += c;
-    }
-    return parts;
-}
-
 } // namespace
 
 ExchangeData ParseExchangeText(const std::wstring& text, int secondDefault)
@@ -60,7 +44,7 @@ ExchangeData ParseExchangeText(const std::wstring& text, int secondDefault)
         {
             if (number == 1)
             {
-                std::vector<std::wstring> parts = SplitBlanks(line);
+                std::vector<std::wstring> parts = plat::SplitNonEmpty(line, L" ");
                 if (parts.size() >= 2)
                 {
                     data.jobMode = ReadInt(parts[0]);
@@ -81,10 +65,9 @@ ExchangeData ParseExchangeText(const std::wstring& text, int secondDefault)
 
 std::string ReadWholeFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    plat::ReadRegularFile(file, plat::kNoSizeLimit, bytes);
+    return bytes;
 }
 
 } // namespace docpilot

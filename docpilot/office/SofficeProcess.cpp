@@ -4,6 +4,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ProgramLookup.h"
+#include "platform/fs/RegularFile.h"
+#include "platform/fs/WriteAll.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,10 +88,9 @@ void WriteProfileSettings(const fs::path& profile)
     fs::create_directories(user, ec);
     std::string text = kProfileSettings;
     {
-        std::ifstream in(file, std::ios::binary);
-        if (in)
+        std::string kept;
+        if (plat::ReadRegularFile(file, plat::kNoSizeLimit, kept))
         {
-            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             const size_t end = kept.rfind("</oor:items>");
             if (kept.find("\"BlockUntrustedRefererLinks\"") != std::string::npos)
                 return;
@@ -97,10 +98,7 @@ void WriteProfileSettings(const fs::path& profile)
                 text = kept.substr(0, end) + kBlockLinksItem + kept.substr(end);
         }
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (ec || !out)
+    if (ec || !plat::WriteFileBytes(file, text))
         throw OfficeError("无法写入LibreOffice的设置：" + file.string());
 }
 

@@ -66,12 +66,7 @@ IRichContentView::Content CJarContentView::TakeClipboard()
 
 bool CJarContentView::SaveRtfFile(const std::wstring& path)
 {
-    std::ofstream out(plat::ToFsPath(path), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(m_rtf.data(), static_cast<std::streamsize>(m_rtf.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return plat::WriteFileBytes(plat::ToFsPath(path), m_rtf);
 }
 
 bool CJarContentView::SavePicture(const std::wstring& path)

@@ -1,5 +1,6 @@
 // The source view's text searches.
 #include "folivo/editor/SourceFind.h"
+#include "platform/text/TextParts.h"
 
 #include <cwctype>
 #include <vector>
@@ -142,17 +143,11 @@ std::optional<TextSpan> FindSelectionInSource(const std::wstring& whole,
     // The page's HTML went through another writer on its way to the source
     // view, which may spell tag names in another case: letters are compared
     // without case (the lower-case copies keep every position).
-    auto lower = [](std::wstring text)
-    {
-        for (wchar_t& c : text)
-            c = static_cast<wchar_t>(std::towlower(c));
-        return text;
-    };
-    const std::wstring wholeLower = lower(whole);
+    const std::wstring wholeLower = plat::Lower(whole);
     const std::wstring wanted = RemoveLineBreaks(selected);
     for (const std::wstring* context : {&contextHtml, &contextText})
     {
-        const std::optional<TextSpan> around = FindIgnoringBreaks(wholeLower, lower(*context));
+        const std::optional<TextSpan> around = FindIgnoringBreaks(wholeLower, plat::Lower(*context));
         if (!around)
             continue;
         if (wanted.empty())

@@ -15,6 +15,8 @@
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
+#include "platform/fs/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -94,23 +96,9 @@ bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::stri
     }
 }
 
-bool WriteBytes(const fs::path& file, const std::string& bytes, bool append)
-{
-    std::ofstream out(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
-
 bool ReadAllBytes(const fs::path& file, std::string* bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return plat::ReadRegularFile(file, plat::kNoSizeLimit, *bytes);
 }
 
 // The notice that follows the book information block.
@@ -198,7 +186,7 @@ bool CBookEngine::WriteTextFile(const std::wstring& text, const std::wstring& pa
     std::string bytes;
     if (!EncodeText(text, encoding, encoding == kEncodingUtf16Le, &bytes))
         return false;
-    return WriteBytes(Resolve(path), bytes, false);
+    return plat::WriteFileBytes(Resolve(path), bytes, false);
 }
 
 bool CBookEngine::AppendTextFile(const std::wstring& text, const std::wstring& path, int encoding,
@@ -212,7 +200,7 @@ bool CBookEngine::AppendTextFile(const std::wstring& text, const std::wstring& p
         const bool fresh = !fs::exists(file, ec) || fs::file_size(file, ec) == 0;
         if (!EncodeText(text, encoding, fresh, &bytes))
             return false;
-        return WriteBytes(file, bytes, true);
+        return plat::WriteFileBytes(file, bytes, true);
     }
     // Put in front: the old content is read whole (no size cap), and the file
     // is rewritten only when the new content could be encoded.
@@ -222,7 +210,7 @@ bool CBookEngine::AppendTextFile(const std::wstring& text, const std::wstring& p
     const std::wstring oldText = DecodeText(std::move(old), encoding, true, L"");
     if (!EncodeText(text + oldText, encoding, encoding != kEncodingAnsi, &bytes))
         return false;
-    return WriteBytes(file, bytes, false);
+    return plat::WriteFileBytes(file, bytes, false);
 }
 
 bool CBookEngine::WriteBookInfoHeader(const std::wstring& path, const std::wstring& bookName,
@@ -237,7 +225,7 @@ bool CBookEngine::WriteBookInfoHeader(const std::wstring& path, const std::wstri
     const std::wstring block = L"书名：" + bookName + L"\r\n作者：" + author +
                                L"\r\n贡献者(上传者)：" + contributor + L"\r\n日期：" + date +
                                L"\r\n备注：" + remark + L"\r\n" + kUploadNotice;
-    return WriteBytes(Resolve(path), std::string(kUtf8Mark, 3) + plat::WideToUtf8(block), false);
+    return plat::WriteFileBytes(Resolve(path), std::string(kUtf8Mark, 3) + plat::WideToUtf8(block), false);
 }
 
 bool CBookEngine::WideToUtf8(std::string* out, const std::wstring& text)
@@ -251,7 +239,7 @@ int CBookEngine::WriteWideFile(const std::wstring& text, const std::wstring& pat
     if (*length < 1)
         return 0;
     *length = static_cast<int>(plat::Utf16Length(text));
-    if (!WriteBytes(Resolve(path), plat::WideToUtf16Bytes(text, false), false))
+    if (!plat::WriteFileBytes(Resolve(path), plat::WideToUtf16Bytes(text, false), false))
         return 0;
     return *length;
 }

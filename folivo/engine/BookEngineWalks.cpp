@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/archive/StagedPage.h"
 #include "folivo/engine/importers/WordChapter.h"
 #include "folivo/engine/page/PageJobsBatch.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -246,19 +248,8 @@ bool CBookEngine::PackHtmlBook(const std::wstring& saveFolder, const std::wstrin
         return false;
     }
 
-    plat::ProcessSpec spec;
-    spec.program = "7za";
-    // "*" with -r from inside html_zip stores doc/... as "./html_zip/*" would;
-    // 7za matches the wildcard itself. Every path goes as one UTF-8 argument.
-    spec.args = {"a", "-tzip", "-y", "-r", "--", Resolve(temp).string(), "*"};
-    spec.workDir = Resolve(L"html_zip");
-    std::list<std::wstring> lines; // the output is not needed
-    CRedirect runner;
-    runner.SetCommand(spec);
-    runner.setResultList(&lines);
     std::error_code ec;
-    const bool packed = fs::is_directory(spec.workDir, ec) && runner.RunNoThread().Succeeded() &&
-                        fs::is_regular_file(Resolve(temp), ec);
+    const bool packed = engine::archive::PackZip(Resolve(temp), Resolve(L"html_zip"));
     bool made = false;
     if (packed)
     {
@@ -357,8 +348,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     std::wstring rel = plat::ToForwardSlashes(name);
     while (rel.rfind(L"./", 0) == 0 || rel.rfind(L"/", 0) == 0)
         rel.erase(0, rel[0] == L'/' ? 1 : 2);
-    for (wchar_t& c : rel)
-        c = static_cast<wchar_t>(std::towlower(c));
+    rel = plat::Lower(rel);
     const bool reserved = rel == L"dic_info.xml" ||
                           (rel.rfind(L"cover.", 0) == 0 && rel.find(L'/') == std::wstring::npos);
     if (!plat::IsPathInsideFolder(target, staging) || reserved)

@@ -2,6 +2,7 @@
 
 #include "platform/fs/Path.h"
 #include "platform/fs/PathGuard.h"
+#include "platform/text/TextParts.h"
 
 #include <cwctype>
 
@@ -46,8 +47,7 @@ bool LocalPageFromOutside(const std::wstring& value, const std::wstring& program
         dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)
             ? std::wstring()
             : rel.substr(dot);
-    for (wchar_t& c : extension)
-        c = static_cast<wchar_t>(std::towlower(c));
+    extension = plat::Lower(extension);
     if (extension != L".htm" && extension != L".html")
         return false;
     *localPage = programDir + L"/current_data/" + rel;

@@ -3,6 +3,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PathGuard.h"
+#include "platform/text/TextParts.h"
 
 #include <cwctype>
 #include <cstdio>
@@ -21,14 +22,6 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
         if (std::towlower(text[i]) != std::towlower(prefix[i]))
             return false;
     return true;
-}
-
-std::wstring Lower(std::wstring_view text)
-{
-    std::wstring out(text);
-    for (auto& c : out)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return out;
 }
 
 } // namespace
@@ -59,7 +52,7 @@ std::wstring UrlHost(std::wstring_view url, std::wstring* scheme)
     const size_t colon = url.find(L"://");
     if (colon == std::wstring_view::npos)
         return {};
-    const std::wstring sch = Lower(url.substr(0, colon));
+    const std::wstring sch = plat::Lower(url.substr(0, colon));
     if (sch != L"http" && sch != L"https")
         return {};
     std::wstring_view rest = url.substr(colon + 3);
@@ -69,7 +62,7 @@ std::wstring UrlHost(std::wstring_view url, std::wstring* scheme)
         rest = rest.substr(at + 1);
     if (scheme)
         *scheme = sch;
-    return Lower(rest);
+    return plat::Lower(rest);
 }
 
 bool IsTrustedPage(std::wstring_view pageUrl, const TrustedOrigins& origins)

@@ -6,6 +6,7 @@
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/commands/SiteClientHost.h"
 #include "platform/ui/Prompt.h"
+#include "platform/text/TextParts.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -33,18 +34,6 @@ constexpr int IDC_LOGIN_REMEMBER = 1112;
 constexpr uint32_t kLangEnterLogin = 0x0C0000C5;
 constexpr uint32_t kLangLoginFailed = 0x0C0000C6;
 
-void Trim(std::wstring& text)
-{
-    const wchar_t* blanks = L" \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos)
-    {
-        text.clear();
-        return;
-    }
-    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 std::wstring TextOr(uint32_t id, const wchar_t* builtIn)
 {
     const std::wstring text = UiText(id);
@@ -54,8 +43,8 @@ std::wstring TextOr(uint32_t id, const wchar_t* builtIn)
 
 bool TrimLoginInput(std::wstring& email, std::wstring& password)
 {
-    Trim(password);
-    Trim(email);
+    password = plat::Trim(password);
+    email = plat::Trim(email);
     return !password.empty() && !email.empty();
 }
 

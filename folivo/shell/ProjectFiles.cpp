@@ -3,6 +3,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
+#include "platform/fs/RegularFile.h"
 
 #include <wx/config.h>
 
@@ -58,11 +59,9 @@ namespace
 // entry that had no page when it is left; it is no change of the book.
 bool IsEmptyPage(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    if (file.extension() != ".htm" || std::filesystem::file_size(file, ec) > 4096 || ec)
+    std::string bytes;
+    if (file.extension() != ".htm" || !plat::ReadRegularFile(file, 4096, bytes))
         return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.rfind("\xFF\xFE", 0) != 0)
         return false;
     // Tags in either case: the editor's own blank page is written in capitals.

@@ -1,6 +1,7 @@
 #include "folivo/shell/StatusAdvert.h"
 
 #include "folivo/shell/AppLink.h"
+#include "platform/text/TextParts.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -10,23 +11,6 @@ namespace folivo
 
 namespace
 {
-
-std::vector<std::wstring> SplitFields(std::wstring_view text, std::wstring_view sep)
-{
-    std::vector<std::wstring> out;
-    size_t start = 0;
-    while (true)
-    {
-        const size_t at = text.find(sep, start);
-        if (at == std::wstring_view::npos)
-        {
-            out.emplace_back(text.substr(start));
-            return out;
-        }
-        out.emplace_back(text.substr(start, at - start));
-        start = at + sep.size();
-    }
-}
 
 int ReadInt(const std::wstring& field, int fallback)
 {
@@ -52,7 +36,7 @@ AdvertReply ParseAdvertReply(std::wstring_view reply)
     AdvertReply out;
     if (reply.empty())
         return out;
-    const auto fields = SplitFields(reply, L"-|");
+    const auto fields = plat::Split(reply, L"-|");
     if (fields.size() > 0)
         out.first = ReadInt(fields[0], 20);
     if (fields.size() > 1)

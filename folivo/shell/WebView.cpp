@@ -3,6 +3,7 @@
 #include "platform/fs/Path.h"
 #include "platform/text/HtmlEscape.h"
 #include "platform/ui/Prompt.h"
+#include "platform/text/TextParts.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -223,8 +224,7 @@ void CWebView::OnError(wxWebViewEvent& event)
 {
     const std::wstring url = event.GetURL().ToStdWstring();
     std::wstring lower = url;
-    for (wchar_t& c : lower)
-        c = static_cast<wchar_t>(std::towlower(c));
+    lower = plat::Lower(lower);
     // A navigation we stopped ourselves is no failure; local pages show
     // what they show.
     if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED ||

@@ -14,6 +14,7 @@
 #include "folivo/site/TransferThread.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +26,7 @@ namespace
 std::wstring Ending(const std::wstring& item)
 {
     std::wstring tail = item.size() >= 5 ? item.substr(item.size() - 5) : item;
-    for (wchar_t& c : tail)
-        c = static_cast<wchar_t>(towlower(c));
+    tail = plat::Lower(tail);
     if (tail == L".docx")
         return L".doc";
     return tail.size() >= 4 ? tail.substr(tail.size() - 4) : tail;

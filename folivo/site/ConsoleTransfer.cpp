@@ -8,19 +8,13 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace xfer
 {
 
 namespace
 {
-
-std::wstring Lower(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
 
 bool HasUnsafeChar(const std::wstring& text)
 {
@@ -78,14 +72,14 @@ std::wstring HostOf(const std::wstring& address)
         rest = rest.substr(0, rest.find(L']') + 1);
     else
         rest = rest.substr(0, rest.find(L':'));
-    return Lower(rest);
+    return plat::Lower(rest);
 }
 
 bool IsTransferAddress(const std::wstring& address, const std::wstring& siteAddress)
 {
     if (address.empty() || HasUnsafeChar(address))
         return false;
-    const std::wstring lower = Lower(address);
+    const std::wstring lower = plat::Lower(address);
     const size_t scheme = lower.find(L"://");
     if (scheme == std::wstring::npos)
         return false;
@@ -222,16 +216,6 @@ plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& l
     return spec;
 }
 
-plat::ProcessSpec PackageCommand(const std::wstring& zipPath, const std::wstring& file,
-                                 const std::wstring& readme)
-{
-    plat::ProcessSpec spec;
-    spec.program = "7za";
-    spec.args = {"a", "-tzip", "-y", "--", plat::WideToUtf8(zipPath), plat::WideToUtf8(file),
-                 plat::WideToUtf8(readme)};
-    return spec;
-}
-
 std::wstring ShownCommand(const plat::ProcessSpec& spec)
 {
     std::wstring line = plat::Utf8ToWide(spec.program);
@@ -269,8 +253,7 @@ bool RefusedAnswer(std::string_view line)
     if (mark == std::string_view::npos)
         return false;
     std::string answer(WithoutLineEnd(line.substr(mark + std::string_view(kAnswerMark).size())));
-    for (char& c : answer)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    answer = plat::LowerAscii(answer);
     // Other schemes (ftp) answer in codes of their own; curl judged them.
     if (answer.rfind("http ", 0) != 0 && answer.rfind("https ", 0) != 0)
         return false;

@@ -92,10 +92,6 @@ unsigned long long RoomBeyond(const std::wstring& folder, unsigned long long res
 // takes the last of a disk that unsaved work still needs.
 constexpr unsigned long long kDownloadReserveBytes = 64ULL << 20;
 
-// 7za adds `file` and `readme` to the zip archive `zipPath` (made when missing).
-plat::ProcessSpec PackageCommand(const std::wstring& zipPath, const std::wstring& file,
-                                 const std::wstring& readme);
-
 // The command as one line, for logs and for callers that read it back
 // (arguments with blanks or quotes are shown quoted).
 std::wstring ShownCommand(const plat::ProcessSpec& spec);

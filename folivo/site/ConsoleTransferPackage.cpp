@@ -4,22 +4,16 @@
 #include <filesystem>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/archive/ZipPack.h"
 #include "folivo/site/ConsoleTransfer.h"
 #include "folivo/site/TransferThread.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::wstring Trim(const std::wstring& text, const wchar_t* set)
-{
-    const size_t first = text.find_first_not_of(set);
-    if (first == std::wstring::npos)
-        return L"";
-    return text.substr(first, text.find_last_not_of(set) - first + 1);
-}
 
 } // namespace
 
@@ -36,8 +30,7 @@ void CUploadRegistrar::SetKindFromPath(CTransferRecord& record, const std::wstri
     if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
         return;
     std::wstring ext = path.substr(dot + 1);
-    for (wchar_t& c : ext)
-        c = static_cast<wchar_t>(std::towlower(c));
+    ext = plat::Lower(ext);
     static const std::pair<const wchar_t*, int> kinds[] = {
         {L"pdf", BOOK_PDF}, {L"txt", BOOK_TXT}, {L"jar", BOOK_JAR},   {L"umd", BOOK_UMD},
         {L"doc", BOOK_WORD}, {L"chm", BOOK_CHM}, {L"htm", BOOK_HTML}, {L"html", BOOK_HTML}};
@@ -49,7 +42,7 @@ void CUploadRegistrar::SetKindFromPath(CTransferRecord& record, const std::wstri
             return;
         }
     record.book_format = BOOK_OTHER_UPLOAD;
-    record.format_comment = ext + L" " + Trim(record.format_comment, L" \n\t\r");
+    record.format_comment = ext + L" " + plat::Trim(record.format_comment, L" \n\t\r");
 }
 
 bool CUploadRegistrar::PackageForUpload(CTransferRecord& record)
@@ -57,7 +50,7 @@ bool CUploadRegistrar::PackageForUpload(CTransferRecord& record)
     std::error_code ec;
     const auto size = record.file_path.empty()
                           ? 0
-                          : fs::file_size(plat::ToFsPath(Trim(record.file_path, L" \n\t")), ec);
+                          : fs::file_size(plat::ToFsPath(plat::Trim(record.file_path, L" \n\t")), ec);
     if (!ec && size > static_cast<std::uintmax_t>(kMaxUploadBytes))
     {
         m_engine.Shell().ShowMessage(L"暂时不能上传大于20MB的文件");
@@ -65,7 +58,7 @@ bool CUploadRegistrar::PackageForUpload(CTransferRecord& record)
     }
     if (m_hooks.openAuthorBlog && !m_hooks.openAuthorBlog())
         return false;
-    const std::wstring shown = Trim(record.file_path, L" \n\t");
+    const std::wstring shown = plat::Trim(record.file_path, L" \n\t");
     // 7za only warns about a file it cannot read and still makes an archive
     // of the readme alone: such a package is never queued.
     if (shown.empty() || !fs::is_regular_file(plat::ToFsPath(shown), ec))
@@ -90,17 +83,16 @@ bool CUploadRegistrar::PackageForUpload(CTransferRecord& record)
         zip = folder + L"/" + stamp + L"_" + std::to_wstring(n) + L".zip";
     record.start_time = TransferTimeText();
 
-    std::wstring uploader = m_hooks.userName ? Trim(m_hooks.userName(), L" \n\t") : L"";
+    std::wstring uploader = m_hooks.userName ? plat::Trim(m_hooks.userName(), L" \n\t") : L"";
     if (uploader.empty())
         uploader = L"Quillnest网友";
     const std::wstring readme = folder + L"/Readme.txt";
     m_engine.WriteBookInfoHeader(readme, record.file_name, record.author, uploader, record.file_remark);
 
-    plat::ProcessSpec spec = xfer::PackageCommand(zip, shown, readme);
-    spec.workDir = plat::ToFsPath(appDir);
-    const plat::ConsoleResult result = plat::RunAndCollect(spec);
-    if (!result.status.Succeeded() || result.Text().find("error") != std::string::npos ||
-        !fs::is_regular_file(plat::ToFsPath(zip), ec))
+    plat::ConsoleResult result;
+    if (!engine::archive::PackZip(plat::ToFsPath(zip), plat::ToFsPath(appDir),
+                                  {plat::WideToUtf8(shown), plat::WideToUtf8(readme)}, &result) ||
+        result.Text().find("error") != std::string::npos)
     {
         fs::remove(plat::ToFsPath(zip), ec);
         return false;

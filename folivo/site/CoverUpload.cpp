@@ -8,6 +8,7 @@
 #include "folivo/site/ConsoleTransfer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace
 {
@@ -22,9 +23,7 @@ bool IsHttpAddress(const std::wstring& address, const std::wstring& siteAddress)
 {
     const auto startsWith = [](const std::wstring& text, const wchar_t* prefix)
     {
-        std::wstring lower;
-        for (wchar_t c : text.substr(0, 8))
-            lower += static_cast<wchar_t>(towlower(c));
+        const std::wstring lower = plat::Lower(text.substr(0, 8));
         return lower.rfind(prefix, 0) == 0;
     };
     if (!startsWith(address, L"http://") && !startsWith(address, L"https://"))

@@ -3,38 +3,17 @@
 #include "folivo/site/ConsoleTransfer.h"
 #include "folivo/site/TransferThread.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 #include <filesystem>
 
 namespace xfer
 {
 
-std::vector<std::wstring> SplitPieces(const std::wstring& text, const std::wstring& separator)
-{
-    std::vector<std::wstring> pieces;
-    if (separator.empty())
-    {
-        pieces.push_back(text);
-        return pieces;
-    }
-    size_t from = 0;
-    for (;;)
-    {
-        const size_t at = text.find(separator, from);
-        if (at == std::wstring::npos)
-        {
-            pieces.push_back(text.substr(from));
-            return pieces;
-        }
-        pieces.push_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-}
-
 CTransferRecord ShareDownloadRecord(const std::wstring& text, const std::wstring& separator,
                                     const std::wstring& sender)
 {
-    const std::vector<std::wstring> pieces = SplitPieces(text, separator);
+    const std::vector<std::wstring> pieces = plat::Split(text, separator);
     auto piece = [&pieces](size_t i) { return i < pieces.size() ? pieces[i] : std::wstring(); };
     CTransferRecord record;
     record.server_filename = piece(0);

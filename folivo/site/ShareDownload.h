@@ -19,9 +19,6 @@
 namespace xfer
 {
 
-// The text cut at every `separator` (an empty piece stays a piece).
-std::vector<std::wstring> SplitPieces(const std::wstring& text, const std::wstring& separator);
-
 // A new download record from the page's text: server_filename (piece 0),
 // file_name, file_remark, file_size and user_id (pieces 1 to 4; missing
 // pieces stay empty, later ones are ignored), seq_id (the server file name

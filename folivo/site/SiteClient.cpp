@@ -8,6 +8,7 @@
 #include "folivo/engine/CommandIds.h"
 #include "folivo/engine/MainMessages.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/TextParts.h"
 
 #include <curl/curl.h>
 
@@ -18,15 +19,6 @@
 namespace
 {
 
-const wchar_t* const kBlanks = L" \t\r\n";
-
-std::wstring Trimmed(const std::wstring& text)
-{
-    size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::wstring::npos)
-        return L"";
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 bool HasControlCharacter(const std::wstring& text)
 {
@@ -132,7 +124,7 @@ bool CSiteClient::Send(CTransferRecord& record, bool openSession)
             if (openSession && login && !socket.HeaderText().empty())
             {
                 const std::wstring& cookie = socket.HeaderText();
-                record.session_cookie = Trimmed(cookie.substr(0, cookie.find(L';')));
+                record.session_cookie = plat::Trim(cookie.substr(0, cookie.find(L';')));
                 // A control character (a bare CR, a zero) makes no session id:
                 // it would go into every later request's header.
                 if (HasControlCharacter(record.session_cookie))
@@ -257,8 +249,8 @@ void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
 
     if (!settings.AutoLogin() || !SessionValue(&folivo::SiteSession::session_id).empty())
         return;
-    const std::wstring email = Trimmed(settings.LoginEmail());
-    const std::wstring result = RequestLogin(email, Trimmed(settings.LoginPassword()));
+    const std::wstring email = plat::Trim(settings.LoginEmail());
+    const std::wstring result = RequestLogin(email, plat::Trim(settings.LoginPassword()));
     if (IsLoginSuccess(result))
     {
         StoreLogin(result, email);

@@ -17,6 +17,7 @@
 #include "folivo/site/SiteRequestXml.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/text/TextParts.h"
 
 #include <tinyxml.h>
 
@@ -25,19 +26,6 @@
 namespace
 {
 
-const wchar_t* const kBlanks = L" \t\r\n";
-
-void Trim(std::wstring& text)
-{
-    size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::wstring::npos)
-    {
-        text.clear();
-        return;
-    }
-    size_t last = text.find_last_not_of(kBlanks);
-    text = text.substr(first, last - first + 1);
-}
 
 // A text as the ANSI bytes that TinyXML escapes on printing. TinyXML writes
 // control characters as references that XML 1.0 does not allow; those that
@@ -117,10 +105,10 @@ bool BuildRequestXml(CTransferRecord& record, const std::wstring& vuSeqId, int b
         AddText(*req, "file_remark", record.file_remark);
         AddText(*req, "friends", record.friends);
         AddText(*req, "author", record.author);
-        Trim(record.format_comment);
+        record.format_comment = plat::Trim(record.format_comment);
         if (record.book_format == BOOK_OTHER_UPLOAD && !record.format_comment.empty())
             AddText(*req, "format_comment", record.format_comment);
-        Trim(record.online_name);
+        record.online_name = plat::Trim(record.online_name);
         if (record.book_format != BOOK_BLOG && record.online_name.empty())
             AddText(*req, "online", L"0");
     }

@@ -7,6 +7,8 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
+#include "platform/fs/RegularFile.h"
 
 #include <tinyxml.h>
 
@@ -56,14 +58,6 @@ const TransferListFormat kDownloadFormat = {
 int LeadingInt(const std::wstring& text)
 {
     return plat::ParseInt(text);
-}
-
-std::wstring Trimmed(const std::wstring& text)
-{
-    const size_t first = text.find_first_not_of(L" \t\r\n");
-    if (first == std::wstring::npos)
-        return L"";
-    return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
 }
 
 int FindRow(const ITransferTable& table, int keyColumn, const std::wstring& key)
@@ -121,7 +115,7 @@ int NextRowKey(const ITransferTable& table, int keyColumn)
 {
     if (table.GetRowCount() <= 0)
         return 1;
-    const int top = LeadingInt(Trimmed(table.GetItemText(0, keyColumn)));
+    const int top = LeadingInt(plat::Trim(table.GetItemText(0, keyColumn)));
     return top >= INT_MAX - 1 ? INT_MAX : top + 1;
 }
 
@@ -265,13 +259,8 @@ int LoadTransferList(const std::filesystem::path& file, int which, ITransferTabl
         // is none of ours and is not read at all (its parse would take
         // gigabytes).
         constexpr std::uintmax_t kMaxListFileBytes = 16u << 20;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kMaxListFileBytes || ec)
+        if (!plat::ReadRegularFile(file, kMaxListFileBytes, text))
             return 0;
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return 0;
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     catch (const std::exception&)
     {

@@ -1,5 +1,6 @@
 #include "kiln/HttpSocket.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -539,10 +540,7 @@ int FreePort()
 
 TEST_F(HttpSocketTest, HttpsRefusesAnUntrustedCertificate)
 {
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                   ("HttpSocket_test." + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     const std::string key = (dir / "test-only.key").string();
     const std::string cert = (dir / "test-only.crt").string();
 

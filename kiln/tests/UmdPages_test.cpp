@@ -3,6 +3,7 @@
 #include "kiln/umd/UmdEnvironment.h"
 #include "kiln/umd/UmdPageLayout.h"
 #include "platform/codepage/CodePage.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,7 @@ class UmdPages : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-        m_dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                ("UmdPages_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testfolder::FreshTestDir();
         m_oldFolder = CUmdEnvironment::SetWidthDataFolder(m_dir);
     }
     void TearDown() override { CUmdEnvironment::SetWidthDataFolder(m_oldFolder); }

@@ -6,6 +6,7 @@
 #include "kiln/Notify.h"
 #include "kiln/umd/UmdEnvironment.h"
 #include "platform/fs/Path.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,7 @@ class UmdSeamTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-        m_dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(m_dir);
+        m_dir = testfolder::FreshTestDir();
         fs::create_directories(m_dir / "nowidths");
         setenv("TZ", "UTC", 1);
         tzset();

@@ -671,4 +671,63 @@ bool IsLeadByte(unsigned char byte, unsigned codePage)
     }
 }
 
+bool IsValidUtf8(std::string_view bytes)
+{
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n)
+    {
+        // ASCII, most of nearly any text, in runs.
+        i += AsciiPrefixLength(bytes.substr(i));
+        if (i == n)
+            break;
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        size_t length;
+        unsigned min;
+        unsigned value;
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            length = 2;
+            min = 0x80;
+            value = c & 0x1F;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            length = 3;
+            min = 0x800;
+            value = c & 0x0F;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            length = 4;
+            min = 0x10000;
+            value = c & 0x07;
+        }
+        else
+        {
+            return false;
+        }
+        if (n - i < length)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            unsigned char t = static_cast<unsigned char>(bytes[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (t & 0x3F);
+        }
+        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::wstring DecodeUtf8OrGbk(std::string_view bytes)
+{
+    if (IsValidUtf8(bytes))
+        return Utf8ToWide(bytes);
+    return MultiByteToWide(bytes, kCodePageGbk);
+}
+
 } // namespace plat

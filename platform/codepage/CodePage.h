@@ -82,6 +82,10 @@ std::string WideToMultiByte(std::wstring_view text, unsigned codePage,
 
 // UTF-8 with substitution (an invalid sequence becomes one U+FFFD).
 std::wstring Utf8ToWide(std::string_view bytes);
+// Bytes as UTF-8 when they are valid UTF-8, else as GBK (CP936).
+std::wstring DecodeUtf8OrGbk(std::string_view bytes);
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
 // How many bytes at the start of `bytes` are ASCII.
 size_t AsciiPrefixLength(std::string_view bytes);
 // How many characters Utf8ToWide gives as U+FFFD (those the text holds

@@ -7,7 +7,6 @@
 #include <uchardet/uchardet.h>
 
 #include "platform/codepage/CodePage.h"
-#include "platform/fs/Path.h"
 
 namespace plat
 {

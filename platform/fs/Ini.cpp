@@ -5,6 +5,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
+#include "platform/fs/RegularFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,7 +26,7 @@ namespace plat
 namespace
 {
 
-constexpr std::wstring_view kBlanks = L" \t";
+constexpr std::wstring_view kIniBlanks = L" \t";
 
 // Serialises the read-modify-write of WriteProfileString within the process, so
 // that two threads writing different keys of one file both land.
@@ -51,15 +53,6 @@ struct ParsedLine
     std::wstring_view value;
 };
 
-std::wstring_view Trim(std::wstring_view text)
-{
-    size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::wstring_view::npos)
-        return std::wstring_view();
-    size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
 bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size())
@@ -81,7 +74,7 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 ParsedLine ParseLine(std::wstring_view line)
 {
     ParsedLine parsed;
-    std::wstring_view text = Trim(line);
+    std::wstring_view text = TrimView(line, kIniBlanks);
     if (text.empty() || text.front() == L';')
         return parsed;
     if (text.front() == L'[')
@@ -89,15 +82,15 @@ ParsedLine ParseLine(std::wstring_view line)
         text.remove_prefix(1);
         size_t close = text.find(L']');
         parsed.kind = LineKind::Section;
-        parsed.name = Trim(text.substr(0, close));
+        parsed.name = TrimView(text.substr(0, close), kIniBlanks);
         return parsed;
     }
     size_t equals = text.find(L'=');
     if (equals == std::wstring_view::npos)
         return parsed;
     parsed.kind = LineKind::Key;
-    parsed.name = Trim(text.substr(0, equals));
-    parsed.value = Trim(text.substr(equals + 1));
+    parsed.name = TrimView(text.substr(0, equals), kIniBlanks);
+    parsed.value = TrimView(text.substr(equals + 1), kIniBlanks);
     return parsed;
 }
 
@@ -153,14 +146,8 @@ IniText Decode(const std::string& bytes)
 // nullopt when the file is missing or cannot be read.
 std::optional<std::string> ReadBytes(const fs::path& file)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    if (!ReadRegularFile(file, plat::kNoSizeLimit, bytes))
         return std::nullopt;
     return bytes;
 }
@@ -212,8 +199,8 @@ std::wstring GetProfileString(std::wstring_view section, std::wstring_view key,
     if (maxChars == 0)
         return std::wstring();
     std::wstring value(defaultValue);
-    section = Trim(section);
-    key = Trim(key);
+    section = TrimView(section, kIniBlanks);
+    key = TrimView(key, kIniBlanks);
 
     if (std::optional<std::string> bytes = ReadBytes(Resolve(file)))
     {
@@ -246,8 +233,8 @@ std::wstring GetProfileString(std::wstring_view section, std::wstring_view key,
 bool WriteProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view value,
                         const fs::path& file)
 {
-    section = Trim(section);
-    key = Trim(key);
+    section = TrimView(section, kIniBlanks);
+    key = TrimView(key, kIniBlanks);
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
         section.find(L']') != std::wstring_view::npos ||
         key.find(L'=') != std::wstring_view::npos || key.front() == L'[' || key.front() == L';')

@@ -2,7 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
-#include "platform/text/Numbers.h"
+#include "platform/text/PercentDecode.h"
 
 #include <vector>
 
@@ -61,43 +61,6 @@ bool MustEscape(wchar_t c)
     default:
         return false;
     }
-}
-
-int HexValue(wchar_t c)
-{
-    return plat::HexDigitValue(c);
-}
-
-// Decodes %XX escapes of `text` into bytes; characters that are not escapes go
-// in as UTF-8, so that escaped and plain characters may be mixed.
-std::wstring PercentDecode(std::wstring_view text)
-{
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        wchar_t c = text[i];
-        int value = -1;
-        if (c == L'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0)
-            value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
-        // "%00" stays as it is: a NUL would cut the path short at the system's
-        // file calls.
-        if (value > 0)
-        {
-            bytes.push_back(static_cast<char>(value));
-            i += 2;
-        }
-        else if (c < 0x80)
-        {
-            bytes.push_back(static_cast<char>(c));
-        }
-        else
-        {
-            bytes += WideToUtf8(std::wstring_view(&text[i], 1));
-        }
-    }
-    return DecodeUtf8OrGbk(bytes);
 }
 
 } // namespace
@@ -243,65 +206,6 @@ std::wstring FromFsPath(const std::filesystem::path& path)
     return DecodeUtf8OrGbk(path.native());
 }
 
-bool IsValidUtf8(std::string_view bytes)
-{
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n)
-    {
-        // ASCII, most of nearly any text, in runs.
-        i += AsciiPrefixLength(bytes.substr(i));
-        if (i == n)
-            break;
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t length;
-        unsigned min;
-        unsigned value;
-        if (c >= 0xC2 && c <= 0xDF)
-        {
-            length = 2;
-            min = 0x80;
-            value = c & 0x1F;
-        }
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            length = 3;
-            min = 0x800;
-            value = c & 0x0F;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            length = 4;
-            min = 0x10000;
-            value = c & 0x07;
-        }
-        else
-        {
-            return false;
-        }
-        if (n - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k)
-        {
-            unsigned char t = static_cast<unsigned char>(bytes[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (t & 0x3F);
-        }
-        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-std::wstring DecodeUtf8OrGbk(std::string_view bytes)
-{
-    if (IsValidUtf8(bytes))
-        return Utf8ToWide(bytes);
-    return MultiByteToWide(bytes, kCodePageGbk);
-}
-
 std::wstring PathToFileUrl(std::wstring_view path)
 {
     std::wstring absolute = NormalizePath(path);
@@ -341,7 +245,7 @@ std::wstring FileUrlToPath(std::wstring_view url)
         rest.erase(end);
     if (StartsWithNoCase(rest, L"//localhost/"))
         rest.erase(0, 11);
-    std::wstring path = PercentDecode(rest);
+    std::wstring path = PercentDecodeBytes(rest);
     if (!IsAbsolutePath(path))
         path.insert(path.begin(), L'/');
     return NormalizePath(path);

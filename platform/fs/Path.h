@@ -70,11 +70,6 @@ std::filesystem::path ToFsPath(std::wstring_view path);
 // unpacked from an old archive) is read as GBK rather than lost.
 std::wstring FromFsPath(const std::filesystem::path& path);
 
-// Bytes as UTF-8 when they are valid UTF-8, else as GBK (CP936).
-std::wstring DecodeUtf8OrGbk(std::string_view bytes);
-// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
-
 // The `file:///` address of a path. The path is normalised; a relative path is
 // taken against the program folder. ASCII characters that cannot stand in an
 // address, or that would change its meaning (space, %, #, ?, quotes, brackets,

@@ -16,6 +16,9 @@
 namespace plat
 {
 
+// A `maxBytes` that takes a file of any size.
+inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
+
 // ReadRegularFile (below) for the file open as `fd`: read from where it
 // stands, left open; `info`, when given, gets what the file was when the read
 // began.

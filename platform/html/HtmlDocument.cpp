@@ -8,6 +8,8 @@
 #include "platform/codepage/TextGuess.h"
 #include "platform/html/WebFetch.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/PercentDecode.h"
+#include "platform/text/TextParts.h"
 
 #include <curl/curl.h>
 #include <libxml/HTMLparser.h>
@@ -44,14 +46,6 @@ std::string Utf8(const std::wstring& text)
 std::wstring Wide(const xmlChar* text)
 {
     return text ? Utf8ToWide(reinterpret_cast<const char*>(text)) : std::wstring();
-}
-
-std::string Lower(std::string s)
-{
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
 }
 
 bool IsVoid(const xmlNode* node)
@@ -420,27 +414,6 @@ std::string ToUtf8(std::string_view bytes, const char* charset)
     return out;
 }
 
-bool IsValidUtf8(std::string_view bytes)
-{
-    size_t i = 0;
-    while (i < bytes.size())
-    {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        int extra = c < 0x80                   ? 0
-                    : (c >= 0xC2 && c <= 0xDF) ? 1
-                    : (c >= 0xE0 && c <= 0xEF) ? 2
-                    : (c >= 0xF0 && c <= 0xF4) ? 3
-                                               : -1;
-        if (extra < 0 || (extra > 0 && i + extra >= bytes.size()))
-            return false; // not a lead byte, or a sequence cut off at the end
-        for (int k = 1; k <= extra; k++)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // The charset a page names in a META tag, lower-case, or "". Only META tags
 // count, outside comments: a commented-out META (or "charset=" in a script or
 // the text) says nothing of the bytes. The page's first 4096 bytes outside
@@ -450,7 +423,7 @@ std::string MetaCharset(std::string_view bytes)
     constexpr size_t kLookedAt = 4096;
     // Lower case for the search; comments make the copy longer than what is
     // looked at, up to a bound.
-    const std::string head = Lower(std::string(bytes.substr(0, 16 * kLookedAt)));
+    const std::string head = LowerAscii(std::string(bytes.substr(0, 16 * kLookedAt)));
     size_t seen = 0; // bytes outside comments passed so far
     size_t pos = 0;
     while (pos < head.size() && seen < kLookedAt)
@@ -515,7 +488,7 @@ Decoded DecodePage(std::string_view bytes, std::string hint)
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return {std::string(bytes.substr(3)), L"utf-8"};
 
-    std::string charset = Lower(hint.empty() ? MetaCharset(bytes) : hint);
+    std::string charset = LowerAscii(hint.empty() ? MetaCharset(bytes) : hint);
     if (charset == "gb2312" || charset == "gbk" || charset == "gb18030" || charset == "x-gbk" ||
         charset == "cp936" || charset == "x-cp20936")
         return {ToUtf8(bytes, "GB18030"), L"gbk"};
@@ -917,7 +890,7 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
                                             std::wstring* error)
 {
     std::string u = WideToUtf8(url);
-    std::string scheme = Lower(u.substr(0, u.find(':')));
+    std::string scheme = LowerAscii(u.substr(0, u.find(':')));
     if (scheme != "http" && scheme != "https")
     {
         if (error)
@@ -973,7 +946,7 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
     std::string hint;
     if (type)
     {
-        std::string t = Lower(type);
+        std::string t = LowerAscii(type);
         size_t p = t.find("charset=");
         if (p != std::string::npos)
         {
@@ -1006,9 +979,7 @@ void Document::SetCharset(const std::wstring& charset)
             continue;
         }
         std::wstring content = meta.GetAttribute(L"content");
-        std::wstring lower = content;
-        for (auto& c : lower)
-            c = static_cast<wchar_t>(std::towlower(c));
+        const std::wstring lower = Lower(content);
         size_t p = lower.find(L"charset=");
         if (p == std::wstring::npos)
             continue;
@@ -1057,6 +1028,10 @@ std::vector<Element> Document::ByTagName(const std::wstring& upperTag)
 namespace
 {
 
+// The white space HTML strips from both ends of an address it is given; a
+// browser keeps any other (an ideographic space is part of the name).
+constexpr std::wstring_view kHtmlSpaces = L" \t\n\f\r";
+
 // An address as the parser of addresses takes it: ASCII only. Characters
 // outside ASCII become their UTF-8 bytes percent-encoded; "\" separates like
 // "/" (pages made on Windows); blanks and the other characters an address
@@ -1088,82 +1063,6 @@ std::string AsciiAddress(const std::wstring& text)
     return out;
 }
 
-int HexValue(wchar_t c)
-{
-    return plat::HexDigitValue(c);
-}
-
-// The built address with its characters outside ASCII back as characters and
-// its own escapes back as they were: every run of percent-encoded bytes above
-// 0x7F is ours and decodes to those characters; "%25" was a "%" of the
-// address; escapes of blanks and the like stay.
-std::wstring DecodeNonAscii(const std::wstring& address)
-{
-    std::wstring out;
-    size_t i = 0;
-    while (i < address.size())
-    {
-        std::string bytes;
-        size_t j = i;
-        while (j + 2 < address.size() && address[j] == L'%' && HexValue(address[j + 1]) >= 0 &&
-               HexValue(address[j + 2]) >= 0)
-        {
-            const int b = HexValue(address[j + 1]) * 16 + HexValue(address[j + 2]);
-            if (b < 0x80)
-                break;
-            bytes += static_cast<char>(b);
-            j += 3;
-        }
-        if (bytes.empty())
-        {
-            if (address.compare(i, 3, L"%25") == 0)
-            {
-                out += L'%';
-                i += 3;
-            }
-            else
-                out += address[i++];
-            continue;
-        }
-        // Decode the longest whole characters; what does not decode stays.
-        size_t k = 0;
-        while (k < bytes.size())
-        {
-            const unsigned char lead = static_cast<unsigned char>(bytes[k]);
-            const size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                                  : lead >= 0xE0 && lead <= 0xEF ? 3
-                                  : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                                 : 0;
-            const std::string piece = length && k + length <= bytes.size()
-                                          ? bytes.substr(k, length)
-                                          : std::string();
-            if (!piece.empty() && IsValidUtf8(piece))
-            {
-                out += Utf8ToWide(piece);
-                k += length;
-            }
-            else
-            {
-                out += address.substr(i + 3 * k, 3);
-                k++;
-            }
-        }
-        i = j;
-    }
-    return out;
-}
-
-std::wstring TrimBlanks(const std::wstring& text)
-{
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && iswspace(text[start]))
-        start++;
-    while (end > start && iswspace(text[end - 1]))
-        end--;
-    return text.substr(start, end - start);
-}
-
 } // namespace
 
 // The parser of addresses takes ASCII only, so the base and the relative
@@ -1178,7 +1077,7 @@ std::wstring Document::ResolveUrl(const std::wstring& relative)
         {
             xmlChar* resolved =
                 xmlBuildURI(reinterpret_cast<const xmlChar*>(
-                                AsciiAddress(TrimBlanks(b.GetAttribute(L"href"))).c_str()),
+                                AsciiAddress(Trim(b.GetAttribute(L"href"), kHtmlSpaces)).c_str()),
                             reinterpret_cast<const xmlChar*>(base.c_str()));
             if (resolved)
             {
@@ -1189,14 +1088,14 @@ std::wstring Document::ResolveUrl(const std::wstring& relative)
         }
     }
     // Surrounding blanks are common in hand-written pages and never meant.
-    const std::string escaped = AsciiAddress(TrimBlanks(relative));
+    const std::string escaped = AsciiAddress(Trim(relative, kHtmlSpaces));
     xmlChar* resolved = xmlBuildURI(reinterpret_cast<const xmlChar*>(escaped.c_str()),
                                     reinterpret_cast<const xmlChar*>(base.c_str()));
     if (!resolved)
         return relative;
     std::wstring built = Utf8ToWide(reinterpret_cast<char*>(resolved));
     xmlFree(resolved);
-    return DecodeNonAscii(built);
+    return PercentDecodeNonAscii(built);
 }
 
 std::vector<std::wstring> Document::LinkAddresses()

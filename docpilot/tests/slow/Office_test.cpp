@@ -5,6 +5,7 @@
 #include "docpilot/office/SofficeProcess.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/process/ConsoleRunner.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -497,8 +498,7 @@ TEST_F(OfficeTest, ADocumentsMacroNeverRuns)
 // A stand-in records what it was given.
 TEST(SofficeStart, ProfileAddressAndLocaleDoNotDependOnTheCaller)
 {
-    const fs::path dir = fs::temp_directory_path() / ("soffice-args-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     fs::create_directories(dir / "run");
     const fs::path program = dir / "soffice.bin";
     WriteFile(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" \"LC_ALL=$LC_ALL\" > ../seen.txt\n");

@@ -1,4 +1,5 @@
 #include "folivo/editor/frame/DocumentColours.h"
+#include "platform/text/TextParts.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -67,8 +68,7 @@ std::optional<uint32_t> ReadColour(const std::wstring& text, size_t at)
 std::vector<uint32_t> DocumentColours(const std::wstring& html, size_t limit)
 {
     std::wstring text = html;
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
+    text = plat::Lower(text);
     std::vector<uint32_t> colours;
     // Names that a colour value follows: attributes ("=") and style rules (":").
     const wchar_t* const names[] = {L"color", L"background"};

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "folivo/editor/EditCommands.h"
+#include "platform/text/TextParts.h"
 
 namespace editor
 {
@@ -72,9 +73,7 @@ const std::vector<BlockFormat>& BlockFormats()
 
 std::wstring NormaliseBlockTag(const std::wstring& value)
 {
-    std::wstring lower;
-    for (wchar_t c : value)
-        lower += static_cast<wchar_t>(std::towlower(c));
+    const std::wstring lower = plat::Lower(value);
     for (const BlockFormat& f : BlockFormats())
         if (lower == f.tag || value == f.name)
             return f.tag;

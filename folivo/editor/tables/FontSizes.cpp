@@ -8,6 +8,7 @@
 #include "folivo/engine/page/TextFunctions.h"
 #include "folivo/editor/tables/TableEdit.h"
 #include "folivo/editor/tables/TableProperties.h"
+#include "platform/text/TextParts.h"
 
 namespace editor::tables
 {
@@ -64,7 +65,7 @@ bool FindRule(const std::wstring& sheet, const std::wstring& selector, std::wstr
         const size_t open = css.find(L'{', from);
         if (open == std::wstring::npos)
             return false;
-        const std::wstring sel = TrimBlank(css.substr(from, open - from));
+        const std::wstring sel = plat::Trim(css.substr(from, open - from));
         // The block's end, counting nested braces.
         size_t close = open + 1;
         for (int depth = 1; close < css.size() && depth > 0; ++close)
@@ -138,7 +139,7 @@ int FontSizeFromChain(const std::vector<FontProbe>& chain, int defaultPx)
         const int css = CssLengthToPixels(chain[i].cssFontSize);
         if (css != 0)
             return css;
-        const std::wstring size = TrimBlank(chain[i].sizeAttribute);
+        const std::wstring size = plat::Trim(chain[i].sizeAttribute);
         const int px = HtmlFontSizeToPx(static_cast<int>(std::wcstol(size.c_str(), nullptr, 10)));
         if (px != 0)
             return px;

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "folivo/engine/page/TextFunctions.h"
+#include "platform/text/TextParts.h"
 
 namespace editor::tables
 {
@@ -32,7 +33,7 @@ void Report(const Reporter& report, const wchar_t* message)
 
 int ReadSpan(const Element& e, const wchar_t* name, int max)
 {
-    const std::wstring text = TrimBlank(e.GetAttribute(name));
+    const std::wstring text = plat::Trim(e.GetAttribute(name));
     if (text.empty() || text[0] < L'0' || text[0] > L'9')
         return 1;
     long value = 0;

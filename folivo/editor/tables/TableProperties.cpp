@@ -5,19 +5,13 @@
 #include <vector>
 
 #include "folivo/engine/page/TextFunctions.h"
+#include "platform/text/TextParts.h"
 
 namespace editor::tables
 {
 
 namespace
 {
-
-std::wstring Lower(std::wstring s)
-{
-    for (auto& c : s)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return s;
-}
 
 std::wstring Upper(std::wstring s)
 {
@@ -45,7 +39,7 @@ std::vector<Declaration> ParseDeclarations(const std::wstring& css)
         const size_t colon = part.find(L':');
         if (colon != std::wstring::npos)
         {
-            Declaration d{TrimBlank(part.substr(0, colon)), TrimBlank(part.substr(colon + 1))};
+            Declaration d{plat::Trim(part.substr(0, colon)), plat::Trim(part.substr(colon + 1))};
             if (!d.name.empty())
                 out.push_back(d);
         }
@@ -73,10 +67,10 @@ const wchar_t* const kRulesValues[] = {L"all", L"rows", L"cols", L"none"};
 
 std::wstring GetStyleProperty(const std::wstring& css, const std::wstring& name)
 {
-    const std::wstring wanted = Lower(name);
+    const std::wstring wanted = plat::Lower(name);
     std::wstring value;
     for (const Declaration& d : ParseDeclarations(css))
-        if (Lower(d.name) == wanted)
+        if (plat::Lower(d.name) == wanted)
             value = d.value; // the last one wins, as in CSS
     return value;
 }
@@ -84,12 +78,12 @@ std::wstring GetStyleProperty(const std::wstring& css, const std::wstring& name)
 std::wstring SetStyleProperty(const std::wstring& css, const std::wstring& name,
                               const std::wstring& value)
 {
-    const std::wstring wanted = Lower(name);
+    const std::wstring wanted = plat::Lower(name);
     std::wstring out;
     bool written = false;
     for (const Declaration& d : ParseDeclarations(css))
     {
-        if (Lower(d.name) == wanted)
+        if (plat::Lower(d.name) == wanted)
         {
             if (written || value.empty())
                 continue;
@@ -140,7 +134,7 @@ void WriteCellProps(Element cell, const CellProps& props)
 
 int RulesChoice(const std::wstring& value)
 {
-    const std::wstring v = Lower(TrimBlank(value));
+    const std::wstring v = plat::Lower(plat::Trim(value));
     for (int i = 0; i < 4; ++i)
         if (v == kRulesValues[i])
             return i;

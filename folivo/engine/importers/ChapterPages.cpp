@@ -3,6 +3,7 @@
 #include "folivo/engine/makers/MadeFile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/text/HtmlEscape.h"
+#include "platform/fs/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,7 @@ bool ChapterPageWriter::Write(std::wstring_view text, std::vector<std::wstring>&
     }
     Convert(text);
     const bool written =
-        makers::WriteWholeFile(m_folder / (std::to_string(*nextPage) + ".htm"), m_bytes);
+        plat::WriteFileBytes(m_folder / (std::to_string(*nextPage) + ".htm"), m_bytes);
     ++*nextPage;
     titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
     ++*titleNumber;

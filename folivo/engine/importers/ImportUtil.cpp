@@ -6,6 +6,7 @@
 
 #include "platform/fs/Path.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/TextParts.h"
 
 namespace importers
 {
@@ -39,26 +40,6 @@ bool NaturalLess(const std::wstring& a, const std::wstring& b)
         ++j;
     }
     return a.size() - i < b.size() - j;
-}
-
-std::vector<std::wstring> SplitFields(const std::wstring& line)
-{
-    std::vector<std::wstring> fields;
-    size_t start = 0;
-    for (size_t at; (at = line.find(L"-|", start)) != std::wstring::npos; start = at + 2)
-        fields.push_back(line.substr(start, at - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
-std::wstring TrimLineEnds(std::wstring text)
-{
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n'))
-        text.pop_back();
-    size_t start = 0;
-    while (start < text.size() && (text[start] == L'\r' || text[start] == L'\n'))
-        ++start;
-    return text.substr(start);
 }
 
 int ParseInt(const std::wstring& text)

@@ -14,12 +14,6 @@ namespace importers
 // ("9" before "10"), everything else by code point.
 bool NaturalLess(const std::wstring& a, const std::wstring& b);
 
-// The fields of `line` cut at every "-|".
-std::vector<std::wstring> SplitFields(const std::wstring& line);
-
-// `text` without carriage returns and line feeds at either end.
-std::wstring TrimLineEnds(std::wstring text);
-
 // Decimal as _wtoi reads it: leading blanks, an optional sign, digits; 0 when
 // there are none.
 int ParseInt(const std::wstring& text);

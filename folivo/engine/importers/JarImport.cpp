@@ -20,6 +20,7 @@
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -42,13 +43,6 @@ bool IsChapterFile(const std::wstring& name)
     if (!name.empty() && std::all_of(name.begin(), name.end(), iswdigit))
         return true;
     return plat::HasExtension(name, L"txt") || plat::HasExtension(name, L"mb");
-}
-
-std::wstring Lower(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(towlower(c));
-    return text;
 }
 
 } // namespace
@@ -114,7 +108,7 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
     {
         if (relative.find(L"index") != std::wstring::npos)
             continue;
-        const std::wstring lower = Lower(relative);
+        const std::wstring lower = plat::Lower(relative);
         if (lower.find(L"lang") != std::wstring::npos ||
             lower.find(L"readme.txt") != std::wstring::npos)
             continue;

@@ -5,19 +5,10 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "platform/html/HtmlDocument.h"
+#include "platform/text/TextParts.h"
 
 namespace
 {
-
-std::vector<std::wstring> SplitParts(const std::wstring& address)
-{
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    for (size_t at; (at = address.find(L'/', start)) != std::wstring::npos; start = at + 1)
-        parts.push_back(address.substr(start, at - start));
-    parts.push_back(address.substr(start));
-    return parts;
-}
 
 void InsertBefore(std::wstring& text, wchar_t c)
 {
@@ -43,9 +34,9 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
 
 std::wstring CLinkCollector::MakeUrlFilter(const std::wstring& entry, const std::wstring& chapter)
 {
-    const std::vector<std::wstring> entryParts = SplitParts(entry);
+    const std::vector<std::wstring> entryParts = plat::Split(entry, L"/");
     std::wstring filter;
-    const std::vector<std::wstring> chapterParts = SplitParts(chapter);
+    const std::vector<std::wstring> chapterParts = plat::Split(chapter, L"/");
     for (size_t i = 0; i < chapterParts.size(); ++i)
     {
         if (i)

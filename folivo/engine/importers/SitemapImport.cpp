@@ -26,6 +26,8 @@
 #include "folivo/engine/importers/ImportUtil.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
+#include "platform/fs/RegularFile.h"
 
 namespace
 {
@@ -102,15 +104,8 @@ int CBookEngine::ImportChmSitemap(const std::wstring& sitemapPath, int* nextId)
     if (main)
         m_shell.EnableWindow(main, false);
     const std::filesystem::path file = Resolve(sitemapPath);
-    std::error_code ec;
     std::string bytes;
-    bool read = std::filesystem::is_regular_file(file, ec);
-    if (read)
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        read = in.good() || in.eof();
-    }
+    const bool read = plat::ReadRegularFile(file, plat::kNoSizeLimit, bytes);
     const std::string utf8 =
         plat::IsValidUtf8(bytes) ? bytes
                                  : plat::WideToUtf8(plat::MultiByteToWide(bytes, plat::kCodePageAnsi));
@@ -168,11 +163,11 @@ int CBookEngine::AddImportedEntries(std::vector<std::wstring>& lines, int* nextI
     auto parse = [](const std::wstring& text)
     {
         Line line;
-        std::vector<std::wstring> fields = importers::SplitFields(text);
+        std::vector<std::wstring> fields = plat::Split(text, L"-|");
         if (fields.size() != 4)
             return line;
         for (std::wstring& f : fields)
-            f = importers::TrimLineEnds(f);
+            f = plat::Trim(f, L"\r\n");
         line = {true, importers::ParseInt(fields[0]), importers::ParseInt(fields[1]), fields[2],
                 fields[3]};
         return line;

@@ -25,6 +25,7 @@
 #include "platform/codepage/TextGuess.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/WholeFile.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -38,14 +39,6 @@ constexpr size_t kTextProbeBytes = 4096;
 constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
 // Characters decoded at a time: small enough to stay in the cache.
 constexpr size_t kDecodePieceChars = 16384;
-
-std::wstring LowerAscii(std::wstring text)
-{
-    for (wchar_t& c : text)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    return text;
-}
 
 bool EndsWith(const std::wstring& text, const wchar_t* tail)
 {
@@ -106,7 +99,7 @@ int CBookEngine::AddFilesAsEntries(std::vector<std::wstring>& pending,
     for (size_t i = 0; i < pending.size(); ++i)
     {
         const std::wstring path = pending[i];
-        const std::wstring lower = LowerAscii(path);
+        const std::wstring lower = plat::LowerAscii(path);
         std::wstring item;
         if (EndsWith(lower, L".umd") || EndsWith(lower, L".jar") || EndsWith(lower, L".doc") ||
             EndsWith(lower, L".docx") || EndsWith(lower, L".chm"))

@@ -9,6 +9,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/text/Base64.h"
 #include "platform/process/ConsoleRunner.h"
+#include "platform/fs/WriteAll.h"
 
 namespace wordimport
 {
@@ -65,7 +66,7 @@ int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std
         document.erase(0, document.find_first_not_of(L" \t"));
         const std::wstring text = wordimport::ExchangeText(
             wordimport::HowWordMode(howWord), *nextPage, m_app.m_book.m_strBookName, document);
-        if (!makers::WriteWholeFile(Resolve(L"fromword.txt"),
+        if (!plat::WriteFileBytes(Resolve(L"fromword.txt"),
                                     wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageGb18030))))
             return 0;
         plat::ProcessSpec spec;

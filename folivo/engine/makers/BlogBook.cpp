@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
@@ -67,21 +68,11 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
             BuildOnlineReadTasks(none);
         }
 
-        plat::ProcessSpec spec;
-        spec.program = "7za";
-        spec.args = {"a", "-tzip", "-y", "-r", "--", zip.string(), "*"};
-        spec.workDir = blog;
-        std::list<std::wstring> lines;
-        CRedirect runner;
-        runner.SetCommand(spec);
-        runner.setResultList(&lines);
-        const bool packed = runner.RunNoThread().Succeeded() && fs::is_regular_file(zip, ec);
+        plat::ConsoleResult run;
+        const bool packed = engine::archive::PackZip(zip, blog, {}, &run);
         if (!packed)
         {
-            std::wstring output;
-            for (const std::wstring& l : lines)
-                output += l;
-            m_shell.ShowMessage(L"博客打包失败。\r\n" + output);
+            m_shell.ShowMessage(L"博客打包失败。\r\n" + plat::ConsoleTextToWide(run.Text()));
             fs::remove(zip, ec);
         }
         else if (!online)

@@ -18,6 +18,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/text/HtmlEscape.h"
+#include "platform/fs/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -228,10 +229,10 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
                                  L"\r\nDefault topic=0.htm\r\nAuto Index=Yes\r\n"
                                  L"Full-text search=Yes\r\nCompatibility=1.1 or later\r\n";
     const bool written =
-        makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhc"), makers::ToAnsiBytes(contents)) &&
-        makers::WriteWholeFile(chm / "0.htm",
+        plat::WriteFileBytes(chm / plat::ToFsPath(base + L".hhc"), makers::ToAnsiBytes(contents)) &&
+        plat::WriteFileBytes(chm / "0.htm",
                                makers::ToAnsiBytes(start + walk.links + kStartPageEnd)) &&
-        makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhp"), makers::ToAnsiBytes(options));
+        plat::WriteFileBytes(chm / plat::ToFsPath(base + L".hhp"), makers::ToAnsiBytes(options));
     if (!written)
         m_shell.ShowMessage(L"CHM工程文件没有写成，请检查程序目录是否可写。");
     return written;

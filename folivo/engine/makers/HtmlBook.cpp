@@ -8,6 +8,7 @@
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,6 @@ bool CBookEngine::MakeHtmlBook(const std::wstring& /*savePath*/, const std::wstr
     script += L"]];";
     index += L"</BODY></HTML>";
 
-    return makers::WriteWholeFile(book / "doc/res/tree/tree_items.js", plat::WideToUtf8(script)) &&
-           makers::WriteWholeFile(book / "doc/logo.htm", plat::WideToUtf8(index));
+    return plat::WriteFileBytes(book / "doc/res/tree/tree_items.js", plat::WideToUtf8(script)) &&
+           plat::WriteFileBytes(book / "doc/logo.htm", plat::WideToUtf8(index));
 }

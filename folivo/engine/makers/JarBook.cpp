@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -217,7 +218,7 @@ int CBookEngine::BuildJar(std::list<CTransferRecord>& chapters, int* volume, std
     std::vector<std::string> entries = {"index", "META-INF/MANIFEST.MF"};
     for (int i = 0; i < chapterCount; ++i)
         entries.push_back(std::to_string(i));
-    if (!jarumd::AddToZip(Resolve(temp), Resolve(L"jar"), entries))
+    if (!engine::archive::PackZip(Resolve(temp), Resolve(L"jar"), entries))
     {
         DeleteAppFile(temp);
         m_shell.ShowMessage(L"JAR打包失败：阅读器模板 ebook.jar 不是有效的JAR文件，或 7za 无法运行");

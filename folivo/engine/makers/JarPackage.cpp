@@ -4,11 +4,13 @@
 #include <filesystem>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/SiteServices.h"
 #include "folivo/engine/makers/UmdHelper.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +39,7 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     std::wstring carry;
     while (true)
     {
-        jarumd::TrimBlanks(carry);
+        carry = plat::Trim(carry);
         if (volume >= volumeCount && carry.empty())
             break;
         if (!BuildJar(chapters, &volume, &carry, &book))
@@ -55,7 +57,7 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
     else if (fileName.find(L'.') != std::wstring::npos)
     {
         std::wstring uploader = m_site->UserName();
-        jarumd::TrimBlanks(uploader);
+        uploader = plat::Trim(uploader);
         if (uploader.empty())
             uploader = L"Quillnest网友";
         WriteBookInfoHeader(L"jar_temp/Readme.txt", book.file_name, book.author, uploader,
@@ -67,7 +69,7 @@ int CBookEngine::PackJarForUpload(std::list<CTransferRecord>& chapters)
         std::error_code ec;
         fs::remove(temp, ec);
         const bool made =
-            jarumd::AddToZip(temp, Resolve(L"jar_temp"), jarumd::FilesIn(Resolve(L"jar_temp"))) &&
+            engine::archive::PackZip(temp, Resolve(L"jar_temp"), jarumd::FilesIn(Resolve(L"jar_temp"))) &&
             jarumd::PlaceFiles({{Resolve(saveFolder) / plat::WideToUtf8(zipName), temp}}, m_shell);
         fs::remove(temp, ec);
         if (!made)

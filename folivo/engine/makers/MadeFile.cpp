@@ -13,16 +13,6 @@ namespace fs = std::filesystem;
 namespace makers
 {
 
-bool WriteWholeFile(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
-
 bool ReplaceTarget(const fs::path& source, const fs::path& target, std::wstring* error)
 {
     std::error_code ec;

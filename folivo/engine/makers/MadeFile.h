@@ -12,10 +12,6 @@
 namespace makers
 {
 
-// Writes `bytes` as the whole of `file` (replacing it); false when it could
-// not be written completely.
-bool WriteWholeFile(const std::filesystem::path& file, const std::string& bytes);
-
 // Puts a copy of `source` at `target` through a temporary file beside the
 // target. false with `error` set (and the target as it was) when the source is
 // missing or empty or the target's folder cannot take the file.

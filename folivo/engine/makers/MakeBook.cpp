@@ -11,6 +11,7 @@
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -164,8 +165,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         if (dot == std::wstring::npos || dot == 0)
             return false;
         std::wstring ext = cover.substr(dot + 1);
-        for (wchar_t& c : ext)
-            c = static_cast<wchar_t>(std::towlower(c));
+        ext = plat::Lower(ext);
         while (!ext.empty() && std::iswspace(ext.back()))
             ext.pop_back();
         while (!ext.empty() && std::iswspace(ext.front()))

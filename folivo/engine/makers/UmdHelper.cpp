@@ -4,11 +4,13 @@
 #include <filesystem>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
 #include "kiln/umd/UMDFileManager.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -16,22 +18,6 @@ namespace
 {
 
 constexpr wchar_t kWorkFolder[] = L"umd_temp";
-
-std::vector<std::wstring> SplitNonEmpty(const std::wstring& line, wchar_t separator)
-{
-    std::vector<std::wstring> pieces;
-    size_t start = 0;
-    while (start <= line.size())
-    {
-        size_t end = line.find(separator, start);
-        if (end == std::wstring::npos)
-            end = line.size();
-        if (end > start)
-            pieces.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
 
 // The made file's name without its folder ("\" or "/" separated).
 std::wstring BaseName(const std::wstring& path)
@@ -67,7 +53,7 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
     bool made = true;
     while (true)
     {
-        jarumd::TrimBlanks(carry);
+        carry = plat::Trim(carry);
         if (volume >= volumeCount && carry.empty())
             break;
         if (volumeCount != 1)
@@ -86,7 +72,7 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
     if (made && volumeCount != 1 && fileName.find(L'.') != std::wstring::npos)
     {
         std::wstring uploader = m_uploader;
-        jarumd::TrimBlanks(uploader);
+        uploader = plat::Trim(uploader);
         if (uploader.empty())
             uploader = L"Quillnest网友";
         m_engine.WriteBookInfoHeader(L"umd_temp/Readme.txt", bookName, author, uploader,
@@ -97,7 +83,7 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
         fs::remove(temp, ec);
         const fs::path target =
             engine::InDir(m_engine.GetAppDir(), plat::JoinPath(app.m_book.m_strSavePath, zipName));
-        made = jarumd::AddToZip(temp, work, jarumd::FilesIn(work)) &&
+        made = engine::archive::PackZip(temp, work, jarumd::FilesIn(work)) &&
                jarumd::PlaceFiles({{target, temp}}, shell);
         fs::remove(temp, ec);
         if (made)
@@ -134,7 +120,7 @@ int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* 
         }
         else
         {
-            const std::vector<std::wstring> pieces = SplitNonEmpty(pages.front(), L'|');
+            const std::vector<std::wstring> pieces = plat::SplitNonEmpty(pages.front(), L"|");
             pages.pop_front();
             if (pieces.size() < 2)
                 continue;

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <list>
 #include <system_error>
 
-#include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/TextParts.h"
+#include "platform/fs/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -25,36 +25,12 @@ bool ResetFolder(const fs::path& folder)
     return fs::is_directory(folder, ec);
 }
 
-void TrimBlanks(std::wstring& text)
-{
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-}
-
 std::wstring NameStem(const std::wstring& fileName)
 {
     const size_t dot = fileName.rfind(L'.');
     if (dot == std::wstring::npos || dot == 0)
         return fileName;
     return fileName.substr(0, dot);
-}
-
-bool AddToZip(const fs::path& archive, const fs::path& folder, const std::vector<std::string>& names)
-{
-    plat::ProcessSpec spec;
-    spec.program = "7za";
-    spec.args = {"a", "-tzip", "-y", "-bd", "--", archive.string()};
-    spec.args.insert(spec.args.end(), names.begin(), names.end());
-    spec.workDir = folder;
-    std::list<std::wstring> lines; // only how 7za ended counts
-    CRedirect runner;
-    runner.SetCommand(spec);
-    runner.setResultList(&lines);
-    std::error_code ec;
-    return fs::is_directory(folder, ec) && runner.RunNoThread().Succeeded() &&
-           fs::is_regular_file(archive, ec);
 }
 
 std::vector<std::string> FilesIn(const fs::path& folder)
@@ -110,10 +86,7 @@ bool PlaceFiles(const std::vector<std::pair<fs::path, fs::path>>& files, IShellS
 
 bool WriteFileBytes(const fs::path& file, const std::string& bytes, IShellServices& shell)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out)
+    if (plat::WriteFileBytes(file, bytes))
         return true;
     shell.ShowMessage(L"无法写入文件 " + plat::Utf8ToWide(file.string()));
     return false;

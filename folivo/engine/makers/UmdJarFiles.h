@@ -23,18 +23,9 @@ namespace jarumd
 // false when it could not be created.
 bool ResetFolder(const std::filesystem::path& folder);
 
-// `text` without the blanks, tabs and line ends at either end.
-void TrimBlanks(std::wstring& text);
-
 // The file name up to its last "."; the whole name when it has none (or only
 // a leading one), so that volumes of such a name still get usable names.
 std::wstring NameStem(const std::wstring& fileName);
-
-// Adds `names` (relative to `folder`, each one argument) to the zip archive
-// `archive` with 7za run in `folder`; an existing archive is updated. true
-// when 7za succeeded and the archive exists.
-bool AddToZip(const std::filesystem::path& archive, const std::filesystem::path& folder,
-              const std::vector<std::string>& names);
 
 // The names of the regular files directly in `folder`, sorted.
 std::vector<std::string> FilesIn(const std::filesystem::path& folder);

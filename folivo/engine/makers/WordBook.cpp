@@ -5,6 +5,7 @@
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/OffUiThread.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/WriteAll.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +23,7 @@ bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
             pages.pop_front();
         }
         const std::string file = wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageGb18030));
-        if (!makers::WriteWholeFile(Resolve(L"wordic.txt"), file))
+        if (!plat::WriteFileBytes(Resolve(L"wordic.txt"), file))
             return false;
         plat::ProcessSpec spec;
         spec.program = "Docpilot";

@@ -6,6 +6,7 @@
 #include "platform/fs/Path.h"
 
 #include "platform/html/WebFetch.h"
+#include "platform/text/TextParts.h"
 
 #include <curl/curl.h>
 
@@ -29,17 +30,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::wstring Lower(std::wstring_view text)
-{
-    std::wstring out(text);
-    for (auto& c : out)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return out;
-}
-
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
 {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && plat::Lower(text.substr(0, prefix.size())) == prefix;
 }
 
 bool IsWebAddress(std::wstring_view address)
@@ -137,8 +130,7 @@ std::string HostOfAddress(const std::wstring& address)
     curl_url_cleanup(url);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
-    for (char& c : host)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    host = plat::LowerAscii(host);
     return host;
 }
 
@@ -170,7 +162,7 @@ std::wstring CheckedExtension(std::wstring_view source, DownloadKind kind)
     size_t dot = path.rfind(L'.');
     std::wstring ext;
     if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
-        ext = Lower(path.substr(dot));
+        ext = plat::Lower(path.substr(dot));
     if (kind == DownloadKind::StyleSheet)
         return L".css";
     for (const wchar_t* known : kPictures)
@@ -257,8 +249,8 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
     // Written beside the destination and put in place whole, only once the
     // reply is known to be a picture (or a style sheet).
     std::wstring why;
-    const bool styleSheet = Lower(plat::FileName(item.destination)).size() >= 4 &&
-                            Lower(item.destination).compare(item.destination.size() - 4, 4,
+    const bool styleSheet = plat::Lower(plat::FileName(item.destination)).size() >= 4 &&
+                            plat::Lower(item.destination).compare(item.destination.size() - 4, 4,
                                                             L".css") == 0;
     const bool placed = plat::ReplaceFileWith(
         dest,

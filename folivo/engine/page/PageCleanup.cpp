@@ -8,6 +8,7 @@
 #include "folivo/engine/page/TextFunctions.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/text/LinkAddress.h"
+#include "platform/text/TextParts.h"
 
 namespace editor
 {
@@ -53,7 +54,7 @@ std::vector<std::wstring> AttributeNames(const Element& e)
 
 bool IsBlank(const Element& e)
 {
-    return TrimBlank(e.InnerHtml()).empty();
+    return plat::Trim(e.InnerHtml()).empty();
 }
 
 // Every attribute whose name starts with "on" runs script; links and sources

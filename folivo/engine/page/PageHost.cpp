@@ -3,6 +3,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/WriteAll.h"
 
 #include <ctime>
 #include <filesystem>
@@ -30,9 +31,7 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes, bool append)
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return plat::WriteFileBytes(file, bytes, append);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
+#include "platform/text/TextParts.h"
 
 namespace pagetext
 {
@@ -22,13 +23,7 @@ inline void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_
     }
 }
 
-inline std::wstring Lower(std::wstring_view text)
-{
-    std::wstring out(text);
-    for (auto& c : out)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return out;
-}
+using plat::Lower;
 
 // Position of `what` in `text`, ignoring letter case.
 inline size_t FindNoCase(std::wstring_view text, std::wstring_view what, size_t from = 0)

@@ -7,6 +7,7 @@
 
 #include "folivo/engine/page/PageCleanup.h"
 #include "platform/fs/Path.h"
+#include "platform/text/TextParts.h"
 
 namespace editor
 {
@@ -38,8 +39,7 @@ std::wstring PastedRtfFragment(const std::wstring& page, const std::wstring& pro
     {
         std::wstring source = image.GetAttribute(L"src");
         std::wstring head = source.substr(0, 5);
-        for (wchar_t& c : head)
-            c = static_cast<wchar_t>(std::towlower(c));
+        head = plat::Lower(head);
         if (head != L"imgs/" && head != L"imgs\\")
             continue;
         // The folder goes in as text of an address, never as a pattern.

@@ -1,6 +1,7 @@
 // The editor's text functions.
 #include "folivo/engine/page/TextFunctions.h"
-#include "platform/text/Numbers.h"
+#include "platform/text/PercentDecode.h"
+#include "platform/text/TextParts.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -22,22 +23,7 @@ bool EqualNoCase(const std::wstring& a, size_t at, const std::wstring& b)
     return true;
 }
 
-int HexValue(wchar_t c)
-{
-    return plat::HexDigitValue(c);
-}
-
 } // namespace
-
-std::wstring TrimBlank(const std::wstring& text)
-{
-    const wchar_t* blanks = L" \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos)
-        return {};
-    const size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
 
 int CssLengthToPixels(const std::wstring& text)
 {
@@ -63,7 +49,7 @@ int CssLengthToPixels(const std::wstring& text)
 
 std::wstring StripOuterTag(const std::wstring& html, const std::wstring& tag)
 {
-    const std::wstring trimmed = TrimBlank(html);
+    const std::wstring trimmed = plat::Trim(html);
     std::wstring upper = tag;
     for (wchar_t& c : upper)
         c = static_cast<wchar_t>(std::towupper(c));
@@ -92,20 +78,7 @@ std::wstring StripAffix(const std::wstring& text, const std::wstring& affix, boo
 
 std::wstring UrlDecode(const std::wstring& text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == L'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0)
-        {
-            out += static_cast<wchar_t>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        }
-        else
-            out += text[i];
-    }
-    return out;
+    return plat::PercentDecodeChars(text);
 }
 
 std::string EncodeCharRefs(const std::wstring& text)

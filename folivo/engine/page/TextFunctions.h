@@ -34,7 +34,4 @@ std::string EncodeCharRefs(const std::wstring& text);
 // two line separators JavaScript ends lines at are escaped.
 std::string JsonQuote(const std::wstring& text);
 
-// Trims blanks, tabs, CR and LF from both ends.
-std::wstring TrimBlank(const std::wstring& text);
-
 } // namespace editor

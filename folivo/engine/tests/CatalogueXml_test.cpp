@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "folivo/engine/EnginePaths.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
@@ -51,7 +52,7 @@ void Load(Loaded& l, const std::wstring& file, const std::wstring& programDir)
 
 TEST(CatalogueXml, WritesEntryNumbersOrRunningNumbersInCatalogueOrder)
 {
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     std::filesystem::create_directories(dir / "fvb");
     std::filesystem::create_directories(dir / "blog");
     CCatalogue cat;
@@ -79,7 +80,7 @@ TEST(CatalogueXml, WritesEntryNumbersOrRunningNumbersInCatalogueOrder)
 
 TEST(CatalogueXml, AttributeOrderDiffersBetweenTopLevelAndNestedEntries)
 {
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     CCatalogue cat;
     CTaskFile in;
     HTASKITEM top = in.NewTask(L"top", nullptr, 1);
@@ -111,7 +112,7 @@ TEST(CatalogueXml, AttributeOrderDiffersBetweenTopLevelAndNestedEntries)
 
 TEST(CatalogueXml, RoundTripKeepsNumbersPagesSettingsAndTitlesOutsideTheBmp)
 {
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     const std::wstring prog = Wide(dir);
     // Titles with characters outside the ANSI code page and the BMP, and the
     // characters XML must escape.
@@ -172,7 +173,7 @@ TEST(CatalogueXml, RoundTripKeepsNumbersPagesSettingsAndTitlesOutsideTheBmp)
 
 TEST(CatalogueXml, CoverWithoutExtensionIsWrittenEmpty)
 {
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     CCatalogue cat;
     cattest::Build(cat, "1");
     CTaskFile tasks;
@@ -329,7 +330,7 @@ TEST(CatalogueXml, NestingDepthIsLimited)
 
     // Elements nested 100,000 deep would exhaust the stack of the XML library:
     // such a file is refused like a malformed one.
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>";
     for (int i = 0; i < 100000; ++i)
         xml += "<dic_data seq_id=\"1\" dic_name=\"a\" url=\"\">";
@@ -346,7 +347,7 @@ TEST(CatalogueXml, NestingDepthIsLimited)
 
 TEST(CatalogueXml, AStrayByteBecomesAReplacementCharacterAndTheFileIsKept)
 {
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     // A title saved in GBK by another editor, between two good entries.
     WriteBytes(dir / "dic_info.xml",
                "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>"
@@ -372,7 +373,7 @@ TEST(CatalogueXml, AReferenceToWhatUtf8CannotHoldBecomesAReplacementCharacter)
     // The library writes a surrogate or a number above U+10FFFF out as bytes
     // no UTF-8 text holds; the entry keeps U+FFFD and the file written from
     // it is UTF-8.
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     WriteBytes(dir / "dic_info.xml",
                "<dic_root><dic_data seq_id=\"1\" dic_name=\"a&#xD800;b\" url=\"&#x110000;\" />"
                "<dic_data seq_id=\"2\" dic_name=\"&#xDFFF;&#x20000;\" url=\"u\" /></dic_root>");
@@ -402,7 +403,7 @@ TEST(CatalogueXml, AFileOfWholePagesIsReadToItsEnd)
 {
     // The reader needs the text to end with a NUL; a file whose size is a
     // whole number of pages leaves no zero byte after it in its last page.
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     const std::string head = "<dic_root><dic_data seq_id=\"1\" dic_name=\"";
     const std::string tail = "\" url=\"u\" /></dic_root>";
     for (size_t size : {size_t{4096}, size_t{3 * 4096}})
@@ -425,7 +426,7 @@ TEST(CatalogueXml, AFileOfWholePagesIsReadToItsEnd)
 
 TEST(CatalogueXml, TheDeepestCatalogueIsWrittenAndReadBack)
 {
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     std::filesystem::create_directories(dir / "fvb");
     CCatalogue cat;
     int parent = kCatalogueRoot;
@@ -643,7 +644,7 @@ TEST(CatalogueXml, ALargeCatalogueIsWrittenInPiecesAsOneText)
     cat.GetTasks(tasks);
     const std::string whole = CatalogueXmlText(tasks, cat, book, false);
     ASSERT_GT(whole.size(), 3u * 256 * 1024);
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     ASSERT_EQ(WriteCatalogueXmlFile(Wide(dir / "dic_info.xml"), tasks, cat, book, false),
               kXmlWritten);
     EXPECT_TRUE(ReadBytes(dir / "dic_info.xml") == whole);
@@ -666,7 +667,7 @@ TEST(CatalogueXml, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
 {
     // The library's printing passed "&#x" through unescaped, so a title that
     // held "&#x41;" came back as "A".
-    const auto dir = FreshDir();
+    const auto dir = testfolder::FreshTestDir();
     const std::wstring titles[] = {L"&#x41;", L"a &#x4E00; b", L"&#x", L"&#", L"&amp;", L""};
     CCatalogue cat;
     for (const std::wstring& title : titles)

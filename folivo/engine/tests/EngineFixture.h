@@ -21,7 +21,7 @@ struct EngineFixture
     std::filesystem::path dir;
     CBookEngine engine;
 
-    EngineFixture() : dir(FreshDir()), engine(app, shell, editor, Wide(dir))
+    EngineFixture() : dir(testfolder::FreshTestDir()), engine(app, shell, editor, Wide(dir))
     {
         std::filesystem::create_directories(dir / "current_data" / "images");
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage/CodePage.h"
+#include "testsupport/TempFolder.h"
 
 namespace enginetest
 {
@@ -18,22 +19,6 @@ inline std::filesystem::path TestData(const std::string& relative)
 {
     const char* dir = std::getenv("FOLIVO_TESTDATA");
     return std::filesystem::path(dir ? dir : "testdata") / relative;
-}
-
-// A fresh, empty folder for the running test below $FOLIVO_TEST_OUTPUT.
-inline std::filesystem::path FreshDir()
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("engine_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    std::filesystem::path dir =
-        std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 inline std::wstring Wide(const std::filesystem::path& p)

@@ -15,6 +15,7 @@
 #include "folivo/shell/ShareDialogs.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/TransferListCtrl.h"
+#include "folivo/shell/tests/TransferListClicks.h"
 #include "folivo/shell/UploadListView.h"
 #include "folivo/shell/wizard/BookSharePages.h"
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
@@ -482,7 +483,6 @@ TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
     row.kind_name = L"TXT";
     row.file_path = plat::FromFsPath(dir / "row.txt");
     UpdateUploadRow(&uploads, row, 0);
-    uploads.List()->SelectRow(0);
     std::vector<std::wstring> dialogs;
     plat::ui::SetModalAnswerer(
         [&](wxDialog& dlg)
@@ -493,7 +493,9 @@ TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
             EXPECT_EQ(app.m_currentRecord.list_row_id, row.list_row_id);
             return static_cast<int>(wxID_CANCEL);
         });
-    uploads.OnCommand(ID_UPLOAD_SHARE);
+    // The user clicks the row and chooses 共享/上传 from its menu.
+    listclick::ChooseFromRowMenu(uploads, 0, 1);
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !dialogs.empty(); }));
     EXPECT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(app.m_bShareUploadRow, 0);
     EXPECT_EQ(app.m_currentRecord.in_list, 0);

@@ -17,6 +17,7 @@
 #include "folivo/shell/TransferListCtrl.h"
 #include "folivo/shell/UploadListView.h"
 #include "folivo/shell/tests/BrowserStandIn.h"
+#include "folivo/shell/tests/TransferListClicks.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -50,6 +51,8 @@ namespace
 {
 
 using folivo_test::BrowserStandIn;
+using listclick::CellPoint;
+using listclick::ChooseFromRowMenu;
 const BrowserStandIn g_browser;
 
 std::string Fixture(const char* name)
@@ -116,28 +119,6 @@ struct TransferListsWindow : ::testing::Test
     CUploadListView& Uploads() { return *frame->ListFrame()->UploadView(); }
     CDownloadListView& Downloads() { return *frame->ListFrame()->DownloadView(); }
 
-    // The screen point of a cell of a shown list.
-    wxPoint CellPoint(CTransferListsView& view, int row, int column)
-    {
-        CTransferListCtrl* list = view.List();
-        const wxRect r =
-            list->GetItemRect(list->RowToItem(row), list->GetColumn(static_cast<unsigned>(column)));
-        const wxPoint client(r.x + r.width / 2, r.y + r.height / 2);
-        // The rectangle is in the coordinates of the rows' own window.
-        return list->GetMainWindow()->ClientToScreen(client);
-    }
-    // Right-clicks the row and chooses item `item` (1-based) of the context menu.
-    void ChooseFromRowMenu(CTransferListsView& view, int row, int item)
-    {
-        ASSERT_TRUE(xinput::Click(CellPoint(view, row, 1)));
-        ASSERT_TRUE(xinput::WaitUntil([&] { return view.SelectedRow() == row; }))
-            << "the click did not select row " << row;
-        // The menu's own loop runs the keys once it is open.
-        std::string keys = "key --delay 100";
-        for (int i = 0; i < item; ++i)
-            keys += " Down";
-        ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("click 3"), xinput::WhenMenuOpen(keys + " Return")}));
-    }
     bool WaitOpened(size_t count)
     {
         return xinput::WaitUntil([&] { return g_browser.Opened().size() >= count; });
@@ -367,22 +348,31 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
 
 TEST_F(TransferListsWindow, CommandsWithoutASelectedRowSaySo)
 {
+    // The user right-clicks the empty part of a list, below its rows, and
+    // chooses each command of the menu in turn.
     ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
     xinput::Deliver();
     Uploads().List()->UnselectAll();
-    for (int command : {ID_UPLOAD_SHARE, ID_UPLOAD_WATCH, ID_UPLOAD_OPEN_LOCAL, ID_UPLOAD_BOOK_HOME})
+    const int uploadItems = 4; // 共享/上传, 监控共享情况, 打开本地文件, 到此书籍主页
+    for (int item = 1; item <= uploadItems; ++item)
     {
+        SCOPED_TRACE(item);
         prompts.clear();
-        Uploads().OnCommand(command);
-        ASSERT_EQ(prompts.size(), 1u) << command;
+        listclick::ChooseFromMenuAt(listclick::BelowTheRows(Uploads()), item);
+        ASSERT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }));
+        ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0], L"未选定项");
+        EXPECT_EQ(Uploads().SelectedRow(), -1);
     }
     Downloads().List()->UnselectAll();
-    for (int command : {ID_DOWNLOAD_OPEN, ID_DOWNLOAD_BOOK_HOME, ID_DOWNLOAD_SENDER_HOME})
+    const int downloadItems = 3; // 打开文件, 书籍主页, 发送人主页
+    for (int item = 1; item <= downloadItems; ++item)
     {
+        SCOPED_TRACE(item);
         prompts.clear();
-        Downloads().OnCommand(command);
-        ASSERT_EQ(prompts.size(), 1u) << command;
+        listclick::ChooseFromMenuAt(listclick::BelowTheRows(Downloads()), item);
+        ASSERT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }));
+        ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0], L"未选定项");
     }
     xinput::Deliver();

@@ -4,6 +4,7 @@
 
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
+#include "platform/text/TextParts.h"
 
 #include <cstdio>
 #include <cwctype>
@@ -93,11 +94,7 @@ int CategoryIndex(int bookType)
 
 std::wstring TrimBlanks(const std::wstring& text)
 {
-    const wchar_t* blanks = L" \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos)
-        return std::wstring();
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    return plat::Trim(text, L" \t\r\n\v\f");
 }
 
 std::wstring LangOr(uint32_t langId, const wchar_t* builtin)
@@ -154,8 +151,7 @@ std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind)
     // extension, the reader by the bytes.
     std::wstring ext = file.substr(file.rfind(L'.') == std::wstring::npos ? file.size()
                                                                            : file.rfind(L'.') + 1);
-    for (wchar_t& c : ext)
-        c = static_cast<wchar_t>(std::towlower(c));
+    ext = plat::Lower(ext);
     std::ifstream in(plat::ToFsPath(file), std::ios::binary);
     unsigned char head[4] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);

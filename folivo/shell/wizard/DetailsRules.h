@@ -19,6 +19,8 @@ const std::vector<std::wstring>& BookCategories();
 int CategoryNumber(int index);
 int CategoryIndex(int bookType);
 
+// `text` without blanks, tabs, line ends, vertical tabs and form feeds at
+// either end: how the wizard reads what the user typed.
 std::wstring TrimBlanks(const std::wstring& text);
 // The language text of `langId`, or `builtin` when the language file has none.
 std::wstring LangOr(uint32_t langId, const wchar_t* builtin);

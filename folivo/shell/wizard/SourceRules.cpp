@@ -2,6 +2,7 @@
 
 #include "folivo/shell/FileFinder.h"
 #include "folivo/shell/wizard/DetailsRules.h"
+#include "platform/text/TextParts.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -12,13 +13,6 @@ namespace folivo
 
 namespace
 {
-
-std::wstring Lower(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
 
 bool EndsWith(const std::wstring& text, const std::wstring& tail)
 {
@@ -43,7 +37,7 @@ std::wstring NameFromPattern(const std::wstring& pattern, int number)
 
 std::wstring LocalImportItem(const SourceRow& row)
 {
-    const std::wstring kind = Lower(TrimBlanks(row.source));
+    const std::wstring kind = plat::Lower(TrimBlanks(row.source));
     for (const wchar_t* ext : {L".umd", L".jar", L".doc", L".docx", L".chm"})
         if (EndsWith(kind, ext))
             return row.source;
@@ -57,7 +51,7 @@ std::wstring WebImportItem(const SourceRow& row)
 
 bool ListsWordFile(const std::wstring& source)
 {
-    const size_t at = Lower(source).find(L".doc");
+    const size_t at = plat::Lower(source).find(L".doc");
     return at != std::wstring::npos && at > 0;
 }
 
@@ -81,7 +75,7 @@ std::vector<SourceRow> ScanFolder(const std::wstring& folder, const std::wstring
                 files.push_back(base + entry.name);
     }
     std::stable_sort(files.begin(), files.end(), [](const std::wstring& a, const std::wstring& b) {
-        return Lower(a) < Lower(b);
+        return plat::Lower(a) < plat::Lower(b);
     });
     int number = firstNumber;
     for (const std::wstring& file : files)
@@ -115,7 +109,7 @@ std::optional<std::wstring> CheckClipboardEntryName(const std::wstring& name)
 
 bool IsBrowserUrl(const std::wstring& url)
 {
-    const std::wstring lower = Lower(TrimBlanks(url));
+    const std::wstring lower = plat::Lower(TrimBlanks(url));
     return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
 }
 
@@ -154,8 +148,7 @@ std::wstring SiteOf(const std::wstring& url)
     const std::wstring text = TrimBlanks(url);
     const size_t hostStart = text.find(L"://") + 3;
     std::wstring site = text.substr(0, text.find_first_of(L"/?#", hostStart));
-    for (wchar_t& c : site)
-        c = static_cast<wchar_t>(std::towlower(c));
+    site = plat::Lower(site);
     return site;
 }
 } // namespace
@@ -184,7 +177,7 @@ std::wstring EntryPageFailureText(const std::wstring& url, const std::wstring& e
     const std::wstring page = L"入口页面“" + TrimBlanks(url) + L"”";
     if (error.empty())
         return page + L"中没有找到符合URL过滤器的链接，请检查URL过滤器。";
-    const std::wstring lower = Lower(error);
+    const std::wstring lower = plat::Lower(error);
     if (lower.rfind(L"http status ", 0) == 0)
     {
         const std::wstring code = error.substr(12);

@@ -1,4 +1,5 @@
 #include "folivo/shell/wizard/TidyRules.h"
+#include "platform/text/TextParts.h"
 
 namespace folivo
 {
@@ -19,19 +20,10 @@ TidyTexts BuildTidyTexts(const std::map<int, EntryRow>& rows)
 
 std::vector<std::wstring> SplitLines(const std::wstring& text)
 {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t end = text.find(L'\n', start);
-        std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    std::vector<std::wstring> lines = plat::Split(text, L"\n");
+    for (std::wstring& line : lines)
         if (!line.empty() && line.back() == L'\r')
             line.pop_back();
-        lines.push_back(line);
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
     return lines;
 }
 

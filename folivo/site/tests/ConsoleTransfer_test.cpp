@@ -163,12 +163,6 @@ TEST(ConsoleTransferCommands, HostileTextsStayOneArgument)
     EXPECT_EQ(*(wget.args.end() - 2), "--");
     EXPECT_EQ(wget.args.back(), "-e=robots=off");
 
-    const auto zip = PackageCommand(L"/p/upload_temp/1.zip", L"-sdel", L"/p/upload_temp/Readme.txt");
-    EXPECT_EQ(zip.program, "7za");
-    at = std::find(zip.args.begin(), zip.args.end(), "--");
-    ASSERT_NE(at, zip.args.end());
-    EXPECT_EQ(std::vector<std::string>(at + 1, zip.args.end()),
-              (std::vector<std::string>{"/p/upload_temp/1.zip", "-sdel", "/p/upload_temp/Readme.txt"}));
     EXPECT_EQ(ShownCommand(wget).find(L"wget -t 3 -c"), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include "folivo/site/tests/TransferServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,12 +20,11 @@ namespace
 struct CoverFixture : testing::Test
 {
     xfertest::TransferServer server;
-    fs::path dir = fs::temp_directory_path() / ("cover-" + std::to_string(getpid()));
+    fs::path dir = testfolder::FreshTestDir();
     CoverUploadInput input;
 
     CoverFixture()
     {
-        fs::create_directories(dir);
         server.Set("/cover", {200, ""});
         input.cover_path = Picture("c.jpg", 1000);
         input.seq_id = L"4711";

@@ -1,4 +1,5 @@
 #include "folivo/site/ShareDownload.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,7 @@ TEST(ShareDownload, OnlyPlainNamesOnTheSitesHostAreFetched)
 
 TEST(ShareDownload, LocalNamesAreOursAndNew)
 {
-    const fs::path dir = fs::temp_directory_path() / ("sharedl_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     const std::wstring folder = dir.wstring();
     const std::wstring first = NewDownloadPath(folder, L".umd");
     EXPECT_EQ(fs::path(first).parent_path(), dir);

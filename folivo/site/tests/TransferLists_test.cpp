@@ -3,6 +3,7 @@
 #include "folivo/site/TransferLists.h"
 
 #include "platform/codepage/CodePage.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +70,7 @@ struct TransferListFiles : ::testing::Test
     fs::path dir;
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("transferlists-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testfolder::FreshTestDir();
     }
     void TearDown() override
     {

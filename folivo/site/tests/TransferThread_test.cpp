@@ -20,6 +20,8 @@
 #include "folivo/site/tests/TransferServer.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -223,10 +225,7 @@ struct TransferFixture : testing::Test
 
     TransferFixture()
     {
-        dir = fs::temp_directory_path() /
-              ("xfer-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = testfolder::FreshTestDir();
         fs::create_directories(dir / "app");
         site.session.site_address = plat::Utf8ToWide(server.Base());
         site.session.session_id = L"S1";
@@ -672,8 +671,7 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     server.Set("/files/55.txt", {200, ""});
     server.Set("/cover", {200, ""});
 
-    const fs::path dir = fs::temp_directory_path() / ("xfer-site-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     WriteAll(dir / "app" / "file_temp" / ".keep", "");
     WriteAll(dir / "mine.txt", "my own book");
     WriteAll(dir / "cover.jpg", "jpeg");
@@ -757,8 +755,7 @@ TEST(ConsoleTools, WgetProgressAsTheReaderSeesIt)
 {
     xfertest::TransferServer server;
     server.Set("/update.bin", {200, std::string(400000, 'u'), 0, 8, 150});
-    const fs::path dir = fs::temp_directory_path() / ("xfer-wget-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     const std::wstring target = plat::FromFsPath(dir / "-update.bin");
     const auto run = [&]
     {

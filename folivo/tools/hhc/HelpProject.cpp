@@ -1,4 +1,6 @@
 #include "folivo/tools/hhc/HelpProject.h"
+#include "platform/text/TextParts.h"
+#include "platform/fs/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,23 +20,6 @@ namespace hhc
 namespace
 {
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
@@ -45,10 +30,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 bool ReadProject(const fs::path& file, HelpProject* project)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    if (!plat::ReadRegularFile(file, plat::kNoSizeLimit, project->text))
         return false;
-    project->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     project->folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     std::string section;
     size_t pos = 0;
@@ -57,11 +40,11 @@ bool ReadProject(const fs::path& file, HelpProject* project)
         size_t end = project->text.find('\n', pos);
         if (end == std::string::npos)
             end = project->text.size();
-        const std::string line = Trim(project->text.substr(pos, end - pos));
+        const std::string line = plat::Trim(project->text.substr(pos, end - pos));
         pos = end + 1;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
         {
-            section = Lower(line.substr(1, line.size() - 2));
+            section = plat::LowerAscii(line.substr(1, line.size() - 2));
             if (section == "files")
                 project->hasFiles = true;
             continue;
@@ -69,8 +52,8 @@ bool ReadProject(const fs::path& file, HelpProject* project)
         const size_t eq = line.find('=');
         if (section != "options" || eq == std::string::npos)
             continue;
-        const std::string key = Lower(Trim(line.substr(0, eq)));
-        const std::string value = Trim(line.substr(eq + 1));
+        const std::string key = plat::LowerAscii(plat::Trim(line.substr(0, eq)));
+        const std::string value = plat::Trim(line.substr(eq + 1));
         if (key == "compiled file")
             project->compiledFile = value;
         else if (key == "contents file")
@@ -87,7 +70,7 @@ std::string CompletedProject(const HelpProject& project, const std::vector<std::
     if (!project.hasLanguage)
     {
         const std::string language = "Language=0x804 Chinese (PRC)\r\n";
-        const size_t options = Lower(text).find("[options]");
+        const size_t options = plat::LowerAscii(text).find("[options]");
         if (options == std::string::npos)
             text = "[OPTIONS]\r\n" + language + text;
         else
@@ -200,7 +183,7 @@ std::vector<std::string> ProjectFiles(const fs::path& folder)
     {
         if (!it->is_regular_file(ec))
             continue;
-        const std::string ext = Lower(it->path().extension().string());
+        const std::string ext = plat::LowerAscii(it->path().extension().string());
         if (ext == ".hhp" || ext == ".chm" || ext == ".hhc" || ext == ".hhk")
             continue;
         files.push_back(it->path().lexically_relative(folder).generic_string());

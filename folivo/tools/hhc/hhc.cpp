@@ -17,6 +17,7 @@
 #include "folivo/tools/hhc/HelpProject.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/process/ConsoleRunner.h"
+#include "platform/fs/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +33,9 @@ void Print(const std::string& line)
 
 std::string ReadFile(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    plat::ReadRegularFile(file, plat::kNoSizeLimit, bytes);
+    return bytes;
 }
 
 } // namespace

@@ -247,4 +247,47 @@ TEST(CodePage, PiecesPutTogetherAreTheWholeDecoding)
         }
 }
 
+TEST(CodePage, Utf8Validation)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ascii", "abc", true},
+        {"chinese", "\xE4\xB8\xAD\xE6\x96\x87", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"largest", "\xF4\x8F\xBF\xBF", true},
+        {"gbk", "\xD6\xD0\xCE\xC4", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above the last code point", "\xF4\x90\x80\x80", false},
+        {"cut short", "\xE4\xB8", false},
+        {"stray continuation", "a\x80", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plat::IsValidUtf8(c.bytes), c.valid);
+    }
+    // Long ASCII runs are checked a word at a time: a fault or a character at
+    // any place around the words' edges.
+    for (size_t at = 0; at <= 20; ++at)
+    {
+        SCOPED_TRACE(at);
+        const std::string ascii(24, 'a');
+        EXPECT_FALSE(plat::IsValidUtf8(ascii.substr(0, at) + "\x80" + ascii));
+        EXPECT_FALSE(plat::IsValidUtf8(ascii.substr(0, at) + "\xD6\xD0"));
+        EXPECT_FALSE(plat::IsValidUtf8(ascii.substr(0, at) + "\xE4\xB8"));
+        EXPECT_TRUE(plat::IsValidUtf8(ascii.substr(0, at) + "\xE4\xB8\xAD" + ascii));
+        EXPECT_TRUE(plat::IsValidUtf8(ascii.substr(0, at)));
+    }
+    EXPECT_EQ(plat::DecodeUtf8OrGbk("\xD6\xD0\xCE\xC4"), L"中文");
+    EXPECT_EQ(plat::DecodeUtf8OrGbk("\xE4\xB8\xAD\xE6\x96\x87"), L"中文");
+}
+
 } // namespace

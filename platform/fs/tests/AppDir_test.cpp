@@ -1,12 +1,14 @@
 #include "platform/fs/AppDir.h"
 
-#include "platform/fs/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+
+using testfolder::TempFolder;
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,6 @@
 // Files replaced whole or not at all.
 #include "platform/fs/AtomicFile.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@ std::string Read(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-fs::path FreshDir()
-{
-    const fs::path dir =
-        fs::temp_directory_path() / ("atomic-file-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 // Nothing but the target stays in its folder.
 std::vector<std::string> Names(const fs::path& dir)
 {
@@ -45,7 +37,7 @@ std::vector<std::string> Names(const fs::path& dir)
 
 TEST(AtomicFile, ReplacesWholeOrLeavesTheOldFile)
 {
-    const fs::path dir = FreshDir();
+    const fs::path dir = testfolder::FreshTestDir();
     const fs::path target = dir / "书.xml";
     struct Case
     {

@@ -2,7 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
-#include "platform/fs/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using testfolder::TempFolder;
 
 namespace fs = std::filesystem;
 

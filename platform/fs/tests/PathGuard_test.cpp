@@ -2,11 +2,13 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
-#include "platform/fs/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using testfolder::TempFolder;
 
 namespace fs = std::filesystem;
 

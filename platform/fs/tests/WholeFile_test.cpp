@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/fs/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
+
+using testfolder::TempFolder;
 
 namespace
 {

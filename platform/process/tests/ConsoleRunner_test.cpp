@@ -1,6 +1,7 @@
 #include "platform/process/ConsoleRunner.h"
 
 #include "platform/fs/AppDir.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,6 @@ using namespace plat;
 
 namespace
 {
-
-fs::path ScratchDir(const std::string& name)
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    fs::path dir =
-        fs::path(out ? out : fs::temp_directory_path().string()) / "ConsoleRunner" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 void WriteFile(const fs::path& file, const std::string& text, bool executable)
 {
@@ -116,7 +107,7 @@ TEST(ConsoleRunner, RunsToTheEndAndKeepsLinesAndStatus)
 
 TEST(ConsoleRunner, ChildThatFailsToStart)
 {
-    fs::path dir = ScratchDir("nostart");
+    fs::path dir = testfolder::FreshDir("ConsoleRunner/nostart");
     WriteFile(dir / "not-executable", "#!/bin/sh\necho no\n", false);
     WriteFile(dir / "bad-interpreter", "#!/nonexistent/folivo-interp\n", true);
     ProcessSpec inMissingFolder = Spec("true");
@@ -161,7 +152,7 @@ TEST(ConsoleRunner, ChildThatFailsToStart)
 
 TEST(ConsoleRunner, WorkingFolder)
 {
-    fs::path dir = ScratchDir("work dir");
+    fs::path dir = testfolder::FreshDir("ConsoleRunner/work dir");
     WriteFile(dir / "tools" / "hello", "#!/bin/sh\necho hello \"$1\"\n", true);
 
     ProcessSpec pwd = Spec("pwd");

@@ -2,6 +2,7 @@
 
 #include "platform/fs/AppDir.h"
 #include "platform/process/ConsoleRunner.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,8 @@ using namespace plat;
 namespace
 {
 
-fs::path ScratchDir()
-{
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    return fs::path(out ? out : fs::temp_directory_path().string()) / "ProgramLookup";
-}
+// Made before any test runs, as the install folder is fixed at its first use.
+const fs::path kScratch = testfolder::FreshDir("ProgramLookup");
 
 void WriteFile(const fs::path& file, const std::string& text, bool executable)
 {
@@ -32,8 +30,7 @@ void WriteFile(const fs::path& file, const std::string& text, bool executable)
 // folder before any test runs; the folder holds stand-ins named like tools on PATH.
 const bool kInstallSet = []
 {
-    fs::path dir = ScratchDir();
-    fs::remove_all(dir);
+    const fs::path& dir = kScratch;
     WriteFile(dir / "install" / "printf", "#!/bin/sh\necho from-install\n", true);
     WriteFile(dir / "install" / "cat", "#!/bin/sh\necho not executable\n", false);
     fs::create_directories(dir / "install" / "ls"); // a folder is no program
@@ -50,7 +47,7 @@ const bool kInstallSet = []
 TEST(ProgramLookup, InstallFolderFirstThenPath)
 {
     ASSERT_TRUE(kInstallSet);
-    const fs::path install = ScratchDir() / "install";
+    const fs::path install = kScratch / "install";
     struct Case
     {
         const char* name;
@@ -63,7 +60,7 @@ TEST(ProgramLookup, InstallFolderFirstThenPath)
         {".exe in any letter case", "printf.EXE", install / "printf"},
         {"not executable in install folder: PATH", "cat", "/usr/bin/cat"},
         {"a folder is no program", "ls", "/usr/bin/ls"},
-        {"only on PATH", "folivo-only-in-path.exe", ScratchDir() / "path" / "folivo-only-in-path"},
+        {"only on PATH", "folivo-only-in-path.exe", kScratch / "path" / "folivo-only-in-path"},
         {"unknown", "folivo-not-anywhere", ""},
         {"bare .exe is a name of its own", ".exe", ""},
         {"empty", "", ""},
@@ -77,7 +74,7 @@ TEST(ProgramLookup, InstallFolderFirstThenPath)
 
 TEST(ProgramLookup, PathsAndRelativeEntries)
 {
-    const fs::path cwdDir = ScratchDir() / "cwd";
+    const fs::path cwdDir = kScratch / "cwd";
     // Relative PATH entries ("", "relative") would mean our current directory.
     fs::path oldCwd = fs::current_path();
     fs::current_path(cwdDir);

@@ -3,6 +3,8 @@
 #include "platform/text/HtmlEscape.h"
 #include "platform/text/LinkAddress.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/PercentDecode.h"
+#include "platform/text/TextParts.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,82 @@ TEST(TextGuards, Base64)
     EXPECT_EQ(plat::Base64Decode("YW\r\nJj\tYQ ==\n"), "abca");
     for (const char* bad : {"YQ=", "YQ", "Y===", "YQ==YQ==", "YQ=a", "YW!j", "YWJj=", "=YWJ"})
         EXPECT_FALSE(plat::Base64Decode(bad)) << bad;
+}
+
+// The three readings of an escape, side by side: one character per escape;
+// bytes read as UTF-8 or GBK; only the non-ASCII runs and "%25".
+TEST(TextGuards, PercentDecodingHasThreeReadings)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        std::wstring chars;
+        std::wstring bytes;
+        std::wstring nonAscii;
+    };
+    const Case cases[] = {
+        {L"a%20b%2fc", L"a b/c", L"a b/c", L"a%20b%2fc"},
+        {L"%E4%B8%AD", L"\u00E4\u00B8\u00AD", L"中", L"中"},
+        {L"%e4%b8%ad%41", L"\u00E4\u00B8\u00AD" L"A", L"中A", L"中%41"},
+        {L"%D6%D0", L"\u00D6\u00D0", L"中", L"%D6%D0"}, // GBK bytes
+        {L"中%2541", L"中%41", L"中%41", L"中%41"},
+        {L"%E4%B8", L"\u00E4\u00B8", L"\u6D93", L"%E4%B8"}, // cut short
+        {L"100%", L"100%", L"100%", L"100%"},
+        {L"%zz%4", L"%zz%4", L"%zz%4", L"%zz%4"},
+        {L"", L"", L"", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_EQ(plat::PercentDecodeChars(c.text), c.chars);
+        EXPECT_EQ(plat::PercentDecodeBytes(c.text), c.bytes);
+        EXPECT_EQ(plat::PercentDecodeNonAscii(c.text), c.nonAscii);
+    }
+    // A NUL would cut a file name short: as bytes it stays escaped.
+    EXPECT_EQ(plat::PercentDecodeChars(L"a%00b"), std::wstring(L"a\0b", 3));
+    EXPECT_EQ(plat::PercentDecodeBytes(L"a%00b"), L"a%00b");
+    // Only whole characters leave their escapes.
+    EXPECT_EQ(plat::PercentDecodeNonAscii(L"%E4%B8%AD%B8"), L"中%B8");
+    // Overlong forms and surrogates are no characters: they stay escaped.
+    for (const wchar_t* bad : {L"%C0%AF", L"%E0%80%AF", L"%ED%A0%80", L"%F4%90%80%80"})
+        EXPECT_EQ(plat::PercentDecodeNonAscii(bad), bad);
+}
+
+TEST(TextGuards, TrimLowerAndSplit)
+{
+    EXPECT_EQ(plat::Trim(L" \t\r\n 书 名 \r\n"), L"书 名");
+    EXPECT_EQ(plat::Trim(L" \v书\f "), L"\v书\f"); // the usual set keeps form feeds
+    EXPECT_EQ(plat::Trim(L"\v书\f", L"\v\f"), L"书");
+    EXPECT_EQ(plat::Trim(L" \t \r\n"), L"");
+    EXPECT_EQ(plat::Trim(std::string_view("\t x \v")), "x");
+    const std::wstring line = L"  key = value  ";
+    EXPECT_EQ(plat::TrimView(line, L" "), L"key = value");
+    EXPECT_EQ(plat::TrimView(line, L" ").data(), line.data() + 2) << "a view into the text";
+
+    EXPECT_EQ(plat::LowerAscii(L"ÀBC.HTM"), L"Àbc.htm");
+    EXPECT_EQ(plat::LowerAscii(std::string_view("CHARSET=GBK")), "charset=gbk");
+    EXPECT_EQ(plat::Lower(L"ABC.Htm"), L"abc.htm");
+
+    using Pieces = std::vector<std::wstring>;
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* separator;
+        Pieces all;
+        Pieces nonEmpty;
+    } cases[] = {
+        {L"a-|b-|c", L"-|", {L"a", L"b", L"c"}, {L"a", L"b", L"c"}},
+        {L"-|a-|-|b-|", L"-|", {L"", L"a", L"", L"b", L""}, {L"a", L"b"}},
+        {L"", L"|", {L""}, {}},
+        {L"a b", L"", {L"a b"}, {L"a b"}}, // no separator: the text whole
+        {L"a-b", L"-|", {L"a-b"}, {L"a-b"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_EQ(plat::Split(c.text, c.separator), c.all);
+        EXPECT_EQ(plat::SplitNonEmpty(c.text, c.separator), c.nonEmpty);
+    }
 }
 
 } // namespace

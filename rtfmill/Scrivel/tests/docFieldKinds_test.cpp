@@ -147,7 +147,7 @@ TEST(HyperlinkField, TurnsBlueOnlyWhenTheEnvironmentAsks)
 
 TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
 {
-    std::filesystem::path dir = freshFolder("includePicture");
+    std::filesystem::path dir = testfolder::FreshTestDir("includePicture");
     writeFile(dir / "pic.jpg", readFile(testData("golden/pic.jpg")));
     writeFile(dir / "box.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n"
                                "0 0 moveto 72 36 lineto stroke\n");
@@ -203,7 +203,7 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
     bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
     ASSERT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 1);
     int res = -1;
-    std::string page = writeHtml(bd, freshFolder("includePicturePage"), &res);
+    std::string page = writeHtml(bd, testfolder::FreshTestDir("includePicturePage"), &res);
     EXPECT_EQ(res, 0);
     EXPECT_EQ(page.find("<IMG"), std::string::npos) << page;
     EXPECT_NE(page.find("a</SPAN> <SPAN CLASS=t0>b"), std::string::npos) << page;

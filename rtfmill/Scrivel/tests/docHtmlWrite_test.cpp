@@ -143,7 +143,7 @@ TEST(HtmlPictures, PngAndJpegAsStoredUnderNamesOfTheirOwn)
         return h;
     };
     std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpg) + "}}";
-    std::filesystem::path folder = freshFolder("pictures");
+    std::filesystem::path folder = testfolder::FreshTestDir("pictures");
     DocBuffer* bd = readRtf(rtf);
     ASSERT_TRUE(bd);
     int res = -1;
@@ -194,7 +194,7 @@ TEST(HtmlPictures, JpegsTheDecoderRefusesAreKept)
         return h;
     };
     std::string rtf = "{\\rtf1 {\\pict\\jpegblip " + hex(cmyk) + "}{\\pict\\jpegblip " + hex(huge) + "}}";
-    std::filesystem::path folder = freshFolder("refusedjpegs");
+    std::filesystem::path folder = testfolder::FreshTestDir("refusedjpegs");
     DocBuffer* bd = readRtf(rtf);
     ASSERT_TRUE(bd);
     int res = -1;
@@ -249,7 +249,7 @@ TEST(HtmlPictures, MetafileBecomesAJpegOfTheGoalSize)
         snprintf(x, sizeof x, "%02x", c);
         h += x;
     }
-    std::filesystem::path folder = freshFolder("metafile");
+    std::filesystem::path folder = testfolder::FreshTestDir("metafile");
     DocBuffer* bd = readRtf("{\\rtf1 {\\pict\\wmetafile8\\picwgoal1920\\pichgoal1440 " + h + "}}");
     ASSERT_TRUE(bd);
     int res = -1;

@@ -111,7 +111,7 @@ TEST(Objects, ClosingTheBodyVisitsObjectsAndEmptiesTheListTrees)
 
 TEST(Objects, MetafileFilesGiveTheirSize)
 {
-    std::filesystem::path dir = freshFolder("wmfFiles");
+    std::filesystem::path dir = testfolder::FreshTestDir("wmfFiles");
     const struct
     {
         const char* name;
@@ -156,7 +156,7 @@ TEST(Objects, MetafileFilesGiveTheirSize)
 
 TEST(Objects, PictureFilesBecomeJpegOrBitmapMetafileObjects)
 {
-    std::filesystem::path dir = freshFolder("pictureFiles");
+    std::filesystem::path dir = testfolder::FreshTestDir("pictureFiles");
     std::string jpgName = (dir / "pic.jpg").string();
     std::string jpg = readFile(testData("golden/pic.jpg"));
     writeFile(jpgName, jpg);
@@ -232,7 +232,7 @@ TEST(Objects, PictureFilesBecomeJpegOrBitmapMetafileObjects)
 
 TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
 {
-    std::filesystem::path dir = freshFolder("epsFiles");
+    std::filesystem::path dir = testfolder::FreshTestDir("epsFiles");
     const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n";
     const struct
     {

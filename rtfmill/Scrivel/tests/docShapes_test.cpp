@@ -250,7 +250,7 @@ TEST(Shapes, ThePageShowsPicturesAndTexts)
                       " after\\par"
                       "Drawn{\\shp{\\*\\shpinst{\\sp{\\sn gtextUNICODE}{\\sv Shape \\u23383?words}}}}\\par"
                       "End\\par}";
-    std::filesystem::path folder = freshFolder("shapePage");
+    std::filesystem::path folder = testfolder::FreshTestDir("shapePage");
     DocBuffer* bd = readRtf(rtf);
     ASSERT_TRUE(bd);
     int res = -1;

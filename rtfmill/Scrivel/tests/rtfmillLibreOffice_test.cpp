@@ -18,7 +18,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        s_folder = freshFolder("libreoffice-made");
+        s_folder = testfolder::FreshTestDir("libreoffice-made");
         for (const char* name : {"golden", "structures", "shapes"})
             std::filesystem::copy_file(testData((std::string("golden/") + name + ".fodt").c_str()),
                                        s_folder / (std::string(name) + ".fodt"));
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(RtfmillLibreOffice, ConvertsWhatLibreOfficeWrites)
 {
-    std::filesystem::path folder = freshFolder("libreoffice");
+    std::filesystem::path folder = testfolder::FreshTestDir("libreoffice");
     ASSERT_TRUE(Prepare("golden", folder));
 
     RunResult r = runProgram({RTFMILL_PROGRAM}, folder);
@@ -64,7 +64,7 @@ TEST_F(RtfmillLibreOffice, ConvertsWhatLibreOfficeWrites)
 
 TEST_F(RtfmillLibreOffice, ConvertsNestedTablesListsAndStyles)
 {
-    std::filesystem::path folder = freshFolder("libreoffice-structures");
+    std::filesystem::path folder = testfolder::FreshTestDir("libreoffice-structures");
     ASSERT_TRUE(Prepare("structures", folder));
     const std::string made = readFile(folder / "html_doc.rtf");
 
@@ -79,7 +79,7 @@ TEST_F(RtfmillLibreOffice, ConvertsNestedTablesListsAndStyles)
 
 TEST_F(RtfmillLibreOffice, ConvertsTextBoxesPicturesAndShapes)
 {
-    std::filesystem::path folder = freshFolder("libreoffice-shapes");
+    std::filesystem::path folder = testfolder::FreshTestDir("libreoffice-shapes");
     ASSERT_TRUE(Prepare("shapes", folder));
 
     RunResult r = runProgram({RTFMILL_PROGRAM}, folder);

@@ -12,7 +12,7 @@ namespace
 {
 std::filesystem::path folderWith(const std::string& name, const std::string& rtf)
 {
-    std::filesystem::path folder = freshFolder(name);
+    std::filesystem::path folder = testfolder::FreshTestDir(name);
     writeFile(folder / "html_doc.rtf", rtf);
     return folder;
 }
@@ -71,7 +71,7 @@ TEST(Rtfmill, TwoRunsShareNoClassOrPictureName)
 
 TEST(Rtfmill, FailuresPrintNothingAndExitNonZero)
 {
-    std::filesystem::path empty = freshFolder("missing");
+    std::filesystem::path empty = testfolder::FreshTestDir("missing");
     RunResult missing = runProgram({RTFMILL_PROGRAM}, empty);
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_EQ(missing.out, "");
@@ -162,7 +162,7 @@ TEST(Rtfmill, DrawsMetafilesThroughTheModuleBesideIt)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::regex_search(r.out, drawn)) << r.out;
 
-    std::filesystem::path alone = freshFolder("module-missing");
+    std::filesystem::path alone = testfolder::FreshTestDir("module-missing");
     std::filesystem::create_directories(alone / "bin");
     std::filesystem::copy_file(RTFMILL_PROGRAM, alone / "bin" / "Rtfmill");
     std::filesystem::create_directories(alone / "work");

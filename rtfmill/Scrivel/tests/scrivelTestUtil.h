@@ -5,6 +5,7 @@
 #include "Scrivel/docHtmlWrite.h"
 #include "Scrivel/docRtfReader.h"
 #include "appUtil/sioMemory.h"
+#include "testsupport/TempFolder.h"
 
 #include <cerrno>
 #include <csignal>
@@ -39,16 +40,6 @@ inline std::filesystem::path testData(const char* name)
 {
     const char* dir = getenv("FOLIVO_TESTDATA");
     return std::filesystem::path(dir ? dir : ".") / name;
-}
-
-// A fresh private folder under the build tree's test output.
-inline std::filesystem::path freshFolder(const std::string& name)
-{
-    const char* base = getenv("FOLIVO_TEST_OUTPUT");
-    std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / "scrivel" / name;
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
 }
 
 // Reads RTF text; NULL when the reader refuses it.
@@ -89,7 +80,7 @@ inline std::string rtfToHtml(const std::string& rtf, int* result = nullptr,
     DocBuffer* bd = readRtf(rtf);
     if (bd)
     {
-        page = writeHtml(bd, freshFolder(folderName), &res);
+        page = writeHtml(bd, testfolder::FreshTestDir(folderName), &res);
         docDocumentFree(bd);
     }
     if (result)

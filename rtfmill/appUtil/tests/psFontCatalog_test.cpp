@@ -1,6 +1,7 @@
 // The font catalog over the URW metrics, the font map and the Type 1 map.
 #include "appUtil/psFontCatalog.h"
 #include "appUtil/utilMatchFont.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const urwDir = "/usr/share/fonts/type1/urw-base35";
-
-fs::path scratchDir(const char* name)
-{
-    const char* out = getenv("FOLIVO_TEST_OUTPUT");
-    fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                   ("psFontCatalog-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 void writeFile(const fs::path& path, const std::string& text)
 {
@@ -43,7 +34,7 @@ const PsFontFamily* familyNamed(const PostScriptFontList& psfl, const char* name
 
 TEST(PsFontCatalog, GroupsTheUrwFontsIntoFamilies)
 {
-    fs::path dir = scratchDir("afm");
+    fs::path dir = testfolder::FreshTestDir("afm");
     fs::create_directories(dir / "more");
     int copied = 0;
     for (const auto& e : fs::directory_iterator(urwDir))
@@ -170,7 +161,7 @@ TEST(PsFontCatalog, SplitsX11FontLines)
 
 TEST(PsFontCatalog, ReadsTheFontMapOnceWithAliasesAndIncludedFiles)
 {
-    fs::path dir = scratchDir("fontmap");
+    fs::path dir = testfolder::FreshTestDir("fontmap");
     // Files that fail before their first entry leave the map empty, so that
     // the next file is still read.
     writeFile(dir / "self.map", "% runs itself\n(self.map) .runlibfile\n");

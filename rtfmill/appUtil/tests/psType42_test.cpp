@@ -3,6 +3,7 @@
 // late piece of the split glyf table draws.
 #include "appUtil/psTtf.h"
 #include "psTtfTestUtil.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -105,10 +106,7 @@ TEST(PsType42, GhostscriptShowsTheEmbeddedFont)
     EXPECT_EQ(covered, glyfLength);
     EXPECT_GT(pieces, 3);
 
-    const char* out = getenv("FOLIVO_TEST_OUTPUT");
-    fs::path dir = fs::path(out ? out : fs::temp_directory_path().string()) /
-                   ("psType42-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     fs::path ps = dir / "type42.ps";
     {
         std::ofstream f(ps);

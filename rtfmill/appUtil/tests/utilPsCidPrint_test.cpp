@@ -6,6 +6,7 @@
 #include "appUtil/sioFileio.h"
 #include "appUtil/utilPs.h"
 #include "appUtil/utilPsCid.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,6 @@ const char* const PROSE =
     "学校的老师带着学生去博物馆参观，讲述古代工匠如何制造精美的瓷器和青铜器。"
     "晚上，街道两旁的灯光亮起来，小吃摊前排起了长队，空气中飘着烤红薯和糖炒栗子的香味。"
     "这样平凡的日子，让人感到安心和幸福。";
-
-fs::path outputDir()
-{
-    const char* base = getenv("FOLIVO_TEST_OUTPUT");
-    fs::path dir = fs::path(base ? base : fs::temp_directory_path().c_str()) / "utilPsCidPrint";
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::string run(const std::string& cmd)
 {
@@ -205,7 +198,7 @@ std::string render(const fs::path& ps, const fs::path& pattern, int dpi)
 
 TEST(PsCidPrint, TesseractReadsThePrintedChinese)
 {
-    fs::path dir = outputDir();
+    fs::path dir = testfolder::FreshTestDir();
     fs::path file = dir / "ps.ps";
     writeProsePages(file, {{SONG, 0}, {ZENHEI, 0}});
     ASSERT_TRUE(fs::exists(file));
@@ -246,7 +239,7 @@ TEST(PsCidPrint, TesseractReadsThePrintedChinese)
 // same page.
 TEST(PsCidPrint, TheProgramCarriesIdentityHWhereTheInterpreterLacksIt)
 {
-    fs::path dir = outputDir();
+    fs::path dir = testfolder::FreshTestDir();
     fs::path file = dir / "identity.ps";
     writeProsePages(file, {{SONG, 0}});
     std::string program = fileText(file);
@@ -286,7 +279,7 @@ TEST(PsCidPrint, ASubsetOfFortyThousandGlyphsPrints)
     for (unsigned c : {0x4e00u, 0x9fa5u, 0xac00u, 0xd7a3u, 0x3400u})
         appendUtf8(shown, c);
 
-    fs::path dir = outputDir();
+    fs::path dir = testfolder::FreshTestDir();
     writeRun(dir / "big.ps", ZENHEI, 0, all, shown);
     writeRun(dir / "small.ps", ZENHEI, 0, shown, shown);
     std::string big = fileText(dir / "big.ps");

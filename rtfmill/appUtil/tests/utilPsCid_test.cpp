@@ -6,6 +6,7 @@
 #include "appUtil/utilPsCid.h"
 #include "psTtfTestUtil.h"
 #include "sioTestUtil.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +184,7 @@ TEST(PsCid, MissingCharactersShowGlyphZeroAndAreLoggedOnce)
 // working.
 TEST(PsCid, UnreadableFontFilesGiveMinusOne)
 {
-    fs::path dir = fs::temp_directory_path() / ("psCid-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     std::vector<unsigned char> song = fileBytes(SONG);
     ASSERT_GT(song.size(), 100000u);
     struct Case

@@ -5,6 +5,7 @@
 #include "appUtil/sioFileio.h"
 #include "appUtil/utilPs.h"
 #include "sioTestUtil.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -374,10 +375,7 @@ TEST(UtilPs, GhostscriptPrintsAProgramMadeWithTheWriter)
     ta.taFontSizeHalfPoints = 24;
     ASSERT_EQ(psAddFaceUse(&pstl, ENCODINGpsISO_8859_1, &sans.afi, &ta, "f", 1), 0);
 
-    fs::path dir = fs::path(getenv("FOLIVO_TEST_OUTPUT") ? getenv("FOLIVO_TEST_OUTPUT")
-                                                          : fs::temp_directory_path().c_str()) /
-                   "utilPs";
-    fs::create_directories(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     fs::path file = dir / "writer.ps";
     SioOutputStream* sos = sioFileOutputCreate(file.c_str());
     ASSERT_TRUE(sos);

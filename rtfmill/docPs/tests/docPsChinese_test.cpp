@@ -55,7 +55,7 @@ TEST(DocPsChinese, PrintsThroughTheCidFontAndReadsBack)
         chineseCharacters(layouttest::readFile(layouttest::testData("chineseLibreOffice.txt")));
     ASSERT_GT(want.size(), 100u);
 
-    std::filesystem::path folder = freshFolder("chinese");
+    std::filesystem::path folder = testfolder::FreshTestDir("chinese");
     std::filesystem::copy_file(layouttest::testData("chineseLibreOffice.rtf"),
                                folder / "html_doc.rtf");
     AppDescriptor ad = printDescriptor();

@@ -109,7 +109,7 @@ struct Printed
 Printed print(const std::string& name)
 {
     Printed p;
-    std::filesystem::path folder = freshFolder("corpus." + name);
+    std::filesystem::path folder = testfolder::FreshTestDir("corpus." + name);
     std::filesystem::copy_file(layouttest::testData("corpus/" + name + ".rtf"),
                                folder / "html_doc.rtf");
     ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);

@@ -23,7 +23,7 @@ std::string fileText(const std::filesystem::path& p)
 // Prints a fixture through the command into a fresh folder; its ps.ps.
 std::filesystem::path printFixture(const std::string& fixture, int* result)
 {
-    std::filesystem::path folder = freshFolder(fixture);
+    std::filesystem::path folder = testfolder::FreshTestDir(fixture);
     std::filesystem::copy_file(layouttest::testData(fixture), folder / "html_doc.rtf");
     AppDescriptor ad = printDescriptor();
     *result = appConvertToPostScript(&ad, (folder / "html_doc.rtf").c_str(),
@@ -218,7 +218,7 @@ TEST(DocPsDocument, TheBorderStylesOfALibreOfficeDocumentPrintAsTheyLook)
 
 TEST(DocPsDocument, FailuresLeaveNothingBehind)
 {
-    std::filesystem::path folder = freshFolder("failures");
+    std::filesystem::path folder = testfolder::FreshTestDir("failures");
     AppDescriptor ad = printDescriptor();
     // No input: no output, and no file of the run left in the folder.
     testing::internal::CaptureStderr();
@@ -265,7 +265,7 @@ int refuseLayout(AppDocument*, DrawingData*)
 TEST(DocPsDocument, EachObjectIsClosedOnceOnEveryRoad)
 {
     // Two pictures in the body and one in the header.
-    std::filesystem::path folder = freshFolder("closing");
+    std::filesystem::path folder = testfolder::FreshTestDir("closing");
     std::string pict = "{\\pict\\wmetafile8\\picw100\\pich100\\picwgoal1440\\pichgoal1440 "
                        "010009000003110000000000050000000b0200000000030000000000}";
     std::ofstream(folder / "in.rtf") << "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\header\\pard h" +

@@ -17,7 +17,7 @@ using namespace pstest;
 
 TEST(DocPsGetps, PrintsTheDocumentIntoPsPs)
 {
-    std::filesystem::path folder = freshFolder("getps");
+    std::filesystem::path folder = testfolder::FreshTestDir("getps");
     std::filesystem::copy_file(layouttest::testData("pictures.rtf"), folder / "html_doc.rtf");
     ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
     EXPECT_EQ(r.status, 0);
@@ -31,7 +31,7 @@ TEST(DocPsGetps, PrintsTheDocumentIntoPsPs)
 
 TEST(DocPsGetps, AFailedRunLeavesNoPsPs)
 {
-    std::filesystem::path folder = freshFolder("getpsfails");
+    std::filesystem::path folder = testfolder::FreshTestDir("getpsfails");
     // No html_doc.rtf: nothing is written, not even a file of the run's own.
     ShellRun missing = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
     EXPECT_NE(missing.status, 0);
@@ -44,7 +44,7 @@ TEST(DocPsGetps, WithoutAChineseFontTheRestStillPrints)
 {
     // Fontconfig that knows no font at all: there is no CID font to print
     // the Chinese with; it is left out with a log line.
-    std::filesystem::path folder = freshFolder("getpsnofont");
+    std::filesystem::path folder = testfolder::FreshTestDir("getpsnofont");
     std::filesystem::create_directories(folder / "nofonts");
     std::ofstream(folder / "fonts.conf")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
@@ -67,7 +67,7 @@ TEST(DocPsGetps, WithoutAChineseFontTheRestStillPrints)
 
 TEST(DocPsGetps, NoteNumbersArePrintedInTheTextAndAtTheNote)
 {
-    std::filesystem::path folder = freshFolder("getpsnote");
+    std::filesystem::path folder = testfolder::FreshTestDir("getpsnote");
     std::ofstream(folder / "html_doc.rtf")
         << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\pard Text with a note"
            "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} The note text.}} and more text.\\par}}";
@@ -102,7 +102,7 @@ TEST(DocPsGetps, EachPageOfEachSectionCarriesItsNotesAndFooter)
 {
     // Two sections of one page each, with their own footers and notes; an
     // index entry and a contents entry in the text.
-    std::filesystem::path folder = freshFolder("getpssections");
+    std::filesystem::path folder = testfolder::FreshTestDir("getpssections");
     std::ofstream(folder / "html_doc.rtf")
         << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
            "{\\footer \\pard Footer One\\par}"
@@ -140,7 +140,7 @@ TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
 {
     // The picture fills its box with red and calls showpage, then says its
     // file is over; the page goes on after it.
-    std::filesystem::path folder = freshFolder("getpseps");
+    std::filesystem::path folder = testfolder::FreshTestDir("getpseps");
     std::ofstream(folder / "red.eps")
         << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100 100 244 172\n%%EndComments\n"
            "/fillbox { 100 100 144 72 rectfill } def\n1 0 0 setrgbcolor fillbox\n"
@@ -218,7 +218,7 @@ TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
 TEST(DocPsGetps, BoldHeiChinesePrintsInTheHeiFontEmboldenedAndReadsBack)
 {
     // A bold heading in 黑体 over body text in 宋体 (the names in GBK bytes).
-    std::filesystem::path folder = freshFolder("getpshei");
+    std::filesystem::path folder = testfolder::FreshTestDir("getpshei");
     std::ofstream(folder / "html_doc.rtf")
         << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
            "{\\f1\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}{\\f2\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"

@@ -8,6 +8,7 @@
 #include "docPs/docPsPrint.h"
 
 #include "appUtil/sioMemory.h"
+#include "testsupport/TempFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -58,15 +59,6 @@ struct Capture
     }
     size_t taken = 0;
 };
-
-inline std::filesystem::path freshFolder(const std::string& name)
-{
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("docps." + std::to_string(getpid()) + "." + name);
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
-}
 
 // The application record as the program has it, with the print callbacks.
 inline AppDescriptor printDescriptor()

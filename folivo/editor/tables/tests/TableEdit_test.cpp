@@ -4,6 +4,7 @@
 #include "folivo/engine/page/TextFunctions.h"
 #include "folivo/editor/tables/TableEdit.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/TextParts.h"
 
 using namespace editor;
 using namespace editor::tables;
@@ -35,7 +36,7 @@ std::wstring Shape(plat::html::Document& doc)
                 if (c.InnerHtml().find(L"<TABLE") != std::wstring::npos)
                     text = L"[T]";
                 else
-                    text = TrimBlank(c.InnerText());
+                    text = plat::Trim(c.InnerText());
                 if (text.empty())
                     text = L"_";
                 cells += text;
@@ -183,7 +184,7 @@ TEST(TableEdit, NewCellsHoldABlankDivAndTheCaretStaysInItsCell)
     auto doc = ParsePageText(*after, L"about:blank");
     std::vector<plat::html::Element> cells = doc->ByTagName(L"TD");
     ASSERT_EQ(cells.size(), 2u);
-    EXPECT_EQ(TrimBlank(cells[1].InnerHtml()), L"<DIV>&nbsp;</DIV>");
+    EXPECT_EQ(plat::Trim(cells[1].InnerHtml()), L"<DIV>&nbsp;</DIV>");
     EXPECT_EQ(cells[0].GetAttribute(kCaretMark), L"caret");
 }
 
@@ -227,7 +228,7 @@ TEST(TableEdit, EveryCommandAtEveryCellOfOddTables)
                 const plat::html::Element row = CHtmlCellWrap(cell).GetRow().GetElement();
                 for (const plat::html::Element& e : tagged)
                 {
-                    const std::wstring text = TrimBlank(e.InnerText());
+                    const std::wstring text = plat::Trim(e.InnerText());
                     if (e.InnerHtml().find(L"<TABLE") != std::wstring::npos)
                         continue; // its own cells are checked
                     bool inRow = false;

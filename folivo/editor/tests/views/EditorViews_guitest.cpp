@@ -38,6 +38,7 @@
 #include "platform/ui/TablePrintout.h"
 #include "platform/ui/CommandIds.h"
 #include "testsupport/Shot.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -71,8 +72,7 @@ struct EditorBook
 
     EditorBook()
     {
-        dir = fs::temp_directory_path() / ("folivo_editor_guitest_" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        dir = testfolder::FreshTestDir();
         fs::create_directories(dir / "current_data");
         frame = new wxFrame(nullptr, wxID_ANY, "Folivo editor", wxPoint(0, 0), wxSize(900, 700));
         tabs = new CTabbedViewView(frame, &app.m_nEditorMode, {});

@@ -13,6 +13,7 @@
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -56,15 +57,13 @@ struct PasteEditor : FakeEditor
 template <class Shell>
 struct PasteWith
 {
-    fs::path dir = fs::temp_directory_path() / "folivo_rtfpaste_test";
+    fs::path dir = testfolder::FreshTestDir();
     CAppState app;
     Shell shell;
     PasteEditor editor;
     std::unique_ptr<CBookEngine> engine;
     PasteWith()
     {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         engine = std::make_unique<CBookEngine>(app, shell, editor, Wide(dir));
         editor.html.html = L"<div>page</div>";
     }

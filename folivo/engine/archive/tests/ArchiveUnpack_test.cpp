@@ -2,6 +2,7 @@
 // project open, the JAR import, the help decompiler hh).
 #include "folivo/engine/archive/ArchiveUnpack.h"
 #include "platform/codepage/CodePage.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,7 @@ TEST(ArchiveUnpack, RefusalsOfTheListedArchive)
 // The listing comes from 7-Zip itself, and a file that is no archive is unreadable.
 TEST(ArchiveUnpack, ListsWithSevenZip)
 {
-    const fs::path dir = fs::temp_directory_path() / ("archive-unpack-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     fs::create_directories(dir / "in");
     std::ofstream(dir / "in" / "页.htm") << std::string(5000, 'x');
     plat::ProcessSpec make;

@@ -2,6 +2,7 @@
 // every form of archive 7za makes, and must leave to 7za what it does not read.
 #include "folivo/engine/archive/ArchiveUnpack.h"
 #include "folivo/engine/archive/SevenZipHeader.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testfolder::WriteFile;
 
 std::string ReadFile(const fs::path& path)
 {
@@ -86,8 +83,7 @@ class SevenZipHeaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("sevenzip-header-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
+        m_dir = testfolder::FreshTestDir();
         const fs::path in = m_dir / "in";
         WriteFile(in / "dic_info.xml", "<book_info/>");
         WriteFile(in / "第一章.htm", std::string(3000, 'a'));

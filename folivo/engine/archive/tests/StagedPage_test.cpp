@@ -2,7 +2,7 @@
 // at the top of the staging folder, a copy below it, and nothing for a page
 // that needs its job.
 #include "folivo/engine/archive/StagedPage.h"
-#include "folivo/engine/archive/tests/FreshDir.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ PageFiles MakePages(const fs::path& dir, int count, bool (*job)(int))
 
 TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
 {
-    const fs::path dir = FreshDir("staged-cases");
+    const fs::path dir = testfolder::FreshTestDir("staged-cases");
     const fs::path project = dir / "current_data";
     const fs::path staging = dir / "fvb";
     fs::create_directories(staging);
@@ -123,7 +123,7 @@ TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
 // may be another name of a file outside the staging folder.
 TEST(StagedPage, ReplacesWhatHadTheNameBelowTheTop)
 {
-    const fs::path dir = FreshDir("staged-replace");
+    const fs::path dir = testfolder::FreshTestDir("staged-replace");
     const fs::path staging = dir / "fvb";
     Write(dir / "current_data" / "1.htm", "final page");
     Write(dir / "outside.htm", "keep me");
@@ -139,7 +139,7 @@ TEST(StagedPage, ReplacesWhatHadTheNameBelowTheTop)
 
 TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
 {
-    const PageFiles files = MakePages(FreshDir("staged-many"), 200, [](int i) { return i % 3 == 0; });
+    const PageFiles files = MakePages(testfolder::FreshTestDir("staged-many"), 200, [](int i) { return i % 3 == 0; });
     const fs::path& staging = files.staging;
     const std::vector<fs::path>& sources = files.sources;
     const std::vector<fs::path>& targets = files.targets;
@@ -170,7 +170,7 @@ TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
 // the pages is over; a stager left without Finish still ends its threads.
 TEST(StagedPage, StagerBeginsWithTheFirstPageAdded)
 {
-    const PageFiles files = MakePages(FreshDir("staged-stager"), 3, [](int i) { return i == 1; });
+    const PageFiles files = MakePages(testfolder::FreshTestDir("staged-stager"), 3, [](int i) { return i == 1; });
     const fs::path& staging = files.staging;
     const std::vector<fs::path>& sources = files.sources;
     const std::vector<fs::path>& targets = files.targets;

@@ -1,7 +1,7 @@
 // The work folders of the save and the help book, and their deletion after
 // the command that made them has returned.
 #include "folivo/engine/archive/FolderRemover.h"
-#include "folivo/engine/archive/tests/FreshDir.h"
+#include "testsupport/TempFolder.h"
 #include "folivo/engine/archive/WorkFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ int Flags(const fs::path& path)
 
 TEST(WorkFolders, FilesMadeInAWorkFolderKeepNoAccessTimes)
 {
-    const fs::path dir = FreshDir("archive-work");
+    const fs::path dir = testfolder::FreshTestDir("archive-work");
     std::error_code ec;
     MakeWorkFolder(dir / "fvb", ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -58,7 +58,7 @@ TEST(WorkFolders, FilesMadeInAWorkFolderKeepNoAccessTimes)
 
 TEST(WorkFolders, FoldersLeftToDeleteGoBeforeTheRemoverEnds)
 {
-    const fs::path dir = FreshDir("archive-remover");
+    const fs::path dir = testfolder::FreshTestDir("archive-remover");
     for (const char* name : {"chm", "a", "b"})
     {
         fs::create_directories(dir / name / "sub");

@@ -69,7 +69,7 @@ struct ImportFixture
     std::filesystem::path dir;
     CBookEngine engine;
 
-    ImportFixture() : dir(enginetest::FreshDir()), engine(app, shell, editor, Wide(dir))
+    ImportFixture() : dir(testfolder::FreshTestDir()), engine(app, shell, editor, Wide(dir))
     {
         shell.engine = &engine;
         std::filesystem::create_directories(dir / "current_data" / "images");

@@ -5,6 +5,7 @@
 #include "folivo/engine/page/HtmlPage.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +70,7 @@ class PageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-        m_appDir = fs::path(out ? out : "/tmp") / "page" / info->test_suite_name() / info->name();
-        fs::remove_all(m_appDir);
+        m_appDir = testfolder::FreshTestDir();
         fs::create_directories(m_appDir / "current_data");
         m_host = std::make_unique<CountingHost>(plat::Utf8ToWide(m_appDir.string()));
         m_page = std::make_unique<CHtmlPage>(*m_host);

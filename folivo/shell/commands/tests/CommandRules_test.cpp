@@ -7,6 +7,7 @@
 #include "folivo/shell/wizard/PageSets.h"
 
 #include "platform/fs/Path.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -234,9 +235,7 @@ TEST(CommandRules, DroppedFilesWaitForABookName)
 
     // A pipe and an endless device behind a link are said no to; the file
     // dropped with them goes on.
-    const fs::path dir = fs::temp_directory_path() / ("droprules" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = testfolder::FreshTestDir();
     ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir / "zero.txt");
     std::ofstream(dir / "c.txt") << "c";

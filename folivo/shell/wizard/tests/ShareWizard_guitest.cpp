@@ -2,6 +2,7 @@
 // logged-in session: the notice, the share mode with the agreement box, the
 // summary; what is registered for upload afterwards (a row of the upload list
 // and a REQ_UPLOAD record in the upload queue), and nothing after Cancel.
+#include "folivo/shell/tests/TransferListClicks.h"
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
 
@@ -199,25 +200,24 @@ TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
     row.author = L"张三";
     ::UpdateUploadRow(view, row, 0);
     ASSERT_EQ(view->GetRowCount(), 1);
-    // The user shows the upload list and clicks the row.
+    // The user shows the upload list, clicks the row and chooses 共享/上传
+    // from its menu; the wizard that opens is driven to its end.
     ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_UPLOADS));
-    {
-        CTransferListCtrl* list = view->List();
-        const wxRect r = list->GetItemRect(list->RowToItem(0), list->GetColumn(1u));
-        const wxPoint at = list->GetMainWindow()->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-        ClickAt(at.x, at.y);
-        ASSERT_TRUE(xinput::WaitUntil([&] { return view->SelectedRow() == 0; }));
-    }
+    const wxPoint at = listclick::CellPoint(*view, 0, 1);
+    ClickAt(at.x, at.y);
+    ASSERT_TRUE(xinput::WaitUntil([&] { return view->SelectedRow() == 0; }));
 
     Script script({
+        [at] { ClickAt(at.x, at.y, 3); },
+        Until([] { return xinput::MenuWatch::Get().MenuOpen(); }),
+        [] { Xdo("key --delay 100 Down Return"); },
         WaitFor<CBookSharePage1>(),
         [] { Click(ActivePage<CBookSharePage1>()->m_choices[2]); },
         [] { Click(Wizard()->NextButton()); },
         WaitFor<CBookSharePage2>(),
         [] { Click(Wizard()->FinishButton()); },
     });
-    view->OnShareUpload();
-    EXPECT_TRUE(script.Done());
+    ASSERT_TRUE(xinput::WaitUntil([&] { return script.Done() && !ModalDialog(); }));
     wxtest::Pump();
 
     EXPECT_EQ(app.m_nShareMode, 2);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs/AppDir.h"
+#include "testsupport/TempFolder.h"
 
 namespace
 {
@@ -45,9 +46,7 @@ void Write(const fs::path& file, const std::string& text)
 
 fs::path Project(const char* name, bool withSecondPage)
 {
-    const char* out = std::getenv("FOLIVO_TEST_OUTPUT");
-    const fs::path dir = fs::path(out ? out : "/tmp") / "hhc" / name;
-    fs::remove_all(dir);
+    const fs::path dir = testfolder::FreshTestDir(name);
     Write(dir / "chm/0.htm", "<html><body>start</body></html>");
     if (withSecondPage)
         Write(dir / "chm/1.htm", "<html><body><img src=\"/images/p.gif\"></body></html>");

@@ -42,6 +42,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 #include "testsupport/Shot.h"
+#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace enginetest;
@@ -97,8 +98,7 @@ struct FrameBook
     {
         // A folder of this process's own: runs of other build trees on the
         // same machine must not empty it under this one.
-        dir = fs::temp_directory_path() / ("folivo_editorframe_guitest_" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        dir = testfolder::FreshTestDir();
         fs::create_directories(dir / "current_data");
         frame = new wxFrame(nullptr, wxID_ANY, "Folivo editor frame", wxPoint(0, 0), wxSize(1000, 760));
         split = new CSplitFrame(frame, &app.m_nEditorMode, {});

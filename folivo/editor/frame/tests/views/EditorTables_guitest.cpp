@@ -35,6 +35,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/Prompt.h"
 #include "testsupport/Shot.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 using namespace editor::tables;
@@ -231,7 +232,7 @@ struct EditorPage
             std::wstring cells;
             for (const plat::html::Element& c : CHtmlRowWrap(r).GetCells())
             {
-                std::wstring text = editor::TrimBlank(c.InnerText());
+                std::wstring text = plat::Trim(c.InnerText());
                 cells += (cells.empty() ? L"" : L",") + (text.empty() ? L"_" : text);
                 const int span = CHtmlCellWrap(c).GetColSpan();
                 if (span > 1)
@@ -277,7 +278,7 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
         plat::html::Element table = doc->ByTagName(L"TABLE")[0];
         EXPECT_EQ(table.GetAttribute(L"border"), L"1");
         EXPECT_EQ(table.GetAttribute(L"cellpadding"), L"3");
-        EXPECT_NE(editor::TrimBlank(doc->Body().InnerText()).find(L"before the table"), std::wstring::npos);
+        EXPECT_NE(plat::Trim(doc->Body().InnerText()).find(L"before the table"), std::wstring::npos);
     }
 
     // The caret waits in the first cell; text typed into two cells.
