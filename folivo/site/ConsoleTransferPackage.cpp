@@ -7,6 +7,7 @@
 #include "folivo/engine/archive/ZipPack.h"
 #include "folivo/site/ConsoleTransfer.h"
 #include "folivo/site/TransferThread.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/text/TextParts.h"
 

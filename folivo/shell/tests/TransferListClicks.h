@@ -15,9 +15,9 @@ namespace listclick
 {
 
 // The screen point of the middle of a cell of a shown list.
-inline wxPoint CellPoint(CTransferListsView& view, int row, int column)
+inline wxPoint CellPoint(folivo::CTransferListsView& view, int row, int column)
 {
-    CTransferListCtrl* list = view.List();
+    folivo::CTransferListCtrl* list = view.List();
     const wxRect r =
         list->GetItemRect(list->RowToItem(row), list->GetColumn(static_cast<unsigned>(column)));
     // The rectangle is in the coordinates of the rows' own window.
@@ -25,7 +25,7 @@ inline wxPoint CellPoint(CTransferListsView& view, int row, int column)
 }
 
 // A screen point of the list below its last row, where a click meets no row.
-inline wxPoint BelowTheRows(CTransferListsView& view)
+inline wxPoint BelowTheRows(folivo::CTransferListsView& view)
 {
     wxWindow* rows = view.List()->GetMainWindow();
     const wxSize size = rows->GetClientSize();
@@ -46,7 +46,7 @@ inline void ChooseFromMenuAt(wxPoint at, int item)
 
 // Clicks the row, so that it is the selected one, and chooses item `item` of
 // its context menu.
-inline void ChooseFromRowMenu(CTransferListsView& view, int row, int item)
+inline void ChooseFromRowMenu(folivo::CTransferListsView& view, int row, int item)
 {
     ASSERT_TRUE(xinput::Click(CellPoint(view, row, 1)));
     ASSERT_TRUE(xinput::WaitUntil([&] { return view.SelectedRow() == row; }))

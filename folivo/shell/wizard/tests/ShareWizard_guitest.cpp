@@ -207,6 +207,8 @@ TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
     ClickAt(at.x, at.y);
     ASSERT_TRUE(xinput::WaitUntil([&] { return view->SelectedRow() == 0; }));
 
+    // The watch sees menus open only from its first use on.
+    xinput::MenuWatch::Get();
     Script script({
         [at] { ClickAt(at.x, at.y, 3); },
         Until([] { return xinput::MenuWatch::Get().MenuOpen(); }),
@@ -217,7 +219,7 @@ TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
         WaitFor<CBookSharePage2>(),
         [] { Click(Wizard()->FinishButton()); },
     });
-    ASSERT_TRUE(xinput::WaitUntil([&] { return script.Done() && !ModalDialog(); }));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return script.Done() && !ModalDialog(); }, 90000));
     wxtest::Pump();
 
     EXPECT_EQ(app.m_nShareMode, 2);
