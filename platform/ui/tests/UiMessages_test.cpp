@@ -80,7 +80,9 @@ TEST_F(ConsoleApp, SentMessageWaitsForTheHandlerAndReturnsItsResult)
                      EXPECT_TRUE(plat::ui::IsUiThread());
                      // A worker's send is still waiting while its handler runs.
                      if (++handled == 1)
+                     {
                          EXPECT_FALSE(done) << "a send must wait for the UI thread";
+                     }
                      *reinterpret_cast<int*>(w) = 42; // the sender's variable is still alive
                      return 7;
                  });

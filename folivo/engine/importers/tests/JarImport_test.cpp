@@ -95,14 +95,16 @@ TEST(JarImport, LinksAndBombsAreRefusedAndNothingIsWritten)
              WriteBytes(src / "1", Utf16(L"第一章的内容，足够长的一段文字。"));
              fs::create_symlink("/etc/passwd", src / "2");
          },
-         {"-snl"}},
-        {"not an archive", [](const fs::path& src) { WriteBytes(src / "1", "plain"); }, {"-tzip"}},
+         {"-snl"},
+         {}},
+        {"not an archive", [](const fs::path& src) { WriteBytes(src / "1", "plain"); }, {"-tzip"}, {}},
         {"bomb",
          [](const fs::path& src)
          {
              WriteBytes(src / "1", Utf16(L"第一章的内容，足够长的一段文字。"));
              WriteBytes(src / "2", std::string(40u * 1024 * 1024, '\0'));
          },
+         {},
          {}},
         // Listed fine, but 7za stops on the chapter's CRC: a partial unpack
         // must not pass for the book.
