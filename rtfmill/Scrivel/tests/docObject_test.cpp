@@ -224,7 +224,9 @@ TEST(Objects, PictureFilesBecomeJpegOrBitmapMetafileObjects)
         ASSERT_TRUE(io.ioBitmapBuffer);
         EXPECT_EQ(io.ioBitmapSource, m.source);
         if (m.wide)
+        {
             EXPECT_EQ(io.ioBitmap.bdPixelsWide, m.wide);
+        }
         docObjectClean(&io);
     }
 }
