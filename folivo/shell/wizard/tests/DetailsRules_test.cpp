@@ -417,7 +417,9 @@ TEST_F(DetailsRulesTest, UmdCoverIsGifOrJpeg)
         const auto refusal = CheckDetails(in);
         EXPECT_EQ(!refusal, r.umd);
         if (refusal)
+        {
             EXPECT_EQ(refusal->focus, Field::Cover);
+        }
     }
     EXPECT_FALSE(CheckCoverForKind(L"", BOOK_UMD));
 }
