@@ -8,8 +8,10 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "platform/fs/PrintFile.h"
+#include "folivo/engine/makers/BlogBook.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
+#include "folivo/engine/makers/TxtBook.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -32,11 +34,7 @@ const wchar_t kCloseWordText[] =
 
 bool CBookEngine::DeliverMadeFile(const std::wstring& source, const std::wstring& target)
 {
-    std::wstring error;
-    if (makers::ReplaceTarget(Resolve(source), Resolve(target), &error))
-        return true;
-    m_shell.ShowMessage(error);
-    return false;
+    return makers::DeliverMadeFile(Resolve(source), Resolve(target), m_shell);
 }
 
 bool CBookEngine::MakeBook()
@@ -153,8 +151,10 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     {
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, 0);
-        return MakeTxtBook(pages, book.m_strBookName, book.m_strAuthor, m_site->UserName(),
-                           book.m_strRemark, madeFile, m_app.m_nTxtEncoding);
+        const makers::TxtBookHead head{book.m_strBookName, book.m_strAuthor, m_site->UserName(),
+                                       book.m_strRemark};
+        return makers::CTxtBook(m_programDir, m_pageJobs, m_shell)
+            .Make(pages, head, madeFile, m_app.m_nTxtEncoding, m_app.m_nTxtTitleMode == 0);
     }
     case BOOK_UMD:
     {
@@ -189,7 +189,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, kJobDataFolderPage);
         if (kind == BOOK_BLOG)
-            return MakeBlog(pages, false, false);
+            return makers::CBlogBook(m_programDir, m_pageJobs, m_shell).MakeBook(pages, madeFile);
         if (!m_kindMakers.writeWordCatalogue)
             return notBuilt();
         if (kind == BOOK_WORD)
@@ -232,6 +232,14 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     default:
         return true;
     }
+}
+
+bool CBookEngine::MakeOnlineReadPackage(std::wstring& name)
+{
+    if (!m_shell.FindCataloguePane())
+        return false;
+    return makers::CBlogBook(m_programDir, m_pageJobs, m_shell)
+        .MakeOnlineReadPackage(name, [this] { SaveCatalogueXml(L"online_read"); });
 }
 
 bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
