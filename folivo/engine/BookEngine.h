@@ -326,19 +326,6 @@ public:
     // 2), or fetches the friends and runs the share dialog (mode 0). 0 only
     // when the friends could not be fetched; a cancelled wizard gives 1.
     int ShareBook(CTransferRecord& record);
-    // Prepares html_zip for an HTML book: the folders, the chm_temp page
-    // folders, the index page logo.htm and the tree script. false for an
-    // empty catalogue (html_zip stays as it was) or when a file could not be
-    // written.
-    bool MakeHtmlBook(const std::wstring& savePath, const std::wstring& fileName,
-                      const std::wstring& bookName);
-    bool WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent, std::wstring& script,
-                              std::wstring& index);
-    // Writes the help project into chm: the pages, the cover, 0.htm, the
-    // contents file and the project file. false for an empty catalogue or
-    // when a file could not be written.
-    bool MakeChmProject(const std::wstring& saveFolder, const std::wstring& fileName,
-                        const std::wstring& bookName);
     // The online-read package in online_temp (makers/BlogBook.h), with the
     // catalogue for reading online; `name` gets its file name. true when the
     // package was written.
@@ -510,7 +497,6 @@ private:
     std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).
-    bool MakeChmBook(const std::wstring& madeFile);
     bool MakeKindBook(int kind, const std::wstring& madeFile);
     bool PublishBook(int kind, const std::wstring& madeFile);
     void AddUploadRow(int kind, const std::wstring& madeFile);

@@ -9,6 +9,8 @@
 #include "folivo/engine/BookEngine.h"
 #include "platform/fs/PrintFile.h"
 #include "folivo/engine/makers/BlogBook.h"
+#include "folivo/engine/makers/ChmBook.h"
+#include "folivo/engine/makers/HtmlBook.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "folivo/engine/makers/TxtBook.h"
@@ -128,7 +130,12 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         return m_kindMakers.makeJar ? m_kindMakers.makeJar() : notBuilt();
     case BOOK_CHM:
-        return MakeChmBook(madeFile);
+    {
+        const makers::ChmBookInfo info{book.m_strBookName, book.m_strAuthor, book.m_strRemark,
+                                       book.m_strCover, m_site->UserName()};
+        return makers::CChmBook(m_programDir, m_catalogue, m_pageJobs, m_shell)
+            .Make(madeFile, info, m_leftovers, m_fetchOptions);
+    }
     case BOOK_HTML:
     {
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
@@ -137,7 +144,8 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         std::error_code ec;
         fs::create_directories(Resolve(staging), ec);
         const bool made =
-            MakeHtmlBook(book.m_strSavePath, book.m_strFileName, book.m_strBookName) &&
+            makers::CHtmlBook(m_programDir, m_catalogue)
+                .WriteIndex(book.m_strBookName, book.m_strRemark) &&
             ZipHtmlBook(m_programDir + L"/" + staging, book.m_strFileName, book.m_strBookName);
         // The archive is offered only when it was made and delivered.
         const bool delivered =
