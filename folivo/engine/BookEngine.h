@@ -310,12 +310,8 @@ public:
     void SetSiteServices(ISiteServices* site) { m_site = site ? site : &m_noSite; }
     // The makers of the kinds built in modules of their own (tests put fakes).
     CKindMakers& KindMakers() { return m_kindMakers; }
-    // Word and PDF books (makers/WordBook.cpp, makers/PdfBook.cpp). Writes the
-    // book job for Docpilot into wordic.txt (mode 2 Word book, 1 PDF) and runs
-    // Docpilot; the page list is used up. false only when that failed on the way.
-    bool WriteWordCatalogue(std::list<std::wstring>& pages, int mode);
     // Turns the print file that Docpilot left into the PDF at the record's
-    // file_path through Ghostscript; the print file is deleted on every path.
+    // file_path (makers/PdfBook.h); the print file is deleted on every path.
     bool ConvertPsToPdf(const CTransferRecord& record);
     // Makes the book of the kind in the book settings and offers to publish
     // it. false when the kind is unknown, the Word prompt was declined or a
