@@ -384,12 +384,6 @@ public:
     // does it when it is made).
     void InstallJarUmdMakers();
 
-    // ---- UMD import (importers/UmdImport.cpp) ----
-    // The chapters of a UMD book as pages current_data/<pageNumber>.htm, ...
-    // (pageNumber advances); one title per page appended to `titles`. false,
-    // with a message and nothing written, when the book cannot be read.
-    bool ImportUmd(std::vector<std::wstring>& titles, const std::wstring& umdPath, int& pageNumber);
-
     IShellServices& Shell() { return m_shell; }
 
     int m_nCurrentEntryId = 0;
