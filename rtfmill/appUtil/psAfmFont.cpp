@@ -42,6 +42,8 @@ void afmFontInfoClean(AfmFontInfo* afi)
         free(afi->afiMetrics[i].acmKernPairs);
     }
     free(afi->afiMetrics);
+    free(afi->afiKerningFile);
+    free(afi->afiKerningOffsets);
     afmFontInfoInit(afi);
 }
 
@@ -292,6 +294,8 @@ int psCalculateStringExtents(Rect* extents, const unsigned char* bytes, int leng
         APP_LOG(afi->afiFullName, encoding, ENCODINGps_COUNT_);
         return -1;
     }
+    if (withKerning)
+        psAfmLoadKerning(afi);
     if (encoding >= 0)
     {
         if (!afi->afiEncodings[encoding].pecSupported)

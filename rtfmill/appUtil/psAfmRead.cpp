@@ -2,7 +2,9 @@
 // needs; files with vertical metrics or mapping schemes are refused whole.
 #include "appUtil/appLog.h"
 #include "appUtil/psAfm.h"
+#include "appUtil/sioFileio.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -541,7 +543,7 @@ int afmKernPairLine(AfmFontInfo* afi, KernGlyphIndex& index,
     return 0;
 }
 
-int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+int afmKernPairsSection(SioInputStream* sis, AfmFontInfo* afi)
 {
     KernGlyphIndex index;
     index.byName.reserve(afi->afiMetricCount);
@@ -564,6 +566,39 @@ int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
         }
         if (afmKernPairLine(afi, index, input))
             return -1;
+    }
+    APP_LOG(AFMlenLINE);
+    return -1;
+}
+
+// Passes over a pair section, keeping where it starts, when the pairs are read
+// at their first use; else reads it.
+int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+{
+    if (!afi->afiKerningFile)
+        return afmKernPairsSection(sis, afi);
+    long offset = sis->sisBytesRead - (sis->sisN > 0 ? sis->sisN : 0);
+    long* offsets = static_cast<long*>(
+        realloc(afi->afiKerningOffsets, (afi->afiKerningOffsetCount + 1) * sizeof(long)));
+    if (!offsets)
+    {
+        APP_LOG(afi->afiKerningOffsetCount, offsets);
+        return -1;
+    }
+    afi->afiKerningOffsets = offsets;
+    offsets[afi->afiKerningOffsetCount++] = offset;
+    char input[AFMlenLINE + 1];
+    while (afmReadLine(input, sis))
+    {
+        if (!strncmp(input, "EndKernPairs", 12))
+        {
+            if (!onlySpace(input + 12))
+            {
+                APP_LOG(input);
+                return -1;
+            }
+            return 0;
+        }
     }
     APP_LOG(AFMlenLINE);
     return -1;
@@ -642,4 +677,96 @@ int psAfmRead(SioInputStream* sis, AfmFontInfo* afi)
         return -1;
     }
     return 0;
+}
+
+int psAfmReadFile(const char* fileName, AfmFontInfo* afi)
+{
+    SioInputStream* sis = sioFileInputCreate(fileName);
+    if (!sis)
+    {
+        APP_LOG(fileName, sis);
+        return -1;
+    }
+    afi->afiKerningFile = strdup(fileName);
+    if (!afi->afiKerningFile)
+    {
+        APP_LOG(fileName, afi->afiKerningFile);
+        sioInputClose(sis);
+        return -1;
+    }
+    int res = psAfmRead(sis, afi);
+    sioInputClose(sis);
+    if (afi->afiKerningOffsetCount == 0)
+    {
+        free(afi->afiKerningFile);
+        afi->afiKerningFile = nullptr;
+    }
+    return res;
+}
+
+namespace
+{
+void dropKerning(AfmFontInfo* afi)
+{
+    for (int i = 0; i < afi->afiMetricCount; i++)
+    {
+        free(afi->afiMetrics[i].acmKernPairs);
+        afi->afiMetrics[i].acmKernPairs = nullptr;
+        afi->afiMetrics[i].acmKernPairCount = 0;
+    }
+}
+
+int readKerning(AfmFontInfo* afi)
+{
+    SioInputStream* sis = sioFileInputCreate(afi->afiKerningFile);
+    if (!sis)
+    {
+        APP_LOG(afi->afiKerningFile, sis);
+        return -1;
+    }
+    long at = 0;
+    int res = 0;
+    for (int s = 0; s < afi->afiKerningOffsetCount && !res; s++)
+    {
+        unsigned char skipped[SIOsizBUF];
+        while (at < afi->afiKerningOffsets[s] && !res)
+        {
+            int todo = static_cast<int>(
+                std::min<long>(afi->afiKerningOffsets[s] - at, static_cast<long>(sizeof skipped)));
+            int done = sioInputReadBytes(sis, skipped, todo);
+            at += done;
+            if (done < todo)
+            {
+                APP_LOG(afi->afiKerningFile, at);
+                res = -1;
+            }
+        }
+        if (!res)
+            res = afmKernPairsSection(sis, afi);
+        at = sis->sisBytesRead - (sis->sisN > 0 ? sis->sisN : 0);
+    }
+    sioInputClose(sis);
+    return res;
+}
+} // namespace
+
+int psAfmLoadKerning(const AfmFontInfo* font)
+{
+    if (!font || !font->afiKerningFile)
+        return 0;
+    // The pairs belong to the font whatever the caller may change: filling
+    // them in is no change of the font.
+    AfmFontInfo* afi = const_cast<AfmFontInfo*>(font);
+    int res = readKerning(afi);
+    if (res)
+    {
+        APP_LOG(afi->afiKerningFile, res);
+        dropKerning(afi);
+    }
+    free(afi->afiKerningFile);
+    free(afi->afiKerningOffsets);
+    afi->afiKerningFile = nullptr;
+    afi->afiKerningOffsets = nullptr;
+    afi->afiKerningOffsetCount = 0;
+    return res;
 }

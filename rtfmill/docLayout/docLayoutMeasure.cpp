@@ -91,6 +91,27 @@ std::unordered_map<const AfmFontInfo*, FaceGlyphs>& faceGlyphs()
     return faces;
 }
 
+// The glyphs of a face; a line measures word after word in one face, so the
+// last face is kept at hand. The kerning pairs of the face are read here,
+// before anything asks whether a glyph has any.
+FaceGlyphs& glyphsOfFace(const AfmFontInfo* afi)
+{
+    static const AfmFontInfo* lastFace;
+    static FaceGlyphs* lastGlyphs;
+    if (afi != lastFace || !lastGlyphs)
+    {
+        auto found = faceGlyphs().find(afi);
+        if (found == faceGlyphs().end())
+        {
+            psAfmLoadKerning(afi);
+            found = faceGlyphs().emplace(afi, FaceGlyphs()).first;
+        }
+        lastFace = afi;
+        lastGlyphs = &found->second;
+    }
+    return *lastGlyphs;
+}
+
 int lookUpGlyph(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
 {
     if (fg.byName.empty())
@@ -644,7 +665,7 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
     int pos = 0;
     if (!cjk.tried)
         loadCjk();
-    FaceGlyphs* fg = afi ? &faceGlyphs()[afi] : nullptr;
+    FaceGlyphs* fg = afi ? &glyphsOfFace(afi) : nullptr;
     while (pos < length)
     {
         unsigned c = docUtf8Next(text, length, &pos);
