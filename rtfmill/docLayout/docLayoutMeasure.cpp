@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +75,25 @@ struct KernAfter
 // Characters below this go through a plain array instead of the map.
 const unsigned directChars = 0x3000;
 
+// A text measured in thousandths of the size: the advance, where the ink
+// ends on the right, and the highest and lowest ink.
+struct TextUnits
+{
+    long long advance = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Looked up by the text itself, without a copy of it for each look-up.
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// Texts longer than this are seldom measured twice; a document of a few
+// words repeated endlessly must not fill the memory.
+const int wordMostBytes = 48;
+const size_t wordsMostCount = 200000;
+
 // The glyph of each character in one face, looked up once.
 struct FaceGlyphs
 {
@@ -81,6 +101,9 @@ struct FaceGlyphs
     std::unordered_map<unsigned, int> byChar;
     std::vector<int> direct; // -2: not looked up yet
     std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
+    // Words measured before: a line is measured word by word, again when it
+    // is printed, and the same words come back all through a document.
+    std::unordered_map<std::string, TextUnits, TextHash, std::equal_to<>> words;
 };
 
 // Made at the first use, so that a run that measures nothing (a conversion to
@@ -657,29 +680,31 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
     return aff->affFaceCount > 0 ? aff->affFaces[0].aftFontInfo : nullptr;
 }
 
-int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
-                         const AfmFontInfo* afi)
+namespace
 {
-    long long advance = 0, right = 0, top = 0, bottom = 0;
+TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text, int length)
+{
+    TextUnits u;
     int previousGlyph = -1;
     int pos = 0;
-    if (!cjk.tried)
-        loadCjk();
-    FaceGlyphs* fg = afi ? &glyphsOfFace(afi) : nullptr;
     while (pos < length)
     {
-        unsigned c = docUtf8Next(text, length, &pos);
+        unsigned c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x80)
+            pos++;
+        else
+            c = docUtf8Next(text, length, &pos);
         int g = fg ? glyphOfChar(*fg, afi, c) : -1;
         if (g >= 0)
         {
             const AfmCharMetric* acm = &afi->afiMetrics[g];
             if (previousGlyph >= 0 && afi->afiMetrics[previousGlyph].acmKernPairCount > 0)
-                advance += kernBetween(*fg, afi, previousGlyph, g);
+                u.advance += kernBetween(*fg, afi, previousGlyph, g);
             if (c != ' ')
-                right = advance + acm->acmBBox[2];
-            top = std::max<long long>(top, acm->acmBBox[3]);
-            bottom = std::min<long long>(bottom, acm->acmBBox[1]);
-            advance += acm->acmWX;
+                u.right = u.advance + acm->acmBBox[2];
+            u.top = std::max<long long>(u.top, acm->acmBBox[3]);
+            u.bottom = std::min<long long>(u.bottom, acm->acmBBox[1]);
+            u.advance += acm->acmWX;
             previousGlyph = g;
             continue;
         }
@@ -688,21 +713,48 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
             continue;
         int w = cjkWidth(c);
         if (c != ' ' && c != 0x3000)
-            right = advance + w;
-        top = std::max<long long>(top, cjk.ascent);
-        bottom = std::min<long long>(bottom, cjk.descent);
-        advance += w;
+            u.right = u.advance + w;
+        u.top = std::max<long long>(u.top, cjk.ascent);
+        u.bottom = std::min<long long>(u.bottom, cjk.descent);
+        u.advance += w;
     }
+    return u;
+}
+} // namespace
+
+int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
+                         const AfmFontInfo* afi)
+{
+    if (!cjk.tried)
+        loadCjk();
+    FaceGlyphs* fg = afi ? &glyphsOfFace(afi) : nullptr;
+    TextUnits u;
+    if (fg && length > 0 && length <= wordMostBytes)
+    {
+        std::string_view word(text, length);
+        auto found = fg->words.find(word);
+        if (found != fg->words.end())
+            u = found->second;
+        else
+        {
+            u = measureUnits(fg, afi, text, length);
+            if (fg->words.size() >= wordsMostCount)
+                fg->words.clear();
+            fg->words.emplace(word, u);
+        }
+    }
+    else
+        u = measureUnits(fg, afi, text, length);
     if (ink)
     {
         ink->rectX0 = 0;
-        ink->rectX1 = static_cast<int>(right * sizeTwips / 1000);
-        ink->rectY0 = static_cast<int>(bottom * sizeTwips / 1000);
-        ink->rectY1 = static_cast<int>(top * sizeTwips / 1000);
+        ink->rectX1 = static_cast<int>(u.right * sizeTwips / 1000);
+        ink->rectY0 = static_cast<int>(u.bottom * sizeTwips / 1000);
+        ink->rectY1 = static_cast<int>(u.top * sizeTwips / 1000);
     }
     // Rounded to the nearest twip, so that the widths of the words of a line
     // add up to the width of the line as one string.
-    return static_cast<int>((advance * sizeTwips + (advance >= 0 ? 500 : -500)) / 1000);
+    return static_cast<int>((u.advance * sizeTwips + (u.advance >= 0 ? 500 : -500)) / 1000);
 }
 
 unsigned docLayoutUpperCase(unsigned c)

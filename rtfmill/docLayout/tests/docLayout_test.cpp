@@ -216,6 +216,41 @@ TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山水", 6, 240, afi), 480);
 }
 
+// Words are measured once per face and kept: the same word in another face
+// or at another size is not the kept width, and the face's kerning pairs
+// (read from its metrics file at its first use) take part.
+TEST(DocLayout, MeasuredWordsKeepTheirFaceSizeAndKerning)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    ta.taFontSizeHalfPoints = 24;
+    const AfmFontInfo* roman = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ta.taFontIsBold = 1;
+    const AfmFontInfo* bold = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ASSERT_NE(roman, nullptr);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(roman, bold);
+
+    // At 1000 twips a unit of the metrics is a twip.
+    int a = docLayoutMeasureText(nullptr, "A", 1, 1000, roman);
+    int v = docLayoutMeasureText(nullptr, "V", 1, 1000, roman);
+    int av = docLayoutMeasureText(nullptr, "AV", 2, 1000, roman);
+    EXPECT_LT(av, a + v);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "AV", 2, 1000, roman), av);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "AV", 2, 2000, roman), 2 * av);
+    int wave = docLayoutMeasureText(nullptr, "Wave", 4, 1000, roman);
+    EXPECT_GT(docLayoutMeasureText(nullptr, "Wave", 4, 1000, bold), wave);
+    // Ink as well as advance: a size's ink is its own.
+    Rect small, large;
+    docLayoutMeasureText(&small, "AV", 2, 1000, roman);
+    docLayoutMeasureText(&large, "AV", 2, 2000, roman);
+    EXPECT_EQ(large.rectY1, 2 * small.rectY1);
+    EXPECT_EQ(large.rectX1, 2 * small.rectX1);
+}
+
 TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
 {
     // Nimbus Roman's OpenType file gives 683 + 317 and a line gap of 200:
