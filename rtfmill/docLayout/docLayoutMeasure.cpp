@@ -617,7 +617,18 @@ void docLayoutCjkLineMetrics(int* ascent, int* descent, int* gap)
 
 int docLayoutCjkNameIsSans(const char* name)
 {
-    return nameIsSans(name);
+    // Asked for every piece of Chinese text that is printed, nearly always
+    // with the name asked for before.
+    static std::string lastName;
+    static bool lastSans = false;
+    if (!name)
+        return 0;
+    if (lastName != name)
+    {
+        lastName = name;
+        lastSans = nameIsSans(name);
+    }
+    return lastSans;
 }
 
 const char* docLayoutCjkSansFontFile(int* index)
