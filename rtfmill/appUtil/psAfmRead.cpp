@@ -309,6 +309,44 @@ const char* skipSpace(const char* p)
     return p;
 }
 
+// A decimal of at most 9 digits, as strtol() reads it; false for anything
+// else (left to strtol()).
+bool shortDecimal(long* value, const char* from, char** past)
+{
+    const char* p = from;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    const char* digits = p;
+    long n = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 9)
+        n = 10 * n + (*p++ - '0');
+    if (p == digits || (*p >= '0' && *p <= '9'))
+        return false;
+    *value = negative ? -n : n;
+    *past = const_cast<char*>(p);
+    return true;
+}
+
+// Room for one more metric; the array grows by doubling, its capacity
+// implied by the count (8, then the powers of two).
+bool afmRoomForMetric(AfmFontInfo* afi)
+{
+    int count = afi->afiMetricCount;
+    if (count != 0 && (count < 8 || (count & (count - 1)) != 0))
+        return true;
+    size_t capacity = count == 0 ? 8 : 2 * static_cast<size_t>(count);
+    AfmCharMetric* fresh =
+        static_cast<AfmCharMetric*>(realloc(afi->afiMetrics, capacity * sizeof(AfmCharMetric)));
+    if (!fresh)
+    {
+        APP_LOG(fresh, 0);
+        return false;
+    }
+    afi->afiMetrics = fresh;
+    return true;
+}
+
 // One glyph's line of key and value groups, each ended by ";".
 int afmCharMetricLine(AfmFontInfo* afi, char* input)
 {
@@ -321,12 +359,14 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
         const char* key = b;
         while (*b && !afmSpace((*b)))
             b++;
-        std::string k(key, b - key);
+        std::string_view k(key, b - key);
         b = skipSpace(b);
         char* past = nullptr;
         if (k == "C" || k == "CX")
         {
-            long c = strtol(b, &past, k == "C" ? 10 : 16);
+            long c;
+            if (k.size() == 2 || !shortDecimal(&c, b, &past))
+                c = strtol(b, &past, k == "C" ? 10 : 16);
             if (past == b)
             {
                 APP_LOG(b);
@@ -353,12 +393,14 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
                 goto done;
             }
             free(acm.acmN);
-            acm.acmN = strndup(b, e - b);
+            acm.acmN = static_cast<char*>(malloc(e - b + 1));
             if (!acm.acmN)
             {
                 APP_LOG(acm.acmN);
                 goto done;
             }
+            memcpy(acm.acmN, b, e - b);
+            acm.acmN[e - b] = 0;
             past = const_cast<char*>(e);
         }
         else if (k == "L")
@@ -405,19 +447,13 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
             APP_LOG(afi->afiMetricCount);
             goto done;
         }
-        AfmCharMetric* fresh = static_cast<AfmCharMetric*>(
-            realloc(afi->afiMetrics, (afi->afiMetricCount + 1) * sizeof(AfmCharMetric)));
-        if (!fresh)
-        {
-            APP_LOG(fresh, 0);
+        if (!afmRoomForMetric(afi))
             goto done;
-        }
-        afi->afiMetrics = fresh;
         int index = afi->afiMetricCount++;
-        fresh[index] = acm;
+        afi->afiMetrics[index] = acm;
         afmCharMetricInit(&acm);
-        if (fresh[index].acmC >= 0 && fresh[index].acmC < 256)
-            afi->afiCodeMap[fresh[index].acmC] = static_cast<short>(index);
+        if (afi->afiMetrics[index].acmC >= 0 && afi->afiMetrics[index].acmC < 256)
+            afi->afiCodeMap[afi->afiMetrics[index].acmC] = static_cast<short>(index);
         rval = 0;
     }
 done:
@@ -571,6 +607,36 @@ int afmKernPairsSection(SioInputStream* sis, AfmFontInfo* afi)
     return -1;
 }
 
+// The next byte without taking it, -1 at the end of the input.
+int afmPeek(SioInputStream* sis)
+{
+    if (sis->sisN > 0)
+        return *sis->sisCursor;
+    int c = sioInputRefill(sis);
+    if (c >= 0)
+        sioInputUnget(sis);
+    return c;
+}
+
+// Passes over what afmReadLine would read as one line (up to AFMlenLINE
+// bytes or through the line end) without copying it.
+void afmSkipLine(SioInputStream* sis)
+{
+    int todo = AFMlenLINE;
+    while (todo > 0 && afmPeek(sis) >= 0)
+    {
+        int n = std::min(sis->sisN, todo);
+        const void* end = memchr(sis->sisCursor, '\n', n);
+        if (end)
+            n = static_cast<int>(static_cast<const unsigned char*>(end) - sis->sisCursor) + 1;
+        sis->sisCursor += n;
+        sis->sisN -= n;
+        todo -= n;
+        if (end)
+            return;
+    }
+}
+
 // Passes over a pair section, keeping where it starts, when the pairs are read
 // at their first use; else reads it.
 int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
@@ -588,8 +654,18 @@ int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
     afi->afiKerningOffsets = offsets;
     offsets[afi->afiKerningOffsetCount++] = offset;
     char input[AFMlenLINE + 1];
-    while (afmReadLine(input, sis))
+    for (;;)
     {
+        int first = afmPeek(sis);
+        if (first < 0)
+            break;
+        if (first != 'E')
+        {
+            afmSkipLine(sis);
+            continue;
+        }
+        if (!afmReadLine(input, sis))
+            break;
         if (!strncmp(input, "EndKernPairs", 12))
         {
             if (!onlySpace(input + 12))
