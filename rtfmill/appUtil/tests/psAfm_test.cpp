@@ -366,6 +366,15 @@ TEST(PsAfm, CoversAnEncodingDirectlyOrThroughSynonyms)
     EXPECT_EQ(psFontFindGlyphSynonym(&b.afi, "afii10017"), psFontFindGlyph(&b.afi, "uni0410"));
     EXPECT_EQ(psFontFindGlyphSynonym(&b.afi, "nosuchglyph"), -1);
 
+    // Of two glyphs with one name, the first shows the name's code.
+    FontInfo twice;
+    ASSERT_EQ(readAfmText(&twice.afi, afmWith("", "C -1 ; WX 1 ; N A ;\n" + threeGlyphs +
+                                                      "C -1 ; WX 2 ; N B ;\n")),
+              0);
+    psFontSetEncodings(&twice.afi, 0);
+    EXPECT_EQ(twice.afi.afiEncodings[ENCODINGpsISO_8859_1].pecCodeToGlyph['A'], 0);
+    EXPECT_EQ(twice.afi.afiEncodings[ENCODINGpsISO_8859_1].pecCodeToGlyph['B'], 3);
+
     // A symbol font supports none of the text encodings.
     FontInfo sym;
     EXPECT_EQ(readAfmText(&sym.afi, afmWith("", "C 97 ; WX 600 ; N alpha ;\n")), 0);
