@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-unsigned docUtf8Next(const char* s, int length, int* pos)
+unsigned docUtf8NextMultiByte(const char* s, int length, int* pos)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s) + *pos;
     int left = length - *pos;
@@ -54,12 +54,6 @@ unsigned docUtf8Before(const char* s, int end)
     return docUtf8Next(s, end, &pos);
 }
 
-int docLayoutIsCjk(unsigned c)
-{
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
 
 namespace
 {
@@ -700,11 +694,7 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
     int pos = 0;
     while (pos < length)
     {
-        unsigned c = static_cast<unsigned char>(text[pos]);
-        if (c < 0x80)
-            pos++;
-        else
-            c = docUtf8Next(text, length, &pos);
+        unsigned c = docUtf8Next(text, length, &pos);
         int g = fg ? glyphOfChar(*fg, afi, c) : -1;
         if (g >= 0)
         {
