@@ -104,6 +104,25 @@ int afmNumber(double* value, const char* from, char** past)
 
 int afmInteger(int* value, const char* from, char** past)
 {
+    // Most numbers of the files: a few digits, taken here as plainInteger()
+    // would, without the double.
+    const char* p = from;
+    while (*p == ' ')
+        p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    const char* digits = p;
+    int n = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 9)
+        n = 10 * n + (*p++ - '0');
+    if (p > digits && !(*p >= '0' && *p <= '9') && *p != '.' && *p != 'e' && *p != 'E' &&
+        *p != 'x' && *p != 'X')
+    {
+        *value = negative ? -n : n;
+        *past = const_cast<char*>(p);
+        return 0;
+    }
     double d;
     if (afmNumber(&d, from, past))
         return -1;
