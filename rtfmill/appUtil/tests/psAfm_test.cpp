@@ -240,7 +240,7 @@ TEST(PsAfm, ReadsKerningFromTheFileAtItsFirstUse)
     std::string twice = afmWith("", threeGlyphs, threeKerns);
     twice.insert(twice.find("EndFontMetrics"), "StartKernPairs 1\nKPX B A 7\nEndKernPairs\n");
     files.push_back(writeScratch("afm-long-comment.afm",
-                                 afmWith("Comment " + std::string(600, 'x') + "\n", threeGlyphs,
+                                 afmWith("Comment " + std::string(248, 'x') + "Comment read as a line of its own\n", threeGlyphs,
                                          threeKerns)));
     files.push_back(writeScratch("afm-crlf.afm", crlf));
     files.push_back(writeScratch("afm-twice.afm", twice));
