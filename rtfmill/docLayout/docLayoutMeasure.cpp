@@ -92,7 +92,7 @@ struct TextHash
 // Texts longer than this are seldom measured twice; a document of a few
 // words repeated endlessly must not fill the memory.
 const int wordMostBytes = 48;
-const size_t wordsMostCount = 200000;
+const size_t wordsMostCount = 65536;
 
 // The glyph of each character in one face, looked up once.
 struct FaceGlyphs
