@@ -102,13 +102,10 @@ int afmNumber(double* value, const char* from, char** past)
     return 0;
 }
 
-int afmInteger(int* value, const char* from, char** past)
+// A sign and at most 9 decimal digits at p: the value, and where the digits
+// end; NULL when there are no digits or more than 9.
+const char* shortDigits(const char* p, int* value)
 {
-    // Most numbers of the files: a few digits, taken here as plainInteger()
-    // would, without the double.
-    const char* p = from;
-    while (*p == ' ')
-        p++;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         p++;
@@ -116,10 +113,24 @@ int afmInteger(int* value, const char* from, char** past)
     int n = 0;
     while (*p >= '0' && *p <= '9' && p - digits < 9)
         n = 10 * n + (*p++ - '0');
-    if (p > digits && !(*p >= '0' && *p <= '9') && *p != '.' && *p != 'e' && *p != 'E' &&
-        *p != 'x' && *p != 'X')
+    if (p == digits || (*p >= '0' && *p <= '9'))
+        return nullptr;
+    *value = negative ? -n : n;
+    return p;
+}
+
+int afmInteger(int* value, const char* from, char** past)
+{
+    // Most numbers of the files: a few digits, taken here as plainInteger()
+    // would, without the double.
+    const char* p = from;
+    while (*p == ' ')
+        p++;
+    int n;
+    p = shortDigits(p, &n);
+    if (p && *p != '.' && *p != 'e' && *p != 'E' && *p != 'x' && *p != 'X')
     {
-        *value = negative ? -n : n;
+        *value = n;
         *past = const_cast<char*>(p);
         return 0;
     }
@@ -328,25 +339,6 @@ const char* skipSpace(const char* p)
     return p;
 }
 
-// A decimal of at most 9 digits, as strtol() reads it; false for anything
-// else (left to strtol()).
-bool shortDecimal(long* value, const char* from, char** past)
-{
-    const char* p = from;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        p++;
-    const char* digits = p;
-    long n = 0;
-    while (*p >= '0' && *p <= '9' && p - digits < 9)
-        n = 10 * n + (*p++ - '0');
-    if (p == digits || (*p >= '0' && *p <= '9'))
-        return false;
-    *value = negative ? -n : n;
-    *past = const_cast<char*>(p);
-    return true;
-}
-
 // Room for one more metric; the array grows by doubling, its capacity
 // implied by the count (8, then the powers of two).
 bool afmRoomForMetric(AfmFontInfo* afi)
@@ -384,7 +376,14 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
         if (k == "C" || k == "CX")
         {
             long c;
-            if (k.size() == 2 || !shortDecimal(&c, b, &past))
+            int shortCode;
+            const char* end = k.size() == 1 ? shortDigits(b, &shortCode) : nullptr;
+            if (end)
+            {
+                c = shortCode;
+                past = const_cast<char*>(end);
+            }
+            else
                 c = strtol(b, &past, k == "C" ? 10 : 16);
             if (past == b)
             {
@@ -598,6 +597,26 @@ int afmKernPairLine(AfmFontInfo* afi, KernGlyphIndex& index,
     return 0;
 }
 
+// 1 at the line that ends a pair section, -1 (logged) when more than white
+// space follows its word, else 0.
+int afmEndsPairs(const char* input)
+{
+    if (strncmp(input, "EndKernPairs", 12))
+        return 0;
+    if (!onlySpace(input + 12))
+    {
+        APP_LOG(input);
+        return -1;
+    }
+    return 1;
+}
+
+// Where the stream is in its input: the bytes taken so far.
+long afmStreamOffset(const SioInputStream* sis)
+{
+    return sis->sisBytesRead - (sis->sisN > 0 ? sis->sisN : 0);
+}
+
 int afmKernPairsSection(SioInputStream* sis, AfmFontInfo* afi)
 {
     KernGlyphIndex index;
@@ -610,15 +629,8 @@ int afmKernPairsSection(SioInputStream* sis, AfmFontInfo* afi)
     {
         if (onlySpace(input))
             continue;
-        if (!strncmp(input, "EndKernPairs", 12))
-        {
-            if (!onlySpace(input + 12))
-            {
-                APP_LOG(input);
-                return -1;
-            }
-            return 0;
-        }
+        if (int end = afmEndsPairs(input))
+            return end < 0 ? -1 : 0;
         if (afmKernPairLine(afi, index, input))
             return -1;
     }
@@ -662,7 +674,7 @@ int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
 {
     if (!afi->afiKerningFile)
         return afmKernPairsSection(sis, afi);
-    long offset = sis->sisBytesRead - (sis->sisN > 0 ? sis->sisN : 0);
+    long offset = afmStreamOffset(sis);
     long* offsets = static_cast<long*>(
         realloc(afi->afiKerningOffsets, (afi->afiKerningOffsetCount + 1) * sizeof(long)));
     if (!offsets)
@@ -685,15 +697,8 @@ int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
         }
         if (!afmReadLine(input, sis))
             break;
-        if (!strncmp(input, "EndKernPairs", 12))
-        {
-            if (!onlySpace(input + 12))
-            {
-                APP_LOG(input);
-                return -1;
-            }
-            return 0;
-        }
+        if (int end = afmEndsPairs(input))
+            return end < 0 ? -1 : 0;
     }
     APP_LOG(AFMlenLINE);
     return -1;
@@ -838,7 +843,7 @@ int readKerning(AfmFontInfo* afi)
         }
         if (!res)
             res = afmKernPairsSection(sis, afi);
-        at = sis->sisBytesRead - (sis->sisN > 0 ? sis->sisN : 0);
+        at = afmStreamOffset(sis);
     }
     sioInputClose(sis);
     return res;

@@ -197,15 +197,27 @@ TEST(DocLayout, ChineseLineBreakRule)
     }
 }
 
-TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
+namespace
 {
-    Laid l;
-    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
-    ASSERT_NE(l.bd, nullptr);
+// The face an unbound document font prints with, upright or bold.
+const AfmFontInfo* unboundFace(Laid* l, bool bold)
+{
+    if (!l->bd)
+        l->bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
+    if (!l->bd)
+        return nullptr;
     TextAttribute ta;
     textAttributeInit(&ta);
     ta.taFontSizeHalfPoints = 24;
-    const AfmFontInfo* afi = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ta.taFontIsBold = bold ? 1 : 0;
+    return docLayoutFaceOfAttribute(l->bd, fontList(), &ta);
+}
+} // namespace
+
+TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
+{
+    Laid l;
+    const AfmFontInfo* afi = unboundFace(&l, false);
     ASSERT_NE(afi, nullptr);
     // Latin from the AFM metrics: "W" is wider than "i".
     EXPECT_GT(docLayoutMeasureText(nullptr, "W", 1, 240, afi),
@@ -222,14 +234,8 @@ TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
 TEST(DocLayout, MeasuredWordsKeepTheirFaceSizeAndKerning)
 {
     Laid l;
-    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
-    ASSERT_NE(l.bd, nullptr);
-    TextAttribute ta;
-    textAttributeInit(&ta);
-    ta.taFontSizeHalfPoints = 24;
-    const AfmFontInfo* roman = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
-    ta.taFontIsBold = 1;
-    const AfmFontInfo* bold = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    const AfmFontInfo* roman = unboundFace(&l, false);
+    const AfmFontInfo* bold = unboundFace(&l, true);
     ASSERT_NE(roman, nullptr);
     ASSERT_NE(bold, nullptr);
     ASSERT_NE(roman, bold);
