@@ -259,6 +259,16 @@ void dropEmptyPlaceholder(DocTreeItem* paraBi)
         parts[0].tpStrlen == 0)
         parts.clear();
 }
+// Whether the paragraph's last particule is a word of the attribute that
+// ends at stroff without its spaces yet.
+bool continuesWord(const DocTreeItem* paraBi, int stroff, int attr)
+{
+    if (paraBi->biParaParticules.empty() || stroff == 0)
+        return false;
+    const ParaParticule& last = paraBi->biParaParticules.back();
+    return last.tpKind == DOCkindTEXT && last.tpTextAttrNr == attr && last.tpStrlen > 0 &&
+           last.tpStroff + last.tpStrlen == stroff && paraBi->biParaString[stroff - 1] != ' ';
+}
 } // namespace
 
 int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* ta,
@@ -287,6 +297,14 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
         {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
             paraBi->biParaString.push_back(static_cast<char>(byteMap ? byteMap[c] : c));
+        }
+        // Text often arrives in pieces of one attribute (a group closed in
+        // the middle of a word): the rest of an unfinished word joins it,
+        // so that a word is measured, kerned and broken as one.
+        if (from == 0 && continuesWord(paraBi, stroff, attr))
+        {
+            paraBi->biParaParticules.back().tpStrlen += at - from;
+            continue;
         }
         if (!docInsertParticule(paraBi, -1, stroff, at - from, DOCkindTEXT, attr))
         {
