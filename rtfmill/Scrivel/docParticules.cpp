@@ -282,6 +282,9 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
     }
     if (docParaStringReserve(paraBi, n))
         return -1;
+    // Nothing to add: an empty paragraph keeps its empty particule.
+    if (n <= 0)
+        return 0;
     dropEmptyPlaceholder(paraBi);
     int at = 0;
     while (at < n)
