@@ -33,20 +33,17 @@ TextLine* docParaInsertLine(DocTreeItem* paraBi, int index)
 ParaParticule* docInsertParticule(DocTreeItem* paraBi, int index, int stroff, int strlen,
                                   int kind, int textAttrNr)
 {
-    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
-    if (index < 0 || index > static_cast<int>(parts.size()))
-        index = static_cast<int>(parts.size());
-    ParaParticule tp = {stroff, strlen, kind, textAttrNr, -1, 0, -1};
-    try
+    ParaParticule* tp = docParaMakeParticules(paraBi, index, 1);
+    if (!tp)
     {
-        parts.insert(parts.begin() + index, tp);
-    }
-    catch (const std::bad_alloc&)
-    {
-        APP_LOG(parts.size());
+        APP_LOG(tp);
         return nullptr;
     }
-    return &parts[index];
+    tp->tpStroff = stroff;
+    tp->tpStrlen = strlen;
+    tp->tpKind = kind;
+    tp->tpTextAttrNr = textAttrNr;
+    return tp;
 }
 
 void docDeleteParticules(DocTreeItem* paraBi, int first, int count)
