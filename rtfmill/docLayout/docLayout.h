@@ -133,6 +133,10 @@ int docComparePagePositions(const PagePosition* a, const PagePosition* b);
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd);
 // The room a border takes across its line in twips: 0 when it draws nothing.
 int docBorderThickness(const BorderProperties* bp);
+// A paragraph's geometry in its frame, its text kept inside its left and
+// right borders and their spacing.
+void docLayoutParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
+                           const DocTreeItem* para);
 // The header (footer) tree a section shows on a page, when it has one.
 ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page,
                                           int footer);

@@ -171,8 +171,7 @@ int docParaBottomInset(const DocTreeItem* para)
         para->biNumberInParent + 1 == static_cast<int>(para->biParent->biChildren.size()))
         inset += cellPadding(para, 1);
     if (PARA_DRAWS_BOTTOM_BORDER(para))
-        inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips +
-                 docBorderThickness(&pp->ppBottomBorder);
+        inset += pp->ppBottomBorder.bpSpacingTwips + docBorderThickness(&pp->ppBottomBorder);
     return inset;
 }
 

@@ -61,3 +61,22 @@ int docBorderThickness(const BorderProperties* bp)
     // The lines of a double or patterned border share the one width.
     return bp->bpStyle == DOCbsTHICK ? 2 * bp->bpPenWideTwips : bp->bpPenWideTwips;
 }
+
+void docLayoutParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
+                           const DocTreeItem* para)
+{
+    docParaGeometry(pg, bf, rowLimit, rowHeightLimit, para);
+    // Side borders are drawn inside the paragraph's indents, as the office
+    // programs that write these documents lay them out: the text moves in by
+    // the border and its spacing.
+    const ParaProperties* pp = &para->biParaProperties;
+    if (docBorderIsVisible(&pp->ppLeftBorder))
+    {
+        int in = docBorderThickness(&pp->ppLeftBorder) + pp->ppLeftBorder.bpSpacingTwips;
+        pg->pgTextStartTwips += in;
+        pg->pgFirstLineStartTwips += in;
+    }
+    if (docBorderIsVisible(&pp->ppRightBorder))
+        pg->pgRightLimitTwips -=
+            docBorderThickness(&pp->ppRightBorder) + pp->ppRightBorder.bpSpacingTwips;
+}

@@ -107,6 +107,29 @@ TEST(DocLayoutTables, RowSplitsUnderARepeatedHeaderAndMergedCellsSpan)
     EXPECT_EQ(checkGolden(l.r.listing.str(), "table.txt"), "");
 }
 
+TEST(DocLayoutTables, RowsShareTheBorderBetweenThem)
+{
+    // The lower border of a row and the upper one of the row below are one
+    // line: it takes its room once, so each one-line row is a line and one
+    // border tall. Only the table's first row has room above for its own.
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + row("A", "1") + row("B", "2") + row("C", "3") +
+                   "\\pard After.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+    ASSERT_EQ(lines.size(), 7u);
+    const int stride = 288, border = 10;
+    EXPECT_EQ(lines[0].y, 1440 + border);
+    for (int r = 1; r < 3; r++)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(lines[2 * r].y - lines[2 * r - 2].y, stride + border);
+    }
+    EXPECT_EQ(lines[6].text, "After.");
+    EXPECT_EQ(lines[6].y - lines[4].y, stride + border);
+}
+
 TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
 {
     Laid l;
