@@ -313,8 +313,11 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
             if (!ds)
                 continue;
             Rect rect;
-            docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
-                             bi->biParaParticules[p].tpLayoutData);
+            if (ds->dsInLine)
+                docShapeInLinePosition(&rect, ds, &tl, bi->biParaParticules[p].tpLayoutData);
+            else
+                docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
+                                 bi->biParaParticules[p].tpLayoutData);
             // A shape that fails does not keep the others from being drawn.
             if (docDrawShapeItem(&rect, page, ds, dc, through))
             {

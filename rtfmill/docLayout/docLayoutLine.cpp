@@ -2,6 +2,8 @@
 // justification.
 #include "docLayout/docLayout.h"
 #include "docLayout/docLayoutMeasure.h"
+#include "docLayout/docLayoutShapes.h"
+#include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
 
@@ -570,10 +572,30 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             p++;
             continue;
         }
+        case DOCkindSHAPE:
+            if (const DocShape* ds = docParticuleShape(para, p); ds && ds->dsInLine)
+            {
+                // It stands on the baseline and takes its room like a letter.
+                int width = docShapeWidth(ds), height = docShapeHeight(ds);
+                if (ls->x + width >= rightLimit && ls->accepted >= 1)
+                {
+                    *done = p;
+                    return LINE_RESULT_FULL;
+                }
+                setEmpty(&ls->pd[p], ls->x);
+                ls->pd[p].pdWidthTwips = width;
+                ls->pd[p].pdVisibleWidthTwips = width;
+                ls->x += width;
+                ls->ascent = std::max(ls->ascent, height);
+                ls->accepted++;
+                ls->hasContent = 1;
+                p++;
+                continue;
+            }
+            [[fallthrough]];
         case DOCkindFIELDSTART:
         case DOCkindFIELDEND:
         case DOCkindNOTE:
-        case DOCkindSHAPE:
         case DOCkindXE:
         case DOCkindTC:
             // Index and contents entries are marks without room of their own.
