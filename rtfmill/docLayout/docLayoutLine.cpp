@@ -916,18 +916,26 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     int ascent = std::max(paraAscent, ls.ascent);
     int height = ascent + std::max(-paraDescent, -ls.descent);
     int stride = ascent + std::max(leading - paraDescent, -ls.descent);
-    bool lastLine = p >= n;
     if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
     {
         // A multiple of single spacing, in 240ths: 276 is 1.15.
         stride = stride * std::abs(pp->ppLineSpacingTwips) / 240;
     }
-    else if (pp->ppLineSpacingTwips != 0 && !lastLine)
+    else if (pp->ppLineSpacingTwips != 0)
     {
+        // Exact and at-least spacing hold for every line, the last one too,
+        // and the room a line gains lies above its text, as the office
+        // programs lay them out.
+        int natural = stride;
         if (pp->ppLineSpacingTwips < 0)
             stride = -pp->ppLineSpacingTwips;
         else
             stride = std::max(stride, pp->ppLineSpacingTwips);
+        if (stride > natural)
+        {
+            ascent += stride - natural;
+            height += stride - natural;
+        }
     }
 
     const ParticuleData* last = &pd[p - 1];

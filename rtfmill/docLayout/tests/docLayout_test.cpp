@@ -272,6 +272,34 @@ TEST(DocLayout, BoxedParagraphKeepsItsTextInsideTheBorder)
               last.tlTopPosition.lpPageYTwips + last.tlLineStride + inset + 80);
 }
 
+TEST(DocLayout, ExactAndAtLeastSpacingHoldForTheLastLineToo)
+{
+    // A single-spaced line of 12 points is 288 twips. Exact and at-least
+    // spacing hold for every line of a paragraph, its last (here its only)
+    // line too, and the room a line gains lies above its text.
+    const struct
+    {
+        const char* spacing;
+        int stride;
+    } cases[] = {{"\\sl-400\\slmult0", 400}, {"\\sl440\\slmult0", 440}, {"\\sl200\\slmult0", 288}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spacing);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24" + c.spacing + " One line.\\par\\pard\\f0\\fs24" +
+                       c.spacing + " Another line.\\par\\pard\\f0\\fs24 After.\\par}");
+        std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+        ASSERT_EQ(paras.size(), 3u);
+        const TextLine& first = paras[0]->biParaLines.at(0);
+        const TextLine& second = paras[1]->biParaLines.at(0);
+        EXPECT_EQ(first.tlLineStride, c.stride);
+        EXPECT_EQ(second.tlTopPosition.lpPageYTwips, 1440 + c.stride);
+        EXPECT_EQ(paras[2]->biParaLines.at(0).tlTopPosition.lpPageYTwips, 1440 + 2 * c.stride);
+        const TextLine& plain = paras[2]->biParaLines.at(0);
+        EXPECT_EQ(first.tlLineAscentTwips - plain.tlLineAscentTwips, c.stride - 288);
+    }
+}
+
 TEST(DocLayout, SpaceBeforeAtThePageTopOnlyWherePagesAreBegunOnPurpose)
 {
     // Paragraphs with 18 points above them: the document's first keeps its
