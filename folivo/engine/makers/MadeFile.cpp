@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace makers
 {
 
-bool WriteWholeFile(const fs::path& file, const std::string& bytes)
+bool WriteWholeFile(const fs::path& file, std::string_view bytes)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out)

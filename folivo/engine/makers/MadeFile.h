@@ -8,13 +8,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace makers
 {
 
 // Writes `bytes` as the whole of `file` (replacing it); false when it could
 // not be written completely.
-bool WriteWholeFile(const std::filesystem::path& file, const std::string& bytes);
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Puts a copy of `source` at `target` through a temporary file beside the
 // target. false with `error` set (and the target as it was) when the source is
