@@ -516,9 +516,22 @@ private:
     std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).
-    bool MakeChmBook(const std::wstring& madeFile);
-    bool MakeKindBook(int kind, const std::wstring& madeFile);
-    bool PublishBook(int kind, const std::wstring& madeFile);
+    // `whileCompiling` runs while the help compiler does (it needs nothing of it).
+    bool MakeChmBook(const std::wstring& madeFile, const std::function<void()>& whileCompiling = {});
+    // The online-read package when a maker made it on the way: its name ("" when
+    // it could not be made) and what it had to say, held until the book is made.
+    struct EarlyPackage
+    {
+        std::wstring name;
+        std::vector<std::wstring> messages;
+    };
+    bool MakeKindBook(int kind, const std::wstring& madeFile,
+                      std::optional<EarlyPackage>* onlinePackage);
+    bool PublishBook(int kind, const std::wstring& madeFile,
+                     const std::optional<EarlyPackage>& onlinePackage);
+    // A maker's message: shown, or held in m_heldMessages while that is set.
+    void SayFromMaker(const std::wstring& text);
+    std::vector<std::wstring>* m_heldMessages = nullptr;
     void AddUploadRow(int kind, const std::wstring& madeFile);
     // Puts the finished `source` at `target` under a temporary name in the
     // target's folder, then renames it; false (the previous target kept, the

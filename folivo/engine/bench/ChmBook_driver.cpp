@@ -5,8 +5,8 @@
 //
 // The make is the whole make command (MakeBook), as long as the user waits
 // for it: the book delivered at its target and what the command does after
-// that for the publish offer (the online-read package, BlogBook.cpp), whose
-// share is shown as a check. After
+// that for the publish offer (the online-read package, BlogBook.cpp, made
+// while the compiler runs), whose share is shown as a check. After
 // each make, untimed, the project is written again and compared with the
 // peer's, so that chmcmd alone compiles exactly what ours hands it.
 //
@@ -198,6 +198,11 @@ int main(int argc, char** argv)
         const bool ok = book.engine.MakeBook();
         timed.Report();
         const auto end = std::chrono::steady_clock::now();
+        // The package is made while the compiler runs: nothing may be left
+        // after the delivery.
+        std::error_code ec;
+        if (!delivered && fs::exists(made, ec))
+            delivered = end;
         if (!ok || !delivered)
             return bench::Fail("the make failed");
         auto ms = [](auto span)

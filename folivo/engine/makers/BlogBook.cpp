@@ -25,7 +25,7 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
         fs::remove(zip, ec);
         if (!makers::RemoveFolder(blog) || !fs::create_directories(blog / "images", ec))
         {
-            m_shell.ShowMessage(L"博客工作目录无法建立，请检查程序目录是否可写。");
+            SayFromMaker(L"博客工作目录无法建立，请检查程序目录是否可写。");
             pages.clear();
             ClosePageProcessor();
             return false;
@@ -57,7 +57,7 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
         }
         if (!failed.empty())
         {
-            m_shell.ShowMessage(L"章节“" + failed + L"”的页面没有写成，博客没有制作。");
+            SayFromMaker(L"章节“" + failed + L"”的页面没有写成，博客没有制作。");
             ClosePageProcessor();
             return false;
         }
@@ -81,7 +81,7 @@ bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool o
             std::wstring output;
             for (const std::wstring& l : lines)
                 output += l;
-            m_shell.ShowMessage(L"博客打包失败。\r\n" + output);
+            SayFromMaker(L"博客打包失败。\r\n" + output);
             fs::remove(zip, ec);
         }
         else if (!online)
@@ -130,7 +130,7 @@ bool CBookEngine::MakeOnlineReadPackage(std::wstring& name)
     fs::remove(Resolve(L"blog.zip"), ec);
     if (!copied)
     {
-        m_shell.ShowMessage(error);
+        SayFromMaker(error);
         return false;
     }
     name = candidate;

@@ -21,7 +21,8 @@ const wchar_t kWorkName[] = L"temp_filename";
 
 } // namespace
 
-bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
+bool CBookEngine::MakeChmBook(const std::wstring& madeFile,
+                              const std::function<void()>& whileCompiling)
 {
     try
     {
@@ -63,7 +64,15 @@ bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
         CRedirect runner;
         runner.SetCommand(spec);
         runner.setResultList(&lines);
-        const plat::ExitStatus status = runner.RunNoThread();
+        plat::ExitStatus status;
+        if (whileCompiling && runner.Run())
+        {
+            whileCompiling();
+            runner.Wait();
+            status = runner.LastStatus();
+        }
+        else
+            status = runner.RunNoThread();
         std::wstring output;
         for (const std::wstring& line : lines)
             output += line;

@@ -2,6 +2,7 @@
 // the kind, saves the edited page, hands the making to the kind's maker, puts
 // the made file at the user's target and ends with the publish offer.
 #include <filesystem>
+#include <optional>
 #include <ctime>
 #include <cwctype>
 #include <system_error>
@@ -29,6 +30,14 @@ const wchar_t kCloseWordText[] =
     L"请关闭后再制作，否则会影响Word的剪贴板使用 :( ";
 
 } // namespace
+
+void CBookEngine::SayFromMaker(const std::wstring& text)
+{
+    if (m_heldMessages)
+        m_heldMessages->push_back(text);
+    else
+        m_shell.ShowMessage(text);
+}
 
 bool CBookEngine::DeliverMadeFile(const std::wstring& source, const std::wstring& target)
 {
@@ -94,8 +103,14 @@ bool CBookEngine::MakeBook()
         return false;
     }
     const std::wstring madeFile = plat::JoinPath(book.m_strSavePath, book.m_strFileName);
-    if (!MakeKindBook(kind, madeFile))
+    std::optional<EarlyPackage> onlinePackage;
+    if (!MakeKindBook(kind, madeFile, &onlinePackage))
     {
+        // A package made on the way belongs to the book that was not made,
+        // and so does what it said.
+        std::error_code ec;
+        if (onlinePackage && !onlinePackage->name.empty())
+            fs::remove(Resolve(L"online_temp") / plat::ToFsPath(onlinePackage->name), ec);
         HideWaitWindow(main);
         return false;
     }
@@ -105,7 +120,7 @@ bool CBookEngine::MakeBook()
         HideWaitWindow(main);
         return true;
     }
-    if (!PublishBook(kind, madeFile))
+    if (!PublishBook(kind, madeFile, onlinePackage))
     {
         HideWaitWindow(main);
         return false;
@@ -115,7 +130,8 @@ bool CBookEngine::MakeBook()
     return true;
 }
 
-bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
+bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
+                               std::optional<EarlyPackage>* onlinePackage)
 {
     CBookSettings& book = m_app.m_book;
     const std::wstring pagePrefix = m_programDir + L"/current_data/";
@@ -130,7 +146,19 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         return m_kindMakers.makeJar ? m_kindMakers.makeJar() : notBuilt();
     case BOOK_CHM:
-        return MakeChmBook(madeFile);
+        // The compiler takes long on its own: the online-read package of the
+        // publish offer is made while it runs.
+        return MakeChmBook(madeFile,
+                           [this, onlinePackage]
+                           {
+                               EarlyPackage early;
+                               m_heldMessages = &early.messages;
+                               std::wstring name;
+                               const bool made = MakeOnlineReadPackage(name);
+                               m_heldMessages = nullptr;
+                               early.name = made ? name : std::wstring();
+                               *onlinePackage = std::move(early);
+                           });
     case BOOK_HTML:
     {
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
@@ -234,13 +262,20 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     }
 }
 
-bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
+bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile,
+                              const std::optional<EarlyPackage>& onlinePackage)
 {
     CTransferRecord& current = m_app.m_currentRecord;
     // The online-read package goes with the book (not with a blog, nor with a
     // direct upload whose user chose to send the file only).
     if (kind == BOOK_DIRECT_UPLOAD && current.upload_type == 0)
         m_app.m_strOnlineName.clear();
+    else if (onlinePackage)
+    {
+        for (const std::wstring& message : onlinePackage->messages)
+            m_shell.ShowMessage(message);
+        m_app.m_strOnlineName = onlinePackage->name;
+    }
     else if (kind != BOOK_BLOG)
     {
         std::wstring name;
