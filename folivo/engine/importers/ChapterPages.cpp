@@ -65,7 +65,7 @@ void BackgroundPageWriter::Write(std::wstring_view text, std::vector<std::wstrin
                                  int* nextPage, int* titleNumber)
 {
     // A few pages wait at most: a book is never held whole in its wide form.
-    constexpr size_t kMostWaiting = 4;
+    constexpr size_t kMostWaiting = 2;
     {
         std::unique_lock<std::mutex> lock(m_lock);
         m_changed.wait(lock, [this] { return m_queue.size() < kMostWaiting; });
