@@ -110,6 +110,10 @@ int Prepare(const fs::path& dir)
         {
             book.engine.MakeChmProject(L"", L"temp_filename.chm", L"千页之书");
             const fs::path chm = dir / side / "chm";
+            // The make puts the program's style sheet beside the pages.
+            fs::create_directories(chm / "styles");
+            fs::copy_file(dir / side / "html" / "style.css", chm / "styles" / "style.css",
+                          fs::copy_options::overwrite_existing);
             hhc::HelpProject project;
             if (!hhc::ReadProject(chm / "temp_filename.hhp", &project))
                 return bench::Fail("no project");
