@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+class IUserMessages;
+
 namespace makers
 {
 
@@ -22,6 +24,10 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 // missing or empty or the target's folder cannot take the file.
 bool ReplaceTarget(const std::filesystem::path& source, const std::filesystem::path& target,
                    std::wstring* error);
+
+// ReplaceTarget, the reason told to the user when it fails.
+bool DeliverMadeFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                     IUserMessages& messages);
 
 // Empties and removes `folder`; false when something stayed.
 bool RemoveFolder(const std::filesystem::path& folder);

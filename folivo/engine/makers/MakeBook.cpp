@@ -2,15 +2,18 @@
 // the kind, saves the edited page, hands the making to the kind's maker, puts
 // the made file at the user's target and ends with the publish offer.
 #include <filesystem>
-#include <optional>
 #include <ctime>
 #include <cwctype>
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
 #include "platform/fs/PrintFile.h"
+#include "folivo/engine/makers/BlogBook.h"
+#include "folivo/engine/makers/ChmBook.h"
+#include "folivo/engine/makers/HtmlBook.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
+#include "folivo/engine/makers/TxtBook.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -31,21 +34,9 @@ const wchar_t kCloseWordText[] =
 
 } // namespace
 
-void CBookEngine::SayFromMaker(const std::wstring& text)
-{
-    if (m_heldMessages)
-        m_heldMessages->push_back(text);
-    else
-        m_shell.ShowMessage(text);
-}
-
 bool CBookEngine::DeliverMadeFile(const std::wstring& source, const std::wstring& target)
 {
-    std::wstring error;
-    if (makers::ReplaceTarget(Resolve(source), Resolve(target), &error))
-        return true;
-    m_shell.ShowMessage(error);
-    return false;
+    return makers::DeliverMadeFile(Resolve(source), Resolve(target), m_shell);
 }
 
 bool CBookEngine::MakeBook()
@@ -103,14 +94,8 @@ bool CBookEngine::MakeBook()
         return false;
     }
     const std::wstring madeFile = plat::JoinPath(book.m_strSavePath, book.m_strFileName);
-    std::optional<EarlyPackage> onlinePackage;
-    if (!MakeKindBook(kind, madeFile, &onlinePackage))
+    if (!MakeKindBook(kind, madeFile))
     {
-        // A package made on the way belongs to the book that was not made,
-        // and so does what it said.
-        std::error_code ec;
-        if (onlinePackage && !onlinePackage->name.empty())
-            fs::remove(Resolve(L"online_temp") / plat::ToFsPath(onlinePackage->name), ec);
         HideWaitWindow(main);
         return false;
     }
@@ -120,7 +105,7 @@ bool CBookEngine::MakeBook()
         HideWaitWindow(main);
         return true;
     }
-    if (!PublishBook(kind, madeFile, onlinePackage))
+    if (!PublishBook(kind, madeFile))
     {
         HideWaitWindow(main);
         return false;
@@ -130,8 +115,7 @@ bool CBookEngine::MakeBook()
     return true;
 }
 
-bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
-                               std::optional<EarlyPackage>* onlinePackage)
+bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
 {
     CBookSettings& book = m_app.m_book;
     const std::wstring pagePrefix = m_programDir + L"/current_data/";
@@ -146,19 +130,12 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         return m_kindMakers.makeJar ? m_kindMakers.makeJar() : notBuilt();
     case BOOK_CHM:
-        // The compiler takes long on its own: the online-read package of the
-        // publish offer is made while it runs.
-        return MakeChmBook(madeFile,
-                           [this, onlinePackage]
-                           {
-                               EarlyPackage early;
-                               m_heldMessages = &early.messages;
-                               std::wstring name;
-                               const bool made = MakeOnlineReadPackage(name);
-                               m_heldMessages = nullptr;
-                               early.name = made ? name : std::wstring();
-                               *onlinePackage = std::move(early);
-                           });
+    {
+        const makers::ChmBookInfo info{book.m_strBookName, book.m_strAuthor, book.m_strRemark,
+                                       book.m_strCover, m_site->UserName()};
+        return makers::CChmBook(m_programDir, m_catalogue, m_pageJobs, m_shell)
+            .Make(madeFile, info, m_leftovers, m_fetchOptions);
+    }
     case BOOK_HTML:
     {
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
@@ -167,7 +144,8 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
         std::error_code ec;
         fs::create_directories(Resolve(staging), ec);
         const bool made =
-            MakeHtmlBook(book.m_strSavePath, book.m_strFileName, book.m_strBookName) &&
+            makers::CHtmlBook(m_programDir, m_catalogue)
+                .WriteIndex(book.m_strBookName, book.m_strRemark) &&
             ZipHtmlBook(m_programDir + L"/" + staging, book.m_strFileName, book.m_strBookName);
         // The archive is offered only when it was made and delivered.
         const bool delivered =
@@ -181,8 +159,10 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
     {
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, 0);
-        return MakeTxtBook(pages, book.m_strBookName, book.m_strAuthor, m_site->UserName(),
-                           book.m_strRemark, madeFile, m_app.m_nTxtEncoding);
+        const makers::TxtBookHead head{book.m_strBookName, book.m_strAuthor, m_site->UserName(),
+                                       book.m_strRemark};
+        return makers::CTxtBook(m_programDir, m_pageJobs, m_shell)
+            .Make(pages, head, madeFile, m_app.m_nTxtEncoding, m_app.m_nTxtTitleMode == 0);
     }
     case BOOK_UMD:
     {
@@ -217,7 +197,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, kJobDataFolderPage);
         if (kind == BOOK_BLOG)
-            return MakeBlog(pages, false, false);
+            return makers::CBlogBook(m_programDir, m_pageJobs, m_shell).MakeBook(pages, madeFile);
         if (!m_kindMakers.writeWordCatalogue)
             return notBuilt();
         if (kind == BOOK_WORD)
@@ -262,20 +242,21 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
     }
 }
 
-bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile,
-                              const std::optional<EarlyPackage>& onlinePackage)
+bool CBookEngine::MakeOnlineReadPackage(std::wstring& name)
+{
+    if (!m_shell.FindCataloguePane())
+        return false;
+    return makers::CBlogBook(m_programDir, m_pageJobs, m_shell)
+        .MakeOnlineReadPackage(name, [this] { SaveCatalogueXml(L"online_read"); });
+}
+
+bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
 {
     CTransferRecord& current = m_app.m_currentRecord;
     // The online-read package goes with the book (not with a blog, nor with a
     // direct upload whose user chose to send the file only).
     if (kind == BOOK_DIRECT_UPLOAD && current.upload_type == 0)
         m_app.m_strOnlineName.clear();
-    else if (onlinePackage)
-    {
-        for (const std::wstring& message : onlinePackage->messages)
-            m_shell.ShowMessage(message);
-        m_app.m_strOnlineName = onlinePackage->name;
-    }
     else if (kind != BOOK_BLOG)
     {
         std::wstring name;

@@ -65,7 +65,7 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
     // The work files are gone, the staged pages stay for a look.
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.hhp"));
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
-    // The online-read package, made while the compiler ran, is offered.
+    // The online-read package is made and offered with the book.
     ASSERT_FALSE(f.app.m_strOnlineName.empty());
     EXPECT_TRUE(fs::is_regular_file(f.dir / "online_temp" / plat::ToFsPath(f.app.m_strOnlineName)));
 
@@ -167,7 +167,7 @@ TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
             WriteBytes(bin / "chmcmd", std::string("#!/bin/sh\n") + c.fakeChmcmd + "\n");
             fs::permissions(bin / "chmcmd", fs::perms::owner_all);
         }
-        // The online-read package is packed while the compiler runs.
+        // 7za at hand: a failed compile still makes no online-read package.
         for (const char* dir : {"/usr/bin", "/bin"})
             if (fs::exists(fs::path(dir) / "7za") && !fs::exists(bin / "7za"))
                 fs::create_symlink(fs::path(dir) / "7za", bin / "7za");
@@ -185,7 +185,7 @@ TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
         EXPECT_TRUE(fs::exists(f.dir / "chm/temp_filename.hhp"));
         EXPECT_TRUE(fs::exists(f.dir / "chm/temp_filename.hhc"));
         EXPECT_TRUE(f.site.log.empty());
-        // A package made while the compiler ran went with the book.
+        // No package of a book that was not made.
         EXPECT_TRUE(!fs::exists(f.dir / "online_temp") || f.Listing(f.dir / "online_temp").empty());
     }
 }
@@ -256,7 +256,7 @@ TEST(ChmBook, CoverTable)
             WriteBytes(f.dir / c.file, "GIF89a picture");
             f.app.m_book.m_strCover = Wide(f.dir / c.file);
         }
-        ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
+        ASSERT_TRUE(f.MakeChmProject(L"书"));
         EXPECT_TRUE(fs::is_regular_file(f.dir / "chm/images" / c.copied));
         const std::string start = ReadBytes(f.dir / "chm/0.htm");
         EXPECT_NE(start.find(std::string("images/") + c.copied), std::string::npos);
@@ -277,7 +277,7 @@ TEST(ChmBook, StartPageRowsAndShortTitles)
             f.cat().CreateEntry(title, kCatalogueRoot, kInsertLast, false, false, nullptr);
         f.WritePage(f.Page(id), L"<html><body>x</body></html>");
     }
-    ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
+    ASSERT_TRUE(f.MakeChmProject(L"书"));
     const std::wstring start =
         plat::MultiByteToWide(ReadBytes(f.dir / "chm/0.htm"), plat::kCodePageGbk);
     const std::wstring rowEnd = L"</a></li></ul><br>\r\n<ul id=\"nav\">";
