@@ -108,7 +108,8 @@ RowResult RunRow(const Row& row)
         shortRow = shortRow && Value(sample, side->by.value_or(row.by)) < Row::kShortRowSeconds;
     }
     const Measure oursBy = row.ours.by.value_or(row.by), peerBy = row.peer.by.value_or(row.by);
-    const int rounds = shortRow ? std::max(row.rounds, Row::kShortRowRounds) : row.rounds;
+    const int rounds = std::max(shortRow ? std::max(row.rounds, Row::kShortRowRounds) : row.rounds,
+                                row.leastRounds);
     for (int round = 0; round < rounds; ++round)
     {
         Sample ours, peer;

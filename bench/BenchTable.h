@@ -58,6 +58,9 @@ struct Row
     Side peer;
     Measure by = Measure::ProcessWall;
     int rounds = 10;
+    // A row judged on a finer margin than its spread on a busy machine asks
+    // for more rounds than the run gives.
+    int leastRounds = 0;
     // A row whose sides both take less than this gets at least kShortRowRounds:
     // short runs are the ones a busy machine shakes most.
     static constexpr double kShortRowSeconds = 0.2;

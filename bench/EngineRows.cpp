@@ -134,10 +134,14 @@ void AddEngineRows(const BenchPaths& paths, std::vector<Row>& rows)
         save.ours = {"engine save", Driver(paths, "ProjectArchive_driver", {"save", d}), {}, {}};
         save.peer = {"7za a alone", Driver(paths, "ProjectArchive_driver", {"pack", d}), {}, {}};
         save.by = Measure::ReportedWall;
-        save.goalText = "<= 1.2x";
-        save.ratioLimit = 1.2;
+        save.goalText = "<= 1.15x, median of 15";
+        save.ratioLimit = 1.15;
+        save.leastRounds = 15;
         rows.push_back(save);
         Row open = save;
+        open.goalText = "<= 1.2x";
+        open.ratioLimit = 1.2;
+        open.leastRounds = 0;
         open.measure = ".fvb open, 1,000 pages";
         open.ours = {"engine open", Driver(paths, "ProjectArchive_driver", {"open", d}), {}, {}};
         open.peer = {"7za x alone", Driver(paths, "ProjectArchive_driver", {"unpack", d}), {}, {}};

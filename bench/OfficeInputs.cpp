@@ -5,6 +5,8 @@
 #include "platform/fs/Path.h"
 #include "platform/text/Base64.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
@@ -328,9 +330,15 @@ std::string LibreOfficeWritten(const BenchPaths& paths, const fs::path& dir, con
     if (!fs::exists(result, ec))
         return "LibreOffice did not write " + result.string();
     // Headings must arrive as headings (the Word import cuts chapters at them).
-    if (format == "rtf" && doc.fodt.find("Heading_20_1\" text:outline-level") != std::string::npos &&
-        ReadAll(result).find("heading 1") == std::string::npos)
-        return result.string() + " has no \"heading 1\" style";
+    // LibreOffice names the style "Heading 1"; RTF readers match style names
+    // without regard to case, so the check does too.
+    if (format == "rtf" && doc.fodt.find("Heading_20_1\" text:outline-level") != std::string::npos) {
+        std::string written = ReadAll(result);
+        std::transform(written.begin(), written.end(), written.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (written.find(" heading 1;") == std::string::npos)
+            return result.string() + " has no \"heading 1\" style";
+    }
     std::ofstream(dir / (name + ".chinese"), std::ios::binary) << plat::WideToUtf8(doc.chinese);
     return "";
 }

@@ -647,7 +647,9 @@ LibreOfficeSuite::LibreOfficeSuite(const LibreOfficeOptions& options) : m_impl(s
             if (std::chrono::steady_clock::now() >= deadline)
                 throw OfficeError("LibreOffice在" + std::to_string(options.startTimeoutSeconds) +
                                   "秒内没有响应，已被结束");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // The office takes its pipe a moment after it starts: a short
+            // wait between tries costs a user less than a long one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         impl.context = remote;
         impl.desktop = frame::Desktop::create(remote);

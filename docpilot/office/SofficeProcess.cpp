@@ -190,7 +190,7 @@ bool SofficeProcess::WaitForEnd(double seconds)
     {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_runner.Wait();
     return true;

@@ -1,6 +1,7 @@
 #include "platform/codepage/TextGuess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -53,8 +54,20 @@ unsigned DetectorGuess(std::string_view bytes)
 
 size_t HighBytes(std::string_view bytes)
 {
-    return static_cast<size_t>(std::count_if(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    // Eight bytes at a time: a book's count is a small part of its reading.
+    size_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        // The top bits moved down to ones and added up in the top byte.
+        count += static_cast<size_t>((((word >> 7) & 0x0101010101010101ull) *
+                                      0x0101010101010101ull) >> 56);
+    }
+    for (; i < bytes.size(); ++i)
+        count += static_cast<unsigned char>(bytes[i]) >> 7;
+    return count;
 }
 
 // The code pages to try, in turn, on text that is not UTF-8. A few characters
@@ -134,41 +147,51 @@ NarrowText DecodeNarrowText(std::string_view bytes)
     return out;
 }
 
-NarrowGuess GuessNarrowText(std::string_view bytes)
+std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes)
 {
     // DecodeNarrowText's choice, step by step, with counts in place of texts.
     if (!HasNonAscii(bytes) || IsValidUtf8(bytes))
-        return {kCodePageUtf8, 0};
+        return NarrowGuess{kCodePageUtf8, 0};
     const size_t high = HighBytes(bytes);
     // Below the bound the count did not stop early: it is the whole count.
     const size_t utf8Lost = Utf8Substitutions(bytes, high / 100);
     if (utf8Lost <= high / 100)
-        return {kCodePageUtf8, utf8Lost};
+        return NarrowGuess{kCodePageUtf8, utf8Lost};
+    return std::nullopt;
+}
+
+NarrowGuess GuessCleanGb18030Text(std::string_view bytes)
+{
     // The detector only orders the candidates, and reads slowly (tens of
     // milliseconds on its 256 KB). When GB18030 loses nothing it wins in any
     // order (UTF-8 lost bytes above), unless the detector puts Big5 first and
     // Big5 loses nothing either: the detector is asked only when the text's
     // beginning reads as Big5 too.
+    if (!BeginsCleanly(bytes, kCodePageBig5))
+        return {kCodePageGb18030, 0};
+    if (HighBytes(bytes) < kFewestForDetector)
+    {
+        // Too short for the detector: GB18030, said to be a guess when
+        // Big5 reads the text just as cleanly.
+        NarrowGuess out{kCodePageGb18030, 0};
+        out.weak = UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
+        return out;
+    }
+    const bool big5 = DetectorGuess(bytes) == kCodePageBig5 &&
+                      UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
+    return {big5 ? kCodePageBig5 : kCodePageGb18030, 0};
+}
+
+NarrowGuess GuessNarrowText(std::string_view bytes)
+{
+    if (const std::optional<NarrowGuess> utf8 = GuessUtf8Text(bytes))
+        return *utf8;
     const size_t gbLost = UndecodableBytes(bytes, kCodePageGb18030);
     if (gbLost == 0)
-    {
-        if (!BeginsCleanly(bytes, kCodePageBig5))
-            return {kCodePageGb18030, 0};
-        if (high < kFewestForDetector)
-        {
-            // Too short for the detector: GB18030, said to be a guess when
-            // Big5 reads the text just as cleanly.
-            NarrowGuess out{kCodePageGb18030, 0};
-            out.weak = UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
-            return out;
-        }
-        const bool big5 = DetectorGuess(bytes) == kCodePageBig5 &&
-                          UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
-        return {big5 ? kCodePageBig5 : kCodePageGb18030, 0};
-    }
+        return GuessCleanGb18030Text(bytes);
     NarrowGuess out;
     bool first = true;
-    for (unsigned codePage : CandidateOrder(bytes, high))
+    for (unsigned codePage : CandidateOrder(bytes, HighBytes(bytes)))
     {
         const size_t undecodable =
             codePage == kCodePageGb18030 ? gbLost : UndecodableBytes(bytes, codePage);

@@ -8,6 +8,7 @@
 // Thread rules: pure functions; any thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,16 @@ struct NarrowGuess
 // lose there, found without a wide copy of the text: for a book that is
 // then decoded a piece at a time (PieceDecoder). Costs a decoding pass.
 NarrowGuess GuessNarrowText(std::string_view bytes);
+
+// GuessNarrowText in two halves, for a caller that decodes the text as
+// GB18030 while the guess is made and counts what that loses. The first half
+// is cheap (a text that is not UTF-8 breaks it within its first lines): the
+// guess when the text is UTF-8, else nothing. The second is the guess for a
+// text that is not UTF-8 and that GB18030 decodes without a loss: GB18030,
+// or Big5 when the detector takes it for Big5 and Big5 loses nothing either;
+// it may read slowly (the detector).
+std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes);
+NarrowGuess GuessCleanGb18030Text(std::string_view bytes);
 
 // The name a user knows a code page by ("UTF-8", "GB18030", "Big5").
 std::wstring CodePageName(unsigned codePage);

@@ -10,11 +10,16 @@
 // Thread rules: an object is used by one thread at a time.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace importers
@@ -33,6 +38,10 @@ public:
     std::wstring_view Finish();
 
 private:
+    // The first carriage return from `from` on that is not followed by a line
+    // feed (it ends the piece, or stands alone), or `n`.
+    static size_t NextToMend(const wchar_t* t, size_t from, size_t n);
+
     std::wstring m_out;
     bool m_heldCr = false;
 };
@@ -51,6 +60,8 @@ public:
     // numbers grow by one. False when the file could not be written.
     bool Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
                int* titleNumber);
+    // The page file of page `page` alone.
+    bool WritePage(std::wstring_view text, int page);
 
 private:
     void Convert(std::wstring_view text);
@@ -59,7 +70,40 @@ private:
     bool m_folderMade = false;
     std::wstring m_mended;
     std::wstring m_thinned;
-    std::string m_bytes;
+    // The page's bytes: never zeroed, as each page writes what it uses.
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_bytesCapacity = 0;
+    size_t m_bytesUsed = 0;
+};
+
+// ChapterPageWriter on a thread of its own: a book's pages are converted and
+// written while its text is still being decoded. The titles and numbers are
+// given at once; the files are there once Finish has returned.
+//
+// Thread rules: Write and Finish from one thread.
+class BackgroundPageWriter
+{
+public:
+    explicit BackgroundPageWriter(std::filesystem::path folder);
+    BackgroundPageWriter(const BackgroundPageWriter&) = delete;
+    BackgroundPageWriter& operator=(const BackgroundPageWriter&) = delete;
+    ~BackgroundPageWriter(); // finishes, should Finish not have been called
+
+    void Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
+               int* titleNumber);
+    // Waits until every page is written; false when one could not be.
+    bool Finish();
+
+private:
+    void Work();
+
+    ChapterPageWriter m_writer;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::pair<int, std::wstring>> m_queue; // guarded by m_lock
+    bool m_finishing = false;                          // guarded by m_lock
+    bool m_failed = false;                             // guarded by m_lock
+    std::thread m_thread;
 };
 
 // The pages of a narrow text as it comes in pieces: lines are collected until

@@ -14,6 +14,8 @@
 // references so that a text stays text in its page.
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "folivo/engine/BookEngine.h"
@@ -85,6 +87,13 @@ bool LooksLikeText(const std::string& head, int encoding)
             ++controls;
     }
     return controls * 20 <= sample.size();
+}
+
+void ShowWeakGuess(IShellServices& shell, const std::wstring& path, const plat::NarrowGuess& guess)
+{
+    shell.ShowMessage(L"“" + path + L"”的文字太短，无法确定是简体（GB18030）还是繁体（Big5）"
+                      L"编码，已按 " + plat::CodePageName(guess.codePage) +
+                      L" 导入。如果导入的文字不对，请把文件另存为 UTF-8 后再导入。");
 }
 
 } // namespace
@@ -180,13 +189,60 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
     const std::string_view text = all.substr(all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
     if (encoding == kEncodingAnsi || (encoding == kEncodingUtf8 && !plat::IsValidUtf8(text)))
     {
-        const plat::NarrowGuess guess = plat::GuessNarrowText(text);
-        if (guess.undecodable > 0)
+        // The pages of the text in `codePage`. With `stopAtLoss`, false at the
+        // first byte that does not decode (the pages before it are written).
+        auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
+        {
+            importers::BackgroundPageWriter written(Resolve(L"current_data"));
+            importers::AnsiPager pager([&](std::wstring_view piece)
+                                       { written.Write(piece, titles, nextPage, &title); });
+            plat::PieceDecoder decoder(text, codePage);
+            std::wstring decoded(kDecodePieceChars, L'\0');
+            importers::LineEndMender lineEnds;
+            while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
+            {
+                if (stopAtLoss && decoder.Undecodable() > 0)
+                    return false;
+                pager.Add(lineEnds.Mend(std::wstring_view(decoded.data(), got)));
+            }
+            pager.Add(lineEnds.Finish());
+            pager.Finish();
+            return true;
+        };
+        std::optional<plat::NarrowGuess> guess = plat::GuessUtf8Text(text);
+        if (!guess)
+        {
+            // Nearly every such book is GB18030, which decodes it without a
+            // loss: it is decoded once, straight into pages, while the slow
+            // rest of the guess (is it Big5 after all?) is made beside. Only a
+            // book that guess gets wrong is taken back and decoded again.
+            const int firstPage = *nextPage;
+            const int firstTitle = title;
+            const size_t titleCount = titles.size();
+            std::future<plat::NarrowGuess> clean = std::async(
+                std::launch::async, [text] { return plat::GuessCleanGb18030Text(text); });
+            const bool whole = decodeIntoPages(plat::kCodePageGb18030, true);
+            const plat::NarrowGuess cleanGuess = clean.get();
+            if (whole && cleanGuess.codePage == plat::kCodePageGb18030)
+            {
+                if (cleanGuess.weak)
+                    ShowWeakGuess(m_shell, path, cleanGuess);
+                return 1;
+            }
+            std::error_code ec;
+            for (int page = firstPage; page < *nextPage; ++page)
+                fs::remove(Resolve(L"current_data") / (std::to_string(page) + ".htm"), ec);
+            titles.resize(titleCount);
+            *nextPage = firstPage;
+            title = firstTitle;
+            guess = whole ? cleanGuess : plat::GuessNarrowText(text);
+        }
+        if (guess->undecodable > 0)
         {
             const size_t high = static_cast<size_t>(std::count_if(
                 all.begin(), all.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
-            const std::wstring count = std::to_wstring(guess.undecodable);
-            if (guess.undecodable * 100 > high)
+            const std::wstring count = std::to_wstring(guess->undecodable);
+            if (guess->undecodable * 100 > high)
             {
                 m_shell.ShowMessage(L"“" + path +
                                     L"”的文字无法按 GB18030、Big5 或 UTF-8 正确解码（" + count +
@@ -194,22 +250,12 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
                 return 1;
             }
             m_shell.ShowMessage(L"“" + path + L"”中有 " + count + L" 处字节无法按 " +
-                                plat::CodePageName(guess.codePage) +
+                                plat::CodePageName(guess->codePage) +
                                 L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
         }
-        else if (guess.weak)
-            m_shell.ShowMessage(L"“" + path + L"”的文字太短，无法确定是简体（GB18030）还是繁体（Big5）"
-                                L"编码，已按 " + plat::CodePageName(guess.codePage) +
-                                L" 导入。如果导入的文字不对，请把文件另存为 UTF-8 后再导入。");
-        importers::AnsiPager pager([&](std::wstring_view piece)
-                                   { pages.Write(piece, titles, nextPage, &title); });
-        plat::PieceDecoder decoder(text, guess.codePage);
-        std::wstring decoded(kDecodePieceChars, L'\0');
-        importers::LineEndMender lineEnds;
-        while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
-            pager.Add(lineEnds.Mend(std::wstring_view(decoded.data(), got)));
-        pager.Add(lineEnds.Finish());
-        pager.Finish();
+        else if (guess->weak)
+            ShowWeakGuess(m_shell, path, *guess);
+        decodeIntoPages(guess->codePage, false);
         return 1;
     }
 

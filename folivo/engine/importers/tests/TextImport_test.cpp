@@ -467,3 +467,62 @@ TEST(TxtImport, AShortTextOfUncertainEncodingIsSaid)
         << plat::WideToUtf8(f.shell.messages[0]);
     EXPECT_NE(f.shell.messages[0].find(L"short.txt"), std::wstring::npos);
 }
+
+// A narrow book is decoded once, on the guess that it is GB18030, and its
+// pages are written as it goes; a guess that a later page proves wrong takes
+// back the pages written. A book that turns undecodable is refused with no
+// page left, one with a stray byte is imported once, and a Big5 book (which
+// GB18030 reads too) comes back as Big5, each page once.
+TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
+{
+    std::wstring simplified, traditional;
+    while (simplified.size() < 250000)
+        simplified += corpus::AllLines();
+    while (traditional.size() < 250000)
+        traditional += corpus::Traditional();
+    const std::string gb = plat::WideToMultiByte(simplified, plat::kCodePageGb18030);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::wstring want; // "" when refused
+        const wchar_t* message;
+    } cases[] = {
+        {"undecodable after three pages", gb + std::string(12000, '\xFF'), L"", L"没有导入"},
+        {"one stray byte near the end", gb + "\xFF" + "\n", simplified + L"\uFFFD\n",
+         L"1 处字节无法按 GB18030 解码"},
+        {"Big5", plat::WideToMultiByte(traditional, plat::kCodePageBig5), traditional, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        WriteBytes(f.dir / "book.txt", c.bytes);
+        std::vector<std::wstring> titles;
+        int next = 1;
+        f.engine.ImportTxtChapters(titles, f.Path("book.txt"), &next);
+        EXPECT_EQ(f.PageCount(), next - 1);
+        EXPECT_EQ(titles.size(), static_cast<size_t>(next - 1));
+        if (!titles.empty())
+        {
+            EXPECT_EQ(titles.front(), L"第1章");
+        }
+        ImportFixture want;
+        std::vector<std::wstring> wantTitles;
+        int wantNext = 1, title = 1;
+        if (!c.want.empty())
+            for (const std::wstring& piece : AnsiPieces(c.want))
+                want.engine.WriteChapterPage(piece, wantTitles, &wantNext, &title);
+        ASSERT_EQ(next, wantNext);
+        for (int p = 1; p < next; ++p)
+            EXPECT_TRUE(ReadBytes(f.Page(p)) == ReadBytes(want.Page(p))) << "page " << p;
+        if (!c.message)
+        {
+            EXPECT_TRUE(f.shell.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(c.message), std::wstring::npos)
+            << plat::WideToUtf8(f.shell.messages[0]);
+    }
+}

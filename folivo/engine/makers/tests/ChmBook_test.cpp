@@ -65,6 +65,9 @@ TEST(ChmBook, MakesABookWithEveryPageInOrder)
     // The work files are gone, the staged pages stay for a look.
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.hhp"));
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
+    // The online-read package is made and offered with the book.
+    ASSERT_FALSE(f.app.m_strOnlineName.empty());
+    EXPECT_TRUE(fs::is_regular_file(f.dir / "online_temp" / plat::ToFsPath(f.app.m_strOnlineName)));
 
     const fs::path book = f.ExtractChm(f.out / "帮助.chm");
     EXPECT_FALSE(fs::exists(book / "stale.htm"));
@@ -164,6 +167,10 @@ TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
             WriteBytes(bin / "chmcmd", std::string("#!/bin/sh\n") + c.fakeChmcmd + "\n");
             fs::permissions(bin / "chmcmd", fs::perms::owner_all);
         }
+        // 7za at hand: a failed compile still makes no online-read package.
+        for (const char* dir : {"/usr/bin", "/bin"})
+            if (fs::exists(fs::path(dir) / "7za") && !fs::exists(bin / "7za"))
+                fs::create_symlink(fs::path(dir) / "7za", bin / "7za");
         const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", bin.c_str(), 1);
         const bool made = f.engine.MakeBook();
@@ -178,6 +185,8 @@ TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
         EXPECT_TRUE(fs::exists(f.dir / "chm/temp_filename.hhp"));
         EXPECT_TRUE(fs::exists(f.dir / "chm/temp_filename.hhc"));
         EXPECT_TRUE(f.site.log.empty());
+        // No package of a book that was not made.
+        EXPECT_TRUE(!fs::exists(f.dir / "online_temp") || f.Listing(f.dir / "online_temp").empty());
     }
 }
 
