@@ -464,7 +464,9 @@ int docMakeNoteSeparator(DocBuffer* bd, int kind)
         APP_LOG(bi);
         return 0;
     }
-    bi->biParaString = " ";
+    // assign(1, ' ') rather than = " ": GCC 12 warns falsely (-Wrestrict) on
+    // the inlined copy of a one-character literal here.
+    bi->biParaString.assign(1, ' ');
     bi->biParaParticules.assign(1, ParaParticule{0, 1, partKind, attr, -1, 0, -1});
     return 0;
 }
