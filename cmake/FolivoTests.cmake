@@ -34,10 +34,12 @@ if(FOLIVO_SANITIZE)
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ubsan.supp")
 endif()
 # ThreadSanitizer builds (FOLIVO_TSAN): a test fails on the first race report;
-# races inside the desktop libraries are suppressed by cmake/tsan.supp.
+# races inside the desktop libraries are suppressed by cmake/tsan.supp. The
+# console runner's child makes only system calls until its exec, so a start
+# from a process with threads is allowed (die_after_fork=0).
 if(FOLIVO_TSAN)
     set(FOLIVO_TEST_SANITIZER_ENV
-        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
 endif()
 
 if(FOLIVO_BUILD_TESTS)

@@ -133,9 +133,9 @@ TEST_F(ConsoleApp, TheInstalledDispatcherCoalescesWakeUps)
     worker.join();
     ASSERT_TRUE(PumpUntil([&] { return ran.load() == 100; }));
     // A worker sending through the dispatcher that engine code uses.
-    bool sent = false;
+    std::atomic<bool> sent{false};
     std::thread sender([&] { sent = plat::ui::TheUiDispatcher()->SendToUi([] {}); });
-    ASSERT_TRUE(PumpUntil([&] { return sent; }));
+    ASSERT_TRUE(PumpUntil([&] { return sent.load(); }));
     sender.join();
     plat::ui::ShutdownUiDispatcher();
     EXPECT_FALSE(plat::ui::PostToUi([] {}));
