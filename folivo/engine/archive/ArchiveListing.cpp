@@ -30,11 +30,6 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
 // The segments of `path`, cut at "/" (and at "\" too when `backslash`), with
 // empty and "." segments dropped.
 std::vector<std::string_view> Segments(std::string_view path, bool backslash)
