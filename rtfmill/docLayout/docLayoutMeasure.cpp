@@ -60,7 +60,6 @@ unsigned docUtf8Before(const char* s, int end)
     return docUtf8Next(s, end, &pos);
 }
 
-
 namespace
 {
 
