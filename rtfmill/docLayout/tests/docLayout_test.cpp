@@ -284,6 +284,63 @@ TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
     EXPECT_EQ(a - d + g, 1200);
 }
 
+TEST(DocLayout, BoxedParagraphKeepsItsTextInsideTheBorder)
+{
+    // A boxed paragraph: its text moves in by the border (22) and its spacing
+    // (60) on either side, and below its last line come the spacing, the
+    // border and the space after, nothing more (the line's gap is in the
+    // line already).
+    Laid l;
+    const std::string words = "Boxed words that run on and on over the width of the page until "
+                              "they need a second line to hold them all.";
+    layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24\\sb80\\sa80\\box\\brdrs\\brdrw22\\brsp60 " +
+                   words + "\\par\\pard\\f0\\fs24 Plain words.\\par}");
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 2u);
+    const std::vector<TextLine>& lines = paras[0]->biParaLines;
+    ASSERT_GE(lines.size(), 2u);
+    const int inset = 22 + 60;
+    EXPECT_EQ(lines[0].tlTopPosition.lpPageYTwips, 1440 + 80 + inset);
+    std::vector<RecordedLine> drawn;
+    for (const RecordedLine& rl : l.r.lines)
+        if (rl.page == 0)
+            drawn.push_back(rl);
+    ASSERT_GE(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].x0, 1800 + inset);
+    EXPECT_EQ(drawn[0].rightLimit, 12240 - 1800 - inset);
+    const TextLine& last = lines.back();
+    EXPECT_EQ(paras[1]->biParaLines[0].tlTopPosition.lpPageYTwips,
+              last.tlTopPosition.lpPageYTwips + last.tlLineStride + inset + 80);
+}
+
+TEST(DocLayout, ExactAndAtLeastSpacingHoldForTheLastLineToo)
+{
+    // A single-spaced line of 12 points is 288 twips. Exact and at-least
+    // spacing hold for every line of a paragraph, its last (here its only)
+    // line too, and the room a line gains lies above its text.
+    const struct
+    {
+        const char* spacing;
+        int stride;
+    } cases[] = {{"\\sl-400\\slmult0", 400}, {"\\sl440\\slmult0", 440}, {"\\sl200\\slmult0", 288}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spacing);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24" + c.spacing + " One line.\\par\\pard\\f0\\fs24" +
+                       c.spacing + " Another line.\\par\\pard\\f0\\fs24 After.\\par}");
+        std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+        ASSERT_EQ(paras.size(), 3u);
+        const TextLine& first = paras[0]->biParaLines.at(0);
+        const TextLine& second = paras[1]->biParaLines.at(0);
+        EXPECT_EQ(first.tlLineStride, c.stride);
+        EXPECT_EQ(second.tlTopPosition.lpPageYTwips, 1440 + c.stride);
+        EXPECT_EQ(paras[2]->biParaLines.at(0).tlTopPosition.lpPageYTwips, 1440 + 2 * c.stride);
+        const TextLine& plain = paras[2]->biParaLines.at(0);
+        EXPECT_EQ(first.tlLineAscentTwips - plain.tlLineAscentTwips, c.stride - 288);
+    }
+}
+
 TEST(DocLayout, SpaceBeforeAtThePageTopOnlyWherePagesAreBegunOnPurpose)
 {
     // Paragraphs with 18 points above them: the document's first keeps its
