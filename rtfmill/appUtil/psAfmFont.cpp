@@ -53,7 +53,7 @@ namespace
 // of views of the names the font holds, the first glyph of a name winning.
 class GlyphIndex
 {
-  public:
+public:
     explicit GlyphIndex(const AfmFontInfo* afi)
     {
         size_t size = 16;
@@ -94,7 +94,7 @@ class GlyphIndex
         }
     }
 
-  private:
+private:
     struct Slot
     {
         const char* name = nullptr;

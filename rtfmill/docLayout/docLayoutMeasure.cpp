@@ -60,7 +60,6 @@ unsigned docUtf8Before(const char* s, int end)
     return docUtf8Next(s, end, &pos);
 }
 
-
 namespace
 {
 
@@ -86,7 +85,15 @@ struct TextUnits
 struct TextHash
 {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    // FNV-1a: words are short, and the library's hash costs more than the
+    // rest of a look-up.
+    size_t operator()(std::string_view s) const
+    {
+        size_t h = 14695981039346656037ULL;
+        for (unsigned char c : s)
+            h = (h ^ c) * 1099511628211ULL;
+        return h ^ (h >> 29);
+    }
 };
 
 // Texts longer than this are seldom measured twice; a document of a few

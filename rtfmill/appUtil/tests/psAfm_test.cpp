@@ -239,9 +239,10 @@ TEST(PsAfm, ReadsKerningFromTheFileAtItsFirstUse)
         crlf.insert(at, "\r");
     std::string twice = afmWith("", threeGlyphs, threeKerns);
     twice.insert(twice.find("EndFontMetrics"), "StartKernPairs 1\nKPX B A 7\nEndKernPairs\n");
-    files.push_back(writeScratch("afm-long-comment.afm",
-                                 afmWith("Comment " + std::string(248, 'x') + "Comment read as a line of its own\n", threeGlyphs,
-                                         threeKerns)));
+    files.push_back(writeScratch(
+        "afm-long-comment.afm",
+        afmWith("Comment " + std::string(248, 'x') + "Comment read as a line of its own\n",
+                threeGlyphs, threeKerns)));
     files.push_back(writeScratch("afm-crlf.afm", crlf));
     files.push_back(writeScratch("afm-twice.afm", twice));
 
@@ -275,8 +276,8 @@ TEST(PsAfm, ReadsKerningFromTheFileAtItsFirstUse)
 TEST(PsAfm, DropsKerningThatCannotBeReadLater)
 {
     FontInfo f;
-    std::string bad = writeScratch(
-        "afm-bad-pair.afm", afmWith("", threeGlyphs, "KPX A space -40\nKPX A Z -3\n"));
+    std::string bad =
+        writeScratch("afm-bad-pair.afm", afmWith("", threeGlyphs, "KPX A space -40\nKPX A Z -3\n"));
     ASSERT_EQ(psAfmReadFile(bad.c_str(), &f.afi), 0);
     EXPECT_EQ(psAfmLoadKerning(&f.afi), -1);
     for (int g = 0; g < f.afi.afiMetricCount; g++)
@@ -284,9 +285,9 @@ TEST(PsAfm, DropsKerningThatCannotBeReadLater)
     EXPECT_EQ(psAfmLoadKerning(&f.afi), 0); // tried once
 
     FontInfo cut;
-    std::string open = writeScratch("afm-open-pairs.afm",
-                                    "StartFontMetrics 4.1\nStartCharMetrics 1\nC 65 ; WX 5 ; N A ;\n"
-                                    "EndCharMetrics\nStartKernPairs 1\nKPX A A 5\n");
+    std::string open = writeScratch(
+        "afm-open-pairs.afm", "StartFontMetrics 4.1\nStartCharMetrics 1\nC 65 ; WX 5 ; N A ;\n"
+                              "EndCharMetrics\nStartKernPairs 1\nKPX A A 5\n");
     EXPECT_EQ(psAfmReadFile(open.c_str(), &cut.afi), -1);
     FontInfo missing;
     EXPECT_EQ(psAfmReadFile("/nonexistent/x.afm", &missing.afi), -1);
