@@ -406,3 +406,53 @@ TEST(HtmlPictures, CroppedPicturesShowOnlyWhatIsLeft)
         bmLayoutClean(&shown);
     }
 }
+
+// Bitmaps have no form a page shows as stored: they are written as JPEG
+// files, at the wanted size or else one pixel a pixel, and cropped as the
+// other pictures are.
+TEST(HtmlPictures, BitmapsAreWrittenAsJpegFiles)
+{
+    // A 2 x 1 24-bit device-independent bitmap, white then black.
+    const std::string dib = "28000000" "02000000" "01000000" "0100" "1800" "00000000" "08000000"
+                            "00000000000000000000000000000000"
+                            "ffffff000000" "0000";
+    // 4 x 2 monochrome rows, white, black, white, black on top.
+    const std::string ddb = "\\wbitmap0\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2";
+    const struct
+    {
+        std::string pict;
+        int imgWide, imgHigh, fileWide, fileHigh;
+    } cases[] = {
+        {ddb + " a000a000", 4, 2, 4, 2},
+        {"\\dibitmap0\\picw2\\pich1 " + dib, 2, 1, 2, 1},
+        {"\\dibitmap0\\picw2\\pich1\\picwgoal600\\pichgoal300 " + dib, 40, 20, 2, 1},
+        // The right half cropped off.
+        {ddb + "\\picwgoal600\\pichgoal300\\piccropr300 a000a000", 20, 20, 2, 2},
+    };
+    std::filesystem::path folder = freshFolder("bitmaps");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pict.substr(0, 60));
+        DocBuffer* doc = readRtf("{\\rtf1 {\\pict" + c.pict + "}}");
+        ASSERT_TRUE(doc);
+        int res = -1;
+        std::string page = writeHtml(doc, folder, &res);
+        docDocumentFree(doc);
+        EXPECT_EQ(res, 0);
+        std::smatch m;
+        std::regex img("<IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)");
+        ASSERT_TRUE(std::regex_search(page, m, img)) << page;
+        EXPECT_EQ(std::stoi(m[2].str()), c.imgWide);
+        EXPECT_EQ(std::stoi(m[3].str()), c.imgHigh);
+        BitmapLayout shown;
+        bmLayoutInit(&shown);
+        unsigned char* buffer = nullptr;
+        int format = 0;
+        ASSERT_EQ(bmJpegReadFile((folder / m[1].str()).c_str(), &buffer, &shown, &format), 0);
+        EXPECT_EQ(static_cast<int>(shown.bdPixelsWide), c.fileWide);
+        EXPECT_EQ(static_cast<int>(shown.bdPixelsHigh), c.fileHigh);
+        EXPECT_GT(buffer[0], 128); // the white first pixel
+        free(buffer);
+        bmLayoutClean(&shown);
+    }
+}
