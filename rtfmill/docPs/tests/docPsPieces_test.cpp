@@ -134,10 +134,11 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
     } cases[] = {
         {"single", DOCbsSINGLE, 30, 0, 1, "1800 1000 8201 30 rectfill\n"},
         {"thick is twice its width", DOCbsTHICK, 30, 0, 1, "1800 1000 8201 60 rectfill\n"},
-        {"double: two lines in the width", DOCbsDOUBLE, 30, 0, 2,
-         "1800 1000 8201 10 rectfill\n1800 1020 8201 10 rectfill\n"},
+        // The width is one stroke's: the gaps are as wide.
+        {"double: two strokes a gap apart", DOCbsDOUBLE, 30, 0, 2,
+         "1800 1000 8201 30 rectfill\n1800 1060 8201 30 rectfill\n"},
         {"triple, left", DOCbsTRIPLE, 50, 1, 3,
-         "1775 1000 10 500 rectfill\n1795 1000 10 500 rectfill\n1815 1000 10 500 rectfill\n"},
+         "1675 1000 50 500 rectfill\n1775 1000 50 500 rectfill\n1875 1000 50 500 rectfill\n"},
         {"thin-thick, small gap", 11, 40, 0, 2,
          "1800 1000 8201 10 rectfill\n1800 1020 8201 20 rectfill\n"},
         {"thick-thin, large gap", 18, 60, 0, 2,
@@ -149,7 +150,7 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
         {"dash-dot", DOCbsDASH_DOT, 20, 0, 91, "1800 1000 80 20 rectfill\n1920 1000 20 20 rectfill\n"},
         {"wavy", DOCbsWAVY, 30, 0, 0, "gsave 10 setlinewidth"},
         {"double wavy", DOCbsWAVY_DOUBLE, 30, 0, 0, "stroke grestore"},
-        {"embossed: two halves", DOCbsEMBOSS, 20, 0, 2, "1800 1010 8201 10 rectfill\n"},
+        {"embossed: two strokes", DOCbsEMBOSS, 20, 0, 2, "1800 1020 8201 20 rectfill\n"},
         {"hairline", DOCbsHAIRLINE, 10, 0, 1, "1800 1000 8201 10 rectfill\n"},
     };
     for (const auto& t : cases)
