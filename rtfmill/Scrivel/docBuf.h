@@ -399,8 +399,11 @@ struct InsertedObject
 
 void docObjectInit(InsertedObject* io);
 void docObjectClean(InsertedObject* io);
+// The picture's size in twips: the wanted size, or its own size when the
+// document gives none.
+void docObjectOwnTwips(int* pWide, int* pHigh, const InsertedObject* io);
 // The size the picture shows at its own scale before any fitting, in twips:
-// its goal size less what is cropped off, never below one twip.
+// its size less what is cropped off, never below one twip.
 void docObjectCroppedTwips(int* pWide, int* pHigh, const InsertedObject* io);
 
 // Field kinds: the rows of fieldKindTable.

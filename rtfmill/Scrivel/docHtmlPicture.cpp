@@ -1,6 +1,7 @@
 // Pictures in the page: the IMG tag, the picture's file name and the picture
 // files. JPEG and PNG pictures are written as stored; metafiles are drawn and
-// written as JPEG, and so are cropped pictures, cut to what the crop leaves.
+// written as JPEG, and so are bitmaps and cropped pictures, cut to what the
+// crop leaves.
 #include "Scrivel/docHtmlWrite.h"
 #include "Scrivel/docObject.h"
 #include "Scrivel/docShape.h"
@@ -34,10 +35,20 @@ static int docIsPicture(const InsertedObject* io)
     case DOCokWMF:
     case DOCokPNG:
     case DOCokJPEG:
+    case DOCokDIB:
+    case DOCokWBITMAP:
         return 1;
     default:
         return 0;
     }
+}
+
+// Whether the picture's file is written from its decoded pixels rather than
+// copied as stored.
+static int docHtmlWritesPixels(const InsertedObject* io)
+{
+    return io->ioKind == DOCokWMF || io->ioKind == DOCokDIB || io->ioKind == DOCokWBITMAP ||
+           io->ioPageShowsBitmap;
 }
 
 // The size a JPEG's frame header gives, without decoding the picture: the
@@ -172,6 +183,21 @@ static int docHtmlPreparePicture(InsertedObject* io)
             return 1;
         io->ioPixelsWide = static_cast<int>(io->ioBitmap.bdPixelsWide);
         io->ioPixelsHigh = static_cast<int>(io->ioBitmap.bdPixelsHigh);
+        return 0;
+    }
+    case DOCokDIB:
+    case DOCokWBITMAP:
+    {
+        // Bitmaps have no form a page shows as stored: they go out as JPEG.
+        if ((!io->ioBitmapBuffer && docObjectReadRasterBitmap(io)) || bmJpegCanWrite(&io->ioBitmap, 0))
+        {
+            APP_LOG(io->ioKind, io->ioData.size());
+            return 1;
+        }
+        int wide, high;
+        docObjectGoalPixels(&wide, &high, io);
+        io->ioPixelsWide = wide > 0 ? wide : static_cast<int>(io->ioBitmap.bdPixelsWide);
+        io->ioPixelsHigh = high > 0 ? high : static_cast<int>(io->ioBitmap.bdPixelsHigh);
         return 0;
     }
     default:
@@ -349,7 +375,7 @@ static int docHtmlWritePicturePart(InsertedObject* io, HtmlWriter* hw)
         return -1;
     }
     int res = 0;
-    if (io->ioKind == DOCokWMF || io->ioPageShowsBitmap)
+    if (docHtmlWritesPixels(io))
         res = io->ioBitmapBuffer ? bmJpegWriteStream(&io->ioBitmap, io->ioBitmapBuffer, b64) : 0;
     else
         for (size_t done = 0; done < io->ioData.size() && !res; done += 1024)
@@ -370,7 +396,7 @@ static int docHtmlWritePictureFile(InsertedObject* io, HtmlWriter* hw)
 {
     if (hw->hwcAsMimeAggregate)
         return docHtmlWritePicturePart(io, hw);
-    if (io->ioKind == DOCokWMF || io->ioPageShowsBitmap)
+    if (docHtmlWritesPixels(io))
     {
         if (!io->ioBitmapBuffer)
             return 0;

@@ -7,6 +7,7 @@
 #include "appUtil/appLog.h"
 #include "appUtil/sioFilters.h"
 #include "appUtil/sioMemory.h"
+#include "bitmap/bmbmp.h"
 #include "bitmap/bmformats.h"
 #include "bitmap/bmio.h"
 #include "bitmap/bmjpeg.h"
@@ -219,18 +220,40 @@ int docCloseDocumentObjects(DocBuffer* bd, void* through, DocCloseObject closeOb
 
 void docObjectGoalPixels(int* wide, int* high, const InsertedObject* io)
 {
-    long w = (static_cast<long>(io->ioTwipsWide) * io->ioScaleX / 100 + DOC_TWIPS_PER_PIXEL / 2) /
+    int tw, th;
+    docObjectOwnTwips(&tw, &th, io);
+    long w = (static_cast<long>(tw) * io->ioScaleX / 100 + DOC_TWIPS_PER_PIXEL / 2) /
              DOC_TWIPS_PER_PIXEL;
-    long h = (static_cast<long>(io->ioTwipsHigh) * io->ioScaleY / 100 + DOC_TWIPS_PER_PIXEL / 2) /
+    long h = (static_cast<long>(th) * io->ioScaleY / 100 + DOC_TWIPS_PER_PIXEL / 2) /
              DOC_TWIPS_PER_PIXEL;
-    if (w <= 0 || h <= 0)
-    {
-        // Metafile extents are hundredths of millimetres.
-        w = static_cast<long>(io->ioPicWide) * 96 / 2540;
-        h = static_cast<long>(io->ioPicHigh) * 96 / 2540;
-    }
     *wide = static_cast<int>(std::clamp(w, 0L, static_cast<long>(DOC_MAX_PICTURE_PIXELS)));
     *high = static_cast<int>(std::clamp(h, 0L, static_cast<long>(DOC_MAX_PICTURE_PIXELS)));
+}
+
+namespace
+{
+// A device-independent bitmap reads as the bytes it takes, which here are all.
+int readDib(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
+{
+    return bmReadDibStream(bd, pBuffer, sis) < 0 ? -1 : 0;
+}
+} // namespace
+
+int docObjectReadRasterBitmap(InsertedObject* io)
+{
+    int kind = io->ioKind == DOCokOLE ? io->ioResultKind : io->ioKind;
+    if (kind == DOCokDIB)
+        return docObjectReadBitmap(io, io->ioData.data(), static_cast<int>(io->ioData.size()),
+                                   readDib) == 0 ? 0 : -1;
+    if (kind != DOCokWBITMAP)
+        return -1;
+    // The rows alone: what they are made of is in the picture's words.
+    const PictureProperties* pip = &io->ioPictureProperties;
+    return bmReadDdbBytes(&io->ioBitmap, &io->ioBitmapBuffer, io->ioData.data(),
+                          static_cast<long>(io->ioData.size()), io->ioPicWide, io->ioPicHigh,
+                          pip->pipWbmBytesPerRow,
+                          pip->pipWbmBitsPerPixel > 0 ? pip->pipWbmBitsPerPixel : 1,
+                          pip->pipWbmPlanes);
 }
 
 int docObjectMetafileRecords(const unsigned char** bytes, int* count, const InsertedObject* io)

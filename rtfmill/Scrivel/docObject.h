@@ -78,8 +78,12 @@ int docObjectBytesFromHex(std::vector<unsigned char>* bytes, const char* hex, in
 // not hexadecimal or a failing reader.
 int docObjectImageFromHex(DocPictureReader reader, ImageContainer** pAbi, const MemoryBuffer* hex);
 
-// The size of a picture in a page, in pixels, from its goal size.
+// The size of a picture in a page, in pixels, from its size in twips
+// (docObjectOwnTwips) and its scale.
 void docObjectGoalPixels(int* wide, int* high, const InsertedObject* io);
+// Gives a device-independent or device-dependent bitmap picture its pixels
+// in ioBitmap: 0 with a bitmap, -1 for data that holds none (or another kind).
+int docObjectReadRasterBitmap(InsertedObject* io);
 // The records of a metafile picture without its placeable header; -1 for a
 // header that declares no units per inch.
 int docObjectMetafileRecords(const unsigned char** bytes, int* count, const InsertedObject* io);

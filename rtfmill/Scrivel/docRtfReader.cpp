@@ -688,6 +688,15 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
         ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1, 0, -1};
         para->biParaParticules.push_back(tp);
     }
+    else if (int last = para->biParaParticules.back().tpKind; last == DOCkindLINEBREAK ||
+                                                            last == DOCkindPAGEBREAK ||
+                                                            last == DOCkindCOLUMNBREAK)
+    {
+        // The line after a closing break has a place for the caret to stand.
+        const ParaParticule& brk = para->biParaParticules.back();
+        ParaParticule tp = {brk.tpStroff + brk.tpStrlen, 0, DOCkindTEXT, brk.tpTextAttrNr, -1, 0, -1};
+        para->biParaParticules.push_back(tp);
+    }
     if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
     {
         docItemFree(para);

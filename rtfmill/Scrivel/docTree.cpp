@@ -6,6 +6,7 @@
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -81,13 +82,35 @@ void picturePropertiesInit(PictureProperties* pip)
     pip->pipScaleXUsed = pip->pipScaleYUsed = 100;
 }
 
+namespace
+{
+// A picture's own size on one side, when the document gives no wanted size:
+// bitmaps count pixels, shown at 15 twips each; metafiles and the other
+// kinds count hundredths of millimetres.
+int ownTwips(int picSize, int kind)
+{
+    if (kind == DOCokDIB || kind == DOCokWBITMAP)
+        return static_cast<int>(std::min<long>(static_cast<long>(picSize) * 15, 0x7FFFFFFFL));
+    return static_cast<int>(static_cast<long>(picSize) * 1440 / 2540);
+}
+} // namespace
+
+void docObjectOwnTwips(int* pWide, int* pHigh, const InsertedObject* io)
+{
+    int kind = io->ioKind == DOCokOLE ? io->ioResultKind : io->ioKind;
+    *pWide = io->ioTwipsWide > 0 ? io->ioTwipsWide : ownTwips(io->ioPicWide, kind);
+    *pHigh = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : ownTwips(io->ioPicHigh, kind);
+}
+
 void docObjectCroppedTwips(int* pWide, int* pHigh, const InsertedObject* io)
 {
     const PictureProperties* pip = &io->ioPictureProperties;
-    long wide = static_cast<long>(io->ioTwipsWide) - pip->pipCropLeftTwips - pip->pipCropRightTwips;
-    long high = static_cast<long>(io->ioTwipsHigh) - pip->pipCropTopTwips - pip->pipCropBottomTwips;
-    *pWide = io->ioTwipsWide <= 0 ? io->ioTwipsWide : static_cast<int>(wide < 1 ? 1 : wide);
-    *pHigh = io->ioTwipsHigh <= 0 ? io->ioTwipsHigh : static_cast<int>(high < 1 ? 1 : high);
+    int tw, th;
+    docObjectOwnTwips(&tw, &th, io);
+    long wide = static_cast<long>(tw) - pip->pipCropLeftTwips - pip->pipCropRightTwips;
+    long high = static_cast<long>(th) - pip->pipCropTopTwips - pip->pipCropBottomTwips;
+    *pWide = tw <= 0 ? tw : static_cast<int>(wide < 1 ? 1 : wide);
+    *pHigh = th <= 0 ? th : static_cast<int>(high < 1 ? 1 : high);
 }
 
 void docObjectClean(InsertedObject* io)

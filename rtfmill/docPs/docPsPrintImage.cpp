@@ -9,7 +9,6 @@
 #include "appUtil/appLog.h"
 #include "appUtil/sioMemory.h"
 #include "Scrivel/docObject.h"
-#include "bitmap/bmbmp.h"
 #include "bitmap/bmeps.h"
 #include "bitmap/bmjpeg.h"
 #include "bitmap/bmpng.h"
@@ -19,12 +18,6 @@
 
 namespace
 {
-// Metafile extents without a goal size are hundredths of millimetres.
-int twipsOfHundredthsMm(int v)
-{
-    return static_cast<int>(static_cast<long>(v) * 1440 / 2540);
-}
-
 int pictureKind(const InsertedObject* io)
 {
     return io->ioKind == DOCokOLE ? io->ioResultKind : io->ioKind;
@@ -33,12 +26,6 @@ int pictureKind(const InsertedObject* io)
 void markPage(DocPsPrinter* dpp)
 {
     dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
-}
-
-// A device-independent bitmap reads as the bytes it takes, which here are all.
-int readDib(BitmapLayout* bd, unsigned char** pBuffer, SioInputStream* sis)
-{
-    return bmReadDibStream(bd, pBuffer, sis) < 0 ? -1 : 0;
 }
 
 int decodeWith(InsertedObject* io, DocPictureReader read)
@@ -92,10 +79,8 @@ void docPsPictureSize(int* wide, int* high, const InsertedObject* io)
 {
     int cw, ch;
     docObjectCroppedTwips(&cw, &ch, io);
-    long w = cw > 0 ? cw : twipsOfHundredthsMm(io->ioPicWide);
-    long h = ch > 0 ? ch : twipsOfHundredthsMm(io->ioPicHigh);
-    *wide = static_cast<int>(w * io->ioScaleXUsed / 100);
-    *high = static_cast<int>(h * io->ioScaleYUsed / 100);
+    *wide = static_cast<int>(static_cast<long>(std::max(cw, 0)) * io->ioScaleXUsed / 100);
+    *high = static_cast<int>(static_cast<long>(std::max(ch, 0)) * io->ioScaleYUsed / 100);
 }
 
 int docPsObjectBitmap(InsertedObject* io, int renderMetafiles)
@@ -113,19 +98,9 @@ int docPsObjectBitmap(InsertedObject* io, int renderMetafiles)
                              static_cast<long>(io->ioData.size()));
         break;
     case DOCokDIB:
-        res = decodeWith(io, readDib);
-        break;
     case DOCokWBITMAP:
-    {
-        // The rows alone: what they are made of is in the picture's words.
-        const PictureProperties* pip = &io->ioPictureProperties;
-        res = bmReadDdbBytes(&io->ioBitmap, &io->ioBitmapBuffer, io->ioData.data(),
-                             static_cast<long>(io->ioData.size()), io->ioPicWide, io->ioPicHigh,
-                             pip->pipWbmBytesPerRow,
-                             pip->pipWbmBitsPerPixel > 0 ? pip->pipWbmBitsPerPixel : 1,
-                             pip->pipWbmPlanes);
+        res = docObjectReadRasterBitmap(io);
         break;
-    }
     case DOCokWMF:
     {
         const unsigned char* bytes = io->ioData.data();
@@ -178,8 +153,8 @@ int docPsDrawBitmapObject(DocPsPrinter* dpp, const InsertedObject* io, const Bit
     int goalWide, goalHigh;
     docPsPictureSize(&goalWide, &goalHigh, io);
     double xs = io->ioScaleXUsed / 100.0, ys = io->ioScaleYUsed / 100.0;
-    long tw = io->ioTwipsWide > 0 ? io->ioTwipsWide : twipsOfHundredthsMm(io->ioPicWide);
-    long th = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : twipsOfHundredthsMm(io->ioPicHigh);
+    int tw, th;
+    docObjectOwnTwips(&tw, &th, io);
     if (w > 20 && tw > 0)
         xs *= static_cast<double>(tw) / w;
     if (h > 20 && th > 0)
@@ -225,8 +200,8 @@ int docPsDrawPicture(DocPsPrinter* dpp, const InsertedObject* io, int x, int y)
         psFaceListClean(&pstl);
         return -1;
     }
-    int goalWide = io->ioTwipsWide > 0 ? io->ioTwipsWide : twipsOfHundredthsMm(io->ioPicWide);
-    int goalHigh = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : twipsOfHundredthsMm(io->ioPicHigh);
+    int goalWide, goalHigh;
+    docObjectOwnTwips(&goalWide, &goalHigh, io);
     sioOutputPutString("100 dict begin\n", sos);
     psDefineFonts(ps, &pstl, 1);
     sioOutputPrintf(sos, "gsave %d %d translate %%{IMG\n", x,

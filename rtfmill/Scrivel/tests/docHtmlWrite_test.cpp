@@ -129,20 +129,37 @@ TEST(HtmlText, ClassNumbersCarryTheRunBase)
     EXPECT_NE(page.find("<SPAN CLASS=t327681>b</SPAN>"), std::string::npos);
 }
 
+std::string hex(const std::string& b)
+{
+    std::string h;
+    char x[3];
+    for (unsigned char c : b)
+    {
+        snprintf(x, sizeof x, "%02x", c);
+        h += x;
+    }
+    return h;
+}
+
+// The JPEG picture of a page's first IMG tag: the tag's size, and the file
+// read back (free the pixels). False when the page has no such tag or file.
+bool shownJpeg(const std::string& page, const std::filesystem::path& folder, int* imgWide,
+               int* imgHigh, BitmapLayout* shown, unsigned char** buffer)
+{
+    std::smatch m;
+    std::regex img("<IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)");
+    if (!std::regex_search(page, m, img))
+        return false;
+    *imgWide = std::stoi(m[2].str());
+    *imgHigh = std::stoi(m[3].str());
+    int format = 0;
+    return bmJpegReadFile((folder / m[1].str()).c_str(), buffer, shown, &format) == 0;
+}
+
 TEST(HtmlPictures, PngAndJpegAsStoredUnderNamesOfTheirOwn)
 {
     std::string png = readFile(testData("golden/pic.png"));
     std::string jpg = readFile(testData("golden/pic.jpg"));
-    auto hex = [](const std::string& b) {
-        std::string h;
-        char x[3];
-        for (unsigned char c : b)
-        {
-            snprintf(x, sizeof x, "%02x", c);
-            h += x;
-        }
-        return h;
-    };
     std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpg) + "}}";
     std::filesystem::path folder = testfolder::FreshTestDir("pictures");
     DocBuffer* bd = readRtf(rtf);
@@ -184,16 +201,6 @@ TEST(HtmlPictures, JpegsTheDecoderRefusesAreKept)
     huge[sof + 6] = static_cast<char>(100);
     huge[sof + 7] = static_cast<char>(20000 >> 8);
     huge[sof + 8] = static_cast<char>(20000 & 0xFF);
-    auto hex = [](const std::string& b) {
-        std::string h;
-        char x[3];
-        for (unsigned char c : b)
-        {
-            snprintf(x, sizeof x, "%02x", c);
-            h += x;
-        }
-        return h;
-    };
     std::string rtf = "{\\rtf1 {\\pict\\jpegblip " + hex(cmyk) + "}{\\pict\\jpegblip " + hex(huge) + "}}";
     std::filesystem::path folder = testfolder::FreshTestDir("refusedjpegs");
     DocBuffer* bd = readRtf(rtf);
@@ -327,16 +334,6 @@ TEST(HtmlMime, RefusesABoundaryThatCouldEndAPart)
 // the page shows it cropped; the IMG size shrinks with it.
 TEST(HtmlPictures, CroppedPicturesShowOnlyWhatIsLeft)
 {
-    auto hex = [](const std::string& b) {
-        std::string h;
-        char x[3];
-        for (unsigned char c : b)
-        {
-            snprintf(x, sizeof x, "%02x", c);
-            h += x;
-        }
-        return h;
-    };
     // 40 x 20 pixels: red on the left half, blue on the right.
     std::filesystem::path folder = freshFolder("cropped");
     BitmapLayout bd;
@@ -380,16 +377,13 @@ TEST(HtmlPictures, CroppedPicturesShowOnlyWhatIsLeft)
         std::string page = writeHtml(doc, folder, &res);
         docDocumentFree(doc);
         EXPECT_EQ(res, 0);
-        std::smatch m;
-        std::regex img("<IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)");
-        ASSERT_TRUE(std::regex_search(page, m, img)) << page;
-        EXPECT_EQ(std::stoi(m[2].str()), c.imgWide) << c.pict.substr(0, 60);
-        EXPECT_EQ(std::stoi(m[3].str()), c.imgHigh) << c.pict.substr(0, 60);
         BitmapLayout shown;
         bmLayoutInit(&shown);
         unsigned char* buffer = nullptr;
-        int format = 0;
-        ASSERT_EQ(bmJpegReadFile((folder / m[1].str()).c_str(), &buffer, &shown, &format), 0);
+        int imgWide = 0, imgHigh = 0;
+        ASSERT_TRUE(shownJpeg(page, folder, &imgWide, &imgHigh, &shown, &buffer)) << page;
+        EXPECT_EQ(imgWide, c.imgWide) << c.pict.substr(0, 60);
+        EXPECT_EQ(imgHigh, c.imgHigh) << c.pict.substr(0, 60);
         EXPECT_EQ(static_cast<int>(shown.bdPixelsWide), c.imgWide);
         EXPECT_EQ(static_cast<int>(shown.bdPixelsHigh), c.imgHigh);
         if (c.pict.rfind("\\jpegblip", 0) == 0)
@@ -402,6 +396,53 @@ TEST(HtmlPictures, CroppedPicturesShowOnlyWhatIsLeft)
                 EXPECT_EQ(p[2] > 128, !c.red) << corner;
             }
         }
+        free(buffer);
+        bmLayoutClean(&shown);
+    }
+}
+
+// Bitmaps have no form a page shows as stored: they are written as JPEG
+// files, at the wanted size or else one pixel a pixel, and cropped as the
+// other pictures are.
+TEST(HtmlPictures, BitmapsAreWrittenAsJpegFiles)
+{
+    // A 2 x 1 24-bit device-independent bitmap, white then black.
+    const std::string dib = "28000000" "02000000" "01000000" "0100" "1800" "00000000" "08000000"
+                            "00000000000000000000000000000000"
+                            "ffffff000000" "0000";
+    // 4 x 2 monochrome rows, white, black, white, black on top.
+    const std::string ddb = "\\wbitmap0\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2";
+    const struct
+    {
+        std::string pict;
+        int imgWide, imgHigh, fileWide, fileHigh;
+    } cases[] = {
+        {ddb + " a000a000", 4, 2, 4, 2},
+        {"\\dibitmap0\\picw2\\pich1 " + dib, 2, 1, 2, 1},
+        {"\\dibitmap0\\picw2\\pich1\\picwgoal600\\pichgoal300 " + dib, 40, 20, 2, 1},
+        // The right half cropped off.
+        {ddb + "\\picwgoal600\\pichgoal300\\piccropr300 a000a000", 20, 20, 2, 2},
+    };
+    std::filesystem::path folder = freshFolder("bitmaps");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pict.substr(0, 60));
+        DocBuffer* doc = readRtf("{\\rtf1 {\\pict" + c.pict + "}}");
+        ASSERT_TRUE(doc);
+        int res = -1;
+        std::string page = writeHtml(doc, folder, &res);
+        docDocumentFree(doc);
+        EXPECT_EQ(res, 0);
+        BitmapLayout shown;
+        bmLayoutInit(&shown);
+        unsigned char* buffer = nullptr;
+        int imgWide = 0, imgHigh = 0;
+        ASSERT_TRUE(shownJpeg(page, folder, &imgWide, &imgHigh, &shown, &buffer)) << page;
+        EXPECT_EQ(imgWide, c.imgWide);
+        EXPECT_EQ(imgHigh, c.imgHigh);
+        EXPECT_EQ(static_cast<int>(shown.bdPixelsWide), c.fileWide);
+        EXPECT_EQ(static_cast<int>(shown.bdPixelsHigh), c.fileHigh);
+        EXPECT_GT(buffer[0], 128); // the white first pixel
         free(buffer);
         bmLayoutClean(&shown);
     }

@@ -129,7 +129,10 @@ TEST(RtfRead, TextIsKeptAWordPerParticule)
         {"{\\rtf1 a\\tab b\\line c\\par}", {"a", "TAB", "b", "LIN", "c"}},
         // A page break just after the list text goes before it.
         {"{\\rtf1 {\\pntext 1.\\tab}\\page x\\par}", {"PAG", "FLS", "1.", "TAB", "FLE", "x"}},
-        {"{\\rtf1 {\\pntext 1.\\tab}x\\page\\par}", {"FLS", "1.", "TAB", "FLE", "x", "PAG"}},
+        // A closing break leaves an empty text after it, for the line it opens.
+        {"{\\rtf1 {\\pntext 1.\\tab}x\\page\\par}", {"FLS", "1.", "TAB", "FLE", "x", "PAG", ""}},
+        {"{\\rtf1 a\\line\\par}", {"a", "LIN", ""}},
+        {"{\\rtf1 a\\column\\par}", {"a", "COL", ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(particulesOf(c.rtf), c.particules) << c.rtf;

@@ -191,6 +191,33 @@ TEST(RtfWords, PictureWordsFillThePictureProperties)
     EXPECT_EQ(p2->biParaObjects[1].ioKind, DOCokPMMETAFILE);
 }
 
+// Without a wanted size a picture takes its own: bitmaps count pixels (15
+// twips each), metafiles hundredths of millimetres.
+TEST(RtfWords, APictureWithoutAGoalTakesItsOwnSizeByKind)
+{
+    const struct
+    {
+        const char* pict;
+        int wide, high;
+    } cases[] = {
+        {"\\wbitmap0\\picw4\\pich2", 60, 30},
+        {"\\dibitmap0\\picw40\\pich20\\piccropr150", 450, 300},
+        {"\\wmetafile8\\picw2540\\pich1270", 1440, 720},
+        {"\\dibitmap0\\picw40\\pich20\\picwgoal900\\pichgoal600", 900, 600},
+    };
+    for (const auto& c : cases)
+    {
+        Doc bd = read(std::string("\\pard{\\pict") + c.pict + " 00}\\par");
+        ASSERT_TRUE(bd);
+        DocTreeItem* para = firstPara(bd.get());
+        ASSERT_EQ(para->biParaObjects.size(), 1u);
+        int wide = 0, high = 0;
+        docObjectCroppedTwips(&wide, &high, &para->biParaObjects[0]);
+        EXPECT_EQ(wide, c.wide) << c.pict;
+        EXPECT_EQ(high, c.high) << c.pict;
+    }
+}
+
 TEST(RtfWords, AFontsOwnCodePageDecodesItsText)
 {
     // \cpg936 on a font of the Western set: its bytes are GBK, not Latin.
