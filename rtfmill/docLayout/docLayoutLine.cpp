@@ -165,6 +165,14 @@ int docParaTopInset(const DocTreeItem* para)
     return inset;
 }
 
+int docParaContinuedTopRoom(const DocTreeItem* para)
+{
+    const ParaProperties* pp = &para->biParaProperties;
+    if (!PARA_DRAWS_TOP_BORDER(para) || pp->ppInTable || para->biInExternalItem != DOCinBODY)
+        return 0;
+    return docBorderThickness(&pp->ppTopBorder) + pp->ppTopBorder.bpSpacingTwips;
+}
+
 int docParaBottomInset(const DocTreeItem* para)
 {
     const ParaProperties* pp = &para->biParaProperties;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace layouttest;
 
 namespace
@@ -270,6 +272,27 @@ TEST(DocLayout, BoxedParagraphKeepsItsTextInsideTheBorder)
     const TextLine& last = lines.back();
     EXPECT_EQ(paras[1]->biParaLines[0].tlTopPosition.lpPageYTwips,
               last.tlTopPosition.lpPageYTwips + last.tlLineStride + inset + 80);
+}
+
+TEST(DocLayout, BoxedParagraphCarriedOverStartsBelowItsBorderAgain)
+{
+    // A boxed paragraph that runs onto the next page draws its top border
+    // there again: its first line there starts below that border (22) and
+    // its spacing (60), not on the page's top edge.
+    Laid l;
+    std::string words;
+    for (int i = 0; i < 120; i++)
+        words += "Boxed words that run on and on over the width of the page. ";
+    layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24\\box\\brdrs\\brdrw22\\brsp60 " + words +
+                   "\\par}");
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 1u);
+    const std::vector<TextLine>& lines = paras[0]->biParaLines;
+    auto onPage2 = std::find_if(lines.begin(), lines.end(), [](const TextLine& tl)
+                                { return tl.tlTopPosition.lpPage == 1; });
+    ASSERT_NE(onPage2, lines.end());
+    EXPECT_EQ(onPage2->tlTopPosition.lpPageYTwips, 1440 + 22 + 60);
+    EXPECT_EQ(lines[0].tlTopPosition.lpPageYTwips, 1440 + 22 + 60);
 }
 
 TEST(DocLayout, ExactAndAtLeastSpacingHoldForTheLastLineToo)
