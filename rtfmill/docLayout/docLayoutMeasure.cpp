@@ -81,6 +81,7 @@ struct FaceGlyphs
     std::unordered_map<unsigned, int> byChar;
     std::vector<int> direct; // -2: not looked up yet
     std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
+    int ligatures[5] = {-2, -2, -2, -2, -2};   // -2: not looked up yet
 };
 
 // Made at the first use, so that a run that measures nothing (a conversion to
@@ -125,6 +126,33 @@ int glyphOfChar(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
     if (g == -2)
         g = lookUpGlyph(fg, afi, c);
     return g;
+}
+
+// The office suite sets the f-ligatures of a face that has them, so its
+// words with "ff" or "fi" are narrower than their letters one by one: the
+// longest ligature that starts at pos, with its length in bytes.
+int ligatureAt(FaceGlyphs& fg, const char* text, int length, int pos, int* bytes)
+{
+    static const char* const names[] = {"ffi", "ffl", "ff", "fi", "fl"};
+    if (text[pos] != 'f' || fg.byName.empty())
+        return -1;
+    for (int i = 0; i < 5; i++)
+    {
+        int n = static_cast<int>(strlen(names[i]));
+        if (n > length - pos || memcmp(text + pos, names[i], static_cast<size_t>(n)))
+            continue;
+        if (fg.ligatures[i] == -2)
+        {
+            auto found = fg.byName.find(names[i]);
+            fg.ligatures[i] = found != fg.byName.end() ? found->second : -1;
+        }
+        if (fg.ligatures[i] >= 0)
+        {
+            *bytes = n;
+            return fg.ligatures[i];
+        }
+    }
+    return -1;
 }
 
 // The kerning between two glyphs: a binary search instead of a walk through
@@ -647,8 +675,16 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
     FaceGlyphs* fg = afi ? &faceGlyphs()[afi] : nullptr;
     while (pos < length)
     {
+        int start = pos;
         unsigned c = docUtf8Next(text, length, &pos);
         int g = fg ? glyphOfChar(*fg, afi, c) : -1;
+        int ligatureBytes = 0;
+        int ligature = g >= 0 ? ligatureAt(*fg, text, length, start, &ligatureBytes) : -1;
+        if (ligature >= 0)
+        {
+            g = ligature;
+            pos = start + ligatureBytes;
+        }
         if (g >= 0)
         {
             const AfmCharMetric* acm = &afi->afiMetrics[g];

@@ -218,6 +218,32 @@ TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山水", 6, 240, afi), 480);
 }
 
+TEST(DocLayout, WordsAreAsWideAsTheOfficeSuiteSetsThem)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    ta.taFontSizeHalfPoints = 24;
+    const AfmFontInfo* afi = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ASSERT_NE(afi, nullptr);
+    // Widths at 12 points read back from the office suite's PDF of a report
+    // in Nimbus Roman: "fi" and "ff" are set as ligatures, pairs are kerned.
+    struct Case
+    {
+        const char* word;
+        int officeTwips;
+    } cases[] = {
+        {"finance", 692}, {"finance.", 750}, {"staff", 411}, {"Staff", 449},
+        {"staff.", 471},  {"level", 444},    {"supply.", 676},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(docLayoutMeasureText(nullptr, c.word, static_cast<int>(strlen(c.word)), 240, afi),
+                    c.officeTwips, 2)
+            << c.word;
+}
+
 TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
 {
     // Nimbus Roman's OpenType file gives 683 + 317 and a line gap of 200:
