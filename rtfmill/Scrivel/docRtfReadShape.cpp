@@ -168,7 +168,8 @@ int docShapeTextFromString(RtfReader* rr, DocShape* ds, const std::string& text)
     docItemInit(ds->dsText, nullptr, 0, DOClevSECT, DOCinSHPTXT);
     int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
     DocTreeItem* para = attr < 0 ? nullptr : docAppendParagraph(ds->dsText, attr);
-    if (!para || docParaAppendText(para, text.data(), static_cast<int>(text.size()), attr))
+    if (!para || docSaveParticules(rr->rrDocument, para, &rr->rrState.rgsTextAttribute, nullptr,
+                                   text.data(), static_cast<int>(text.size())))
         return -1;
     return 0;
 }

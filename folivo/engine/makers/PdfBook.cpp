@@ -1,5 +1,4 @@
-// The PDF of a PDF book or of a Word mode: the print file that Docpilot left,
-// turned into the PDF through Ghostscript's library.
+// The PDF of a PDF book or of a Word mode (see PdfBook.h).
 //
 // A print file that is already a PDF (what the office prints) is delivered as
 // it is: Ghostscript's pdfwrite would write it again without the fonts'
@@ -9,7 +8,10 @@
 // without it; it runs with -dSAFER, finds the shipped fonts through absolute
 // ":"-separated search paths, and gets the output name with "%" doubled (a
 // single "%" would be taken as a page-number pattern).
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/PdfBook.h"
+
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/UserMessages.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PrintFile.h"
@@ -60,29 +62,33 @@ bool IsPdf(const fs::path& file)
 
 } // namespace
 
-bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
+namespace makers
 {
-    const fs::path programDir = Resolve(L"");
+
+CPdfBook::CPdfBook(std::wstring programDir, IUserMessages& messages)
+    : m_programDir(std::move(programDir)), m_messages(messages)
+{
+}
+
+bool CPdfBook::ConvertPrintFile(const std::wstring& pdfPath)
+{
+    const fs::path programDir = engine::InDir(m_programDir, L"");
     PrintFileRemover printFile{plat::PrintFilePath(programDir)};
     if (printFile.file.empty())
         return false;
 
-    const std::wstring outFolder = plat::ParentFolder(record.file_path);
-    if (!outFolder.empty() && GetPathKind(outFolder) == 0)
+    const std::wstring outFolder = plat::ParentFolder(pdfPath);
+    std::error_code ec;
+    if (!outFolder.empty() && !fs::exists(engine::InDir(m_programDir, outFolder), ec))
     {
-        m_shell.ShowMessage(L"无此路径,请重新设置保存路径:" + outFolder);
+        m_messages.ShowMessage(L"无此路径,请重新设置保存路径:" + outFolder);
         return false;
     }
-    std::error_code ec;
     if (!fs::is_regular_file(printFile.file, ec))
         return false;
     if (IsPdf(printFile.file))
     {
-        std::wstring error;
-        if (makers::ReplaceTarget(printFile.file, plat::ToFsPath(record.file_path), &error))
-            return true;
-        m_shell.ShowMessage(error);
-        return false;
+        return DeliverMadeFile(printFile.file, plat::ToFsPath(pdfPath), m_messages);
     }
 
     const std::string resource = (programDir / "Resource").string();
@@ -94,7 +100,7 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
         "-dSAFER",
         "-dQUIET",
         "-sDEVICE=pdfwrite",
-        "-sOutputFile=" + DoublePercent(plat::ToFsPath(record.file_path).string()),
+        "-sOutputFile=" + DoublePercent(plat::ToFsPath(pdfPath).string()),
         "-dCompatibilityLevel=1.3",
         "-dDEVICEYRESOLUTION=720",
         "-dDEVICEXRESOLUTION=720",
@@ -116,3 +122,5 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
     gsapi_delete_instance(instance);
     return code == 0 || code == gs_error_Quit;
 }
+
+} // namespace makers

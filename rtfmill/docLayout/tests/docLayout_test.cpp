@@ -199,15 +199,27 @@ TEST(DocLayout, ChineseLineBreakRule)
     }
 }
 
-TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
+namespace
 {
-    Laid l;
-    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
-    ASSERT_NE(l.bd, nullptr);
+// The face an unbound document font prints with, upright or bold.
+const AfmFontInfo* unboundFace(Laid* l, bool bold)
+{
+    if (!l->bd)
+        l->bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
+    if (!l->bd)
+        return nullptr;
     TextAttribute ta;
     textAttributeInit(&ta);
     ta.taFontSizeHalfPoints = 24;
-    const AfmFontInfo* afi = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ta.taFontIsBold = bold ? 1 : 0;
+    return docLayoutFaceOfAttribute(l->bd, fontList(), &ta);
+}
+} // namespace
+
+TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
+{
+    Laid l;
+    const AfmFontInfo* afi = unboundFace(&l, false);
     ASSERT_NE(afi, nullptr);
     // Latin from the AFM metrics: "W" is wider than "i".
     EXPECT_GT(docLayoutMeasureText(nullptr, "W", 1, 240, afi),
@@ -242,6 +254,35 @@ TEST(DocLayout, WordsAreAsWideAsTheOfficeSuiteSetsThem)
         EXPECT_NEAR(docLayoutMeasureText(nullptr, c.word, static_cast<int>(strlen(c.word)), 240, afi),
                     c.officeTwips, 2)
             << c.word;
+}
+
+// Words are measured once per face and kept: the same word in another face
+// or at another size is not the kept width, and the face's kerning pairs
+// (read from its metrics file at its first use) take part.
+TEST(DocLayout, MeasuredWordsKeepTheirFaceSizeAndKerning)
+{
+    Laid l;
+    const AfmFontInfo* roman = unboundFace(&l, false);
+    const AfmFontInfo* bold = unboundFace(&l, true);
+    ASSERT_NE(roman, nullptr);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(roman, bold);
+
+    // At 1000 twips a unit of the metrics is a twip.
+    int a = docLayoutMeasureText(nullptr, "A", 1, 1000, roman);
+    int v = docLayoutMeasureText(nullptr, "V", 1, 1000, roman);
+    int av = docLayoutMeasureText(nullptr, "AV", 2, 1000, roman);
+    EXPECT_LT(av, a + v);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "AV", 2, 1000, roman), av);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "AV", 2, 2000, roman), 2 * av);
+    int wave = docLayoutMeasureText(nullptr, "Wave", 4, 1000, roman);
+    EXPECT_GT(docLayoutMeasureText(nullptr, "Wave", 4, 1000, bold), wave);
+    // Ink as well as advance: a size's ink is its own.
+    Rect small, large;
+    docLayoutMeasureText(&small, "AV", 2, 1000, roman);
+    docLayoutMeasureText(&large, "AV", 2, 2000, roman);
+    EXPECT_EQ(large.rectY1, 2 * small.rectY1);
+    EXPECT_EQ(large.rectX1, 2 * small.rectX1);
 }
 
 TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)

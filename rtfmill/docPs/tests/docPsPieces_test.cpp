@@ -471,6 +471,58 @@ TEST(DocPsPieces, CroppedPicturesShowOnlyWhatIsLeft)
     EXPECT_EQ(out.substr(out.size() - 9), "grestore\n");
 }
 
+TEST(DocPsPieces, DeviceDependentBitmapsAreDrawn)
+{
+    // Rows of pixels without a header, top row first, described by the
+    // picture's words. Each case's top row starts with a white pixel and a
+    // black one.
+    const struct
+    {
+        const char* name;
+        std::string pict;
+        bool drawn;
+    } cases[] = {
+        {"monochrome", "\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2\\picw4\\pich2 a0000000", true},
+        // The bitmap record some writers put before the rows is passed over.
+        {"afterRecord",
+         "\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2 0000040002000200010100000000 a0000000",
+         true},
+        {"trueColour", "\\wbmbitspixel24\\wbmwidthbytes6\\picw2\\pich1 ffffff000000", true},
+        {"sixteenColour", "\\wbmbitspixel4\\wbmwidthbytes2\\picw2\\pich1 f000", true},
+        // Values of a palette that is not known, and rows missing: frames.
+        {"paletteOfTheDisplay", "\\wbmbitspixel8\\wbmwidthbytes2\\picw2\\pich1 0102", false},
+        {"shortRows", "\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2 a000", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DocBuffer* bd = layouttest::readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\pard{\\pict\\wbitmap0"
+                                            "\\picwgoal600\\pichgoal300" +
+                                            c.pict + "}\\par}");
+        ASSERT_NE(bd, nullptr);
+        InsertedObject* io =
+            &bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0]->biParaObjects.at(0);
+        ASSERT_EQ(io->ioKind, DOCokWBITMAP);
+        ASSERT_EQ(docPsObjectBitmap(io, 0), c.drawn ? 0 : -1);
+        if (c.drawn)
+        {
+            const unsigned char* px = io->ioBitmapBuffer;
+            EXPECT_EQ(px[0], 255);
+            EXPECT_EQ(px[2], 255);
+            EXPECT_EQ(px[3], 0);
+            EXPECT_EQ(px[5], 0);
+        }
+        Capture cap(bd);
+        ParticuleData pd{};
+        pd.pdX0Twips = 900;
+        pd.pdWidthTwips = 600;
+        EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 0, 0, io, &pd, 3000), 1);
+        std::string out = cap.take();
+        EXPECT_EQ(out.find("closepath stroke") == std::string::npos, c.drawn) << out.substr(0, 400);
+        EXPECT_EQ(out.find("image") != std::string::npos, c.drawn) << out.substr(0, 400);
+    }
+}
+
 TEST(DocPsPieces, EpsPicturesAreIncludedWithTheirBoxAtTheObject)
 {
     // The program's comments stay out (its %%EOF and %%Page: would speak for
