@@ -100,6 +100,17 @@ static int docCellPadding(int padding, int halfGap, int rowPadding, int rowUnit,
     return padding;
 }
 
+int docRowCellSpacing(const RowProperties* rp, int side)
+{
+    const int value[] = {rp->rpLeftCellSpacing, rp->rpRightCellSpacing, rp->rpTopCellSpacing,
+                         rp->rpBottomCellSpacing};
+    const int unit[] = {rp->rpLeftCellSpacingUnit, rp->rpRightCellSpacingUnit,
+                        rp->rpTopCellSpacingUnit, rp->rpBottomCellSpacingUnit};
+    if (side < 0 || side > 3 || unit[side] != TRautoTWIPS)
+        return 0;
+    return value[side];
+}
+
 void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
                      const DocTreeItem* paraBi)
 {
@@ -142,8 +153,8 @@ void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int ro
         }
         else
             APP_LOG(col, count);
-        left += leftPadding;
-        right -= rightPadding;
+        left += leftPadding + docRowCellSpacing(rp, 0);
+        right -= rightPadding + docRowCellSpacing(rp, 1);
     }
     pg->pgLeftEdgeTwips = left;
     pg->pgRightEdgeTwips = right;

@@ -45,6 +45,10 @@ struct ParaGeometry
     Rect pgFrameRect;
 };
 
+// The room a row leaves around each of its cells (trspd): side 0 left,
+// 1 right, 2 top, 3 bottom; only spacing given in twips counts.
+int docRowCellSpacing(const RowProperties* rp, int side);
+
 // The frame of the page part the item lies in.
 void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page, int column);
 // The geometry of a paragraph in a frame; -1 for both limits: none.

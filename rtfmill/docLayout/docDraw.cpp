@@ -409,10 +409,12 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
             shadeBelow.lpPageYTwips =
                 para->biBelowPosition.lpPageYTwips + yShift - pp->ppSpaceAfterTwips;
         shadeBelow.lpPage = page;
-        if (shadeTop.lpPage != page)
+        bool continued = shadeTop.lpPage != page;
+        if (continued)
         {
             shadeTop.lpPage = page;
-            shadeTop.lpPageYTwips = para->biParaLines[line].tlTopPosition.lpPageYTwips + yShift;
+            shadeTop.lpPageYTwips = para->biParaLines[line].tlTopPosition.lpPageYTwips + yShift -
+                                    docParaContinuedTopRoom(para);
         }
         bool drawn = pageDrawn(dc, page);
         if (drawn)
@@ -435,7 +437,8 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
             if (outsideClip(dc, &tl->tlTopPosition, &lineBottom, pageShift, yShift) ||
                 !lineInSelection(dc, para, l))
                 continue;
-            if (tl->tlFirstParticule == 0 && top && dc->dcParaTopBorder)
+            if ((tl->tlFirstParticule == 0 || (continued && l == line)) && top &&
+                dc->dcParaTopBorder)
             {
                 PagePosition lp = shadeTop;
                 if (dc->dcParaTopBorder(top, &pp->ppLeftBorder, &pp->ppRightBorder, &pg, &lp,

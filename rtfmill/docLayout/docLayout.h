@@ -212,6 +212,9 @@ int docParaKeepsSpaceBeforeAtTop(const DocTreeItem* para);
 int docLayoutParaFontMetrics(DocBuffer* bd, const PostScriptFontList* psfl, DocTreeItem* para);
 int docParaTopInset(const DocTreeItem* para);
 int docParaBottomInset(const DocTreeItem* para);
+// The room above the lines a body paragraph carries on to a new page: its
+// top border is drawn there again, above them. 0 without a top border.
+int docParaContinuedTopRoom(const DocTreeItem* para);
 int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
                       const PostScriptFontList* psfl, ParticuleData* pd, const ParaGeometry* pg);
 // Fits an object into the paragraph's frame: its used scales become its own,

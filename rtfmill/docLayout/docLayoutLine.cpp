@@ -165,6 +165,14 @@ int docParaTopInset(const DocTreeItem* para)
     return inset;
 }
 
+int docParaContinuedTopRoom(const DocTreeItem* para)
+{
+    const ParaProperties* pp = &para->biParaProperties;
+    if (!PARA_DRAWS_TOP_BORDER(para) || pp->ppInTable || para->biInExternalItem != DOCinBODY)
+        return 0;
+    return docBorderThickness(&pp->ppTopBorder) + pp->ppTopBorder.bpSpacingTwips;
+}
+
 int docParaBottomInset(const DocTreeItem* para)
 {
     const ParaProperties* pp = &para->biParaProperties;
@@ -468,6 +476,22 @@ void setEmpty(ParticuleData* pd, int x)
 
 // Fits particules from p to upto; the line result. *done gets the next
 // particule not laid out.
+// A box of its own on the line, a picture or a shape that stands in the
+// text: false when the line is full before it.
+bool placeBox(LineState* ls, int p, int width, int height, int rightLimit)
+{
+    if (ls->x + width >= rightLimit && ls->accepted >= 1)
+        return false;
+    setEmpty(&ls->pd[p], ls->x);
+    ls->pd[p].pdWidthTwips = width;
+    ls->pd[p].pdVisibleWidthTwips = width;
+    ls->x += width;
+    ls->ascent = std::max(ls->ascent, height);
+    ls->accepted++;
+    ls->hasContent = 1;
+    return true;
+}
+
 int layoutParticules(LineState* ls, int p, int upto, int* done)
 {
     DocTreeItem* para = ls->para;
@@ -524,18 +548,11 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
                 width = std::max(io->ioScaleXUsed * shownWide / 100, 0);
                 height = std::max(io->ioScaleYUsed * shownHigh / 100, 0);
             }
-            if (ls->x + width >= rightLimit && ls->accepted >= 1)
+            if (!placeBox(ls, p, width, height, rightLimit))
             {
                 *done = p;
                 return LINE_RESULT_FULL;
             }
-            setEmpty(&ls->pd[p], ls->x);
-            ls->pd[p].pdWidthTwips = width;
-            ls->pd[p].pdVisibleWidthTwips = width;
-            ls->x += width;
-            ls->ascent = std::max(ls->ascent, height);
-            ls->accepted++;
-            ls->hasContent = 1;
             p++;
             continue;
         }
@@ -576,19 +593,11 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             if (const DocShape* ds = docParticuleShape(para, p); ds && ds->dsInLine)
             {
                 // It stands on the baseline and takes its room like a letter.
-                int width = docShapeWidth(ds), height = docShapeHeight(ds);
-                if (ls->x + width >= rightLimit && ls->accepted >= 1)
+                if (!placeBox(ls, p, docShapeWidth(ds), docShapeHeight(ds), rightLimit))
                 {
                     *done = p;
                     return LINE_RESULT_FULL;
                 }
-                setEmpty(&ls->pd[p], ls->x);
-                ls->pd[p].pdWidthTwips = width;
-                ls->pd[p].pdVisibleWidthTwips = width;
-                ls->x += width;
-                ls->ascent = std::max(ls->ascent, height);
-                ls->accepted++;
-                ls->hasContent = 1;
                 p++;
                 continue;
             }

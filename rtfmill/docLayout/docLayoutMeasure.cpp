@@ -108,6 +108,7 @@ struct FaceGlyphs
     std::unordered_map<unsigned, int> byChar;
     std::vector<int> direct; // -2: not looked up yet
     std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
+    int ligatures[5] = {-2, -2, -2, -2, -2};   // -2: not looked up yet
     // Words measured before: a line is measured word by word, again when it
     // is printed, and the same words come back all through a document.
     std::unordered_map<std::string, TextUnits, TextHash, std::equal_to<>> words;
@@ -176,6 +177,33 @@ int glyphOfChar(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
     if (g == -2)
         g = lookUpGlyph(fg, afi, c);
     return g;
+}
+
+// The office suite sets the f-ligatures of a face that has them, so its
+// words with "ff" or "fi" are narrower than their letters one by one: the
+// longest ligature that starts at pos, with its length in bytes.
+int ligatureAt(FaceGlyphs& fg, const char* text, int length, int pos, int* bytes)
+{
+    static const char* const names[] = {"ffi", "ffl", "ff", "fi", "fl"};
+    if (text[pos] != 'f' || fg.byName.empty())
+        return -1;
+    for (int i = 0; i < 5; i++)
+    {
+        int n = static_cast<int>(strlen(names[i]));
+        if (n > length - pos || memcmp(text + pos, names[i], static_cast<size_t>(n)))
+            continue;
+        if (fg.ligatures[i] == -2)
+        {
+            auto found = fg.byName.find(names[i]);
+            fg.ligatures[i] = found != fg.byName.end() ? found->second : -1;
+        }
+        if (fg.ligatures[i] >= 0)
+        {
+            *bytes = n;
+            return fg.ligatures[i];
+        }
+    }
+    return -1;
 }
 
 // The kerning between two glyphs: a binary search instead of a walk through
@@ -707,8 +735,16 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
     int pos = 0;
     while (pos < length)
     {
+        int start = pos;
         unsigned c = docUtf8Next(text, length, &pos);
         int g = fg ? glyphOfChar(*fg, afi, c) : -1;
+        int ligatureBytes = 0;
+        int ligature = g >= 0 ? ligatureAt(*fg, text, length, start, &ligatureBytes) : -1;
+        if (ligature >= 0)
+        {
+            g = ligature;
+            pos = start + ligatureBytes;
+        }
         if (g >= 0)
         {
             const AfmCharMetric* acm = &afi->afiMetrics[g];

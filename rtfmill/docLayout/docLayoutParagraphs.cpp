@@ -157,6 +157,11 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         lp.lpPageYTwips += LAYOUT_TOP_INSET(para);
         lp.lpAtTopOfColumn = 0;
     }
+    else if (part > 0 && lp.lpAtTopOfColumn && docParaContinuedTopRoom(para) > 0)
+    {
+        lp.lpPageYTwips += docParaContinuedTopRoom(para);
+        lp.lpAtTopOfColumn = 0;
+    }
     tl->tlTopPosition = lp;
     int accepted;
     ParticuleData* pd = docLayoutParticuleData(static_cast<int>(para->biParaParticules.size()));

@@ -65,7 +65,9 @@ void docRowTopInset(DocTreeItem* row, int atTopOfPage)
         APP_LOG(row->biRowProperties.rpIsTableRow);
         return;
     }
-    LAYOUT_TOP_INSET(row) = upperBorderSpace(row, atTopOfPage);
+    // The cells stand their spacing below the row's top.
+    LAYOUT_TOP_INSET(row) =
+        upperBorderSpace(row, atTopOfPage) + docRowCellSpacing(&row->biRowProperties, 2);
 }
 
 static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePosition* lp)
@@ -316,6 +318,7 @@ int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphL
         if (!cljs[c].cljSkip && !cljs[c].cljContinuesBelow)
             LAYOUT_BOTTOM_INSET(row) =
                 std::max(LAYOUT_BOTTOM_INSET(row), borderSpace(&rp->rpCells[c].cpBottomBorder));
+    LAYOUT_BOTTOM_INSET(row) += docRowCellSpacing(rp, 3);
     if (LAYOUT_BOTTOM_INSET(row) > 0)
     {
         rowBottom.lpPageYTwips += LAYOUT_BOTTOM_INSET(row);

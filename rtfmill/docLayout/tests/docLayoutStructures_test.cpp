@@ -130,6 +130,33 @@ TEST(DocLayoutTables, RowsShareTheBorderBetweenThem)
     EXPECT_EQ(lines[6].y - lines[4].y, stride + border);
 }
 
+TEST(DocLayoutTables, CellSpacingKeepsTheTextFromTheRowEdges)
+{
+    // Spacing of 60 above and 40 below every cell, 100 on the left and 200
+    // on the right, all in twips: each one-line row grows by 100 and its
+    // text moves right by 100 and ends 200 sooner. Spacing in other units
+    // is left out.
+    const std::string spaced = "\\trowd\\trgaph108\\trspdt60\\trspdft3\\trspdb40\\trspdfb3"
+                               "\\trspdl100\\trspdfl3\\trspdr200\\trspdfr3\\cellx3000"
+                               "\\pard\\intbl Spaced\\cell\\row\n";
+    const std::string percent = "\\trowd\\trgaph108\\trspdt60\\trspdft2\\cellx3000"
+                                "\\pard\\intbl Other\\cell\\row\n";
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + spaced + spaced + percent + "\\pard After.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+    ASSERT_EQ(lines.size(), 4u);
+    const int stride = 288;
+    EXPECT_EQ(lines[0].y, 1440 + 60);
+    EXPECT_EQ(lines[1].y - lines[0].y, stride + 100);
+    EXPECT_EQ(lines[2].y - lines[1].y, stride + 40);
+    EXPECT_EQ(lines[3].y - lines[2].y, stride);
+    EXPECT_EQ(lines[0].x0, 1800 + 108 + 100);
+    EXPECT_EQ(lines[0].rightLimit, 1800 + 3000 - 108 - 200);
+    EXPECT_EQ(lines[2].x0, 1800 + 108);
+}
+
 TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
 {
     Laid l;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace layouttest;
 
 namespace
@@ -228,6 +230,32 @@ TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山水", 6, 240, afi), 480);
 }
 
+TEST(DocLayout, WordsAreAsWideAsTheOfficeSuiteSetsThem)
+{
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    ta.taFontSizeHalfPoints = 24;
+    const AfmFontInfo* afi = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ASSERT_NE(afi, nullptr);
+    // Widths at 12 points read back from the office suite's PDF of a report
+    // in Nimbus Roman: "fi" and "ff" are set as ligatures, pairs are kerned.
+    struct Case
+    {
+        const char* word;
+        int officeTwips;
+    } cases[] = {
+        {"finance", 692}, {"finance.", 750}, {"staff", 411}, {"Staff", 449},
+        {"staff.", 471},  {"level", 444},    {"supply.", 676},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(docLayoutMeasureText(nullptr, c.word, static_cast<int>(strlen(c.word)), 240, afi),
+                    c.officeTwips, 2)
+            << c.word;
+}
+
 // Words are measured once per face and kept: the same word in another face
 // or at another size is not the kept width, and the face's kerning pairs
 // (read from its metrics file at its first use) take part.
@@ -311,6 +339,27 @@ TEST(DocLayout, BoxedParagraphKeepsItsTextInsideTheBorder)
     const TextLine& last = lines.back();
     EXPECT_EQ(paras[1]->biParaLines[0].tlTopPosition.lpPageYTwips,
               last.tlTopPosition.lpPageYTwips + last.tlLineStride + inset + 80);
+}
+
+TEST(DocLayout, BoxedParagraphCarriedOverStartsBelowItsBorderAgain)
+{
+    // A boxed paragraph that runs onto the next page draws its top border
+    // there again: its first line there starts below that border (22) and
+    // its spacing (60), not on the page's top edge.
+    Laid l;
+    std::string words;
+    for (int i = 0; i < 120; i++)
+        words += "Boxed words that run on and on over the width of the page. ";
+    layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24\\box\\brdrs\\brdrw22\\brsp60 " + words +
+                   "\\par}");
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 1u);
+    const std::vector<TextLine>& lines = paras[0]->biParaLines;
+    auto onPage2 = std::find_if(lines.begin(), lines.end(), [](const TextLine& tl)
+                                { return tl.tlTopPosition.lpPage == 1; });
+    ASSERT_NE(onPage2, lines.end());
+    EXPECT_EQ(onPage2->tlTopPosition.lpPageYTwips, 1440 + 22 + 60);
+    EXPECT_EQ(lines[0].tlTopPosition.lpPageYTwips, 1440 + 22 + 60);
 }
 
 TEST(DocLayout, ExactAndAtLeastSpacingHoldForTheLastLineToo)
