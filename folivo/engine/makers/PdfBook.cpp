@@ -1,5 +1,8 @@
 // The PDF of a PDF book or of a Word mode: the print file that Docpilot left,
-// turned into the PDF through Ghostscript's library.
+// turned into the PDF by Ghostscript, run as a child process off the UI
+// thread: a large document takes minutes, the wait window keeps counting
+// meanwhile, and its 取消 ends Ghostscript by its process (the library's
+// interpreter cannot be interrupted from outside).
 //
 // A print file that is already a PDF (what the office prints) is delivered as
 // it is: Ghostscript's pdfwrite would write it again without the fonts'
@@ -11,14 +14,16 @@
 // single "%" would be taken as a page-number pattern).
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/OffUiThread.h"
+#include "folivo/engine/Redirect.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PrintFile.h"
 
-#include <ghostscript/iapi.h>
-#include <ghostscript/ierrors.h>
-
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -86,8 +91,9 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
     }
 
     const std::string resource = (programDir / "Resource").string();
-    std::vector<std::string> args = {
-        "ps2pdf",
+    plat::ProcessSpec spec;
+    spec.program = "gs";
+    spec.args = {
         "-I" + resource + "/:" + resource + "/eFonts",
         "-dNOPAUSE",
         "-dBATCH",
@@ -101,18 +107,28 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
         "-f",
         printFile.file.string(),
     };
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-
-    void* instance = nullptr;
-    if (gsapi_new_instance(&instance, nullptr) < 0)
+    spec.workDir = programDir;
+    CRedirect runner;
+    runner.SetCommand(spec);
+    bool stopped = false;
+    RunOffUiThread(m_shell,
+                   [&](const std::atomic<bool>& cancel)
+                   {
+                       if (!runner.Run())
+                           return;
+                       while (runner.IsRunning())
+                       {
+                           if (cancel || m_shell.IsWaitCancelled())
+                               stopped = runner.Stop() || stopped;
+                           std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                       }
+                       runner.Wait();
+                   });
+    if (stopped || m_shell.IsWaitCancelled() || !runner.LastStatus().Succeeded())
+    {
+        // What Ghostscript left half-written is no book.
+        fs::remove(plat::ToFsPath(record.file_path), ec);
         return false;
-    gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
-    int code = gsapi_init_with_args(instance, static_cast<int>(argv.size()), argv.data());
-    const int exitCode = gsapi_exit(instance);
-    if (code == 0 || code == gs_error_Quit)
-        code = exitCode;
-    gsapi_delete_instance(instance);
-    return code == 0 || code == gs_error_Quit;
+    }
+    return true;
 }
