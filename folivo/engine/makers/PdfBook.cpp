@@ -19,11 +19,8 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/PrintFile.h"
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -110,21 +107,7 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
     spec.workDir = programDir;
     CRedirect runner;
     runner.SetCommand(spec);
-    bool stopped = false;
-    RunOffUiThread(m_shell,
-                   [&](const std::atomic<bool>& cancel)
-                   {
-                       if (!runner.Run())
-                           return;
-                       while (runner.IsRunning())
-                       {
-                           if (cancel || m_shell.IsWaitCancelled())
-                               stopped = runner.Stop() || stopped;
-                           std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                       }
-                       runner.Wait();
-                   });
-    if (stopped || m_shell.IsWaitCancelled() || !runner.LastStatus().Succeeded())
+    if (!RunCommandOffUiThread(m_shell, runner) || !runner.LastStatus().Succeeded())
     {
         // What Ghostscript left half-written is no book.
         fs::remove(plat::ToFsPath(record.file_path), ec);

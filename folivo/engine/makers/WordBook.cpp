@@ -6,10 +6,7 @@
 #include "folivo/engine/OffUiThread.h"
 #include "platform/codepage/CodePage.h"
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
 {
@@ -34,21 +31,7 @@ bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
         runner.setResultList(&output, &outputLock);
         // The office run takes minutes: it runs while the wait window counts
         // and answers, and its 取消 ends Docpilot (its office goes with it).
-        bool stopped = false;
-        RunOffUiThread(m_shell,
-                       [&](const std::atomic<bool>& cancel)
-                       {
-                           if (!runner.Run())
-                               return;
-                           while (runner.IsRunning())
-                           {
-                               if (cancel || m_shell.IsWaitCancelled())
-                                   stopped = runner.Stop() || stopped;
-                               std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                           }
-                           runner.Wait();
-                       });
-        return !stopped && !m_shell.IsWaitCancelled();
+        return RunCommandOffUiThread(m_shell, runner);
     }
     catch (...)
     {
