@@ -33,6 +33,12 @@ if(FOLIVO_SANITIZE)
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/ubsan.supp")
 endif()
+# ThreadSanitizer builds (FOLIVO_TSAN): a test fails on the first race report;
+# races inside the desktop libraries are suppressed by cmake/tsan.supp.
+if(FOLIVO_TSAN)
+    set(FOLIVO_TEST_SANITIZER_ENV
+        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+endif()
 
 if(FOLIVO_BUILD_TESTS)
     # The window tests' X input helper makes a round trip to the X server.
@@ -80,7 +86,7 @@ function(folivo_add_tests dir)
             TIMEOUT 1200
             SKIP_RETURN_CODE 77
             ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_OFFICE_TIMEOUT=600;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
-        if(FOLIVO_SANITIZE)
+        if(FOLIVO_SANITIZE OR FOLIVO_TSAN)
             set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${FOLIVO_TEST_SANITIZER_ENV})
         endif()
     endforeach()

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/makers/PdfBook.h"
+#include "folivo/engine/makers/WordBook.h"
 #include "folivo/engine/page/Download.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Ini.h"
@@ -27,10 +29,17 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
     // file beside them follows every edit of the catalogue, not only the save.
     m_catalogue.SetChangeListener([this](bool removed) { OnCatalogueChanged(removed); });
     InstallJarUmdMakers();
-    m_kindMakers.writeWordCatalogue = [this](std::list<std::wstring>& pages, int mode) {
-        return WriteWordCatalogue(pages, mode);
+    m_kindMakers.writeWordCatalogue = [this](std::list<std::wstring>& pages, int mode)
+    {
+        return makers::CWordBookJob(m_programDir, m_shell)
+            .Run(pages, m_app.m_book.m_strBookName, mode);
     };
     m_kindMakers.convertPsToPdf = [this](CTransferRecord& record) { return ConvertPsToPdf(record); };
+}
+
+bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
+{
+    return makers::CPdfBook(m_programDir, m_shell).ConvertPrintFile(record.file_path);
 }
 
 void CBookEngine::OnCatalogueChanged(bool removed)

@@ -31,9 +31,11 @@
 #include "folivo/engine/Catalogue.h"
 #include "folivo/engine/CommandIds.h"
 #include "folivo/engine/EditorServices.h"
+#include "folivo/engine/PageJobs.h"
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
 #include "folivo/engine/SiteServices.h"
+#include "folivo/engine/TextFiles.h"
 #include "folivo/engine/archive/FolderRemover.h"
 #include "folivo/engine/makers/KindMakers.h"
 #include "folivo/engine/page/Download.h"
@@ -55,17 +57,6 @@ enum EngineTip
 // Language ids the engine uses.
 constexpr unsigned kNoLanguageId = 0xFFFFFFFF;
 constexpr unsigned kLangSaveQuestion = 0x0C000008;
-
-// Text encoding codes of the readers and writers. ANSI text is read and
-// written as GB18030, which reads GBK files as they are and holds every
-// character.
-enum TextEncoding
-{
-    kEncodingAnsi = 0,
-    kEncodingUtf16Le = 1,
-    kEncodingUtf16Be = 2,
-    kEncodingUtf8 = 3,
-};
 
 // A chapter read with the size check stays below this many bytes.
 constexpr int kPageSizeLimit = 400000;
@@ -255,6 +246,8 @@ public:
     // Releases the processor's document. Always true.
     bool ClosePageProcessor();
     CHtmlPage& PageProcessor() { return m_page; }
+    // The page jobs as the makers take them.
+    IPageJobs& PageJobs() { return m_pageJobs; }
     // How the walks fetch the pictures that page jobs hand back (tests set
     // extra trusted certificates).
     void SetFetchOptions(const FetchOptions& options) { m_fetchOptions = options; }
@@ -271,14 +264,7 @@ public:
     // downloads are fetched in the jobs' order. A batch with a web page (or a
     // Word chapter) in it runs one job at a time. The jobs must not write the
     // same file.
-    struct EntryPageJob
-    {
-        int number = 0;
-        int mode = 0;
-        std::wstring page;
-        std::wstring text;
-        int value = 0;
-    };
+    using EntryPageJob = ::EntryPageJob;
     void ProcessEntryPages(const std::vector<EntryPageJob>& jobs);
     // Appends "title|page|position" for every entry (page: the local page, or
     // `prefix` + "<number>.htm"). Mode 13 first rewrites each local page in the
@@ -324,12 +310,8 @@ public:
     void SetSiteServices(ISiteServices* site) { m_site = site ? site : &m_noSite; }
     // The makers of the kinds built in modules of their own (tests put fakes).
     CKindMakers& KindMakers() { return m_kindMakers; }
-    // Word and PDF books (makers/WordBook.cpp, makers/PdfBook.cpp). Writes the
-    // book job for Docpilot into wordic.txt (mode 2 Word book, 1 PDF) and runs
-    // Docpilot; the page list is used up. false only when that failed on the way.
-    bool WriteWordCatalogue(std::list<std::wstring>& pages, int mode);
     // Turns the print file that Docpilot left into the PDF at the record's
-    // file_path through Ghostscript; the print file is deleted on every path.
+    // file_path (makers/PdfBook.h); the print file is deleted on every path.
     bool ConvertPsToPdf(const CTransferRecord& record);
     // Makes the book of the kind in the book settings and offers to publish
     // it. false when the kind is unknown, the Word prompt was declined or a
@@ -340,33 +322,10 @@ public:
     // 2), or fetches the friends and runs the share dialog (mode 0). 0 only
     // when the friends could not be fetched; a cancelled wizard gives 1.
     int ShareBook(CTransferRecord& record);
-    // Prepares html_zip for an HTML book: the folders, the chm_temp page
-    // folders, the index page logo.htm and the tree script. false for an
-    // empty catalogue (html_zip stays as it was) or when a file could not be
-    // written.
-    bool MakeHtmlBook(const std::wstring& savePath, const std::wstring& fileName,
-                      const std::wstring& bookName);
-    bool WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent, std::wstring& script,
-                              std::wstring& index);
-    // Writes the help project into chm: the pages, the cover, 0.htm, the
-    // contents file and the project file. false for an empty catalogue or
-    // when a file could not be written.
-    bool MakeChmProject(const std::wstring& saveFolder, const std::wstring& fileName,
-                        const std::wstring& bookName);
-    // The blog book (not numbered, not online: delivered to the made file) or
-    // the online-read package's archive blog.zip (numbered and online). The
-    // list is consumed. false when the book or archive was not made.
-    bool MakeBlog(std::list<std::wstring>& pages, bool numbered, bool online);
-    // The online-read package in online_temp; `name` gets its file name. true
-    // when the package was written.
+    // The online-read package in online_temp (makers/BlogBook.h), with the
+    // catalogue for reading online; `name` gets its file name. true when the
+    // package was written.
     bool MakeOnlineReadPackage(std::wstring& name);
-    bool BuildOnlineReadTasks(std::list<std::wstring>& ignored);
-    // The TXT book at `target` (encoding index 0 ANSI, 1 UTF-8, 2 Unicode).
-    // The list is consumed. false, with the previous file kept, when it could
-    // not be written.
-    bool MakeTxtBook(std::list<std::wstring>& pages, const std::wstring& bookName,
-                     const std::wstring& author, const std::wstring& uploader,
-                     const std::wstring& remark, const std::wstring& target, int encoding);
     // ---- Importers (importers/) ----
     // The importers of an import batch share one contract: they run on the
     // command thread, write their pages as current_data/<number>.htm taking
@@ -425,12 +384,6 @@ public:
     // does it when it is made).
     void InstallJarUmdMakers();
 
-    // ---- UMD import (importers/UmdImport.cpp) ----
-    // The chapters of a UMD book as pages current_data/<pageNumber>.htm, ...
-    // (pageNumber advances); one title per page appended to `titles`. false,
-    // with a message and nothing written, when the book cannot be read.
-    bool ImportUmd(std::vector<std::wstring>& titles, const std::wstring& umdPath, int& pageNumber);
-
     IShellServices& Shell() { return m_shell; }
 
     int m_nCurrentEntryId = 0;
@@ -453,18 +406,36 @@ private:
         CBookEngine& m_engine;
     };
 
-    // Calls `visit` for every task below `parent` in catalogue order whose
-    // number still finds a live entry.
-    // Lives while a walk runs page jobs: the pictures that all its pages fetch
+    // The page jobs as the makers take them: the engine's own walks and
+    // processor. A walk (CFetchWalkScope) makes the pictures of all its pages
     // share one deadline, and the wait window (shown when a web picture is to
     // be fetched and none is up) stays until the outermost walk ends.
-    class CFetchWalk
+    class CEnginePageJobs : public IPageJobs
     {
     public:
-        explicit CFetchWalk(CBookEngine& engine);
-        ~CFetchWalk();
-        CFetchWalk(const CFetchWalk&) = delete;
-        CFetchWalk& operator=(const CFetchWalk&) = delete;
+        explicit CEnginePageJobs(CBookEngine& engine) : m_engine(engine) {}
+        bool RunPageJob(const std::wstring& path, const std::wstring& text1,
+                        const std::wstring& text2, unsigned mode, std::wstring* result, int value,
+                        std::vector<DownloadItem>* downloads) override
+        {
+            return m_engine.RunPageJob(path, text1, text2, mode, result, value, downloads);
+        }
+        bool ClosePageProcessor() override { return m_engine.ClosePageProcessor(); }
+        void FetchPageDownloads(const std::vector<DownloadItem>& downloads,
+                                const std::wstring& page) override;
+        void ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix,
+                             int mode) override
+        {
+            m_engine.ProcessAllPages(pages, prefix, mode);
+        }
+        void ProcessEntryPages(const std::vector<EntryPageJob>& jobs) override
+        {
+            m_engine.ProcessEntryPages(jobs);
+        }
+
+    protected:
+        void BeginFetchWalk() override;
+        void EndFetchWalk() override;
 
     private:
         CBookEngine& m_engine;
@@ -516,7 +487,6 @@ private:
     std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).
-    bool MakeChmBook(const std::wstring& madeFile);
     bool MakeKindBook(int kind, const std::wstring& madeFile);
     bool PublishBook(int kind, const std::wstring& madeFile);
     void AddUploadRow(int kind, const std::wstring& madeFile);
@@ -532,6 +502,7 @@ private:
     CCatalogue m_catalogue;
     std::atomic<int> m_counter{0};
     CEnginePageHost m_pageHost{*this};
+    CEnginePageJobs m_pageJobs{*this};
     std::optional<std::chrono::steady_clock::time_point> m_lastCatalogueSave;
     bool m_catalogueSavePending = false;
     // Counts the switches to the selected entry, so that one interrupted by a

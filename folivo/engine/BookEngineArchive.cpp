@@ -13,7 +13,13 @@ bool CBookEngine::SaveProjectArchive(const std::wstring& destinationPath, const 
     steps.saveEditedPage = [this] { SwitchToSelectedEntry(0); };
     // Without the catalogue pane there is nothing to stage: fvb is packed as it is.
     steps.stage = m_shell.FindCataloguePane() != nullptr;
-    steps.saveCatalogueXml = [this] { SaveCatalogueXml(L""); };
+    steps.saveCatalogueXml = [this]
+    {
+        std::error_code error;
+        CTaskFile tasks;
+        ::SaveCatalogueXml(m_catalogue, tasks, L"", m_app.m_book, m_programDir, &error);
+        return error;
+    };
     steps.discard = [this](std::filesystem::path folder)
     { m_leftovers.Finish(std::move(folder)); };
     steps.writeProjectPages = [this]

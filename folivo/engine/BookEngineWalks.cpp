@@ -27,14 +27,14 @@
 
 namespace fs = std::filesystem;
 
-CBookEngine::CFetchWalk::CFetchWalk(CBookEngine& engine) : m_engine(engine)
+void CBookEngine::CEnginePageJobs::BeginFetchWalk()
 {
     if (m_engine.m_fetchWalks++ == 0)
         m_engine.m_fetchDeadline = std::chrono::steady_clock::now() +
                                    std::chrono::seconds(m_engine.m_fetchOptions.walkSeconds);
 }
 
-CBookEngine::CFetchWalk::~CFetchWalk()
+void CBookEngine::CEnginePageJobs::EndFetchWalk()
 {
     if (--m_engine.m_fetchWalks > 0)
         return;
@@ -44,6 +44,12 @@ CBookEngine::CFetchWalk::~CFetchWalk()
         m_engine.m_fetchWaitWindow = false;
         m_engine.m_shell.DestroyWaitWindow();
     }
+}
+
+void CBookEngine::CEnginePageJobs::FetchPageDownloads(const std::vector<DownloadItem>& downloads,
+                                                      const std::wstring& page)
+{
+    FetchDownloads(downloads, m_engine.PageFetchOptions(page));
 }
 
 FetchOptions CBookEngine::PageFetchOptions(const std::wstring& page)
@@ -106,7 +112,7 @@ bool CBookEngine::ProcessEntryPage(int number, int mode, const std::wstring& pag
         RunPageJob(path, std::to_wstring(number), text, static_cast<unsigned>(mode), &result, value,
                    &downloads);
         // A download that fails leaves its file missing; the page goes on.
-        CFetchWalk walk(*this);
+        CFetchWalkScope walk(m_pageJobs);
         const bool fromTheWeb =
             std::any_of(downloads.begin(), downloads.end(),
                         [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
@@ -156,7 +162,7 @@ void CBookEngine::ProcessEntryPages(const std::vector<EntryPageJob>& jobs)
         const std::vector<DownloadItem>& downloads = outcomes[i].downloads;
         if (downloads.empty())
             continue;
-        CFetchWalk walk(*this);
+        CFetchWalkScope walk(m_pageJobs);
         const bool fromTheWeb =
             std::any_of(downloads.begin(), downloads.end(),
                         [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
@@ -204,7 +210,7 @@ void CBookEngine::ProcessAllPages(std::list<std::wstring>& pages, const std::wst
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
         return;
-    CFetchWalk walk(*this);
+    CFetchWalkScope walk(m_pageJobs);
     AppendPageLines(tasks, nullptr, pages, prefix, mode);
 }
 
@@ -219,7 +225,7 @@ bool CBookEngine::ZipHtmlBook(const std::wstring& saveFolder, const std::wstring
         return false;
     if (writeBookIndex && !writeBookIndex())
         return false;
-    CFetchWalk walk(*this);
+    CFetchWalkScope walk(m_pageJobs);
     WalkEntries(tasks, nullptr,
                 [this](const CatalogueEntry& entry)
                 {
@@ -279,7 +285,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
     if (!tasks.GetFirstTask())
         return false;
     std::wstring problem;
-    CFetchWalk walk(*this);
+    CFetchWalkScope walk(m_pageJobs);
     if (!m_app.m_book.m_strCover.empty())
         CopyCoverToProject(&problem);
     // A page in its final form (the most) goes in as it is, staged here while

@@ -222,7 +222,8 @@ std::string CatalogueXmlText(const CTaskFile& tasks, const CCatalogue& catalogue
 }
 
 int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
-                          const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead)
+                          const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead,
+                          std::error_code* error)
 {
     if (!tasks.GetFirstTask(nullptr))
         return kXmlEmptyCatalogue;
@@ -238,16 +239,18 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
             return AppendCatalogueXml(
                 out, tasks, catalogue, book, onlineRead, [to](std::string& piece)
                 { return std::fwrite(piece.data(), 1, piece.size(), to) == piece.size(); });
-        });
+        },
+        error);
     return written ? kXmlWritten : kXmlNotWritten;
 }
 
 int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,
-                     const CBookSettings& book, const std::wstring& programDir)
+                     const CBookSettings& book, const std::wstring& programDir,
+                     std::error_code* error)
 {
     catalogue.GetTasks(tasks);
     const bool onlineRead = mode == kOnlineReadMode;
     const std::wstring file =
         programDir + (onlineRead ? L"/blog/dic_info.xml" : L"/fvb/dic_info.xml");
-    return WriteCatalogueXmlFile(file, tasks, catalogue, book, onlineRead);
+    return WriteCatalogueXmlFile(file, tasks, catalogue, book, onlineRead, error);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/Catalogue.h"
@@ -33,15 +34,18 @@ std::string CatalogueXmlText(const CTaskFile& tasks, const CCatalogue& catalogue
 // Writes that text to `file`, through a new file renamed onto it. The bytes
 // are those the XML library prints for the same document, except that a text
 // holding "&#x" keeps its "&" escaped (the library passed it through, so the
-// text came back changed).
+// text came back changed). When the file could not be written, *error (if
+// given) tells why (a full disk, a folder that takes no file).
 int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
-                          const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead);
+                          const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead,
+                          std::error_code* error = nullptr);
 
 // SaveCatalogueXml: fills `tasks` from the catalogue and writes
 // <programDir>/fvb/dic_info.xml (empty mode) or <programDir>/blog/dic_info.xml
 // ("online_read"). kXmlEmptyCatalogue when the catalogue is empty (no file).
 int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,
-                     const CBookSettings& book, const std::wstring& programDir);
+                     const CBookSettings& book, const std::wstring& programDir,
+                     std::error_code* error = nullptr);
 
 // Reads `file`: the dic_data elements into `tasks` (nested as in the file, after
 // the tasks it holds), the book_info attributes into `book`, and counts the

@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 
+#include "folivo/engine/UserMessages.h"
+
 // A window of the shell (a wxWindow* there), passed through the engine
 // untouched. nullptr stands for the main window where an owner is asked for.
 using ShellWindow = void*;
@@ -62,13 +64,10 @@ public:
     virtual bool SetColumnHeader(int column, const std::wstring& text) = 0;
 };
 
-class IShellServices
+// ShowMessage (any thread) comes from IUserMessages.
+class IShellServices : public IUserMessages
 {
 public:
-    virtual ~IShellServices() = default;
-
-    // Any thread: a modal message box with `text` over the main window.
-    virtual void ShowMessage(const std::wstring& text) = 0;
 
     // UI thread: the prompt CDlgInfo (caption "信息提示"): `text` behind two ideographic
     // spaces; mode 4 captions its buttons "是" and "否", other modes keep "确定"

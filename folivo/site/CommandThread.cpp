@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/UmdImport.h"
 #include "folivo/engine/MainMessages.h"
 #include "folivo/site/TransferThread.h"
 #include "platform/codepage/CodePage.h"
@@ -49,8 +50,10 @@ CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::
     m_importers[L".chm"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportChm(t, p, n); };
     m_importers[L".txt"] = [this](auto& t, auto& p, int* n)
     { return m_engine.ImportTxtChapters(t, p, n); };
-    m_importers[L".umd"] = [this](auto& t, auto& p, int* n)
-    { return m_engine.ImportUmd(t, p, *n) ? 1 : 0; };
+    m_importers[L".umd"] = [this](auto& t, auto& p, int* n) {
+        return importers::CUmdImport(m_engine.GetAppDir(), m_engine.Shell()).Import(t, p, *n) ? 1
+                                                                                              : 0;
+    };
     // Docpilot cuts the document; the main frame adds its entries itself
     // (WM_ADD_WORD_ENTRIES), so no title comes back to add here.
     m_importers[L".doc"] = [this](auto& t, auto& p, int* n)

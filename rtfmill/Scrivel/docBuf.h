@@ -375,6 +375,9 @@ struct InsertedObject
     unsigned long ioPictureNumber; // names the picture file; 0 until given
     std::string ioFileName; // the picture's file name once given
     int ioPixelsWide, ioPixelsHigh; // the size in the page, once known
+    // The page shows ioBitmap as a JPEG file instead of the bytes as stored
+    // (a cropped picture: the file holds only what the crop leaves).
+    int ioPageShowsBitmap;
     // An embedded object (\\object) whose result picture this is: its class,
     // its size in twips and its data as stored; empty for plain pictures.
     std::string ioObjectClass;

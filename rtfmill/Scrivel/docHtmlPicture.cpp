@@ -1,6 +1,6 @@
 // Pictures in the page: the IMG tag, the picture's file name and the picture
 // files. JPEG and PNG pictures are written as stored; metafiles are drawn and
-// written as JPEG.
+// written as JPEG, and so are cropped pictures, cut to what the crop leaves.
 #include "Scrivel/docHtmlWrite.h"
 #include "Scrivel/docObject.h"
 #include "Scrivel/docShape.h"
@@ -11,6 +11,7 @@
 #include "appUtil/sioFilters.h"
 #include "appUtil/sioMemory.h"
 #include "bitmap/bmjpeg.h"
+#include "bitmap/bmpng.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -178,6 +179,64 @@ static int docHtmlPreparePicture(InsertedObject* io)
     }
 }
 
+// The pixels that a crop of some twips takes off a side of n pixels that
+// stands for the given twips; never all of them.
+static int docHtmlCropPixels(int cropTwips, int pixels, long twips)
+{
+    if (cropTwips <= 0 || twips <= 0)
+        return 0; // a negative crop widens the frame; the file keeps the picture
+    long px = (static_cast<long>(cropTwips) * pixels + twips / 2) / twips;
+    return static_cast<int>(std::min<long>(px, pixels - 1));
+}
+
+// A cropped picture is shown by a file that holds only what the crop
+// leaves: HTML has no crop that every reader honours. The picture is
+// decoded, cut and written as JPEG; one that cannot be is shown whole.
+static void docHtmlCropPicture(InsertedObject* io)
+{
+    const PictureProperties* pip = &io->ioPictureProperties;
+    if (io->ioPageShowsBitmap || (pip->pipCropLeftTwips <= 0 && pip->pipCropRightTwips <= 0 &&
+                                  pip->pipCropTopTwips <= 0 && pip->pipCropBottomTwips <= 0))
+        return;
+    if (!io->ioBitmapBuffer)
+    {
+        int res = -1;
+        if (io->ioKind == DOCokJPEG)
+            res = docObjectReadBitmap(io, io->ioData.data(), static_cast<int>(io->ioData.size()),
+                                      bmJpegReadStream);
+        else if (io->ioKind == DOCokPNG)
+            res = bmPngReadBytes(&io->ioBitmap, &io->ioBitmapBuffer, io->ioData.data(),
+                                 static_cast<long>(io->ioData.size()));
+        if (res || !io->ioBitmapBuffer)
+        {
+            APP_LOG(io->ioKind, res);
+            return;
+        }
+    }
+    if (bmJpegCanWrite(&io->ioBitmap, 0))
+    {
+        APP_LOG(io->ioBitmap.bdBitsPerSample);
+        return;
+    }
+    int pixW = static_cast<int>(io->ioBitmap.bdPixelsWide);
+    int pixH = static_cast<int>(io->ioBitmap.bdPixelsHigh);
+    // Crops are twips of the picture's own size.
+    long tw = io->ioTwipsWide > 0 ? io->ioTwipsWide : static_cast<long>(pixW) * DOC_TWIPS_PER_PIXEL;
+    long th = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : static_cast<long>(pixH) * DOC_TWIPS_PER_PIXEL;
+    int left = docHtmlCropPixels(pip->pipCropLeftTwips, pixW, tw);
+    int right = docHtmlCropPixels(pip->pipCropRightTwips, pixW, tw);
+    int top = docHtmlCropPixels(pip->pipCropTopTwips, pixH, th);
+    int bottom = docHtmlCropPixels(pip->pipCropBottomTwips, pixH, th);
+    int keptW = std::max(pixW - left - right, 1), keptH = std::max(pixH - top - bottom, 1);
+    left = std::min(left, pixW - keptW);
+    top = std::min(top, pixH - keptH);
+    if (bmCropBitmap(&io->ioBitmap, &io->ioBitmapBuffer, left, top, keptW, keptH))
+        return;
+    io->ioPixelsWide = std::max(1, static_cast<int>(static_cast<long>(io->ioPixelsWide) * keptW / pixW));
+    io->ioPixelsHigh = std::max(1, static_cast<int>(static_cast<long>(io->ioPixelsHigh) * keptH / pixH));
+    io->ioPageShowsBitmap = 1;
+}
+
 // Gives the picture a file name that no other picture has: the file is
 // created here, and a number whose file exists is passed over, so pictures of
 // earlier pages in the folder are never overwritten.
@@ -245,7 +304,8 @@ int docHtmlWritePicture(HtmlWriter* hw, InsertedObject* io, int* written)
     }
     if (res > 0)
         return 0;
-    const char* extension = io->ioKind == DOCokPNG ? "png" : "jpg";
+    docHtmlCropPicture(io);
+    const char* extension = io->ioKind == DOCokPNG && !io->ioPageShowsBitmap ? "png" : "jpg";
     if (docHtmlImageName(io, hw, extension))
         return -1;
     // The source is the name relative to the page, or the picture's part.
@@ -279,7 +339,8 @@ static int docHtmlWritePicturePart(InsertedObject* io, HtmlWriter* hw)
     sioOutputPrintf(sos, "--%s\r\nContent-Type: %s\r\nContent-Id: <%s.>\r\n"
                          "Content-Transfer-Encoding: base64\r\nContent-Disposition: inline;\r\n"
                          " filename=\"%s\"\r\n\r\n",
-                    hw->hwcMimeBoundary.c_str(), io->ioKind == DOCokPNG ? "image/png" : "image/jpeg",
+                    hw->hwcMimeBoundary.c_str(),
+                    io->ioKind == DOCokPNG && !io->ioPageShowsBitmap ? "image/png" : "image/jpeg",
                     io->ioFileName.c_str(), io->ioFileName.c_str());
     SioOutputStream* b64 = sioBase64OutputCreate(sos);
     if (!b64)
@@ -288,7 +349,7 @@ static int docHtmlWritePicturePart(InsertedObject* io, HtmlWriter* hw)
         return -1;
     }
     int res = 0;
-    if (io->ioKind == DOCokWMF)
+    if (io->ioKind == DOCokWMF || io->ioPageShowsBitmap)
         res = io->ioBitmapBuffer ? bmJpegWriteStream(&io->ioBitmap, io->ioBitmapBuffer, b64) : 0;
     else
         for (size_t done = 0; done < io->ioData.size() && !res; done += 1024)
@@ -309,7 +370,7 @@ static int docHtmlWritePictureFile(InsertedObject* io, HtmlWriter* hw)
 {
     if (hw->hwcAsMimeAggregate)
         return docHtmlWritePicturePart(io, hw);
-    if (io->ioKind == DOCokWMF)
+    if (io->ioKind == DOCokWMF || io->ioPageShowsBitmap)
     {
         if (!io->ioBitmapBuffer)
             return 0;

@@ -753,7 +753,12 @@ static int docHtmlFindHangingLabel(int* pTab, int* pAttr, const DocTreeItem* par
             return 0;
         if (tp->tpKind == DOCkindTEXT || tp->tpKind == DOCkindOBJECT)
         {
-            if (tp->tpStrlen == 0)
+            // Text is kept a word per particule: blanks before the label
+            // are a particule of their own, but no second word.
+            if (tp->tpStrlen == 0 ||
+                (tp->tpKind == DOCkindTEXT &&
+                 para->biParaString.find_first_not_of(' ', tp->tpStroff) >=
+                     static_cast<size_t>(tp->tpStroff + tp->tpStrlen)))
                 continue;
             if (++textCount > 1)
                 return 0;

@@ -33,20 +33,17 @@ TextLine* docParaInsertLine(DocTreeItem* paraBi, int index)
 ParaParticule* docInsertParticule(DocTreeItem* paraBi, int index, int stroff, int strlen,
                                   int kind, int textAttrNr)
 {
-    std::vector<ParaParticule>& parts = paraBi->biParaParticules;
-    if (index < 0 || index > static_cast<int>(parts.size()))
-        index = static_cast<int>(parts.size());
-    ParaParticule tp = {stroff, strlen, kind, textAttrNr, -1, 0, -1};
-    try
+    ParaParticule* tp = docParaMakeParticules(paraBi, index, 1);
+    if (!tp)
     {
-        parts.insert(parts.begin() + index, tp);
-    }
-    catch (const std::bad_alloc&)
-    {
-        APP_LOG(parts.size());
+        APP_LOG(tp);
         return nullptr;
     }
-    return &parts[index];
+    tp->tpStroff = stroff;
+    tp->tpStrlen = strlen;
+    tp->tpKind = kind;
+    tp->tpTextAttrNr = textAttrNr;
+    return tp;
 }
 
 void docDeleteParticules(DocTreeItem* paraBi, int first, int count)
@@ -259,6 +256,16 @@ void dropEmptyPlaceholder(DocTreeItem* paraBi)
         parts[0].tpStrlen == 0)
         parts.clear();
 }
+// Whether the paragraph's last particule is a word of the attribute that
+// ends at stroff without its spaces yet.
+bool continuesWord(const DocTreeItem* paraBi, int stroff, int attr)
+{
+    if (paraBi->biParaParticules.empty() || stroff == 0)
+        return false;
+    const ParaParticule& last = paraBi->biParaParticules.back();
+    return last.tpKind == DOCkindTEXT && last.tpTextAttrNr == attr && last.tpStrlen > 0 &&
+           last.tpStroff + last.tpStrlen == stroff && paraBi->biParaString[stroff - 1] != ' ';
+}
 } // namespace
 
 int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* ta,
@@ -272,6 +279,9 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
     }
     if (docParaStringReserve(paraBi, n))
         return -1;
+    // Nothing to add: an empty paragraph keeps its empty particule.
+    if (n <= 0)
+        return 0;
     dropEmptyPlaceholder(paraBi);
     int at = 0;
     while (at < n)
@@ -287,6 +297,14 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
         {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
             paraBi->biParaString.push_back(static_cast<char>(byteMap ? byteMap[c] : c));
+        }
+        // Text often arrives in pieces of one attribute (a group closed in
+        // the middle of a word): the rest of an unfinished word joins it,
+        // so that a word is measured, kerned and broken as one.
+        if (from == 0 && continuesWord(paraBi, stroff, attr))
+        {
+            paraBi->biParaParticules.back().tpStrlen += at - from;
+            continue;
         }
         if (!docInsertParticule(paraBi, -1, stroff, at - from, DOCkindTEXT, attr))
         {

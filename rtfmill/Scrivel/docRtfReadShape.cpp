@@ -9,6 +9,8 @@
 
 #include <climits>
 #include <new>
+#include <string>
+#include <strings.h>
 
 namespace
 {
@@ -166,7 +168,8 @@ int docShapeTextFromString(RtfReader* rr, DocShape* ds, const std::string& text)
     docItemInit(ds->dsText, nullptr, 0, DOClevSECT, DOCinSHPTXT);
     int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
     DocTreeItem* para = attr < 0 ? nullptr : docAppendParagraph(ds->dsText, attr);
-    if (!para || docParaAppendText(para, text.data(), static_cast<int>(text.size()), attr))
+    if (!para || docSaveParticules(rr->rrDocument, para, &rr->rrState.rgsTextAttribute, nullptr,
+                                   text.data(), static_cast<int>(text.size())))
         return -1;
     return 0;
 }
@@ -195,6 +198,29 @@ int docRtfStartShape(RtfReader* rr, int shapeType)
     return 0;
 }
 
+// Whether the innermost field the reader is in is a SHAPE field: office
+// programs write a picture that stands in its line like a character as the
+// result of one.
+static bool inShapeField(const RtfReader* rr)
+{
+    for (size_t i = rr->rrStack.size(); i > 0; i--)
+    {
+        int f = rr->rrStack[i - 1].rgsFieldIndex;
+        if (f < 0)
+            continue;
+        if (f >= static_cast<int>(rr->rrDocument->bdFields.size()))
+            return false;
+        const std::string& in = rr->rrDocument->bdFields[f].dfInstruction;
+        size_t start = in.find_first_not_of(" \t\r\n");
+        if (start == std::string::npos)
+            return false;
+        size_t end = in.find_first_of(" \t\r\n\\", start);
+        std::string word = in.substr(start, end == std::string::npos ? end : end - start);
+        return strcasecmp(word.c_str(), "SHAPE") == 0;
+    }
+    return false;
+}
+
 // A shape's group ends: a child stays with its group, a top-level shape is
 // anchored in the paragraph being read.
 int docRtfFinishShape(RtfReader* rr)
@@ -218,6 +244,7 @@ int docRtfFinishShape(RtfReader* rr)
         docShapeFree(ds);
         return -1;
     }
+    ds->dsInLine = inShapeField(rr);
     try
     {
         para->biParaShapes.push_back(ds);

@@ -178,8 +178,11 @@ static int docRtfPushText(RtfReader* rr)
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
         return -1;
-    int res = docParaAppendText(para, rr->rrText.data(), static_cast<int>(rr->rrText.size()),
-                                rr->rrTextAttrNr);
+    // The text is decoded already: no byte map.
+    TextAttribute ta;
+    docGetTextAttribute(&ta, rr->rrDocument, rr->rrTextAttrNr);
+    int res = docSaveParticules(rr->rrDocument, para, &ta, nullptr, rr->rrText.data(),
+                                static_cast<int>(rr->rrText.size()));
     rr->rrText.clear();
     return res;
 }
@@ -284,6 +287,19 @@ int docRtfFlushText(RtfReader* rr)
     return docRtfPushText(rr);
 }
 
+// Whether the paragraph holds nothing yet but its list text.
+static bool docRtfOnlyListText(const RtfReader* rr, const DocTreeItem* para)
+{
+    const std::vector<ParaParticule>& parts = para->biParaParticules;
+    if (parts.size() < 2 || parts.front().tpKind != DOCkindFIELDSTART ||
+        parts.back().tpKind != DOCkindFIELDEND ||
+        parts.front().tpObjectNumber != parts.back().tpObjectNumber)
+        return false;
+    int f = parts.front().tpObjectNumber;
+    return f >= 0 && f < static_cast<int>(rr->rrDocument->bdFields.size()) &&
+           rr->rrDocument->bdFields[f].dfKind == DOCfkLISTTEXT;
+}
+
 int docRtfAddSpecial(RtfReader* rr, int kind, int object)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
@@ -293,6 +309,13 @@ int docRtfAddSpecial(RtfReader* rr, int kind, int object)
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
         return -1;
+    if ((kind == DOCkindPAGEBREAK || kind == DOCkindCOLUMNBREAK) && docRtfOnlyListText(rr, para))
+    {
+        // A break right after the list text belongs before it: the label
+        // starts the new page with its text.
+        return docSaveSpecialParticule(rr->rrDocument, para, 1, &rr->rrState.rgsTextAttribute,
+                                       kind);
+    }
     int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
     if (attr < 0)
         return -1;

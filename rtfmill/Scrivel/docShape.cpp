@@ -243,6 +243,7 @@ DocShape* docShapeNewChild(DocShape* parent, int shapeType)
     ds->dsWrapSide = 0;
     ds->dsBelowText = ds->dsInHeader = ds->dsLockAnchor = 0;
     ds->dsIsChildShape = parent != nullptr;
+    ds->dsInLine = 0;
     ds->dsShapeType = shapeType;
     for (int i = 0; i < SHP_PROPERTY_COUNT; i++)
         ds->dsProperties[i] = docRtfShapePropertyWords[i].spwDefault;

@@ -79,6 +79,7 @@ struct DocShape
     int dsWrap, dsWrapSide;
     int dsBelowText, dsInHeader, dsLockAnchor;
     int dsIsChildShape;
+    int dsInLine; // stands in its line like a character (the result of a SHAPE field)
     int dsShapeType;
     int32_t dsProperties[SHP_PROPERTY_COUNT]; // by property number
     std::vector<ShapePoint> dsVertices;

@@ -58,6 +58,7 @@ void docObjectInit(InsertedObject* io)
     io->ioPictureNumber = 0;
     io->ioFileName.clear();
     io->ioPixelsWide = io->ioPixelsHigh = 0;
+    io->ioPageShowsBitmap = 0;
     io->ioObjectClass.clear();
     io->ioObjectWideTwips = io->ioObjectHighTwips = 0;
     io->ioObjectData.clear();

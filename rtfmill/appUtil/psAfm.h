@@ -54,6 +54,12 @@ struct AfmFontInfo
     int afiFontSpecific;       // supports none of the PostScript encodings
     PsEncodingCoverage afiEncodings[ENCODINGps_COUNT];
     short afiCodeMap[256]; // glyph index of each code of the font's own encoding
+    // Kerning pairs left in the file until they are first needed
+    // (psAfmLoadKerning): the file, owned, and the byte offset of each of its
+    // pair sections. NULL when every pair is in the metrics.
+    char* afiKerningFile;
+    long* afiKerningOffsets; // owned
+    int afiKerningOffsetCount;
 };
 
 void afmFontInfoInit(AfmFontInfo* afi);
@@ -62,6 +68,14 @@ void afmCharMetricInit(AfmCharMetric* acm);
 
 // Reads one AFM file; 0, or -1 (the record may be partly filled: clean it).
 int psAfmRead(SioInputStream* sis, AfmFontInfo* afi);
+// Reads the AFM file of that name as psAfmRead does, but leaves its kerning
+// pairs in the file: most fonts of a catalog are never measured with, and
+// their pairs are most of the file.
+int psAfmReadFile(const char* fileName, AfmFontInfo* afi);
+// Reads the kerning pairs that psAfmReadFile left in the file; called before
+// any use of acmKernPairs. 0, or -1 when they cannot be read: the font then
+// has no kerning (the failure is logged).
+int psAfmLoadKerning(const AfmFontInfo* afi);
 
 // 0 when the font supports at least one encoding, else 1.
 int psFontSetEncodings(AfmFontInfo* afi, int verbose);

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 void afmCharMetricInit(AfmCharMetric* acm)
 {
@@ -42,41 +41,132 @@ void afmFontInfoClean(AfmFontInfo* afi)
         free(afi->afiMetrics[i].acmKernPairs);
     }
     free(afi->afiMetrics);
+    free(afi->afiKerningFile);
+    free(afi->afiKerningOffsets);
     afmFontInfoInit(afi);
 }
 
 namespace
 {
-// Views of the names held by the font: no copy of each name per index.
-typedef std::unordered_map<std::string_view, int> GlyphIndex;
-
-void indexGlyphs(GlyphIndex* index, const AfmFontInfo* afi)
+// The glyphs of a font by name, for the coverage of the 9 encodings that the
+// catalog works out for every font at each start: an open-addressing table
+// of views of the names the font holds, the first glyph of a name winning.
+class GlyphIndex
 {
-    index->reserve(afi->afiMetricCount);
-    for (int i = afi->afiMetricCount - 1; i >= 0; i--)
-        if (afi->afiMetrics[i].acmN)
-            (*index)[afi->afiMetrics[i].acmN] = i;
-}
+  public:
+    explicit GlyphIndex(const AfmFontInfo* afi)
+    {
+        size_t size = 16;
+        while (size < 2 * static_cast<size_t>(afi->afiMetricCount))
+            size *= 2;
+        slots_.assign(size, Slot());
+        mask_ = size - 1;
+        for (int i = 0; i < afi->afiMetricCount; i++)
+        {
+            const char* name = afi->afiMetrics[i].acmN;
+            if (!name)
+                continue;
+            size_t length = strlen(name);
+            for (size_t at = hash(name, length) & mask_;; at = (at + 1) & mask_)
+            {
+                Slot& slot = slots_[at];
+                if (slot.glyph < 0)
+                {
+                    slot = Slot{name, static_cast<unsigned>(length), i};
+                    break;
+                }
+                if (slot.length == length && !memcmp(slot.name, name, length))
+                    break;
+            }
+        }
+    }
+
+    int find(const char* name) const
+    {
+        size_t length = strlen(name);
+        for (size_t at = hash(name, length) & mask_;; at = (at + 1) & mask_)
+        {
+            const Slot& slot = slots_[at];
+            if (slot.glyph < 0)
+                return -1;
+            if (slot.length == length && !memcmp(slot.name, name, length))
+                return slot.glyph;
+        }
+    }
+
+  private:
+    struct Slot
+    {
+        const char* name = nullptr;
+        unsigned length = 0;
+        int glyph = -1;
+    };
+
+    // FNV-1a: glyph names are short.
+    static size_t hash(const char* s, size_t length)
+    {
+        size_t h = 14695981039346656037ULL;
+        for (size_t i = 0; i < length; i++)
+            h = (h ^ static_cast<unsigned char>(s[i])) * 1099511628211ULL;
+        return h ^ (h >> 29);
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
 
 int findGlyph(const GlyphIndex& index, const char* name)
 {
-    auto f = index.find(name);
-    return f == index.end() ? -1 : f->second;
+    return index.find(name);
 }
 
-int findSynonym(const GlyphIndex& index, const char* name)
+// The synonyms of a name: a run of the synonym table.
+struct SynonymRun
+{
+    const PsGlyphSynonym* from;
+    const PsGlyphSynonym* to;
+};
+
+SynonymRun synonymsOf(const char* name)
 {
     const PsGlyphSynonym* end = psGlyphSynonyms + psGlyphSynonymCount;
     const PsGlyphSynonym* p = std::lower_bound(psGlyphSynonyms, end, name,
                                                [](const PsGlyphSynonym& s, const char* n)
                                                { return strcmp(psGlyphName(s.pgsName), n) < 0; });
-    for (; p < end && !strcmp(psGlyphName(p->pgsName), name); p++)
+    const PsGlyphSynonym* q = p;
+    while (q < end && !strcmp(psGlyphName(q->pgsName), name))
+        q++;
+    return {p, q};
+}
+
+int findSynonym(const GlyphIndex& index, SynonymRun run)
+{
+    for (const PsGlyphSynonym* p = run.from; p < run.to; p++)
     {
         int g = findGlyph(index, psGlyphName(p->pgsSynonym));
         if (g >= 0)
             return g;
     }
     return -1;
+}
+
+int findSynonym(const GlyphIndex& index, const char* name)
+{
+    return findSynonym(index, synonymsOf(name));
+}
+
+// The synonyms of each glyph of each encoding, the same for every font:
+// looked up once instead of once per font.
+SynonymRun encodingSynonyms(int encoding, int c, const char* name)
+{
+    static SynonymRun runs[ENCODINGps_COUNT][256];
+    static bool found[ENCODINGps_COUNT][256];
+    if (!found[encoding][c])
+    {
+        runs[encoding][c] = synonymsOf(name);
+        found[encoding][c] = true;
+    }
+    return runs[encoding][c];
 }
 
 int coverage(unsigned char* privateNames, short codeToGlyph[256], const AfmFontInfo* afi,
@@ -100,7 +190,7 @@ int coverage(unsigned char* privateNames, short codeToGlyph[256], const AfmFontI
         if (g < 0)
         {
             *privateNames = 1;
-            g = findSynonym(index, names[c]);
+            g = findSynonym(index, encodingSynonyms(encoding, c, names[c]));
         }
         if (g < 0)
         {
@@ -244,23 +334,20 @@ int psFontFindGlyph(const AfmFontInfo* afi, const char* glyphName)
 
 int psFontFindGlyphSynonym(const AfmFontInfo* afi, const char* glyphName)
 {
-    GlyphIndex index;
-    indexGlyphs(&index, afi);
+    GlyphIndex index(afi);
     return findSynonym(index, glyphName);
 }
 
 int psFontEncodingCoverage(unsigned char* privateNames, short codeToGlyph[256],
                            const AfmFontInfo* afi, int encoding, int verbose)
 {
-    GlyphIndex index;
-    indexGlyphs(&index, afi);
+    GlyphIndex index(afi);
     return coverage(privateNames, codeToGlyph, afi, index, encoding, verbose);
 }
 
 int psFontSetEncodings(AfmFontInfo* afi, int verbose)
 {
-    GlyphIndex index;
-    indexGlyphs(&index, afi);
+    GlyphIndex index(afi);
     int supported = 0;
     for (int e = 0; e < ENCODINGps_COUNT; e++)
     {
@@ -292,6 +379,8 @@ int psCalculateStringExtents(Rect* extents, const unsigned char* bytes, int leng
         APP_LOG(afi->afiFullName, encoding, ENCODINGps_COUNT_);
         return -1;
     }
+    if (withKerning)
+        psAfmLoadKerning(afi);
     if (encoding >= 0)
     {
         if (!afi->afiEncodings[encoding].pecSupported)

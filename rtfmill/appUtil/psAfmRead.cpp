@@ -2,7 +2,9 @@
 // needs; files with vertical metrics or mapping schemes are refused whole.
 #include "appUtil/appLog.h"
 #include "appUtil/psAfm.h"
+#include "appUtil/sioFileio.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -100,8 +102,38 @@ int afmNumber(double* value, const char* from, char** past)
     return 0;
 }
 
+// A sign and at most 9 decimal digits at p: the value, and where the digits
+// end; NULL when there are no digits or more than 9.
+const char* shortDigits(const char* p, int* value)
+{
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    const char* digits = p;
+    int n = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 9)
+        n = 10 * n + (*p++ - '0');
+    if (p == digits || (*p >= '0' && *p <= '9'))
+        return nullptr;
+    *value = negative ? -n : n;
+    return p;
+}
+
 int afmInteger(int* value, const char* from, char** past)
 {
+    // Most numbers of the files: a few digits, taken here as plainInteger()
+    // would, without the double.
+    const char* p = from;
+    while (*p == ' ')
+        p++;
+    int n;
+    p = shortDigits(p, &n);
+    if (p && *p != '.' && *p != 'e' && *p != 'E' && *p != 'x' && *p != 'X')
+    {
+        *value = n;
+        *past = const_cast<char*>(p);
+        return 0;
+    }
     double d;
     if (afmNumber(&d, from, past))
         return -1;
@@ -307,6 +339,25 @@ const char* skipSpace(const char* p)
     return p;
 }
 
+// Room for one more metric; the array grows by doubling, its capacity
+// implied by the count (8, then the powers of two).
+bool afmRoomForMetric(AfmFontInfo* afi)
+{
+    int count = afi->afiMetricCount;
+    if (count != 0 && (count < 8 || (count & (count - 1)) != 0))
+        return true;
+    size_t capacity = count == 0 ? 8 : 2 * static_cast<size_t>(count);
+    AfmCharMetric* fresh =
+        static_cast<AfmCharMetric*>(realloc(afi->afiMetrics, capacity * sizeof(AfmCharMetric)));
+    if (!fresh)
+    {
+        APP_LOG(fresh, 0);
+        return false;
+    }
+    afi->afiMetrics = fresh;
+    return true;
+}
+
 // One glyph's line of key and value groups, each ended by ";".
 int afmCharMetricLine(AfmFontInfo* afi, char* input)
 {
@@ -319,12 +370,21 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
         const char* key = b;
         while (*b && !afmSpace((*b)))
             b++;
-        std::string k(key, b - key);
+        std::string_view k(key, b - key);
         b = skipSpace(b);
         char* past = nullptr;
         if (k == "C" || k == "CX")
         {
-            long c = strtol(b, &past, k == "C" ? 10 : 16);
+            long c;
+            int shortCode;
+            const char* end = k.size() == 1 ? shortDigits(b, &shortCode) : nullptr;
+            if (end)
+            {
+                c = shortCode;
+                past = const_cast<char*>(end);
+            }
+            else
+                c = strtol(b, &past, k == "C" ? 10 : 16);
             if (past == b)
             {
                 APP_LOG(b);
@@ -351,12 +411,14 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
                 goto done;
             }
             free(acm.acmN);
-            acm.acmN = strndup(b, e - b);
+            acm.acmN = static_cast<char*>(malloc(e - b + 1));
             if (!acm.acmN)
             {
                 APP_LOG(acm.acmN);
                 goto done;
             }
+            memcpy(acm.acmN, b, e - b);
+            acm.acmN[e - b] = 0;
             past = const_cast<char*>(e);
         }
         else if (k == "L")
@@ -403,19 +465,13 @@ int afmCharMetricLine(AfmFontInfo* afi, char* input)
             APP_LOG(afi->afiMetricCount);
             goto done;
         }
-        AfmCharMetric* fresh = static_cast<AfmCharMetric*>(
-            realloc(afi->afiMetrics, (afi->afiMetricCount + 1) * sizeof(AfmCharMetric)));
-        if (!fresh)
-        {
-            APP_LOG(fresh, 0);
+        if (!afmRoomForMetric(afi))
             goto done;
-        }
-        afi->afiMetrics = fresh;
         int index = afi->afiMetricCount++;
-        fresh[index] = acm;
+        afi->afiMetrics[index] = acm;
         afmCharMetricInit(&acm);
-        if (fresh[index].acmC >= 0 && fresh[index].acmC < 256)
-            afi->afiCodeMap[fresh[index].acmC] = static_cast<short>(index);
+        if (afi->afiMetrics[index].acmC >= 0 && afi->afiMetrics[index].acmC < 256)
+            afi->afiCodeMap[afi->afiMetrics[index].acmC] = static_cast<short>(index);
         rval = 0;
     }
 done:
@@ -541,7 +597,27 @@ int afmKernPairLine(AfmFontInfo* afi, KernGlyphIndex& index,
     return 0;
 }
 
-int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+// 1 at the line that ends a pair section, -1 (logged) when more than white
+// space follows its word, else 0.
+int afmEndsPairs(const char* input)
+{
+    if (strncmp(input, "EndKernPairs", 12))
+        return 0;
+    if (!onlySpace(input + 12))
+    {
+        APP_LOG(input);
+        return -1;
+    }
+    return 1;
+}
+
+// Where the stream is in its input: the bytes taken so far.
+long afmStreamOffset(const SioInputStream* sis)
+{
+    return sis->sisBytesRead - (sis->sisN > 0 ? sis->sisN : 0);
+}
+
+int afmKernPairsSection(SioInputStream* sis, AfmFontInfo* afi)
 {
     KernGlyphIndex index;
     index.byName.reserve(afi->afiMetricCount);
@@ -553,17 +629,76 @@ int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
     {
         if (onlySpace(input))
             continue;
-        if (!strncmp(input, "EndKernPairs", 12))
-        {
-            if (!onlySpace(input + 12))
-            {
-                APP_LOG(input);
-                return -1;
-            }
-            return 0;
-        }
+        if (int end = afmEndsPairs(input))
+            return end < 0 ? -1 : 0;
         if (afmKernPairLine(afi, index, input))
             return -1;
+    }
+    APP_LOG(AFMlenLINE);
+    return -1;
+}
+
+// The next byte without taking it, -1 at the end of the input.
+int afmPeek(SioInputStream* sis)
+{
+    if (sis->sisN > 0)
+        return *sis->sisCursor;
+    int c = sioInputRefill(sis);
+    if (c >= 0)
+        sioInputUnget(sis);
+    return c;
+}
+
+// Passes over what afmReadLine would read as one line (up to AFMlenLINE
+// bytes or through the line end) without copying it.
+void afmSkipLine(SioInputStream* sis)
+{
+    int todo = AFMlenLINE;
+    while (todo > 0 && afmPeek(sis) >= 0)
+    {
+        int n = std::min(sis->sisN, todo);
+        const void* end = memchr(sis->sisCursor, '\n', n);
+        if (end)
+            n = static_cast<int>(static_cast<const unsigned char*>(end) - sis->sisCursor) + 1;
+        sis->sisCursor += n;
+        sis->sisN -= n;
+        todo -= n;
+        if (end)
+            return;
+    }
+}
+
+// Passes over a pair section, keeping where it starts, when the pairs are read
+// at their first use; else reads it.
+int afmStartKernPairs(SioInputStream* sis, int, char*, AfmFontInfo* afi)
+{
+    if (!afi->afiKerningFile)
+        return afmKernPairsSection(sis, afi);
+    long offset = afmStreamOffset(sis);
+    long* offsets = static_cast<long*>(
+        realloc(afi->afiKerningOffsets, (afi->afiKerningOffsetCount + 1) * sizeof(long)));
+    if (!offsets)
+    {
+        APP_LOG(afi->afiKerningOffsetCount, offsets);
+        return -1;
+    }
+    afi->afiKerningOffsets = offsets;
+    offsets[afi->afiKerningOffsetCount++] = offset;
+    char input[AFMlenLINE + 1];
+    for (;;)
+    {
+        int first = afmPeek(sis);
+        if (first < 0)
+            break;
+        if (first != 'E')
+        {
+            afmSkipLine(sis);
+            continue;
+        }
+        if (!afmReadLine(input, sis))
+            break;
+        if (int end = afmEndsPairs(input))
+            return end < 0 ? -1 : 0;
     }
     APP_LOG(AFMlenLINE);
     return -1;
@@ -642,4 +777,96 @@ int psAfmRead(SioInputStream* sis, AfmFontInfo* afi)
         return -1;
     }
     return 0;
+}
+
+int psAfmReadFile(const char* fileName, AfmFontInfo* afi)
+{
+    SioInputStream* sis = sioFileInputCreate(fileName);
+    if (!sis)
+    {
+        APP_LOG(fileName, sis);
+        return -1;
+    }
+    afi->afiKerningFile = strdup(fileName);
+    if (!afi->afiKerningFile)
+    {
+        APP_LOG(fileName, afi->afiKerningFile);
+        sioInputClose(sis);
+        return -1;
+    }
+    int res = psAfmRead(sis, afi);
+    sioInputClose(sis);
+    if (afi->afiKerningOffsetCount == 0)
+    {
+        free(afi->afiKerningFile);
+        afi->afiKerningFile = nullptr;
+    }
+    return res;
+}
+
+namespace
+{
+void dropKerning(AfmFontInfo* afi)
+{
+    for (int i = 0; i < afi->afiMetricCount; i++)
+    {
+        free(afi->afiMetrics[i].acmKernPairs);
+        afi->afiMetrics[i].acmKernPairs = nullptr;
+        afi->afiMetrics[i].acmKernPairCount = 0;
+    }
+}
+
+int readKerning(AfmFontInfo* afi)
+{
+    SioInputStream* sis = sioFileInputCreate(afi->afiKerningFile);
+    if (!sis)
+    {
+        APP_LOG(afi->afiKerningFile, sis);
+        return -1;
+    }
+    long at = 0;
+    int res = 0;
+    for (int s = 0; s < afi->afiKerningOffsetCount && !res; s++)
+    {
+        unsigned char skipped[SIOsizBUF];
+        while (at < afi->afiKerningOffsets[s] && !res)
+        {
+            int todo = static_cast<int>(
+                std::min<long>(afi->afiKerningOffsets[s] - at, static_cast<long>(sizeof skipped)));
+            int done = sioInputReadBytes(sis, skipped, todo);
+            at += done;
+            if (done < todo)
+            {
+                APP_LOG(afi->afiKerningFile, at);
+                res = -1;
+            }
+        }
+        if (!res)
+            res = afmKernPairsSection(sis, afi);
+        at = afmStreamOffset(sis);
+    }
+    sioInputClose(sis);
+    return res;
+}
+} // namespace
+
+int psAfmLoadKerning(const AfmFontInfo* font)
+{
+    if (!font || !font->afiKerningFile)
+        return 0;
+    // The pairs belong to the font whatever the caller may change: filling
+    // them in is no change of the font.
+    AfmFontInfo* afi = const_cast<AfmFontInfo*>(font);
+    int res = readKerning(afi);
+    if (res)
+    {
+        APP_LOG(afi->afiKerningFile, res);
+        dropKerning(afi);
+    }
+    free(afi->afiKerningFile);
+    free(afi->afiKerningOffsets);
+    afi->afiKerningFile = nullptr;
+    afi->afiKerningOffsets = nullptr;
+    afi->afiKerningOffsetCount = 0;
+    return res;
 }

@@ -3,7 +3,6 @@
 #include "appUtil/appLog.h"
 #include "appUtil/appSystem.h"
 #include "appUtil/psFontCatalog.h"
-#include "appUtil/sioFileio.h"
 #include "appUtil/utilMatchFont.h"
 
 #include <algorithm>
@@ -302,15 +301,7 @@ int utilPsFontCatalogAddFile(const char* filename)
         return -1;
     }
     afmFontInfoInit(afi);
-    SioInputStream* sisAfm = sioFileInputCreate(filename);
-    if (!sisAfm)
-    {
-        APP_LOG(filename, sisAfm);
-        dropFont(afi);
-        return 0;
-    }
-    int res = psAfmRead(sisAfm, afi);
-    sioInputClose(sisAfm);
+    int res = psAfmReadFile(filename, afi);
     if (res)
     {
         APP_LOG(filename, res);

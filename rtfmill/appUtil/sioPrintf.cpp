@@ -110,6 +110,26 @@ int sioOutputVPrintf(SioOutputStream* sos, const char* format, va_list apIn)
             out.put(static_cast<unsigned char>(*f++));
             continue;
         }
+        // A plain %d, most of what the PostScript writer prints (coordinates),
+        // goes without the general conversion.
+        if (f[1] == 'd')
+        {
+            int v = va_arg(ap, int);
+            unsigned m = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+            char digits[12];
+            int n = 0;
+            do
+            {
+                digits[n++] = static_cast<char>('0' + m % 10);
+                m /= 10;
+            } while (m);
+            if (v < 0)
+                out.put('-');
+            while (n > 0)
+                out.put(digits[--n]);
+            f += 2;
+            continue;
+        }
         const char* past = f;
         if (!f[1])
         {

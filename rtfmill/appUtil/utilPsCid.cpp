@@ -482,11 +482,14 @@ std::string cidHex(PsCidFontSet* set, int font, const char* utf8, int length)
     forEachGlyph(cf, utf8, length,
                  [&](unsigned long code, unsigned g)
                  {
-                     char digits[8];
-                     snprintf(digits, sizeof digits, "%04X", cidOf(cf, code, g) & 0xffff);
+                     // Four upper-case digits by hand: a formatted print per
+                     // character was most of the time spent showing text.
+                     static const char digits[] = "0123456789ABCDEF";
+                     unsigned cid = cidOf(cf, code, g) & 0xffff;
                      if (shown > 0 && shown % CID_GLYPHS_PER_LINE == 0)
                          hex += '\n';
-                     hex += digits;
+                     for (int shift = 12; shift >= 0; shift -= 4)
+                         hex += digits[(cid >> shift) & 0xf];
                      shown++;
                  });
     return hex;

@@ -53,6 +53,10 @@ int bmCalculateSizes(BitmapLayout* bd);
 // 0 when a picture of this size may be made; logs and -1 otherwise.
 int bmCheckPictureSize(long wide, long high, long bitsPerPixel);
 void bmSizeInTwips(int* wide, int* high, const BitmapLayout* bd);
+// Keeps only the rectangle of pixels at (x0, y0), wide x high, of the
+// bitmap; the buffer is replaced. 0, or -1 for a rectangle that is not
+// inside the bitmap (nothing changes then).
+int bmCropBitmap(BitmapLayout* bd, unsigned char** pBuffer, int x0, int y0, int wide, int high);
 
 void rgb8ColorInit(RGB8Color* rgb8);
 int bmColorTableFindOrAdd(RGB8Color** colors, int* colorCount, int avoidZero, int maxSize,

@@ -302,7 +302,7 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, bi, dc->dcDocument, page, 0);
     ParaGeometry pg;
-    docParaGeometry(&pg, &bf, -1, -1, bi);
+    docLayoutParaGeometry(&pg, &bf, -1, -1, bi);
     for (const TextLine& tl : bi->biParaLines)
     {
         if (tl.tlTopPosition.lpPage != page)
@@ -313,8 +313,11 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
             if (!ds)
                 continue;
             Rect rect;
-            docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
-                             bi->biParaParticules[p].tpLayoutData);
+            if (ds->dsInLine)
+                docShapeInLinePosition(&rect, ds, &tl, bi->biParaParticules[p].tpLayoutData);
+            else
+                docShapePosition(&rect, ds, bi, &tl.tlTopPosition, &pg,
+                                 bi->biParaParticules[p].tpLayoutData);
             // A shape that fails does not keep the others from being drawn.
             if (docDrawShapeItem(&rect, page, ds, dc, through))
             {
@@ -373,7 +376,7 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, para, dc->dcDocument, para->biTopPosition.lpPage, 0);
     ParaGeometry pg;
-    docParaGeometry(&pg, &bf, -1, -1, para);
+    docLayoutParaGeometry(&pg, &bf, -1, -1, para);
     if (dc->dcGeometryHook)
         dc->dcGeometryHook(&pg, dc->dcDrawingData, para);
     const BorderProperties *top, *bottom;

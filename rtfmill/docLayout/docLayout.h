@@ -131,8 +131,15 @@ void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, 
 // <0, 0, >0 as a lies before, at or after b (page, then y).
 int docComparePagePositions(const PagePosition* a, const PagePosition* b);
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd);
+// How many pen widths a border of a style is across: a line of more than one
+// stroke is a pen wide for each stroke and each gap between them.
+int docBorderPenWidths(int style);
 // The room a border takes across its line in twips: 0 when it draws nothing.
 int docBorderThickness(const BorderProperties* bp);
+// A paragraph's geometry in its frame, its text kept inside its left and
+// right borders and their spacing.
+void docLayoutParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
+                           const DocTreeItem* para);
 // The header (footer) tree a section shows on a page, when it has one.
 ExternalItem* docLayoutHeaderFooterOnPage(DocTreeItem* sect, const DocBuffer* bd, int page,
                                           int footer);

@@ -2,6 +2,8 @@
 // justification.
 #include "docLayout/docLayout.h"
 #include "docLayout/docLayoutMeasure.h"
+#include "docLayout/docLayoutShapes.h"
+#include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
 
@@ -171,8 +173,7 @@ int docParaBottomInset(const DocTreeItem* para)
         para->biNumberInParent + 1 == static_cast<int>(para->biParent->biChildren.size()))
         inset += cellPadding(para, 1);
     if (PARA_DRAWS_BOTTOM_BORDER(para))
-        inset += PARA_LEADING(para) + pp->ppBottomBorder.bpSpacingTwips +
-                 docBorderThickness(&pp->ppBottomBorder);
+        inset += pp->ppBottomBorder.bpSpacingTwips + docBorderThickness(&pp->ppBottomBorder);
     return inset;
 }
 
@@ -571,10 +572,30 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             p++;
             continue;
         }
+        case DOCkindSHAPE:
+            if (const DocShape* ds = docParticuleShape(para, p); ds && ds->dsInLine)
+            {
+                // It stands on the baseline and takes its room like a letter.
+                int width = docShapeWidth(ds), height = docShapeHeight(ds);
+                if (ls->x + width >= rightLimit && ls->accepted >= 1)
+                {
+                    *done = p;
+                    return LINE_RESULT_FULL;
+                }
+                setEmpty(&ls->pd[p], ls->x);
+                ls->pd[p].pdWidthTwips = width;
+                ls->pd[p].pdVisibleWidthTwips = width;
+                ls->x += width;
+                ls->ascent = std::max(ls->ascent, height);
+                ls->accepted++;
+                ls->hasContent = 1;
+                p++;
+                continue;
+            }
+            [[fallthrough]];
         case DOCkindFIELDSTART:
         case DOCkindFIELDEND:
         case DOCkindNOTE:
-        case DOCkindSHAPE:
         case DOCkindXE:
         case DOCkindTC:
             // Index and contents entries are marks without room of their own.
@@ -895,18 +916,26 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     int ascent = std::max(paraAscent, ls.ascent);
     int height = ascent + std::max(-paraDescent, -ls.descent);
     int stride = ascent + std::max(leading - paraDescent, -ls.descent);
-    bool lastLine = p >= n;
     if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
     {
         // A multiple of single spacing, in 240ths: 276 is 1.15.
         stride = stride * std::abs(pp->ppLineSpacingTwips) / 240;
     }
-    else if (pp->ppLineSpacingTwips != 0 && !lastLine)
+    else if (pp->ppLineSpacingTwips != 0)
     {
+        // Exact and at-least spacing hold for every line, the last one too,
+        // and the room a line gains lies above its text, as the office
+        // programs lay them out.
+        int natural = stride;
         if (pp->ppLineSpacingTwips < 0)
             stride = -pp->ppLineSpacingTwips;
         else
             stride = std::max(stride, pp->ppLineSpacingTwips);
+        if (stride > natural)
+        {
+            ascent += stride - natural;
+            height += stride - natural;
+        }
     }
 
     const ParticuleData* last = &pd[p - 1];

@@ -10,14 +10,21 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-unsigned docUtf8Next(const char* s, int length, int* pos)
+unsigned docUtf8NextMultiByte(const char* s, int length, int* pos)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s) + *pos;
     int left = length - *pos;
     unsigned c = p[0];
+    // Three bytes: all of Chinese text.
+    if ((c & 0xF0) == 0xE0 && left >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
+    {
+        *pos += 3;
+        return ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    }
     int n = c < 0x80             ? 1
             : (c & 0xE0) == 0xC0 ? 2
             : (c & 0xF0) == 0xE0 ? 3
@@ -53,12 +60,6 @@ unsigned docUtf8Before(const char* s, int end)
     return docUtf8Next(s, end, &pos);
 }
 
-int docLayoutIsCjk(unsigned c)
-{
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
 
 namespace
 {
@@ -74,6 +75,25 @@ struct KernAfter
 // Characters below this go through a plain array instead of the map.
 const unsigned directChars = 0x3000;
 
+// A text measured in thousandths of the size: the advance, where the ink
+// ends on the right, and the highest and lowest ink.
+struct TextUnits
+{
+    long long advance = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Looked up by the text itself, without a copy of it for each look-up.
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// Texts longer than this are seldom measured twice; a document of a few
+// words repeated endlessly must not fill the memory.
+const int wordMostBytes = 48;
+const size_t wordsMostCount = 65536;
+
 // The glyph of each character in one face, looked up once.
 struct FaceGlyphs
 {
@@ -81,6 +101,9 @@ struct FaceGlyphs
     std::unordered_map<unsigned, int> byChar;
     std::vector<int> direct; // -2: not looked up yet
     std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
+    // Words measured before: a line is measured word by word, again when it
+    // is printed, and the same words come back all through a document.
+    std::unordered_map<std::string, TextUnits, TextHash, std::equal_to<>> words;
 };
 
 // Made at the first use, so that a run that measures nothing (a conversion to
@@ -89,6 +112,27 @@ std::unordered_map<const AfmFontInfo*, FaceGlyphs>& faceGlyphs()
 {
     static std::unordered_map<const AfmFontInfo*, FaceGlyphs> faces;
     return faces;
+}
+
+// The glyphs of a face; a line measures word after word in one face, so the
+// last face is kept at hand. The kerning pairs of the face are read here,
+// before anything asks whether a glyph has any.
+FaceGlyphs& glyphsOfFace(const AfmFontInfo* afi)
+{
+    static const AfmFontInfo* lastFace;
+    static FaceGlyphs* lastGlyphs;
+    if (afi != lastFace || !lastGlyphs)
+    {
+        auto found = faceGlyphs().find(afi);
+        if (found == faceGlyphs().end())
+        {
+            psAfmLoadKerning(afi);
+            found = faceGlyphs().emplace(afi, FaceGlyphs()).first;
+        }
+        lastFace = afi;
+        lastGlyphs = &found->second;
+    }
+    return *lastGlyphs;
 }
 
 int lookUpGlyph(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
@@ -573,7 +617,18 @@ void docLayoutCjkLineMetrics(int* ascent, int* descent, int* gap)
 
 int docLayoutCjkNameIsSans(const char* name)
 {
-    return nameIsSans(name);
+    // Asked for every piece of Chinese text that is printed, nearly always
+    // with the name asked for before.
+    static std::string lastName;
+    static bool lastSans = false;
+    if (!name)
+        return 0;
+    if (lastName != name)
+    {
+        lastName = name;
+        lastSans = nameIsSans(name);
+    }
+    return lastSans;
 }
 
 const char* docLayoutCjkSansFontFile(int* index)
@@ -636,15 +691,13 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
     return aff->affFaceCount > 0 ? aff->affFaces[0].aftFontInfo : nullptr;
 }
 
-int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
-                         const AfmFontInfo* afi)
+namespace
 {
-    long long advance = 0, right = 0, top = 0, bottom = 0;
+TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text, int length)
+{
+    TextUnits u;
     int previousGlyph = -1;
     int pos = 0;
-    if (!cjk.tried)
-        loadCjk();
-    FaceGlyphs* fg = afi ? &faceGlyphs()[afi] : nullptr;
     while (pos < length)
     {
         unsigned c = docUtf8Next(text, length, &pos);
@@ -653,12 +706,12 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
         {
             const AfmCharMetric* acm = &afi->afiMetrics[g];
             if (previousGlyph >= 0 && afi->afiMetrics[previousGlyph].acmKernPairCount > 0)
-                advance += kernBetween(*fg, afi, previousGlyph, g);
+                u.advance += kernBetween(*fg, afi, previousGlyph, g);
             if (c != ' ')
-                right = advance + acm->acmBBox[2];
-            top = std::max<long long>(top, acm->acmBBox[3]);
-            bottom = std::min<long long>(bottom, acm->acmBBox[1]);
-            advance += acm->acmWX;
+                u.right = u.advance + acm->acmBBox[2];
+            u.top = std::max<long long>(u.top, acm->acmBBox[3]);
+            u.bottom = std::min<long long>(u.bottom, acm->acmBBox[1]);
+            u.advance += acm->acmWX;
             previousGlyph = g;
             continue;
         }
@@ -667,21 +720,48 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
             continue;
         int w = cjkWidth(c);
         if (c != ' ' && c != 0x3000)
-            right = advance + w;
-        top = std::max<long long>(top, cjk.ascent);
-        bottom = std::min<long long>(bottom, cjk.descent);
-        advance += w;
+            u.right = u.advance + w;
+        u.top = std::max<long long>(u.top, cjk.ascent);
+        u.bottom = std::min<long long>(u.bottom, cjk.descent);
+        u.advance += w;
     }
+    return u;
+}
+} // namespace
+
+int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
+                         const AfmFontInfo* afi)
+{
+    if (!cjk.tried)
+        loadCjk();
+    FaceGlyphs* fg = afi ? &glyphsOfFace(afi) : nullptr;
+    TextUnits u;
+    if (fg && length > 0 && length <= wordMostBytes)
+    {
+        std::string_view word(text, length);
+        auto found = fg->words.find(word);
+        if (found != fg->words.end())
+            u = found->second;
+        else
+        {
+            u = measureUnits(fg, afi, text, length);
+            if (fg->words.size() >= wordsMostCount)
+                fg->words.clear();
+            fg->words.emplace(word, u);
+        }
+    }
+    else
+        u = measureUnits(fg, afi, text, length);
     if (ink)
     {
         ink->rectX0 = 0;
-        ink->rectX1 = static_cast<int>(right * sizeTwips / 1000);
-        ink->rectY0 = static_cast<int>(bottom * sizeTwips / 1000);
-        ink->rectY1 = static_cast<int>(top * sizeTwips / 1000);
+        ink->rectX1 = static_cast<int>(u.right * sizeTwips / 1000);
+        ink->rectY0 = static_cast<int>(u.bottom * sizeTwips / 1000);
+        ink->rectY1 = static_cast<int>(u.top * sizeTwips / 1000);
     }
     // Rounded to the nearest twip, so that the widths of the words of a line
     // add up to the width of the line as one string.
-    return static_cast<int>((advance * sizeTwips + (advance >= 0 ? 500 : -500)) / 1000);
+    return static_cast<int>((u.advance * sizeTwips + (u.advance >= 0 ? 500 : -500)) / 1000);
 }
 
 unsigned docLayoutUpperCase(unsigned c)

@@ -63,10 +63,26 @@ int docLayoutCjkNameIsSans(const char* name);
 // 0 for a plain font file), or -1 when there is none.
 int docLayoutCjkFontIndex();
 
-// One code point from UTF-8 at *pos, moving *pos past it; bad bytes give
-// U+FFFD one byte at a time.
-unsigned docUtf8Next(const char* s, int length, int* pos);
+// One code point from UTF-8 at *pos (below length), moving *pos past it;
+// bad bytes give U+FFFD one byte at a time. Inline for the ASCII bytes that
+// most text is made of; the rest in docUtf8NextMultiByte.
+unsigned docUtf8NextMultiByte(const char* s, int length, int* pos);
+inline unsigned docUtf8Next(const char* s, int length, int* pos)
+{
+    unsigned c = static_cast<unsigned char>(s[*pos]);
+    if (c < 0x80)
+    {
+        (*pos)++;
+        return c;
+    }
+    return docUtf8NextMultiByte(s, length, pos);
+}
 // The code point that ends at byte offset end (exclusive).
 unsigned docUtf8Before(const char* s, int end);
 // Characters measured with the CJK font's metrics whatever the face.
-int docLayoutIsCjk(unsigned c);
+inline int docLayoutIsCjk(unsigned c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}

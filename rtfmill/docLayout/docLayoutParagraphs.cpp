@@ -47,7 +47,7 @@ void docLayoutCellGeometry(LayoutGeometryHook hook, DocTreeItem* cell, ParaGeome
     int para = plj->pljPos.plpProgress.pspPara;
     if (para < 0 || para >= static_cast<int>(cell->biChildren.size()))
         return;
-    docParaGeometry(pg, bf, rowLimit, rowHeightLimit, cell->biChildren[para]);
+    docLayoutParaGeometry(pg, bf, rowLimit, rowHeightLimit, cell->biChildren[para]);
     if (hook)
         hook(pg, dd, cell->biChildren[para]);
 }
@@ -288,7 +288,7 @@ int docLayoutStartParagraphInFrame(ParagraphLayoutPosition* plp, DocTreeItem* pa
         *needsNewPage = 1;
         return 0;
     }
-    docParaGeometry(pg, bf, rowLimit, rowHeightLimit, para);
+    docLayoutParaGeometry(pg, bf, rowLimit, rowHeightLimit, para);
     if (plc->plcHooks.lhGeometry)
         plc->plcHooks.lhGeometry(pg, plc->plcDrawingData, para);
     if (plc->plcStartParagraph &&

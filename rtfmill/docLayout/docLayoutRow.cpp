@@ -40,7 +40,9 @@ bool cellFinished(const CellLayoutJob* clj)
 
 } // namespace
 
-// The room above a row for the thickest upper border of its cells.
+// The room above a row for the thickest upper border of its cells. A border
+// the row above draws as its lower one already has its room below that row:
+// two rows share the line between them.
 static int upperBorderSpace(const DocTreeItem* row, int atTopOfPage)
 {
     int inset = 0;
@@ -49,7 +51,8 @@ static int upperBorderSpace(const DocTreeItem* row, int atTopOfPage)
         const BorderProperties* bp;
         int fromAbove;
         docCellUpperBorder(&bp, &fromAbove, row, static_cast<int>(c), atTopOfPage);
-        inset = std::max(inset, borderSpace(bp));
+        if (!fromAbove)
+            inset = std::max(inset, borderSpace(bp));
     }
     return inset;
 }

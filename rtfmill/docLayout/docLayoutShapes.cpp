@@ -6,6 +6,8 @@
 #include "appUtil/appLog.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 // The anchor kinds: 0 the text area, 1 the page, 2 the paragraph (the column
 // horizontally), 3 the line (the character horizontally); 4 takes the kind
@@ -63,6 +65,31 @@ void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
     rect->rectX1 = rect->rectX0 + (x1 - x0);
 }
 
+// The distance between two edges, kept far from overflowing.
+static int span(int32_t a, int32_t b)
+{
+    int64_t d = static_cast<int64_t>(a) - b;
+    return static_cast<int>(std::min<int64_t>(d < 0 ? -d : d, INT_MAX / 4));
+}
+
+int docShapeWidth(const DocShape* ds)
+{
+    return span(ds->dsRight, ds->dsLeft);
+}
+
+int docShapeHeight(const DocShape* ds)
+{
+    return span(ds->dsBottom, ds->dsTop);
+}
+
+void docShapeInLinePosition(Rect* rect, const DocShape* ds, const TextLine* tl, int x)
+{
+    rect->rectX0 = x;
+    rect->rectX1 = x + docShapeWidth(ds);
+    rect->rectY1 = tl->tlTopPosition.lpPageYTwips + tl->tlLineAscentTwips;
+    rect->rectY0 = rect->rectY1 - docShapeHeight(ds);
+}
+
 const DocShape* docParticuleShape(const DocTreeItem* para, int part)
 {
     const ParaParticule& tp = para->biParaParticules[part];
@@ -84,7 +111,7 @@ int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const
     for (int p = tl->tlFirstParticule; p < tl->tlFirstParticule + tl->tlParticuleCount; p++)
     {
         const DocShape* ds = docParticuleShape(para, p);
-        if (!ds)
+        if (!ds || ds->dsInLine)
             continue;
         // Only a shape that moves with its text can push the text down: one
         // anchored to the page stays where it is whatever the line does.

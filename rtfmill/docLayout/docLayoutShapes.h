@@ -12,6 +12,12 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
 // The shape's rectangle in twips; x is where its anchoring character stands.
 void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
                       const PagePosition* linePosition, const ParaGeometry* pg, int x);
+// The size of a shape's rectangle.
+int docShapeWidth(const DocShape* ds);
+int docShapeHeight(const DocShape* ds);
+// Where a shape that stands in its line (dsInLine) is drawn: on the line's
+// baseline from x.
+void docShapeInLinePosition(Rect* rect, const DocShape* ds, const TextLine* tl, int x);
 // The shape a particule anchors, or NULL.
 const DocShape* docParticuleShape(const DocTreeItem* para, int part);
 // The lowest bottom of the shapes that move with a line, or 0.

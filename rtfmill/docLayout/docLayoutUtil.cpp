@@ -58,6 +58,37 @@ int docBorderThickness(const BorderProperties* bp)
 {
     if (!docBorderIsVisible(bp))
         return 0;
-    // The lines of a double or patterned border share the one width.
-    return bp->bpStyle == DOCbsTHICK ? 2 * bp->bpPenWideTwips : bp->bpPenWideTwips;
+    return docBorderPenWidths(bp->bpStyle) * bp->bpPenWideTwips;
+}
+
+int docBorderPenWidths(int style)
+{
+    // As the office programs that write these documents lay them out: the
+    // width given is one stroke's.
+    switch (style)
+    {
+    case DOCbsDOUBLE: return 3; // stroke, gap, stroke
+    case DOCbsTRIPLE: return 5;
+    case DOCbsTHICK: case DOCbsEMBOSS: case DOCbsENGRAVE: case DOCbsOUTSET: return 2;
+    default: return 1; // single, dashed and patterned lines; the thin-thick families
+    }
+}
+
+void docLayoutParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
+                           const DocTreeItem* para)
+{
+    docParaGeometry(pg, bf, rowLimit, rowHeightLimit, para);
+    // Side borders are drawn inside the paragraph's indents, as the office
+    // programs that write these documents lay them out: the text moves in by
+    // the border and its spacing.
+    const ParaProperties* pp = &para->biParaProperties;
+    if (docBorderIsVisible(&pp->ppLeftBorder))
+    {
+        int in = docBorderThickness(&pp->ppLeftBorder) + pp->ppLeftBorder.bpSpacingTwips;
+        pg->pgTextStartTwips += in;
+        pg->pgFirstLineStartTwips += in;
+    }
+    if (docBorderIsVisible(&pp->ppRightBorder))
+        pg->pgRightLimitTwips -=
+            docBorderThickness(&pp->ppRightBorder) + pp->ppRightBorder.bpSpacingTwips;
 }

@@ -18,7 +18,7 @@ bool draws(const BorderProperties* bp)
 int thicknessOf(const BorderProperties* bp)
 {
     int t = bp->bpPenWideTwips > 0 ? bp->bpPenWideTwips : BORDER_HAIRLINE_TWIPS;
-    return bp->bpStyle == 2 ? 2 * t : t;
+    return docBorderPenWidths(bp->bpStyle) * t;
 }
 
 // One line of a border across its width: where it starts and how wide it

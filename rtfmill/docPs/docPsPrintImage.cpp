@@ -1,6 +1,7 @@
 // Pictures in the lines of a paragraph: metafiles played as PostScript with
-// their own fonts, bitmaps (JPEG, PNG, a metafile's single bitmap) as images;
-// a picture that cannot be drawn is replaced by its frame.
+// their own fonts, bitmaps (JPEG, PNG, device-independent and -dependent
+// bitmaps, a metafile's single bitmap) as images; a picture that cannot be
+// drawn (an OS/2 metafile, which has no player) is replaced by its frame.
 #include "docPs/docPsPrint.h"
 
 #include "appFrame/appWinMeta.h"
@@ -114,6 +115,17 @@ int docPsObjectBitmap(InsertedObject* io, int renderMetafiles)
     case DOCokDIB:
         res = decodeWith(io, readDib);
         break;
+    case DOCokWBITMAP:
+    {
+        // The rows alone: what they are made of is in the picture's words.
+        const PictureProperties* pip = &io->ioPictureProperties;
+        res = bmReadDdbBytes(&io->ioBitmap, &io->ioBitmapBuffer, io->ioData.data(),
+                             static_cast<long>(io->ioData.size()), io->ioPicWide, io->ioPicHigh,
+                             pip->pipWbmBytesPerRow,
+                             pip->pipWbmBitsPerPixel > 0 ? pip->pipWbmBitsPerPixel : 1,
+                             pip->pipWbmPlanes);
+        break;
+    }
     case DOCokWMF:
     {
         const unsigned char* bytes = io->ioData.data();
@@ -270,6 +282,7 @@ int docPsDrawObject(DocPsPrinter* dpp, DrawingContext* dc, int xShift, int yShif
     case DOCokPNG:
     case DOCokJPEG:
     case DOCokDIB:
+    case DOCokWBITMAP:
         if (docPsObjectBitmap(io, 0))
         {
             const unsigned char* ioPrivate = io->ioBitmapBuffer;

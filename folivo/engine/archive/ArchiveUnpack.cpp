@@ -190,15 +190,31 @@ std::wstring ArchiverFailure(const plat::ConsoleResult& run)
     std::wstring text = status.kind == plat::ExitStatus::Signalled
                             ? L"压缩程序 7za 被信号 " + std::to_wstring(status.code) + L" 中止"
                             : L"压缩程序 7za 出错（返回值 " + std::to_wstring(status.code) + L"）";
-    // 7za tells the reason on a line of its own: "ERROR: x.fvb : Cannot open ...".
-    for (const std::string& line : run.lines)
+    // 7za tells the reason on a line of its own: "ERROR: x.fvb : Cannot open ...";
+    // a failed write of its own ends in "System ERROR:" with the reason on the
+    // next line ("errno=28 : No space left on device").
+    for (size_t i = 0; i < run.lines.size(); ++i)
     {
-        const std::string_view bare = plat::StripLineEnd(line);
-        if (bare.find("ERROR") != std::string_view::npos)
+        std::string_view bare = plat::StripLineEnd(run.lines[i]);
+        if (bare.find("ERROR") == std::string_view::npos)
+            continue;
+        std::string reason(bare);
+        if (bare.size() >= 6 && bare.substr(bare.size() - 6) == "ERROR:")
         {
-            text += L"：" + plat::ConsoleTextToWide(bare);
-            break;
+            for (size_t next = i + 1; next < run.lines.size(); ++next)
+            {
+                const std::string_view more = plat::StripLineEnd(run.lines[next]);
+                if (more.find_first_not_of(" \t") == std::string_view::npos)
+                    continue;
+                reason += " ";
+                reason += more;
+                if (more.rfind("errno=28 ", 0) == 0 || more.rfind("errno=122 ", 0) == 0)
+                    text += L"，磁盘空间不足";
+                break;
+            }
         }
+        text += L"：" + plat::ConsoleTextToWide(reason);
+        break;
     }
     return text;
 }

@@ -59,9 +59,14 @@ std::wstring Quoted(const fs::path& path)
     return L"“" + Wide(path) + L"”";
 }
 
+// A full disk is named as such: the user can do something about that.
 std::wstring ErrorText(const std::error_code& ec)
 {
-    return plat::ConsoleTextToWide(ec.message());
+    const std::wstring text = plat::ConsoleTextToWide(ec.message());
+    if (ec == std::errc::no_space_on_device ||
+        ec == std::error_condition(EDQUOT, std::generic_category()))
+        return L"磁盘空间不足：" + text;
+    return text;
 }
 
 bool StartsWith(const std::string& text, std::string_view prefix)
@@ -340,10 +345,14 @@ ArchiveResult StageAside(const std::wstring& programDir, const SaveSteps& steps,
             return ArchiveResult::Failure(failure);
     }
     fs::remove(staging / "dic_info.xml", ec);
+    std::error_code catalogueError;
     if (steps.saveCatalogueXml)
-        steps.saveCatalogueXml();
+        catalogueError = steps.saveCatalogueXml();
     if (!fs::is_regular_file(fs::symlink_status(staging / "dic_info.xml", ec)))
-        return ArchiveResult::Failure(L"目录文件 dic_info.xml 没有写成，书籍工程没有保存。");
+        return ArchiveResult::Failure(
+            L"目录文件 dic_info.xml 没有写成" +
+            (catalogueError ? L"（" + ErrorText(catalogueError) + L"）" : std::wstring()) +
+            L"，书籍工程没有保存。");
 
     // The program's own style sheet; a program folder without one still saves.
     const fs::path styleSheet = home / "html" / "style.css";

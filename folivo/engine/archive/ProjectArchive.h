@@ -66,6 +66,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace engine::archive
 {
@@ -88,8 +89,9 @@ struct SaveSteps
     std::function<void()> saveEditedPage;
     // False when the catalogue pane is closed: fvb is packed with what it holds.
     bool stage = true;
-    // Writes <program folder>/fvb/dic_info.xml (the catalogue XML, empty mode).
-    std::function<void()> saveCatalogueXml;
+    // Writes <program folder>/fvb/dic_info.xml (the catalogue XML, empty mode);
+    // returns why it could not (a full disk), or no error.
+    std::function<std::error_code()> saveCatalogueXml;
     // Writes the cover and the page of every entry into <program folder>/fvb;
     // returns why it could not (for the user), or "" when every page is there.
     std::function<std::wstring()> writeProjectPages;

@@ -14,6 +14,7 @@
 //   ChmBook_driver make|chmcmd <dir>
 #include "bench/DriverReport.h"
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/ChmBook.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "folivo/tools/hhc/HelpProject.h"
 #include "platform/codepage/CodePage.h"
@@ -90,6 +91,15 @@ struct Book
                 << "\xFF\xFE" << plat::WideToUtf16Bytes(html, false);
         }
     }
+
+    // The help project as the CHM make writes it (nobody logged in).
+    bool MakeChmProject()
+    {
+        const makers::ChmBookInfo info{app.m_book.m_strBookName, app.m_book.m_strAuthor,
+                                       app.m_book.m_strRemark, app.m_book.m_strCover, L""};
+        return makers::CChmBook(engine.GetAppDir(), engine.Catalogue(), engine.PageJobs(), shell)
+            .MakeProject(L"temp_filename.chm", info, FetchOptions{});
+    }
 };
 
 void PrepareFolder(const fs::path& dir)
@@ -108,7 +118,7 @@ int Prepare(const fs::path& dir)
         Book book(dir / side, true);
         if (std::string(side) == "peer")
         {
-            book.engine.MakeChmProject(L"", L"temp_filename.chm", L"千页之书");
+            book.MakeChmProject();
             const fs::path chm = dir / side / "chm";
             hhc::HelpProject project;
             if (!hhc::ReadProject(chm / "temp_filename.hhp", &project))
@@ -206,7 +216,7 @@ int main(int argc, char** argv)
                      "after it " + ms(end - *delivered) + " ms (whole command " + ms(end - start) +
                      " ms)");
         // The project as ours hands it to hhc, against the peer's.
-        if (!book.engine.MakeChmProject(L"", L"temp_filename.chm", L"千页之书"))
+        if (!book.MakeChmProject())
             return bench::Fail("no project to compare");
         const std::string differs = Differs(dir / "ours" / "chm", dir / "peer" / "chm");
         if (!differs.empty())

@@ -1,9 +1,12 @@
-// Import of a UMD book: its chapters become pages of the open book.
+// Import of a UMD book (see UmdImport.h).
+#include "folivo/engine/importers/UmdImport.h"
+
 #include <filesystem>
 #include <limits>
+#include <system_error>
 
-#include "folivo/engine/BookEngine.h"
-#include "folivo/engine/makers/UmdHelper.h"
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/UserMessages.h"
 #include "kiln/umd/UMDFileManager.h"
 
 namespace
@@ -15,37 +18,46 @@ constexpr int kEveryTitle = std::numeric_limits<int>::max();
 
 } // namespace
 
-int CUmdHelper::ImportUmdBook(std::wstring& path, int& nextPage)
+namespace importers
+{
+
+CUmdImport::CUmdImport(std::wstring programDir, IUserMessages& messages)
+    : m_programDir(std::move(programDir)), m_messages(messages)
+{
+}
+
+bool CUmdImport::WritePages(const std::wstring& umdPath, std::wstring& titles, int& nextPage)
 {
     CUMDFileManager book;
     // A book whose chapters could not be read is as unreadable as one that
     // failed outright: it would import as nothing without a word.
-    if (!book.Read(path) || book.Chapters().Size() == 0)
-        return 0;
-    std::wstring titles;
+    if (!book.Read(umdPath) || book.Chapters().Size() == 0)
+        return false;
     const int first = nextPage;
-    if (!book.SaveAsHtmlFile(m_engine.GetAppDir() + L"/current_data", nextPage, titles,
-                             kEveryTitle))
+    if (!book.SaveAsHtmlFile(m_programDir + L"/current_data", nextPage, titles, kEveryTitle))
     {
         // The batch adds no entry for a failed book, so its pages would only
         // lie there unowned: they go, and the numbers are given back.
         for (int page = first; page < nextPage; ++page)
-            m_engine.DeleteAppFile(L"current_data/" + std::to_wstring(page) + L".htm");
+        {
+            std::error_code ec;
+            std::filesystem::remove(
+                engine::InDir(m_programDir, L"current_data/" + std::to_wstring(page) + L".htm"),
+                ec);
+        }
         nextPage = first;
-        return 0;
+        return false;
     }
-    path = titles;
-    return 1;
+    return true;
 }
 
-bool CBookEngine::ImportUmd(std::vector<std::wstring>& titles, const std::wstring& umdPath,
-                            int& pageNumber)
+bool CUmdImport::Import(std::vector<std::wstring>& titles, const std::wstring& umdPath,
+                        int& pageNumber)
 {
-    CUmdHelper helper(*this);
-    std::wstring text = umdPath;
-    if (!helper.ImportUmdBook(text, pageNumber))
+    std::wstring text;
+    if (!WritePages(umdPath, text, pageNumber))
     {
-        m_shell.ShowMessage(L"无法读取UMD电子书（文件缺失、不完整或已损坏）：" + umdPath);
+        m_messages.ShowMessage(L"无法读取UMD电子书（文件缺失、不完整或已损坏）：" + umdPath);
         return false;
     }
     // One title, ended by "|", per page written; an empty title is an entry too.
@@ -60,3 +72,5 @@ bool CBookEngine::ImportUmd(std::vector<std::wstring>& titles, const std::wstrin
     }
     return true;
 }
+
+} // namespace importers

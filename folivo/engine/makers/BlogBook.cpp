@@ -1,116 +1,136 @@
-// CBookEngine: the blog book and the online-read package. Both are the pages
-// rewritten in the staging folder blog (pictures in blog/images) and packed
-// into blog.zip with 7za; every step is checked, and a package that was not
-// made is never handed on.
+// The blog book and the online-read package (see BlogBook.h).
+#include "folivo/engine/makers/BlogBook.h"
+
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/PageJobs.h"
+#include "folivo/engine/Redirect.h"
+#include "folivo/engine/UserMessages.h"
 #include "folivo/engine/makers/MadeFile.h"
-#include "folivo/engine/makers/MakerText.h"
-#include "platform/codepage/CodePage.h"
+#include "folivo/engine/page/PageJobMode.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
 
-bool CBookEngine::MakeBlog(std::list<std::wstring>& pages, bool numbered, bool online)
+namespace makers
+{
+
+CBlogBook::CBlogBook(std::wstring programDir, IPageJobs& pages, IUserMessages& messages)
+    : m_programDir(std::move(programDir)), m_pages(pages), m_messages(messages)
+{
+}
+
+bool CBlogBook::MakeBook(std::list<std::wstring>& pages, const std::wstring& target)
 {
     bool made = false;
     try
     {
-        const fs::path blog = Resolve(L"blog");
-        const fs::path zip = Resolve(L"blog.zip");
+        if (Pack(pages, false, {}))
+            made = DeliverMadeFile(engine::InDir(m_programDir, L"blog.zip"),
+                                   engine::InDir(m_programDir, target), m_messages);
         std::error_code ec;
-        fs::remove(zip, ec);
-        if (!makers::RemoveFolder(blog) || !fs::create_directories(blog / "images", ec))
-        {
-            m_shell.ShowMessage(L"博客工作目录无法建立，请检查程序目录是否可写。");
-            pages.clear();
-            ClosePageProcessor();
-            return false;
-        }
-        int number = 1;
-        std::wstring failed;
-        CFetchWalk walk(*this); // the pictures of all pages share one budget
-        while (!pages.empty())
-        {
-            const std::wstring line = pages.front();
-            pages.pop_front();
-            const size_t bar = line.find(L'|');
-            if (bar == std::wstring::npos)
-                continue;
-            const size_t bar2 = line.find(L'|', bar + 1);
-            const std::wstring title = line.substr(0, bar);
-            const std::wstring page = line.substr(
-                bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
-            std::wstring result;
-            std::vector<DownloadItem> downloads;
-            RunPageJob(page, L"0", title, kJobBlogPage, &result, number, &downloads);
-            // A picture that cannot be fetched shows as missing; the page stays.
-            FetchDownloads(downloads, PageFetchOptions(page));
-            if (failed.empty() &&
-                !fs::is_regular_file(blog / (std::to_string(number) + ".htm"), ec))
-                failed = title;
-            if (numbered)
-                ++number;
-        }
-        if (!failed.empty())
-        {
-            m_shell.ShowMessage(L"章节“" + failed + L"”的页面没有写成，博客没有制作。");
-            ClosePageProcessor();
-            return false;
-        }
-        if (online)
-        {
-            std::list<std::wstring> none;
-            BuildOnlineReadTasks(none);
-        }
-
-        plat::ProcessSpec spec;
-        spec.program = "7za";
-        spec.args = {"a", "-tzip", "-y", "-r", "--", zip.string(), "*"};
-        spec.workDir = blog;
-        std::list<std::wstring> lines;
-        CRedirect runner;
-        runner.SetCommand(spec);
-        runner.setResultList(&lines);
-        const bool packed = runner.RunNoThread().Succeeded() && fs::is_regular_file(zip, ec);
-        if (!packed)
-        {
-            std::wstring output;
-            for (const std::wstring& l : lines)
-                output += l;
-            m_shell.ShowMessage(L"博客打包失败。\r\n" + output);
-            fs::remove(zip, ec);
-        }
-        else if (!online)
-        {
-            made = DeliverMadeFile(L"blog.zip", plat::JoinPath(m_app.m_book.m_strSavePath,
-                                                               m_app.m_book.m_strFileName));
-            fs::remove(zip, ec);
-        }
-        else
-            made = true;
+        fs::remove(engine::InDir(m_programDir, L"blog.zip"), ec);
     }
     catch (...)
     {
         made = false;
     }
-    ClosePageProcessor();
+    m_pages.ClosePageProcessor();
     return made;
 }
 
-bool CBookEngine::MakeOnlineReadPackage(std::wstring& name)
+bool CBlogBook::MakeOnlineArchive(std::list<std::wstring>& pages,
+                                  const std::function<void()>& writeCatalogue)
 {
-    if (!m_shell.FindCataloguePane())
+    bool made = false;
+    try
+    {
+        made = Pack(pages, true, writeCatalogue);
+    }
+    catch (...)
+    {
+        made = false;
+    }
+    m_pages.ClosePageProcessor();
+    return made;
+}
+
+bool CBlogBook::Pack(std::list<std::wstring>& pages, bool numbered,
+                     const std::function<void()>& writeCatalogue)
+{
+    const fs::path blog = engine::InDir(m_programDir, L"blog");
+    const fs::path zip = engine::InDir(m_programDir, L"blog.zip");
+    std::error_code ec;
+    fs::remove(zip, ec);
+    if (!RemoveFolder(blog) || !fs::create_directories(blog / "images", ec))
+    {
+        m_messages.ShowMessage(L"博客工作目录无法建立，请检查程序目录是否可写。");
+        pages.clear();
         return false;
+    }
+    int number = 1;
+    std::wstring failed;
+    CFetchWalkScope walk(m_pages); // the pictures of all pages share one budget
+    while (!pages.empty())
+    {
+        const std::wstring line = pages.front();
+        pages.pop_front();
+        const size_t bar = line.find(L'|');
+        if (bar == std::wstring::npos)
+            continue;
+        const size_t bar2 = line.find(L'|', bar + 1);
+        const std::wstring title = line.substr(0, bar);
+        const std::wstring page =
+            line.substr(bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
+        std::wstring result;
+        std::vector<DownloadItem> downloads;
+        m_pages.RunPageJob(page, L"0", title, kJobBlogPage, &result, number, &downloads);
+        // A picture that cannot be fetched shows as missing; the page stays.
+        m_pages.FetchPageDownloads(downloads, page);
+        if (failed.empty() && !fs::is_regular_file(blog / (std::to_string(number) + ".htm"), ec))
+            failed = title;
+        if (numbered)
+            ++number;
+    }
+    if (!failed.empty())
+    {
+        m_messages.ShowMessage(L"章节“" + failed + L"”的页面没有写成，博客没有制作。");
+        return false;
+    }
+    if (writeCatalogue)
+        writeCatalogue();
+
+    plat::ProcessSpec spec;
+    spec.program = "7za";
+    spec.args = {"a", "-tzip", "-y", "-r", "--", zip.string(), "*"};
+    spec.workDir = blog;
+    std::list<std::wstring> lines;
+    CRedirect runner;
+    runner.SetCommand(spec);
+    runner.setResultList(&lines);
+    if (runner.RunNoThread().Succeeded() && fs::is_regular_file(zip, ec))
+        return true;
+    std::wstring output;
+    for (const std::wstring& l : lines)
+        output += l;
+    m_messages.ShowMessage(L"博客打包失败。\r\n" + output);
+    fs::remove(zip, ec);
+    return false;
+}
+
+bool CBlogBook::MakeOnlineReadPackage(std::wstring& name,
+                                      const std::function<void()>& writeCatalogue)
+{
     std::list<std::wstring> pages;
-    ProcessAllPages(pages, m_programDir + L"/current_data/", 0);
-    if (!MakeBlog(pages, true, true))
+    m_pages.ProcessAllPages(pages, m_programDir + L"/current_data/", 0);
+    if (!MakeOnlineArchive(pages, writeCatalogue))
         return false;
 
-    const fs::path folder = Resolve(L"online_temp");
+    const fs::path folder = engine::InDir(m_programDir, L"online_temp");
+    const fs::path zip = engine::InDir(m_programDir, L"blog.zip");
     std::error_code ec;
     fs::create_directories(folder, ec);
     wchar_t stamp[32] = L"";
@@ -124,22 +144,12 @@ bool CBookEngine::MakeOnlineReadPackage(std::wstring& name)
     for (int i = 1; fs::exists(folder / plat::ToFsPath(candidate), ec); ++i)
         candidate = std::wstring(stamp) + L"_" + std::to_wstring(i) + L".zip";
 
-    std::wstring error;
-    const bool copied =
-        makers::ReplaceTarget(Resolve(L"blog.zip"), folder / plat::ToFsPath(candidate), &error);
-    fs::remove(Resolve(L"blog.zip"), ec);
+    const bool copied = DeliverMadeFile(zip, folder / plat::ToFsPath(candidate), m_messages);
+    fs::remove(zip, ec);
     if (!copied)
-    {
-        m_shell.ShowMessage(error);
         return false;
-    }
     name = candidate;
     return true;
 }
 
-bool CBookEngine::BuildOnlineReadTasks(std::list<std::wstring>& /*ignored*/)
-{
-    if (m_shell.FindCataloguePane())
-        SaveCatalogueXml(L"online_read");
-    return true;
-}
+} // namespace makers

@@ -1,11 +1,14 @@
-// CBookEngine: the compiled help book. The project is written into the
-// staging folder chm, compiled there by the help compiler hhc (a program of
-// ours in the install folder), and the compiled file is put at the made file.
-// A compile that fails keeps chm as it is and shows what the compiler said.
+// The compiled help book (see ChmBook.h).
+#include "folivo/engine/makers/ChmBook.h"
+
 #include <filesystem>
+#include <list>
 #include <system_error>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/Redirect.h"
+#include "folivo/engine/UserMessages.h"
+#include "folivo/engine/archive/FolderRemover.h"
 #include "folivo/engine/archive/WorkFolder.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
@@ -21,15 +24,27 @@ const wchar_t kWorkName[] = L"temp_filename";
 
 } // namespace
 
-bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
+namespace makers
 {
+
+CChmBook::CChmBook(std::wstring programDir, const CCatalogue& catalogue, IPageJobs& pages,
+                   IUserMessages& messages)
+    : m_programDir(std::move(programDir)), m_catalogue(catalogue), m_pages(pages),
+      m_messages(messages)
+{
+}
+
+bool CChmBook::Make(const std::wstring& madeFile, const ChmBookInfo& info,
+                    engine::archive::CFolderRemover& leftovers, const FetchOptions& fetch)
+{
+    auto Resolve = [this](const std::wstring& path) { return engine::InDir(m_programDir, path); };
     try
     {
         const fs::path chm = Resolve(L"chm");
         // The last make's work folder goes aside and is deleted meanwhile.
-        if (!m_leftovers.RemoveLater(chm))
+        if (!leftovers.RemoveLater(chm))
         {
-            m_shell.ShowMessage(L"CHM工作目录无法清空，请检查程序目录是否可写。");
+            m_messages.ShowMessage(L"CHM工作目录无法清空，请检查程序目录是否可写。");
             return false;
         }
         // chmcmd reads every file of it right after it is written.
@@ -52,7 +67,7 @@ bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
                              ec);
 
         const std::wstring name = kWorkName;
-        if (!MakeChmProject(m_app.m_book.m_strSavePath, name + L".chm", m_app.m_book.m_strBookName))
+        if (!MakeProject(name + L".chm", info, fetch))
             return false;
 
         plat::ProcessSpec spec;
@@ -67,24 +82,27 @@ bool CBookEngine::MakeChmBook(const std::wstring& madeFile)
         std::wstring output;
         for (const std::wstring& line : lines)
             output += line;
-        if (!makers::ChmOutputSaysMade(output))
+        if (!ChmOutputSaysMade(output))
         {
             std::wstring text = L"CHM制作失败，可能章节太多，请分册制作。";
             if (!status.Started())
                 text += L"\r\n没有找到CHM编译程序 hhc。";
             else if (!output.empty())
                 text += L"\r\n\r\n" + output;
-            m_shell.ShowMessage(text);
+            m_messages.ShowMessage(text);
             return false;
         }
-        const bool delivered = DeliverMadeFile(L"chm/" + name + L".chm", madeFile);
+        const bool delivered =
+            DeliverMadeFile(Resolve(L"chm/" + name + L".chm"), Resolve(madeFile), m_messages);
         for (const wchar_t* ext : {L".hhp", L".hhc", L".chm"})
-            DeleteAppFile(L"chm/" + name + ext);
+            fs::remove(Resolve(L"chm/" + name + ext), ec);
         return delivered;
     }
     catch (...)
     {
-        m_shell.ShowMessage(L"make chm error");
+        m_messages.ShowMessage(L"make chm error");
         return false;
     }
 }
+
+} // namespace makers

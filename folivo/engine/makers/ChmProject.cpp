@@ -1,4 +1,4 @@
-// CBookEngine::MakeChmProject: the help project in the staging folder chm.
+// CChmBook::MakeProject: the help project in the staging folder chm.
 // One page per entry (page job 7, numbered in catalogue order), the cover, the
 // start page 0.htm, the contents file <B>.hhc and the project file <B>.hhp.
 //
@@ -11,8 +11,14 @@
 #include <system_error>
 #include <vector>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/ChmBook.h"
+
+#include "folivo/engine/Catalogue.h"
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/PageJobs.h"
+#include "folivo/engine/TaskFile.h"
+#include "folivo/engine/TextFiles.h"
+#include "folivo/engine/UserMessages.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
@@ -85,13 +91,17 @@ void CloseItem(std::wstring& out, int depth)
 // at once: WritePages).
 struct ChmWalk
 {
-    ChmWalk(CBookEngine& e, fs::path folder) : engine(e), chm(std::move(folder)) {}
-    CBookEngine& engine;
+    ChmWalk(const CCatalogue& c, IPageJobs& p, fs::path folder)
+        : catalogue(c), pages(p), chm(std::move(folder))
+    {
+    }
+    const CCatalogue& catalogue;
+    IPageJobs& pages;
     const fs::path chm;
     int number = 0;
     int column = 0;
     std::wstring links;
-    std::vector<CBookEngine::EntryPageJob> jobs;
+    std::vector<EntryPageJob> jobs;
     std::vector<std::wstring> titles; // of the jobs' entries
     std::wstring contents;            // the items of the contents file
 
@@ -99,7 +109,7 @@ struct ChmWalk
     // whose page was not written, or nothing when every page is there.
     std::optional<std::wstring> WritePages()
     {
-        engine.ProcessEntryPages(jobs);
+        pages.ProcessEntryPages(jobs);
         for (size_t i = 0; i < jobs.size(); ++i)
         {
             std::error_code ec;
@@ -114,7 +124,7 @@ struct ChmWalk
     {
         for (HTASKITEM task = tasks.GetFirstTask(parent); task; task = tasks.GetNextTask(task))
         {
-            const CatalogueEntry* live = engine.Catalogue().GetEntry(tasks.GetTaskID(task));
+            const CatalogueEntry* live = catalogue.GetEntry(tasks.GetTaskID(task));
             if (!live)
                 continue;
             const int id = live->id;
@@ -160,10 +170,12 @@ std::wstring OneLine(std::wstring text)
 
 } // namespace
 
-bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::wstring& fileName,
-                                 const std::wstring& bookName)
+namespace makers
 {
-    m_nRowCounter = 0;
+
+bool CChmBook::MakeProject(const std::wstring& fileName, const ChmBookInfo& info,
+                           const FetchOptions& fetch)
+{
     CTaskFile tasks;
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
@@ -171,31 +183,35 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
 
     const size_t dot = fileName.rfind(L'.');
     const std::wstring base = dot == std::wstring::npos ? fileName : fileName.substr(0, dot);
-    const fs::path chm = Resolve(L"chm");
+    const fs::path chm = engine::InDir(m_programDir, L"chm");
     std::error_code ec;
     fs::create_directories(chm / "images", ec);
 
     // The start page's template, its placeholders filled in.
-    std::wstring start;
-    ReadPageText(&start, L"html/dic_temp.txt", kEncodingUtf16Le, 0, 0, true);
-    const std::wstring uploader = m_site->UserName();
-    makers::ReplaceAll(start, L"_book_name_", makers::HtmlEscape(bookName));
-    makers::ReplaceAll(start, L"_author_", makers::HtmlEscape(m_app.m_book.m_strAuthor));
-    makers::ReplaceAll(start, L"_uploader_",
-                       makers::HtmlEscape(uploader.empty() ? makers::kDefaultUploader : uploader));
-    makers::ReplaceAll(start, L"_book_remark_", makers::HtmlEscape(m_app.m_book.m_strRemark));
+    const std::wstring startTemplate = L"html/dic_temp.txt";
+    std::string startBytes;
+    if (!engine::ReadAllBytes(engine::InDir(m_programDir, startTemplate), &startBytes))
+        startBytes.clear();
+    std::wstring start =
+        engine::DecodeText(std::move(startBytes), kEncodingUtf16Le, true, startTemplate);
+    const std::wstring& uploader = info.uploader;
+    const std::wstring& bookName = info.bookName;
+    ReplaceAll(start, L"_book_name_", HtmlEscape(bookName));
+    ReplaceAll(start, L"_author_", HtmlEscape(info.author));
+    ReplaceAll(start, L"_uploader_", HtmlEscape(uploader.empty() ? kDefaultUploader : uploader));
+    ReplaceAll(start, L"_book_remark_", HtmlEscape(info.remark));
 
     // The cover, copied in-process: "cover" and the picture's extension.
-    const std::wstring& cover = m_app.m_book.m_strCover;
+    const std::wstring& cover = info.cover;
     std::wstring coverName = L"cover.gif";
     std::wstring coverSource = m_programDir + L"/html/0.gif";
     if (!cover.empty())
     {
         const size_t cdot = cover.rfind(L'.');
         coverName = L"cover" + (cdot == std::wstring::npos ? L".jpg" : cover.substr(cdot, 10));
-        coverSource = plat::FromFsPath(Resolve(cover));
+        coverSource = plat::FromFsPath(engine::InDir(m_programDir, cover));
     }
-    makers::ReplaceAll(start, L"_cover_", makers::HtmlEscape(coverName));
+    ReplaceAll(start, L"_cover_", HtmlEscape(coverName));
     const std::wstring coverFile = plat::NormalizePath(coverSource);
     const std::optional<DownloadItem> item =
         engine::IsAcceptableCoverName(coverName)
@@ -204,13 +220,13 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
             : std::nullopt;
     // A cover that cannot be copied shows as a missing picture; the book goes on.
     if (item)
-        FetchDownload(*item, m_fetchOptions);
+        FetchDownload(*item, fetch);
 
-    ChmWalk walk(*this, chm);
+    ChmWalk walk(m_catalogue, m_pages, chm);
     walk.Entries(tasks, nullptr, 3);
     if (const std::optional<std::wstring> failedTitle = walk.WritePages())
     {
-        m_shell.ShowMessage(L"章节“" + *failedTitle + L"”的页面没有写成，CHM没有制作。");
+        m_messages.ShowMessage(L"章节“" + *failedTitle + L"”的页面没有写成，CHM没有制作。");
         return false;
     }
 
@@ -228,11 +244,12 @@ bool CBookEngine::MakeChmProject(const std::wstring& /*saveFolder*/, const std::
                                  L"\r\nDefault topic=0.htm\r\nAuto Index=Yes\r\n"
                                  L"Full-text search=Yes\r\nCompatibility=1.1 or later\r\n";
     const bool written =
-        makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhc"), makers::ToAnsiBytes(contents)) &&
-        makers::WriteWholeFile(chm / "0.htm",
-                               makers::ToAnsiBytes(start + walk.links + kStartPageEnd)) &&
-        makers::WriteWholeFile(chm / plat::ToFsPath(base + L".hhp"), makers::ToAnsiBytes(options));
+        WriteWholeFile(chm / plat::ToFsPath(base + L".hhc"), ToAnsiBytes(contents)) &&
+        WriteWholeFile(chm / "0.htm", ToAnsiBytes(start + walk.links + kStartPageEnd)) &&
+        WriteWholeFile(chm / plat::ToFsPath(base + L".hhp"), ToAnsiBytes(options));
     if (!written)
-        m_shell.ShowMessage(L"CHM工程文件没有写成，请检查程序目录是否可写。");
+        m_messages.ShowMessage(L"CHM工程文件没有写成，请检查程序目录是否可写。");
     return written;
 }
+
+} // namespace makers

@@ -1,10 +1,11 @@
-// CBookEngine: the index page and the tree script of an HTML book. html_zip is
-// the book's folder; the pages of the entries are written into it afterwards
-// by ZipHtmlBook, which also packs it over the shipped template.
+// The index page and the tree script of an HTML book (see HtmlBook.h).
+#include "folivo/engine/makers/HtmlBook.h"
+
 #include <filesystem>
 #include <system_error>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/Catalogue.h"
+#include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
@@ -42,8 +43,16 @@ void AppendItem(std::wstring& script, const std::wstring& text, const std::wstri
 
 } // namespace
 
-bool CBookEngine::WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent,
-                                       std::wstring& script, std::wstring& index)
+namespace makers
+{
+
+CHtmlBook::CHtmlBook(std::wstring programDir, const CCatalogue& catalogue)
+    : m_programDir(std::move(programDir)), m_catalogue(catalogue)
+{
+}
+
+bool CHtmlBook::WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent, std::wstring& script,
+                                     std::wstring& index)
 {
     HTASKITEM child = tasks.GetFirstTask(parent);
     if (!child)
@@ -54,10 +63,10 @@ bool CBookEngine::WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent,
         {
             const std::wstring text =
                 m_catalogue.PositionLabel(live->id) + L" " + live->title.Wide();
-            const std::wstring link = makers::EntryPageLink(live->id, live->localPage.Wide());
+            const std::wstring link = EntryPageLink(live->id, live->localPage.Wide());
             AppendItem(script, text, link, true);
-            index += L"　　<a href=\"" + makers::HtmlEscape(link) + L"\">" +
-                     makers::HtmlEscape(text) + L"</a>\r\n<br>　　";
+            index += L"　　<a href=\"" + HtmlEscape(link) + L"\">" + HtmlEscape(text) +
+                     L"</a>\r\n<br>　　";
         }
         if (!WriteTreeItemsScript(tasks, child, script, index))
             script += L"],\n";
@@ -67,17 +76,15 @@ bool CBookEngine::WriteTreeItemsScript(const CTaskFile& tasks, HTASKITEM parent,
     return true;
 }
 
-bool CBookEngine::MakeHtmlBook(const std::wstring& /*savePath*/, const std::wstring& /*fileName*/,
-                               const std::wstring& bookName)
+bool CHtmlBook::WriteIndex(const std::wstring& bookName, const std::wstring& remark)
 {
-    m_nRowCounter = 0;
     CTaskFile tasks;
     m_catalogue.GetTasks(tasks);
     if (!tasks.GetFirstTask())
         return false;
 
-    const fs::path book = Resolve(L"html_zip");
-    if (!makers::RemoveFolder(book))
+    const fs::path book = engine::InDir(m_programDir, L"html_zip");
+    if (!RemoveFolder(book))
         return false;
     std::error_code ec;
     for (const char* sub : {"doc", "doc/images", "doc/res", "doc/res/tree"})
@@ -87,7 +94,7 @@ bool CBookEngine::MakeHtmlBook(const std::wstring& /*savePath*/, const std::wstr
 
     // The pages of imported help files stay in their chm_temp folders below
     // the page folder; the book gets those folders whole.
-    const fs::path data = Resolve(L"current_data");
+    const fs::path data = engine::InDir(m_programDir, L"current_data");
     if (fs::is_directory(data, ec))
         for (const fs::directory_entry& e : fs::directory_iterator(data, ec))
             if (e.is_directory(ec) && !e.is_symlink(ec) &&
@@ -95,8 +102,8 @@ bool CBookEngine::MakeHtmlBook(const std::wstring& /*savePath*/, const std::wstr
                 fs::copy(e.path(), book / "doc" / e.path().filename(),
                          fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
 
-    std::wstring index = kIndexHead + makers::HtmlEscape(bookName) + kIndexRemark +
-                         makers::HtmlEscape(m_app.m_book.m_strRemark) + kIndexMap;
+    std::wstring index =
+        kIndexHead + HtmlEscape(bookName) + kIndexRemark + HtmlEscape(remark) + kIndexMap;
     std::wstring script = kScriptHead;
     for (HTASKITEM task = tasks.GetFirstTask(); task; task = tasks.GetNextTask(task))
     {
@@ -104,10 +111,10 @@ bool CBookEngine::MakeHtmlBook(const std::wstring& /*savePath*/, const std::wstr
         {
             const std::wstring text =
                 m_catalogue.PositionLabel(live->id) + L" " + live->title.Wide();
-            const std::wstring link = makers::EntryPageLink(live->id, live->localPage.Wide());
+            const std::wstring link = EntryPageLink(live->id, live->localPage.Wide());
             AppendItem(script, text, link, false);
-            index += L"<DIV>&nbsp;<a href=\"" + makers::HtmlEscape(link) + L"\">" +
-                     makers::HtmlEscape(text) + L"</a></DIV>\r\n";
+            index += L"<DIV>&nbsp;<a href=\"" + HtmlEscape(link) + L"\">" + HtmlEscape(text) +
+                     L"</a></DIV>\r\n";
         }
         if (!WriteTreeItemsScript(tasks, task, script, index))
             script += L"],";
@@ -115,6 +122,8 @@ bool CBookEngine::MakeHtmlBook(const std::wstring& /*savePath*/, const std::wstr
     script += L"]];";
     index += L"</BODY></HTML>";
 
-    return makers::WriteWholeFile(book / "doc/res/tree/tree_items.js", plat::WideToUtf8(script)) &&
-           makers::WriteWholeFile(book / "doc/logo.htm", plat::WideToUtf8(index));
+    return WriteWholeFile(book / "doc/res/tree/tree_items.js", plat::WideToUtf8(script)) &&
+           WriteWholeFile(book / "doc/logo.htm", plat::WideToUtf8(index));
 }
+
+} // namespace makers

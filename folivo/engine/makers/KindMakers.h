@@ -21,7 +21,7 @@ struct CKindMakers
     std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&,
                        std::list<std::wstring>&, const std::wstring&)>
         packUmd;
-    // CBookEngine::WriteWordCatalogue (pages, 1 PDF / 2 Word).
+    // CWordBookJob::Run (pages, 1 PDF / 2 Word).
     std::function<bool(std::list<std::wstring>&, int)> writeWordCatalogue;
     // CBookEngine::ConvertPsToPdf, the record's file_path being the made file.
     std::function<bool(CTransferRecord&)> convertPsToPdf;

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "folivo/engine/UserMessages.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AtomicFile.h"
 
@@ -47,6 +48,15 @@ bool RemoveFolder(const fs::path& folder)
     std::error_code ec;
     fs::remove_all(folder, ec);
     return !fs::exists(folder, ec);
+}
+
+bool DeliverMadeFile(const fs::path& source, const fs::path& target, IUserMessages& messages)
+{
+    std::wstring error;
+    if (ReplaceTarget(source, target, &error))
+        return true;
+    messages.ShowMessage(error);
+    return false;
 }
 
 } // namespace makers

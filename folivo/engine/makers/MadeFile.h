@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+class IUserMessages;
+
 namespace makers
 {
 
@@ -21,6 +23,10 @@ bool WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
 // missing or empty or the target's folder cannot take the file.
 bool ReplaceTarget(const std::filesystem::path& source, const std::filesystem::path& target,
                    std::wstring* error);
+
+// ReplaceTarget, the reason told to the user when it fails.
+bool DeliverMadeFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                     IUserMessages& messages);
 
 // Empties and removes `folder`; false when something stayed.
 bool RemoveFolder(const std::filesystem::path& folder);

@@ -8,8 +8,12 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "platform/fs/PrintFile.h"
+#include "folivo/engine/makers/BlogBook.h"
+#include "folivo/engine/makers/ChmBook.h"
+#include "folivo/engine/makers/HtmlBook.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
+#include "folivo/engine/makers/TxtBook.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -32,11 +36,7 @@ const wchar_t kCloseWordText[] =
 
 bool CBookEngine::DeliverMadeFile(const std::wstring& source, const std::wstring& target)
 {
-    std::wstring error;
-    if (makers::ReplaceTarget(Resolve(source), Resolve(target), &error))
-        return true;
-    m_shell.ShowMessage(error);
-    return false;
+    return makers::DeliverMadeFile(Resolve(source), Resolve(target), m_shell);
 }
 
 bool CBookEngine::MakeBook()
@@ -130,7 +130,12 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         return m_kindMakers.makeJar ? m_kindMakers.makeJar() : notBuilt();
     case BOOK_CHM:
-        return MakeChmBook(madeFile);
+    {
+        const makers::ChmBookInfo info{book.m_strBookName, book.m_strAuthor, book.m_strRemark,
+                                       book.m_strCover, m_site->UserName()};
+        return makers::CChmBook(m_programDir, m_catalogue, m_pageJobs, m_shell)
+            .Make(madeFile, info, m_leftovers, m_fetchOptions);
+    }
     case BOOK_HTML:
     {
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
@@ -139,7 +144,8 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         std::error_code ec;
         fs::create_directories(Resolve(staging), ec);
         const bool made =
-            MakeHtmlBook(book.m_strSavePath, book.m_strFileName, book.m_strBookName) &&
+            makers::CHtmlBook(m_programDir, m_catalogue)
+                .WriteIndex(book.m_strBookName, book.m_strRemark) &&
             ZipHtmlBook(m_programDir + L"/" + staging, book.m_strFileName, book.m_strBookName);
         // The archive is offered only when it was made and delivered.
         const bool delivered =
@@ -153,8 +159,10 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     {
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, 0);
-        return MakeTxtBook(pages, book.m_strBookName, book.m_strAuthor, m_site->UserName(),
-                           book.m_strRemark, madeFile, m_app.m_nTxtEncoding);
+        const makers::TxtBookHead head{book.m_strBookName, book.m_strAuthor, m_site->UserName(),
+                                       book.m_strRemark};
+        return makers::CTxtBook(m_programDir, m_pageJobs, m_shell)
+            .Make(pages, head, madeFile, m_app.m_nTxtEncoding, m_app.m_nTxtTitleMode == 0);
     }
     case BOOK_UMD:
     {
@@ -189,7 +197,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, kJobDataFolderPage);
         if (kind == BOOK_BLOG)
-            return MakeBlog(pages, false, false);
+            return makers::CBlogBook(m_programDir, m_pageJobs, m_shell).MakeBook(pages, madeFile);
         if (!m_kindMakers.writeWordCatalogue)
             return notBuilt();
         if (kind == BOOK_WORD)
@@ -232,6 +240,14 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     default:
         return true;
     }
+}
+
+bool CBookEngine::MakeOnlineReadPackage(std::wstring& name)
+{
+    if (!m_shell.FindCataloguePane())
+        return false;
+    return makers::CBlogBook(m_programDir, m_pageJobs, m_shell)
+        .MakeOnlineReadPackage(name, [this] { SaveCatalogueXml(L"online_read"); });
 }
 
 bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)

@@ -12,10 +12,14 @@
 // without it; it runs with -dSAFER, finds the shipped fonts through absolute
 // ":"-separated search paths, and gets the output name with "%" doubled (a
 // single "%" would be taken as a page-number pattern).
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/makers/PdfBook.h"
+
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/UserMessages.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/OffUiThread.h"
 #include "folivo/engine/Redirect.h"
+#include "folivo/engine/ShellServices.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PrintFile.h"
 
@@ -62,29 +66,33 @@ bool IsPdf(const fs::path& file)
 
 } // namespace
 
-bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
+namespace makers
 {
-    const fs::path programDir = Resolve(L"");
+
+CPdfBook::CPdfBook(std::wstring programDir, IShellServices& shell)
+    : m_programDir(std::move(programDir)), m_shell(shell)
+{
+}
+
+bool CPdfBook::ConvertPrintFile(const std::wstring& pdfPath)
+{
+    const fs::path programDir = engine::InDir(m_programDir, L"");
     PrintFileRemover printFile{plat::PrintFilePath(programDir)};
     if (printFile.file.empty())
         return false;
 
-    const std::wstring outFolder = plat::ParentFolder(record.file_path);
-    if (!outFolder.empty() && GetPathKind(outFolder) == 0)
+    const std::wstring outFolder = plat::ParentFolder(pdfPath);
+    std::error_code ec;
+    if (!outFolder.empty() && !fs::exists(engine::InDir(m_programDir, outFolder), ec))
     {
         m_shell.ShowMessage(L"无此路径,请重新设置保存路径:" + outFolder);
         return false;
     }
-    std::error_code ec;
     if (!fs::is_regular_file(printFile.file, ec))
         return false;
     if (IsPdf(printFile.file))
     {
-        std::wstring error;
-        if (makers::ReplaceTarget(printFile.file, plat::ToFsPath(record.file_path), &error))
-            return true;
-        m_shell.ShowMessage(error);
-        return false;
+        return DeliverMadeFile(printFile.file, plat::ToFsPath(pdfPath), m_shell);
     }
 
     const std::string resource = (programDir / "Resource").string();
@@ -97,7 +105,7 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
         "-dSAFER",
         "-dQUIET",
         "-sDEVICE=pdfwrite",
-        "-sOutputFile=" + DoublePercent(plat::ToFsPath(record.file_path).string()),
+        "-sOutputFile=" + DoublePercent(plat::ToFsPath(pdfPath).string()),
         "-dCompatibilityLevel=1.3",
         "-dDEVICEYRESOLUTION=720",
         "-dDEVICEXRESOLUTION=720",
@@ -110,8 +118,10 @@ bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
     if (!RunCommandOffUiThread(m_shell, runner) || !runner.LastStatus().Succeeded())
     {
         // What Ghostscript left half-written is no book.
-        fs::remove(plat::ToFsPath(record.file_path), ec);
+        fs::remove(plat::ToFsPath(pdfPath), ec);
         return false;
     }
     return true;
 }
+
+} // namespace makers

@@ -1,10 +1,15 @@
-// CBookEngine: the TXT book. The book is written in the staging folder
-// txt_temp and put at the target only when it is whole.
+// The TXT book (see TxtBook.h).
+#include "folivo/engine/makers/TxtBook.h"
+
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/PageJobs.h"
+#include "folivo/engine/TextFiles.h"
+#include "folivo/engine/UserMessages.h"
+#include "folivo/engine/page/PageJobMode.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/fs/Path.h"
@@ -52,24 +57,30 @@ std::wstring NowText(const wchar_t* format)
 
 } // namespace
 
-bool CBookEngine::MakeTxtBook(std::list<std::wstring>& pages, const std::wstring& bookName,
-                              const std::wstring& author, const std::wstring& uploader,
-                              const std::wstring& remark, const std::wstring& target, int encoding)
+namespace makers
+{
+
+CTxtBook::CTxtBook(std::wstring programDir, IPageJobs& pages, IUserMessages& messages)
+    : m_programDir(std::move(programDir)), m_pages(pages), m_messages(messages)
+{
+}
+
+bool CTxtBook::Make(std::list<std::wstring>& pages, const TxtBookHead& head,
+                    const std::wstring& target, int encoding, bool titles)
 {
     const int code = TxtEncodingCode(encoding);
     const size_t n = pages.size();
     if (n == 0)
     {
-        m_shell.ShowMessage(L"目录是空的，没有可以制作的章节。");
+        m_messages.ShowMessage(L"目录是空的，没有可以制作的章节。");
         return false;
     }
-    const fs::path staging = Resolve(L"txt_temp");
-    makers::RemoveFolder(staging);
+    const fs::path staging = engine::InDir(m_programDir, L"txt_temp");
+    RemoveFolder(staging);
     std::error_code ec;
     fs::create_directories(staging, ec);
-    const std::wstring work = plat::FromFsPath(staging / "book.txt");
+    const fs::path work = staging / "book.txt";
 
-    const bool titles = m_app.m_nTxtTitleMode == 0;
     bool written = true;
     for (size_t i = 0; i < n; ++i)
     {
@@ -83,25 +94,28 @@ bool CBookEngine::MakeTxtBook(std::list<std::wstring>& pages, const std::wstring
         const std::wstring page =
             line.substr(bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
         std::wstring text;
-        RunPageJob(page, L"", L"", kJobPlainText, &text, 1);
+        m_pages.RunPageJob(page, L"", L"", kJobPlainText, &text, 1, nullptr);
         std::wstring chunk = titles ? L"\r\n" + title + L"\r\n" + text : text;
         if (i == 0)
-            chunk = L"书名：" + bookName + L"\r\n作者：" + author + L"\r\n上传者(贡献者)：" +
-                    (uploader.empty() ? makers::kDefaultUploader : uploader) + L"\r\n日期：" +
-                    NowText(L"%Y-%m-%d %H:%M:%S") + L"\r\n备注：" + remark + L"\r\n" + kBookNotice +
-                    L"\r\n" + chunk;
+            chunk = L"书名：" + head.bookName + L"\r\n作者：" + head.author +
+                    L"\r\n上传者(贡献者)：" +
+                    (head.uploader.empty() ? kDefaultUploader : head.uploader) + L"\r\n日期：" +
+                    NowText(L"%Y-%m-%d %H:%M:%S") + L"\r\n备注：" + head.remark + L"\r\n" +
+                    kBookNotice + L"\r\n" + chunk;
         if (i + 1 == n)
             chunk += std::wstring(L"\r\n\r\n") + kBookNotice;
-        written = AppendTextFile(chunk, work, code, 1) && written;
+        written = engine::AppendTextFile(work, chunk, code, 1) && written;
     }
-    ClosePageProcessor();
+    m_pages.ClosePageProcessor();
     if (!written)
     {
-        m_shell.ShowMessage(L"制作失败：TXT文件没有写完整。");
-        makers::RemoveFolder(staging);
+        m_messages.ShowMessage(L"制作失败：TXT文件没有写完整。");
+        RemoveFolder(staging);
         return false;
     }
-    const bool made = DeliverMadeFile(work, target);
-    makers::RemoveFolder(staging);
+    const bool made = DeliverMadeFile(work, engine::InDir(m_programDir, target), m_messages);
+    RemoveFolder(staging);
     return made;
 }
+
+} // namespace makers

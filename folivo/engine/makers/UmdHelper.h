@@ -1,11 +1,10 @@
-// CUmdHelper joins the book engine to Kiln's UMD writer and reader: it makes
-// the UMD book of the catalogue's pages (one file, or volumes cut at a size
-// limit, linked by continuation markers and packed with a readme into one
-// zip), and imports a UMD book as pages of the open book.
+// CUmdHelper joins the book engine to Kiln's UMD writer: it makes the UMD book
+// of the catalogue's pages (one file, or volumes cut at a size limit, linked
+// by continuation markers and packed with a readme into one zip). The import
+// of a UMD book is importers/UmdImport.h.
 //
-// Thread rules: PackUmdVolumes and MakeUmdVolumes on the UI thread (Kiln's
-// writer shares its reference counter there); ImportUmdBook on the command
-// thread of an import batch. Callers make one helper on the stack.
+// Thread rules: the UI thread (Kiln's writer shares its reference counter
+// there). Callers make one helper on the stack.
 #pragma once
 
 #include <list>
@@ -22,12 +21,6 @@ public:
         : m_engine(engine), m_uploader(uploader)
     {
     }
-
-    // Reads the UMD book at `path` and writes its chapters as pages
-    // current_data/<nextPage>.htm, ... (nextPage advances). `path` becomes the
-    // titles text: each page's title followed by "|". 1, or 0 when the book
-    // could not be read (nothing written then) or a page not written.
-    int ImportUmdBook(std::wstring& path, int& nextPage);
 
     // Makes the UMD book of the page list ("title|page|position" lines, taken
     // off as used) at `madeFile`, or with volumes the zip of them beside it.

@@ -1,29 +1,40 @@
-// The Word book job for Docpilot: the exchange file wordic.txt and the run.
-// The exchange file is GB18030, so every character of a title reaches Docpilot.
-#include "folivo/engine/BookEngine.h"
+// The Word book job for Docpilot (see WordBook.h).
+#include "folivo/engine/makers/WordBook.h"
+
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/OffUiThread.h"
+#include "folivo/engine/Redirect.h"
+#include "folivo/engine/ShellServices.h"
 #include "folivo/engine/importers/WordImport.h"
 #include "folivo/engine/makers/MadeFile.h"
-#include "folivo/engine/OffUiThread.h"
 #include "platform/codepage/CodePage.h"
 
 #include <mutex>
 
-bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
+namespace makers
+{
+
+CWordBookJob::CWordBookJob(std::wstring programDir, IShellServices& shell)
+    : m_programDir(std::move(programDir)), m_shell(shell)
+{
+}
+
+bool CWordBookJob::Run(std::list<std::wstring>& pages, const std::wstring& bookName, int mode)
 {
     try
     {
-        std::wstring text = L"0 " + std::to_wstring(mode) + L"\n" + m_app.m_book.m_strBookName;
+        std::wstring text = L"0 " + std::to_wstring(mode) + L"\n" + bookName;
         while (!pages.empty())
         {
             text += L"\n" + pages.front();
             pages.pop_front();
         }
         const std::string file = wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageGb18030));
-        if (!makers::WriteWholeFile(Resolve(L"wordic.txt"), file))
+        if (!WriteWholeFile(engine::InDir(m_programDir, L"wordic.txt"), file))
             return false;
         plat::ProcessSpec spec;
         spec.program = "Docpilot";
-        spec.workDir = Resolve(L"");
+        spec.workDir = engine::InDir(m_programDir, L"");
         CRedirect runner;
         runner.SetCommand(spec);
         std::list<std::wstring> output;
@@ -38,3 +49,5 @@ bool CBookEngine::WriteWordCatalogue(std::list<std::wstring>& pages, int mode)
         return false;
     }
 }
+
+} // namespace makers

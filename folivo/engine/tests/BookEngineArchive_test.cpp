@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <random>
+
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 using enginetest::EngineFixture;
 using enginetest::ReadBytes;
@@ -220,6 +225,92 @@ TEST(BookEngineArchive, ASaveWithAPageThatCannotBeStagedFails)
     ASSERT_EQ(e.shell.messages.size(), 1u);
     EXPECT_NE(e.shell.messages[0].find(L"封面"), std::wstring::npos);
     EXPECT_FALSE(fs::exists(archive));
+}
+
+// Files this process (and 7za, started by it) writes may not grow beyond
+// `bytes` while it lives: a disk that fills up, without a mount of our own.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        // A write past the limit fails with EFBIG instead of ending the tests.
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+std::string Incompressible(size_t bytes, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string out(bytes, '\0');
+    for (char& c : out)
+        c = static_cast<char>(random());
+    return out;
+}
+
+// A save that runs out of room names the step that failed and why, and the
+// archive saved before is left as it was.
+TEST(BookEngineArchive, ASaveOnAFullDiskNamesWhatFailedAndKeepsTheOldArchive)
+{
+    const std::wstring tooLarge =
+        plat::Utf8ToWide(std::error_code(EFBIG, std::generic_category()).message());
+    struct Case
+    {
+        const char* what;
+        unsigned styleFiles;  // of 40 KB each, which nothing compresses
+        size_t bookNameChars; // makes the catalogue this long
+        rlim_t limit;
+        std::wstring named;    // the step the message must name, and why
+        std::wstring cause;
+        std::wstring notNamed; // the step it must not blame
+    };
+    const Case cases[] = {
+        // Each style file is staged, but 7za's archive of them all is larger.
+        {"the archive", 4, 10, 64 * 1024, L"书籍工程打包失败", L"7za", L"dic_info.xml"},
+        {"the catalogue", 0, 20000, 16 * 1024, L"目录文件 dic_info.xml 没有写成", tooLarge, L"打包"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EngineFixture e;
+        MakeProject(e);
+        e.app.m_book.m_strCover.clear();
+        fs::create_directories(e.Data("styles"));
+        for (unsigned i = 0; i < c.styleFiles; ++i)
+            enginetest::WriteBytes(e.Data("styles/part" + std::to_string(i) + ".bin"),
+                                   Incompressible(40 * 1024, i));
+        const fs::path archive = e.dir / "book.fvb";
+        ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"book.fvb"));
+        const std::string before = ReadBytes(archive);
+
+        e.app.m_book.m_strBookName = std::wstring(c.bookNameChars, L'书');
+        e.shell.messages.clear();
+        bool saved = true;
+        {
+            FileSizeLimit full(c.limit);
+            saved = e.engine.SaveProjectArchive(Wide(archive), L"book.fvb");
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(e.shell.messages.size(), 1u);
+        const std::wstring& message = e.shell.messages[0];
+        for (const std::wstring& part : {c.named, c.cause})
+            EXPECT_NE(message.find(part), std::wstring::npos) << plat::WideToUtf8(message);
+        EXPECT_EQ(message.find(c.notNamed), std::wstring::npos) << plat::WideToUtf8(message);
+        EXPECT_EQ(ReadBytes(archive), before);
+    }
 }
 
 TEST(BookEngineArchive, NameWithoutExtensionIsRefusedQuietly)

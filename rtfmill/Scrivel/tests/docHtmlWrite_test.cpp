@@ -1,6 +1,7 @@
 // The HTML writer: the page's pieces for small documents, text in the page's
 // code page, and document text that must not become markup.
 #include "scrivelTestUtil.h"
+#include "bitmap/bmjpeg.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -321,3 +322,87 @@ TEST(HtmlMime, RefusesABoundaryThatCouldEndAPart)
 }
 } // namespace
 
+
+// A cropped picture's file holds only what the crop leaves, so any reader of
+// the page shows it cropped; the IMG size shrinks with it.
+TEST(HtmlPictures, CroppedPicturesShowOnlyWhatIsLeft)
+{
+    auto hex = [](const std::string& b) {
+        std::string h;
+        char x[3];
+        for (unsigned char c : b)
+        {
+            snprintf(x, sizeof x, "%02x", c);
+            h += x;
+        }
+        return h;
+    };
+    // 40 x 20 pixels: red on the left half, blue on the right.
+    std::filesystem::path folder = freshFolder("cropped");
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    bd.bdPixelsWide = 40;
+    bd.bdPixelsHigh = 20;
+    bd.bdBitsPerSample = 8;
+    bd.bdColorEncoding = BMcoRGB;
+    ASSERT_EQ(bmCalculateSizes(&bd), 0);
+    std::vector<unsigned char> pixels(bd.bdBufferLength);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 40; x++)
+        {
+            unsigned char* p = &pixels[y * bd.bdBytesPerRow + 3 * x];
+            p[0] = x < 20 ? 255 : 0;
+            p[2] = x < 20 ? 0 : 255;
+        }
+    std::string made = (folder / "halves.jpg").string();
+    ASSERT_EQ(bmJpegWriteFile(made.c_str(), pixels.data(), &bd, 0), 0);
+    bmLayoutClean(&bd);
+    std::string jpg = readFile(made);
+    std::string png = readFile(testData("golden/pic.png")); // 48 x 32
+
+    const struct
+    {
+        std::string pict;
+        int imgWide, imgHigh;
+        bool red; // only the red half is left
+    } cases[] = {
+        // The right half cropped off, in twips of the 600 x 300 goal.
+        {"\\jpegblip\\picwgoal600\\pichgoal300\\piccropr300 " + hex(jpg), 20, 20, true},
+        {"\\jpegblip\\picwgoal600\\pichgoal300\\piccropl300\\piccropt150 " + hex(jpg), 20, 10, false},
+        // No goal: the picture's own pixels at 15 twips each.
+        {"\\pngblip\\piccropl180\\piccropb240 " + hex(png), 36, 16, false},
+    };
+    for (const auto& c : cases)
+    {
+        DocBuffer* doc = readRtf("{\\rtf1 {\\pict" + c.pict + "}}");
+        ASSERT_TRUE(doc);
+        int res = -1;
+        std::string page = writeHtml(doc, folder, &res);
+        docDocumentFree(doc);
+        EXPECT_EQ(res, 0);
+        std::smatch m;
+        std::regex img("<IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)");
+        ASSERT_TRUE(std::regex_search(page, m, img)) << page;
+        EXPECT_EQ(std::stoi(m[2].str()), c.imgWide) << c.pict.substr(0, 60);
+        EXPECT_EQ(std::stoi(m[3].str()), c.imgHigh) << c.pict.substr(0, 60);
+        BitmapLayout shown;
+        bmLayoutInit(&shown);
+        unsigned char* buffer = nullptr;
+        int format = 0;
+        ASSERT_EQ(bmJpegReadFile((folder / m[1].str()).c_str(), &buffer, &shown, &format), 0);
+        EXPECT_EQ(static_cast<int>(shown.bdPixelsWide), c.imgWide);
+        EXPECT_EQ(static_cast<int>(shown.bdPixelsHigh), c.imgHigh);
+        if (c.pict.rfind("\\jpegblip", 0) == 0)
+        {
+            // The corners of what is left are all of one half.
+            for (int corner : {0, static_cast<int>(shown.bdPixelsWide) - 1})
+            {
+                const unsigned char* p = buffer + 3 * corner;
+                EXPECT_EQ(p[0] > 128, c.red) << corner;
+                EXPECT_EQ(p[2] > 128, !c.red) << corner;
+            }
+        }
+        free(buffer);
+        bmLayoutClean(&shown);
+    }
+}

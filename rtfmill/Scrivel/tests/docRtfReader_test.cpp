@@ -4,6 +4,7 @@
 
 #include "Scrivel/docRtfReaderImpl.h"
 #include "Scrivel/docRtfTab.h"
+#include "Scrivel/docTreeDump.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,47 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"tab", "{\\rtf1 a\\tab b}", {"a\tb"}},
         ReadCase{"lineBreaksAreNotText", "{\\rtf1 a\r\nb}", {"ab"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The particules of the first paragraph: a text particule as its text, any
+// other as its kind's name.
+std::vector<std::string> particulesOf(const std::string& rtf)
+{
+    std::vector<std::string> out;
+    DocBuffer* bd = readRtf(rtf);
+    if (!bd)
+        return out;
+    const DocTreeItem* bi = &bd->bdItem;
+    while (bi->biLevel != DOClevPARA && !bi->biChildren.empty())
+        bi = bi->biChildren[0];
+    for (const ParaParticule& tp : bi->biParaParticules)
+        out.push_back(tp.tpKind == DOCkindTEXT ? bi->biParaString.substr(tp.tpStroff, tp.tpStrlen)
+                                               : std::string(docKindStr(tp.tpKind)));
+    docDocumentFree(bd);
+    return out;
+}
+
+TEST(RtfRead, TextIsKeptAWordPerParticule)
+{
+    const struct
+    {
+        const char* rtf;
+        std::vector<std::string> particules;
+    } cases[] = {
+        // A word with the blanks after it; leading blanks on their own.
+        {"{\\rtf1 ab  cd e\\par}", {"ab  ", "cd ", "e"}},
+        {"{\\rtf1 {  ab}\\par}", {"  ", "ab"}},
+        // A word that arrives in pieces of one attribute stays one word...
+        {"{\\rtf1 Hel{lo} wor\\b0 ld\\par}", {"Hello ", "world"}},
+        // ...but an attribute change inside a word makes two.
+        {"{\\rtf1 a {\\b bo}ld\\par}", {"a ", "bo", "ld"}},
+        {"{\\rtf1 a\\tab b\\line c\\par}", {"a", "TAB", "b", "LIN", "c"}},
+        // A page break just after the list text goes before it.
+        {"{\\rtf1 {\\pntext 1.\\tab}\\page x\\par}", {"PAG", "FLS", "1.", "TAB", "FLE", "x"}},
+        {"{\\rtf1 {\\pntext 1.\\tab}x\\page\\par}", {"FLS", "1.", "TAB", "FLE", "x", "PAG"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(particulesOf(c.rtf), c.particules) << c.rtf;
+}
 
 TEST(RtfRead, ALongChineseParagraphKeepsItsText)
 {

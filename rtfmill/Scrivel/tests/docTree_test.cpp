@@ -122,6 +122,9 @@ TEST_F(TreeFixture, TextIsSavedAsOneParticulePerWord)
     DocTreeItem* para = docAppendParagraph(sect, 0);
     TextAttribute ta;
     textAttributeInit(&ta);
+    // No text: the empty paragraph keeps the particule every paragraph has.
+    ASSERT_EQ(docSaveParticules(bd, para, &ta, nullptr, "", 0), 0);
+    ASSERT_EQ(para->biParaParticules.size(), 1u);
     ASSERT_EQ(docSaveParticules(bd, para, &ta, nullptr, "ab  cd e", 8), 0);
     struct Run
     {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -199,6 +202,96 @@ TEST(PsAfm, KeepsEveryKerningPairOfAGlyphInFileOrder)
     EXPECT_EQ(b.acmKernPairs[0].akpXAdjust, 7);
 }
 
+namespace
+{
+// The kerning pairs of a font, glyph by glyph, as (second, adjustment).
+std::vector<std::vector<std::pair<int, int>>> kerningOf(const AfmFontInfo& afi)
+{
+    std::vector<std::vector<std::pair<int, int>>> pairs(afi.afiMetricCount);
+    for (int g = 0; g < afi.afiMetricCount; g++)
+        for (int k = 0; k < afi.afiMetrics[g].acmKernPairCount; k++)
+            pairs[g].emplace_back(afi.afiMetrics[g].acmKernPairs[k].akpSecond,
+                                  afi.afiMetrics[g].acmKernPairs[k].akpXAdjust);
+    return pairs;
+}
+
+std::string writeScratch(const std::string& name, const std::string& text)
+{
+    std::string path = testing::TempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+} // namespace
+
+// Read from a file, the pairs wait there until their first use and are then
+// the same as those of a reading in one go: the URW fonts, and files whose
+// pair sections come after a line longer than the reader's, with CR LF line
+// ends, or twice.
+TEST(PsAfm, ReadsKerningFromTheFileAtItsFirstUse)
+{
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(urwDir))
+        if (e.path().extension() == ".afm")
+            files.push_back(e.path());
+    ASSERT_EQ(files.size(), 35u) << "fonts-urw-base35 is needed";
+    std::string crlf = afmWith("", threeGlyphs, threeKerns);
+    for (size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2)
+        crlf.insert(at, "\r");
+    std::string twice = afmWith("", threeGlyphs, threeKerns);
+    twice.insert(twice.find("EndFontMetrics"), "StartKernPairs 1\nKPX B A 7\nEndKernPairs\n");
+    files.push_back(writeScratch("afm-long-comment.afm",
+                                 afmWith("Comment " + std::string(248, 'x') + "Comment read as a line of its own\n", threeGlyphs,
+                                         threeKerns)));
+    files.push_back(writeScratch("afm-crlf.afm", crlf));
+    files.push_back(writeScratch("afm-twice.afm", twice));
+
+    for (const std::string& file : files)
+    {
+        SCOPED_TRACE(file);
+        FontInfo eager, lazy;
+        SioInputStream* sis = sioFileInputCreate(file.c_str());
+        ASSERT_NE(sis, nullptr);
+        ASSERT_EQ(psAfmRead(sis, &eager.afi), 0);
+        sioInputClose(sis);
+        ASSERT_EQ(psAfmReadFile(file.c_str(), &lazy.afi), 0);
+        ASSERT_EQ(lazy.afi.afiMetricCount, eager.afi.afiMetricCount);
+        EXPECT_EQ(psAfmLoadKerning(&lazy.afi), 0);
+        EXPECT_EQ(kerningOf(lazy.afi), kerningOf(eager.afi));
+        EXPECT_EQ(lazy.afi.afiKerningFile, nullptr);
+    }
+
+    // Measuring with kerning reads the pairs first.
+    FontInfo measured;
+    ASSERT_EQ(psAfmReadFile(files.back().c_str(), &measured.afi), 0);
+    Rect r;
+    const unsigned char asb[] = {'A', ' ', 'B', 'A'};
+    EXPECT_EQ(psCalculateStringExtents(&r, asb, 4, 1000, 1, -1, &measured.afi),
+              600 - 40 + 250 - 30 + 500 + 7 + 600);
+}
+
+// A pair section that turns out unreadable at its first use leaves the font
+// without any kerning rather than with part of it; a section without its end
+// still refuses the file at once.
+TEST(PsAfm, DropsKerningThatCannotBeReadLater)
+{
+    FontInfo f;
+    std::string bad = writeScratch(
+        "afm-bad-pair.afm", afmWith("", threeGlyphs, "KPX A space -40\nKPX A Z -3\n"));
+    ASSERT_EQ(psAfmReadFile(bad.c_str(), &f.afi), 0);
+    EXPECT_EQ(psAfmLoadKerning(&f.afi), -1);
+    for (int g = 0; g < f.afi.afiMetricCount; g++)
+        EXPECT_EQ(f.afi.afiMetrics[g].acmKernPairCount, 0) << g;
+    EXPECT_EQ(psAfmLoadKerning(&f.afi), 0); // tried once
+
+    FontInfo cut;
+    std::string open = writeScratch("afm-open-pairs.afm",
+                                    "StartFontMetrics 4.1\nStartCharMetrics 1\nC 65 ; WX 5 ; N A ;\n"
+                                    "EndCharMetrics\nStartKernPairs 1\nKPX A A 5\n");
+    EXPECT_EQ(psAfmReadFile(open.c_str(), &cut.afi), -1);
+    FontInfo missing;
+    EXPECT_EQ(psAfmReadFile("/nonexistent/x.afm", &missing.afi), -1);
+}
+
 TEST(PsAfm, MeasuresStringsInTheFontsOwnEncoding)
 {
     FontInfo f;
@@ -272,6 +365,15 @@ TEST(PsAfm, CoversAnEncodingDirectlyOrThroughSynonyms)
               psFontFindGlyph(&b.afi, "uni0410"));
     EXPECT_EQ(psFontFindGlyphSynonym(&b.afi, "afii10017"), psFontFindGlyph(&b.afi, "uni0410"));
     EXPECT_EQ(psFontFindGlyphSynonym(&b.afi, "nosuchglyph"), -1);
+
+    // Of two glyphs with one name, the first shows the name's code.
+    FontInfo twice;
+    ASSERT_EQ(readAfmText(&twice.afi, afmWith("", "C -1 ; WX 1 ; N A ;\n" + threeGlyphs +
+                                                      "C -1 ; WX 2 ; N B ;\n")),
+              0);
+    psFontSetEncodings(&twice.afi, 0);
+    EXPECT_EQ(twice.afi.afiEncodings[ENCODINGpsISO_8859_1].pecCodeToGlyph['A'], 0);
+    EXPECT_EQ(twice.afi.afiEncodings[ENCODINGpsISO_8859_1].pecCodeToGlyph['B'], 3);
 
     // A symbol font supports none of the text encodings.
     FontInfo sym;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -206,6 +207,7 @@ TEST(SioPrintf, Conversions)
     int r = 0;
     std::vector<Case> cases = {
         {format(&r, "%5d", 42), "   42"},
+        {format(&r, "%d %d %d|%d", 0, -7, INT_MIN, INT_MAX), "0 -7 -2147483648|2147483647"},
         {format(&r, "%-5d|", 42), "42   |"},
         {format(&r, "%05d", -42), "-0042"},
         {format(&r, "%#o", 8), "010"},
@@ -231,6 +233,8 @@ TEST(SioPrintf, Conversions)
     }
     EXPECT_EQ("   42", format(&r, "%5d", 42));
     EXPECT_EQ(5, r);
+    EXPECT_EQ(") -120 7 mvs\n", format(&r, ") %d %d mvs\n", -120, 7));
+    EXPECT_EQ(13, r);
 }
 
 TEST(SioPrintf, UnknownConversionCopiedAndLogged)

@@ -167,3 +167,52 @@ TEST(Squeeze, OnlyBlackAndWhitePalettes)
     EXPECT_EQ(BMcoWHITEBLACK, bw.bd.bdColorEncoding);
     EXPECT_EQ((std::vector<int>{0x55, 0x40, 0xFF, 0x80}), std::vector<int>(bw.buffer, bw.buffer + 4));
 }
+
+TEST(Crop, KeepsTheRectangleAtAnyBitsPerPixel)
+{
+    // Pixel (x, y) of the source is x + 10 * y, cut down to the pixel's bits.
+    for (int bits : {1, 4, 8, 24})
+    {
+        SCOPED_TRACE(bits);
+        BitmapLayout bd;
+        bmLayoutInit(&bd);
+        bd.bdPixelsWide = 10;
+        bd.bdPixelsHigh = 3;
+        bd.bdBitsPerSample = bits == 24 ? 8 : bits;
+        bd.bdColorEncoding = bits == 24 ? BMcoRGB : BMcoBLACKWHITE;
+        ASSERT_EQ(bmCalculateSizes(&bd), 0);
+        auto value = [bits](int x, int y) {
+            return (x + 10 * y) & (bits >= 8 ? 0xFF : (1 << bits) - 1);
+        };
+        auto get = [bits](const BitmapLayout& b, const unsigned char* buf, int x, int y) {
+            const unsigned char* row = buf + y * b.bdBytesPerRow;
+            if (bits >= 8)
+                return static_cast<int>(row[x * bits / 8]);
+            int bit = x * bits;
+            return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+        };
+        unsigned char* buffer = static_cast<unsigned char*>(calloc(bd.bdBufferLength, 1));
+        for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 10; x++)
+            {
+                unsigned char* row = buffer + y * bd.bdBytesPerRow;
+                if (bits >= 8)
+                    row[x * bits / 8] = static_cast<unsigned char>(value(x, y));
+                else
+                    row[x * bits / 8] |=
+                        static_cast<unsigned char>(value(x, y) << (8 - bits - (x * bits) % 8));
+            }
+        // Outside the bitmap: refused, nothing changes.
+        EXPECT_EQ(bmCropBitmap(&bd, &buffer, 6, 0, 5, 1), -1);
+        EXPECT_EQ(bd.bdPixelsWide, 10u);
+        ASSERT_EQ(bmCropBitmap(&bd, &buffer, 3, 1, 5, 2), 0);
+        EXPECT_EQ(bd.bdPixelsWide, 5u);
+        EXPECT_EQ(bd.bdPixelsHigh, 2u);
+        EXPECT_EQ(bd.bdBytesPerRow, (5u * bits + 7) / 8);
+        for (int y = 0; y < 2; y++)
+            for (int x = 0; x < 5; x++)
+                EXPECT_EQ(get(bd, buffer, x, y), value(x + 3, y + 1)) << x << "," << y;
+        free(buffer);
+        bmLayoutClean(&bd);
+    }
+}

@@ -151,14 +151,17 @@ TEST(DocDrawUtil, PageRectanglesFollowTheGeometryAtTheMagnification)
     }
 }
 
-TEST(DocDrawUtil, ABorderTakesItsWidthAndAThickOneTwice)
+TEST(DocDrawUtil, ABorderTakesItsWidthForEachStrokeAndGap)
 {
+    // The width given is one stroke's: a double border (stroke, gap, stroke)
+    // is three wide, a raised or sunk one two, as the office suite lays them.
     const struct
     {
         int style, width, want;
     } cases[] = {
-        {DOCbsSINGLE, 20, 20},       {DOCbsTHICK, 20, 40},  {DOCbsDOUBLE, 30, 30},
-        {DOCbsTRIPLE, 50, 50},       {DOCbsWAVY, 15, 15},   {DOCbsNONE, 20, 0},
+        {DOCbsSINGLE, 20, 20},       {DOCbsTHICK, 20, 40},  {DOCbsDOUBLE, 14, 42},
+        {DOCbsTRIPLE, 10, 50},       {DOCbsENGRAVE, 22, 44}, {DOCbsEMBOSS, 22, 44},
+        {DOCbsOUTSET, 14, 28},       {DOCbsWAVY, 15, 15},   {DOCbsNONE, 20, 0},
         {DOCbsTABLE_NONE, 20, 0},    {DOCbsNIL, 20, 0},
     };
     for (const auto& c : cases)

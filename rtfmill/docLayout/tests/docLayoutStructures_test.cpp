@@ -107,6 +107,29 @@ TEST(DocLayoutTables, RowSplitsUnderARepeatedHeaderAndMergedCellsSpan)
     EXPECT_EQ(checkGolden(l.r.listing.str(), "table.txt"), "");
 }
 
+TEST(DocLayoutTables, RowsShareTheBorderBetweenThem)
+{
+    // The lower border of a row and the upper one of the row below are one
+    // line: it takes its room once, so each one-line row is a line and one
+    // border tall. Only the table's first row has room above for its own.
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + row("A", "1") + row("B", "2") + row("C", "3") +
+                   "\\pard After.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+    ASSERT_EQ(lines.size(), 7u);
+    const int stride = 288, border = 10;
+    EXPECT_EQ(lines[0].y, 1440 + border);
+    for (int r = 1; r < 3; r++)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(lines[2 * r].y - lines[2 * r - 2].y, stride + border);
+    }
+    EXPECT_EQ(lines[6].text, "After.");
+    EXPECT_EQ(lines[6].y - lines[4].y, stride + border);
+}
+
 TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
 {
     Laid l;
@@ -316,6 +339,45 @@ TEST(DocLayoutShapes, AnchorKindsPlaceTheShapeFromTheirEdge)
         int y = (c.vertical == PAGE ? 0 : c.vertical == MARGIN ? top : paraTop) + 200;
         std::string want = "  shape " + std::to_string(x) + ".." + std::to_string(x + 1000) + " " +
                            std::to_string(y) + ".." + std::to_string(y + 500) + " on page 1\n";
+        EXPECT_NE(l.r.listing.str().find(want), std::string::npos)
+            << "want" << want << l.r.listing.str();
+    }
+}
+
+TEST(DocLayoutShapes, ShapeOfAShapeFieldStandsInItsLine)
+{
+    // Office programs write a picture that stands in the text like a letter
+    // as the result of a SHAPE field: its line grows to hold it, the words
+    // after it move right by its width, and it is drawn on the baseline.
+    // A floating shape takes no room in its line.
+    const std::string shape = "{\\shp{\\*\\shpinst\\shpleft0\\shptop-1440\\shpright2880"
+                              "\\shpbottom0\\shpbxignore\\shpbyignore{\\sp{\\sn shapeType}{\\sv 1}}"
+                              "{\\sp{\\sn posrelh}{\\sv 3}}}}";
+    for (bool inField : {true, false})
+    {
+        SCOPED_TRACE(inField);
+        Laid l;
+        std::string held = inField ? "{\\field{\\*\\fldinst SHAPE }{\\fldrslt " + shape + "}}" : shape;
+        l.bd = readRtf(std::string(rtfHead) + "\\pard Before.\\par\\pard " + held +
+                       "after the picture.\\par\\pard Next.\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+        ASSERT_EQ(lines.size(), 3u);
+        const int stride = 288, top = 1440 + stride;
+        if (!inField)
+        {
+            EXPECT_LT(lines[1].x1, 1800 + 2880);
+            EXPECT_EQ(lines[2].y, top + stride);
+            continue;
+        }
+        EXPECT_GT(lines[1].x1, 1800 + 2880 + 500);
+        EXPECT_GE(lines[2].y, top + 1440);
+        const TextLine& tl =
+            bodyRows(l.bd)[1]->biChildren[0]->biChildren[0]->biParaLines[0];
+        int baseline = top + tl.tlLineAscentTwips;
+        std::string want = "  shape 1800..4680 " + std::to_string(baseline - 1440) + ".." +
+                           std::to_string(baseline) + " on page 1\n";
         EXPECT_NE(l.r.listing.str().find(want), std::string::npos)
             << "want" << want << l.r.listing.str();
     }

@@ -197,15 +197,27 @@ TEST(DocLayout, ChineseLineBreakRule)
     }
 }
 
-TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
+namespace
 {
-    Laid l;
-    l.bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
-    ASSERT_NE(l.bd, nullptr);
+// The face an unbound document font prints with, upright or bold.
+const AfmFontInfo* unboundFace(Laid* l, bool bold)
+{
+    if (!l->bd)
+        l->bd = readRtf(std::string(rtfHead) + "\\pard x\\par}");
+    if (!l->bd)
+        return nullptr;
     TextAttribute ta;
     textAttributeInit(&ta);
     ta.taFontSizeHalfPoints = 24;
-    const AfmFontInfo* afi = docLayoutFaceOfAttribute(l.bd, fontList(), &ta);
+    ta.taFontIsBold = bold ? 1 : 0;
+    return docLayoutFaceOfAttribute(l->bd, fontList(), &ta);
+}
+} // namespace
+
+TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
+{
+    Laid l;
+    const AfmFontInfo* afi = unboundFace(&l, false);
     ASSERT_NE(afi, nullptr);
     // Latin from the AFM metrics: "W" is wider than "i".
     EXPECT_GT(docLayoutMeasureText(nullptr, "W", 1, 240, afi),
@@ -214,6 +226,35 @@ TEST(DocLayout, MeasuringUsesTheFacesAndTheCjkFont)
     ASSERT_NE(docLayoutCjkFontFile(), nullptr);
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山", 3, 240, afi), 240);
     EXPECT_EQ(docLayoutMeasureText(nullptr, "山水", 6, 240, afi), 480);
+}
+
+// Words are measured once per face and kept: the same word in another face
+// or at another size is not the kept width, and the face's kerning pairs
+// (read from its metrics file at its first use) take part.
+TEST(DocLayout, MeasuredWordsKeepTheirFaceSizeAndKerning)
+{
+    Laid l;
+    const AfmFontInfo* roman = unboundFace(&l, false);
+    const AfmFontInfo* bold = unboundFace(&l, true);
+    ASSERT_NE(roman, nullptr);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(roman, bold);
+
+    // At 1000 twips a unit of the metrics is a twip.
+    int a = docLayoutMeasureText(nullptr, "A", 1, 1000, roman);
+    int v = docLayoutMeasureText(nullptr, "V", 1, 1000, roman);
+    int av = docLayoutMeasureText(nullptr, "AV", 2, 1000, roman);
+    EXPECT_LT(av, a + v);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "AV", 2, 1000, roman), av);
+    EXPECT_EQ(docLayoutMeasureText(nullptr, "AV", 2, 2000, roman), 2 * av);
+    int wave = docLayoutMeasureText(nullptr, "Wave", 4, 1000, roman);
+    EXPECT_GT(docLayoutMeasureText(nullptr, "Wave", 4, 1000, bold), wave);
+    // Ink as well as advance: a size's ink is its own.
+    Rect small, large;
+    docLayoutMeasureText(&small, "AV", 2, 1000, roman);
+    docLayoutMeasureText(&large, "AV", 2, 2000, roman);
+    EXPECT_EQ(large.rectY1, 2 * small.rectY1);
+    EXPECT_EQ(large.rectX1, 2 * small.rectX1);
 }
 
 TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
@@ -241,6 +282,63 @@ TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
     ASSERT_EQ(docLayoutFaceLineMetrics(&a, &d, &g, docLayoutFaceOfAttribute(l.bd, fontList(), &ta)),
               0);
     EXPECT_EQ(a - d + g, 1200);
+}
+
+TEST(DocLayout, BoxedParagraphKeepsItsTextInsideTheBorder)
+{
+    // A boxed paragraph: its text moves in by the border (22) and its spacing
+    // (60) on either side, and below its last line come the spacing, the
+    // border and the space after, nothing more (the line's gap is in the
+    // line already).
+    Laid l;
+    const std::string words = "Boxed words that run on and on over the width of the page until "
+                              "they need a second line to hold them all.";
+    layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24\\sb80\\sa80\\box\\brdrs\\brdrw22\\brsp60 " +
+                   words + "\\par\\pard\\f0\\fs24 Plain words.\\par}");
+    std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+    ASSERT_EQ(paras.size(), 2u);
+    const std::vector<TextLine>& lines = paras[0]->biParaLines;
+    ASSERT_GE(lines.size(), 2u);
+    const int inset = 22 + 60;
+    EXPECT_EQ(lines[0].tlTopPosition.lpPageYTwips, 1440 + 80 + inset);
+    std::vector<RecordedLine> drawn;
+    for (const RecordedLine& rl : l.r.lines)
+        if (rl.page == 0)
+            drawn.push_back(rl);
+    ASSERT_GE(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].x0, 1800 + inset);
+    EXPECT_EQ(drawn[0].rightLimit, 12240 - 1800 - inset);
+    const TextLine& last = lines.back();
+    EXPECT_EQ(paras[1]->biParaLines[0].tlTopPosition.lpPageYTwips,
+              last.tlTopPosition.lpPageYTwips + last.tlLineStride + inset + 80);
+}
+
+TEST(DocLayout, ExactAndAtLeastSpacingHoldForTheLastLineToo)
+{
+    // A single-spaced line of 12 points is 288 twips. Exact and at-least
+    // spacing hold for every line of a paragraph, its last (here its only)
+    // line too, and the room a line gains lies above its text.
+    const struct
+    {
+        const char* spacing;
+        int stride;
+    } cases[] = {{"\\sl-400\\slmult0", 400}, {"\\sl440\\slmult0", 440}, {"\\sl200\\slmult0", 288}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spacing);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\pard\\f0\\fs24" + c.spacing + " One line.\\par\\pard\\f0\\fs24" +
+                       c.spacing + " Another line.\\par\\pard\\f0\\fs24 After.\\par}");
+        std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+        ASSERT_EQ(paras.size(), 3u);
+        const TextLine& first = paras[0]->biParaLines.at(0);
+        const TextLine& second = paras[1]->biParaLines.at(0);
+        EXPECT_EQ(first.tlLineStride, c.stride);
+        EXPECT_EQ(second.tlTopPosition.lpPageYTwips, 1440 + c.stride);
+        EXPECT_EQ(paras[2]->biParaLines.at(0).tlTopPosition.lpPageYTwips, 1440 + 2 * c.stride);
+        const TextLine& plain = paras[2]->biParaLines.at(0);
+        EXPECT_EQ(first.tlLineAscentTwips - plain.tlLineAscentTwips, c.stride - 288);
+    }
 }
 
 TEST(DocLayout, SpaceBeforeAtThePageTopOnlyWherePagesAreBegunOnPurpose)

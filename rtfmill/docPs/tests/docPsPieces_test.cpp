@@ -134,10 +134,11 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
     } cases[] = {
         {"single", DOCbsSINGLE, 30, 0, 1, "1800 1000 8201 30 rectfill\n"},
         {"thick is twice its width", DOCbsTHICK, 30, 0, 1, "1800 1000 8201 60 rectfill\n"},
-        {"double: two lines in the width", DOCbsDOUBLE, 30, 0, 2,
-         "1800 1000 8201 10 rectfill\n1800 1020 8201 10 rectfill\n"},
+        // The width is one stroke's: the gaps are as wide.
+        {"double: two strokes a gap apart", DOCbsDOUBLE, 30, 0, 2,
+         "1800 1000 8201 30 rectfill\n1800 1060 8201 30 rectfill\n"},
         {"triple, left", DOCbsTRIPLE, 50, 1, 3,
-         "1775 1000 10 500 rectfill\n1795 1000 10 500 rectfill\n1815 1000 10 500 rectfill\n"},
+         "1675 1000 50 500 rectfill\n1775 1000 50 500 rectfill\n1875 1000 50 500 rectfill\n"},
         {"thin-thick, small gap", 11, 40, 0, 2,
          "1800 1000 8201 10 rectfill\n1800 1020 8201 20 rectfill\n"},
         {"thick-thin, large gap", 18, 60, 0, 2,
@@ -149,7 +150,7 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
         {"dash-dot", DOCbsDASH_DOT, 20, 0, 91, "1800 1000 80 20 rectfill\n1920 1000 20 20 rectfill\n"},
         {"wavy", DOCbsWAVY, 30, 0, 0, "gsave 10 setlinewidth"},
         {"double wavy", DOCbsWAVY_DOUBLE, 30, 0, 0, "stroke grestore"},
-        {"embossed: two halves", DOCbsEMBOSS, 20, 0, 2, "1800 1010 8201 10 rectfill\n"},
+        {"embossed: two strokes", DOCbsEMBOSS, 20, 0, 2, "1800 1020 8201 20 rectfill\n"},
         {"hairline", DOCbsHAIRLINE, 10, 0, 1, "1800 1000 8201 10 rectfill\n"},
     };
     for (const auto& t : cases)
@@ -468,6 +469,58 @@ TEST(DocPsPieces, CroppedPicturesShowOnlyWhatIsLeft)
         << out.substr(0, 300);
     EXPECT_NE(out.find("500 4200"), std::string::npos) << out.substr(0, 600);
     EXPECT_EQ(out.substr(out.size() - 9), "grestore\n");
+}
+
+TEST(DocPsPieces, DeviceDependentBitmapsAreDrawn)
+{
+    // Rows of pixels without a header, top row first, described by the
+    // picture's words. Each case's top row starts with a white pixel and a
+    // black one.
+    const struct
+    {
+        const char* name;
+        std::string pict;
+        bool drawn;
+    } cases[] = {
+        {"monochrome", "\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2\\picw4\\pich2 a0000000", true},
+        // The bitmap record some writers put before the rows is passed over.
+        {"afterRecord",
+         "\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2 0000040002000200010100000000 a0000000",
+         true},
+        {"trueColour", "\\wbmbitspixel24\\wbmwidthbytes6\\picw2\\pich1 ffffff000000", true},
+        {"sixteenColour", "\\wbmbitspixel4\\wbmwidthbytes2\\picw2\\pich1 f000", true},
+        // Values of a palette that is not known, and rows missing: frames.
+        {"paletteOfTheDisplay", "\\wbmbitspixel8\\wbmwidthbytes2\\picw2\\pich1 0102", false},
+        {"shortRows", "\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2 a000", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DocBuffer* bd = layouttest::readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\pard{\\pict\\wbitmap0"
+                                            "\\picwgoal600\\pichgoal300" +
+                                            c.pict + "}\\par}");
+        ASSERT_NE(bd, nullptr);
+        InsertedObject* io =
+            &bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0]->biParaObjects.at(0);
+        ASSERT_EQ(io->ioKind, DOCokWBITMAP);
+        ASSERT_EQ(docPsObjectBitmap(io, 0), c.drawn ? 0 : -1);
+        if (c.drawn)
+        {
+            const unsigned char* px = io->ioBitmapBuffer;
+            EXPECT_EQ(px[0], 255);
+            EXPECT_EQ(px[2], 255);
+            EXPECT_EQ(px[3], 0);
+            EXPECT_EQ(px[5], 0);
+        }
+        Capture cap(bd);
+        ParticuleData pd{};
+        pd.pdX0Twips = 900;
+        pd.pdWidthTwips = 600;
+        EXPECT_EQ(docPsDrawObject(&cap.dpp, &cap.dc, 0, 0, io, &pd, 3000), 1);
+        std::string out = cap.take();
+        EXPECT_EQ(out.find("closepath stroke") == std::string::npos, c.drawn) << out.substr(0, 400);
+        EXPECT_EQ(out.find("image") != std::string::npos, c.drawn) << out.substr(0, 400);
+    }
 }
 
 TEST(DocPsPieces, EpsPicturesAreIncludedWithTheirBoxAtTheObject)

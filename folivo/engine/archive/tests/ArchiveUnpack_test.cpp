@@ -95,4 +95,44 @@ TEST(ArchiveUnpack, ListsWithSevenZip)
     fs::remove_all(dir);
 }
 
+// The reason 7-Zip gives reaches the user, on the error line or, for a write
+// that failed (7-Zip's own words below), on the line after it.
+TEST(ArchiveUnpack, FailureTellsSevenZipsReason)
+{
+    struct Case
+    {
+        const char* what;
+        plat::ExitStatus::Kind kind;
+        std::vector<std::string> lines;
+        std::vector<std::wstring> told;
+    };
+    const Case cases[] = {
+        {"a file it cannot open",
+         plat::ExitStatus::Exited,
+         {"Scanning\n", "ERROR: x.fvb : Cannot open the file as archive\n"},
+         {L"返回值 2", L"Cannot open the file as archive"}},
+        {"a full disk",
+         plat::ExitStatus::Exited,
+         {"Creating archive: a.fvb\n", "\n", "System ERROR:\n", "\n",
+          "errno=28 : No space left on device\n"},
+         {L"磁盘空间不足", L"System ERROR: errno=28 : No space left on device"}},
+        {"a file over the size limit",
+         plat::ExitStatus::Exited,
+         {"System ERROR:\n", "errno=27 : File too large\n"},
+         {L"File too large"}},
+        {"a signal", plat::ExitStatus::Signalled, {}, {L"信号 2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        plat::ConsoleResult run;
+        run.status.kind = c.kind;
+        run.status.code = 2;
+        run.lines = c.lines;
+        const std::wstring text = ArchiverFailure(run);
+        for (const std::wstring& part : c.told)
+            EXPECT_NE(text.find(part), std::wstring::npos) << plat::WideToUtf8(text);
+    }
+}
+
 } // namespace

@@ -161,6 +161,7 @@ protected:
             m_calls.push_back("xml");
             WriteFile(Staging() / "dic_info.xml",
                       "<?xml version=\"1.0\"?><book_info name=\"书 " + m_marker + "\"/>");
+            return std::error_code();
         };
         steps.writeProjectPages = [this]
         {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "folivo/engine/importers/UmdImport.h"
 #include "folivo/engine/tests/EngineFixture.h"
 #include "kiln/umd/UMDFileManager.h"
 #include "kiln/umd/UmdEnvironment.h"
@@ -57,7 +58,8 @@ TEST(UmdImport, ChaptersBecomePagesAndALongOneIsSplit)
     const fs::path file = e.MakeBook();
     std::vector<std::wstring> titles = {L"earlier"};
     int next = 7;
-    ASSERT_TRUE(e.engine.ImportUmd(titles, Wide(file), next));
+    ASSERT_TRUE(
+        importers::CUmdImport(e.engine.GetAppDir(), e.shell).Import(titles, Wide(file), next));
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"earlier", L"短章", L"长章", L"长章 2"}));
     EXPECT_EQ(next, 10);
     for (int n : {7, 8, 9})
@@ -111,7 +113,8 @@ TEST(UmdImport, BrokenBookIsRefusedAndNothingWritten)
         WriteBytes(file, c.spoil(ReadBytes(file)));
         std::vector<std::wstring> titles = {L"earlier"};
         int next = 7;
-        EXPECT_FALSE(e.engine.ImportUmd(titles, Wide(file), next));
+        EXPECT_FALSE(
+            importers::CUmdImport(e.engine.GetAppDir(), e.shell).Import(titles, Wide(file), next));
         EXPECT_EQ(titles, std::vector<std::wstring>{L"earlier"});
         EXPECT_EQ(next, 7);
         EXPECT_FALSE(fs::exists(e.Data("7.htm")));
@@ -121,7 +124,8 @@ TEST(UmdImport, BrokenBookIsRefusedAndNothingWritten)
     UmdImportFixture e;
     std::vector<std::wstring> titles;
     int next = 1;
-    EXPECT_FALSE(e.engine.ImportUmd(titles, Wide(e.dir / "missing.umd"), next));
+    EXPECT_FALSE(importers::CUmdImport(e.engine.GetAppDir(), e.shell)
+                     .Import(titles, Wide(e.dir / "missing.umd"), next));
     EXPECT_EQ(e.shell.messages.size(), 1u);
 }
 
@@ -132,7 +136,8 @@ TEST(UmdImport, PageThatCannotBeWrittenTakesTheBooksOtherPagesAlong)
     fs::create_directories(e.Data("8.htm")); // page 8 cannot be written
     std::vector<std::wstring> titles;
     int next = 7;
-    EXPECT_FALSE(e.engine.ImportUmd(titles, Wide(file), next));
+    EXPECT_FALSE(
+        importers::CUmdImport(e.engine.GetAppDir(), e.shell).Import(titles, Wide(file), next));
     EXPECT_TRUE(titles.empty());
     EXPECT_EQ(next, 7);
     EXPECT_FALSE(fs::exists(e.Data("7.htm")));
@@ -161,7 +166,8 @@ TEST(UmdImport, EveryPageGetsItsTitleHoweverManyThereAre)
     ASSERT_EQ(book.Make(Wide(file)), 1);
     std::vector<std::wstring> titles;
     int next = 1;
-    ASSERT_TRUE(e.engine.ImportUmd(titles, Wide(file), next));
+    ASSERT_TRUE(
+        importers::CUmdImport(e.engine.GetAppDir(), e.shell).Import(titles, Wide(file), next));
     EXPECT_EQ(next, chapters + 1);
     EXPECT_EQ(titles, expected);
     EXPECT_NE(e.PageText(chapters).find(L"正文" + std::to_wstring(chapters - 1)),

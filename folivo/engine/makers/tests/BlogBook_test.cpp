@@ -2,6 +2,7 @@
 // that a package is never lost or replaced.
 #include <regex>
 
+#include "folivo/engine/makers/BlogBook.h"
 #include "folivo/engine/makers/tests/MakersFixture.h"
 
 namespace
@@ -90,7 +91,8 @@ TEST(BlogBook, ListLinesWithoutABarAreSkipped)
     std::list<std::wstring> pages;
     f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", 0);
     pages.insert(std::next(pages.begin()), L"no bar here");
-    ASSERT_TRUE(f.engine.MakeBlog(pages, true, true));
+    ASSERT_TRUE(makers::CBlogBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
+                    .MakeOnlineArchive(pages, [&] { f.engine.SaveCatalogueXml(L"online_read"); }));
     EXPECT_TRUE(pages.empty());
     const fs::path package = f.Extract(f.dir / "blog.zip", "unpacked");
     EXPECT_TRUE(fs::exists(package / "3.htm"));

@@ -247,7 +247,7 @@ TEST(ChmBook, CoverTable)
             WriteBytes(f.dir / c.file, "GIF89a picture");
             f.app.m_book.m_strCover = Wide(f.dir / c.file);
         }
-        ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
+        ASSERT_TRUE(f.MakeChmProject(L"书"));
         EXPECT_TRUE(fs::is_regular_file(f.dir / "chm/images" / c.copied));
         const std::string start = ReadBytes(f.dir / "chm/0.htm");
         EXPECT_NE(start.find(std::string("images/") + c.copied), std::string::npos);
@@ -268,7 +268,7 @@ TEST(ChmBook, StartPageRowsAndShortTitles)
             f.cat().CreateEntry(title, kCatalogueRoot, kInsertLast, false, false, nullptr);
         f.WritePage(f.Page(id), L"<html><body>x</body></html>");
     }
-    ASSERT_TRUE(f.engine.MakeChmProject(L"", L"temp_filename.chm", L"书"));
+    ASSERT_TRUE(f.MakeChmProject(L"书"));
     const std::wstring start =
         plat::MultiByteToWide(ReadBytes(f.dir / "chm/0.htm"), plat::kCodePageGbk);
     const std::wstring rowEnd = L"</a></li></ul><br>\r\n<ul id=\"nav\">";

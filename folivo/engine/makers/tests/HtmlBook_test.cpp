@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "folivo/engine/makers/HtmlBook.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "folivo/engine/makers/tests/MakersFixture.h"
 
@@ -44,7 +45,8 @@ TEST(HtmlBook, OneEntryGivesTheFixedScript)
     MakersFixture f;
     const int id =
         f.cat().CreateEntry(L"Intro", kCatalogueRoot, kInsertLast, false, false, nullptr);
-    ASSERT_TRUE(f.engine.MakeHtmlBook(L"", L"", L"B"));
+    ASSERT_TRUE(makers::CHtmlBook(f.engine.GetAppDir(), f.cat())
+                    .WriteIndex(L"B", f.app.m_book.m_strRemark));
     EXPECT_EQ(ReadBytes(f.dir / "html_zip/doc/res/tree/tree_items.js"),
               " var TREE_ITEMS = [\n ['Home','logo.htm',{'sb':' '},\n"
               "      ['1 Intro','" +
@@ -56,7 +58,8 @@ TEST(HtmlBook, NestedScriptAndIndex)
 {
     MakersFixture f;
     f.MakeBook3();
-    ASSERT_TRUE(f.engine.MakeHtmlBook(L"", L"", L"测试之书"));
+    ASSERT_TRUE(makers::CHtmlBook(f.engine.GetAppDir(), f.cat())
+                    .WriteIndex(L"测试之书", f.app.m_book.m_strRemark));
     const fs::path script = f.dir / "html_zip/doc/res/tree/tree_items.js";
     EXPECT_TRUE(NodeAccepts(script));
     EXPECT_EQ(NodeTitles(script), "Home\n1 第一章 开始\n1.1 第一节 细节\n2 第二章 结束");
@@ -96,7 +99,8 @@ TEST(HtmlBook, AwkwardTitlesKeepTheScriptWhole)
     MakersFixture f;
     const std::wstring title = L"O'Brien \\ 第\r\n二行\u2028 <b>&amp;";
     f.MakeBook3(title);
-    ASSERT_TRUE(f.engine.MakeHtmlBook(L"", L"", L"书 <&>"));
+    ASSERT_TRUE(makers::CHtmlBook(f.engine.GetAppDir(), f.cat())
+                    .WriteIndex(L"书 <&>", f.app.m_book.m_strRemark));
     const fs::path script = f.dir / "html_zip/doc/res/tree/tree_items.js";
     ASSERT_TRUE(NodeAccepts(script));
     EXPECT_EQ(plat::Utf8ToWide(NodeTitles(script)).substr(5, title.size() + 2), L"1 " + title);
@@ -110,7 +114,8 @@ TEST(HtmlBook, AnEmptyCatalogueKeepsTheOldFolder)
     MakersFixture f;
     fs::create_directories(f.dir / "html_zip/doc");
     WriteBytes(f.dir / "html_zip/doc/logo.htm", "old");
-    EXPECT_FALSE(f.engine.MakeHtmlBook(L"", L"", L"B"));
+    EXPECT_FALSE(makers::CHtmlBook(f.engine.GetAppDir(), f.cat())
+                     .WriteIndex(L"B", f.app.m_book.m_strRemark));
     EXPECT_EQ(ReadBytes(f.dir / "html_zip/doc/logo.htm"), "old");
 }
 
@@ -122,7 +127,8 @@ TEST(HtmlBook, OnlyChmTempFoldersAreCopied)
     WriteBytes(f.Data("chm_temp/sub/a.htm"), "a");
     fs::create_directories(f.Data("other"));
     WriteBytes(f.Data("other/b.htm"), "b");
-    ASSERT_TRUE(f.engine.MakeHtmlBook(L"", L"", L"B"));
+    ASSERT_TRUE(makers::CHtmlBook(f.engine.GetAppDir(), f.cat())
+                    .WriteIndex(L"B", f.app.m_book.m_strRemark));
     EXPECT_TRUE(fs::exists(f.dir / "html_zip/doc/chm_temp/sub/a.htm"));
     EXPECT_FALSE(fs::exists(f.dir / "html_zip/doc/other"));
     EXPECT_FALSE(fs::exists(f.dir / "html_zip/doc/images/pic.gif"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folivo/engine/makers/ChmBook.h"
 #include "folivo/engine/tests/EngineFixture.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
@@ -93,6 +94,15 @@ struct MakersFixture : EngineFixture
                   L"<html><head></head><body><p>细节的文字。</p></body></html>");
         WritePage(Data(std::to_string(b) + ".htm"),
                   L"<html><head></head><body><p>结束的文字。</p></body></html>");
+    }
+
+    // The help project of the book as the CHM make writes it, titled `bookName`.
+    bool MakeChmProject(const std::wstring& bookName)
+    {
+        const makers::ChmBookInfo info{bookName, app.m_book.m_strAuthor, app.m_book.m_strRemark,
+                                       app.m_book.m_strCover, site.UserName()};
+        return makers::CChmBook(engine.GetAppDir(), cat(), engine.PageJobs(), shell)
+            .MakeProject(L"temp_filename.chm", info, FetchOptions{});
     }
 
     // Runs `7z x` of `archive` into a fresh folder and returns the folder.

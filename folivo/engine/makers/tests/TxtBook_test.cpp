@@ -2,6 +2,7 @@
 // the cases that must leave the user's previous file alone.
 #include <cstdlib>
 
+#include "folivo/engine/makers/TxtBook.h"
 #include "folivo/engine/makers/tests/MakersFixture.h"
 #include "platform/codepage/tests/HeldOutCorpus.h"
 
@@ -91,7 +92,9 @@ TEST(TxtBook, WithoutTitlesTheChaptersFollowEachOther)
     f.app.m_nTxtTitleMode = 1;
     std::list<std::wstring> pages;
     f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", 0);
-    ASSERT_TRUE(f.engine.MakeTxtBook(pages, L"书", L"甲", L"乙", L"", f.Path("out/b.txt"), 1));
+    ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
+                    .Make(pages, {L"书", L"甲", L"乙", L""}, f.Path("out/b.txt"), 1,
+                          f.app.m_nTxtTitleMode == 0));
     const std::wstring text = plat::Utf8ToWide(ReadBytes(f.out / "b.txt").substr(3));
     EXPECT_NE(text.find(L"开始的文字。"), std::wstring::npos);
     EXPECT_EQ(text.find(L"第一节 细节"), std::wstring::npos);
@@ -113,8 +116,9 @@ TEST(TxtBook, AnAnsiBookKeepsEveryCharacterOfTheCorpus)
                 L"<html><head></head><body>" + body + L"</body></html>");
     std::list<std::wstring> pages;
     f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", 0);
-    ASSERT_TRUE(f.engine.MakeTxtBook(pages, corpus::Samples()[2].text, corpus::Samples()[1].text,
-                                     L"", L"", f.Path("out/b.txt"), 0));
+    ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
+                    .Make(pages, {corpus::Samples()[2].text, corpus::Samples()[1].text, L"", L""},
+                          f.Path("out/b.txt"), 0, true));
     const std::wstring text =
         plat::MultiByteToWide(ReadBytes(f.out / "b.txt"), plat::kCodePageGb18030);
     EXPECT_NE(text.find(L"书名：" + corpus::Samples()[2].text + L"\r\n"), std::wstring::npos);
@@ -130,7 +134,8 @@ TEST(TxtBook, AnEmptyCatalogueKeepsThePreviousBook)
     MakersFixture f;
     WriteBytes(f.out / "b.txt", "old book");
     std::list<std::wstring> pages;
-    EXPECT_FALSE(f.engine.MakeTxtBook(pages, L"书", L"", L"", L"", f.Path("out/b.txt"), 0));
+    EXPECT_FALSE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
+                     .Make(pages, {L"书", L"", L"", L""}, f.Path("out/b.txt"), 0, true));
     EXPECT_EQ(ReadBytes(f.out / "b.txt"), "old book");
     EXPECT_EQ(f.shell.messages.size(), 1u);
 }

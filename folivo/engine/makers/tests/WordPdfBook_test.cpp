@@ -1,5 +1,6 @@
 // Folivo's side of the Word and PDF books: the book job for Docpilot and the
 // print file's conversion through Ghostscript.
+#include "folivo/engine/makers/WordBook.h"
 #include "folivo/engine/makers/tests/MakersFixture.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/tests/HeldOutCorpus.h"
@@ -53,7 +54,8 @@ TEST(WordBook, TheExchangeFileHoldsModeTitleAndPagesInBase64)
     {
         SCOPED_TRACE(mode);
         std::list<std::wstring> pages = {L"第一章|/p/1.htm|1.", L"A|B|/p/2.htm|1.1"};
-        ASSERT_TRUE(f.engine.WriteWordCatalogue(pages, mode));
+        ASSERT_TRUE(makers::CWordBookJob(f.engine.GetAppDir(), f.shell)
+                        .Run(pages, f.app.m_book.m_strBookName, mode));
         EXPECT_TRUE(pages.empty());
         std::string file = ReadFile(f.dir / "wordic.txt");
         EXPECT_EQ(file.find_first_of("\r\n"), std::string::npos) << "one line of Base64";
@@ -73,7 +75,8 @@ TEST(WordBook, TitlesOutsideGbkReachTheExchangeFileWhole)
         pages.push_back(sample.text + L"|/p/1.htm|1.");
         want += L"\n" + pages.back();
     }
-    ASSERT_TRUE(f.engine.WriteWordCatalogue(pages, 1));
+    ASSERT_TRUE(makers::CWordBookJob(f.engine.GetAppDir(), f.shell)
+                    .Run(pages, f.app.m_book.m_strBookName, 1));
     const std::wstring got = plat::MultiByteToWide(DecodeBase64(ReadFile(f.dir / "wordic.txt")),
                                                    plat::kCodePageGb18030);
     EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);

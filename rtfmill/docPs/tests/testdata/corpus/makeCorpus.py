@@ -392,22 +392,28 @@ def expect(name, notes):
 # Words the office suite's RTF export leaves out, put back where they change
 # no line: an index entry and a contents entry (hidden), pattern shading on
 # the shaded paragraph and cropping of the picture (its frame keeps its size).
+# Every table's first row is its header row, repeated on each page the table
+# runs onto; the export drops the mark (\trhdr), so it is put back on each
+# table's first row (the one that follows a paragraph).
+HEADER_ROWS = ("\\par \\trowd", "\\par \\trowd\\trhdr", "all")
 TOUCH_UPS = {
     "features": [("{\\loch\nindexword}", "{\\loch\nindexword}{\\xe {indexword}}"),
                  ("{\\loch\nhere}", "{\\loch\nhere}{\\tc {A contents entry}}"),
                  ("\\ltrpar{\\loch\nShaded paragraph 1",
                   "\\ltrpar\\shading2500\\bgdkcross\\cfpat1\\cbpat7{\\loch\nShaded paragraph 1"),
-                 ("\\picw64\\pich48", "\\picw64\\pich48\\piccropt72\\piccropb72\\piccropl144\\piccropr144")],
+                 ("\\picw64\\pich48", "\\picw64\\pich48\\piccropt72\\piccropb72\\piccropl144\\piccropr144"),
+                 HEADER_ROWS],
+    "latinReport": [HEADER_ROWS],
 }
 
 
 def touch_up(name):
     with open(name + ".rtf", encoding="latin-1") as f:
         rtf = f.read()
-    for old, new in TOUCH_UPS.get(name, []):
+    for old, new, *every in TOUCH_UPS.get(name, []):
         if old not in rtf:
             sys.exit("%s.rtf: no %r" % (name, old))
-        rtf = rtf.replace(old, new, 1)
+        rtf = rtf.replace(old, new, -1 if every else 1)
     with open(name + ".rtf", "w", encoding="latin-1") as f:
         f.write(rtf)
 

@@ -1,0 +1,138 @@
+// Text files in the encodings of the book's readers and writers.
+#include "folivo/engine/TextFiles.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace engine
+{
+
+namespace
+{
+
+constexpr char kUtf16LeMark[] = "\xFF\xFE";
+
+bool IsUtf16(int encoding)
+{
+    return encoding != kEncodingAnsi && encoding != kEncodingUtf8;
+}
+
+bool ContainsContentTxt(const std::wstring& path)
+{
+    const std::wstring slashed = plat::ToForwardSlashes(path);
+    const size_t pos = slashed.find(L"/content/txt");
+    return pos != std::wstring::npos && pos >= 1;
+}
+
+} // namespace
+
+std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std::wstring& path)
+{
+    if (!IsUtf16(encoding))
+    {
+        const size_t zero = bytes.find('\0');
+        if (zero != std::string::npos)
+            bytes.resize(zero);
+        if (encoding == kEncodingAnsi)
+            return plat::MultiByteToWide(bytes, plat::kCodePageAnsi);
+        if (atStart && bytes.compare(0, 3, kUtf8Mark) == 0)
+            bytes.erase(0, 3);
+        return plat::Utf8ToWide(bytes);
+    }
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+        {
+            bytes.resize(i);
+            break;
+        }
+    std::wstring text = plat::Utf16BytesToWide(bytes, encoding == kEncodingUtf16Be);
+    if (atStart)
+    {
+        // The chapter files of phone reader archives begin with a header of 7
+        // characters.
+        if (ContainsContentTxt(path))
+            text.erase(0, std::min<size_t>(7, text.size()));
+        else if (!text.empty() && text.front() == 0xFEFF)
+            text.erase(0, 1);
+    }
+    return text;
+}
+
+bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::string* out)
+{
+    switch (encoding)
+    {
+    case kEncodingAnsi:
+        // GB18030: GBK's bytes for what GBK holds, and the rest kept rather
+        // than turned into "?".
+        *out = plat::WideToMultiByte(text, plat::kCodePageGb18030);
+        return true;
+    case kEncodingUtf16Le:
+        out->assign(withMark ? kUtf16LeMark : "", withMark ? 2 : 0);
+        out->append(plat::WideToUtf16Bytes(text, false));
+        return true;
+    case kEncodingUtf8:
+        out->assign(withMark ? kUtf8Mark : "", withMark ? 3 : 0);
+        out->append(plat::WideToUtf8(text));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WriteBytes(const fs::path& file, const std::string& bytes, bool append)
+{
+    std::ofstream out(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool ReadAllBytes(const fs::path& file, std::string* bytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteTextFile(const fs::path& file, const std::wstring& text, int encoding)
+{
+    std::string bytes;
+    if (!EncodeText(text, encoding, encoding == kEncodingUtf16Le, &bytes))
+        return false;
+    return WriteBytes(file, bytes, false);
+}
+
+bool AppendTextFile(const fs::path& file, const std::wstring& text, int encoding, int mode)
+{
+    std::string bytes;
+    if (mode != 0)
+    {
+        std::error_code ec;
+        const bool fresh = !fs::exists(file, ec) || fs::file_size(file, ec) == 0;
+        if (!EncodeText(text, encoding, fresh, &bytes))
+            return false;
+        return WriteBytes(file, bytes, true);
+    }
+    // Put in front: the old content is read whole (no size cap), and the file
+    // is rewritten only when the new content could be encoded.
+    std::string old;
+    if (!ReadAllBytes(file, &old))
+        old.clear();
+    const std::wstring oldText = DecodeText(std::move(old), encoding, true, L"");
+    if (!EncodeText(text + oldText, encoding, encoding != kEncodingAnsi, &bytes))
+        return false;
+    return WriteBytes(file, bytes, false);
+}
+
+} // namespace engine

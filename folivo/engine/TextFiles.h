@@ -1,0 +1,43 @@
+// Text files as the book's readers and writers keep them: the encodings, and
+// the whole-file reads and writes that the engine's text methods and the
+// makers share. Paths are file-system paths already resolved by the caller.
+//
+// Thread rules: any thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Text encoding codes of the readers and writers. ANSI text is read and
+// written as GB18030, which reads GBK files as they are and holds every
+// character.
+enum TextEncoding
+{
+    kEncodingAnsi = 0,
+    kEncodingUtf16Le = 1,
+    kEncodingUtf16Be = 2,
+    kEncodingUtf8 = 3,
+};
+
+namespace engine
+{
+
+inline constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// Decodes bytes read from a text file. `atStart`: the bytes begin the file
+// (a mark, or the header of a phone reader's chapter file at `path`, goes).
+std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std::wstring& path);
+// The bytes of `text` in a writable encoding, with or without its mark; false
+// for an encoding that is not written.
+bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::string* out);
+bool WriteBytes(const std::filesystem::path& file, const std::string& bytes, bool append);
+bool ReadAllBytes(const std::filesystem::path& file, std::string* bytes);
+
+// `text` as the whole file (UTF-16LE with its mark). false when not written.
+bool WriteTextFile(const std::filesystem::path& file, const std::wstring& text, int encoding);
+// Mode 1 appends `text` (a new or empty file gets the encoding's mark); mode 0
+// puts it in front of what the file holds. false when not written.
+bool AppendTextFile(const std::filesystem::path& file, const std::wstring& text, int encoding,
+                    int mode);
+
+} // namespace engine
