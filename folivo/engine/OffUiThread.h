@@ -25,3 +25,10 @@ public:
 // Through the shell's IOffUiThread when it has one; else on the calling
 // thread, with a flag that nothing sets.
 void RunOffUiThread(IShellServices& shell, const OffUiWork& work);
+
+class CRedirect;
+
+// Runs `runner`'s command off the UI thread as above until it ends; the wait
+// window's 取消 stops it. True when it ran to its end without being stopped
+// (its exit status is the runner's LastStatus).
+bool RunCommandOffUiThread(IShellServices& shell, CRedirect& runner);

@@ -2,7 +2,6 @@
 
 #include "folivo/shell/AssertLog.h"
 #include "folivo/shell/EngineHost.h"
-#include "folivo/shell/FrameGeometry.h"
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
@@ -140,10 +139,7 @@ bool CFolivoApp::OnInit()
     AppServices().StartTransferThread();
 
     // On the screen, where the user left it (or centred on the first start).
-    const bool maximize = PlaceMainFrame(*m_pMainFrame, m_pMainFrame->GetSize());
-    m_pMainFrame->Show();
-    if (maximize)
-        m_pMainFrame->Maximize();
+    m_pMainFrame->ShowWhereKept();
     m_pMainFrame->RegisterViews();
     // The catalogue left in the program folder by the last run.
     m_pMainFrame->EngineHost().Engine().RecoverProjectFolder();

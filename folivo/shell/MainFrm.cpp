@@ -1,6 +1,7 @@
 #include "folivo/shell/MainFrm.h"
 
 #include "folivo/shell/FrameGeometry.h"
+#include "platform/ui/FrameMap.h"
 
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/shell/AboutBox.h"
@@ -180,12 +181,53 @@ CMainFrame::CMainFrame(CFolivoAppState& app)
     // when it is neither maximised nor minimised.
     auto keepNormal = [this](wxEvent& e)
     {
-        if (IsShown() && !IsMaximized() && !IsIconized() && !IsFullScreen())
-            m_normalRect = GetRect();
         e.Skip();
+        if (!IsShown() || IsIconized() || IsFullScreen())
+            return;
+        if (IsMaximized())
+        {
+            m_awaitMaximize = false;
+            m_wasMaximized = true;
+            return;
+        }
+        if (m_awaitMaximize)
+            return; // the sizes the window passes through before it is maximised
+        if (m_wasMaximized)
+        {
+            // Restored: a window manager that never saw the window unmaximised
+            // (a maximised start) restores it to the size of its first map,
+            // a sliver; it goes back to the place and size kept. The toolkit
+            // learns the restored frame's borders only a moment later and
+            // then keeps the inside's size, growing the window: the size is
+            // put again until the frame has settled.
+            m_wasMaximized = false;
+            m_restoredAt = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - m_restoredAt < std::chrono::seconds(2) && !m_normalRect.IsEmpty())
+        {
+            if (GetRect() != m_normalRect)
+                SetSize(m_normalRect);
+            return;
+        }
+        m_normalRect = GetRect();
     };
     Bind(wxEVT_SIZE, keepNormal);
     Bind(wxEVT_MOVE, keepNormal);
+}
+
+void CMainFrame::ShowWhereKept()
+{
+    const bool maximize = PlaceMainFrame(*this, GetSize());
+    m_normalRect = GetRect();
+    m_awaitMaximize = maximize;
+    // A window manager places the window itself when it maps it: it goes
+    // where it was placed once it is on the screen.
+    if (!maximize)
+        plat::ui::WhenFirstMapped(*this, [this, at = m_normalRect.GetPosition()]
+                                  { plat::ui::ForceMove(*this, at); });
+    Show();
+    if (maximize)
+        Maximize();
 }
 
 CMainFrame::~CMainFrame()

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -72,6 +73,9 @@ public:
 
     // Puts the language texts into the menu, the navigation bar and the toolbars.
     void ApplyLanguage();
+    // Shows the window where the user left it (centred on the first start),
+    // maximised when it was left maximised.
+    void ShowWhereKept();
 
     // A command of the main frame: the handler runs for menu, toolbar and
     // button clicks with that id, and the command's menu item and button are
@@ -227,6 +231,9 @@ private:
     bool m_bProjectSaved = false; // the last save command wrote its archive
     std::string m_savedDigest;    // the working folder as the last save left it
     wxRect m_normalRect;          // the window when last neither maximised nor minimised
+    bool m_awaitMaximize = false; // shown maximised, the window manager not yet done
+    bool m_wasMaximized = false;
+    std::chrono::steady_clock::time_point m_restoredAt; // when it last left the maximised state
     wxAuiManager m_aui;
     wxAuiToolBar* m_toolBar = nullptr;
     plat::ui::CProgressStatusBar* m_statusBar = nullptr;

@@ -3,7 +3,8 @@
 // it into a page with its pictures under imgs/, and the page's style sheet and
 // body, cleaned, go in at the caret with picture addresses into the program
 // folder. A picture alone on the clipboard becomes imgs/<n>.png without
-// Rtfmill.
+// Rtfmill. Either way the page shows the book's own copy of each picture, in
+// current_data/images.
 #include <sys/resource.h>
 
 #include <atomic>
@@ -135,8 +136,10 @@ int CBookEngine::ImportRtfPage()
         }
         // A failed run still printed the part of the page it had made.
         const unsigned codePage = editor::RtfAnsiCodePage(ReadHead(rtf, 4096));
-        fragment = editor::PastedRtfFragment(plat::MultiByteToWide(result.Text(), codePage),
-                                             GetAppDir());
+        // The pictures go into the book's picture folder, which the project
+        // and every book carry; imgs/ is the converter's scratch folder.
+        fragment = editor::PastedRtfFragment(plat::MultiByteToWide(result.Text(), codePage), GetAppDir(),
+                                             [this](const std::wstring& file) { return TakePictureIntoBook(file); });
     }
     else
     {
@@ -150,7 +153,12 @@ int CBookEngine::ImportRtfPage()
             if (fs::exists(png, ec) || fs::exists(folder / (std::to_string(n) + ".jpg"), ec))
                 continue;
             if (view->SavePicture(plat::FromFsPath(png)))
-                fragment = L"<IMG src=\"" + plat::PathToFileUrl(plat::FromFsPath(png)) + L"\">";
+            {
+                std::wstring address = TakePictureIntoBook(plat::FromFsPath(png));
+                if (address.empty())
+                    address = plat::PathToFileUrl(plat::FromFsPath(png));
+                fragment = L"<IMG src=\"" + address + L"\">";
+            }
             else if (!fs::exists(png, ec))
                 break; // not a name clash: the picture cannot be written
         }

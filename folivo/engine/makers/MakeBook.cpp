@@ -229,10 +229,10 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
         CTransferRecord record;
         record.file_path = m_programDir + L"/" + staging + L"/" + book.m_strFileName;
         bool made = m_kindMakers.convertPsToPdf(record);
-        if (!made)
-            m_shell.ShowMessage(L"制作pdf失败，请重试或联系Quillnest.");
-        else
+        if (made)
             made = DeliverMadeFile(record.file_path, madeFile);
+        else if (!m_shell.IsWaitCancelled()) // a stop the user asked for is no failure
+            m_shell.ShowMessage(L"制作pdf失败，请重试或联系Quillnest.");
         makers::RemoveFolder(Resolve(staging));
         return made;
     }

@@ -1,4 +1,8 @@
-// The PDF of a PDF book or of a Word mode (see PdfBook.h).
+// The PDF of a PDF book or of a Word mode: the print file that Docpilot left,
+// turned into the PDF by Ghostscript, run as a child process off the UI
+// thread: a large document takes minutes, the wait window keeps counting
+// meanwhile, and its 取消 ends Ghostscript by its process (the library's
+// interpreter cannot be interrupted from outside).
 //
 // A print file that is already a PDF (what the office prints) is delivered as
 // it is: Ghostscript's pdfwrite would write it again without the fonts'
@@ -13,11 +17,11 @@
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/UserMessages.h"
 #include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/OffUiThread.h"
+#include "folivo/engine/Redirect.h"
+#include "folivo/engine/ShellServices.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PrintFile.h"
-
-#include <ghostscript/iapi.h>
-#include <ghostscript/ierrors.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,8 +69,8 @@ bool IsPdf(const fs::path& file)
 namespace makers
 {
 
-CPdfBook::CPdfBook(std::wstring programDir, IUserMessages& messages)
-    : m_programDir(std::move(programDir)), m_messages(messages)
+CPdfBook::CPdfBook(std::wstring programDir, IShellServices& shell)
+    : m_programDir(std::move(programDir)), m_shell(shell)
 {
 }
 
@@ -81,19 +85,20 @@ bool CPdfBook::ConvertPrintFile(const std::wstring& pdfPath)
     std::error_code ec;
     if (!outFolder.empty() && !fs::exists(engine::InDir(m_programDir, outFolder), ec))
     {
-        m_messages.ShowMessage(L"无此路径,请重新设置保存路径:" + outFolder);
+        m_shell.ShowMessage(L"无此路径,请重新设置保存路径:" + outFolder);
         return false;
     }
     if (!fs::is_regular_file(printFile.file, ec))
         return false;
     if (IsPdf(printFile.file))
     {
-        return DeliverMadeFile(printFile.file, plat::ToFsPath(pdfPath), m_messages);
+        return DeliverMadeFile(printFile.file, plat::ToFsPath(pdfPath), m_shell);
     }
 
     const std::string resource = (programDir / "Resource").string();
-    std::vector<std::string> args = {
-        "ps2pdf",
+    plat::ProcessSpec spec;
+    spec.program = "gs";
+    spec.args = {
         "-I" + resource + "/:" + resource + "/eFonts",
         "-dNOPAUSE",
         "-dBATCH",
@@ -107,20 +112,16 @@ bool CPdfBook::ConvertPrintFile(const std::wstring& pdfPath)
         "-f",
         printFile.file.string(),
     };
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-
-    void* instance = nullptr;
-    if (gsapi_new_instance(&instance, nullptr) < 0)
+    spec.workDir = programDir;
+    CRedirect runner;
+    runner.SetCommand(spec);
+    if (!RunCommandOffUiThread(m_shell, runner) || !runner.LastStatus().Succeeded())
+    {
+        // What Ghostscript left half-written is no book.
+        fs::remove(plat::ToFsPath(pdfPath), ec);
         return false;
-    gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
-    int code = gsapi_init_with_args(instance, static_cast<int>(argv.size()), argv.data());
-    const int exitCode = gsapi_exit(instance);
-    if (code == 0 || code == gs_error_Quit)
-        code = exitCode;
-    gsapi_delete_instance(instance);
-    return code == 0 || code == gs_error_Quit;
+    }
+    return true;
 }
 
 } // namespace makers

@@ -1,14 +1,14 @@
 // The PDF of a PDF book or of a Word mode: the print file that Docpilot left,
-// turned into the PDF through Ghostscript's library. The print file is
+// turned into the PDF by Ghostscript, run as a child process off the UI
+// thread behind the wait window, whose 取消 ends it. The print file is
 // deleted on every path.
 //
-// Thread rules: any one thread at a time (Ghostscript's instance is not
-// shared).
+// Thread rules: UI thread.
 #pragma once
 
 #include <string>
 
-class IUserMessages;
+class IShellServices;
 
 namespace makers
 {
@@ -18,7 +18,8 @@ class CPdfBook
 public:
     // `programDir`: the program folder, where the print file and the shipped
     // fonts (Resource) are.
-    CPdfBook(std::wstring programDir, IUserMessages& messages);
+    // `shell` tells the user and runs Ghostscript while its windows go on.
+    CPdfBook(std::wstring programDir, IShellServices& shell);
 
     // The PDF at `pdfPath`. false when it was not made; a missing folder of
     // `pdfPath` is told to the user.
@@ -26,7 +27,7 @@ public:
 
 private:
     std::wstring m_programDir;
-    IUserMessages& m_messages;
+    IShellServices& m_shell;
 };
 
 } // namespace makers

@@ -10,10 +10,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/WriteAll.h"
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace makers
 {
@@ -46,21 +43,7 @@ bool CWordBookJob::Run(std::list<std::wstring>& pages, const std::wstring& bookN
         runner.setResultList(&output, &outputLock);
         // The office run takes minutes: it runs while the wait window counts
         // and answers, and its 取消 ends Docpilot (its office goes with it).
-        bool stopped = false;
-        RunOffUiThread(m_shell,
-                       [&](const std::atomic<bool>& cancel)
-                       {
-                           if (!runner.Run())
-                               return;
-                           while (runner.IsRunning())
-                           {
-                               if (cancel || m_shell.IsWaitCancelled())
-                                   stopped = runner.Stop() || stopped;
-                               std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                           }
-                           runner.Wait();
-                       });
-        return !stopped && !m_shell.IsWaitCancelled();
+        return RunCommandOffUiThread(m_shell, runner);
     }
     catch (...)
     {

@@ -26,7 +26,8 @@ unsigned RtfAnsiCodePage(std::string_view rtf)
     return codePage == 0 ? 1252 : codePage;
 }
 
-std::wstring PastedRtfFragment(const std::wstring& page, const std::wstring& programDir)
+std::wstring PastedRtfFragment(const std::wstring& page, const std::wstring& programDir,
+                               const std::function<std::wstring(const std::wstring& file)>& takeIntoBook)
 {
     std::unique_ptr<plat::html::Document> doc = ParsePageText(page, L"about:blank");
     if (!doc)
@@ -46,7 +47,9 @@ std::wstring PastedRtfFragment(const std::wstring& page, const std::wstring& pro
         for (wchar_t& c : source)
             if (c == L'\\')
                 c = L'/';
-        image.SetAttribute(L"src", plat::PathToFileUrl(folder + L"/" + source));
+        const std::wstring file = folder + L"/" + source;
+        const std::wstring taken = takeIntoBook ? takeIntoBook(file) : std::wstring();
+        image.SetAttribute(L"src", taken.empty() ? plat::PathToFileUrl(file) : taken);
     }
     std::wstring fragment;
     for (plat::html::Element style : doc->ByTagName(L"STYLE"))

@@ -5,6 +5,7 @@
 // Thread rules: pure functions, any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,10 @@ unsigned RtfAnsiCodePage(std::string_view rtf);
 // The fragment to insert at the caret for the converter's page `page`: the
 // STYLE elements of its head, then its body's content, cleaned (no scripts,
 // no event handlers). Picture sources relative to the page ("imgs/1.png")
-// become file:// addresses under `programDir`.
-std::wstring PastedRtfFragment(const std::wstring& page, const std::wstring& programDir);
+// become file:// addresses under `programDir`, or, when `takeIntoBook` is
+// given, the address it returns for the picture's file (empty: it could not
+// take it, and the program folder's address stays).
+std::wstring PastedRtfFragment(const std::wstring& page, const std::wstring& programDir,
+                               const std::function<std::wstring(const std::wstring& file)>& takeIntoBook = {});
 
 } // namespace editor

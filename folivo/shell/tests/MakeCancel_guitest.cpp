@@ -2,7 +2,9 @@
 // the wait window keeps counting, its 取消 ends the office program (a stand-in
 // Docpilot in an install folder of the test's own) and no half-made book is
 // left; the book made before stays. The main window's close button during
-// the make asks whether to stop, and closes the window once stopped.
+// the make asks whether to stop, and closes the window once stopped. A PDF
+// make is stopped the same way in its Ghostscript step (a print file that
+// keeps Ghostscript busy for minutes).
 #include "folivo/engine/BookEngine.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <memory>
 
 #include <wx/timer.h>
@@ -128,7 +131,71 @@ struct MakeCancel : ::testing::Test
     }
 };
 
+// The process ids of our children called `name`.
+std::vector<pid_t> ChildrenNamed(const std::string& name)
+{
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec))
+    {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = ReadText(entry.path() / "stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && stat.substr(open + 1, close - open - 1) == name)
+            found.push_back(static_cast<pid_t>(std::atol(pid.c_str())));
+    }
+    return found;
+}
+
 } // namespace
+
+TEST_F(MakeCancel, CancelStopsThePdfStepAndLeavesNoHalfMadeBook)
+{
+    // The office leaves a print file that keeps Ghostscript busy for minutes.
+    WriteFile(g_install / "Docpilot",
+              "#!/bin/sh\nmkdir -p print_temp && chmod 700 print_temp\n"
+              "printf '%%!PS\\n1 1 2000000000 { pop } for\\nshowpage\\n' > print_temp/ps.ps.part\n"
+              "mv print_temp/ps.ps.part print_temp/ps.ps\n");
+    fs::permissions(g_install / "Docpilot", fs::perms::owner_all);
+    app.m_book.m_nBookKind = 5;
+    app.m_book.m_strFileName = L"书.pdf";
+    WriteFile(dir / "out" / "书.pdf", "the book made before");
+    pid_t ghostscript = 0;
+    const auto cancelAt = [] { return xinput::Centre(CurrentWaitWindow()->FindWindow(wxID_CANCEL)); };
+    xinput::ModalSteps user(
+        std::vector<xinput::ModalStep>{
+            {[&]
+             {
+                 CSplashDlg* wait = CurrentWaitWindow();
+                 const std::vector<pid_t> running = ChildrenNamed("gs");
+                 if (!wait || !wait->IsShownOnScreen() || running.empty())
+                     return false;
+                 ghostscript = running.front();
+                 return true;
+             },
+             [&] { return "mousemove " + xinput::Num(cancelAt().x) + " " + xinput::Num(cancelAt().y); }},
+            xinput::Now("click 1")},
+        120000);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(frame->EngineHost().Engine().MakeBook());
+    ASSERT_TRUE(user.Sent() && !user.Failed()) << "Ghostscript never ran behind the wait window";
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(100)) << "取消 did not stop Ghostscript";
+    EXPECT_TRUE(::kill(ghostscript, 0) != 0 && errno == ESRCH) << "Ghostscript still runs";
+    EXPECT_EQ(ReadText(dir / "out" / "书.pdf"), "the book made before");
+    EXPECT_FALSE(fs::exists(dir / "pdf_made"));
+    EXPECT_FALSE(fs::exists(dir / "print_temp" / "ps.ps"));
+    EXPECT_EQ(CurrentWaitWindow(), nullptr);
+    EXPECT_TRUE(messages.empty()) << "a stop the user asked for is no failure: "
+                                  << plat::WideToUtf8(messages.empty() ? L"" : messages.front());
+}
 
 TEST_F(MakeCancel, CancelStopsTheOfficeAndLeavesNoHalfMadeBook)
 {

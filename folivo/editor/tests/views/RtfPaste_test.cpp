@@ -108,7 +108,7 @@ TEST(RtfPaste, WhatIsTakenOverAndWhatIsLeftToThePage)
         {"only text or HTML on the clipboard", IRichContentView::Content::None, true, 6, nullptr},
         {"the RTF file cannot be written", IRichContentView::Content::Rtf, false, 6, nullptr},
         {"GBK document", IRichContentView::Content::Rtf, true, 1, L"中文 and 汉"},
-        {"a lone picture", IRichContentView::Content::Picture, true, 1, L"/imgs/2.png\">"},
+        {"a lone picture", IRichContentView::Content::Picture, true, 1, L"/current_data/images/"},
     };
     for (const auto& c : cases)
     {
@@ -135,25 +135,37 @@ TEST(RtfPaste, WhatIsTakenOverAndWhatIsLeftToThePage)
     }
 }
 
-TEST(RtfPaste, PicturesOfTheConvertedPagePointIntoTheProgramFolder)
+// Pasted pictures, converted or alone on the clipboard, show the book's own
+// copy in its picture folder, which the project and every book carry; the
+// converter's scratch folder imgs/ is never what the page points at.
+TEST(RtfPaste, PastedPicturesGoIntoTheBooksPictureFolder)
 {
-    Paste p;
     // A 1x1 PNG, as office programs put pictures into their RTF.
     const std::string png =
         "89504e470d0a1a0a0000000d49484452000000010000000108020000009077"
         "53de0000000c4944415408d763f8cfc0000003010100c9fe92ef0000000049454e44ae426082";
-    p.editor.view.content = IRichContentView::Content::Rtf;
-    p.editor.view.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard text{\\pict\\pngblip\\picw1\\pich1 " +
-                        png + "}\\par}";
-    EXPECT_EQ(p.engine->ImportRtfPage(), 1);
-    const std::wstring& page = p.editor.html.html;
-    const std::wstring url = plat::PathToFileUrl(Wide(p.dir / "imgs")) + L"/";
-    const size_t at = page.find(L"src=\"" + url);
-    ASSERT_NE(at, std::wstring::npos) << plat::WideToUtf8(page);
-    const size_t nameAt = at + 5 + url.size();
-    const std::wstring name = page.substr(nameAt, page.find(L'"', nameAt) - nameAt);
-    EXPECT_TRUE(fs::exists(p.dir / "imgs" / plat::WideToUtf8(name))) << plat::WideToUtf8(name);
-    EXPECT_EQ(ReadBytes(p.dir / "html_doc.rtf"), p.editor.view.rtf);
+    for (const auto content : {IRichContentView::Content::Rtf, IRichContentView::Content::Picture})
+    {
+        SCOPED_TRACE(content == IRichContentView::Content::Rtf ? "Word content" : "a lone picture");
+        Paste p;
+        p.editor.view.content = content;
+        p.editor.view.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard text{\\pict\\pngblip\\picw1\\pich1 " +
+                            png + "}\\par}";
+        EXPECT_EQ(p.engine->ImportRtfPage(), 1);
+        const std::wstring& page = p.editor.html.html;
+        EXPECT_EQ(page.find(L"/imgs/"), std::wstring::npos) << plat::WideToUtf8(page);
+        const std::wstring url = plat::PathToFileUrl(Wide(p.dir / "current_data" / "images")) + L"/";
+        const size_t at = page.find(L"src=\"" + url);
+        ASSERT_NE(at, std::wstring::npos) << plat::WideToUtf8(page);
+        const size_t nameAt = at + 5 + url.size();
+        const std::wstring name = page.substr(nameAt, page.find(L'"', nameAt) - nameAt);
+        const fs::path copy = p.dir / "current_data" / "images" / plat::WideToUtf8(name);
+        ASSERT_TRUE(fs::exists(copy)) << plat::WideToUtf8(name);
+        if (content == IRichContentView::Content::Picture)
+            EXPECT_EQ(ReadBytes(copy), "png bytes");
+        else
+            EXPECT_EQ(ReadBytes(p.dir / "html_doc.rtf"), p.editor.view.rtf);
+    }
 }
 
 // Rtfmill runs off the UI thread behind the wait window; 取消 stops it and

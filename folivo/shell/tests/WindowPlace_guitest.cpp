@@ -1,0 +1,213 @@
+// Where the main window goes, as a user meets it under a real window manager
+// (openbox, started on the test's display): the first start is centred; a
+// window the user moved and then maximised comes back maximised, and the
+// window manager's restore gives back the place and size it had before; an
+// unmaximised window opens where it was left. The window is measured from
+// outside, as the X server shows it (its frame included), and moved,
+// maximised, restored and closed through the window manager.
+#include "RunFolivo.h"
+#include "TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace
+{
+
+// What `command` writes to its standard output.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        std::array<char, 512> buffer{};
+        size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool Until(const std::function<bool()>& done, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+struct Box
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Box& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b)
+{
+    return out << b.w << "x" << b.h << "+" << b.x << "+" << b.y;
+}
+
+// The first numbers after `key` in `text`.
+std::vector<int> NumbersAfter(const std::string& text, const std::string& key, size_t count)
+{
+    std::vector<int> numbers;
+    size_t at = text.find(key);
+    if (at == std::string::npos)
+        return numbers;
+    at += key.size();
+    while (numbers.size() < count && at < text.size())
+    {
+        const size_t digit = text.find_first_of("-0123456789", at);
+        if (digit == std::string::npos)
+            break;
+        size_t end = 0;
+        numbers.push_back(std::stoi(text.substr(digit), &end));
+        at = digit + end;
+    }
+    return numbers;
+}
+
+struct WindowPlace : ::testing::Test
+{
+    std::filesystem::path root = FreshTestDir("windowplace");
+    pid_t wm = -1;
+    pid_t folivo = -1;
+    std::string window; // the main window's X id
+
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+        std::filesystem::create_directories(root / "runtime");
+        std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
+        // The window manager owns the screen once it answers for it.
+        wm = Spawn({"/usr/bin/openbox", "--sm-disable"}, {"XDG_CONFIG_HOME=" + (root / "wm").string()});
+        ASSERT_GT(wm, 0) << "openbox did not start (scripts/install-deps installs it)";
+        ASSERT_TRUE(Until([] { return std::system("wmctrl -m >/dev/null 2>&1") == 0; }, 60))
+            << "no window manager came up on the display";
+    }
+    void TearDown() override
+    {
+        if (folivo > 0)
+        {
+            kill(folivo, SIGKILL);
+            waitpid(folivo, nullptr, 0);
+        }
+        if (wm > 0)
+        {
+            kill(wm, SIGTERM);
+            WaitFor(wm, 30);
+        }
+    }
+
+    // Starts Folivo and waits for its main window; false when it never came.
+    bool Start(const std::string& name)
+    {
+        const auto trace = root / (name + ".trace");
+        folivo = Spawn({std::string(FOLIVO_TEST_PROGRAM)},
+                       {"FOLIVO_HOME=" + (root / "home").string(),
+                        "XDG_CONFIG_HOME=" + (root / "config").string(),
+                        "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+                        "FOLIVO_TEST_TRACE=" + trace.string()});
+        if (folivo <= 0 || !WaitForLine(trace, "ready", 90))
+            return false;
+        window = Output("xdotool search --onlyvisible --pid " + std::to_string(folivo) +
+                        " --name '^Folivo' 2>/dev/null | head -n1");
+        while (!window.empty() && window.back() == '\n')
+            window.pop_back();
+        return !window.empty();
+    }
+    // Closes the window through the window manager, as its close button does.
+    void Quit()
+    {
+        ASSERT_EQ(std::system(("wmctrl -i -c " + window).c_str()), 0);
+        EXPECT_EQ(WaitFor(folivo, 60), 0) << "Folivo did not end on the close request";
+        folivo = -1;
+    }
+    // The window as the screen shows it: the client's place less the frame
+    // the window manager drew around it.
+    Box Outer()
+    {
+        const std::string info = Output("xwininfo -id " + window);
+        const std::vector<int> x = NumbersAfter(info, "Absolute upper-left X:", 1);
+        const std::vector<int> y = NumbersAfter(info, "Absolute upper-left Y:", 1);
+        const std::vector<int> w = NumbersAfter(info, "Width:", 1);
+        const std::vector<int> h = NumbersAfter(info, "Height:", 1);
+        std::vector<int> frame =
+            NumbersAfter(Output("xprop -id " + window + " _NET_FRAME_EXTENTS"), "=", 4);
+        frame.resize(4, 0); // left, right, top, bottom
+        if (x.empty() || y.empty() || w.empty() || h.empty())
+            return {};
+        return {x[0] - frame[0], y[0] - frame[2], w[0] + frame[0] + frame[1], h[0] + frame[2] + frame[3]};
+    }
+    bool Maximised()
+    {
+        return Output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
+               std::string::npos;
+    }
+    // The window stays at one place and size for a while (the window
+    // manager and the program have done placing it); that place.
+    Box Settled()
+    {
+        Box last = Outer();
+        int same = 0;
+        Until(
+            [&]
+            {
+                const Box now = Outer();
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 10;
+            },
+            30);
+        return last;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowPlace, CentredFirstThenWhereTheUserLeftItAlsoAfterAMaximisedStart)
+{
+    ASSERT_TRUE(Start("first"));
+    const std::vector<int> area = NumbersAfter(Output("xprop -root _NET_WORKAREA"), "=", 4);
+    ASSERT_EQ(area.size(), 4u);
+    const Box first = Settled();
+    EXPECT_GT(first.w, 400) << first;
+    EXPECT_NEAR(first.x + first.w / 2, area[0] + area[2] / 2, 2) << "not centred: " << first;
+    EXPECT_NEAR(first.y + first.h / 2, area[1] + area[3] / 2, 2) << "not centred: " << first;
+
+    // The user moves it, then maximises it and quits.
+    ASSERT_EQ(std::system(("xdotool windowmove " + window + " 70 55").c_str()), 0);
+    ASSERT_TRUE(Until([&] { return !(Outer() == first); }, 30)) << "the window did not move";
+    const Box moved = Settled();
+    ASSERT_EQ(std::system(("wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz").c_str()), 0);
+    ASSERT_TRUE(Until([&] { return Maximised(); }, 30));
+    Settled();
+    Quit();
+
+    // It comes back maximised; restored, it is where it was before.
+    ASSERT_TRUE(Start("second"));
+    EXPECT_TRUE(Until([&] { return Maximised(); }, 30)) << "the maximised window came back unmaximised";
+    Settled();
+    ASSERT_EQ(std::system(("wmctrl -i -r " + window + " -b remove,maximized_vert,maximized_horz").c_str()),
+              0);
+    ASSERT_TRUE(Until([&] { return !Maximised(); }, 30));
+    EXPECT_TRUE(Until([&] { return Outer() == moved; }, 30)) << "restored to " << Outer() << ", kept " << moved;
+    Quit();
+
+    // Left unmaximised, it opens there again.
+    ASSERT_TRUE(Start("third"));
+    EXPECT_FALSE(Maximised());
+    EXPECT_TRUE(Until([&] { return Outer() == moved; }, 30)) << "opened at " << Outer() << ", left at " << moved;
+    Quit();
+}
