@@ -243,7 +243,9 @@ TEST(Startup, TheShippedProgramReadsNoTestHooks)
     // ... and stays: where the test build closes once its window is ready,
     // the shipped program goes on.
     if (!ended)
+    {
         EXPECT_EQ(WaitFor(pid, 5), -1) << "the shipped program obeyed FOLIVO_TEST_CLOSE";
+    }
     EXPECT_FALSE(std::filesystem::exists(trace)) << "the shipped program wrote a test trace";
 }
 

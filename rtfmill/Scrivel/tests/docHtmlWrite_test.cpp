@@ -335,7 +335,7 @@ TEST(HtmlMime, RefusesABoundaryThatCouldEndAPart)
 TEST(HtmlPictures, CroppedPicturesShowOnlyWhatIsLeft)
 {
     // 40 x 20 pixels: red on the left half, blue on the right.
-    std::filesystem::path folder = freshFolder("cropped");
+    std::filesystem::path folder = testfolder::FreshTestDir("cropped");
     BitmapLayout bd;
     bmLayoutInit(&bd);
     bd.bdPixelsWide = 40;
@@ -423,7 +423,7 @@ TEST(HtmlPictures, BitmapsAreWrittenAsJpegFiles)
         // The right half cropped off.
         {ddb + "\\picwgoal600\\pichgoal300\\piccropr300 a000a000", 20, 20, 2, 2},
     };
-    std::filesystem::path folder = freshFolder("bitmaps");
+    std::filesystem::path folder = testfolder::FreshTestDir("bitmaps");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pict.substr(0, 60));

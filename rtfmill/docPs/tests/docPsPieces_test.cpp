@@ -390,7 +390,9 @@ TEST(DocPsPieces, Shapes)
         EXPECT_EQ(docPsDrawShape(&rect, 0, ds, &c.dc, &c.dpp), 0);
         std::string got = c.take();
         if (t.want.empty())
+        {
             EXPECT_EQ(withoutColors(got), "");
+        }
         for (const std::string& w : t.want)
             EXPECT_NE(got.find(w), std::string::npos) << w << "\nin\n" << got;
         EXPECT_EQ(countOf(got, "% arrow"), t.arrows);
