@@ -20,14 +20,19 @@ std::string fileText(const std::filesystem::path& p)
     return layouttest::readFile(p);
 }
 
-// Prints a fixture through the command into a fresh folder; its ps.ps.
+// Prints a fixture through the command into a fresh folder; its ps.ps. The
+// command runs in that folder on the bare file name, as getps does, so that
+// what the document names its file does not depend on where the build lies
+// (a long path is wrapped over several comment lines).
 std::filesystem::path printFixture(const std::string& fixture, int* result)
 {
     std::filesystem::path folder = testfolder::FreshTestDir(fixture);
     std::filesystem::copy_file(layouttest::testData(fixture), folder / "html_doc.rtf");
     AppDescriptor ad = printDescriptor();
-    *result = appConvertToPostScript(&ad, (folder / "html_doc.rtf").c_str(),
-                                     (folder / "ps.ps").c_str(), nullptr);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    *result = appConvertToPostScript(&ad, "html_doc.rtf", "ps.ps", nullptr);
+    std::filesystem::current_path(before);
     return folder / "ps.ps";
 }
 
@@ -156,10 +161,8 @@ TEST(DocPsDocument, StructureOfTheDocument)
     ASSERT_EQ(res, 0);
     std::string text = fileText(ps);
     // Without a title of its own the document is named by its file.
-    EXPECT_NE(text.find("%%Title: " + (ps.parent_path() / "html_doc.rtf").string() + "\n"),
-              std::string::npos);
-    EXPECT_NE(text.find("  /Title (" + (ps.parent_path() / "html_doc.rtf").string() + ")\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("%%Title: html_doc.rtf\n"), std::string::npos);
+    EXPECT_NE(text.find("  /Title (html_doc.rtf)\n"), std::string::npos);
     // The print time is stamped, so the information block is always there.
     EXPECT_NE(text.find("  /Creator (Folivo: https://folivo.invalid/)\n"), std::string::npos);
     EXPECT_NE(text.find("/DOCINFO pdfmark"), std::string::npos);

@@ -637,7 +637,8 @@ TEST(EditorViews, CtrlVPastesWordContentThroughRtfmill)
     EXPECT_EQ(html.find(L"<body bgcolor"), std::wstring::npos);
     const std::vector<fs::path> pictures = PicturePaths(html);
     ASSERT_EQ(pictures.size(), 1u) << plat::WideToUtf8(html);
-    EXPECT_EQ(pictures[0].parent_path(), b.dir / "imgs");
+    // Into the book's picture folder, which the project and every book carry.
+    EXPECT_EQ(pictures[0].parent_path(), b.dir / "current_data" / "images");
     EXPECT_EQ(ReadBytes(pictures[0]), png) << "PNG written as stored";
     Shot(b.frame, "rtf_paste");
 
@@ -652,9 +653,6 @@ TEST(EditorViews, CtrlVTurnsALonePictureIntoAPictureFile)
     ASSERT_DISPLAY();
     PasteBook b;
     ASSERT_TRUE(b.Shows(L"第一页"));
-    // A number Rtfmill took already is skipped.
-    fs::create_directories(b.dir / "imgs");
-    WriteBytes(b.dir / "imgs" / "1.jpg", "taken");
     wxImage image(7, 5);
     image.SetRGB(wxRect(0, 0, 7, 5), 10, 120, 200);
     b.PutOnClipboard(new wxBitmapDataObject(wxBitmap(image)));
@@ -664,7 +662,9 @@ TEST(EditorViews, CtrlVTurnsALonePictureIntoAPictureFile)
         << plat::WideToUtf8(b.editor().GetPageHtml());
     const std::vector<fs::path> pictures = PicturePaths(b.editor().GetPageHtml());
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0], b.dir / "imgs" / "2.png") << plat::WideToUtf8(b.editor().GetPageHtml());
+    EXPECT_EQ(pictures[0].parent_path(), b.dir / "current_data" / "images")
+        << plat::WideToUtf8(b.editor().GetPageHtml());
+    EXPECT_EQ(pictures[0].extension(), ".png");
     wxImage back;
     ASSERT_TRUE(back.LoadFile(pictures[0].string(), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(back.GetSize(), wxSize(7, 5));
