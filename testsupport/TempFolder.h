@@ -56,6 +56,20 @@ inline std::filesystem::path FreshTestDir(const std::string& part = "")
                     (part.empty() ? "" : "-" + part));
 }
 
+// The same inside the program folder ($FOLIVO_HOME, which the test runner
+// gives each test program), for a test whose files the program must take as
+// its own: the editor loads style sheets and pictures only from there.
+inline std::filesystem::path FreshProgramDir(const std::string& part)
+{
+    const char* home = std::getenv("FOLIVO_HOME");
+    const std::filesystem::path dir =
+        std::filesystem::path(home && *home ? home : OutputRoot().string()) /
+        (RunningTestName() + "-" + std::to_string(::getpid()) + "-" + part);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 // `bytes` as the whole of `file`, its folders made first.
 inline void WriteFile(const std::filesystem::path& file, const std::string& bytes)
 {

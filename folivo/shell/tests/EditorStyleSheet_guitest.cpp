@@ -71,7 +71,8 @@ constexpr int kPageCount = 5;
 
 struct EditorStyleSheet : ::testing::Test
 {
-    std::filesystem::path dir = FreshTestDir("edstyle");
+    // In the program folder: the editor takes style sheets only from there.
+    std::filesystem::path dir = testfolder::FreshProgramDir("edstyle");
     CFolivoAppState app;
     CMainFrame* frame = nullptr;
 
