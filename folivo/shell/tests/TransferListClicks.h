@@ -41,7 +41,13 @@ inline void ChooseFromMenuAt(wxPoint at, int item)
     std::string keys = "key --delay 100";
     for (int i = 0; i < item; ++i)
         keys += " Down";
-    ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("click 3"), xinput::WhenMenuOpen(keys + " Return")}));
+    // On a loaded display a right-click that comes while the last menu's
+    // grab is ending can be dropped: no menu opens, and the user clicks again.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt)
+        chosen = xinput::RunModalSteps({xinput::Now("click 3"), xinput::WhenMenuOpen(keys + " Return")},
+                                       15000);
+    ASSERT_TRUE(chosen) << "no context menu opened at " << at.x << "," << at.y;
 }
 
 // Clicks the row, so that it is the selected one, and chooses item `item` of
