@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,17 +71,25 @@ inline int WaitFor(pid_t pid, int seconds)
     return -1;
 }
 
+// Polls `done` until it holds (true) or `seconds` have passed (false): the
+// program runs apart, so there is nothing of ours to pump meanwhile.
+inline bool Until(const std::function<bool()>& done, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 // True once the trace holds `line` as a whole line.
 inline bool WaitForLine(const std::filesystem::path& trace, const std::string& line, int seconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (("\n" + ReadAll(trace)).find("\n" + line + "\n") != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return Until([&] { return ("\n" + ReadAll(trace)).find("\n" + line + "\n") != std::string::npos; },
+                 seconds);
 }
 
 // How often the trace holds `line` as a whole line.

@@ -34,18 +34,6 @@ std::string Output(const std::string& command)
     return out;
 }
 
-bool Until(const std::function<bool()>& done, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 struct Box
 {
     int x = 0, y = 0, w = 0, h = 0;
