@@ -30,6 +30,12 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
                          const AfmFontInfo* afi);
 
+// The f-ligature of the face that text starting at pos is set with (the
+// longest of ffi, ffl, ff, fi, fl the face has a glyph for): the glyph's
+// index in the face's metrics and its length in *bytes, or -1 when none.
+// Text is measured with these glyphs, and must be printed with them.
+int docLayoutLigatureAt(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes);
+
 // The line metrics of a face in thousandths of its size: ascent, descent
 // (<= 0) and line gap, from the installed OpenType or TrueType version of the
 // same family, weight and slant (the values that office programs set their

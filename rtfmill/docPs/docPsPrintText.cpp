@@ -395,6 +395,16 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             unsigned c = docUtf8Next(utf8, length, &pos);
             int g = -1;
             int code = docPsCharacterShown(afi, face->dpfEncoding, c, &g);
+            // The layout measured the face's f-ligatures: they are shown, by
+            // their names, so that the word is as wide as it was measured.
+            int ligatureBytes = 0;
+            int ligature = docLayoutLigatureAt(afi, utf8, length, at, &ligatureBytes);
+            if (ligature >= 0)
+            {
+                code = DOCpsBY_NAME;
+                g = ligature;
+                pos = at + ligatureBytes;
+            }
             bool isShown = code != -1;
             if (at == start)
                 shown = isShown;

@@ -241,3 +241,48 @@ TEST(DocPsGetps, BoldHeiChinesePrintsInTheHeiFontEmboldenedAndReadsBack)
     EXPECT_EQ(text.out.find("标题标"), std::string::npos) << text.out;
     std::filesystem::remove_all(folder);
 }
+
+TEST(DocPsGetps, LigaturesPrintAsWideAsMeasuredAndReadBackAsLetters)
+{
+    // A right-aligned word with the ffl ligature at 72 points, then words
+    // with the others and Chinese text (宋体 in GBK bytes).
+    std::filesystem::path folder = testfolder::FreshTestDir("getpsligatures");
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+           "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\paperw11906\\paperh16838"
+           "\\margl1440\\margr1440\\margt1440\\margb1440"
+           "{\\pard\\qr\\fs144 offline\\par}"
+           "{\\pard\\fs24 The officers baffled a fly. {\\f1 \\'d6\\'d0\\'ce\\'c4} fox\\par}}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    ASSERT_EQ(r.status, 0);
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "png16m", (folder / "p%d.png").string(), 72);
+    ASSERT_EQ(gs.status, 0) << gs.out;
+    std::string png = layouttest::readFile(folder / "p1.png");
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    unsigned char* pixels = nullptr;
+    ASSERT_EQ(bmPngReadBytes(&bd, &pixels, reinterpret_cast<const unsigned char*>(png.data()),
+                             static_cast<long>(png.size())),
+              0);
+    // The big word's ink ends at the right margin, not past it by the
+    // letters' extra width (7 points).
+    int margin = static_cast<int>(bd.bdPixelsWide) - 72;
+    int right = -1;
+    for (uint32_t y = 72; y < 72 + 90 && y < bd.bdPixelsHigh; y++)
+        for (uint32_t x = 0; x < bd.bdPixelsWide; x++)
+            if (pixels[y * bd.bdBytesPerRow + 3 * x] < 128)
+                right = std::max<int>(right, static_cast<int>(x));
+    free(pixels);
+    bmLayoutClean(&bd);
+    EXPECT_GE(right, margin - 6);
+    EXPECT_LE(right, margin);
+    // The text reads back as its letters, the Chinese as it was.
+    ShellRun pdf = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+    ASSERT_EQ(pdf.status, 0) << pdf.out;
+    ShellRun text = shell("pdftotext -enc UTF-8 ps.pdf -", folder);
+    EXPECT_NE(text.out.find("offline"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("The officers baffled a fly."), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("中文"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("fox"), std::string::npos) << text.out;
+    std::filesystem::remove_all(folder);
+}

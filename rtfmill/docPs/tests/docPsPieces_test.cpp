@@ -311,6 +311,10 @@ TEST(DocPsPieces, TextPiecesAndStrings)
         {"plain", "Abc", "(Abc) 100 200 mvs\n", 0},
         {"delimiters escaped", "a(b)\\c", "(a\\(b\\)\\\\c) 100 200 mvs\n", 0},
         {"Latin-1 as its byte", "caf\xC3\xA9", "(caf\xE9) 100 200 mvs\n", 0},
+        // The face's f-ligatures, as the layout measured them: by their
+        // glyphs' names, the longest first; an f before other letters stays.
+        {"ligatures", "baffle office fox",
+         "(ba) 100 200 mvs\n/ffl glyphshow\n(e o) show\n/ffi glyphshow\n(ce fox) show\n", 0},
         // No CID font is noted for the run: what the face cannot show is
         // left out, and the pieces around it keep their places.
         {"a character no face shows", "A\xE4\xB8\xAD" "b", "(A) 100 200 mvs\n(b) 513 200 mvs\n", 1},
