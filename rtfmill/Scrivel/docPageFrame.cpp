@@ -111,6 +111,14 @@ int docRowCellSpacing(const RowProperties* rp, int side)
     return value[side];
 }
 
+int docRowCellLeft(const RowProperties* rp, int col)
+{
+    if (col > 0 && col <= static_cast<int>(rp->rpCells.size()))
+        return rp->rpCells[col - 1].cpRightBoundaryTwips;
+    int before = rp->rpWidthBeforeUnit == TRautoTWIPS ? rp->rpWidthBefore : 0;
+    return rp->rpLeftIndentTwips + before;
+}
+
 void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
                      const DocTreeItem* paraBi)
 {
@@ -149,7 +157,7 @@ void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int ro
                 while (last + 1 < count && rp->rpCells[last + 1].cpMergedWithLeft)
                     last++;
             right = bf->bfX0Twips + rp->rpCells[last].cpRightBoundaryTwips;
-            left += col > 0 ? rp->rpCells[col - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips;
+            left += docRowCellLeft(rp, col);
         }
         else
             APP_LOG(col, count);

@@ -542,8 +542,7 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
         const CellProperties* cp = &rp->rpCells[c];
         if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
             continue;
-        int x0 = dg->dgLeftMarginTwips +
-                 (c > 0 ? rp->rpCells[c - 1].cpRightBoundaryTwips : rp->rpLeftIndentTwips);
+        int x0 = dg->dgLeftMarginTwips + docRowCellLeft(rp, c);
         int last = c;
         while (last + 1 < static_cast<int>(rp->rpCells.size()) &&
                rp->rpCells[last + 1].cpMergedWithLeft)

@@ -226,12 +226,14 @@ TEST(DocDraw, AnEdgeBetweenTwoCellsIsDrawnOnceByOneOfThem)
 }
 
 std::vector<int> shadedBackColors;
+std::vector<int> shadedLefts;
 
 int recordShading(const CellProperties* cp, const BorderProperties*, const BorderProperties*,
-                  const BorderProperties*, void*, DrawingContext*, int, int, const PagePosition*,
+                  const BorderProperties*, void*, DrawingContext*, int x0, int, const PagePosition*,
                   const PagePosition*)
 {
     shadedBackColors.push_back(cp->cpShading.spBackColor);
+    shadedLefts.push_back(x0);
     return 0;
 }
 
@@ -255,6 +257,27 @@ TEST(DocDraw, CellsWithoutAShadingOfTheirOwnShowTheRows)
     ASSERT_EQ(docDrawDocumentPages(bd, &r, &dc), 0);
     // The row's red, the cell's own blue, and nothing for the cell that says so.
     EXPECT_EQ(shadedBackColors, (std::vector<int>{1, 2, 0}));
+    docDocumentFree(bd);
+}
+
+TEST(DocDraw, TheFirstCellOfARowStartsAfterTheRoomBeforeIt)
+{
+    Recorder r;
+    DocBuffer* bd = readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\trowd\\trwWidthB1500"
+                            "\\trftsWidthB3\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}");
+    ASSERT_NE(bd, nullptr);
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = fontList();
+    r.bd = bd;
+    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+    DrawingContext dc;
+    recorderContext(&dc, bd);
+    dc.dcDrawingData = &dd;
+    dc.dcCellShading = recordShading;
+    shadedLefts.clear();
+    ASSERT_EQ(docDrawDocumentPages(bd, &r, &dc), 0);
+    EXPECT_EQ(shadedLefts, (std::vector<int>{1800 + 1500, 1800 + 4000}));
     docDocumentFree(bd);
 }
 

@@ -157,6 +157,29 @@ TEST(DocLayoutTables, CellSpacingKeepsTheTextFromTheRowEdges)
     EXPECT_EQ(lines[2].x0, 1800 + 108);
 }
 
+TEST(DocLayoutTables, TheRoomBeforeARowMovesItsFirstCell)
+{
+    // 2000 twips left empty before the first cell and 1000 after the last:
+    // the first cell runs from 2000 to its right edge, the second keeps its
+    // place. Room in other units is left out.
+    const std::string before = "\\trowd\\trgaph108\\trwWidthB2000\\trftsWidthB3"
+                               "\\trwWidthA1000\\trftsWidthA3\\cellx5000\\cellx8000"
+                               "\\pard\\intbl One\\cell\\pard\\intbl Two\\cell\\row\n";
+    const std::string percent = "\\trowd\\trgaph108\\trwWidthB2000\\trftsWidthB2\\cellx5000"
+                                "\\pard\\intbl Other\\cell\\row\n";
+    Laid l;
+    l.bd = readRtf(std::string(rtfHead) + before + percent + "\\pard After.\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text, "One");
+    EXPECT_EQ(lines[0].x0, 1800 + 2000 + 108);
+    EXPECT_EQ(lines[0].rightLimit, 1800 + 5000 - 108);
+    EXPECT_EQ(lines[1].x0, 1800 + 5000 + 108);
+    EXPECT_EQ(lines[2].x0, 1800 + 108);
+}
+
 TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
 {
     Laid l;
