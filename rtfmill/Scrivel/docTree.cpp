@@ -5,6 +5,7 @@
 
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
+#include "bitmap/bmownsize.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,6 +94,13 @@ int ownTwips(int picSize, int kind)
         return static_cast<int>(std::min<long>(static_cast<long>(picSize) * 15, 0x7FFFFFFFL));
     return static_cast<int>(static_cast<long>(picSize) * 1440 / 2540);
 }
+
+int pixelTwips(int pixels, double perInch)
+{
+    if (perInch < 1)
+        perInch = 96;
+    return static_cast<int>(std::min(pixels * 1440.0 / perInch + 0.5, 1e9));
+}
 } // namespace
 
 void docObjectOwnTwips(int* pWide, int* pHigh, const InsertedObject* io)
@@ -100,6 +108,21 @@ void docObjectOwnTwips(int* pWide, int* pHigh, const InsertedObject* io)
     int kind = io->ioKind == DOCokOLE ? io->ioResultKind : io->ioKind;
     *pWide = io->ioTwipsWide > 0 ? io->ioTwipsWide : ownTwips(io->ioPicWide, kind);
     *pHigh = io->ioTwipsHigh > 0 ? io->ioTwipsHigh : ownTwips(io->ioPicHigh, kind);
+    // A PNG or JPEG picture without a wanted size shows its pixels at the
+    // resolution it states (96 per inch when it states none), as office
+    // programs show it, whatever its picw and pich say.
+    int w, h;
+    double xPerInch, yPerInch;
+    if ((io->ioKind == DOCokPNG || io->ioKind == DOCokJPEG) &&
+        (io->ioTwipsWide <= 0 || io->ioTwipsHigh <= 0) &&
+        !bmOwnPixelSize(&w, &h, &xPerInch, &yPerInch, io->ioData.data(),
+                        static_cast<long>(io->ioData.size())))
+    {
+        if (io->ioTwipsWide <= 0)
+            *pWide = pixelTwips(w, xPerInch);
+        if (io->ioTwipsHigh <= 0)
+            *pHigh = pixelTwips(h, yPerInch);
+    }
 }
 
 void docObjectCroppedTwips(int* pWide, int* pHigh, const InsertedObject* io)

@@ -154,6 +154,74 @@ TEST(Objects, MetafileFilesGiveTheirSize)
     }
 }
 
+// The header of a PNG picture: the signature, IHDR and, with a resolution,
+// pHYs in pixels per metre.
+std::string pngHeader(unsigned wide, unsigned high, unsigned perMetre)
+{
+    auto be32 = [](unsigned v)
+    {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    s += be32(13) + "IHDR" + be32(wide) + be32(high) + std::string("\x08\x02\0\0\0", 5) + be32(0);
+    if (perMetre)
+        s += be32(9) + "pHYs" + be32(perMetre) + be32(perMetre) + "\x01" + be32(0);
+    return s + be32(0) + "IDAT" + be32(0);
+}
+
+// The header of a JPEG picture: JFIF with its density and unit, an EXIF
+// segment, then the frame header.
+std::string jpegHeader(int wide, int high, int density, int unit)
+{
+    auto be16 = [](int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v)}; };
+    std::string s = "\xFF\xD8\xFF\xE0" + be16(16) + std::string("JFIF\0\x01\x02", 7) +
+                    static_cast<char>(unit) + be16(density) + be16(density) + std::string(2, '\0');
+    s += "\xFF\xE1" + be16(8) + std::string("Exif\0\0", 6);
+    return s + "\xFF\xC0" + be16(11) + "\x08" + be16(high) + be16(wide) + std::string("\x01\x01\x11\x00", 4);
+}
+
+TEST(Objects, PngAndJpegWithoutAWantedSizeShowTheirPixelsAtTheirResolution)
+{
+    // Each picture says picw 1000 and pich 500 (10 by 5 mm); without a wanted
+    // size that is not what counts.
+    const struct
+    {
+        const char* name;
+        int kind;
+        std::string bytes;
+        int goalWide, goalHigh, wide, high;
+    } cases[] = {
+        {"PNG without a resolution: 96 per inch", DOCokPNG, pngHeader(200, 100, 0), 0, 0, 3000, 1500},
+        {"PNG at 300 per inch", DOCokPNG, pngHeader(200, 100, 11811), 0, 0, 960, 480},
+        {"JPEG at 72 per inch", DOCokJPEG, jpegHeader(40, 20, 72, 1), 0, 0, 800, 400},
+        {"JPEG per centimetre", DOCokJPEG, jpegHeader(40, 20, 40, 2), 0, 0, 567, 283},
+        {"JPEG with only an aspect ratio", DOCokJPEG, jpegHeader(40, 20, 1, 0), 0, 0, 600, 300},
+        {"a wanted width", DOCokPNG, pngHeader(200, 100, 0), 2000, 0, 2000, 1500},
+        {"wanted sizes", DOCokJPEG, jpegHeader(40, 20, 72, 1), 2000, 700, 2000, 700},
+        // A header cut short: picw and pich in hundredths of millimetres.
+        {"cut short", DOCokPNG, pngHeader(200, 100, 0).substr(0, 20), 0, 0, 566, 283},
+        {"not a JPEG", DOCokJPEG, "\xFF\xD8\xFF\xDA", 0, 0, 566, 283},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        InsertedObject io;
+        docObjectInit(&io);
+        io.ioKind = c.kind;
+        io.ioPicWide = 1000;
+        io.ioPicHigh = 500;
+        io.ioTwipsWide = c.goalWide;
+        io.ioTwipsHigh = c.goalHigh;
+        io.ioData.assign(c.bytes.begin(), c.bytes.end());
+        int wide = 0, high = 0;
+        docObjectOwnTwips(&wide, &high, &io);
+        EXPECT_EQ(wide, c.wide);
+        EXPECT_EQ(high, c.high);
+        docObjectClean(&io);
+    }
+}
+
 TEST(Objects, PictureFilesBecomeJpegOrBitmapMetafileObjects)
 {
     std::filesystem::path dir = testfolder::FreshTestDir("pictureFiles");
