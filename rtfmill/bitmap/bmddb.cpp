@@ -16,6 +16,34 @@ const unsigned char vgaColors[16][3] = {
     {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
+// The colours of a 256-colour display: its twenty fixed colours, the first
+// ten at the start and the last ten at the end, and between them a cube of
+// six steps of red, green and blue (red slowest) and twenty greys.
+void displayColor(unsigned char* rgb, int index)
+{
+    static const unsigned char fixedColors[20][3] = {
+        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+        {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+        {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+        {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    if (index < 10 || index >= 246)
+    {
+        const unsigned char* c = fixedColors[index < 10 ? index : index - 236];
+        rgb[0] = c[0];
+        rgb[1] = c[1];
+        rgb[2] = c[2];
+    }
+    else if (index < 226)
+    {
+        int cube = index - 10;
+        rgb[0] = static_cast<unsigned char>(cube / 36 * 51);
+        rgb[1] = static_cast<unsigned char>(cube / 6 % 6 * 51);
+        rgb[2] = static_cast<unsigned char>(cube % 6 * 51);
+    }
+    else
+        rgb[0] = rgb[1] = rgb[2] = static_cast<unsigned char>((index - 225) * 255 / 21);
+}
+
 void pixelOf(unsigned char* rgb, const unsigned char* row, int x, int bitsPerPixel)
 {
     switch (bitsPerPixel)
@@ -35,6 +63,9 @@ void pixelOf(unsigned char* rgb, const unsigned char* row, int x, int bitsPerPix
         rgb[2] = vgaColors[index][2];
         return;
     }
+    case 8:
+        displayColor(rgb, row[x]);
+        return;
     case 16:
     {
         // Five bits of each, red highest; little-endian words.
@@ -61,9 +92,10 @@ int bmReadDdbBytes(BitmapLayout* bd, unsigned char** pBuffer, const unsigned cha
                    long count, int wide, int high, int bytesPerRow, int bitsPerPixel, int planes)
 {
     // An 8-bit bitmap's values index the palette of the display that made
-    // it, which is not known here.
-    if (planes > 1 || (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 16 &&
-                       bitsPerPixel != 24 && bitsPerPixel != 32))
+    // it, which is not known here: the colours a 256-colour display starts
+    // with stand in for it.
+    if (planes > 1 || (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 &&
+                       bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32))
     {
         APP_LOG(bitsPerPixel, planes);
         return -1;

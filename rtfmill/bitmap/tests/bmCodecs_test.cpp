@@ -347,6 +347,22 @@ TEST(Bmp, RleAndHostileHeaders)
     }
 }
 
+TEST(Ddb, EightBitValuesTakeTheColoursOfA256ColourDisplay)
+{
+    // One row: fixed colours at both ends, the colour cube and the greys.
+    const unsigned char row[6] = {0x07, 0x09, 0x28, 0x2F, 0xE5, 0xF9};
+    const unsigned char want[6][3] = {{192, 192, 192}, {166, 202, 240}, {0, 255, 0},
+                                      {51, 0, 51}, {48, 48, 48}, {255, 0, 0}};
+    BitmapLayout bd;
+    unsigned char* buffer = nullptr;
+    ASSERT_EQ(bmReadDdbBytes(&bd, &buffer, row, 6, 6, 1, 6, 8, 1), 0);
+    for (int x = 0; x < 6; x++)
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(buffer[3 * x + c], want[x][c]) << x << " " << c;
+    free(buffer);
+    bmLayoutClean(&bd);
+}
+
 TEST(Gif, RoundTripsPaletteAndTransparency)
 {
     TestBitmap t;

@@ -495,8 +495,10 @@ TEST(DocPsPieces, DeviceDependentBitmapsAreDrawn)
          true},
         {"trueColour", "\\wbmbitspixel24\\wbmwidthbytes6\\picw2\\pich1 ffffff000000", true},
         {"sixteenColour", "\\wbmbitspixel4\\wbmwidthbytes2\\picw2\\pich1 f000", true},
-        // Values of a palette that is not known, and rows missing: frames.
-        {"paletteOfTheDisplay", "\\wbmbitspixel8\\wbmwidthbytes2\\picw2\\pich1 0102", false},
+        // Values of the display's palette: its colours at the start.
+        {"twoHundredFiftySixColour", "\\wbmbitspixel8\\wbmwidthbytes2\\picw2\\pich1 ff00", true},
+        // Planes the pixels are not made of, and rows missing: frames.
+        {"planes", "\\wbmbitspixel1\\wbmplanes4\\wbmwidthbytes2\\picw4\\pich2 a0000000a0000000", false},
         {"shortRows", "\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2 a000", false},
     };
     for (const auto& c : cases)
