@@ -12,6 +12,7 @@
 #include "appUtil/sioFilters.h"
 #include "appUtil/sioMemory.h"
 #include "bitmap/bmjpeg.h"
+#include "bitmap/bmownsize.h"
 #include "bitmap/bmpng.h"
 
 #include <algorithm>
@@ -22,11 +23,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-static uint32_t bigEndian32(const unsigned char* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 static int docIsPicture(const InsertedObject* io)
 {
@@ -49,50 +45,6 @@ static int docHtmlWritesPixels(const InsertedObject* io)
 {
     return io->ioKind == DOCokWMF || io->ioKind == DOCokDIB || io->ioKind == DOCokWBITMAP ||
            io->ioPageShowsBitmap;
-}
-
-// The size a JPEG's frame header gives, without decoding the picture: the
-// page shows the bytes as stored, so a picture the decoder refuses (CMYK, or
-// larger than it decodes) still has a size. 0, or -1 when there is no frame.
-static int docJpegFrameSize(int* wide, int* high, const std::vector<unsigned char>& data)
-{
-    size_t n = data.size();
-    if (n < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return -1;
-    size_t at = 2;
-    while (at + 4 <= n)
-    {
-        if (data[at] != 0xFF)
-            return -1;
-        int marker = data[at + 1];
-        if (marker == 0xFF)
-        {
-            at++;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-        {
-            at += 2;
-            continue;
-        }
-        size_t length = (static_cast<size_t>(data[at + 2]) << 8) | data[at + 3];
-        if (length < 2 || at + 2 + length > n)
-            return -1;
-        int frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                    marker != 0xCC;
-        if (frame)
-        {
-            if (length < 7)
-                return -1;
-            *high = (data[at + 5] << 8) | data[at + 6];
-            *wide = (data[at + 7] << 8) | data[at + 8];
-            return *wide > 0 && *high > 0 ? 0 : -1;
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            return -1;
-        at += 2 + length;
-    }
-    return -1;
 }
 
 // Finds the picture's size in the page and, for a metafile, draws it. 0 with
@@ -127,21 +79,21 @@ static int docHtmlPreparePicture(InsertedObject* io)
         }
         free(buffer);
         bmLayoutClean(&bd);
-        if (res && !docJpegFrameSize(&io->ioPixelsWide, &io->ioPixelsHigh, io->ioData))
+        // The page shows the bytes as stored, so a picture the decoder
+        // refuses (CMYK, or larger than it decodes) still has the size its
+        // frame header gives.
+        double xPerInch, yPerInch;
+        if (res && !bmOwnPixelSize(&io->ioPixelsWide, &io->ioPixelsHigh, &xPerInch, &yPerInch,
+                                   io->ioData.data(), static_cast<long>(io->ioData.size())))
             res = 0;
         return res ? 1 : 0;
     }
     case DOCokPNG:
     {
-        const unsigned char* b = io->ioData.data();
-        static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        if (io->ioData.size() < 24 || memcmp(b, signature, 8) || memcmp(b + 12, "IHDR", 4))
+        double xPerInch, yPerInch;
+        if (bmOwnPixelSize(&io->ioPixelsWide, &io->ioPixelsHigh, &xPerInch, &yPerInch,
+                           io->ioData.data(), static_cast<long>(io->ioData.size())))
             return 1;
-        uint32_t w = bigEndian32(b + 16), h = bigEndian32(b + 20);
-        if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
-            return 1;
-        io->ioPixelsWide = static_cast<int>(w);
-        io->ioPixelsHigh = static_cast<int>(h);
         // The page shows it at the size the document gives it.
         int gw, gh;
         docObjectGoalPixels(&gw, &gh, io);

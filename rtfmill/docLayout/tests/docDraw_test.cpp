@@ -225,60 +225,60 @@ TEST(DocDraw, AnEdgeBetweenTwoCellsIsDrawnOnceByOneOfThem)
     }
 }
 
-std::vector<int> shadedBackColors;
-std::vector<int> shadedLefts;
+// The cells' shading as drawing meets it: each cell's back colour and left edge.
+struct Shaded
+{
+    std::vector<int> backColors, lefts;
+};
+
+Shaded shadedNow;
 
 int recordShading(const CellProperties* cp, const BorderProperties*, const BorderProperties*,
-                  const BorderProperties*, void*, DrawingContext*, int x0, int, const PagePosition*,
-                  const PagePosition*)
+                  const BorderProperties*, void*, DrawingContext*, int x0, int,
+                  const PagePosition*, const PagePosition*)
 {
-    shadedBackColors.push_back(cp->cpShading.spBackColor);
-    shadedLefts.push_back(x0);
+    shadedNow.backColors.push_back(cp->cpShading.spBackColor);
+    shadedNow.lefts.push_back(x0);
     return 0;
+}
+
+Shaded shadingOfCells(const std::string& rtf)
+{
+    shadedNow = Shaded();
+    Recorder r;
+    DocBuffer* bd = readRtf(rtf);
+    EXPECT_NE(bd, nullptr);
+    if (!bd)
+        return shadedNow;
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = fontList();
+    r.bd = bd;
+    EXPECT_EQ(docLayoutDocument(bd, &dd), 0);
+    DrawingContext dc;
+    recorderContext(&dc, bd);
+    dc.dcDrawingData = &dd;
+    dc.dcCellShading = recordShading;
+    EXPECT_EQ(docDrawDocumentPages(bd, &r, &dc), 0);
+    docDocumentFree(bd);
+    return shadedNow;
 }
 
 TEST(DocDraw, CellsWithoutAShadingOfTheirOwnShowTheRows)
 {
-    Recorder r;
-    DocBuffer* bd = readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red255\\green0\\blue0;"
-                            "\\red0\\green0\\blue255;}\\trowd\\trcbpat1\\cellx2000\\clcbpat2\\cellx4000"
-                            "\\clshdrawnil\\cellx6000\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
-    ASSERT_NE(bd, nullptr);
-    DrawingData dd;
-    drawingDataInit(&dd);
-    dd.ddFontList = fontList();
-    r.bd = bd;
-    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
-    DrawingContext dc;
-    recorderContext(&dc, bd);
-    dc.dcDrawingData = &dd;
-    dc.dcCellShading = recordShading;
-    shadedBackColors.clear();
-    ASSERT_EQ(docDrawDocumentPages(bd, &r, &dc), 0);
+    Shaded shaded = shadingOfCells(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red255\\green0\\blue0;"
+        "\\red0\\green0\\blue255;}\\trowd\\trcbpat1\\cellx2000\\clcbpat2\\cellx4000"
+        "\\clshdrawnil\\cellx6000\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
     // The row's red, the cell's own blue, and nothing for the cell that says so.
-    EXPECT_EQ(shadedBackColors, (std::vector<int>{1, 2, 0}));
-    docDocumentFree(bd);
+    EXPECT_EQ(shaded.backColors, (std::vector<int>{1, 2, 0}));
 }
 
 TEST(DocDraw, TheFirstCellOfARowStartsAfterTheRoomBeforeIt)
 {
-    Recorder r;
-    DocBuffer* bd = readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\trowd\\trwWidthB1500"
-                            "\\trftsWidthB3\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}");
-    ASSERT_NE(bd, nullptr);
-    DrawingData dd;
-    drawingDataInit(&dd);
-    dd.ddFontList = fontList();
-    r.bd = bd;
-    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
-    DrawingContext dc;
-    recorderContext(&dc, bd);
-    dc.dcDrawingData = &dd;
-    dc.dcCellShading = recordShading;
-    shadedLefts.clear();
-    ASSERT_EQ(docDrawDocumentPages(bd, &r, &dc), 0);
-    EXPECT_EQ(shadedLefts, (std::vector<int>{1800 + 1500, 1800 + 4000}));
-    docDocumentFree(bd);
+    Shaded shaded = shadingOfCells("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\trowd\\trwWidthB1500"
+                                   "\\trftsWidthB3\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}");
+    EXPECT_EQ(shaded.lefts, (std::vector<int>{1800 + 1500, 1800 + 4000}));
 }
 
 TEST(DocDraw, TheGridDrawsEveryEdgeWithoutABorderOnce)

@@ -15,6 +15,43 @@
 
 using namespace pstest;
 
+namespace
+{
+// The box around the pixels a test picks on a page rendered to RGB PNG, in
+// pixels from the top left, looked for in rows from y0 to before y1; x1 is
+// -1 when there are none.
+struct PixelBox
+{
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+};
+
+template <typename Pick>
+PixelBox pixelBox(const std::filesystem::path& file, Pick pick, uint32_t y0 = 0,
+                  uint32_t y1 = UINT32_MAX)
+{
+    PixelBox box;
+    std::string png = layouttest::readFile(file);
+    BitmapLayout bd;
+    bmLayoutInit(&bd);
+    unsigned char* pixels = nullptr;
+    EXPECT_EQ(bmPngReadBytes(&bd, &pixels, reinterpret_cast<const unsigned char*>(png.data()),
+                             static_cast<long>(png.size())),
+              0);
+    for (uint32_t y = y0; pixels && y < y1 && y < bd.bdPixelsHigh; y++)
+        for (uint32_t x = 0; x < bd.bdPixelsWide; x++)
+            if (pick(pixels + y * bd.bdBytesPerRow + 3 * x))
+            {
+                box.x0 = std::min<int>(box.x0, static_cast<int>(x));
+                box.y0 = std::min<int>(box.y0, static_cast<int>(y));
+                box.x1 = std::max<int>(box.x1, static_cast<int>(x));
+                box.y1 = std::max<int>(box.y1, static_cast<int>(y));
+            }
+    free(pixels);
+    bmLayoutClean(&bd);
+    return box;
+}
+} // namespace
+
 TEST(DocPsGetps, PrintsTheDocumentIntoPsPs)
 {
     std::filesystem::path folder = testfolder::FreshTestDir("getps");
@@ -176,30 +213,11 @@ TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
     EXPECT_EQ(gs.out.find("Error"), std::string::npos) << gs.out;
     ASSERT_TRUE(std::filesystem::exists(folder / "p1.png"));
     EXPECT_FALSE(std::filesystem::exists(folder / "p2.png"));
-    std::string png = layouttest::readFile(folder / "p1.png");
-    BitmapLayout bd;
-    bmLayoutInit(&bd);
-    unsigned char* pixels = nullptr;
-    ASSERT_EQ(bmPngReadBytes(&bd, &pixels, reinterpret_cast<const unsigned char*>(png.data()),
-                             static_cast<long>(png.size())),
-              0);
     // The red covers a box of 144 x 72 points (the size of the EPS's box)
     // on the first line, right of "Before", inside the margins.
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (uint32_t y = 0; y < bd.bdPixelsHigh; y++)
-        for (uint32_t x = 0; x < bd.bdPixelsWide; x++)
-        {
-            const unsigned char* p = pixels + y * bd.bdBytesPerRow + 3 * x;
-            if (p[0] > 200 && p[1] < 60 && p[2] < 60)
-            {
-                x0 = std::min<int>(x0, x);
-                y0 = std::min<int>(y0, y);
-                x1 = std::max<int>(x1, x);
-                y1 = std::max<int>(y1, y);
-            }
-        }
-    free(pixels);
-    bmLayoutClean(&bd);
+    PixelBox red = pixelBox(folder / "p1.png", [](const unsigned char* p)
+                            { return p[0] > 200 && p[1] < 60 && p[2] < 60; });
+    int x0 = red.x0, y0 = red.y0, x1 = red.x1, y1 = red.y1;
     ASSERT_GE(x1, 0) << "no red on the page";
     EXPECT_NEAR(x1 - x0 + 1, 144, 2);
     EXPECT_NEAR(y1 - y0 + 1, 72, 2);
@@ -257,25 +275,13 @@ TEST(DocPsGetps, LigaturesPrintAsWideAsMeasuredAndReadBackAsLetters)
     ASSERT_EQ(r.status, 0);
     ShellRun gs = renderWithGhostscript(folder / "ps.ps", "png16m", (folder / "p%d.png").string(), 72);
     ASSERT_EQ(gs.status, 0) << gs.out;
-    std::string png = layouttest::readFile(folder / "p1.png");
-    BitmapLayout bd;
-    bmLayoutInit(&bd);
-    unsigned char* pixels = nullptr;
-    ASSERT_EQ(bmPngReadBytes(&bd, &pixels, reinterpret_cast<const unsigned char*>(png.data()),
-                             static_cast<long>(png.size())),
-              0);
-    // The big word's ink ends at the right margin, not past it by the
-    // letters' extra width (7 points).
-    int margin = static_cast<int>(bd.bdPixelsWide) - 72;
-    int right = -1;
-    for (uint32_t y = 72; y < 72 + 90 && y < bd.bdPixelsHigh; y++)
-        for (uint32_t x = 0; x < bd.bdPixelsWide; x++)
-            if (pixels[y * bd.bdBytesPerRow + 3 * x] < 128)
-                right = std::max<int>(right, static_cast<int>(x));
-    free(pixels);
-    bmLayoutClean(&bd);
-    EXPECT_GE(right, margin - 6);
-    EXPECT_LE(right, margin);
+    // The big word's ink ends at the right margin of the A4 page (595
+    // points wide), not past it by the letters' extra width (7 points).
+    PixelBox ink = pixelBox(folder / "p1.png", [](const unsigned char* p) { return p[0] < 128; },
+                            72, 72 + 90);
+    const int margin = 595 - 72;
+    EXPECT_GE(ink.x1, margin - 6);
+    EXPECT_LE(ink.x1, margin);
     // The text reads back as its letters, the Chinese as it was.
     ShellRun pdf = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
     ASSERT_EQ(pdf.status, 0) << pdf.out;
