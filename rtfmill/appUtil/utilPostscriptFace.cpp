@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -269,6 +270,27 @@ void psDocumentFontComments(const PostScriptTypefaceList* pstl, SioOutputStream*
         listFaces(sos, pstl, "DocumentNeededFonts", [](const PostScriptFace*) { return 1; });
 }
 
+// Text is shown with the f-ligatures of the faces that have them: the
+// letters they stand for, for programs that read the text back.
+static void writeLigatureText(SioOutputStream* sos, const AfmFontInfo* afi)
+{
+    static const char* const ligatures[][2] = {{"ff", "00660066"},
+                                               {"fi", "00660069"},
+                                               {"fl", "0066006C"},
+                                               {"ffi", "006600660069"},
+                                               {"ffl", "00660066006C"}};
+    std::string names;
+    for (const auto& l : ligatures)
+        if (afi && psFontFindGlyph(afi, l[0]) >= 0)
+            names += std::string(" /") + l[0] + " <" + l[1] + ">";
+    if (names.empty())
+        return;
+    sioOutputPutString("  /FontInfo currentdict /FontInfo known\n"
+                       "    { FontInfo dup length 1 add dict copy } { 1 dict } ifelse\n",
+                       sos);
+    sioOutputPrintf(sos, "  dup /GlyphNames2Unicode <<%s >> put def\n", names.c_str());
+}
+
 void psDefineEncoding(SioOutputStream* sos, const char* vectorName, const char* const* glyphNames)
 {
     sioOutputPrintf(sos, "/%s 256 array def\n", vectorName);
@@ -316,7 +338,9 @@ int psDefineFonts(PrintingState* ps, const PostScriptTypefaceList* pstl, int all
             sioOutputPutString("    1 index /FID ne\n", sos);
             sioOutputPutString("      { def } { pop pop } ifelse\n", sos);
             sioOutputPutString("  } forall\n", sos);
-            sioOutputPrintf(sos, "  /Encoding %s%s def currentdict\n", rows[e].vectorName, suffix);
+            sioOutputPrintf(sos, "  /Encoding %s%s def\n", rows[e].vectorName, suffix);
+            writeLigatureText(sos, psf->psfFontInfo);
+            sioOutputPutString("  currentdict\n", sos);
             sioOutputPutString("end ", sos);
             sioOutputPrintf(sos, "/%s%s%s exch definefont pop\n\n", name, rows[e].fontNameSuffix,
                             suffix);

@@ -282,7 +282,10 @@ TEST(DocPsGetps, LigaturesPrintAsWideAsMeasuredAndReadBackAsLetters)
     const int margin = 595 - 72;
     EXPECT_GE(ink.x1, margin - 6);
     EXPECT_LE(ink.x1, margin);
-    // The text reads back as its letters, the Chinese as it was.
+    // The text reads back as its letters, the Chinese as it was (the text
+    // device reads no CID-keyed text).
+    ShellRun txt = renderWithGhostscript(folder / "ps.ps", "txtwrite", "-", 72);
+    EXPECT_NE(txt.out.find("The officers baffled a fly."), std::string::npos) << txt.out;
     ShellRun pdf = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
     ASSERT_EQ(pdf.status, 0) << pdf.out;
     ShellRun text = shell("pdftotext -enc UTF-8 ps.pdf -", folder);
