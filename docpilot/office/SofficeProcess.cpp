@@ -136,11 +136,13 @@ std::string InstalledOfficeVersion(const fs::path& programDir)
     std::string rc;
     if (!plat::ReadRegularFile(programDir / "bootstraprc", 64 * 1024, rc))
         return "";
-    rc.insert(0, "\n");
-    const size_t key = rc.find("\nProductKey=");
+    size_t key = rc.rfind("ProductKey=", 0) == 0 ? 0 : rc.find("\nProductKey=");
     if (key == std::string::npos)
         return "";
-    std::string value = rc.substr(key + 12, rc.find('\n', key + 1) - key - 12);
+    if (rc[key] == '\n')
+        ++key;
+    const size_t at = key + 11;
+    std::string value = rc.substr(at, rc.find('\n', at) - at);
     while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
         value.pop_back();
     value = value.substr(value.rfind(' ') + 1);
