@@ -1,5 +1,7 @@
 #include "bench/OfficeInputs.h"
 #include "bench/DriverReport.h"
+#include "docpilot/office/Office.h"
+#include "docpilot/office/SofficeProcess.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -294,8 +296,22 @@ std::string WarmProfile(const BenchPaths& paths)
     for (int attempt = 0; attempt < 2 && !fs::exists(paths.work / "lo-profile" / "user", ec); ++attempt)
         Run(Program(paths, {"timeout", "300", "soffice", BenchProfileArgument(paths), "--headless",
                             "--terminate_after_init"}));
-    return fs::exists(paths.work / "lo-profile" / "user", ec) ? ""
-                                                               : "LibreOffice made no profile";
+    if (!fs::exists(paths.work / "lo-profile" / "user", ec))
+        return "LibreOffice made no profile";
+    // As a user's profile after LibreOffice has once been opened with its
+    // windows: the installed version counts as seen, so that no start of the
+    // peer runs the first start's graphics self-test again (ours do not).
+    try
+    {
+        office::RecordOfficeVersion(
+            paths.work / "lo-profile",
+            office::InstalledOfficeVersion(fs::canonical(LibreOfficeProgram(), ec).parent_path()));
+    }
+    catch (const office::OfficeError& e)
+    {
+        return e.what();
+    }
+    return "";
 }
 
 std::string LibreOfficeProgram()
@@ -311,13 +327,16 @@ std::string LibreOfficeWritten(const BenchPaths& paths, const fs::path& dir, con
     const fs::path result = dir / (name + "." + format);
     const fs::path source = dir / (name + ".fodt");
     std::error_code ec;
+    if (!HaveProgram("soffice"))
+        return "LibreOffice (soffice) is not installed";
+    // The profile that the rows' LibreOffice converts with, made first.
+    if (const std::string failure = WarmProfile(paths); !failure.empty())
+        return failure;
     // A document the bench now writes otherwise is made again.
     const GeneratedDocument doc = document();
     if (fs::exists(result, ec) && fs::exists(dir / (name + ".chinese"), ec) &&
         ReadAll(source) == doc.fodt)
         return "";
-    if (!HaveProgram("soffice"))
-        return "LibreOffice (soffice) is not installed";
     fs::create_directories(dir, ec);
     fs::remove(result, ec);
     std::ofstream(source, std::ios::binary) << doc.fodt;

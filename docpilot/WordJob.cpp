@@ -9,6 +9,8 @@
 #include "platform/fs/Path.h"
 
 #include <exception>
+#include <future>
+#include <optional>
 
 #include <unistd.h>
 
@@ -63,22 +65,32 @@ int CWordJob::ConvertFromWord(const std::vector<std::wstring>& items, int firstN
     fs::path document = plat::ToFsPath(items[0]);
     fs::path outDir = m_env.programDir / "word_temp";
     fs::path source = outDir / ("source_" + std::to_string(::getpid()) + ".html");
-    std::string html;
+    const SplitOptions options{outDir, firstNumber, m_nJobMode == 1};
+    // The chapters of the exported page; none when the page came out empty.
+    std::future<std::optional<SplitResult>> chapters;
     try
     {
         std::error_code ec;
         fs::create_directories(outDir, ec);
         RequireDocument(document);
+        auto suite = StartOffice(m_env, kNoOfficeBook);
         {
-            auto suite = StartOffice(m_env, kNoOfficeBook);
             auto doc = suite->OpenToConvert(document);
             doc->ExportHtml(source);
             doc->Close();
         }
-        html = ReadWholeFile(source);
-        fs::remove(source, ec);
-        if (html.empty())
-            throw office::OfficeError("文档转换为HTML后为空：" + document.string());
+        // The office takes a while to end: the page is cut into chapters
+        // meanwhile, on a thread of its own.
+        chapters = std::async(std::launch::async,
+                              [source, options]() -> std::optional<SplitResult>
+                              {
+                                  const std::string html = ReadWholeFile(source);
+                                  std::error_code removeError;
+                                  fs::remove(source, removeError);
+                                  if (html.empty())
+                                      return std::nullopt;
+                                  return SplitIntoChapters(html, options);
+                              });
     }
     catch (const office::OfficeError& e)
     {
@@ -87,11 +99,16 @@ int CWordJob::ConvertFromWord(const std::vector<std::wstring>& items, int firstN
         Report(e.what());
         return 0;
     }
-    SplitResult split = SplitIntoChapters(html, {outDir, firstNumber, m_nJobMode == 1});
-    m_strResult += split.lines;
-    if (!split.error.empty())
+    const std::optional<SplitResult> split = chapters.get();
+    if (!split)
     {
-        Report(split.error);
+        Report("文档转换为HTML后为空：" + document.string());
+        return 0;
+    }
+    m_strResult += split->lines;
+    if (!split->error.empty())
+    {
+        Report(split->error);
         return 0;
     }
     return 1;

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <random>
 #include <thread>
+#include <vector>
 
 #ifndef FOLIVO_LO_PROGRAM_DIR
 #define FOLIVO_LO_PROGRAM_DIR "/usr/lib/libreoffice/program"
@@ -63,43 +64,105 @@ std::string RandomTag()
 // Linked pictures and other links of a document are never followed: the
 // office would fetch them from wherever the document points while it loads
 // or exports it (a document from outside must not make us reach the network).
-constexpr char kProfileSettings[] =
+constexpr char kSettingsHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
     "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-    "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop>"
-    "</item>\n"
-    "</oor:items>\n";
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+constexpr char kSettingsEnd[] = "</oor:items>\n";
 
 constexpr char kBlockLinksItem[] =
     "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
     "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop>"
     "</item>\n";
 
-} // namespace
+// The office version the profile has last seen. A headless office never
+// records it, and so takes every start for its first after an upgrade and
+// runs its graphics self-test again (seconds, for a log nobody reads).
+std::string SeenVersionItem(const std::string& version)
+{
+    return "<item oor:path=\"/org.openoffice.Setup/Product\">"
+           "<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>" +
+           version + "</value></prop></item>\n";
+}
 
-void WriteProfileSettings(const fs::path& profile)
+// One setting: its whole item line, and the prop it sets as the file names it.
+struct Setting
+{
+    std::string item;
+    std::string prop;
+    bool replace; // an item of the same prop with another value gives way
+};
+
+// Adds `settings` to the profile's settings file where they are missing; the
+// office's own settings stay. Throws OfficeError when it cannot be written.
+void MergeSettings(const fs::path& profile, const std::vector<Setting>& settings)
 {
     const fs::path user = profile / "user";
     const fs::path file = user / "registrymodifications.xcu";
     std::error_code ec;
     fs::create_directories(user, ec);
-    std::string text = kProfileSettings;
+    std::string text;
+    if (!plat::ReadRegularFile(file, plat::kNoSizeLimit, text) ||
+        text.rfind("</oor:items>") == std::string::npos)
+        text = std::string(kSettingsHead) + kSettingsEnd;
+    bool changed = !fs::exists(file, ec);
+    for (const Setting& setting : settings)
     {
-        std::string kept;
-        if (plat::ReadRegularFile(file, plat::kNoSizeLimit, kept))
+        if (text.find(setting.item) != std::string::npos)
+            continue;
+        const size_t at = text.find(setting.prop);
+        if (at != std::string::npos)
         {
-            const size_t end = kept.rfind("</oor:items>");
-            if (kept.find("\"BlockUntrustedRefererLinks\"") != std::string::npos)
-                return;
-            if (end != std::string::npos)
-                text = kept.substr(0, end) + kBlockLinksItem + kept.substr(end);
+            if (!setting.replace)
+                continue;
+            // The office writes one item a line.
+            const size_t from = text.rfind('\n', at) + 1;
+            const size_t to = text.find('\n', at);
+            text.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
         }
+        text.insert(text.rfind("</oor:items>"), setting.item);
+        changed = true;
     }
-    if (ec || !plat::WriteFileBytes(file, text))
+    if (changed && (ec || !plat::WriteFileBytes(file, text)))
         throw OfficeError("无法写入LibreOffice的设置：" + file.string());
+}
+
+} // namespace
+
+std::string InstalledOfficeVersion(const fs::path& programDir)
+{
+    // "ProductKey=LibreOffice 7.4": the version is its last word.
+    std::string rc;
+    if (!plat::ReadRegularFile(programDir / "bootstraprc", 64 * 1024, rc))
+        return "";
+    size_t key = rc.rfind("ProductKey=", 0) == 0 ? 0 : rc.find("\nProductKey=");
+    if (key == std::string::npos)
+        return "";
+    if (rc[key] == '\n')
+        ++key;
+    const size_t at = key + 11;
+    std::string value = rc.substr(at, rc.find('\n', at) - at);
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+        value.pop_back();
+    value = value.substr(value.rfind(' ') + 1);
+    if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos)
+        return "";
+    return value;
+}
+
+void WriteProfileSettings(const fs::path& profile, const std::string& officeVersion)
+{
+    std::vector<Setting> settings = {{kBlockLinksItem, "\"BlockUntrustedRefererLinks\"", false}};
+    if (!officeVersion.empty())
+        settings.push_back({SeenVersionItem(officeVersion), "\"ooSetupLastVersion\"", true});
+    MergeSettings(profile, settings);
+}
+
+void RecordOfficeVersion(const fs::path& profile, const std::string& officeVersion)
+{
+    if (!officeVersion.empty())
+        MergeSettings(profile, {{SeenVersionItem(officeVersion), "\"ooSetupLastVersion\"", true}});
 }
 
 fs::path MakeRunFolder(const fs::path& parent)
@@ -139,7 +202,11 @@ void SofficeProcess::Start()
         throw OfficeError("找不到LibreOffice（" + m_program.string() +
                           "），请安装 libreoffice-writer-nogui");
     if (!m_started)
-        WriteProfileSettings(m_profile);
+    {
+        std::error_code ec;
+        const fs::path real = fs::canonical(m_program, ec);
+        WriteProfileSettings(m_profile, ec ? std::string() : InstalledOfficeVersion(real.parent_path()));
+    }
     plat::ProcessSpec spec;
     spec.program = m_program.string();
     spec.args = {

@@ -34,10 +34,18 @@ int OfficeTimeoutSeconds(int fallback);
 // Throws OfficeError when it cannot be made.
 std::filesystem::path MakeRunFolder(const std::filesystem::path& parent);
 
-// Writes the settings every profile of ours starts with (links a document
-// makes are never followed) into `profile`; a profile the office has kept
-// since gets them added where they are missing, its own settings kept.
-void WriteProfileSettings(const std::filesystem::path& profile);
+// The version of the office installed in `programDir` as its settings name
+// it ("7.4"), or "" when it cannot be read there.
+std::string InstalledOfficeVersion(const std::filesystem::path& programDir);
+
+// Writes the settings every profile of ours starts with into `profile`: links
+// a document makes are never followed, and `officeVersion` (when not empty)
+// counts as seen, so that the office does not take each start for its first
+// after an upgrade. A profile the office has kept since gets them added where
+// they are missing, its own settings kept.
+void WriteProfileSettings(const std::filesystem::path& profile, const std::string& officeVersion);
+// The seen version alone, for a profile that is not ours otherwise.
+void RecordOfficeVersion(const std::filesystem::path& profile, const std::string& officeVersion);
 
 class SofficeProcess
 {

@@ -326,6 +326,8 @@ public:
     // catalogue for reading online; `name` gets its file name. true when the
     // package was written.
     bool MakeOnlineReadPackage(std::wstring& name);
+    // The same, telling `messages` what it has to say.
+    bool MakeOnlineReadPackage(std::wstring& name, IUserMessages& messages);
     // ---- Importers (importers/) ----
     // The importers of an import batch share one contract: they run on the
     // command thread, write their pages as current_data/<number>.htm taking
@@ -487,8 +489,17 @@ private:
     std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).
-    bool MakeKindBook(int kind, const std::wstring& madeFile);
-    bool PublishBook(int kind, const std::wstring& madeFile);
+    // The online-read package when a maker made it on the way: its name (""
+    // when it was not made) and what it had to say, held until the book is made.
+    struct EarlyPackage
+    {
+        std::wstring name;
+        std::vector<std::wstring> messages;
+    };
+    bool MakeKindBook(int kind, const std::wstring& madeFile,
+                      std::optional<EarlyPackage>& onlinePackage);
+    bool PublishBook(int kind, const std::wstring& madeFile,
+                     const std::optional<EarlyPackage>& onlinePackage);
     void AddUploadRow(int kind, const std::wstring& madeFile);
     // Puts the finished `source` at `target` under a temporary name in the
     // target's folder, then renames it; false (the previous target kept, the

@@ -32,3 +32,6 @@ class CRedirect;
 // window's 取消 stops it. True when it ran to its end without being stopped
 // (its exit status is the runner's LastStatus).
 bool RunCommandOffUiThread(IShellServices& shell, CRedirect& runner);
+// The same for a command already started with `runner.Run()`: waits for its
+// end off the UI thread, stopping it on 取消.
+bool WaitCommandOffUiThread(IShellServices& shell, CRedirect& runner);

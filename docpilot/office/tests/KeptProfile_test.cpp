@@ -77,9 +77,10 @@ TEST(KeptProfile, DiscardRemovesItForTheNextRun)
 
 } // namespace
 
-// Every profile, fresh or kept, holds the block of the links a document makes;
-// the office's own settings in a kept profile stay.
-TEST(ProfileSettings, TheLinkBlockIsWrittenOnceAndTheOfficesOwnSettingsStay)
+// Every profile, fresh or kept, holds the block of the links a document makes
+// and the office version it has seen; the office's own settings in a kept
+// profile stay, and a version seen before gives way to the installed one.
+TEST(ProfileSettings, OurSettingsAreWrittenOnceAndTheOfficesOwnSettingsStay)
 {
     const fs::path home = FreshHome("settings");
     const fs::path file = home / "user" / "registrymodifications.xcu";
@@ -93,23 +94,57 @@ TEST(ProfileSettings, TheLinkBlockIsWrittenOnceAndTheOfficesOwnSettingsStay)
             ++n;
         return n;
     };
+    const std::string seen74 = "\"ooSetupLastVersion\" oor:op=\"fuse\"><value>7.4</value>";
 
-    office::WriteProfileSettings(home);
+    office::WriteProfileSettings(home, "7.4");
     EXPECT_EQ(count(read(), "\"BlockUntrustedRefererLinks\""), 1u);
+    EXPECT_EQ(count(read(), seen74), 1u);
 
-    // A kept profile whose settings the office rewrote without the block.
+    // A kept profile whose settings the office rewrote without the block, and
+    // that saw an older office.
     const std::string officeOwn =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\">\n"
         "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupInstCompleted\" oor:op=\"fuse\">"
-        "<value>true</value></prop></item>\n</oor:items>\n";
+        "<value>true</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
+        "<value>7.3</value></prop></item>\n</oor:items>\n";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << officeOwn;
-    office::WriteProfileSettings(home);
+    office::WriteProfileSettings(home, "7.4");
     const std::string merged = read();
     EXPECT_EQ(count(merged, "\"BlockUntrustedRefererLinks\""), 1u);
     EXPECT_EQ(count(merged, "ooSetupInstCompleted"), 1u);
+    EXPECT_EQ(count(merged, "\"ooSetupLastVersion\""), 1u);
+    EXPECT_EQ(count(merged, seen74), 1u);
     EXPECT_LT(merged.find("BlockUntrustedRefererLinks"), merged.find("</oor:items>"));
 
-    // Run again: nothing is added twice.
-    office::WriteProfileSettings(home);
+    // Run again, or with no version known: nothing is added twice or lost.
+    office::WriteProfileSettings(home, "7.4");
     EXPECT_EQ(read(), merged);
+    office::WriteProfileSettings(home, "");
+    EXPECT_EQ(read(), merged);
+}
+
+TEST(ProfileSettings, TheInstalledVersionIsTheProductKeysLastWord)
+{
+    const struct
+    {
+        const char* rc; // the bootstraprc, or null for none
+        const char* version;
+    } cases[] = {
+        {"[Bootstrap]\nInstallMode=<installmode>\nProductKey=LibreOffice 7.4\nUserInstallation=x\n", "7.4"},
+        {"[Bootstrap]\r\nProductKey=LibreOffice 24.2\r\n", "24.2"},
+        {"ProductKey=LibreOffice 7.6", "7.6"},
+        {"[Bootstrap]\nProductKey=\n", ""},
+        {"[Bootstrap]\nProductKey=LibreOffice 7.4<script>\n", ""},
+        {"[Bootstrap]\n", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rc ? c.rc : "none");
+        const fs::path dir = FreshHome("program");
+        if (c.rc)
+            std::ofstream(dir / "bootstraprc", std::ios::binary) << c.rc;
+        EXPECT_EQ(office::InstalledOfficeVersion(dir), c.version);
+    }
 }

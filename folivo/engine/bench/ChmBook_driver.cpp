@@ -4,9 +4,9 @@
 // way, from here.
 //
 // The make is the whole make command (MakeBook), as long as the user waits
-// for it: the book delivered at its target and what the command does after
-// that for the publish offer (the online-read package, BlogBook.cpp), whose
-// share is shown as a check. After
+// for it: the book delivered at its target and the online-read package of
+// the publish offer (BlogBook.cpp, made while the compiler runs); what the
+// command still does after the delivery is shown as a check. After
 // each make, untimed, the project is written again and compared with the
 // peer's, so that chmcmd alone compiles exactly what ours hands it.
 //
@@ -220,9 +220,8 @@ int main(int argc, char** argv)
             return bench::Fail("the make failed");
         auto ms = [](auto span)
         { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()); };
-        bench::Check(std::to_string(fs::file_size(made)) + " bytes of CHM; the online-read package "
-                     "after it " + ms(end - *delivered) + " ms (whole command " + ms(end - start) +
-                     " ms)");
+        bench::Check(std::to_string(fs::file_size(made)) + " bytes of CHM; after its delivery " +
+                     ms(end - *delivered) + " ms (whole command " + ms(end - start) + " ms)");
         // The project as ours hands it to hhc, against the peer's.
         if (!book.MakeChmProject())
             return bench::Fail("no project to compare");

@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <list>
+#include <mutex>
 #include <system_error>
 
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/OffUiThread.h"
 #include "folivo/engine/Redirect.h"
-#include "folivo/engine/UserMessages.h"
+#include "folivo/engine/ShellServices.h"
 #include "folivo/engine/archive/FolderRemover.h"
 #include "folivo/engine/archive/WorkFolder.h"
 #include "folivo/engine/makers/MadeFile.h"
@@ -28,14 +30,14 @@ namespace makers
 {
 
 CChmBook::CChmBook(std::wstring programDir, const CCatalogue& catalogue, IPageJobs& pages,
-                   IUserMessages& messages)
-    : m_programDir(std::move(programDir)), m_catalogue(catalogue), m_pages(pages),
-      m_messages(messages)
+                   IShellServices& shell)
+    : m_programDir(std::move(programDir)), m_catalogue(catalogue), m_pages(pages), m_shell(shell)
 {
 }
 
 bool CChmBook::Make(const std::wstring& madeFile, const ChmBookInfo& info,
-                    engine::archive::CFolderRemover& leftovers, const FetchOptions& fetch)
+                    engine::archive::CFolderRemover& leftovers, const FetchOptions& fetch,
+                    const std::function<void()>& whileCompiling)
 {
     auto Resolve = [this](const std::wstring& path) { return engine::InDir(m_programDir, path); };
     try
@@ -44,7 +46,7 @@ bool CChmBook::Make(const std::wstring& madeFile, const ChmBookInfo& info,
         // The last make's work folder goes aside and is deleted meanwhile.
         if (!leftovers.RemoveLater(chm))
         {
-            m_messages.ShowMessage(L"CHM工作目录无法清空，请检查程序目录是否可写。");
+            m_shell.ShowMessage(L"CHM工作目录无法清空，请检查程序目录是否可写。");
             return false;
         }
         // chmcmd reads every file of it right after it is written.
@@ -75,10 +77,20 @@ bool CChmBook::Make(const std::wstring& madeFile, const ChmBookInfo& info,
         spec.args = {plat::WideToUtf8(L".\\chm\\" + name + L".hhp")};
         spec.workDir = Resolve(L".");
         std::list<std::wstring> lines;
+        std::mutex linesLock;
         CRedirect runner;
         runner.SetCommand(spec);
-        runner.setResultList(&lines);
-        const plat::ExitStatus status = runner.RunNoThread();
+        runner.setResultList(&lines, &linesLock);
+        const bool started = runner.Run();
+        if (whileCompiling)
+            whileCompiling();
+        if (started && !WaitCommandOffUiThread(m_shell, runner))
+        {
+            // Stopped by the user: what the compiler left half-written goes.
+            fs::remove(Resolve(L"chm/" + name + L".chm"), ec);
+            return false;
+        }
+        const plat::ExitStatus status = runner.LastStatus();
         std::wstring output;
         for (const std::wstring& line : lines)
             output += line;
@@ -89,18 +101,18 @@ bool CChmBook::Make(const std::wstring& madeFile, const ChmBookInfo& info,
                 text += L"\r\n没有找到CHM编译程序 hhc。";
             else if (!output.empty())
                 text += L"\r\n\r\n" + output;
-            m_messages.ShowMessage(text);
+            m_shell.ShowMessage(text);
             return false;
         }
         const bool delivered =
-            DeliverMadeFile(Resolve(L"chm/" + name + L".chm"), Resolve(madeFile), m_messages);
+            DeliverMadeFile(Resolve(L"chm/" + name + L".chm"), Resolve(madeFile), m_shell);
         for (const wchar_t* ext : {L".hhp", L".hhc", L".chm"})
             fs::remove(Resolve(L"chm/" + name + ext), ec);
         return delivered;
     }
     catch (...)
     {
-        m_messages.ShowMessage(L"make chm error");
+        m_shell.ShowMessage(L"make chm error");
         return false;
     }
 }

@@ -18,7 +18,7 @@
 #include "folivo/engine/PageJobs.h"
 #include "folivo/engine/TaskFile.h"
 #include "folivo/engine/TextFiles.h"
-#include "folivo/engine/UserMessages.h"
+#include "folivo/engine/ShellServices.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
@@ -227,7 +227,7 @@ bool CChmBook::MakeProject(const std::wstring& fileName, const ChmBookInfo& info
     walk.Entries(tasks, nullptr, 3);
     if (const std::optional<std::wstring> failedTitle = walk.WritePages())
     {
-        m_messages.ShowMessage(L"章节“" + *failedTitle + L"”的页面没有写成，CHM没有制作。");
+        m_shell.ShowMessage(L"章节“" + *failedTitle + L"”的页面没有写成，CHM没有制作。");
         return false;
     }
 
@@ -249,7 +249,7 @@ bool CChmBook::MakeProject(const std::wstring& fileName, const ChmBookInfo& info
         plat::WriteFileBytes(chm / "0.htm", ToAnsiBytes(start + walk.links + kStartPageEnd)) &&
         plat::WriteFileBytes(chm / plat::ToFsPath(base + L".hhp"), ToAnsiBytes(options));
     if (!written)
-        m_messages.ShowMessage(L"CHM工程文件没有写成，请检查程序目录是否可写。");
+        m_shell.ShowMessage(L"CHM工程文件没有写成，请检查程序目录是否可写。");
     return written;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ctime>
 #include <cwctype>
+#include <optional>
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
@@ -32,6 +33,14 @@ const wchar_t kCloseWordText[] =
     L"您关闭Word了吗？\r\n"
     L"您选择制作PDF(或Word)电子书。由于Folivo会调用Word进行排版,如果您现在正打开Word,"
     L"请关闭后再制作，否则会影响Word的剪贴板使用 :( ";
+
+// Messages kept in a list instead of shown.
+struct HeldMessages : IUserMessages
+{
+    std::vector<std::wstring>& texts;
+    explicit HeldMessages(std::vector<std::wstring>& to) : texts(to) {}
+    void ShowMessage(const std::wstring& text) override { texts.push_back(text); }
+};
 
 } // namespace
 
@@ -95,7 +104,8 @@ bool CBookEngine::MakeBook()
         return false;
     }
     const std::wstring madeFile = plat::JoinPath(book.m_strSavePath, book.m_strFileName);
-    if (!MakeKindBook(kind, madeFile))
+    std::optional<EarlyPackage> onlinePackage;
+    if (!MakeKindBook(kind, madeFile, onlinePackage))
     {
         HideWaitWindow(main);
         return false;
@@ -106,7 +116,7 @@ bool CBookEngine::MakeBook()
         HideWaitWindow(main);
         return true;
     }
-    if (!PublishBook(kind, madeFile))
+    if (!PublishBook(kind, madeFile, onlinePackage))
     {
         HideWaitWindow(main);
         return false;
@@ -116,7 +126,8 @@ bool CBookEngine::MakeBook()
     return true;
 }
 
-bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
+bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
+                               std::optional<EarlyPackage>& onlinePackage)
 {
     CBookSettings& book = m_app.m_book;
     const std::wstring pagePrefix = m_programDir + L"/current_data/";
@@ -134,8 +145,28 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
     {
         const makers::ChmBookInfo info{book.m_strBookName, book.m_strAuthor, book.m_strRemark,
                                        book.m_strCover, m_site->UserName()};
-        return makers::CChmBook(m_programDir, m_catalogue, m_pageJobs, m_shell)
-            .Make(madeFile, info, m_leftovers, m_fetchOptions);
+        // The compiler takes long on its own: the online-read package of the
+        // publish offer, made from the same pages, is made while it runs.
+        EarlyPackage early;
+        const bool made = makers::CChmBook(m_programDir, m_catalogue, m_pageJobs, m_shell)
+                              .Make(madeFile, info, m_leftovers, m_fetchOptions,
+                                    [this, &early]
+                                    {
+                                        HeldMessages said(early.messages);
+                                        if (!MakeOnlineReadPackage(early.name, said))
+                                            early.name.clear();
+                                    });
+        if (!made)
+        {
+            // The package belongs to the book that was not made, and so does
+            // what it said.
+            std::error_code ec;
+            if (!early.name.empty())
+                fs::remove(Resolve(L"online_temp") / plat::ToFsPath(early.name), ec);
+            return false;
+        }
+        onlinePackage = std::move(early);
+        return true;
     }
     case BOOK_HTML:
     {
@@ -244,19 +275,31 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile)
 
 bool CBookEngine::MakeOnlineReadPackage(std::wstring& name)
 {
+    return MakeOnlineReadPackage(name, m_shell);
+}
+
+bool CBookEngine::MakeOnlineReadPackage(std::wstring& name, IUserMessages& messages)
+{
     if (!m_shell.FindCataloguePane())
         return false;
-    return makers::CBlogBook(m_programDir, m_pageJobs, m_shell)
+    return makers::CBlogBook(m_programDir, m_pageJobs, messages)
         .MakeOnlineReadPackage(name, [this] { SaveCatalogueXml(L"online_read"); });
 }
 
-bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile)
+bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile,
+                              const std::optional<EarlyPackage>& onlinePackage)
 {
     CTransferRecord& current = m_app.m_currentRecord;
     // The online-read package goes with the book (not with a blog, nor with a
     // direct upload whose user chose to send the file only).
     if (kind == BOOK_DIRECT_UPLOAD && current.upload_type == 0)
         m_app.m_strOnlineName.clear();
+    else if (onlinePackage)
+    {
+        for (const std::wstring& message : onlinePackage->messages)
+            m_shell.ShowMessage(message);
+        m_app.m_strOnlineName = onlinePackage->name;
+    }
     else if (kind != BOOK_BLOG)
     {
         std::wstring name;

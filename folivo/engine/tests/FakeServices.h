@@ -139,12 +139,16 @@ public:
     }
 
     std::wstring suggested;
-    // The wait window's cancel: how often it was asked, and the answer.
+    // The wait window's cancel: how often it was asked, and the answer; with
+    // `cancelWhen`, 取消 is pressed once that holds.
     bool waitCancelled = false;
     int cancelAsked = 0;
+    std::function<bool()> cancelWhen;
     bool IsWaitCancelled() override
     {
         ++cancelAsked;
+        if (!waitCancelled && cancelWhen && cancelWhen())
+            waitCancelled = true;
         return waitCancelled;
     }
 };

@@ -1,8 +1,12 @@
 // The compiled help book, made through the real chmcmd by our hhc and read
 // back with libchm's extract_chmLib; and the project files it is made from.
 // Slow: every make runs the compiler.
+#include <chrono>
 #include <cstdlib>
 #include <regex>
+#include <thread>
+
+#include <sys/types.h>
 
 #include "folivo/engine/makers/tests/MakersFixture.h"
 
@@ -188,6 +192,59 @@ TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
         // No package of a book that was not made.
         EXPECT_TRUE(!fs::exists(f.dir / "online_temp") || f.Listing(f.dir / "online_temp").empty());
     }
+}
+
+// 取消 while the compiler runs (the online-read package made meanwhile): the
+// compiler ends with what it started, and neither a half-compiled file nor
+// the package is left; the previous book stays and nothing is said.
+TEST(ChmBook, CancelWhileCompilingStopsTheCompilerAndKeepsNothing)
+{
+    ChmFixture f;
+    f.MakeBook3();
+    WriteBytes(f.out / "帮助.chm", "old book");
+    const fs::path bin = f.dir / "bin";
+    const fs::path pidFile = f.dir / "chmcmd.pid";
+    fs::create_directories(bin);
+    // chmcmd starts writing the book and then works for a minute.
+    WriteBytes(bin / "chmcmd", "#!/bin/sh\nprintf half > temp_filename.chm\necho $$ > '" +
+                                   pidFile.string() + ".part'\nmv '" + pidFile.string() +
+                                   ".part' '" + pidFile.string() + "'\nexec sleep 60\n");
+    fs::permissions(bin / "chmcmd", fs::perms::owner_all);
+    for (const char* tool : {"7za", "sh", "sleep", "printf", "mv"})
+        for (const char* dir : {"/usr/bin", "/bin"})
+            if (fs::exists(fs::path(dir) / tool) && !fs::exists(bin / tool))
+                fs::create_symlink(fs::path(dir) / tool, bin / tool);
+    f.shell.cancelWhen = [&] { return fs::exists(pidFile); };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", bin.c_str(), 1);
+    const auto began = std::chrono::steady_clock::now();
+    const bool made = f.engine.MakeBook();
+    const auto took = std::chrono::steady_clock::now() - began;
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_FALSE(made);
+    ASSERT_TRUE(fs::exists(pidFile)) << "the compiler never ran";
+    EXPECT_LT(took, std::chrono::seconds(50)) << "取消 did not stop the compiler";
+    const pid_t chmcmd = static_cast<pid_t>(std::atol(ReadBytes(pidFile).c_str()));
+    ASSERT_GT(chmcmd, 0);
+    // Gone, or a zombie that nobody of ours has to reap.
+    auto ended = [chmcmd]
+    {
+        const std::string stat = ReadBytes("/proc/" + std::to_string(chmcmd) + "/stat");
+        const size_t close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ended() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(ended()) << "chmcmd still runs";
+    EXPECT_TRUE(f.shell.messages.empty()) << f.Messages();
+    EXPECT_EQ(ReadBytes(f.out / "帮助.chm"), "old book");
+    EXPECT_EQ(f.Listing(f.out), std::vector<std::string>{"帮助.chm"});
+    EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
+    EXPECT_TRUE(!fs::exists(f.dir / "online_temp") || f.Listing(f.dir / "online_temp").empty());
+    EXPECT_TRUE(f.app.m_strOnlineName.empty());
+    EXPECT_TRUE(f.site.log.empty());
 }
 
 TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
