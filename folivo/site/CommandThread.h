@@ -46,7 +46,11 @@ class CCommandThread
 {
 public:
     // The importer contract: (title list, source path, next page number) -> 1
-    // when it ran to its end.
+    // when it ran to its end. An importer writes its pages as
+    // current_data/<number>.htm, taking each number from the next page number
+    // and increasing it, and appends one title per page, whose entry the
+    // batch adds; what cannot be imported is told with a message and gives
+    // no page.
     using Importer = std::function<int(std::vector<std::wstring>&, const std::wstring&, int*)>;
 
     // The queue, the flag and the lock are the application object's.
