@@ -52,7 +52,6 @@ struct CAppState
 
     int m_nActiveFrame = 0; // 0 main frame, 1 editor frame, 2 list frame
     int m_nEditorMode = 0;  // 0 WYSIWYG editor, 1 HTML source view, 2 web view
-    int m_nEntryCount = 0;  // the entry count the shell keeps
 
     // Files waiting to become catalogue entries (under the application's lock).
     std::vector<std::wstring> m_pendingFiles;

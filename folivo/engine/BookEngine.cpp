@@ -291,20 +291,6 @@ int CBookEngine::CountCharsInSet(const std::wstring& text, const std::wstring& s
     return count;
 }
 
-bool CBookEngine::LessByLengthNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const wint_t x = std::towlower(a[i]);
-        const wint_t y = std::towlower(b[i]);
-        if (x != y)
-            return x < y;
-    }
-    return false;
-}
-
 // ---- Console runs ----
 
 bool CBookEngine::RunRedirected(CRedirect* runner, std::list<std::wstring>* lines, std::mutex* lock,

@@ -7,7 +7,7 @@
 // (GetAppDir); the process's current directory is never used or changed.
 //
 // Thread rules: the UI thread, except the text and page file methods
-// (ReadPageText .. ListImportableFiles), NextUniqueNumber, GetAppDir and
+// (ReadPageText .. CopyFileTo), NextUniqueNumber, GetAppDir and
 // InfoIniValue, which the command and transfer threads call too; they touch no
 // catalogue and no view, and their messages go through
 // IShellServices::ShowMessage.
@@ -57,9 +57,6 @@ enum EngineTip
 // Language ids the engine uses.
 constexpr unsigned kNoLanguageId = 0xFFFFFFFF;
 constexpr unsigned kLangSaveQuestion = 0x0C000008;
-
-// A chapter read with the size check stays below this many bytes.
-constexpr int kPageSizeLimit = 400000;
 
 // The main window's timer that runs while the pages are searched.
 constexpr unsigned kSearchTimerId = 1;
@@ -128,11 +125,6 @@ public:
     std::wstring BrowseFolder();
     bool OnMenuSetupDone() { return true; }
     static int CountCharsInSet(const std::wstring& text, const std::wstring& set);
-    static bool LessByLengthNoCase(const std::wstring& a, const std::wstring& b);
-    static bool NotLessByLengthNoCase(const std::wstring& a, const std::wstring& b)
-    {
-        return !LessByLengthNoCase(a, b);
-    }
 
     // ---- Console runs ----
     // Clears the download progress word, starts `commandLine` on the runner's
@@ -175,10 +167,6 @@ public:
     // Bytes copied; 0 with a message, and no destination left, when either file
     // cannot be opened or the copy is cut short (a read or write error, a full disk).
     long long CopyFileTo(const std::wstring& destination, const std::wstring& source);
-    // Appends the .htm(l), .txt, .umd, .jar, .doc and .chm files of `folder`
-    // (and its subfolders), sorted by path.
-    bool ListImportableFiles(std::list<std::wstring>* files, const std::wstring& folder,
-                             bool withSubfolders);
 
     // ---- Current entry and page display ----
     // The page file of an entry: its local page, or <program folder>/current_data/<id>.htm.
@@ -329,27 +317,8 @@ public:
     // The same, telling `messages` what it has to say.
     bool MakeOnlineReadPackage(std::wstring& name, IUserMessages& messages);
     // ---- Importers (importers/) ----
-    // The importers of an import batch share one contract: they run on the
-    // command thread, write their pages as current_data/<number>.htm taking
-    // each number from *nextPage and increasing it, and append one title per
-    // page to `titles`. Result 1 when the importer ran to its end; what cannot
-    // be imported is told with a message and gives no page.
-    // Turns the pending paths (consumed) into import items appended to `items`:
-    // shortest path first; .umd/.jar/.doc/.chm alone, .htm/.html/.txt as
-    // "第N章-|path"; a folder adds its importable files at the end. Returns 1.
-    int AddFilesAsEntries(std::vector<std::wstring>& pending, std::list<std::wstring>& items);
-    // One chapter's text as the page of *nextPage (see TextImport.cpp), titled
-    // "第<*titleNumber>章"; both numbers grow by one.
-    bool WriteChapterPage(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
-                          int* titleNumber);
-    int ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
-                          int* nextPage);
-    int ImportJar(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);
-    // Has Docpilot cut the Word document into chapter pages (fromword.txt,
-    // "Docpilot fromword") and sends the main frame WM_ADD_WORD_ENTRIES with
-    // its catalogue lines (importers/WordImport.cpp). 1, or 0 on a failure.
-    int ImportWordDocument(std::vector<std::wstring>& titles, const std::wstring& path,
-                           int* nextPage);
+    // The importers are classes of their own (importers/); the editor's
+    // paste of Word content stays here.
     // UI thread, from the editor's Ctrl+V: converts the clipboard's rich text
     // through Rtfmill (html_doc.rtf in, the page and imgs/ out), or a picture
     // that is alone on the clipboard into imgs/<n>.png, and inserts the result
@@ -357,14 +326,6 @@ public:
     // holds neither, or the conversion could not run: the editor then pastes
     // as usual.
     int ImportRtfPage();
-    // Unpacks the help file into chm_temp, repairs its contents file and sends
-    // the main frame WM_IMPORT_CHM_SITEMAP; `titles` stays empty.
-    int ImportChm(std::vector<std::wstring>& titles, const std::wstring& path, int* nextPage);
-    // UI thread: the entries of a repaired contents file (9: the file cannot be
-    // used), and of the Word import's catalogue lines (always 9; `lines` is
-    // emptied). *nextId becomes the catalogue's next entry number.
-    int ImportChmSitemap(const std::wstring& sitemapPath, int* nextId);
-    int AddImportedEntries(std::vector<std::wstring>& lines, int* nextId);
     // ---- JAR book (makers/JarBook.cpp, makers/JarPackage.cpp) ----
     // The chapters of one volume from the front of `chapters` (records taken
     // off as used): chapter files jar/0, jar/1, ... and their index entries
@@ -523,8 +484,6 @@ private:
     int m_fetchWalks = 0;
     std::optional<std::chrono::steady_clock::time_point> m_fetchDeadline;
     bool m_fetchWaitWindow = false; // the walk made the wait window
-    // Linked network pictures the Word chapters of the running import left out.
-    int m_wordPicturesLeftOut = 0;
     int m_nRowCounter = 0;
     CNoSiteServices m_noSite{m_shell};
     ISiteServices* m_site = &m_noSite;

@@ -59,10 +59,7 @@ bool CBookEngine::ResetCurrentData()
 bool CBookEngine::ResetBookInfo(bool clear)
 {
     if (clear)
-    {
         ResetCurrentData();
-        m_app.m_nEntryCount = 0;
-    }
     m_app.m_book.m_strBookName = m_app.m_currentRecord.book_name;
     m_app.m_book.m_strRemark = m_app.m_currentRecord.remark;
     m_app.m_book.m_strAuthor = m_app.m_currentRecord.author;
@@ -106,7 +103,6 @@ bool CBookEngine::DeleteSelectedBranch()
     if (!ShowTip(kTipDeleteBranch, L"确定要删除当前目录及内容吗？", 4, kNoLanguageId))
         return false;
     const bool deleted = m_catalogue.DeleteSelectedEntries(false, true);
-    m_app.m_nEntryCount = m_catalogue.Count();
     if (m_catalogue.Count() > 0 && m_catalogue.Anchor())
     {
         m_nCurrentEntryId = m_catalogue.Anchor();
@@ -296,7 +292,6 @@ int CBookEngine::LoadCatalogueXml(const std::wstring& path)
     }
     m_catalogue.DeleteAllEntries();
     m_app.m_book = book;
-    m_app.m_nEntryCount = count;
     m_catalogue.LoadTaskFile(std::move(tasks));
     m_shell.PostMainCommand(ID_VIEW_EDITOR);
     m_shell.ShowNavigationPane(0);

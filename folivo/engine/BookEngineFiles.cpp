@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/TextCut.h"
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/EnginePaths.h"
 #include "kiln/DealFunctionLib.h"
@@ -18,7 +17,6 @@
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
-using engine::DecodeText;
 using engine::ReadAllBytes;
 using engine::WriteBytes;
 using engine::kUtf8Mark;
@@ -41,39 +39,8 @@ const wchar_t kUploadNotice[] =
 int CBookEngine::ReadPageText(std::wstring* text, const std::wstring& path, int encoding,
                               int offset, int maxBytes, bool checkSize)
 {
-    text->clear();
-    std::ifstream in(Resolve(path), std::ios::binary | std::ios::ate);
-    if (!in)
-        return 0;
-    const long long size = static_cast<long long>(in.tellg());
-    long long total = size - offset;
-    bool cut = false;
-    if (checkSize && total >= kPageSizeLimit)
-    {
-        if (maxBytes == 0)
-        {
-            m_shell.ShowMessage(
-                L"此章节内容太长！>400KB，请分开成多书目。自动帮你截断本章后面内容.");
-            total = kPageSizeLimit - 1;
-            cut = true;
-        }
-        else
-            total = std::min<long long>(total, maxBytes);
-    }
-    else if (maxBytes != 0)
-        total = std::min<long long>(total, maxBytes);
-    if (total <= 0 || offset < 0)
-        return 0;
-
-    std::string bytes(static_cast<size_t>(total), '\0');
-    in.seekg(offset);
-    in.read(bytes.data(), total);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (cut)
-        bytes.resize(engine::WholeCharacterCut(bytes, bytes.size(), encoding));
-    const int taken = static_cast<int>(bytes.size());
-    *text = DecodeText(std::move(bytes), encoding, offset == 0, path);
-    return taken;
+    return engine::ReadPageText(text, Resolve(path), encoding, offset, maxBytes,
+                                checkSize ? &m_shell : nullptr);
 }
 
 bool CBookEngine::IsUnicodeFile(const std::wstring& path)
@@ -224,41 +191,4 @@ long long CBookEngine::CopyFileTo(const std::wstring& destination, const std::ws
         return 0;
     }
     return copied;
-}
-
-bool CBookEngine::ListImportableFiles(std::list<std::wstring>* files, const std::wstring& folder,
-                                      bool withSubfolders)
-{
-    static const wchar_t* const kExtensions[] = {L".htm", L".html", L".txt", L".umd",
-                                                 L".jar", L".doc",  L".docx", L".chm"};
-    std::vector<fs::path> found;
-    std::error_code ec;
-    const fs::path root = Resolve(folder);
-    auto consider = [&](const fs::directory_entry& entry)
-    {
-        std::error_code e;
-        if (!entry.is_regular_file(e))
-            return;
-        const std::wstring name = plat::FromFsPath(entry.path().filename());
-        for (const wchar_t* ext : kExtensions)
-            if (plat::HasExtension(name, ext))
-            {
-                found.push_back(entry.path());
-                return;
-            }
-    };
-    if (withSubfolders)
-    {
-        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-            consider(*it);
-    }
-    else
-    {
-        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-            consider(*it);
-    }
-    std::sort(found.begin(), found.end());
-    for (const fs::path& p : found)
-        files->push_back(plat::FromFsPath(p));
-    return true;
 }

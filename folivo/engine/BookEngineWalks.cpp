@@ -21,7 +21,6 @@
 #include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/archive/StagedPage.h"
-#include "folivo/engine/importers/WordChapter.h"
 #include "folivo/engine/page/PageJobsBatch.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -96,19 +95,6 @@ bool CBookEngine::ProcessEntryPage(int number, int mode, const std::wstring& pag
     {
         const std::wstring path =
             page.empty() ? L"./current_data/" + std::to_wstring(number) + L".htm" : page;
-        if (mode == kJobWordChapterPage)
-        {
-            // A chapter that the Word import wrote is cleaned (nothing in it
-            // is fetched from the network) and becomes a page file.
-            std::wstring html;
-            if (ReadPageText(&html, path, kEncodingAnsi, 0, 0, true) > 0)
-            {
-                wordimport::ChapterCleanup cleanup;
-                html = wordimport::CleanChapterPage(std::move(html), &cleanup);
-                m_wordPicturesLeftOut += cleanup.picturesLeftOut;
-                WriteTextFile(html, path, kEncodingUtf16Le);
-            }
-        }
         std::wstring result;
         std::vector<DownloadItem> downloads;
         RunPageJob(path, std::to_wstring(number), text, static_cast<unsigned>(mode), &result, value,

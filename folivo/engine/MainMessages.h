@@ -11,6 +11,7 @@
 //   WM_ADD_WORD_ENTRIES    wParam: std::vector<std::wstring>* catalogue lines;
 //                      lParam: int* next number
 //   WM_GET_NEXT_ENTRY_ID    wParam: int* that receives the next entry number
+//   WM_GET_ENTRY_COUNT     returns the number of entries in the catalogue
 //   WM_ASK_CLOSE_WORD      lParam: int* that receives 1 (go on) or 0 (cancel)
 //   WM_REMOVE_ENTRIES     wParam: const std::vector<int>* numbers of entries (with
 //                      their pages) that a cancelled import batch takes out again
@@ -38,4 +39,5 @@ constexpr unsigned WM_APPLY_FONT = 1035;
 constexpr unsigned WM_ADD_WORD_ENTRIES = 1036;
 constexpr unsigned WM_GET_NEXT_ENTRY_ID = 1037;
 constexpr unsigned WM_REMOVE_ENTRIES = 1038;
+constexpr unsigned WM_GET_ENTRY_COUNT = 1039;
 constexpr unsigned WM_EDITOR_NOTIFY = 1040;

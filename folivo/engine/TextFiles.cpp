@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "folivo/engine/TextCut.h"
+#include "folivo/engine/UserMessages.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
@@ -96,6 +98,44 @@ bool WriteBytes(const fs::path& file, const std::string& bytes, bool append)
 bool ReadAllBytes(const fs::path& file, std::string* bytes)
 {
     return plat::ReadRegularFile(file, plat::kNoSizeLimit, *bytes);
+}
+
+int ReadPageText(std::wstring* text, const fs::path& file, int encoding, int offset, int maxBytes,
+                 IUserMessages* sizeCheck)
+{
+    text->clear();
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return 0;
+    const long long size = static_cast<long long>(in.tellg());
+    long long total = size - offset;
+    bool cut = false;
+    if (sizeCheck && total >= kPageSizeLimit)
+    {
+        if (maxBytes == 0)
+        {
+            sizeCheck->ShowMessage(
+                L"此章节内容太长！>400KB，请分开成多书目。自动帮你截断本章后面内容.");
+            total = kPageSizeLimit - 1;
+            cut = true;
+        }
+        else
+            total = std::min<long long>(total, maxBytes);
+    }
+    else if (maxBytes != 0)
+        total = std::min<long long>(total, maxBytes);
+    if (total <= 0 || offset < 0)
+        return 0;
+
+    std::string bytes(static_cast<size_t>(total), '\0');
+    in.seekg(offset);
+    in.read(bytes.data(), total);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (cut)
+        bytes.resize(WholeCharacterCut(bytes, bytes.size(), encoding));
+    const int taken = static_cast<int>(bytes.size());
+    *text = DecodeText(std::move(bytes), encoding, offset == 0, plat::FromFsPath(file));
+    return taken;
 }
 
 bool WriteTextFile(const fs::path& file, const std::wstring& text, int encoding)

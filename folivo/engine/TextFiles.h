@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+class IUserMessages;
+
 // Text encoding codes of the readers and writers. ANSI text is read and
 // written as GB18030, which reads GBK files as they are and holds every
 // character.
@@ -18,6 +20,9 @@ enum TextEncoding
     kEncodingUtf16Be = 2,
     kEncodingUtf8 = 3,
 };
+
+// A chapter read with the size check stays below this many bytes.
+constexpr int kPageSizeLimit = 400000;
 
 namespace engine
 {
@@ -32,6 +37,13 @@ std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std
 bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::string* out);
 bool WriteBytes(const std::filesystem::path& file, const std::string& bytes, bool append);
 bool ReadAllBytes(const std::filesystem::path& file, std::string* bytes);
+
+// Reads `file` from `offset`: at most `maxBytes` bytes when not 0. With
+// `sizeCheck` a text of kPageSizeLimit bytes or more is cut below it, on a
+// whole character, and `sizeCheck` tells the user so. Returns the bytes taken;
+// `text` holds them decoded by `encoding`.
+int ReadPageText(std::wstring* text, const std::filesystem::path& file, int encoding, int offset,
+                 int maxBytes, IUserMessages* sizeCheck);
 
 // `text` as the whole file (UTF-16LE with its mark). false when not written.
 bool WriteTextFile(const std::filesystem::path& file, const std::wstring& text, int encoding);

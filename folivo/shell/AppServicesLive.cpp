@@ -138,7 +138,7 @@ void CLiveAppServices::StartTransferThread()
                                              { ShowDownloadPercent(m_frame(), rowKey, percent); });
     m_transferThread->Start();
     if (m_commandThread)
-        m_commandThread->SetTransferThread(m_transferThread.get(), [this] {
+        m_commandThread->Transfers().SetTransferThread(m_transferThread.get(), [this] {
             std::lock_guard<std::mutex> guard(m_app.m_lock);
             return !m_app.m_session.session_id.empty() && m_app.DownloadQueue.empty();
         });
@@ -148,7 +148,7 @@ void CLiveAppServices::StartTransferThread()
 void CLiveAppServices::StopTransferThread()
 {
     if (m_commandThread)
-        m_commandThread->SetTransferThread(nullptr, {});
+        m_commandThread->Transfers().SetTransferThread(nullptr, {});
     if (!m_transferThread)
         return;
     if (!m_transferThread->Stop(std::chrono::seconds(2)))

@@ -132,7 +132,7 @@ public:
             m_nTipMask |= 1 << tip;
     }
 
-    // The book settings (m_book), m_currentRecord, m_nEntryCount, m_nEditorMode,
+    // The book settings (m_book), m_currentRecord, m_nEditorMode,
     // m_nActiveFrame, m_pendingFiles, m_strAppDir, the make page's choices, the
     // share values and m_bConfirmSave are members of the CAppState base.
 

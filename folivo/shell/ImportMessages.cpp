@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/importers/ImportItems.h"
+#include "folivo/engine/importers/SitemapImport.h"
+#include "folivo/engine/importers/WordImport.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/commands/CommandRules.h"
@@ -21,6 +25,8 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                            *reinterpret_cast<int*>(out) = engine.Catalogue().GetNextEntryId();
                        return 0;
                    });
+    messages.OnMsg(WM_GET_ENTRY_COUNT,
+                   [&engine](uintptr_t, intptr_t) -> intptr_t { return engine.GetEntryCount(); });
     messages.OnMsg(WM_ADD_ENTRY,
                    [&engine](uintptr_t textPtr, intptr_t) -> intptr_t
                    {
@@ -49,19 +55,22 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                            return 0;
                        const std::wstring& path = *reinterpret_cast<const std::wstring*>(pathPtr);
                        int* next = reinterpret_cast<int*>(nextPtr);
-                       if (engine.ImportChmSitemap(path, next) != 9)
+                       importers::CSitemapImport sitemap(engine.Catalogue(), engine.PageJobs(),
+                                                         engine.Shell(), engine.GetAppDir());
+                       if (sitemap.Import(path, next))
                            return 0;
                        std::wstring folder = path;
                        const size_t name = folder.rfind(L"temp.hhc");
                        if (name != std::wstring::npos && name + 8 == folder.size())
                            folder.erase(name);
-                       std::list<std::wstring> files;
-                       engine.ListImportableFiles(&files, folder, false);
+                       const std::list<std::wstring> files = importers::ListImportableFiles(
+                           engine::InDir(engine.GetAppDir(), folder), false);
                        if (files.empty())
                            return 0;
                        std::vector<std::wstring> pending(files.begin(), files.end());
                        std::list<std::wstring> items;
-                       engine.AddFilesAsEntries(pending, items);
+                       importers::AddFilesAsItems(pending, items, engine.GetEntryCount(),
+                                                  engine.GetAppDir());
                        std::lock_guard<std::mutex> lock(app.m_lock);
                        app.ImportQueue.insert(app.ImportQueue.end(), items.begin(), items.end());
                        app.m_bImportPending = true;
@@ -73,8 +82,9 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                        if (!linesPtr)
                            return 0;
                        auto& lines = *reinterpret_cast<std::vector<std::wstring>*>(linesPtr);
-                       engine.AddImportedEntries(lines, reinterpret_cast<int*>(nextPtr));
-                       lines.clear();
+                       importers::CWordEntries(engine.Catalogue(), engine.PageJobs(),
+                                               engine.Shell(), engine.GetAppDir())
+                           .Add(lines, reinterpret_cast<int*>(nextPtr));
                        return 0;
                    });
     messages.OnMsg(WM_ASK_CLOSE_WORD,

@@ -4,6 +4,7 @@
 #include "platform/ui/FrameMap.h"
 
 #include "folivo/engine/CatalogueXml.h"
+#include "folivo/engine/importers/ImportItems.h"
 #include "folivo/shell/AboutBox.h"
 #include "folivo/shell/ChapterFont.h"
 #include "folivo/shell/commands/CommandRules.h"
@@ -968,7 +969,8 @@ void CMainFrame::DropFiles(const std::vector<std::wstring>& files)
 void CMainFrame::ImportFiles(std::vector<std::wstring>& files)
 {
     std::list<std::wstring> items;
-    m_engine->Engine().AddFilesAsEntries(files, items);
+    importers::AddFilesAsItems(files, items, m_engine->Engine().GetEntryCount(),
+                               m_engine->Engine().GetAppDir());
     if (items.empty())
         return;
     // The command thread serves the queue as one batch once the flag is set.

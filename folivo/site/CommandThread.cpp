@@ -1,18 +1,18 @@
 #include "folivo/site/CommandThread.h"
 
-#include <cstdio>
-
-#include <set>
-
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "folivo/engine/BookEngine.h"
-#include "folivo/engine/importers/UmdImport.h"
 #include "folivo/engine/MainMessages.h"
-#include "folivo/site/TransferThread.h"
+#include "folivo/engine/importers/ChmImport.h"
+#include "folivo/engine/importers/JarImport.h"
+#include "folivo/engine/importers/TextImport.h"
+#include "folivo/engine/importers/UmdImport.h"
+#include "folivo/engine/importers/WordImport.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/text/TextParts.h"
@@ -46,18 +46,29 @@ CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::
     : m_engine(engine), m_shell(shell), m_lock(lock), m_queue(importQueue),
       m_pending(importPending)
 {
-    m_importers[L".jar"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportJar(t, p, n); };
-    m_importers[L".chm"] = [this](auto& t, auto& p, int* n) { return m_engine.ImportChm(t, p, n); };
-    m_importers[L".txt"] = [this](auto& t, auto& p, int* n)
-    { return m_engine.ImportTxtChapters(t, p, n); };
-    m_importers[L".umd"] = [this](auto& t, auto& p, int* n) {
-        return importers::CUmdImport(m_engine.GetAppDir(), m_engine.Shell()).Import(t, p, *n) ? 1
-                                                                                              : 0;
+    const std::wstring programDir = m_engine.GetAppDir();
+    m_importers[L".jar"] = [this, programDir](auto& titles, auto& path, int* next)
+    {
+        return importers::CJarImport(programDir, m_shell)
+                   .Import(titles, path, *next, EntryCount() + 1);
     };
-    // Docpilot cuts the document; the main frame adds its entries itself
-    // (WM_ADD_WORD_ENTRIES), so no title comes back to add here.
-    m_importers[L".doc"] = [this](auto& t, auto& p, int* n)
-    { return m_engine.ImportWordDocument(t, p, n); };
+    m_importers[L".txt"] = [this, programDir](auto& titles, auto& path, int* next)
+    {
+        return importers::CTxtImport(programDir, m_shell)
+                   .Import(titles, path, *next, EntryCount() + 1);
+    };
+    m_importers[L".umd"] = [this, programDir](auto& titles, auto& path, int* next)
+    { return importers::CUmdImport(programDir, m_shell).Import(titles, path, *next); };
+    // The main frame adds the entries of a help file and of a Word document
+    // itself (WM_IMPORT_CHM_SITEMAP, WM_ADD_WORD_ENTRIES), so no title comes
+    // back to add here.
+    m_importers[L".chm"] = [this, programDir](auto&, auto& path, int* next)
+    { return importers::CChmImport(programDir, m_shell).Import(path, *next); };
+    m_importers[L".doc"] = [this, programDir](auto&, auto& path, int* next)
+    {
+        return importers::CWordImport(programDir, m_shell)
+            .Import(path, *next, m_engine.App().m_book.m_strBookName);
+    };
     m_duvrant.program = "Duvrant";
     m_duvrant.args = {"5"};
 }
@@ -132,70 +143,15 @@ void CCommandThread::Loop()
 {
     for (;;)
     {
-        DrainUploadOutput();
+        m_transfers.DrainUploadOutput();
         RunImportBatch();
-        PollFriendShares();
+        m_transfers.PollFriendShares();
         std::unique_lock<std::mutex> guard(m_wakeLock);
         m_wake.wait_for(guard, std::chrono::milliseconds(100), [this] { return m_stop || m_woken; });
         m_woken = false;
         if (m_stop)
             return;
     }
-}
-
-void CCommandThread::SetTransferThread(CTransferThread* transfer, std::function<bool()> mayPoll)
-{
-    std::lock_guard<std::mutex> guard(m_transferLock);
-    m_transfer = transfer;
-    m_mayPoll = std::move(mayPoll);
-}
-
-bool CCommandThread::DrainUploadOutput()
-{
-    CTransferThread* transfer;
-    {
-        std::lock_guard<std::mutex> guard(m_transferLock);
-        transfer = m_transfer;
-    }
-    if (!transfer)
-        return false;
-    bool any = false;
-    std::wstring line;
-    int which = 0;
-    unsigned step = 0;
-    while (!StopRequested() && transfer->TakeUploadLine(&line, &which, &step))
-    {
-        transfer->ParseUploadProgress(line, which, step);
-        any = true;
-    }
-    return any;
-}
-
-void CCommandThread::PollFriendShares()
-{
-    CTransferThread* transfer;
-    std::function<bool()> mayPoll;
-    {
-        std::lock_guard<std::mutex> guard(m_transferLock);
-        transfer = m_transfer;
-        mayPoll = m_mayPoll;
-    }
-    const auto now = m_clock();
-    if (!transfer || !mayPoll || !mayPoll())
-    {
-        // This time does not count; the count so far stays.
-        m_pollLast = {};
-        return;
-    }
-    if (m_pollIdle.count() == 0)
-        transfer->Post(TM_CHECK_DOWNLOADS);
-    const std::chrono::steady_clock::duration tick = std::chrono::milliseconds(1);
-    m_pollIdle += m_pollLast == std::chrono::steady_clock::time_point{}
-                      ? tick
-                      : std::max<std::chrono::steady_clock::duration>(now - m_pollLast, tick);
-    m_pollLast = now;
-    if (m_pollIdle > kFriendPollPeriod)
-        m_pollIdle = std::chrono::steady_clock::duration{0};
 }
 
 bool CCommandThread::StopRequested()
@@ -221,6 +177,17 @@ void CCommandThread::AppendPathLine(const std::wstring& source, int number)
     out << plat::WideToUtf8(source) << ' ' << number << '\n';
 }
 
+int CCommandThread::EntryCount()
+{
+    return static_cast<int>(m_shell.SendMainMessage(WM_GET_ENTRY_COUNT, 0, 0));
+}
+
+int CCommandThread::AddEntry(const std::wstring& text)
+{
+    return static_cast<int>(
+        m_shell.SendMainMessage(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text), 0));
+}
+
 bool CCommandThread::RunImportBatch()
 {
     {
@@ -228,163 +195,154 @@ bool CCommandThread::RunImportBatch()
         if (!m_pending)
             return false;
     }
-    CAppState& app = m_engine.App();
+    Batch batch;
+    BeginBatch(batch);
+    ImportItems(batch);
+    RunDuvrant(batch);
+    TakeBackCancelled(batch);
+    EndBatch(batch);
+    return true;
+}
+
+void CCommandThread::BeginBatch(Batch& batch)
+{
     m_shell.SendJobState(0, 0);
-    int running = app.m_nEntryCount;
-    int next = 0;
-    m_shell.SendMainMessage(WM_GET_NEXT_ENTRY_ID, reinterpret_cast<uintptr_t>(&next), 0);
+    m_shell.SendMainMessage(WM_GET_NEXT_ENTRY_ID, reinterpret_cast<uintptr_t>(&batch.next), 0);
     std::error_code ec;
     fs::remove(plat::ToFsPath(m_engine.GetAppDir() + L"/pathtemp.txt"), ec);
-    bool anyPathLine = false;
+}
 
-    // One entry; returns the number the main frame gave it.
-    auto addEntry = [this](const std::wstring& text)
-    {
-        return static_cast<int>(
-            m_shell.SendMainMessage(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text), 0));
-    };
-
+void CCommandThread::ImportItems(Batch& batch)
+{
     std::wstring item;
-    bool wordCancelled = false;
-    // The wait window's 取消 ends the batch: no further item is taken, a
-    // running Duvrant is ended, and the entries whose pages were not made
-    // leave the catalogue again.
-    bool cancelled = false;
-    int added = 0;
-    std::vector<int> pathEntries;
     while (!StopRequested())
     {
         if (m_shell.IsWaitCancelled())
         {
-            cancelled = true;
-            break;
+            batch.cancelled = true;
+            return;
         }
         if (!TakeItem(&item))
-            break;
+            return;
         const std::wstring ending = Ending(item);
-        const bool isTxt = ending == L".txt";
+        if (ending == L".doc" && !WordMayGoOn(batch))
+            return;
         const auto importer = m_importers.find(ending);
-        if (ending == L".doc")
-        {
-            // The word processor must let go of the document first; Cancel
-            // ends the batch here and leaves the later items queued.
-            int answer = 0;
-            m_shell.SendMainMessage(WM_ASK_CLOSE_WORD, 0,
-                                    reinterpret_cast<intptr_t>(&answer));
-            if (answer == 0)
-            {
-                wordCancelled = true;
-                break;
-            }
-        }
         if (importer != m_importers.end())
-        {
-            const std::wstring source = isTxt ? SourceOf(item) : item;
-            std::vector<std::wstring> titles;
-            int first = next;
-            importer->second(titles, source, &next);
-            for (const std::wstring& title : titles)
-            {
-                const int id = addEntry(title + L"-|" + source);
-                if (id > 0)
-                    ++added;
-                // The page was written for the number the batch expected; when
-                // the catalogue gave another one, the page follows the entry.
-                if (id > 0 && id != first)
-                {
-                    const std::wstring data = m_engine.GetAppDir() + L"/current_data/";
-                    fs::rename(plat::ToFsPath(data + std::to_wstring(first) + L".htm"),
-                               plat::ToFsPath(data + std::to_wstring(id) + L".htm"), ec);
-                }
-                ++first;
-                ++running;
-            }
-            m_shell.SendJobProgress(++m_progress);
-            if (app.m_nEntryCount > running)
-                running = app.m_nEntryCount;
-            app.m_nEntryCount = running;
-        }
+            RunImporter(importer->second, ending == L".txt" ? SourceOf(item) : item, batch);
         else
-        {
-            const int id = addEntry(item);
-            ++running;
-            if (id > 0)
-            {
-                ++added;
-                pathEntries.push_back(id);
-            }
-            AppendPathLine(SourceOf(item), id > 0 ? id : next);
-            anyPathLine = true;
-            next = std::max(next, id) + 1;
-            m_shell.SendJobProgress(++m_progress);
-            // A text importer later in the batch numbers its chapters after
-            // this entry.
-            app.m_nEntryCount = std::max(app.m_nEntryCount, running);
-        }
+            ListForDuvrant(item, batch);
+        m_shell.SendJobProgress(++m_progress);
     }
+}
 
-    std::set<int> made; // the entries whose pages Duvrant wrote
-    if (anyPathLine && !StopRequested() && !cancelled)
+bool CCommandThread::WordMayGoOn(Batch& batch)
+{
+    // The word processor must let go of the document first; Cancel ends the
+    // batch here and leaves the later items queued.
+    int answer = 0;
+    m_shell.SendMainMessage(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&answer));
+    batch.wordCancelled = answer == 0;
+    return !batch.wordCancelled;
+}
+
+void CCommandThread::RunImporter(const Importer& importer, const std::wstring& source,
+                                 Batch& batch)
+{
+    std::vector<std::wstring> titles;
+    int first = batch.next;
+    importer(titles, source, &batch.next);
+    for (const std::wstring& title : titles)
     {
-        plat::ProcessSpec duvrant = m_duvrant;
-        duvrant.workDir = plat::ToFsPath(m_engine.GetAppDir());
-        plat::ConsoleHandlers handlers;
-        handlers.onLine = [&made](plat::OutputStream, std::string&& line)
+        const int id = AddEntry(title + L"-|" + source);
+        if (id > 0)
+            ++batch.added;
+        // The page was written for the number the batch expected; when the
+        // catalogue gave another one, the page follows the entry.
+        if (id > 0 && id != first)
         {
-            int number = 0;
-            char word[8] = {};
-            if (std::sscanf(line.c_str(), "%d %7s", &number, word) == 2)
-                made.insert(number);
-        };
-        if (m_duvrantRunner.Start(duvrant, handlers))
-        {
-            while (m_duvrantRunner.IsRunning())
-            {
-                if (!cancelled && (m_shell.IsWaitCancelled() || StopRequested()))
-                {
-                    cancelled = !StopRequested();
-                    m_duvrantRunner.Stop();
-                }
-                std::unique_lock<std::mutex> guard(m_wakeLock);
-                m_wake.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stop; });
-            }
-            m_duvrantRunner.Wait();
+            const std::wstring data = m_engine.GetAppDir() + L"/current_data/";
+            std::error_code ec;
+            fs::rename(plat::ToFsPath(data + std::to_wstring(first) + L".htm"),
+                       plat::ToFsPath(data + std::to_wstring(id) + L".htm"), ec);
         }
+        ++first;
     }
-    int dropped = 0;
-    if (cancelled)
+}
+
+void CCommandThread::ListForDuvrant(const std::wstring& item, Batch& batch)
+{
+    const int id = AddEntry(item);
+    if (id > 0)
     {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            dropped = static_cast<int>(m_queue.size());
-            m_queue.clear();
-        }
-        std::vector<int> unmade;
-        for (int id : pathEntries)
-            if (!made.count(id))
-                unmade.push_back(id);
-        if (!unmade.empty() &&
-            m_shell.SendMainMessage(WM_REMOVE_ENTRIES,
-                                    reinterpret_cast<uintptr_t>(&unmade), 0))
-        {
-            added -= static_cast<int>(unmade.size());
-            running -= static_cast<int>(unmade.size());
-            app.m_nEntryCount = running;
-        }
-        dropped += static_cast<int>(unmade.size());
+        ++batch.added;
+        batch.pathEntries.push_back(id);
     }
-    app.m_nEntryCount = cancelled ? running : std::max(app.m_nEntryCount, running);
+    AppendPathLine(SourceOf(item), id > 0 ? id : batch.next);
+    batch.anyPathLine = true;
+    batch.next = std::max(batch.next, id) + 1;
+}
+
+void CCommandThread::RunDuvrant(Batch& batch)
+{
+    if (!batch.anyPathLine || StopRequested() || batch.cancelled)
+        return;
+    plat::ProcessSpec duvrant = m_duvrant;
+    duvrant.workDir = plat::ToFsPath(m_engine.GetAppDir());
+    plat::ConsoleHandlers handlers;
+    handlers.onLine = [&made = batch.made](plat::OutputStream, std::string&& line)
+    {
+        int number = 0;
+        char word[8] = {};
+        if (std::sscanf(line.c_str(), "%d %7s", &number, word) == 2)
+            made.insert(number);
+    };
+    if (!m_duvrantRunner.Start(duvrant, handlers))
+        return;
+    while (m_duvrantRunner.IsRunning())
+    {
+        if (!batch.cancelled && (m_shell.IsWaitCancelled() || StopRequested()))
+        {
+            batch.cancelled = !StopRequested();
+            m_duvrantRunner.Stop();
+        }
+        std::unique_lock<std::mutex> guard(m_wakeLock);
+        m_wake.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stop; });
+    }
+    m_duvrantRunner.Wait();
+}
+
+void CCommandThread::TakeBackCancelled(Batch& batch)
+{
+    if (!batch.cancelled)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        batch.dropped = static_cast<int>(m_queue.size());
+        m_queue.clear();
+    }
+    std::vector<int> unmade;
+    for (int id : batch.pathEntries)
+        if (!batch.made.count(id))
+            unmade.push_back(id);
+    if (!unmade.empty() &&
+        m_shell.SendMainMessage(WM_REMOVE_ENTRIES, reinterpret_cast<uintptr_t>(&unmade), 0))
+        batch.added -= static_cast<int>(unmade.size());
+    batch.dropped += static_cast<int>(unmade.size());
+}
+
+void CCommandThread::EndBatch(const Batch& batch)
+{
     m_progress = 0;
     // The last message goes before the flag comes down: the UI thread that
     // waits for the flag and then stops the thread must find no send of the
     // batch still waiting for it.
-    m_shell.SendJobState(1, app.m_nEntryCount);
-    if (cancelled)
-        m_shell.ShowMessage(L"已取消导入：保留了已完成的" + std::to_wstring(added) +
-                            L"个书目，取消的" + std::to_wstring(dropped) + L"项没有添加。");
+    m_shell.SendJobState(1, EntryCount());
+    if (batch.cancelled)
+        m_shell.ShowMessage(L"已取消导入：保留了已完成的" + std::to_wstring(batch.added) +
+                            L"个书目，取消的" + std::to_wstring(batch.dropped) + L"项没有添加。");
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_pending = !wordCancelled && !cancelled && !m_queue.empty();
+        m_pending = !batch.wordCancelled && !batch.cancelled && !m_queue.empty();
     }
-    return true;
 }

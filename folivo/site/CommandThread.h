@@ -1,10 +1,12 @@
 // CCommandThread: the program's second worker thread. This class holds its
 // import batches: when the import-pending flag is set, it serves the import
 // queue as one batch for the book engine, reaching the main frame only through
-// the engine's shell services with sent messages (next entry number, one
-// WM_ADD_ENTRY per new entry, job state and progress, which the status bar's
-// gauge shows), and ends the batch by running Duvrant, which makes the pages
-// of the web addresses and HTML files that the batch listed in pathtemp.txt.
+// the engine's shell services with sent messages (entry count and next entry
+// number, one WM_ADD_ENTRY per new entry, job state and progress, which the
+// status bar's gauge shows), and ends the batch by running Duvrant, which
+// makes the pages of the web addresses and HTML files that the batch listed
+// in pathtemp.txt. The catalogue, and with it the entry count, stays the UI
+// thread's: the batch asks for the count whenever it numbers chapters.
 //
 // pathtemp.txt (program folder, UTF-8): one line per such entry, its source,
 // one blank and the number of the entry it belongs to (the number the main
@@ -14,12 +16,7 @@
 // Import items: a bare path (.umd, .jar, .chm, .doc) or "title-|source".
 //
 // Besides the batches, each cycle first reads the output of a running upload
-// (every line waiting, without pause, so the upload row stays current) and
-// hands it to the transfer thread's upload parser; and while a user is logged
-// in and no download is queued, it asks the transfer thread to look for books
-// that friends shared: at the first such cycle and then after every 133
-// seconds of such cycles (time with nobody logged in or a download queued
-// does not count).
+// and then looks for books that friends shared (see TransferPoll.h).
 //
 // Thread rules: Start and Stop on the thread that owns the object (the UI
 // thread); the queue, the pending flag and the runner are used under the
@@ -29,27 +26,31 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "folivo/site/TransferPoll.h"
 #include "platform/process/ConsoleRunner.h"
 
 class CBookEngine;
-class CTransferThread;
 class IShellServices;
 
 class CCommandThread
 {
 public:
     // The importer contract: (title list, source path, next page number) -> 1
-    // when it ran to its end.
+    // when it ran to its end. An importer writes its pages as
+    // current_data/<number>.htm, taking each number from the next page number
+    // and increasing it, and appends one title per page, whose entry the
+    // batch adds; what cannot be imported is told with a message and gives
+    // no page.
     using Importer = std::function<int(std::vector<std::wstring>&, const std::wstring&, int*)>;
 
     // The queue, the flag and the lock are the application object's.
@@ -63,9 +64,10 @@ public:
     // 100 ms pause). false when it already runs.
     bool Start();
     // Ends the cycle and waits for the thread; a running batch stops after its
-    // current item (the rest stays queued) and a running Duvrant is ended. The batch's messages are sent to
-    // the UI thread, so the UI thread calls Stop only once the main frame is
-    // gone (sends then return at once) or while no batch runs.
+    // current item (the rest stays queued) and a running Duvrant is ended. The
+    // batch's messages are sent to the UI thread, so the UI thread calls Stop
+    // only once the main frame is gone (sends then return at once) or while no
+    // batch runs.
     void Stop();
 
     // Appends items to the queue and sets the flag (any thread).
@@ -76,32 +78,54 @@ public:
     // One batch, when the flag is set; false when there was none.
     bool RunImportBatch();
 
-    // The transfer thread whose upload output this thread reads and which it
-    // asks for shared books while `mayPoll` says so (a user is logged in, no
-    // download queued). Any thread; null stops both. The transfer thread must
-    // outlive this thread's use of it: the program stops this thread first.
-    void SetTransferThread(CTransferThread* transfer, std::function<bool()> mayPoll);
-    // Hands every waiting upload output line to the upload parser; false
-    // when there was none.
-    bool DrainUploadOutput();
-    // One cycle's look at the shared books (see above).
-    void PollFriendShares();
-    // The clock of the poll (tests put their own in).
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    void SetClock(Clock clock) { m_clock = std::move(clock); }
-    static constexpr std::chrono::seconds kFriendPollPeriod{133};
+    // The cycle's share of the transfers (upload output, friends' shares).
+    CTransferPoll& Transfers() { return m_transfers; }
 
-    // The importer of an ending (".umd", ".jar", ".chm", ".txt"); tests may
-    // put fakes in.
+    // The importer of an ending (".umd", ".jar", ".chm", ".txt", ".doc");
+    // tests may put fakes in.
     void SetImporter(const std::wstring& ending, Importer importer);
     // How Duvrant is run (tests may change it); its working folder is the
     // program folder.
     void SetDuvrant(const plat::ProcessSpec& spec) { m_duvrant = spec; }
 
 private:
+    // What one batch has done so far.
+    struct Batch
+    {
+        int next = 0;  // the page number the next importer starts at
+        int added = 0; // entries added
+        bool anyPathLine = false;     // pathtemp.txt has a line
+        std::vector<int> pathEntries; // entries whose pages Duvrant makes
+        std::set<int> made;           // of those, the ones Duvrant made
+        bool wordCancelled = false;   // the Word question was answered Cancel
+        // The wait window's 取消: no further item is taken, a running Duvrant
+        // is ended, and the entries whose pages were not made leave the
+        // catalogue again.
+        bool cancelled = false;
+        int dropped = 0; // items and entries a cancel dropped
+    };
+
     void Loop();
     bool TakeItem(std::wstring* item);
     bool StopRequested();
+    // The catalogue's entry count, asked of the main frame.
+    int EntryCount();
+    // One entry "title-|source" through the main frame; its number, or 0.
+    int AddEntry(const std::wstring& text);
+
+    // The batch's steps, in order.
+    void BeginBatch(Batch& batch);
+    // Takes the queue's items one by one until it is empty, the batch is
+    // cancelled or the thread is stopped.
+    void ImportItems(Batch& batch);
+    // A Word document's question to the main frame; false when it was cancelled.
+    bool WordMayGoOn(Batch& batch);
+    void RunImporter(const Importer& importer, const std::wstring& item, Batch& batch);
+    void ListForDuvrant(const std::wstring& item, Batch& batch);
+    void RunDuvrant(Batch& batch);
+    void TakeBackCancelled(Batch& batch);
+    void EndBatch(const Batch& batch);
+
     void AppendPathLine(const std::wstring& source, int number);
 
     CBookEngine& m_engine;
@@ -113,13 +137,7 @@ private:
     plat::ProcessSpec m_duvrant;
     plat::ConsoleRunner m_duvrantRunner;
     int m_progress = 0;
-
-    std::mutex m_transferLock; // guards the two below
-    CTransferThread* m_transfer = nullptr;
-    std::function<bool()> m_mayPoll;
-    Clock m_clock = [] { return std::chrono::steady_clock::now(); };
-    std::chrono::steady_clock::duration m_pollIdle{0};
-    std::chrono::steady_clock::time_point m_pollLast{};
+    CTransferPoll m_transfers{[this] { return StopRequested(); }};
 
     std::thread m_thread;
     std::mutex m_wakeLock;

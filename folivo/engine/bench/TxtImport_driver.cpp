@@ -9,6 +9,7 @@
 #include "bench/DriverReport.h"
 #include "folivo/engine/bench/BenchEngine.h"
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/TextImport.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/WholeFile.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
         std::vector<std::wstring> titles;
         int next = 1;
         bench::CTimed timed;
-        e.engine.ImportTxtChapters(titles, L"book.txt", &next);
+        importers::CTxtImport(e.engine.GetAppDir(), e.shell).Import(titles, L"book.txt", next, 1);
         timed.Report();
         bench::Check(std::to_string(titles.size()) + " pages");
         return titles.empty() ? bench::Fail("no pages") : 0;

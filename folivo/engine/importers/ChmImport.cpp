@@ -1,46 +1,57 @@
-// CBookEngine::ImportChm: a compiled help file unpacked into chm_temp, its
-// contents file (sitemap) repaired into well-formed XML and handed to the main
-// frame, which makes the entries (ImportChmSitemap, SitemapImport.cpp).
+// Import of a compiled help file (see ChmImport.h): its contents file
+// (sitemap) is repaired into well-formed XML.
 //
 // The help decompiler is our `hh` program; the file's path reaches it as one
 // argument, so any name works. A help file that hh refuses (one whose
 // entries would leave the work folder, or that unpacks to too much) is told
 // with hh's reason; one it cannot unpack, as such.
+#include "folivo/engine/importers/ChmImport.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/MainMessages.h"
+#include "folivo/engine/ShellServices.h"
+#include "folivo/engine/TextFiles.h"
 #include "folivo/engine/importers/ChmSitemapRepair.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
 
 namespace fs = std::filesystem;
 
-int CBookEngine::ImportChm(std::vector<std::wstring>& /*titles*/, const std::wstring& path,
-                           int* nextPage)
+namespace importers
 {
-    const fs::path work = Resolve(L"chm_temp");
+
+CChmImport::CChmImport(std::wstring programDir, IShellServices& shell)
+    : m_programDir(std::move(programDir)), m_shell(shell)
+{
+}
+
+bool CChmImport::Import(const std::wstring& path, int& nextPage)
+{
+    const fs::path work = engine::InDir(m_programDir, L"chm_temp");
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work, ec);
-    fs::create_directories(Resolve(L"current_data/styles"), ec);
+    fs::create_directories(engine::InDir(m_programDir, L"current_data/styles"), ec);
 
     plat::ProcessSpec decompile;
     decompile.program = "hh";
-    decompile.args = {"-decompile", work.string(), Resolve(path).string()};
+    decompile.args = {"-decompile", work.string(), engine::InDir(m_programDir, path).string()};
     decompile.workDir = plat::ToFsPath(m_programDir);
     const plat::ConsoleResult run = plat::RunAndCollect(decompile);
     const std::string refusedPrefix = "hh: refused: ";
+    const bool unpacked = run.status.Succeeded();
     if (run.status.kind == plat::ExitStatus::Exited && run.status.code == 3 && !run.lines.empty() &&
         run.lines.back().rfind(refusedPrefix, 0) == 0)
         m_shell.ShowMessage(L"帮助文件“" + path + L"”" +
                             plat::ConsoleTextToWide(plat::StripLineEnd(run.lines.back()).substr(
                                 refusedPrefix.size())) +
                             L"，没有导入。");
-    else if (!run.status.Succeeded())
+    else if (!unpacked)
         m_shell.ShowMessage(L"无法解开帮助文件“" + path +
                             L"”：文件已损坏，或含有指向解压目录之外的内容。没有导入。");
 
@@ -59,14 +70,15 @@ int CBookEngine::ImportChm(std::vector<std::wstring>& /*titles*/, const std::wst
         const fs::path repaired = work / "temp.hhc";
         fs::rename(contents.back(), repaired, ec);
         std::wstring text;
-        ReadPageText(&text, plat::FromFsPath(repaired), kEncodingAnsi, 0, 0, true);
-        text = importers::RepairSitemap(text);
+        engine::ReadPageText(&text, repaired, kEncodingAnsi, 0, 0, &m_shell);
         // UTF-8, which holds every character the contents name.
-        WriteTextFile(text, plat::FromFsPath(repaired), kEncodingUtf8);
+        engine::WriteTextFile(repaired, RepairSitemap(text), kEncodingUtf8);
         sitemap = plat::FromFsPath(repaired);
     }
     m_shell.SendMainMessage(WM_IMPORT_CHM_SITEMAP,
                             reinterpret_cast<uintptr_t>(&sitemap),
-                            reinterpret_cast<intptr_t>(nextPage));
-    return 1;
+                            reinterpret_cast<intptr_t>(&nextPage));
+    return unpacked;
 }
+
+} // namespace importers

@@ -42,6 +42,20 @@ bool NaturalLess(const std::wstring& a, const std::wstring& b)
     return a.size() - i < b.size() - j;
 }
 
+bool LessByLengthNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const wint_t x = std::towlower(a[i]);
+        const wint_t y = std::towlower(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
 int ParseInt(const std::wstring& text)
 {
     return plat::ParseInt(text);

@@ -14,6 +14,9 @@ namespace importers
 // ("9" before "10"), everything else by code point.
 bool NaturalLess(const std::wstring& a, const std::wstring& b);
 
+// Shorter first; names of one length by their characters, case ignored.
+bool LessByLengthNoCase(const std::wstring& a, const std::wstring& b);
+
 // Decimal as _wtoi reads it: leading blanks, an optional sign, digits; 0 when
 // there are none.
 int ParseInt(const std::wstring& text);

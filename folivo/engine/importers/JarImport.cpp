@@ -1,4 +1,4 @@
-// CBookEngine::ImportJar: the chapters of a phone-reader JAR book as pages.
+// Import of a phone-reader JAR book (see JarImport.h).
 //
 // A JAR is someone else's file. It is listed before anything is unpacked and
 // refused whole when an entry would leave the work folder, is a link or a
@@ -8,14 +8,19 @@
 // reader's index, language and readme files, its classes, icons and manifest
 // give none. A file that 7za cannot read or unpack whole is told to the user,
 // as is a refusal; nothing of it is imported then.
+#include "folivo/engine/importers/JarImport.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/TextFiles.h"
+#include "folivo/engine/UserMessages.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/importers/ChapterPages.h"
 #include "folivo/engine/importers/ImportUtil.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
@@ -47,27 +52,35 @@ bool IsChapterFile(const std::wstring& name)
 
 } // namespace
 
-int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring& path,
-                           int* nextPage)
+namespace importers
 {
-    int title = m_app.m_nEntryCount + 1;
-    const fs::path work = Resolve(L"jar_temp");
+
+CJarImport::CJarImport(std::wstring programDir, IUserMessages& messages)
+    : m_programDir(std::move(programDir)), m_messages(messages)
+{
+}
+
+bool CJarImport::Import(std::vector<std::wstring>& titles, const std::wstring& path,
+                        int& pageNumber, int titleNumber)
+{
+    int title = titleNumber;
+    const fs::path work = engine::InDir(m_programDir, L"jar_temp");
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work, ec);
-    const std::string source = Resolve(path).string();
+    const std::string source = engine::InDir(m_programDir, path).string();
 
     std::vector<engine::archive::ListedEntry> entries;
     if (!engine::archive::ListArchive("7za", source, work, &entries))
     {
-        m_shell.ShowMessage(L"无法解开 JAR 文件“" + path + L"”：文件已损坏或不是 JAR 文件。没有导入。");
-        return 1;
+        m_messages.ShowMessage(L"无法解开 JAR 文件“" + path + L"”：文件已损坏或不是 JAR 文件。没有导入。");
+        return false;
     }
     if (auto refusal = engine::archive::UnpackRefusal(entries, fs::file_size(source, ec), work,
                                                       kJarLimits))
     {
-        m_shell.ShowMessage(L"JAR 文件“" + path + L"”" + *refusal + L"，没有导入。");
-        return 1;
+        m_messages.ShowMessage(L"JAR 文件“" + path + L"”" + *refusal + L"，没有导入。");
+        return false;
     }
 
     // A failed or partial unpack (a bad CRC, a cut file) imports nothing: a
@@ -79,12 +92,12 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
     {
         fs::remove_all(work, ec);
         fs::create_directories(work, ec);
-        m_shell.ShowMessage(
+        m_messages.ShowMessage(
             fault == engine::archive::UnpackFault::RunFailed
                 ? L"无法解开 JAR 文件“" + path + L"”：" + engine::archive::ArchiverFailure(run) +
                       L"。没有导入。"
                 : L"JAR 文件“" + path + L"”解压出的内容与清单不符，没有导入。");
-        return 1;
+        return false;
     }
 
     // Every regular file once (links are not followed), by its path below the
@@ -101,8 +114,9 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
         if (IsChapterFile(plat::FileName(relative)))
             chapters.push_back(relative);
     }
-    std::sort(chapters.begin(), chapters.end(), importers::NaturalLess);
+    std::sort(chapters.begin(), chapters.end(), NaturalLess);
 
+    ChapterPageWriter pages(engine::InDir(m_programDir, L"current_data"));
     int encoding = -1;
     for (const std::wstring& relative : chapters)
     {
@@ -115,8 +129,9 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
         const std::wstring file = plat::FromFsPath(work) + L"/" + relative;
         if (encoding < 0)
         {
-            const std::uint32_t size = GetFileLength(file);
-            if (lower.find(L"content/txt") != std::wstring::npos || size < 30)
+            std::error_code sizeError;
+            const std::uintmax_t size = fs::file_size(plat::ToFsPath(file), sizeError);
+            if (lower.find(L"content/txt") != std::wstring::npos || sizeError || size < 30)
                 encoding = kEncodingUtf16Le;
             else
             {
@@ -130,9 +145,12 @@ int CBookEngine::ImportJar(std::vector<std::wstring>& titles, const std::wstring
             }
         }
         std::wstring text;
-        ReadPageText(&text, file, encoding, 0, 0, false);
+        engine::ReadPageText(&text, plat::ToFsPath(file), encoding, 0, 0, nullptr);
         for (size_t at = 0; at < text.size(); at += kJarPageChars)
-            WriteChapterPage(text.substr(at, kJarPageChars), titles, nextPage, &title);
+            pages.Write(std::wstring_view(text).substr(at, kJarPageChars), titles, &pageNumber,
+                        &title);
     }
-    return 1;
+    return true;
 }
+
+} // namespace importers

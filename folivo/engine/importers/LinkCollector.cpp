@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/ImportUtil.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/text/TextParts.h"
 
@@ -94,7 +95,7 @@ std::wstring CLinkCollector::ResolveLink(const std::wstring& base, const std::ws
 std::vector<std::wstring> CLinkCollector::SortedForRows(const std::set<std::wstring>& accepted)
 {
     std::vector<std::wstring> rows(accepted.begin(), accepted.end());
-    std::stable_sort(rows.begin(), rows.end(), &CBookEngine::LessByLengthNoCase);
+    std::stable_sort(rows.begin(), rows.end(), &importers::LessByLengthNoCase);
     return rows;
 }
 

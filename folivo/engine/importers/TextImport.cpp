@@ -1,4 +1,4 @@
-// CBookEngine: the local file queue and the import of plain text files.
+// Import of a plain text file (see TextImport.h).
 //
 // A text file becomes pages of about 80,000 characters (files without a
 // byte-order mark that the sniff takes for ANSI, cut at line ends where they
@@ -12,15 +12,18 @@
 // goes through the chapter conversion: doubled line breaks are thinned, every
 // line feed gains a <BR>, and the text's own markup characters are written as
 // references so that a text stays text in its page.
+#include "folivo/engine/importers/TextImport.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
 
-#include "folivo/engine/BookEngine.h"
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/TextCut.h"
+#include "folivo/engine/TextFiles.h"
+#include "folivo/engine/UserMessages.h"
 #include "folivo/engine/importers/ChapterPages.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
@@ -41,12 +44,6 @@ constexpr size_t kTextProbeBytes = 4096;
 constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
 // Characters decoded at a time: small enough to stay in the cache.
 constexpr size_t kDecodePieceChars = 16384;
-
-bool EndsWith(const std::wstring& text, const wchar_t* tail)
-{
-    const std::wstring t(tail);
-    return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
-}
 
 std::wstring DecodePiece(std::string_view bytes, int encoding, bool atStart)
 {
@@ -74,9 +71,8 @@ bool LooksLikeText(const std::string& head, int encoding)
         sample.assign(head.begin(), head.end()); // control bytes are ASCII in both
     }
     else
-        sample = plat::Utf16BytesToWide(
-            std::string_view(head).substr(0, head.size() & ~size_t(1)),
-            encoding == kEncodingUtf16Be);
+        sample = plat::Utf16BytesToWide(std::string_view(head).substr(0, head.size() & ~size_t(1)),
+                                        encoding == kEncodingUtf16Be);
     size_t controls = 0;
     for (wchar_t c : sample)
     {
@@ -89,60 +85,32 @@ bool LooksLikeText(const std::string& head, int encoding)
     return controls * 20 <= sample.size();
 }
 
-void ShowWeakGuess(IShellServices& shell, const std::wstring& path, const plat::NarrowGuess& guess)
+void ShowWeakGuess(IUserMessages& messages, const std::wstring& path,
+                   const plat::NarrowGuess& guess)
 {
-    shell.ShowMessage(L"“" + path + L"”的文字太短，无法确定是简体（GB18030）还是繁体（Big5）"
-                      L"编码，已按 " + plat::CodePageName(guess.codePage) +
-                      L" 导入。如果导入的文字不对，请把文件另存为 UTF-8 后再导入。");
+    messages.ShowMessage(L"“" + path +
+                         L"”的文字太短，无法确定是简体（GB18030）还是繁体（Big5）"
+                         L"编码，已按 " +
+                         plat::CodePageName(guess.codePage) +
+                         L" 导入。如果导入的文字不对，请把文件另存为 UTF-8 后再导入。");
 }
 
 } // namespace
 
-int CBookEngine::AddFilesAsEntries(std::vector<std::wstring>& pending,
-                                   std::list<std::wstring>& items)
+namespace importers
 {
-    int title = m_app.m_nEntryCount;
-    std::stable_sort(pending.begin(), pending.end(), &CBookEngine::LessByLengthNoCase);
-    if (!pending.empty())
-        ++title;
-    for (size_t i = 0; i < pending.size(); ++i)
-    {
-        const std::wstring path = pending[i];
-        const std::wstring lower = plat::LowerAscii(path);
-        std::wstring item;
-        if (EndsWith(lower, L".umd") || EndsWith(lower, L".jar") || EndsWith(lower, L".doc") ||
-            EndsWith(lower, L".docx") || EndsWith(lower, L".chm"))
-            item = path;
-        else if (EndsWith(lower, L".html") || EndsWith(lower, L".htm") ||
-                 EndsWith(lower, L".txt"))
-            item = L"第" + std::to_wstring(title) + L"章-|" + path;
-        else if (GetPathKind(path) == 2)
-        {
-            std::list<std::wstring> files;
-            ListImportableFiles(&files, path, false);
-            pending.insert(pending.end(), files.begin(), files.end());
-        }
-        if (!item.empty())
-        {
-            items.push_back(item);
-            ++title;
-        }
-    }
-    pending.clear();
-    return 1;
+
+CTxtImport::CTxtImport(std::wstring programDir, IUserMessages& messages)
+    : m_programDir(std::move(programDir)), m_messages(messages)
+{
 }
 
-bool CBookEngine::WriteChapterPage(std::wstring_view text, std::vector<std::wstring>& titles,
-                                   int* nextPage, int* titleNumber)
+bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& path,
+                        int& pageNumber, int titleNumber)
 {
-    importers::ChapterPageWriter pages(Resolve(L"current_data"));
-    return pages.Write(text, titles, nextPage, titleNumber);
-}
-
-int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std::wstring& path,
-                                   int* nextPage)
-{
-    int title = m_app.m_nEntryCount + 1;
+    int title = titleNumber;
+    int* const nextPage = &pageNumber;
+    const fs::path pageFolder = engine::InDir(m_programDir, L"current_data");
     // The whole file at once, in memory of its own: a book of tens of
     // megabytes is read once and decoded a page at a time.
     plat::WholeFile file;
@@ -157,29 +125,30 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
                                           static_cast<int>(std::min<size_t>(head.size(), 30)));
         return LooksLikeText(std::string(head), encoding);
     };
-    switch (file.Read(Resolve(path), kMaxTextBookBytes, kTextProbeBytes, looksLikeText))
+    switch (file.Read(engine::InDir(m_programDir, path), kMaxTextBookBytes, kTextProbeBytes,
+                      looksLikeText))
     {
     case plat::WholeFile::Result::kCannotOpen:
-        m_shell.ShowMessage(L"无法打开文本文件“" + path + L"”，没有导入。");
-        return 1;
+        m_messages.ShowMessage(L"无法打开文本文件“" + path + L"”，没有导入。");
+        return false;
     case plat::WholeFile::Result::kCannotRead:
-        m_shell.ShowMessage(L"无法读取文本文件“" + path + L"”，没有导入。");
-        return 1;
+        m_messages.ShowMessage(L"无法读取文本文件“" + path + L"”，没有导入。");
+        return false;
     case plat::WholeFile::Result::kNotAFile:
-        m_shell.ShowMessage(L"“" + path + L"”不是普通文件（是文件夹、管道或设备），没有导入。");
-        return 1;
+        m_messages.ShowMessage(L"“" + path + L"”不是普通文件（是文件夹、管道或设备），没有导入。");
+        return false;
     case plat::WholeFile::Result::kTooLarge:
-        m_shell.ShowMessage(L"文本文件“" + path + L"”大于 " +
-                            std::to_wstring(kMaxTextBookBytes >> 20) + L" MB，没有导入。");
-        return 1;
+        m_messages.ShowMessage(L"文本文件“" + path + L"”大于 " +
+                               std::to_wstring(kMaxTextBookBytes >> 20) + L" MB，没有导入。");
+        return false;
     case plat::WholeFile::Result::kRefused:
-        m_shell.ShowMessage(L"“" + path + L"”不是文本文件，没有导入。");
-        return 1;
+        m_messages.ShowMessage(L"“" + path + L"”不是文本文件，没有导入。");
+        return false;
     case plat::WholeFile::Result::kRead:
         break;
     }
     const std::string_view all = file.Bytes();
-    importers::ChapterPageWriter pages(Resolve(L"current_data"));
+    ChapterPageWriter pages(pageFolder);
 
     // The sniff sees 30 bytes; a narrow file is checked on all of its bytes.
     // A file that is UTF-8 throughout is UTF-8, whatever its head looks like;
@@ -193,12 +162,12 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         // first byte that does not decode (the pages before it are written).
         auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
         {
-            importers::BackgroundPageWriter written(Resolve(L"current_data"));
-            importers::AnsiPager pager([&](std::wstring_view piece)
-                                       { written.Write(piece, titles, nextPage, &title); });
+            BackgroundPageWriter written(pageFolder);
+            AnsiPager pager([&](std::wstring_view piece)
+                            { written.Write(piece, titles, nextPage, &title); });
             plat::PieceDecoder decoder(text, codePage);
             std::wstring decoded(kDecodePieceChars, L'\0');
-            importers::LineEndMender lineEnds;
+            LineEndMender lineEnds;
             while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
             {
                 if (stopAtLoss && decoder.Undecodable() > 0)
@@ -226,12 +195,12 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
             if (whole && cleanGuess.codePage == plat::kCodePageGb18030)
             {
                 if (cleanGuess.weak)
-                    ShowWeakGuess(m_shell, path, cleanGuess);
-                return 1;
+                    ShowWeakGuess(m_messages, path, cleanGuess);
+                return true;
             }
             std::error_code ec;
             for (int page = firstPage; page < *nextPage; ++page)
-                fs::remove(Resolve(L"current_data") / (std::to_string(page) + ".htm"), ec);
+                fs::remove(pageFolder / (std::to_string(page) + ".htm"), ec);
             titles.resize(titleCount);
             *nextPage = firstPage;
             title = firstTitle;
@@ -239,30 +208,31 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         }
         if (guess->undecodable > 0)
         {
-            const size_t high = static_cast<size_t>(std::count_if(
-                all.begin(), all.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+            const size_t high = static_cast<size_t>(
+                std::count_if(all.begin(), all.end(),
+                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
             const std::wstring count = std::to_wstring(guess->undecodable);
             if (guess->undecodable * 100 > high)
             {
-                m_shell.ShowMessage(L"“" + path +
-                                    L"”的文字无法按 GB18030、Big5 或 UTF-8 正确解码（" + count +
-                                    L" 处无法识别），没有导入。");
-                return 1;
+                m_messages.ShowMessage(L"“" + path +
+                                       L"”的文字无法按 GB18030、Big5 或 UTF-8 正确解码（" + count +
+                                       L" 处无法识别），没有导入。");
+                return false;
             }
-            m_shell.ShowMessage(L"“" + path + L"”中有 " + count + L" 处字节无法按 " +
-                                plat::CodePageName(guess->codePage) +
-                                L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
+            m_messages.ShowMessage(L"“" + path + L"”中有 " + count + L" 处字节无法按 " +
+                                   plat::CodePageName(guess->codePage) +
+                                   L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
         }
         else if (guess->weak)
-            ShowWeakGuess(m_shell, path, *guess);
+            ShowWeakGuess(m_messages, path, *guess);
         decodeIntoPages(guess->codePage, false);
-        return 1;
+        return true;
     }
 
     std::string_view rest(all);
     bool atStart = true;
     // A "\r\n" that a page cut parts stays one line break.
-    importers::LineEndMender lineEnds;
+    LineEndMender lineEnds;
     while (!rest.empty())
     {
         const bool last = rest.size() <= kUnicodePageBytes;
@@ -277,5 +247,7 @@ int CBookEngine::ImportTxtChapters(std::vector<std::wstring>& titles, const std:
         atStart = false;
         rest.remove_prefix(cut);
     }
-    return 1;
+    return true;
 }
+
+} // namespace importers

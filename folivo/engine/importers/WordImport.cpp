@@ -1,12 +1,22 @@
-// CBookEngine::ImportWordDocument: a Word document as chapter pages, cut by
-// Docpilot, whose catalogue lines the main frame turns into entries.
+// Import of a Word document (see WordImport.h).
 #include "folivo/engine/importers/WordImport.h"
 
-#include "folivo/engine/BookEngine.h"
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "folivo/engine/Catalogue.h"
+#include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/MainMessages.h"
+#include "folivo/engine/PageJobs.h"
+#include "folivo/engine/ShellServices.h"
+#include "folivo/engine/TextFiles.h"
 #include "folivo/engine/importers/ImportUtil.h"
-#include "folivo/engine/makers/MadeFile.h"
+#include "folivo/engine/importers/WordChapter.h"
+#include "folivo/engine/page/PageJobMode.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/Ini.h"
+#include "platform/text/TextParts.h"
 #include "platform/text/Base64.h"
 #include "platform/process/ConsoleRunner.h"
 #include "platform/fs/WriteAll.h"
@@ -52,27 +62,35 @@ std::vector<std::wstring> CatalogueLines(const std::wstring& output)
 
 } // namespace wordimport
 
-int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std::wstring& path,
-                                    int* nextPage)
+namespace importers
+{
+
+CWordImport::CWordImport(std::wstring programDir, IShellServices& shell)
+    : m_programDir(std::move(programDir)), m_shell(shell)
+{
+}
+
+bool CWordImport::Import(const std::wstring& path, int& nextPage, const std::wstring& bookName)
 {
     try
     {
-        std::wstring howWord;
-        InfoIniValue(L"how_word", howWord, false);
+        const std::wstring howWord = plat::GetProfileString(
+            L"setting", L"how_word", L"", 2000, engine::InDir(m_programDir, L"information.ini"));
         // The document path is trimmed: a blank around it is no part of a file name here.
         std::wstring document = path;
         while (!document.empty() && (document.back() == L' ' || document.back() == L'\t'))
             document.pop_back();
         document.erase(0, document.find_first_not_of(L" \t"));
-        const std::wstring text = wordimport::ExchangeText(
-            wordimport::HowWordMode(howWord), *nextPage, m_app.m_book.m_strBookName, document);
-        if (!plat::WriteFileBytes(Resolve(L"fromword.txt"),
-                                    wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageGb18030))))
-            return 0;
+        const std::wstring text = wordimport::ExchangeText(wordimport::HowWordMode(howWord),
+                                                           nextPage, bookName, document);
+        if (!plat::WriteFileBytes(engine::InDir(m_programDir, L"fromword.txt"),
+                                  wordimport::Base64(
+                                      plat::WideToMultiByte(text, plat::kCodePageGb18030))))
+            return false;
         plat::ProcessSpec spec;
         spec.program = "Docpilot";
         spec.args = {"fromword"};
-        spec.workDir = Resolve(L"");
+        spec.workDir = engine::InDir(m_programDir, L"");
         // The catalogue lines come on standard output; what Docpilot tells
         // the user comes on its error output and is shown when the run fails.
         spec.errorOutput = plat::ErrorOutput::Separate;
@@ -91,18 +109,110 @@ int CBookEngine::ImportWordDocument(std::vector<std::wstring>& titles, const std
             m_shell.ShowMessage(L"Word文档没有导入：" + document +
                                 (why.empty() ? std::wstring() : L"\r\n" + why));
         }
-        for (std::wstring& line :
-             wordimport::CatalogueLines(plat::MultiByteToWide(bytes, plat::kCodePageGb18030)))
-        {
-            titles.push_back(line);
-            ++*nextPage;
-        }
-        m_shell.SendMainMessage(WM_ADD_WORD_ENTRIES, reinterpret_cast<uintptr_t>(&titles),
-                                reinterpret_cast<intptr_t>(nextPage));
-        return 1;
+        std::vector<std::wstring> lines =
+            wordimport::CatalogueLines(plat::MultiByteToWide(bytes, plat::kCodePageGb18030));
+        nextPage += static_cast<int>(lines.size());
+        m_shell.SendMainMessage(WM_ADD_WORD_ENTRIES, reinterpret_cast<uintptr_t>(&lines),
+                                reinterpret_cast<intptr_t>(&nextPage));
+        return true;
     }
     catch (...)
     {
-        return 0;
+        return false;
     }
 }
+
+CWordEntries::CWordEntries(CCatalogue& catalogue, IPageJobs& pageJobs, IUserMessages& messages,
+                           std::wstring programDir)
+    : m_catalogue(catalogue), m_pageJobs(pageJobs), m_messages(messages),
+      m_programDir(std::move(programDir))
+{
+}
+
+void CWordEntries::MakePage(int number, const std::wstring& page)
+{
+    // A chapter that Docpilot wrote is cleaned (nothing in it is fetched from
+    // the network) and becomes a page file before its job.
+    const std::wstring path =
+        page.empty() ? L"./current_data/" + std::to_wstring(number) + L".htm" : page;
+    const std::filesystem::path file = engine::InDir(m_programDir, path);
+    try
+    {
+        std::wstring html;
+        if (engine::ReadPageText(&html, file, kEncodingAnsi, 0, 0, &m_messages) > 0)
+        {
+            wordimport::ChapterCleanup cleanup;
+            html = wordimport::CleanChapterPage(std::move(html), &cleanup);
+            m_picturesLeftOut += cleanup.picturesLeftOut;
+            engine::WriteTextFile(file, html, kEncodingUtf16Le);
+        }
+    }
+    catch (...)
+    {
+        return; // the entry stays, without its page
+    }
+    m_pageJobs.ProcessEntryPages({{number, kJobWordChapterPage, page, L"", 0}});
+}
+
+void CWordEntries::Add(std::vector<std::wstring>& lines, int* nextId)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(engine::InDir(m_programDir, L"current_data/images"), ec);
+    CTaskFile tasks;
+    HTASKITEM lastTop = nullptr;
+
+    struct Line
+    {
+        bool ok = false;
+        int number = 0;
+        int level = 0;
+        std::wstring title, page;
+    };
+    auto parse = [](const std::wstring& text)
+    {
+        Line line;
+        std::vector<std::wstring> fields = plat::Split(text, L"-|");
+        if (fields.size() != 4)
+            return line;
+        for (std::wstring& f : fields)
+            f = plat::Trim(f, L"\r\n");
+        line = {true, ParseInt(fields[0]), ParseInt(fields[1]), fields[2], fields[3]};
+        return line;
+    };
+    auto makeEntry = [&](const Line& line, HTASKITEM parent)
+    {
+        HTASKITEM task = tasks.NewTask(line.title, parent, line.number);
+        MakePage(line.number, line.page);
+        return task;
+    };
+    std::function<void(HTASKITEM, int)> nested = [&](HTASKITEM parent, int level)
+    {
+        while (!lines.empty())
+        {
+            const Line line = parse(lines.front());
+            if (!line.ok || line.level <= level)
+                return;
+            HTASKITEM task = makeEntry(line, parent);
+            lines.erase(lines.begin());
+            nested(task, line.level);
+        }
+    };
+    m_picturesLeftOut = 0;
+    while (!lines.empty())
+    {
+        const Line line = parse(lines.front());
+        lines.erase(lines.begin());
+        HTASKITEM made = nullptr;
+        if (line.ok)
+            made = lastTop = makeEntry(line, nullptr);
+        nested(made ? made : lastTop, 1);
+    }
+    m_catalogue.AddImportedTasks(tasks);
+    if (nextId)
+        *nextId = m_catalogue.GetNextEntryId();
+    if (m_picturesLeftOut > 0)
+        m_messages.ShowMessage(L"文档中有" + std::to_wstring(m_picturesLeftOut) +
+                               L"张图片链接到网上，导入时不从网上取内容，这些图片没有导入。");
+}
+
+} // namespace importers

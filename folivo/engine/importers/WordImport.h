@@ -1,8 +1,66 @@
-// The pieces of the Word import that need no Docpilot run.
+// Import of a Word document: Docpilot cuts it into chapter pages
+// (CWordImport, on the command thread of an import batch), and the main frame
+// turns Docpilot's catalogue lines into entries (CWordEntries, on the UI
+// thread). Below them, the pieces of the import that need no Docpilot run.
 #pragma once
 
 #include <string>
 #include <vector>
+
+class CCatalogue;
+class IPageJobs;
+class IShellServices;
+class IUserMessages;
+
+namespace importers
+{
+
+class CWordImport
+{
+public:
+    // `programDir`: the program folder, where the exchange file fromword.txt
+    // is written and Docpilot runs; its information.ini holds how_word.
+    CWordImport(std::wstring programDir, IShellServices& shell);
+
+    // Has Docpilot cut the document at `path` into chapter pages (numbered
+    // from `nextPage` on, which advances by the chapters) and sends the main
+    // frame WM_ADD_WORD_ENTRIES with their catalogue lines; `bookName` goes
+    // into the exchange file. A failed Docpilot run is told with its reason.
+    // false when the exchange file could not be written.
+    bool Import(const std::wstring& path, int& nextPage, const std::wstring& bookName);
+
+private:
+    std::wstring m_programDir;
+    IShellServices& m_shell;
+};
+
+// The entries of Docpilot's catalogue lines "number-|level-|title-|page":
+// each line an entry (a line of a deeper level below the one before), its
+// chapter page cleaned (wordimport::CleanChapterPage) and run through its page
+// job; all are added to the catalogue at once. The linked network pictures
+// left out are told once.
+class CWordEntries
+{
+public:
+    CWordEntries(CCatalogue& catalogue, IPageJobs& pageJobs, IUserMessages& messages,
+                 std::wstring programDir);
+
+    // `lines` is emptied; *nextId (when given) becomes the catalogue's next
+    // entry number.
+    void Add(std::vector<std::wstring>& lines, int* nextId);
+
+private:
+    // Cleans the chapter page of entry `number` and runs its page job.
+    void MakePage(int number, const std::wstring& page);
+
+    CCatalogue& m_catalogue;
+    IPageJobs& m_pageJobs;
+    IUserMessages& m_messages;
+    std::wstring m_programDir;
+    int m_picturesLeftOut = 0;
+};
+
+} // namespace importers
 
 namespace wordimport
 {

@@ -238,10 +238,6 @@ TEST(BookEngine, SmallHelpers)
 {
     EXPECT_EQ(CBookEngine::CountCharsInSet(L"a/b//c", L"/"), 3);
     EXPECT_EQ(CBookEngine::CountCharsInSet(L"", L"/"), 0);
-    EXPECT_TRUE(CBookEngine::LessByLengthNoCase(L"zz", L"aaa"));
-    EXPECT_TRUE(CBookEngine::LessByLengthNoCase(L"ABC", L"abd"));
-    EXPECT_FALSE(CBookEngine::LessByLengthNoCase(L"abc", L"ABC"));
-    EXPECT_TRUE(CBookEngine::NotLessByLengthNoCase(L"abc", L"ABC"));
 }
 
 TEST(BookEngine, ShellCopyCopiesFoldersInto)

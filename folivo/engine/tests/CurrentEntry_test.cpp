@@ -82,7 +82,6 @@ TEST(CurrentEntry, ResetCurrentDataAndBookInfo)
     std::filesystem::create_directories(e.dir / "current_data/images");
     WriteBytes(e.dir / "current_data/images/p.png", "x");
     WriteBytes(e.dir / "current_data/1.htm", "x");
-    e.app.m_nEntryCount = 2;
     e.app.m_currentRecord.book_name = L"新书";
     e.app.m_currentRecord.author = L"作者";
     e.app.m_currentRecord.remark = L"备注";
@@ -96,7 +95,7 @@ TEST(CurrentEntry, ResetCurrentDataAndBookInfo)
     EXPECT_TRUE(e.engine.ResetBookInfo(true));
     EXPECT_EQ(e.cat().Count(), 0);
     EXPECT_EQ(e.cat().GetNextEntryId(), 1);
-    EXPECT_EQ(e.app.m_nEntryCount, 0);
+    EXPECT_EQ(e.engine.GetEntryCount(), 0);
     EXPECT_TRUE(std::filesystem::is_directory(e.dir / "current_data"));
     EXPECT_TRUE(std::filesystem::is_empty(e.dir / "current_data"));
     EXPECT_EQ(e.app.m_book.m_strAuthor, L"作者");
@@ -150,7 +149,7 @@ TEST(CurrentEntry, DeleteSelectedBranch)
         EXPECT_TRUE(e.engine.DeleteSelectedBranch());
         EXPECT_TRUE(e.shell.prompts.empty());
         EXPECT_EQ(cattest::Structure(e.cat()), "3");
-        EXPECT_EQ(e.app.m_nEntryCount, 1);
+        EXPECT_EQ(e.engine.GetEntryCount(), 1);
         EXPECT_EQ(e.engine.m_nCurrentEntryId, 3);
         EXPECT_EQ(e.editor.html.opened.back(), plat::PathToFileUrl(e.Page(3)));
         EXPECT_FALSE(std::filesystem::exists(e.dir / "current_data/1.htm"));
@@ -388,7 +387,7 @@ TEST(CurrentEntry, SaveAndLoadTheCatalogueKeepsNumbersPagesAndTheNextNumber)
     EXPECT_EQ(loaded.GetEntry(2)->title, L"二 renamed");
     EXPECT_EQ(loaded.GetEntry(5)->source, L"http://example.org/");
     EXPECT_EQ(loaded.GetNextEntryId(), 6);
-    EXPECT_EQ(app.m_nEntryCount, 4);
+    EXPECT_EQ(engine.GetEntryCount(), 4);
     EXPECT_EQ(app.m_book.m_strBookName, L"书");
     EXPECT_EQ(engine.m_nCurrentEntryId, 2);
     EXPECT_EQ(loaded.Anchor(), 2);

@@ -345,17 +345,4 @@ TEST(TextFiles, FileUtilities)
 
     EXPECT_TRUE(e.engine.DeleteAppFile(L"folder/copy.bin"));
     EXPECT_FALSE(e.engine.DeleteAppFile(L"folder/copy.bin"));
-
-    for (const char* name :
-         {"b.htm", "a.TXT", "c.html", "d.umd", "e.jar", "f.doc", "g.chm", "h.png", "sub/i.htm"})
-        WriteBytes(e.dir / "folder" / name, "x");
-    std::list<std::wstring> flat, deep;
-    EXPECT_TRUE(e.engine.ListImportableFiles(&flat, L"folder", false));
-    EXPECT_TRUE(e.engine.ListImportableFiles(&deep, L"folder", true));
-    std::wstring names;
-    for (const std::wstring& f : flat)
-        names += f.substr(f.rfind(L'/') + 1) + L" ";
-    EXPECT_EQ(names, L"a.TXT b.htm c.html d.umd e.jar f.doc g.chm ");
-    EXPECT_EQ(deep.size(), 8u);
-    EXPECT_EQ(deep.back(), Wide(e.dir / "folder/sub/i.htm"));
 }

@@ -71,7 +71,6 @@ void InstallEditCommands(CMainFrame& frame, CFolivoAppState& app)
                                     return;
                                 if (!ShowTip(*a, f, 7, L"确定删除全部目录及内容吗？", -1, 4))
                                     return;
-                                a->m_nEntryCount = 0;
                                 engine->Catalogue().DeleteAllEntries();
                                 // Numbers start again at 1: the shown page
                                 // must not go over a new entry's page.

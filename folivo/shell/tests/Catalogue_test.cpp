@@ -547,7 +547,7 @@ TEST_F(Catalogue, SavedAtCloseAndLoadedAtStartWithNumbersPagesAndNextNumber)
     EXPECT_EQ(Cell(6, kViewColPosition), L"2.1");
     EXPECT_EQ(app.m_book.m_strBookName, L"测试书");
     EXPECT_EQ(app.m_book.m_strAuthor, L"作者");
-    EXPECT_EQ(app.m_nEntryCount, 6);
+    EXPECT_EQ(Engine().GetEntryCount(), 6);
     EXPECT_EQ(frame->NavigationBar()->GetActiveTab(), 0) << "the catalogue is shown";
     EXPECT_EQ(Tree().ViewSelection(), std::vector<int>{1}) << "the first entry is selected";
 

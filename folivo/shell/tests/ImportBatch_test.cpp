@@ -4,6 +4,7 @@
 // makes the web pages; the catalogue pane ends with the entries and every
 // entry has its page. A screenshot of the frame is kept.
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/importers/ImportItems.h"
 #include "folivo/engine/page/tests/TestServer.h"
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
@@ -106,7 +107,7 @@ TEST(ImportBatch, AFolderAndTwoWebAddressesBecomeEntriesWithPages)
     // What the drop and the web source page will do: items into the queue.
     std::vector<std::wstring> pending = {plat::FromFsPath(dir / "books")};
     std::list<std::wstring> items;
-    engine.AddFilesAsEntries(pending, items);
+    importers::AddFilesAsItems(pending, items, engine.GetEntryCount(), engine.GetAppDir());
     items.push_back(L"网一-|" + plat::Utf8ToWide(server.Url("/book/1.htm")));
     items.push_back(L"网二-|" + plat::Utf8ToWide(server.Url("/book/2.htm")));
 
@@ -149,7 +150,7 @@ TEST(ImportBatch, AFolderAndTwoWebAddressesBecomeEntriesWithPages)
     EXPECT_NE(ReadPage(dir / "current_data" / "2.htm").find(L"本地网页"), std::wstring::npos);
     EXPECT_NE(ReadPage(dir / "current_data" / "3.htm").find(L"网上第一章"), std::wstring::npos);
     EXPECT_NE(ReadPage(dir / "current_data" / "4.htm").find(L"网上第二章"), std::wstring::npos);
-    EXPECT_EQ(app.m_nEntryCount, 4);
+    EXPECT_EQ(engine.GetEntryCount(), 4);
     // The pane's tree shows the four entries.
     wxDataViewItemArray rows;
     frame->CataloguePane()->Tree().Tree()->GetModel()->GetChildren(wxDataViewItem(), rows);
@@ -202,7 +203,7 @@ TEST(ImportBatch, CancelEndsTheBatchAndKeepsWhatWasMade)
     CBookEngine& engine = frame->EngineHost().Engine();
     std::vector<std::wstring> pending = {plat::FromFsPath(dir / "books")};
     std::list<std::wstring> items;
-    engine.AddFilesAsEntries(pending, items);
+    importers::AddFilesAsItems(pending, items, engine.GetEntryCount(), engine.GetAppDir());
     items.push_back(L"网一-|" + plat::Utf8ToWide(server.Url("/book/1.htm")));
     items.push_back(L"网二-|" + plat::Utf8ToWide(server.Url("/book/silent.htm")));
 

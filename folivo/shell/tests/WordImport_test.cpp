@@ -189,7 +189,7 @@ TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
     }
     // The preface goes with the first chapter.
     EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"这是前言。"), std::wstring::npos);
-    EXPECT_EQ(w.app.m_nEntryCount, 3);
+    EXPECT_EQ(w.Catalogue().Count(), 3);
 }
 
 TEST(WordImportGui, ADocumentThatCannotBeReadIsReportedWithDocpilotsReason)

@@ -164,7 +164,6 @@ bool CAddEntryPage::OnWizardFinish()
         engine.ResetBookInfo(true);
     const int id = engine.Catalogue().GetNextEntryId();
     engine.Catalogue().InsertEntry(TrimBlanks(S(m_entryName->GetValue())), kPosTopLast, true, true, L"");
-    app.m_nEntryCount += 1;
     std::ofstream(plat::ToFsPath(app.m_strAppDir) / "current_data" / (std::to_string(id) + ".htm"),
                   std::ios::binary | std::ios::trunc);
     engine.Shell().SendMainCommand(ID_VIEW_EDITOR);
@@ -339,7 +338,7 @@ void CSourcePageBase::OnSetActive()
 int CSourcePageBase::NextNumber() const
 {
     return static_cast<int>(m_rows.size()) +
-           RowNumberBase(m_wizard.PageCount(), m_wizard.Context().app.m_nEntryCount) + 1;
+           RowNumberBase(m_wizard.PageCount(), m_wizard.Context().engine.GetEntryCount()) + 1;
 }
 
 void CSourcePageBase::AppendRows(const std::vector<SourceRow>& rows)

@@ -99,7 +99,6 @@ TEST(CommandThread, WebAddressesAndHtmlFilesGetEntriesAndDuvrantPages)
     EXPECT_NE(f.PageText(2).find(L"网页乙"), std::wstring::npos);
     EXPECT_NE(f.PageText(3).find(L"无法获取此页面"), std::wstring::npos);
     EXPECT_NE(f.PageText(4).find(L"本地页"), std::wstring::npos);
-    EXPECT_EQ(f.app.m_nEntryCount, 4);
     EXPECT_EQ(f.batchShell.states, (std::vector<std::pair<int, int>>{{0, 0}, {1, 4}}));
     // The flag goes down only after the batch's last message: whoever waits
     // for it may then stop the thread without a send still waiting for them.
@@ -117,7 +116,21 @@ TEST(CommandThread, AChapterAfterAWebItemIsNumberedAfterIt)
     ASSERT_TRUE(f.thread.RunImportBatch());
     ASSERT_EQ(f.cat().Count(), 3);
     EXPECT_EQ(f.cat().GetEntry(3)->title, L"第3章");
-    EXPECT_EQ(f.app.m_nEntryCount, 3);
+}
+
+// The chapters are numbered after every entry of the catalogue, also those
+// that came in another way than an import.
+TEST(CommandThread, ChaptersAreNumberedAfterTheCataloguesEntries)
+{
+    BatchFixture f;
+    for (const wchar_t* title : {L"一", L"二"})
+        f.cat().InsertEntry(title, kPosTopLast, false, false, L"");
+    WriteBytes(f.dir / "c.txt", "line one\n");
+    f.thread.QueueImport({L"第1章-|" + f.Path("c.txt")});
+    ASSERT_TRUE(f.thread.RunImportBatch());
+    ASSERT_EQ(f.cat().Count(), 3);
+    EXPECT_EQ(f.cat().GetEntry(3)->title, L"第3章");
+    EXPECT_EQ(f.batchShell.states.back(), (std::pair<int, int>{1, 3}));
 }
 
 TEST(CommandThread, PagesFollowTheirEntriesAfterADeletion)
@@ -131,7 +144,6 @@ TEST(CommandThread, PagesFollowTheirEntriesAfterADeletion)
     f.cat().SelectEntryItem(2);
     f.cat().AddToSelection(3);
     f.cat().DeleteSelectedEntries(false, false);
-    f.app.m_nEntryCount = 1;
     f.thread.QueueImport({L"新-|" + plat::Utf8ToWide(server.Url("/new.htm")),
                           L"新二-|" + plat::Utf8ToWide(server.Url("/new.htm"))});
     f.thread.RunImportBatch();
@@ -182,13 +194,11 @@ TEST(CommandThread, ImportersByEndingAndTheWordQuestion)
             EXPECT_EQ(f.cat().GetEntry(5)->title, L"第5章");
             EXPECT_EQ(f.PageText(5), L"line one\r\n<BR>line two\r\n<BR>");
             EXPECT_TRUE(f.queue.empty());
-            EXPECT_EQ(f.app.m_nEntryCount, 5);
         }
         else
         {
             EXPECT_EQ(f.cat().Count(), 2);
             EXPECT_EQ(f.queue, (std::list<std::wstring>{L"第1章-|" + f.Path("c.txt")}));
-            EXPECT_EQ(f.app.m_nEntryCount, 2);
             EXPECT_EQ(f.batchShell.states.back(), (std::pair<int, int>{1, 2}));
         }
     }
@@ -276,7 +286,6 @@ TEST(CommandThread, AUmdBookMadeByKilnGivesOneEntryPerPage)
     CUmdEnvironment::SetWidthDataFolder(oldWidths);
 
     f.cat().InsertEntry(L"已有", kPosTopLast, false, false, L"");
-    f.app.m_nEntryCount = 1;
     f.thread.QueueImport({f.Path("book.umd")});
     f.thread.RunImportBatch();
     ASSERT_EQ(f.cat().Count(), 3);
@@ -286,5 +295,4 @@ TEST(CommandThread, AUmdBookMadeByKilnGivesOneEntryPerPage)
     EXPECT_NE(f.PageText(2).find(L"第一章的正文"), std::wstring::npos);
     EXPECT_NE(f.PageText(3).find(L"第二章的正文"), std::wstring::npos);
     EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
-    EXPECT_EQ(f.app.m_nEntryCount, 3);
 }

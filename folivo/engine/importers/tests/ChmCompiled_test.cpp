@@ -78,10 +78,8 @@ TEST(ChmCompiled, NestedChineseContentsBecomeEntriesWithPages)
     ASSERT_TRUE(Compile(f.dir / "src", {{"a.htm", L"<p>甲页</p>"}, {"b.htm", L"<p>乙页</p>"},
                                         {"c.htm", L"<p>丙页</p>"}},
                         contents, chm));
-    std::vector<std::wstring> titles;
     int next = 1;
-    EXPECT_EQ(f.engine.ImportChm(titles, Wide(chm), &next), 1);
-    EXPECT_TRUE(titles.empty());
+    EXPECT_TRUE(f.Chm().Import(Wide(chm), next));
     ASSERT_EQ(f.shell.sitemaps.size(), 1u);
     EXPECT_EQ(f.shell.sitemaps[0], f.Path("chm_temp/temp.hhc"));
     EXPECT_EQ(Outline(f.engine.Catalogue()), L"第一章(第一节;);第二章;");
@@ -117,9 +115,8 @@ TEST(ChmCompiled, CorpusTitlesComeBackWhole)
     contents += L"</UL>\r\n</BODY></HTML>\r\n";
     const fs::path chm = f.dir / "corpus.chm";
     ASSERT_TRUE(Compile(f.dir / "src", {{"a.htm", L"<p>页</p>"}}, contents, chm));
-    std::vector<std::wstring> titles;
     int next = 1;
-    EXPECT_EQ(f.engine.ImportChm(titles, Wide(chm), &next), 1);
+    EXPECT_TRUE(f.Chm().Import(Wide(chm), next));
     const std::wstring got = Outline(f.engine.Catalogue());
     EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);
 }
@@ -151,9 +148,8 @@ TEST(ChmCompiled, ContentsThatPointOutsideAreRefused)
             Item(L"正常", L"a.htm") + L"</UL></BODY></HTML>";
         ASSERT_TRUE(Compile(f.dir / c.source, {{"a.htm", L"<p>正常页</p>"}}, contents,
                             f.dir / "bad.chm"));
-        std::vector<std::wstring> titles;
         int next = f.engine.Catalogue().GetNextEntryId();
-        f.engine.ImportChm(titles, f.Path("bad.chm"), &next);
+        f.Chm().Import(f.Path("bad.chm"), next);
         EXPECT_EQ(Outline(f.engine.Catalogue()), c.outline);
         EXPECT_EQ(f.PageCount(), c.pages);
         if (c.pages)
@@ -170,9 +166,8 @@ TEST(ChmCompiled, AFileThatIsNoHelpBookGivesTheWorkFolder)
 {
     ImportFixture f;
     WriteBytes(f.dir / "x.chm", "not a help book");
-    std::vector<std::wstring> titles;
     int next = 1;
-    f.engine.ImportChm(titles, f.Path("x.chm"), &next);
+    EXPECT_FALSE(f.Chm().Import(f.Path("x.chm"), next));
     ASSERT_EQ(f.shell.sitemaps.size(), 1u);
     EXPECT_EQ(f.shell.sitemaps[0], f.Path("chm_temp"));
     EXPECT_EQ(f.engine.Catalogue().Count(), 0);
@@ -204,9 +199,8 @@ TEST(ChmCompiled, AHelpFileBombIsNotUnpacked)
                                  " nothing.htm >/dev/null && rm nothing.htm"});
         ASSERT_TRUE(fs::is_regular_file(f.dir / c.name));
         ASSERT_LT(fs::file_size(f.dir / c.name), 1u << 20);
-        std::vector<std::wstring> titles;
         int next = 1;
-        f.engine.ImportChm(titles, f.Path(c.name), &next);
+        EXPECT_FALSE(f.Chm().Import(f.Path(c.name), next));
         EXPECT_FALSE(fs::exists(f.dir / "chm_temp" / "nothing.htm"));
         EXPECT_EQ(f.engine.Catalogue().Count(), 0);
         ASSERT_EQ(f.shell.messages.size(), 1u);

@@ -10,6 +10,12 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/MainMessages.h"
+#include "folivo/engine/importers/ChapterPages.h"
+#include "folivo/engine/importers/ChmImport.h"
+#include "folivo/engine/importers/JarImport.h"
+#include "folivo/engine/importers/SitemapImport.h"
+#include "folivo/engine/importers/TextImport.h"
+#include "folivo/engine/importers/WordImport.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/codepage/CodePage.h"
@@ -32,6 +38,8 @@ public:
         CCatalogue& cat = engine->Catalogue();
         switch (msg)
         {
+        case WM_GET_ENTRY_COUNT:
+            return cat.Count();
         case WM_GET_NEXT_ENTRY_ID:
             *reinterpret_cast<int*>(wParam) = cat.GetNextEntryId();
             return 0;
@@ -46,7 +54,7 @@ public:
         {
             const std::wstring& path = *reinterpret_cast<const std::wstring*>(wParam);
             sitemaps.push_back(path);
-            return engine->ImportChmSitemap(path, reinterpret_cast<int*>(lParam));
+            return Sitemap().Import(path, reinterpret_cast<int*>(lParam));
         }
         case WM_ASK_CLOSE_WORD:
             ++wordQuestions;
@@ -55,6 +63,17 @@ public:
         default:
             return 0;
         }
+    }
+    // The importers of the UI thread, over the engine's catalogue and page jobs.
+    importers::CSitemapImport Sitemap()
+    {
+        return importers::CSitemapImport(engine->Catalogue(), engine->PageJobs(), *this,
+                                         engine->GetAppDir());
+    }
+    importers::CWordEntries WordEntries()
+    {
+        return importers::CWordEntries(engine->Catalogue(), engine->PageJobs(), *this,
+                                       engine->GetAppDir());
     }
     // The answer to the Word question (1 go on, 0 cancel) and how often it came.
     int wordAnswer = 1;
@@ -75,6 +94,14 @@ struct ImportFixture
         std::filesystem::create_directories(dir / "current_data" / "images");
     }
     std::wstring Path(const std::string& name) const { return Wide(dir / name); }
+    // The importers of the command thread, over this program folder.
+    importers::CTxtImport Txt() { return importers::CTxtImport(Wide(dir), shell); }
+    importers::CJarImport Jar() { return importers::CJarImport(Wide(dir), shell); }
+    importers::CChmImport Chm() { return importers::CChmImport(Wide(dir), shell); }
+    importers::ChapterPageWriter Chapters() const
+    {
+        return importers::ChapterPageWriter(dir / "current_data");
+    }
     std::filesystem::path Page(int number) const
     {
         return dir / "current_data" / (std::to_string(number) + ".htm");

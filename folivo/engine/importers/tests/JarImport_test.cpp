@@ -46,10 +46,9 @@ TEST(JarImport, OnlyChaptersBecomePagesInNaturalOrder)
     WriteBytes(src / "META-INF" / "MANIFEST.MF", "Manifest-Version: 1.0\n");
     ASSERT_TRUE(Pack(src, f.dir / "book.jar"));
 
-    f.app.m_nEntryCount = 2;
     std::vector<std::wstring> titles;
     int next = 5;
-    EXPECT_EQ(f.engine.ImportJar(titles, f.Path("book.jar"), &next), 1);
+    EXPECT_TRUE(f.Jar().Import(titles, f.Path("book.jar"), next, 3));
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"第3章", L"第4章", L"第5章", L"第6章"}));
     ASSERT_EQ(next, 9);
     EXPECT_EQ(f.PageText(5), L"第一章的内容，足够长的一段文字。");
@@ -70,7 +69,7 @@ TEST(JarImport, ChaptersAreCutInto50000Characters)
         ASSERT_TRUE(Pack(f.dir / "src", f.dir / "b.jar"));
         std::vector<std::wstring> titles;
         int next = 1;
-        f.engine.ImportJar(titles, f.Path("b.jar"), &next);
+        f.Jar().Import(titles, f.Path("b.jar"), next, 1);
         ASSERT_EQ(titles.size(), length == 50000 ? 1u : 2u);
         if (length == 50001)
         {
@@ -136,7 +135,7 @@ TEST(JarImport, LinksAndBombsAreRefusedAndNothingIsWritten)
         fs::remove_all(f.dir / "src");
         std::vector<std::wstring> titles;
         int next = 1;
-        EXPECT_EQ(f.engine.ImportJar(titles, f.Path("bad.jar"), &next), 1);
+        EXPECT_FALSE(f.Jar().Import(titles, f.Path("bad.jar"), next, 1));
         EXPECT_TRUE(titles.empty());
         EXPECT_EQ(next, 1);
         EXPECT_EQ(f.PageCount(), 0);

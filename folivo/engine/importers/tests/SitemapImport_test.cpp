@@ -94,10 +94,10 @@ TEST(SitemapImport, ItemsBecomeNestedEntriesWithTheirPages)
     f.engine.WriteTextFile(importers::RepairSitemap(kNested), f.Path("chm_temp/temp.hhc"),
                            kEncodingAnsi);
     int next = 0;
-    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp/temp.hhc"), &next), 0);
+    EXPECT_TRUE(f.shell.Sitemap().Import(f.Path("chm_temp/temp.hhc"), &next));
     EXPECT_EQ(Outline(f.engine.Catalogue()), L"old;一(一.1;);二;");
     EXPECT_EQ(next, 5);
-    EXPECT_EQ(f.app.m_nEntryCount, 3);
+    EXPECT_EQ(f.engine.GetEntryCount(), 4);
     EXPECT_NE(f.PageText(2).find(L"page a"), std::wstring::npos);
     EXPECT_NE(f.PageText(3).find(L"page b"), std::wstring::npos);
     EXPECT_NE(f.PageText(4).find(L"page c"), std::wstring::npos);
@@ -127,7 +127,7 @@ TEST(SitemapImport, PagesOutsideTheUnpackedFolderAreRefused)
         L"value=\"ok.htm#top\" /></OBJECT></LI></UL>";
     f.engine.WriteTextFile(sitemap, f.Path("chm_temp/temp.hhc"), kEncodingAnsi);
     int next = 0;
-    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp/temp.hhc"), &next), 0);
+    EXPECT_TRUE(f.shell.Sitemap().Import(f.Path("chm_temp/temp.hhc"), &next));
     EXPECT_EQ(Outline(f.engine.Catalogue()), L"dots;root;link;ok;");
     for (int id = 1; id <= 3; ++id)
         EXPECT_FALSE(fs::exists(f.Page(id))) << id;
@@ -167,7 +167,7 @@ TEST(SitemapImport, CharacterReferencesGiveTheirCharacters)
         fs::create_directories(g.dir / "chm_temp");
         g.engine.WriteTextFile(sitemap, g.Path("chm_temp/temp.hhc"), encoding);
         int next = 0;
-        EXPECT_EQ(g.engine.ImportChmSitemap(g.Path("chm_temp/temp.hhc"), &next), 0);
+        EXPECT_TRUE(g.shell.Sitemap().Import(g.Path("chm_temp/temp.hhc"), &next));
         const std::wstring got = Outline(g.engine.Catalogue());
         EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);
     }
@@ -184,17 +184,17 @@ TEST(SitemapImport, ListsNestedTooDeeplyAreRefused)
     fs::create_directories(f.dir / "chm_temp");
     WriteBytes(f.dir / "chm_temp" / "temp.hhc", deep);
     int next = 0;
-    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp/temp.hhc"), &next), 9);
+    EXPECT_FALSE(f.shell.Sitemap().Import(f.Path("chm_temp/temp.hhc"), &next));
     EXPECT_EQ(f.engine.Catalogue().Count(), 0);
     ASSERT_EQ(f.shell.messages.size(), 1u);
     EXPECT_NE(f.shell.messages[0].find(L"太深"), std::wstring::npos);
 }
 
-TEST(SitemapImport, UnreadableSitemapAnswers9)
+TEST(SitemapImport, AnUnreadableSitemapIsNotUsed)
 {
     ImportFixture f;
     int next = -1;
-    EXPECT_EQ(f.engine.ImportChmSitemap(f.Path("chm_temp"), &next), 9);
+    EXPECT_FALSE(f.shell.Sitemap().Import(f.Path("chm_temp"), &next));
     EXPECT_EQ(f.engine.Catalogue().Count(), 0);
 }
 
@@ -214,13 +214,13 @@ TEST(WordLines, LevelsNestAndLineEndsAreTrimmed)
         L" 7-|1-|三-|" + page(7) + L"\r",
     };
     int next = 0;
-    EXPECT_EQ(f.engine.AddImportedEntries(lines, &next), 9);
+    f.shell.WordEntries().Add(lines, &next);
     EXPECT_TRUE(lines.empty());
     // The broken line ends the nesting; the next line then goes under the
     // top-level entry made last.
     EXPECT_EQ(Outline(f.engine.Catalogue()), L"一(一.1(一.1.1;);二.1;);三;");
     EXPECT_EQ(next, 8);
-    EXPECT_EQ(f.app.m_nEntryCount, 5);
+    EXPECT_EQ(f.engine.GetEntryCount(), 5);
     for (int n = 3; n <= 7; ++n)
         EXPECT_NE(f.PageText(n).find(L"chapter " + std::to_wstring(n)), std::wstring::npos) << n;
     const std::string xml = ReadBytes(f.dir / "current_data" / "dic_info.xml");

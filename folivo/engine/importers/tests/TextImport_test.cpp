@@ -1,5 +1,4 @@
-// The local file queue and the text import: item order and titles, folders,
-// the chapter conversion, ANSI pages cut by characters and lines, and UTF-8 /
+// The text import: the chapter conversion, ANSI pages cut by characters and lines, and UTF-8 /
 // UTF-16 pages cut on whole characters.
 #include <gtest/gtest.h>
 
@@ -27,50 +26,6 @@ std::wstring Unconverted(std::wstring text)
 
 } // namespace
 
-TEST(TxtQueue, OrdersByLengthThenCaseAndNumbersTitles)
-{
-    ImportFixture f;
-    f.app.m_nEntryCount = 4; // N = 5
-    std::vector<std::wstring> pending = {L"b.txt", L"a.TXT", L"c.umd", L"10.txt"};
-    std::list<std::wstring> items;
-    EXPECT_EQ(f.engine.AddFilesAsEntries(pending, items), 1);
-    EXPECT_TRUE(pending.empty());
-    EXPECT_EQ(std::vector<std::wstring>(items.begin(), items.end()),
-              (std::vector<std::wstring>{L"第5章-|a.TXT", L"第6章-|b.txt", L"c.umd",
-                                         L"第8章-|10.txt"}));
-}
-
-TEST(TxtQueue, FolderAddsItsImportableFilesAfterTheWaitingPaths)
-{
-    ImportFixture f;
-    std::filesystem::create_directories(f.dir / "books" / "sub");
-    for (const char* name : {"X.TXT", "y.Htm", "z.bin", "w.CHM", "sub/deep.txt"})
-        WriteBytes(f.dir / "books" / name, "text");
-    std::vector<std::wstring> pending = {f.Path("books"), L"/nowhere/zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz.jar"};
-    std::list<std::wstring> items;
-    f.engine.AddFilesAsEntries(pending, items);
-    std::vector<std::wstring> got(items.begin(), items.end());
-    ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[0], L"/nowhere/zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz.jar");
-    EXPECT_EQ(got[1], L"第2章-|" + f.Path("books/X.TXT"));
-    EXPECT_EQ(got[2], f.Path("books/w.CHM"));
-    EXPECT_EQ(got[3], L"第4章-|" + f.Path("books/y.Htm"));
-}
-
-// A folder's .docx and .html files are taken as its .doc and .htm files are.
-TEST(TxtQueue, DocxAndHtmlAreTakenLikeDocAndHtm)
-{
-    ImportFixture f;
-    std::filesystem::create_directories(f.dir / "books");
-    for (const char* name : {"a.DOCX", "b.html"})
-        WriteBytes(f.dir / "books" / name, "text");
-    std::vector<std::wstring> pending = {f.Path("books")};
-    std::list<std::wstring> items;
-    f.engine.AddFilesAsEntries(pending, items);
-    EXPECT_EQ(std::vector<std::wstring>(items.begin(), items.end()),
-              (std::vector<std::wstring>{f.Path("books/a.DOCX"), L"第2章-|" + f.Path("books/b.html")}));
-}
-
 TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
 {
     struct Case
@@ -97,7 +52,7 @@ TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
         ImportFixture f;
         std::vector<std::wstring> titles;
         int next = 7, title = 3;
-        f.engine.WriteChapterPage(c.text, titles, &next, &title);
+        f.Chapters().Write(c.text, titles, &next, &title);
         EXPECT_EQ(f.PageText(7), c.page);
         EXPECT_EQ(next, 8);
         EXPECT_EQ(title, 4);
@@ -112,10 +67,9 @@ TEST(TxtImport, AnsiLinesMakePagesOf80000Characters)
     for (int i = 0; i < 2000; ++i)
         text += std::string(100, 'a' + i % 26) + "\n";
     WriteBytes(f.dir / "lines.txt", text);
-    f.app.m_nEntryCount = 9;
     std::vector<std::wstring> titles;
     int next = 20;
-    EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path("lines.txt"), &next), 1);
+    EXPECT_TRUE(f.Txt().Import(titles, f.Path("lines.txt"), next, 10));
     EXPECT_EQ(next, 23);
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"第10章", L"第11章", L"第12章"}));
     const int expected[] = {800, 800, 400};
@@ -137,7 +91,7 @@ TEST(TxtImport, OneLongAnsiLineIsCutOnce)
     WriteBytes(f.dir / "long.txt", std::string(200000, 'x'));
     std::vector<std::wstring> titles;
     int next = 1;
-    f.engine.ImportTxtChapters(titles, f.Path("long.txt"), &next);
+    f.Txt().Import(titles, f.Path("long.txt"), next, 1);
     ASSERT_EQ(next, 3);
     EXPECT_EQ(f.PageText(1).size(), 80000u);
     EXPECT_EQ(f.PageText(2).size(), 120000u);
@@ -152,7 +106,7 @@ TEST(TxtImport, NotTextIsRefusedWithAMessage)
     WriteBytes(f.dir / "prog.txt", binary);
     std::vector<std::wstring> titles;
     int next = 1;
-    EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path("prog.txt"), &next), 1);
+    EXPECT_FALSE(f.Txt().Import(titles, f.Path("prog.txt"), next, 1));
     EXPECT_TRUE(titles.empty());
     EXPECT_EQ(next, 1);
     EXPECT_EQ(f.PageCount(), 0);
@@ -179,7 +133,7 @@ TEST(TxtImport, WhatCannotBeOpenedOrReadGivesNoPageAndASay)
         f.shell.messages.clear();
         std::vector<std::wstring> titles;
         int next = 1;
-        EXPECT_EQ(f.engine.ImportTxtChapters(titles, f.Path(name), &next), 1);
+        EXPECT_FALSE(f.Txt().Import(titles, f.Path(name), next, 1));
         EXPECT_TRUE(titles.empty());
         EXPECT_EQ(next, 1);
         ASSERT_EQ(f.shell.messages.size(), 1u);
@@ -247,9 +201,9 @@ TEST(TxtImport, AnsiPagesAreCutWhereTheWholeTextWouldBe)
         WriteBytes(f.dir / "book.txt", plat::WideToMultiByte(text, plat::kCodePageGb18030));
         std::vector<std::wstring> titles, wantTitles;
         int next = 1, wantNext = 1, title = 1;
-        f.engine.ImportTxtChapters(titles, f.Path("book.txt"), &next);
+        f.Txt().Import(titles, f.Path("book.txt"), next, 1);
         for (const std::wstring& piece : AnsiPieces(text))
-            want.engine.WriteChapterPage(piece, wantTitles, &wantNext, &title);
+            want.Chapters().Write(piece, wantTitles, &wantNext, &title);
         ASSERT_GT(wantNext, 6);
         ASSERT_EQ(next, wantNext);
         for (int p = 1; p < next; ++p)
@@ -293,7 +247,7 @@ TEST(TxtImport, LoneCarriageReturnsBreakLines)
         WriteBytes(f.dir / "mac.txt", c.bytes);
         std::vector<std::wstring> titles;
         int next = 1;
-        f.engine.ImportTxtChapters(titles, f.Path("mac.txt"), &next);
+        f.Txt().Import(titles, f.Path("mac.txt"), next, 1);
         EXPECT_EQ(titles.size(), c.pages);
         std::wstring back;
         for (int p = 1; p < next; ++p)
@@ -336,7 +290,7 @@ TEST_P(TxtEncoding, TextComesBackWhole)
     WriteBytes(f.dir / "book.txt", GetParam().encode(text));
     std::vector<std::wstring> titles;
     int next = 1;
-    f.engine.ImportTxtChapters(titles, f.Path("book.txt"), &next);
+    f.Txt().Import(titles, f.Path("book.txt"), next, 1);
     EXPECT_EQ(titles.size(), GetParam().pages);
     std::wstring back;
     for (int p = 1; p < next; ++p)
@@ -367,7 +321,7 @@ TEST(TxtImport, Utf16Of250000BytesGivesThreePages)
     WriteBytes(f.dir / "u.txt", "\xFF\xFE" + plat::WideToUtf16Bytes(std::wstring(124999, L'字'), false));
     std::vector<std::wstring> titles;
     int next = 1;
-    f.engine.ImportTxtChapters(titles, f.Path("u.txt"), &next);
+    f.Txt().Import(titles, f.Path("u.txt"), next, 1);
     ASSERT_EQ(next, 4);
     EXPECT_EQ(f.PageText(1).size(), 49999u); // the mark is no character
     EXPECT_EQ(f.PageText(2).size(), 50000u);
@@ -382,7 +336,7 @@ std::wstring ImportedText(ImportFixture& f, const std::string& bytes)
     WriteBytes(f.dir / "corpus.txt", bytes);
     std::vector<std::wstring> titles;
     int next = 1;
-    f.engine.ImportTxtChapters(titles, f.Path("corpus.txt"), &next);
+    f.Txt().Import(titles, f.Path("corpus.txt"), next, 1);
     std::wstring back;
     for (int p = 1; p < next; ++p)
         back += Unconverted(f.PageText(p));
@@ -460,7 +414,7 @@ TEST(TxtImport, AShortTextOfUncertainEncodingIsSaid)
     WriteBytes(f.dir / "short.txt", plat::WideToMultiByte(L"繁體中文測試", plat::kCodePageBig5));
     std::vector<std::wstring> titles;
     int next = 1;
-    f.engine.ImportTxtChapters(titles, f.Path("short.txt"), &next);
+    f.Txt().Import(titles, f.Path("short.txt"), next, 1);
     EXPECT_EQ(next, 2);
     ASSERT_EQ(f.shell.messages.size(), 1u);
     EXPECT_NE(f.shell.messages[0].find(L"已按 GB18030 导入"), std::wstring::npos)
@@ -500,7 +454,7 @@ TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
         WriteBytes(f.dir / "book.txt", c.bytes);
         std::vector<std::wstring> titles;
         int next = 1;
-        f.engine.ImportTxtChapters(titles, f.Path("book.txt"), &next);
+        f.Txt().Import(titles, f.Path("book.txt"), next, 1);
         EXPECT_EQ(f.PageCount(), next - 1);
         EXPECT_EQ(titles.size(), static_cast<size_t>(next - 1));
         if (!titles.empty())
@@ -512,7 +466,7 @@ TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
         int wantNext = 1, title = 1;
         if (!c.want.empty())
             for (const std::wstring& piece : AnsiPieces(c.want))
-                want.engine.WriteChapterPage(piece, wantTitles, &wantNext, &title);
+                want.Chapters().Write(piece, wantTitles, &wantNext, &title);
         ASSERT_EQ(next, wantNext);
         for (int p = 1; p < next; ++p)
             EXPECT_TRUE(ReadBytes(f.Page(p)) == ReadBytes(want.Page(p))) << "page " << p;

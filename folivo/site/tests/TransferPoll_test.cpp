@@ -2,11 +2,14 @@
 // read line by line into the upload row and one result, and the look for
 // books that friends shared, paced by the time a user is logged in with no
 // download queued.
-#include "folivo/site/CommandThread.h"
+#include "folivo/site/TransferPoll.h"
 
 #include <gtest/gtest.h>
 
-#include "folivo/engine/importers/tests/ImportFixture.h"
+#include <thread>
+
+#include "folivo/engine/MainMessages.h"
+#include "folivo/engine/tests/FakeServices.h"
 #include "folivo/site/TransferThread.h"
 
 using namespace std::chrono_literals;
@@ -46,13 +49,11 @@ public:
     void OnlineStartup() override { startups++; }
 };
 
-struct TransfersFixture : importtest::ImportFixture, testing::Test
+struct TransfersFixture : testing::Test
 {
     ProgressShell xferShell;
     CountingSite site;
     std::mutex lock;
-    std::list<std::wstring> importQueue;
-    bool pending = false;
     std::deque<CTransferRecord> uploads, downloads;
     std::list<std::wstring> uploadOutput, onlineOutput, downloadOutput;
     int uploadIdle = 1;
@@ -60,7 +61,7 @@ struct TransfersFixture : importtest::ImportFixture, testing::Test
                              CTransferThread::Shared{lock, uploads, downloads, uploadOutput,
                                                      onlineOutput, downloadOutput, uploadIdle},
                              L"/nonexistent"};
-    CCommandThread thread{engine, shell, lock, importQueue, pending};
+    CTransferPoll poll;
 
     template <class F>
     bool WaitFor(F done)
@@ -83,16 +84,16 @@ struct TransfersFixture : importtest::ImportFixture, testing::Test
 
 TEST_F(TransfersFixture, UploadOutputIsReadWholeIntoTheRow)
 {
-    EXPECT_FALSE(thread.DrainUploadOutput()) << "no transfer thread yet";
-    thread.SetTransferThread(&transfer, {});
+    EXPECT_FALSE(poll.DrainUploadOutput()) << "no transfer thread yet";
+    poll.SetTransferThread(&transfer, {});
     {
         std::lock_guard<std::mutex> guard(lock);
         uploadOutput = {L"  % Total    % Received", L"\r  5  100k", L"\r 45  100k    0", L"garbage \x01",
                         L"\r100  100k    0"};
         onlineOutput = {L"\r 77  10k    0"};
     }
-    EXPECT_TRUE(thread.DrainUploadOutput());
-    EXPECT_FALSE(thread.DrainUploadOutput());
+    EXPECT_TRUE(poll.DrainUploadOutput());
+    EXPECT_FALSE(poll.DrainUploadOutput());
     std::lock_guard<std::mutex> guard(xferShell.mutex);
     // The package's line is taken first (its list is the running one); the
     // book's line read alongside it is dropped with it.
@@ -104,42 +105,42 @@ TEST_F(TransfersFixture, FriendSharesPolledAfterIdleTimeOnly)
 {
     transfer.Start();
     auto now = std::chrono::steady_clock::time_point{} + 1h;
-    thread.SetClock([&now] { return now; });
+    poll.SetClock([&now] { return now; });
     bool loggedInAndIdle = false;
-    thread.SetTransferThread(&transfer, [&] { return loggedInAndIdle; });
+    poll.SetTransferThread(&transfer, [&] { return loggedInAndIdle; });
 
-    thread.PollFriendShares(); // nobody logged in: nothing asked
+    poll.PollFriendShares(); // nobody logged in: nothing asked
     ASSERT_TRUE(TransferQueueHandled());
     EXPECT_EQ(site.checks, 0);
 
     loggedInAndIdle = true;
-    thread.PollFriendShares(); // the first idle cycle asks at once
+    poll.PollFriendShares(); // the first idle cycle asks at once
     ASSERT_TRUE(WaitFor([&] { return site.checks == 1; }));
     for (int i = 0; i < 100; i++) // 100 s of idle cycles
     {
         now += 1s;
-        thread.PollFriendShares();
+        poll.PollFriendShares();
     }
     loggedInAndIdle = false; // a download queued for an hour does not count
     for (int i = 0; i < 60; i++)
     {
         now += 1min;
-        thread.PollFriendShares();
+        poll.PollFriendShares();
     }
     loggedInAndIdle = true;
     for (int i = 0; i < 30; i++)
     {
         now += 1s;
-        thread.PollFriendShares();
+        poll.PollFriendShares();
     }
     ASSERT_TRUE(TransferQueueHandled());
     EXPECT_EQ(site.checks, 1) << "only 129 s of idle time so far";
     for (int i = 0; i < 5; i++)
     {
         now += 1s;
-        thread.PollFriendShares();
+        poll.PollFriendShares();
     }
     EXPECT_TRUE(WaitFor([&] { return site.checks == 2; }));
-    thread.SetTransferThread(nullptr, {});
+    poll.SetTransferThread(nullptr, {});
     transfer.Stop();
 }
