@@ -48,7 +48,7 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
                                   const std::wstring& cover)
     {
         std::wstring made = madeFile;
-        CUmdHelper helper(*this, m_site->UserName());
+        CUmdHelper helper(m_programDir, m_app, m_pageJobs, m_shell, m_site->UserName());
         return helper.PackUmdVolumes(made, bookName, author, pages, &cover);
     };
     m_kindMakers.writeWordCatalogue = [this](std::list<std::wstring>& pages, int mode)
