@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/makers/JarBook.h"
 #include "folivo/engine/makers/PdfBook.h"
+#include "folivo/engine/makers/UmdHelper.h"
 #include "folivo/engine/makers/WordBook.h"
 #include "folivo/engine/page/Download.h"
 #include "platform/fs/AppDir.h"
@@ -28,7 +30,27 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
     // Pages change on disk at once (a delete removes them), so the catalogue
     // file beside them follows every edit of the catalogue, not only the save.
     m_catalogue.SetChangeListener([this](bool removed) { OnCatalogueChanged(removed); });
-    InstallJarUmdMakers();
+    m_kindMakers.makeJar = [this]
+    {
+        const makers::JarPublishSteps publish{
+            [this](int tip, const std::wstring& question)
+            { return ShowTip(tip, question, 4, kNoLanguageId); },
+            [this]
+            {
+                std::wstring name;
+                return MakeOnlineReadPackage(name) ? name : std::wstring();
+            }};
+        return makers::CJarBook(m_programDir, m_app, m_pageJobs, m_shell, *m_site, publish)
+            .Make(m_catalogue);
+    };
+    m_kindMakers.packUmd = [this](const std::wstring& madeFile, const std::wstring& bookName,
+                                  const std::wstring& author, std::list<std::wstring>& pages,
+                                  const std::wstring& cover)
+    {
+        std::wstring made = madeFile;
+        CUmdHelper helper(m_programDir, m_app, m_pageJobs, m_shell, m_site->UserName());
+        return helper.PackUmdVolumes(made, bookName, author, pages, &cover);
+    };
     m_kindMakers.writeWordCatalogue = [this](std::list<std::wstring>& pages, int mode)
     {
         return makers::CWordBookJob(m_programDir, m_shell)

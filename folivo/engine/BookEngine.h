@@ -326,27 +326,6 @@ public:
     // holds neither, or the conversion could not run: the editor then pastes
     // as usual.
     int ImportRtfPage();
-    // ---- JAR book (makers/JarBook.cpp, makers/JarPackage.cpp) ----
-    // The chapters of one volume from the front of `chapters` (records taken
-    // off as used): chapter files jar/0, jar/1, ... and their index entries
-    // appended to `index`. 1, or 0 when the make stops (index too long, or the
-    // size warning answered Yes).
-    int SplitJarVolumes(std::list<CTransferRecord>& chapters, std::string* index,
-                        int* chapterCount, std::wstring& carry);
-    // One volume's JAR (and JAD) from the template ebook.jar; `volume` advances.
-    // 1, or 0 with a message when the volume was not made.
-    int BuildJar(std::list<CTransferRecord>& chapters, int* volume, std::wstring* carry,
-                 CTransferRecord* book);
-    // The whole JAR make over a chapter list that starts with its head record,
-    // then the publish offer. 1, or 0 when the book was not made.
-    int PackJarForUpload(std::list<CTransferRecord>& chapters);
-    // The JAR make of the catalogue with its share step: 6 for an empty
-    // catalogue, else 0; `made` (when given) tells whether the book was made.
-    int MakeJarBook(bool* made = nullptr);
-    // Puts the JAR and UMD makers into the dispatcher's table (the engine
-    // does it when it is made).
-    void InstallJarUmdMakers();
-
     IShellServices& Shell() { return m_shell; }
 
     int m_nCurrentEntryId = 0;

@@ -7,8 +7,8 @@
 
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/PageJobs.h"
-#include "folivo/engine/Redirect.h"
 #include "folivo/engine/UserMessages.h"
+#include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/page/PageJobMode.h"
 #include "platform/fs/Path.h"
@@ -103,19 +103,10 @@ bool CBlogBook::Pack(std::list<std::wstring>& pages, bool numbered,
     if (writeCatalogue)
         writeCatalogue();
 
-    plat::ProcessSpec spec;
-    spec.program = "7za";
-    spec.args = {"a", "-tzip", "-y", "-r", "--", zip.string(), "*"};
-    spec.workDir = blog;
-    std::list<std::wstring> lines;
-    CRedirect runner;
-    runner.SetCommand(spec);
-    runner.setResultList(&lines);
-    if (runner.RunNoThread().Succeeded() && fs::is_regular_file(zip, ec))
+    plat::ConsoleResult run;
+    if (engine::archive::PackZip(zip, blog, {}, &run))
         return true;
-    std::wstring output;
-    for (const std::wstring& l : lines)
-        output += l;
+    const std::wstring output = plat::ConsoleTextToWide(run.Text());
     m_messages.ShowMessage(L"博客打包失败。\r\n" + output);
     fs::remove(zip, ec);
     return false;

@@ -1,14 +1,22 @@
-// The JAR maker: one volume of a JAR book is the phone reader template
-// ebook.jar with the volume's chapter files, their index and a MIDlet manifest
-// added, and on request a JAD descriptor beside it.
+// The JAR volumes (see JarBook.h): chapter files, their index, the manifest and
+// the JAD of each volume.
+#include "folivo/engine/makers/JarBook.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <filesystem>
+#include <system_error>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/AppState.h"
+#include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/PageJobs.h"
+#include "folivo/engine/ShellServices.h"
+#include "folivo/engine/TextFiles.h"
 #include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
+#include "folivo/engine/page/PageJobMode.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/Ini.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -54,19 +62,45 @@ bool ParseNumber(const std::wstring& text, int* number)
     return true;
 }
 
+void RemoveFile(const fs::path& file)
+{
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+std::uintmax_t FileLength(const fs::path& file)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
 } // namespace
 
-// The web site's home address: the information.ini setting "site_home", with
-// the site's own address when it is not set.
-static std::wstring SiteHome(CBookEngine& engine)
+namespace makers
 {
-    std::wstring home;
-    engine.InfoIniValue(L"site_home", home, false);
+
+CJarBook::CJarBook(std::wstring programDir, CAppState& app, IPageJobs& pages,
+                   IShellServices& shell, ISiteServices& site, JarPublishSteps publish)
+    : m_programDir(std::move(programDir)), m_app(app), m_pages(pages), m_shell(shell),
+      m_site(site), m_publish(std::move(publish))
+{
+}
+
+fs::path CJarBook::Resolve(const std::wstring& path) const
+{
+    return engine::InDir(m_programDir, path);
+}
+
+std::wstring CJarBook::SiteHome() const
+{
+    const std::wstring home = plat::GetProfileString(
+        L"setting", L"site_home", L"", 2000, Resolve(L"information.ini"));
     return home.empty() ? std::wstring(L"https://www.quillnest.com") : home;
 }
 
-int CBookEngine::SplitJarVolumes(std::list<CTransferRecord>& chapters, std::string* index,
-                                 int* chapterCount, std::wstring& carry)
+bool CJarBook::WriteVolumeChapters(std::list<CTransferRecord>& chapters, std::string* index,
+                                   int* chapterCount, std::wstring& carry)
 {
     const size_t n = chapters.size() + 1 + (carry.empty() ? 0 : 1);
     const bool volumes = m_app.m_nVolumeCount != 1;
@@ -80,7 +114,7 @@ int CBookEngine::SplitJarVolumes(std::list<CTransferRecord>& chapters, std::stri
     for (size_t i = 0; i < n; ++i)
     {
         if (i == n - 1 || full)
-            return 1;
+            return true;
         std::wstring text;
         std::wstring title;
         if (i == 0 && !carry.empty())
@@ -98,9 +132,9 @@ int CBookEngine::SplitJarVolumes(std::list<CTransferRecord>& chapters, std::stri
                 int number = 0;
                 if (!ParseNumber(record.seq_id, &number))
                     m_shell.ShowMessage(Format(L"error: i=%d", static_cast<int>(i)));
-                page = GetAppDir() + L"/current_data/" + std::to_wstring(number) + L".htm";
+                page = m_programDir + L"/current_data/" + std::to_wstring(number) + L".htm";
             }
-            RunPageJob(page, L"", L"", kJobPlainText, &text, 1);
+            m_pages.RunPageJob(page, L"", L"", kJobPlainText, &text, 1, nullptr);
             title = record.position + L" " + record.message;
         }
         if (volumes && total + text.size() >= quota)
@@ -113,22 +147,23 @@ int CBookEngine::SplitJarVolumes(std::list<CTransferRecord>& chapters, std::stri
         else
             total += text.size();
         if (text.empty())
-            text = L"更多书籍尽在Quillnest(" + SiteHome(*this) + L")";
+            text = L"更多书籍尽在Quillnest(" + SiteHome() + L")";
 
-        int length = 1;
+        // The reader's chapter files are UTF-16LE without a mark.
         const std::wstring file = L"jar/" + std::to_wstring(i);
-        if (!WriteWideFile(text, file, &length))
+        const std::string chapter = plat::WideToUtf16Bytes(text, false);
+        if (!engine::WriteBytes(Resolve(file), chapter, false))
         {
             m_shell.ShowMessage(L"无法写入章节文件 " + file);
-            return 0;
+            return false;
         }
         const std::wstring entry = std::to_wstring(i) + L"," +
-                                   std::to_wstring(GetFileLength(file) + 2) + L"," + title;
+                                   std::to_wstring(chapter.size() + 2) + L"," + title;
         const std::string bytes = IndexEntry(entry);
         if (index->size() + bytes.size() > kChapterIndexLimit)
         {
             m_shell.ShowMessage(kIndexTooLong);
-            return 0;
+            return false;
         }
         index->append(bytes);
         *chapterCount = static_cast<int>(i) + 1;
@@ -141,26 +176,26 @@ int CBookEngine::SplitJarVolumes(std::list<CTransferRecord>& chapters, std::stri
                     L"，>50万字),有些手机不能正常安装，建议您分册制作",
                 4);
             if (answer.button == 1)
-                return 0;
+                return false;
         }
     }
-    return 1;
+    return true;
 }
 
-int CBookEngine::BuildJar(std::list<CTransferRecord>& chapters, int* volume, std::wstring* carry,
-                          CTransferRecord* book)
+bool CJarBook::BuildVolume(std::list<CTransferRecord>& chapters, int* volume, std::wstring* carry,
+                           CTransferRecord* book)
 {
     const bool volumes = m_app.m_nVolumeCount != 1;
     const std::wstring& fileName = m_app.m_book.m_strFileName;
     if (!plat::IsPlainFileName(fileName))
     {
         m_shell.ShowMessage(L"文件名无效：" + fileName);
-        return 0;
+        return false;
     }
     if (!jarumd::ResetFolder(Resolve(L"jar")) || !jarumd::ResetFolder(Resolve(L"jar/META-INF")))
     {
         m_shell.ShowMessage(L"无法创建临时文件夹 jar");
-        return 0;
+        return false;
     }
 
     std::wstring name = book->file_name.substr(0, kMaxNameChars);
@@ -170,34 +205,36 @@ int CBookEngine::BuildJar(std::list<CTransferRecord>& chapters, int* volume, std
     // Room for the chapter count, which is known only afterwards.
     std::string index = head + std::string(5, '\0');
     int chapterCount = 0;
-    if (!SplitJarVolumes(chapters, &index, &chapterCount, *carry))
-        return 0;
+    if (!WriteVolumeChapters(chapters, &index, &chapterCount, *carry))
+        return false;
     index += IndexEntry(L"       " + book->file_remark.substr(0, kMaxNameChars));
     if (index.size() > kIndexLimit)
     {
         m_shell.ShowMessage(kIndexTooLong);
-        return 0;
+        return false;
     }
     index.replace(head.size(), 5, IndexEntry(Format(L"%03d", chapterCount)));
     if (!jarumd::WriteFileBytes(Resolve(L"jar/index"), index, m_shell))
-        return 0;
+        return false;
 
-    const std::wstring temp = L"temp.jar";
-    DeleteAppFile(temp);
-    if (GetPathKind(L"ebook.jar") != 1)
+    const fs::path temp = Resolve(L"temp.jar");
+    RemoveFile(temp);
+    std::error_code ec;
+    if (!fs::is_regular_file(Resolve(L"ebook.jar"), ec))
     {
         m_shell.ShowMessage(L"找不到手机阅读器模板 ebook.jar，无法制作JAR电子书");
-        return 0;
+        return false;
     }
-    if (CopyFileTo(temp, L"ebook.jar") <= 0)
+    if (!fs::copy_file(Resolve(L"ebook.jar"), temp, ec))
     {
-        DeleteAppFile(temp);
-        return 0;
+        RemoveFile(temp);
+        m_shell.ShowMessage(L"无法复制阅读器模板 ebook.jar：" + plat::Utf8ToWide(ec.message()));
+        return false;
     }
 
     ++*volume;
     const std::wstring midlet = volumes ? name : book->file_name;
-    const std::wstring vendor = L"Folivo(" + SiteHome(*this) + L")";
+    const std::wstring vendor = L"Folivo(" + SiteHome() + L")";
     const std::wstring manifest = L"Manifest-Version: 2.0.2\n"
                                   L"MIDlet-Name: " + midlet + L"\n"
                                   L"MIDlet-Icon: ebook.png\n"
@@ -209,8 +246,8 @@ int CBookEngine::BuildJar(std::list<CTransferRecord>& chapters, int* volume, std
     if (!jarumd::WriteFileBytes(Resolve(L"jar/META-INF/MANIFEST.MF"), plat::WideToUtf8(manifest),
                                 m_shell))
     {
-        DeleteAppFile(temp);
-        return 0;
+        RemoveFile(temp);
+        return false;
     }
 
     // The entries land as the phone reader looks them up: "0".., "index" and
@@ -218,11 +255,11 @@ int CBookEngine::BuildJar(std::list<CTransferRecord>& chapters, int* volume, std
     std::vector<std::string> entries = {"index", "META-INF/MANIFEST.MF"};
     for (int i = 0; i < chapterCount; ++i)
         entries.push_back(std::to_string(i));
-    if (!engine::archive::PackZip(Resolve(temp), Resolve(L"jar"), entries))
+    if (!engine::archive::PackZip(temp, Resolve(L"jar"), entries))
     {
-        DeleteAppFile(temp);
+        RemoveFile(temp);
         m_shell.ShowMessage(L"JAR打包失败：阅读器模板 ebook.jar 不是有效的JAR文件，或 7za 无法运行");
-        return 0;
+        return false;
     }
     book->start_time = jarumd::NowText();
 
@@ -231,26 +268,28 @@ int CBookEngine::BuildJar(std::list<CTransferRecord>& chapters, int* volume, std
         stem += L"_" + std::to_wstring(*volume);
     const fs::path folder = volumes ? Resolve(L"jar_temp") : Resolve(book->file_path);
     const fs::path jarTarget = folder / plat::WideToUtf8(volumes ? stem + L".jar" : fileName);
-    std::vector<std::pair<fs::path, fs::path>> placed = {{jarTarget, Resolve(temp)}};
+    std::vector<std::pair<fs::path, fs::path>> placed = {{jarTarget, temp}};
 
     const std::wstring jad = stem + L".jad";
     if (m_app.m_nJarOption == 1)
     {
         const std::wstring text = L"MIDlet-Name: " + midlet + L"\n"
                                   L"MIDlet-1: " + midlet + kMidletClass + L"\n"
-                                  L"MIDlet-Jar-Size: " + std::to_wstring(GetFileLength(temp)) + L"\n"
+                                  L"MIDlet-Jar-Size: " + std::to_wstring(FileLength(temp)) + L"\n"
                                   L"MIDlet-Jar-URL:" + stem + L".jar\n"
                                   L"MIDlet-Vendor: " + vendor + L"\n"
                                   L"MIDlet-Version: 2.0.2\n";
         if (!jarumd::WriteFileBytes(Resolve(L"jar_descriptor.jad"), plat::WideToUtf8(text), m_shell))
         {
-            DeleteAppFile(temp);
-            return 0;
+            RemoveFile(temp);
+            return false;
         }
         placed.push_back({folder / plat::WideToUtf8(jad), Resolve(L"jar_descriptor.jad")});
     }
     const bool done = jarumd::PlaceFiles(placed, m_shell);
-    DeleteAppFile(L"jar_descriptor.jad");
-    DeleteAppFile(temp);
-    return done ? 1 : 0;
+    RemoveFile(Resolve(L"jar_descriptor.jad"));
+    RemoveFile(temp);
+    return done;
 }
+
+} // namespace makers

@@ -15,7 +15,7 @@ class CTransferRecord;
 
 struct CKindMakers
 {
-    // CDropTreeCtrl::MakeJarBook: the JAR book with its own publish offer.
+    // makers::CJarBook::Make: the JAR book with its own publish offer.
     std::function<bool()> makeJar;
     // CUmdHelper::PackUmdVolumes (made file, book name, author, pages, cover).
     std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&,

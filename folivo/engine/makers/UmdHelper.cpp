@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "folivo/engine/BookEngine.h"
+#include "folivo/engine/AppState.h"
+#include "folivo/engine/PageJobs.h"
+#include "folivo/engine/ShellServices.h"
 #include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/makers/BookReadme.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
+#include "folivo/engine/page/PageJobMode.h"
 #include "kiln/umd/UMDFileManager.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -32,19 +36,19 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
                                 const std::wstring& author, std::list<std::wstring>& pages,
                                 const std::wstring* coverPath)
 {
-    CAppState& app = m_engine.App();
-    IShellServices& shell = m_engine.Shell();
+    CAppState& app = m_app;
+    IShellServices& shell = m_shell;
     CUMDFileManager book;
     if (!book.setInfo(bookName, author, coverPath ? *coverPath : std::wstring()))
         return false;
 
     const int volumeCount = app.m_nVolumeCount;
-    const fs::path work = fs::path(plat::WideToUtf8(m_engine.GetAppDir())) / "umd_temp";
+    const fs::path work = plat::ToFsPath(m_programDir) / "umd_temp";
     // Emptied first: volumes that another make left there must not be packed.
     if (volumeCount != 1 && !jarumd::ResetFolder(work))
     {
         shell.ShowMessage(L"无法创建临时文件夹 umd_temp");
-        m_engine.ClosePageProcessor();
+        m_pages.ClosePageProcessor();
         return false;
     }
 
@@ -75,14 +79,14 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
         uploader = plat::Trim(uploader);
         if (uploader.empty())
             uploader = L"Quillnest网友";
-        m_engine.WriteBookInfoHeader(L"umd_temp/Readme.txt", bookName, author, uploader,
-                                     app.m_book.m_strRemark);
+        makers::WriteBookReadme(work / "Readme.txt", bookName, author, uploader,
+                                app.m_book.m_strRemark);
         const std::wstring zipName = jarumd::NameStem(fileName) + L".zip";
-        const fs::path temp = fs::path(plat::WideToUtf8(m_engine.GetAppDir())) / "temp.zip";
+        const fs::path temp = plat::ToFsPath(m_programDir) / "temp.zip";
         std::error_code ec;
         fs::remove(temp, ec);
         const fs::path target =
-            engine::InDir(m_engine.GetAppDir(), plat::JoinPath(app.m_book.m_strSavePath, zipName));
+            engine::InDir(m_programDir, plat::JoinPath(app.m_book.m_strSavePath, zipName));
         made = engine::archive::PackZip(temp, work, jarumd::FilesIn(work)) &&
                jarumd::PlaceFiles({{target, temp}}, shell);
         fs::remove(temp, ec);
@@ -91,14 +95,14 @@ bool CUmdHelper::PackUmdVolumes(std::wstring& madeFile, const std::wstring& book
         else
             shell.ShowMessage(L"UMD分册打包失败：" + zipName);
     }
-    m_engine.ClosePageProcessor();
+    m_pages.ClosePageProcessor();
     return made;
 }
 
 int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* book,
                                std::wstring& madeFile, int* volume, std::wstring& carry)
 {
-    CAppState& app = m_engine.App();
+    CAppState& app = m_app;
     const bool volumes = app.m_nVolumeCount != 1;
     const size_t quota =
         volumes && app.m_nVolumeCount > 0
@@ -125,7 +129,7 @@ int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* 
             if (pieces.size() < 2)
                 continue;
             title = pieces[0];
-            m_engine.RunPageJob(pieces[1], L"", L"", kJobPlainText, &text, 1);
+            m_pages.RunPageJob(pieces[1], L"", L"", kJobPlainText, &text, 1, nullptr);
         }
         if (volumes && total + text.size() >= quota)
         {
@@ -140,7 +144,7 @@ int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* 
     }
 
     ++*volume;
-    const fs::path appDir = fs::path(plat::WideToUtf8(m_engine.GetAppDir()));
+    const fs::path appDir = plat::ToFsPath(m_programDir);
     fs::path path;
     if (volumes)
     {
@@ -154,12 +158,12 @@ int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* 
     int result = book->Make(plat::Utf8ToWide(path.string()));
     book->ClearCharpter();
     if (result == 0)
-        m_engine.Shell().ShowMessage(L"UMD电子书制作失败：" + plat::Utf8ToWide(path.filename().string()) +
+        m_shell.ShowMessage(L"UMD电子书制作失败：" + plat::Utf8ToWide(path.filename().string()) +
                                      L"（没有章节内容，或文件无法写入）");
     else if (!volumes)
     {
-        const fs::path target = engine::InDir(m_engine.GetAppDir(), madeFile);
-        if (!jarumd::PlaceFiles({{target, path}}, m_engine.Shell()))
+        const fs::path target = engine::InDir(m_programDir, madeFile);
+        if (!jarumd::PlaceFiles({{target, path}}, m_shell))
             result = 0;
         std::error_code ec;
         fs::remove(path, ec);

@@ -9,16 +9,23 @@
 
 #include <list>
 #include <string>
+#include <utility>
 
-class CBookEngine;
+struct CAppState;
 class CUMDFileManager;
+class IPageJobs;
+class IShellServices;
 
 class CUmdHelper
 {
 public:
-    // `uploader`: the site session's user name, for the readme of volumes.
-    explicit CUmdHelper(CBookEngine& engine, const std::wstring& uploader = L"")
-        : m_engine(engine), m_uploader(uploader)
+    // `programDir`: the program folder, where umd_temp is; the volume settings
+    // come from `app`. `uploader`: the site session's user name, for the
+    // readme of volumes.
+    CUmdHelper(std::wstring programDir, CAppState& app, IPageJobs& pages, IShellServices& shell,
+               std::wstring uploader = L"")
+        : m_programDir(std::move(programDir)), m_app(app), m_pages(pages), m_shell(shell),
+          m_uploader(std::move(uploader))
     {
     }
 
@@ -39,6 +46,9 @@ public:
                        std::wstring& madeFile, int* volume, std::wstring& carry);
 
 private:
-    CBookEngine& m_engine;
+    std::wstring m_programDir;
+    CAppState& m_app;
+    IPageJobs& m_pages;
+    IShellServices& m_shell;
     std::wstring m_uploader;
 };

@@ -80,12 +80,23 @@ public:
     PageResult ListLinks();
     PageResult SearchPageText(const std::wstring& text, int flags, int continuation);
     PageResult ApplyFont(const std::wstring& fontTag, const std::wstring& unused, int mode);
+    // The editing jobs of the search-and-replace page (modes 0 to 4; any
+    // other mode saves the page again). A page whose text lacks `marker` (the
+    // search text) is left as it is; a changed data page is saved.
     PageResult RunEditJob(const std::wstring& replacement, const std::wstring& marker, int mode);
-    PageResult EditPageBody(const std::wstring& replacement, const std::wstring& marker, int mode,
-                            int* fallback, int* changed);
-    PageResult CutAdvertInElement(plat::html::Element element, const std::wstring& replacement,
-                                  const std::wstring& marker, int* done, int* mode,
-                                  std::wstring* markerElementText, size_t* markerPosition);
+    // The single editing jobs on the loaded page's body, whose text holds the
+    // marker. The cuts say whether they changed the page.
+    // Every `find` in the page's HTML becomes `by` (both taken as text).
+    void ReplaceBodyText(const std::wstring& find, const std::wstring& by);
+    // Two ideographic spaces after each DIV and BR.
+    void IndentParagraphs();
+    // Empty paragraphs and doubled breaks collapse.
+    void DropBlankLines();
+    // The text up to and with the marker goes (an advertisement before the
+    // content); then what follows the marker stays.
+    bool CutUpToMarker(const std::wstring& marker);
+    // The text from the marker on goes.
+    bool CutFromMarker(const std::wstring& marker);
     static void EscapeHtml(std::wstring& text);
 
 private:
@@ -98,6 +109,21 @@ private:
     std::vector<std::wstring> LocalRoots(bool withChmTemp) const;
     void AddDownload(const std::wstring& source, const std::wstring& folder,
                      const std::wstring& name, const std::vector<std::wstring>& roots);
+    // How far a cut inside the marker's element has come.
+    struct MarkerCut
+    {
+        bool done = false;
+        std::wstring elementText; // the text of the element that holds the marker
+        size_t position = 0;      // where the marker starts in it
+    };
+    // The cut of `mode` inside `element` and its children; true when it ended
+    // there.
+    bool CutAdvertInElement(plat::html::Element element, const std::wstring& marker,
+                            PageJobMode mode, MarkerCut& cut);
+    // When the marker is not found element by element: the HTML cut as text at
+    // the marker's last (or first) three characters. false when the marker
+    // is no longer in the page.
+    bool CutHtmlAsText(const std::wstring& marker, PageJobMode mode);
 
     CPageHost& m_host;
     int m_nTextLength = 0;

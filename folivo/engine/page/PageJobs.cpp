@@ -111,10 +111,37 @@ PageResult CHtmlPage::ApplyFont(const std::wstring& fontTag, const std::wstring&
 PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wstring& marker,
                                  int mode)
 {
-    int fallback = 0;
-    int changed = 0;
-    EditPageBody(replacement, marker, mode, &fallback, &changed);
-    if (changed && !m_strPageFileName.empty())
+    if (!Ready())
+        return kPageUnexpected;
+    Element body = m_doc->Body();
+    // Every editing job needs its search text in the page's text.
+    if (!body || body.InnerText().find(marker) == std::wstring::npos)
+        return kPageOk;
+    switch (mode)
+    {
+    case kJobCutUpToMarker:
+        if (!CutUpToMarker(marker))
+            return kPageOk;
+        break;
+    case kJobCutFromMarker:
+        if (!CutFromMarker(marker))
+            return kPageOk;
+        break;
+    case kJobReplaceText:
+        ReplaceBodyText(marker, replacement);
+        break;
+    case kJobIndentParagraphs:
+        IndentParagraphs();
+        break;
+    case kJobDropBlankLines:
+        DropBlankLines();
+        break;
+    default:
+        // The body as the parser writes it out: the page is saved again.
+        body.SetInnerHtml(body.InnerHtml());
+        break;
+    }
+    if (!m_strPageFileName.empty())
     {
         const std::wstring folder = plat::JoinPath(m_host.GetAppDir(), L"current_data");
         const std::wstring target = plat::JoinPath(folder, m_strPageFileName);
@@ -124,99 +151,63 @@ PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wst
     return kPageOk;
 }
 
-PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::wstring& marker,
-                                   int mode, int* fallback, int* changed)
+void CHtmlPage::ReplaceBodyText(const std::wstring& find, const std::wstring& by)
 {
-    if (!Ready())
-        return kPageUnexpected;
     Element body = m_doc->Body();
-    if (!body)
-        return kPageUnexpected;
+    std::wstring from = find;
+    std::wstring to = by;
+    EscapeHtml(from);
+    EscapeHtml(to);
+    ReplaceAll(from, L" ", L"&nbsp;");
+    std::wstring html = body.InnerHtml();
+    ReplaceAll(html, from, to);
+    body.SetInnerHtml(html);
+}
+
+void CHtmlPage::IndentParagraphs()
+{
+    Element body = m_doc->Body();
+    std::wstring html = body.InnerHtml();
+    ReplaceAll(html, L"<DIV>", L"<DIV>\u3000\u3000");
+    ReplaceAll(html, L"<div>", L"<DIV>\u3000\u3000");
+    ReplaceAll(html, L"<BR>", L"<BR>\u3000\u3000");
+    ReplaceAll(html, L"<br>", L"<BR>\u3000\u3000");
+    body.SetInnerHtml(html);
+}
+
+void CHtmlPage::DropBlankLines()
+{
+    static const wchar_t* const kRules[][2] = {
+        {L"<DIV>&nbsp;</DIV>", L""},
+        {L"<div>&nbsp;&nbsp;</div>", L""},
+        {L"<DIV>&nbsp;&nbsp;</DIV>", L""},
+        {L"<BR><BR><BR>", L"<BR>"},
+        {L"<BR><BR>", L"<BR>"},
+        {L"<BR>\r\n<BR>", L"<BR>"},
+        {L"<br><br>", L"<BR>"},
+        {L"<BR>\u3000\u3000 <BR>", L"<BR>"},
+        {L"<BR>\u3000\u3000<BR>", L"<BR>"},
+        {L"<BR>\u3000\u3000\u3000<BR>", L"<BR>"},
+        {L"<BR>&nbsp;&nbsp;&nbsp;&nbsp;\r\n<BR>", L"<BR>"},
+        {L"<BR>\r\n\u3000\u3000 <BR>", L"<BR>"},
+        {L"<BR>\r\n\u3000\u3000<BR>", L"<BR>"},
+        {L"<BR>\r\n\u3000\u3000\u3000<BR>", L"<BR>"},
+        {L"<br>\r\n<br>", L"<BR>"},
+        {L"<BR>\r\n<DIV>", L"<DIV>"},
+        {L"<BR><DIV>", L"<DIV>"},
+    };
+    Element body = m_doc->Body();
+    std::wstring html = body.InnerHtml();
+    for (const auto& rule : kRules)
+        ReplaceAll(html, rule[0], rule[1]);
+    body.SetInnerHtml(html);
+}
+
+bool CHtmlPage::CutUpToMarker(const std::wstring& marker)
+{
+    Element body = m_doc->Body();
     const std::wstring plain = body.InnerText();
     const size_t markerPos = plain.find(marker);
-    if (markerPos == std::wstring::npos)
-    {
-        *changed = 0;
-        return kPageUnexpected;
-    }
-
-    if (mode == kJobReplaceText)
-    {
-        std::wstring find = marker;
-        std::wstring by = replacement;
-        EscapeHtml(find);
-        EscapeHtml(by);
-        ReplaceAll(find, L" ", L"&nbsp;");
-        std::wstring html = body.InnerHtml();
-        ReplaceAll(html, find, by);
-        body.SetInnerHtml(html);
-        *changed = 1;
-        return kPageOk;
-    }
-    if (mode == kJobIndentParagraphs)
-    {
-        std::wstring html = body.InnerHtml();
-        ReplaceAll(html, L"<DIV>", L"<DIV>\u3000\u3000");
-        ReplaceAll(html, L"<div>", L"<DIV>\u3000\u3000");
-        ReplaceAll(html, L"<BR>", L"<BR>\u3000\u3000");
-        ReplaceAll(html, L"<br>", L"<BR>\u3000\u3000");
-        body.SetInnerHtml(html);
-        *changed = 1;
-        return kPageOk;
-    }
-    if (mode == kJobDropBlankLines)
-    {
-        static const wchar_t* const kRules[][2] = {
-            {L"<DIV>&nbsp;</DIV>", L""},
-            {L"<div>&nbsp;&nbsp;</div>", L""},
-            {L"<DIV>&nbsp;&nbsp;</DIV>", L""},
-            {L"<BR><BR><BR>", L"<BR>"},
-            {L"<BR><BR>", L"<BR>"},
-            {L"<BR>\r\n<BR>", L"<BR>"},
-            {L"<br><br>", L"<BR>"},
-            {L"<BR>\u3000\u3000 <BR>", L"<BR>"},
-            {L"<BR>\u3000\u3000<BR>", L"<BR>"},
-            {L"<BR>\u3000\u3000\u3000<BR>", L"<BR>"},
-            {L"<BR>&nbsp;&nbsp;&nbsp;&nbsp;\r\n<BR>", L"<BR>"},
-            {L"<BR>\r\n\u3000\u3000 <BR>", L"<BR>"},
-            {L"<BR>\r\n\u3000\u3000<BR>", L"<BR>"},
-            {L"<BR>\r\n\u3000\u3000\u3000<BR>", L"<BR>"},
-            {L"<br>\r\n<br>", L"<BR>"},
-            {L"<BR>\r\n<DIV>", L"<DIV>"},
-            {L"<BR><DIV>", L"<DIV>"},
-        };
-        std::wstring html = body.InnerHtml();
-        for (const auto& rule : kRules)
-            ReplaceAll(html, rule[0], rule[1]);
-        body.SetInnerHtml(html);
-        *changed = 1;
-        return kPageOk;
-    }
-
-    if (*fallback)
-    {
-        // The marker was not found element by element: cut the HTML as text.
-        std::wstring html = body.InnerHtml();
-        if (mode == kJobCutUpToMarker)
-        {
-            const std::wstring anchor = LastThree(marker);
-            size_t at = html.find(anchor);
-            if (!anchor.empty() && at != std::wstring::npos)
-                body.SetInnerHtml(L"<BODY>" + html.substr(at + anchor.size()));
-        }
-        else if (mode == kJobCutFromMarker)
-        {
-            const std::wstring anchor = FirstThree(marker);
-            size_t at = html.find(anchor);
-            if (!anchor.empty() && at != std::wstring::npos)
-                body.SetInnerHtml(html.substr(0, at) + L"</BODY>");
-        }
-        else
-            body.SetInnerHtml(html);
-        *changed = 1;
-        return kPageOk;
-    }
-
     bool pastBody = false;
     for (Element e = m_doc->DocumentElement(); e;)
     {
@@ -226,118 +217,129 @@ PageResult CHtmlPage::EditPageBody(const std::wstring& replacement, const std::w
             e = e.Next();
             continue;
         }
-        if (mode == kJobCutUpToMarker)
+        const std::wstring text = e.OuterText();
+        if (text.empty())
         {
-            const std::wstring text = e.OuterText();
-            if (text.empty())
-            {
-                e = e.Next();
-                continue;
-            }
-            if ((e.TagName() + text).find(marker) != std::wstring::npos)
-            {
-                // The element that holds the marker: keep what follows it.
-                int done = 0;
-                int m = mode;
-                std::wstring markerText;
-                size_t markerAt = 0;
-                if (CutAdvertInElement(e, replacement, marker, &done, &m, &markerText, &markerAt) !=
-                    kPageOk)
-                {
-                    const std::wstring outer = e.OuterHtml();
-                    const std::wstring anchor = LastThree(marker);
-                    size_t at = outer.find(anchor);
-                    if (!anchor.empty() && at != std::wstring::npos)
-                    {
-                        std::wstring opening = outer.substr(0, at + anchor.size() - 1);
-                        size_t gt = opening.rfind(L'>');
-                        opening =
-                            gt == std::wstring::npos ? std::wstring() : opening.substr(0, gt + 1);
-                        e.SetInnerHtml(opening + outer.substr(at + anchor.size()));
-                    }
-                }
-                const std::wstring outer = e.OuterHtml();
-                const std::wstring html = body.InnerHtml();
-                size_t at = html.find(outer);
-                if (at != std::wstring::npos && at > 0)
-                    body.SetInnerHtml(html.substr(at));
-                *changed = 1;
-                break;
-            }
-            size_t at = plain.find(text);
-            if (at != std::wstring::npos && at >= markerPos)
-                break; // content: the advertisement before it is gone
-            Element next = e.Next(false);
-            e.Remove(true);
-            e = next;
+            e = e.Next();
             continue;
         }
-        if (mode == kJobCutFromMarker)
+        if ((e.TagName() + text).find(marker) != std::wstring::npos)
         {
-            const std::wstring text = e.InnerText();
-            if (!text.empty() && (e.TagName() + text).find(marker) != std::wstring::npos)
+            // The element that holds the marker: keep what follows it.
+            MarkerCut cut;
+            if (!CutAdvertInElement(e, marker, kJobCutUpToMarker, cut))
             {
-                // The element that holds the marker: keep what precedes it.
-                int done = 0;
-                int m = mode;
-                std::wstring markerText;
-                size_t markerAt = 0;
-                if (CutAdvertInElement(e, replacement, marker, &done, &m, &markerText, &markerAt) !=
-                    kPageOk)
+                const std::wstring outer = e.OuterHtml();
+                const std::wstring anchor = LastThree(marker);
+                size_t at = outer.find(anchor);
+                if (!anchor.empty() && at != std::wstring::npos)
                 {
-                    const std::wstring outer = e.OuterHtml();
-                    const std::wstring anchor = FirstThree(marker);
-                    size_t at = outer.find(anchor);
-                    if (!anchor.empty() && at != std::wstring::npos)
-                    {
-                        size_t lt = outer.rfind(L'<');
-                        e.SetInnerHtml(outer.substr(0, at) + (lt == std::wstring::npos
-                                                                  ? std::wstring()
-                                                                  : outer.substr(lt)));
-                    }
+                    std::wstring opening = outer.substr(0, at + anchor.size() - 1);
+                    size_t gt = opening.rfind(L'>');
+                    opening = gt == std::wstring::npos ? std::wstring() : opening.substr(0, gt + 1);
+                    e.SetInnerHtml(opening + outer.substr(at + anchor.size()));
                 }
-                std::wstring inner = e.InnerHtml();
-                if (inner.rfind(L"\r\n", 0) == 0)
-                    inner.erase(0, 2);
-                const std::wstring html = body.InnerHtml();
-                size_t at = inner.empty() ? std::wstring::npos : html.find(inner);
-                if (at != std::wstring::npos)
-                    body.SetInnerHtml(html.substr(0, at + inner.size()));
-                *changed = 1;
-                break;
             }
+            const std::wstring outer = e.OuterHtml();
+            const std::wstring html = body.InnerHtml();
+            size_t at = html.find(outer);
+            if (at != std::wstring::npos && at > 0)
+                body.SetInnerHtml(html.substr(at));
+            return true;
         }
-        e = e.Next();
+        size_t at = plain.find(text);
+        if (at != std::wstring::npos && at >= markerPos)
+            break; // content: the advertisement before it is gone
+        Element next = e.Next(false);
+        e.Remove(true);
+        e = next;
     }
-
-    if (!*changed)
-    {
-        *fallback = 1;
-        return EditPageBody(replacement, marker, mode, fallback, changed);
-    }
-    return kPageOk;
+    return CutHtmlAsText(marker, kJobCutUpToMarker);
 }
 
-PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& replacement,
-                                         const std::wstring& marker, int* done, int* mode,
-                                         std::wstring* markerElementText, size_t* markerPosition)
+bool CHtmlPage::CutFromMarker(const std::wstring& marker)
+{
+    Element body = m_doc->Body();
+    bool pastBody = false;
+    for (Element e = m_doc->DocumentElement(); e; e = e.Next())
+    {
+        if (!pastBody)
+        {
+            pastBody = e.TagName() == L"BODY";
+            continue;
+        }
+        const std::wstring text = e.InnerText();
+        if (text.empty() || (e.TagName() + text).find(marker) == std::wstring::npos)
+            continue;
+        // The element that holds the marker: keep what precedes it.
+        MarkerCut cut;
+        if (!CutAdvertInElement(e, marker, kJobCutFromMarker, cut))
+        {
+            const std::wstring outer = e.OuterHtml();
+            const std::wstring anchor = FirstThree(marker);
+            size_t at = outer.find(anchor);
+            if (!anchor.empty() && at != std::wstring::npos)
+            {
+                size_t lt = outer.rfind(L'<');
+                e.SetInnerHtml(outer.substr(0, at) +
+                               (lt == std::wstring::npos ? std::wstring() : outer.substr(lt)));
+            }
+        }
+        std::wstring inner = e.InnerHtml();
+        if (inner.rfind(L"\r\n", 0) == 0)
+            inner.erase(0, 2);
+        const std::wstring html = body.InnerHtml();
+        size_t at = inner.empty() ? std::wstring::npos : html.find(inner);
+        if (at != std::wstring::npos)
+            body.SetInnerHtml(html.substr(0, at + inner.size()));
+        return true;
+    }
+    return CutHtmlAsText(marker, kJobCutFromMarker);
+}
+
+bool CHtmlPage::CutHtmlAsText(const std::wstring& marker, PageJobMode mode)
+{
+    Element body = m_doc->Body();
+    // The walk may have taken elements away: the marker must still be there.
+    if (body.InnerText().find(marker) == std::wstring::npos)
+        return false;
+    std::wstring html = body.InnerHtml();
+    if (mode == kJobCutUpToMarker)
+    {
+        const std::wstring anchor = LastThree(marker);
+        size_t at = html.find(anchor);
+        if (!anchor.empty() && at != std::wstring::npos)
+            body.SetInnerHtml(L"<BODY>" + html.substr(at + anchor.size()));
+    }
+    else
+    {
+        const std::wstring anchor = FirstThree(marker);
+        size_t at = html.find(anchor);
+        if (!anchor.empty() && at != std::wstring::npos)
+            body.SetInnerHtml(html.substr(0, at) + L"</BODY>");
+    }
+    return true;
+}
+
+bool CHtmlPage::CutAdvertInElement(Element element, const std::wstring& marker, PageJobMode mode,
+                                   MarkerCut& cut)
 {
     const std::wstring text = element.InnerText();
-    if (markerElementText->empty())
+    if (cut.elementText.empty())
     {
-        *markerElementText = text;
+        cut.elementText = text;
         size_t at = text.find(marker);
         if (at == std::wstring::npos)
-            return kPageUnexpected;
-        *markerPosition = at;
+            return false;
+        cut.position = at;
     }
-    else if (*mode == kJobCutFromMarker)
+    else if (mode == kJobCutFromMarker)
     {
-        size_t at = markerElementText->find(text);
-        if (!(at == 0 || (at != std::wstring::npos && at >= *markerPosition)))
-            return kPageUnexpected; // the element lies before the marker
+        size_t at = cut.elementText.find(text);
+        if (!(at == 0 || (at != std::wstring::npos && at >= cut.position)))
+            return false; // the element lies before the marker
     }
-    const std::wstring anchor = *mode == kJobCutUpToMarker ? LastThree(marker) : FirstThree(marker);
+    const std::wstring anchor = mode == kJobCutUpToMarker ? LastThree(marker) : FirstThree(marker);
     bool afterCut = false;
     for (Element child : element.Children())
     {
@@ -346,17 +348,15 @@ PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& re
             continue;
         if (childText.find(anchor) == std::wstring::npos)
         {
-            if (*mode == kJobCutUpToMarker)
+            if (mode == kJobCutUpToMarker)
                 child.SetInnerText(L"");
         }
         else
         {
-            PageResult r = CutAdvertInElement(child, replacement, marker, done, mode,
-                                              markerElementText, markerPosition);
-            if (r != kPageOk && *done == 0)
+            if (!CutAdvertInElement(child, marker, mode, cut) && !cut.done)
             {
                 std::wstring kept;
-                if (*mode == kJobCutUpToMarker)
+                if (mode == kJobCutUpToMarker)
                 {
                     size_t at = childText.find(marker.empty() ? L'\0' : marker.back());
                     kept = at == std::wstring::npos ? childText : childText.substr(at + 1);
@@ -367,24 +367,24 @@ PageResult CHtmlPage::CutAdvertInElement(Element element, const std::wstring& re
                     kept = at == std::wstring::npos ? childText : childText.substr(0, at + 3);
                 }
                 child.SetInnerHtml(kept);
-                *done = 1;
-                if (*mode == kJobCutFromMarker)
-                    return kPageUnexpected;
+                cut.done = true;
+                if (mode == kJobCutFromMarker)
+                    return false;
             }
-            if (*mode == kJobCutUpToMarker)
-                return kPageOk;
+            if (mode == kJobCutUpToMarker)
+                return true;
             afterCut = true;
         }
-        if (*mode == kJobCutFromMarker && *done && afterCut)
+        if (mode == kJobCutFromMarker && cut.done && afterCut)
         {
             // What follows the cut inside the marker's element goes.
             childText = child.InnerText();
             if (!childText.empty() &&
-                markerElementText->find(childText, *markerPosition + 1) != std::wstring::npos)
+                cut.elementText.find(childText, cut.position + 1) != std::wstring::npos)
                 child.SetInnerText(L"");
         }
     }
-    return kPageUnexpected;
+    return false;
 }
 
 void CHtmlPage::EscapeHtml(std::wstring& text)

@@ -4,6 +4,7 @@
 
 #include "folivo/engine/makers/BlogBook.h"
 #include "folivo/engine/makers/tests/MakersFixture.h"
+#include "folivo/engine/makers/tests/UmdJarTestUtil.h"
 
 namespace
 {
@@ -31,6 +32,12 @@ TEST(BlogBook, TheBlogIsOnePageOfEveryChapter)
     f.app.m_book.m_strFileName = L"博客.zip";
     f.app.m_nTipMask = 1 << 9;
     ASSERT_TRUE(f.engine.MakeBook());
+    // As stored: the page, the picture folder and its one picture.
+    const std::vector<std::string> stored = ArchiveNames(f.out / "博客.zip");
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0], "1.htm");
+    EXPECT_EQ(stored[1], "images");
+    EXPECT_EQ(stored[2].rfind("images/", 0), 0u);
     const fs::path blog = f.Extract(f.out / "博客.zip", "unpacked");
     size_t pictures = 0;
     EXPECT_EQ(WithoutPictures(f.Listing(blog), &pictures), std::vector<std::string>{"1.htm"});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "folivo/engine/makers/JarBook.h"
 #include "folivo/engine/makers/tests/UmdJarTestUtil.h"
 #include "platform/fs/Path.h"
 
@@ -30,6 +31,9 @@ struct JarFixture : MakersFixture
         app.m_book.m_strRemark = L"备注";
         app.m_book.m_strAuthor = L"作者";
     }
+
+    // The JAR make as the dispatcher runs it: true when the book was made.
+    bool MakeJar() { return engine.KindMakers().makeJar(); }
 };
 
 // The book as the phone reader's BookIndex reads it: book name, remark, then
@@ -65,9 +69,7 @@ TEST(JarBook, OneVolumeWithJadReadsBackThroughThePhoneReader)
     e.app.m_nJarOption = 1;
     AddChapters(e, {{L"A", L"Alpha text"}, {L"第二章", kChinese}, {L"C", L"Gamma"}});
 
-    bool made = false;
-    EXPECT_EQ(e.engine.MakeJarBook(&made), 0);
-    EXPECT_TRUE(made);
+    EXPECT_TRUE(e.MakeJar());
     ASSERT_TRUE(e.shell.messages.empty()) << plat::WideToUtf8(e.shell.messages.front());
 
     const fs::path jar = e.out / "novel.jar";
@@ -115,7 +117,7 @@ TEST(JarBook, IndexOfThreeChaptersHasTheExactBytes)
 {
     JarFixture e;
     AddChapters(e, {{L"A", L"0123456789"}, {L"B", L"xy"}, {L"C", L""}});
-    EXPECT_EQ(e.engine.MakeJarBook(), 0);
+    EXPECT_TRUE(e.MakeJar());
 
     // An empty page gets the placeholder text (19 UTF-16 units: 38 bytes).
     const std::wstring placeholder = L"更多书籍尽在Quillnest(https://www.quillnest.com)";
@@ -155,7 +157,7 @@ TEST(JarBook, ThreeVolumesArePackedIntoOneZipWithCarryMarkers)
     fs::create_directories(e.dir / "jar_temp");
     WriteBytes(e.dir / "jar_temp" / "stale.jar", "old");
 
-    EXPECT_EQ(e.engine.MakeJarBook(), 0);
+    EXPECT_TRUE(e.MakeJar());
     ASSERT_TRUE(e.shell.messages.empty()) << plat::WideToUtf8(e.shell.messages.front());
     const fs::path zip = e.out / "novel.zip";
     EXPECT_EQ(ArchiveNames(zip),
@@ -211,7 +213,7 @@ TEST(JarBook, IndexOverTwentyThousandBytesStopsTheMake)
     AddChapters(e, chapters);
     WriteBytes(e.out / "novel.jar", "the book made before");
 
-    EXPECT_EQ(e.engine.MakeJarBook(), 0);
+    EXPECT_FALSE(e.MakeJar());
     EXPECT_EQ(e.shell.messages, std::vector<std::wstring>{L"目录文字过长，请减少目录"});
     EXPECT_EQ(ReadBytes(e.out / "novel.jar"), "the book made before");
     EXPECT_TRUE(e.site.log.empty());
@@ -245,7 +247,7 @@ TEST(JarBook, BadTemplateOrTargetFailsAndKeepsTheOldBook)
             WriteBytes(e.out, "a file");
         }
 
-        EXPECT_EQ(e.engine.MakeJarBook(), 0);
+        EXPECT_FALSE(e.MakeJar());
         EXPECT_EQ(e.shell.messages.size(), 1u);
         if (c.targetIsFile)
             EXPECT_EQ(ReadBytes(e.out), "a file");
@@ -264,7 +266,7 @@ TEST(JarBook, VolumeOverHalfAMillionCharactersAsksFirst)
         JarFixture e;
         AddChapters(e, {{L"A", std::wstring(500001, L'字')}});
         e.shell.answers.push_back(PromptAnswer{answer, false});
-        e.engine.MakeJarBook();
+        EXPECT_EQ(e.MakeJar(), answer == 2);
         ASSERT_FALSE(e.shell.prompts.empty());
         EXPECT_EQ(e.shell.prompts[0], L"单册书籍内容太长(目前字数：500001，>50万字),有些手机不能正常安装，建议您分册制作");
         EXPECT_EQ(e.shell.promptModes[0], 4);
@@ -280,7 +282,7 @@ TEST(JarBook, ACarryOfASmallBookStopsTwoVolumesAfterTheChosenCount)
     e.app.m_nVolumeCount = 2;
     e.app.m_nCharCount = 100; // counted far too small: every volume carries on
     AddChapters(e, {{L"A", std::wstring(1000, L'a')}});
-    EXPECT_EQ(e.engine.MakeJarBook(), 0);
+    EXPECT_TRUE(e.MakeJar());
     EXPECT_EQ(ArchiveNames(e.out / "novel.zip"),
               (std::vector<std::string>{"Readme.txt", "novel_1.jar", "novel_2.jar", "novel_3.jar",
                                         "novel_4.jar"}));
@@ -296,7 +298,11 @@ TEST(JarBook, ChapterRecordWithoutANumberIsToldAndStillMade)
     chapter.message = L"无号";
     chapter.position = L"1";
     std::list<CTransferRecord> chapters = {head, chapter};
-    EXPECT_EQ(e.engine.PackJarForUpload(chapters), 1);
+    const makers::JarPublishSteps declined{[](int, const std::wstring&) { return false; },
+                                           [] { return std::wstring(); }};
+    EXPECT_TRUE(makers::CJarBook(e.engine.GetAppDir(), e.app, e.engine.PageJobs(), e.shell,
+                                 e.site, declined)
+                    .PackForUpload(chapters));
     EXPECT_EQ(e.shell.messages, std::vector<std::wstring>{L"error: i=0"});
     const std::vector<std::wstring> book = ReadBack(e.out / "novel.jar");
     ASSERT_EQ(book.size(), 4u);
@@ -307,7 +313,7 @@ TEST(JarBook, ChapterRecordWithoutANumberIsToldAndStillMade)
 TEST(JarBook, EmptyCatalogueMakesNothing)
 {
     JarFixture e;
-    EXPECT_EQ(e.engine.MakeJarBook(), 6);
+    EXPECT_FALSE(e.MakeJar());
     EXPECT_TRUE(e.site.log.empty());
     EXPECT_FALSE(fs::exists(e.dir / "jar"));
 }
@@ -349,7 +355,7 @@ TEST(JarBook, PublishOfferLeadsToTheShareStep)
         e.site.shareResult = c.dialogButton;
         e.app.m_nShareMode = c.shareMode;
         e.app.m_currentRecord.file_name = L"old";
-        EXPECT_EQ(e.engine.MakeJarBook(), 0);
+        EXPECT_TRUE(e.MakeJar());
         EXPECT_EQ(e.shell.prompts[0], L"您还可以将书籍发布到Quillnest，共享图书，现在发布吗？");
         EXPECT_EQ(e.site.log, c.log);
         EXPECT_EQ(e.shell.sentCommands.size(), c.listShown ? 1u : 0u);

@@ -44,7 +44,7 @@ struct UmdFixture : EngineFixture
     {
         std::wstring made = Wide(out / app.m_book.m_strFileName);
         std::list<std::wstring> pages = Pages();
-        CUmdHelper helper(engine);
+        CUmdHelper helper(engine.GetAppDir(), app, engine.PageJobs(), shell);
         return helper.PackUmdVolumes(made, L"Novel", L"作者", pages, nullptr);
     }
 };
