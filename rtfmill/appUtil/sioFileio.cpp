@@ -60,6 +60,9 @@ SioInputStream* sioFileInputCreate(const char* fileName)
     FILE* f = fopen(fileName, "rb");
     if (!f)
         return nullptr;
+    // Fonts and documents are read whole: a few large reads rather than one
+    // per page of the file.
+    setvbuf(f, nullptr, _IOFBF, 64 * 1024);
     SioInputStream* sis = sioInputCreate(f, sioInFileRead, sioFileClose);
     if (!sis)
         fclose(f);

@@ -199,13 +199,11 @@ int sioOutputSeek(SioOutputStream* sos, long pos)
 
 int sioOutputPutString(const char* s, SioOutputStream* sos)
 {
-    while (*s)
+    int length = static_cast<int>(strlen(s));
+    if (sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(s), length) != length)
     {
-        if (sioOutputPutCharacter(static_cast<unsigned char>(*s++), sos))
-        {
-            APP_LOG(sos->sosN);
-            return -1;
-        }
+        APP_LOG(sos->sosN);
+        return -1;
     }
     return 0;
 }

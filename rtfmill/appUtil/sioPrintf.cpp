@@ -32,6 +32,13 @@ struct Out
             lost = true;
         count++;
     }
+    // A piece without padding goes to the stream's buffer in one copy.
+    void write(const char* bytes, int n)
+    {
+        if (n > 0 && sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(bytes), n) != n)
+            lost = true;
+        count += n;
+    }
     void pad(int c, int n)
     {
         while (n-- > 0)
@@ -90,8 +97,7 @@ void putText(Out& out, const Spec& spec, const char* s, int length)
     int fill = spec.width - length;
     if (!spec.left)
         out.pad(' ', fill);
-    for (int i = 0; i < length; i++)
-        out.put(static_cast<unsigned char>(s[i]));
+    out.write(s, length);
     if (spec.left)
         out.pad(' ', fill);
 }
@@ -107,7 +113,11 @@ int sioOutputVPrintf(SioOutputStream* sos, const char* format, va_list apIn)
     {
         if (*f != '%')
         {
-            out.put(static_cast<unsigned char>(*f++));
+            const char* end = f + 1;
+            while (*end && *end != '%')
+                end++;
+            out.write(f, static_cast<int>(end - f));
+            f = end;
             continue;
         }
         // A plain %d, most of what the PostScript writer prints (coordinates),

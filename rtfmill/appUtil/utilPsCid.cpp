@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -31,6 +30,9 @@ struct CidFont
     int index = 0;
     TrueTypeFont ttf;
     const TrueTypeCmapSubtable* cmap = nullptr;
+    // The glyph of a character: those of the Basic Multilingual Plane, nearly
+    // all text, in an array made at the first look-up (-1: not looked up yet).
+    std::vector<int> glyphOfBmp;
     std::unordered_map<unsigned long, unsigned> glyphOfCode;
     std::vector<char> used;  // by glyph number in the font
     std::string cidFontName; // the CIDFont
@@ -40,7 +42,7 @@ struct CidFont
     bool subsetFailed = false;
     TrueTypeSubset subset;
     std::vector<int> cidOfGlyph;
-    std::map<unsigned, unsigned long> codeOfGlyph; // the first character shown with a glyph
+    std::vector<unsigned long> codeOfGlyph; // the first character shown with a glyph; 0: none
     std::set<unsigned long> lateLogged; // characters noted after the subset was made
 
     CidFont() { psTtfInit(&ttf); }
@@ -82,16 +84,31 @@ unsigned long utf8Next(const unsigned char* s, int length, int* pos)
 // which the log says once per character.
 unsigned glyphOf(CidFont* cf, unsigned long code)
 {
-    auto found = cf->glyphOfCode.find(code);
-    if (found != cf->glyphOfCode.end())
-        return found->second;
+    int* slot = nullptr;
+    if (code < 0x10000)
+    {
+        if (cf->glyphOfBmp.empty())
+            cf->glyphOfBmp.assign(0x10000, -1);
+        slot = &cf->glyphOfBmp[code];
+        if (*slot >= 0)
+            return static_cast<unsigned>(*slot);
+    }
+    else
+    {
+        auto found = cf->glyphOfCode.find(code);
+        if (found != cf->glyphOfCode.end())
+            return found->second;
+    }
     unsigned g = psTtfCmapGlyph(&cf->ttf, cf->cmap, code);
     if (g == 0)
     {
         unsigned long character = code;
         APP_LOG(cf->file.c_str(), character);
     }
-    cf->glyphOfCode.emplace(code, g);
+    if (slot)
+        *slot = static_cast<int>(g);
+    else
+        cf->glyphOfCode.emplace(code, g);
     return g;
 }
 
@@ -173,6 +190,7 @@ CidFont* loadFont(const char* file, int index)
     }
     cf->used.assign(cf->ttf.ttfGlyphCount, 0);
     cf->used[0] = 1;
+    cf->codeOfGlyph.assign(cf->ttf.ttfGlyphCount, 0);
     return cf.release();
 }
 
@@ -322,10 +340,10 @@ int defineFont(SioOutputStream* sos, CidFont* cf)
                     count + 1);
     for (unsigned cid = 1; cid < count; cid++)
     {
-        auto found = cf->codeOfGlyph.find(cf->subset.ttsGlyphs[cid]);
-        if (found == cf->codeOfGlyph.end())
+        unsigned glyph = cf->subset.ttsGlyphs[cid];
+        unsigned long c = glyph < cf->codeOfGlyph.size() ? cf->codeOfGlyph[glyph] : 0;
+        if (!c)
             continue;
-        unsigned long c = found->second;
         if (c < 0x10000)
             sioOutputPrintf(sos, "%u <%04lX> def\n", cid, c);
         else
@@ -425,7 +443,8 @@ int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* ut
                      else
                      {
                          cf->used[g] = 1;
-                         cf->codeOfGlyph.emplace(g, code);
+                         if (!cf->codeOfGlyph[g])
+                             cf->codeOfGlyph[g] = code;
                      }
                  });
     return font;

@@ -29,6 +29,8 @@ bool isClosing(unsigned c)
     static const unsigned closing[] = {0xFF0C, 0x3002, 0x3001, 0xFF1B, 0xFF1A, 0xFF1F,
                                        0xFF01, 0xFF09, 0x300D, 0x300F, 0x300B, 0x201D,
                                        0x2019, 0xFF0E, 0x3009, 0x3011, 0x2026};
+    if (c < 0x2019)
+        return false;
     for (unsigned x : closing)
         if (c == x)
             return true;
@@ -39,6 +41,8 @@ bool isOpening(unsigned c)
 {
     static const unsigned opening[] = {0xFF08, 0x300C, 0x300E, 0x300A,
                                        0x201C, 0x2018, 0x3008, 0x3010};
+    if (c < 0x2018)
+        return false;
     for (unsigned x : opening)
         if (c == x)
             return true;
@@ -285,17 +289,27 @@ struct LineState
     int faceText; // characters measured with a face's metrics (not spaces)
     int cjkText;  // characters measured with the CJK font's
     int noteRule; // holds the rule above the notes
+    // The attribute of the last text particule and its face: a line's
+    // particules mostly share one.
+    int attributeNumber;
+    TextAttribute attribute;
+    const AfmFontInfo* face;
 };
+
+// The three bytes before end spell the UTF-8 character.
+bool endsWithBytes(const std::string& text, size_t end, const char* utf8)
+{
+    return end >= 3 && text[end - 3] == utf8[0] && text[end - 2] == utf8[1] &&
+           text[end - 1] == utf8[2];
+}
 
 // Whether UTF-8 text ends, before byte `end`, with a full-width comma or full
 // stop: at the end of a line they hang into the margin, as office programs
 // let them, rather than take a character along to the next line.
 bool endsWithHangingMark(const std::string& text, size_t end)
 {
-    if (end < 3)
-        return false;
     for (const char* mark : {"\xE3\x80\x81", "\xE3\x80\x82", "\xEF\xBC\x8C", "\xEF\xBC\x8E"})
-        if (!text.compare(end - 3, 3, mark))
+        if (endsWithBytes(text, end, mark))
             return true;
     return false;
 }
@@ -321,7 +335,8 @@ bool wordEndsAfter(const DocTreeItem* para, int p)
 {
     const ParaParticule& tp = para->biParaParticules[p];
     const std::string& s = para->biParaString;
-    if (tp.tpStrlen > 0 && isSpace(docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen)))
+    unsigned last = tp.tpStrlen > 0 ? docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen) : 0;
+    if (tp.tpStrlen > 0 && isSpace(last))
         return true;
     if (p + 1 >= static_cast<int>(para->biParaParticules.size()))
         return true;
@@ -330,7 +345,7 @@ bool wordEndsAfter(const DocTreeItem* para, int p)
         return true;
     int pos = next.tpStroff;
     unsigned b = docUtf8Next(s.data(), next.tpStroff + next.tpStrlen, &pos);
-    return docLayoutMayBreakBetween(docUtf8Before(s.data(), tp.tpStroff + tp.tpStrlen), b) != 0;
+    return docLayoutMayBreakBetween(last, b) != 0;
 }
 
 // The advance of the first length bytes of a run's text in its attribute:
@@ -397,9 +412,14 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         const ParaParticule& tp = para->biParaParticules[q];
         if (tp.tpKind != DOCkindTEXT)
             break;
-        TextAttribute ta;
-        docGetTextAttribute(&ta, ls->bd, tp.tpTextAttrNr);
-        const AfmFontInfo* afi = docLayoutFaceOfAttribute(ls->bd, ls->psfl, &ta);
+        if (tp.tpTextAttrNr != ls->attributeNumber)
+        {
+            docGetTextAttribute(&ls->attribute, ls->bd, tp.tpTextAttrNr);
+            ls->face = docLayoutFaceOfAttribute(ls->bd, ls->psfl, &ls->attribute);
+            ls->attributeNumber = tp.tpTextAttrNr;
+        }
+        const TextAttribute& ta = ls->attribute;
+        const AfmFontInfo* afi = ls->face;
         int size = sizeOfAttribute(&ta);
         if (previousSlant && !ta.taFontIsSlanted)
         {
@@ -415,9 +435,11 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
             return -1;
         }
         int decimal = width;
-        size_t dot = text.find_last_of(".,");
-        if (dot != std::string::npos)
-            decimal = measureRun(nullptr, text, static_cast<int>(dot), size, afi, &ta);
+        size_t dot = text.size();
+        while (dot > 0 && text[dot - 1] != '.' && text[dot - 1] != ',')
+            dot--;
+        if (dot > 0)
+            decimal = measureRun(nullptr, text, static_cast<int>(dot - 1), size, afi, &ta);
         if (decimal < 0)
         {
             int decWidth = decimal;
@@ -441,7 +463,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         size_t kept = text.size();
         while (kept > 0 && text[kept - 1] == ' ')
             kept--;
-        if (kept >= 3 && !text.compare(kept - 3, 3, "\xE3\x80\x80"))
+        if (endsWithBytes(text, kept, "\xE3\x80\x80"))
             kept -= 3; // U+3000
         else if (endsWithHangingMark(text, kept))
             kept -= 3;
@@ -854,6 +876,7 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     ls.psfl = psfl;
     ls.pd = pd;
     ls.pg = pg;
+    ls.attributeNumber = -1;
     ls.x = part == 0 ? pg->pgFirstLineStartTwips : pg->pgTextStartTwips;
 
     int p = part;

@@ -19,12 +19,6 @@ unsigned docUtf8NextMultiByte(const char* s, int length, int* pos)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s) + *pos;
     int left = length - *pos;
     unsigned c = p[0];
-    // Three bytes: all of Chinese text.
-    if ((c & 0xF0) == 0xE0 && left >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
-    {
-        *pos += 3;
-        return ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    }
     int n = c < 0x80             ? 1
             : (c & 0xE0) == 0xC0 ? 2
             : (c & 0xF0) == 0xE0 ? 3

@@ -70,16 +70,24 @@ int docLayoutCjkNameIsSans(const char* name);
 int docLayoutCjkFontIndex();
 
 // One code point from UTF-8 at *pos (below length), moving *pos past it;
-// bad bytes give U+FFFD one byte at a time. Inline for the ASCII bytes that
-// most text is made of; the rest in docUtf8NextMultiByte.
+// bad bytes give U+FFFD one byte at a time. Inline for the ASCII bytes and
+// the three-byte characters that most text is made of; the rest in
+// docUtf8NextMultiByte.
 unsigned docUtf8NextMultiByte(const char* s, int length, int* pos);
 inline unsigned docUtf8Next(const char* s, int length, int* pos)
 {
-    unsigned c = static_cast<unsigned char>(s[*pos]);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s) + *pos;
+    unsigned c = p[0];
     if (c < 0x80)
     {
         (*pos)++;
         return c;
+    }
+    // Three bytes: all of Chinese text.
+    if ((c & 0xF0) == 0xE0 && length - *pos >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
+    {
+        *pos += 3;
+        return ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
     }
     return docUtf8NextMultiByte(s, length, pos);
 }

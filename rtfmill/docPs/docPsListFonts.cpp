@@ -235,7 +235,13 @@ const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, i
 int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
 {
     DocBuffer* bd = dpp->dppDocument;
+    // Runs of particules share their attribute: its face and CJK font are
+    // looked up when it changes.
     int lastAttribute = -1;
+    TextAttribute ta;
+    const DocPsFace* face = nullptr;
+    const char* file = nullptr;
+    int index = 0;
     for (size_t p = 0; p < para->biParaParticules.size(); p++)
     {
         const ParaParticule* tp = &para->biParaParticules[p];
@@ -244,11 +250,11 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
         case DOCkindTEXT:
         case DOCkindTAB:
         {
-            TextAttribute ta;
-            docGetTextAttribute(&ta, bd, tp->tpTextAttrNr);
-            const DocPsFace* face = docPsFaceOfAttribute(dpp, &ta);
             if (tp->tpTextAttrNr != lastAttribute)
             {
+                docGetTextAttribute(&ta, bd, tp->tpTextAttrNr);
+                face = docPsFaceOfAttribute(dpp, &ta);
+                file = nullptr;
                 if (!face->dpfFontInfo)
                 {
                     const AfmFontInfo* afi = nullptr;
@@ -268,8 +274,9 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 unshownCharacters(face, para->biParaString.data() + tp->tpStroff, tp->tpStrlen);
             if (unshown.empty())
                 break;
-            int font = -1, index = 0;
-            const char* file = docPsCjkFontFile(dpp, &ta, &index);
+            int font = -1;
+            if (!file)
+                file = docPsCjkFontFile(dpp, &ta, &index);
             if (file)
                 font = psCidNoteText(dpp->dppCidFonts, file, index, unshown.data(),
                                      static_cast<int>(unshown.size()));
