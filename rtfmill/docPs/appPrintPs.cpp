@@ -3,6 +3,8 @@
 
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutMeasure.h"
+
 #include "appUtil/appLog.h"
 #include "appUtil/appPaper.h"
 #include "appUtil/psFontCatalog.h"
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 void appPrintInstallCallbacks(AppDescriptor* ad)
@@ -63,7 +66,13 @@ int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
 int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
                              const char* fileName, SioInputStream* sis)
 {
-    if (appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis))
+    // The CJK font is found (fontconfig starts up, reading its configuration
+    // and caches) and read while the document is read: nothing else runs
+    // meanwhile that reads or sets what they do.
+    std::thread cjkFont([] { docLayoutCjkFontFile(); });
+    int read = appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis);
+    cjkFont.join();
+    if (read)
         return -1;
     if (appLoadPsFontCatalog(ad))
         return -1;
