@@ -28,12 +28,20 @@ void appPrintInstallCallbacks(AppDescriptor* ad)
     ad->adOpenDocument = appReadDocumentWithPsFonts;
 }
 
+namespace
+{
+// Without a directory of its own the application prints with the URW fonts.
+const char* afmDirectoryOf(const AppDescriptor* ad)
+{
+    return ad->adAfmDirectory ? ad->adAfmDirectory : PS_AFM_DIRECTORY_DEFAULT;
+}
+} // namespace
+
 int appLoadPsFontCatalog(AppDescriptor* ad)
 {
     if (ad->adPostScriptFonts.psflFamilyCount > 0)
         return 0;
-    // Without a directory of its own the application prints with the URW fonts.
-    const char* afmDirectory = ad->adAfmDirectory ? ad->adAfmDirectory : PS_AFM_DIRECTORY_DEFAULT;
+    const char* afmDirectory = afmDirectoryOf(ad);
     if (utilPsFontCatalogLoad(&ad->adPostScriptFonts, afmDirectory))
     {
         APP_LOG(afmDirectory);
@@ -66,12 +74,21 @@ int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
 int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
                              const char* fileName, SioInputStream* sis)
 {
-    // The CJK font is found (fontconfig starts up, reading its configuration
-    // and caches) and read while the document is read: nothing else runs
-    // meanwhile that reads or sets what they do.
+    // While the document is read, the CJK font is found (fontconfig starts
+    // up, reading its configuration and caches) and read, and the metrics of
+    // the PostScript fonts are read into the catalog: three pieces of work
+    // that share nothing. The catalog is then handed out below.
     std::thread cjkFont([] { docLayoutCjkFontFile(); });
+    const char* afmDirectory = afmDirectoryOf(ad);
+    std::thread catalog(
+        [afmDirectory]
+        {
+            PostScriptFontList scratch{nullptr, 0};
+            utilPsFontCatalogLoad(&scratch, afmDirectory);
+        });
     int read = appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis);
     cjkFont.join();
+    catalog.join();
     if (read)
         return -1;
     if (appLoadPsFontCatalog(ad))
