@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +91,9 @@ int afmNumber(double* value, const char* from, char** past)
     double d;
     if (!plainInteger(&d, from, past))
     {
-        d = strtod(from, past);
+        // The files are written in the C locale, whatever the program's.
+        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+        d = c ? strtod_l(from, past, c) : strtod(from, past);
         if (*past == from || !std::isfinite(d))
             return -1;
     }

@@ -6,7 +6,6 @@
 #include "appUtil/utilMatchFont.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -365,14 +364,11 @@ int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory)
         dropFont(afi);
     catalogFonts.clear();
 
-    setlocale(LC_NUMERIC, "C");
     if (afmDirectory && appListDirectory(afmDirectory, "afm", nullptr, addFileThrough))
     {
-        setlocale(LC_NUMERIC, "");
         APP_LOG(afmDirectory);
         return -1;
     }
-    setlocale(LC_NUMERIC, "");
 
     psfl->psflFamilies = nullptr;
     psfl->psflFamilyCount = 0;

@@ -3,6 +3,8 @@
 
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutMeasure.h"
+
 #include "appUtil/appLog.h"
 #include "appUtil/appPaper.h"
 #include "appUtil/psFontCatalog.h"
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 void appPrintInstallCallbacks(AppDescriptor* ad)
@@ -25,12 +28,20 @@ void appPrintInstallCallbacks(AppDescriptor* ad)
     ad->adOpenDocument = appReadDocumentWithPsFonts;
 }
 
+namespace
+{
+// Without a directory of its own the application prints with the URW fonts.
+const char* afmDirectoryOf(const AppDescriptor* ad)
+{
+    return ad->adAfmDirectory ? ad->adAfmDirectory : PS_AFM_DIRECTORY_DEFAULT;
+}
+} // namespace
+
 int appLoadPsFontCatalog(AppDescriptor* ad)
 {
     if (ad->adPostScriptFonts.psflFamilyCount > 0)
         return 0;
-    // Without a directory of its own the application prints with the URW fonts.
-    const char* afmDirectory = ad->adAfmDirectory ? ad->adAfmDirectory : PS_AFM_DIRECTORY_DEFAULT;
+    const char* afmDirectory = afmDirectoryOf(ad);
     if (utilPsFontCatalogLoad(&ad->adPostScriptFonts, afmDirectory))
     {
         APP_LOG(afmDirectory);
@@ -63,7 +74,22 @@ int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
 int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
                              const char* fileName, SioInputStream* sis)
 {
-    if (appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis))
+    // While the document is read, the CJK font is found (fontconfig starts
+    // up, reading its configuration and caches) and read, and the metrics of
+    // the PostScript fonts are read into the catalog: three pieces of work
+    // that share nothing. The catalog is then handed out below.
+    std::thread cjkFont([] { docLayoutCjkFontFile(); });
+    const char* afmDirectory = afmDirectoryOf(ad);
+    std::thread catalog(
+        [afmDirectory]
+        {
+            PostScriptFontList scratch{nullptr, 0};
+            utilPsFontCatalogLoad(&scratch, afmDirectory);
+        });
+    int read = appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis);
+    cjkFont.join();
+    catalog.join();
+    if (read)
         return -1;
     if (appLoadPsFontCatalog(ad))
         return -1;

@@ -237,6 +237,20 @@ TEST(SioPrintf, Conversions)
     EXPECT_EQ(13, r);
 }
 
+// Text and strings go to the buffer in whole pieces: pieces that start
+// part-way into the buffer and are longer than it arrive whole and in order.
+TEST(SioPrintf, PiecesLongerThanTheBuffer)
+{
+    StringSink sink;
+    std::string head(600, 'h'), body(3000, 'b'), literal(1500, 'l');
+    sioOutputPutString(head.c_str(), sink.sos);
+    std::string format = literal + "<%s>%d%5s|";
+    int r = sioOutputPrintf(sink.sos, format.c_str(), body.c_str(), 42, "ab");
+    sioOutputPutString(body.c_str(), sink.sos);
+    EXPECT_EQ(static_cast<int>(literal.size() + body.size()) + 10, r);
+    EXPECT_EQ(head + literal + "<" + body + ">42   ab|" + body, sink.close());
+}
+
 TEST(SioPrintf, UnknownConversionCopiedAndLogged)
 {
     int r = 0;
