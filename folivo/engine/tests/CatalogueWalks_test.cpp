@@ -379,43 +379,6 @@ TEST(CatalogueWalks, NoPageCanTakeThePlaceOfTheCatalogueOrTheCover)
     }
 }
 
-TEST(CatalogueWalks, WordChapterPagesAreFixedBeforeTheirJob)
-{
-    struct Case
-    {
-        std::string bytes; // the chapter as the Word import wrote it (GBK)
-        size_t breaks;     // <BR> elements in the page afterwards
-    };
-    const std::string gbk = plat::WideToMultiByte(L"汉字", plat::kCodePageAnsi);
-    const Case cases[] = {
-        {"line one\r\n<![if !vml]><img src=\"images/p.png\"><![endif]>\r\n" + gbk, 2},
-        {"<HTML><BODY><P>line one\r\n<![if !vml]>two<![endif]>\r\n" + gbk + "</P></BODY></HTML>",
-         0},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.breaks);
-        EngineFixture e;
-        fs::copy_file(TestData("walks/picture.png"), e.Data("images/p.png"));
-        WriteBytes(e.Data("5.htm"), c.bytes);
-        EXPECT_TRUE(e.engine.ProcessEntryPage(5, kJobWordChapterPage, L"", L"", 0));
-        const std::string bytes = ReadBytes(e.Data("5.htm"));
-        ASSERT_EQ(bytes.rfind("\xFF\xFE", 0), 0u);
-        const std::wstring page = EngineFixture::ReadPage(e.Data("5.htm"));
-        std::wstring upper = page;
-        for (wchar_t& ch : upper)
-            ch = static_cast<wchar_t>(std::towupper(ch));
-        size_t breaks = 0;
-        for (size_t p = upper.find(L"<BR"); p != std::wstring::npos; p = upper.find(L"<BR", p + 1))
-            ++breaks;
-        EXPECT_EQ(breaks, c.breaks) << plat::WideToUtf8(page);
-        EXPECT_EQ(page.find(L"<![if"), std::wstring::npos);
-        EXPECT_EQ(page.find(L"<![endif"), std::wstring::npos);
-        EXPECT_NE(page.find(L"汉字"), std::wstring::npos);
-        EXPECT_FALSE(e.engine.PageProcessor().HasDocument());
-    }
-}
-
 TEST(CatalogueWalks, ExchangeEntryRowsFillsRowsFromZeroEveryTime)
 {
     EngineFixture e;

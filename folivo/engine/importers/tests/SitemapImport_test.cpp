@@ -1,8 +1,10 @@
 // The repair of a help book's contents file, the entries it gives (pages kept
-// inside the unpacked folder), and the Word import's catalogue lines.
+// inside the unpacked folder), and the Word import's catalogue lines with their
+// chapter pages.
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <cwctype>
 
 #include <tinyxml.h>
 
@@ -226,4 +228,41 @@ TEST(WordLines, LevelsNestAndLineEndsAreTrimmed)
     const std::string xml = ReadBytes(f.dir / "current_data" / "dic_info.xml");
     for (const char* title : {"一.1.1", "二.1", "三"})
         EXPECT_NE(xml.find(title), std::string::npos) << title;
+}
+
+TEST(WordLines, ChapterPagesAreCleanedBeforeTheirJob)
+{
+    struct Case
+    {
+        std::string bytes; // the chapter as Docpilot wrote it (GBK)
+        size_t breaks;     // <BR> elements in the page afterwards
+    };
+    const std::string gbk = plat::WideToMultiByte(L"汉字", plat::kCodePageAnsi);
+    const Case cases[] = {
+        {"line one\r\n<![if !vml]><img src=\"images/p.png\"><![endif]>\r\n" + gbk, 2},
+        {"<HTML><BODY><P>line one\r\n<![if !vml]>two<![endif]>\r\n" + gbk + "</P></BODY></HTML>",
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.breaks);
+        ImportFixture f;
+        WriteBytes(f.dir / "current_data" / "images" / "p.png", "\x89PNG\r\n\x1a\n");
+        WriteBytes(f.Page(5), c.bytes);
+        std::vector<std::wstring> lines = {L"5-|1-|章-|"};
+        f.shell.WordEntries().Add(lines, nullptr);
+        ASSERT_EQ(ReadBytes(f.Page(5)).rfind("\xFF\xFE", 0), 0u);
+        const std::wstring page = f.PageText(5);
+        std::wstring upper = page;
+        for (wchar_t& ch : upper)
+            ch = static_cast<wchar_t>(std::towupper(ch));
+        size_t breaks = 0;
+        for (size_t p = upper.find(L"<BR"); p != std::wstring::npos; p = upper.find(L"<BR", p + 1))
+            ++breaks;
+        EXPECT_EQ(breaks, c.breaks) << plat::WideToUtf8(page);
+        EXPECT_EQ(page.find(L"<![if"), std::wstring::npos);
+        EXPECT_EQ(page.find(L"<![endif"), std::wstring::npos);
+        EXPECT_NE(page.find(L"汉字"), std::wstring::npos);
+        EXPECT_FALSE(f.engine.PageProcessor().HasDocument());
+    }
 }
