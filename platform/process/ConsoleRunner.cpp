@@ -594,13 +594,14 @@ bool ConsoleRunner::Start(const ProcessSpec& spec, ConsoleHandlers handlers)
     auto child = std::make_shared<Child>();
     // The child is started on the runner's own thread: it is ended when the
     // thread that started it goes away, and this thread lives until the child
-    // has been reaped, while the caller's may not.
+    // has been reaped, while the caller's may not. The thread takes its own
+    // copy of the spec: the caller's goes when Start returns.
     std::promise<int> started;
     std::future<int> startResult = started.get_future();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_child = child;
     std::thread thread(
-        [this, child, &spec, &started, handlers = std::move(handlers)]
+        [this, child, spec, &started, handlers = std::move(handlers)]
         {
             const int err = Spawn(spec, *child);
             started.set_value(err);
