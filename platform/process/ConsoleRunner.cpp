@@ -113,6 +113,8 @@ struct ChildPlan
     // errno of the step that failed; written by the child before it ends,
     // read by us once it has (we are suspended until it execs or ends).
     volatile int error = 0;
+    // A forked child (ThreadSanitizer builds) writes that errno here.
+    int errorPipe = -1;
 };
 
 // The child's code keeps no sanitizer marks on its stack: it never returns to
@@ -122,6 +124,11 @@ struct ChildPlan
 [[noreturn]] CHILD_CODE void ChildFail(ChildPlan& plan)
 {
     plan.error = errno != 0 ? errno : ECHILD;
+    if (plan.errorPipe >= 0)
+    {
+        const int error = plan.error;
+        (void)!::write(plan.errorPipe, &error, sizeof error);
+    }
     ::_exit(127);
 }
 
@@ -168,7 +175,15 @@ CHILD_CODE int ChildMain(void* arg)
     if (::chdir(plan.workDir) != 0)
         ChildFail(plan);
     // Descriptors that some library opened without close-on-exec stay ours.
-    ::syscall(SYS_close_range, 3u, ~0u, 0u);
+    // (The error pipe stays: it closes itself at the exec.)
+    if (plan.errorPipe >= 3)
+    {
+        const unsigned pipeFd = static_cast<unsigned>(plan.errorPipe);
+        ::syscall(SYS_close_range, 3u, pipeFd - 1, 0u);
+        ::syscall(SYS_close_range, pipeFd + 1, ~0u, 0u);
+    }
+    else
+        ::syscall(SYS_close_range, 3u, ~0u, 0u);
     ::execve(plan.file, plan.argv, plan.envp);
     ChildFail(plan);
 }
@@ -189,9 +204,40 @@ pid_t StartChild(ChildPlan& plan)
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &old);
     plan.error = 0;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot follow a child that runs in our memory (it takes
+    // the child's steps for the starting thread's): in its builds the child is
+    // forked, and tells through a pipe why it could not exec.
+    int errorPipe[2] = {-1, -1};
+    if (MakePipe(errorPipe) != 0)
+    {
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        ::munmap(stack, kStackSize);
+        return -1;
+    }
+    plan.errorPipe = errorPipe[1];
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ChildMain(&plan);
+    const int cloneError = errno;
+    ::close(errorPipe[1]);
+    if (pid > 0)
+    {
+        int error = 0;
+        ssize_t n;
+        while ((n = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR)
+        {
+        }
+        // Nothing in it: the exec closed the pipe.
+        if (n == static_cast<ssize_t>(sizeof error))
+            plan.error = error;
+    }
+    ::close(errorPipe[0]);
+#else
     const pid_t pid = ::clone(ChildMain, static_cast<char*>(stack) + kStackSize,
                               CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
     const int cloneError = errno;
+#endif
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::munmap(stack, kStackSize);
     if (pid < 0)
@@ -594,13 +640,14 @@ bool ConsoleRunner::Start(const ProcessSpec& spec, ConsoleHandlers handlers)
     auto child = std::make_shared<Child>();
     // The child is started on the runner's own thread: it is ended when the
     // thread that started it goes away, and this thread lives until the child
-    // has been reaped, while the caller's may not.
+    // has been reaped, while the caller's may not. The thread takes its own
+    // copy of the spec: the caller's goes when Start returns.
     std::promise<int> started;
     std::future<int> startResult = started.get_future();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_child = child;
     std::thread thread(
-        [this, child, &spec, &started, handlers = std::move(handlers)]
+        [this, child, spec, &started, handlers = std::move(handlers)]
         {
             const int err = Spawn(spec, *child);
             started.set_value(err);
