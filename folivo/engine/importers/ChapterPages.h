@@ -68,8 +68,6 @@ private:
 
     std::filesystem::path m_folder;
     bool m_folderMade = false;
-    std::wstring m_mended;
-    std::wstring m_thinned;
     // The page's bytes: never zeroed, as each page writes what it uses.
     std::unique_ptr<char[]> m_bytes;
     size_t m_bytesCapacity = 0;
