@@ -53,26 +53,21 @@ bool ChapterPageWriter::WritePage(std::wstring_view text, int page)
 }
 
 BackgroundPageWriter::BackgroundPageWriter(fs::path folder)
-    : m_writer(std::move(folder)), m_thread([this] { Work(); })
+    : m_writer(std::move(folder)),
+      m_pages(
+          [this](std::pair<int, std::wstring>& page)
+          {
+              if (!m_writer.WritePage(page.second, page.first))
+                  m_failed = true;
+          },
+          2)
 {
-}
-
-BackgroundPageWriter::~BackgroundPageWriter()
-{
-    Finish();
 }
 
 void BackgroundPageWriter::Write(std::wstring_view text, std::vector<std::wstring>& titles,
                                  int* nextPage, int* titleNumber)
 {
-    // A few pages wait at most: a book is never held whole in its wide form.
-    constexpr size_t kMostWaiting = 2;
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [this] { return m_queue.size() < kMostWaiting; });
-        m_queue.emplace_back(*nextPage, std::wstring(text));
-    }
-    m_changed.notify_all();
+    m_pages.Push({*nextPage, std::wstring(text)});
     ++*nextPage;
     titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
     ++*titleNumber;
@@ -80,32 +75,8 @@ void BackgroundPageWriter::Write(std::wstring_view text, std::vector<std::wstrin
 
 bool BackgroundPageWriter::Finish()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_finishing = true;
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_pages.Finish();
     return !m_failed;
-}
-
-void BackgroundPageWriter::Work()
-{
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;)
-    {
-        m_changed.wait(lock, [this] { return !m_queue.empty() || m_finishing; });
-        if (m_queue.empty())
-            return;
-        std::pair<int, std::wstring> page = std::move(m_queue.front());
-        m_queue.pop_front();
-        lock.unlock();
-        m_changed.notify_all();
-        const bool written = m_writer.WritePage(page.second, page.first);
-        lock.lock();
-        m_failed = m_failed || !written;
-    }
 }
 
 size_t LineEndMender::NextToMend(const wchar_t* t, size_t from, size_t n)
