@@ -271,8 +271,10 @@ public:
     // its final form as it is (archive/StagedPage.h), any other through job 8;
     // a page the job does not write is copied as it is. false for an empty
     // catalogue, and false with `failure` set (for the user) when the cover or
-    // a page could not be put into fvb.
-    bool WriteProjectPages(std::wstring* failure = nullptr);
+    // a page could not be put into fvb. With `inPlace`, a page in its final
+    // form that 7za can take from where it is stays there, named for the
+    // next pack (archive::SetPagesInPlace), and is not put into fvb.
+    bool WriteProjectPages(std::wstring* failure = nullptr, bool inPlace = false);
     // Mode 0: `rows` gets one row per entry, keyed 0, 1, 2, ... in catalogue
     // order. Mode 1: every entry whose position label is a key of `edited`
     // takes the title (and, after a line feed, the source) of its value.

@@ -25,7 +25,8 @@ bool CBookEngine::SaveProjectArchive(const std::wstring& destinationPath, const 
     steps.writeProjectPages = [this]
     {
         std::wstring failure;
-        WriteProjectPages(&failure);
+        // Pages in their final form are packed from where they are.
+        WriteProjectPages(&failure, true);
         return failure;
     };
     engine::archive::ArchiveResult r =

@@ -20,6 +20,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/archive/ProjectArchive.h"
 #include "folivo/engine/archive/StagedPage.h"
 #include "folivo/engine/page/PageJobsBatch.h"
 #include "platform/codepage/CodePage.h"
@@ -254,7 +255,7 @@ bool CBookEngine::PackHtmlBook(const std::wstring& saveFolder, const std::wstrin
     return made;
 }
 
-bool CBookEngine::WriteProjectPages(std::wstring* failure)
+bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
 {
     m_nRowCounter = 0;
     CTaskFile tasks;
@@ -276,7 +277,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
     staged.byTarget.reserve(entries);
     engine::archive::CPageStager stager(plat::ToFsPath(staged.folder),
                                         m_page.GetLoadOptions().maxBytes, IsFinalProjectPage,
-                                        PageJobThreads(entries / 16 + 1));
+                                        PageJobThreads(entries / 16 + 1), inPlace);
     staged.stager = &stager;
     WalkEntries(tasks, nullptr,
                 [&](const CatalogueEntry& entry)
@@ -285,11 +286,13 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
                         StageProjectPage(entry, &staged, &problem);
                 });
     const std::vector<PageStaging> placed = stager.Finish();
+    auto asItIs = [&placed](size_t i)
+    { return placed[i] == PageStaging::Staged || placed[i] == PageStaging::InPlace; };
     if (problem.empty())
     {
         std::vector<EntryPageJob> jobs;
         for (size_t i = 0; i < placed.size(); ++i)
-            if (placed[i] != PageStaging::Staged)
+            if (!asItIs(i))
                 jobs.push_back(staged.jobs[i]);
         ProcessEntryPages(jobs);
         // A page that the job did not write (a page too big for the processor,
@@ -300,8 +303,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
         {
             const StagedPages::Page& page = staged.pages[i];
             std::error_code ec;
-            if (placed[i] == PageStaging::Staged ||
-                fs::is_regular_file(fs::symlink_status(page.target, ec)))
+            if (asItIs(i) || fs::is_regular_file(fs::symlink_status(page.target, ec)))
                 continue;
             if (!fs::is_regular_file(page.source, ec))
                 continue; // the entry never had a page: there is nothing to lose
@@ -314,6 +316,16 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure)
                 break;
             }
         }
+    }
+    if (problem.empty() && inPlace)
+    {
+        std::vector<fs::path> listed;
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (placed[i] == PageStaging::InPlace)
+                listed.push_back(staged.pages[i].source);
+        if (const std::error_code ec = engine::archive::SetPagesInPlace(m_programDir, listed))
+            problem = L"无法写入书籍工程的页面清单（" + plat::Utf8ToWide(ec.message()) +
+                      L"），书籍工程没有保存。";
     }
     if (!problem.empty() && failure)
         *failure = problem;

@@ -16,8 +16,14 @@ namespace
 
 // Bytes above ASCII below which the detector is not asked.
 constexpr size_t kFewestForDetector = 64;
-// The detector has made up its mind long before the end of a book.
-constexpr size_t kDetectorBytes = 256 * 1024;
+// The detector has made up its mind long before the end of a book: it sees
+// the start and a few slices spread over the rest.
+constexpr size_t kDetectorStartBytes = 32 * 1024;
+constexpr size_t kDetectorSlices = 4;
+constexpr size_t kDetectorSliceBytes = 8 * 1024;
+// Characters of the start that must read cleanly as Big5 before the detector
+// is asked whether a text that GB18030 reads is Big5 after all.
+constexpr size_t kBig5CheckChars = 256 * 1024;
 
 bool HasNonAscii(std::string_view bytes)
 {
@@ -25,16 +31,45 @@ bool HasNonAscii(std::string_view bytes)
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// `most` bytes of `bytes` from the first character start at `from` or after:
+// just after a byte below 0x30 (a line end, a space), which no GB18030, Big5
+// or UTF-8 character holds, so that two-byte characters are read in step.
+// None when no such byte comes within `most` bytes.
+std::string_view SliceAt(std::string_view bytes, size_t from, size_t most)
+{
+    const std::string_view ahead = bytes.substr(from - 1, most);
+    const auto low = std::find_if(ahead.begin(), ahead.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x30; });
+    if (low == ahead.end())
+        return {};
+    return bytes.substr(from + static_cast<size_t>(low - ahead.begin()), most);
+}
+
 // The detector's answer, narrowed to the code pages a Chinese text comes in;
-// 0 when it names none of them. It sees the first kDetectorBytes.
+// 0 when it names none of them. A short text is seen whole; a long one by its
+// start and kDetectorSlices slices spread over the rest.
 unsigned DetectorGuess(std::string_view bytes)
 {
-    bytes = bytes.substr(0, kDetectorBytes);
     uchardet_t detector = uchardet_new();
     if (!detector)
         return 0;
+    int fed = 0;
+    constexpr size_t kSampleBytes = kDetectorStartBytes + kDetectorSlices * kDetectorSliceBytes;
+    if (bytes.size() <= kSampleBytes)
+        fed = uchardet_handle_data(detector, bytes.data(), bytes.size());
+    else
+    {
+        fed = uchardet_handle_data(detector, bytes.data(), kDetectorStartBytes);
+        for (size_t i = 1; i <= kDetectorSlices && fed == 0; ++i)
+        {
+            const std::string_view slice =
+                SliceAt(bytes, bytes.size() / (kDetectorSlices + 1) * i, kDetectorSliceBytes);
+            if (!slice.empty())
+                fed = uchardet_handle_data(detector, slice.data(), slice.size());
+        }
+    }
     unsigned guess = 0;
-    if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0)
+    if (fed == 0)
     {
         uchardet_data_end(detector);
         const char* name = uchardet_get_charset(detector);
@@ -85,13 +120,13 @@ std::vector<unsigned> CandidateOrder(std::string_view bytes, size_t high)
     return order;
 }
 
-// Whether the first characters (as many as the detector sees bytes) decode
-// in `codePage` without a loss.
+// Whether the first kBig5CheckChars characters decode in `codePage` without
+// a loss.
 bool BeginsCleanly(std::string_view bytes, unsigned codePage)
 {
     PieceDecoder decoder(bytes, codePage);
     wchar_t piece[1024];
-    for (size_t chars = 0; chars < kDetectorBytes && decoder.Undecodable() == 0;)
+    for (size_t chars = 0; chars < kBig5CheckChars && decoder.Undecodable() == 0;)
     {
         const size_t got = decoder.Next(piece, std::size(piece));
         if (got == 0)
@@ -163,7 +198,7 @@ std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes)
 NarrowGuess GuessCleanGb18030Text(std::string_view bytes)
 {
     // The detector only orders the candidates, and reads slowly (tens of
-    // milliseconds on its 256 KB). When GB18030 loses nothing it wins in any
+    // milliseconds on its sample). When GB18030 loses nothing it wins in any
     // order (UTF-8 lost bytes above), unless the detector puts Big5 first and
     // Big5 loses nothing either: the detector is asked only when the text's
     // beginning reads as Big5 too.

@@ -6,6 +6,7 @@
 #include "folivo/engine/archive/WorkFolder.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/WriteAll.h"
 #include "platform/process/ConsoleRunner.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ namespace
 
 constexpr char kArchiver[] = "7za";
 constexpr char kStagingFolder[] = "fvb";
+// Beside fvb: the pages packed from where they are, an absolute path a line.
+constexpr char kInPlaceList[] = "fvb.list";
 constexpr char kProjectFolder[] = "current_data";
 // The name the open project has inside an open's temporary folder while the new
 // one takes its place.
@@ -319,7 +322,9 @@ ArchiveResult StageAside(const std::wstring& programDir, const SaveSteps& steps,
             fs::rename(staging, *aside / kStagingFolder, ec);
         }
     }
-    fs::remove_all(staging, ec);
+    fs::remove(home / kInPlaceList, ec);
+    if (!ec)
+        fs::remove_all(staging, ec);
     // 7za reads every file of it right after it is written.
     if (!ec)
         MakeWorkFolder(staging, ec);
@@ -404,10 +409,21 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
                                       L"。书籍工程没有保存。");
 
     // 7za runs in fvb and packs "." so that the archive's root holds what fvb
-    // holds, hidden files included, with no shell to expand a wildcard.
+    // holds, hidden files included, with no shell to expand a wildcard; a
+    // folder named goes in with all it holds. The pages of the list go in by
+    // their file names, each only itself: without "-r", which would look for
+    // each name in every folder below it too.
     const fs::path built = build->Path() / ("project." + BuildExtension(fileName));
-    const plat::ConsoleResult run =
-        RunArchiver({"a", "-y", "-r", "-sccUTF-8", "--", built.native(), "."}, staging);
+    std::vector<std::string> args = {"a", "-y", "-sccUTF-8"};
+    const fs::path inPlace = home / kInPlaceList;
+    if (fs::is_regular_file(inPlace, ec))
+    {
+        args.push_back("-scsUTF-8");
+        args.push_back("-i@" + inPlace.native());
+    }
+    for (const char* last : {"--", built.c_str(), "."})
+        args.push_back(last);
+    const plat::ConsoleResult run = RunArchiver(std::move(args), staging);
     if (!run.status.Succeeded())
         return ArchiveResult::Failure(L"书籍工程打包失败：" + ArchiverFailure(run) +
                                       L"。书籍工程没有保存。");
@@ -426,6 +442,29 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
                                       ErrorText(ec) + L"。");
     SyncFolder(destinationFolder);
     return ArchiveResult::Success();
+}
+
+bool CanPackInPlace(const fs::path& page)
+{
+    const std::string name = page.filename().native();
+    return page.is_absolute() && !name.empty() && name.front() != ' ' && name.back() != ' ' &&
+           name.find_first_of("*?\\\n\r") == std::string::npos;
+}
+
+std::error_code SetPagesInPlace(const std::wstring& programDir, const std::vector<fs::path>& pages)
+{
+    const fs::path list = plat::ToFsPath(programDir) / kInPlaceList;
+    std::error_code ec;
+    fs::remove(list, ec);
+    if (ec || pages.empty())
+        return ec;
+    std::string text;
+    for (const fs::path& page : pages)
+        text += page.native() + '\n';
+    errno = 0;
+    if (!plat::WriteFileBytes(list, text))
+        return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    return {};
 }
 
 ArchiveResult SaveProject(const std::wstring& programDir, const std::wstring& destinationPath,

@@ -17,7 +17,11 @@
 //      html/style.css of the program folder is copied to fvb/styles/style.css.
 //      Only plain files and folders are copied. Without staging, fvb is packed
 //      as it is.
-//   4. 7za packs what fvb holds (the archive's root holds fvb's content) into a
+//      Pages that go in as they are may instead be packed from where they
+//      are (SetPagesInPlace): a list beside fvb names them until the next
+//      staging.
+//   4. 7za packs what fvb holds (the archive's root holds fvb's content), and
+//      each page of the list under its file name at the root, into a
 //      new file under a private temporary folder beside the destination (in the
 //      program folder when the destination's folder takes no new folder), and
 //      the archive is checked: 7za must end with status 0 and leave the file.
@@ -67,6 +71,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace engine::archive
 {
@@ -128,6 +133,17 @@ constexpr int kOpenProgressSteps = 100;
 
 // True when the last "." of `fileName` stands after its first character.
 bool HasArchiveExtension(std::wstring_view fileName);
+
+// Whether 7za can be given `page` in a list file and packs it, from where it
+// is, under its file name: an absolute path whose file name has no wildcard,
+// no line break, no backslash and no space at either end.
+bool CanPackInPlace(const std::filesystem::path& page);
+
+// Names the pages (each one CanPackInPlace takes, none named like anything in
+// fvb) that the next pack takes from where they are, in place of the last
+// such list; a staging forgets the list. An error when it could not be written.
+std::error_code SetPagesInPlace(const std::wstring& programDir,
+                                const std::vector<std::filesystem::path>& pages);
 
 // Saves the project as `destinationPath`; `fileName` is its file-name part, whose
 // extension chooses 7za's format (an unknown one, such as ".fvb", gives 7z).

@@ -1,8 +1,10 @@
 #include "folivo/engine/archive/StagedPage.h"
 
+#include "folivo/engine/archive/ProjectArchive.h"
 #include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteAll.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -57,7 +59,7 @@ bool WriteNewFile(const std::filesystem::path& target, const std::string& bytes)
 PageStaging StagePageAsItIs(const std::filesystem::path& source,
                             const std::filesystem::path& target,
                             const std::filesystem::path& stagingFolder, std::size_t maxBytes,
-                            bool (*asItIs)(std::string_view bytes))
+                            bool (*asItIs)(std::string_view bytes), bool inPlace)
 {
     // Not blocking on the open: a pipe named like a page must not hang us.
     const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -69,7 +71,11 @@ PageStaging StagePageAsItIs(const std::filesystem::path& source,
     if (plat::ReadRegularFile(fd, maxBytes, bytes, &info) && asItIs(bytes))
     {
         const bool top = target.parent_path() == stagingFolder;
-        if ((top && LinkOpenFile(fd, info, target)) || WriteNewFile(target, bytes))
+        struct stat staged{};
+        if (inPlace && top && source.filename() == target.filename() &&
+            CanPackInPlace(source) && ::lstat(target.c_str(), &staged) != 0 && errno == ENOENT)
+            result = PageStaging::InPlace;
+        else if ((top && LinkOpenFile(fd, info, target)) || WriteNewFile(target, bytes))
             result = PageStaging::Staged;
     }
     ::close(fd);
@@ -77,8 +83,9 @@ PageStaging StagePageAsItIs(const std::filesystem::path& source,
 }
 
 CPageStager::CPageStager(std::filesystem::path stagingFolder, std::size_t maxBytes,
-                         bool (*asItIs)(std::string_view bytes), unsigned threads)
-    : m_folder(std::move(stagingFolder)), m_maxBytes(maxBytes), m_asItIs(asItIs)
+                         bool (*asItIs)(std::string_view bytes), unsigned threads, bool inPlace)
+    : m_folder(std::move(stagingFolder)), m_maxBytes(maxBytes), m_asItIs(asItIs),
+      m_inPlace(inPlace)
 {
     for (unsigned t = 1; t < threads; ++t)
     {
@@ -121,7 +128,7 @@ void CPageStager::Work()
         const PageToStage page = m_pages[i];
         hold.unlock();
         const PageStaging outcome =
-            StagePageAsItIs(*page.source, *page.target, m_folder, m_maxBytes, m_asItIs);
+            StagePageAsItIs(*page.source, *page.target, m_folder, m_maxBytes, m_asItIs, m_inPlace);
         hold.lock();
         m_outcomes[i] = outcome;
     }

@@ -28,16 +28,19 @@ namespace engine::archive
 enum class PageStaging
 {
     Staged,    // `target` holds the page as it is
+    InPlace,   // taken, and packed from `source` (see `inPlace` below): nothing was written
     NotAsItIs, // not taken, or not readable: `target` is untouched, the page needs its job
 };
 
 // Stages the plain file `source` (at most `maxBytes` long) as `target` when
 // `asItIs` takes its bytes; `stagingFolder` is the staging folder, in the
-// same form as `target`'s folder.
+// same form as `target`'s folder. With `inPlace`, a page at the top of the
+// staging folder that 7za can pack from where it is (same file name, one
+// CanPackInPlace takes, no such name staged yet) is left there: InPlace.
 PageStaging StagePageAsItIs(const std::filesystem::path& source,
                             const std::filesystem::path& target,
                             const std::filesystem::path& stagingFolder, std::size_t maxBytes,
-                            bool (*asItIs)(std::string_view bytes));
+                            bool (*asItIs)(std::string_view bytes), bool inPlace = false);
 
 struct PageToStage
 {
@@ -55,7 +58,7 @@ class CPageStager
 {
 public:
     CPageStager(std::filesystem::path stagingFolder, std::size_t maxBytes,
-                bool (*asItIs)(std::string_view bytes), unsigned threads);
+                bool (*asItIs)(std::string_view bytes), unsigned threads, bool inPlace = false);
     CPageStager(const CPageStager&) = delete;
     CPageStager& operator=(const CPageStager&) = delete;
     ~CPageStager(); // finishes, should Finish not have been called
@@ -70,6 +73,7 @@ private:
     const std::filesystem::path m_folder;
     const std::size_t m_maxBytes;
     bool (*const m_asItIs)(std::string_view bytes);
+    const bool m_inPlace;
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<PageToStage> m_pages;     // guarded by m_lock

@@ -1,6 +1,6 @@
 // Bench driver: a project of 1,000 Chinese pages saved as a ".fvb" and opened
-// again through the engine, beside 7za alone packing the same staged files
-// and unpacking the same archive. Both sides time a run of theirs from here.
+// again through the engine, beside 7za alone packing the same files from one
+// folder and unpacking the same archive. Both sides time a run of theirs from here.
 //
 //   ProjectArchive_driver prepare <dir>
 //   ProjectArchive_driver save|open|pack|unpack <dir>
@@ -63,8 +63,12 @@ int Prepare(const fs::path& dir)
     if (!e.engine.SaveProjectArchive(plat::Utf8ToWide((dir / "project.fvb").string()),
                                      L"project.fvb"))
         return bench::Fail("the first save failed");
-    // The files the save packs, for 7za alone.
+    // The files the save packs, for 7za alone: what it staged, and the pages
+    // it packed from where they are.
     fs::copy(home / "fvb", dir / "staged", fs::copy_options::recursive);
+    std::ifstream list(home / "fvb.list");
+    for (std::string page; std::getline(list, page);)
+        fs::copy_file(page, dir / "staged" / fs::path(page).filename());
     return 0;
 }
 

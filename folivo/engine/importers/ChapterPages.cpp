@@ -53,26 +53,21 @@ bool ChapterPageWriter::WritePage(std::wstring_view text, int page)
 }
 
 BackgroundPageWriter::BackgroundPageWriter(fs::path folder)
-    : m_writer(std::move(folder)), m_thread([this] { Work(); })
+    : m_writer(std::move(folder)),
+      m_pages(
+          [this](std::pair<int, std::wstring>& page)
+          {
+              if (!m_writer.WritePage(page.second, page.first))
+                  m_failed = true;
+          },
+          2)
 {
-}
-
-BackgroundPageWriter::~BackgroundPageWriter()
-{
-    Finish();
 }
 
 void BackgroundPageWriter::Write(std::wstring_view text, std::vector<std::wstring>& titles,
                                  int* nextPage, int* titleNumber)
 {
-    // A few pages wait at most: a book is never held whole in its wide form.
-    constexpr size_t kMostWaiting = 2;
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [this] { return m_queue.size() < kMostWaiting; });
-        m_queue.emplace_back(*nextPage, std::wstring(text));
-    }
-    m_changed.notify_all();
+    m_pages.Push({*nextPage, std::wstring(text)});
     ++*nextPage;
     titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
     ++*titleNumber;
@@ -80,32 +75,8 @@ void BackgroundPageWriter::Write(std::wstring_view text, std::vector<std::wstrin
 
 bool BackgroundPageWriter::Finish()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_finishing = true;
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_pages.Finish();
     return !m_failed;
-}
-
-void BackgroundPageWriter::Work()
-{
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;)
-    {
-        m_changed.wait(lock, [this] { return !m_queue.empty() || m_finishing; });
-        if (m_queue.empty())
-            return;
-        std::pair<int, std::wstring> page = std::move(m_queue.front());
-        m_queue.pop_front();
-        lock.unlock();
-        m_changed.notify_all();
-        const bool written = m_writer.WritePage(page.second, page.first);
-        lock.lock();
-        m_failed = m_failed || !written;
-    }
 }
 
 size_t LineEndMender::NextToMend(const wchar_t* t, size_t from, size_t n)
@@ -168,41 +139,21 @@ std::wstring_view LineEndMender::Finish()
 
 void ChapterPageWriter::Convert(std::wstring_view text)
 {
-    LineEndMender mender;
-    std::wstring_view mended = mender.Mend(text);
-    // Most pages go through the mending as they are, and are not copied.
-    if (mended.data() != text.data() || mended.size() != text.size())
+    const wchar_t* t = text.data();
+    const size_t n = text.size();
+    // One pass from the left. A line break is "\r\n", or a lone "\r" read
+    // as one; two breaks in a row are one, and a break, a space and a break
+    // are one too. Most pages are read once and never copied.
+    auto breakEnd = [t, n](size_t i) { return i + 1 < n && t[i + 1] == L'\n' ? i + 2 : i + 1; };
+    auto thinnedBreakEnd = [t, n, &breakEnd](size_t i)
     {
-        m_mended.assign(mended);
-        m_mended += mender.Finish();
-        mended = m_mended;
-    }
+        const size_t j = breakEnd(i);
+        return j < n && t[j] == L'\r' ? breakEnd(j) : j;
+    };
 
-    // The first thinning into a buffer of its own: the second one looks for
-    // its pattern in the first one's result.
-    m_thinned.clear();
-    const wchar_t* t = mended.data();
-    const size_t n = mended.size();
-    size_t run = 0;
-    for (size_t i = 0; i + 3 < n;)
-    {
-        i = FindChar(t, i, n - 3, L'\r');
-        if (i == n - 3)
-            break;
-        if (t[i + 1] == L'\n' && t[i + 2] == L'\r' && t[i + 3] == L'\n')
-        {
-            m_thinned.append(t + run, i + 2 - run);
-            i += 4;
-            run = i;
-        }
-        else
-            ++i;
-    }
-    m_thinned.append(t + run, n - run);
-
-    // The rest in one pass into the page's bytes: at most six units (twelve
-    // bytes) a character, for "\r\n<BR>" and "&quot;".
-    const size_t most = 2 + 12 * m_thinned.size();
+    // At most seven units (fourteen bytes) a character, for a lone "\r" as
+    // "\r\r\n<BR>".
+    const size_t most = 2 + 14 * n;
     if (m_bytesCapacity < most)
     {
         m_bytes.reset(new char[most]);
@@ -229,9 +180,7 @@ void ChapterPageWriter::Convert(std::wstring_view text)
             unit(static_cast<char32_t>(*s));
     };
     unit(0xFEFF);
-    t = m_thinned.data();
-    const size_t m = m_thinned.size();
-    for (size_t i = 0; i < m; ++i)
+    for (size_t i = 0; i < n;)
     {
         const auto c = static_cast<char32_t>(t[i]);
         if (c >= 0x80)
@@ -245,23 +194,32 @@ void ChapterPageWriter::Convert(std::wstring_view text)
             }
             else
                 unit(plat::kReplacementChar);
+            ++i;
+        }
+        else if (c == U'\r')
+        {
+            static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
+            std::memcpy(out, kBreak, 14);
+            out += 14;
+            i = thinnedBreakEnd(i);
+            if (i + 1 < n && t[i] == L' ' && t[i + 1] == L'\r')
+                i = thinnedBreakEnd(i + 1);
         }
         else if (c == U'\n')
         {
             static constexpr char kBreak[] = "\r\0\n\0<\0B\0R\0>\0";
             std::memcpy(out, kBreak, 12);
             out += 12;
+            ++i;
         }
-        else if (c == U'\r' && i + 4 < m && t[i + 1] == L'\n' && t[i + 2] == L' ' &&
-                 t[i + 3] == L'\r' && t[i + 4] == L'\n')
-        {
-            ascii(L"\r\r\n<BR>"); // "\r\n \r\n" as "\r\n"
-            i += 4;
-        }
-        else if (const wchar_t* reference = plat::HtmlReference(t[i]))
-            ascii(reference);
         else
-            unit(c);
+        {
+            if (const wchar_t* reference = plat::HtmlReference(t[i]))
+                ascii(reference);
+            else
+                unit(c);
+            ++i;
+        }
     }
     m_bytesUsed = static_cast<size_t>(out - m_bytes.get());
 }

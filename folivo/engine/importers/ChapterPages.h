@@ -10,16 +10,16 @@
 // Thread rules: an object is used by one thread at a time.
 #pragma once
 
-#include <condition_variable>
+#include "folivo/engine/importers/BackgroundQueue.h"
+
+#include <atomic>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace importers
@@ -68,8 +68,6 @@ private:
 
     std::filesystem::path m_folder;
     bool m_folderMade = false;
-    std::wstring m_mended;
-    std::wstring m_thinned;
     // The page's bytes: never zeroed, as each page writes what it uses.
     std::unique_ptr<char[]> m_bytes;
     size_t m_bytesCapacity = 0;
@@ -78,16 +76,14 @@ private:
 
 // ChapterPageWriter on a thread of its own: a book's pages are converted and
 // written while its text is still being decoded. The titles and numbers are
-// given at once; the files are there once Finish has returned.
+// given at once; the files are there once Finish has returned. A few pages
+// wait at most: a book is never held whole in its wide form.
 //
 // Thread rules: Write and Finish from one thread.
 class BackgroundPageWriter
 {
 public:
     explicit BackgroundPageWriter(std::filesystem::path folder);
-    BackgroundPageWriter(const BackgroundPageWriter&) = delete;
-    BackgroundPageWriter& operator=(const BackgroundPageWriter&) = delete;
-    ~BackgroundPageWriter(); // finishes, should Finish not have been called
 
     void Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
                int* titleNumber);
@@ -95,15 +91,9 @@ public:
     bool Finish();
 
 private:
-    void Work();
-
     ChapterPageWriter m_writer;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<std::pair<int, std::wstring>> m_queue; // guarded by m_lock
-    bool m_finishing = false;                          // guarded by m_lock
-    bool m_failed = false;                             // guarded by m_lock
-    std::thread m_thread;
+    std::atomic<bool> m_failed = false;
+    BackgroundQueue<std::pair<int, std::wstring>> m_pages; // last: its thread uses the rest
 };
 
 // The pages of a narrow text as it comes in pieces: lines are collected until

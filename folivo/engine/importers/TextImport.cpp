@@ -165,15 +165,24 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             BackgroundPageWriter written(pageFolder);
             AnsiPager pager([&](std::wstring_view piece)
                             { written.Write(piece, titles, nextPage, &title); });
-            plat::PieceDecoder decoder(text, codePage);
-            std::wstring decoded(kDecodePieceChars, L'\0');
             LineEndMender lineEnds;
-            while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
+            // Each piece is cut into pages on a thread of its own while the
+            // next is decoded; the pages are written on a third.
+            BackgroundQueue<std::wstring> paging(
+                [&](std::wstring& piece) { pager.Add(lineEnds.Mend(piece)); }, 2);
+            plat::PieceDecoder decoder(text, codePage);
+            for (;;)
             {
+                std::wstring decoded(kDecodePieceChars, L'\0');
+                const size_t got = decoder.Next(decoded.data(), decoded.size());
+                if (got == 0)
+                    break;
                 if (stopAtLoss && decoder.Undecodable() > 0)
                     return false;
-                pager.Add(lineEnds.Mend(std::wstring_view(decoded.data(), got)));
+                decoded.resize(got);
+                paging.Push(std::move(decoded));
             }
+            paging.Finish();
             pager.Add(lineEnds.Finish());
             pager.Finish();
             return true;

@@ -1,9 +1,11 @@
 // Saving a project as an archive and opening it again through the engine.
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineFixture.h"
+#include "platform/process/ConsoleRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 
@@ -212,6 +214,70 @@ TEST(BookEngineArchive, APageNamedLikeTheCatalogueCannotBreakASavedProject)
     EXPECT_EQ(cattest::Structure(e.cat()), "1,2");
     EXPECT_EQ(e.app.m_book.m_strBookName, L"外来");
     EXPECT_NE(EngineFixture::ReadPage(e.Data("1.htm")).find(L"第一页"), std::wstring::npos);
+}
+
+// What 7za lists of an archive, entry by entry in its order: name, kind,
+// size and checksum.
+std::vector<std::string> Listing(const fs::path& archive)
+{
+    plat::ProcessSpec spec;
+    spec.program = "7za";
+    spec.args = {"l", "-slt", "-sccUTF-8", "--", archive.native()};
+    const plat::ConsoleResult listed = plat::RunAndCollect(spec);
+    EXPECT_TRUE(listed.status.Succeeded());
+    std::vector<std::string> entries;
+    bool inEntries = false;
+    for (const std::string& whole : listed.lines)
+    {
+        const std::string line(plat::StripLineEnd(whole));
+        inEntries = inEntries || line == "----------";
+        for (const char* field : {"Path = ", "Size = ", "CRC = ", "Attributes = "})
+            if (inEntries && line.rfind(field, 0) == 0)
+                entries.push_back(line);
+    }
+    return entries;
+}
+
+// Pages in their final form are packed from where they are, not put into
+// fvb: the archive holds what it held when every page went into fvb first.
+TEST(BookEngineArchive, PagesPackedFromWhereTheyAreMakeTheSameArchive)
+{
+    EngineFixture e;
+    MakeProject(e);
+    // 4 goes through its job (not UTF-16); 5 has a name no list file can hold.
+    CTaskFile tasks;
+    tasks.NewTask(L"二", tasks.NewTask(L"一", nullptr, 1), 2);
+    for (int id : {3, 4})
+        tasks.NewTask(std::to_wstring(id), nullptr, id);
+    tasks.SetTaskLocalURL(tasks.NewTask(L"五", nullptr, 5), Wide(e.Data("a*b.htm")));
+    e.cat().SetTasks(tasks);
+    enginetest::WriteBytes(e.Data("4.htm"), "<html><body><p>\xE5\x9B\x9B</p></body></html>");
+    e.WritePage(e.Data("a*b.htm"), L"<html><body><p>五</p></body></html>");
+    fs::create_directories(e.Data("chm_temp/help"));
+    enginetest::WriteBytes(e.Data("chm_temp/help/1.htm"), "help");
+    e.editor.open = false;
+    const fs::path archive = e.dir / "book.fvb";
+    ASSERT_TRUE(e.engine.SaveProjectArchive(Wide(archive), L"book.fvb"))
+        << (e.shell.messages.empty() ? "" : plat::WideToUtf8(e.shell.messages.back()));
+    EXPECT_FALSE(fs::exists(e.dir / "fvb" / "1.htm"));
+    EXPECT_TRUE(fs::exists(e.dir / "fvb" / "4.htm"));
+    EXPECT_TRUE(fs::exists(e.dir / "fvb" / "a*b.htm"));
+
+    // Every page into fvb, and fvb packed whole.
+    ASSERT_TRUE(e.engine.WriteProjectPages());
+    ASSERT_TRUE(fs::exists(e.dir / "fvb" / "1.htm"));
+    plat::ProcessSpec pack;
+    pack.program = "7za";
+    pack.args = {"a", "-y", "-r", "-sccUTF-8", "--", (e.dir / "whole.fvb").native(), "."};
+    pack.workDir = e.dir / "fvb";
+    ASSERT_TRUE(plat::RunAndCollect(pack).status.Succeeded());
+
+    const std::vector<std::string> saved = Listing(archive);
+    EXPECT_EQ(saved, Listing(e.dir / "whole.fvb"));
+    EXPECT_GT(saved.size(), 4 * 10u);
+    for (const char* name : {"Path = 1.htm", "Path = 4.htm", "Path = a*b.htm",
+                             "Path = chm_temp/help/1.htm", "Path = dic_info.xml"})
+        EXPECT_NE(std::find(saved.begin(), saved.end(), name), saved.end()) << name;
 }
 
 TEST(BookEngineArchive, ASaveWithAPageThatCannotBeStagedFails)

@@ -31,6 +31,11 @@ TEST(TextGuess, EachEncodingIsReadAsWhatItIs)
          plat::kCodePageGb18030},
         {"Big5", Repeat(corpus::Traditional(), 3), plat::kCodePageBig5},
         {"UTF-8 after an ASCII and Latin-1 head", latinHead + simplified, plat::kCodePageUtf8},
+        // Books far longer than what the detector is shown of them.
+        {"a Big5 book", Repeat(corpus::Traditional(), 200), plat::kCodePageBig5},
+        {"a GBK book of short lines that read as Big5 too",
+         Repeat(L"嗯。\r\n啊！\r\n……\r\n“好。”\r\n哈哈哈\r\n是吗？\r\n他笑了。\r\n", 12000),
+         plat::kCodePageGb18030},
     };
     for (const Case& c : cases)
     {

@@ -119,6 +119,41 @@ TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
     }
 }
 
+// With `inPlace`, only a final page at the top, under its own name, that a
+// list file can name and that nothing staged has the name of, stays where it
+// is; any other is staged as without it.
+TEST(StagedPage, OnlyPagesAListCanNameStayInPlace)
+{
+    const fs::path dir = testfolder::FreshTestDir("staged-in-place");
+    const fs::path project = dir / "current_data";
+    const fs::path staging = dir / "fvb";
+    for (const char* name : {"1.htm", "2.htm", "a*b.htm"})
+        Write(project / name, "final page");
+    Write(project / "3.htm", "needs its job <img>");
+    Write(staging / "2.htm", "staged before");
+    struct Case
+    {
+        const char* source;
+        fs::path target;
+        PageStaging expected;
+    };
+    const Case cases[] = {
+        {"1.htm", staging / "1.htm", PageStaging::InPlace},
+        {"1.htm", staging / "help" / "1.htm", PageStaging::Staged},
+        {"1.htm", staging / "other.htm", PageStaging::Staged},
+        {"a*b.htm", staging / "a*b.htm", PageStaging::Staged},
+        {"2.htm", staging / "2.htm", PageStaging::Staged},
+        {"3.htm", staging / "3.htm", PageStaging::NotAsItIs},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target.string());
+        EXPECT_EQ(StagePageAsItIs(project / c.source, c.target, staging, 64, Final, true),
+                  c.expected);
+        EXPECT_EQ(fs::exists(c.target), c.expected == PageStaging::Staged);
+    }
+}
+
 // A name already there below the top is replaced, never written through: it
 // may be another name of a file outside the staging folder.
 TEST(StagedPage, ReplacesWhatHadTheNameBelowTheTop)
