@@ -254,18 +254,20 @@ TEST_F(WizardGui, APastedPictureIsInTheBooksMadeAfterwards)
     ASSERT_EQ(editortest::ClickReadyForKeys(*editor, wxPoint(at.x + 200, at.y + 12), "'1'"), "");
     ASSERT_TRUE(xinput::Key("ctrl+v"));
     const fs::path images = dir / "current_data" / "images";
-    std::string picture;
+    fs::path pasted;
     ASSERT_TRUE(xinput::WaitUntil(
         [&]
         {
             if (editor->GetPageHtml().find(L"<img") == std::wstring::npos || !fs::is_directory(images))
                 return false;
             for (const fs::directory_entry& e : fs::directory_iterator(images))
-                picture = e.path().filename().string();
-            return !picture.empty();
+                pasted = e.path();
+            return !pasted.empty();
         }))
         << plat::WideToUtf8(editor->GetPageHtml());
+    const std::string picture = ReadBytes(pasted);
 
+    // The books may name the picture their own way: it is found by its bytes.
     const struct
     {
         int kind;
@@ -279,11 +281,16 @@ TEST_F(WizardGui, APastedPictureIsInTheBooksMadeAfterwards)
             [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
             [] { Click(Wizard()->FinishButton()); },
         });
+        // A script that met a failure leaves the wizard at once: no book comes.
+        ASSERT_FALSE(HasFailure());
         const fs::path book = dir / "made" / b.file;
         ASSERT_TRUE(xinput::WaitUntil([&] { return fs::exists(book); }));
-        const fs::path list = dir / "listing.txt";
-        const std::string cmd = "7z l '" + book.string() + "' > '" + list.string() + "'";
+        const fs::path unpacked = dir / (std::string(b.file) + "-unpacked");
+        const std::string cmd = "7z x -y -o'" + unpacked.string() + "' '" + book.string() + "' > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        EXPECT_NE(ReadBytes(list).find(picture), std::string::npos) << picture << " in\n" << ReadBytes(list);
+        bool holds = false;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(unpacked))
+            holds = holds || (e.is_regular_file() && ReadBytes(e.path()) == picture);
+        EXPECT_TRUE(holds) << "the book holds the pasted picture " << pasted.filename();
     }
 }
