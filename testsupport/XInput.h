@@ -12,8 +12,8 @@
 // Input into another program (ClickInProgram, Send) waits on what that
 // program reports.
 //
-// (xdotool's "mousemove --sync" is not used: it waits forever when the
-// pointer is at the place already.)
+// (xdotool's "mousemove --sync" waits forever when the pointer is at the
+// place already: steps that send it go through PointerTo.)
 #pragma once
 
 #include "testsupport/WxTestApp.h"
@@ -164,6 +164,15 @@ inline bool Send(const std::string& args)
 inline std::string Num(int v)
 {
     return std::to_string(v);
+}
+
+// xdotool's words that put the pointer at `p` and return once the X server
+// has it there: "mousemove --sync" only when the pointer is elsewhere, since
+// a synced move to where it already is never returns.
+inline std::string PointerTo(wxPoint p)
+{
+    const std::string at = Num(p.x) + " " + Num(p.y);
+    return wxGetMousePosition() == p ? "mousemove " + at : "mousemove --sync " + at;
 }
 
 inline wxPoint Centre(wxWindow* window)

@@ -1,5 +1,6 @@
 #include "folivo/shell/EngineHost.h"
 
+#include "folivo/shell/BrowserOpen.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/DownloadListView.h"
@@ -258,7 +259,7 @@ bool CShellServices::OpenUrl(const std::wstring& url)
     const std::wstring lower = wxString(url).Lower().ToStdWstring();
     if (lower.rfind(L"http://", 0) != 0 && lower.rfind(L"https://", 0) != 0)
         return false;
-    return wxLaunchDefaultBrowser(url);
+    return OpenInDesktopBrowser(url, m_frame);
 }
 
 bool CShellServices::ShowInFileManager(const std::wstring& path)

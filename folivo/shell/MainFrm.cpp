@@ -516,6 +516,20 @@ void CMainFrame::OnMenu(wxCommandEvent& event)
     handler();
 }
 
+bool CMainFrame::IsOwnCommandItem(wxObject* source) const
+{
+    if (source == m_toolBar)
+        return true;
+    wxMenu* menu = wxDynamicCast(source, wxMenu);
+    if (!menu)
+        return false;
+    while (menu->GetParent())
+        menu = menu->GetParent();
+    // The menu bar's menus, and the menus the frame or its toolbar pop up.
+    return menu->GetMenuBar() != nullptr || menu->GetInvokingWindow() == this ||
+           menu->GetInvokingWindow() == m_toolBar;
+}
+
 void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event)
 {
     const int id = plat::ui::CommandIdOf(event.GetId());
@@ -532,11 +546,10 @@ void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event)
     }
     // Menu items and main toolbar buttons of commands whose work comes with
     // later parts of the program show disabled. Windows (the navigation bar,
-    // the catalogue pane) may carry ids from the command range too: they are
-    // never switched off here.
-    wxObject* source = event.GetEventObject();
-    const bool commandItem = wxDynamicCast(source, wxMenu) != nullptr || source == m_toolBar;
-    if (commandItem && id >= 600 && id < 60000 && id != IDR_MAINFRAME)
+    // the catalogue pane) may carry ids from the command range too, and a menu
+    // another window pops up (the format bar's overflow) holds that window's
+    // commands: they are never switched off here.
+    if (IsOwnCommandItem(event.GetEventObject()) && id >= 600 && id < 60000 && id != IDR_MAINFRAME)
         event.Enable(m_commands.count(id) != 0);
     else
         event.Skip();

@@ -219,6 +219,8 @@ private:
     void CreateCataloguePane();
     void OnAfterStartup();
     void OnUpdateUi(wxUpdateUIEvent& event);
+    // A menu item or main toolbar button of the frame's own commands.
+    bool IsOwnCommandItem(wxObject* source) const;
     void OnMenu(wxCommandEvent& event);
     void OnDeleteDropDown(wxAuiToolBarEvent& event);
     void OnCloseWindow(wxCloseEvent& event);

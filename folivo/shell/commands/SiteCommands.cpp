@@ -35,10 +35,7 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                                                                      SiteAddress());
                                     }
                                     // Without a browser the user learns where to go.
-                                    if (!address.empty() && !f->OpenInBrowser(address))
-                                        plat::ui::MessageBox(
-                                            f, L"无法打开浏览器。请在浏览器中打开这个网址：\r\n" + address,
-                                            L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+                                    f->OpenInBrowser(address);
                                 });
 
     frame.SetCommandHandler(ID_LOGIN_LOGOUT,

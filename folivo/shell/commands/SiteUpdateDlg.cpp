@@ -1,5 +1,6 @@
 #include "folivo/shell/commands/SiteUpdateDlg.h"
 
+#include "folivo/shell/BrowserOpen.h"
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/site/ConsoleTransfer.h"
@@ -97,7 +98,7 @@ CUpdateDlg::CUpdateDlg(wxWindow* parent, CSiteClient site, std::wstring programV
     // The link opens only our own site's page, in the user's browser.
     m_link->Bind(wxEVT_HYPERLINK,
                  [this](wxHyperlinkEvent&)
-                 { wxLaunchDefaultBrowser(UpdateHelpUrl(m_site.SiteAddress())); });
+                 { OpenInDesktopBrowser(UpdateHelpUrl(m_site.SiteAddress()), this); });
 }
 
 void CUpdateDlg::RunCheck()

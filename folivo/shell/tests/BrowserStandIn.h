@@ -1,7 +1,8 @@
 // A stand-in for the desktop's browser in window tests: xdg-open, and the
 // desktop's default for web addresses and folders, become a recorder that
 // writes each address it is given to a file, whichever route the toolkit's
-// opener takes. Made before the toolkit starts.
+// opener takes; or, on request, an opener that finds no browser. Made before
+// the toolkit starts.
 #pragma once
 
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 struct BrowserStandIn
 {
     fs::path log;
+    fs::path missing;
     BrowserStandIn()
     {
         const char* home = std::getenv("FOLIVO_HOME");
@@ -27,7 +29,11 @@ struct BrowserStandIn
         fs::create_directories(root / "data" / "applications");
         log = root / "opened.txt";
         const fs::path script = root / "bin" / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+        missing = root / "no-browser";
+        // As xdg-open answers on a desktop without a browser, while `missing` is there.
+        std::ofstream(script) << "#!/bin/sh\nif [ -e '" << missing.string()
+                              << "' ]; then echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3; fi\n"
+                              << "printf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
         fs::permissions(script, fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         setenv("PATH", ((root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
@@ -54,5 +60,13 @@ struct BrowserStandIn
         return lines;
     }
     void Clear() const { fs::remove(log); }
+    // The desktop without a browser (or with it again).
+    void SetBrowserMissing(bool gone) const
+    {
+        if (gone)
+            std::ofstream(missing) << "";
+        else
+            fs::remove(missing);
+    }
 };
 } // namespace folivo_test

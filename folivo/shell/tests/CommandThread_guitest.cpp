@@ -50,8 +50,7 @@ void Click(wxWindow* w)
 {
     ASSERT_NE(w, nullptr);
     const wxRect r = w->GetScreenRect();
-    Xdo("mousemove --sync " + std::to_string(r.x + std::min(r.width / 2, 12)) + " " +
-        std::to_string(r.y + r.height / 2) + " click 1");
+    Xdo(xinput::PointerTo({r.x + std::min(r.width / 2, 12), r.y + r.height / 2}) + " click 1");
 }
 
 void TypeInto(wxWindow* w, const std::wstring& text)
@@ -138,15 +137,6 @@ Script::Step Do(F f)
         f();
         return true;
     };
-}
-
-std::wstring ReadPage(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.rfind("\xFF\xFE", 0) != 0)
-        return L"";
-    return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
 }
 
 } // namespace

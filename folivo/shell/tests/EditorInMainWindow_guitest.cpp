@@ -6,29 +6,16 @@
 // where a dialog was.
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/tests/views/EditorPageInput.h"
+#include "folivo/shell/tests/MainFrameFixture.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/editor/frame/FormatBar.h"
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/SplitFrame.h"
-#include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CommandIds.h"
-#include "folivo/shell/EngineHost.h"
-#include "folivo/shell/FolivoAppState.h"
-#include "folivo/shell/LangTexts.h"
-#include "folivo/shell/MainFrm.h"
-#include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
-#include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/WebDrawing.h"
 #include "folivo/shell/WebView.h"
-#include "platform/codepage/CodePage.h"
-#include "platform/fs/Path.h"
-#include "platform/ui/Prompt.h"
-#include "TestDir.h"
-#include "testsupport/WxTestApp.h"
-#include "testsupport/ScreenGrab.h"
-#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -43,32 +30,27 @@
 #include <wx/timer.h>
 #include <wx/webview.h>
 
+// Last: the X headers define names that others use.
+#include "testsupport/ScreenGrab.h"
+
 using namespace folivo;
 using wxtest::Pump;
 
 namespace
 {
 
-struct EditorInMainWindow : ::testing::Test
+struct EditorInMainWindow : mainframe::MainFrameTest
 {
-    std::filesystem::path dir = FreshTestDir("editorinmain");
-    CFolivoAppState app;
-    CMainFrame* frame = nullptr;
+    EditorInMainWindow() : MainFrameTest("editorinmain") {}
 
     void SetUp() override
     {
         ASSERT_DISPLAY();
         // As the program does at its start, before the first web view.
         DrawWebViewsWithoutCompositing();
-        app.m_infoIni = dir / "information.ini";
-        app.m_strAppDir = plat::FromFsPath(dir);
-        std::filesystem::create_directories(dir / "current_data");
-        LoadLanguage(L"-", dir);
-        plat::ui::SetPromptAnswerer([](const plat::ui::PromptRecord&) { return plat::ui::IDOK; });
-        frame = new CMainFrame(app);
-        frame->SetSize(40, 40, 1000, 700);
-        frame->Show();
-        frame->Raise();
+        MainFrameTest::SetUp();
+        RecordPrompts();
+        ASSERT_TRUE(OpenFrame());
         const std::wstring entry = L"第一章-|http://book.example/1.htm";
         frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
         WriteFile(dir / "current_data" / "1.htm",
@@ -80,15 +62,6 @@ struct EditorInMainWindow : ::testing::Test
         ASSERT_TRUE(xinput::WaitUntil(
             [&] { return Editor().IsShownOnScreen() && Editor().Settled() && Shows(L"第一页"); },
             60000));
-    }
-    void TearDown() override
-    {
-        if (frame)
-        {
-            frame->Close(true);
-            Pump();
-        }
-        plat::ui::SetPromptAnswerer(nullptr);
     }
 
     CHtmlEditor& Editor() { return *dynamic_cast<CHtmlEditor*>(frame->FindView(L"CHtmlEditor", 0)); }
@@ -236,9 +209,11 @@ TEST_F(OpenedProject, QuittingAfterALetterTypedAsksAndKeepsTheLetter)
         << "the letter is in the page file";
 }
 
-// At the window's default width the format bar ends inside the editor; the
-// buttons that do not fit are behind its overflow button.
-TEST_F(EditorInMainWindow, TheFormatBarFitsTheDefaultWidthWithAnOverflow)
+// At the window's default width the format bar ends inside the editor, and
+// the buttons that do not fit are behind its overflow button: a click there
+// opens their menu, and the rule chosen from it (enabled, though the main
+// frame does not know the command) goes into the page.
+TEST_F(EditorInMainWindow, TheFormatBarsOverflowReachesTheButtonsCutOff)
 {
     CSplitFrame* split = nullptr;
     for (wxWindow* w = &Editor(); w && !split; w = w->GetParent())
@@ -248,10 +223,31 @@ TEST_F(EditorInMainWindow, TheFormatBarFitsTheDefaultWidthWithAnOverflow)
     ASSERT_TRUE(xinput::WaitUntil(
         [&] { return bar->GetScreenRect().GetRight() <= split->GetScreenRect().GetRight(); }))
         << bar->GetScreenRect().GetRight() << " > " << split->GetScreenRect().GetRight();
-    const int table = bar->GetToolIndex(plat::ui::WxCommandId(ID_TABLE_INSERT));
-    if (bar->GetToolFitsByIndex(table))
-        return; // the whole bar fits here
-    EXPECT_TRUE(bar->GetOverflowVisible()) << "the buttons that do not fit are reached through the overflow";
+    ASSERT_FALSE(bar->GetToolFitsByIndex(bar->GetToolIndex(plat::ui::WxCommandId(ID_INSERT_RULE))))
+        << "the rule button, the bar's last, is cut off at this width";
+    ASSERT_TRUE(bar->GetOverflowVisible());
+
+    ClickIntoPage();
+    ASSERT_EQ(PageScript("document.getElementsByTagName('hr').length"), "0");
+    // The overflow button is the bar's right end; its menu lists the buttons
+    // cut off in the bar's order, and Up, with nothing chosen yet, comes to
+    // its last item: the rule. The frame's own menus disable commands the
+    // frame does not know; this menu's commands are the editor's.
+    std::vector<int> chosen;
+    split->Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
+        chosen.push_back(plat::ui::CommandIdOf(e.GetId()));
+        e.Skip();
+    });
+    const int overflow = bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+    const wxPoint at = bar->ClientToScreen(
+        wxPoint(bar->GetClientSize().x - overflow / 2, bar->GetClientSize().y / 2));
+    ASSERT_TRUE(xinput::RunModalSteps({xinput::Now("mousemove " + xinput::Num(at.x) + " " + xinput::Num(at.y)),
+                                       xinput::Now("click 1"), xinput::WhenMenuOpen("key --delay 120 Up Return")}))
+        << "the overflow menu opened and took the keys";
+    EXPECT_EQ(chosen, std::vector<int>{ID_INSERT_RULE}) << "the menu's last item, the rule, can be chosen";
+    EXPECT_TRUE(xinput::WaitUntil([&] { return PageScript("document.getElementsByTagName('hr').length") == "1"; }))
+        << plat::WideToUtf8(Editor().GetBodyHtml());
+    EXPECT_TRUE(Shows(L"第一页")) << "the rule goes in at the caret";
 }
 
 // Half a million paragraphs take Rtfmill many seconds: 取消 is clicked as

@@ -42,14 +42,6 @@ using wxtest::Pump;
 namespace
 {
 
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The pages of the book: what each one's head holds, and the colour the
 // shown page must get from the style sheet its link leads to.
 struct PageCase

@@ -41,15 +41,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::wstring ReadPage(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.rfind("\xFF\xFE", 0) != 0)
-        return L"";
-    return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
-}
-
 void SaveScreenshot(wxWindow* window, const std::string& name)
 {
     const char* out = std::getenv("FOLIVO_TEST_OUTPUT");

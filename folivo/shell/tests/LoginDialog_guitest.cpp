@@ -2,22 +2,13 @@
 // confirmed with real X input, what reaches the site, the session and the
 // settings afterwards, the login button's state, and the refusals that keep
 // the dialog open and store nothing.
-#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/tests/MainFrameFixture.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
-#include "folivo/shell/LangTexts.h"
 #include "folivo/shell/LoginDialog.h"
-#include "folivo/shell/MainFrm.h"
-#include "folivo/shell/Resource.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/site/SiteClient.h"
 #include "testsupport/LoopbackServer.h"
-#include "platform/codepage/CodePage.h"
-#include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
-#include "platform/ui/Prompt.h"
-#include "TestDir.h"
-#include "testsupport/WxTestApp.h"
-#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +44,6 @@ std::string LoginReply(const std::string& headers)
                  headers);
 }
 
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A step of input into the dialog: xdotool's arguments, each quoted ("type"
 // takes every argument after it as text), sent once the input before has
 // been handled and `ready` (if given) holds.
@@ -76,13 +61,10 @@ xinput::ModalStep X(const std::vector<std::string>& args, std::function<bool()> 
     return {ready ? std::move(ready) : [] { return true; }, [line] { return line; }};
 }
 
-struct LoginDialogWindow : ::testing::Test
+struct LoginDialogWindow : mainframe::MainFrameTest
 {
-    fs::path dir = FreshTestDir("logindialog");
+    LoginDialogWindow() : MainFrameTest("logindialog", wxRect(20, 20, 1000, 700)) {}
     CLoopbackServer server;
-    CFolivoAppState app;
-    CMainFrame* frame = nullptr;
-    std::vector<std::wstring> prompts;
     int closedSessions = 0;
 
     void SetUp() override
@@ -91,30 +73,17 @@ struct LoginDialogWindow : ::testing::Test
         delete wxLog::SetActiveTarget(new wxLogStderr());
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxInitAllImageHandlers();
-        app.m_infoIni = dir / "information.ini";
+        MainFrameTest::SetUp();
         app.m_passwordKeyFile = dir / "key";
-        app.m_strAppDir = plat::FromFsPath(dir);
         app.LoadSettings(app.m_strAppDir);
         app.m_session.request_url = Site() + L"/ebook/common_down.jsp";
-        LoadLanguage(L"-", dir);
         CSiteClient::CloseSession();
-        plat::ui::SetPromptAnswerer(
-            [this](const plat::ui::PromptRecord& r)
-            {
-                prompts.push_back(r.text);
-                return static_cast<int>(plat::ui::IDOK);
-            });
-        frame = new CMainFrame(app);
-        frame->SetSize(20, 20, 1000, 700);
-        frame->Show();
-        ASSERT_TRUE(xinput::WaitShown(frame));
+        RecordPrompts();
+        ASSERT_TRUE(OpenFrame());
     }
     void TearDown() override
     {
-        if (frame)
-            frame->Close(true);
-        wxtest::Pump();
-        plat::ui::SetPromptAnswerer(nullptr);
+        MainFrameTest::TearDown();
         CSiteClient::CloseSession();
     }
     std::wstring Site() const

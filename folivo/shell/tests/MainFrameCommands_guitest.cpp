@@ -4,25 +4,13 @@
 // view it switched to, the address it gave the browser (a recording stand-in
 // for xdg-open comes first on PATH, so no browser ever starts) and, at the
 // end, what closing wrote. Screenshots are kept.
-#include "folivo/engine/BookEngine.h"
-#include "folivo/shell/DlgInfo.h"
-#include "folivo/shell/EngineHost.h"
-#include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/tests/MainFrameFixture.h"
 #include "folivo/shell/ListSplitFrame.h"
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/ProjectFiles.h"
 #include "folivo/shell/wizard/MakeWizard.h"
-#include "folivo/shell/LangTexts.h"
-#include "folivo/shell/MainFrm.h"
 #include "folivo/shell/tests/BrowserStandIn.h"
-#include "folivo/shell/Resource.h"
-#include "platform/codepage/CodePage.h"
-#include "platform/fs/Path.h"
 #include "platform/ui/CommandIds.h"
-#include "platform/ui/Prompt.h"
-#include "TestDir.h"
-#include "testsupport/WxTestApp.h"
-#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -103,89 +91,54 @@ struct RecordingEditor : IEditorServices
     IEditCommands* GetFrameActiveView(int) override { return &edits; }
 };
 
-struct MainFrameCommands : ::testing::Test
+struct MainFrameCommands : mainframe::MainFrameTest
 {
-    fs::path dir = FreshTestDir("commands");
-    CFolivoAppState app;
-    CMainFrame* frame = nullptr;
-    // What the commands showed.
-    std::vector<std::wstring> prompts, tips, dialogs;
+    MainFrameCommands() : MainFrameTest("commands", wxRect(40, 40, 1100, 720)) {}
     std::vector<bool> fileDialogs;
     RecordingEditor editor;
 
     void SetUp() override
     {
         ASSERT_DISPLAY();
-        app.m_infoIni = dir / "information.ini";
-        app.m_strAppDir = plat::FromFsPath(dir);
+        MainFrameTest::SetUp();
         app.LoadSettings(app.m_strAppDir);
-        fs::create_directories(dir / "current_data");
-        LoadLanguage(L"-", dir);
         // Every question is answered No or Cancel, every dialog cancelled.
-        plat::ui::SetPromptAnswerer(
-            [this](const plat::ui::PromptRecord& r)
+        RecordPrompts(
+            [](const plat::ui::PromptRecord& r)
             {
-                prompts.push_back(r.text);
                 if ((r.style & 0xF) == plat::ui::MB_YESNO)
                     return static_cast<int>(plat::ui::IDNO);
                 if ((r.style & 0xF) == plat::ui::MB_OKCANCEL)
                     return static_cast<int>(plat::ui::IDCANCEL);
                 return static_cast<int>(plat::ui::IDOK);
             });
-        plat::ui::SetModalAnswerer(
-            [this](wxDialog& dlg)
+        // A wizard by the pages it would show: "wizard:0:1:3:".
+        RecordDialogs(
+            [](wxDialog& dlg)
             {
-                // A wizard by the pages it would show: "wizard:0:1:3:".
-                if (auto* wizard = dynamic_cast<CMakeWizard*>(&dlg))
-                {
-                    std::wstring pages = L"wizard:";
-                    for (WizardPage page : wizard->Set().pages)
-                        pages += std::to_wstring(static_cast<int>(page)) + L":";
-                    dialogs.push_back(pages);
-                }
-                else
-                    dialogs.push_back(dlg.GetTitle().ToStdWstring());
-                return wxID_CANCEL;
+                auto* wizard = dynamic_cast<CMakeWizard*>(&dlg);
+                if (!wizard)
+                    return dlg.GetTitle().ToStdWstring();
+                std::wstring pages = L"wizard:";
+                for (WizardPage page : wizard->Set().pages)
+                    pages += std::to_wstring(static_cast<int>(page)) + L":";
+                return pages;
             });
-        SetTipPrompter(
-            [this](wxWindow*, const std::wstring& text, int, int& noRemind)
-            {
-                tips.push_back(text);
-                noRemind = 0;
-                return plat::ui::IDCANCEL;
-            });
+        RecordTips();
         SetProjectFileAnswerer(
             [this](bool save, const std::wstring&, std::wstring&)
             {
                 fileDialogs.push_back(save);
                 return false;
             });
-        frame = new CMainFrame(app);
-        frame->SetSize(40, 40, 1100, 720);
-        frame->Show();
-        frame->Raise();
-        ASSERT_TRUE(xinput::WaitShown(frame));
+        ASSERT_TRUE(OpenFrame());
     }
     void TearDown() override
     {
-        if (frame)
-            frame->Close(true);
-        wxtest::Pump();
-        plat::ui::SetPromptAnswerer(nullptr);
-        plat::ui::SetModalAnswerer(nullptr);
-        SetTipPrompter(nullptr);
+        MainFrameTest::TearDown();
         SetProjectFileAnswerer(nullptr);
     }
-    void AddChapters(int n)
-    {
-        for (int i = 1; i <= n; ++i)
-        {
-            const std::wstring text = L"第" + std::to_wstring(i) + L"章-|";
-            frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
-            WriteFile(dir / "current_data" / (std::to_string(i) + ".htm"), "<p>page</p>");
-        }
-        wxtest::Pump();
-    }
+    void AddChapters(int n) { MainFrameTest::AddChapters(n, L"-|"); }
     void Forget()
     {
         prompts.clear();
@@ -408,6 +361,34 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
     ini << in.rdbuf();
     EXPECT_NE(ini.str().find("how_word=2"), std::string::npos) << ini.str();
     EXPECT_NE(ini.str().find("myhome_id=77"), std::string::npos) << ini.str();
+}
+
+// On a desktop without a browser the opener gives up: the help button and
+// the help menu's first item then tell the user the address to open.
+TEST_F(MainFrameCommands, HelpTopicsWithoutABrowserTellTheAddress)
+{
+    g_browser.Clear();
+    const struct NoBrowser
+    {
+        NoBrowser() { g_browser.SetBrowserMissing(true); }
+        ~NoBrowser() { g_browser.SetBrowserMissing(false); }
+    } noBrowser;
+    const std::wstring told = L"无法打开浏览器。请在浏览器中打开这个网址：\r\nhttps://www.folivo.cn/help/index.html";
+    const struct
+    {
+        const char* way;
+        std::function<bool()> choose;
+    } ways[] = {{"toolbar button", [this] { return ClickTool(ID_HELP_TOPICS); }},
+                {"menu item", [] { return ChooseMenuItem(kMenus.size() - 1, 0); }}};
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.way);
+        Forget();
+        ASSERT_TRUE(w.choose());
+        EXPECT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }));
+        EXPECT_EQ(prompts, std::vector<std::wstring>{told});
+    }
+    EXPECT_TRUE(g_browser.Opened().empty());
 }
 
 // Restore defaults on an empty book, agreed to: nothing is saved, the window

@@ -1,6 +1,6 @@
 // The main frame's messages that act where the user has put the caret, and
 // the login button, driven by real clicks.
-#include "folivo/shell/tests/MainFrameMessagesFixture.h"
+#include "folivo/shell/tests/MainFrameFixture.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/TabbedPageView.h"
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct MainFrameMessages : mainmsg::MainFrameFixture
+struct MainFrameMessages : mainframe::MainFrameFixture
 {
     void SetUp() override
     {
@@ -74,15 +74,8 @@ TEST_F(MainFrameMessages, LoginButtonFollowsTheSession)
     EXPECT_TRUE(prompts.empty());
     // Logged out, the command offers the login dialog; cancelled, nothing
     // changes.
-    std::vector<std::wstring> dialogs;
-    plat::ui::SetModalAnswerer(
-        [&](wxDialog& dlg)
-        {
-            dialogs.push_back(dlg.GetTitle().ToStdWstring());
-            return wxID_CANCEL;
-        });
+    dialogs.clear();
     ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
-    plat::ui::SetModalAnswerer(nullptr);
     EXPECT_EQ(dialogs, std::vector<std::wstring>{L"登录"});
     EXPECT_EQ(app.m_bLoggedInButton, 0);
     EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"登录");

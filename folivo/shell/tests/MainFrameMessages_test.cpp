@@ -3,7 +3,7 @@
 // job, the advert links, web view 1, the pop-up notices, the chapter font over
 // every page and files dropped on the window. The messages are sent straight
 // to the frame's dispatcher; the files and the model are checked afterwards.
-#include "folivo/shell/tests/MainFrameMessagesFixture.h"
+#include "folivo/shell/tests/MainFrameFixture.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/WebSourceView.h"
 #include "folivo/shell/ChapterFont.h"
@@ -26,16 +26,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::wstring ReadPage(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.rfind("\xFF\xFE", 0) == 0)
-        return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
-    return plat::Utf8ToWide(bytes);
-}
-
-struct MainFrameMessages : mainmsg::MainFrameFixture
+struct MainFrameMessages : mainframe::MainFrameFixture
 {
     void SetUp() override
     {

@@ -61,12 +61,6 @@ std::string Fixture(const char* name)
     return (fs::path(dir ? dir : ".") / "transferlists" / name).string();
 }
 
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string U8(const std::wstring& text)
 {
     return plat::WideToUtf8(text);

@@ -4,21 +4,10 @@
 // shell services, timers of two owners, workers that never starve the UI's
 // timers, the wait window shared by two jobs, held messages and a second
 // dispatcher after a shutdown.
-#include "folivo/engine/BookEngine.h"
-#include "folivo/shell/DlgInfo.h"
-#include "folivo/shell/EngineHost.h"
-#include "folivo/shell/FolivoAppState.h"
-#include "folivo/shell/LangTexts.h"
-#include "folivo/shell/MainFrm.h"
-#include "folivo/shell/Resource.h"
+#include "folivo/shell/tests/MainFrameFixture.h"
 #include "folivo/shell/SplashDlg.h"
-#include "platform/fs/Path.h"
 #include "platform/ui/IdTimers.h"
-#include "platform/ui/Prompt.h"
 #include "platform/ui/UiThread.h"
-#include "TestDir.h"
-#include "testsupport/WxTestApp.h"
-#include "testsupport/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -44,34 +33,22 @@ constexpr int kOrderCommand = 40123;
 
 using Clock = std::chrono::steady_clock;
 
-struct UiThreads : ::testing::Test
+struct UiThreads : mainframe::MainFrameTest
 {
-    std::filesystem::path dir = FreshTestDir("uithreads");
-    CFolivoAppState app;
-    CMainFrame* frame = nullptr;
+    UiThreads() : MainFrameTest("uithreads", wxRect(40, 40, 800, 600)) {}
 
     void SetUp() override
     {
         ASSERT_DISPLAY();
         plat::ui::InstallUiDispatcher();
-        app.m_infoIni = dir / "information.ini";
-        app.m_strAppDir = plat::FromFsPath(dir);
-        std::filesystem::create_directories(dir / "current_data");
-        LoadLanguage(L"-", dir);
+        MainFrameTest::SetUp();
         // The application keeps the engine, as the program does.
         app.m_engineHost = std::make_shared<CEngineHost>(app, app.m_strAppDir);
-        frame = new CMainFrame(app);
-        frame->SetSize(40, 40, 800, 600);
-        frame->Show();
-        ASSERT_TRUE(xinput::WaitShown(frame));
+        ASSERT_TRUE(OpenFrame());
     }
     void TearDown() override
     {
-        if (frame)
-        {
-            frame->Close(true);
-            wxtest::Pump();
-        }
+        MainFrameTest::TearDown();
         app.m_engineHost.reset();
     }
     CShellServices& Shell() { return app.m_engineHost->Shell(); }

@@ -107,7 +107,7 @@ struct WebFixture : ::testing::Test
         long x = 0, y = 0;
         ASSERT_TRUE(out.BeforeFirst(',').ToLong(&x) && out.AfterFirst(',').ToLong(&y)) << out;
         const wxPoint screen = view->Browser()->ClientToScreen(wxPoint(int(x), int(y)));
-        Xdo("mousemove --sync " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+        Xdo(xinput::PointerTo(screen));
         Xdo("click 1");
     }
 };
@@ -251,7 +251,7 @@ TEST(StatusAdvertGuiTest, AdvertShowsInTheStatusBarAndOpensOnlyWebAddresses)
     {
         const wxRect r = link->GetScreenRect();
         const wxSize text = link->GetTextExtent(link->GetLabel());
-        Xdo("mousemove --sync " + std::to_string(r.x + text.x / 2) + " " + std::to_string(r.y + r.height / 2));
+        Xdo(xinput::PointerTo({r.x + text.x / 2, r.y + r.height / 2}));
         Xdo("click 1");
         xinput::Deliver(); // the click is handled before the next one
     }
@@ -306,7 +306,7 @@ TEST(StatusAdvertGuiTest, AnAdvertRequestThatNeverEndsHoldsNothing)
     xinput::Deliver();
     const wxRect r = links->First()->GetScreenRect();
     const wxSize text = links->First()->GetTextExtent(links->First()->GetLabel());
-    Xdo("mousemove --sync " + std::to_string(r.x + text.x / 2) + " " + std::to_string(r.y + r.height / 2));
+    Xdo(xinput::PointerTo({r.x + text.x / 2, r.y + r.height / 2}));
     Xdo("click 1");
     EXPECT_TRUE(WaitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<std::wstring>{L"https://www.example.com/help/"});

@@ -35,21 +35,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::wstring ReadPage(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.rfind("\xFF\xFE", 0) != 0)
-        return L"";
-    return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
-}
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Waits until the command thread has taken the queued import and finished it.
 void WaitForImport(CFolivoAppState& app, int seconds)
 {

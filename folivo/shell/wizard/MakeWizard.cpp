@@ -5,6 +5,7 @@
 
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/wizard/WizardPages.h"
+#include "folivo/shell/BrowserOpen.h"
 #include "platform/ui/Prompt.h"
 
 #include <wx/button.h>
@@ -157,7 +158,7 @@ void CMakeWizard::OnFinish(wxCommandEvent&)
 
 void CMakeWizard::OnHelp(wxCommandEvent&)
 {
-    wxLaunchDefaultBrowser(wxString(SiteAddress()) + "/help/index.html");
+    OpenInDesktopBrowser(SiteAddress() + L"/help/index.html", this);
 }
 
 } // namespace folivo

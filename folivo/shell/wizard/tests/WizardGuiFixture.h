@@ -66,7 +66,7 @@ inline void Xdo(const std::string& args)
 
 inline void ClickAt(int x, int y, int button = 1)
 {
-    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+    Xdo(xinput::PointerTo({x, y}) + " click " + std::to_string(button));
 }
 
 inline void Click(wxWindow* w)
@@ -247,21 +247,6 @@ P* ActivePage()
 {
     CMakeWizard* w = Wizard();
     return w ? dynamic_cast<P*>(w->ActivePage()) : nullptr;
-}
-
-inline std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A page file as text (UTF-16LE with its mark).
-inline std::wstring ReadPage(const fs::path& file)
-{
-    const std::string bytes = ReadBytes(file);
-    if (bytes.rfind("\xFF\xFE", 0) != 0)
-        return L"";
-    return plat::Utf16BytesToWide(std::string_view(bytes).substr(2), false);
 }
 
 class WizardGui : public testing::Test

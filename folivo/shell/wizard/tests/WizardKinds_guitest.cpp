@@ -2,12 +2,19 @@
 // wizard with X input: the type page, the details with a Chinese name and
 // author, content from a folder of TXT and HTML files (imported by the command
 // thread as in the program), then the make page; the made file is checked by
-// its first bytes and, for archives, by what it holds. Slow: the help book runs
-// the real compiler and every kind runs the whole import.
+// its first bytes and, for archives, by what it holds; a picture pasted into a
+// page before the make is in the books. Slow: the help book runs the real
+// compiler and every kind runs the whole import.
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
+#include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/tests/views/EditorPageInput.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/LoginDialog.h"
 #include "folivo/site/SiteClient.h"
 #include "testsupport/LoopbackServer.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 
 using namespace wizardtest;
 
@@ -219,4 +226,71 @@ TEST_F(WizardGui, VolumesWhileLoggedOutAskForALoginAndThenMakeTheBook)
     CSiteClient::CloseSession();
     app.SetInfoIniValue(SettingKeys::site_address, L"");
     app.LoadSettings(app.m_strAppDir);
+}
+
+// A picture pasted into a page with Ctrl+V in the main window's editor goes
+// into every book made afterwards through the make page: the book holds the
+// picture's file.
+TEST_F(WizardGui, APastedPictureIsInTheBooksMadeAfterwards)
+{
+    RunWithScript(ID_WIZARD, NewBookFromFolder(1022, "paste"));
+    RunImportBatch();
+    ASSERT_EQ(Engine().GetEntryCount(), 3);
+    ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
+    Engine().Catalogue().SelectEntryItem(1);
+    Engine().SwitchToSelectedEntry(0);
+    auto* editor = dynamic_cast<CHtmlEditor*>(frame->FindView(L"CHtmlEditor", 0));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&] { return editor->IsShownOnScreen() && editor->Settled() && editor->GetBodyText().find(L"天地玄黄") != std::wstring::npos; }));
+
+    wxImage image(9, 6);
+    image.SetRGB(wxRect(0, 0, 9, 6), 30, 160, 60);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->Clear();
+    wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
+    wxTheClipboard->Close();
+    const wxPoint at = editor->WebView()->GetScreenPosition();
+    ASSERT_EQ(editortest::ClickReadyForKeys(*editor, wxPoint(at.x + 200, at.y + 12), "'1'"), "");
+    ASSERT_TRUE(xinput::Key("ctrl+v"));
+    const fs::path images = dir / "current_data" / "images";
+    fs::path pasted;
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            if (editor->GetPageHtml().find(L"<img") == std::wstring::npos || !fs::is_directory(images))
+                return false;
+            for (const fs::directory_entry& e : fs::directory_iterator(images))
+                pasted = e.path();
+            return !pasted.empty();
+        }))
+        << plat::WideToUtf8(editor->GetPageHtml());
+    const std::string picture = ReadBytes(pasted);
+
+    // The books may name the picture their own way: it is found by its bytes.
+    const struct
+    {
+        int kind;
+        const char* file;
+    } books[] = {{BOOK_HTML, "qianziwen.zip"}, {BOOK_BLOG, "qianziwen_blog.zip"}, {BOOK_CHM, "qianziwen.chm"}};
+    for (const auto& b : books)
+    {
+        SCOPED_TRACE(b.file);
+        app.m_book.m_nBookKind = b.kind;
+        RunWithScript(ID_MAKE, {
+            [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
+            [] { Click(Wizard()->FinishButton()); },
+        });
+        // A script that met a failure leaves the wizard at once: no book comes.
+        ASSERT_FALSE(HasFailure());
+        const fs::path book = dir / "made" / b.file;
+        ASSERT_TRUE(xinput::WaitUntil([&] { return fs::exists(book); }));
+        const fs::path unpacked = dir / (std::string(b.file) + "-unpacked");
+        const std::string cmd = "7z x -y -o'" + unpacked.string() + "' '" + book.string() + "' > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        bool holds = false;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(unpacked))
+            holds = holds || (e.is_regular_file() && ReadBytes(e.path()) == picture);
+        EXPECT_TRUE(holds) << "the book holds the pasted picture " << pasted.filename();
+    }
 }

@@ -321,8 +321,7 @@ TEST_F(WizardGui, TidyUpEditsScrollTogether)
         [&] {
             // The wheel over the names.
             const wxRect r = page()->m_names->GetScreenRect();
-            Xdo("mousemove --sync " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
-                " click --repeat 6 5");
+            Xdo(xinput::PointerTo({r.x + r.width / 2, r.y + r.height / 2}) + " click --repeat 6 5");
         },
         // Six wheel steps reach the edit one by one on a busy machine.
         Until([&] { return CSyncScroll::TopLine(page()->m_names) > 5; }),

@@ -9,23 +9,14 @@
 #include <wx/combobox.h>
 
 #include "folivo/editor/HtmlEditorView.h"
-#include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/engine/CommandIds.h"
 #include "folivo/engine/page/tests/TestServer.h"
-#include "folivo/shell/AppServices.h"
-#include "folivo/shell/DlgInfo.h"
-#include "folivo/shell/FolivoAppState.h"
-#include "folivo/shell/LangTexts.h"
-#include "folivo/shell/MainFrm.h"
-#include "folivo/shell/tests/TestDir.h"
-#include "testsupport/XInput.h"
-#include "platform/codepage/CodePage.h"
-#include "platform/fs/Path.h"
+#include "folivo/shell/tests/MainFrameFixture.h"
+#include "folivo/shell/tests/MainWindowClicks.h"
 #include "platform/ui/CommandIds.h"
-#include "platform/ui/Prompt.h"
 
 using namespace folivo;
 namespace fs = std::filesystem;
@@ -34,16 +25,14 @@ using xinput::Num;
 namespace
 {
 
-struct QuietServices : IAppServices
+struct CopyPage : mainframe::MainFrameFixture
 {
-    void StartCommandThread() override {}
-    void StartTransferThread() override {}
-    void PostStartupLogin() override {}
-    bool WordModesAvailable() override { return false; }
-    std::wstring PrintWordDocument(const std::wstring&) override { return {}; }
-    bool AskPdfPath(wxWindow*, const std::wstring&, std::wstring&) override { return false; }
-    bool ConvertPrintFileToPdf(const std::wstring&) override { return false; }
-    int GetEntryCount() override { return 0; }
+    CopyPage() : MainFrameFixture("copypage", wxRect(0, 0, 1100, 760)) {}
+    void SetUp() override
+    {
+        ASSERT_DISPLAY();
+        MainFrameFixture::SetUp();
+    }
 };
 
 CSplitFrame* FindSplitFrame(wxWindow* window)
@@ -58,37 +47,13 @@ CSplitFrame* FindSplitFrame(wxWindow* window)
 
 } // namespace
 
-TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
+TEST_F(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
 {
-    ASSERT_DISPLAY();
-    const fs::path dir = FreshTestDir("copypage");
-    CFolivoAppState app;
-    app.m_infoIni = dir / "information.ini";
-    app.m_strAppDir = plat::FromFsPath(dir);
-    fs::create_directories(dir / "current_data");
-    LoadLanguage(L"-", dir);
-    std::vector<std::wstring> prompts;
-    plat::ui::SetPromptAnswerer([&](const plat::ui::PromptRecord& r) {
-        prompts.push_back(r.text);
-        return static_cast<int>(plat::ui::IDOK);
-    });
-    plat::ui::SetModalAnswerer([](wxDialog&) { return wxID_CANCEL; });
-    SetTipPrompter([](wxWindow*, const std::wstring&, int, int& noRemind) {
-        noRemind = 0;
-        return plat::ui::IDCANCEL;
-    });
-    QuietServices services;
-    SetAppServices(&services);
-
     testserver::HttpServer server;
     server.Set("/source.htm", {200, "text/html; charset=utf-8",
                                "<html><body><p>served words &amp; more</p><p>second &lt;b&gt; line</p></body></html>",
                                false});
 
-    auto* frame = new CMainFrame(app);
-    frame->SetSize(0, 0, 1100, 760);
-    frame->Show();
-    ASSERT_TRUE(xinput::WaitShown(frame));
     ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
     CSplitFrame* split = FindSplitFrame(frame->EditorFrame());
     ASSERT_NE(split, nullptr);
@@ -127,11 +92,4 @@ TEST(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     EXPECT_EQ(split->Tabs()->GetSelection(), 0) << "the editor tab";
     EXPECT_EQ(address->GetValue().ToStdString(), server.Url("/source.htm")) << "the box keeps the address";
     EXPECT_TRUE(prompts.empty()) << plat::WideToUtf8(prompts.front());
-
-    frame->Close(true);
-    wxtest::Pump();
-    SetAppServices(nullptr);
-    plat::ui::SetPromptAnswerer(nullptr);
-    plat::ui::SetModalAnswerer(nullptr);
-    SetTipPrompter(nullptr);
 }
