@@ -22,11 +22,6 @@ int ReadInt(std::wstring_view text)
     return plat::ParseInt(text);
 }
 
-namespace
-{
-
-} // namespace
-
 ExchangeData ParseExchangeText(const std::wstring& text, int secondDefault)
 {
     ExchangeData data;

@@ -1059,9 +1059,13 @@ std::wstring CCatalogue::EntryPagePath(int id, const std::wstring& programDir) c
     const CatalogueEntry* entry = GetEntry(id);
     if (!entry)
         return L"";
-    std::wstring path = !entry->localPage.empty()
-                            ? entry->localPage.Wide()
-                            : programDir + L"/current_data/" + std::to_wstring(id) + L".htm";
+    return PagePathKey(!entry->localPage.empty()
+                           ? entry->localPage.Wide()
+                           : programDir + L"/current_data/" + std::to_wstring(id) + L".htm");
+}
+
+std::wstring CCatalogue::PagePathKey(std::wstring path)
+{
     for (wchar_t& c : path)
         c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(c));
     return path;

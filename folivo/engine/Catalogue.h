@@ -252,6 +252,10 @@ public:
     // The page path of an entry as the results pane compares it: the local page
     // or <programDir>/current_data/<id>.htm, "\" made "/", lower case.
     std::wstring EntryPagePath(int id, const std::wstring& programDir) const;
+    // A page path as EntryPagePath gives it: "\" made "/", lower case. Only a
+    // key to compare: the page opens by its own name.
+    static std::wstring PagePathKey(std::wstring path);
+    // `path` is compared as it stands: pass it through PagePathKey first.
     int FindEntryItemByPage(const std::wstring& path, const std::wstring& programDir) const;
 
     void SetModified(bool modified, int attribute = 0);

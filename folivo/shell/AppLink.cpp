@@ -5,31 +5,15 @@
 #include "platform/fs/PathGuard.h"
 #include "platform/text/TextParts.h"
 
-#include <cwctype>
 #include <cstdio>
 
 namespace folivo
 {
 
-namespace
-{
-
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::towlower(text[i]) != std::towlower(prefix[i]))
-            return false;
-    return true;
-}
-
-} // namespace
-
 std::optional<AppLink> ParseAppLink(std::wstring_view url)
 {
     static constexpr std::wstring_view kPrefix = L"app:";
-    if (!StartsWithNoCase(url, kPrefix))
+    if (!plat::StartsWithNoCase(url, kPrefix))
         return std::nullopt;
     const std::wstring_view rest = url.substr(kPrefix.size());
     AppLink link;

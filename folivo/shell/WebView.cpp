@@ -12,23 +12,12 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cwctype>
 
 namespace folivo
 {
 
 namespace
 {
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
 
 // The navigation WebKit is deciding on right now: whether a click or key of
 // the user's started it. wxWidgets hands the navigating event no such thing,
@@ -186,9 +175,9 @@ void CWebView::Dispatch(const AppLink& link)
     case APP_NAMED_COMMAND:
         for (const auto& [name, id] : m_commandMap)
         {
-            if (!EqualsNoCase(name, link.parameter))
+            if (!plat::EqualsNoCase(name, link.parameter))
                 continue;
-            if (EqualsNoCase(name, L"down"))
+            if (plat::EqualsNoCase(name, L"down"))
             {
                 std::wstring file;
                 // The whole text goes on: its host cuts it into its pieces
@@ -201,14 +190,14 @@ void CWebView::Dispatch(const AppLink& link)
         }
         break;
     case APP_IMAGE:
-        if (EqualsNoCase(link.parameter, L"selImg"))
+        if (plat::EqualsNoCase(link.parameter, L"selImg"))
             m_host->OnBrowseImage(*this);
-        else if (EqualsNoCase(link.parameter, L"loadImg"))
+        else if (plat::EqualsNoCase(link.parameter, L"loadImg"))
         {
             const std::wstring cover = m_host->CoverPath();
             Call("setImg", {cover.empty() ? std::wstring(L".//0.gif") : plat::PathToFileUrl(cover)}, nullptr);
         }
-        else if (EqualsNoCase(link.parameter, L"changeImg"))
+        else if (plat::EqualsNoCase(link.parameter, L"changeImg"))
         {
             std::wstring path;
             if (Call("getImgpath", {}, &path))

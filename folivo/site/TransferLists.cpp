@@ -331,11 +331,7 @@ int LoadTransferListText(const std::string& text, int which, ITransferTable* tab
                 if (c != L'%')
                     digits += c;
             record.percent = LeadingInt(digits);
-            std::wstring lower = shared;
-            for (wchar_t& c : lower)
-                if (c >= L'A' && c <= L'Z')
-                    c = static_cast<wchar_t>(c - L'A' + L'a');
-            record.shared = lower == L"yes" ? 1 : 0;
+            record.shared = plat::LowerAscii(shared) == L"yes" ? 1 : 0;
             if (which == LIST_UPLOAD)
                 UpdateUploadRow(table, record, 0);
             else

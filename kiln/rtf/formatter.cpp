@@ -1,5 +1,7 @@
 #include "kiln/rtf/formatter.h"
 
+#include "platform/text/HtmlEscape.h"
+
 #include <cstdio>
 
 namespace
@@ -72,23 +74,12 @@ std::string AttributeSafe(const std::string& name)
     std::string out;
     for (char c : name)
     {
-        switch (c)
-        {
-        case '"':
-            out += "&quot;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
+        // The references are ASCII: one byte a character.
+        if (const wchar_t* ref = plat::HtmlReference(static_cast<unsigned char>(c)))
+            for (; *ref; ++ref)
+                out += static_cast<char>(*ref);
+        else
             out += c;
-        }
     }
     return out;
 }

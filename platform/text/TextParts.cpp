@@ -52,6 +52,21 @@ std::wstring Lower(std::wstring_view text)
     return out;
 }
 
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::towlower(text[i]) != std::towlower(prefix[i]))
+            return false;
+    return true;
+}
+
 std::wstring LowerAscii(std::wstring_view text)
 {
     return LowerAsciiAny(text);

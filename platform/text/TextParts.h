@@ -31,6 +31,9 @@ std::wstring Lower(std::wstring_view text);
 // rules are ASCII's whatever the locale.
 std::wstring LowerAscii(std::wstring_view text);
 std::string LowerAscii(std::string_view text);
+// Comparisons with both sides through towlower.
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);
 
 // The pieces between the separators: n separators give n + 1 pieces, empty
 // ones included; an empty separator gives the text whole.

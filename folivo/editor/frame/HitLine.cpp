@@ -1,6 +1,7 @@
 // Hit lines and the n-th occurrence.
 #include "folivo/editor/frame/HitLine.h"
 
+#include "platform/fs/PathGuard.h"
 #include "platform/html/TextRange.h"
 
 namespace editor
@@ -39,18 +40,8 @@ std::optional<HitLine> ParseHitLine(const std::wstring& line)
     // The name is joined to the page folder: it may name a subfolder there,
     // never a way out of it.
     const std::wstring& name = hit.pageName;
-    if (name.front() == L'/' || name.front() == L'\\')
+    if (name.front() == L'/' || name.front() == L'\\' || plat::HasDotDotSegment(name))
         return std::nullopt;
-    size_t piece = 0;
-    while (piece <= name.size())
-    {
-        size_t next = name.find_first_of(L"/\\", piece);
-        if (next == std::wstring::npos)
-            next = name.size();
-        if (name.compare(piece, next - piece, L"..") == 0 && next - piece == 2)
-            return std::nullopt;
-        piece = next + 1;
-    }
     return hit;
 }
 

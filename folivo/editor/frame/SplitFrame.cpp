@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include <cwctype>
-
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/radiobut.h>
@@ -448,12 +446,7 @@ bool CSplitFrame::GotoHit(const std::wstring& line)
     // page opened as a click on it would (the page shown is saved first); a
     // page no longer in the catalogue still opens, and the current entry stays.
     CCatalogue& catalogue = m_engine->Catalogue();
-    // The catalogue compares page paths in lower case with "/" separators;
-    // the lower-cased path is only a key, the page opens by its own name.
-    std::wstring key = page;
-    for (wchar_t& c : key)
-        c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(c));
-    const int id = catalogue.FindEntryItemByPage(key, appDir);
+    const int id = catalogue.FindEntryItemByPage(CCatalogue::PagePathKey(page), appDir);
     if (id > 0)
     {
         catalogue.SelectEntryItem(id);

@@ -473,6 +473,10 @@ TEST(Catalogue, FindEntryItemByPage)
     EXPECT_EQ(cat.FindEntryItemByPage(L"/home/u/current_data/2.htm", L"/home/u"), 2);
     EXPECT_EQ(cat.FindEntryItemByPage(L"/home/u/current_data/chm_temp/a.htm", L"/home/u"), 8);
     EXPECT_EQ(cat.FindEntryItemByPage(L"/HOME/U/current_data/2.htm", L"/home/u"), 0);
+    EXPECT_EQ(cat.FindEntryItemByPage(CCatalogue::PagePathKey(L"\\HOME\\U\\current_data/2.htm"),
+                                      L"/home/u"),
+              2)
+        << "the key of a page named in other case and with backslashes";
     EXPECT_EQ(cat.FindEntryItemByPage(L"/home/u/current_data/8.htm", L"/home/u"), 0)
         << "an entry with a local page has no default page";
 }

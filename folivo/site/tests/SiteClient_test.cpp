@@ -7,7 +7,8 @@
 
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/tests/FakeServices.h"
-#include "folivo/shell/Resource.h"
+#include "folivo/engine/CommandIds.h"
+#include "folivo/engine/MainMessages.h"
 #include "testsupport/LoopbackServer.h"
 #include "platform/codepage/CodePage.h"
 

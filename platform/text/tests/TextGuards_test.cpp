@@ -163,6 +163,10 @@ TEST(TextGuards, TrimLowerAndSplit)
     EXPECT_EQ(plat::LowerAscii(L"ÀBC.HTM"), L"Àbc.htm");
     EXPECT_EQ(plat::LowerAscii(std::string_view("CHARSET=GBK")), "charset=gbk");
     EXPECT_EQ(plat::Lower(L"ABC.Htm"), L"abc.htm");
+    EXPECT_TRUE(plat::EqualsNoCase(L"selImg", L"SELIMG"));
+    EXPECT_FALSE(plat::EqualsNoCase(L"selImg", L"selImgs"));
+    EXPECT_TRUE(plat::StartsWithNoCase(L"APP:open", L"app:"));
+    EXPECT_FALSE(plat::StartsWithNoCase(L"ap", L"app:"));
 
     using Pieces = std::vector<std::wstring>;
     const struct
