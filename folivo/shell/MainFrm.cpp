@@ -943,7 +943,7 @@ void CMainFrame::ApplyChapterFont(const ChapterFontChoice& choice, bool clear)
     if (m_cataloguePane)
     {
         std::list<std::wstring> pages;
-        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", 0);
+        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", kJobNone);
         std::wstring result;
         for (const std::wstring& item : pages)
         {

@@ -116,7 +116,7 @@ bool CBlogBook::MakeOnlineReadPackage(std::wstring& name,
                                       const std::function<void()>& writeCatalogue)
 {
     std::list<std::wstring> pages;
-    m_pages.ProcessAllPages(pages, m_programDir + L"/current_data/", 0);
+    m_pages.ProcessAllPages(pages, m_programDir + L"/current_data/", kJobNone);
     if (!MakeOnlineArchive(pages, writeCatalogue))
         return false;
 

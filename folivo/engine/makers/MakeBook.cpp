@@ -190,7 +190,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
     case BOOK_TXT:
     {
         std::list<std::wstring> pages;
-        ProcessAllPages(pages, pagePrefix, 0);
+        ProcessAllPages(pages, pagePrefix, kJobNone);
         const makers::TxtBookHead head{book.m_strBookName, book.m_strAuthor, m_site->UserName(),
                                        book.m_strRemark};
         return makers::CTxtBook(m_programDir, m_pageJobs, m_shell)
@@ -215,7 +215,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
             return false;
         }
         std::list<std::wstring> pages;
-        ProcessAllPages(pages, pagePrefix, 0);
+        ProcessAllPages(pages, pagePrefix, kJobNone);
         if (!m_kindMakers.packUmd)
             return notBuilt();
         return m_kindMakers.packUmd(madeFile, book.m_strBookName, book.m_strAuthor, pages, cover);

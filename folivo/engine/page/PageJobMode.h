@@ -5,6 +5,7 @@
 
 enum PageJobMode
 {
+    kJobNone = -1,            // no job: the pages as they are (page lists)
     // The editing jobs of the search-and-replace page.
     kJobCutUpToMarker = 0,    // drop the text up to and with the marker
     kJobCutFromMarker = 1,    // drop the text from the marker on

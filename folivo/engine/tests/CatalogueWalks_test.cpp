@@ -90,7 +90,7 @@ TEST(CatalogueWalks, PageListFollowsCatalogueOrderAndKeepsLocalPages)
     const std::wstring local = Wide(e.Data("chm_temp/a b.htm"));
     BuildNested(e, local);
     std::list<std::wstring> pages = {L"kept|x|0"};
-    e.engine.ProcessAllPages(pages, L"/prog/current_data/", 0);
+    e.engine.ProcessAllPages(pages, L"/prog/current_data/", kJobNone);
     const std::list<std::wstring> expected = {
         L"kept|x|0",
         L"T1|/prog/current_data/1.htm|1",
@@ -102,7 +102,7 @@ TEST(CatalogueWalks, PageListFollowsCatalogueOrderAndKeepsLocalPages)
 
     // An empty catalogue appends nothing.
     e.cat().DeleteAllEntries();
-    e.engine.ProcessAllPages(pages, L"/prog/current_data/", 0);
+    e.engine.ProcessAllPages(pages, L"/prog/current_data/", kJobNone);
     EXPECT_EQ(pages.size(), expected.size());
 }
 

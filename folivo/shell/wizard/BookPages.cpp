@@ -489,7 +489,7 @@ void CMakePage::CountCharacters()
     if (engine.GetEntryCount() > 0)
     {
         std::list<std::wstring> items;
-        engine.ProcessAllPages(items, m_wizard.Context().app.m_strAppDir + L"/current_data/", 0);
+        engine.ProcessAllPages(items, m_wizard.Context().app.m_strAppDir + L"/current_data/", kJobNone);
         for (const std::wstring& item : items)
         {
             const size_t bar = item.find(L'|');

@@ -37,7 +37,7 @@ struct UmdFixture : EngineFixture
     std::list<std::wstring> Pages()
     {
         std::list<std::wstring> pages;
-        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", 0);
+        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", kJobNone);
         return pages;
     }
     bool Make()
