@@ -292,7 +292,7 @@ int Spawn(const ProcessSpec& spec, ConsoleRunner::Child& child)
     for (const std::string& arg : spec.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    // The caller's environment with the spec's entries in place of their names.
+    // The caller's environment with the ProcessSpec's entries in place of their names.
     std::vector<std::string> envStrings;
     std::vector<char*> envp;
     if (!spec.env.empty())
@@ -641,7 +641,7 @@ bool ConsoleRunner::Start(const ProcessSpec& spec, ConsoleHandlers handlers)
     // The child is started on the runner's own thread: it is ended when the
     // thread that started it goes away, and this thread lives until the child
     // has been reaped, while the caller's may not. The thread takes its own
-    // copy of the spec: the caller's goes when Start returns.
+    // copy of the ProcessSpec: the caller's goes when Start returns.
     std::promise<int> started;
     std::future<int> startResult = started.get_future();
     std::unique_lock<std::mutex> lock(m_mutex);

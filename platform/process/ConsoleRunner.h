@@ -172,7 +172,7 @@ private:
 };
 
 // Runs the program synchronously and returns how it ended with its output lines
-// (streams merged unless the spec says otherwise).
+// (streams merged unless the ProcessSpec says otherwise).
 struct ConsoleResult
 {
     ExitStatus status;

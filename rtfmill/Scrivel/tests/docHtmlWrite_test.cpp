@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <regex>
+#include <vector>
 
 using namespace scriveltest;
 
@@ -141,19 +142,48 @@ std::string hex(const std::string& b)
     return h;
 }
 
-// The JPEG picture of a page's first IMG tag: the tag's size, and the file
-// read back (free the pixels). False when the page has no such tag or file.
-bool shownJpeg(const std::string& page, const std::filesystem::path& folder, int* imgWide,
-               int* imgHigh, BitmapLayout* shown, unsigned char** buffer)
+// A document of one picture written as a page: the first IMG tag's size, and
+// the JPEG file it shows, read back (its pixel rows in `pixels`).
+struct ShownJpeg
 {
+    int imgWide = 0, imgHigh = 0;
+    int fileWide = 0, fileHigh = 0;
+    std::vector<unsigned char> pixels;
+};
+
+::testing::AssertionResult showJpeg(const std::string& pict, const std::filesystem::path& folder,
+                                    ShownJpeg* out)
+{
+    DocBuffer* doc = readRtf("{\\rtf1 {\\pict" + pict + "}}");
+    if (!doc)
+        return ::testing::AssertionFailure() << "not read";
+    int res = -1;
+    const std::string page = writeHtml(doc, folder, &res);
+    docDocumentFree(doc);
+    if (res != 0)
+        return ::testing::AssertionFailure() << "writing the page gave " << res;
     std::smatch m;
     std::regex img("<IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)");
     if (!std::regex_search(page, m, img))
-        return false;
-    *imgWide = std::stoi(m[2].str());
-    *imgHigh = std::stoi(m[3].str());
+        return ::testing::AssertionFailure() << "no JPEG picture in " << page;
+    out->imgWide = std::stoi(m[2].str());
+    out->imgHigh = std::stoi(m[3].str());
+    BitmapLayout shown;
+    bmLayoutInit(&shown);
+    unsigned char* buffer = nullptr;
     int format = 0;
-    return bmJpegReadFile((folder / m[1].str()).c_str(), buffer, shown, &format) == 0;
+    const bool read = bmJpegReadFile((folder / m[1].str()).c_str(), &buffer, &shown, &format) == 0;
+    if (read)
+    {
+        out->fileWide = static_cast<int>(shown.bdPixelsWide);
+        out->fileHigh = static_cast<int>(shown.bdPixelsHigh);
+        out->pixels.assign(buffer, buffer + shown.bdBufferLength);
+    }
+    free(buffer);
+    bmLayoutClean(&shown);
+    if (!read)
+        return ::testing::AssertionFailure() << "unreadable " << m[1].str();
+    return ::testing::AssertionSuccess();
 }
 
 TEST(HtmlPictures, PngAndJpegAsStoredUnderNamesOfTheirOwn)
@@ -371,33 +401,23 @@ TEST(HtmlPictures, CroppedPicturesShowOnlyWhatIsLeft)
     };
     for (const auto& c : cases)
     {
-        DocBuffer* doc = readRtf("{\\rtf1 {\\pict" + c.pict + "}}");
-        ASSERT_TRUE(doc);
-        int res = -1;
-        std::string page = writeHtml(doc, folder, &res);
-        docDocumentFree(doc);
-        EXPECT_EQ(res, 0);
-        BitmapLayout shown;
-        bmLayoutInit(&shown);
-        unsigned char* buffer = nullptr;
-        int imgWide = 0, imgHigh = 0;
-        ASSERT_TRUE(shownJpeg(page, folder, &imgWide, &imgHigh, &shown, &buffer)) << page;
-        EXPECT_EQ(imgWide, c.imgWide) << c.pict.substr(0, 60);
-        EXPECT_EQ(imgHigh, c.imgHigh) << c.pict.substr(0, 60);
-        EXPECT_EQ(static_cast<int>(shown.bdPixelsWide), c.imgWide);
-        EXPECT_EQ(static_cast<int>(shown.bdPixelsHigh), c.imgHigh);
+        SCOPED_TRACE(c.pict.substr(0, 60));
+        ShownJpeg shown;
+        ASSERT_TRUE(showJpeg(c.pict, folder, &shown));
+        EXPECT_EQ(shown.imgWide, c.imgWide);
+        EXPECT_EQ(shown.imgHigh, c.imgHigh);
+        EXPECT_EQ(shown.fileWide, c.imgWide);
+        EXPECT_EQ(shown.fileHigh, c.imgHigh);
         if (c.pict.rfind("\\jpegblip", 0) == 0)
         {
             // The corners of what is left are all of one half.
-            for (int corner : {0, static_cast<int>(shown.bdPixelsWide) - 1})
+            for (int corner : {0, shown.fileWide - 1})
             {
-                const unsigned char* p = buffer + 3 * corner;
+                const unsigned char* p = shown.pixels.data() + 3 * corner;
                 EXPECT_EQ(p[0] > 128, c.red) << corner;
                 EXPECT_EQ(p[2] > 128, !c.red) << corner;
             }
         }
-        free(buffer);
-        bmLayoutClean(&shown);
     }
 }
 
@@ -427,23 +447,12 @@ TEST(HtmlPictures, BitmapsAreWrittenAsJpegFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pict.substr(0, 60));
-        DocBuffer* doc = readRtf("{\\rtf1 {\\pict" + c.pict + "}}");
-        ASSERT_TRUE(doc);
-        int res = -1;
-        std::string page = writeHtml(doc, folder, &res);
-        docDocumentFree(doc);
-        EXPECT_EQ(res, 0);
-        BitmapLayout shown;
-        bmLayoutInit(&shown);
-        unsigned char* buffer = nullptr;
-        int imgWide = 0, imgHigh = 0;
-        ASSERT_TRUE(shownJpeg(page, folder, &imgWide, &imgHigh, &shown, &buffer)) << page;
-        EXPECT_EQ(imgWide, c.imgWide);
-        EXPECT_EQ(imgHigh, c.imgHigh);
-        EXPECT_EQ(static_cast<int>(shown.bdPixelsWide), c.fileWide);
-        EXPECT_EQ(static_cast<int>(shown.bdPixelsHigh), c.fileHigh);
-        EXPECT_GT(buffer[0], 128); // the white first pixel
-        free(buffer);
-        bmLayoutClean(&shown);
+        ShownJpeg shown;
+        ASSERT_TRUE(showJpeg(c.pict, folder, &shown));
+        EXPECT_EQ(shown.imgWide, c.imgWide);
+        EXPECT_EQ(shown.imgHigh, c.imgHigh);
+        EXPECT_EQ(shown.fileWide, c.fileWide);
+        EXPECT_EQ(shown.fileHigh, c.fileHigh);
+        EXPECT_GT(shown.pixels.at(0), 128); // the white first pixel
     }
 }
