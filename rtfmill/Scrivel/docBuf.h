@@ -198,6 +198,11 @@ struct ParaProperties
 #define TRautoPERCENT_50 2
 #define TRautoTWIPS 3
 
+// Row alignment (\\trql, \\trqr, \\trqc).
+#define DOCraLEFT 0
+#define DOCraRIGHT 1
+#define DOCraCENTRED 2
+
 struct CellProperties
 {
     int cpRightBoundaryTwips;
@@ -225,7 +230,7 @@ struct RowProperties
     int rpIsTableHeader; // repeated at the top of each page the table runs onto
     int rpKeepOnPage; // the row is not split across pages
     int rpKeepWithNext;
-    int rpAlignment; // 0 left, 1 right, 2 centred
+    int rpAlignment; // DOCra...
     int rpAutofit;
     int rpLeftCellPadding, rpRightCellPadding, rpTopCellPadding, rpBottomCellPadding;
     int rpLeftCellPaddingUnit, rpRightCellPaddingUnit, rpTopCellPaddingUnit,

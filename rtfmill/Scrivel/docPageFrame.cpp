@@ -111,12 +111,48 @@ int docRowCellSpacing(const RowProperties* rp, int side)
     return value[side];
 }
 
-int docRowCellLeft(const RowProperties* rp, int col)
+// Room a row leaves empty before or after its cells: given in twips, or in
+// fiftieths of a percent of the width the row stands in.
+static int docRowRoom(int value, int unit, int wide)
 {
+    if (unit == TRautoTWIPS)
+        return value;
+    if (unit == TRautoPERCENT_50)
+        return static_cast<int>(static_cast<long long>(value) * wide / 5000);
+    return 0;
+}
+
+// How far the row's alignment moves its cells right of where their edges put
+// them. The row runs from its left indent to the last cell's right edge and
+// the room it leaves after that cell; a right-aligned row ends at the right of
+// the width, a centred one stands in its middle.
+static int docRowShift(const RowProperties* rp, int wide)
+{
+    if (rp->rpCells.empty() || rp->rpAlignment == DOCraLEFT)
+        return 0;
+    int left = rp->rpLeftIndentTwips;
+    int right = rp->rpCells.back().cpRightBoundaryTwips +
+                docRowRoom(rp->rpWidthAfter, rp->rpWidthAfterUnit, wide);
+    if (rp->rpAlignment == DOCraRIGHT)
+        return wide - right;
+    if (rp->rpAlignment == DOCraCENTRED)
+        return (wide - (right - left)) / 2 - left;
+    APP_LOG(rp->rpAlignment);
+    return 0;
+}
+
+int docRowCellLeft(const RowProperties* rp, int col, int wide)
+{
+    int shift = docRowShift(rp, wide);
     if (col > 0 && col <= static_cast<int>(rp->rpCells.size()))
-        return rp->rpCells[col - 1].cpRightBoundaryTwips;
-    int before = rp->rpWidthBeforeUnit == TRautoTWIPS ? rp->rpWidthBefore : 0;
-    return rp->rpLeftIndentTwips + before;
+        return shift + rp->rpCells[col - 1].cpRightBoundaryTwips;
+    return shift + rp->rpLeftIndentTwips +
+           docRowRoom(rp->rpWidthBefore, rp->rpWidthBeforeUnit, wide);
+}
+
+int docRowCellRight(const RowProperties* rp, int col, int wide)
+{
+    return docRowShift(rp, wide) + rp->rpCells[col].cpRightBoundaryTwips;
 }
 
 void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,
@@ -156,8 +192,8 @@ void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int ro
             if (cp0->cpFirstInMergedRow)
                 while (last + 1 < count && rp->rpCells[last + 1].cpMergedWithLeft)
                     last++;
-            right = bf->bfX0Twips + rp->rpCells[last].cpRightBoundaryTwips;
-            left += docRowCellLeft(rp, col);
+            right = bf->bfX0Twips + docRowCellRight(rp, last, bf->bfWidthTwips);
+            left += docRowCellLeft(rp, col, bf->bfWidthTwips);
         }
         else
             APP_LOG(col, count);

@@ -48,10 +48,13 @@ struct ParaGeometry
 // The room a row leaves around each of its cells (trspd): side 0 left,
 // 1 right, 2 top, 3 bottom; only spacing given in twips counts.
 int docRowCellSpacing(const RowProperties* rp, int side);
-// The left edge of a cell of a row, from the left of the text area: the
-// right edge of the cell before it; the first cell starts after the room the
-// row leaves empty before it (trwWidthB, when given in twips).
-int docRowCellLeft(const RowProperties* rp, int col);
+// The left edge of a cell of a row standing in a width (of the text area),
+// from the left of that width: the right edge of the cell before it; the
+// first cell starts after the room the row leaves empty before it (trwWidthB,
+// in twips or percent). A centred or right-aligned row moves as a whole.
+int docRowCellLeft(const RowProperties* rp, int col, int wide);
+// The right edge of the cell at col (which must exist), likewise.
+int docRowCellRight(const RowProperties* rp, int col, int wide);
 
 // The frame of the page part the item lies in.
 void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page, int column);

@@ -533,6 +533,7 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
     const RowProperties* rp = &row->biRowProperties;
     DocTreeItem* sect = docItemSection(row);
     const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    int wide = dg->dgPageWideTwips - dg->dgLeftMarginTwips - dg->dgRightMarginTwips;
     int grid = dc->dcDrawTableGrid;
     bool cellAbove =
         !atTop && row->biRowTableFirst >= 0 && row->biNumberInParent > row->biRowTableFirst;
@@ -542,12 +543,12 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
         const CellProperties* cp = &rp->rpCells[c];
         if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
             continue;
-        int x0 = dg->dgLeftMarginTwips + docRowCellLeft(rp, c);
+        int x0 = dg->dgLeftMarginTwips + docRowCellLeft(rp, c, wide);
         int last = c;
         while (last + 1 < static_cast<int>(rp->rpCells.size()) &&
                rp->rpCells[last + 1].cpMergedWithLeft)
             last++;
-        int x1 = dg->dgLeftMarginTwips + rp->rpCells[last].cpRightBoundaryTwips;
+        int x1 = dg->dgLeftMarginTwips + docRowCellRight(rp, last, wide);
         // A vertically merged group ends in its last row: its background and
         // its lower border are there.
         PagePosition cellBottom = *bottom;

@@ -225,20 +225,21 @@ TEST(DocDraw, AnEdgeBetweenTwoCellsIsDrawnOnceByOneOfThem)
     }
 }
 
-// The cells' shading as drawing meets it: each cell's back colour and left edge.
+// The cells' shading as drawing meets it: each cell's back colour and edges.
 struct Shaded
 {
-    std::vector<int> backColors, lefts;
+    std::vector<int> backColors, lefts, rights;
 };
 
 Shaded shadedNow;
 
 int recordShading(const CellProperties* cp, const BorderProperties*, const BorderProperties*,
-                  const BorderProperties*, void*, DrawingContext*, int x0, int,
+                  const BorderProperties*, void*, DrawingContext*, int x0, int x1,
                   const PagePosition*, const PagePosition*)
 {
     shadedNow.backColors.push_back(cp->cpShading.spBackColor);
     shadedNow.lefts.push_back(x0);
+    shadedNow.rights.push_back(x1);
     return 0;
 }
 
@@ -274,11 +275,31 @@ TEST(DocDraw, CellsWithoutAShadingOfTheirOwnShowTheRows)
     EXPECT_EQ(shaded.backColors, (std::vector<int>{1, 2, 0}));
 }
 
-TEST(DocDraw, TheFirstCellOfARowStartsAfterTheRoomBeforeIt)
+TEST(DocDraw, CellsStandWhereTheRowsRoomAndAlignmentPutThem)
 {
-    Shaded shaded = shadingOfCells("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\trowd\\trwWidthB1500"
-                                   "\\trftsWidthB3\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}");
-    EXPECT_EQ(shaded.lefts, (std::vector<int>{1800 + 1500, 1800 + 4000}));
+    // The text area runs from 1800 to 10440 (8640 wide). Room before and
+    // after a row in percent counts in fiftieths of a percent of that width
+    // (1000: 1728 twips); the room after a row belongs to it when it is
+    // centred or right-aligned.
+    struct Case
+    {
+        const char* row; // up to the first cell's right edge; the second ends at 6000
+        std::vector<int> lefts, rights;
+    } cases[] = {
+        {"\\trwWidthB1500\\trftsWidthB3\\cellx4000", {1800 + 1500, 1800 + 4000}, {5800, 7800}},
+        {"\\trwWidthB1000\\trftsWidthB2\\cellx4000", {1800 + 1728, 1800 + 4000}, {5800, 7800}},
+        {"\\trqr\\trwWidthA2000\\trftsWidthA3\\cellx3000", {2440, 5440}, {5440, 10440 - 2000}},
+        {"\\trqr\\trwWidthA1000\\trftsWidthA2\\cellx3000", {2712, 5712}, {5712, 10440 - 1728}},
+        {"\\trqc\\trwWidthA2000\\trftsWidthA3\\cellx3000", {2120, 5120}, {5120, 8120}},
+        {"\\trqc\\trleft500\\cellx3000", {3370, 5870}, {5870, 8870}},
+    };
+    for (const Case& c : cases)
+    {
+        Shaded shaded = shadingOfCells(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\trowd") +
+                                       c.row + "\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}");
+        EXPECT_EQ(shaded.lefts, c.lefts) << c.row;
+        EXPECT_EQ(shaded.rights, c.rights) << c.row;
+    }
 }
 
 TEST(DocDraw, TheGridDrawsEveryEdgeWithoutABorderOnce)

@@ -157,11 +157,50 @@ TEST(DocLayoutTables, CellSpacingKeepsTheTextFromTheRowEdges)
     EXPECT_EQ(lines[2].x0, 1800 + 108);
 }
 
+TEST(DocLayoutTables, AlignedRowsStandWhereTheOfficeSuitePutsThem)
+{
+    // Two-cell rows as the office suite writes its left, centred and
+    // right-aligned tables, and where its PDF of that RTF shows the first
+    // cell's text starting and the last cell's right-aligned text ending
+    // (twips from the page's left; 8640 twips between margins of 1800). Its
+    // centred rows stand up to 5 twips further right than half the room.
+    struct Case
+    {
+        const char* row;
+        int edge1, edge2; // the cells' right edges
+        int x0, right;
+    } cases[] = {
+        {"\\trql", 2834, 5669, 1906, 7359},
+        {"\\trqc", 2834, 5669, 3396, 8851},
+        {"\\trqr", 2834, 5669, 4882, 10335},
+        {"\\trql\\trleft1134", 3968, 6803, 3040, 8493},
+        {"\\trql\\trleft567", 4036, 7506, 2472, 9197},
+        {"\\trqc", 2592, 5184, 3638, 8607},
+        {"\\trqc", 3401, 6236, 3112, 9133},
+    };
+    const std::string pad = "\\clpadfl3\\clpadl108\\clpadfr3\\clpadr108\\cellx";
+    for (const Case& c : cases)
+    {
+        Laid l;
+        l.bd = readRtf(std::string(rtfHead) + "\\trowd" + c.row + pad + std::to_string(c.edge1) +
+                       pad + std::to_string(c.edge2) +
+                       "\\pard\\intbl One\\cell\\pard\\intbl\\qr Two\\cell\\row\n"
+                       "\\pard After.\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+        ASSERT_EQ(lines.size(), 3u) << c.row << c.edge1;
+        EXPECT_NEAR(lines[0].x0, c.x0, 6) << c.row << c.edge1;
+        EXPECT_NEAR(lines[1].rightLimit, c.right, 6) << c.row << c.edge1;
+    }
+}
+
 TEST(DocLayoutTables, TheRoomBeforeARowMovesItsFirstCell)
 {
     // 2000 twips left empty before the first cell and 1000 after the last:
     // the first cell runs from 2000 to its right edge, the second keeps its
-    // place. Room in other units is left out.
+    // place. Room in percent counts in fiftieths of the text width's percent:
+    // 2000 is 40 % of 8640.
     const std::string before = "\\trowd\\trgaph108\\trwWidthB2000\\trftsWidthB3"
                                "\\trwWidthA1000\\trftsWidthA3\\cellx5000\\cellx8000"
                                "\\pard\\intbl One\\cell\\pard\\intbl Two\\cell\\row\n";
@@ -177,7 +216,7 @@ TEST(DocLayoutTables, TheRoomBeforeARowMovesItsFirstCell)
     EXPECT_EQ(lines[0].x0, 1800 + 2000 + 108);
     EXPECT_EQ(lines[0].rightLimit, 1800 + 5000 - 108);
     EXPECT_EQ(lines[1].x0, 1800 + 5000 + 108);
-    EXPECT_EQ(lines[2].x0, 1800 + 108);
+    EXPECT_EQ(lines[2].x0, 1800 + 3456 + 108);
 }
 
 TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
