@@ -81,6 +81,14 @@ struct LayoutJob
     PagePosition ljPosition;
     LayoutHooks ljStartHooks;
     LayoutHooks ljReflowHooks;
+    // A body paragraph that ended in one line at the top of page ljTailPage,
+    // the line before it low on the page before (which had no footnotes), in
+    // the room a footnote separator would take there; or null. When that page
+    // comes to hold footnotes, the paragraph is laid out again as
+    // ljTailMoves, which takes that line along to the top of the page.
+    DocTreeItem* ljTailPara;
+    int ljTailPage;
+    const DocTreeItem* ljTailMoves;
 };
 
 void docLayoutJobInit(LayoutJob* lj);
@@ -104,6 +112,9 @@ struct ParagraphLayoutJob
     ParagraphLayoutPosition pljPos;
     ParaGeometry pljGeometry;
     ParagraphLayoutPosition pljPos0;
+    // Where the room a footnote separator would take began on the page
+    // before, in the body when that page had no footnotes; else 0.
+    int pljSeparatorTop;
 };
 
 void docParagraphLayoutJobInit(ParagraphLayoutJob* plj);
@@ -262,6 +273,8 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
 int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
                              const PagePosition* lp, LayoutJob* lj);
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj);
+// The height of the separator above the footnotes of a page.
+int docLayoutSeparatorHeight(const DocBuffer* bd);
 // Lays the text of a text box out in its rectangle on a page; 0 or -1.
 int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuffer* bd,
                        DrawingData* dd);

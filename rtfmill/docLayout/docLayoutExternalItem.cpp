@@ -224,15 +224,14 @@ int heightOf(const ExternalItem* ei)
     return ei->eiItem ? ei->eiUsedY1 - ei->eiUsedY0 : 0;
 }
 
-// The footnote separator's height; a document without one separates its
-// footnotes by nothing.
-int separatorHeight(const DocBuffer* bd)
+} // namespace
+
+// A document without a footnote separator separates its footnotes by nothing.
+int docLayoutSeparatorHeight(const DocBuffer* bd)
 {
     const ExternalItem* sep = &bd->bdSeparators[0];
     return sep->eiItem && !sep->eiItem->biChildren.empty() ? heightOf(sep) : 0;
 }
-
-} // namespace
 
 void docLayoutMapNoteReferences(DocBuffer* bd)
 {
@@ -321,7 +320,7 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
         if (nr->nrDfFirstFootnote < 0)
         {
             nr->nrDfFirstFootnote = n;
-            nr->nrSepHeight = separatorHeight(bd);
+            nr->nrSepHeight = docLayoutSeparatorHeight(bd);
         }
         nr->nrFootnoteCount++;
         nr->nrFootnoteHeight += heightOf(&dn->dnExternalItem);
@@ -341,7 +340,7 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
     const NotesReservation* nr = &bf->bfNotesReservation;
     DocBuffer* bd = lj->ljDocument;
     int page = lp->lpPage;
-    int s = separatorHeight(bd);
+    int s = docLayoutSeparatorHeight(bd);
     // The footnotes of the page, in the order of their references.
     std::vector<DocNote*> notes;
     for (int n = std::max(nr->nrDfFirstFootnote, 0);

@@ -60,6 +60,20 @@ bool keepsWithNext(const DocTreeItem* para)
     return para->biLevel == DOClevPARA && para->biParaProperties.ppKeepWithNext;
 }
 
+// How low a line reaches on its page. A line needs room for its line gap
+// too, as in the office programs: one whose ink alone would fit above the
+// notes or the margin goes to the next page. The extra of multiple spacing
+// may run past the bottom.
+int lineBottom(const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg)
+{
+    int room = tl->tlLineStride;
+    const ParaProperties* pp = &para->biParaProperties;
+    if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0)
+        room = room * 240 / std::abs(pp->ppLineSpacingTwips);
+    int bottom = tl->tlTopPosition.lpPageYTwips + std::max<int>(tl->tlLineHeightTwips, room);
+    return std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));
+}
+
 // Whether the line fits; 1 when it does not (the position then lies below
 // the bottom limit), 0 when it does (the position is after the line).
 int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg,
@@ -73,15 +87,7 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
             extra += LAYOUT_BOTTOM_INSET(bi);
     }
     int top = tl->tlTopPosition.lpPageYTwips;
-    // A line needs room for its line gap too, as in the office programs: one
-    // whose ink alone would fit above the notes or the margin goes to the
-    // next page. The extra of multiple spacing may run past the bottom.
-    int room = tl->tlLineStride;
-    const ParaProperties* pp = &para->biParaProperties;
-    if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0)
-        room = room * 240 / std::abs(pp->ppLineSpacingTwips);
-    int bottom = top + std::max<int>(tl->tlLineHeightTwips, room);
-    bottom = std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));
+    int bottom = lineBottom(tl, para, pg);
     *lowest = std::max(*lowest, bottom);
     if (pg->pgMayContinue)
     {
@@ -393,9 +399,12 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
             else
                 return 0;
         }
-        // Widow rule: the last line alone at the top of a page takes one more with it.
+        // Widow rule: the last line alone at the top of a page takes one more
+        // with it; so does a paragraph laid out again for the footnotes there.
         int lines = static_cast<int>(para->biParaLines.size());
-        if (mayMove && pp->ppWidowControl && lines >= 2 && linesNow == 1 && linesBefore > 0)
+        LayoutJob* lj = plc->plcJob;
+        bool twoAtTop = pp->ppWidowControl || (lj && para == lj->ljTailMoves);
+        if (mayMove && twoAtTop && lines >= 2 && linesNow == 1 && linesBefore > 0)
         {
             const TextLine* before = &para->biParaLines[lines - 2];
             const TextLine* lastTl = &para->biParaLines[lines - 1];
@@ -404,7 +413,7 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
             {
                 PagePosition top = lastTl->tlTopPosition;
                 top.lpAtTopOfColumn = 1;
-                if (lines == 3)
+                if (lines == 3 && pp->ppWidowControl)
                 {
                     // The whole paragraph moves, and the keep-with-next ones before it.
                     int first = plp->plpProgress.pspPara;
@@ -423,6 +432,26 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
                     plp->plpPosition = top;
                 }
                 continue;
+            }
+        }
+        // The last line alone at the top of a page, the line before it on the
+        // page before, where this paragraph began, in the room a footnote
+        // separator would take there: the office suite moves that line along
+        // when the page comes to hold footnotes (see docLayoutSection). A line
+        // that reaches less than a point into that room stays: the office
+        // suite's line boxes and these part by that much (Chinese lines).
+        const int tolerance = 20;
+        if (lj && !pp->ppInTable && plj->pljSeparatorTop > 0 && lines >= 3 && linesNow == 1 &&
+            linesBefore > 0)
+        {
+            const TextLine* before = &para->biParaLines[lines - 2];
+            int page = para->biParaLines[lines - 1].tlTopPosition.lpPage;
+            if (before->tlTopPosition.lpPage + 1 == page &&
+                para->biTopPosition.lpPage + 1 == page && !before->tlHasPageBreak &&
+                lineBottom(before, para, &plj->pljGeometry) > plj->pljSeparatorTop + tolerance)
+            {
+                lj->ljTailPara = para;
+                lj->ljTailPage = page;
             }
         }
         int changed = 0;
@@ -506,6 +535,9 @@ int docLayoutParagraphRange(ParagraphLayoutContext* plc, DocTreeItem* parent, Pa
             return -1;
         }
         PagePosition here = plj->pljPos.plpPosition;
+        int separatorTop = 0;
+        if (parent->biInExternalItem == DOCinBODY && bf->bfNotesReservation.nrFootnoteCount == 0)
+            separatorTop = bf->bfY1Twips - docLayoutSeparatorHeight(lj->ljDocument);
         if (bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
         {
             PagePosition after;
@@ -525,6 +557,7 @@ int docLayoutParagraphRange(ParagraphLayoutContext* plc, DocTreeItem* parent, Pa
             plj->pljPos.plpProgress = start;
         plj->pljPos.plpPosition = here;
         plj->pljPos0 = plj->pljPos;
+        plj->pljSeparatorTop = separatorTop;
         if (plj->pljPos.plpProgress.pspPara < plj->pljParaUpto &&
             parent->biChildren[plj->pljPos.plpProgress.pspPara]->biLevel == DOClevPARA)
         {
