@@ -275,9 +275,13 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
     const size_t entries = static_cast<size_t>(std::max(m_catalogue.Count(), 0));
     staged.jobs.reserve(entries);
     staged.byTarget.reserve(entries);
-    engine::archive::CPageStager stager(plat::ToFsPath(staged.folder),
-                                        m_page.GetLoadOptions().maxBytes, IsFinalProjectPage,
-                                        PageJobThreads(entries / 16 + 1), inPlace);
+    // The pages come from the disk's cache, mostly: reading one costs less
+    // than waking a thread for it, so a few threads keep up with the walk,
+    // and more only take the processor from it (and from one another).
+    constexpr unsigned kStagingThreads = 3;
+    engine::archive::CPageStager stager(
+        plat::ToFsPath(staged.folder), m_page.GetLoadOptions().maxBytes, IsFinalProjectPage,
+        std::min(kStagingThreads, PageJobThreads(entries / 16 + 1)), inPlace);
     staged.stager = &stager;
     WalkEntries(tasks, nullptr,
                 [&](const CatalogueEntry& entry)
@@ -319,10 +323,11 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
     }
     if (problem.empty() && inPlace)
     {
+        // The sources move into the list: nothing reads them after this.
         std::vector<fs::path> listed;
         for (size_t i = 0; i < placed.size(); ++i)
             if (placed[i] == PageStaging::InPlace)
-                listed.push_back(staged.pages[i].source);
+                listed.push_back(std::move(staged.pages[i].source));
         if (const std::error_code ec = engine::archive::SetPagesInPlace(m_programDir, listed))
             problem = L"无法写入书籍工程的页面清单（" + plat::Utf8ToWide(ec.message()) +
                       L"），书籍工程没有保存。";

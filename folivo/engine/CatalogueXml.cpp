@@ -1,8 +1,12 @@
 // The catalogue XML written; CatalogueXmlRead.cpp reads it.
 #include "folivo/engine/CatalogueXml.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +15,7 @@
 #include "folivo/engine/EnginePaths.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/WriteAll.h"
 #include "platform/text/HtmlEscape.h"
 
 namespace
@@ -249,8 +254,36 @@ int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::w
                      std::error_code* error)
 {
     catalogue.GetTasks(tasks);
+    if (!tasks.GetFirstTask(nullptr))
+        return kXmlEmptyCatalogue;
     const bool onlineRead = mode == kOnlineReadMode;
-    const std::wstring file =
-        programDir + (onlineRead ? L"/blog/dic_info.xml" : L"/fvb/dic_info.xml");
-    return WriteCatalogueXmlFile(file, tasks, catalogue, book, onlineRead, error);
+    const std::filesystem::path file = engine::FsPath(
+        programDir + (onlineRead ? L"/blog/dic_info.xml" : L"/fvb/dic_info.xml"));
+    // A work folder's copy, packed right after: a crash loses the save or
+    // the make under way, never a catalogue, so it is written straight, with
+    // no sync. A new file takes the name; whatever had it is never written
+    // through.
+    ::unlink(file.c_str());
+    int why = 0;
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        why = errno;
+    else
+    {
+        std::string out;
+        out.reserve(kPieceSize + 64 * 1024);
+        errno = 0;
+        if (!AppendCatalogueXml(out, tasks, catalogue, book, onlineRead,
+                                [fd](std::string& piece) { return plat::WriteAll(fd, piece); }))
+            why = errno != 0 ? errno : EIO;
+        // A full disk may show only at the close (network file systems).
+        if (::close(fd) != 0 && why == 0)
+            why = errno;
+        if (why != 0)
+            ::unlink(file.c_str());
+    }
+    if (why != 0 && error)
+        *error = std::error_code(why, std::generic_category());
+    return why == 0 ? kXmlWritten : kXmlNotWritten;
 }

@@ -460,7 +460,10 @@ std::error_code SetPagesInPlace(const std::wstring& programDir, const std::vecto
         return ec;
     std::string text;
     for (const fs::path& page : pages)
-        text += page.native() + '\n';
+    {
+        text += page.native();
+        text += '\n';
+    }
     errno = 0;
     if (!plat::WriteFileBytes(list, text))
         return std::error_code(errno != 0 ? errno : EIO, std::generic_category());

@@ -86,12 +86,15 @@ int main(int argc, char** argv)
     }
     if (mode == "save")
     {
+        // The catalogue's own save (current_data/dic_info.xml, synced and
+        // renamed into place), the one every change waits for: the same job
+        // as the floor's.
         bench::Engine e(dir);
         e.engine.LoadCatalogueXml(plat::Utf8ToWide(xml.string()));
         bench::CTimed timed;
-        const int written = e.engine.SaveCatalogueXml(L"");
+        const bool written = e.engine.SaveCurrentCatalogue();
         timed.Report();
-        return written == kXmlWritten ? 0 : bench::Fail("not written");
+        return written ? 0 : bench::Fail("not written");
     }
     if (mode == "parse")
     {

@@ -78,6 +78,42 @@ TEST(CatalogueXml, WritesEntryNumbersOrRunningNumbersInCatalogueOrder)
     EXPECT_EQ(SaveCatalogueXml(cat, again, L"", book, Wide(dir / "missing")), kXmlNotWritten);
 }
 
+// The work folder's copy is a file of its own: a name that leads elsewhere (a
+// link left in fvb) is replaced, and what it led to keeps its bytes.
+TEST(CatalogueXml, WorkFolderCopyReplacesALinkedName)
+{
+    const auto dir = testfolder::FreshTestDir();
+    std::filesystem::create_directories(dir / "fvb");
+    CCatalogue cat;
+    cattest::Build(cat, "5[7],8");
+    CBookSettings book;
+    using Link = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+    const std::pair<const char*, Link> links[] = {
+        {"hard link", [](const auto& from, const auto& to) { std::filesystem::create_hard_link(from, to); }},
+        {"symbolic link", [](const auto& from, const auto& to) { std::filesystem::create_symlink(from, to); }},
+    };
+    for (const auto& [name, link] : links)
+    {
+        SCOPED_TRACE(name);
+        const auto outside = dir / "outside.xml";
+        const auto copy = dir / "fvb" / "dic_info.xml";
+        std::filesystem::remove(copy);
+        WriteBytes(outside, "keep me");
+        link(outside, copy);
+        CTaskFile tasks;
+        std::error_code error;
+        EXPECT_EQ(SaveCatalogueXml(cat, tasks, L"", book, Wide(dir), &error), kXmlWritten);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(ReadBytes(outside), "keep me");
+        EXPECT_FALSE(std::filesystem::is_symlink(copy));
+        EXPECT_EQ(SeqIds(ReadBytes(copy)), "5 7 8");
+    }
+    CTaskFile tasks;
+    std::error_code error;
+    EXPECT_EQ(SaveCatalogueXml(cat, tasks, L"", book, Wide(dir / "missing"), &error), kXmlNotWritten);
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
 TEST(CatalogueXml, AttributeOrderDiffersBetweenTopLevelAndNestedEntries)
 {
     const auto dir = testfolder::FreshTestDir();
