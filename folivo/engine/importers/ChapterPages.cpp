@@ -5,6 +5,7 @@
 #include "platform/fs/WriteAll.h"
 #include "platform/text/HtmlEscape.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -27,19 +28,26 @@ size_t FindChar(const wchar_t* t, size_t from, size_t end, wchar_t c)
     return from;
 }
 
+void NextChapter(std::vector<std::wstring>& titles, int* nextPage, int* titleNumber)
+{
+    ++*nextPage;
+    titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
+    ++*titleNumber;
+}
+
 } // namespace
 
 bool ChapterPageWriter::Write(std::wstring_view text, std::vector<std::wstring>& titles,
                               int* nextPage, int* titleNumber)
 {
-    const bool written = WritePage(text, *nextPage);
-    ++*nextPage;
-    titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
-    ++*titleNumber;
+    m_encoder.Add(text);
+    m_encoder.Take(m_bytes);
+    const bool written = WriteBytes(m_bytes.View(), *nextPage);
+    NextChapter(titles, nextPage, titleNumber);
     return written;
 }
 
-bool ChapterPageWriter::WritePage(std::wstring_view text, int page)
+bool ChapterPageWriter::WriteBytes(std::string_view bytes, int page)
 {
     if (!m_folderMade)
     {
@@ -47,30 +55,38 @@ bool ChapterPageWriter::WritePage(std::wstring_view text, int page)
         fs::create_directories(m_folder, ec);
         m_folderMade = true;
     }
-    Convert(text);
-    return plat::WriteFileBytes(m_folder / (std::to_string(page) + ".htm"),
-                                std::string_view(m_bytes.get(), m_bytesUsed));
+    return plat::WriteFileBytes(m_folder / (std::to_string(page) + ".htm"), bytes);
 }
 
 BackgroundPageWriter::BackgroundPageWriter(fs::path folder)
     : m_writer(std::move(folder)),
       m_pages(
-          [this](std::pair<int, std::wstring>& page)
+          [this](std::pair<int, PageBytes>& page)
           {
-              if (!m_writer.WritePage(page.second, page.first))
+              if (!m_writer.WriteBytes(page.second.View(), page.first))
                   m_failed = true;
+              std::lock_guard<std::mutex> lock(m_spareLock);
+              m_spare.push_back(std::move(page.second));
           },
           2)
 {
 }
 
-void BackgroundPageWriter::Write(std::wstring_view text, std::vector<std::wstring>& titles,
+void BackgroundPageWriter::Write(PageEncoder& encoder, std::vector<std::wstring>& titles,
                                  int* nextPage, int* titleNumber)
 {
-    m_pages.Push({*nextPage, std::wstring(text)});
-    ++*nextPage;
-    titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
-    ++*titleNumber;
+    PageBytes page;
+    {
+        std::lock_guard<std::mutex> lock(m_spareLock);
+        if (!m_spare.empty())
+        {
+            page = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    encoder.Take(page);
+    m_pages.Push({*nextPage, std::move(page)});
+    NextChapter(titles, nextPage, titleNumber);
 }
 
 bool BackgroundPageWriter::Finish()
@@ -137,100 +153,222 @@ std::wstring_view LineEndMender::Finish()
     return m_out;
 }
 
-void ChapterPageWriter::Convert(std::wstring_view text)
+namespace
+{
+
+// A UTF-16LE unit at `out`.
+inline void PutUnit(char*& out, char32_t u)
+{
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        const auto both = static_cast<uint16_t>(u);
+        std::memcpy(out, &both, 2);
+    }
+    else
+    {
+        out[0] = static_cast<char>(u & 0xFF);
+        out[1] = static_cast<char>(u >> 8);
+    }
+    out += 2;
+}
+
+// At most seven units (fourteen bytes) a character, for a "\r" as
+// "\r\r\n<BR>".
+constexpr size_t kMostBytesPerChar = 14;
+// A byte-order mark, or a space held back at a page's end.
+constexpr size_t kEndBytes = 2;
+constexpr size_t kLeastCapacity = size_t(64) << 10;
+
+} // namespace
+
+PageEncoder::PageEncoder()
+{
+    Begin();
+}
+
+void PageEncoder::Begin()
+{
+    m_used = 0;
+    m_break = Break::kNone;
+    m_hasText = false;
+    Reserve(0);
+    char* out = m_page.data.get();
+    PutUnit(out, 0xFEFF);
+    m_used = 2;
+}
+
+void PageEncoder::Reserve(size_t chars)
+{
+    const size_t need = m_used + kMostBytesPerChar * chars + kEndBytes;
+    if (m_page.capacity >= need)
+        return;
+    const size_t capacity = std::max({need, 2 * m_page.capacity, kLeastCapacity});
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (m_used)
+        std::memcpy(bytes.get(), m_page.data.get(), m_used);
+    m_page.data = std::move(bytes);
+    m_page.capacity = capacity;
+}
+
+void PageEncoder::Take(PageBytes& page)
+{
+    if (m_break == Break::kHeldSpace)
+    {
+        char* out = m_page.data.get() + m_used;
+        PutUnit(out, U' ');
+        m_used += 2;
+    }
+    m_page.size = m_used;
+    std::swap(m_page, page);
+    Begin();
+}
+
+// A line break is "\r\n", or a lone "\r" read as one; two breaks in a row
+// are one, and a break, a space and a break (or two) are one too. The text
+// that follows a break is read for those as it comes, one character at a
+// time, whichever piece it is in.
+bool PageEncoder::Folds(wchar_t c, char*& out)
+{
+    for (;;)
+    {
+        switch (m_break)
+        {
+        case Break::kNone:
+            return false;
+        case Break::kCr:
+            m_break = Break::kFirst;
+            if (c == L'\n')
+                return true;
+            continue;
+        case Break::kFirst:
+            if (c == L'\r')
+            {
+                m_break = Break::kSecondCr;
+                return true;
+            }
+            m_break = Break::kSpace;
+            continue;
+        case Break::kSecondCr:
+            m_break = Break::kSpace;
+            if (c == L'\n')
+                return true;
+            continue;
+        case Break::kSpace:
+            m_break = c == L' ' ? Break::kHeldSpace : Break::kNone;
+            return c == L' ';
+        case Break::kHeldSpace:
+            if (c == L'\r')
+            {
+                m_break = Break::kThirdCr;
+                return true;
+            }
+            PutUnit(out, U' ');
+            m_break = Break::kNone;
+            return false;
+        case Break::kThirdCr:
+            m_break = Break::kThird;
+            if (c == L'\n')
+                return true;
+            continue;
+        case Break::kThird:
+            m_break = c == L'\r' ? Break::kFourthCr : Break::kNone;
+            return c == L'\r';
+        case Break::kFourthCr:
+            m_break = Break::kNone;
+            return c == L'\n';
+        }
+    }
+}
+
+void PageEncoder::Add(std::wstring_view text)
 {
     const wchar_t* t = text.data();
     const size_t n = text.size();
-    // One pass from the left. A line break is "\r\n", or a lone "\r" read
-    // as one; two breaks in a row are one, and a break, a space and a break
-    // are one too. Most pages are read once and never copied.
-    auto breakEnd = [t, n](size_t i) { return i + 1 < n && t[i + 1] == L'\n' ? i + 2 : i + 1; };
-    auto thinnedBreakEnd = [t, n, &breakEnd](size_t i)
-    {
-        const size_t j = breakEnd(i);
-        return j < n && t[j] == L'\r' ? breakEnd(j) : j;
-    };
-
-    // At most seven units (fourteen bytes) a character, for a lone "\r" as
-    // "\r\r\n<BR>".
-    const size_t most = 2 + 14 * n;
-    if (m_bytesCapacity < most)
-    {
-        m_bytes.reset(new char[most]);
-        m_bytesCapacity = most;
-    }
-    char* out = m_bytes.get();
-    auto unit = [&out](char32_t u)
-    {
-        if constexpr (std::endian::native == std::endian::little)
-        {
-            const auto both = static_cast<uint16_t>(u);
-            std::memcpy(out, &both, 2);
-        }
-        else
-        {
-            out[0] = static_cast<char>(u & 0xFF);
-            out[1] = static_cast<char>(u >> 8);
-        }
-        out += 2;
-    };
-    auto ascii = [&unit](const wchar_t* s)
-    {
-        for (; *s; ++s)
-            unit(static_cast<char32_t>(*s));
-    };
-    unit(0xFEFF);
+    if (n == 0)
+        return;
+    m_hasText = true;
+    Reserve(n);
+    char* out = m_page.data.get() + m_used;
     for (size_t i = 0; i < n;)
     {
-        const auto c = static_cast<char32_t>(t[i]);
-        if (c >= 0x80)
+        if (m_break != Break::kNone && Folds(t[i], out))
         {
-            if (c < 0x10000)
-                unit(c);
-            else if (c <= 0x10FFFF)
+            ++i;
+            continue;
+        }
+        // Plain text up to the next "\r".
+        for (; i < n; ++i)
+        {
+            const auto c = static_cast<char32_t>(t[i]);
+            if (c >= 0x80)
             {
-                unit(0xD800 + ((c - 0x10000) >> 10));
-                unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+                if (c < 0x10000)
+                    PutUnit(out, c);
+                else if (c <= 0x10FFFF)
+                {
+                    PutUnit(out, 0xD800 + ((c - 0x10000) >> 10));
+                    PutUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+                }
+                else
+                    PutUnit(out, plat::kReplacementChar);
+            }
+            else if (c == U'\r')
+            {
+                static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
+                std::memcpy(out, kBreak, 14);
+                out += 14;
+                m_break = Break::kCr;
+                ++i;
+                break;
+            }
+            else if (c == U'\n')
+            {
+                static constexpr char kBreak[] = "\r\0\n\0<\0B\0R\0>\0";
+                std::memcpy(out, kBreak, 12);
+                out += 12;
+            }
+            else if (const wchar_t* reference = plat::HtmlReference(t[i]))
+            {
+                for (; *reference; ++reference)
+                    PutUnit(out, static_cast<char32_t>(*reference));
             }
             else
-                unit(plat::kReplacementChar);
-            ++i;
-        }
-        else if (c == U'\r')
-        {
-            static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
-            std::memcpy(out, kBreak, 14);
-            out += 14;
-            i = thinnedBreakEnd(i);
-            if (i + 1 < n && t[i] == L' ' && t[i + 1] == L'\r')
-                i = thinnedBreakEnd(i + 1);
-        }
-        else if (c == U'\n')
-        {
-            static constexpr char kBreak[] = "\r\0\n\0<\0B\0R\0>\0";
-            std::memcpy(out, kBreak, 12);
-            out += 12;
-            ++i;
-        }
-        else
-        {
-            if (const wchar_t* reference = plat::HtmlReference(t[i]))
-                ascii(reference);
-            else
-                unit(c);
-            ++i;
+                PutUnit(out, c);
         }
     }
-    m_bytesUsed = static_cast<size_t>(out - m_bytes.get());
+    m_used = static_cast<size_t>(out - m_page.data.get());
 }
+
+namespace
+{
+
+// The first line feed or carriage return in [from, end), or `end`.
+size_t FindLineEnd(const wchar_t* t, size_t from, size_t end)
+{
+    while (from < end && t[from] != L'\n' && t[from] != L'\r')
+        ++from;
+    return from;
+}
+
+} // namespace
 
 void AnsiPager::Add(std::wstring_view text)
 {
     const wchar_t* t = text.data();
     const size_t n = text.size();
-    size_t run = 0; // the start of what is not in the piece yet
+    if (n == 0)
+        return;
+    if (m_heldCr)
+    {
+        m_heldCr = false;
+        if (t[0] != L'\n')
+            MendedLineEnd();
+    }
+    size_t run = 0; // the start of what the encoder has not had yet
     // A line at a time: its characters are counted together, and a page that
-    // fills up inside it is cut at the character that fills it.
+    // fills up inside it is cut at the character that fills it. A line ends
+    // at its line feed, or just after a carriage return that no line feed
+    // follows, where the line feed it stands for is added.
     for (size_t i = 0; i < n;)
     {
         if (m_atLineStart)
@@ -238,21 +376,29 @@ void AnsiPager::Add(std::wstring_view text)
             m_atLineStart = false;
             if (m_count >= kAnsiPageChars)
             {
-                m_piece.append(t + run, i - run);
+                m_encoder.Add({t + run, i - run});
                 run = i;
                 Close();
                 m_count -= kAnsiPageChars;
                 m_lineCut = true;
             }
         }
-        const size_t end = FindChar(t, i, n, L'\n');
-        const bool feed = end < n;
+        size_t end = FindLineEnd(t, i, n);
+        bool feed = end < n;
+        bool mended = false;
+        if (feed && t[end] == L'\r')
+        {
+            ++end;
+            feed = end < n;
+            m_heldCr = !feed;
+            mended = feed && t[end] != L'\n';
+        }
         const size_t length = end - i;
         // Without a cut, the count is below a page at a line's start (above).
         if (!m_lineCut && m_count + length >= kAnsiPageChars)
         {
             const size_t cut = i + (kAnsiPageChars - m_count);
-            m_piece.append(t + run, cut - run);
+            m_encoder.Add({t + run, cut - run});
             run = cut;
             Close();
             m_count = end - cut;
@@ -262,32 +408,53 @@ void AnsiPager::Add(std::wstring_view text)
             m_count += length;
         if (!feed)
             break;
+        if (mended)
+        {
+            m_encoder.Add({t + run, end - run});
+            run = end;
+            MendedLineEnd();
+            i = end;
+            continue;
+        }
         m_atLineStart = true;
         if (m_lineCut)
         {
             // A cut line's own line feed goes with the cut.
-            m_piece.append(t + run, end - run);
+            m_encoder.Add({t + run, end - run});
             run = end + 1;
             m_lineCut = false;
         }
         i = end + 1;
     }
-    m_piece.append(t + run, n - run);
+    m_encoder.Add({t + run, n - run});
+}
+
+void AnsiPager::MendedLineEnd()
+{
+    m_atLineStart = true;
+    if (m_lineCut)
+        m_lineCut = false;
+    else
+        m_encoder.Add(L"\n");
 }
 
 void AnsiPager::Finish()
 {
+    if (m_heldCr)
+    {
+        m_heldCr = false;
+        MendedLineEnd();
+    }
     // A last line without a line feed gets one, unless it was cut.
     if (!m_atLineStart && !m_lineCut)
-        m_piece += L'\n';
-    if (!m_piece.empty())
+        m_encoder.Add(L"\n");
+    if (!m_encoder.Empty())
         Close();
 }
 
 void AnsiPager::Close()
 {
-    m_page(m_piece);
-    m_piece.clear();
+    m_pageDone();
 }
 
 } // namespace importers

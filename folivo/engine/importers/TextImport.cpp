@@ -163,27 +163,16 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
         {
             BackgroundPageWriter written(pageFolder);
-            AnsiPager pager([&](std::wstring_view piece)
-                            { written.Write(piece, titles, nextPage, &title); });
-            LineEndMender lineEnds;
-            // Each piece is cut into pages on a thread of its own while the
-            // next is decoded; the pages are written on a third.
-            BackgroundQueue<std::wstring> paging(
-                [&](std::wstring& piece) { pager.Add(lineEnds.Mend(piece)); }, 2);
+            PageEncoder page;
+            AnsiPager pager(page, [&] { written.Write(page, titles, nextPage, &title); });
             plat::PieceDecoder decoder(text, codePage);
-            for (;;)
+            std::wstring decoded(kDecodePieceChars, L'\0');
+            while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
             {
-                std::wstring decoded(kDecodePieceChars, L'\0');
-                const size_t got = decoder.Next(decoded.data(), decoded.size());
-                if (got == 0)
-                    break;
                 if (stopAtLoss && decoder.Undecodable() > 0)
                     return false;
-                decoded.resize(got);
-                paging.Push(std::move(decoded));
+                pager.Add({decoded.data(), got});
             }
-            paging.Finish();
-            pager.Add(lineEnds.Finish());
             pager.Finish();
             return true;
         };
