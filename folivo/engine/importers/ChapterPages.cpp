@@ -227,7 +227,7 @@ void PageEncoder::Take(PageBytes& page)
 // are one, and a break, a space and a break (or two) are one too. The text
 // that follows a break is read for those as it comes, one character at a
 // time, whichever piece it is in.
-bool PageEncoder::Folds(wchar_t c, char*& out)
+bool PageEncoder::Folds(wchar_t c)
 {
     for (;;)
     {
@@ -256,15 +256,9 @@ bool PageEncoder::Folds(wchar_t c, char*& out)
         case Break::kSpace:
             m_break = c == L' ' ? Break::kHeldSpace : Break::kNone;
             return c == L' ';
-        case Break::kHeldSpace:
-            if (c == L'\r')
-            {
-                m_break = Break::kThirdCr;
-                return true;
-            }
-            PutUnit(out, U' ');
-            m_break = Break::kNone;
-            return false;
+        case Break::kHeldSpace: // Add puts the space when no "\r" follows
+            m_break = Break::kThirdCr;
+            return true;
         case Break::kThirdCr:
             m_break = Break::kThird;
             if (c == L'\n')
@@ -291,7 +285,12 @@ void PageEncoder::Add(std::wstring_view text)
     char* out = m_page.data.get() + m_used;
     for (size_t i = 0; i < n;)
     {
-        if (m_break != Break::kNone && Folds(t[i], out))
+        if (m_break == Break::kHeldSpace && t[i] != L'\r')
+        {
+            PutUnit(out, U' ');
+            m_break = Break::kNone;
+        }
+        else if (m_break != Break::kNone && Folds(t[i]))
         {
             ++i;
             continue;
@@ -317,8 +316,15 @@ void PageEncoder::Add(std::wstring_view text)
                 static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
                 std::memcpy(out, kBreak, 14);
                 out += 14;
+                // Mostly the break's "\n" comes next and then a character
+                // that folds into nothing: both are read here.
+                const size_t next = ++i < n && t[i] == L'\n' ? i + 1 : i;
+                if (next < n && t[next] != L'\r' && t[next] != L' ')
+                {
+                    i = next - 1;
+                    continue;
+                }
                 m_break = Break::kCr;
-                ++i;
                 break;
             }
             else if (c == U'\n')
@@ -368,9 +374,21 @@ void AnsiPager::Add(std::wstring_view text)
     // A line at a time: its characters are counted together, and a page that
     // fills up inside it is cut at the character that fills it. A line ends
     // at its line feed, or just after a carriage return that no line feed
-    // follows, where the line feed it stands for is added.
+    // follows. The line feed that carriage return stands for needs no place
+    // in the page: the encoder reads "\r" and "\r\n" as the same break.
     for (size_t i = 0; i < n;)
     {
+        // The rest of the piece cannot fill the page: it is only counted.
+        if (!m_lineCut && m_count + (n - i) < kAnsiPageChars)
+        {
+            size_t feeds = 0;
+            for (size_t k = i; k < n; ++k)
+                feeds += t[k] == L'\n';
+            m_count += n - i - feeds;
+            m_atLineStart = t[n - 1] == L'\n';
+            m_heldCr = t[n - 1] == L'\r';
+            break;
+        }
         if (m_atLineStart)
         {
             m_atLineStart = false;
@@ -410,8 +428,6 @@ void AnsiPager::Add(std::wstring_view text)
             break;
         if (mended)
         {
-            m_encoder.Add({t + run, end - run});
-            run = end;
             MendedLineEnd();
             i = end;
             continue;
@@ -432,10 +448,7 @@ void AnsiPager::Add(std::wstring_view text)
 void AnsiPager::MendedLineEnd()
 {
     m_atLineStart = true;
-    if (m_lineCut)
-        m_lineCut = false;
-    else
-        m_encoder.Add(L"\n");
+    m_lineCut = false;
 }
 
 void AnsiPager::Finish()

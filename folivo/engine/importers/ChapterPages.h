@@ -91,9 +91,9 @@ private:
         kThird,       // after the folded break: one more may follow
         kFourthCr,    // after the last break's "\r"
     };
-    // Whether `c` is taken into the break before it (or into a space held
-    // back); when not, the text goes on as plain text with `c`.
-    bool Folds(wchar_t c, char*& out);
+    // Whether `c` is taken into the break before it; when not, the text goes
+    // on as plain text with `c`. A held space is put by the caller.
+    bool Folds(wchar_t c);
     void Begin();
     // Room for `chars` more characters and the page's end.
     void Reserve(size_t chars);
@@ -151,9 +151,9 @@ private:
     BackgroundQueue<std::pair<int, PageBytes>> m_pages; // last: its thread uses the rest
 };
 
-// The pages of a narrow text as it comes in pieces, into `encoder`: lone
-// carriage returns are mended on the way (as LineEndMender does), and lines
-// are collected until adding one would bring the count of their characters
+// The pages of a narrow text as it comes in pieces, into `encoder`: a
+// carriage return that no line feed follows ends its line (as LineEndMender
+// would make it), and lines are collected until adding one would bring the count of their characters
 // (line feeds not counted) to kAnsiPageChars; that line is cut there, its
 // first part closing the page without a line feed and the rest opening the
 // next page, also without one, so that the next line follows it directly.
@@ -174,7 +174,7 @@ public:
     void Finish();
 
 private:
-    // The line has ended in a lone carriage return: the line feed it stands for.
+    // The line has ended in a lone carriage return.
     void MendedLineEnd();
     void Close();
 
