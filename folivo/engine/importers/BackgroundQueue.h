@@ -1,11 +1,12 @@
 // Work handed to a thread of its own, taken in the order given: a step of an
 // import (cutting text into pages, writing pages) goes on while the step
 // before it prepares the next item. At most a few items wait, so that the
-// items never pile up in memory.
+// items never pile up in memory, and the items done come back (Spare) to be
+// filled again, so that their memory serves item after item.
 //
-// Thread rules: Push and Finish from one thread; `work` runs on the queue's
-// thread, and whatever it touches is the caller's again once Finish has
-// returned.
+// Thread rules: Push, Spare and Finish from one thread; `work` runs on the
+// queue's thread, and whatever it touches is the caller's again once Finish
+// has returned.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace importers
 {
@@ -40,6 +42,17 @@ public:
             m_queue.push_back(std::move(item));
         }
         m_changed.notify_all();
+    }
+
+    // An item the work is done with, or a new one when none is.
+    Item Spare()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_spare.empty())
+            return Item();
+        Item item = std::move(m_spare.back());
+        m_spare.pop_back();
+        return item;
     }
 
     // Waits until every item pushed is done.
@@ -69,6 +82,8 @@ private:
             m_changed.notify_all();
             m_work(item);
             lock.lock();
+            if (m_spare.size() <= m_mostWaiting)
+                m_spare.push_back(std::move(item));
         }
     }
 
@@ -77,6 +92,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Item> m_queue; // guarded by m_lock
+    std::vector<Item> m_spare; // guarded by m_lock
     bool m_finishing = false; // guarded by m_lock
     std::thread m_thread;     // last: it starts once the rest is there
 };

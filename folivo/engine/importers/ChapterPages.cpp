@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace importers
@@ -65,8 +69,6 @@ BackgroundPageWriter::BackgroundPageWriter(fs::path folder)
           {
               if (!m_writer.WriteBytes(page.second.View(), page.first))
                   m_failed = true;
-              std::lock_guard<std::mutex> lock(m_spareLock);
-              m_spare.push_back(std::move(page.second));
           },
           2)
 {
@@ -75,17 +77,10 @@ BackgroundPageWriter::BackgroundPageWriter(fs::path folder)
 void BackgroundPageWriter::Write(PageEncoder& encoder, std::vector<std::wstring>& titles,
                                  int* nextPage, int* titleNumber)
 {
-    PageBytes page;
-    {
-        std::lock_guard<std::mutex> lock(m_spareLock);
-        if (!m_spare.empty())
-        {
-            page = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
-    }
-    encoder.Take(page);
-    m_pages.Push({*nextPage, std::move(page)});
+    std::pair<int, PageBytes> page = m_pages.Spare();
+    page.first = *nextPage;
+    encoder.Take(page.second);
+    m_pages.Push(std::move(page));
     NextChapter(titles, nextPage, titleNumber);
 }
 
@@ -170,6 +165,49 @@ inline void PutUnit(char*& out, char32_t u)
         out[1] = static_cast<char>(u >> 8);
     }
     out += 2;
+}
+
+// Characters looked at together by PutOneUnitRun.
+constexpr size_t kRun = 8;
+
+// Chinese text runs on in characters from U+0080 to U+FFFF, each a unit of
+// its own that needs nothing else: how many of the kRun characters at `t`
+// are such, from the first on. Their units are put at `out`, and maybe more
+// bytes after them (up to 2 * kRun in all), which what follows overwrites.
+inline size_t PutOneUnitRun(char* out, const wchar_t* t)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i below = _mm_set1_epi32(0x80);
+    __m128i first = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), below);
+    __m128i second =
+        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4)), below);
+    // c - 0x80 in [0, 0xFF80): a signed comparison on each side.
+    const __m128i none = _mm_set1_epi32(-1);
+    const __m128i span = _mm_set1_epi32(0xFF80);
+    const __m128i firstIn =
+        _mm_and_si128(_mm_cmpgt_epi32(first, none), _mm_cmplt_epi32(first, span));
+    const __m128i secondIn =
+        _mm_and_si128(_mm_cmpgt_epi32(second, none), _mm_cmplt_epi32(second, span));
+    const unsigned in = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(firstIn))) |
+                        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(secondIn))) << 4;
+    // The units, packed with signed saturation once moved down by 0x8000
+    // (exact for the characters counted) and moved back up.
+    const __m128i half = _mm_set1_epi32(0x8000 - 0x80);
+    const __m128i units = _mm_xor_si128(
+        _mm_packs_epi32(_mm_sub_epi32(first, half), _mm_sub_epi32(second, half)),
+        _mm_set1_epi16(static_cast<short>(0x8000)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+    return static_cast<size_t>(std::countr_one(in));
+#else
+    size_t count = 0;
+    while (count < kRun && static_cast<uint32_t>(t[count]) - 0x80 < 0xFF80)
+    {
+        PutUnit(out, static_cast<char32_t>(t[count]));
+        ++count;
+    }
+    return count;
+#endif
 }
 
 // At most seven units (fourteen bytes) a character, for a "\r" as
@@ -299,6 +337,13 @@ void PageEncoder::Add(std::wstring_view text)
         for (; i < n; ++i)
         {
             const auto c = static_cast<char32_t>(t[i]);
+            if (c - 0x80 < 0xFF80 && i + kRun <= n)
+            {
+                const size_t run = PutOneUnitRun(out, t + i);
+                out += 2 * run;
+                i += run - 1;
+                continue;
+            }
             if (c >= 0x80)
             {
                 if (c < 0x10000)
@@ -348,6 +393,22 @@ void PageEncoder::Add(std::wstring_view text)
 namespace
 {
 
+// How many of the `n` characters at `t` are line feeds: counted on 32 bits
+// (a million at a time), so that the compiler counts them side by side.
+size_t LineFeeds(const wchar_t* t, size_t n)
+{
+    size_t feeds = 0;
+    for (size_t from = 0; from < n;)
+    {
+        const size_t end = std::min(n, from + (size_t(1) << 20));
+        uint32_t some = 0;
+        for (; from < end; ++from)
+            some += t[from] == L'\n';
+        feeds += some;
+    }
+    return feeds;
+}
+
 // The first line feed or carriage return in [from, end), or `end`.
 size_t FindLineEnd(const wchar_t* t, size_t from, size_t end)
 {
@@ -381,10 +442,7 @@ void AnsiPager::Add(std::wstring_view text)
         // The rest of the piece cannot fill the page: it is only counted.
         if (!m_lineCut && m_count + (n - i) < kAnsiPageChars)
         {
-            size_t feeds = 0;
-            for (size_t k = i; k < n; ++k)
-                feeds += t[k] == L'\n';
-            m_count += n - i - feeds;
+            m_count += n - i - LineFeeds(t + i, n - i);
             m_atLineStart = t[n - 1] == L'\n';
             m_heldCr = t[n - 1] == L'\r';
             break;

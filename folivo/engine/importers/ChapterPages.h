@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -146,8 +145,6 @@ public:
 private:
     ChapterPageWriter m_writer;
     std::atomic<bool> m_failed = false;
-    std::mutex m_spareLock;
-    std::vector<PageBytes> m_spare; // written pages' memory; guarded by m_spareLock
     BackgroundQueue<std::pair<int, PageBytes>> m_pages; // last: its thread uses the rest
 };
 
