@@ -32,26 +32,17 @@ size_t FindChar(const wchar_t* t, size_t from, size_t end, wchar_t c)
     return from;
 }
 
-void NextChapter(std::vector<std::wstring>& titles, int* nextPage, int* titleNumber)
-{
-    ++*nextPage;
-    titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
-    ++*titleNumber;
-}
-
 } // namespace
 
 bool ChapterPageWriter::Write(std::wstring_view text, std::vector<std::wstring>& titles,
                               int* nextPage, int* titleNumber)
 {
     m_encoder.Add(text);
-    m_encoder.Take(m_bytes);
-    const bool written = WriteBytes(m_bytes.View(), *nextPage);
-    NextChapter(titles, nextPage, titleNumber);
-    return written;
+    return Write(m_encoder, titles, nextPage, titleNumber);
 }
 
-bool ChapterPageWriter::WriteBytes(std::string_view bytes, int page)
+bool ChapterPageWriter::Write(PageEncoder& encoder, std::vector<std::wstring>& titles,
+                              int* nextPage, int* titleNumber)
 {
     if (!m_folderMade)
     {
@@ -59,35 +50,13 @@ bool ChapterPageWriter::WriteBytes(std::string_view bytes, int page)
         fs::create_directories(m_folder, ec);
         m_folderMade = true;
     }
-    return plat::WriteFileBytes(m_folder / (std::to_string(page) + ".htm"), bytes);
-}
-
-BackgroundPageWriter::BackgroundPageWriter(fs::path folder)
-    : m_writer(std::move(folder)),
-      m_pages(
-          [this](std::pair<int, PageBytes>& page)
-          {
-              if (!m_writer.WriteBytes(page.second.View(), page.first))
-                  m_failed = true;
-          },
-          2)
-{
-}
-
-void BackgroundPageWriter::Write(PageEncoder& encoder, std::vector<std::wstring>& titles,
-                                 int* nextPage, int* titleNumber)
-{
-    std::pair<int, PageBytes> page = m_pages.Spare();
-    page.first = *nextPage;
-    encoder.Take(page.second);
-    m_pages.Push(std::move(page));
-    NextChapter(titles, nextPage, titleNumber);
-}
-
-bool BackgroundPageWriter::Finish()
-{
-    m_pages.Finish();
-    return !m_failed;
+    encoder.Take(m_bytes);
+    const bool written =
+        plat::WriteFileBytes(m_folder / (std::to_string(*nextPage) + ".htm"), m_bytes.View());
+    ++*nextPage;
+    titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
+    ++*titleNumber;
+    return written;
 }
 
 size_t LineEndMender::NextToMend(const wchar_t* t, size_t from, size_t n)

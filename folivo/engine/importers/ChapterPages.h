@@ -11,9 +11,6 @@
 // Thread rules: an object is used by one thread at a time.
 #pragma once
 
-#include "folivo/engine/importers/BackgroundQueue.h"
-
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -114,38 +111,15 @@ public:
     // numbers grow by one. False when the file could not be written.
     bool Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
                int* titleNumber);
-    // The page file of page `page` alone, from its bytes.
-    bool WriteBytes(std::string_view bytes, int page);
+    // The same for the page `encoder` holds.
+    bool Write(PageEncoder& encoder, std::vector<std::wstring>& titles, int* nextPage,
+               int* titleNumber);
 
 private:
     std::filesystem::path m_folder;
     bool m_folderMade = false;
     PageEncoder m_encoder;
     PageBytes m_bytes;
-};
-
-// Pages written on a thread of their own: a book's pages are written while
-// its text is still being decoded and converted. The titles and numbers are
-// given at once; the files are there once Finish has returned. A few pages
-// wait at most, and their memory serves the pages after them.
-//
-// Thread rules: Write and Finish from one thread.
-class BackgroundPageWriter
-{
-public:
-    explicit BackgroundPageWriter(std::filesystem::path folder);
-
-    // The page `encoder` holds, as the page of *nextPage; as
-    // ChapterPageWriter::Write.
-    void Write(PageEncoder& encoder, std::vector<std::wstring>& titles, int* nextPage,
-               int* titleNumber);
-    // Waits until every page is written; false when one could not be.
-    bool Finish();
-
-private:
-    ChapterPageWriter m_writer;
-    std::atomic<bool> m_failed = false;
-    BackgroundQueue<std::pair<int, PageBytes>> m_pages; // last: its thread uses the rest
 };
 
 // The pages of a narrow text as it comes in pieces, into `encoder`: a

@@ -162,9 +162,12 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         // first byte that does not decode (the pages before it are written).
         auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
         {
-            BackgroundPageWriter written(pageFolder);
+            // A piece is decoded, cut into pages and converted while it is
+            // in the cache, and each page written while its bytes are: on one
+            // thread, as handing pieces and pages from core to core costs
+            // more than it saves on a busy machine.
             PageEncoder page;
-            AnsiPager pager(page, [&] { written.Write(page, titles, nextPage, &title); });
+            AnsiPager pager(page, [&] { pages.Write(page, titles, nextPage, &title); });
             plat::PieceDecoder decoder(text, codePage);
             std::wstring decoded(kDecodePieceChars, L'\0');
             while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
