@@ -179,6 +179,30 @@ inline size_t PutOneUnitRun(char* out, const wchar_t* t)
 #endif
 }
 
+// The end of the line break whose "\r" is t[at] and of the breaks that fold
+// into it (as Folds reads them), or 0 when the `n` characters end before
+// what follows them shows where that is.
+size_t FoldedBreakEnd(const wchar_t* t, size_t at, size_t n)
+{
+    // Just after the break at t[k] == '\r', or 0 when t[k] ends the piece.
+    auto breakEnd = [t, n](size_t k) -> size_t
+    { return k + 1 >= n ? 0 : t[k + 1] == L'\n' ? k + 2 : k + 1; };
+    size_t end = breakEnd(at);
+    if (end == 0 || end == n)
+        return 0;
+    if (t[end] == L'\r' && ((end = breakEnd(end)) == 0 || end == n))
+        return 0;
+    if (t[end] != L' ')
+        return end;
+    if (end + 1 == n)
+        return 0;
+    if (t[end + 1] != L'\r')
+        return end;
+    if ((end = breakEnd(end + 1)) == 0 || end == n)
+        return 0;
+    return t[end] == L'\r' ? breakEnd(end) : end;
+}
+
 // At most seven units (fourteen bytes) a character, for a "\r" as
 // "\r\r\n<BR>".
 constexpr size_t kMostBytesPerChar = 14;
@@ -330,15 +354,15 @@ void PageEncoder::Add(std::wstring_view text)
                 static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
                 std::memcpy(out, kBreak, 14);
                 out += 14;
-                // Mostly the break's "\n" comes next and then a character
-                // that folds into nothing: both are read here.
-                const size_t next = ++i < n && t[i] == L'\n' ? i + 1 : i;
-                if (next < n && t[next] != L'\r' && t[next] != L' ')
+                // What folds into the break is read here while the piece
+                // shows all of it, and through Folds when the piece ends first.
+                if (const size_t end = FoldedBreakEnd(t, i, n))
                 {
-                    i = next - 1;
+                    i = end - 1;
                     continue;
                 }
                 m_break = Break::kCr;
+                ++i;
                 break;
             }
             else if (c == U'\n')
