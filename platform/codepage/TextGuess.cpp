@@ -21,8 +21,8 @@ constexpr size_t kFewestForDetector = 64;
 constexpr size_t kDetectorStartBytes = 32 * 1024;
 constexpr size_t kDetectorSlices = 4;
 constexpr size_t kDetectorSliceBytes = 8 * 1024;
-// Bytes of a text read at a time when its UTF-8 losses are counted.
-constexpr size_t kUtf8SliceBytes = 64 * 1024;
+// Bytes of a long text read at a time by a count that may stop early.
+constexpr size_t kSliceBytes = 64 * 1024;
 // Characters of the start that must read cleanly as Big5 before the detector
 // is asked whether a text that GB18030 reads is Big5 after all.
 constexpr size_t kBig5CheckChars = 256 * 1024;
@@ -105,6 +105,16 @@ size_t HighBytes(std::string_view bytes)
     for (; i < bytes.size(); ++i)
         count += static_cast<unsigned char>(bytes[i]) >> 7;
     return count;
+}
+
+// Whether `bytes` holds fewer than `few` bytes above ASCII; counted a slice
+// at a time, so that a book is not read to its end to tell.
+bool HighBytesBelow(std::string_view bytes, size_t few)
+{
+    size_t high = 0;
+    for (size_t at = 0; at < bytes.size() && high < few; at += kSliceBytes)
+        high += HighBytes(bytes.substr(at, kSliceBytes));
+    return high < few;
 }
 
 // The code pages to try, in turn, on text that is not UTF-8. A few characters
@@ -199,7 +209,7 @@ std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes)
     size_t high = 0;
     for (size_t at = 0; at < bytes.size();)
     {
-        size_t end = std::min(bytes.size(), at + kUtf8SliceBytes);
+        size_t end = std::min(bytes.size(), at + kSliceBytes);
         while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80)
             ++end;
         const std::string_view slice = bytes.substr(at, end - at);
@@ -221,7 +231,7 @@ NarrowGuess GuessCleanGb18030Text(std::string_view bytes)
     // beginning reads as Big5 too.
     if (!BeginsCleanly(bytes, kCodePageBig5))
         return {kCodePageGb18030, 0};
-    if (HighBytes(bytes) < kFewestForDetector)
+    if (HighBytesBelow(bytes, kFewestForDetector))
     {
         // Too short for the detector: GB18030, said to be a guess when
         // Big5 reads the text just as cleanly.
