@@ -148,8 +148,9 @@ inline size_t PutOneUnitRun(char* out, const wchar_t* t)
 #if defined(__SSE2__)
     static_assert(sizeof(wchar_t) == 4);
     const __m128i below = _mm_set1_epi32(0x80);
-    __m128i first = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), below);
-    __m128i second =
+    const __m128i first =
+        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), below);
+    const __m128i second =
         _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4)), below);
     // c - 0x80 in [0, 0xFF80): a signed comparison on each side.
     const __m128i none = _mm_set1_epi32(-1);
@@ -163,9 +164,9 @@ inline size_t PutOneUnitRun(char* out, const wchar_t* t)
     // The units, packed with signed saturation once moved down by 0x8000
     // (exact for the characters counted) and moved back up.
     const __m128i half = _mm_set1_epi32(0x8000 - 0x80);
-    const __m128i units = _mm_xor_si128(
-        _mm_packs_epi32(_mm_sub_epi32(first, half), _mm_sub_epi32(second, half)),
-        _mm_set1_epi16(static_cast<short>(0x8000)));
+    const __m128i units =
+        _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(first, half), _mm_sub_epi32(second, half)),
+                      _mm_set1_epi16(static_cast<short>(0x8000)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
     return static_cast<size_t>(std::countr_one(in));
 #else

@@ -2,11 +2,11 @@
 // decoded, for the text and JAR importers.
 //
 // A page file holds the chapter's text alone, as UTF-16LE with a byte-order
-// mark: a lone "\r" becomes "\r\n" (LineEndMender, or AnsiPager as it cuts),
-// "\r\n\r\n" becomes "\r\n" (one pass from the left), then "\r\n \r\n"
-// becomes "\r\n", the text's markup characters become references (so that a
-// text stays text in its page), and every "\n" becomes "\r\n<BR>"
-// (PageEncoder).
+// mark: a lone "\r" counts as "\r\n" (LineEndMender mends it; AnsiPager and
+// PageEncoder read it so), "\r\n\r\n" becomes "\r\n" (one pass from the
+// left), then "\r\n \r\n" becomes "\r\n", the text's markup characters
+// become references (so that a text stays text in its page), and every "\n"
+// becomes "\r\n<BR>" (PageEncoder).
 //
 // Thread rules: an object is used by one thread at a time.
 #pragma once
@@ -77,15 +77,15 @@ private:
     // that closed the last "\r" may still fold into it.
     enum class Break : unsigned char
     {
-        kNone,        // plain text
-        kCr,          // after the "\r": its "\n" may follow
-        kFirst,       // after a break: a second may follow
-        kSecondCr,    // after the second break's "\r"
-        kSpace,       // after the breaks: " \r" may fold in too
-        kHeldSpace,   // a space held back until what follows it shows
-        kThirdCr,     // after the folded break's "\r"
-        kThird,       // after the folded break: one more may follow
-        kFourthCr,    // after the last break's "\r"
+        kNone,      // plain text
+        kCr,        // after the "\r": its "\n" may follow
+        kFirst,     // after a break: a second may follow
+        kSecondCr,  // after the second break's "\r"
+        kSpace,     // after the breaks: " \r" may fold in too
+        kHeldSpace, // a space held back until what follows it shows
+        kThirdCr,   // after the folded break's "\r"
+        kThird,     // after the folded break: one more may follow
+        kFourthCr,  // after the last break's "\r"
     };
     // Whether `c` is taken into the break before it; when not, the text goes
     // on as plain text with `c`. A held space is put by the caller.
@@ -124,13 +124,14 @@ private:
 
 // The pages of a narrow text as it comes in pieces, into `encoder`: a
 // carriage return that no line feed follows ends its line (as LineEndMender
-// would make it), and lines are collected until adding one would bring the count of their characters
-// (line feeds not counted) to kAnsiPageChars; that line is cut there, its
-// first part closing the page without a line feed and the rest opening the
-// next page, also without one, so that the next line follows it directly.
-// The count then goes on from the page's count minus kAnsiPageChars, and a
-// line that begins once it is reached again closes the page before it; a
-// line is never cut twice. `pageDone` takes each page from the encoder.
+// would make it), and lines are collected until adding one would bring the
+// count of their characters (line feeds not counted) to kAnsiPageChars; that
+// line is cut there, its first part closing the page without a line feed and
+// the rest opening the next page, also without one, so that the next line
+// follows it directly. The count then goes on from the page's count minus
+// kAnsiPageChars, and a line that begins once it is reached again closes the
+// page before it; a line is never cut twice. `pageDone` takes each page from
+// the encoder.
 class AnsiPager
 {
 public:

@@ -80,7 +80,8 @@ TEST(TxtConversion, PiecesCutAnywhereGiveTheWholeTextsBytes)
         // takes at once, ended by every kind of character.
         {L"第一二三四五六七八九十章<甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\n"
          L"天地玄黄宇宙洪荒日月盈昃辰宿列张x\uFFFF\u0080\u007F",
-         L"第一二三四五六七八九十章&lt;甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\r\n<BR>"
+         L"第一二三四五六七八九十章&lt;"
+         L"甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\r\n<BR>"
          L"天地玄黄宇宙洪荒日月盈昃辰宿列张x\uFFFF\u0080\u007F"},
     };
     auto converted = [](const std::vector<std::wstring_view>& pieces)
