@@ -21,6 +21,8 @@ constexpr size_t kFewestForDetector = 64;
 constexpr size_t kDetectorStartBytes = 32 * 1024;
 constexpr size_t kDetectorSlices = 4;
 constexpr size_t kDetectorSliceBytes = 8 * 1024;
+// Bytes of a long text read at a time by a count that may stop early.
+constexpr size_t kSliceBytes = 64 * 1024;
 // Characters of the start that must read cleanly as Big5 before the detector
 // is asked whether a text that GB18030 reads is Big5 after all.
 constexpr size_t kBig5CheckChars = 256 * 1024;
@@ -105,6 +107,16 @@ size_t HighBytes(std::string_view bytes)
     return count;
 }
 
+// Whether `bytes` holds fewer than `few` bytes above ASCII; counted a slice
+// at a time, so that a book is not read to its end to tell.
+bool HighBytesBelow(std::string_view bytes, size_t few)
+{
+    size_t high = 0;
+    for (size_t at = 0; at < bytes.size() && high < few; at += kSliceBytes)
+        high += HighBytes(bytes.substr(at, kSliceBytes));
+    return high < few;
+}
+
 // The code pages to try, in turn, on text that is not UTF-8. A few characters
 // tell the detector little, and GBK and Big5 share their byte ranges: a short
 // text is GB18030 unless that does not decode.
@@ -187,12 +199,27 @@ std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes)
     // DecodeNarrowText's choice, step by step, with counts in place of texts.
     if (!HasNonAscii(bytes) || IsValidUtf8(bytes))
         return NarrowGuess{kCodePageUtf8, 0};
-    const size_t high = HighBytes(bytes);
-    // Below the bound the count did not stop early: it is the whole count.
-    const size_t utf8Lost = Utf8Substitutions(bytes, high / 100);
-    if (utf8Lost <= high / 100)
-        return NarrowGuess{kCodePageUtf8, utf8Lost};
-    return std::nullopt;
+    // UTF-8 loses at most a hundredth of the high bytes. The losses and the
+    // high bytes are counted a slice at a time, each slice ending before an
+    // ASCII byte (where no sequence is cut, so the losses add up to the
+    // whole text's). GBK or Big5 text loses more than a hundredth of all the
+    // high bytes the whole book could hold within its first slices: the
+    // count stops there, and a book is not read to its end to tell.
+    size_t lost = 0;
+    size_t high = 0;
+    for (size_t at = 0; at < bytes.size();)
+    {
+        size_t end = std::min(bytes.size(), at + kSliceBytes);
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80)
+            ++end;
+        const std::string_view slice = bytes.substr(at, end - at);
+        lost += Utf8Substitutions(slice);
+        high += HighBytes(slice);
+        at = end;
+        if (lost > (high + (bytes.size() - at)) / 100)
+            return std::nullopt;
+    }
+    return NarrowGuess{kCodePageUtf8, lost};
 }
 
 NarrowGuess GuessCleanGb18030Text(std::string_view bytes)
@@ -204,7 +231,7 @@ NarrowGuess GuessCleanGb18030Text(std::string_view bytes)
     // beginning reads as Big5 too.
     if (!BeginsCleanly(bytes, kCodePageBig5))
         return {kCodePageGb18030, 0};
-    if (HighBytes(bytes) < kFewestForDetector)
+    if (HighBytesBelow(bytes, kFewestForDetector))
     {
         // Too short for the detector: GB18030, said to be a guess when
         // Big5 reads the text just as cleanly.

@@ -5,9 +5,14 @@
 #include "platform/fs/WriteAll.h"
 #include "platform/text/HtmlEscape.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -32,14 +37,12 @@ size_t FindChar(const wchar_t* t, size_t from, size_t end, wchar_t c)
 bool ChapterPageWriter::Write(std::wstring_view text, std::vector<std::wstring>& titles,
                               int* nextPage, int* titleNumber)
 {
-    const bool written = WritePage(text, *nextPage);
-    ++*nextPage;
-    titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
-    ++*titleNumber;
-    return written;
+    m_encoder.Add(text);
+    return Write(m_encoder, titles, nextPage, titleNumber);
 }
 
-bool ChapterPageWriter::WritePage(std::wstring_view text, int page)
+bool ChapterPageWriter::Write(PageEncoder& encoder, std::vector<std::wstring>& titles,
+                              int* nextPage, int* titleNumber)
 {
     if (!m_folderMade)
     {
@@ -47,36 +50,13 @@ bool ChapterPageWriter::WritePage(std::wstring_view text, int page)
         fs::create_directories(m_folder, ec);
         m_folderMade = true;
     }
-    Convert(text);
-    return plat::WriteFileBytes(m_folder / (std::to_string(page) + ".htm"),
-                                std::string_view(m_bytes.get(), m_bytesUsed));
-}
-
-BackgroundPageWriter::BackgroundPageWriter(fs::path folder)
-    : m_writer(std::move(folder)),
-      m_pages(
-          [this](std::pair<int, std::wstring>& page)
-          {
-              if (!m_writer.WritePage(page.second, page.first))
-                  m_failed = true;
-          },
-          2)
-{
-}
-
-void BackgroundPageWriter::Write(std::wstring_view text, std::vector<std::wstring>& titles,
-                                 int* nextPage, int* titleNumber)
-{
-    m_pages.Push({*nextPage, std::wstring(text)});
+    encoder.Take(m_bytes);
+    const bool written =
+        plat::WriteFileBytes(m_folder / (std::to_string(*nextPage) + ".htm"), m_bytes.View());
     ++*nextPage;
     titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
     ++*titleNumber;
-}
-
-bool BackgroundPageWriter::Finish()
-{
-    m_pages.Finish();
-    return !m_failed;
+    return written;
 }
 
 size_t LineEndMender::NextToMend(const wchar_t* t, size_t from, size_t n)
@@ -137,122 +117,358 @@ std::wstring_view LineEndMender::Finish()
     return m_out;
 }
 
-void ChapterPageWriter::Convert(std::wstring_view text)
+namespace
+{
+
+// A UTF-16LE unit at `out`.
+inline void PutUnit(char*& out, char32_t u)
+{
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        const auto both = static_cast<uint16_t>(u);
+        std::memcpy(out, &both, 2);
+    }
+    else
+    {
+        out[0] = static_cast<char>(u & 0xFF);
+        out[1] = static_cast<char>(u >> 8);
+    }
+    out += 2;
+}
+
+// Characters looked at together by PutOneUnitRun.
+constexpr size_t kRun = 8;
+
+// Chinese text runs on in characters from U+0080 to U+FFFF, each a unit of
+// its own that needs nothing else: how many of the kRun characters at `t`
+// are such, from the first on. Their units are put at `out`, and maybe more
+// bytes after them (up to 2 * kRun in all), which what follows overwrites.
+inline size_t PutOneUnitRun(char* out, const wchar_t* t)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i below = _mm_set1_epi32(0x80);
+    const __m128i first =
+        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), below);
+    const __m128i second =
+        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4)), below);
+    // c - 0x80 in [0, 0xFF80): a signed comparison on each side.
+    const __m128i none = _mm_set1_epi32(-1);
+    const __m128i span = _mm_set1_epi32(0xFF80);
+    const __m128i firstIn =
+        _mm_and_si128(_mm_cmpgt_epi32(first, none), _mm_cmplt_epi32(first, span));
+    const __m128i secondIn =
+        _mm_and_si128(_mm_cmpgt_epi32(second, none), _mm_cmplt_epi32(second, span));
+    const unsigned in = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(firstIn))) |
+                        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(secondIn))) << 4;
+    // The units, packed with signed saturation once moved down by 0x8000
+    // (exact for the characters counted) and moved back up.
+    const __m128i half = _mm_set1_epi32(0x8000 - 0x80);
+    const __m128i units =
+        _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(first, half), _mm_sub_epi32(second, half)),
+                      _mm_set1_epi16(static_cast<short>(0x8000)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+    return static_cast<size_t>(std::countr_one(in));
+#else
+    size_t count = 0;
+    while (count < kRun && static_cast<uint32_t>(t[count]) - 0x80 < 0xFF80)
+    {
+        PutUnit(out, static_cast<char32_t>(t[count]));
+        ++count;
+    }
+    return count;
+#endif
+}
+
+// The end of the line break whose "\r" is t[at] and of the breaks that fold
+// into it (as Folds reads them), or 0 when the `n` characters end before
+// what follows them shows where that is.
+size_t FoldedBreakEnd(const wchar_t* t, size_t at, size_t n)
+{
+    // Just after the break at t[k] == '\r', or 0 when t[k] ends the piece.
+    auto breakEnd = [t, n](size_t k) -> size_t
+    { return k + 1 >= n ? 0 : t[k + 1] == L'\n' ? k + 2 : k + 1; };
+    size_t end = breakEnd(at);
+    if (end == 0 || end == n)
+        return 0;
+    if (t[end] == L'\r' && ((end = breakEnd(end)) == 0 || end == n))
+        return 0;
+    if (t[end] != L' ')
+        return end;
+    if (end + 1 == n)
+        return 0;
+    if (t[end + 1] != L'\r')
+        return end;
+    if ((end = breakEnd(end + 1)) == 0 || end == n)
+        return 0;
+    return t[end] == L'\r' ? breakEnd(end) : end;
+}
+
+// At most seven units (fourteen bytes) a character, for a "\r" as
+// "\r\r\n<BR>".
+constexpr size_t kMostBytesPerChar = 14;
+// A byte-order mark, or a space held back at a page's end.
+constexpr size_t kEndBytes = 2;
+constexpr size_t kLeastCapacity = size_t(64) << 10;
+
+} // namespace
+
+PageEncoder::PageEncoder()
+{
+    Begin();
+}
+
+void PageEncoder::Begin()
+{
+    m_used = 0;
+    m_break = Break::kNone;
+    m_hasText = false;
+    Reserve(0);
+    char* out = m_page.data.get();
+    PutUnit(out, 0xFEFF);
+    m_used = 2;
+}
+
+void PageEncoder::Reserve(size_t chars)
+{
+    const size_t need = m_used + kMostBytesPerChar * chars + kEndBytes;
+    if (m_page.capacity >= need)
+        return;
+    const size_t capacity = std::max({need, 2 * m_page.capacity, kLeastCapacity});
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (m_used)
+        std::memcpy(bytes.get(), m_page.data.get(), m_used);
+    m_page.data = std::move(bytes);
+    m_page.capacity = capacity;
+}
+
+void PageEncoder::Take(PageBytes& page)
+{
+    if (m_break == Break::kHeldSpace)
+    {
+        char* out = m_page.data.get() + m_used;
+        PutUnit(out, U' ');
+        m_used += 2;
+    }
+    m_page.size = m_used;
+    std::swap(m_page, page);
+    Begin();
+}
+
+// A line break is "\r\n", or a lone "\r" read as one; two breaks in a row
+// are one, and a break, a space and a break (or two) are one too. The text
+// that follows a break is read for those as it comes, one character at a
+// time, whichever piece it is in.
+bool PageEncoder::Folds(wchar_t c)
+{
+    for (;;)
+    {
+        switch (m_break)
+        {
+        case Break::kNone:
+            return false;
+        case Break::kCr:
+            m_break = Break::kFirst;
+            if (c == L'\n')
+                return true;
+            continue;
+        case Break::kFirst:
+            if (c == L'\r')
+            {
+                m_break = Break::kSecondCr;
+                return true;
+            }
+            m_break = Break::kSpace;
+            continue;
+        case Break::kSecondCr:
+            m_break = Break::kSpace;
+            if (c == L'\n')
+                return true;
+            continue;
+        case Break::kSpace:
+            m_break = c == L' ' ? Break::kHeldSpace : Break::kNone;
+            return c == L' ';
+        case Break::kHeldSpace: // Add puts the space when no "\r" follows
+            m_break = Break::kThirdCr;
+            return true;
+        case Break::kThirdCr:
+            m_break = Break::kThird;
+            if (c == L'\n')
+                return true;
+            continue;
+        case Break::kThird:
+            m_break = c == L'\r' ? Break::kFourthCr : Break::kNone;
+            return c == L'\r';
+        case Break::kFourthCr:
+            m_break = Break::kNone;
+            return c == L'\n';
+        }
+    }
+}
+
+void PageEncoder::Add(std::wstring_view text)
 {
     const wchar_t* t = text.data();
     const size_t n = text.size();
-    // One pass from the left. A line break is "\r\n", or a lone "\r" read
-    // as one; two breaks in a row are one, and a break, a space and a break
-    // are one too. Most pages are read once and never copied.
-    auto breakEnd = [t, n](size_t i) { return i + 1 < n && t[i + 1] == L'\n' ? i + 2 : i + 1; };
-    auto thinnedBreakEnd = [t, n, &breakEnd](size_t i)
-    {
-        const size_t j = breakEnd(i);
-        return j < n && t[j] == L'\r' ? breakEnd(j) : j;
-    };
-
-    // At most seven units (fourteen bytes) a character, for a lone "\r" as
-    // "\r\r\n<BR>".
-    const size_t most = 2 + 14 * n;
-    if (m_bytesCapacity < most)
-    {
-        m_bytes.reset(new char[most]);
-        m_bytesCapacity = most;
-    }
-    char* out = m_bytes.get();
-    auto unit = [&out](char32_t u)
-    {
-        if constexpr (std::endian::native == std::endian::little)
-        {
-            const auto both = static_cast<uint16_t>(u);
-            std::memcpy(out, &both, 2);
-        }
-        else
-        {
-            out[0] = static_cast<char>(u & 0xFF);
-            out[1] = static_cast<char>(u >> 8);
-        }
-        out += 2;
-    };
-    auto ascii = [&unit](const wchar_t* s)
-    {
-        for (; *s; ++s)
-            unit(static_cast<char32_t>(*s));
-    };
-    unit(0xFEFF);
+    if (n == 0)
+        return;
+    m_hasText = true;
+    Reserve(n);
+    char* out = m_page.data.get() + m_used;
     for (size_t i = 0; i < n;)
     {
-        const auto c = static_cast<char32_t>(t[i]);
-        if (c >= 0x80)
+        if (m_break == Break::kHeldSpace && t[i] != L'\r')
         {
-            if (c < 0x10000)
-                unit(c);
-            else if (c <= 0x10FFFF)
+            PutUnit(out, U' ');
+            m_break = Break::kNone;
+        }
+        else if (m_break != Break::kNone && Folds(t[i]))
+        {
+            ++i;
+            continue;
+        }
+        // Plain text up to the next "\r".
+        for (; i < n; ++i)
+        {
+            const auto c = static_cast<char32_t>(t[i]);
+            if (c - 0x80 < 0xFF80 && i + kRun <= n)
             {
-                unit(0xD800 + ((c - 0x10000) >> 10));
-                unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+                const size_t run = PutOneUnitRun(out, t + i);
+                out += 2 * run;
+                i += run - 1;
+                continue;
+            }
+            if (c >= 0x80)
+            {
+                if (c < 0x10000)
+                    PutUnit(out, c);
+                else if (c <= 0x10FFFF)
+                {
+                    PutUnit(out, 0xD800 + ((c - 0x10000) >> 10));
+                    PutUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+                }
+                else
+                    PutUnit(out, plat::kReplacementChar);
+            }
+            else if (c == U'\r')
+            {
+                static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
+                std::memcpy(out, kBreak, 14);
+                out += 14;
+                // What folds into the break is read here while the piece
+                // shows all of it, and through Folds when the piece ends first.
+                if (const size_t end = FoldedBreakEnd(t, i, n))
+                {
+                    i = end - 1;
+                    continue;
+                }
+                m_break = Break::kCr;
+                ++i;
+                break;
+            }
+            else if (c == U'\n')
+            {
+                static constexpr char kBreak[] = "\r\0\n\0<\0B\0R\0>\0";
+                std::memcpy(out, kBreak, 12);
+                out += 12;
+            }
+            else if (const wchar_t* reference = plat::HtmlReference(t[i]))
+            {
+                for (; *reference; ++reference)
+                    PutUnit(out, static_cast<char32_t>(*reference));
             }
             else
-                unit(plat::kReplacementChar);
-            ++i;
-        }
-        else if (c == U'\r')
-        {
-            static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
-            std::memcpy(out, kBreak, 14);
-            out += 14;
-            i = thinnedBreakEnd(i);
-            if (i + 1 < n && t[i] == L' ' && t[i + 1] == L'\r')
-                i = thinnedBreakEnd(i + 1);
-        }
-        else if (c == U'\n')
-        {
-            static constexpr char kBreak[] = "\r\0\n\0<\0B\0R\0>\0";
-            std::memcpy(out, kBreak, 12);
-            out += 12;
-            ++i;
-        }
-        else
-        {
-            if (const wchar_t* reference = plat::HtmlReference(t[i]))
-                ascii(reference);
-            else
-                unit(c);
-            ++i;
+                PutUnit(out, c);
         }
     }
-    m_bytesUsed = static_cast<size_t>(out - m_bytes.get());
+    m_used = static_cast<size_t>(out - m_page.data.get());
 }
+
+namespace
+{
+
+// How many of the `n` characters at `t` are line feeds: counted on 32 bits
+// (a million at a time), so that the compiler counts them side by side.
+size_t LineFeeds(const wchar_t* t, size_t n)
+{
+    size_t feeds = 0;
+    for (size_t from = 0; from < n;)
+    {
+        const size_t end = std::min(n, from + (size_t(1) << 20));
+        uint32_t some = 0;
+        for (; from < end; ++from)
+            some += t[from] == L'\n';
+        feeds += some;
+    }
+    return feeds;
+}
+
+// The first line feed or carriage return in [from, end), or `end`.
+size_t FindLineEnd(const wchar_t* t, size_t from, size_t end)
+{
+    while (from < end && t[from] != L'\n' && t[from] != L'\r')
+        ++from;
+    return from;
+}
+
+} // namespace
 
 void AnsiPager::Add(std::wstring_view text)
 {
     const wchar_t* t = text.data();
     const size_t n = text.size();
-    size_t run = 0; // the start of what is not in the piece yet
+    if (n == 0)
+        return;
+    if (m_heldCr)
+    {
+        m_heldCr = false;
+        if (t[0] != L'\n')
+            MendedLineEnd();
+    }
+    size_t run = 0; // the start of what the encoder has not had yet
     // A line at a time: its characters are counted together, and a page that
-    // fills up inside it is cut at the character that fills it.
+    // fills up inside it is cut at the character that fills it. A line ends
+    // at its line feed, or just after a carriage return that no line feed
+    // follows. The line feed that carriage return stands for needs no place
+    // in the page: the encoder reads "\r" and "\r\n" as the same break.
     for (size_t i = 0; i < n;)
     {
+        // The rest of the piece cannot fill the page: it is only counted.
+        if (!m_lineCut && m_count + (n - i) < kAnsiPageChars)
+        {
+            m_count += n - i - LineFeeds(t + i, n - i);
+            m_atLineStart = t[n - 1] == L'\n';
+            m_heldCr = t[n - 1] == L'\r';
+            break;
+        }
         if (m_atLineStart)
         {
             m_atLineStart = false;
             if (m_count >= kAnsiPageChars)
             {
-                m_piece.append(t + run, i - run);
+                m_encoder.Add({t + run, i - run});
                 run = i;
                 Close();
                 m_count -= kAnsiPageChars;
                 m_lineCut = true;
             }
         }
-        const size_t end = FindChar(t, i, n, L'\n');
-        const bool feed = end < n;
+        size_t end = FindLineEnd(t, i, n);
+        bool feed = end < n;
+        bool mended = false;
+        if (feed && t[end] == L'\r')
+        {
+            ++end;
+            feed = end < n;
+            m_heldCr = !feed;
+            mended = feed && t[end] != L'\n';
+        }
         const size_t length = end - i;
         // Without a cut, the count is below a page at a line's start (above).
         if (!m_lineCut && m_count + length >= kAnsiPageChars)
         {
             const size_t cut = i + (kAnsiPageChars - m_count);
-            m_piece.append(t + run, cut - run);
+            m_encoder.Add({t + run, cut - run});
             run = cut;
             Close();
             m_count = end - cut;
@@ -262,32 +478,48 @@ void AnsiPager::Add(std::wstring_view text)
             m_count += length;
         if (!feed)
             break;
+        if (mended)
+        {
+            MendedLineEnd();
+            i = end;
+            continue;
+        }
         m_atLineStart = true;
         if (m_lineCut)
         {
             // A cut line's own line feed goes with the cut.
-            m_piece.append(t + run, end - run);
+            m_encoder.Add({t + run, end - run});
             run = end + 1;
             m_lineCut = false;
         }
         i = end + 1;
     }
-    m_piece.append(t + run, n - run);
+    m_encoder.Add({t + run, n - run});
+}
+
+void AnsiPager::MendedLineEnd()
+{
+    m_atLineStart = true;
+    m_lineCut = false;
 }
 
 void AnsiPager::Finish()
 {
+    if (m_heldCr)
+    {
+        m_heldCr = false;
+        MendedLineEnd();
+    }
     // A last line without a line feed gets one, unless it was cut.
     if (!m_atLineStart && !m_lineCut)
-        m_piece += L'\n';
-    if (!m_piece.empty())
+        m_encoder.Add(L"\n");
+    if (!m_encoder.Empty())
         Close();
 }
 
 void AnsiPager::Close()
 {
-    m_page(m_piece);
-    m_piece.clear();
+    m_pageDone();
 }
 
 } // namespace importers

@@ -2,17 +2,15 @@
 // decoded, for the text and JAR importers.
 //
 // A page file holds the chapter's text alone, as UTF-16LE with a byte-order
-// mark: a lone "\r" becomes "\r\n" (LineEndMender), "\r\n\r\n" becomes
-// "\r\n" (one pass from the left), then "\r\n \r\n"
-// becomes "\r\n", the text's markup characters become references (so that a
-// text stays text in its page), and every "\n" becomes "\r\n<BR>".
+// mark: a lone "\r" counts as "\r\n" (LineEndMender mends it; AnsiPager and
+// PageEncoder read it so), "\r\n\r\n" becomes "\r\n" (one pass from the
+// left), then "\r\n \r\n" becomes "\r\n", the text's markup characters
+// become references (so that a text stays text in its page), and every "\n"
+// becomes "\r\n<BR>" (PageEncoder).
 //
 // Thread rules: an object is used by one thread at a time.
 #pragma once
 
-#include "folivo/engine/importers/BackgroundQueue.h"
-
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -49,6 +47,59 @@ private:
 // Characters of a narrow text's page.
 constexpr size_t kAnsiPageChars = 80000;
 
+// The bytes of one page file, in memory that serves page after page.
+struct PageBytes
+{
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+    size_t size = 0;
+
+    std::string_view View() const { return {data.get(), size}; }
+};
+
+// A page's text converted into its file's bytes as it comes, in pieces cut
+// anywhere: the pieces of a page give the bytes the page's whole text would.
+class PageEncoder
+{
+public:
+    PageEncoder();
+
+    // More of the page's text.
+    void Add(std::wstring_view text);
+    // True while the page has no text.
+    bool Empty() const { return !m_hasText; }
+    // Ends the page: its bytes go into `page`, whose memory takes the next
+    // page, which begins.
+    void Take(PageBytes& page);
+
+private:
+    // Where a line break's thinning stands: what the text after the break
+    // that closed the last "\r" may still fold into it.
+    enum class Break : unsigned char
+    {
+        kNone,      // plain text
+        kCr,        // after the "\r": its "\n" may follow
+        kFirst,     // after a break: a second may follow
+        kSecondCr,  // after the second break's "\r"
+        kSpace,     // after the breaks: " \r" may fold in too
+        kHeldSpace, // a space held back until what follows it shows
+        kThirdCr,   // after the folded break's "\r"
+        kThird,     // after the folded break: one more may follow
+        kFourthCr,  // after the last break's "\r"
+    };
+    // Whether `c` is taken into the break before it; when not, the text goes
+    // on as plain text with `c`. A held space is put by the caller.
+    bool Folds(wchar_t c);
+    void Begin();
+    // Room for `chars` more characters and the page's end.
+    void Reserve(size_t chars);
+
+    PageBytes m_page;
+    size_t m_used = 0;
+    Break m_break = Break::kNone;
+    bool m_hasText = false;
+};
+
 // Writes pages into one folder (made at the first page); its buffers serve
 // page after page, so that a book of hundreds of pages allocates them once.
 class ChapterPageWriter
@@ -60,53 +111,34 @@ public:
     // numbers grow by one. False when the file could not be written.
     bool Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
                int* titleNumber);
-    // The page file of page `page` alone.
-    bool WritePage(std::wstring_view text, int page);
+    // The same for the page `encoder` holds.
+    bool Write(PageEncoder& encoder, std::vector<std::wstring>& titles, int* nextPage,
+               int* titleNumber);
 
 private:
-    void Convert(std::wstring_view text);
-
     std::filesystem::path m_folder;
     bool m_folderMade = false;
-    // The page's bytes: never zeroed, as each page writes what it uses.
-    std::unique_ptr<char[]> m_bytes;
-    size_t m_bytesCapacity = 0;
-    size_t m_bytesUsed = 0;
+    PageEncoder m_encoder;
+    PageBytes m_bytes;
 };
 
-// ChapterPageWriter on a thread of its own: a book's pages are converted and
-// written while its text is still being decoded. The titles and numbers are
-// given at once; the files are there once Finish has returned. A few pages
-// wait at most: a book is never held whole in its wide form.
-//
-// Thread rules: Write and Finish from one thread.
-class BackgroundPageWriter
-{
-public:
-    explicit BackgroundPageWriter(std::filesystem::path folder);
-
-    void Write(std::wstring_view text, std::vector<std::wstring>& titles, int* nextPage,
-               int* titleNumber);
-    // Waits until every page is written; false when one could not be.
-    bool Finish();
-
-private:
-    ChapterPageWriter m_writer;
-    std::atomic<bool> m_failed = false;
-    BackgroundQueue<std::pair<int, std::wstring>> m_pages; // last: its thread uses the rest
-};
-
-// The pages of a narrow text as it comes in pieces: lines are collected until
-// adding one would bring the count of their characters (line feeds not
-// counted) to kAnsiPageChars; that line is cut there, its first part closing
-// the page without a line feed and the rest opening the next page, also
-// without one, so that the next line follows it directly. The count then goes
-// on from the page's count minus kAnsiPageChars, and a line that begins once
-// it is reached again closes the page before it; a line is never cut twice.
+// The pages of a narrow text as it comes in pieces, into `encoder`: a
+// carriage return that no line feed follows ends its line (as LineEndMender
+// would make it), and lines are collected until adding one would bring the
+// count of their characters (line feeds not counted) to kAnsiPageChars; that
+// line is cut there, its first part closing the page without a line feed and
+// the rest opening the next page, also without one, so that the next line
+// follows it directly. The count then goes on from the page's count minus
+// kAnsiPageChars, and a line that begins once it is reached again closes the
+// page before it; a line is never cut twice. `pageDone` takes each page from
+// the encoder.
 class AnsiPager
 {
 public:
-    explicit AnsiPager(std::function<void(std::wstring_view)> page) : m_page(std::move(page)) {}
+    AnsiPager(PageEncoder& encoder, std::function<void()> pageDone)
+        : m_encoder(encoder), m_pageDone(std::move(pageDone))
+    {
+    }
 
     // The next piece of the text, cut anywhere.
     void Add(std::wstring_view text);
@@ -114,13 +146,16 @@ public:
     void Finish();
 
 private:
+    // The line has ended in a lone carriage return.
+    void MendedLineEnd();
     void Close();
 
-    std::function<void(std::wstring_view)> m_page;
-    std::wstring m_piece;
+    PageEncoder& m_encoder;
+    std::function<void()> m_pageDone;
     size_t m_count = 0;
     bool m_atLineStart = true;
     bool m_lineCut = false;
+    bool m_heldCr = false; // the last piece ended in "\r": the next one tells
 };
 
 } // namespace importers

@@ -162,28 +162,20 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         // first byte that does not decode (the pages before it are written).
         auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
         {
-            BackgroundPageWriter written(pageFolder);
-            AnsiPager pager([&](std::wstring_view piece)
-                            { written.Write(piece, titles, nextPage, &title); });
-            LineEndMender lineEnds;
-            // Each piece is cut into pages on a thread of its own while the
-            // next is decoded; the pages are written on a third.
-            BackgroundQueue<std::wstring> paging(
-                [&](std::wstring& piece) { pager.Add(lineEnds.Mend(piece)); }, 2);
+            // A piece is decoded, cut into pages and converted while it is
+            // in the cache, and each page written while its bytes are: on one
+            // thread, as handing pieces and pages from core to core costs
+            // more than it saves on a busy machine.
+            PageEncoder page;
+            AnsiPager pager(page, [&] { pages.Write(page, titles, nextPage, &title); });
             plat::PieceDecoder decoder(text, codePage);
-            for (;;)
+            std::wstring decoded(kDecodePieceChars, L'\0');
+            while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
             {
-                std::wstring decoded(kDecodePieceChars, L'\0');
-                const size_t got = decoder.Next(decoded.data(), decoded.size());
-                if (got == 0)
-                    break;
                 if (stopAtLoss && decoder.Undecodable() > 0)
                     return false;
-                decoded.resize(got);
-                paging.Push(std::move(decoded));
+                pager.Add({decoded.data(), got});
             }
-            paging.Finish();
-            pager.Add(lineEnds.Finish());
             pager.Finish();
             return true;
         };

@@ -109,6 +109,51 @@ TEST(TextGuess, GuessChoosesWhatTheDecodingChooses)
     }
 }
 
+// UTF-8 that loses a hundredth of its high bytes is still UTF-8, one byte
+// more is not: the bytes lost (stray bytes and cut sequences) sit at the
+// ends of lines, where the count's slices end, all through a text many
+// slices long.
+TEST(TextGuess, Utf8LosingAHundredthOfItsHighBytesIsUtf8ToTheLastByte)
+{
+    constexpr size_t kLines = 10000, kCut = 50;
+    const std::string line = plat::WideToUtf8(std::wstring(20, L'中'));
+    const size_t clean = kLines * line.size();
+    // k stray bytes and kCut cut sequences (two high bytes, one loss each):
+    // k + kCut <= (clean + k + 2 * kCut) / 100 up to k = most.
+    const size_t most = (clean - 98 * kCut) / 99;
+    for (const size_t strays : {most, most + 1})
+    {
+        SCOPED_TRACE(strays);
+        std::string bytes;
+        for (size_t i = 0, stray = 0; i < kLines; ++i)
+        {
+            bytes += line;
+            if (stray < strays && stray * kLines / strays <= i)
+            {
+                bytes += '\xFF';
+                ++stray;
+            }
+            if (i % (kLines / kCut) == 1)
+                bytes += "\xE4\xB8";
+            bytes += '\n';
+        }
+        const std::optional<plat::NarrowGuess> guess = plat::GuessUtf8Text(bytes);
+        const plat::NarrowText decoded = plat::DecodeNarrowText(bytes);
+        if (strays == most)
+        {
+            ASSERT_TRUE(guess.has_value());
+            EXPECT_EQ(guess->undecodable, most + kCut);
+            EXPECT_EQ(decoded.codePage, plat::kCodePageUtf8);
+            EXPECT_EQ(decoded.undecodable, most + kCut);
+        }
+        else
+        {
+            EXPECT_FALSE(guess.has_value());
+            EXPECT_NE(decoded.codePage, plat::kCodePageUtf8);
+        }
+    }
+}
+
 } // namespace
 
 // A short text that GB18030 and Big5 both read cleanly is taken for GB18030,

@@ -60,6 +60,54 @@ TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
     }
 }
 
+// A page's text that comes in pieces, cut anywhere (between the "\r" and "\n"
+// of a break, inside a thinning, before or after a space that may fold into
+// one), converts to the bytes of the whole.
+TEST(TxtConversion, PiecesCutAnywhereGiveTheWholeTextsBytes)
+{
+    struct Case
+    {
+        std::wstring text, page;
+    } cases[] = {
+        {L"a\r\n\r\n \r\n\r\nb", L"a\r\r\n<BR>b"},
+        {L"a\r\n \r\n \r\n", L"a\r\r\n<BR> \r\r\n<BR>"},
+        {L"a\r\r \r\rb\r\n", L"a\r\r\n<BR>b\r\r\n<BR>"},
+        {L"a\r\n  \r\n", L"a\r\r\n<BR>  \r\r\n<BR>"},
+        {L"a\r\n x", L"a\r\r\n<BR> x"},
+        {L"a\r\n\r\n ", L"a\r\r\n<BR> "},
+        {L"\n\r\n\n<\U0001F600&\"", L"\r\n<BR>\r\r\n<BR>\r\n<BR>&lt;\U0001F600&amp;&quot;"},
+        // Runs of Chinese characters, longer and shorter than the encoder
+        // takes at once, ended by every kind of character.
+        {L"第一二三四五六七八九十章<甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\n"
+         L"天地玄黄宇宙洪荒日月盈昃辰宿列张x\uFFFF\u0080\u007F",
+         L"第一二三四五六七八九十章&lt;"
+         L"甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\r\n<BR>"
+         L"天地玄黄宇宙洪荒日月盈昃辰宿列张x\uFFFF\u0080\u007F"},
+    };
+    auto converted = [](const std::vector<std::wstring_view>& pieces)
+    {
+        importers::PageEncoder encoder;
+        for (std::wstring_view piece : pieces)
+            encoder.Add(piece);
+        importers::PageBytes page;
+        encoder.Take(page);
+        EXPECT_EQ(page.View().substr(0, 2), "\xFF\xFE");
+        return plat::Utf16BytesToWide(page.View().substr(2), false);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.text));
+        const std::wstring_view text = c.text;
+        EXPECT_EQ(converted({text}), c.page);
+        for (size_t cut = 0; cut <= text.size(); ++cut)
+            EXPECT_EQ(converted({text.substr(0, cut), text.substr(cut)}), c.page) << "cut " << cut;
+        std::vector<std::wstring_view> characters;
+        for (size_t i = 0; i < text.size(); ++i)
+            characters.push_back(text.substr(i, 1));
+        EXPECT_EQ(converted(characters), c.page);
+    }
+}
+
 TEST(TxtImport, AnsiLinesMakePagesOf80000Characters)
 {
     ImportFixture f;
@@ -209,6 +257,68 @@ TEST(TxtImport, AnsiPagesAreCutWhereTheWholeTextWouldBe)
         for (int p = 1; p < next; ++p)
             EXPECT_TRUE(ReadBytes(f.Page(p)) == ReadBytes(want.Page(p))) << "page " << p;
         EXPECT_TRUE(f.shell.messages.empty());
+    }
+}
+
+// Lone carriage returns are mended as the pages are cut, wherever the pieces
+// of the decoded text and the pages end: on the "\r" that fills a page, just
+// before or after it, at the end of a line cut twice over, and at the very
+// end of the text. The pages are those of the mended text cut whole.
+TEST(TxtImport, AnsiPagesMendLoneCarriageReturnsWhereverPiecesAndPagesEnd)
+{
+    // The first page's 80,000th character is the line's last before its
+    // "\r", the "\r", or the first of the next line.
+    std::vector<std::wstring> texts;
+    for (size_t first : {100, 99, 98})
+    {
+        std::wstring text(first, L'甲');
+        text += L"\r";
+        for (int line = 0; line < 799; ++line)
+            text += std::wstring(99, L'字') + (line % 3 == 1 ? L"\r\n" : L"\r");
+        for (int line = 0; line < 3; ++line)
+            text += L"ab\r\r\n \r";
+        text += std::wstring(170000, L'长') + L"\r" + L"x\r";
+        texts.push_back(text);
+    }
+    for (const std::wstring& text : texts)
+    {
+        std::wstring mended;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            mended += text[i];
+            if (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'))
+                mended += L'\n';
+        }
+        std::vector<std::string> want;
+        importers::PageEncoder whole;
+        for (const std::wstring& piece : AnsiPieces(mended))
+        {
+            whole.Add(piece);
+            importers::PageBytes page;
+            whole.Take(page);
+            want.emplace_back(page.View());
+        }
+        ASSERT_EQ(want.size(), 4u);
+        for (size_t pieceSize : {size_t(1), size_t(2), size_t(7), size_t(16384), text.size()})
+        {
+            SCOPED_TRACE(testing::Message() << "first line " << text.find(L'\r') << ", pieces of "
+                                            << pieceSize);
+            std::vector<std::string> pages;
+            importers::PageEncoder encoder;
+            importers::AnsiPager pager(encoder,
+                                       [&]
+                                       {
+                                           importers::PageBytes page;
+                                           encoder.Take(page);
+                                           pages.emplace_back(page.View());
+                                       });
+            for (size_t at = 0; at < text.size(); at += pieceSize)
+                pager.Add(std::wstring_view(text).substr(at, pieceSize));
+            pager.Finish();
+            ASSERT_EQ(pages.size(), want.size());
+            for (size_t p = 0; p < pages.size(); ++p)
+                EXPECT_TRUE(pages[p] == want[p]) << "page " << p;
+        }
     }
 }
 
