@@ -3,6 +3,10 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/WriteAll.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/SAX2.h>
@@ -152,7 +156,9 @@ public:
 
     ~Splitter() { xmlBufferFree(m_page); }
 
-    SplitResult Run(std::string_view html)
+    // `read` parses the page with the parser it is given.
+    template <class Read>
+    SplitResult Run(Read read)
     {
         std::error_code ec;
         fs::create_directories(m_options.outDir, ec);
@@ -162,10 +168,8 @@ public:
         {
             parser->_private = this;
             parser->sax->startElement = &Splitter::OnStartElement;
-            doc.reset(htmlCtxtReadMemory(parser, html.data(), static_cast<int>(html.size()), nullptr,
-                                         "UTF-8",
-                                         HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
-                                             HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+            doc.reset(read(parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                       HTML_PARSE_NONET));
             htmlFreeParserCtxt(parser);
         }
         // A document without a body is one empty chapter.
@@ -510,8 +514,27 @@ std::string ToGbkWithReferences(std::wstring_view text)
 
 SplitResult SplitIntoChapters(std::string_view htmlUtf8, const SplitOptions& options)
 {
-    Splitter splitter(options);
-    return splitter.Run(htmlUtf8);
+    return Splitter(options).Run(
+        [htmlUtf8](htmlParserCtxtPtr parser, int flags)
+        {
+            return htmlCtxtReadMemory(parser, htmlUtf8.data(), static_cast<int>(htmlUtf8.size()),
+                                      nullptr, "UTF-8", flags);
+        });
+}
+
+std::optional<SplitResult> SplitFileIntoChapters(const fs::path& file, const SplitOptions& options)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info{};
+    std::optional<SplitResult> result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        result = Splitter(options).Run(
+            [fd](htmlParserCtxtPtr parser, int flags)
+            { return htmlCtxtReadFd(parser, fd, nullptr, "UTF-8", flags); });
+    ::close(fd);
+    return result;
 }
 
 } // namespace docpilot
