@@ -155,6 +155,8 @@ public:
     }
 
     ~Splitter() { xmlBufferFree(m_page); }
+    Splitter(const Splitter&) = delete;
+    Splitter& operator=(const Splitter&) = delete;
 
     // `read` parses the page with the parser it is given.
     template <class Read>
