@@ -3,8 +3,13 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/WriteAll.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlstring.h>
 
@@ -59,11 +64,43 @@ bool IsWhitespace(const xmlChar* text)
     return true;
 }
 
+// Bytes of the UTF-8 character at `text`. A byte that starts no whole
+// character is one of its own: the parser keeps such bytes of a page that is
+// not UTF-8, and they must neither be lost nor make the count fail.
+size_t CharBytes(const xmlChar* text)
+{
+    const unsigned char lead = *text;
+    if (lead < 0xC0 || lead >= 0xF8)
+        return 1;
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    for (size_t i = 1; i < length; ++i)
+        if ((text[i] & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
+size_t Utf8Chars(const xmlChar* text)
+{
+    size_t count = 0;
+    for (; *text; text += CharBytes(text))
+        ++count;
+    return count;
+}
+
+// The bytes of the first `chars` characters of `text` (all of it when shorter).
+size_t Utf8Prefix(const xmlChar* text, size_t chars)
+{
+    const xmlChar* at = text;
+    for (; chars > 0 && *at; --chars)
+        at += CharBytes(at);
+    return static_cast<size_t>(at - text);
+}
+
 // Characters of the text nodes under `node`; white space between tags counts nothing.
 size_t CountChars(const xmlNode* node)
 {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
-        return IsWhitespace(node->content) ? 0 : static_cast<size_t>(xmlUTF8Strlen(node->content));
+        return IsWhitespace(node->content) ? 0 : Utf8Chars(node->content);
     if (node->type != XML_ELEMENT_NODE || IsName(node, "style") || IsName(node, "script"))
         return 0;
     size_t count = 0;
@@ -79,22 +116,22 @@ void CutText(xmlNode* node, size_t& seen, size_t keep, bool keepFirst)
     {
         if (IsWhitespace(node->content))
             return;
-        size_t length = static_cast<size_t>(xmlUTF8Strlen(node->content));
+        size_t length = Utf8Chars(node->content);
         size_t before = seen;
         seen += length;
         size_t inFirst = keep > before ? std::min(length, keep - before) : 0;
+        const size_t cut = Utf8Prefix(node->content, inFirst);
         if (keepFirst && inFirst < length)
         {
-            xmlChar* head = xmlUTF8Strndup(node->content, static_cast<int>(inFirst));
+            xmlChar* head = xmlStrndup(node->content, static_cast<int>(cut));
             xmlNodeSetContent(node, head);
             xmlFree(head);
         }
         else if (!keepFirst && inFirst > 0)
         {
-            const xmlChar* tail = xmlUTF8Strpos(node->content, static_cast<int>(inFirst));
-            xmlChar* copy = xmlStrdup(tail ? tail : BAD_CAST "");
-            xmlNodeSetContent(node, copy);
-            xmlFree(copy);
+            xmlChar* tail = xmlStrdup(node->content + cut);
+            xmlNodeSetContent(node, tail);
+            xmlFree(tail);
         }
         return;
     }
@@ -104,75 +141,255 @@ void CutText(xmlNode* node, size_t& seen, size_t keep, bool keepFirst)
         CutText(child, seen, keep, keepFirst);
 }
 
-struct Chapter
-{
-    std::wstring title;
-    int level = 1;
-    std::vector<xmlNode*> nodes;
-};
-
+// The cut as the parser goes: every child of the body is taken (and freed)
+// as soon as the next one starts, when nothing can be added to it any more,
+// so that a long document never stands in memory as a whole tree. A child is
+// written out while it is still in place, since how it is written depends on
+// what follows it.
 class Splitter
 {
 public:
-    Splitter(xmlDoc* doc, const SplitOptions& options) : m_doc(doc), m_options(options) {}
-
-    SplitResult Run()
+    explicit Splitter(const SplitOptions& options) : m_options(options), m_room(options.pieceChars)
     {
-        xmlNode* root = xmlDocGetRootElement(m_doc);
-        xmlNode* body = nullptr;
-        for (xmlNode* child = root ? root->children : nullptr; child; child = child->next)
-        {
-            if (IsName(child, "head"))
-                CollectStyles(child);
-            if (IsName(child, "body"))
-                body = child;
-        }
-        m_chapters.emplace_back();
-        if (body)
-            Walk(body);
+        m_page = xmlBufferCreate();
+    }
+
+    ~Splitter() { xmlBufferFree(m_page); }
+    Splitter(const Splitter&) = delete;
+    Splitter& operator=(const Splitter&) = delete;
+
+    // `read` parses the page with the parser it is given.
+    template <class Read>
+    SplitResult Run(Read read)
+    {
         std::error_code ec;
         fs::create_directories(m_options.outDir, ec);
         m_result.nextNumber = m_options.firstNumber;
-        for (Chapter& chapter : m_chapters)
-            if (m_result.error.empty())
-                WriteChapter(chapter);
+        DocPtr doc;
+        if (htmlParserCtxtPtr parser = htmlNewParserCtxt())
+        {
+            parser->_private = this;
+            parser->sax->startElement = &Splitter::OnStartElement;
+            doc.reset(read(parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                       HTML_PARSE_NONET));
+            htmlFreeParserCtxt(parser);
+        }
+        // A document without a body is one empty chapter.
+        if (!m_body)
+            StartBody(doc.get(), nullptr);
+        if (m_body)
+            TakeBodyUpTo(nullptr);
+        EndChapter();
+        ReleaseHeldPages();
         return m_result;
     }
 
 private:
-    void CollectStyles(xmlNode* head)
+    // The parser's start of an element: the element goes into the tree, then
+    // every child of the body before it is complete.
+    static void OnStartElement(void* context, const xmlChar* name, const xmlChar** attributes)
     {
-        for (xmlNode* child = head->children; child; child = child->next)
-            if (IsName(child, "style"))
-                m_styles += Serialize(child);
+        auto* parser = static_cast<htmlParserCtxtPtr>(context);
+        auto* self = static_cast<Splitter*>(parser->_private);
+        const bool inBody = self->m_body && parser->node == self->m_body;
+        xmlSAX2StartElement(context, name, attributes);
+        xmlNode* started = parser->node;
+        if (!started || started == self->m_body)
+            return;
+        if (inBody && started->parent == self->m_body)
+            self->TakeBodyUpTo(started);
+        else if (!self->m_body && IsName(started, "body") && started->parent &&
+                 started->parent == xmlDocGetRootElement(parser->myDoc))
+            self->StartBody(parser->myDoc, started);
     }
 
-    void Walk(xmlNode* parent)
+    // The head is complete once the body starts: its style sheet goes into
+    // every page.
+    void StartBody(xmlDoc* doc, xmlNode* body)
     {
-        for (xmlNode* node = parent->children; node; node = node->next)
+        m_doc = doc;
+        m_body = body;
+        std::string styles;
+        xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
+        for (xmlNode* child = root ? root->children : nullptr; child; child = child->next)
+            if (IsName(child, "head"))
+                for (xmlNode* item = child->children; item; item = item->next)
+                    if (IsName(item, "style"))
+                        styles += Serialize(item);
+        m_pageHead = ToGbkWithReferences(plat::Utf8ToWide(
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">" +
+            styles + "</head><body>"));
+    }
+
+    // Takes the children of the body before `stop` (all of them for none) and frees them.
+    void TakeBodyUpTo(xmlNode* stop)
+    {
+        xmlNode* next = nullptr;
+        for (xmlNode* node = m_body->children; node && node != stop; node = next)
         {
-            if (int level = HeadingLevel(node))
-            {
-                std::wstring title = HeadingTitle(node);
-                if (!m_sawHeading)
-                {
-                    // The preface stays with the first chapter, but its
-                    // heading leaves the page as every later one does: the
-                    // heading is the entry's title, and a Word book types it
-                    // again above the page.
-                    m_sawHeading = true;
-                    m_chapters.back().title = title;
-                    m_chapters.back().level = level;
-                }
-                else
-                    m_chapters.push_back(Chapter{title, level, {}});
-            }
-            else if (node->type == XML_ELEMENT_NODE && HasHeadingInside(node))
-                Walk(node);
-            else if (node->type == XML_ELEMENT_NODE ||
-                     (node->type == XML_TEXT_NODE && !IsWhitespace(node->content)))
-                m_chapters.back().nodes.push_back(node);
+            next = node->next;
+            Take(node);
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
         }
+    }
+
+    // One complete node of the body or of a block that holds headings.
+    void Take(xmlNode* node)
+    {
+        if (int level = HeadingLevel(node))
+        {
+            std::wstring title = HeadingTitle(node);
+            if (!m_sawHeading)
+            {
+                // The preface stays with the first chapter, but its heading
+                // leaves the page as every later one does: the heading is the
+                // entry's title, and a Word book types it again above the page.
+                m_sawHeading = true;
+                m_title = title;
+                m_level = level;
+                ReleaseHeldPages();
+            }
+            else
+            {
+                EndChapter();
+                m_title = title;
+                m_level = level;
+            }
+        }
+        else if (node->type == XML_ELEMENT_NODE && HasHeadingInside(node))
+        {
+            for (xmlNode* child = node->children; child; child = child->next)
+                Take(child);
+        }
+        else if (node->type == XML_ELEMENT_NODE ||
+                 (node->type == XML_TEXT_NODE && !IsWhitespace(node->content)))
+            Add(node);
+    }
+
+    // Puts a node of the chapter into its pieces: pieces of exactly
+    // pieceChars characters; every turn of the loop puts the node in or
+    // fills a piece, so it ends.
+    void Add(xmlNode* node)
+    {
+        xmlNode* rest = nullptr; // the copy still to place, when the node was cut
+        xmlNode* current = node;
+        while (m_result.error.empty())
+        {
+            const size_t count = CountChars(current);
+            if (count <= m_room)
+            {
+                Append(current);
+                m_room -= count;
+                break;
+            }
+            if (m_room > 0)
+            {
+                xmlNode* head = xmlCopyNode(current, 1);
+                xmlNode* tail = xmlCopyNode(current, 1);
+                size_t seen = 0;
+                CutText(head, seen, m_room, true);
+                seen = 0;
+                CutText(tail, seen, m_room, false);
+                Append(head);
+                xmlFreeNode(head);
+                if (rest)
+                    xmlFreeNode(rest);
+                rest = tail;
+                current = tail;
+            }
+            WritePiece(++m_pieceNumber);
+        }
+        if (rest)
+            xmlFreeNode(rest);
+    }
+
+    void Append(xmlNode* node)
+    {
+        if (m_options.html)
+            htmlNodeDump(m_page, m_doc, node);
+        else
+            AppendText(node, m_text);
+        ++m_pieceNodes;
+    }
+
+    // A chapter of no more than pieceChars characters is one file; a longer
+    // one ends with the rest of its last piece.
+    void EndChapter()
+    {
+        if (m_pieceNumber == 0)
+            WritePiece(0);
+        else if (m_pieceNodes > 0)
+            WritePiece(++m_pieceNumber);
+        m_pieceNumber = 0;
+    }
+
+    void WritePiece(int piece)
+    {
+        std::string bytes = m_options.html ? HtmlPage() : TextPage();
+        xmlBufferEmpty(m_page);
+        m_text.clear();
+        m_pieceNodes = 0;
+        m_room = m_options.pieceChars;
+        // The first chapter's title is its first heading, which may come
+        // after pages of its preface.
+        if (!m_sawHeading)
+            m_held.push_back({std::move(bytes), piece});
+        else
+            WriteFile(bytes, piece);
+    }
+
+    void ReleaseHeldPages()
+    {
+        for (const HeldPage& page : m_held)
+            WriteFile(page.bytes, page.piece);
+        m_held.clear();
+    }
+
+    void WriteFile(const std::string& bytes, int piece)
+    {
+        if (!m_result.error.empty())
+            return;
+        int number = m_result.nextNumber++;
+        fs::path path = m_options.outDir / (std::to_string(number) + ".htm");
+        if (!plat::WriteFileBytes(path, bytes))
+        {
+            m_result.error = "无法写入章节文件：" + path.string();
+            return;
+        }
+        ++m_result.files;
+
+        std::wstring title = m_title.empty() ? L"第" + std::to_wstring(number) + L"章" : m_title;
+        for (size_t at = title.find(L"-|"); at != std::wstring::npos; at = title.find(L"-|", at))
+            title.replace(at, 2, L"-\xFF5C");
+        if (piece > 0)
+            title += L" " + std::to_wstring(piece);
+        m_result.lines += std::to_wstring(number) + L"-|" + std::to_wstring(m_level) + L"-|" + title +
+                          L"-|" + plat::Utf8ToWide(path.string()) + L"\r\n";
+    }
+
+    std::string HtmlPage() const
+    {
+        const std::string_view body(reinterpret_cast<const char*>(xmlBufferContent(m_page)),
+                                    static_cast<size_t>(xmlBufferLength(m_page)));
+        return m_pageHead + ToGbkWithReferences(plat::Utf8ToWide(body)) + "</body></html>";
+    }
+
+    std::string TextPage()
+    {
+        while (!m_text.empty() && (m_text.back() == L'\n' || m_text.back() == L'\r'))
+            m_text.pop_back();
+        return plat::WideToMultiByte(m_text, plat::kCodePageGb18030);
+    }
+
+    std::string Serialize(xmlNode* node) const
+    {
+        xmlBuffer* buffer = xmlBufferCreate();
+        htmlNodeDump(buffer, m_doc, node);
+        std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                         static_cast<size_t>(xmlBufferLength(buffer)));
+        xmlBufferFree(buffer);
+        return text;
     }
 
     static std::wstring HeadingTitle(xmlNode* heading)
@@ -195,112 +412,6 @@ private:
             }
         }
         return title;
-    }
-
-    std::string Serialize(xmlNode* node) const
-    {
-        xmlBuffer* buffer = xmlBufferCreate();
-        htmlNodeDump(buffer, m_doc, node);
-        std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
-                         static_cast<size_t>(xmlBufferLength(buffer)));
-        xmlBufferFree(buffer);
-        return text;
-    }
-
-    void WriteChapter(const Chapter& chapter)
-    {
-        size_t total = 0;
-        for (xmlNode* node : chapter.nodes)
-            total += CountChars(node);
-        if (total <= m_options.pieceChars)
-        {
-            WriteFile(chapter, chapter.nodes, 0);
-            return;
-        }
-        // Pieces of exactly pieceChars characters; every turn of the loop
-        // uses up a node or fills a piece, so it ends.
-        std::vector<xmlNode*> piece;
-        size_t room = m_options.pieceChars;
-        int pieceNumber = 0;
-        std::vector<xmlNode*> queue(chapter.nodes.rbegin(), chapter.nodes.rend());
-        while (!queue.empty())
-        {
-            xmlNode* node = queue.back();
-            queue.pop_back();
-            size_t count = CountChars(node);
-            if (count <= room)
-            {
-                piece.push_back(node);
-                room -= count;
-                continue;
-            }
-            if (room > 0)
-            {
-                xmlNode* head = xmlCopyNode(node, 1);
-                xmlNode* tail = xmlCopyNode(node, 1);
-                m_copies.push_back(head);
-                m_copies.push_back(tail);
-                size_t seen = 0;
-                CutText(head, seen, room, true);
-                seen = 0;
-                CutText(tail, seen, room, false);
-                piece.push_back(head);
-                queue.push_back(tail);
-            }
-            else
-                queue.push_back(node);
-            WriteFile(chapter, piece, ++pieceNumber);
-            if (!m_result.error.empty())
-                return;
-            piece.clear();
-            room = m_options.pieceChars;
-        }
-        if (!piece.empty())
-            WriteFile(chapter, piece, ++pieceNumber);
-    }
-
-    void WriteFile(const Chapter& chapter, const std::vector<xmlNode*>& nodes, int piece)
-    {
-        int number = m_result.nextNumber++;
-        fs::path path = m_options.outDir / (std::to_string(number) + ".htm");
-        std::string bytes = m_options.html ? HtmlPage(nodes) : TextPage(nodes);
-        if (!plat::WriteFileBytes(path, bytes))
-        {
-            if (m_result.error.empty())
-                m_result.error = "无法写入章节文件：" + path.string();
-            return;
-        }
-        ++m_result.files;
-
-        std::wstring title = chapter.title.empty() ? L"第" + std::to_wstring(number) + L"章"
-                                                   : chapter.title;
-        for (size_t at = title.find(L"-|"); at != std::wstring::npos; at = title.find(L"-|", at))
-            title.replace(at, 2, L"-\xFF5C");
-        if (piece > 0)
-            title += L" " + std::to_wstring(piece);
-        m_result.lines += std::to_wstring(number) + L"-|" + std::to_wstring(chapter.level) + L"-|" +
-                          title + L"-|" + plat::Utf8ToWide(path.string()) + L"\r\n";
-    }
-
-    std::string HtmlPage(const std::vector<xmlNode*>& nodes) const
-    {
-        std::string html = "<html><head><meta http-equiv=\"Content-Type\" "
-                           "content=\"text/html; charset=gbk\">" +
-                           m_styles + "</head><body>";
-        for (xmlNode* node : nodes)
-            html += Serialize(node);
-        html += "</body></html>";
-        return ToGbkWithReferences(plat::Utf8ToWide(html));
-    }
-
-    std::string TextPage(const std::vector<xmlNode*>& nodes) const
-    {
-        std::wstring text;
-        for (xmlNode* node : nodes)
-            AppendText(node, text);
-        while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
-            text.pop_back();
-        return plat::WideToMultiByte(text, plat::kCodePageGb18030);
     }
 
     static void EndLine(std::wstring& text)
@@ -345,20 +456,27 @@ private:
             EndLine(text);
     }
 
-public:
-    ~Splitter()
+    struct HeldPage
     {
-        for (xmlNode* copy : m_copies)
-            xmlFreeNode(copy);
-    }
+        std::string bytes;
+        int piece;
+    };
 
-private:
-    xmlDoc* m_doc;
     const SplitOptions& m_options;
-    std::string m_styles;
-    std::vector<Chapter> m_chapters;
+    xmlDoc* m_doc = nullptr;
+    xmlNode* m_body = nullptr;
+    std::string m_pageHead; // in GBK, up to the body's start tag
+    // The chapter being cut.
+    std::wstring m_title;
+    int m_level = 1;
     bool m_sawHeading = false;
-    std::vector<xmlNode*> m_copies;
+    // Its piece being filled: HTML (UTF-8) or text.
+    xmlBuffer* m_page = nullptr;
+    std::wstring m_text;
+    size_t m_pieceNodes = 0;
+    size_t m_room;
+    int m_pieceNumber = 0; // pieces written so far
+    std::vector<HeldPage> m_held;
     SplitResult m_result;
 };
 
@@ -398,13 +516,27 @@ std::string ToGbkWithReferences(std::wstring_view text)
 
 SplitResult SplitIntoChapters(std::string_view htmlUtf8, const SplitOptions& options)
 {
-    DocPtr doc(htmlReadMemory(htmlUtf8.data(), static_cast<int>(htmlUtf8.size()), nullptr, "UTF-8",
-                              HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                  HTML_PARSE_NONET));
-    if (!doc)
-        doc.reset(htmlReadMemory("<html><body></body></html>", 26, nullptr, "UTF-8", 0));
-    Splitter splitter(doc.get(), options);
-    return splitter.Run();
+    return Splitter(options).Run(
+        [htmlUtf8](htmlParserCtxtPtr parser, int flags)
+        {
+            return htmlCtxtReadMemory(parser, htmlUtf8.data(), static_cast<int>(htmlUtf8.size()),
+                                      nullptr, "UTF-8", flags);
+        });
+}
+
+std::optional<SplitResult> SplitFileIntoChapters(const fs::path& file, const SplitOptions& options)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info{};
+    std::optional<SplitResult> result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        result = Splitter(options).Run(
+            [fd](htmlParserCtxtPtr parser, int flags)
+            { return htmlCtxtReadFd(parser, fd, nullptr, "UTF-8", flags); });
+    ::close(fd);
+    return result;
 }
 
 } // namespace docpilot

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ struct SplitResult
 };
 
 SplitResult SplitIntoChapters(std::string_view htmlUtf8, const SplitOptions& options);
+// The same for the page in `file`, read a piece at a time; none when it is
+// missing, empty or not a regular file.
+std::optional<SplitResult> SplitFileIntoChapters(const std::filesystem::path& file,
+                                                 const SplitOptions& options);
 
 // The characters of `text` that GBK holds, in GBK; the others as &#N;.
 std::string ToGbkWithReferences(std::wstring_view text);

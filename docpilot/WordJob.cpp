@@ -74,26 +74,25 @@ int CWordJob::ConvertFromWord(const std::vector<std::wstring>& items, int firstN
         fs::create_directories(outDir, ec);
         RequireDocument(document);
         auto suite = StartOffice(m_env, kNoOfficeBook);
-        {
-            auto doc = suite->OpenToConvert(document);
-            doc->ExportHtml(source);
-            doc->Close();
-        }
-        // The office takes a while to end: the page is cut into chapters
-        // meanwhile, on a thread of its own.
+        auto doc = suite->OpenToConvert(document);
+        doc->ExportHtml(source);
+        // The document closes and the office takes a while to end: the page
+        // is cut into chapters meanwhile, on a thread of its own.
         chapters = std::async(std::launch::async,
-                              [source, options]() -> std::optional<SplitResult>
+                              [source, options]
                               {
-                                  const std::string html = ReadWholeFile(source);
+                                  std::optional<SplitResult> split =
+                                      SplitFileIntoChapters(source, options);
                                   std::error_code removeError;
                                   fs::remove(source, removeError);
-                                  if (html.empty())
-                                      return std::nullopt;
-                                  return SplitIntoChapters(html, options);
+                                  return split;
                               });
+        doc->Close();
     }
     catch (const office::OfficeError& e)
     {
+        if (chapters.valid())
+            chapters.wait();
         std::error_code ec;
         fs::remove(source, ec);
         Report(e.what());

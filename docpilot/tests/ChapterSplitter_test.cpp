@@ -100,6 +100,32 @@ TEST_F(ChapterSplitterTest, LongChaptersAreCutIntoExactPieces)
     }
 }
 
+TEST_F(ChapterSplitterTest, APrefaceLongerThanAPieceTakesTheFirstHeadingsTitle)
+{
+    SplitResult r = Split("<p>aaaa</p><p>bbbb</p><h1>T</h1><p>c</p><h1>U</h1><p>d</p>", 1, true, 5);
+    EXPECT_EQ(r.lines, Line(1, 1, L"T 1") + Line(2, 1, L"T 2") + Line(3, 1, L"U"));
+    EXPECT_NE(File(1).find(L"<p>aaaa</p>\n<p>b</p>"), std::wstring::npos);
+    EXPECT_NE(File(2).find(L"<p>bbb</p><p>c</p>"), std::wstring::npos);
+}
+
+TEST_F(ChapterSplitterTest, EveryBlockIsWrittenAsInTheWholePage)
+{
+    // A block followed by another ends its line, the last one does not.
+    Split("<h1>T</h1><table><tr><td>a</td></tr></table><p>x</p><div>y</div>");
+    EXPECT_NE(File(1).find(L"<body><table><tr><td>a</td></tr></table>\n<p>x</p>\n<div>y</div></body>"),
+              std::wstring::npos);
+}
+
+TEST_F(ChapterSplitterTest, BytesThatAreNotUtf8CountAndCutAsCharacters)
+{
+    // A broken sequence stays in the text as two bytes of their own: with the
+    // letters after them, five characters in each paragraph.
+    SplitResult r = Split("<h1>T</h1><p>\xe4\xb8" "abc</p><p>defgh</p>", 1, true, 6);
+    EXPECT_EQ(r.lines, Line(1, 1, L"T 1") + Line(2, 1, L"T 2"));
+    EXPECT_NE(File(1).find(L"<p>d</p>"), std::wstring::npos);
+    EXPECT_NE(File(2).find(L"<p>efgh</p>"), std::wstring::npos);
+}
+
 TEST_F(ChapterSplitterTest, TextModeWritesGbkTextWithCrLf)
 {
     Split("<h1>标题</h1><p>第一行</p><p>第二<br>行</p>", 1, false);
