@@ -331,16 +331,9 @@ std::vector<CjkCandidate> cjkCandidates()
 // Reads one candidate; false when it cannot be measured with.
 bool loadCjkFont(const CjkCandidate& font)
 {
-    SioInputStream* sis = sioFileInputCreate(font.file.c_str());
-    if (!sis)
-    {
-        APP_LOG(font.file.c_str());
-        return false;
-    }
     TrueTypeFont ttf;
     psTtfInit(&ttf);
-    int res = psTtfReadFontIndex(&ttf, sis, font.index);
-    sioInputClose(sis);
+    int res = psTtfReadFontFile(&ttf, font.file.c_str(), font.index);
     cjk.advances.clear();
     cjk.cmap.clear();
     cjk.subtable = 0;
