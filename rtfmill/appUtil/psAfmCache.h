@@ -5,28 +5,22 @@
 #pragma once
 
 #include "appUtil/psAfm.h"
+#include "appUtil/utilCacheFile.h"
 
 #include <string>
 #include <vector>
 
-struct AfmCacheSource
-{
-    std::string file;
-    long long size;
-    long long modified; // nanoseconds since the epoch
-};
-
 // The AFM files of the directory and of its subdirectories, in the order
 // they are listed; 0 or -1.
-int psAfmCacheSources(std::vector<AfmCacheSource>* sources, const char* afmDirectory);
+int psAfmCacheSources(std::vector<UtilFileStamp>* sources, const char* afmDirectory);
 // The file the fonts are kept in; empty when the user has no cache folder.
 std::string psAfmCacheFile();
 // The fonts kept in the file when it was written for the directory from the
 // same sources by this program: malloc'ed records in the order they were
 // written. 0, or -1 (and no fonts) when the file is missing, other or damaged.
 int psAfmCacheRead(std::vector<AfmFontInfo*>* fonts, const char* cacheFile,
-                   const char* afmDirectory, const std::vector<AfmCacheSource>& sources);
+                   const char* afmDirectory, const std::vector<UtilFileStamp>& sources);
 // Keeps the fonts read from the sources of the directory; 0 or -1.
 int psAfmCacheWrite(const char* cacheFile, const char* afmDirectory,
-                    const std::vector<AfmCacheSource>& sources,
+                    const std::vector<UtilFileStamp>& sources,
                     const std::vector<AfmFontInfo*>& fonts);

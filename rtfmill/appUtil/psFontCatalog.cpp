@@ -152,17 +152,17 @@ void dropFont(AfmFontInfo* afi)
 // when its files are the same, else read from the files (and kept again).
 int addDirectory(const char* afmDirectory)
 {
-    std::vector<AfmCacheSource> sources;
+    std::vector<UtilFileStamp> sources;
     if (psAfmCacheSources(&sources, afmDirectory))
         return -1;
     const std::string cacheFile = psAfmCacheFile();
     if (!cacheFile.empty() &&
         !psAfmCacheRead(&catalogFonts, cacheFile.c_str(), afmDirectory, sources))
         return 0;
-    for (const AfmCacheSource& source : sources)
-        if (utilPsFontCatalogAddFile(source.file.c_str()))
+    for (const UtilFileStamp& source : sources)
+        if (utilPsFontCatalogAddFile(source.path.c_str()))
         {
-            APP_LOG(source.file.c_str());
+            APP_LOG(source.path.c_str());
             return -1;
         }
     if (!cacheFile.empty())

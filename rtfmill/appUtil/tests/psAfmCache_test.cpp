@@ -104,7 +104,7 @@ void expectSameFont(const AfmFontInfo& a, const AfmFontInfo& b)
 
 TEST(PsAfmCache, ReadsBackTheFontsAsTheyWereRead)
 {
-    std::vector<AfmCacheSource> sources;
+    std::vector<UtilFileStamp> sources;
     ASSERT_EQ(psAfmCacheSources(&sources, urwDir), 0);
     ASSERT_EQ(sources.size(), 35u) << "fonts-urw-base35 is needed";
     std::vector<AfmFontInfo*> fonts = readFonts();
@@ -132,14 +132,14 @@ TEST(PsAfmCache, ReadsBackTheFontsAsTheyWereRead)
 
 TEST(PsAfmCache, KeptFontsServeTheSameFilesOnly)
 {
-    const std::vector<AfmCacheSource> written = {
+    const std::vector<UtilFileStamp> written = {
         {"/fonts/a.afm", 1000, 1700000000000000000LL},
         {"/fonts/b.afm", 2000, 1700000000000000001LL},
     };
     const struct
     {
         const char* what;
-        std::function<void(std::vector<AfmCacheSource>&, std::string& dir, std::string& bytes)> change;
+        std::function<void(std::vector<UtilFileStamp>&, std::string& dir, std::string& bytes)> change;
         int result;
     } cases[] = {
         {"the same", [](auto&, auto&, auto&) {}, 0},
@@ -148,7 +148,7 @@ TEST(PsAfmCache, KeptFontsServeTheSameFilesOnly)
         {"a file of another time", [](auto& s, auto&, auto&) { s[0].modified++; }, -1},
         {"a file more", [](auto& s, auto&, auto&) { s.push_back({"/fonts/c.afm", 1, 1}); }, -1},
         {"a file less", [](auto& s, auto&, auto&) { s.pop_back(); }, -1},
-        {"a file renamed", [](auto& s, auto&, auto&) { s[0].file = "/fonts/x.afm"; }, -1},
+        {"a file renamed", [](auto& s, auto&, auto&) { s[0].path = "/fonts/x.afm"; }, -1},
         {"cut short", [](auto&, auto&, auto& b) { b.resize(b.size() - 9); }, -1},
         {"bytes after the end", [](auto&, auto&, auto& b) { b += "x"; }, -1},
         {"empty", [](auto&, auto&, auto& b) { b.clear(); }, -1},
@@ -161,7 +161,7 @@ TEST(PsAfmCache, KeptFontsServeTheSameFilesOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::vector<AfmCacheSource> sources = written;
+        std::vector<UtilFileStamp> sources = written;
         std::string dir = "/fonts";
         std::string changed = bytes;
         c.change(sources, dir, changed);
