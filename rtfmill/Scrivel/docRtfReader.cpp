@@ -155,6 +155,30 @@ static int docRtfAddByte(RtfReader* rr, int c)
     return 0;
 }
 
+// The plain text of the body that follows a byte just added: nothing can
+// change its font or destination before the next control word, group, tab
+// or line end, so it goes in one piece.
+static int docRtfAddPlainText(RtfReader* rr, SioInputStream* sis)
+{
+    const unsigned char* bytes;
+    int n = sioInputBuffered(sis, &bytes);
+    int run = 0;
+    while (run < n && bytes[run] != '\\' && bytes[run] != '{' && bytes[run] != '}' &&
+           bytes[run] != '\n' && bytes[run] != '\r' && bytes[run] != '\t')
+        run++;
+    try
+    {
+        rr->rrRawBytes.append(reinterpret_cast<const char*>(bytes), run);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(rr->rrRawBytes.size());
+        return -1;
+    }
+    sioInputTake(sis, run);
+    return 0;
+}
+
 DocTreeItem* docRtfCurrentParagraph(RtfReader* rr)
 {
     if (!rr->rrTree.rtcParagraph)
@@ -1518,8 +1542,11 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
                     return docRtfFail(rr);
                 break;
             }
-            if (docRtfAddByte(rr, c))
-                return docRtfFail(rr);
+            {
+                bool adds = rr->rrSkipCount == 0 && rr->rrState.rgsDestination == RTFdestBODY;
+                if (docRtfAddByte(rr, c) || (adds && docRtfAddPlainText(rr, sis)))
+                    return docRtfFail(rr);
+            }
             break;
         }
         if (sis->sisError)

@@ -57,6 +57,20 @@ inline int sioInputGetCharacter(SioInputStream* sis)
     return *sis->sisCursor++;
 }
 
+// The bytes read ahead and not taken yet (none when the buffer is empty), for
+// a reader that takes a run of them at once with sioInputTake.
+inline int sioInputBuffered(const SioInputStream* sis, const unsigned char** bytes)
+{
+    *bytes = sis->sisCursor;
+    return sis->sisN > 0 ? sis->sisN : 0;
+}
+
+inline void sioInputTake(SioInputStream* sis, int count)
+{
+    sis->sisCursor += count;
+    sis->sisN -= count;
+}
+
 SioOutputStream* sioOutputCreate(void* privateData, SIOoutWriteBytes writeBytes,
                                  SIOoutSeekPrivate seekPrivate, SIOoutClosePrivate closePrivate);
 int sioOutputFlush(SioOutputStream* sos);
