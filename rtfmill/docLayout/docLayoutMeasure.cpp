@@ -792,10 +792,8 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
 }
 } // namespace
 
-int docLayoutLigatureAt(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes)
+int docLayoutLigatureOfF(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes)
 {
-    if (!afi || pos < 0 || pos >= length || text[pos] != 'f')
-        return -1;
     FaceGlyphs& fg = glyphsOfFace(afi);
     // As measured: only where the face shows the f itself.
     if (glyphOfChar(fg, afi, 'f') < 0)
