@@ -213,19 +213,29 @@ static int docRtfPushText(RtfReader* rr)
 
 // Text of the current attribute goes into the paragraph or the collected text
 // of the destination.
+// The text that the body's next characters join: what came before in
+// another attribute goes to the paragraph first. nullptr on failure.
+static std::string* docRtfBodyText(RtfReader* rr)
+{
+    int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+    if (attr < 0)
+        return nullptr;
+    if (!rr->rrText.empty() && attr != rr->rrTextAttrNr && docRtfPushText(rr))
+        return nullptr;
+    rr->rrTextAttrNr = attr;
+    return &rr->rrText;
+}
+
 int docRtfAddText(RtfReader* rr, const char* utf8, int count)
 {
     switch (rr->rrState.rgsDestination)
     {
     case RTFdestBODY:
     {
-        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
-        if (attr < 0)
+        std::string* text = docRtfBodyText(rr);
+        if (!text)
             return -1;
-        if (!rr->rrText.empty() && attr != rr->rrTextAttrNr && docRtfPushText(rr))
-            return -1;
-        rr->rrTextAttrNr = attr;
-        rr->rrText.append(utf8, count);
+        text->append(utf8, count);
         return 0;
     }
     case RTFdestFONTTBL:
@@ -299,6 +309,16 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
 {
     if (docRtfFlushRaw(rr))
         return -1;
+    // Nearly every character of Chinese text comes this way: into the body's
+    // text without a copy.
+    if (rr->rrState.rgsDestination == RTFdestBODY)
+    {
+        std::string* text = docRtfBodyText(rr);
+        if (!text)
+            return -1;
+        docAppendUtf8(*text, c);
+        return 0;
+    }
     std::string s;
     docAppendUtf8(s, c);
     return docRtfAddText(rr, s.data(), static_cast<int>(s.size()));
