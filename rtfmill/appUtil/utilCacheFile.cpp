@@ -1,8 +1,10 @@
 #include "appUtil/utilCacheFile.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/utilJenkinsHash.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -40,11 +42,19 @@ std::string utilCacheFilePath(const char* name)
 {
     const char* cache = getenv("XDG_CACHE_HOME");
     const char* home = getenv("HOME");
-    if (cache && *cache == '/')
-        return std::string(cache) + "/Folivo/" + name;
-    if (home && *home == '/')
-        return std::string(home) + "/.cache/Folivo/" + name;
-    return "";
+    std::string folder = cache && *cache == '/'  ? std::string(cache) + "/Folivo/"
+                         : home && *home == '/' ? std::string(home) + "/.cache/Folivo/"
+                                                : "";
+    if (folder.empty())
+        return "";
+    // One file for each installed program, so that two installs do not
+    // replace each other's.
+    const std::string program = utilProgramStamp().path;
+    char tag[16];
+    snprintf(tag, sizeof tag, "-%08x",
+             utilJenkinsHash(reinterpret_cast<const unsigned char*>(program.data()),
+                             static_cast<UtilUint32>(program.size()), 0));
+    return folder + name + tag;
 }
 
 int utilCacheFileWrite(const std::string& path, const std::string& bytes)

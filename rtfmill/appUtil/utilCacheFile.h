@@ -20,8 +20,8 @@ UtilFileStamp utilFileStamp(const std::string& path);
 UtilFileStamp utilProgramStamp();
 bool utilSameStamp(const UtilFileStamp& a, const UtilFileStamp& b);
 
-// The cache file of that name, in $XDG_CACHE_HOME/Folivo or ~/.cache/Folivo;
-// empty when the user has neither.
+// The running program's cache file of that name, in $XDG_CACHE_HOME/Folivo or
+// ~/.cache/Folivo; empty when the user has neither.
 std::string utilCacheFilePath(const char* name);
 // Writes the file beside it and renames it into place, so that a program
 // starting meanwhile reads the old file or the new one, never half of one;
