@@ -76,6 +76,9 @@ SioOutputStream* sioOutputCreate(void* privateData, SIOoutWriteBytes writeBytes,
 int sioOutputFlush(SioOutputStream* sos);
 int sioOutputSeek(SioOutputStream* sos, long position);
 int sioOutputPutString(const char* s, SioOutputStream* sos);
+// The number in decimal, as %d prints it; the count of characters, or -1 when
+// they were lost.
+int sioOutputPutInteger(int v, SioOutputStream* sos);
 int sioOutputWriteBytes(SioOutputStream* sos, const unsigned char* bytes, int count);
 int sioOutputClose(SioOutputStream* sos);
 // printf-style formatting; %ld reads a long, %P a pointer. The number of

@@ -498,7 +498,16 @@ void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf
     std::string hex = cidHex(set, font, utf8, length);
     if (hex.empty())
         return;
-    sioOutputPrintf(ps->psOutput, "<%s> %d %d mvs\n", hex.c_str(), x, y);
+    // Every piece of Chinese text is shown so: written without the formatter.
+    SioOutputStream* sos = ps->psOutput;
+    sioOutputPutCharacter('<', sos);
+    sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(hex.data()),
+                        static_cast<int>(hex.size()));
+    sioOutputPutString("> ", sos);
+    sioOutputPutInteger(x, sos);
+    sioOutputPutCharacter(' ', sos);
+    sioOutputPutInteger(y, sos);
+    sioOutputPutString(" mvs\n", sos);
     markPage(ps);
 }
 
