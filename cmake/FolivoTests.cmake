@@ -8,9 +8,10 @@
 #   windows but calls their entry points (it uses ASSERT_DISPLAY()) runs on
 #   an X server of its own as well. Tests run with
 #   FOLIVO_TESTDATA pointing at <dir>/testdata, a private FOLIVO_HOME and a
-#   private XDG_CONFIG_HOME, so no test touches the user's program folder or
-#   settings. Each program's main is testsupport/TestMain.cpp: a program
-#   whose tests passed with some skipped ends with 77, which CTest shows as a
+#   private XDG_CONFIG_HOME and XDG_CACHE_HOME, so no test touches the user's
+#   program folder, settings or caches. Each program's main is
+#   testsupport/TestMain.cpp: a program whose tests passed with some skipped
+#   ends with 77, which CTest shows as a
 #   skip; in CI (CI=true) a skip fails unless its reason is one CI accepts.
 #
 # folivo_add_benchmarks(<dir> LIBS <libs...>)
@@ -89,7 +90,7 @@ function(folivo_add_tests dir)
             LABELS ${label}
             TIMEOUT 1200
             SKIP_RETURN_CODE 77
-            ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_OFFICE_TIMEOUT=600;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+            ENVIRONMENT "FOLIVO_TESTDATA=${dir}/testdata;FOLIVO_OFFICE_TIMEOUT=600;FOLIVO_HOME=${CMAKE_BINARY_DIR}/testhome/${target};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/testhome/${target}-cache;FOLIVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
         if(FOLIVO_SANITIZE OR FOLIVO_TSAN)
             set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT ${FOLIVO_TEST_SANITIZER_ENV})
         endif()

@@ -155,6 +155,30 @@ static int docRtfAddByte(RtfReader* rr, int c)
     return 0;
 }
 
+// The plain text of the body that follows a byte just added: nothing can
+// change its font or destination before the next control word, group, tab
+// or line end, so it goes in one piece.
+static int docRtfAddPlainText(RtfReader* rr, SioInputStream* sis)
+{
+    const unsigned char* bytes;
+    int n = sioInputBuffered(sis, &bytes);
+    int run = 0;
+    while (run < n && bytes[run] != '\\' && bytes[run] != '{' && bytes[run] != '}' &&
+           bytes[run] != '\n' && bytes[run] != '\r' && bytes[run] != '\t')
+        run++;
+    try
+    {
+        rr->rrRawBytes.append(reinterpret_cast<const char*>(bytes), run);
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(rr->rrRawBytes.size());
+        return -1;
+    }
+    sioInputTake(sis, run);
+    return 0;
+}
+
 DocTreeItem* docRtfCurrentParagraph(RtfReader* rr)
 {
     if (!rr->rrTree.rtcParagraph)
@@ -189,19 +213,29 @@ static int docRtfPushText(RtfReader* rr)
 
 // Text of the current attribute goes into the paragraph or the collected text
 // of the destination.
+// The text that the body's next characters join: what came before in
+// another attribute goes to the paragraph first. nullptr on failure.
+static std::string* docRtfBodyText(RtfReader* rr)
+{
+    int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+    if (attr < 0)
+        return nullptr;
+    if (!rr->rrText.empty() && attr != rr->rrTextAttrNr && docRtfPushText(rr))
+        return nullptr;
+    rr->rrTextAttrNr = attr;
+    return &rr->rrText;
+}
+
 int docRtfAddText(RtfReader* rr, const char* utf8, int count)
 {
     switch (rr->rrState.rgsDestination)
     {
     case RTFdestBODY:
     {
-        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
-        if (attr < 0)
+        std::string* text = docRtfBodyText(rr);
+        if (!text)
             return -1;
-        if (!rr->rrText.empty() && attr != rr->rrTextAttrNr && docRtfPushText(rr))
-            return -1;
-        rr->rrTextAttrNr = attr;
-        rr->rrText.append(utf8, count);
+        text->append(utf8, count);
         return 0;
     }
     case RTFdestFONTTBL:
@@ -275,6 +309,16 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
 {
     if (docRtfFlushRaw(rr))
         return -1;
+    // Nearly every character of Chinese text comes this way: into the body's
+    // text without a copy.
+    if (rr->rrState.rgsDestination == RTFdestBODY)
+    {
+        std::string* text = docRtfBodyText(rr);
+        if (!text)
+            return -1;
+        docAppendUtf8(*text, c);
+        return 0;
+    }
     std::string s;
     docAppendUtf8(s, c);
     return docRtfAddText(rr, s.data(), static_cast<int>(s.size()));
@@ -1518,8 +1562,11 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
                     return docRtfFail(rr);
                 break;
             }
-            if (docRtfAddByte(rr, c))
-                return docRtfFail(rr);
+            {
+                bool adds = rr->rrSkipCount == 0 && rr->rrState.rgsDestination == RTFdestBODY;
+                if (docRtfAddByte(rr, c) || (adds && docRtfAddPlainText(rr, sis)))
+                    return docRtfFail(rr);
+            }
             break;
         }
         if (sis->sisError)

@@ -2,6 +2,7 @@
 // families whose faces are sorted by width, weight and slant.
 #include "appUtil/appLog.h"
 #include "appUtil/appSystem.h"
+#include "appUtil/psAfmCache.h"
 #include "appUtil/psFontCatalog.h"
 #include "appUtil/utilMatchFont.h"
 
@@ -147,9 +148,26 @@ void dropFont(AfmFontInfo* afi)
     free(afi);
 }
 
-int addFileThrough(const char* name, void*)
+// The fonts of the directory into the catalog: those kept from an earlier run
+// when its files are the same, else read from the files (and kept again).
+int addDirectory(const char* afmDirectory)
 {
-    return utilPsFontCatalogAddFile(name);
+    std::vector<UtilFileStamp> sources;
+    if (psAfmCacheSources(&sources, afmDirectory))
+        return -1;
+    const std::string cacheFile = psAfmCacheFile();
+    if (!cacheFile.empty() &&
+        !psAfmCacheRead(&catalogFonts, cacheFile.c_str(), afmDirectory, sources))
+        return 0;
+    for (const UtilFileStamp& source : sources)
+        if (utilPsFontCatalogAddFile(source.path.c_str()))
+        {
+            APP_LOG(source.path.c_str());
+            return -1;
+        }
+    if (!cacheFile.empty())
+        psAfmCacheWrite(cacheFile.c_str(), afmDirectory, sources, catalogFonts);
+    return 0;
 }
 
 int faceOrderOfFonts(const AfmFontInfo* a, const AfmFontInfo* b)
@@ -364,7 +382,7 @@ int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory)
         dropFont(afi);
     catalogFonts.clear();
 
-    if (afmDirectory && appListDirectory(afmDirectory, "afm", nullptr, addFileThrough))
+    if (afmDirectory && addDirectory(afmDirectory))
     {
         APP_LOG(afmDirectory);
         return -1;

@@ -14,7 +14,7 @@ struct TrueTypeTableEntry
     unsigned long ttteChecksum;
     unsigned long ttteOffset;
     unsigned long ttteLength;
-    unsigned char* ttteBytes; // owned
+    unsigned char* ttteBytes; // in the font's bytes (ttfData)
     unsigned long ttteSaveOffset; // offset in the output font; 0 = not written
 };
 
@@ -67,6 +67,11 @@ struct TrueTypeGlyph
 
 struct TrueTypeFont
 {
+    // The font file's bytes: malloc'ed, or the file mapped (ttfDataMapped).
+    unsigned char* ttfData;
+    unsigned long ttfDataLength;
+    int ttfDataMapped;
+
     unsigned long ttfVersion;
     unsigned ttfTableCount, ttfSearchRange, ttfEntrySelector, ttfRangeShift;
     TrueTypeTableEntry* ttfTables; // owned, by offset after reading
@@ -119,6 +124,9 @@ int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis);
 // Reads font `index` of a TrueType collection, or the font of a plain font
 // file when `index` is 0; 0 or -1.
 int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index);
+// The same from the file of that name, which is mapped rather than read:
+// only the parts of it that are used are read from the disk.
+int psTtfReadFontFile(TrueTypeFont* ttf, const char* fileName, int index);
 // The table with the tag, or NULL.
 const TrueTypeTableEntry* psTtfTable(const TrueTypeFont* ttf, const char* tag);
 // The Unicode subtable of the cmap (format 12 before format 4), or NULL.

@@ -1,17 +1,23 @@
-// Reading a TrueType font file: the table directory, the tables' bytes, and
-// the tables the printer needs. Every count and offset taken from the file is
+// Reading a TrueType font file: the table directory, where each table's bytes
+// lie, and the tables the printer needs. Every count and offset taken from the file is
 // checked against the bytes that are really there.
 #include "appUtil/appLog.h"
 #include "appUtil/psTtf.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // Real fonts have a few dozen tables and at most a few megabytes of glyphs.
 #define TTF_MAX_TABLES 1024
 #define TTF_MAX_TABLE_BYTES (256L * 1024 * 1024)
+#define TTF_MAX_FILE_BYTES (1024UL * 1024 * 1024)
 
 namespace
 {
@@ -87,70 +93,79 @@ TableReader readerOf(const TrueTypeTableEntry* ttte)
     return TableReader{ttte->ttteBytes, ttte->ttteLength, 0, false};
 }
 
-int readBytes(SioInputStream* sis, unsigned char* to, unsigned long count)
+// Reads what is left of the stream into memory: the font's bytes, held by
+// the font. A stream gives no size ahead, so the memory grows with what
+// really arrives.
+int readStream(TrueTypeFont* ttf, SioInputStream* sis)
 {
-    unsigned long done = 0;
-    while (done < count)
+    unsigned long have = 0, room = 0;
+    unsigned char* bytes = nullptr;
+    for (;;)
     {
-        int chunk = static_cast<int>(std::min<unsigned long>(count - done, 1 << 20));
-        int got = sioInputReadBytes(sis, to + done, chunk);
-        if (got <= 0)
-            return -1;
-        done += got;
-    }
-    return 0;
-}
-
-// Passes over the bytes from filePos up to `to`.
-int skipTo(SioInputStream* sis, unsigned long filePos, unsigned long to)
-{
-    while (filePos < to)
-    {
-        int c = sioInputGetCharacter(sis);
-        if (c < 0)
+        if (have == room)
         {
-            APP_LOG(c, filePos);
+            if (room >= TTF_MAX_FILE_BYTES)
+            {
+                free(bytes);
+                APP_LOG(room);
+                return -1;
+            }
+            room = std::max(2 * room, 65536UL);
+            unsigned char* fresh = static_cast<unsigned char*>(realloc(bytes, room));
+            if (!fresh)
+            {
+                free(bytes);
+                APP_LOG(room, fresh);
+                return -1;
+            }
+            bytes = fresh;
+        }
+        int chunk = static_cast<int>(std::min<unsigned long>(room - have, 1 << 20));
+        int got = sioInputReadBytes(sis, bytes + have, chunk);
+        if (got < 0)
+        {
+            free(bytes);
+            APP_LOG(have, got);
             return -1;
         }
-        filePos++;
+        if (got == 0)
+            break;
+        have += got;
     }
+    ttf->ttfData = bytes;
+    ttf->ttfDataLength = have;
     return 0;
 }
 
-// Reads the table's bytes in growing steps, so that a hostile length costs no
-// more memory than the file really holds.
-int readTableBytes(SioInputStream* sis, TrueTypeTableEntry* ttte)
+// Maps the font file into memory: only the pages that are looked at are
+// read, and nothing is copied.
+int mapFile(TrueTypeFont* ttf, const char* fileName)
 {
-    if (ttte->ttteLength > TTF_MAX_TABLE_BYTES)
+    int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
     {
-        APP_LOG(ttte->ttteTag, ttte->ttteLength);
+        APP_LOG(fileName, errno);
         return -1;
     }
-    unsigned long have = 0;
-    unsigned char* bytes = nullptr;
-    while (have < ttte->ttteLength)
+    struct stat st;
+    if (fstat(fd, &st) || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<unsigned long>(st.st_size) > TTF_MAX_FILE_BYTES)
     {
-        unsigned long step = std::min<unsigned long>(ttte->ttteLength - have, std::max(have, 65536UL));
-        unsigned char* fresh = static_cast<unsigned char*>(realloc(bytes, have + step + 1));
-        if (!fresh)
-        {
-            free(bytes);
-            APP_LOG(ttte->ttteLength, ttte->ttteBytes);
-            return -1;
-        }
-        bytes = fresh;
-        if (readBytes(sis, bytes + have, step))
-        {
-            free(bytes);
-            APP_LOG(ttte->ttteLength);
-            return -1;
-        }
-        have += step;
+        APP_LOG(fileName, st.st_size);
+        close(fd);
+        return -1;
     }
-    if (!bytes)
-        bytes = static_cast<unsigned char*>(malloc(1));
-    ttte->ttteBytes = bytes;
-    return bytes ? 0 : -1;
+    void* at = mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (at == MAP_FAILED)
+    {
+        APP_LOG(fileName, errno);
+        return -1;
+    }
+    ttf->ttfData = static_cast<unsigned char*>(at);
+    ttf->ttfDataLength = static_cast<unsigned long>(st.st_size);
+    ttf->ttfDataMapped = 1;
+    return 0;
 }
 
 int readHead(TrueTypeFont* ttf)
@@ -660,8 +675,10 @@ void psTtfInit(TrueTypeFont* ttf)
 
 void psTtfClean(TrueTypeFont* ttf)
 {
-    for (unsigned i = 0; ttf->ttfTables && i < ttf->ttfTableCount; i++)
-        free(ttf->ttfTables[i].ttteBytes);
+    if (ttf->ttfDataMapped)
+        munmap(ttf->ttfData, ttf->ttfDataLength);
+    else
+        free(ttf->ttfData);
     free(ttf->ttfTables);
     for (unsigned i = 0; ttf->ttntRecords && i < ttf->ttntRecordCount; i++)
         free(ttf->ttntRecords[i].ttnrSavedBytes);
@@ -687,58 +704,59 @@ int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis)
     return psTtfReadFontIndex(ttf, sis, 0);
 }
 
-int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
+namespace
 {
-    unsigned char header[12];
-    if (readBytes(sis, header, sizeof header))
-    {
-        APP_LOG_FAIL();
-        return -1;
-    }
+// The font `index` of the bytes in ttf->ttfData: the table directory, each
+// table's place in the bytes, and the tables the printer needs.
+int readFontData(TrueTypeFont* ttf, int index)
+{
+    TableReader file{ttf->ttfData, ttf->ttfDataLength, 0, false};
     unsigned long directoryAt = 0;
-    if (!memcmp(header, "ttcf", 4))
+    if (file.has(4) && !memcmp(ttf->ttfData, "ttcf", 4))
     {
         // A collection: its header, then the offsets of the fonts' own
         // directories. The tables of every font follow the directories.
-        TableReader c{header, sizeof header, 4, false};
-        unsigned long version = c.u32();
-        unsigned long fontCount = c.u32();
-        if (index < 0 || static_cast<unsigned long>(index) >= fontCount)
+        file.skip(4);
+        unsigned long version = file.u32();
+        unsigned long fontCount = file.u32();
+        if (file.failed || index < 0 || static_cast<unsigned long>(index) >= fontCount)
         {
             APP_LOG(version, fontCount, index);
             return -1;
         }
-        unsigned char offset[4];
-        for (int i = 0; i <= index; i++)
-            if (readBytes(sis, offset, sizeof offset))
-            {
-                APP_LOG(i, fontCount);
-                return -1;
-            }
-        TableReader o{offset, sizeof offset, 0, false};
-        directoryAt = o.u32();
+        file.skip(4UL * index);
+        directoryAt = file.u32();
         unsigned long filePos = 12 + 4UL * (index + 1);
-        if (directoryAt < filePos || skipTo(sis, filePos, directoryAt) ||
-            readBytes(sis, header, sizeof header))
+        if (file.failed || directoryAt < filePos)
         {
             APP_LOG(directoryAt, filePos);
             return -1;
         }
+        file.seek(directoryAt);
     }
     else if (index != 0)
     {
         APP_LOG(index);
         return -1;
     }
-    TableReader h{header, sizeof header, 0, false};
-    ttf->ttfVersion = h.u32();
-    unsigned tableCount = h.u16();
-    ttf->ttfSearchRange = h.u16();
-    ttf->ttfEntrySelector = h.u16();
-    ttf->ttfRangeShift = h.u16();
+    ttf->ttfVersion = file.u32();
+    unsigned tableCount = file.u16();
+    ttf->ttfSearchRange = file.u16();
+    ttf->ttfEntrySelector = file.u16();
+    ttf->ttfRangeShift = file.u16();
+    if (file.failed)
+    {
+        APP_LOG_FAIL();
+        return -1;
+    }
     if (tableCount == 0 || tableCount > TTF_MAX_TABLES)
     {
         APP_LOG(tableCount);
+        return -1;
+    }
+    if (!file.has(16UL * tableCount))
+    {
+        APP_LOG(tableCount, ttf->ttfDataLength);
         return -1;
     }
     ttf->ttfTables = static_cast<TrueTypeTableEntry*>(calloc(tableCount, sizeof(TrueTypeTableEntry)));
@@ -750,24 +768,19 @@ int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
     ttf->ttfTableCount = tableCount;
     for (unsigned i = 0; i < tableCount; i++)
     {
-        unsigned char entry[16];
-        if (readBytes(sis, entry, sizeof entry))
-        {
-            APP_LOG(i, tableCount);
-            return -1;
-        }
         TrueTypeTableEntry* ttte = &ttf->ttfTables[i];
-        memcpy(ttte->ttteTag, entry, 4);
+        memcpy(ttte->ttteTag, ttf->ttfData + file.pos, 4);
         ttte->ttteTag[4] = 0;
-        TableReader e{entry, sizeof entry, 4, false};
-        ttte->ttteChecksum = e.u32();
-        ttte->ttteOffset = e.u32();
-        ttte->ttteLength = e.u32();
+        file.skip(4);
+        ttte->ttteChecksum = file.u32();
+        ttte->ttteOffset = file.u32();
+        ttte->ttteLength = file.u32();
     }
     std::stable_sort(ttf->ttfTables, ttf->ttfTables + tableCount,
                      [](const TrueTypeTableEntry& a, const TrueTypeTableEntry& b) {
                          return a.ttteOffset < b.ttteOffset;
                      });
+    // The tables follow the directory one after the other, none inside another.
     unsigned long filePos = directoryAt + 12 + 16UL * tableCount;
     for (unsigned i = 0; i < tableCount; i++)
     {
@@ -777,12 +790,14 @@ int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
             APP_LOG(filePos, ttte->ttteOffset);
             return -1;
         }
-        if (skipTo(sis, filePos, ttte->ttteOffset))
+        if (ttte->ttteLength > TTF_MAX_TABLE_BYTES || ttte->ttteOffset > ttf->ttfDataLength ||
+            ttte->ttteLength > ttf->ttfDataLength - ttte->ttteOffset)
+        {
+            APP_LOG(ttte->ttteTag, ttte->ttteOffset, ttte->ttteLength);
             return -1;
-        filePos = ttte->ttteOffset;
-        if (readTableBytes(sis, ttte))
-            return -1;
-        filePos += ttte->ttteLength;
+        }
+        ttte->ttteBytes = ttf->ttfData + ttte->ttteOffset;
+        filePos = ttte->ttteOffset + ttte->ttteLength;
     }
 
     if (readHead(ttf) || readName(ttf) || readPost(ttf) || readHhea(ttf) || readLoca(ttf) ||
@@ -790,4 +805,19 @@ int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
         return -1;
     readOs2(ttf);
     return 0;
+}
+} // namespace
+
+int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
+{
+    if (readStream(ttf, sis))
+        return -1;
+    return readFontData(ttf, index);
+}
+
+int psTtfReadFontFile(TrueTypeFont* ttf, const char* fileName, int index)
+{
+    if (mapFile(ttf, fileName))
+        return -1;
+    return readFontData(ttf, index);
 }

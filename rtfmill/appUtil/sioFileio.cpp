@@ -7,9 +7,30 @@
 
 namespace
 {
+// Fonts and documents are read whole, and PostScript is written in one go: a
+// few large reads and writes rather than one per page of the file. stdio
+// takes a size only with a buffer of the caller's.
+struct BufferedFile
+{
+    FILE* f;
+    char buffer[64 * 1024];
+};
+
+// The file opened with a large buffer, or nullptr.
+BufferedFile* openBuffered(const char* fileName, const char* mode)
+{
+    FILE* f = fopen(fileName, mode);
+    if (!f)
+        return nullptr;
+    BufferedFile* bf = new BufferedFile;
+    bf->f = f;
+    setvbuf(f, bf->buffer, _IOFBF, sizeof bf->buffer);
+    return bf;
+}
+
 int sioInFileRead(void* voidf, unsigned char* buffer, int max)
 {
-    FILE* f = static_cast<FILE*>(voidf);
+    FILE* f = static_cast<BufferedFile*>(voidf)->f;
     size_t n = fread(buffer, 1, max, f);
     if (n == 0 && ferror(f))
         return -1;
@@ -18,18 +39,21 @@ int sioInFileRead(void* voidf, unsigned char* buffer, int max)
 
 int sioFileClose(void* voidf)
 {
-    return fclose(static_cast<FILE*>(voidf)) ? -1 : 0;
+    BufferedFile* bf = static_cast<BufferedFile*>(voidf);
+    int res = fclose(bf->f) ? -1 : 0;
+    delete bf;
+    return res;
 }
 
 int sioOutFileWrite(void* voidf, const unsigned char* bytes, int count)
 {
-    size_t n = fwrite(bytes, 1, count, static_cast<FILE*>(voidf));
+    size_t n = fwrite(bytes, 1, count, static_cast<BufferedFile*>(voidf)->f);
     return n == 0 ? -1 : static_cast<int>(n);
 }
 
 int sioOutFileSeek(void* voidf, long position)
 {
-    return fseek(static_cast<FILE*>(voidf), position, SEEK_SET) ? -1 : 0;
+    return fseek(static_cast<BufferedFile*>(voidf)->f, position, SEEK_SET) ? -1 : 0;
 }
 
 int sioOutStdoutWrite(void*, const unsigned char* bytes, int count)
@@ -57,26 +81,23 @@ int sioStdoutClose(void*)
 
 SioInputStream* sioFileInputCreate(const char* fileName)
 {
-    FILE* f = fopen(fileName, "rb");
-    if (!f)
+    BufferedFile* bf = openBuffered(fileName, "rb");
+    if (!bf)
         return nullptr;
-    // Fonts and documents are read whole: a few large reads rather than one
-    // per page of the file.
-    setvbuf(f, nullptr, _IOFBF, 64 * 1024);
-    SioInputStream* sis = sioInputCreate(f, sioInFileRead, sioFileClose);
+    SioInputStream* sis = sioInputCreate(bf, sioInFileRead, sioFileClose);
     if (!sis)
-        fclose(f);
+        sioFileClose(bf);
     return sis;
 }
 
 SioOutputStream* sioFileOutputCreate(const char* fileName)
 {
-    FILE* f = fopen(fileName, "wb");
-    if (!f)
+    BufferedFile* bf = openBuffered(fileName, "wb");
+    if (!bf)
         return nullptr;
-    SioOutputStream* sos = sioOutputCreate(f, sioOutFileWrite, sioOutFileSeek, sioFileClose);
+    SioOutputStream* sos = sioOutputCreate(bf, sioOutFileWrite, sioOutFileSeek, sioFileClose);
     if (!sos)
-        fclose(f);
+        sioFileClose(bf);
     return sos;
 }
 

@@ -208,6 +208,22 @@ int sioOutputPutString(const char* s, SioOutputStream* sos)
     return 0;
 }
 
+int sioOutputPutInteger(int v, SioOutputStream* sos)
+{
+    unsigned m = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    unsigned char digits[12];
+    int at = sizeof digits;
+    do
+    {
+        digits[--at] = static_cast<unsigned char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    if (v < 0)
+        digits[--at] = '-';
+    int n = static_cast<int>(sizeof digits) - at;
+    return sioOutputWriteBytes(sos, digits + at, n) == n ? n : -1;
+}
+
 int sioOutputWriteBytes(SioOutputStream* sos, const unsigned char* bytes, int count)
 {
     if (count <= 0)

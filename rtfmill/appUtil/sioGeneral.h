@@ -57,11 +57,28 @@ inline int sioInputGetCharacter(SioInputStream* sis)
     return *sis->sisCursor++;
 }
 
+// The bytes read ahead and not taken yet (none when the buffer is empty), for
+// a reader that takes a run of them at once with sioInputTake.
+inline int sioInputBuffered(const SioInputStream* sis, const unsigned char** bytes)
+{
+    *bytes = sis->sisCursor;
+    return sis->sisN > 0 ? sis->sisN : 0;
+}
+
+inline void sioInputTake(SioInputStream* sis, int count)
+{
+    sis->sisCursor += count;
+    sis->sisN -= count;
+}
+
 SioOutputStream* sioOutputCreate(void* privateData, SIOoutWriteBytes writeBytes,
                                  SIOoutSeekPrivate seekPrivate, SIOoutClosePrivate closePrivate);
 int sioOutputFlush(SioOutputStream* sos);
 int sioOutputSeek(SioOutputStream* sos, long position);
 int sioOutputPutString(const char* s, SioOutputStream* sos);
+// The number in decimal, as %d prints it; the count of characters, or -1 when
+// they were lost.
+int sioOutputPutInteger(int v, SioOutputStream* sos);
 int sioOutputWriteBytes(SioOutputStream* sos, const unsigned char* bytes, int count);
 int sioOutputClose(SioOutputStream* sos);
 // printf-style formatting; %ld reads a long, %P a pointer. The number of

@@ -124,19 +124,11 @@ int sioOutputVPrintf(SioOutputStream* sos, const char* format, va_list apIn)
         // goes without the general conversion.
         if (f[1] == 'd')
         {
-            int v = va_arg(ap, int);
-            unsigned m = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-            char digits[12];
-            int n = 0;
-            do
-            {
-                digits[n++] = static_cast<char>('0' + m % 10);
-                m /= 10;
-            } while (m);
-            if (v < 0)
-                out.put('-');
-            while (n > 0)
-                out.put(digits[--n]);
+            int n = sioOutputPutInteger(va_arg(ap, int), sos);
+            if (n < 0)
+                out.lost = true;
+            else
+                out.count += n;
             f += 2;
             continue;
         }

@@ -324,9 +324,15 @@ void psWriteString(SioOutputStream* sos, const unsigned char* bytes, int length)
 
 void psShowAt(PrintingState* ps, const unsigned char* bytes, int length, int x, int y)
 {
-    sioOutputPutCharacter('(', ps->psOutput);
-    psWriteStringBody(ps->psOutput, bytes, length);
-    sioOutputPrintf(ps->psOutput, ") %d %d mvs\n", x, y);
+    // Every piece of Latin text is shown so: written without the formatter.
+    SioOutputStream* sos = ps->psOutput;
+    sioOutputPutCharacter('(', sos);
+    psWriteStringBody(sos, bytes, length);
+    sioOutputPutString(") ", sos);
+    sioOutputPutInteger(x, sos);
+    sioOutputPutCharacter(' ', sos);
+    sioOutputPutInteger(y, sos);
+    sioOutputPutString(" mvs\n", sos);
     markPage(ps);
 }
 

@@ -143,17 +143,10 @@ std::string subsetTag(const CidFont* cf, int number)
 
 CidFont* loadFont(const char* file, int index)
 {
-    SioInputStream* sis = sioFileInputCreate(file);
-    if (!sis)
-    {
-        APP_LOG(file, sis);
-        return nullptr;
-    }
     auto cf = std::make_unique<CidFont>();
     cf->file = file;
     cf->index = index;
-    int res = psTtfReadFontIndex(&cf->ttf, sis, index);
-    sioInputClose(sis);
+    int res = psTtfReadFontFile(&cf->ttf, file, index);
     if (res)
     {
         APP_LOG(file, index, res);
@@ -171,22 +164,6 @@ CidFont* loadFont(const char* file, int index)
     {
         APP_LOG(file, index, cf->cmap, cf->ttf.ttfGlyphCount);
         return nullptr;
-    }
-    // Only what the subset and the character lookup need stays in memory.
-    static const char* const kept[] = {"head", "hhea", "maxp", "hmtx", "loca",
-                                       "glyf", "cmap", "cvt ", "fpgm", "prep"};
-    for (unsigned i = 0; i < cf->ttf.ttfTableCount; i++)
-    {
-        TrueTypeTableEntry* ttte = &cf->ttf.ttfTables[i];
-        bool keep = false;
-        for (const char* tag : kept)
-            keep = keep || !strcmp(ttte->ttteTag, tag);
-        if (!keep)
-        {
-            free(ttte->ttteBytes);
-            ttte->ttteBytes = nullptr;
-            ttte->ttteLength = 0;
-        }
     }
     cf->used.assign(cf->ttf.ttfGlyphCount, 0);
     cf->used[0] = 1;
@@ -521,7 +498,16 @@ void psCidShowAt(PrintingState* ps, PsCidFontSet* set, int font, const char* utf
     std::string hex = cidHex(set, font, utf8, length);
     if (hex.empty())
         return;
-    sioOutputPrintf(ps->psOutput, "<%s> %d %d mvs\n", hex.c_str(), x, y);
+    // Every piece of Chinese text is shown so: written without the formatter.
+    SioOutputStream* sos = ps->psOutput;
+    sioOutputPutCharacter('<', sos);
+    sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(hex.data()),
+                        static_cast<int>(hex.size()));
+    sioOutputPutString("> ", sos);
+    sioOutputPutInteger(x, sos);
+    sioOutputPutCharacter(' ', sos);
+    sioOutputPutInteger(y, sos);
+    sioOutputPutString(" mvs\n", sos);
     markPage(ps);
 }
 

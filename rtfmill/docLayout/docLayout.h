@@ -236,7 +236,15 @@ void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg);
 // between Chinese characters unless the punctuation forbids it); 0 or -1.
 int docLayoutSplitParticules(DocTreeItem* para);
 // Whether a line may break between the two code points.
-int docLayoutMayBreakBetween(unsigned a, unsigned b);
+int docLayoutMayBreakBetweenAny(unsigned a, unsigned b);
+// Asked for every two letters of a paragraph: between ASCII characters only a
+// space followed by something else allows a break.
+inline int docLayoutMayBreakBetween(unsigned a, unsigned b)
+{
+    if (a < 0x80 && b < 0x80)
+        return a == ' ' && b != ' ';
+    return docLayoutMayBreakBetweenAny(a, b);
+}
 
 // ---- paragraphs on pages (docLayoutParagraphs, docLayoutLines)
 

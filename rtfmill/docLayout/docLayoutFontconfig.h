@@ -5,6 +5,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <string>
+#include <vector>
+
 // clang-format off
 #define DOC_FONTCONFIG_FUNCTIONS(X) \
     X(FcInit) \
@@ -22,7 +25,12 @@
     X(FcPatternGetLangSet) \
     X(FcLangSetHasLang) \
     X(FcObjectSetBuild) \
-    X(FcObjectSetDestroy)
+    X(FcObjectSetDestroy) \
+    X(FcConfigGetConfigFiles) \
+    X(FcConfigGetConfigDirs) \
+    X(FcConfigGetFontDirs) \
+    X(FcStrListNext) \
+    X(FcStrListDone)
 // clang-format on
 
 // The fontconfig functions layout calls, typed as the library's header
@@ -37,3 +45,10 @@ struct DocFontconfig
 // The system's fontconfig, loaded and initialised once; nullptr when it cannot
 // be loaded or initialised (then no installed font is found).
 const DocFontconfig* docFontconfig();
+
+// The files and folders whose changes may change what fontconfig answers:
+// the library, its configuration files with their folders, the user's
+// configuration that would be read if it were there, and the font folders.
+std::vector<std::string> docFontconfigSources();
+// The environment fontconfig reads, as one text.
+std::string docFontconfigEnvironment();

@@ -65,7 +65,7 @@ ParticuleData* docLayoutParticuleData(int count)
     return particuleScratch.data();
 }
 
-int docLayoutMayBreakBetween(unsigned a, unsigned b)
+int docLayoutMayBreakBetweenAny(unsigned a, unsigned b)
 {
     if (isClosing(b) || isOpening(a))
         return 0;

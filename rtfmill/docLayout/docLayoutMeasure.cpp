@@ -1,4 +1,5 @@
 #include "docLayout/docLayoutMeasure.h"
+#include "docLayout/docLayoutFontAnswers.h"
 #include "docLayout/docLayoutFontconfig.h"
 
 #include "appUtil/appLog.h"
@@ -279,16 +280,16 @@ bool nameIsSans(const char* name)
 // Song (Ming) faces are what Chinese documents are mostly set in, so they
 // come first; otherwise fontconfig's order. Only fonts with TrueType outlines
 // can be measured and embedded.
-std::vector<CjkCandidate> cjkCandidates()
+void askCjkCandidates(DocFontAnswer* answer)
 {
     std::vector<CjkCandidate> song, other;
     const DocFontconfig* fc = docFontconfig();
     if (!fc)
-        return other;
+        return;
     FcPattern* pat =
         fc->FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:fontformat=TrueType"));
     if (!pat)
-        return other;
+        return;
     fc->FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     fc->FcDefaultSubstitute(pat);
     FcResult result;
@@ -325,22 +326,25 @@ std::vector<CjkCandidate> cjkCandidates()
         fc->FcFontSetDestroy(fs);
     fc->FcPatternDestroy(pat);
     song.insert(song.end(), other.begin(), other.end());
-    return song;
+    for (const CjkCandidate& c : song)
+        answer->push_back({c.file, c.index, c.sans ? 1 : 0});
+}
+
+std::vector<CjkCandidate> cjkCandidates()
+{
+    std::vector<CjkCandidate> candidates;
+    for (const DocFontChoice& c : docFontconfigAnswer("sort :lang=zh-cn:fontformat=TrueType",
+                                                      askCjkCandidates))
+        candidates.push_back({c.file, c.index, c.flags != 0});
+    return candidates;
 }
 
 // Reads one candidate; false when it cannot be measured with.
 bool loadCjkFont(const CjkCandidate& font)
 {
-    SioInputStream* sis = sioFileInputCreate(font.file.c_str());
-    if (!sis)
-    {
-        APP_LOG(font.file.c_str());
-        return false;
-    }
     TrueTypeFont ttf;
     psTtfInit(&ttf);
-    int res = psTtfReadFontIndex(&ttf, sis, font.index);
-    sioInputClose(sis);
+    int res = psTtfReadFontFile(&ttf, font.file.c_str(), font.index);
     cjk.advances.clear();
     cjk.cmap.clear();
     cjk.subtable = 0;
@@ -536,28 +540,25 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file, int index = 0
     return 0;
 }
 
-// The line metrics of the installed OpenType or TrueType files of a face,
-// found by its PostScript name; 0 or -1.
-int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
+// The installed OpenType or TrueType files of a face, by its PostScript name.
+void askFaceFiles(DocFontAnswer* answer, const char* psName)
 {
-    const DocFontconfig* fc = afi->afiFontName ? docFontconfig() : nullptr;
+    const DocFontconfig* fc = docFontconfig();
     if (!fc)
-        return -1;
+        return;
     FcPattern* pat = fc->FcPatternCreate();
     FcObjectSet* os = fc->FcObjectSetBuild(FC_FILE, nullptr);
     FcFontSet* fs = nullptr;
     if (pat && os)
     {
-        fc->FcPatternAddString(pat, FC_POSTSCRIPT_NAME,
-                               reinterpret_cast<const FcChar8*>(afi->afiFontName));
+        fc->FcPatternAddString(pat, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(psName));
         fs = fc->FcFontList(nullptr, pat, os);
     }
-    int res = -1;
-    for (int i = 0; fs && i < fs->nfont && res; i++)
+    for (int i = 0; fs && i < fs->nfont; i++)
     {
         FcChar8* file = nullptr;
         if (fc->FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-            res = sfntLineMetrics(flm, reinterpret_cast<const char*>(file));
+            answer->push_back({reinterpret_cast<const char*>(file), 0, 0});
     }
     if (fs)
         fc->FcFontSetDestroy(fs);
@@ -565,13 +566,27 @@ int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
         fc->FcObjectSetDestroy(os);
     if (pat)
         fc->FcPatternDestroy(pat);
+}
+
+// The line metrics of the installed OpenType or TrueType files of a face,
+// found by its PostScript name; 0 or -1.
+int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
+{
+    if (!afi->afiFontName)
+        return -1;
+    const std::string name = afi->afiFontName;
+    int res = -1;
+    for (const DocFontChoice& c :
+         docFontconfigAnswer("postscriptname " + name,
+                             [&name](DocFontAnswer* answer) { askFaceFiles(answer, name.c_str()); }))
+        if (res)
+            res = sfntLineMetrics(flm, c.file);
     return res;
 }
 
-// Chinese lines are as tall as the font the office programs set Chinese in:
-// fontconfig's first choice for the language, whatever its outlines (the
-// font measured and printed with must be TrueType; this one need not be).
-void officeCjkLineMetrics()
+// The fonts the office programs set Chinese in: fontconfig's choices for the
+// language, whatever their outlines.
+void askOfficeCjkFonts(DocFontAnswer* answer)
 {
     const DocFontconfig* fc = docFontconfig();
     FcPattern* pat =
@@ -582,9 +597,7 @@ void officeCjkLineMetrics()
     fc->FcDefaultSubstitute(pat);
     FcResult result;
     FcFontSet* fs = fc->FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
-    FaceLineMetrics flm;
-    bool found = false;
-    for (int i = 0; fs && i < fs->nfont && !found; i++)
+    for (int i = 0; fs && i < fs->nfont; i++)
     {
         FcChar8* file = nullptr;
         FcLangSet* langs = nullptr;
@@ -596,11 +609,24 @@ void officeCjkLineMetrics()
             continue;
         if (fc->FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
             index = 0;
-        found = !sfntLineMetrics(&flm, reinterpret_cast<const char*>(file), index);
+        answer->push_back({reinterpret_cast<const char*>(file), index, 0});
     }
     if (fs)
         fc->FcFontSetDestroy(fs);
     fc->FcPatternDestroy(pat);
+}
+
+// Chinese lines are as tall as the font the office programs set Chinese in:
+// the first of fontconfig's choices for the language whose metrics can be
+// read (the font measured and printed with must be TrueType; this one need
+// not be).
+void officeCjkLineMetrics()
+{
+    FaceLineMetrics flm;
+    bool found = false;
+    for (const DocFontChoice& c : docFontconfigAnswer("sort :lang=zh-cn", askOfficeCjkFonts))
+        if (!found)
+            found = !sfntLineMetrics(&flm, c.file, c.index);
     if (!found)
         return;
     cjk.ascent = flm.ascent;
@@ -766,10 +792,8 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
 }
 } // namespace
 
-int docLayoutLigatureAt(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes)
+int docLayoutLigatureOfF(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes)
 {
-    if (!afi || pos < 0 || pos >= length || text[pos] != 'f')
-        return -1;
     FaceGlyphs& fg = glyphsOfFace(afi);
     // As measured: only where the face shows the f itself.
     if (glyphOfChar(fg, afi, 'f') < 0)

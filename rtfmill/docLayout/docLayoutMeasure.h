@@ -34,7 +34,15 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
 // longest of ffi, ffl, ff, fi, fl the face has a glyph for): the glyph's
 // index in the face's metrics and its length in *bytes, or -1 when none.
 // Text is measured with these glyphs, and must be printed with them.
-int docLayoutLigatureAt(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes);
+int docLayoutLigatureOfF(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes);
+// Asked for every character printed: only an f can start a ligature.
+inline int docLayoutLigatureAt(const AfmFontInfo* afi, const char* text, int length, int pos,
+                               int* bytes)
+{
+    if (!afi || pos < 0 || pos >= length || text[pos] != 'f')
+        return -1;
+    return docLayoutLigatureOfF(afi, text, length, pos, bytes);
+}
 
 // The line metrics of a face in thousandths of its size: ascent, descent
 // (<= 0) and line gap, from the installed OpenType or TrueType version of the

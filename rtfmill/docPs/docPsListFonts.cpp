@@ -114,47 +114,50 @@ int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c)
     return afi->afiMetrics[g].acmC;
 }
 
-int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* glyph)
+namespace
 {
-    if (c < 32)
-        return DOCpsCONTROL;
+// What a face shows of each character in an encoding, looked up once per
+// face, encoding and character; the characters of most text through an
+// array, and the last face and encoding kept, as the text of a page comes in
+// runs of one face.
+struct Shown
+{
+    int code, glyph;
+};
+const unsigned directChars = 0x3000;
+const int notLookedUp = INT_MIN;
+struct FaceKnown
+{
+    std::vector<Shown> direct;
+    std::unordered_map<unsigned, Shown> other;
+};
+const AfmFontInfo* lastAfi;
+int lastEncoding;
+FaceKnown* lastKnown;
+
+// The look-up behind docPsCharacterShown, kept out of its short way.
+[[gnu::noinline]] int lookUpShown(const AfmFontInfo* afi, int encoding, unsigned c, int* glyph)
+{
     if (!afi)
         return -1;
-    // Looked up once per face, encoding and character; the characters of
-    // most text through an array, and the last face and encoding kept, as
-    // the text of a page comes in runs of one face.
-    struct Shown
-    {
-        int code, glyph;
-    };
-    const unsigned directChars = 0x3000;
-    const int notLookedUp = INT_MIN;
-    struct FaceKnown
-    {
-        std::vector<Shown> direct;
-        std::unordered_map<unsigned, Shown> other;
-    };
     static std::unordered_map<const AfmFontInfo*, std::unordered_map<int, FaceKnown>> known;
-    static const AfmFontInfo* lastAfi;
-    static int lastEncoding;
-    static FaceKnown* last;
-    if (!last || afi != lastAfi || encoding != lastEncoding)
+    if (!lastKnown || afi != lastAfi || encoding != lastEncoding)
     {
-        last = &known[afi][encoding];
+        lastKnown = &known[afi][encoding];
         lastAfi = afi;
         lastEncoding = encoding;
     }
     Shown* slot = nullptr;
     if (c < directChars)
     {
-        if (last->direct.empty())
-            last->direct.assign(directChars, Shown{notLookedUp, -1});
-        slot = &last->direct[c];
+        if (lastKnown->direct.empty())
+            lastKnown->direct.assign(directChars, Shown{notLookedUp, -1});
+        slot = &lastKnown->direct[c];
     }
     else
     {
-        auto found = last->other.find(c);
-        if (found != last->other.end())
+        auto found = lastKnown->other.find(c);
+        if (found != lastKnown->other.end())
             slot = &found->second;
     }
     if (slot && slot->code != notLookedUp)
@@ -173,9 +176,27 @@ int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* g
     if (slot)
         *slot = shown;
     else
-        last->other.emplace(c, shown);
+        lastKnown->other.emplace(c, shown);
     *glyph = shown.glyph;
     return shown.code;
+}
+} // namespace
+
+int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* glyph)
+{
+    if (c < 32)
+        return DOCpsCONTROL;
+    if (afi && afi == lastAfi && encoding == lastEncoding && c < directChars &&
+        !lastKnown->direct.empty())
+    {
+        const Shown& shown = lastKnown->direct[c];
+        if (shown.code != notLookedUp)
+        {
+            *glyph = shown.glyph;
+            return shown.code;
+        }
+    }
+    return lookUpShown(afi, encoding, c, glyph);
 }
 
 const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta)

@@ -91,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"tableCells", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard c\\par}",
                  {"a", "b", "c"}},
         ReadCase{"tab", "{\\rtf1 a\\tab b}", {"a\tb"}},
-        ReadCase{"lineBreaksAreNotText", "{\\rtf1 a\r\nb}", {"ab"}}),
+        ReadCase{"lineBreaksAreNotText", "{\\rtf1 a\r\nb}", {"ab"}},
+        ReadCase{"bytesInTheFontsCodepages",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset134 SimSun;}}"
+                 "\\f0 caf\xe9 {\\f1 \xd6\xd0 x}\\'e9 y}",
+                 {"caf\xC3\xA9 \xE4\xB8\xAD x\xC3\xA9 y"}},
+        ReadCase{"textAfterASkippedByte", "{\\rtf1 \\u233?abc\\u20013 \\'d6de}",
+                 {"\xC3\xA9" "abc\xE4\xB8\xAD" "de"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The particules of the first paragraph: a text particule as its text, any
@@ -146,6 +152,21 @@ TEST(RtfRead, ALongChineseParagraphKeepsItsText)
     {
         rtf += "\\'d6\\'d0";
         expect += "\xE4\xB8\xAD";
+    }
+    rtf += "}";
+    ParaText pt = paragraphsOf(rtf);
+    ASSERT_EQ(pt.texts.size(), 1u);
+    EXPECT_EQ(pt.texts[0], expect);
+}
+
+TEST(RtfRead, ALongPlainParagraphKeepsItsText)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    std::string expect;
+    for (int i = 0; i < 3000; i++)
+    {
+        rtf += i % 7 ? "word " : "caf\xe9\\'e9 ";
+        expect += i % 7 ? "word " : "caf\xC3\xA9\xC3\xA9 ";
     }
     rtf += "}";
     ParaText pt = paragraphsOf(rtf);

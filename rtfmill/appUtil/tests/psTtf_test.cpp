@@ -2,6 +2,7 @@
 // on copies of it with tables changed.
 #include "appUtil/psTtf.h"
 #include "psTtfTestUtil.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,56 @@ TEST(PsTtf, ChangedFontsReadAsTheyShould)
         if (c.check && c.result == 0)
             c.check(f.afi);
     }
+}
+
+// A font read from its file is the font read from a stream of the same bytes:
+// the same tables with the same bytes, and the same failures.
+TEST(PsTtf, AFileReadsAsItsBytes)
+{
+    const std::vector<unsigned char> whole = dejaVu();
+    const struct
+    {
+        const char* what;
+        size_t keep; // bytes of the font in the file
+        int result;
+    } cases[] = {
+        {"the whole font", whole.size(), 0},
+        {"cut short", whole.size() / 2, -1},
+        {"header only", 12, -1},
+        {"empty", 0, -1},
+    };
+    testfolder::TempFolder dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> bytes(whole.begin(), whole.begin() + c.keep);
+        const std::string file = (dir / "font.ttf").string();
+        testfolder::WriteFile(file, std::string(bytes.begin(), bytes.end()));
+        TrueTypeFont fromFile, fromStream;
+        psTtfInit(&fromFile);
+        psTtfInit(&fromStream);
+        EXPECT_EQ(psTtfReadFontFile(&fromFile, file.c_str(), 0), c.result);
+        EXPECT_EQ(withStream(bytes, [&](SioInputStream* sis) { return psTtfReadFont(&fromStream, sis); }),
+                  c.result);
+        if (c.result == 0)
+        {
+            ASSERT_EQ(fromFile.ttfTableCount, fromStream.ttfTableCount);
+            for (unsigned t = 0; t < fromFile.ttfTableCount; t++)
+            {
+                const TrueTypeTableEntry& a = fromFile.ttfTables[t];
+                const TrueTypeTableEntry& b = fromStream.ttfTables[t];
+                EXPECT_STREQ(a.ttteTag, b.ttteTag);
+                ASSERT_EQ(a.ttteLength, b.ttteLength);
+                EXPECT_EQ(memcmp(a.ttteBytes, b.ttteBytes, a.ttteLength), 0) << a.ttteTag;
+            }
+            EXPECT_EQ(fromFile.ttfGlyphCount, fromStream.ttfGlyphCount);
+            EXPECT_EQ(fromFile.tthtUnitsPerEm, fromStream.tthtUnitsPerEm);
+        }
+        psTtfClean(&fromFile);
+        psTtfClean(&fromStream);
+    }
+    TrueTypeFont missing;
+    psTtfInit(&missing);
+    EXPECT_EQ(psTtfReadFontFile(&missing, (dir / "none.ttf").c_str(), 0), -1);
+    psTtfClean(&missing);
 }
