@@ -330,10 +330,10 @@ std::optional<PageText> CHtmlEditor::ReadShownPage(const std::string& expression
     std::wstring html = Run(path.empty() ? expression : OnNewestLoad(expression));
     if (!*alive || m_loading || load != m_loadNumber)
         return std::nullopt;
+    if (html == kStaleLoad)
+        html = m_loadingHtml;
     // Whether the user changed the page is known only now: the page's report
     // of an edit comes before its answer.
-    if (html == kStaleLoad)
-        return PageText{path, m_loadingHtml, m_fileTextUntouched};
     return PageText{path, std::move(html), m_fileTextUntouched};
 }
 
