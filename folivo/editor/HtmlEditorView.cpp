@@ -251,15 +251,13 @@ void CHtmlEditor::SetPageHtml(const std::wstring& pagePath, const std::wstring& 
 void CHtmlEditor::ShowPageFile(const std::wstring& pagePath, const std::wstring& html)
 {
     SetPageHtml(pagePath, html);
-    m_fileTextPending = true;
+    m_fileTextUntouched = true;
 }
 
 void CHtmlEditor::SetHtml(const std::wstring& html)
 {
     // Any other text is no page file's own.
-    m_fileTextPending = false;
-    m_untouchedLoad = 0;
-    m_untouchedHtml.clear();
+    m_fileTextUntouched = false;
     // Cleaned before WebKit sees it, so nothing the page carries can act;
     // cleaned again once settled, as the editor's own model of the page.
     std::wstring cleaned = editor::CleanPageText(html, m_baseUrl);
@@ -280,7 +278,7 @@ void CHtmlEditor::OpenPage(const std::wstring& url)
     m_baseUrl = plat::PathToFileUrl(path);
     SetHtml(doc ? editor::DocumentHtml(*doc) : std::wstring());
     // The page file's own text: untouched until the user changes it.
-    m_fileTextPending = true;
+    m_fileTextUntouched = true;
 }
 
 std::wstring CHtmlEditor::GetPageHtml()
@@ -323,7 +321,7 @@ std::optional<PageText> CHtmlEditor::ReadShownPage(const std::string& expression
     // Until WebKit has the newest load the text is the one coming (nobody
     // can have edited it yet, and it has no selection to mark).
     if (m_loading)
-        return PageText{m_loadPagePath, m_loadingHtml, m_fileTextPending};
+        return PageText{m_loadPagePath, m_loadingHtml, m_fileTextUntouched};
     const long load = m_loadNumber;
     const std::wstring path = m_loadPagePath;
     const std::shared_ptr<const bool> alive = m_alive;
@@ -333,9 +331,10 @@ std::optional<PageText> CHtmlEditor::ReadShownPage(const std::string& expression
     if (!*alive || m_loading || load != m_loadNumber)
         return std::nullopt;
     if (html == kStaleLoad)
-        return PageText{path, m_loadingHtml, m_fileTextPending};
-    const bool untouched = load == m_untouchedLoad && html == m_untouchedHtml;
-    return PageText{path, std::move(html), untouched};
+        html = m_loadingHtml;
+    // Whether the user changed the page is known only now: the page's report
+    // of an edit comes before its answer.
+    return PageText{path, std::move(html), m_fileTextUntouched};
 }
 
 std::optional<std::wstring> CHtmlEditor::RunOnLoad(long load, const std::string& body)
@@ -649,27 +648,6 @@ void CHtmlEditor::OnSettleTimer(wxTimerEvent&)
         if (m_loading || load != m_loadNumber)
             return;
         m_settleTimer.Stop();
-        // Before the page counts as settled: whoever waits for that may
-        // read the page and compare.
-        KeepUntouchedText();
-        if (!*alive || m_loading || load != m_loadNumber)
-            return;
         m_settled = true;
     }
-}
-
-void CHtmlEditor::KeepUntouchedText()
-{
-    if (!m_fileTextPending || m_loadPagePath.empty())
-        return;
-    const std::shared_ptr<const bool> alive = m_alive;
-    const long load = m_loadNumber;
-    const std::wstring html = Run(OnNewestLoad("window.folivoBridge ? folivoBridge.html() : ''"));
-    // Input that came while the page answered, or a newer load, leaves the
-    // page without an untouched text: it is then written as before.
-    if (!*alive || !m_fileTextPending || m_loading || load != m_loadNumber || html == kStaleLoad)
-        return;
-    m_fileTextPending = false;
-    m_untouchedLoad = load;
-    m_untouchedHtml = html;
 }

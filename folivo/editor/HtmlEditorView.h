@@ -134,10 +134,7 @@ private:
     void OnSettleTimer(wxTimerEvent& event);
     void CleanShownPage();
     // The user (or a command of theirs) changed the page or is about to.
-    void Touched() { m_fileTextPending = false; }
-    // Once a page file's text has settled (cleaned, style sheet on), the
-    // text the page then gives is what an untouched page reads as.
-    void KeepUntouchedText();
+    void Touched() { m_fileTextUntouched = false; }
     // The editor's context menu at the mouse.
     void ShowContextMenu();
 
@@ -160,8 +157,9 @@ private:
     // out keep a copy and stop when it turns false.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_settled = false;
-    // A page file's text is loading and nobody has touched it yet.
-    bool m_fileTextPending = false;
-    long m_untouchedLoad = 0;      // the load that m_untouchedHtml belongs to
-    std::wstring m_untouchedHtml;  // that load's page as settled, untouched
+    // The page shown is a page file's text, and the user has not changed it
+    // since it was shown: what the page gives then differs from the file
+    // only in how the view writes HTML (its clean-up, the style sheet's
+    // link), which is no change of the user's.
+    bool m_fileTextUntouched = false;
 };
