@@ -3,6 +3,7 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
+#include <exception>
 #include <thread>
 
 #include "folivo/shell/Resource.h"
@@ -388,13 +389,36 @@ bool RunWhileWaitWindowAnswers(const std::function<void(const std::atomic<bool>&
 {
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
+    std::exception_ptr failure;
     std::thread worker(
         [&]
         {
-            work(cancel);
+            try
+            {
+                work(cancel);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
             done = true;
             wxWakeUpIdle();
         });
+    // However the wait ends (an event handler run meanwhile may throw), the
+    // work is told to stop and is waited for before its frame goes.
+    struct JoinAtExit
+    {
+        std::thread& worker;
+        std::atomic<bool>& cancel;
+        ~JoinAtExit()
+        {
+            if (worker.joinable())
+            {
+                cancel = true;
+                worker.join();
+            }
+        }
+    } joinAtExit{worker, cancel};
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     while (!done)
     {
@@ -411,6 +435,8 @@ bool RunWhileWaitWindowAnswers(const std::function<void(const std::atomic<bool>&
         }
     }
     worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
     return !(cancel || WaitWindowCancelled());
 }
 
