@@ -217,7 +217,8 @@ bool CUploadListSiteServices::ShareUploadRow()
         record.share_type = SHARE_WITH_FRIENDS;
         RunShareDialog(L"1");
     }
-    else if ((mode == SHARE_PUBLIC || mode == SHARE_SHELF_ONLY) && record.book_format == BOOK_DIRECT_UPLOAD)
+    else if ((mode == SHARE_PUBLIC || mode == SHARE_SHELF_ONLY) &&
+             record.book_format == BOOK_DIRECT_UPLOAD)
     {
         PackageForUpload(&record);
     }

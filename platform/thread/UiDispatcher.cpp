@@ -64,7 +64,8 @@ bool UiDispatcher::SendToUi(Task task)
         task();
         return true;
     }
-    return PostAndWait(std::move(task), [this](Task queued) { return PostToUi(std::move(queued)); });
+    return PostAndWait(std::move(task),
+                       [this](Task queued) { return PostToUi(std::move(queued)); });
 }
 
 void UiDispatcher::AskLater()

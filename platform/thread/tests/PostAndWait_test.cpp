@@ -55,6 +55,7 @@ TEST(PostAndWait, TheTasksExceptionReachesTheSender)
         queue = std::thread(std::move(wrapper));
         return true;
     };
-    EXPECT_THROW(plat::PostAndWait([] { throw std::runtime_error("no"); }, post), std::runtime_error);
+    EXPECT_THROW(plat::PostAndWait([] { throw std::runtime_error("no"); }, post),
+                 std::runtime_error);
     queue.join();
 }
