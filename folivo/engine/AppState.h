@@ -10,6 +10,7 @@
 #pragma once
 
 #include "folivo/engine/BookKind.h"
+#include "folivo/engine/ShareMode.h"
 #include "folivo/engine/TransferRecord.h"
 
 #include <atomic>
@@ -90,7 +91,7 @@ struct CAppState
     int m_nTxtTitleMode = 0; // 0 entry names go into a TXT book, 1 they do not
 
     // Share wizard and upload registration.
-    int m_nShareMode = 0;
+    int m_nShareMode = SHARE_WITH_FRIENDS; // ShareMode
     // 1 while the share pages work on the upload-list row held in
     // m_currentRecord, 0 while they work on the open project's book settings.
     int m_bShareUploadRow = 0;

@@ -348,18 +348,18 @@ int CBookEngine::ShareBook(CTransferRecord& record)
         return 1;
     switch (m_app.m_nShareMode)
     {
-    case 1:
-    case 2:
+    case SHARE_PUBLIC:
+    case SHARE_SHELF_ONLY:
         m_site->PackageForUpload(&record);
         return 1;
-    case 0:
+    case SHARE_WITH_FRIENDS:
         record.parsed = 0;
         if (!m_site->RequestFriendList(&record))
         {
             m_shell.ShowMessage(L"网络异常，不能获取好友列表！");
             return 0;
         }
-        m_app.m_currentRecord.share_type = 0;
+        m_app.m_currentRecord.share_type = SHARE_WITH_FRIENDS;
         m_site->RunShareDialog(L"1");
         return 1;
     default:

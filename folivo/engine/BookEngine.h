@@ -75,6 +75,14 @@ struct EntryRow
     std::wstring source;
 };
 
+// What CBookEngine::ExchangeEntryRows does: fill the rows from the catalogue,
+// or put the rows the user edited back into it.
+enum class EntryRowsMode : int
+{
+    Fill = 0,
+    ApplyEdited = 1,
+};
+
 class CBookEngine
 {
 public:
@@ -255,10 +263,10 @@ public:
     using EntryPageJob = ::EntryPageJob;
     void ProcessEntryPages(const std::vector<EntryPageJob>& jobs);
     // Appends "title|page|position" for every entry (page: the local page, or
-    // `prefix` + "<number>.htm"). Mode 13 first rewrites each local page in the
-    // data folder.
+    // `prefix` + "<number>.htm"). kJobDataFolderPage first rewrites each local
+    // page in the data folder; kJobNone takes the pages as they are.
     void ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix, int mode);
-    // Writes every entry's page into html_zip (job 6) and packs html_zip, over
+    // Writes every entry's page into html_zip (kJobHtmlArchivePage) and packs html_zip, over
     // the template html/html_template.zip, into <saveFolder>/<fileName>.
     // html_zip with the book's index is made before (`writeBookIndex`, when
     // given, is called for it after the empty-catalogue check; false from it
@@ -268,22 +276,23 @@ public:
                      const std::wstring& bookName,
                      const std::function<bool()>& writeBookIndex = {});
     // The cover and every entry's page into the project folder fvb: a page in
-    // its final form as it is (archive/StagedPage.h), any other through job 8;
+    // its final form as it is (archive/StagedPage.h), any other through
+    // kJobProjectPage;
     // a page the job does not write is copied as it is. false for an empty
     // catalogue, and false with `failure` set (for the user) when the cover or
     // a page could not be put into fvb. With `inPlace`, a page in its final
     // form that 7za can take from where it is stays there, named for the
     // next pack (archive::SetPagesInPlace), and is not put into fvb.
     bool WriteProjectPages(std::wstring* failure = nullptr, bool inPlace = false);
-    // Mode 0: `rows` gets one row per entry, keyed 0, 1, 2, ... in catalogue
-    // order. Mode 1: every entry whose position label is a key of `edited`
-    // takes the title (and, after a line feed, the source) of its value.
-    // false for an empty catalogue.
+    // Fill: `rows` gets one row per entry, keyed 0, 1, 2, ... in catalogue
+    // order. ApplyEdited: every entry whose position label is a key of
+    // `edited` takes the title (and, after a line feed, the source) of its
+    // value. false for an empty catalogue.
     bool ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited,
-                           std::map<int, EntryRow>& rows, int mode);
+                           std::map<int, EntryRow>& rows, EntryRowsMode mode);
 
     // ---- Search and font commands ----
-    // Runs the search (request type 1: job 10, hit lines into the results
+    // Runs the search (request type 1: kJobSearch, hit lines into the results
     // bar) or the editing job `jobIndex` over every page of current_data, or
     // with a non-zero scope over the current entry's page only. 0 when there
     // is no program folder, -1 when a listing search finds no results bar,
@@ -291,7 +300,7 @@ public:
     int SearchPages(const std::wstring& find, const std::wstring& replacement, int requestType,
                     int scope, int jobIndex);
     // Wraps the chapter's page body in a marked font tag with `cssProperties`
-    // (job 14); a font applied before goes.
+    // (kJobApplyFont); a font applied before goes.
     bool ApplyFontToChapter(const std::wstring& pagePath, const std::wstring& cssProperties);
 
     // ---- Book makers (makers/) ----
@@ -308,9 +317,10 @@ public:
     // step failed (its message was shown); the previous made file then stays.
     bool MakeBook();
     // Shares `record` (the current record) through the share wizard and goes
-    // on by the chosen share mode: packs and registers its file (modes 1 and
-    // 2), or fetches the friends and runs the share dialog (mode 0). 0 only
-    // when the friends could not be fetched; a cancelled wizard gives 1.
+    // on by the chosen share mode: packs and registers its file (SHARE_PUBLIC,
+    // SHARE_SHELF_ONLY), or fetches the friends and runs the share dialog
+    // (SHARE_WITH_FRIENDS). 0 only when the friends could not be fetched; a
+    // cancelled wizard gives 1.
     int ShareBook(CTransferRecord& record);
     // The online-read package in online_temp (makers/BlogBook.h), with the
     // catalogue for reading online; `name` gets its file name. true when the

@@ -423,7 +423,7 @@ bool CBookEngine::CopyCoverToProject(std::wstring* problem)
 }
 
 bool CBookEngine::ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited,
-                                    std::map<int, EntryRow>& rows, int mode)
+                                    std::map<int, EntryRow>& rows, EntryRowsMode mode)
 {
     m_nRowCounter = 0;
     CTaskFile tasks;
@@ -435,12 +435,12 @@ bool CBookEngine::ExchangeEntryRows(std::map<std::wstring, std::wstring>& edited
                 [&](const CatalogueEntry& entry)
                 {
                     const std::wstring position = m_catalogue.PositionLabel(entry.id);
-                    if (mode == 0)
+                    if (mode == EntryRowsMode::Fill)
                     {
                         rows[m_nRowCounter++] =
                             EntryRow{position, entry.title.Wide(), entry.source.Wide()};
                     }
-                    else if (mode == 1)
+                    else if (mode == EntryRowsMode::ApplyEdited)
                     {
                         const auto row = edited.find(position);
                         if (row == edited.end())

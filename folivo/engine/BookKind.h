@@ -26,13 +26,27 @@ inline bool IsMadeBookKind(int kind)
     return kind >= BOOK_BLOG && kind <= BOOK_DIRECT_UPLOAD;
 }
 
+// The windows list the made kinds in this order, BOOK_BLOG first (the
+// wizard's kind radios and format list): a kind's place in such a list, -1
+// for a kind that is not in it.
+inline int BookKindIndex(int kind)
+{
+    return IsMadeBookKind(kind) ? kind - BOOK_BLOG : -1;
+}
+
+// The kind at a place in that list; 0 for no place (-1: nothing chosen).
+inline int BookKindAt(int index)
+{
+    return index >= 0 && index <= BOOK_DIRECT_UPLOAD - BOOK_BLOG ? BOOK_BLOG + index : 0;
+}
+
 // The name a transfer record and the upload list carry ("Blog", "JAR", ...,
 // "直接上传"); empty for any other number.
 inline std::wstring BookKindName(int kind)
 {
     static const wchar_t* const kNames[] = {L"Blog", L"JAR",  L"UMD", L"CHM",     L"PDF",
                                             L"HTML", L"Word", L"TXT", L"直接上传"};
-    return IsMadeBookKind(kind) ? kNames[kind - BOOK_BLOG] : L"";
+    return IsMadeBookKind(kind) ? kNames[BookKindIndex(kind)] : L"";
 }
 
 // The kind a record's name stands for; 0 for a name that is none of them.

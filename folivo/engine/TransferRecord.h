@@ -11,6 +11,7 @@
 #pragma once
 
 #include "folivo/engine/BookKind.h"
+#include "folivo/engine/ShareMode.h"
 
 #include <list>
 #include <string>
@@ -78,7 +79,7 @@ public:
     std::wstring setup_string;
     int char_count = 0;
     int volume_count = 0;
-    int share_type = 1;
+    int share_type = SHARE_PUBLIC; // ShareMode
     int in_list = 0;
     std::wstring format_comment;
     int upload_type = 0;

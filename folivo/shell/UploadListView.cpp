@@ -205,7 +205,7 @@ bool CUploadListSiteServices::ShareUploadRow()
         return false;
     CTransferRecord& record = m_app.m_currentRecord;
     const int mode = m_app.m_nShareMode;
-    if (mode == 0)
+    if (mode == SHARE_WITH_FRIENDS)
     {
         record.parsed = 0;
         if (!RequestFriendList(&record))
@@ -214,10 +214,11 @@ bool CUploadListSiteServices::ShareUploadRow()
                                  plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
             return true;
         }
-        record.share_type = 0;
+        record.share_type = SHARE_WITH_FRIENDS;
         RunShareDialog(L"1");
     }
-    else if ((mode == 1 || mode == 2) && record.book_format == BOOK_DIRECT_UPLOAD)
+    else if ((mode == SHARE_PUBLIC || mode == SHARE_SHELF_ONLY) &&
+             record.book_format == BOOK_DIRECT_UPLOAD)
     {
         PackageForUpload(&record);
     }

@@ -1,5 +1,6 @@
 #include "platform/text/TextParts.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace plat
@@ -65,6 +66,19 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
         if (std::towlower(text[i]) != std::towlower(prefix[i]))
             return false;
     return true;
+}
+
+bool LessNoCase(std::wstring_view a, std::wstring_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const wint_t x = std::towlower(a[i]);
+        const wint_t y = std::towlower(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 std::wstring LowerAscii(std::wstring_view text)

@@ -34,6 +34,9 @@ std::string LowerAscii(std::string_view text);
 // Comparisons with both sides through towlower.
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);
+// Order by the lowered characters' code points; a text before a longer one
+// that it starts.
+bool LessNoCase(std::wstring_view a, std::wstring_view b);
 
 // The pieces between the separators: n separators give n + 1 pieces, empty
 // ones included; an empty separator gives the text whole.

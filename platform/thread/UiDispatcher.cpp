@@ -1,10 +1,9 @@
 #include "platform/thread/UiDispatcher.h"
 
+#include "platform/thread/PostAndWait.h"
+
 #include <cassert>
 #include <cstdio>
-#include <exception>
-#include <future>
-#include <memory>
 
 namespace plat
 {
@@ -65,35 +64,8 @@ bool UiDispatcher::SendToUi(Task task)
         task();
         return true;
     }
-    // The promise lives only in the queued task (hence the move): when the task is
-    // dropped unrun, the promise goes with it and the future reports a broken
-    // promise.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> result = done->get_future();
-    bool posted = PostToUi(
-        [task = std::move(task), done = std::move(done)]
-        {
-            try
-            {
-                task();
-                done->set_value();
-            }
-            catch (...)
-            {
-                done->set_exception(std::current_exception());
-            }
-        });
-    if (!posted)
-        return false;
-    try
-    {
-        result.get();
-    }
-    catch (const std::future_error&)
-    {
-        return false;
-    }
-    return true;
+    return PostAndWait(std::move(task),
+                       [this](Task queued) { return PostToUi(std::move(queued)); });
 }
 
 void UiDispatcher::AskLater()

@@ -1,10 +1,10 @@
 #include "platform/ui/MsgTarget.h"
 
+#include "platform/thread/PostAndWait.h"
 #include "platform/ui/UiThread.h"
 
 #include <atomic>
 #include <cassert>
-#include <future>
 #include <map>
 #include <mutex>
 
@@ -47,39 +47,13 @@ bool CMsgHandle::SendWhileOpen(const std::shared_ptr<State>& state, const std::f
         fn();
         return true;
     }
-    // The promise lives only in the queued call: when the call is dropped
-    // unrun (the program is ending), the waiting sender is released.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> result = done->get_future();
-    {
-        std::lock_guard<std::mutex> lock(state->gate);
-        if (!state->open)
-            return false;
-        const bool queued = PostToUi(
-            [&fn, done = std::move(done)]
-            {
-                try
-                {
-                    fn();
-                    done->set_value();
-                }
-                catch (...)
-                {
-                    done->set_exception(std::current_exception());
-                }
-            });
-        if (!queued)
-            return false;
-    }
-    try
-    {
-        result.get();
-    }
-    catch (const std::future_error&)
-    {
-        return false;
-    }
-    return true;
+    // A call dropped unrun (the program is ending) releases the sender.
+    return PostAndWait([&fn] { fn(); },
+                       [&state](std::function<void()> call)
+                       {
+                           std::lock_guard<std::mutex> lock(state->gate);
+                           return state->open && PostToUi(std::move(call));
+                       });
 }
 
 bool CMsgHandle::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) const

@@ -1,11 +1,10 @@
 #include "platform/ui/UiThread.h"
 
+#include "platform/thread/PostAndWait.h"
 #include "platform/thread/UiDispatcher.h"
 
 #include <atomic>
 #include <chrono>
-#include <future>
-#include <memory>
 #include <vector>
 
 #include <wx/app.h>
@@ -22,26 +21,6 @@ std::atomic<plat::UiDispatcher*> g_dispatcher{nullptr};
 // The dispatchers of earlier lifetimes, kept for a worker that fetched one
 // just before it was replaced (UI thread only; never destroyed either).
 std::vector<plat::UiDispatcher*>* g_retired = new std::vector<plat::UiDispatcher*>;
-
-// Settles the promise also when the queued call is dropped unrun (the event
-// queue is destroyed at exit), so that the waiting thread wakes up.
-struct SendCall
-{
-    std::function<void()> fn;
-    std::promise<bool> done;
-    bool settled = false;
-    void Run()
-    {
-        fn();
-        settled = true;
-        done.set_value(true);
-    }
-    ~SendCall()
-    {
-        if (!settled)
-            done.set_value(false);
-    }
-};
 } // namespace
 
 // The turns in which queued tasks run. A worker's wake-up asks for wx's idle
@@ -173,17 +152,14 @@ bool SendToUi(const std::function<void()>& fn)
     wxAppConsole* app = wxAppConsole::GetInstance();
     if (!app)
         return false;
-    auto call = std::make_shared<SendCall>();
-    call->fn = fn;
-    std::future<bool> result = call->done.get_future();
-    app->CallAfter(
-        [call]() mutable
-        {
-            call->Run();
-            call.reset();
-        });
-    call.reset();
-    return result.get();
+    // A call dropped unrun (the event queue is destroyed at exit) releases
+    // the waiting thread.
+    return plat::PostAndWait(fn,
+                             [app](std::function<void()> call)
+                             {
+                                 app->CallAfter([call = std::move(call)] { call(); });
+                                 return true;
+                             });
 }
 
 } // namespace plat::ui

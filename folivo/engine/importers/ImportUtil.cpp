@@ -46,14 +46,7 @@ bool LessByLengthNoCase(const std::wstring& a, const std::wstring& b)
 {
     if (a.size() != b.size())
         return a.size() < b.size();
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const wint_t x = std::towlower(a[i]);
-        const wint_t y = std::towlower(b[i]);
-        if (x != y)
-            return x < y;
-    }
-    return false;
+    return plat::LessNoCase(a, b);
 }
 
 int ParseInt(const std::wstring& text)

@@ -23,14 +23,6 @@ void InsertBefore(std::wstring& text, wchar_t c)
     text.swap(out);
 }
 
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix)
-{
-    for (size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || static_cast<wchar_t>(towlower(text[i])) != prefix[i])
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::wstring CLinkCollector::MakeUrlFilter(const std::wstring& entry, const std::wstring& chapter)
@@ -84,7 +76,8 @@ std::wstring CLinkCollector::ResolveLink(const std::wstring& base, const std::ws
 {
     auto doc = plat::html::Document::FromBytes("", base);
     std::wstring resolved = doc ? doc->ResolveUrl(link) : link;
-    if (!StartsWithNoCase(resolved, L"http://") && !StartsWithNoCase(resolved, L"https://"))
+    if (!plat::StartsWithNoCase(resolved, L"http://") &&
+        !plat::StartsWithNoCase(resolved, L"https://"))
         return {};
     const size_t fragment = resolved.find(L'#');
     if (fragment != std::wstring::npos)

@@ -159,7 +159,7 @@ void CJarBook::ShareMadeBook()
     // Shared at once or later without friends: the wizard's summary page has
     // registered the upload with its row; a share dialog now would only add
     // a second row when left.
-    if (m_app.m_nShareMode != 0)
+    if (m_app.m_nShareMode != SHARE_WITH_FRIENDS)
         return;
     CTransferRecord& record = m_app.m_currentRecord;
     record.parsed = 0;

@@ -323,7 +323,7 @@ bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile,
         AddUploadRow(kind, madeFile);
         return true;
     }
-    if (m_app.m_nShareMode == 0)
+    if (m_app.m_nShareMode == SHARE_WITH_FRIENDS)
     {
         current.parsed = 0;
         if (!m_site->RequestFriendList(&current))
@@ -335,7 +335,8 @@ bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile,
         if (m_site->RunShareDialog(L"1") != 1)
             AddUploadRow(kind, madeFile);
     }
-    else if ((m_app.m_nShareMode == 1 || m_app.m_nShareMode == 2) && kind == BOOK_DIRECT_UPLOAD)
+    else if ((m_app.m_nShareMode == SHARE_PUBLIC || m_app.m_nShareMode == SHARE_SHELF_ONLY) &&
+             kind == BOOK_DIRECT_UPLOAD)
     {
         CTransferRecord record;
         record.file_path = current.file_path;

@@ -9,6 +9,7 @@
 
 #include "folivo/engine/ShellServices.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/text/TextParts.h"
 #include "platform/fs/WriteAll.h"
 
@@ -44,44 +45,57 @@ std::vector<std::string> FilesIn(const fs::path& folder)
     return names;
 }
 
+namespace
+{
+
+// Puts files[i..] in place. Each file's copy is made inside the replacement
+// of the file before it, so every copy exists before the first target is
+// replaced: a copy that fails leaves all targets as they were. `failed` and
+// `failure` name the file whose step failed.
+bool PlaceFrom(const std::vector<std::pair<fs::path, fs::path>>& files, size_t i, size_t* failed,
+               std::error_code* failure)
+{
+    if (i == files.size())
+        return true;
+    const auto& [target, source] = files[i];
+    bool named = false; // a step inside named its file already
+    std::error_code ec;
+    const bool placed = plat::ReplaceFileMadeAt(
+        target,
+        [&](const fs::path& temp)
+        {
+            std::error_code copyError;
+            fs::copy_file(source, temp, fs::copy_options::overwrite_existing, copyError);
+            if (copyError)
+            {
+                *failed = i;
+                *failure = copyError;
+                named = true;
+                return false;
+            }
+            named = !PlaceFrom(files, i + 1, failed, failure);
+            return !named;
+        },
+        &ec);
+    if (!placed && !named)
+    {
+        *failed = i;
+        *failure = ec;
+    }
+    return placed;
+}
+
+} // namespace
+
 bool PlaceFiles(const std::vector<std::pair<fs::path, fs::path>>& files, IShellServices& shell)
 {
-    std::vector<fs::path> parts;
-    auto dropParts = [&parts]
-    {
-        std::error_code ignored;
-        for (const fs::path& part : parts)
-            fs::remove(part, ignored);
-    };
-    for (const auto& [target, source] : files)
-    {
-        fs::path part = target;
-        part += ".part";
-        std::error_code ec;
-        fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-        {
-            fs::remove(part, ec);
-            dropParts();
-            shell.ShowMessage(L"无法写入文件 " + plat::Utf8ToWide(target.string()) + L"：" +
-                              plat::Utf8ToWide(ec.message()));
-            return false;
-        }
-        parts.push_back(part);
-    }
-    for (size_t i = 0; i < files.size(); ++i)
-    {
-        std::error_code ec;
-        fs::rename(parts[i], files[i].first, ec);
-        if (ec)
-        {
-            dropParts();
-            shell.ShowMessage(L"无法写入文件 " + plat::Utf8ToWide(files[i].first.string()) + L"：" +
-                              plat::Utf8ToWide(ec.message()));
-            return false;
-        }
-    }
-    return true;
+    size_t failed = 0;
+    std::error_code failure;
+    if (PlaceFrom(files, 0, &failed, &failure))
+        return true;
+    shell.ShowMessage(L"无法写入文件 " + plat::Utf8ToWide(files[failed].first.string()) + L"：" +
+                      plat::Utf8ToWide(failure.message()));
+    return false;
 }
 
 bool WriteFileBytes(const fs::path& file, const std::string& bytes, IShellServices& shell)

@@ -30,9 +30,11 @@ std::wstring NameStem(const std::wstring& fileName);
 // The names of the regular files directly in `folder`, sorted.
 std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 
-// Places each source file at its target (pairs of target, source). All or
-// nothing: on any failure the targets stay as they were, a message naming
-// the target goes to `shell`, and false is returned.
+// Places each source file at its target (pairs of target, source), each
+// replaced whole. All or nothing: every file is copied beside its target
+// before the first target is replaced, so a copy that fails leaves the
+// targets as they were; a message naming the target goes to `shell`, and
+// false is returned.
 bool PlaceFiles(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& files,
                 IShellServices& shell);
 

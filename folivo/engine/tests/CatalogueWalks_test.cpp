@@ -388,7 +388,7 @@ TEST(CatalogueWalks, ExchangeEntryRowsFillsRowsFromZeroEveryTime)
     {
         SCOPED_TRACE(call);
         std::map<int, EntryRow> rows;
-        EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, 0));
+        EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, EntryRowsMode::Fill));
         ASSERT_EQ(rows.size(), 4u);
         const std::vector<std::array<std::wstring, 3>> expected = {
             {L"1", L"T1", L"S1"}, {L"1.1", L"T2", L""}, {L"1.2", L"T3", L"S3"}, {L"2", L"T4", L""}};
@@ -401,7 +401,7 @@ TEST(CatalogueWalks, ExchangeEntryRowsFillsRowsFromZeroEveryTime)
     }
     // Other modes change nothing.
     std::map<int, EntryRow> rows;
-    EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, 5));
+    EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, static_cast<EntryRowsMode>(5)));
     EXPECT_TRUE(rows.empty());
 }
 
@@ -415,7 +415,7 @@ TEST(CatalogueWalks, ExchangeEntryRowsAppliesEditedRowsByPosition)
         {L"9", L"no such row\nx"},
     };
     std::map<int, EntryRow> rows;
-    EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, 1));
+    EXPECT_TRUE(e.engine.ExchangeEntryRows(edited, rows, EntryRowsMode::ApplyEdited));
     EXPECT_TRUE(rows.empty());
     const CCatalogue& cat = e.cat();
     EXPECT_EQ(cat.GetEntry(1)->title, L"新标题");
@@ -426,7 +426,7 @@ TEST(CatalogueWalks, ExchangeEntryRowsAppliesEditedRowsByPosition)
     EXPECT_EQ(cat.GetEntry(4)->title, L"T4");
 
     e.cat().DeleteAllEntries();
-    EXPECT_FALSE(e.engine.ExchangeEntryRows(edited, rows, 0));
+    EXPECT_FALSE(e.engine.ExchangeEntryRows(edited, rows, EntryRowsMode::Fill));
     EXPECT_TRUE(rows.empty());
 }
 

@@ -64,24 +64,24 @@ CTypePage::CTypePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     SetSizer(sizer);
     LocalizeDialog(this, 148);
     // The open book's kind is preselected; without one no radio is.
-    const int index = wizard.Context().app.m_book.m_nBookKind - 1;
+    const int index = BookKindIndex(wizard.Context().app.m_book.m_nBookKind);
     m_none->SetValue(true);
-    if (index >= 0 && index < 9 && m_radios[index]->IsShown())
+    if (index >= 0 && m_radios[index]->IsShown())
         m_radios[index]->SetValue(true);
 }
 
-int CTypePage::KindIndex() const
+int CTypePage::Kind() const
 {
     for (int i = 0; i < 9; ++i)
         if (m_radios[i]->GetValue() && m_radios[i]->IsShown())
-            return i;
-    return -1;
+            return BookKindAt(i);
+    return 0;
 }
 
 void CTypePage::SelectKind(int kind)
 {
     if (IsMadeBookKind(kind))
-        m_radios[kind - BOOK_BLOG]->SetValue(true);
+        m_radios[BookKindIndex(kind)]->SetValue(true);
 }
 
 void CTypePage::OnSetActive()
@@ -91,14 +91,14 @@ void CTypePage::OnSetActive()
 
 int CTypePage::OnWizardNext()
 {
-    const int index = KindIndex();
-    if (index < 0)
+    const int kind = Kind();
+    if (kind == 0)
     {
         ShowRefusal(this, LangOr(0x0C000065, L"请选择您要制作的书籍类型"));
         return -1;
     }
     if (auto* details = static_cast<CDetailsPage*>(m_wizard.Page(WizardPage::Details)))
-        details->SetPrompt(WizardTypePromptText(index + 1));
+        details->SetPrompt(WizardTypePromptText(kind));
     return -2;
 }
 
@@ -228,10 +228,10 @@ void CDetailsPage::OnSetActive()
         std::lock_guard<std::mutex> lock(app.m_lock);
         pending = !app.m_pendingFiles.empty();
     }
-    int typeIndex = app.m_book.m_nBookKind - 1;
+    int typeKind = app.m_book.m_nBookKind;
     if (auto* type = static_cast<CTypePage*>(m_wizard.Page(WizardPage::Type)))
-        typeIndex = type->KindIndex();
-    const DetailsActivation a = DetailsButtons(m_mode, m_wizard.PageCount(), typeIndex, app.m_book.m_nBookKind,
+        typeKind = type->Kind();
+    const DetailsActivation a = DetailsButtons(m_mode, m_wizard.PageCount(), typeKind, app.m_book.m_nBookKind,
                                                pending, m_uploadNow->GetValue() ? 0 : 1);
     m_kind = a.kind;
     m_wizard.SetButtons(a.buttons);
@@ -386,7 +386,7 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_format = new wxChoice(this, 1114);
     for (const wchar_t* f : kFormats)
         m_format->Append(W(f));
-    m_format->SetSelection(IsMadeBookKind(m_kind) ? m_kind - BOOK_BLOG : wxNOT_FOUND);
+    m_format->SetSelection(BookKindIndex(m_kind));
     add(L"格式", 1095, m_format);
     m_fileName = new wxTextCtrl(this, 1018, wxEmptyString);
     add(L"文件名", 1099, m_fileName);
@@ -559,7 +559,7 @@ void CMakePage::ShowKindControls()
 
 void CMakePage::OnFormatChange()
 {
-    const int kind = m_format->GetSelection() + 1;
+    const int kind = BookKindAt(m_format->GetSelection());
     if (kind != m_kind)
     {
         const bool wasUpload = m_kind == BOOK_DIRECT_UPLOAD;
@@ -600,7 +600,7 @@ MakeInput CMakePage::Read() const
     in.fileName = S(m_fileName->GetValue());
     in.savePath = m_savePath->Value();
     in.cover = m_cover->Value();
-    in.formatIndex = m_format->GetSelection();
+    in.kind = BookKindAt(m_format->GetSelection());
     in.categoryIndex = m_category->GetSelection();
     in.entryCount = m_wizard.Context().engine.GetEntryCount();
     in.uploadGroupVisible = m_uploadGroup->IsShown();
@@ -632,9 +632,9 @@ bool CMakePage::OnWizardFinish()
 {
     MakeInput in = Read();
     // The file name gets its kind's extension before it is checked.
-    if (in.formatIndex + 1 != BOOK_DIRECT_UPLOAD && in.formatIndex >= 0)
+    if (in.kind != BOOK_DIRECT_UPLOAD && in.kind != 0)
     {
-        in.fileName = ApplyKind(TrimBlanks(in.fileName), in.formatIndex + 1, in.volumes, TimeStamp());
+        in.fileName = ApplyKind(TrimBlanks(in.fileName), in.kind, in.volumes, TimeStamp());
         m_fileName->ChangeValue(W(in.fileName));
     }
     CFolivoAppState& app = m_wizard.Context().app;
@@ -659,7 +659,7 @@ bool CMakePage::OnWizardFinish()
         ShowRefusal(this, check.refusal->message, focus);
         return false;
     }
-    if (in.formatIndex + 1 != BOOK_DIRECT_UPLOAD && !ReplaceAllowed(in))
+    if (in.kind != BOOK_DIRECT_UPLOAD && !ReplaceAllowed(in))
     {
         m_fileName->SetFocus();
         m_fileName->SelectAll();

@@ -66,7 +66,7 @@ std::wstring ShareNoticeText()
 
 int ShareModeOfChoice(int choice)
 {
-    return choice == 0 ? 0 : choice == 1 ? 1 : 2;
+    return choice == 0 ? SHARE_WITH_FRIENDS : choice == 1 ? SHARE_PUBLIC : SHARE_SHELF_ONLY;
 }
 
 // ---- Notice ----
@@ -188,13 +188,13 @@ bool CBookSharePage1::OnWizardFinish()
         return false;
     CFolivoAppState& app = m_wizard.Context().app;
     m_wizard.Context().engine.Shell().SendMainCommand(ID_VIEW_UPLOADS);
-    app.m_nShareMode = 0;
+    app.m_nShareMode = SHARE_WITH_FRIENDS;
     // The friends are chosen in the share dialog; the open book or a chosen
     // file becomes a new row there.
     if (app.m_bShareUploadRow == 0)
     {
         app.m_currentRecord.list_row_id.clear();
-        app.m_currentRecord.share_type = 0;
+        app.m_currentRecord.share_type = SHARE_WITH_FRIENDS;
     }
     return true;
 }

@@ -20,7 +20,7 @@ constexpr int kShareNoticeTipMask = 1 << kShareNoticeTip;
 
 // The notice text: the site's five upload rules.
 std::wstring ShareNoticeText();
-// The share mode of a choice on the share mode page (0, 1 or 2).
+// The share mode (ShareMode) of a choice on the share mode page.
 int ShareModeOfChoice(int choice);
 
 class CBookSharePage0 : public CWizardPage

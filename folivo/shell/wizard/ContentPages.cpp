@@ -653,7 +653,7 @@ CTidyPage::CTidyPage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     LocalizeDialog(this, 1314);
     std::map<std::wstring, std::wstring> none;
     std::map<int, EntryRow> rows;
-    wizard.Context().engine.ExchangeEntryRows(none, rows, 0);
+    wizard.Context().engine.ExchangeEntryRows(none, rows, EntryRowsMode::Fill);
     const TidyTexts texts = BuildTidyTexts(rows);
     m_numbers->SetValue(W(texts.numbers));
     m_names->SetValue(W(texts.names));
@@ -672,7 +672,7 @@ bool CTidyPage::OnWizardFinish()
 {
     auto edited = MapTidyLines(S(m_numbers->GetValue()), S(m_names->GetValue()), S(m_sources->GetValue()));
     std::map<int, EntryRow> rows;
-    m_wizard.Context().engine.ExchangeEntryRows(edited, rows, 1);
+    m_wizard.Context().engine.ExchangeEntryRows(edited, rows, EntryRowsMode::ApplyEdited);
     return true;
 }
 

@@ -349,13 +349,12 @@ double EstimateVolumeSize(int volumes, int kind, int charCount, int64_t coverByt
 MakeCheck CheckMake(const MakeInput& in, bool loggedIn)
 {
     MakeCheck check;
-    const int kind = in.formatIndex + 1;
     if (TrimBlanks(in.name).empty())
     {
         check.refusal = Refuse(LangOr(kLangSetName, L"请设置书名"), Field::Name);
         return check;
     }
-    if (in.formatIndex < 0 || in.categoryIndex < 0)
+    if (in.kind == 0 || in.categoryIndex < 0)
     {
         check.refusal = Refuse(L"书籍格式或分类不能为空", Field::None);
         return check;
@@ -371,7 +370,7 @@ MakeCheck CheckMake(const MakeInput& in, bool loggedIn)
                                Field::None);
         return check;
     }
-    if (kind == BOOK_DIRECT_UPLOAD)
+    if (in.kind == BOOK_DIRECT_UPLOAD)
     {
         // On a direct upload the save-folder edit holds the file to upload and
         // the file-name edit the format note.
@@ -400,13 +399,13 @@ MakeCheck CheckMake(const MakeInput& in, bool loggedIn)
         if ((check.refusal = CheckSaveFolder(in.savePath)))
             return check;
     }
-    if ((check.refusal = CheckCoverForKind(in.cover, kind)))
+    if ((check.refusal = CheckCoverForKind(in.cover, in.kind)))
         return check;
-    if ((kind == BOOK_UMD || kind == BOOK_JAR) && (in.volumes > 1 || in.charCount > 500000) &&
+    if ((in.kind == BOOK_UMD || in.kind == BOOK_JAR) && (in.volumes > 1 || in.charCount > 500000) &&
         !loggedIn)
     {
         check.needsLogin = true;
-        check.loginMessage = kind == BOOK_UMD && in.charCount > 500000
+        check.loginMessage = in.kind == BOOK_UMD && in.charCount > 500000
                                  ? L"您要制作的UMD书籍字数大于50万，需先登录到Quillnest"
                                  : L"分册制作需先登录";
     }
@@ -416,16 +415,15 @@ MakeCheck CheckMake(const MakeInput& in, bool loggedIn)
 void StoreMakeSettings(CAppState& app, const MakeInput& in)
 {
     CBookSettings& book = app.m_book;
-    const int kind = in.formatIndex + 1;
-    if (kind == BOOK_JAR)
+    if (in.kind == BOOK_JAR)
         app.m_nJarOption = in.jadIndex;
-    if (kind != BOOK_DIRECT_UPLOAD)
+    if (in.kind != BOOK_DIRECT_UPLOAD)
         book.m_strSavePath = TrimBlanks(in.savePath);
-    book.m_nBookKind = kind;
+    book.m_nBookKind = in.kind;
     book.m_strBookName = TrimBlanks(in.name);
     book.m_strRemark = in.remark;
     book.m_strAuthor = in.author;
-    if (kind != BOOK_DIRECT_UPLOAD)
+    if (in.kind != BOOK_DIRECT_UPLOAD)
         book.m_strFileName = TrimBlanks(in.fileName);
     book.m_nBookType = CategoryNumber(in.categoryIndex);
     app.m_nTxtEncoding = in.txtEncoding;
@@ -438,16 +436,15 @@ void StoreMakeSettings(CAppState& app, const MakeInput& in)
 
 void FillMakeRecord(CAppState& app, const MakeInput& in)
 {
-    const int kind = in.formatIndex + 1;
     CTransferRecord& rec = app.m_currentRecord;
-    rec.kind_name = BookKindName(kind);
+    rec.kind_name = BookKindName(in.kind);
     rec.char_count = in.charCount;
     rec.volume_count = in.volumes;
     rec.file_remark = in.remark;
     // The makers read the volume split from the application state.
     app.m_nCharCount = in.charCount;
     app.m_nVolumeCount = in.volumes;
-    if (kind == BOOK_DIRECT_UPLOAD && in.uploadGroupVisible)
+    if (in.kind == BOOK_DIRECT_UPLOAD && in.uploadGroupVisible)
     {
         rec.file_path = TrimBlanks(in.savePath);
         rec.online_name.clear();

@@ -102,7 +102,7 @@ double EstimateVolumeSize(int volumes, int kind, int charCount, int64_t coverByt
 struct MakeInput
 {
     std::wstring name, remark, author, fileName, savePath, cover;
-    int formatIndex = -1;   // kind - 1
+    int kind = 0; // the format chosen; 0 for none
     int categoryIndex = -1;
     int entryCount = 0;
     bool uploadGroupVisible = false;

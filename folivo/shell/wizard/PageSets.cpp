@@ -143,7 +143,7 @@ PageSet SelectPageSet(int mode, int bookKind, bool filesPending, bool shareTipOf
     return set;
 }
 
-DetailsActivation DetailsButtons(int detailsMode, int pageCount, int typeIndex, int bookKind,
+DetailsActivation DetailsButtons(int detailsMode, int pageCount, int typeKind, int bookKind,
                                  bool filesPending, int uploadType)
 {
     DetailsActivation a;
@@ -152,7 +152,7 @@ DetailsActivation DetailsButtons(int detailsMode, int pageCount, int typeIndex, 
         a.kind = modeKind;
     else if (pageCount >= 3)
     {
-        a.kind = typeIndex + 1;
+        a.kind = typeKind;
         a.buttons = WIZB_BACK_NEXT;
     }
     else if (detailsMode == WIZ_BOOK_SETTINGS)
@@ -162,7 +162,7 @@ DetailsActivation DetailsButtons(int detailsMode, int pageCount, int typeIndex, 
     }
     else
     {
-        a.kind = typeIndex + 1;
+        a.kind = typeKind;
         a.buttons = WIZB_BACK_FINISH;
     }
     if (filesPending)
@@ -170,7 +170,7 @@ DetailsActivation DetailsButtons(int detailsMode, int pageCount, int typeIndex, 
         a.buttons = WIZB_BACK_FINISH;
         // A make mode keeps its own kind: its set holds no type page.
         if (modeKind == 0)
-            a.kind = typeIndex + 1;
+            a.kind = typeKind;
     }
     if (uploadType == 0)
     {

@@ -82,13 +82,15 @@ std::wstring KindNameForMakeMode(int mode);
 // to become entries; shareTipOff: tip 14 (the share notice) is switched off.
 PageSet SelectPageSet(int mode, int bookKind, bool filesPending, bool shareTipOff);
 
-// Details page on activation: the buttons and the kind the page works with.
+// Details page on activation: the buttons and the kind the page works with;
+// typeKind: the kind chosen on the type page (0 none), or the open book's
+// kind when the set has no type page.
 struct DetailsActivation
 {
     int buttons = WIZB_NEXT;
     int kind = 0;
 };
-DetailsActivation DetailsButtons(int detailsMode, int pageCount, int typeIndex, int bookKind,
+DetailsActivation DetailsButtons(int detailsMode, int pageCount, int typeKind, int bookKind,
                                  bool filesPending, int uploadType);
 // The direct-upload radios of the details page: 0 upload at once, 1 make an
 // online introduction first.

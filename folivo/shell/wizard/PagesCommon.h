@@ -72,7 +72,8 @@ class CTypePage : public CWizardPage
 {
 public:
     CTypePage(CMakeWizard& wizard, wxWindow* parent);
-    int KindIndex() const;
+    // The kind whose radio is on; 0 for none.
+    int Kind() const;
     void SelectKind(int kind);
     void OnSetActive() override;
     int OnWizardNext() override;

@@ -167,6 +167,20 @@ TEST(TextGuards, TrimLowerAndSplit)
     EXPECT_FALSE(plat::EqualsNoCase(L"selImg", L"selImgs"));
     EXPECT_TRUE(plat::StartsWithNoCase(L"APP:open", L"app:"));
     EXPECT_FALSE(plat::StartsWithNoCase(L"ap", L"app:"));
+    const struct
+    {
+        const wchar_t *a, *b;
+        bool less;
+    } orders[] = {
+        {L"ABC", L"abd", true}, {L"abd", L"ABC", false}, {L"abc", L"ABC", false},
+        {L"_x", L"Ax", true}, // lowered: '_' comes before 'a' (upper case would put it after 'A')
+        {L"AB", L"abc", true}, {L"abc", L"AB", false},
+    };
+    for (const auto& o : orders)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(o.a) + L" < " + o.b));
+        EXPECT_EQ(plat::LessNoCase(o.a, o.b), o.less);
+    }
 
     using Pieces = std::vector<std::wstring>;
     const struct

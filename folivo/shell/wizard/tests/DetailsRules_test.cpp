@@ -259,7 +259,7 @@ protected:
     {
         MakeInput in;
         in.name = L"书";
-        in.formatIndex = kind - 1;
+        in.kind = kind;
         in.categoryIndex = 2;
         in.fileName = L"book.txt";
         in.savePath = dir.wstring();
@@ -285,6 +285,7 @@ TEST_F(MakeCheckTest, FinishRules)
     const Row rows[] = {
         {"fine", BOOK_TXT, [](MakeInput&) {}, L""},
         {"blank name", BOOK_TXT, [](MakeInput& in) { in.name = L"  "; }, L"请设置书名"},
+        {"no format", BOOK_TXT, [](MakeInput& in) { in.kind = 0; }, L"书籍格式或分类不能为空"},
         {"no category", BOOK_TXT, [](MakeInput& in) { in.categoryIndex = -1; }, L"书籍格式或分类不能为空"},
         {"remark 201", BOOK_TXT, [](MakeInput& in) { in.remark = std::wstring(201, L'a'); },
          L"书籍备注不能超200字"},

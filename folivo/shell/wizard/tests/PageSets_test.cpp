@@ -77,27 +77,27 @@ TEST(PageSets, DetailsButtonsAndKind)
 {
     struct Row
     {
-        int detailsMode, pages, typeIndex, bookKind;
+        int detailsMode, pages, typeKind, bookKind;
         bool pending;
         int uploadType;
         int buttons, kind;
     };
     const Row rows[] = {
-        {20, 5, 7, BOOK_NONE, false, 1, WIZB_BACK_NEXT, BOOK_TXT},        // new book
-        {20, 2, 3, BOOK_NONE, true, 1, WIZB_BACK_FINISH, BOOK_CHM},       // dropped files
-        {WIZ_MAKE_CHM, 4, 20, BOOK_NONE, false, 1, WIZB_NEXT, BOOK_CHM},  // make mode
-        {WIZ_MAKE_TXT, 4, 20, BOOK_NONE, true, 1, WIZB_BACK_FINISH, BOOK_TXT},
-        {18, 1, 1, BOOK_JAR, false, 1, WIZB_FINISH, BOOK_JAR},            // book settings
-        {20, 5, 8, BOOK_NONE, false, 0, WIZB_BACK_FINISH, BOOK_DIRECT_UPLOAD},
-        {20, 5, 8, BOOK_NONE, false, 1, WIZB_BACK_NEXT, BOOK_DIRECT_UPLOAD},
-        {WIZ_DIRECT_UPLOAD, 4, 20, BOOK_NONE, false, 0, WIZB_FINISH, BOOK_DIRECT_UPLOAD},
-        {WIZ_DIRECT_UPLOAD, 4, 20, BOOK_NONE, false, 1, WIZB_NEXT, BOOK_DIRECT_UPLOAD},
+        {20, 5, BOOK_TXT, BOOK_NONE, false, 1, WIZB_BACK_NEXT, BOOK_TXT},        // new book
+        {20, 2, BOOK_CHM, BOOK_NONE, true, 1, WIZB_BACK_FINISH, BOOK_CHM},       // dropped files
+        {WIZ_MAKE_CHM, 4, BOOK_NONE, BOOK_NONE, false, 1, WIZB_NEXT, BOOK_CHM},  // make mode
+        {WIZ_MAKE_TXT, 4, BOOK_NONE, BOOK_NONE, true, 1, WIZB_BACK_FINISH, BOOK_TXT},
+        {18, 1, BOOK_JAR, BOOK_JAR, false, 1, WIZB_FINISH, BOOK_JAR},            // book settings
+        {20, 5, BOOK_DIRECT_UPLOAD, BOOK_NONE, false, 0, WIZB_BACK_FINISH, BOOK_DIRECT_UPLOAD},
+        {20, 5, BOOK_DIRECT_UPLOAD, BOOK_NONE, false, 1, WIZB_BACK_NEXT, BOOK_DIRECT_UPLOAD},
+        {WIZ_DIRECT_UPLOAD, 4, BOOK_NONE, BOOK_NONE, false, 0, WIZB_FINISH, BOOK_DIRECT_UPLOAD},
+        {WIZ_DIRECT_UPLOAD, 4, BOOK_NONE, BOOK_NONE, false, 1, WIZB_NEXT, BOOK_DIRECT_UPLOAD},
     };
     for (const Row& r : rows)
     {
         SCOPED_TRACE(testing::Message() << "mode " << r.detailsMode << " pages " << r.pages);
         const DetailsActivation a =
-            DetailsButtons(r.detailsMode, r.pages, r.typeIndex, r.bookKind, r.pending, r.uploadType);
+            DetailsButtons(r.detailsMode, r.pages, r.typeKind, r.bookKind, r.pending, r.uploadType);
         EXPECT_EQ(a.buttons, r.buttons);
         EXPECT_EQ(a.kind, r.kind);
     }
