@@ -43,9 +43,15 @@ if(FOLIVO_TSAN)
         "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
 endif()
 
-if(FOLIVO_BUILD_TESTS)
-    # The window tests' X input helper makes a round trip to the X server.
+if(FOLIVO_BUILD_TESTS AND NOT TARGET FolivoXInput)
+    # The window tests' X input helper makes a round trip to the X server and
+    # reads from GTK whether a menu is open.
     find_package(X11 REQUIRED)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(XINPUT_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+    add_library(FolivoXInput STATIC ${CMAKE_SOURCE_DIR}/testsupport/MenuShown.cpp)
+    target_include_directories(FolivoXInput PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(FolivoXInput PRIVATE PkgConfig::XINPUT_GTK3 PUBLIC X11::X11)
 endif()
 if(FOLIVO_BUILD_TESTS AND NOT TARGET FolivoTestMain)
     add_library(FolivoTestMain STATIC ${CMAKE_SOURCE_DIR}/testsupport/TestMain.cpp)
@@ -79,7 +85,7 @@ function(folivo_add_tests dir)
         file(READ ${src} content)
         string(FIND "${content}" "ASSERT_DISPLAY()" usesDisplay)
         if(label STREQUAL "gui" OR usesDisplay GREATER -1)
-            target_link_libraries(${target} PRIVATE X11::X11)
+            target_link_libraries(${target} PRIVATE FolivoXInput)
             # Each window test gets an X server of its own (see with-display).
             add_test(NAME ${target}
                      COMMAND ${CMAKE_SOURCE_DIR}/cmake/with-display $<TARGET_FILE:${target}>)

@@ -16,6 +16,7 @@
 // place already: steps that send it go through PointerTo.)
 #pragma once
 
+#include "testsupport/MenuShown.h"
 #include "testsupport/WxTestApp.h"
 
 #include <cstdlib>
@@ -31,7 +32,6 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/eventfilter.h>
 #include <wx/gdicmn.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -245,36 +245,6 @@ inline bool ClickInProgram(wxPoint p, const std::function<bool()>& arrived, int 
     return Send("click 1");
 }
 
-// The menus open now, counted from wx's open and close events (a popup menu
-// runs its own loop, so the test sees it only from a ModalSteps step).
-class MenuWatch : public wxEventFilter
-{
-public:
-    static MenuWatch& Get()
-    {
-        // Never removed, so never destroyed: it watches while the program runs.
-        static MenuWatch* watch = []
-        {
-            auto* w = new MenuWatch;
-            wxEvtHandler::AddFilter(w);
-            return w;
-        }();
-        return *watch;
-    }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() == wxEVT_MENU_OPEN)
-            ++m_open;
-        else if (event.GetEventType() == wxEVT_MENU_CLOSE && m_open > 0)
-            --m_open;
-        return Event_Skip;
-    }
-    bool MenuOpen() const { return m_open > 0; }
-
-private:
-    int m_open = 0;
-};
-
 // The modal dialog on top, shown on the screen, or null.
 inline wxDialog* ShownModalDialog()
 {
@@ -299,7 +269,7 @@ inline ModalStep Now(const std::string& args)
 }
 inline ModalStep WhenMenuOpen(const std::string& args)
 {
-    return {[] { return MenuWatch::Get().MenuOpen(); }, [args] { return args; }};
+    return {[] { return MenuShown(); }, [args] { return args; }};
 }
 inline ModalStep WhenDialogShown(const std::string& args)
 {
@@ -323,7 +293,6 @@ public:
     explicit ModalSteps(std::vector<ModalStep> steps, int ms = 30000)
         : m_steps(std::move(steps)), m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms))
     {
-        MenuWatch::Get();
         Start(20);
     }
     bool Sent() const { return m_next == m_steps.size(); }
@@ -334,7 +303,7 @@ public:
             return;
         if (std::chrono::steady_clock::now() > m_end)
         {
-            if (!Sent() || MenuWatch::Get().MenuOpen() || ShownModalDialog())
+            if (!Sent() || MenuShown() || ShownModalDialog())
                 Fail();
             return;
         }

@@ -207,11 +207,9 @@ TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
     ClickAt(at.x, at.y);
     ASSERT_TRUE(xinput::WaitUntil([&] { return view->SelectedRow() == 0; }));
 
-    // The watch sees menus open only from its first use on.
-    xinput::MenuWatch::Get();
     Script script({
         [at] { ClickAt(at.x, at.y, 3); },
-        Until([] { return xinput::MenuWatch::Get().MenuOpen(); }),
+        Until([] { return xinput::MenuShown(); }),
         [] { Xdo("key --delay 100 Down Return"); },
         WaitFor<CBookSharePage1>(),
         [] { Click(ActivePage<CBookSharePage1>()->m_choices[2]); },
