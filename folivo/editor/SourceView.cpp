@@ -1,7 +1,7 @@
 // CSourceView on a multi-line wxTextCtrl.
 #include "folivo/editor/SourceView.h"
 
-#include <wx/msgdlg.h>
+#include "platform/ui/Prompt.h"
 
 #include "folivo/editor/SourceFind.h"
 
@@ -145,8 +145,8 @@ void CSourceView::OnFind(wxFindDialogEvent& event)
     if (type == wxEVT_FIND || type == wxEVT_FIND_NEXT)
     {
         if (!FindNext(event))
-            wxMessageBox(wxString::Format("No found :%s", event.GetFindString()), "Folivo",
-                         wxOK | wxICON_INFORMATION, this);
+            plat::ui::MessageBox(this, L"No found :" + event.GetFindString().ToStdWstring(), L"Folivo",
+                                 plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
         return;
     }
     if (type == wxEVT_FIND_REPLACE)

@@ -4,7 +4,6 @@
 #include "folivo/editor/tables/EditorTables.h"
 #include "platform/ui/Prompt.h"
 
-#include <wx/msgdlg.h>
 #include <wx/webview.h>
 
 #include "folivo/editor/HtmlEditorView.h"
@@ -31,7 +30,7 @@ void ShowError(const std::wstring& message)
     if (Sink())
         Sink()(message);
     else
-        wxMessageBox(wxString(message), "Error", wxOK | wxICON_ERROR);
+        plat::ui::MessageBox(nullptr, message, L"Error", plat::ui::MB_OK | plat::ui::MB_ICONSTOP);
 }
 
 std::wstring RunScript(CHtmlEditor& editor, const std::string& script)

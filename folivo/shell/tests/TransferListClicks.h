@@ -24,12 +24,18 @@ inline wxPoint CellPoint(folivo::CTransferListsView& view, int row, int column)
     return list->GetMainWindow()->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
 }
 
-// A screen point of the list below its last row, where a click meets no row.
+// A screen point of the list below its last row, where a click meets no row:
+// halfway between the last row and the list's bottom edge, clear of the
+// scroll bar that GTK lays over that edge while the pointer moves.
 inline wxPoint BelowTheRows(folivo::CTransferListsView& view)
 {
-    wxWindow* rows = view.List()->GetMainWindow();
+    folivo::CTransferListCtrl* list = view.List();
+    wxWindow* rows = list->GetMainWindow();
     const wxSize size = rows->GetClientSize();
-    return rows->ClientToScreen(wxPoint(size.x / 2, size.y - 8));
+    int top = 0;
+    if (const int count = view.GetRowCount(); count > 0)
+        top = list->GetItemRect(list->RowToItem(count - 1)).GetBottom() + 1;
+    return rows->ClientToScreen(wxPoint(size.x / 2, (top + size.y) / 2));
 }
 
 // Right-clicks at `at` and chooses item `item` (1-based) of the context menu

@@ -148,9 +148,9 @@ struct FrameBook
     }
     std::string Html() { return Lower(editor().GetPageHtml()); }
     // Waits until the page's HTML holds `part` (lower case).
-    bool HtmlHas(const std::string& part, int ms = 4000)
+    bool HtmlHas(const std::string& part)
     {
-        return xinput::WaitUntil([&] { return Html().find(part) != std::string::npos; }, ms);
+        return xinput::WaitUntil([&] { return Html().find(part) != std::string::npos; });
     }
     // Selects a word of the page (the n-th occurrence), as a double-click would.
     void SelectText(const std::wstring& text, int n = 1)
@@ -221,7 +221,7 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     b.Select(1);
     ASSERT_TRUE(b.Settled());
     // The first page of a run can take long on a busy machine.
-    ASSERT_TRUE(b.HtmlHas("alpha beta", 20000)) << b.Html();
+    ASSERT_TRUE(b.HtmlHas("alpha beta")) << b.Html();
     // The block-format menu is built once the page answers for a caret.
     EXPECT_FALSE(b.split->FormatBar()->HasBlockFormats());
     b.SelectText(L"alpha");
@@ -480,7 +480,7 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
     FrameBook b;
     ASSERT_TRUE(b.Open(4, L"<html><body><div style=\"width:4000px\">wide page left edge</div>"
                           L"<div>second</div></body></html>"));
-    ASSERT_TRUE(b.HtmlHas("wide page", 20000)) << b.Html();
+    ASSERT_TRUE(b.HtmlHas("wide page")) << b.Html();
     CEditorRuler* ruler = b.split->Ruler();
     ASSERT_TRUE(xinput::WaitUntil([&] { return ruler->Model().Initialised(); }));
     const RulerModel& model = ruler->Model();
@@ -547,7 +547,7 @@ TEST(EditorFrame, CellPropertiesFromTheTableMenuChangeTheCaretsCell)
     ASSERT_TRUE(b.Open(4, L"<html><body><table border=\"1\"><tr>"
                           L"<td style=\"width: 120px; height: 30px\" bgcolor=\"#AABBCC\">first cell</td>"
                           L"<td>other cell</td></tr></table></body></html>"));
-    ASSERT_TRUE(b.HtmlHas("first cell", 20000)) << b.Html();
+    ASSERT_TRUE(b.HtmlHas("first cell")) << b.Html();
 
     // What the dialog shows when it opens, taken while it runs.
     std::map<int, std::wstring> shown;
@@ -597,7 +597,7 @@ TEST(EditorFrame, SizeBoxShowsTheCaretsSizeElseThePagesOwnDefault)
     // No caret yet: the BODY rule of the page's own style sheet.
     ASSERT_TRUE(b.Open(4, L"<html><head><style>p { color: red } body { font-size: 13px }</style></head>"
                           L"<body><div>plain words</div><div><font size=\"5\">large words</font></div></body></html>"));
-    ASSERT_TRUE(b.HtmlHas("large words", 20000)) << b.Html();
+    ASSERT_TRUE(b.HtmlHas("large words")) << b.Html();
     EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; })) << size->GetValue();
     // A word in a FONT of size 5, then a plain one.
     b.SelectText(L"large");
@@ -606,6 +606,6 @@ TEST(EditorFrame, SizeBoxShowsTheCaretsSizeElseThePagesOwnDefault)
     EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "13"; })) << size->GetValue();
     // The next page's default is its own: none given, 16.
     ASSERT_TRUE(b.Open(5, L"<html><body><div>other page</div></body></html>"));
-    ASSERT_TRUE(b.HtmlHas("other page", 20000)) << b.Html();
+    ASSERT_TRUE(b.HtmlHas("other page")) << b.Html();
     EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "16"; })) << size->GetValue();
 }
