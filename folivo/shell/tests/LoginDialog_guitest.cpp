@@ -302,6 +302,7 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
     bool storedNothing = false;
     std::unique_ptr<xinput::ModalSteps> user;
     const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point requested{};
     std::chrono::steady_clock::duration cancelledAfter{};
     wxTimer watch;
     watch.Bind(wxEVT_TIMER,
@@ -316,13 +317,14 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
                        !server.Requests().empty())
                    {
                        sawWaitWindow = true;
+                       requested = std::chrono::steady_clock::now();
                        testshot::Shot(wait, "logindialog", "login_wait");
                        user = std::make_unique<xinput::ModalSteps>(ClickAt(wait->FindWindow(wxID_CANCEL)));
                        state = 1;
                    }
                    else if (state == 1 && !wait && dlg && dlg->IsEnabled())
                    {
-                       cancelledAfter = std::chrono::steady_clock::now() - start;
+                       cancelledAfter = std::chrono::steady_clock::now() - requested;
                        {
                            std::lock_guard<std::mutex> lock(app.m_lock);
                            storedNothing = app.m_session.session_id.empty() &&
@@ -351,8 +353,8 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
     watch.Stop();
     EXPECT_TRUE(sawWaitWindow);
     EXPECT_EQ(state, 2);
-    // Well before the site would have given up on its own (10 s of silence).
-    EXPECT_LT(cancelledAfter, std::chrono::seconds(9));
+    // The request ended before the site client would have given up on it.
+    EXPECT_LT(cancelledAfter, std::chrono::milliseconds(kSiteRequestTimeoutMs));
     EXPECT_TRUE(storedNothing);
     EXPECT_TRUE(prompts.empty()) << "a cancelled login is no failed login";
     EXPECT_EQ(closedSessions, 1);

@@ -201,8 +201,7 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
                     return share->Browser()->Browser()->RunScript(
                                "document.querySelectorAll('.friend').length+''", &n) &&
                            n == "1";
-                },
-                20000))
+                }))
                 << "the friend list reaches the page";
             sawFriend = true;
             testshot::Shot(&dlg, "sharedialogs", "share-dialog");
@@ -264,7 +263,7 @@ TEST_F(ShareDialogs, ShareDownloadsAreBoundedAndRedirectsNotFollowed)
     {
         SCOPED_TRACE(name);
         ASSERT_TRUE(StartShareDownload(*frame, app, plat::Utf8ToWide(name) + L"\r\n书\r\n\r\n\r\n1"));
-        ASSERT_TRUE(xinput::WaitUntil([&] { return !list.GetItemText(0, DL_ERROR).empty(); }, 30000));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return !list.GetItemText(0, DL_ERROR).empty(); }));
         EXPECT_NE(list.GetItemText(0, DL_ERROR).find(L"下载失败"), std::wstring::npos);
         EXPECT_TRUE(list.GetItemText(0, DL_FILE_PATH).empty());
     }
@@ -623,7 +622,7 @@ TEST_F(ShareDialogs, ASitePageUploadsNothingWithoutTheUsersClickAndYes)
 
     // The user clicks, is shown the file, and says no.
     ASSERT_TRUE(ClickInPage(view, "up"));
-    ASSERT_TRUE(xinput::WaitUntil([&] { return prompts.size() == 1; }, 20000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return prompts.size() == 1; }));
     EXPECT_NE(prompts[0].find(app.m_strAppDir + L"/private.key"), std::wstring::npos)
         << plat::WideToUtf8(prompts[0]);
     wxtest::Pump();
@@ -633,6 +632,6 @@ TEST_F(ShareDialogs, ASitePageUploadsNothingWithoutTheUsersClickAndYes)
 
     // Clicked again and confirmed: now it goes.
     ASSERT_TRUE(ClickInPage(view, "up"));
-    ASSERT_TRUE(xinput::WaitUntil([&] { return queued() == 1; }, 20000));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return queued() == 1; }));
     EXPECT_EQ(prompts.size(), 2u);
 }
