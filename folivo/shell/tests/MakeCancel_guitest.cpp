@@ -17,6 +17,7 @@
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
 #include "TestDir.h"
+#include "testsupport/ProcessFiles.h"
 #include "testsupport/WxTestApp.h"
 #include "testsupport/XInput.h"
 
@@ -135,15 +136,11 @@ struct MakeCancel : ::testing::Test
 std::vector<pid_t> ChildrenNamed(const std::string& name)
 {
     std::vector<pid_t> found;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec))
+    for (const std::string& pid : procfiles::Pids())
     {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string stat = ReadText(entry.path() / "stat");
+        const std::string stat = procfiles::Read(pid, "stat");
         const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
+        if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size())
             continue;
         std::istringstream rest(stat.substr(close + 2));
         char state = 0;
@@ -186,7 +183,10 @@ TEST_F(MakeCancel, CancelStopsThePdfStepAndLeavesNoHalfMadeBook)
         120000);
     const auto began = std::chrono::steady_clock::now();
     EXPECT_FALSE(frame->EngineHost().Engine().MakeBook());
-    ASSERT_TRUE(user.Sent() && !user.Failed()) << "Ghostscript never ran behind the wait window";
+    ASSERT_TRUE(user.Sent() && !user.Failed())
+        << "Ghostscript never ran behind the wait window; the make ended after "
+        << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count()
+        << " s" << (messages.empty() ? "" : " saying " + plat::WideToUtf8(messages.front()));
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(100)) << "取消 did not stop Ghostscript";
     EXPECT_TRUE(::kill(ghostscript, 0) != 0 && errno == ESRCH) << "Ghostscript still runs";
     EXPECT_EQ(ReadText(dir / "out" / "书.pdf"), "the book made before");

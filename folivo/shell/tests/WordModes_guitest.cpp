@@ -16,6 +16,7 @@
 #include "platform/process/ConsoleRunner.h"
 #include "platform/ui/HandOver.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/ProcessFiles.h"
 #include "testsupport/XInput.h"
 #include "RunFolivo.h"
 #include "TestDir.h"
@@ -47,13 +48,9 @@ std::string PdfText(const fs::path& pdf)
 int ProcessesMentioning(const std::string& needle)
 {
     int count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc"))
-    {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") == std::string::npos &&
-            ReadAll(entry.path() / "cmdline").find(needle) != std::string::npos)
+    for (const std::string& pid : procfiles::Pids())
+        if (procfiles::Read(pid, "cmdline").find(needle) != std::string::npos)
             ++count;
-    }
     return count;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include "folivo/engine/makers/tests/MakersFixture.h"
+#include "testsupport/ProcessFiles.h"
 
 namespace
 {
@@ -230,7 +231,7 @@ TEST(ChmBook, CancelWhileCompilingStopsTheCompilerAndKeepsNothing)
     // Gone, or a zombie that nobody of ours has to reap.
     auto ended = [chmcmd]
     {
-        const std::string stat = ReadBytes("/proc/" + std::to_string(chmcmd) + "/stat");
+        const std::string stat = procfiles::Read(std::to_string(chmcmd), "stat");
         const size_t close = stat.rfind(')');
         return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
     };
