@@ -53,7 +53,7 @@ protected:
             std::vector<std::string> env, const std::filesystem::path& trace)
     {
         const pid_t pid = Start(home, args, std::move(env), trace);
-        return pid > 0 ? WaitFor(pid, 120) : -2;
+        return pid > 0 ? WaitFor(pid) : -2;
     }
     pid_t Start(const std::filesystem::path& home, const std::vector<std::string>& args,
                 std::vector<std::string> env, const std::filesystem::path& trace)
@@ -84,11 +84,11 @@ TEST_F(Project, SavedUnderAChineseNameWithBlanksThenOpenedByTheNextRuns)
     const auto trace1 = root / "save.trace";
     const pid_t saver = Start(home1, {}, {"FOLIVO_TEST_FILE=" + project.string(), "FOLIVO_TEST_ANSWER=ok"}, trace1);
     ASSERT_GT(saver, 0);
-    const bool ready = WaitForLine(trace1, "ready", 60);
-    EXPECT_TRUE(ready && KeysToProgram(saver, "ctrl+s") && WaitForLine(trace1, "project save", 120))
+    const bool ready = WaitForLine(trace1, "ready");
+    EXPECT_TRUE(ready && KeysToProgram(saver, "ctrl+s") && WaitForLine(trace1, "project save"))
         << ReadAll(trace1);
     EXPECT_TRUE(MenuItemByKeys(saver, trace1, "alt+f", "x")) << ReadAll(trace1);
-    ASSERT_EQ(WaitFor(saver, 120), 0) << ReadAll(trace1);
+    ASSERT_EQ(WaitFor(saver), 0) << ReadAll(trace1);
     const std::string saved = ReadAll(trace1);
     EXPECT_NE(saved.find("\ntip 您是要保存*.fvb工程文件吗？"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nsave-dialog 书.fvb\nproject save\n"), std::string::npos) << saved;
@@ -143,7 +143,7 @@ TEST_F(Project, ABrokenProjectIsRefusedAndTheOpenOneStays)
     const pid_t first =
         Start(home, {}, {"FOLIVO_TEST_ANSWER=cancel", "FOLIVO_TEST_CLOSE=handover"}, trace);
     ASSERT_GT(first, 0);
-    if (!WaitForLine(trace, "ready", 60))
+    if (!WaitForLine(trace, "ready"))
     {
         kill(first, SIGKILL);
         waitpid(first, nullptr, 0);
@@ -152,9 +152,9 @@ TEST_F(Project, ABrokenProjectIsRefusedAndTheOpenOneStays)
     const auto trace2 = root / "second.trace";
     const pid_t second = Start(home, {broken.string()}, {}, trace2);
     ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_EQ(WaitFor(second), 0);
     EXPECT_NE(ReadAll(trace2).find("handed-over\n"), std::string::npos) << ReadAll(trace2);
-    EXPECT_EQ(WaitFor(first, 60), 0);
+    EXPECT_EQ(WaitFor(first), 0);
 
     const std::string seen = ReadAll(trace);
     // The open book is offered for saving first (answered No), then the

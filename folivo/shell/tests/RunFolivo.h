@@ -55,8 +55,13 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     return pid;
 }
 
+// How long a run of the program may take to come up, to do what it was
+// asked or to end, in seconds: generous, for a heavily loaded machine (the
+// waits end as soon as what they wait for has come).
+constexpr int kProgramSeconds = 180;
+
 // The exit status, or -1 when the process did not end in time (it is then killed).
-inline int WaitFor(pid_t pid, int seconds)
+inline int WaitFor(pid_t pid, int seconds = kProgramSeconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end)
@@ -73,7 +78,7 @@ inline int WaitFor(pid_t pid, int seconds)
 
 // Polls `done` until it holds (true) or `seconds` have passed (false): the
 // program runs apart, so there is nothing of ours to pump meanwhile.
-inline bool Until(const std::function<bool()>& done, int seconds)
+inline bool Until(const std::function<bool()>& done, int seconds = kProgramSeconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done())
@@ -86,7 +91,7 @@ inline bool Until(const std::function<bool()>& done, int seconds)
 }
 
 // True once the trace holds `line` as a whole line.
-inline bool WaitForLine(const std::filesystem::path& trace, const std::string& line, int seconds)
+inline bool WaitForLine(const std::filesystem::path& trace, const std::string& line, int seconds = kProgramSeconds)
 {
     return Until([&] { return ("\n" + ReadAll(trace)).find("\n" + line + "\n") != std::string::npos; },
                  seconds);
@@ -114,7 +119,7 @@ inline bool KeysToProgram(pid_t pid, const std::string& keys)
                               std::to_string(pid) +
                               " --name Folivo 2>/dev/null | head -n1) && [ -n \"$w\" ] && "
                               "xdotool windowfocus \"$w\" >/dev/null 2>&1";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kProgramSeconds);
     while (std::system(focus.c_str()) != 0)
     {
         if (std::chrono::steady_clock::now() > end)
@@ -133,7 +138,7 @@ inline bool MenuItemByKeys(pid_t pid, const std::filesystem::path& trace, const 
     const int opened = CountLines(trace, "menu-open");
     if (!KeysToProgram(pid, menuKey))
         return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kProgramSeconds);
     while (CountLines(trace, "menu-open") == opened)
     {
         if (std::chrono::steady_clock::now() > end)

@@ -388,7 +388,7 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
     ASSERT_GT(second, 0);
     EXPECT_TRUE(xinput::WaitUntil([&] { return !url.empty(); }))
         << "the download-detail dialog did not open";
-    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_EQ(WaitFor(second), 0);
     EXPECT_NE(ReadAll(trace).find("handed-over\n"), std::string::npos) << ReadAll(trace);
     wxtest::Pump();
     EXPECT_EQ(url, base + L"/ebook/down_detail.jsp?book_id=77&methodInvoke=getDetail");

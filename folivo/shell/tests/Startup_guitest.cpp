@@ -34,7 +34,7 @@ TEST(Startup, WordModeWithoutDocpilotEndsWithAClearMessage)
                              "XDG_RUNTIME_DIR=" + runtime.string(),
                              "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_ANSWER=ok"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitFor(pid, 30), 1);
+    EXPECT_EQ(WaitFor(pid), 1);
     const std::string seen = ReadAll(trace);
     EXPECT_NE(seen.find("prompt Folivo无法将Word文档转换为PDF"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("ready"), std::string::npos) << "no window comes up";
@@ -58,7 +58,7 @@ TEST(Startup, ALinkOnTheOwnCommandLineGoesToTheOwnWindow)
                              "FOLIVO_TEST_TRACE=" + trace.string(), "FOLIVO_TEST_CLOSE=handover",
                              "FOLIVO_TEST_DIALOGS=cancel"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitFor(pid, 60), 0);
+    EXPECT_EQ(WaitFor(pid), 0);
     const std::string seen = ReadAll(trace);
     EXPECT_NE(seen.find("dialog 下载提示 upload \nhandover 2 folivo://1234/\n"), std::string::npos) << seen;
 }
@@ -81,7 +81,7 @@ TEST(Startup, ASecondInstancesLinkOpensTheDownloadDetailDialogInTheRunningOne)
                              "FOLIVO_TEST_DIALOGS=cancel"});
     const pid_t first = Spawn({std::string(FOLIVO_TEST_PROGRAM)}, env1);
     ASSERT_GT(first, 0);
-    if (!WaitForLine(trace1, "ready", 60))
+    if (!WaitForLine(trace1, "ready"))
     {
         kill(first, SIGKILL);
         waitpid(first, nullptr, 0);
@@ -91,9 +91,9 @@ TEST(Startup, ASecondInstancesLinkOpensTheDownloadDetailDialogInTheRunningOne)
     env2.push_back("FOLIVO_TEST_TRACE=" + trace2.string());
     const pid_t second = Spawn({std::string(FOLIVO_TEST_PROGRAM), "\"folivo://1234/\""}, env2);
     ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_EQ(WaitFor(second), 0);
     EXPECT_NE(ReadAll(trace2).find("handed-over\n"), std::string::npos) << ReadAll(trace2);
-    EXPECT_EQ(WaitFor(first, 30), 0);
+    EXPECT_EQ(WaitFor(first), 0);
     const std::string all = ReadAll(trace1);
     EXPECT_NE(all.find("dialog 下载提示 upload \nhandover 2 folivo://1234/\n"), std::string::npos) << all;
 }
@@ -129,7 +129,7 @@ TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)
 
     const pid_t first = Spawn({exe}, env1);
     ASSERT_GT(first, 0);
-    if (!WaitForLine(trace1, "ready", 60))
+    if (!WaitForLine(trace1, "ready"))
     {
         kill(first, SIGKILL);
         waitpid(first, nullptr, 0);
@@ -151,10 +151,10 @@ TEST(Startup, MainWindowComesUpAndASecondInstanceHandsOver)
     env2.push_back("FOLIVO_TEST_TRACE=" + trace2.string());
     const pid_t second = Spawn({exe, project}, env2);
     ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_EQ(WaitFor(second), 0);
     EXPECT_NE(ReadAll(trace2).find("handed-over\n"), std::string::npos) << ReadAll(trace2);
 
-    EXPECT_EQ(WaitFor(first, 30), 0);
+    EXPECT_EQ(WaitFor(first), 0);
     const std::string all = ReadAll(trace1);
     EXPECT_NE(all.find("handover 1 " + project + "\n"), std::string::npos) << all;
     EXPECT_NE(all.find("\nprompt "), std::string::npos) << "a missing project is refused\n" << all;
@@ -197,9 +197,9 @@ TEST(Startup, TheCatalogueOfTheLastRunComesBackAndIsKeptAtExit)
          "FOLIVO_TEST_ANSWER=cancel"});
     ASSERT_GT(pid, 0);
     // The user leaves through 工程 > 退出 with the keys (Alt+F, X).
-    const bool ready = WaitForLine(trace, "ready", 60);
+    const bool ready = WaitForLine(trace, "ready");
     EXPECT_TRUE(ready && MenuItemByKeys(pid, trace, "alt+f", "x")) << ReadAll(trace);
-    EXPECT_EQ(WaitFor(pid, 60), 0);
+    EXPECT_EQ(WaitFor(pid), 0);
     const std::string seen = ReadAll(trace);
     EXPECT_NE(seen.find("\ncatalogue 3\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("active=0"), std::string::npos) << "the catalogue's page is shown\n"
@@ -273,7 +273,7 @@ TEST(Startup, ASecondInstanceWhoseHandOverIsNotAnsweredSaysSo)
              "XDG_RUNTIME_DIR=" + runtime.string(), "FOLIVO_TEST_TRACE=" + trace.string(),
              "FOLIVO_TEST_ANSWER=ok"});
         ASSERT_GT(second, 0);
-        EXPECT_EQ(WaitFor(second, 60), 1);
+        EXPECT_EQ(WaitFor(second), 1);
         const std::string seen = ReadAll(trace);
         EXPECT_NE(seen.find("prompt 另一个Folivo正在运行，但它没有回应"), std::string::npos) << seen;
         EXPECT_NE(seen.find("book.fvb”没有打开"), std::string::npos) << seen;

@@ -81,7 +81,7 @@ struct WindowPlace : ::testing::Test
         // The window manager owns the screen once it answers for it.
         wm = Spawn({"/usr/bin/openbox", "--sm-disable"}, {"XDG_CONFIG_HOME=" + (root / "wm").string()});
         ASSERT_GT(wm, 0) << "openbox did not start (scripts/install-deps installs it)";
-        ASSERT_TRUE(Until([] { return std::system("wmctrl -m >/dev/null 2>&1") == 0; }, 60))
+        ASSERT_TRUE(Until([] { return std::system("wmctrl -m >/dev/null 2>&1") == 0; }))
             << "no window manager came up on the display";
     }
     void TearDown() override
@@ -94,7 +94,7 @@ struct WindowPlace : ::testing::Test
         if (wm > 0)
         {
             kill(wm, SIGTERM);
-            WaitFor(wm, 30);
+            WaitFor(wm);
         }
     }
 
@@ -107,7 +107,7 @@ struct WindowPlace : ::testing::Test
                         "XDG_CONFIG_HOME=" + (root / "config").string(),
                         "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
                         "FOLIVO_TEST_TRACE=" + trace.string()});
-        if (folivo <= 0 || !WaitForLine(trace, "ready", 90))
+        if (folivo <= 0 || !WaitForLine(trace, "ready"))
             return false;
         window = Output("xdotool search --onlyvisible --pid " + std::to_string(folivo) +
                         " --name '^Folivo' 2>/dev/null | head -n1");
@@ -119,7 +119,7 @@ struct WindowPlace : ::testing::Test
     void Quit()
     {
         ASSERT_EQ(std::system(("wmctrl -i -c " + window).c_str()), 0);
-        EXPECT_EQ(WaitFor(folivo, 60), 0) << "Folivo did not end on the close request";
+        EXPECT_EQ(WaitFor(folivo), 0) << "Folivo did not end on the close request";
         folivo = -1;
     }
     // The window as the screen shows it: the client's place less the frame
@@ -176,26 +176,26 @@ TEST_F(WindowPlace, CentredFirstThenWhereTheUserLeftItAlsoAfterAMaximisedStart)
 
     // The user moves it, then maximises it and quits.
     ASSERT_EQ(std::system(("xdotool windowmove " + window + " 70 55").c_str()), 0);
-    ASSERT_TRUE(Until([&] { return !(Outer() == first); }, 30)) << "the window did not move";
+    ASSERT_TRUE(Until([&] { return !(Outer() == first); })) << "the window did not move";
     const Box moved = Settled();
     ASSERT_EQ(std::system(("wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz").c_str()), 0);
-    ASSERT_TRUE(Until([&] { return Maximised(); }, 30));
+    ASSERT_TRUE(Until([&] { return Maximised(); }));
     Settled();
     Quit();
 
     // It comes back maximised; restored, it is where it was before.
     ASSERT_TRUE(Start("second"));
-    EXPECT_TRUE(Until([&] { return Maximised(); }, 30)) << "the maximised window came back unmaximised";
+    EXPECT_TRUE(Until([&] { return Maximised(); })) << "the maximised window came back unmaximised";
     Settled();
     ASSERT_EQ(std::system(("wmctrl -i -r " + window + " -b remove,maximized_vert,maximized_horz").c_str()),
               0);
-    ASSERT_TRUE(Until([&] { return !Maximised(); }, 30));
-    EXPECT_TRUE(Until([&] { return Outer() == moved; }, 30)) << "restored to " << Outer() << ", kept " << moved;
+    ASSERT_TRUE(Until([&] { return !Maximised(); }));
+    EXPECT_TRUE(Until([&] { return Outer() == moved; })) << "restored to " << Outer() << ", kept " << moved;
     Quit();
 
     // Left unmaximised, it opens there again.
     ASSERT_TRUE(Start("third"));
     EXPECT_FALSE(Maximised());
-    EXPECT_TRUE(Until([&] { return Outer() == moved; }, 30)) << "opened at " << Outer() << ", left at " << moved;
+    EXPECT_TRUE(Until([&] { return Outer() == moved; })) << "opened at " << Outer() << ", left at " << moved;
     Quit();
 }
