@@ -16,7 +16,7 @@
 // place already: steps that send it go through PointerTo.)
 #pragma once
 
-#include "testsupport/MenuShown.h"
+#include "testsupport/ToolkitState.h"
 #include "testsupport/WxTestApp.h"
 
 #include <cstdlib>
@@ -142,13 +142,11 @@ inline bool Run(const std::vector<std::string>& args, int /*unused*/ = 0)
 }
 
 // True while input the X server holds for the program, or events in wx's
-// queues, wait to be handled: a script step inside a modal loop runs only
+// own queue, wait to be handled: a script step inside a modal loop runs only
 // once the input of the step before has been handled.
 inline bool InputPending()
 {
-    if (struct _XDisplay* display = wxGetX11Display())
-        XSync(display, 0);
-    return wxTheApp->Pending() || wxTheApp->HasPendingEvents();
+    return InputQueued() || wxTheApp->HasPendingEvents();
 }
 
 // Runs xdotool with `args` (one string, as a shell would split it) to its end

@@ -81,6 +81,14 @@ struct MakeCancel : ::testing::Test
             });
         SetTipPrompter([](wxWindow*, const std::wstring&, int, int& noRemind)
                        { return noRemind = 0, static_cast<int>(plat::ui::IDOK); });
+        // A make that was not stopped goes on to publish: its dialogs are
+        // noted (and fail the test) instead of waiting for a user.
+        plat::ui::SetModalAnswerer(
+            [this](wxDialog& dialog)
+            {
+                messages.push_back(L"dialog " + dialog.GetTitle().ToStdWstring());
+                return static_cast<int>(wxID_CANCEL);
+            });
         frame = new CMainFrame(app);
         frame->SetSize(40, 40, 1000, 700);
         frame->Show();
@@ -102,6 +110,7 @@ struct MakeCancel : ::testing::Test
             frame->Close(true);
         wxtest::Pump();
         plat::ui::SetPromptAnswerer(nullptr);
+        plat::ui::SetModalAnswerer(nullptr);
         SetTipPrompter(nullptr);
     }
 

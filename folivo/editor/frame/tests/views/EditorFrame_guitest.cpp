@@ -292,6 +292,17 @@ TEST(EditorFrame, FormatBarMenusAndDialogsChangeThePage)
     // end of the page.
     const wxRect page = b.web()->GetScreenRect();
     ASSERT_TRUE(xinput::Click(wxPoint(page.x + page.width / 2, page.y + page.height - 40)));
+    // The page's own process takes the click: the caret has left the first
+    // table before the keys go.
+    ASSERT_TRUE(xinput::WaitUntil(
+        [&]
+        {
+            wxString where;
+            return b.web()->RunScript("(function(){var n=getSelection().anchorNode;"
+                                      "while(n&&n.nodeName!='TD')n=n.parentNode;return n?'cell':'text';})()",
+                                      &where) &&
+                   where == "text";
+        }));
     ASSERT_TRUE(xinput::Key("ctrl+t"));
     EXPECT_TRUE(b.HtmlHas("cellpadding=\"3\"")) << b.Html() << [&] {
         std::string all;

@@ -1,9 +1,11 @@
-// Whether a menu is open on the screen, read from GTK's windows rather than
-// counted from wx's open and close events: a count that misses one close
-// stays "open" for the rest of the program, and every later menu step would
-// then send its keys before its menu is there.
-#include "testsupport/MenuShown.h"
+// The toolkit's state read from GTK and the X connection. Whether a menu is
+// open is read from GTK's windows rather than counted from wx's open and
+// close events: a count that misses one close stays "open" for the rest of
+// the program, and every later menu step would then send its keys before
+// its menu is there.
+#include "testsupport/ToolkitState.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace xinput
@@ -25,6 +27,19 @@ bool MenuShown()
     }
     g_list_free(windows);
     return shown;
+}
+
+bool InputQueued()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display))
+    {
+        Display* x = gdk_x11_display_get_xdisplay(display);
+        XSync(x, False);
+        if (XPending(x) > 0)
+            return true;
+    }
+    return gdk_events_pending();
 }
 
 } // namespace xinput
