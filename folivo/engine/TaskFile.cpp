@@ -21,6 +21,7 @@ CTaskFile& CTaskFile::operator=(CTaskFile&& other) noexcept
 void CTaskFile::Swap(CTaskFile& other) noexcept
 {
     m_store.Swap(other.m_store);
+    m_texts.Swap(other.m_texts);
     std::swap(m_spare, other.m_spare);
     std::swap(m_taskCount, other.m_taskCount);
     std::swap(m_textSize, other.m_textSize);
@@ -33,7 +34,7 @@ void CTaskFile::Swap(CTaskFile& other) noexcept
 char* CTaskFile::Room(size_t size)
 {
     m_textSize += size;
-    return static_cast<char*>(m_store.Allocate(size, 1));
+    return static_cast<char*>(m_texts.Allocate(size, 1));
 }
 
 std::string_view CTaskFile::Keep(std::string_view utf8)
@@ -106,6 +107,7 @@ void CTaskFile::AppendTasks(CTaskFile&& from)
     if (m_taskCount == 0)
     {
         m_store.Swap(from.m_store);
+        m_texts.Swap(from.m_texts);
         std::swap(m_taskCount, from.m_taskCount);
         std::swap(m_textSize, from.m_textSize);
         std::swap(m_firstTop, from.m_firstTop);

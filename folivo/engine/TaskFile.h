@@ -88,13 +88,23 @@ public:
     int GetTaskCount() const { return m_taskCount; }
     // The bytes of every text the tasks hold, as UTF-8.
     std::size_t GetTextSize() const { return m_textSize; }
-    // Room for about `bytes` of tasks and texts in one block (a reader that
-    // knows the size of its input); more comes as it is needed.
-    void Reserve(std::size_t bytes) { m_store.Reserve(bytes); }
+    // Room for about `taskBytes` of tasks and `textBytes` of texts, each in
+    // one block (a reader that knows the size of its input); more comes as it
+    // is needed.
+    void Reserve(std::size_t taskBytes, std::size_t textBytes)
+    {
+        m_store.Reserve(taskBytes);
+        m_texts.Reserve(textBytes);
+    }
     // Memory that whoever takes the tasks over may use for its own (the
     // catalogue file, read and done with); it goes with the tasks.
     void KeepSpare(plat::CPageBlock&& block) { m_spare = std::move(block); }
     plat::CPageBlock TakeSpare() { return std::move(m_spare); }
+    // The memory that holds the tasks' texts, for whoever takes the tasks
+    // over and keeps their texts as they are: the texts stay where they are
+    // (views of them stay valid), and texts given to the tasks afterwards go
+    // into new memory.
+    plat::CPageArena TakeTexts() { return std::move(m_texts); }
 
     int GetFileVersion() const { return m_fileVersion; }
     const std::wstring& GetProjectName() const { return m_projectName; }
@@ -115,7 +125,9 @@ private:
     std::string_view Keep(std::string_view utf8);
     std::string_view KeepWide(const std::wstring& text);
 
-    plat::CPageArena m_store; // the tasks and their texts; addresses never change
+    // The tasks, and apart from them their texts; addresses never change.
+    plat::CPageArena m_store;
+    plat::CPageArena m_texts;
     plat::CPageBlock m_spare;
     int m_taskCount = 0;
     std::size_t m_textSize = 0;
