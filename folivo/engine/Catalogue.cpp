@@ -987,8 +987,11 @@ bool CCatalogue::LoadTaskFile(const CTaskFile& tasks)
 bool CCatalogue::LoadTaskFile(CTaskFile&& tasks)
 {
     // The entries go into the memory the task file has to spare, and keep
-    // their texts where the task file has them: nothing is copied.
+    // their texts where the task file has them when they lie apart: then
+    // nothing is copied.
     m_entries.Adopt(tasks.TakeSpare());
+    if (!tasks.TextsApart())
+        return LoadTaskFile(static_cast<const CTaskFile&>(tasks));
     m_entries.KeepTexts(tasks.TakeTexts());
     m_viewTaskTexts = true;
     struct Reset

@@ -755,12 +755,15 @@ TEST(Catalogue, RenamedAndRemovedEntriesLeaveTheOthersTextsAsTheyWere)
 TEST(Catalogue, TasksTakenOverKeepTheirTextsAfterTheTaskFileIsGone)
 {
     // A catalogue that takes a task file over keeps the tasks' texts where
-    // they are; they must outlive the task file, its later texts, a second
-    // load and a reload after every entry was deleted. Small and large
-    // (reserved at once) task files.
+    // they are when they lie apart (a large reserve); they must outlive the
+    // task file, its later texts, a second load and a reload after every
+    // entry was deleted. Texts among the tasks are copied.
     auto text = [](const wchar_t* what, int n) { return what + std::to_wstring(n) + L"\U00020000章"; };
     auto fill = [&](CTaskFile& tasks, int count, int from)
     {
+        if (count > 1000)
+            tasks.Reserve(0, CTaskFile::kTextsApartFrom);
+        EXPECT_EQ(tasks.TextsApart(), count > 1000);
         HTASKITEM chapter = nullptr;
         for (int i = from; i < from + count; ++i)
         {
