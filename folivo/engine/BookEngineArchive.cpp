@@ -16,8 +16,7 @@ bool CBookEngine::SaveProjectArchive(const std::wstring& destinationPath, const 
     steps.saveCatalogueXml = [this]
     {
         std::error_code error;
-        CTaskFile tasks;
-        ::SaveCatalogueXml(m_catalogue, tasks, L"", m_app.m_book, m_programDir, &error);
+        ::SaveCatalogueXml(m_catalogue, L"", m_app.m_book, m_programDir, &error);
         return error;
     };
     steps.discard = [this](std::filesystem::path folder)

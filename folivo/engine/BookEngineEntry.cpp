@@ -243,8 +243,7 @@ int CBookEngine::SwitchToSelectedEntry(int onlyQuery)
 
 int CBookEngine::SaveCatalogueXml(const std::wstring& mode)
 {
-    CTaskFile tasks;
-    return ::SaveCatalogueXml(m_catalogue, tasks, mode, m_app.m_book, m_programDir);
+    return ::SaveCatalogueXml(m_catalogue, mode, m_app.m_book, m_programDir);
 }
 
 int CBookEngine::SaveCatalogueXmlFile(const std::wstring& file)

@@ -258,9 +258,7 @@ bool CBookEngine::PackHtmlBook(const std::wstring& saveFolder, const std::wstrin
 bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
 {
     m_nRowCounter = 0;
-    CTaskFile tasks;
-    m_catalogue.GetTasks(tasks);
-    if (!tasks.GetFirstTask())
+    if (m_catalogue.Children(kCatalogueRoot).empty())
         return false;
     std::wstring problem;
     CFetchWalkScope walk(m_pageJobs);
@@ -283,12 +281,13 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
         plat::ToFsPath(staged.folder), m_page.GetLoadOptions().maxBytes, IsFinalProjectPage,
         std::min(kStagingThreads, PageJobThreads(entries / 16 + 1)), inPlace);
     staged.stager = &stager;
-    WalkEntries(tasks, nullptr,
-                [&](const CatalogueEntry& entry)
-                {
-                    if (problem.empty())
-                        StageProjectPage(entry, &staged, &problem);
-                });
+    // Staging changes nothing in the catalogue: its own order is walked.
+    for (int id : m_catalogue.CatalogueOrder())
+    {
+        const CatalogueEntry* entry = m_catalogue.GetEntry(id);
+        if (entry && !StageProjectPage(*entry, &staged, &problem))
+            break;
+    }
     const std::vector<PageStaging> placed = stager.Finish();
     auto asItIs = [&placed](size_t i)
     { return placed[i] == PageStaging::Staged || placed[i] == PageStaging::InPlace; };

@@ -65,8 +65,8 @@ CatalogueEntry* CCatalogue::CEntryTable::Get(int id) const
 {
     if (id <= 0)
         return nullptr;
-    if (static_cast<size_t>(id) < m_byId.size())
-        if (CatalogueEntry* entry = m_byId[static_cast<size_t>(id)])
+    if (static_cast<size_t>(id) < ByIdSlots())
+        if (CatalogueEntry* entry = ById()[id])
             return entry;
     if (m_farIds.empty())
         return nullptr;
@@ -88,10 +88,12 @@ CCatalogue::CEntryTable::~CEntryTable()
 void CCatalogue::CEntryTable::Swap(CEntryTable& other) noexcept
 {
     m_store.Swap(other.m_store);
+    m_viewed.swap(other.m_viewed);
+    std::swap(m_textBytes, other.m_textBytes);
     m_blocks.swap(other.m_blocks);
     std::swap(m_blockUsed, other.m_blockUsed);
     m_free.swap(other.m_free);
-    m_byId.swap(other.m_byId);
+    std::swap(m_byId, other.m_byId);
     m_farIds.swap(other.m_farIds);
     std::swap(m_size, other.m_size);
 }
@@ -103,8 +105,18 @@ void CCatalogue::CEntryTable::Reserve(size_t entries, size_t textBytes, int high
     if (highestId > 0)
     {
         const size_t dense = 2 * (static_cast<size_t>(m_size) + entries) + 1024;
-        m_byId.reserve(std::min(static_cast<size_t>(highestId) + 1, dense));
+        GrowById(std::min(static_cast<size_t>(highestId) + 1, dense));
     }
+}
+
+void CCatalogue::CEntryTable::GrowById(size_t slots)
+{
+    if (slots <= ByIdSlots())
+        return;
+    plat::CPageBlock grown(slots * sizeof(CatalogueEntry*));
+    if (!m_byId.Empty())
+        std::memcpy(grown.Data(), m_byId.Data(), m_byId.Size());
+    m_byId = std::move(grown);
 }
 
 CEntryText CCatalogue::CEntryTable::Keep(std::string_view utf8)
@@ -113,6 +125,7 @@ CEntryText CCatalogue::CEntryTable::Keep(std::string_view utf8)
         return {};
     auto* at = static_cast<char*>(m_store.Allocate(utf8.size(), 1));
     std::memcpy(at, utf8.data(), utf8.size());
+    m_textBytes += utf8.size();
     return CEntryText({at, utf8.size()});
 }
 
@@ -123,7 +136,20 @@ CEntryText CCatalogue::CEntryTable::Keep(std::wstring_view text)
         return {};
     auto* at = static_cast<char*>(m_store.Allocate(length, 1));
     plat::EncodeUtf8(text, length, at);
+    m_textBytes += length;
     return CEntryText({at, length});
+}
+
+CEntryText CCatalogue::CEntryTable::View(std::string_view utf8)
+{
+    m_textBytes += utf8.size();
+    return CEntryText(utf8);
+}
+
+void CCatalogue::CEntryTable::KeepTexts(plat::CPageArena&& texts)
+{
+    m_viewed.reserve(m_viewed.size() + 1);
+    m_viewed.push_back(std::move(texts));
 }
 
 CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
@@ -139,7 +165,9 @@ CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
     {
         if (m_blockUsed == kBlockEntries)
         {
-            m_blocks.reserve(m_blocks.size() + 1);
+            // Room first, so that the block taken is never lost to a throw.
+            if (m_blocks.size() == m_blocks.capacity())
+                m_blocks.reserve(std::max<size_t>(16, 2 * m_blocks.size()));
             m_blocks.push_back(static_cast<CatalogueEntry*>(m_store.Allocate(
                 kBlockEntries * sizeof(CatalogueEntry), alignof(CatalogueEntry))));
             m_blockUsed = 0;
@@ -152,16 +180,11 @@ CatalogueEntry* CCatalogue::CEntryTable::Add(CatalogueEntry&& entry)
     // task file may bring any number up to kMaxEntryId) would cost a table
     // sized by that number.
     const size_t dense = 2 * static_cast<size_t>(m_size) + 1024;
-    if (id < m_byId.size() || id <= dense)
+    if (id < ByIdSlots() || id <= dense)
     {
-        if (id >= m_byId.size())
-        {
-            size_t grown = std::max(id + 1, m_byId.size() + m_byId.size() / 2);
-            if (id < m_byId.capacity())
-                grown = std::min(grown, m_byId.capacity()); // what Reserve made room for
-            m_byId.resize(grown, nullptr);
-        }
-        m_byId[id] = slot;
+        if (id >= ByIdSlots())
+            GrowById(std::max(id + 1, ByIdSlots() + ByIdSlots() / 2));
+        ById()[id] = slot;
     }
     else
         m_farIds.emplace(slot->id, slot);
@@ -174,8 +197,8 @@ void CCatalogue::CEntryTable::Remove(int id)
     CatalogueEntry* entry = Get(id);
     if (!entry)
         return;
-    if (static_cast<size_t>(id) < m_byId.size() && m_byId[static_cast<size_t>(id)] == entry)
-        m_byId[static_cast<size_t>(id)] = nullptr;
+    if (static_cast<size_t>(id) < ByIdSlots() && ById()[id] == entry)
+        ById()[id] = nullptr;
     else
         m_farIds.erase(id);
     *entry = CatalogueEntry();
@@ -830,7 +853,7 @@ int CCatalogue::ExportToTaskFile(CTaskFile& tasks, int /*kind*/, int /*flags*/,
 {
     // A large catalogue goes into one block: room for its texts and the tasks.
     if (Count() >= 1024)
-        tasks.Reserve(static_cast<size_t>(Count()) * sizeof(CTaskItem) + m_entries.StoreSize());
+        tasks.Reserve(static_cast<size_t>(Count()) * sizeof(CTaskItem), m_entries.TextSize());
     for (int id : m_top)
         ExportSubtree(tasks, id, nullptr, false);
     return tasks.GetTaskCount();
@@ -886,8 +909,8 @@ void CCatalogue::ReserveFor(const CTaskFile& tasks)
     // A large task file is taken in one block (a few entries grow the blocks
     // as they come).
     if (tasks.GetTaskCount() >= 1024)
-        m_entries.Reserve(static_cast<size_t>(tasks.GetTaskCount()), tasks.GetTextSize(),
-                          m_nextId);
+        m_entries.Reserve(static_cast<size_t>(tasks.GetTaskCount()),
+                          m_viewTaskTexts ? 0 : tasks.GetTextSize(), m_nextId);
 }
 
 int CCatalogue::LoadFromTaskFile(const CTaskFile& tasks, HTASKITEM task, int parent, int after,
@@ -915,14 +938,20 @@ int CCatalogue::LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int pare
             return 0;
         CatalogueEntry entry;
         entry.lastModified = tasks.GetTaskLastModifiedOle(task);
-        entry.title = m_entries.Keep(tasks.GetTaskTitleUtf8(task));
-        entry.source = m_entries.Keep(tasks.GetTaskFileReferencePathUtf8(task));
-        entry.localPage = m_entries.Keep(tasks.GetTaskLocalURLUtf8(task));
+        entry.title = TaskText(tasks.GetTaskTitleUtf8(task));
+        entry.source = TaskText(tasks.GetTaskFileReferencePathUtf8(task));
+        entry.localPage = TaskText(tasks.GetTaskLocalURLUtf8(task));
         entry.id = AssignId(tasks.GetTaskID(task), idMode);
         made = InsertNew(std::move(entry), parent, after);
         if (!made)
             return 0;
         under = made;
+        // The children's list sized once (a large catalogue has many).
+        size_t children = 0;
+        for (HTASKITEM child = tasks.GetFirstTask(task); child; child = tasks.GetNextTask(child))
+            ++children;
+        if (children)
+            Find(made)->children.reserve(children);
     }
     for (HTASKITEM child = tasks.GetFirstTask(task); child; child = tasks.GetNextTask(child))
     {
@@ -931,6 +960,11 @@ int CCatalogue::LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int pare
             firstChildItem = item;
     }
     return task ? made : firstChildItem;
+}
+
+CEntryText CCatalogue::TaskText(std::string_view utf8)
+{
+    return m_viewTaskTexts ? m_entries.View(utf8) : m_entries.Keep(utf8);
 }
 
 int CCatalogue::SetTasks(const CTaskFile& tasks)
@@ -952,7 +986,19 @@ bool CCatalogue::LoadTaskFile(const CTaskFile& tasks)
 
 bool CCatalogue::LoadTaskFile(CTaskFile&& tasks)
 {
+    // The entries go into the memory the task file has to spare, and keep
+    // their texts where the task file has them when they lie apart: then
+    // nothing is copied.
     m_entries.Adopt(tasks.TakeSpare());
+    if (!tasks.TextsApart())
+        return LoadTaskFile(static_cast<const CTaskFile&>(tasks));
+    m_entries.KeepTexts(tasks.TakeTexts());
+    m_viewTaskTexts = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_viewTaskTexts};
     return LoadTaskFile(static_cast<const CTaskFile&>(tasks));
 }
 

@@ -281,8 +281,8 @@ private:
         void Remove(int id);
         void Clear();
         int Size() const { return m_size; }
-        // The bytes the entries and their texts take in the blocks.
-        size_t StoreSize() const { return m_store.Used(); }
+        // The bytes of the texts kept, as UTF-8.
+        size_t TextSize() const { return m_textBytes; }
         // Room for `entries` more entries with `textBytes` of text, and
         // numbers up to `highestId`, taken at once (a catalogue loaded whole).
         void Reserve(size_t entries, size_t textBytes, int highestId);
@@ -291,16 +291,27 @@ private:
         // cleared (a copy of an entry reads its texts as they were).
         CEntryText Keep(std::string_view utf8);
         CEntryText Keep(std::wstring_view text);
+        // A text in memory the table keeps (KeepTexts), taken as it is.
+        CEntryText View(std::string_view utf8);
+        // Memory of texts that entries view; it goes when the table is cleared.
+        void KeepTexts(plat::CPageArena&& texts);
         // Memory for the entries and texts to come.
         void Adopt(plat::CPageBlock&& block) { m_store.Adopt(std::move(block)); }
 
     private:
         static constexpr size_t kBlockEntries = 256;
         plat::CPageArena m_store;               // the entries and their texts
+        std::vector<plat::CPageArena> m_viewed; // texts kept where a task file had them
+        size_t m_textBytes = 0;
         std::vector<CatalogueEntry*> m_blocks;  // of kBlockEntries entries each
         size_t m_blockUsed = kBlockEntries;     // entries made in the last block
         std::vector<CatalogueEntry*> m_free;
-        std::vector<CatalogueEntry*> m_byId;
+        // Entries by number, null where there is none: zero-filled page
+        // memory, so that a large table takes huge pages and needs no clearing.
+        CatalogueEntry** ById() const { return reinterpret_cast<CatalogueEntry**>(m_byId.Data()); }
+        size_t ByIdSlots() const { return m_byId.Size() / sizeof(CatalogueEntry*); }
+        void GrowById(size_t slots);
+        plat::CPageBlock m_byId;
         std::unordered_map<int, CatalogueEntry*> m_farIds;
         int m_size = 0;
     };
@@ -318,6 +329,8 @@ private:
     void ReserveTaskIds(const CTaskFile& tasks);
     void ReserveFor(const CTaskFile& tasks);
     int LoadTaskSubtree(const CTaskFile& tasks, HTASKITEM task, int parent, int after, int idMode);
+    // A text of a task being loaded, for an entry.
+    CEntryText TaskText(std::string_view utf8);
     int SubtreeHeight(int id) const;
     void MarkChanged(bool removed = false);
     void EndBatch();
@@ -333,6 +346,7 @@ private:
     int m_lastClicked = 0;
     int m_labelEditItem = 0;
     bool m_loading = false; // set while a drop re-inserts the moved entries
+    bool m_viewTaskTexts = false; // set while the table keeps the task file's texts
     bool m_modified = false;
     double m_modifiedTime = 0;
     int m_taskFileVersion = 0;

@@ -139,52 +139,92 @@ using TextSink = std::function<bool(std::string& out)>;
 
 // The text goes out in pieces of about this size.
 constexpr size_t kPieceSize = 256 * 1024;
+// The same for a work folder's copy, small enough that its buffer comes from
+// the heap and goes back there: a large one is mapped and unmapped, which
+// costs more than writing it.
+constexpr size_t kSmallPieceSize = 64 * 1024;
 
-// The dic_data elements of the tasks, in the layout the XML library prints a
+// The entries as a task file has them.
+struct TaskTree
+{
+    using Node = HTASKITEM;
+    const CTaskFile& tasks;
+    Node First(Node parent) const { return tasks.GetFirstTask(parent); }
+    Node Next(Node node) const { return tasks.GetNextTask(node); }
+    int Id(Node node) const { return tasks.GetTaskID(node); }
+};
+
+// The entries as the catalogue has them: the tree that GetTasks gives.
+struct CatalogueTree
+{
+    struct Node
+    {
+        const std::vector<int>* siblings = nullptr;
+        size_t at = 0;
+        explicit operator bool() const { return siblings != nullptr; }
+    };
+    const CCatalogue& catalogue;
+    static Node At(const std::vector<int>& list, size_t at)
+    {
+        return at < list.size() ? Node{&list, at} : Node{};
+    }
+    Node First(Node parent) const
+    {
+        return At(catalogue.Children(parent ? Id(parent) : kCatalogueRoot), 0);
+    }
+    Node Next(Node node) const { return At(*node.siblings, node.at + 1); }
+    int Id(Node node) const { return (*node.siblings)[node.at]; }
+};
+
+// The dic_data elements of the tree, in the layout the XML library prints a
 // document in (one element per line, four spaces a level), depth first
 // without recursion (catalogues may nest deeply).
-bool AppendEntries(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
-                   bool onlineRead, const TextSink& sink)
+template <typename Tree>
+bool AppendEntries(std::string& out, const Tree& tree, const CCatalogue& catalogue,
+                   bool onlineRead, const TextSink& sink, size_t pieceSize)
 {
+    using Node = typename Tree::Node;
     int counter = 0;
-    std::vector<HTASKITEM> open; // the elements whose end tags are to come
-    HTASKITEM task = tasks.GetFirstTask(nullptr);
-    while (task)
+    std::vector<Node> open; // the elements whose end tags are to come
+    Node node = tree.First(Node{});
+    while (node)
     {
-        if (out.size() >= kPieceSize && sink)
+        if (out.size() >= pieceSize && sink)
         {
             if (!sink(out))
                 return false;
             out.clear();
         }
-        const int id = tasks.GetTaskID(task);
+        const int id = tree.Id(node);
         const size_t depth = open.size() + 1;
         AppendEntryStart(out, catalogue, id, onlineRead ? ++counter : id, open.empty(), depth);
-        if (HTASKITEM child = tasks.GetFirstTask(task))
+        if (Node child = tree.First(node))
         {
             out += '>';
-            open.push_back(task);
-            task = child;
+            open.push_back(node);
+            node = child;
             continue;
         }
         out += " />";
         // Up to the next sibling, closing the parents left behind.
-        HTASKITEM next = tasks.GetNextTask(task);
+        Node next = tree.Next(node);
         while (!next && !open.empty())
         {
             out += '\n';
             AppendIndent(out, open.size());
             out += "</dic_data>";
-            next = tasks.GetNextTask(open.back());
+            next = tree.Next(open.back());
             open.pop_back();
         }
-        task = next;
+        node = next;
     }
     return true;
 }
 
-bool AppendCatalogueXml(std::string& out, const CTaskFile& tasks, const CCatalogue& catalogue,
-                        const CBookSettings& book, bool onlineRead, const TextSink& sink)
+template <typename Tree>
+bool AppendCatalogueXml(std::string& out, const Tree& tree, const CCatalogue& catalogue,
+                        const CBookSettings& book, bool onlineRead, const TextSink& sink,
+                        size_t pieceSize = kPieceSize)
 {
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>\n    <book_info";
     AppendAttribute(out, "book_name", book.m_strBookName);
@@ -200,7 +240,7 @@ bool AppendCatalogueXml(std::string& out, const CTaskFile& tasks, const CCatalog
     AppendAttribute(out, "upload_formatcomment", book.m_strUploadFormatComment);
     AppendAttribute(out, "cover", CoverValue(book.m_strCover));
     out += " />";
-    if (!AppendEntries(out, tasks, catalogue, onlineRead, sink))
+    if (!AppendEntries(out, tree, catalogue, onlineRead, sink, pieceSize))
         return false;
     out += "\n</dic_root>\n";
     return !sink || sink(out);
@@ -222,7 +262,7 @@ std::string CatalogueXmlText(const CTaskFile& tasks, const CCatalogue& catalogue
 {
     std::string out;
     out.reserve(256 + static_cast<size_t>(tasks.GetTaskCount()) * 128);
-    AppendCatalogueXml(out, tasks, catalogue, book, onlineRead, nullptr);
+    AppendCatalogueXml(out, TaskTree{tasks}, catalogue, book, onlineRead, nullptr);
     return out;
 }
 
@@ -242,19 +282,19 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
             std::string out;
             out.reserve(kPieceSize + 64 * 1024);
             return AppendCatalogueXml(
-                out, tasks, catalogue, book, onlineRead, [to](std::string& piece)
+                out, TaskTree{tasks}, catalogue, book, onlineRead, [to](std::string& piece)
                 { return std::fwrite(piece.data(), 1, piece.size(), to) == piece.size(); });
         },
         error);
     return written ? kXmlWritten : kXmlNotWritten;
 }
 
-int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,
+int SaveCatalogueXml(const CCatalogue& catalogue, const std::wstring& mode,
                      const CBookSettings& book, const std::wstring& programDir,
                      std::error_code* error)
 {
-    catalogue.GetTasks(tasks);
-    if (!tasks.GetFirstTask(nullptr))
+    // Written from the catalogue's own tree: no task file is made for it.
+    if (catalogue.Children(kCatalogueRoot).empty())
         return kXmlEmptyCatalogue;
     const bool onlineRead = mode == kOnlineReadMode;
     const std::filesystem::path file = engine::FsPath(
@@ -272,10 +312,11 @@ int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::w
     else
     {
         std::string out;
-        out.reserve(kPieceSize + 64 * 1024);
+        out.reserve(kSmallPieceSize + 16 * 1024);
         errno = 0;
-        if (!AppendCatalogueXml(out, tasks, catalogue, book, onlineRead,
-                                [fd](std::string& piece) { return plat::WriteAll(fd, piece); }))
+        if (!AppendCatalogueXml(
+                out, CatalogueTree{catalogue}, catalogue, book, onlineRead,
+                [fd](std::string& piece) { return plat::WriteAll(fd, piece); }, kSmallPieceSize))
             why = errno != 0 ? errno : EIO;
         // A full disk may show only at the close (network file systems).
         if (::close(fd) != 0 && why == 0)

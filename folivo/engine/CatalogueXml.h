@@ -40,12 +40,12 @@ int WriteCatalogueXmlFile(const std::wstring& file, const CTaskFile& tasks,
                           const CCatalogue& catalogue, const CBookSettings& book, bool onlineRead,
                           std::error_code* error = nullptr);
 
-// SaveCatalogueXml: fills `tasks` from the catalogue and writes
+// SaveCatalogueXml: writes the catalogue's text to
 // <programDir>/fvb/dic_info.xml (empty mode) or <programDir>/blog/dic_info.xml
 // ("online_read"), the copy of a work folder that is packed next: a new file
 // in place of the name, not synced. kXmlEmptyCatalogue when the catalogue is
 // empty (no file).
-int SaveCatalogueXml(const CCatalogue& catalogue, CTaskFile& tasks, const std::wstring& mode,
+int SaveCatalogueXml(const CCatalogue& catalogue, const std::wstring& mode,
                      const CBookSettings& book, const std::wstring& programDir,
                      std::error_code* error = nullptr);
 

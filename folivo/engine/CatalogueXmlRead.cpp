@@ -513,9 +513,9 @@ bool ReadValidText(std::string_view valid, const std::wstring& programDir, CBook
     if (!NestingWithin(valid, kMaxNesting))
         return false;
     ReadState state{programDir, book, {}};
-    // The tasks and their texts take about as much as the file; one block
-    // for them (what is not touched costs nothing).
-    state.tasks.Reserve(2 * valid.size());
+    // The tasks take about as much as the file, their texts less; one block
+    // for each (what is not touched costs nothing).
+    state.tasks.Reserve(valid.size(), valid.size());
     TiXmlDocument doc;
     auto* reader = new CStreamedReader(state, valid.data() + std::strlen(valid.data()));
     doc.LinkEndChild(reader);

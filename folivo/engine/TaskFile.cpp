@@ -21,6 +21,8 @@ CTaskFile& CTaskFile::operator=(CTaskFile&& other) noexcept
 void CTaskFile::Swap(CTaskFile& other) noexcept
 {
     m_store.Swap(other.m_store);
+    m_texts.Swap(other.m_texts);
+    std::swap(m_textsApart, other.m_textsApart);
     std::swap(m_spare, other.m_spare);
     std::swap(m_taskCount, other.m_taskCount);
     std::swap(m_textSize, other.m_textSize);
@@ -33,7 +35,26 @@ void CTaskFile::Swap(CTaskFile& other) noexcept
 char* CTaskFile::Room(size_t size)
 {
     m_textSize += size;
-    return static_cast<char*>(m_store.Allocate(size, 1));
+    return static_cast<char*>((m_textsApart ? m_texts : m_store).Allocate(size, 1));
+}
+
+void CTaskFile::Reserve(std::size_t taskBytes, std::size_t textBytes)
+{
+    if (textBytes >= kTextsApartFrom && m_textSize == 0)
+        m_textsApart = true;
+    if (m_textsApart)
+    {
+        m_store.Reserve(taskBytes);
+        m_texts.Reserve(textBytes);
+    }
+    else
+        m_store.Reserve(taskBytes + textBytes);
+}
+
+plat::CPageArena CTaskFile::TakeTexts()
+{
+    m_textsApart = false;
+    return std::move(m_texts);
 }
 
 std::string_view CTaskFile::Keep(std::string_view utf8)
@@ -106,6 +127,8 @@ void CTaskFile::AppendTasks(CTaskFile&& from)
     if (m_taskCount == 0)
     {
         m_store.Swap(from.m_store);
+        m_texts.Swap(from.m_texts);
+        std::swap(m_textsApart, from.m_textsApart);
         std::swap(m_taskCount, from.m_taskCount);
         std::swap(m_textSize, from.m_textSize);
         std::swap(m_firstTop, from.m_firstTop);

@@ -88,13 +88,24 @@ public:
     int GetTaskCount() const { return m_taskCount; }
     // The bytes of every text the tasks hold, as UTF-8.
     std::size_t GetTextSize() const { return m_textSize; }
-    // Room for about `bytes` of tasks and texts in one block (a reader that
-    // knows the size of its input); more comes as it is needed.
-    void Reserve(std::size_t bytes) { m_store.Reserve(bytes); }
+    // Room for about `taskBytes` of tasks and `textBytes` of texts (a reader
+    // that knows the size of its input); more comes as it is needed. Texts of
+    // kTextsApartFrom bytes or more, reserved before the first text, get a
+    // block of their own, which whoever takes the tasks over may keep
+    // (TakeTexts); fewer lie among the tasks.
+    void Reserve(std::size_t taskBytes, std::size_t textBytes);
+    static constexpr std::size_t kTextsApartFrom = std::size_t{4} << 20;
     // Memory that whoever takes the tasks over may use for its own (the
     // catalogue file, read and done with); it goes with the tasks.
     void KeepSpare(plat::CPageBlock&& block) { m_spare = std::move(block); }
     plat::CPageBlock TakeSpare() { return std::move(m_spare); }
+    // Whether the tasks' texts lie in memory of their own (see Reserve).
+    bool TextsApart() const { return m_textsApart; }
+    // That memory, for whoever takes the tasks over and keeps their texts as
+    // they are: the texts stay where they are (views of them stay valid),
+    // and texts given to the tasks afterwards lie among the tasks. Empty
+    // when the texts are not apart.
+    plat::CPageArena TakeTexts();
 
     int GetFileVersion() const { return m_fileVersion; }
     const std::wstring& GetProjectName() const { return m_projectName; }
@@ -115,7 +126,11 @@ private:
     std::string_view Keep(std::string_view utf8);
     std::string_view KeepWide(const std::wstring& text);
 
-    plat::CPageArena m_store; // the tasks and their texts; addresses never change
+    // The tasks and their texts; the texts apart when m_textsApart.
+    // Addresses never change.
+    plat::CPageArena m_store;
+    plat::CPageArena m_texts;
+    bool m_textsApart = false;
     plat::CPageBlock m_spare;
     int m_taskCount = 0;
     std::size_t m_textSize = 0;

@@ -458,14 +458,31 @@ std::error_code SetPagesInPlace(const std::wstring& programDir, const std::vecto
     fs::remove(list, ec);
     if (ec || pages.empty())
         return ec;
+    // Written in pieces through one small buffer: a list of thousands of
+    // pages held whole would be mapped and unmapped, which costs more than
+    // writing it.
+    constexpr size_t kPiece = 32 * 1024;
+    const int fd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::error_code(errno, std::generic_category());
     std::string text;
-    for (const fs::path& page : pages)
-    {
-        text += page.native();
-        text += '\n';
-    }
+    text.reserve(kPiece + 4096);
     errno = 0;
-    if (!plat::WriteFileBytes(list, text))
+    bool written = true;
+    for (size_t i = 0; written && i < pages.size(); ++i)
+    {
+        text += pages[i].native();
+        text += '\n';
+        if (text.size() >= kPiece || i + 1 == pages.size())
+        {
+            written = plat::WriteAll(fd, text);
+            text.clear();
+        }
+    }
+    // A full disk may show only at the close (network file systems).
+    if (::close(fd) != 0)
+        written = false;
+    if (!written)
         return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
     return {};
 }

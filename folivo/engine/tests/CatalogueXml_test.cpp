@@ -58,24 +58,20 @@ TEST(CatalogueXml, WritesEntryNumbersOrRunningNumbersInCatalogueOrder)
     CCatalogue cat;
     cattest::Build(cat, "5[7,9],8");
     CBookSettings book;
-    CTaskFile tasks;
-    EXPECT_EQ(SaveCatalogueXml(cat, tasks, L"", book, Wide(dir)), kXmlWritten);
+    EXPECT_EQ(SaveCatalogueXml(cat, L"", book, Wide(dir)), kXmlWritten);
     const std::string plain = ReadBytes(dir / "fvb/dic_info.xml");
     EXPECT_EQ(SeqIds(plain), "5 7 9 8");
     EXPECT_EQ(plain.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>", 0), 0u)
         << plain.substr(0, 80);
-    CTaskFile onlineTasks;
-    EXPECT_EQ(SaveCatalogueXml(cat, onlineTasks, kOnlineReadMode, book, Wide(dir)), kXmlWritten);
+    EXPECT_EQ(SaveCatalogueXml(cat, kOnlineReadMode, book, Wide(dir)), kXmlWritten);
     EXPECT_EQ(SeqIds(ReadBytes(dir / "blog/dic_info.xml")), "1 2 3 4");
 
     CCatalogue empty;
-    CTaskFile none;
     std::filesystem::remove(dir / "fvb/dic_info.xml");
-    EXPECT_EQ(SaveCatalogueXml(empty, none, L"", book, Wide(dir)), kXmlEmptyCatalogue);
+    EXPECT_EQ(SaveCatalogueXml(empty, L"", book, Wide(dir)), kXmlEmptyCatalogue);
     EXPECT_FALSE(std::filesystem::exists(dir / "fvb/dic_info.xml"));
 
-    CTaskFile again;
-    EXPECT_EQ(SaveCatalogueXml(cat, again, L"", book, Wide(dir / "missing")), kXmlNotWritten);
+    EXPECT_EQ(SaveCatalogueXml(cat, L"", book, Wide(dir / "missing")), kXmlNotWritten);
 }
 
 // The work folder's copy is a file of its own: a name that leads elsewhere (a
@@ -100,17 +96,15 @@ TEST(CatalogueXml, WorkFolderCopyReplacesALinkedName)
         std::filesystem::remove(copy);
         WriteBytes(outside, "keep me");
         link(outside, copy);
-        CTaskFile tasks;
         std::error_code error;
-        EXPECT_EQ(SaveCatalogueXml(cat, tasks, L"", book, Wide(dir), &error), kXmlWritten);
+        EXPECT_EQ(SaveCatalogueXml(cat, L"", book, Wide(dir), &error), kXmlWritten);
         EXPECT_FALSE(error);
         EXPECT_EQ(ReadBytes(outside), "keep me");
         EXPECT_FALSE(std::filesystem::is_symlink(copy));
         EXPECT_EQ(SeqIds(ReadBytes(copy)), "5 7 8");
     }
-    CTaskFile tasks;
     std::error_code error;
-    EXPECT_EQ(SaveCatalogueXml(cat, tasks, L"", book, Wide(dir / "missing"), &error), kXmlNotWritten);
+    EXPECT_EQ(SaveCatalogueXml(cat, L"", book, Wide(dir / "missing"), &error), kXmlNotWritten);
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
@@ -470,8 +464,7 @@ TEST(CatalogueXml, TheDeepestCatalogueIsWrittenAndReadBack)
         parent = cat.CreateEntry(L"e", parent, kInsertLast, false, false, nullptr);
     ASSERT_EQ(cat.Depth(parent), kMaxCatalogueDepth);
     CBookSettings book;
-    CTaskFile tasks;
-    ASSERT_EQ(SaveCatalogueXml(cat, tasks, L"", book, Wide(dir)), kXmlWritten);
+    ASSERT_EQ(SaveCatalogueXml(cat, L"", book, Wide(dir)), kXmlWritten);
     Loaded l;
     Load(l, Wide(dir / "fvb/dic_info.xml"), Wide(dir));
     ASSERT_TRUE(l.ok);
@@ -685,6 +678,14 @@ TEST(CatalogueXml, ALargeCatalogueIsWrittenInPiecesAsOneText)
               kXmlWritten);
     EXPECT_TRUE(ReadBytes(dir / "dic_info.xml") == whole);
     EXPECT_EQ(whole, LibraryPrint(tasks, cat, book));
+    // The work folders' copies, written from the catalogue's own tree in
+    // pieces of their own: the same text, and with running numbers.
+    std::filesystem::create_directories(dir / "fvb");
+    std::filesystem::create_directories(dir / "blog");
+    ASSERT_EQ(SaveCatalogueXml(cat, L"", book, Wide(dir)), kXmlWritten);
+    EXPECT_TRUE(ReadBytes(dir / "fvb" / "dic_info.xml") == whole);
+    ASSERT_EQ(SaveCatalogueXml(cat, kOnlineReadMode, book, Wide(dir)), kXmlWritten);
+    EXPECT_TRUE(ReadBytes(dir / "blog" / "dic_info.xml") == CatalogueXmlText(tasks, cat, book, true));
     // Read back into a catalogue that takes the file's pages over for its
     // entries: the same text again.
     CTaskFile read;

@@ -751,3 +751,63 @@ TEST(Catalogue, RenamedAndRemovedEntriesLeaveTheOthersTextsAsTheyWere)
     EXPECT_EQ(cat.GetEntry(made)->title, L"新");
     EXPECT_TRUE(cat.GetEntry(made)->source.empty());
 }
+
+TEST(Catalogue, TasksTakenOverKeepTheirTextsAfterTheTaskFileIsGone)
+{
+    // A catalogue that takes a task file over keeps the tasks' texts where
+    // they are when they lie apart (a large reserve); they must outlive the
+    // task file, its later texts, a second load and a reload after every
+    // entry was deleted. Texts among the tasks are copied.
+    auto text = [](const wchar_t* what, int n) { return what + std::to_wstring(n) + L"\U00020000章"; };
+    auto fill = [&](CTaskFile& tasks, int count, int from)
+    {
+        if (count > 1000)
+            tasks.Reserve(0, CTaskFile::kTextsApartFrom);
+        EXPECT_EQ(tasks.TextsApart(), count > 1000);
+        HTASKITEM chapter = nullptr;
+        for (int i = from; i < from + count; ++i)
+        {
+            HTASKITEM task = tasks.NewTask(text(L"t", i), i % 10 ? chapter : nullptr, i);
+            tasks.SetTaskFileReferencePath(task, text(L"http://e.org/", i));
+            tasks.SetTaskLocalURL(task, text(L"p/", i));
+            if (i % 10 == 0)
+                chapter = task;
+        }
+    };
+    auto check = [&](const CCatalogue& cat, int count, int from)
+    {
+        for (int i = from; i < from + count; ++i)
+        {
+            const CatalogueEntry* entry = cat.GetEntry(i);
+            ASSERT_NE(entry, nullptr) << i;
+            EXPECT_EQ(entry->title, text(L"t", i));
+            EXPECT_EQ(entry->source, text(L"http://e.org/", i));
+            EXPECT_EQ(entry->localPage, text(L"p/", i));
+        }
+    };
+    for (int count : {30, 3000})
+    {
+        CCatalogue cat;
+        {
+            CTaskFile tasks;
+            fill(tasks, count, 1);
+            cat.LoadTaskFile(std::move(tasks));
+            tasks.SetTaskTitle(tasks.NewTask(L"later", nullptr, 1), L"later still");
+        }
+        check(cat, count, 1);
+        {
+            CTaskFile more;
+            fill(more, count, count + 1);
+            ASSERT_TRUE(cat.AddImportedTasks(more));
+        }
+        check(cat, 2 * count, 1);
+        cat.DeleteAllEntries();
+        {
+            CTaskFile again;
+            fill(again, count, 5);
+            cat.LoadTaskFile(std::move(again));
+        }
+        check(cat, count, 5);
+        EXPECT_EQ(cat.Count(), count);
+    }
+}

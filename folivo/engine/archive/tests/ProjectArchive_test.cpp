@@ -813,3 +813,24 @@ TEST_F(ProjectArchiveTest, ASaveKeepsItsWorkFilesWhereTheNextStartCleansThem)
     EXPECT_TRUE(fs::exists(notOurs)) << "a record names only files of our own";
     EXPECT_TRUE(fs::exists(books / "k.fvb"));
 }
+
+TEST_F(ProjectArchiveTest, TheInPlaceListNamesEveryPageALine)
+{
+    // A list far longer than the piece it is written in, a short one, and
+    // none (no list at all).
+    const fs::path list = m_home / "fvb.list";
+    for (size_t count : {size_t{3000}, size_t{2}, size_t{0}})
+    {
+        SCOPED_TRACE(count);
+        std::vector<fs::path> pages;
+        std::string expected;
+        for (size_t i = 0; i < count; ++i)
+        {
+            pages.push_back(CurrentData() / ("第" + std::to_string(i) + "页 of a long name.htm"));
+            expected += pages.back().native() + "\n";
+        }
+        ASSERT_FALSE(SetPagesInPlace(Home(), pages));
+        EXPECT_EQ(fs::exists(list), count > 0);
+        EXPECT_TRUE(count == 0 || ReadFile(list) == expected);
+    }
+}
