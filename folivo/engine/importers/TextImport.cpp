@@ -19,11 +19,13 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/TextCut.h"
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/UserMessages.h"
+#include "folivo/engine/importers/AnsiPageThreads.h"
 #include "folivo/engine/importers/ChapterPages.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
@@ -42,8 +44,14 @@ constexpr size_t kTextProbeBytes = 4096;
 // A text book is read whole; far beyond any real book, a file is refused
 // rather than taking the machine's memory.
 constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
-// Characters decoded at a time: small enough to stay in the cache.
-constexpr size_t kDecodePieceChars = 16384;
+// Threads that share the work of a narrow text's pages at most.
+constexpr unsigned kMostPageHelpers = 3;
+
+unsigned PageHelpers()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 1 ? std::min(kMostPageHelpers, processors - 1) : 0;
+}
 
 std::wstring DecodePiece(std::string_view bytes, int encoding, bool atStart)
 {
@@ -162,19 +170,16 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         // first byte that does not decode (the pages before it are written).
         auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
         {
-            // A piece is decoded, cut into pages and converted while it is
-            // in the cache, and each page written while its bytes are: on one
-            // thread, as handing pieces and pages from core to core costs
-            // more than it saves on a busy machine.
-            PageEncoder page;
-            AnsiPager pager(page, [&] { pages.Write(page, titles, nextPage, &title); });
-            plat::PieceDecoder decoder(text, codePage);
-            std::wstring decoded(kDecodePieceChars, L'\0');
-            while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
+            // This thread cuts the pages; decoding the parts of the text and
+            // converting and writing the pages are shared out.
+            AnsiPageThreads work(text, codePage, PageHelpers());
+            AnsiPager pager(work, [&] { work.Close(pages.NextPage(titles, nextPage, &title)); });
+            std::wstring_view part;
+            while (work.Next(part))
             {
-                if (stopAtLoss && decoder.Undecodable() > 0)
+                if (stopAtLoss && work.Undecodable() > 0)
                     return false;
-                pager.Add({decoded.data(), got});
+                pager.Add(part);
             }
             pager.Finish();
             return true;
