@@ -78,12 +78,14 @@ void AnsiPageThreads::Decode(Part& part)
     plat::PieceDecoder decoder(part.bytes, m_codePage);
     Text& text = part.text;
     // A byte gives at most a character, so the text fits at once; the loop
-    // only guards against a code page that would give more.
+    // only guards against a code page that would give more. The memory is
+    // sized for most parts, so that it is seldom made again: memory given
+    // back to the system costs every thread of the process a pause.
     const size_t need = part.bytes.size() + plat::PieceDecoder::kLeastPieceCapacity;
     if (text.capacity < need)
     {
-        text.capacity = need;
-        text.chars.reset(new wchar_t[need]);
+        text.capacity = std::max(need, 2 * kPartBytes);
+        text.chars.reset(new wchar_t[text.capacity]);
     }
     text.size = 0;
     while (const size_t got = decoder.Next(text.chars.get() + text.size, text.capacity - text.size))

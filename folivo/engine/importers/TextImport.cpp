@@ -7,8 +7,10 @@
 // without a mark is decoded as what its bytes turn out to be, checked on all
 // of them: UTF-8 when valid throughout, else GB18030 or Big5 as the charset
 // detector finds; one that still does not decode cleanly is said, or refused
-// when most of it is lost. A narrow file is decoded a page at a time, so that
-// a book of tens of megabytes never has a wide copy of the whole. Each piece
+// when most of it is lost. A narrow file is decoded a part at a time, so that
+// a book of tens of megabytes never has a wide copy of the whole; when the
+// machine has idle processors, helper threads decode the parts and convert
+// and write the pages while the calling thread cuts the pages. Each piece
 // goes through the chapter conversion: doubled line breaks are thinned, every
 // line feed gains a <BR>, and the text's own markup characters are written as
 // references so that a text stays text in its page.
@@ -19,7 +21,6 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/TextCut.h"
@@ -33,6 +34,7 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/WholeFile.h"
 #include "platform/text/TextParts.h"
+#include "platform/thread/IdleProcessors.h"
 
 namespace fs = std::filesystem;
 
@@ -44,13 +46,14 @@ constexpr size_t kTextProbeBytes = 4096;
 // A text book is read whole; far beyond any real book, a file is refused
 // rather than taking the machine's memory.
 constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
-// Threads that share the work of a narrow text's pages at most.
-constexpr unsigned kMostPageHelpers = 3;
+// Threads that share the work of a narrow text's pages at most, besides the
+// calling thread.
+constexpr size_t kMostPageHelpers = 3;
 
+// On a busy machine the calling thread works alone.
 unsigned PageHelpers()
 {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors > 1 ? std::min(kMostPageHelpers, processors - 1) : 0;
+    return static_cast<unsigned>(std::min(kMostPageHelpers, plat::IdleProcessors() - 1));
 }
 
 std::wstring DecodePiece(std::string_view bytes, int encoding, bool atStart)
