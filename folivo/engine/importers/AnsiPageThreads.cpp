@@ -15,7 +15,7 @@ namespace
 
 // Parts decoded and not yet let go, at most: enough for a page being cut,
 // a few being written and a few decoded ahead, a few megabytes of text.
-constexpr size_t kMostAlive = 16;
+constexpr size_t kMostAlive = 12;
 // Parts an open page holds at most: a page that spans more (a text of
 // hardly anything but line feeds) is converted as it is cut.
 constexpr size_t kMostOpenParts = kMostAlive / 2;
@@ -39,6 +39,7 @@ AnsiPageThreads::AnsiPageThreads(std::string_view bytes, unsigned codePage, unsi
     }
     // A short text is not worth a thread.
     helpers = static_cast<unsigned>(std::min<size_t>(helpers, m_parts.size() / 4));
+    m_shared = helpers > 0;
     for (unsigned h = 0; h < helpers; ++h)
     {
         try
@@ -47,9 +48,11 @@ AnsiPageThreads::AnsiPageThreads(std::string_view bytes, unsigned codePage, unsi
         }
         catch (const std::system_error&)
         {
-            break; // fewer helpers: the calling thread does what they do not
+            break; // fewer helpers: those there are do the work
         }
     }
+    if (m_helpers.empty())
+        m_shared = false; // none started: the work is all done here
     Open();
 }
 
@@ -102,6 +105,17 @@ void AnsiPageThreads::Decode(Part& part)
     part.undecodable = decoder.Undecodable();
 }
 
+void AnsiPageThreads::DecodeNext(std::unique_lock<std::mutex>& lock)
+{
+    Part& part = m_parts[m_claimed++];
+    ++m_alive;
+    part.text = Spare();
+    lock.unlock();
+    Decode(part);
+    lock.lock();
+    part.done = true;
+}
+
 bool AnsiPageThreads::Next(std::wstring_view& text)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -117,15 +131,9 @@ bool AnsiPageThreads::Next(std::wstring_view& text)
     while (!part.done)
     {
         // No helper has got to it: it is decoded here, once there is room.
-        if (m_claimed == index && (m_alive < kMostAlive || m_helpers.empty()))
+        if (m_claimed == index && (m_alive < kMostAlive || !m_shared))
         {
-            ++m_claimed;
-            ++m_alive;
-            part.text = Spare();
-            lock.unlock();
-            Decode(part);
-            lock.lock();
-            part.done = true;
+            DecodeNext(lock);
             break;
         }
         m_changed.wait(lock);
@@ -144,7 +152,7 @@ void AnsiPageThreads::Let(size_t index)
         return;
     m_spareTexts.push_back(std::move(part.text));
     --m_alive;
-    if (!m_helpers.empty())
+    if (m_shared)
     {
         m_work.notify_one();
         m_changed.notify_one();
@@ -155,7 +163,7 @@ void AnsiPageThreads::Add(std::wstring_view text)
 {
     if (text.empty())
         return;
-    if (m_helpers.empty())
+    if (!m_shared)
     {
         m_open.encoder->Add(text);
         return;
@@ -191,7 +199,7 @@ void AnsiPageThreads::Convert()
 void AnsiPageThreads::Close(std::filesystem::path file)
 {
     m_open.file = std::move(file);
-    if (m_helpers.empty())
+    if (!m_shared)
     {
         Write(m_open, m_bytes);
         return;
@@ -251,13 +259,7 @@ void AnsiPageThreads::Help()
             return;
         if (m_claimed < m_parts.size() && m_alive < kMostAlive)
         {
-            Part& part = m_parts[m_claimed++];
-            ++m_alive;
-            part.text = Spare();
-            lock.unlock();
-            Decode(part);
-            lock.lock();
-            part.done = true;
+            DecodeNext(lock);
             m_changed.notify_one();
             continue;
         }

@@ -84,6 +84,9 @@ private:
     // A part's text memory, spare or new; under the lock.
     Text Spare();
     void Decode(Part& part);
+    // The first part no thread has taken, decoded here; the lock is let go
+    // meanwhile.
+    void DecodeNext(std::unique_lock<std::mutex>& lock);
     void Write(Page& page, PageBytes& bytes);
     // The open page's pieces converted here, their parts let go.
     void Convert();
@@ -93,6 +96,7 @@ private:
     void Help();
 
     unsigned m_codePage;
+    bool m_shared = false; // helpers take a share of the work
     std::vector<Part> m_parts;
     size_t m_undecodable = 0;
     size_t m_read = 0;                       // parts handed out
