@@ -1,5 +1,7 @@
 #include "kiln/umd/UmdBlockPacker.h"
 
+#include "platform/thread/IdleProcessors.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -58,18 +60,6 @@ private:
     z_stream m_zs{};
     bool m_ready = false;
 };
-
-// Processors that no other work is waiting for (the load average of the last
-// minute taken from all): on a busy machine more threads only cost time in
-// handing blocks over, so the calling thread then packs alone.
-size_t IdleProcessors()
-{
-    const unsigned processors = std::thread::hardware_concurrency();
-    double load = 0;
-    if (processors == 0 || getloadavg(&load, 1) != 1)
-        return 1;
-    return load + 1 >= processors ? 1 : static_cast<size_t>(processors - load);
-}
 
 // A block on its way: its units, then its packed bytes.
 struct Slot
@@ -188,7 +178,7 @@ private:
 size_t CUmdBlockPacker::Threads(size_t blockCount)
 {
     return std::max<size_t>(1,
-                            std::min({blockCount / 4, size_t{kMaxPackThreads}, IdleProcessors()}));
+                            std::min({blockCount / 4, size_t{kMaxPackThreads}, plat::IdleProcessors()}));
 }
 
 int CUmdBlockPacker::Pack(size_t blockCount, size_t threads, const Fill& fill, const Seen& seen,

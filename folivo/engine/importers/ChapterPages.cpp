@@ -44,19 +44,25 @@ bool ChapterPageWriter::Write(std::wstring_view text, std::vector<std::wstring>&
 bool ChapterPageWriter::Write(PageEncoder& encoder, std::vector<std::wstring>& titles,
                               int* nextPage, int* titleNumber)
 {
+    const fs::path file = NextPage(titles, nextPage, titleNumber);
+    encoder.Take(m_bytes);
+    return plat::WriteFileBytes(file, m_bytes.View());
+}
+
+fs::path ChapterPageWriter::NextPage(std::vector<std::wstring>& titles, int* nextPage,
+                                     int* titleNumber)
+{
     if (!m_folderMade)
     {
         std::error_code ec;
         fs::create_directories(m_folder, ec);
         m_folderMade = true;
     }
-    encoder.Take(m_bytes);
-    const bool written =
-        plat::WriteFileBytes(m_folder / (std::to_string(*nextPage) + ".htm"), m_bytes.View());
+    fs::path file = m_folder / (std::to_string(*nextPage) + ".htm");
     ++*nextPage;
     titles.push_back(L"第" + std::to_wstring(*titleNumber) + L"章");
     ++*titleNumber;
-    return written;
+    return file;
 }
 
 size_t LineEndMender::NextToMend(const wchar_t* t, size_t from, size_t n)
@@ -446,7 +452,7 @@ void AnsiPager::Add(std::wstring_view text)
             m_atLineStart = false;
             if (m_count >= kAnsiPageChars)
             {
-                m_encoder.Add({t + run, i - run});
+                m_page.Add({t + run, i - run});
                 run = i;
                 Close();
                 m_count -= kAnsiPageChars;
@@ -468,7 +474,7 @@ void AnsiPager::Add(std::wstring_view text)
         if (!m_lineCut && m_count + length >= kAnsiPageChars)
         {
             const size_t cut = i + (kAnsiPageChars - m_count);
-            m_encoder.Add({t + run, cut - run});
+            m_page.Add({t + run, cut - run});
             run = cut;
             Close();
             m_count = end - cut;
@@ -488,13 +494,13 @@ void AnsiPager::Add(std::wstring_view text)
         if (m_lineCut)
         {
             // A cut line's own line feed goes with the cut.
-            m_encoder.Add({t + run, end - run});
+            m_page.Add({t + run, end - run});
             run = end + 1;
             m_lineCut = false;
         }
         i = end + 1;
     }
-    m_encoder.Add({t + run, n - run});
+    m_page.Add({t + run, n - run});
 }
 
 void AnsiPager::MendedLineEnd()
@@ -512,8 +518,8 @@ void AnsiPager::Finish()
     }
     // A last line without a line feed gets one, unless it was cut.
     if (!m_atLineStart && !m_lineCut)
-        m_encoder.Add(L"\n");
-    if (!m_encoder.Empty())
+        m_page.Add(L"\n");
+    if (!m_page.Empty())
         Close();
 }
 

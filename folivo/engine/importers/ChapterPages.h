@@ -57,17 +57,28 @@ struct PageBytes
     std::string_view View() const { return {data.get(), size}; }
 };
 
+// Where a pager puts the text of the page it is cutting, as it comes.
+class PageText
+{
+public:
+    // More of the page's text.
+    virtual void Add(std::wstring_view text) = 0;
+    // True while the page has no text.
+    virtual bool Empty() const = 0;
+
+protected:
+    ~PageText() = default;
+};
+
 // A page's text converted into its file's bytes as it comes, in pieces cut
 // anywhere: the pieces of a page give the bytes the page's whole text would.
-class PageEncoder
+class PageEncoder final : public PageText
 {
 public:
     PageEncoder();
 
-    // More of the page's text.
-    void Add(std::wstring_view text);
-    // True while the page has no text.
-    bool Empty() const { return !m_hasText; }
+    void Add(std::wstring_view text) override;
+    bool Empty() const override { return !m_hasText; }
     // Ends the page: its bytes go into `page`, whose memory takes the next
     // page, which begins.
     void Take(PageBytes& page);
@@ -114,6 +125,10 @@ public:
     // The same for the page `encoder` holds.
     bool Write(PageEncoder& encoder, std::vector<std::wstring>& titles, int* nextPage,
                int* titleNumber);
+    // The file of *nextPage, for a page written elsewhere: titled and
+    // numbered as Write does, its folder made.
+    std::filesystem::path NextPage(std::vector<std::wstring>& titles, int* nextPage,
+                                   int* titleNumber);
 
 private:
     std::filesystem::path m_folder;
@@ -122,7 +137,7 @@ private:
     PageBytes m_bytes;
 };
 
-// The pages of a narrow text as it comes in pieces, into `encoder`: a
+// The pages of a narrow text as it comes in pieces, into `page`: a
 // carriage return that no line feed follows ends its line (as LineEndMender
 // would make it), and lines are collected until adding one would bring the
 // count of their characters (line feeds not counted) to kAnsiPageChars; that
@@ -131,12 +146,12 @@ private:
 // follows it directly. The count then goes on from the page's count minus
 // kAnsiPageChars, and a line that begins once it is reached again closes the
 // page before it; a line is never cut twice. `pageDone` takes each page from
-// the encoder.
+// `page`.
 class AnsiPager
 {
 public:
-    AnsiPager(PageEncoder& encoder, std::function<void()> pageDone)
-        : m_encoder(encoder), m_pageDone(std::move(pageDone))
+    AnsiPager(PageText& page, std::function<void()> pageDone)
+        : m_page(page), m_pageDone(std::move(pageDone))
     {
     }
 
@@ -150,7 +165,7 @@ private:
     void MendedLineEnd();
     void Close();
 
-    PageEncoder& m_encoder;
+    PageText& m_page;
     std::function<void()> m_pageDone;
     size_t m_count = 0;
     bool m_atLineStart = true;

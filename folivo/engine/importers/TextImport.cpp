@@ -7,8 +7,10 @@
 // without a mark is decoded as what its bytes turn out to be, checked on all
 // of them: UTF-8 when valid throughout, else GB18030 or Big5 as the charset
 // detector finds; one that still does not decode cleanly is said, or refused
-// when most of it is lost. A narrow file is decoded a page at a time, so that
-// a book of tens of megabytes never has a wide copy of the whole. Each piece
+// when most of it is lost. A narrow file is decoded a part at a time, so that
+// a book of tens of megabytes never has a wide copy of the whole; when the
+// machine has idle processors, helper threads decode the parts and convert
+// and write the pages while the calling thread cuts the pages. Each piece
 // goes through the chapter conversion: doubled line breaks are thinned, every
 // line feed gains a <BR>, and the text's own markup characters are written as
 // references so that a text stays text in its page.
@@ -24,6 +26,7 @@
 #include "folivo/engine/TextCut.h"
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/UserMessages.h"
+#include "folivo/engine/importers/AnsiPageThreads.h"
 #include "folivo/engine/importers/ChapterPages.h"
 #include "kiln/DealFunctionLib.h"
 #include "platform/codepage/CodePage.h"
@@ -31,6 +34,7 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/WholeFile.h"
 #include "platform/text/TextParts.h"
+#include "platform/thread/IdleProcessors.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +46,15 @@ constexpr size_t kTextProbeBytes = 4096;
 // A text book is read whole; far beyond any real book, a file is refused
 // rather than taking the machine's memory.
 constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
-// Characters decoded at a time: small enough to stay in the cache.
-constexpr size_t kDecodePieceChars = 16384;
+// Threads that share the work of a narrow text's pages at most, besides the
+// calling thread.
+constexpr size_t kMostPageHelpers = 3;
+
+// On a busy machine the calling thread works alone.
+unsigned PageHelpers()
+{
+    return static_cast<unsigned>(std::min(kMostPageHelpers, plat::IdleProcessors() - 1));
+}
 
 std::wstring DecodePiece(std::string_view bytes, int encoding, bool atStart)
 {
@@ -162,19 +173,16 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         // first byte that does not decode (the pages before it are written).
         auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
         {
-            // A piece is decoded, cut into pages and converted while it is
-            // in the cache, and each page written while its bytes are: on one
-            // thread, as handing pieces and pages from core to core costs
-            // more than it saves on a busy machine.
-            PageEncoder page;
-            AnsiPager pager(page, [&] { pages.Write(page, titles, nextPage, &title); });
-            plat::PieceDecoder decoder(text, codePage);
-            std::wstring decoded(kDecodePieceChars, L'\0');
-            while (const size_t got = decoder.Next(decoded.data(), decoded.size()))
+            // This thread cuts the pages; decoding the parts of the text and
+            // converting and writing the pages are shared out.
+            AnsiPageThreads work(text, codePage, PageHelpers());
+            AnsiPager pager(work, [&] { work.Close(pages.NextPage(titles, nextPage, &title)); });
+            std::wstring_view part;
+            while (work.Next(part))
             {
-                if (stopAtLoss && decoder.Undecodable() > 0)
+                if (stopAtLoss && work.Undecodable() > 0)
                     return false;
-                pager.Add({decoded.data(), got});
+                pager.Add(part);
             }
             pager.Finish();
             return true;
