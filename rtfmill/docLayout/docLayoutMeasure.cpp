@@ -3,6 +3,7 @@
 #include "docLayout/docLayoutFontconfig.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/psFontCatalog.h"
 #include "appUtil/psTtf.h"
 #include "appUtil/sioFileio.h"
 #include "appUtil/utilMatchFont.h"
@@ -742,8 +743,8 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
         (ta->taFontIsBold ? FACE_FLAG_BOLD : 0) | (ta->taFontIsSlanted ? FACE_FLAG_ITALIC : 0);
     for (int f = 0; f < aff->affFaceCount; f++)
         if (aff->affFaces[f].aftFlags == want)
-            return aff->affFaces[f].aftFontInfo;
-    return aff->affFaceCount > 0 ? aff->affFaces[0].aftFontInfo : nullptr;
+            return psFontFaceInfo(&aff->affFaces[f]);
+    return aff->affFaceCount > 0 ? psFontFaceInfo(&aff->affFaces[0]) : nullptr;
 }
 
 namespace
