@@ -153,6 +153,9 @@ int psAfmCacheWrite(const char* cacheFile, const char* afmDirectory,
     w.value<int64_t>(static_cast<int64_t>(fonts.size()));
     for (AfmFontInfo* afi : fonts)
     {
+        // The kerning goes with the glyphs, read once here rather than
+        // from the AFM file in every run that uses the font.
+        psAfmLoadKerning(afi);
         fontFields(w, afi);
         const size_t sizeAt = w.bytes.size();
         w.value<int64_t>(0);

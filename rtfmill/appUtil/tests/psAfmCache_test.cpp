@@ -125,10 +125,13 @@ TEST(PsAfmCache, ReadsBackTheFontsAsTheyWereRead)
         ASSERT_EQ(psAfmLoadGlyphs(kept[f]), 0);
         expectSameFont(*fonts[f], *kept[f]);
     }
-    // The kerning left in the file is read from there as before.
-    ASSERT_EQ(psAfmLoadKerning(fonts[0]), 0);
-    ASSERT_EQ(psAfmLoadKerning(kept[0]), 0);
-    expectSameFont(*fonts[0], *kept[0]);
+    // The kerning that reading left in the AFM file is kept with the glyphs:
+    // a later run reads it from the cache, not from the AFM file.
+    EXPECT_EQ(kept[0]->afiKerningFile, nullptr);
+    int pairs = 0;
+    for (int g = 0; g < kept[0]->afiMetricCount; g++)
+        pairs += kept[0]->afiMetrics[g].acmKernPairCount;
+    EXPECT_GT(pairs, 0);
     freeFonts(kept);
     freeFonts(fonts);
 }
