@@ -6,6 +6,7 @@
 #include "appUtil/psFontCatalog.h"
 #include "appUtil/psTtf.h"
 #include "appUtil/sioFileio.h"
+#include "appUtil/utilCharTable.h"
 #include "appUtil/utilMatchFont.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ struct FaceGlyphs
 {
     std::unordered_map<std::string, int> byName;
     std::unordered_map<unsigned, int> byChar;
-    std::vector<int> direct; // -2: not looked up yet
+    UtilCharTable<int, directChars> direct{-2}; // -2: not looked up yet
     std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
     int ligatures[5] = {-2, -2, -2, -2, -2};   // -2: not looked up yet
     // Words measured before: a line is measured word by word, again when it
@@ -167,9 +168,7 @@ int glyphOfChar(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
 {
     if (c >= directChars)
         return lookUpGlyph(fg, afi, c);
-    if (fg.direct.empty())
-        fg.direct.assign(directChars, -2);
-    int& g = fg.direct[c];
+    int& g = fg.direct.at(c);
     if (g == -2)
         g = lookUpGlyph(fg, afi, c);
     return g;
