@@ -427,8 +427,23 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
             x += static_cast<int>(smaller * previousTan * -1);
         }
         std::string text = s.substr(tp.tpStroff, tp.tpStrlen);
+        // What may hang in the margin at the line's end: trailing spaces, and
+        // a full-width space or stop before them.
+        size_t kept = text.size();
+        while (kept > 0 && text[kept - 1] == ' ')
+            kept--;
+        if (endsWithBytes(text, kept, "\xE3\x80\x80"))
+            kept -= 3; // U+3000
+        else if (endsWithHangingMark(text, kept))
+            kept -= 3;
         Rect ink;
-        int width = measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
+        // Plain text measures what it keeps in the same pass.
+        const bool plain = !ta.taCapitals && !ta.taSmallCaps;
+        int advance = 0;
+        int width = plain ? docLayoutMeasureTextKept(&ink, &advance, static_cast<int>(kept),
+                                                     text.data(), static_cast<int>(text.size()),
+                                                     size, afi)
+                          : measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
         if (width < 0)
         {
             APP_LOG(ta.taFontNumber, width);
@@ -460,14 +475,8 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
         noteScripts(ls, text);
-        size_t kept = text.size();
-        while (kept > 0 && text[kept - 1] == ' ')
-            kept--;
-        if (endsWithBytes(text, kept, "\xE3\x80\x80"))
-            kept -= 3; // U+3000
-        else if (endsWithHangingMark(text, kept))
-            kept -= 3;
-        int advance = kept == text.size()
+        if (!plain)
+            advance = kept == text.size()
                           ? width
                           : measureRun(nullptr, text, static_cast<int>(kept), size, afi, &ta);
         *advanceRight = x + advance;
