@@ -289,6 +289,7 @@ struct LineState
     int faceText; // characters measured with a face's metrics (not spaces)
     int cjkText;  // characters measured with the CJK font's
     int noteRule; // holds the rule above the notes
+    int decimalTabs; // the paragraph has a decimal tab stop to align words on
     // The attribute of the last text particule and its face: a line's
     // particules mostly share one.
     int attributeNumber;
@@ -449,8 +450,9 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
             APP_LOG(ta.taFontNumber, width);
             return -1;
         }
+        // Where the decimal sign stands, for a decimal tab only.
         int decimal = width;
-        size_t dot = text.size();
+        size_t dot = ls->decimalTabs ? text.size() : 0;
         while (dot > 0 && text[dot - 1] != '.' && text[dot - 1] != ',')
             dot--;
         if (dot > 0)
@@ -887,6 +889,8 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     ls.pg = pg;
     ls.attributeNumber = -1;
     ls.x = part == 0 ? pg->pgFirstLineStartTwips : pg->pgTextStartTwips;
+    for (const TabStop& ts : para->biParaProperties.ppTabStopList.tslTabStops)
+        ls.decimalTabs = ls.decimalTabs || ts.tsAlignment == DOCtaDECIMAL;
 
     int p = part;
     int result = LINE_RESULT_PARA_END;
