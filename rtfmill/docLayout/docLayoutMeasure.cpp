@@ -354,6 +354,7 @@ bool loadCjkFont(const CjkCandidate& font)
     if (!res && ttf.tthtUnitsPerEm > 0)
     {
         cjk.unitsPerEm = ttf.tthtUnitsPerEm;
+        cjk.advances.reserve(ttf.ttfHorizontalMetricCount);
         for (unsigned i = 0; i < ttf.ttfHorizontalMetricCount; i++)
             cjk.advances.push_back(ttf.ttfHorizontalMetrics[i].tthmAdvanceWidth);
         cjk.ascent = static_cast<int>(1000L * ttf.hheaAscender / static_cast<long>(cjk.unitsPerEm));
