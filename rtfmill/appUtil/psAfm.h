@@ -71,6 +71,8 @@ struct AfmFontInfo
 
 void afmFontInfoInit(AfmFontInfo* afi);
 void afmFontInfoClean(AfmFontInfo* afi);
+// Frees the glyph metrics (and their kerning pairs); the font keeps none.
+void afmFontInfoDropGlyphs(AfmFontInfo* afi);
 void afmCharMetricInit(AfmCharMetric* acm);
 
 // Reads one AFM file; 0, or -1 (the record may be partly filled: clean it).

@@ -179,13 +179,6 @@ int psAfmLoadGlyphs(const AfmFontInfo* font)
     if (!r.failed && r.atEnd())
         return 0;
     APP_LOG(afi->afiFontName, afi->afiMetricCount);
-    for (int i = 0; i < afi->afiMetricCount; i++)
-    {
-        free(afi->afiMetrics[i].acmN);
-        free(afi->afiMetrics[i].acmKernPairs);
-    }
-    free(afi->afiMetrics);
-    afi->afiMetrics = nullptr;
-    afi->afiMetricCount = 0;
+    afmFontInfoDropGlyphs(afi);
     return -1;
 }

@@ -27,6 +27,18 @@ void afmFontInfoInit(AfmFontInfo* afi)
         afi->afiCodeMap[c] = -1;
 }
 
+void afmFontInfoDropGlyphs(AfmFontInfo* afi)
+{
+    for (int i = 0; i < afi->afiMetricCount; i++)
+    {
+        free(afi->afiMetrics[i].acmN);
+        free(afi->afiMetrics[i].acmKernPairs);
+    }
+    free(afi->afiMetrics);
+    afi->afiMetrics = nullptr;
+    afi->afiMetricCount = 0;
+}
+
 void afmFontInfoClean(AfmFontInfo* afi)
 {
     char** texts[] = {&afi->afiFontName, &afi->afiFullName,       &afi->afiNotice,
@@ -35,12 +47,7 @@ void afmFontInfoClean(AfmFontInfo* afi)
                       &afi->afiVendor,   &afi->afiSpare};
     for (char** t : texts)
         free(*t);
-    for (int i = 0; i < afi->afiMetricCount; i++)
-    {
-        free(afi->afiMetrics[i].acmN);
-        free(afi->afiMetrics[i].acmKernPairs);
-    }
-    free(afi->afiMetrics);
+    afmFontInfoDropGlyphs(afi);
     free(afi->afiKerningFile);
     free(afi->afiKerningOffsets);
     afmFontInfoInit(afi);
