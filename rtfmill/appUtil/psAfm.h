@@ -10,6 +10,8 @@
 #include "appUtil/utilGeometry.h"
 #include "appUtil/utilPsFontFamily.h"
 
+#include <cstdint>
+
 struct AfmKerningPair
 {
     int akpSecond;  // glyph index of the following glyph
@@ -60,10 +62,17 @@ struct AfmFontInfo
     char* afiKerningFile;
     long* afiKerningOffsets; // owned
     int afiKerningOffsetCount;
+    // The glyphs of a font read from the cache (psAfmCache.h) stay in its
+    // file until the font is first handed out (psAfmLoadGlyphs): the bytes
+    // of their record, NULL when afiMetrics holds them.
+    const char* afiKeptGlyphs;
+    int64_t afiKeptGlyphsSize;
 };
 
 void afmFontInfoInit(AfmFontInfo* afi);
 void afmFontInfoClean(AfmFontInfo* afi);
+// Frees the glyph metrics (and their kerning pairs); the font keeps none.
+void afmFontInfoDropGlyphs(AfmFontInfo* afi);
 void afmCharMetricInit(AfmCharMetric* acm);
 
 // Reads one AFM file; 0, or -1 (the record may be partly filled: clean it).
@@ -76,6 +85,10 @@ int psAfmReadFile(const char* fileName, AfmFontInfo* afi);
 // any use of acmKernPairs. 0, or -1 when they cannot be read: the font then
 // has no kerning (the failure is logged).
 int psAfmLoadKerning(const AfmFontInfo* afi);
+// Reads the glyphs that the cache left in its file (afiKeptGlyphs); called
+// before any use of afiMetrics of a font the catalog hands out. 0, or -1 when
+// they cannot be read: the font then has no glyphs (the failure is logged).
+int psAfmLoadGlyphs(const AfmFontInfo* afi);
 
 // 0 when the font supports at least one encoding, else 1.
 int psFontSetEncodings(AfmFontInfo* afi, int verbose);

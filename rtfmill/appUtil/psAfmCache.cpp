@@ -6,14 +6,16 @@
 #include "appUtil/appSystem.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace
 {
 // Changes whenever what is kept changes.
-const char cacheMagic[] = "Rtfmill AFM fonts 1";
+const char cacheMagic[] = "Rtfmill AFM fonts 2";
 
-// Every field of a font record in the order it is kept, for the writer and
-// the reader alike.
+// The fields of a font record but its glyphs, in the order they are kept,
+// for the writer and the reader alike.
 template <typename Io> void fontFields(Io& io, AfmFontInfo* afi)
 {
     for (char** t : {&afi->afiFontName, &afi->afiFullName, &afi->afiNotice, &afi->afiVersion,
@@ -31,6 +33,18 @@ template <typename Io> void fontFields(Io& io, AfmFontInfo* afi)
     io.value(afi->afiXHeight);
     io.value(afi->afiAscender);
     io.value(afi->afiDescender);
+    io.value(afi->afiFontSpecific);
+    io.value(afi->afiEncodings);
+    io.value(afi->afiCodeMap);
+    io.text(&afi->afiKerningFile);
+    io.items(&afi->afiKerningOffsets, &afi->afiKerningOffsetCount,
+             [&io](long* offset) { io.value(*offset); });
+}
+
+// The glyphs of a font, kept after the rest of its record behind their size
+// in bytes, so that a font is read whole only when it is used.
+template <typename Io> void glyphFields(Io& io, AfmFontInfo* afi)
+{
     io.items(&afi->afiMetrics, &afi->afiMetricCount,
              [&io](AfmCharMetric* acm)
              {
@@ -41,12 +55,14 @@ template <typename Io> void fontFields(Io& io, AfmFontInfo* afi)
                  io.items(&acm->acmKernPairs, &acm->acmKernPairCount,
                           [&io](AfmKerningPair* akp) { io.value(*akp); });
              });
-    io.value(afi->afiFontSpecific);
-    io.value(afi->afiEncodings);
-    io.value(afi->afiCodeMap);
-    io.text(&afi->afiKerningFile);
-    io.items(&afi->afiKerningOffsets, &afi->afiKerningOffsetCount,
-             [&io](long* offset) { io.value(*offset); });
+}
+
+// The kept files that fonts still read their glyphs from: mapped for the
+// rest of the process, as the catalog's fonts live as long.
+std::vector<std::unique_ptr<UtilMappedFile>>& keptFiles()
+{
+    static auto* files = new std::vector<std::unique_ptr<UtilMappedFile>>;
+    return *files;
 }
 
 // What the fonts were read by and from.
@@ -80,10 +96,10 @@ int psAfmCacheRead(std::vector<AfmFontInfo*>* fonts, const char* cacheFile,
                    const char* afmDirectory, const std::vector<UtilFileStamp>& sources)
 {
     fonts->clear();
-    UtilMappedFile file(cacheFile);
-    if (!file.data())
+    auto file = std::make_unique<UtilMappedFile>(cacheFile);
+    if (!file->data())
         return -1;
-    UtilCacheReader r(file);
+    UtilCacheReader r(file->data(), file->size());
     std::string magic, directory;
     UtilFileStamp program{"", -1, -1};
     headerFields(r, &magic, &program, &directory);
@@ -104,9 +120,16 @@ int psAfmCacheRead(std::vector<AfmFontInfo*>* fonts, const char* cacheFile,
         afmFontInfoInit(afi);
         fonts->push_back(afi);
         fontFields(r, afi);
+        const int64_t glyphBytes = r.count64();
+        afi->afiKeptGlyphs = r.bytes(glyphBytes);
+        afi->afiKeptGlyphsSize = glyphBytes;
     }
     if (same && !r.failed && r.atEnd())
+    {
+        if (!fonts->empty())
+            keptFiles().push_back(std::move(file));
         return 0;
+    }
     for (AfmFontInfo* afi : *fonts)
     {
         afmFontInfoClean(afi);
@@ -129,6 +152,33 @@ int psAfmCacheWrite(const char* cacheFile, const char* afmDirectory,
         w.stamp(&source);
     w.value<int64_t>(static_cast<int64_t>(fonts.size()));
     for (AfmFontInfo* afi : fonts)
+    {
+        // The kerning goes with the glyphs, read once here rather than
+        // from the AFM file in every run that uses the font.
+        psAfmLoadKerning(afi);
         fontFields(w, afi);
+        const size_t sizeAt = w.bytes.size();
+        w.value<int64_t>(0);
+        glyphFields(w, afi);
+        const int64_t glyphBytes = static_cast<int64_t>(w.bytes.size() - sizeAt - sizeof glyphBytes);
+        memcpy(&w.bytes[sizeAt], &glyphBytes, sizeof glyphBytes);
+    }
     return utilCacheFileWrite(cacheFile, w.bytes);
+}
+
+int psAfmLoadGlyphs(const AfmFontInfo* font)
+{
+    if (!font->afiKeptGlyphs)
+        return 0;
+    // Filled in place as the kerning is: the record is the font's one copy.
+    AfmFontInfo* afi = const_cast<AfmFontInfo*>(font);
+    UtilCacheReader r(afi->afiKeptGlyphs, afi->afiKeptGlyphsSize);
+    afi->afiKeptGlyphs = nullptr;
+    afi->afiKeptGlyphsSize = 0;
+    glyphFields(r, afi);
+    if (!r.failed && r.atEnd())
+        return 0;
+    APP_LOG(afi->afiFontName, afi->afiMetricCount);
+    afmFontInfoDropGlyphs(afi);
+    return -1;
 }

@@ -3,11 +3,11 @@
 #include "appUtil/appLog.h"
 #include "appUtil/psAfm.h"
 #include "appUtil/psGlyphTables.h"
+#include "appUtil/utilCharsetMaps.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iconv.h>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,18 @@ void afmFontInfoInit(AfmFontInfo* afi)
         afi->afiCodeMap[c] = -1;
 }
 
+void afmFontInfoDropGlyphs(AfmFontInfo* afi)
+{
+    for (int i = 0; i < afi->afiMetricCount; i++)
+    {
+        free(afi->afiMetrics[i].acmN);
+        free(afi->afiMetrics[i].acmKernPairs);
+    }
+    free(afi->afiMetrics);
+    afi->afiMetrics = nullptr;
+    afi->afiMetricCount = 0;
+}
+
 void afmFontInfoClean(AfmFontInfo* afi)
 {
     char** texts[] = {&afi->afiFontName, &afi->afiFullName,       &afi->afiNotice,
@@ -35,12 +47,7 @@ void afmFontInfoClean(AfmFontInfo* afi)
                       &afi->afiVendor,   &afi->afiSpare};
     for (char** t : texts)
         free(*t);
-    for (int i = 0; i < afi->afiMetricCount; i++)
-    {
-        free(afi->afiMetrics[i].acmN);
-        free(afi->afiMetrics[i].acmKernPairs);
-    }
-    free(afi->afiMetrics);
+    afmFontInfoDropGlyphs(afi);
     free(afi->afiKerningFile);
     free(afi->afiKerningOffsets);
     afmFontInfoInit(afi);
@@ -217,22 +224,10 @@ void decodeCharset(int unicode[256], const char* set)
 {
     for (int b = 0; b < 256; b++)
         unicode[b] = 0;
-    iconv_t cd = iconv_open("UCS-4BE", set);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return;
-    for (int b = 0; b < 256; b++)
-    {
-        char in = static_cast<char>(b);
-        unsigned char out[4];
-        char* inp = &in;
-        char* outp = reinterpret_cast<char*>(out);
-        size_t inLeft = 1, outLeft = 4;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || outLeft)
-            continue;
-        unicode[b] = (out[0] << 24) | (out[1] << 16) | (out[2] << 8) | out[3];
-    }
-    iconv_close(cd);
+    for (const UtilIsoCharset& iso : utilIsoCharsets)
+        if (!strcmp(iso.name, set))
+            for (int b = 0; b < 256; b++)
+                unicode[b] = static_cast<int>(iso.unicode[b]);
 }
 
 struct EncodingNames

@@ -215,6 +215,13 @@ void psFontFaceFill(const AfmFontInfo* afi, PsFontFace* aft)
         }
 }
 
+AfmFontInfo* psFontFaceInfo(const PsFontFace* aft)
+{
+    if (aft->aftFontInfo)
+        psAfmLoadGlyphs(aft->aftFontInfo);
+    return aft->aftFontInfo;
+}
+
 int psFontFamilyFill(PsFontFamily* aff, AfmFontInfo** fonts, int count)
 {
     if (count == 0)

@@ -25,6 +25,8 @@ struct FontmapEntry
 int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory);
 int utilPsFontCatalogAddFile(const char* fileName);
 void psFontFaceFill(const AfmFontInfo* afi, PsFontFace* aft);
+// The font of a face, ready to measure and print with (its glyphs read).
+AfmFontInfo* psFontFaceInfo(const PsFontFace* aft);
 int psFontFamilyFill(PsFontFamily* aff, AfmFontInfo** fonts, int count);
 
 // The font map, read at most once per process.

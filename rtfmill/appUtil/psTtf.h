@@ -113,7 +113,6 @@ struct TrueTypeFont
     unsigned ttfLocationCount;
     TrueTypeHorizontalMetric* ttfHorizontalMetrics;
     unsigned ttfHorizontalMetricCount;
-    TrueTypeGlyph* ttfGlyphs;
     unsigned ttfGlyphCount;
 };
 
@@ -127,6 +126,9 @@ int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index);
 // The same from the file of that name, which is mapped rather than read:
 // only the parts of it that are used are read from the disk.
 int psTtfReadFontFile(TrueTypeFont* ttf, const char* fileName, int index);
+// The header of glyph g (< ttfGlyphCount) as it lies in the glyf table; all
+// zeros but the offset for an empty glyph or one that cannot be read.
+TrueTypeGlyph psTtfGlyph(const TrueTypeFont* ttf, unsigned g);
 // The table with the tag, or NULL.
 const TrueTypeTableEntry* psTtfTable(const TrueTypeFont* ttf, const char* tag);
 // The Unicode subtable of the cmap (format 12 before format 4), or NULL.

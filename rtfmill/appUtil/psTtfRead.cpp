@@ -443,36 +443,9 @@ int readGlyf(TrueTypeFont* ttf)
         APP_LOG(ttf->ttfLocationCount);
         return -1;
     }
-    unsigned count = ttf->ttfLocationCount - 1;
-    ttf->ttfGlyphs = static_cast<TrueTypeGlyph*>(calloc(count + 1, sizeof(TrueTypeGlyph)));
-    if (!ttf->ttfGlyphs)
-    {
-        APP_LOG(ttf->ttfGlyphCount, ttf->ttfGlyphs);
-        return -1;
-    }
-    ttf->ttfGlyphCount = count;
-    for (unsigned i = 0; i < count; i++)
-    {
-        TrueTypeGlyph* g = &ttf->ttfGlyphs[i];
-        unsigned long at = ttf->ttfLocations[i];
-        g->ttgDataOffset = at;
-        // An empty glyph (a space) has no header of its own: what lies at its
-        // location belongs to the next glyph.
-        if (ttf->ttfLocations[i + 1] <= at)
-            continue;
-        TableReader r = readerOf(ttte);
-        r.seek(at);
-        g->ttgNumberOfContours = r.s16();
-        g->ttgXMin = r.s16();
-        g->ttgYMin = r.s16();
-        g->ttgXMax = r.s16();
-        g->ttgYMax = r.s16();
-        if (r.failed)
-        {
-            *g = TrueTypeGlyph{0, 0, 0, 0, 0, at};
-            APP_LOG(i, at);
-        }
-    }
+    // The glyphs' headers are read where they are used (psTtfGlyph): most
+    // of a large font is never looked at.
+    ttf->ttfGlyphCount = ttf->ttfLocationCount - 1;
     return 0;
 }
 
@@ -695,7 +668,6 @@ void psTtfClean(TrueTypeFont* ttf)
     free(ttf->ttktKernSubs);
     free(ttf->ttfLocations);
     free(ttf->ttfHorizontalMetrics);
-    free(ttf->ttfGlyphs);
     psTtfInit(ttf);
 }
 
@@ -807,6 +779,29 @@ int readFontData(TrueTypeFont* ttf, int index)
     return 0;
 }
 } // namespace
+
+TrueTypeGlyph psTtfGlyph(const TrueTypeFont* ttf, unsigned g)
+{
+    unsigned long at = ttf->ttfLocations[g];
+    TrueTypeGlyph glyph{0, 0, 0, 0, 0, at};
+    // An empty glyph (a space) has no header of its own: what lies at its
+    // location belongs to the next glyph.
+    if (ttf->ttfLocations[g + 1] <= at)
+        return glyph;
+    TableReader r = readerOf(findTable(const_cast<TrueTypeFont*>(ttf), "glyf"));
+    r.seek(at);
+    glyph.ttgNumberOfContours = r.s16();
+    glyph.ttgXMin = r.s16();
+    glyph.ttgYMin = r.s16();
+    glyph.ttgXMax = r.s16();
+    glyph.ttgYMax = r.s16();
+    if (r.failed)
+    {
+        APP_LOG(g, at);
+        return TrueTypeGlyph{0, 0, 0, 0, 0, at};
+    }
+    return glyph;
+}
 
 int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
 {

@@ -362,7 +362,7 @@ int psTtfFontInfo(TrueTypeFont* ttf, AfmFontInfo* afi)
     for (unsigned g = 0; g < count; g++)
     {
         AfmCharMetric* acm = &afi->afiMetrics[g];
-        const TrueTypeGlyph* ttg = &ttf->ttfGlyphs[g];
+        const TrueTypeGlyph ttg = psTtfGlyph(ttf, g);
         afmCharMetricInit(acm);
         if (g < ttf->ttfHorizontalMetricCount)
             acm->acmWX = scaled(ttf, ttf->ttfHorizontalMetrics[g].tthmAdvanceWidth);
@@ -370,12 +370,12 @@ int psTtfFontInfo(TrueTypeFont* ttf, AfmFontInfo* afi)
         {
             unsigned glyphno = g;
             APP_LOG(glyphno, ttf->ttfHorizontalMetricCount);
-            acm->acmWX = scaled(ttf, ttg->ttgXMax);
+            acm->acmWX = scaled(ttf, ttg.ttgXMax);
         }
-        acm->acmBBox[0] = scaled(ttf, ttg->ttgXMin);
-        acm->acmBBox[1] = scaled(ttf, ttg->ttgYMin);
-        acm->acmBBox[2] = scaled(ttf, ttg->ttgXMax);
-        acm->acmBBox[3] = scaled(ttf, ttg->ttgYMax);
+        acm->acmBBox[0] = scaled(ttf, ttg.ttgXMin);
+        acm->acmBBox[1] = scaled(ttf, ttg.ttgYMin);
+        acm->acmBBox[2] = scaled(ttf, ttg.ttgXMax);
+        acm->acmBBox[3] = scaled(ttf, ttg.ttgYMax);
     }
 
     if ((count > 0 && setGlyphName(&afi->afiMetrics[0], ".notdef")) ||

@@ -199,6 +199,20 @@ int sioOutputSeek(SioOutputStream* sos, long pos)
 
 int sioOutputPutString(const char* s, SioOutputStream* sos)
 {
+    // The short pieces of a page's text byte by byte into the buffer, while
+    // it has room for them.
+    int put = 0;
+    const int room = std::min(SIOsizBUF - sos->sosN, 16);
+    while (s[put] && put < room)
+    {
+        sos->sosCursor[put] = static_cast<unsigned char>(s[put]);
+        put++;
+    }
+    sos->sosCursor += put;
+    sos->sosN += put;
+    s += put;
+    if (!*s)
+        return 0;
     int length = static_cast<int>(strlen(s));
     if (sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(s), length) != length)
     {
@@ -221,6 +235,14 @@ int sioOutputPutInteger(int v, SioOutputStream* sos)
     if (v < 0)
         digits[--at] = '-';
     int n = static_cast<int>(sizeof digits) - at;
+    if (SIOsizBUF - sos->sosN >= n)
+    {
+        for (int i = 0; i < n; i++)
+            sos->sosCursor[i] = digits[at + i];
+        sos->sosCursor += n;
+        sos->sosN += n;
+        return n;
+    }
     return sioOutputWriteBytes(sos, digits + at, n) == n ? n : -1;
 }
 

@@ -71,10 +71,7 @@ public:
 class UtilCacheReader
 {
 public:
-    explicit UtilCacheReader(const UtilMappedFile& file)
-        : m_at(file.data()), m_end(file.data() + file.size())
-    {
-    }
+    UtilCacheReader(const char* data, size_t size) : m_at(data), m_end(data + size) {}
     bool failed = false;
 
     template <typename T> void value(T& v)
@@ -106,6 +103,15 @@ public:
     }
     // A count of items of a byte or more that follow; -1 on failure.
     int64_t count64();
+    // The next n bytes as they lie, passed over; NULL on failure.
+    const char* bytes(int64_t n)
+    {
+        if (n < 0 || !has(static_cast<size_t>(n)))
+            return nullptr;
+        const char* at = m_at;
+        m_at += n;
+        return at;
+    }
     bool atEnd() const { return m_at == m_end; }
 
 private:

@@ -32,6 +32,15 @@ struct UtilSingleByteCodepage
 constexpr uint16_t UTIL_UNDEFINED_BYTE = 0xFFFF;
 extern const UtilSingleByteCodepage utilSingleByteCodepages[13];
 
+// The characters of the bytes of an ISO 8859 set that a PostScript encoding
+// follows ("ISO-8859-1" and the like), 0 where the set has none.
+struct UtilIsoCharset
+{
+    char name[12];
+    uint32_t unicode[256];
+};
+extern const UtilIsoCharset utilIsoCharsets[7];
+
 // The table of a code page, or nullptr when the page is not among them.
 const UtilSingleByteCodepage* utilSingleByteCodepage(int codepage);
 // The byte of a character from U+0080 on, or -1 when the page lacks it.

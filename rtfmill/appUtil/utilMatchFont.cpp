@@ -1,5 +1,6 @@
 #include "appUtil/utilMatchFont.h"
 #include "appUtil/appLog.h"
+#include "appUtil/psFontCatalog.h"
 
 #include <cstring>
 #include <string>
@@ -483,5 +484,5 @@ AfmFontInfo* utilAttributePsFace(int* encoding, const DocFontList* dfl,
         APP_LOG(aft->aftFontInfo);
     if (encoding)
         *encoding = df->dfOfficeCharsetMapping->ocmPsFontEncoding;
-    return aft->aftFontInfo;
+    return psFontFaceInfo(aft);
 }

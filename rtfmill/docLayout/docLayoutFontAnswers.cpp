@@ -25,7 +25,7 @@ bool DocFontAnswers::read(const std::string& file, const std::string& environmen
     UtilMappedFile mapped(file);
     if (!mapped.data())
         return false;
-    UtilCacheReader r(mapped);
+    UtilCacheReader r(mapped.data(), mapped.size());
     std::string magic, kept;
     UtilFileStamp program{"", -1, -1};
     r.string(&magic);

@@ -289,6 +289,7 @@ struct LineState
     int faceText; // characters measured with a face's metrics (not spaces)
     int cjkText;  // characters measured with the CJK font's
     int noteRule; // holds the rule above the notes
+    int decimalTabs; // the paragraph has a decimal tab stop to align words on
     // The attribute of the last text particule and its face: a line's
     // particules mostly share one.
     int attributeNumber;
@@ -427,15 +428,31 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
             x += static_cast<int>(smaller * previousTan * -1);
         }
         std::string text = s.substr(tp.tpStroff, tp.tpStrlen);
+        // What may hang in the margin at the line's end: trailing spaces, and
+        // a full-width space or stop before them.
+        size_t kept = text.size();
+        while (kept > 0 && text[kept - 1] == ' ')
+            kept--;
+        if (endsWithBytes(text, kept, "\xE3\x80\x80"))
+            kept -= 3; // U+3000
+        else if (endsWithHangingMark(text, kept))
+            kept -= 3;
         Rect ink;
-        int width = measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
+        // Plain text measures what it keeps in the same pass.
+        const bool plain = !ta.taCapitals && !ta.taSmallCaps;
+        int advance = 0;
+        int width = plain ? docLayoutMeasureTextKept(&ink, &advance, static_cast<int>(kept),
+                                                     text.data(), static_cast<int>(text.size()),
+                                                     size, afi)
+                          : measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
         if (width < 0)
         {
             APP_LOG(ta.taFontNumber, width);
             return -1;
         }
+        // Where the decimal sign stands, for a decimal tab only.
         int decimal = width;
-        size_t dot = text.size();
+        size_t dot = ls->decimalTabs ? text.size() : 0;
         while (dot > 0 && text[dot - 1] != '.' && text[dot - 1] != ',')
             dot--;
         if (dot > 0)
@@ -460,14 +477,8 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
         noteScripts(ls, text);
-        size_t kept = text.size();
-        while (kept > 0 && text[kept - 1] == ' ')
-            kept--;
-        if (endsWithBytes(text, kept, "\xE3\x80\x80"))
-            kept -= 3; // U+3000
-        else if (endsWithHangingMark(text, kept))
-            kept -= 3;
-        int advance = kept == text.size()
+        if (!plain)
+            advance = kept == text.size()
                           ? width
                           : measureRun(nullptr, text, static_cast<int>(kept), size, afi, &ta);
         *advanceRight = x + advance;
@@ -878,6 +889,8 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     ls.pg = pg;
     ls.attributeNumber = -1;
     ls.x = part == 0 ? pg->pgFirstLineStartTwips : pg->pgTextStartTwips;
+    for (const TabStop& ts : para->biParaProperties.ppTabStopList.tslTabStops)
+        ls.decimalTabs = ls.decimalTabs || ts.tsAlignment == DOCtaDECIMAL;
 
     int p = part;
     int result = LINE_RESULT_PARA_END;

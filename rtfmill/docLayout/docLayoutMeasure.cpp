@@ -3,8 +3,10 @@
 #include "docLayout/docLayoutFontconfig.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/psFontCatalog.h"
 #include "appUtil/psTtf.h"
 #include "appUtil/sioFileio.h"
+#include "appUtil/utilCharTable.h"
 #include "appUtil/utilMatchFont.h"
 
 #include <algorithm>
@@ -74,6 +76,9 @@ const unsigned directChars = 0x3000;
 struct TextUnits
 {
     long long advance = 0, right = 0, top = 0, bottom = 0;
+    // The advance of the first keptBytes bytes alone; -1 bytes: not known.
+    long long keptAdvance = 0;
+    int keptBytes = -1;
 };
 
 // Looked up by the text itself, without a copy of it for each look-up.
@@ -101,7 +106,7 @@ struct FaceGlyphs
 {
     std::unordered_map<std::string, int> byName;
     std::unordered_map<unsigned, int> byChar;
-    std::vector<int> direct; // -2: not looked up yet
+    UtilCharTable<int, directChars> direct{-2}; // -2: not looked up yet
     std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
     int ligatures[5] = {-2, -2, -2, -2, -2};   // -2: not looked up yet
     // Words measured before: a line is measured word by word, again when it
@@ -166,9 +171,7 @@ int glyphOfChar(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
 {
     if (c >= directChars)
         return lookUpGlyph(fg, afi, c);
-    if (fg.direct.empty())
-        fg.direct.assign(directChars, -2);
-    int& g = fg.direct[c];
+    int& g = fg.direct.at(c);
     if (g == -2)
         g = lookUpGlyph(fg, afi, c);
     return g;
@@ -351,6 +354,7 @@ bool loadCjkFont(const CjkCandidate& font)
     if (!res && ttf.tthtUnitsPerEm > 0)
     {
         cjk.unitsPerEm = ttf.tthtUnitsPerEm;
+        cjk.advances.reserve(ttf.ttfHorizontalMetricCount);
         for (unsigned i = 0; i < ttf.ttfHorizontalMetricCount; i++)
             cjk.advances.push_back(ttf.ttfHorizontalMetrics[i].tthmAdvanceWidth);
         cjk.ascent = static_cast<int>(1000L * ttf.hheaAscender / static_cast<long>(cjk.unitsPerEm));
@@ -742,13 +746,14 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
         (ta->taFontIsBold ? FACE_FLAG_BOLD : 0) | (ta->taFontIsSlanted ? FACE_FLAG_ITALIC : 0);
     for (int f = 0; f < aff->affFaceCount; f++)
         if (aff->affFaces[f].aftFlags == want)
-            return aff->affFaces[f].aftFontInfo;
-    return aff->affFaceCount > 0 ? aff->affFaces[0].aftFontInfo : nullptr;
+            return psFontFaceInfo(&aff->affFaces[f]);
+    return aff->affFaceCount > 0 ? psFontFaceInfo(&aff->affFaces[0]) : nullptr;
 }
 
 namespace
 {
-TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text, int length)
+TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text, int length,
+                       int kept)
 {
     TextUnits u;
     int previousGlyph = -1;
@@ -756,6 +761,13 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
     while (pos < length)
     {
         int start = pos;
+        // What lies before is what the first kept bytes measure alone: the
+        // kerning with what follows comes with the next character.
+        if (start == kept)
+        {
+            u.keptAdvance = u.advance;
+            u.keptBytes = kept;
+        }
         unsigned c = docUtf8Next(text, length, &pos);
         int g = fg ? glyphOfChar(*fg, afi, c) : -1;
         int ligatureBytes = 0;
@@ -788,6 +800,11 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
         u.bottom = std::min<long long>(u.bottom, cjk.descent);
         u.advance += w;
     }
+    if (kept == length)
+    {
+        u.keptAdvance = u.advance;
+        u.keptBytes = kept;
+    }
     return u;
 }
 } // namespace
@@ -801,8 +818,18 @@ int docLayoutLigatureOfF(const AfmFontInfo* afi, const char* text, int length, i
     return ligatureAt(fg, text, length, pos, bytes);
 }
 
-int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
-                         const AfmFontInfo* afi)
+namespace
+{
+int twipsOf(long long units, int sizeTwips)
+{
+    // Rounded to the nearest twip, so that the widths of the words of a line
+    // add up to the width of the line as one string.
+    return static_cast<int>((units * sizeTwips + (units >= 0 ? 500 : -500)) / 1000);
+}
+} // namespace
+
+int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
+                             int sizeTwips, const AfmFontInfo* afi)
 {
     if (!cjk.tried)
         loadCjk();
@@ -812,18 +839,23 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
     {
         std::string_view word(text, length);
         auto found = fg->words.find(word);
-        if (found != fg->words.end())
+        if (found != fg->words.end() && (!keptAdvance || found->second.keptBytes == kept))
             u = found->second;
         else
         {
-            u = measureUnits(fg, afi, text, length);
-            if (fg->words.size() >= wordsMostCount)
-                fg->words.clear();
-            fg->words.emplace(word, u);
+            u = measureUnits(fg, afi, text, length, kept);
+            if (found != fg->words.end())
+                found->second = u;
+            else
+            {
+                if (fg->words.size() >= wordsMostCount)
+                    fg->words.clear();
+                fg->words.emplace(word, u);
+            }
         }
     }
     else
-        u = measureUnits(fg, afi, text, length);
+        u = measureUnits(fg, afi, text, length, kept);
     if (ink)
     {
         ink->rectX0 = 0;
@@ -831,9 +863,21 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
         ink->rectY0 = static_cast<int>(u.bottom * sizeTwips / 1000);
         ink->rectY1 = static_cast<int>(u.top * sizeTwips / 1000);
     }
-    // Rounded to the nearest twip, so that the widths of the words of a line
-    // add up to the width of the line as one string.
-    return static_cast<int>((u.advance * sizeTwips + (u.advance >= 0 ? 500 : -500)) / 1000);
+    if (keptAdvance)
+    {
+        // A character that took bytes on both sides of the end (none that
+        // ends a line does): the kept bytes measured alone.
+        if (u.keptBytes != kept)
+            u.keptAdvance = measureUnits(fg, afi, text, kept, kept).advance;
+        *keptAdvance = twipsOf(u.keptAdvance, sizeTwips);
+    }
+    return twipsOf(u.advance, sizeTwips);
+}
+
+int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
+                         const AfmFontInfo* afi)
+{
+    return docLayoutMeasureTextKept(ink, nullptr, length, text, length, sizeTwips, afi);
 }
 
 unsigned docLayoutUpperCase(unsigned c)

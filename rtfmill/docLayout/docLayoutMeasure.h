@@ -29,6 +29,10 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 // when it is not NULL. -1 for text that is not UTF-8.
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
                          const AfmFontInfo* afi);
+// The same, and in *keptAdvance the advance of the first `kept` bytes alone
+// (a word without the spaces it may leave in the margin), in one pass.
+int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
+                             int sizeTwips, const AfmFontInfo* afi);
 
 // The f-ligature of the face that text starting at pos is set with (the
 // longest of ffi, ffl, ff, fi, fl the face has a glyph for): the glyph's

@@ -10,6 +10,7 @@
 #include "appFrame/appWinMetaPs.h"
 #include "appUtil/appLog.h"
 #include "appUtil/sioMemory.h"
+#include "appUtil/utilCharTable.h"
 #include "appUtil/utilMatchFont.h"
 #include "appUtil/utilPsCid.h"
 
@@ -128,7 +129,7 @@ const unsigned directChars = 0x3000;
 const int notLookedUp = INT_MIN;
 struct FaceKnown
 {
-    std::vector<Shown> direct;
+    UtilCharTable<Shown, directChars> direct{Shown{notLookedUp, -1}};
     std::unordered_map<unsigned, Shown> other;
 };
 const AfmFontInfo* lastAfi;
@@ -149,11 +150,7 @@ FaceKnown* lastKnown;
     }
     Shown* slot = nullptr;
     if (c < directChars)
-    {
-        if (lastKnown->direct.empty())
-            lastKnown->direct.assign(directChars, Shown{notLookedUp, -1});
-        slot = &lastKnown->direct[c];
-    }
+        slot = &lastKnown->direct.at(c);
     else
     {
         auto found = lastKnown->other.find(c);
@@ -186,14 +183,13 @@ int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* g
 {
     if (c < 32)
         return DOCpsCONTROL;
-    if (afi && afi == lastAfi && encoding == lastEncoding && c < directChars &&
-        !lastKnown->direct.empty())
+    if (afi && afi == lastAfi && encoding == lastEncoding && c < directChars)
     {
-        const Shown& shown = lastKnown->direct[c];
-        if (shown.code != notLookedUp)
+        const Shown* shown = lastKnown->direct.find(c);
+        if (shown && shown->code != notLookedUp)
         {
-            *glyph = shown.glyph;
-            return shown.code;
+            *glyph = shown->glyph;
+            return shown->code;
         }
     }
     return lookUpShown(afi, encoding, c, glyph);

@@ -120,12 +120,45 @@ TEST(PsAfmCache, ReadsBackTheFontsAsTheyWereRead)
     for (size_t f = 0; f < fonts.size(); f++)
     {
         SCOPED_TRACE(fonts[f]->afiFontName);
+        // The glyphs wait in the file until the font is used.
+        EXPECT_EQ(kept[f]->afiMetricCount, 0);
+        ASSERT_EQ(psAfmLoadGlyphs(kept[f]), 0);
         expectSameFont(*fonts[f], *kept[f]);
     }
-    // The kerning left in the file is read from there as before.
-    ASSERT_EQ(psAfmLoadKerning(fonts[0]), 0);
-    ASSERT_EQ(psAfmLoadKerning(kept[0]), 0);
-    expectSameFont(*fonts[0], *kept[0]);
+    // The kerning that reading left in the AFM file is kept with the glyphs:
+    // a later run reads it from the cache, not from the AFM file.
+    EXPECT_EQ(kept[0]->afiKerningFile, nullptr);
+    int pairs = 0;
+    for (int g = 0; g < kept[0]->afiMetricCount; g++)
+        pairs += kept[0]->afiMetrics[g].acmKernPairCount;
+    EXPECT_GT(pairs, 0);
+    freeFonts(kept);
+    freeFonts(fonts);
+}
+
+TEST(PsAfmCache, GlyphsThatCannotBeReadLeaveTheFontWithout)
+{
+    std::vector<UtilFileStamp> sources;
+    ASSERT_EQ(psAfmCacheSources(&sources, urwDir), 0);
+    std::vector<AfmFontInfo*> fonts = readFonts();
+    testfolder::TempFolder dir;
+    const std::string cache = (dir / "fonts").string();
+    ASSERT_EQ(psAfmCacheWrite(cache.c_str(), urwDir, sources, fonts), 0);
+    std::vector<AfmFontInfo*> kept;
+    ASSERT_EQ(psAfmCacheRead(&kept, cache.c_str(), urwDir, sources), 0);
+    ASSERT_EQ(kept.size(), fonts.size());
+    // Cut short and with bytes left over: neither reads.
+    kept[0]->afiKeptGlyphsSize -= 1;
+    kept[1]->afiKeptGlyphs -= 1;
+    for (AfmFontInfo* afi : {kept[0], kept[1]})
+    {
+        EXPECT_EQ(psAfmLoadGlyphs(afi), -1);
+        EXPECT_EQ(afi->afiMetricCount, 0);
+        EXPECT_EQ(afi->afiMetrics, nullptr);
+        EXPECT_EQ(psAfmLoadGlyphs(afi), 0) << "tried once";
+    }
+    EXPECT_EQ(psAfmLoadGlyphs(kept[2]), 0);
+    EXPECT_EQ(kept[2]->afiMetricCount, fonts[2]->afiMetricCount);
     freeFonts(kept);
     freeFonts(fonts);
 }

@@ -59,7 +59,7 @@ TEST(PsType42, GhostscriptShowsTheEmbeddedFont)
     ASSERT_EQ(psTtfFontInfo(&ttf, &afi), 0);
     std::string lateGlyph;
     for (unsigned g = ttf.ttfGlyphCount / 2; g < ttf.ttfGlyphCount && lateGlyph.empty(); g++)
-        if (ttf.ttfGlyphs[g].ttgNumberOfContours > 0 && ttf.ttfLocations[g] > 4 * 65536 &&
+        if (psTtfGlyph(&ttf, g).ttgNumberOfContours > 0 && ttf.ttfLocations[g] > 4 * 65536 &&
             afi.afiMetrics[g].acmN && afi.afiMetrics[g].acmBBox[3] > 300)
             lateGlyph = afi.afiMetrics[g].acmN;
     ASSERT_FALSE(lateGlyph.empty());

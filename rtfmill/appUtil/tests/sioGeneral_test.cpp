@@ -251,6 +251,33 @@ TEST(SioPrintf, PiecesLongerThanTheBuffer)
     EXPECT_EQ(head + literal + "<" + body + ">42   ab|" + body, sink.close());
 }
 
+// Short strings and numbers go straight into the buffer while it has room:
+// at every distance from its end they arrive whole and in order.
+TEST(SioOutput, ShortPiecesAtTheBuffersEnd)
+{
+    const std::string pieces[] = {"", ")", " mvs\n", "0123456789abcde", "0123456789abcdef",
+                                  "0123456789abcdefg", std::string(40, 'x')};
+    const int numbers[] = {0, 7, -120, 2147483647, -2147483647 - 1};
+    for (int gap = 0; gap <= 20; gap++)
+    {
+        SCOPED_TRACE(gap);
+        StringSink sink;
+        std::string want(SIOsizBUF - gap, '.');
+        sioOutputPutString(want.c_str(), sink.sos);
+        for (const std::string& piece : pieces)
+        {
+            sioOutputPutString(piece.c_str(), sink.sos);
+            want += piece;
+        }
+        for (int n : numbers)
+        {
+            EXPECT_EQ(sioOutputPutInteger(n, sink.sos), static_cast<int>(std::to_string(n).size()));
+            want += std::to_string(n);
+        }
+        EXPECT_EQ(want, sink.close());
+    }
+}
+
 TEST(SioPrintf, UnknownConversionCopiedAndLogged)
 {
     int r = 0;

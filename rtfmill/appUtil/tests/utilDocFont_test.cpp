@@ -1,3 +1,4 @@
+#include "appUtil/psAfm.h"
 #include "appUtil/utilDocFont.h"
 #include "appUtil/utilMatchFont.h"
 
@@ -130,16 +131,18 @@ struct Catalog
     std::vector<PsFontFace> helveticaFaces, timesFaces, dingFaces;
     std::vector<PsFontFamily> families;
     PostScriptFontList psfl;
-    int infos[6];
+    AfmFontInfo infos[6];
 
     Catalog()
     {
+        for (AfmFontInfo& afi : infos)
+            afmFontInfoInit(&afi);
         auto face = [this](int flags, int info)
         {
             PsFontFace f;
             psFontFaceInit(&f);
             f.aftFlags = flags;
-            f.aftFontInfo = reinterpret_cast<AfmFontInfo*>(&infos[info]);
+            f.aftFontInfo = &infos[info];
             return f;
         };
         helveticaFaces = {face(0, 0), face(1, 1), face(2, 2), face(3, 3)};
@@ -222,7 +225,7 @@ TEST(FontMatch, BindsDocumentFonts)
     ta.taFontIsBold = 1;
     ta.taFontIsSlanted = 1;
     int encoding = -1;
-    EXPECT_EQ(reinterpret_cast<AfmFontInfo*>(&cat.infos[3]),
+    EXPECT_EQ(&cat.infos[3],
               utilAttributePsFace(&encoding, &list.dfl, &cat.psfl, &ta));
     EXPECT_EQ(ENCODINGpsISO_8859_15, encoding);
 }
@@ -243,7 +246,7 @@ TEST(FontMatch, SongTiPrintsWithTheCidFont)
     TextAttribute ta;
     textAttributeInit(&ta);
     ta.taFontNumber = 0;
-    EXPECT_EQ(reinterpret_cast<AfmFontInfo*>(&cat.infos[4]),
+    EXPECT_EQ(&cat.infos[4],
               utilAttributePsFace(nullptr, &list.dfl, &cat.psfl, &ta));
 }
 

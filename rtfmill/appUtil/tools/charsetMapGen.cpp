@@ -1,6 +1,7 @@
 // Build-time generator of the byte maps between the code pages and the 8-bit
-// PostScript encodings, and of the tables of the single-byte code pages that
-// documents are written in, taken from the runtime library's character set
+// PostScript encodings, of the tables of the single-byte code pages that
+// documents are written in, and of the characters of the ISO 8859 sets the
+// PostScript encodings follow, taken from the runtime library's character set
 // converter; the build compiles the written source in, so the converter opens
 // no character set modules when it starts.
 // Usage: charsetMapGen <output source>
@@ -123,6 +124,37 @@ const struct
     {"utilMapMacTo1", "MACINTOSH", "ISO-8859-1"},
     {"utilMap1FromMac", "ISO-8859-1", "MACINTOSH"},
 };
+// The ISO 8859 sets that the PostScript encodings follow, named as the
+// runtime library names them.
+const char* const isoSets[] = {"ISO-8859-1", "ISO-8859-2",  "ISO-8859-5", "ISO-8859-7",
+                               "ISO-8859-9", "ISO-8859-13", "ISO-8859-15"};
+
+bool writeIsoTables(std::ostream& out)
+{
+    out << "\nconst UtilIsoCharset utilIsoCharsets[" << std::size(isoSets) << "] = {";
+    for (const char* set : isoSets)
+    {
+        unsigned long unicode[256];
+        bool any = false;
+        for (int b = 0; b < 256; b++)
+        {
+            unicode[b] = decodeByte(set, b);
+            any = any || unicode[b];
+        }
+        if (!any)
+        {
+            std::cerr << "charsetMapGen: no converter for " << set << "\n";
+            return false;
+        }
+        out << "\n    {\"" << set << "\", {";
+        for (int b = 0; b < 256; b++)
+            out << (b % 12 ? " " : "\n        ") << unicode[b] << ",";
+        out << "\n    }},";
+    }
+    out << "\n};\n";
+    return true;
+}
+
 // The code pages a byte at a time, without state, that a document's text is
 // read and written in (the Hebrew and Vietnamese converters compose accents,
 // so they are left to the runtime library).
@@ -247,7 +279,7 @@ int main(int argc, char** argv)
             out << (b % 16 ? " " : "\n    ") << static_cast<int>(map[b]) << ",";
         out << "\n};\n";
     }
-    if (!writeSingleByteTables(out))
+    if (!writeSingleByteTables(out) || !writeIsoTables(out))
         return 1;
     out.close();
     if (!out)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace layouttest;
 
@@ -284,6 +285,42 @@ TEST(DocLayout, MeasuredWordsKeepTheirFaceSizeAndKerning)
     docLayoutMeasureText(&large, "AV", 2, 2000, roman);
     EXPECT_EQ(large.rectY1, 2 * small.rectY1);
     EXPECT_EQ(large.rectX1, 2 * small.rectX1);
+}
+
+TEST(DocLayout, AWordMeasuresWhatItKeepsInTheSamePass)
+{
+    Laid l;
+    const AfmFontInfo* roman = unboundFace(&l, false);
+    ASSERT_NE(roman, nullptr);
+    // The kept bytes measure as they do alone, kerning with what follows
+    // left out; measured before without them, and after, the word answers
+    // the same.
+    const struct
+    {
+        const char* text;
+        int kept;
+    } cases[] = {{"AV ", 2}, {"Wave  ", 4}, {"fit", 3}, {"off ", 3}, {"A. ", 2}, {"x", 0},
+                 {"AV ", 1}, {"\xE5\xB1\xB1\xEF\xBC\x8C", 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const int length = static_cast<int>(strlen(c.text));
+        const int alone = docLayoutMeasureText(nullptr, c.text, c.kept, 1000, roman);
+        for (int size : {1000, 1000, 2000})
+        {
+            Rect ink, inkWhole;
+            int kept = -1;
+            const int whole = docLayoutMeasureText(&inkWhole, c.text, length, size, roman);
+            EXPECT_EQ(docLayoutMeasureTextKept(&ink, &kept, c.kept, c.text, length, size, roman),
+                      whole);
+            EXPECT_EQ(kept, size == 1000 ? alone
+                                         : docLayoutMeasureText(nullptr, c.text, c.kept, size,
+                                                                roman));
+            EXPECT_EQ(ink.rectX1, inkWhole.rectX1);
+            EXPECT_EQ(ink.rectY0, inkWhole.rectY0);
+            EXPECT_EQ(ink.rectY1, inkWhole.rectY1);
+        }
+    }
 }
 
 TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
