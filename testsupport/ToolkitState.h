@@ -9,9 +9,7 @@ namespace xinput
 bool MenuShown();
 
 // Whether input events wait in the X connection or in GDK's queue (after a
-// round trip to the server). Drawing, animations and timers do not count: a
-// busy window (a spinner, a page) always has some, and a step that waited
-// for them all to end could wait forever on a loaded machine.
+// round trip to the server); drawing, animations and timers do not count.
 bool InputQueued();
 
 } // namespace xinput

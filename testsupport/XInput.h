@@ -143,10 +143,31 @@ inline bool Run(const std::vector<std::string>& args, int /*unused*/ = 0)
 
 // True while input the X server holds for the program, or events in wx's
 // own queue, wait to be handled: a script step inside a modal loop runs only
-// once the input of the step before has been handled.
+// once the input of the step before has been handled. The toolkit's other
+// work (layout, drawing) is waited for too, but for two seconds at most: a
+// spinner or a page keeps some of it ready all the time, and on a loaded
+// machine a step would otherwise never go out.
 inline bool InputPending()
 {
-    return InputQueued() || wxTheApp->HasPendingEvents();
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point busySince;
+    static bool busy = false;
+    if (InputQueued() || wxTheApp->HasPendingEvents())
+        return true;
+    if (!wxTheApp->Pending())
+    {
+        busy = false;
+        return false;
+    }
+    if (!busy)
+    {
+        busy = true;
+        busySince = Clock::now();
+    }
+    if (Clock::now() - busySince < std::chrono::seconds(2))
+        return true;
+    busy = false;
+    return false;
 }
 
 // Runs xdotool with `args` (one string, as a shell would split it) to its end
