@@ -19,18 +19,9 @@ namespace editor::tables
 namespace
 {
 
-Reporter& Sink()
-{
-    static Reporter sink;
-    return sink;
-}
-
 void ShowError(const std::wstring& message)
 {
-    if (Sink())
-        Sink()(message);
-    else
-        plat::ui::MessageBox(nullptr, message, L"Error", plat::ui::MB_OK | plat::ui::MB_ICONSTOP);
+    plat::ui::MessageBox(nullptr, message, L"Error", plat::ui::MB_OK | plat::ui::MB_ICONSTOP);
 }
 
 std::wstring RunScript(CHtmlEditor& editor, const std::string& script)
@@ -90,11 +81,6 @@ std::wstring WithCaretInFirstCell(const std::wstring& html)
 }
 
 } // namespace
-
-void SetErrorSink(Reporter sink)
-{
-    Sink() = std::move(sink);
-}
 
 bool InsertHtmlAtCaret(CHtmlEditor& editor, const std::wstring& html)
 {

@@ -37,8 +37,4 @@ bool RunTableMenuCommand(CHtmlEditor& editor, int command, wxWindow* parent = nu
 bool ApplyFontSizePx(CHtmlEditor& editor, int pixels);
 int QueryFontSizePx(CHtmlEditor& editor);
 
-// Where the error boxes go; the tests collect the texts instead of showing
-// boxes. An empty function restores the boxes.
-void SetErrorSink(Reporter sink);
-
 } // namespace editor::tables

@@ -106,7 +106,6 @@ struct EditorPage
     wxFrame* frame = nullptr;
     CSplitFrame* split = nullptr;
     CHtmlEditor* editor = nullptr;
-    std::vector<std::wstring> errors;
     std::vector<plat::ui::PromptRecord> prompts;
     int editorMode = 0;
 
@@ -119,7 +118,6 @@ struct EditorPage
         sizer->Add(split, 1, wxEXPAND);
         frame->SetSizer(sizer);
         frame->Show();
-        SetErrorSink([this](const std::wstring& m) { errors.push_back(m); });
         plat::ui::SetPromptAnswerer([this](const plat::ui::PromptRecord& r) {
             prompts.push_back(r);
             return plat::ui::IDOK;
@@ -127,10 +125,17 @@ struct EditorPage
         g_page = editor;
         Pump();
     }
+    // The texts of the message boxes shown (the table commands' errors).
+    std::vector<std::wstring> Errors() const
+    {
+        std::vector<std::wstring> texts;
+        for (const plat::ui::PromptRecord& r : prompts)
+            texts.push_back(r.text);
+        return texts;
+    }
     ~EditorPage()
     {
         g_page = nullptr;
-        SetErrorSink(nullptr);
         plat::ui::SetPromptAnswerer(nullptr);
         frame->Destroy();
         Pump();
@@ -366,15 +371,15 @@ TEST(EditorTables, BuildingAndEditingATableWithMouseKeysAndDialogs)
     ASSERT_TRUE(p.TableMenu(8)); // 删除行
     ASSERT_TRUE(p.Settled());
     EXPECT_EQ(p.Shape(), L"Aa,_ | _,_");
-    EXPECT_TRUE(p.errors.empty()) << Narrow(p.errors.front());
+    EXPECT_TRUE(p.Errors().empty()) << Narrow(p.Errors().front());
 
     // Outside the table: the box, and the page as it was.
     const std::wstring before = p.editor->GetPageHtml();
     ClickAt(p.Middle("#after"));
     Settle();
     ASSERT_TRUE(p.TableMenu(6)); // 插入下面行
-    ASSERT_EQ(p.errors.size(), 1u);
-    EXPECT_EQ(p.errors[0], kMsgNoCell);
+    ASSERT_EQ(p.Errors().size(), 1u);
+    EXPECT_EQ(p.Errors()[0], kMsgNoCell);
     EXPECT_EQ(p.editor->GetPageHtml(), before);
     Shot(p.frame, "table_done");
 }
@@ -411,7 +416,7 @@ TEST(EditorTables, TheFixedTableTakesASelectedPictureItsPlace)
     const std::wstring text = doc->Body().InnerText();
     EXPECT_NE(text.find(L"left"), std::wstring::npos);
     EXPECT_NE(text.find(L"right"), std::wstring::npos);
-    EXPECT_TRUE(p.errors.empty()) << Narrow(p.errors.front());
+    EXPECT_TRUE(p.Errors().empty()) << Narrow(p.Errors().front());
 }
 
 TEST(EditorTables, FontSizeInPixelsOnASelectedWord)
