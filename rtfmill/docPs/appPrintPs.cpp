@@ -9,6 +9,7 @@
 #include "appUtil/appPaper.h"
 #include "appUtil/psFontCatalog.h"
 #include "appUtil/sioFileio.h"
+#include "appUtil/utilHeap.h"
 #include "appUtil/utilMatchFont.h"
 
 #include <cerrno>
@@ -236,6 +237,9 @@ int appPrintUnderCLocale(SioOutputStream* sos, AppPrintRequest* apr, const Print
 
 namespace
 {
+// What printing a document may take from the heap before it grows further.
+constexpr size_t kPrintHeapBytes = size_t{30} << 20;
+
 // A name of its own beside the output: "<folder>/.<name>.XXXXXX", made.
 int makeTemporaryOutput(std::string& temporary, const char* outputName)
 {
@@ -262,6 +266,8 @@ int makeTemporaryOutput(std::string& temporary, const char* outputName)
 int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char* outputName,
                            const char* paperText)
 {
+    // The document, its layout and the fonts' metrics: megabytes of memory.
+    utilHeapReserve(kPrintHeapBytes);
     PrintGeometry pg;
     printGeometryInit(&pg);
     pg.pgHeadersOnMarkedPagesOnly = ad->adPrintOptions[0];
