@@ -118,14 +118,15 @@ int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c)
 namespace
 {
 // What a face shows of each character in an encoding, looked up once per
-// face, encoding and character; the characters of most text through an
-// array, and the last face and encoding kept, as the text of a page comes in
-// runs of one face.
+// face, encoding and character; the characters of the Basic Multilingual
+// Plane (Chinese text too) through an array made in blocks as they come, and
+// the last face and encoding kept, as the text of a page comes in runs of
+// one face.
 struct Shown
 {
     int code, glyph;
 };
-const unsigned directChars = 0x3000;
+const unsigned directChars = 0x10000;
 const int notLookedUp = INT_MIN;
 struct FaceKnown
 {
