@@ -21,9 +21,11 @@ void* volatile heapHead = nullptr;
 void utilHeapReserve(std::size_t bytes)
 {
     bytes = std::min(bytes, kHeapBlocksBelow - kHugePage);
-    // Large blocks come from the heap too, and the heap keeps what is freed.
+    // Large blocks come from the heap too, the heap keeps what is freed, and
+    // threads share it rather than each mapping a heap of its own.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapBlocksBelow));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapBlocksBelow));
+    mallopt(M_ARENA_MAX, 1);
     void* block = malloc(bytes);
     if (!block)
         return;

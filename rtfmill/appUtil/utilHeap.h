@@ -14,5 +14,5 @@
 
 // Grows the heap by `bytes` (at most 30 MB) and lays what follows on huge
 // pages: the blocks the program asks for from now on, of any size up to the
-// reservation, come from it.
+// reservation and from any thread, come from it.
 void utilHeapReserve(std::size_t bytes);
