@@ -137,6 +137,36 @@ const AfmFontInfo* lastAfi;
 int lastEncoding;
 FaceKnown* lastKnown;
 
+// The first glyph of the font with that name (as psFontFindGlyph finds it),
+// through the font's names sorted once: Chinese text asks a Latin font for
+// thousands of names it does not have.
+int glyphNamed(const AfmFontInfo* afi, const char* name)
+{
+    struct Sorted
+    {
+        bool made = false;
+        std::vector<int> glyphs; // the named ones, by name, then by number
+    };
+    static std::unordered_map<const AfmFontInfo*, Sorted> fonts;
+    Sorted& sorted = fonts[afi];
+    auto before = [afi](int a, int b)
+    { return strcmp(afi->afiMetrics[a].acmN, afi->afiMetrics[b].acmN) < 0; };
+    if (!sorted.made)
+    {
+        sorted.made = true;
+        for (int g = 0; g < afi->afiMetricCount; g++)
+            if (afi->afiMetrics[g].acmN)
+                sorted.glyphs.push_back(g);
+        std::stable_sort(sorted.glyphs.begin(), sorted.glyphs.end(), before);
+    }
+    auto found = std::lower_bound(sorted.glyphs.begin(), sorted.glyphs.end(), name,
+                                  [afi](int g, const char* n)
+                                  { return strcmp(afi->afiMetrics[g].acmN, n) < 0; });
+    if (found == sorted.glyphs.end() || strcmp(afi->afiMetrics[*found].acmN, name))
+        return -1;
+    return *found;
+}
+
 // The look-up behind docPsCharacterShown, kept out of its short way.
 [[gnu::noinline]] int lookUpShown(const AfmFontInfo* afi, int encoding, unsigned c, int* glyph)
 {
@@ -167,7 +197,7 @@ FaceKnown* lastKnown;
     if (shown.code < 0)
     {
         // Level 2 interpreters show any glyph of the font by its name.
-        int g = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
+        int g = glyphNamed(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
         if (g >= 0 && afi->afiMetrics[g].acmN)
             shown = Shown{DOCpsBY_NAME, g};
     }

@@ -315,6 +315,9 @@ TEST(DocPsPieces, TextPiecesAndStrings)
         // glyphs' names, the longest first; an f before other letters stays.
         {"ligatures", "baffle office fox",
          "(ba) 100 200 mvs\n/ffl glyphshow\n(e o) show\n/ffi glyphshow\n(ce fox) show\n", 0},
+        // Letters of the face that its encoding lacks: by their glyphs' names.
+        {"glyphs outside the encoding", "\xC5\x81\xC3\xB3" "d\xC5\xBA",
+         "100 200 moveto /Lslash glyphshow\n(\xF3" "d) show\n/zacute glyphshow\n", 0},
         // No CID font is noted for the run: what the face cannot show is
         // left out, and the pieces around it keep their places.
         {"a character no face shows", "A\xE4\xB8\xAD" "b", "(A) 100 200 mvs\n(b) 513 200 mvs\n", 1},
