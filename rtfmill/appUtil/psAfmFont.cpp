@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -230,43 +231,41 @@ void decodeCharset(int unicode[256], const char* set)
                 unicode[b] = static_cast<int>(iso.unicode[b]);
 }
 
+// The glyph names of one encoding's codes.
 struct EncodingNames
 {
-    std::string texts[ENCODINGps_COUNT][256];
-    const char* names[ENCODINGps_COUNT][256];
+    std::string texts[256];
+    const char* names[256];
 
-    EncodingNames()
+    explicit EncodingNames(int e)
     {
         static const char* const sets[ENCODINGps_COUNT] = {
             "ISO-8859-1", "ISO-8859-2", nullptr,       "ISO-8859-5", nullptr,
             "ISO-8859-7", "ISO-8859-9", "ISO-8859-13", "ISO-8859-15"};
-        for (int e = 0; e < ENCODINGps_COUNT; e++)
+        if (e == ENCODINGpsADOBE_SYMBOL || e == ENCODINGpsADOBE_DINGBATS)
         {
-            if (e == ENCODINGpsADOBE_SYMBOL || e == ENCODINGpsADOBE_DINGBATS)
+            const char(*fixed)[PS_ENCODING_NAME_SIZE] =
+                e == ENCODINGpsADOBE_SYMBOL ? psSymbolEncodingNames : psDingbatEncodingNames;
+            for (int c = 0; c < 256; c++)
+                names[c] = fixed[c][0] ? fixed[c] : nullptr;
+            return;
+        }
+        int unicode[256];
+        decodeCharset(unicode, sets[e]);
+        // Greek as PostScript fonts have it: without the euro, drachma and
+        // ypogegrammeni that later editions of the character set added.
+        if (e == ENCODINGpsISO_8859_7)
+            unicode[0xA4] = unicode[0xA5] = unicode[0xAA] = 0;
+        for (int c = 0; c < 256; c++)
+        {
+            // Control characters have no glyph.
+            if (unicode[c] < 32 || (unicode[c] >= 127 && unicode[c] < 160))
             {
-                const char(*fixed)[PS_ENCODING_NAME_SIZE] =
-                    e == ENCODINGpsADOBE_SYMBOL ? psSymbolEncodingNames : psDingbatEncodingNames;
-                for (int c = 0; c < 256; c++)
-                    names[e][c] = fixed[c][0] ? fixed[c] : nullptr;
+                names[c] = nullptr;
                 continue;
             }
-            int unicode[256];
-            decodeCharset(unicode, sets[e]);
-            // Greek as PostScript fonts have it: without the euro, drachma and
-            // ypogegrammeni that later editions of the character set added.
-            if (e == ENCODINGpsISO_8859_7)
-                unicode[0xA4] = unicode[0xA5] = unicode[0xAA] = 0;
-            for (int c = 0; c < 256; c++)
-            {
-                // Control characters have no glyph.
-                if (unicode[c] < 32 || (unicode[c] >= 127 && unicode[c] < 160))
-                {
-                    names[e][c] = nullptr;
-                    continue;
-                }
-                texts[e][c] = psGlyphNameOfUnicode(unicode[c]);
-                names[e][c] = texts[e][c].c_str();
-            }
+            texts[c] = psGlyphNameOfUnicode(unicode[c]);
+            names[c] = texts[c].c_str();
         }
     }
 };
@@ -302,8 +301,11 @@ const char* const* psEncodingGlyphNames(int encoding)
 {
     if (encoding < 0 || encoding >= ENCODINGps_COUNT)
         return nullptr;
-    static const EncodingNames en;
-    return en.names[encoding];
+    // Each made when first asked for: a document prints in one or two.
+    static const EncodingNames* rows[ENCODINGps_COUNT];
+    static std::once_flag made[ENCODINGps_COUNT];
+    std::call_once(made[encoding], [encoding] { rows[encoding] = new EncodingNames(encoding); });
+    return rows[encoding]->names;
 }
 
 const char* psGlyphNameOfUnicode(int unicode)
