@@ -10,9 +10,12 @@
 #include "appUtil/utilGeometry.h"
 #include "appUtil/utilPsFontFamily.h"
 
+class DocLayoutKeptLines;
+
 // What layout and drawing share with the printer: the magnification and page
 // step of a screen view (both 0 on paper), the sheet, paper and body
-// rectangles in pixels, and the fonts that text is measured with.
+// rectangles in pixels, the fonts that text is measured with, and where the
+// layout keeps the lines' positions for a single drawing (or null).
 struct DrawingData
 {
     double ddMagnification;
@@ -23,6 +26,7 @@ struct DrawingData
     int ddBottomMarginPixels;
     int ddPageGapPixels; // between two pages
     const PostScriptFontList* ddFontList;
+    DocLayoutKeptLines* ddKeptLines;
 };
 
 void drawingDataInit(DrawingData* dd);

@@ -3,6 +3,7 @@
 
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutKeptLines.h"
 #include "docLayout/docLayoutMeasure.h"
 
 #include "appUtil/appLog.h"
@@ -120,6 +121,8 @@ int appLayoutItem(DocTreeItem* bi, DocBuffer* bd, DrawingData* dd, void* hookDat
     lj.ljDocument = bd;
     lj.ljChangedItem = bi;
     lj.ljHookData = hookData;
+    if (dd->ddKeptLines)
+        lj.ljStartHooks.lhLine = lj.ljReflowHooks.lhLine = docLayoutKeepLine;
     return docLayoutItemAndParents(bi, &lj) ? -1 : 0;
 }
 
@@ -279,6 +282,9 @@ int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char*
     drawingDataInit(&dd);
     if (!strcmp(inputName, outputName))
         return -1;
+    // The document is drawn once: with the lines' positions as laid out.
+    DocLayoutKeptLines keptLines;
+    dd.ddKeptLines = &keptLines;
 
     AppPrintRequest apr{nullptr, -1, nullptr, nullptr, ad};
     if (appPrintSetup(ad, &apr, &pg, &dd, paperText, inputName))

@@ -3,6 +3,7 @@
 // pictures, bookmarks, note references and hyperlinks, note separators.
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutKeptLines.h"
 #include "docLayout/docLayoutMeasure.h"
 
 #include "Scrivel/docHtmlWrite.h"
@@ -478,9 +479,15 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
         APP_LOG(count);
         return -1;
     }
-    TextLine again = *tl;
-    int accepted = docLayoutTextLine(dc->dcDocument, &again, para, tl->tlFirstParticule,
+    int accepted = 0;
+    if (dc->dcDrawingData && dc->dcDrawingData->ddKeptLines)
+        accepted = dc->dcDrawingData->ddKeptLines->find(tl, para, pg, pd);
+    if (accepted == 0)
+    {
+        TextLine again = *tl;
+        accepted = docLayoutTextLine(dc->dcDocument, &again, para, tl->tlFirstParticule,
                                      dc->dcPostScriptFontList, pd, pg);
+    }
     if (accepted < 1)
     {
         if (tl->tlParticuleCount == 0)

@@ -1,0 +1,107 @@
+// The positions the layout keeps for a line: handed back while the line, its
+// text and its geometry are as they were, and not once any of them changed.
+#include "docLayout/docLayoutKeptLines.h"
+
+#include "docLayoutRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace layouttest;
+
+namespace
+{
+DocTreeItem* firstParagraph(DocTreeItem* bi)
+{
+    if (bi->biLevel == DOClevPARA)
+        return bi;
+    for (DocTreeItem* child : bi->biChildren)
+        if (DocTreeItem* found = firstParagraph(child))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+TEST(DocLayoutKeptLines, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
+{
+    std::string words;
+    for (int i = 0; i < 40; i++)
+        words += "Page " + std::to_string(10 + i) + " of words ";
+    DocBuffer* bd = readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n" +
+                            words + "\\par}");
+    ASSERT_NE(bd, nullptr);
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = fontList();
+    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+    DocTreeItem* para = firstParagraph(&bd->bdItem);
+    ASSERT_NE(para, nullptr);
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, para, bd, 0, 0);
+    ParaGeometry pg;
+    docParaGeometry(&pg, &bf, -1, -1, para);
+    const int particules = static_cast<int>(para->biParaParticules.size());
+    ParticuleData* scratch = docLayoutParticuleData(particules);
+    TextLine tl = para->biParaLines[0];
+    const int count = docLayoutTextLine(bd, &tl, para, 0, fontList(), scratch, &pg);
+    ASSERT_GT(count, 0);
+    ASSERT_LT(count, particules) << "the paragraph takes more than one line";
+    const std::vector<ParticuleData> laidOut(scratch, scratch + count);
+    DocLayoutKeptLines kept;
+    kept.keep(&tl, para, 0, count, &pg, scratch);
+
+    const std::string text = para->biParaString;
+    const std::vector<ParaParticule> parts = para->biParaParticules;
+    const int digit = static_cast<int>(text.find('1'));
+    struct
+    {
+        const char* name;
+        std::function<void(TextLine*, ParaGeometry*)> change;
+        bool handedBack;
+    } cases[] = {
+        {"as kept", [](TextLine*, ParaGeometry*) {}, true},
+        {"what the paragraph layout notes afterwards",
+         [](TextLine* t, ParaGeometry*) { t->tlLayoutValues[0] += 7; }, true},
+        {"a page number of the same width in digits",
+         [&](TextLine*, ParaGeometry*) { para->biParaString[digit] = '7'; }, false},
+        {"the paragraph moved", [](TextLine*, ParaGeometry* g) { g->pgTextStartTwips += 20; }, false},
+        {"the line broke elsewhere", [](TextLine* t, ParaGeometry*) { t->tlParticuleCount--; },
+         false},
+        {"another attribute in the line",
+         [&](TextLine*, ParaGeometry*) { para->biParaParticules[0].tpTextAttrNr++; }, false},
+        {"the particule after the line",
+         [&](TextLine*, ParaGeometry*) { para->biParaParticules[count].tpKind = DOCkindTAB; },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextLine line = tl;
+        ParaGeometry geometry = pg;
+        c.change(&line, &geometry);
+        std::vector<ParticuleData> pd(particules);
+        const int found = kept.find(&line, para, &geometry, pd.data());
+        para->biParaString = text;
+        para->biParaParticules = parts;
+        if (!c.handedBack)
+        {
+            EXPECT_EQ(found, 0);
+            continue;
+        }
+        ASSERT_EQ(found, count);
+        for (int p = 0; p < count; p++)
+        {
+            EXPECT_EQ(pd[p].pdX0Twips, laidOut[p].pdX0Twips) << p;
+            EXPECT_EQ(pd[p].pdVisibleWidthTwips, laidOut[p].pdVisibleWidthTwips) << p;
+            EXPECT_EQ(pd[p].pdJustifyShift, laidOut[p].pdJustifyShift) << p;
+            EXPECT_EQ(pd[p].pdFaceInfo, laidOut[p].pdFaceInfo) << p;
+        }
+    }
+    TextLine second = para->biParaLines.size() > 1 ? para->biParaLines[1] : tl;
+    second.tlFirstParticule = count;
+    std::vector<ParticuleData> pd(particules);
+    EXPECT_EQ(kept.find(&second, para, &pg, pd.data()), 0) << "a line that was not kept";
+    docDocumentFree(bd);
+}
