@@ -10,19 +10,6 @@
 
 using namespace layouttest;
 
-namespace
-{
-DocTreeItem* firstParagraph(DocTreeItem* bi)
-{
-    if (bi->biLevel == DOClevPARA)
-        return bi;
-    for (DocTreeItem* child : bi->biChildren)
-        if (DocTreeItem* found = firstParagraph(child))
-            return found;
-    return nullptr;
-}
-} // namespace
-
 TEST(DocLayoutKeptLines, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
 {
     std::string words;
@@ -35,8 +22,9 @@ TEST(DocLayoutKeptLines, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
     drawingDataInit(&dd);
     dd.ddFontList = fontList();
     ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
-    DocTreeItem* para = firstParagraph(&bd->bdItem);
-    ASSERT_NE(para, nullptr);
+    const std::vector<DocTreeItem*> paragraphs = allParagraphs(&bd->bdItem);
+    ASSERT_FALSE(paragraphs.empty());
+    DocTreeItem* para = paragraphs.front();
     PageFrame bf;
     pageFrameInit(&bf);
     docPageFrameForItem(&bf, para, bd, 0, 0);
