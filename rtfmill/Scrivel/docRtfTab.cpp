@@ -350,10 +350,6 @@ const RtfPropertyWord docRtfPropertyWords[] = {
 
 namespace
 {
-// 0 before the first lookup, 1 after the compiled-in hash passed its check,
-// -1 when the lookup searches the rows.
-int docRtfWordHashChecked = 0;
-
 int docRtfRowOfWord(const char* word, int length)
 {
     int i = docRtfTagIndex(reinterpret_cast<const unsigned char*>(word), length);
@@ -381,22 +377,8 @@ int docRtfCheckWordHash()
 
 const RtfPropertyWord* docRtfLookupPropertyWord(const char* word)
 {
-    if (docRtfWordHashChecked == 0)
-    {
-        docRtfWordHashChecked = 1;
-        if (docRtfCheckWordHash())
-        {
-            APP_LOG(docRtfWordHashChecked);
-            docRtfWordHashChecked = -1;
-        }
-    }
-    if (docRtfWordHashChecked < 0)
-    {
-        for (const RtfPropertyWord* rcw = docRtfPropertyWords; rcw->rcwWord[0]; rcw++)
-            if (!strcmp(rcw->rcwWord, word))
-                return rcw;
-        return nullptr;
-    }
+    // The hash is made from the table when the program is built (and a test
+    // checks that it finds every row): no start-up checks it again.
     int idx = docRtfRowOfWord(word, static_cast<int>(strlen(word)));
     if (idx >= 0 && !strcmp(docRtfPropertyWords[idx].rcwWord, word))
         return &docRtfPropertyWords[idx];
