@@ -81,6 +81,10 @@ int listTree(DocPsPrinter* dpp, DocTreeItem* bi)
 std::string unshownCharacters(const DocPsFace* face, const char* text, int length)
 {
     std::string out;
+    if (face->dpfShowsAscii &&
+        std::all_of(text, text + length,
+                    [](char b) { return static_cast<unsigned char>(b) < 0x7F; }))
+        return out;
     int pos = 0;
     while (pos < length)
     {
@@ -232,7 +236,7 @@ const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta
     auto found = dpp->dppFaceCache.find(key);
     if (found != dpp->dppFaceCache.end())
         return &found->second;
-    DocPsFace face{nullptr, -1};
+    DocPsFace face{nullptr, -1, false};
     // The face the layout measured the text with.
     face.dpfFontInfo = docLayoutFaceOfAttribute(dpp->dppDocument, dpp->dppFontList, ta);
     const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
@@ -256,6 +260,14 @@ const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta
                 face.dpfEncoding = e;
                 break;
             }
+    }
+    // Most text is ASCII: a face that shows all of it needs no look-up of
+    // each character to know that it shows a run of it.
+    face.dpfShowsAscii = face.dpfFontInfo != nullptr;
+    for (unsigned c = '!'; c < 0x7F && face.dpfShowsAscii; c++)
+    {
+        int glyph;
+        face.dpfShowsAscii = docPsCharacterShown(face.dpfFontInfo, face.dpfEncoding, c, &glyph) != -1;
     }
     return &dpp->dppFaceCache.emplace(key, face).first->second;
 }

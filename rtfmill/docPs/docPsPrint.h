@@ -20,6 +20,7 @@ struct DocPsFace
 {
     const AfmFontInfo* dpfFontInfo; // NULL: the catalog has no face
     int dpfEncoding;                // encoding row, -1 the font's own
+    bool dpfShowsAscii;             // every printable ASCII character (! to ~)
 };
 
 // The state of one print run; the drawing callbacks get it as their

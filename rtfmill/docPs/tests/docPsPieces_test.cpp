@@ -2,8 +2,11 @@
 // shading, tab leaders, text pieces, the shape procedure set and shapes.
 #include "docPsTestUtil.h"
 
+#include "docLayout/docLayoutMeasure.h"
+
 #include "Scrivel/docObject.h"
 #include "Scrivel/docShape.h"
+#include "appUtil/utilPsCid.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +339,36 @@ TEST(DocPsPieces, TextPiecesAndStrings)
             got = got.substr(font + 3);
         EXPECT_EQ(withoutColors(got), t.want);
         EXPECT_EQ(c.dpp.dppDroppedCharacters, t.dropped);
+    }
+}
+
+// Only what the face cannot show is noted for the CID font: not ASCII, not
+// letters it shows by their glyphs' names.
+TEST(DocPsPieces, TextAFaceCannotShowGoesToTheCidFont)
+{
+    ASSERT_NE(docLayoutCjkFontFile(), nullptr) << "a Chinese TrueType font is installed";
+    struct
+    {
+        const char* name;
+        const char* text;
+        bool cid;
+    } cases[] = {
+        {"ASCII the face shows", "\\f0 Plain words, (and) [more]~", false},
+        {"letters by their glyphs' names", "\\f0 \\u321?\\u243?d", false},
+        {"Chinese", "\\f0 Ab \\u20013?", true},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        DocBuffer* bd = layouttest::readRtf(
+            std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}") +
+            t.text + "\\par}");
+        ASSERT_NE(bd, nullptr);
+        Capture c(bd);
+        c.dpp.dppCidFonts = psCidFontSetCreate();
+        c.dpp.dppCjkFontFile = docLayoutCjkFontFile();
+        EXPECT_EQ(docPsListDocumentFonts(&c.dpp), 0);
+        EXPECT_EQ(c.dpp.dppCidFont >= 0, t.cid);
     }
 }
 
