@@ -77,14 +77,13 @@ int listTree(DocPsPrinter* dpp, DocTreeItem* bi)
     return 0;
 }
 
-// The characters of a text that the face cannot show, as UTF-8.
-std::string unshownCharacters(const DocPsFace* face, const char* text, int length)
+// Appends the characters of a text that the face cannot show, as UTF-8.
+void appendUnshown(std::string* out, const DocPsFace* face, const char* text, int length)
 {
-    std::string out;
     if (face->dpfShowsAscii &&
         std::all_of(text, text + length,
                     [](char b) { return static_cast<unsigned char>(b) < 0x7F; }))
-        return out;
+        return;
     int pos = 0;
     while (pos < length)
     {
@@ -95,9 +94,8 @@ std::string unshownCharacters(const DocPsFace* face, const char* text, int lengt
         int g;
         if (docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g) != -1)
             continue;
-        out.append(text + start, pos - start);
+        out->append(text + start, pos - start);
     }
-    return out;
 }
 } // namespace
 
@@ -302,6 +300,22 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
     const DocPsFace* face = nullptr;
     const char* file = nullptr;
     int index = 0;
+    // The characters no face shows, noted for the CID font of the runs they
+    // come from when that font changes and at the paragraph's end: Chinese
+    // text comes a character to a particule.
+    std::string unshown;
+    const char* unshownFile = nullptr;
+    int unshownIndex = 0;
+    auto noteUnshown = [&]
+    {
+        if (unshown.empty() || !unshownFile)
+            return;
+        int font = psCidNoteText(dpp->dppCidFonts, unshownFile, unshownIndex, unshown.data(),
+                                 static_cast<int>(unshown.size()));
+        if (font >= 0)
+            dpp->dppCidFont = font;
+        unshown.clear();
+    };
     for (size_t p = 0; p < para->biParaParticules.size(); p++)
     {
         const ParaParticule* tp = &para->biParaParticules[p];
@@ -330,18 +344,22 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
             }
             if (tp->tpKind != DOCkindTEXT || tp->tpStrlen <= 0)
                 break;
-            std::string unshown =
-                unshownCharacters(face, para->biParaString.data() + tp->tpStroff, tp->tpStrlen);
-            if (unshown.empty())
+            const size_t had = unshown.size();
+            appendUnshown(&unshown, face, para->biParaString.data() + tp->tpStroff, tp->tpStrlen);
+            if (unshown.size() == had)
                 break;
-            int font = -1;
             if (!file)
                 file = docPsCjkFontFile(dpp, &ta, &index);
-            if (file)
-                font = psCidNoteText(dpp->dppCidFonts, file, index, unshown.data(),
-                                     static_cast<int>(unshown.size()));
-            if (font >= 0)
-                dpp->dppCidFont = font;
+            if (file != unshownFile || index != unshownIndex)
+            {
+                // What came before goes to its own font.
+                std::string these = unshown.substr(had);
+                unshown.resize(had);
+                noteUnshown();
+                unshown = these;
+                unshownFile = file;
+                unshownIndex = index;
+            }
             break;
         }
         case DOCkindOBJECT:
@@ -359,6 +377,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
             break;
         }
     }
+    noteUnshown();
     for (const DocShape* ds : para->biParaShapes)
         if (docPsListShapeFonts(dpp, ds))
             APP_LOG_FAIL();
