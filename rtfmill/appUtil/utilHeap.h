@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-// Grows the heap by `bytes` (at most 30 MB) and lays what follows on huge
-// pages: the blocks the program asks for from now on, of any size up to the
-// reservation and from any thread, come from it.
+// Grows the heap by `bytes` (up to 240 MB) and lays what follows on huge
+// pages: the blocks the program asks for from now on, from any thread and of
+// any size below 32 MB, come from it.
 void utilHeapReserve(std::size_t bytes);

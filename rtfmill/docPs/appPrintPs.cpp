@@ -241,7 +241,7 @@ int appPrintUnderCLocale(SioOutputStream* sos, AppPrintRequest* apr, const Print
 namespace
 {
 // What printing a document may take from the heap before it grows further.
-constexpr size_t kPrintHeapBytes = size_t{30} << 20;
+constexpr size_t kPrintHeapBytes = size_t{128} << 20;
 
 // A name of its own beside the output: "<folder>/.<name>.XXXXXX", made.
 int makeTemporaryOutput(std::string& temporary, const char* outputName)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,10 +53,13 @@ Mapping mappingOf(const void* at)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(UtilHeap, BlocksAskedForAfterTheReservationLieOnHugePages)
 {
-    utilHeapReserve(size_t{16} << 20);
+    utilHeapReserve(size_t{80} << 20);
     // The first one from the top of the heap, then blocks that malloc would
-    // otherwise have mapped one by one.
-    for (size_t size : {size_t{300} << 10, size_t{3} << 20, size_t{9} << 20})
+    // otherwise have mapped one by one, together more than one block of the
+    // reservation.
+    std::vector<char*> blocks;
+    for (size_t size : {size_t{300} << 10, size_t{3} << 20, size_t{9} << 20, size_t{25} << 20,
+                        size_t{25} << 20})
     {
         auto* block = static_cast<char*>(malloc(size));
         ASSERT_NE(nullptr, block);
@@ -66,7 +70,9 @@ TEST(UtilHeap, BlocksAskedForAfterTheReservationLieOnHugePages)
             EXPECT_NE(std::string::npos, mapping.flags.find(" hg ")) << size << mapping.flags;
         }
         memset(block, 1, size);
-        free(block);
+        blocks.push_back(block);
     }
+    for (char* block : blocks)
+        free(block);
 }
 #endif
