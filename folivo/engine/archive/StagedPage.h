@@ -16,8 +16,8 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <filesystem>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -34,18 +34,21 @@ enum class PageStaging
 
 // Stages the plain file `source` (at most `maxBytes` long) as `target` when
 // `asItIs` takes its bytes; `stagingFolder` is the staging folder, in the
-// same form as `target`'s folder. With `inPlace`, a page at the top of the
-// staging folder that 7za can pack from where it is (same file name, one
-// CanPackInPlace takes, no such name staged yet) is left there: InPlace.
-PageStaging StagePageAsItIs(const std::filesystem::path& source,
-                            const std::filesystem::path& target,
-                            const std::filesystem::path& stagingFolder, std::size_t maxBytes,
+// same form as `target`'s folder ("/" between names, none at the end). With
+// `inPlace`, a page at the top of the staging folder that 7za can pack from
+// where it is (same file name, one CanPackInPlace takes, no such name staged
+// yet) is left there: InPlace.
+//
+// Paths are the file system's own (UTF-8) text: a save stages thousands of
+// pages, and a std::filesystem::path costs a block of its parts each.
+PageStaging StagePageAsItIs(const std::string& source, const std::string& target,
+                            const std::string& stagingFolder, std::size_t maxBytes,
                             bool (*asItIs)(std::string_view bytes), bool inPlace = false);
 
 struct PageToStage
 {
-    const std::filesystem::path* source;
-    const std::filesystem::path* target; // no two alike
+    const std::string* source;
+    const std::string* target; // no two alike
 };
 
 // StagePageAsItIs for pages handed over one at a time, begun as soon as each
@@ -57,7 +60,7 @@ struct PageToStage
 class CPageStager
 {
 public:
-    CPageStager(std::filesystem::path stagingFolder, std::size_t maxBytes,
+    CPageStager(std::string stagingFolder, std::size_t maxBytes,
                 bool (*asItIs)(std::string_view bytes), unsigned threads, bool inPlace = false);
     CPageStager(const CPageStager&) = delete;
     CPageStager& operator=(const CPageStager&) = delete;
@@ -70,10 +73,11 @@ public:
 private:
     void Work();
 
-    const std::filesystem::path m_folder;
+    const std::string m_folder;
     const std::size_t m_maxBytes;
     bool (*const m_asItIs)(std::string_view bytes);
     const bool m_inPlace;
+    std::vector<std::string> m_taken; // the staging folder's names at the start, sorted
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<PageToStage> m_pages;     // guarded by m_lock

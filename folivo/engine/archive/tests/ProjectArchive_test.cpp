@@ -237,6 +237,9 @@ TEST(ProjectArchiveName, ExtensionAfterTheFirstCharacter)
 TEST_F(ProjectArchiveTest, SavedProjectReopensIdenticalUnderAChineseNameWithBlanks)
 {
     MakeProject("A");
+    // A link named like a help-import folder leads outside the project.
+    WriteFile(m_home.parent_path() / "outside" / "secret.htm", "not ours");
+    fs::create_directory_symlink(m_home.parent_path() / "outside", CurrentData() / "chm_temp_link");
     const fs::path folder = m_home.parent_path() / "保存 位置";
     fs::create_directories(folder);
     const fs::path archive = SaveTo(folder / "我的 书 籍 (1).fvb");
@@ -257,6 +260,7 @@ TEST_F(ProjectArchiveTest, SavedProjectReopensIdenticalUnderAChineseNameWithBlan
     EXPECT_EQ(staged.at("images/1.png"), ReadFile(CurrentData() / "images" / "1.png"));
     EXPECT_EQ(staged.count("other"), 0u);
     EXPECT_EQ(staged.count("deep"), 0u);
+    EXPECT_EQ(staged.count("chm_temp_link/secret.htm"), 0u);
 
     // Another project is open when the saved one is opened again; none of its
     // pages stays, and the saved project comes back byte for byte.
@@ -822,12 +826,12 @@ TEST_F(ProjectArchiveTest, TheInPlaceListNamesEveryPageALine)
     for (size_t count : {size_t{3000}, size_t{2}, size_t{0}})
     {
         SCOPED_TRACE(count);
-        std::vector<fs::path> pages;
+        std::vector<std::string> pages;
         std::string expected;
         for (size_t i = 0; i < count; ++i)
         {
             pages.push_back(CurrentData() / ("第" + std::to_string(i) + "页 of a long name.htm"));
-            expected += pages.back().native() + "\n";
+            expected += pages.back() + "\n";
         }
         ASSERT_FALSE(SetPagesInPlace(Home(), pages));
         EXPECT_EQ(fs::exists(list), count > 0);
