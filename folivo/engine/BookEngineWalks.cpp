@@ -349,19 +349,20 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     const std::wstring page =
         entry.localPage.empty() ? L"./current_data/" + std::to_wstring(entry.id) + L".htm"
                                 : entry.localPage.Wide();
-    const std::wstring name = CHtmlPage::MakePageFileName(plat::ToForwardSlashes(page));
+    const std::wstring slashed = plat::ToForwardSlashes(page);
+    const std::wstring name = CHtmlPage::MakePageFileName(slashed);
     if (name.empty())
         return true; // a page outside the project's folders is not part of it
     const std::wstring& staging = staged->folder;
     const std::wstring target = plat::JoinPath(staging, name);
     // The catalogue and the cover are the project's own files: no page may
     // take their place.
-    std::wstring rel = plat::ToForwardSlashes(name);
+    std::wstring_view rel = name; // "/" only (MakePageFileName)
     while (rel.rfind(L"./", 0) == 0 || rel.rfind(L"/", 0) == 0)
-        rel.erase(0, rel[0] == L'/' ? 1 : 2);
-    rel = plat::Lower(rel);
-    const bool reserved = rel == L"dic_info.xml" ||
-                          (rel.rfind(L"cover.", 0) == 0 && rel.find(L'/') == std::wstring::npos);
+        rel.remove_prefix(rel[0] == L'/' ? 1 : 2);
+    const bool reserved =
+        plat::EqualsNoCase(rel, L"dic_info.xml") ||
+        (plat::StartsWithNoCase(rel, L"cover.") && rel.find(L'/') == std::wstring_view::npos);
     if (!plat::IsPathInsideFolder(target, staging) || reserved)
     {
         *problem = L"条目“" + entry.title.Wide() + L"”的页面文件名“" + name +
@@ -373,7 +374,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     if (staged->byTarget.count(written))
         return true;
     // A relative page lies below the program folder (as Resolve has it).
-    std::string source = plat::WideToUtf8(plat::ToForwardSlashes(page));
+    std::string source = plat::WideToUtf8(slashed);
     if (source.empty() || source.front() != '/')
         source.insert(0, staged->home);
     // A page in a folder may have a copy staged with its help-import folder.

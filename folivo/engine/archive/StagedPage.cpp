@@ -200,12 +200,19 @@ CPageStager::~CPageStager()
 
 void CPageStager::Add(PageToStage page)
 {
+    // Waking a thread costs more than staging a page: one more wakes only
+    // when none is at work, or when the pages waiting outgrow those at work.
+    constexpr size_t kWaitingPerThread = 4;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_pages.push_back(page);
         m_outcomes.push_back(PageStaging::NotAsItIs);
+        const size_t working = m_helpers.size() - m_idle;
+        wake = m_idle > 0 && (working == 0 || m_pages.size() - m_next > kWaitingPerThread * working);
     }
-    m_added.notify_one();
+    if (wake)
+        m_added.notify_one();
 }
 
 // Reading goes on side by side; the folder takes one new name at a time.
@@ -215,7 +222,12 @@ void CPageStager::Work()
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;)
     {
-        m_added.wait(hold, [this] { return m_next < m_pages.size() || m_finishing; });
+        while (m_next == m_pages.size() && !m_finishing)
+        {
+            ++m_idle;
+            m_added.wait(hold);
+            --m_idle;
+        }
         if (m_next == m_pages.size())
             return; // finishing, and nothing is left
         const size_t i = m_next++;

@@ -51,9 +51,10 @@ struct PageToStage
     const std::string* target; // no two alike
 };
 
-// StagePageAsItIs for pages handed over one at a time, begun as soon as each
-// comes, on up to `threads` threads (the one that calls Finish among them), so
-// that finding the pages and staging them go on side by side.
+// StagePageAsItIs for pages handed over one at a time, each begun as soon as
+// a thread is free for it, on up to `threads` threads (the one that calls
+// Finish among them), so that finding the pages and staging them go on side
+// by side.
 //
 // Thread rules: Add and Finish from one thread; a page's paths stay where they
 // are until Finish has returned.
@@ -84,6 +85,7 @@ private:
     std::vector<PageStaging> m_outcomes;  // guarded by m_lock
     size_t m_next = 0;                    // guarded by m_lock
     bool m_finishing = false;             // guarded by m_lock
+    size_t m_idle = 0;                    // helpers waiting for a page; guarded by m_lock
     std::vector<std::thread> m_helpers;
 };
 

@@ -364,7 +364,7 @@ TEST(CatalogueWalks, APageFromElsewhereCannotFetchFromTheLocalNetwork)
 
 TEST(CatalogueWalks, NoPageCanTakeThePlaceOfTheCatalogueOrTheCover)
 {
-    for (const wchar_t* local : {L"dic_info.xml", L"./DIC_INFO.XML", L"cover.jpg"})
+    for (const wchar_t* local : {L"dic_info.xml", L"./DIC_INFO.XML", L"cover.jpg", L"COVER.PNG"})
     {
         SCOPED_TRACE(plat::WideToUtf8(local));
         EngineFixture e;
