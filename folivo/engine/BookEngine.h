@@ -413,7 +413,8 @@ private:
             std::string source;
             std::string target;
         };
-        std::wstring folder;    // <program folder>/fvb
+        std::wstring folder;    // <program folder>/fvb, in normal form
+        bool plainInside = false; // whether a plain file name lies inside it
         std::string home;       // what goes before a page's relative path
         std::deque<Page> pages; // where they are while they are staged
         engine::archive::CPageStager* stager = nullptr;

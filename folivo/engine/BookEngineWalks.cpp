@@ -270,6 +270,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
     using engine::archive::PageStaging;
     StagedPages staged;
     staged.folder = plat::JoinPath(m_programDir, L"fvb");
+    staged.plainInside = plat::IsPathInsideFolder(staged.folder + L"/1.htm", staged.folder);
     staged.home = plat::ToFsPath(m_programDir).native();
     if (!staged.home.empty() && staged.home.back() != '/')
         staged.home += '/';
@@ -354,7 +355,12 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     if (name.empty())
         return true; // a page outside the project's folders is not part of it
     const std::wstring& staging = staged->folder;
-    const std::wstring target = plat::JoinPath(staging, name);
+    // A plain file name (most pages) joins the staging folder as it is, and
+    // lies inside it when any plain name does: the path work is done once.
+    const bool plain = name.find_first_of(L"/\\") == std::wstring::npos && name != L"." &&
+                       name != L"..";
+    const std::wstring target =
+        plain ? staging + L'/' + name : plat::JoinPath(staging, name);
     // The catalogue and the cover are the project's own files: no page may
     // take their place.
     std::wstring_view rel = name; // "/" only (MakePageFileName)
@@ -363,7 +369,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     const bool reserved =
         plat::EqualsNoCase(rel, L"dic_info.xml") ||
         (plat::StartsWithNoCase(rel, L"cover.") && rel.find(L'/') == std::wstring_view::npos);
-    if (!plat::IsPathInsideFolder(target, staging) || reserved)
+    if (!(plain ? staged->plainInside : plat::IsPathInsideFolder(target, staging)) || reserved)
     {
         *problem = L"条目“" + entry.title.Wide() + L"”的页面文件名“" + name +
                    L"”不能用在书籍工程里，书籍工程没有保存。";
