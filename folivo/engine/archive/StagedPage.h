@@ -54,7 +54,9 @@ struct PageToStage
 // StagePageAsItIs for pages handed over one at a time, each begun as soon as
 // a thread is free for it, on up to `threads` threads (the one that calls
 // Finish among them), so that finding the pages and staging them go on side
-// by side.
+// by side. With `inPlace`, what a page left in place could clash with is what
+// the top of the staging folder holds when the stager is made: nothing but
+// the pages may come there until Finish.
 //
 // Thread rules: Add and Finish from one thread; a page's paths stay where they
 // are until Finish has returned.
