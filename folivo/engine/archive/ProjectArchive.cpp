@@ -2,6 +2,7 @@
 
 #include "folivo/engine/archive/ArchiveListing.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/archive/ArchiverProgram.h"
 #include "folivo/engine/archive/SevenZipHeader.h"
 #include "folivo/engine/archive/WorkFolder.h"
 #include "platform/fs/AtomicFile.h"
@@ -33,7 +34,6 @@ namespace engine::archive
 namespace
 {
 
-constexpr char kArchiver[] = "7za";
 constexpr char kStagingFolder[] = "fvb";
 // Beside fvb: the pages packed from where they are, an absolute path a line.
 constexpr char kInPlaceList[] = "fvb.list";
@@ -446,7 +446,7 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
     // nothing left to write, and still makes the archive durable whatever
     // 7za did after that line.
     plat::ProcessSpec spec;
-    spec.program = kArchiver;
+    spec.program = ArchiverProgram();
     spec.args = std::move(args);
     spec.workDir = staging;
     plat::ConsoleResult run;
@@ -580,7 +580,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     plat::ConsoleResult listing;
     std::vector<ListedEntry> entries;
     const bool listed = ReadSevenZipEntries(copy, &entries, steps.limits.maxEntries) ||
-                        ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
+                        ListArchive(ArchiverProgram(), copy, work.Path(), &entries, &listing);
     if (listing.status.kind == plat::ExitStatus::StartFailed)
         return ArchiveResult::Failure(ArchiverFailure(listing) + L"。" + unchanged);
     if (!listed)
@@ -625,7 +625,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
             digits.clear();
         }
     };
-    switch (UnpackListed(kArchiver, copy, target, work.Path(), entries, {"-bsp1"},
+    switch (UnpackListed(ArchiverProgram(), copy, target, work.Path(), entries, {"-bsp1"},
                          std::move(handlers), &unpacked))
     {
     case UnpackFault::None:

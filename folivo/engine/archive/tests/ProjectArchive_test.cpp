@@ -2,6 +2,7 @@
 // folder per test (below $FOLIVO_HOME). Hostile archives are made here with 7za
 // from crafted folders, or by renaming an entry inside a zip archive.
 #include "folivo/engine/archive/ProjectArchive.h"
+#include "folivo/engine/archive/ArchiverProgram.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -505,6 +506,48 @@ TEST_F(ProjectArchiveTest, ArchiverMissingOrFailing)
         }
         EXPECT_EQ(Snapshot(CurrentData()), project);
     }
+}
+
+TEST(ArchiverProgram, APlainWrapperScriptIsPassedOver)
+{
+    const char* home = std::getenv("FOLIVO_HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path bin = fs::path(home) / "ArchiverProgram" / "bin";
+    fs::remove_all(bin.parent_path());
+    fs::create_directories(bin);
+    const fs::path real = bin / "real 7za";
+    const fs::path plain = bin / "real7za";
+    for (const fs::path& program : {real, plain})
+    {
+        WriteFile(program, "#!/bin/sh\nexit 0\n");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        std::string started;
+    };
+    const Case cases[] = {
+        {"a wrapper", "#! /bin/sh\nexec " + plain.native() + " \"$@\"\n", plain.native()},
+        {"no last line end", "#!/bin/sh\nexec " + plain.native() + " \"$@\"", plain.native()},
+        {"a program that is not there", "#!/bin/sh\nexec /nowhere/7za \"$@\"\n", "7za"},
+        {"a path the shell would split", "#!/bin/sh\nexec " + real.native() + " \"$@\"\n", "7za"},
+        {"more than the exec", "#!/bin/sh\necho hi\nexec " + plain.native() + " \"$@\"\n", "7za"},
+        {"other arguments", "#!/bin/sh\nexec " + plain.native() + " a \"$@\"\n", "7za"},
+        {"a relative path", "#!/bin/sh\nexec real7za \"$@\"\n", "7za"},
+        {"no #! line", "exec " + plain.native() + " \"$@\"\n", "7za"},
+    };
+    const CPathOverride path(bin.native());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFile(bin / "7za", c.script);
+        fs::permissions(bin / "7za", fs::perms::owner_all);
+        EXPECT_EQ(ArchiverProgram(), c.started);
+    }
+    fs::remove(bin / "7za");
+    EXPECT_EQ(ArchiverProgram(), "7za") << "none found: looked up as usual";
 }
 
 TEST_F(ProjectArchiveTest, CorruptArchivesAreRefusedAndTheOpenProjectStays)
