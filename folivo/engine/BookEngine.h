@@ -404,19 +404,21 @@ private:
                          const std::wstring& prefix, int mode);
     bool CopyCoverToProject(std::wstring* problem);
     // The pages on their way into fvb, in catalogue order: each one's entry
-    // title, its file and where it goes.
+    // title, its file and where it goes (the file system's text of both).
     struct StagedPages
     {
         struct Page
         {
             std::wstring title;
-            std::filesystem::path source;
-            std::filesystem::path target;
+            std::string source;
+            std::string target;
         };
-        std::wstring folder;    // <program folder>/fvb
+        std::wstring folder;    // <program folder>/fvb, in normal form
+        bool plainInside = false; // whether a plain file name lies inside it
+        std::string home;       // what goes before a page's relative path
         std::deque<Page> pages; // where they are while they are staged
         engine::archive::CPageStager* stager = nullptr;
-        std::unordered_map<std::string, size_t> byTarget;
+        std::unordered_map<std::string_view, size_t> byTarget; // of pages[].target
         std::vector<EntryPageJob> jobs;
     };
     // One entry's page for fvb: its job goes to `staged`. false, with

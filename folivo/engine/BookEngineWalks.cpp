@@ -270,15 +270,20 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
     using engine::archive::PageStaging;
     StagedPages staged;
     staged.folder = plat::JoinPath(m_programDir, L"fvb");
+    staged.plainInside = plat::IsPathInsideFolder(staged.folder + L"/1.htm", staged.folder);
+    staged.home = plat::ToFsPath(m_programDir).native();
+    if (!staged.home.empty() && staged.home.back() != '/')
+        staged.home += '/';
     const size_t entries = static_cast<size_t>(std::max(m_catalogue.Count(), 0));
     staged.jobs.reserve(entries);
     staged.byTarget.reserve(entries);
-    // The pages come from the disk's cache, mostly: reading one costs less
-    // than waking a thread for it, so a few threads keep up with the walk,
-    // and more only take the processor from it (and from one another).
-    constexpr unsigned kStagingThreads = 3;
+    // The pages come from the disk's cache, mostly. The walk finds a page
+    // faster than a thread reads one (its system calls cost the most), so
+    // the threads, not the walk, set the pace; past four they take the
+    // processor from one another more than they add.
+    constexpr unsigned kStagingThreads = 4;
     engine::archive::CPageStager stager(
-        plat::ToFsPath(staged.folder), m_page.GetLoadOptions().maxBytes, IsFinalProjectPage,
+        plat::WideToUtf8(staged.folder), m_page.GetLoadOptions().maxBytes, IsFinalProjectPage,
         std::min(kStagingThreads, PageJobThreads(entries / 16 + 1)), inPlace);
     staged.stager = &stager;
     // Staging changes nothing in the catalogue: its own order is walked.
@@ -310,7 +315,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
                 continue;
             if (!fs::is_regular_file(page.source, ec))
                 continue; // the entry never had a page: there is nothing to lose
-            fs::create_directories(page.target.parent_path(), ec);
+            fs::create_directories(fs::path(page.target).parent_path(), ec);
             fs::copy_file(page.source, page.target, fs::copy_options::overwrite_existing, ec);
             if (ec)
             {
@@ -323,7 +328,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
     if (problem.empty() && inPlace)
     {
         // The sources move into the list: nothing reads them after this.
-        std::vector<fs::path> listed;
+        std::vector<std::string> listed;
         for (size_t i = 0; i < placed.size(); ++i)
             if (placed[i] == PageStaging::InPlace)
                 listed.push_back(std::move(staged.pages[i].source));
@@ -345,36 +350,46 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     const std::wstring page =
         entry.localPage.empty() ? L"./current_data/" + std::to_wstring(entry.id) + L".htm"
                                 : entry.localPage.Wide();
-    const std::wstring name = CHtmlPage::MakePageFileName(plat::ToForwardSlashes(page));
+    const std::wstring slashed = plat::ToForwardSlashes(page);
+    const std::wstring name = CHtmlPage::MakePageFileName(slashed);
     if (name.empty())
         return true; // a page outside the project's folders is not part of it
-    const fs::path source = Resolve(page);
     const std::wstring& staging = staged->folder;
-    const std::wstring target = plat::JoinPath(staging, name);
+    // A plain file name (most pages) joins the staging folder as it is, and
+    // lies inside it when any plain name does: the path work is done once.
+    const bool plain = name.find_first_of(L"/\\") == std::wstring::npos && name != L"." &&
+                       name != L"..";
+    const std::wstring target =
+        plain ? staging + L'/' + name : plat::JoinPath(staging, name);
     // The catalogue and the cover are the project's own files: no page may
     // take their place.
-    std::wstring rel = plat::ToForwardSlashes(name);
+    std::wstring_view rel = name; // "/" only (MakePageFileName)
     while (rel.rfind(L"./", 0) == 0 || rel.rfind(L"/", 0) == 0)
-        rel.erase(0, rel[0] == L'/' ? 1 : 2);
-    rel = plat::Lower(rel);
-    const bool reserved = rel == L"dic_info.xml" ||
-                          (rel.rfind(L"cover.", 0) == 0 && rel.find(L'/') == std::wstring::npos);
-    if (!plat::IsPathInsideFolder(target, staging) || reserved)
+        rel.remove_prefix(rel[0] == L'/' ? 1 : 2);
+    const bool reserved =
+        plat::EqualsNoCase(rel, L"dic_info.xml") ||
+        (plat::StartsWithNoCase(rel, L"cover.") && rel.find(L'/') == std::wstring_view::npos);
+    if (!(plain ? staged->plainInside : plat::IsPathInsideFolder(target, staging)) || reserved)
     {
         *problem = L"条目“" + entry.title.Wide() + L"”的页面文件名“" + name +
                    L"”不能用在书籍工程里，书籍工程没有保存。";
         return false;
     }
     // JoinPath gave it in normal form, and it has no ".." (checked above).
-    const fs::path written = plat::ToFsPath(target);
-    if (!staged->byTarget.emplace(written.native(), staged->pages.size()).second)
+    std::string written = plat::WideToUtf8(target);
+    if (staged->byTarget.count(written))
         return true;
+    // A relative page lies below the program folder (as Resolve has it).
+    std::string source = plat::WideToUtf8(slashed);
+    if (source.empty() || source.front() != '/')
+        source.insert(0, staged->home);
     // A page in a folder may have a copy staged with its help-import folder.
     std::error_code ec;
     if (name.find_first_of(L"/\\") != std::wstring::npos)
         fs::remove(written, ec);
-    staged->pages.push_back({entry.title.Wide(), source, written});
+    staged->pages.push_back({entry.title.Wide(), std::move(source), std::move(written)});
     const StagedPages::Page& added = staged->pages.back();
+    staged->byTarget.emplace(added.target, staged->pages.size() - 1);
     staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage.Wide(), L"", 0});
     staged->stager->Add({&added.source, &added.target});
     return true;

@@ -2,6 +2,7 @@
 
 #include "folivo/engine/archive/ArchiveListing.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/archive/ArchiverProgram.h"
 #include "folivo/engine/archive/SevenZipHeader.h"
 #include "folivo/engine/archive/WorkFolder.h"
 #include "platform/fs/AtomicFile.h"
@@ -33,7 +34,6 @@ namespace engine::archive
 namespace
 {
 
-constexpr char kArchiver[] = "7za";
 constexpr char kStagingFolder[] = "fvb";
 // Beside fvb: the pages packed from where they are, an absolute path a line.
 constexpr char kInPlaceList[] = "fvb.list";
@@ -72,7 +72,7 @@ std::wstring ErrorText(const std::error_code& ec)
     return text;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix)
+bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -139,17 +139,6 @@ private:
     Finish m_finish;
 };
 
-// ---- Running 7za ----
-
-plat::ConsoleResult RunArchiver(std::vector<std::string> args, const fs::path& workDir)
-{
-    plat::ProcessSpec spec;
-    spec.program = kArchiver;
-    spec.args = std::move(args);
-    spec.workDir = workDir;
-    return plat::RunAndCollect(spec);
-}
-
 // ---- Saving ----
 
 // Copies the plain files and folders below `from` into `to`, merging with and
@@ -186,26 +175,54 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::error_code& ec)
     return !ec;
 }
 
+// Adds the folders below `folder` (a path ending in "/") whose name begins
+// with "chm_temp" or "styles" to `found`, each before those inside it, in
+// the order the folder lists them. The types come with the listing: no call
+// per file. A folder that may not be read is left out; false when another
+// error stopped the walk.
+bool FindFoldersToStage(const std::string& folder, std::vector<fs::path>& found)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return errno == EACCES;
+    bool ok = true;
+    std::string path = folder;
+    while (ok)
+    {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+        {
+            ok = errno == 0;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        path.resize(folder.size());
+        path += name;
+        bool isFolder = entry->d_type == DT_DIR;
+        struct stat info{};
+        if (entry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &info) == 0)
+            isFolder = S_ISDIR(info.st_mode);
+        if (!isFolder)
+            continue;
+        if (StartsWith(name, "chm_temp") || StartsWith(name, "styles"))
+            found.push_back(path);
+        ok = FindFoldersToStage(path + '/', found);
+    }
+    ::closedir(dir);
+    return ok;
+}
+
 // The folders below current_data, all levels, whose name begins with
 // "chm_temp" or "styles".
 std::vector<fs::path> FoldersToStage(const fs::path& projectFolder)
 {
     std::vector<fs::path> folders;
     std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(projectFolder, ec)))
-        return folders;
-    fs::recursive_directory_iterator it(projectFolder,
-                                        fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        // The entry's type as the folder listing gives it: no call per file.
-        std::error_code statusError;
-        if (it->is_symlink(statusError) || !it->is_directory(statusError))
-            continue;
-        const std::string name = it->path().filename().native();
-        if (StartsWith(name, "chm_temp") || StartsWith(name, "styles"))
-            folders.push_back(it->path());
-    }
+    if (fs::is_directory(fs::symlink_status(projectFolder, ec)))
+        FindFoldersToStage(projectFolder.native() + '/', folders);
     return folders;
 }
 
@@ -423,7 +440,26 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
     }
     for (const char* last : {"--", built.c_str(), "."})
         args.push_back(last);
-    const plat::ConsoleResult run = RunArchiver(std::move(args), staging);
+    // 7za ends with "Everything is Ok" once it has written and closed the
+    // archive; it takes a while longer to end (it frees its memory), and in
+    // that while the archive is synced. The sync after its end then finds
+    // nothing left to write, and still makes the archive durable whatever
+    // 7za did after that line.
+    plat::ProcessSpec spec;
+    spec.program = ArchiverProgram();
+    spec.args = std::move(args);
+    spec.workDir = staging;
+    plat::ConsoleResult run;
+    plat::ConsoleHandlers handlers;
+    bool synced = false;
+    handlers.onLine = [&](plat::OutputStream, std::string&& line)
+    {
+        if (!synced && plat::StripLineEnd(line) == "Everything is Ok")
+            synced = plat::SyncPath(built);
+        run.lines.push_back(std::move(line));
+    };
+    plat::ConsoleRunner runner;
+    run.status = runner.Run(spec, std::move(handlers));
     if (!run.status.Succeeded())
         return ArchiveResult::Failure(L"书籍工程打包失败：" + ArchiverFailure(run) +
                                       L"。书籍工程没有保存。");
@@ -444,14 +480,15 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
     return ArchiveResult::Success();
 }
 
-bool CanPackInPlace(const fs::path& page)
+bool CanPackInPlace(const std::string& page)
 {
-    const std::string name = page.filename().native();
-    return page.is_absolute() && !name.empty() && name.front() != ' ' && name.back() != ' ' &&
-           name.find_first_of("*?\\\n\r") == std::string::npos;
+    const std::string_view name = std::string_view(page).substr(page.rfind('/') + 1);
+    return !page.empty() && page.front() == '/' && !name.empty() && name.front() != ' ' &&
+           name.back() != ' ' && name.find_first_of("*?\\\n\r") == std::string_view::npos;
 }
 
-std::error_code SetPagesInPlace(const std::wstring& programDir, const std::vector<fs::path>& pages)
+std::error_code SetPagesInPlace(const std::wstring& programDir,
+                                const std::vector<std::string>& pages)
 {
     const fs::path list = plat::ToFsPath(programDir) / kInPlaceList;
     std::error_code ec;
@@ -471,7 +508,7 @@ std::error_code SetPagesInPlace(const std::wstring& programDir, const std::vecto
     bool written = true;
     for (size_t i = 0; written && i < pages.size(); ++i)
     {
-        text += pages[i].native();
+        text += pages[i];
         text += '\n';
         if (text.size() >= kPiece || i + 1 == pages.size())
         {
@@ -543,7 +580,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
     plat::ConsoleResult listing;
     std::vector<ListedEntry> entries;
     const bool listed = ReadSevenZipEntries(copy, &entries, steps.limits.maxEntries) ||
-                        ListArchive(kArchiver, copy, work.Path(), &entries, &listing);
+                        ListArchive(ArchiverProgram(), copy, work.Path(), &entries, &listing);
     if (listing.status.kind == plat::ExitStatus::StartFailed)
         return ArchiveResult::Failure(ArchiverFailure(listing) + L"。" + unchanged);
     if (!listed)
@@ -588,7 +625,7 @@ ArchiveResult OpenProject(const std::wstring& programDir, const std::wstring& pa
             digits.clear();
         }
     };
-    switch (UnpackListed(kArchiver, copy, target, work.Path(), entries, {"-bsp1"},
+    switch (UnpackListed(ArchiverProgram(), copy, target, work.Path(), entries, {"-bsp1"},
                          std::move(handlers), &unpacked))
     {
     case UnpackFault::None:

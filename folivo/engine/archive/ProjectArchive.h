@@ -136,14 +136,15 @@ bool HasArchiveExtension(std::wstring_view fileName);
 
 // Whether 7za can be given `page` in a list file and packs it, from where it
 // is, under its file name: an absolute path whose file name has no wildcard,
-// no line break, no backslash and no space at either end.
-bool CanPackInPlace(const std::filesystem::path& page);
+// no line break, no backslash and no space at either end. `page` is the file
+// system's text of the path.
+bool CanPackInPlace(const std::string& page);
 
 // Names the pages (each one CanPackInPlace takes, none named like anything in
 // fvb) that the next pack takes from where they are, in place of the last
 // such list; a staging forgets the list. An error when it could not be written.
 std::error_code SetPagesInPlace(const std::wstring& programDir,
-                                const std::vector<std::filesystem::path>& pages);
+                                const std::vector<std::string>& pages);
 
 // Saves the project as `destinationPath`; `fileName` is its file-name part, whose
 // extension chooses 7za's format (an unknown one, such as ".fvb", gives 7z).

@@ -16,8 +16,8 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <filesystem>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -34,30 +34,36 @@ enum class PageStaging
 
 // Stages the plain file `source` (at most `maxBytes` long) as `target` when
 // `asItIs` takes its bytes; `stagingFolder` is the staging folder, in the
-// same form as `target`'s folder. With `inPlace`, a page at the top of the
-// staging folder that 7za can pack from where it is (same file name, one
-// CanPackInPlace takes, no such name staged yet) is left there: InPlace.
-PageStaging StagePageAsItIs(const std::filesystem::path& source,
-                            const std::filesystem::path& target,
-                            const std::filesystem::path& stagingFolder, std::size_t maxBytes,
+// same form as `target`'s folder ("/" between names, none at the end). With
+// `inPlace`, a page at the top of the staging folder that 7za can pack from
+// where it is (same file name, one CanPackInPlace takes, no such name staged
+// yet) is left there: InPlace.
+//
+// Paths are the file system's own (UTF-8) text: a save stages thousands of
+// pages, and a std::filesystem::path costs a block of its parts each.
+PageStaging StagePageAsItIs(const std::string& source, const std::string& target,
+                            const std::string& stagingFolder, std::size_t maxBytes,
                             bool (*asItIs)(std::string_view bytes), bool inPlace = false);
 
 struct PageToStage
 {
-    const std::filesystem::path* source;
-    const std::filesystem::path* target; // no two alike
+    const std::string* source;
+    const std::string* target; // no two alike
 };
 
-// StagePageAsItIs for pages handed over one at a time, begun as soon as each
-// comes, on up to `threads` threads (the one that calls Finish among them), so
-// that finding the pages and staging them go on side by side.
+// StagePageAsItIs for pages handed over one at a time, each begun as soon as
+// a thread is free for it, on up to `threads` threads (the one that calls
+// Finish among them), so that finding the pages and staging them go on side
+// by side. With `inPlace`, what a page left in place could clash with is what
+// the top of the staging folder holds when the stager is made: nothing but
+// the pages may come there until Finish.
 //
 // Thread rules: Add and Finish from one thread; a page's paths stay where they
 // are until Finish has returned.
 class CPageStager
 {
 public:
-    CPageStager(std::filesystem::path stagingFolder, std::size_t maxBytes,
+    CPageStager(std::string stagingFolder, std::size_t maxBytes,
                 bool (*asItIs)(std::string_view bytes), unsigned threads, bool inPlace = false);
     CPageStager(const CPageStager&) = delete;
     CPageStager& operator=(const CPageStager&) = delete;
@@ -70,16 +76,18 @@ public:
 private:
     void Work();
 
-    const std::filesystem::path m_folder;
+    const std::string m_folder;
     const std::size_t m_maxBytes;
     bool (*const m_asItIs)(std::string_view bytes);
     const bool m_inPlace;
+    std::vector<std::string> m_taken; // the staging folder's names at the start, sorted
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<PageToStage> m_pages;     // guarded by m_lock
     std::vector<PageStaging> m_outcomes;  // guarded by m_lock
     size_t m_next = 0;                    // guarded by m_lock
     bool m_finishing = false;             // guarded by m_lock
+    size_t m_idle = 0;                    // helpers waiting for a page; guarded by m_lock
     std::vector<std::thread> m_helpers;
 };
 

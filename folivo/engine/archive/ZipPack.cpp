@@ -1,5 +1,7 @@
 #include "folivo/engine/archive/ZipPack.h"
 
+#include "folivo/engine/archive/ArchiverProgram.h"
+
 namespace fs = std::filesystem;
 
 namespace engine::archive
@@ -12,7 +14,7 @@ bool PackZip(const fs::path& archive, const fs::path& folder, const std::vector<
     if (!fs::is_directory(folder, ec))
         return false;
     plat::ProcessSpec spec;
-    spec.program = "7za";
+    spec.program = ArchiverProgram();
     spec.args = {"a", "-tzip", "-y", "-bd"};
     // -r only with the wildcard: with named files it would also take every
     // file of the same name in the subfolders. 7za matches "*" itself, so

@@ -20,6 +20,7 @@
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/UserMessages.h"
 #include "folivo/engine/archive/ArchiveUnpack.h"
+#include "folivo/engine/archive/ArchiverProgram.h"
 #include "folivo/engine/importers/ChapterPages.h"
 #include "folivo/engine/importers/ImportUtil.h"
 #include "kiln/DealFunctionLib.h"
@@ -71,13 +72,14 @@ bool CJarImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     const std::string source = engine::InDir(m_programDir, path).string();
 
     std::vector<engine::archive::ListedEntry> entries;
-    if (!engine::archive::ListArchive("7za", source, work, &entries))
+    if (!engine::archive::ListArchive(engine::archive::ArchiverProgram(), source, work, &entries))
     {
-        m_messages.ShowMessage(L"无法解开 JAR 文件“" + path + L"”：文件已损坏或不是 JAR 文件。没有导入。");
+        m_messages.ShowMessage(L"无法解开 JAR 文件“" + path +
+                               L"”：文件已损坏或不是 JAR 文件。没有导入。");
         return false;
     }
-    if (auto refusal = engine::archive::UnpackRefusal(entries, fs::file_size(source, ec), work,
-                                                      kJarLimits))
+    if (auto refusal =
+            engine::archive::UnpackRefusal(entries, fs::file_size(source, ec), work, kJarLimits))
     {
         m_messages.ShowMessage(L"JAR 文件“" + path + L"”" + *refusal + L"，没有导入。");
         return false;
@@ -86,17 +88,16 @@ bool CJarImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // A failed or partial unpack (a bad CRC, a cut file) imports nothing: a
     // chapter cut short would pass for the whole book.
     plat::ConsoleResult run;
-    const engine::archive::UnpackFault fault =
-        engine::archive::UnpackListed("7za", source, work, work, entries, {}, {}, &run);
+    const engine::archive::UnpackFault fault = engine::archive::UnpackListed(
+        engine::archive::ArchiverProgram(), source, work, work, entries, {}, {}, &run);
     if (fault != engine::archive::UnpackFault::None)
     {
         fs::remove_all(work, ec);
         fs::create_directories(work, ec);
-        m_messages.ShowMessage(
-            fault == engine::archive::UnpackFault::RunFailed
-                ? L"无法解开 JAR 文件“" + path + L"”：" + engine::archive::ArchiverFailure(run) +
-                      L"。没有导入。"
-                : L"JAR 文件“" + path + L"”解压出的内容与清单不符，没有导入。");
+        m_messages.ShowMessage(fault == engine::archive::UnpackFault::RunFailed
+                                   ? L"无法解开 JAR 文件“" + path + L"”：" +
+                                         engine::archive::ArchiverFailure(run) + L"。没有导入。"
+                                   : L"JAR 文件“" + path + L"”解压出的内容与清单不符，没有导入。");
         return false;
     }
 

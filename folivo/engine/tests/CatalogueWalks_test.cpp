@@ -364,7 +364,7 @@ TEST(CatalogueWalks, APageFromElsewhereCannotFetchFromTheLocalNetwork)
 
 TEST(CatalogueWalks, NoPageCanTakeThePlaceOfTheCatalogueOrTheCover)
 {
-    for (const wchar_t* local : {L"dic_info.xml", L"./DIC_INFO.XML", L"cover.jpg"})
+    for (const wchar_t* local : {L"dic_info.xml", L"./DIC_INFO.XML", L"cover.jpg", L"COVER.PNG"})
     {
         SCOPED_TRACE(plat::WideToUtf8(local));
         EngineFixture e;
@@ -376,6 +376,41 @@ TEST(CatalogueWalks, NoPageCanTakeThePlaceOfTheCatalogueOrTheCover)
         std::wstring failure;
         EXPECT_FALSE(e.engine.WriteProjectPages(&failure));
         EXPECT_NE(failure.find(L"坏"), std::wstring::npos);
+    }
+}
+
+// A page named like a folder step would not lie inside the project; a name
+// with dots of its own at the top, or a page in a folder, does.
+TEST(CatalogueWalks, OnlyPagesInsideTheProjectAreStaged)
+{
+    struct Case
+    {
+        const wchar_t* local;
+        bool staged;
+    };
+    const Case cases[] = {{L".", false}, {L"..", false}, {L"help/..", false},
+                          {L"a..b.htm", true}, {L"help/x.htm", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(c.local));
+        EngineFixture e;
+        CTaskFile tasks;
+        HTASKITEM task = tasks.NewTask(L"坏", nullptr, 1);
+        tasks.SetTaskLocalURL(task, Wide(e.dir) + L"/current_data/" + c.local);
+        e.cat().SetTasks(tasks);
+        const fs::path page = e.dir / "current_data" / plat::WideToUtf8(c.local);
+        if (c.staged)
+        {
+            fs::create_directories(page.parent_path());
+            WriteBytes(page, "<p>page</p>");
+        }
+        std::wstring failure;
+        EXPECT_EQ(e.engine.WriteProjectPages(&failure), c.staged);
+        EXPECT_EQ(failure.find(L"坏") != std::wstring::npos, !c.staged);
+        if (c.staged)
+        {
+            EXPECT_TRUE(fs::exists(e.dir / "fvb" / plat::WideToUtf8(c.local)));
+        }
     }
 }
 

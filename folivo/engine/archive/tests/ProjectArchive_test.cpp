@@ -2,6 +2,7 @@
 // folder per test (below $FOLIVO_HOME). Hostile archives are made here with 7za
 // from crafted folders, or by renaming an entry inside a zip archive.
 #include "folivo/engine/archive/ProjectArchive.h"
+#include "folivo/engine/archive/ArchiverProgram.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -237,6 +238,9 @@ TEST(ProjectArchiveName, ExtensionAfterTheFirstCharacter)
 TEST_F(ProjectArchiveTest, SavedProjectReopensIdenticalUnderAChineseNameWithBlanks)
 {
     MakeProject("A");
+    // A link named like a help-import folder leads outside the project.
+    WriteFile(m_home.parent_path() / "outside" / "secret.htm", "not ours");
+    fs::create_directory_symlink(m_home.parent_path() / "outside", CurrentData() / "chm_temp_link");
     const fs::path folder = m_home.parent_path() / "保存 位置";
     fs::create_directories(folder);
     const fs::path archive = SaveTo(folder / "我的 书 籍 (1).fvb");
@@ -257,6 +261,7 @@ TEST_F(ProjectArchiveTest, SavedProjectReopensIdenticalUnderAChineseNameWithBlan
     EXPECT_EQ(staged.at("images/1.png"), ReadFile(CurrentData() / "images" / "1.png"));
     EXPECT_EQ(staged.count("other"), 0u);
     EXPECT_EQ(staged.count("deep"), 0u);
+    EXPECT_EQ(staged.count("chm_temp_link/secret.htm"), 0u);
 
     // Another project is open when the saved one is opened again; none of its
     // pages stays, and the saved project comes back byte for byte.
@@ -501,6 +506,48 @@ TEST_F(ProjectArchiveTest, ArchiverMissingOrFailing)
         }
         EXPECT_EQ(Snapshot(CurrentData()), project);
     }
+}
+
+TEST(ArchiverProgram, APlainWrapperScriptIsPassedOver)
+{
+    const char* home = std::getenv("FOLIVO_HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path bin = fs::path(home) / "ArchiverProgram" / "bin";
+    fs::remove_all(bin.parent_path());
+    fs::create_directories(bin);
+    const fs::path real = bin / "real 7za";
+    const fs::path plain = bin / "real7za";
+    for (const fs::path& program : {real, plain})
+    {
+        WriteFile(program, "#!/bin/sh\nexit 0\n");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        std::string started;
+    };
+    const Case cases[] = {
+        {"a wrapper", "#! /bin/sh\nexec " + plain.native() + " \"$@\"\n", plain.native()},
+        {"no last line end", "#!/bin/sh\nexec " + plain.native() + " \"$@\"", plain.native()},
+        {"a program that is not there", "#!/bin/sh\nexec /nowhere/7za \"$@\"\n", "7za"},
+        {"a path the shell would split", "#!/bin/sh\nexec " + real.native() + " \"$@\"\n", "7za"},
+        {"more than the exec", "#!/bin/sh\necho hi\nexec " + plain.native() + " \"$@\"\n", "7za"},
+        {"other arguments", "#!/bin/sh\nexec " + plain.native() + " a \"$@\"\n", "7za"},
+        {"a relative path", "#!/bin/sh\nexec real7za \"$@\"\n", "7za"},
+        {"no #! line", "exec " + plain.native() + " \"$@\"\n", "7za"},
+    };
+    const CPathOverride path(bin.native());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFile(bin / "7za", c.script);
+        fs::permissions(bin / "7za", fs::perms::owner_all);
+        EXPECT_EQ(ArchiverProgram(), c.started);
+    }
+    fs::remove(bin / "7za");
+    EXPECT_EQ(ArchiverProgram(), "7za") << "none found: looked up as usual";
 }
 
 TEST_F(ProjectArchiveTest, CorruptArchivesAreRefusedAndTheOpenProjectStays)
@@ -822,12 +869,12 @@ TEST_F(ProjectArchiveTest, TheInPlaceListNamesEveryPageALine)
     for (size_t count : {size_t{3000}, size_t{2}, size_t{0}})
     {
         SCOPED_TRACE(count);
-        std::vector<fs::path> pages;
+        std::vector<std::string> pages;
         std::string expected;
         for (size_t i = 0; i < count; ++i)
         {
             pages.push_back(CurrentData() / ("第" + std::to_string(i) + "页 of a long name.htm"));
-            expected += pages.back().native() + "\n";
+            expected += pages.back() + "\n";
         }
         ASSERT_FALSE(SetPagesInPlace(Home(), pages));
         EXPECT_EQ(fs::exists(list), count > 0);

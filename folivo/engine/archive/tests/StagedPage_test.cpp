@@ -52,7 +52,7 @@ bool Final(std::string_view bytes)
 struct PageFiles
 {
     fs::path staging;
-    std::vector<fs::path> sources, targets;
+    std::vector<std::string> sources, targets;
 };
 
 PageFiles MakePages(const fs::path& dir, int count, bool (*job)(int))
@@ -100,6 +100,8 @@ TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
         {"larger than the limit", project / "big.htm", staging / "big.htm",
          PageStaging::NotAsItIs, false},
         {"missing", project / "none.htm", staging / "none.htm", PageStaging::NotAsItIs, false},
+        {"in a missing folder", project / "none" / "1.htm", staging / "none1.htm",
+         PageStaging::NotAsItIs, false},
         {"a folder", project / "folder.htm", staging / "folder.htm", PageStaging::NotAsItIs,
          false},
         {"a pipe (no wait for a writer)", project / "pipe.htm", staging / "pipe.htm",
@@ -121,16 +123,16 @@ TEST(StagedPage, PagesAsTheyAreAndPagesForTheirJob)
 
 // With `inPlace`, only a final page at the top, under its own name, that a
 // list file can name and that nothing staged has the name of, stays where it
-// is; any other is staged as without it.
+// is; any other is staged as without it. The same holds for one page at a
+// time and for a stager, which takes the pages from one folder and another.
 TEST(StagedPage, OnlyPagesAListCanNameStayInPlace)
 {
     const fs::path dir = testfolder::FreshTestDir("staged-in-place");
     const fs::path project = dir / "current_data";
     const fs::path staging = dir / "fvb";
-    for (const char* name : {"1.htm", "2.htm", "a*b.htm"})
+    for (const char* name : {"1.htm", "2.htm", "a*b.htm", "sub/4.htm"})
         Write(project / name, "final page");
     Write(project / "3.htm", "needs its job <img>");
-    Write(staging / "2.htm", "staged before");
     struct Case
     {
         const char* source;
@@ -142,15 +144,42 @@ TEST(StagedPage, OnlyPagesAListCanNameStayInPlace)
         {"1.htm", staging / "help" / "1.htm", PageStaging::Staged},
         {"1.htm", staging / "other.htm", PageStaging::Staged},
         {"a*b.htm", staging / "a*b.htm", PageStaging::Staged},
+        {"sub/4.htm", staging / "4.htm", PageStaging::InPlace},
         {"2.htm", staging / "2.htm", PageStaging::Staged},
         {"3.htm", staging / "3.htm", PageStaging::NotAsItIs},
     };
+    std::vector<std::string> sources, targets;
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.target.string());
-        EXPECT_EQ(StagePageAsItIs(project / c.source, c.target, staging, 64, Final, true),
-                  c.expected);
-        EXPECT_EQ(fs::exists(c.target), c.expected == PageStaging::Staged);
+        sources.push_back(project / c.source);
+        targets.push_back(c.target);
+    }
+    for (bool stager : {false, true})
+    {
+        SCOPED_TRACE(stager ? "stager" : "one at a time");
+        fs::remove_all(staging);
+        Write(staging / "2.htm", "staged before");
+        std::vector<PageStaging> outcomes;
+        if (stager)
+        {
+            CPageStager pages(staging, 64, Final, 2, true);
+            for (size_t i = 0; i < sources.size(); ++i)
+                pages.Add({&sources[i], &targets[i]});
+            outcomes = pages.Finish();
+        }
+        else
+        {
+            for (size_t i = 0; i < sources.size(); ++i)
+                outcomes.push_back(
+                    StagePageAsItIs(sources[i], targets[i], staging, 64, Final, true));
+        }
+        ASSERT_EQ(outcomes.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            SCOPED_TRACE(targets[i]);
+            EXPECT_EQ(outcomes[i], cases[i].expected);
+            EXPECT_EQ(fs::exists(targets[i]), cases[i].expected == PageStaging::Staged);
+        }
     }
 }
 
@@ -176,8 +205,8 @@ TEST(StagedPage, ManyPagesOnSeveralThreadsKeepTheirOrder)
 {
     const PageFiles files = MakePages(testfolder::FreshTestDir("staged-many"), 200, [](int i) { return i % 3 == 0; });
     const fs::path& staging = files.staging;
-    const std::vector<fs::path>& sources = files.sources;
-    const std::vector<fs::path>& targets = files.targets;
+    const std::vector<std::string>& sources = files.sources;
+    const std::vector<std::string>& targets = files.targets;
     for (unsigned threads : {1u, 4u})
     {
         SCOPED_TRACE(threads);
@@ -207,8 +236,8 @@ TEST(StagedPage, StagerBeginsWithTheFirstPageAdded)
 {
     const PageFiles files = MakePages(testfolder::FreshTestDir("staged-stager"), 3, [](int i) { return i == 1; });
     const fs::path& staging = files.staging;
-    const std::vector<fs::path>& sources = files.sources;
-    const std::vector<fs::path>& targets = files.targets;
+    const std::vector<std::string>& sources = files.sources;
+    const std::vector<std::string>& targets = files.targets;
     {
         CPageStager stager(staging, 1024, Final, 3);
         for (size_t i = 0; i < sources.size(); ++i)
