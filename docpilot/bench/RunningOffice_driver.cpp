@@ -20,6 +20,7 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/ustring.hxx>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,6 +98,10 @@ int main(int argc, char** argv)
     if (argc < 3)
         return bench::Fail("usage: RunningOffice_driver ping|convert <pipe> ...");
     const std::string mode = argv[1];
+    // The bridge to the office may still write while this process ends and
+    // the office has already let the connection go: that write must fail,
+    // not end the process by a signal after its figures were reported.
+    std::signal(SIGPIPE, SIG_IGN);
     try
     {
         if (mode == "ping")
