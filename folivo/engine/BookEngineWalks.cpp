@@ -385,7 +385,7 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
         source.insert(0, staged->home);
     // A page in a folder may have a copy staged with its help-import folder.
     std::error_code ec;
-    if (name.find_first_of(L"/\\") != std::wstring::npos)
+    if (!plain)
         fs::remove(written, ec);
     staged->pages.push_back({entry.title.Wide(), std::move(source), std::move(written)});
     const StagedPages::Page& added = staged->pages.back();
