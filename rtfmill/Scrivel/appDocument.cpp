@@ -37,6 +37,7 @@ AppDescriptor appDescriptor = {
     nullptr,
     0,
     nullptr,
+    0,
 };
 
 // The file's name and which of the two failures it was.

@@ -54,6 +54,10 @@ struct AppDescriptor
     const char* adType1MapFile;
     int adFontMapsRead;
     const char* adFontDirectory; // none: no font is embedded
+    // The process ends after its one command: the document it read is left
+    // for the end of the process to take back (freeing it block by block
+    // takes as long as printing a few pages).
+    int adLeaveDocumentToExit;
 };
 
 // The one descriptor of the program. The layout, print and open callbacks

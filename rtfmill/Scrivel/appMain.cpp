@@ -34,6 +34,7 @@ int convertToHtml(const char* argument, SioOutputStream* out)
             fprintf(stderr, "Rtfmill: the PostScript output is not part of this build\n");
             return -1;
         }
+        appDescriptor.adLeaveDocumentToExit = 1;
         return appPostScriptCommand(&appDescriptor, "html_doc.rtf", "ps.ps", nullptr) ? -1 : 0;
     }
     textAttributeNumberOffset = appTextAttributeBase();

@@ -2,6 +2,7 @@
 #include "appUtil/appLog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -224,26 +225,20 @@ int sioOutputPutString(const char* s, SioOutputStream* sos)
 
 int sioOutputPutInteger(int v, SioOutputStream* sos)
 {
-    unsigned m = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-    unsigned char digits[12];
-    int at = sizeof digits;
-    do
+    // An int takes at most 11 characters: written in place when they fit.
+    const int most = 11;
+    if (SIOsizBUF - sos->sosN >= most)
     {
-        digits[--at] = static_cast<unsigned char>('0' + m % 10);
-        m /= 10;
-    } while (m);
-    if (v < 0)
-        digits[--at] = '-';
-    int n = static_cast<int>(sizeof digits) - at;
-    if (SIOsizBUF - sos->sosN >= n)
-    {
-        for (int i = 0; i < n; i++)
-            sos->sosCursor[i] = digits[at + i];
+        char* at = reinterpret_cast<char*>(sos->sosCursor);
+        const int n = static_cast<int>(std::to_chars(at, at + most, v).ptr - at);
         sos->sosCursor += n;
         sos->sosN += n;
         return n;
     }
-    return sioOutputWriteBytes(sos, digits + at, n) == n ? n : -1;
+    char digits[most];
+    const int n = static_cast<int>(std::to_chars(digits, digits + most, v).ptr - digits);
+    return sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(digits), n) == n ? n
+                                                                                          : -1;
 }
 
 int sioOutputWriteBytes(SioOutputStream* sos, const unsigned char* bytes, int count)

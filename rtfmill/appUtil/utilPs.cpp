@@ -4,7 +4,9 @@
 
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +17,39 @@ namespace
 const double PS_SCALE = 0.05;
 // A DSC comment line holds at most this many characters of keyword and text.
 const int PS_COMMENT_WIDTH = 72;
+
+// Strings are escaped in pieces of this many bytes at most.
+const int kEscapedPiece = 100;
+
+// The bytes as the body of a PostScript string, at out, which has room for
+// twice their count; the end of what was written.
+char* escapeStringBody(char* out, const unsigned char* bytes, int length)
+{
+    for (int i = 0; i < length; i++)
+    {
+        const char c = static_cast<char>(bytes[i]);
+        switch (c)
+        {
+        case '\r':
+            *out++ = '\\';
+            *out++ = 'r';
+            break;
+        case '\n':
+            *out++ = '\\';
+            *out++ = 'n';
+            break;
+        case '(':
+        case ')':
+        case '\\':
+            *out++ = '\\';
+            *out++ = c;
+            break;
+        default:
+            *out++ = c;
+        }
+    }
+    return out;
+}
 
 void markPage(PrintingState* ps)
 {
@@ -292,26 +327,13 @@ void psSkipPage(PrintingState* ps, int documentPage, int lastPage)
 
 void psWriteStringBody(SioOutputStream* sos, const unsigned char* bytes, int length)
 {
-    for (int i = 0; i < length; i++)
+    char piece[2 * kEscapedPiece];
+    for (int from = 0; from < length; from += kEscapedPiece)
     {
-        int c = bytes[i];
-        switch (c)
-        {
-        case '\r':
-            sioOutputPutString("\\r", sos);
-            break;
-        case '\n':
-            sioOutputPutString("\\n", sos);
-            break;
-        case '(':
-        case ')':
-        case '\\':
-            sioOutputPutCharacter('\\', sos);
-            sioOutputPutCharacter(c, sos);
-            break;
-        default:
-            sioOutputPutCharacter(c, sos);
-        }
+        const int count = std::min(kEscapedPiece, length - from);
+        const char* end = escapeStringBody(piece, bytes + from, count);
+        sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(piece),
+                            static_cast<int>(end - piece));
     }
 }
 
@@ -324,8 +346,28 @@ void psWriteString(SioOutputStream* sos, const unsigned char* bytes, int length)
 
 void psShowAt(PrintingState* ps, const unsigned char* bytes, int length, int x, int y)
 {
-    // Every piece of Latin text is shown so: written without the formatter.
+    // Every piece of Latin text is shown so: a word's line is put together
+    // here and goes to the stream in one piece.
     SioOutputStream* sos = ps->psOutput;
+    char line[2 * kEscapedPiece + 40];
+    // Escaped, a byte takes at most two characters, and a number at most 11.
+    if (length >= 0 && length <= kEscapedPiece)
+    {
+        char* at = line;
+        *at++ = '(';
+        at = escapeStringBody(at, bytes, length);
+        *at++ = ')';
+        *at++ = ' ';
+        at = std::to_chars(at, at + 11, x).ptr;
+        *at++ = ' ';
+        at = std::to_chars(at, at + 11, y).ptr;
+        memcpy(at, " mvs\n", 5);
+        at += 5;
+        sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(line),
+                            static_cast<int>(at - line));
+        markPage(ps);
+        return;
+    }
     sioOutputPutCharacter('(', sos);
     psWriteStringBody(sos, bytes, length);
     sioOutputPutString(") ", sos);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -232,9 +233,16 @@ int appPrintSetup(AppDescriptor* ad, AppPrintRequest* apr, PrintGeometry* pg, Dr
 
 int appPrintUnderCLocale(SioOutputStream* sos, AppPrintRequest* apr, const PrintGeometry* pg)
 {
-    setlocale(LC_NUMERIC, "C");
+    // PostScript numbers take a point whatever the caller's locale; the
+    // caller's own setting comes back afterwards.
+    const char* current = setlocale(LC_NUMERIC, nullptr);
+    const std::string callers = current ? current : "C";
+    const bool switched = callers != "C";
+    if (switched)
+        setlocale(LC_NUMERIC, "C");
     int res = apr->aprDescriptor->adPrintDocument(sos, apr, pg);
-    setlocale(LC_NUMERIC, "");
+    if (switched)
+        setlocale(LC_NUMERIC, callers.c_str());
     return res ? -1 : 0;
 }
 
@@ -264,6 +272,10 @@ int makeTemporaryOutput(std::string& temporary, const char* outputName)
     close(fd);
     return 0;
 }
+// What a process that ends after printing leaves to its end, held here so
+// that it is not taken for a leak (plain pointers: nothing runs at exit).
+AppDocument* documentLeftToExit = nullptr;
+DocLayoutKeptLines* keptLinesLeftToExit = nullptr;
 } // namespace
 
 int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char* outputName,
@@ -283,8 +295,8 @@ int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char*
     if (!strcmp(inputName, outputName))
         return -1;
     // The document is drawn once: with the lines' positions as laid out.
-    DocLayoutKeptLines keptLines;
-    dd.ddKeptLines = &keptLines;
+    auto keptLines = std::make_unique<DocLayoutKeptLines>();
+    dd.ddKeptLines = keptLines.get();
 
     AppPrintRequest apr{nullptr, -1, nullptr, nullptr, ad};
     if (appPrintSetup(ad, &apr, &pg, &dd, paperText, inputName))
@@ -313,7 +325,13 @@ int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char*
         APP_LOG(outputName);
         res = -1;
     }
-    ad->adFreeDocument(apr.aprDocument, &dd);
+    if (ad->adLeaveDocumentToExit)
+    {
+        documentLeftToExit = apr.aprDocument;
+        keptLinesLeftToExit = keptLines.release();
+    }
+    else
+        ad->adFreeDocument(apr.aprDocument, &dd);
     if (toStdout)
         return res;
     if (res == 0 && rename(temporary.c_str(), outputName))

@@ -228,13 +228,12 @@ int docPsCharacterShown(const AfmFontInfo* afi, int encoding, unsigned c, int* g
     return lookUpShown(afi, encoding, c, glyph);
 }
 
-const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta)
+namespace
 {
-    int key = ta->taFontNumber * 4 + (ta->taFontIsBold ? 1 : 0) + (ta->taFontIsSlanted ? 2 : 0);
-    auto found = dpp->dppFaceCache.find(key);
-    if (found != dpp->dppFaceCache.end())
-        return &found->second;
-    DocPsFace face{nullptr, -1, false};
+// A face as the document's text attributes ask for it.
+DocPsFace makeFace(DocPsPrinter* dpp, const TextAttribute* ta)
+{
+    DocPsFace face{nullptr, -1, false, false};
     // The face the layout measured the text with.
     face.dpfFontInfo = docLayoutFaceOfAttribute(dpp->dppDocument, dpp->dppFontList, ta);
     const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
@@ -262,12 +261,31 @@ const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta
     // Most text is ASCII: a face that shows all of it needs no look-up of
     // each character to know that it shows a run of it.
     face.dpfShowsAscii = face.dpfFontInfo != nullptr;
-    for (unsigned c = '!'; c < 0x7F && face.dpfShowsAscii; c++)
+    face.dpfAsciiAsIs = face.dpfShowsAscii;
+    for (unsigned c = ' '; c < 0x7F && face.dpfShowsAscii; c++)
     {
         int glyph;
-        face.dpfShowsAscii = docPsCharacterShown(face.dpfFontInfo, face.dpfEncoding, c, &glyph) != -1;
+        int code = docPsCharacterShown(face.dpfFontInfo, face.dpfEncoding, c, &glyph);
+        if (c != ' ')
+            face.dpfShowsAscii = code != -1;
+        face.dpfAsciiAsIs = face.dpfAsciiAsIs && code == static_cast<int>(c);
     }
-    return &dpp->dppFaceCache.emplace(key, face).first->second;
+    return face;
+}
+} // namespace
+
+const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta)
+{
+    int key = ta->taFontNumber * 4 + (ta->taFontIsBold ? 1 : 0) + (ta->taFontIsSlanted ? 2 : 0);
+    // Text comes in runs of one face: the last one is kept at hand.
+    if (dpp->dppLastFace && key == dpp->dppLastFaceKey)
+        return dpp->dppLastFace;
+    auto found = dpp->dppFaceCache.find(key);
+    if (found == dpp->dppFaceCache.end())
+        found = dpp->dppFaceCache.emplace(key, makeFace(dpp, ta)).first;
+    dpp->dppLastFaceKey = key;
+    dpp->dppLastFace = &found->second;
+    return dpp->dppLastFace;
 }
 
 const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index)

@@ -27,6 +27,8 @@ void docPsPrinterInit(DocPsPrinter* dpp)
     dpp->dppCidSizeSelected = -1;
     dpp->dppCidFontSelected = -1;
     dpp->dppDroppedCharacters = 0;
+    dpp->dppLastFaceKey = 0;
+    dpp->dppLastFace = nullptr;
 }
 
 void docPsPrinterClean(DocPsPrinter* dpp)

@@ -21,6 +21,7 @@ struct DocPsFace
     const AfmFontInfo* dpfFontInfo; // NULL: the catalog has no face
     int dpfEncoding;                // encoding row, -1 the font's own
     bool dpfShowsAscii;             // every printable ASCII character (! to ~)
+    bool dpfAsciiAsIs;              // and the space, each by its own code
 };
 
 // The state of one print run; the drawing callbacks get it as their
@@ -41,6 +42,8 @@ struct DocPsPrinter
     int dppCidFontSelected;     // which CID font is selected then
     long dppDroppedCharacters;  // characters neither a face nor a CID font shows
     std::unordered_map<int, DocPsFace> dppFaceCache; // by font number and flags
+    int dppLastFaceKey;                              // the face asked for last
+    const DocPsFace* dppLastFace;                    // (NULL: none yet)
     // The target of an open link (the printing state borrows these).
     std::string dppLinkFile, dppLinkMark;
 };

@@ -139,29 +139,34 @@ void decorateBoth(LineContext* lc, int from, int count)
     decorate(lc, from, count, 0);
 }
 
-int showRun(LineContext* lc, int part, int* drawn)
+// The run from a text particule, shown; *decorated tells whether it is
+// underlined or struck through (the whole run is: it has one attribute).
+int showRun(LineContext* lc, int part, int* drawn, bool* decorated)
 {
     DocPsPrinter* dpp = lc->dpp;
-    int length, count;
-    TextAttribute ta;
-    docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
-                    lc->end - part, 0);
     // The layout measures words with their kerning, which show leaves out:
     // words of Latin text each stand where the layout put them, so that
-    // the difference never adds up along a line.
-    if (count > 1)
+    // the difference never adds up along a line. A run of other text is
+    // shown whole.
+    auto hasLatin = [lc, part](int length)
     {
-        const ParaParticule* tp = &lc->para->biParaParticules[part];
-        const char* bytes = lc->para->biParaString.data() + tp->tpStroff;
-        for (int i = 0; i < length; i++)
-            if (bytes[i] > ' ' && static_cast<unsigned char>(bytes[i]) < 0x80)
-            {
-                docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
-                                lc->end - part, 1);
-                break;
-            }
+        const char* bytes = lc->para->biParaString.data() + lc->para->biParaParticules[part].tpStroff;
+        return std::any_of(bytes, bytes + length, [](char b)
+                           { return b > ' ' && static_cast<unsigned char>(b) < 0x80; });
+    };
+    int length, count;
+    TextAttribute ta;
+    docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part, lc->end - part, 1);
+    if (!hasLatin(length))
+    {
+        docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
+                        lc->end - part, 0);
+        if (count > 1 && hasLatin(length))
+            docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
+                            lc->end - part, 1);
     }
     *drawn = count;
+    *decorated = ta.taTextIsUnderlined || ta.taHasStrikethrough;
     if (length <= 0)
         return 0;
     std::string text = lc->para->biParaString.substr(lc->para->biParaParticules[part].tpStroff,
@@ -265,9 +270,11 @@ int drawParticule(LineContext* lc, int part)
     case DOCkindTEXT:
     {
         int drawn = 1;
-        if (showRun(lc, part, &drawn))
+        bool decorated = false;
+        if (showRun(lc, part, &drawn, &decorated))
             return -1;
-        decorateBoth(lc, part, drawn);
+        if (decorated)
+            decorateBoth(lc, part, drawn);
         ps->psLinkParticuleCount += drawn;
         return drawn;
     }
@@ -392,6 +399,18 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
         };
         while (pos < length)
         {
+            // A run of ASCII in a face that shows it by the characters' own
+            // codes goes out as it is (but an f, which may begin a ligature).
+            if (shown && face->dpfAsciiAsIs)
+            {
+                int end = pos;
+                while (end < length && utf8[end] >= ' ' && utf8[end] < 0x7F && utf8[end] != 'f')
+                    end++;
+                bytes.append(utf8 + pos, static_cast<size_t>(end - pos));
+                pos = end;
+                if (pos >= length)
+                    break;
+            }
             int at = pos;
             unsigned c = docUtf8Next(utf8, length, &pos);
             int g = -1;

@@ -308,11 +308,16 @@ TEST(DocPsPieces, TextPiecesAndStrings)
     {
         const char* name;
         std::string text;
-        const char* want;
+        std::string want;
         long dropped;
     } cases[] = {
         {"plain", "Abc", "(Abc) 100 200 mvs\n", 0},
         {"delimiters escaped", "a(b)\\c", "(a\\(b\\)\\\\c) 100 200 mvs\n", 0},
+        // Escaped in pieces: the longest word in one, a longer one across two.
+        {"a word as long as a piece", std::string(98, 'a') + "()",
+         "(" + std::string(98, 'a') + "\\(\\)) 100 200 mvs\n", 0},
+        {"a word longer than a piece", std::string(95, 'a') + "()" + std::string(10, 'b'),
+         "(" + std::string(95, 'a') + "\\(\\)" + std::string(10, 'b') + ") 100 200 mvs\n", 0},
         {"Latin-1 as its byte", "caf\xC3\xA9", "(caf\xE9) 100 200 mvs\n", 0},
         // The face's f-ligatures, as the layout measured them: by their
         // glyphs' names, the longest first; an f before other letters stays.
