@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -121,6 +122,25 @@ TEST(DocPsDocument, GoldenFilesRenderAndConvert)
         EXPECT_GT(std::filesystem::file_size(ps.parent_path() / "ps.pdf"), 1000u);
         std::filesystem::remove_all(ps.parent_path());
     }
+}
+
+// Printing writes its numbers in the C locale and then gives the caller's
+// numeric locale back, whichever it was.
+TEST(DocPsDocument, PrintingLeavesTheCallersNumericLocale)
+{
+    const std::string before = setlocale(LC_NUMERIC, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"})
+    {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(setlocale(LC_NUMERIC, locale), nullptr);
+        int res = -1;
+        std::filesystem::path ps = printFixture("letter.rtf", &res);
+        ASSERT_EQ(res, 0);
+        EXPECT_EQ(checkGolden(ps, "letter.ps"), "");
+        EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), locale);
+        std::filesystem::remove_all(ps.parent_path());
+    }
+    setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST(DocPsDocument, PageMatchesTheReferenceRendering)
