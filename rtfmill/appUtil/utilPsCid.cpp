@@ -473,7 +473,11 @@ std::string cidHex(PsCidFontSet* set, int font, const char* utf8, int length)
     }
     CidFont* cf = set->fonts[font].get();
     freeze(cf);
-    std::string hex;
+    // At most four digits for each byte of the text, and a line end for each
+    // line of glyphs: the string is made as large as that once.
+    std::string hex(static_cast<size_t>(length) * 4 + static_cast<size_t>(length) / CID_GLYPHS_PER_LINE,
+                    '\0');
+    char* at = hex.data();
     int shown = 0;
     forEachGlyph(cf, utf8, length,
                  [&](unsigned long code, unsigned g)
@@ -483,11 +487,12 @@ std::string cidHex(PsCidFontSet* set, int font, const char* utf8, int length)
                      static const char digits[] = "0123456789ABCDEF";
                      unsigned cid = cidOf(cf, code, g) & 0xffff;
                      if (shown > 0 && shown % CID_GLYPHS_PER_LINE == 0)
-                         hex += '\n';
+                         *at++ = '\n';
                      for (int shift = 12; shift >= 0; shift -= 4)
-                         hex += digits[(cid >> shift) & 0xf];
+                         *at++ = digits[(cid >> shift) & 0xf];
                      shown++;
                  });
+    hex.resize(static_cast<size_t>(at - hex.data()));
     return hex;
 }
 } // namespace
