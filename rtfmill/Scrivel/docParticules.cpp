@@ -232,10 +232,14 @@ ParaParticule* docParaMakeParticules(DocTreeItem* paraBi, int index, int n)
         APP_LOG(n);
         return nullptr;
     }
+    const ParaParticule made{0, 0, DOCkindTEXT, -1, -1, 0, -1};
     try
     {
-        parts.insert(parts.begin() + index, static_cast<size_t>(n),
-                     ParaParticule{0, 0, DOCkindTEXT, -1, -1, 0, -1});
+        // Paragraphs are mostly read a run at a time, each appended.
+        if (n == 1 && index == static_cast<int>(parts.size()))
+            parts.push_back(made);
+        else
+            parts.insert(parts.begin() + index, static_cast<size_t>(n), made);
     }
     catch (const std::bad_alloc&)
     {
@@ -283,6 +287,16 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
     if (n <= 0)
         return 0;
     dropEmptyPlaceholder(paraBi);
+    std::string& text = paraBi->biParaString;
+    const int base = static_cast<int>(text.size());
+    if (byteMap)
+    {
+        text.resize(base + n);
+        for (int i = 0; i < n; i++)
+            text[base + i] = static_cast<char>(byteMap[static_cast<unsigned char>(bytes[i])]);
+    }
+    else
+        text.append(bytes, n);
     int at = 0;
     while (at < n)
     {
@@ -292,12 +306,7 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
             at++;
         while (at < n && bytes[at] == ' ')
             at++;
-        int stroff = static_cast<int>(paraBi->biParaString.size());
-        for (int i = from; i < at; i++)
-        {
-            unsigned char c = static_cast<unsigned char>(bytes[i]);
-            paraBi->biParaString.push_back(static_cast<char>(byteMap ? byteMap[c] : c));
-        }
+        int stroff = base + from;
         // Text often arrives in pieces of one attribute (a group closed in
         // the middle of a word): the rest of an unfinished word joins it,
         // so that a word is measured, kerned and broken as one.
