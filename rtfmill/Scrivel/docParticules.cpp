@@ -232,14 +232,10 @@ ParaParticule* docParaMakeParticules(DocTreeItem* paraBi, int index, int n)
         APP_LOG(n);
         return nullptr;
     }
-    const ParaParticule made{0, 0, DOCkindTEXT, -1, -1, 0, -1};
     try
     {
-        // Paragraphs are mostly read a run at a time, each appended.
-        if (n == 1 && index == static_cast<int>(parts.size()))
-            parts.push_back(made);
-        else
-            parts.insert(parts.begin() + index, static_cast<size_t>(n), made);
+        parts.insert(parts.begin() + index, static_cast<size_t>(n),
+                     ParaParticule{0, 0, DOCkindTEXT, -1, -1, 0, -1});
     }
     catch (const std::bad_alloc&)
     {
@@ -315,7 +311,12 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
             paraBi->biParaParticules.back().tpStrlen += at - from;
             continue;
         }
-        if (!docInsertParticule(paraBi, -1, stroff, at - from, DOCkindTEXT, attr))
+        try
+        {
+            paraBi->biParaParticules.push_back(
+                ParaParticule{stroff, at - from, DOCkindTEXT, attr, -1, 0, -1});
+        }
+        catch (const std::bad_alloc&)
         {
             APP_LOG(paraBi->biParaParticules.size());
             return -1;

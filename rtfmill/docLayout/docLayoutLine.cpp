@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -109,6 +110,18 @@ int docLayoutSplitParticules(DocTreeItem* para)
         unsigned previous = docUtf8Next(s.data(), end, &pos);
         while (pos < end)
         {
+            // After an ASCII letter that is not a space, the ASCII letters
+            // that are not spaces allow no break either: skip them.
+            if (previous < 0x80 && previous != ' ')
+            {
+                int skipped = pos;
+                while (pos < end && static_cast<unsigned char>(s[pos]) < 0x80 && s[pos] != ' ')
+                    pos++;
+                if (pos > skipped)
+                    previous = static_cast<unsigned char>(s[pos - 1]);
+                if (pos >= end)
+                    break;
+            }
             int at = pos;
             unsigned c = docUtf8Next(s.data(), end, &pos);
             if (docLayoutMayBreakBetween(previous, c))
@@ -298,7 +311,7 @@ struct LineState
 };
 
 // The three bytes before end spell the UTF-8 character.
-bool endsWithBytes(const std::string& text, size_t end, const char* utf8)
+bool endsWithBytes(std::string_view text, size_t end, const char* utf8)
 {
     return end >= 3 && text[end - 3] == utf8[0] && text[end - 2] == utf8[1] &&
            text[end - 1] == utf8[2];
@@ -307,7 +320,7 @@ bool endsWithBytes(const std::string& text, size_t end, const char* utf8)
 // Whether UTF-8 text ends, before byte `end`, with a full-width comma or full
 // stop: at the end of a line they hang into the margin, as office programs
 // let them, rather than take a character along to the next line.
-bool endsWithHangingMark(const std::string& text, size_t end)
+bool endsWithHangingMark(std::string_view text, size_t end)
 {
     for (const char* mark : {"\xE3\x80\x81", "\xE3\x80\x82", "\xEF\xBC\x8C", "\xEF\xBC\x8E"})
         if (endsWithBytes(text, end, mark))
@@ -318,18 +331,29 @@ bool endsWithHangingMark(const std::string& text, size_t end)
 // Notes which fonts set the characters of a run. Digits, spaces and
 // punctuation are set in the font of the script around them, as office
 // programs do: only letters bring the face into a line of Chinese.
-void noteScripts(LineState* ls, const std::string& text)
+void noteScripts(LineState* ls, std::string_view text)
 {
+    int face = ls->faceText, cjk = ls->cjkText;
+    const int n = static_cast<int>(text.size());
     int pos = 0;
-    while (pos < static_cast<int>(text.size()))
+    while (pos < n && !(face && cjk))
     {
-        unsigned c = docUtf8Next(text.data(), static_cast<int>(text.size()), &pos);
+        unsigned char b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80)
+        {
+            if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+                face = 1;
+            pos++;
+            continue;
+        }
+        unsigned c = docUtf8Next(text.data(), n, &pos);
         if (docLayoutIsCjk(c))
-            ls->cjkText = 1;
-        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                 (c >= 0xC0 && c < 0x2000 && c != 0xD7 && c != 0xF7))
-            ls->faceText = 1;
+            cjk = 1;
+        else if (c >= 0xC0 && c < 0x2000 && c != 0xD7 && c != 0xF7)
+            face = 1;
     }
+    ls->faceText = face;
+    ls->cjkText = cjk;
 }
 
 bool wordEndsAfter(const DocTreeItem* para, int p)
@@ -353,7 +377,7 @@ bool wordEndsAfter(const DocTreeItem* para, int p)
 // capitals measured in upper case; small capitals with their lower-case
 // letters as capitals at 8/10 of the size, unless the face has none of the
 // known encodings. The ink goes to *ink when it is not NULL; -1 on failure.
-int measureRun(Rect* ink, const std::string& text, int length, int size, const AfmFontInfo* afi,
+int measureRun(Rect* ink, std::string_view text, int length, int size, const AfmFontInfo* afi,
                const TextAttribute* ta)
 {
     if (!ta->taCapitals && ta->taSmallCaps && !(afi && afi->afiFontSpecific))
@@ -427,7 +451,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
             int smaller = std::min(previousSize, size);
             x += static_cast<int>(smaller * previousTan * -1);
         }
-        std::string text = s.substr(tp.tpStroff, tp.tpStrlen);
+        const std::string_view text(s.data() + tp.tpStroff, tp.tpStrlen);
         // What may hang in the margin at the line's end: trailing spaces, and
         // a full-width space or stop before them.
         size_t kept = text.size();

@@ -201,6 +201,47 @@ TEST(DocLayout, ChineseLineBreakRule)
     }
 }
 
+TEST(DocLayout, RunsAreSplitWhereALineMayBreak)
+{
+    // A run as the reader saves it, and its pieces after splitting.
+    struct Case
+    {
+        const char* run;
+        const char* pieces;
+    } cases[] = {
+        {"plain", "plain"},
+        {"ab中cd", "ab|中|cd"},
+        {"x山。y", "x|山。|y"},
+        {"café山水", "café|山|水"},
+        {"ab“cd”ef", "ab“cd”ef"},
+        {"（山）a", "（山）|a"},
+        {"Folivo 2.1", "Folivo |2.1"},
+        {"中 a  b", "中 |a  |b"},
+    };
+    DocBuffer* bd = docNewDocument();
+    ASSERT_NE(bd, nullptr);
+    DocTreeItem* sect = docItemInsertChild(&bd->bdItem, -1, DOClevSECT);
+    ASSERT_NE(sect, nullptr);
+    TextAttribute ta;
+    textAttributeInit(&ta);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.run);
+        DocTreeItem* para = docAppendParagraph(sect, 0);
+        ASSERT_NE(para, nullptr);
+        // One particule for the whole run, spaces and all.
+        para->biParaString = c.run;
+        para->biParaParticules = {ParaParticule{
+            0, static_cast<int>(strlen(c.run)), DOCkindTEXT, 0, -1, 0, -1}};
+        ASSERT_EQ(docLayoutSplitParticules(para), 0);
+        std::string pieces;
+        for (const ParaParticule& tp : para->biParaParticules)
+            pieces += (pieces.empty() ? "" : "|") + para->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+        EXPECT_EQ(pieces, c.pieces);
+    }
+    docDocumentFree(bd);
+}
+
 namespace
 {
 // The face an unbound document font prints with, upright or bold.
