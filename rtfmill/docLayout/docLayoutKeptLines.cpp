@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -27,32 +28,40 @@ TextLine comparable(const TextLine* tl)
     return line;
 }
 
-// The line's particules with the one after it, and the bytes of their text.
-void lineContent(std::vector<ParaParticule>* particules, std::string* text,
-                 const DocTreeItem* para, int part, int count)
+// The line's particules with the one after it, and the bytes of their text,
+// as they stand in the paragraph.
+struct LineContent
+{
+    const ParaParticule* particules;
+    size_t count;
+    std::string_view text;
+};
+
+LineContent lineContent(const DocTreeItem* para, int part, int count)
 {
     const auto& all = para->biParaParticules;
     const size_t end = std::min(all.size(), static_cast<size_t>(part) + count + 1);
-    particules->assign(all.begin() + part, all.begin() + end);
-    text->clear();
-    if (particules->empty())
-        return;
-    const size_t from = static_cast<size_t>(std::max(0, particules->front().tpStroff));
+    LineContent lc{all.data() + part, end - part, {}};
+    if (lc.count == 0)
+        return lc;
+    const ParaParticule& last = lc.particules[lc.count - 1];
+    const size_t from = static_cast<size_t>(std::max(0, lc.particules[0].tpStroff));
     const size_t to = std::min(para->biParaString.size(),
-                               static_cast<size_t>(std::max(0, particules->back().tpStroff +
-                                                                   particules->back().tpStrlen)));
+                               static_cast<size_t>(std::max(0, last.tpStroff + last.tpStrlen)));
     if (from < to)
-        text->assign(para->biParaString, from, to - from);
+        lc.text = std::string_view(para->biParaString).substr(from, to - from);
+    return lc;
 }
 
-bool sameParticules(const std::vector<ParaParticule>& a, const std::vector<ParaParticule>& b)
+bool sameParticules(const std::vector<ParaParticule>& a, const LineContent& b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.count)
         return false;
     for (size_t i = 0; i < a.size(); i++)
-        if (a[i].tpStroff != b[i].tpStroff || a[i].tpStrlen != b[i].tpStrlen ||
-            a[i].tpKind != b[i].tpKind || a[i].tpTextAttrNr != b[i].tpTextAttrNr ||
-            a[i].tpObjectNumber != b[i].tpObjectNumber)
+        if (a[i].tpStroff != b.particules[i].tpStroff ||
+            a[i].tpStrlen != b.particules[i].tpStrlen || a[i].tpKind != b.particules[i].tpKind ||
+            a[i].tpTextAttrNr != b.particules[i].tpTextAttrNr ||
+            a[i].tpObjectNumber != b.particules[i].tpObjectNumber)
             return false;
     return true;
 }
@@ -72,7 +81,9 @@ void DocLayoutKeptLines::keep(const TextLine* tl, const DocTreeItem* para, int p
     line.pg = *pg;
     line.paraParticules = para->biParaParticules.size();
     line.paraBytes = para->biParaString.size();
-    lineContent(&line.particules, &line.text, para, part, count);
+    const LineContent lc = lineContent(para, part, count);
+    line.particules.assign(lc.particules, lc.particules + lc.count);
+    line.text.assign(lc.text);
     line.pd.assign(pd + part, pd + part + count);
 }
 
@@ -93,10 +104,9 @@ int DocLayoutKeptLines::find(const TextLine* tl, const DocTreeItem* para, const 
         line.paraParticules != para->biParaParticules.size() ||
         line.paraBytes != para->biParaString.size())
         return 0;
-    std::vector<ParaParticule> particules;
-    std::string text;
-    lineContent(&particules, &text, para, tl->tlFirstParticule, static_cast<int>(line.pd.size()));
-    if (!sameParticules(particules, line.particules) || text != line.text)
+    // Compared where they stand, without copies.
+    const LineContent lc = lineContent(para, part, static_cast<int>(line.pd.size()));
+    if (!sameParticules(line.particules, lc) || lc.text != line.text)
         return 0;
     std::copy(line.pd.begin(), line.pd.end(), pd + tl->tlFirstParticule);
     return static_cast<int>(line.pd.size());

@@ -339,6 +339,13 @@ void noteScripts(LineState* ls, std::string_view text)
     while (pos < n && !(face && cjk))
     {
         unsigned char b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80 && face)
+        {
+            // Only a CJK character has anything left to add.
+            while (pos < n && static_cast<unsigned char>(text[pos]) < 0x80)
+                pos++;
+            continue;
+        }
         if (b < 0x80)
         {
             if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
