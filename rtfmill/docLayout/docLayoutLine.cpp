@@ -80,23 +80,18 @@ int docLayoutMayBreakBetweenAny(unsigned a, unsigned b)
 int docLayoutSplitParticules(DocTreeItem* para)
 {
     const std::string& s = para->biParaString;
-    bool needed = false;
-    for (const ParaParticule& tp : para->biParaParticules)
-    {
-        if (tp.tpKind != DOCkindTEXT || tp.tpStrlen < 2)
-            continue;
-        needed = true;
-        break;
-    }
-    if (!needed)
-        return 0;
+    const std::vector<ParaParticule>& parts = para->biParaParticules;
+    // Made at the first run that splits: most runs of Latin text are words
+    // already, and a paragraph of them is left as it is.
     std::vector<ParaParticule> split;
-    split.reserve(para->biParaParticules.size());
-    for (const ParaParticule& tp : para->biParaParticules)
+    bool splitting = false;
+    for (size_t i = 0; i < parts.size(); i++)
     {
+        const ParaParticule& tp = parts[i];
         if (tp.tpKind != DOCkindTEXT || tp.tpStrlen < 2)
         {
-            split.push_back(tp);
+            if (splitting)
+                split.push_back(tp);
             continue;
         }
         int end = tp.tpStroff + tp.tpStrlen;
@@ -126,6 +121,12 @@ int docLayoutSplitParticules(DocTreeItem* para)
             unsigned c = docUtf8Next(s.data(), end, &pos);
             if (docLayoutMayBreakBetween(previous, c))
             {
+                if (!splitting)
+                {
+                    split.reserve(parts.size());
+                    split.assign(parts.begin(), parts.begin() + i);
+                    splitting = true;
+                }
                 ParaParticule piece = tp;
                 piece.tpStroff = start;
                 piece.tpStrlen = at - start;
@@ -134,12 +135,16 @@ int docLayoutSplitParticules(DocTreeItem* para)
             }
             previous = c;
         }
-        ParaParticule piece = tp;
-        piece.tpStroff = start;
-        piece.tpStrlen = end - start;
-        split.push_back(piece);
+        if (splitting)
+        {
+            ParaParticule piece = tp;
+            piece.tpStroff = start;
+            piece.tpStrlen = end - start;
+            split.push_back(piece);
+        }
     }
-    para->biParaParticules.swap(split);
+    if (splitting)
+        para->biParaParticules.swap(split);
     return 0;
 }
 

@@ -203,14 +203,17 @@ TEST(DocLayout, ChineseLineBreakRule)
 
 TEST(DocLayout, RunsAreSplitWhereALineMayBreak)
 {
-    // A run as the reader saves it, and its pieces after splitting.
+    // Runs as the reader saves them, one after the other ('/' between
+    // them), and the pieces after splitting.
     struct Case
     {
-        const char* run;
+        const char* runs;
         const char* pieces;
     } cases[] = {
         {"plain", "plain"},
+        {"one /two", "one |two"},
         {"ab中cd", "ab|中|cd"},
+        {"one /ab中cd/e /f", "one |ab|中|cd|e |f"},
         {"x山。y", "x|山。|y"},
         {"café山水", "café|山|水"},
         {"ab“cd”ef", "ab“cd”ef"},
@@ -222,21 +225,28 @@ TEST(DocLayout, RunsAreSplitWhereALineMayBreak)
     ASSERT_NE(bd, nullptr);
     DocTreeItem* sect = docItemInsertChild(&bd->bdItem, -1, DOClevSECT);
     ASSERT_NE(sect, nullptr);
-    TextAttribute ta;
-    textAttributeInit(&ta);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.run);
+        SCOPED_TRACE(c.runs);
         DocTreeItem* para = docAppendParagraph(sect, 0);
         ASSERT_NE(para, nullptr);
-        // One particule for the whole run, spaces and all.
-        para->biParaString = c.run;
-        para->biParaParticules = {ParaParticule{
-            0, static_cast<int>(strlen(c.run)), DOCkindTEXT, 0, -1, 0, -1}};
+        para->biParaString.clear();
+        para->biParaParticules.clear();
+        for (const char* run = c.runs; *run;)
+        {
+            const char* slash = strchr(run, '/');
+            int length = slash ? static_cast<int>(slash - run) : static_cast<int>(strlen(run));
+            int stroff = static_cast<int>(para->biParaString.size());
+            para->biParaString.append(run, length);
+            para->biParaParticules.push_back(
+                ParaParticule{stroff, length, DOCkindTEXT, 0, -1, 0, -1});
+            run += length + (slash ? 1 : 0);
+        }
         ASSERT_EQ(docLayoutSplitParticules(para), 0);
         std::string pieces;
         for (const ParaParticule& tp : para->biParaParticules)
-            pieces += (pieces.empty() ? "" : "|") + para->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+            pieces += (pieces.empty() ? "" : "|") +
+                      para->biParaString.substr(tp.tpStroff, tp.tpStrlen);
         EXPECT_EQ(pieces, c.pieces);
     }
     docDocumentFree(bd);
