@@ -46,7 +46,7 @@ unsigned docUtf8NextMultiByte(const char* s, int length, int* pos)
     return u;
 }
 
-unsigned docUtf8Before(const char* s, int end)
+unsigned docUtf8BeforeMultiByte(const char* s, int end)
 {
     int start = end - 1;
     while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)

@@ -103,8 +103,16 @@ inline unsigned docUtf8Next(const char* s, int length, int* pos)
     }
     return docUtf8NextMultiByte(s, length, pos);
 }
-// The code point that ends at byte offset end (exclusive).
-unsigned docUtf8Before(const char* s, int end);
+// The code point that ends at byte offset end (exclusive). Inline for an
+// ASCII byte, asked for at the end of every word; the rest in
+// docUtf8BeforeMultiByte.
+unsigned docUtf8BeforeMultiByte(const char* s, int end);
+inline unsigned docUtf8Before(const char* s, int end)
+{
+    if (end > 0 && static_cast<unsigned char>(s[end - 1]) < 0x80)
+        return static_cast<unsigned char>(s[end - 1]);
+    return docUtf8BeforeMultiByte(s, end);
+}
 // Characters measured with the CJK font's metrics whatever the face.
 inline int docLayoutIsCjk(unsigned c)
 {
