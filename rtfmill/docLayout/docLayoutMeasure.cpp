@@ -122,23 +122,30 @@ std::unordered_map<const AfmFontInfo*, FaceGlyphs>& faceGlyphs()
     return faces;
 }
 
-// The glyphs of a face; a line measures word after word in one face, so the
-// last face is kept at hand. The kerning pairs of the face are read here,
-// before anything asks whether a glyph has any.
-FaceGlyphs& glyphsOfFace(const AfmFontInfo* afi)
+// The glyphs of a face, looked up in the faces measured so far, made at the
+// first use. The kerning pairs of the face are read here, before anything
+// asks whether a glyph has any.
+FaceGlyphs* findGlyphsOfFace(const AfmFontInfo* afi)
 {
-    static const AfmFontInfo* lastFace;
-    static FaceGlyphs* lastGlyphs;
+    auto found = faceGlyphs().find(afi);
+    if (found == faceGlyphs().end())
+    {
+        psAfmLoadKerning(afi);
+        found = faceGlyphs().emplace(afi, FaceGlyphs()).first;
+    }
+    return &found->second;
+}
+
+// The glyphs of a face; a line measures word after word in one face, so the
+// last face is kept at hand, inline.
+const AfmFontInfo* lastFace;
+FaceGlyphs* lastGlyphs;
+inline FaceGlyphs& glyphsOfFace(const AfmFontInfo* afi)
+{
     if (afi != lastFace || !lastGlyphs)
     {
-        auto found = faceGlyphs().find(afi);
-        if (found == faceGlyphs().end())
-        {
-            psAfmLoadKerning(afi);
-            found = faceGlyphs().emplace(afi, FaceGlyphs()).first;
-        }
+        lastGlyphs = findGlyphsOfFace(afi);
         lastFace = afi;
-        lastGlyphs = &found->second;
     }
     return *lastGlyphs;
 }
