@@ -25,29 +25,31 @@ int sizeOfAttribute(const TextAttribute* ta)
     return ta->taSuperSub ? 6 * half : 10 * half;
 }
 
+// Asked for every two characters of Chinese text: a switch finds the marks
+// in a few tests.
 bool isClosing(unsigned c)
 {
-    static const unsigned closing[] = {0xFF0C, 0x3002, 0x3001, 0xFF1B, 0xFF1A, 0xFF1F,
-                                       0xFF01, 0xFF09, 0x300D, 0x300F, 0x300B, 0x201D,
-                                       0x2019, 0xFF0E, 0x3009, 0x3011, 0x2026};
-    if (c < 0x2019)
+    switch (c)
+    {
+    case 0xFF0C: case 0x3002: case 0x3001: case 0xFF1B: case 0xFF1A: case 0xFF1F:
+    case 0xFF01: case 0xFF09: case 0x300D: case 0x300F: case 0x300B: case 0x201D:
+    case 0x2019: case 0xFF0E: case 0x3009: case 0x3011: case 0x2026:
+        return true;
+    default:
         return false;
-    for (unsigned x : closing)
-        if (c == x)
-            return true;
-    return false;
+    }
 }
 
 bool isOpening(unsigned c)
 {
-    static const unsigned opening[] = {0xFF08, 0x300C, 0x300E, 0x300A,
-                                       0x201C, 0x2018, 0x3008, 0x3010};
-    if (c < 0x2018)
+    switch (c)
+    {
+    case 0xFF08: case 0x300C: case 0x300E: case 0x300A:
+    case 0x201C: case 0x2018: case 0x3008: case 0x3010:
+        return true;
+    default:
         return false;
-    for (unsigned x : opening)
-        if (c == x)
-            return true;
-    return false;
+    }
 }
 
 bool isSpace(unsigned c)
