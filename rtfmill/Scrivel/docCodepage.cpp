@@ -95,33 +95,25 @@ void docAppendUtf8(std::string& out, uint32_t c)
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = 0xFFFD;
     if (c < 0x80)
-    {
         out.push_back(static_cast<char>(c));
-        return;
-    }
-    // The bytes go in at once: Chinese text comes a character at a time.
-    char bytes[4];
-    int n;
-    if (c < 0x800)
+    else if (c < 0x800)
     {
-        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-        n = 1;
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
     else if (c < 0x10000)
     {
-        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        n = 2;
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
     else
     {
-        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        n = 3;
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
-    bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    out.append(bytes, n);
 }
 
 // Whether a byte is the same ASCII character in the code page: below 0x80 in
