@@ -335,39 +335,23 @@ bool endsWithHangingMark(std::string_view text, size_t end)
     return false;
 }
 
-// Notes which fonts set the characters of a run. Digits, spaces and
-// punctuation are set in the font of the script around them, as office
-// programs do: only letters bring the face into a line of Chinese.
-void noteScripts(LineState* ls, std::string_view text)
+// Notes which fonts set the characters of a run (docLayoutScriptOf).
+void noteScripts(LineState* ls, unsigned scripts)
 {
-    int face = ls->faceText, cjk = ls->cjkText;
-    const int n = static_cast<int>(text.size());
+    if (scripts & DOC_SCRIPT_FACE)
+        ls->faceText = 1;
+    if (scripts & DOC_SCRIPT_CJK)
+        ls->cjkText = 1;
+}
+
+// The same for a run that is not measured as it stands.
+unsigned scriptsOfText(std::string_view text)
+{
+    unsigned scripts = 0;
     int pos = 0;
-    while (pos < n && !(face && cjk))
-    {
-        unsigned char b = static_cast<unsigned char>(text[pos]);
-        if (b < 0x80 && face)
-        {
-            // Only a CJK character has anything left to add.
-            while (pos < n && static_cast<unsigned char>(text[pos]) < 0x80)
-                pos++;
-            continue;
-        }
-        if (b < 0x80)
-        {
-            if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
-                face = 1;
-            pos++;
-            continue;
-        }
-        unsigned c = docUtf8Next(text.data(), n, &pos);
-        if (docLayoutIsCjk(c))
-            cjk = 1;
-        else if (c >= 0xC0 && c < 0x2000 && c != 0xD7 && c != 0xF7)
-            face = 1;
-    }
-    ls->faceText = face;
-    ls->cjkText = cjk;
+    while (pos < static_cast<int>(text.size()))
+        scripts |= docLayoutScriptOf(docUtf8Next(text.data(), static_cast<int>(text.size()), &pos));
+    return scripts;
 }
 
 bool wordEndsAfter(const DocTreeItem* para, int p)
@@ -476,12 +460,14 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         else if (endsWithHangingMark(text, kept))
             kept -= 3;
         Rect ink;
-        // Plain text measures what it keeps in the same pass.
+        // Plain text measures what it keeps, and notes its scripts, in the
+        // same pass.
         const bool plain = !ta.taCapitals && !ta.taSmallCaps;
         int advance = 0;
+        unsigned scripts = 0;
         int width = plain ? docLayoutMeasureTextKept(&ink, &advance, static_cast<int>(kept),
                                                      text.data(), static_cast<int>(text.size()),
-                                                     size, afi)
+                                                     size, afi, &scripts)
                           : measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
         if (width < 0)
         {
@@ -514,7 +500,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         pd->pdJustifyShift = 0;
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
-        noteScripts(ls, text);
+        noteScripts(ls, plain ? scripts : scriptsOfText(text));
         if (!plain)
             advance = kept == text.size()
                           ? width

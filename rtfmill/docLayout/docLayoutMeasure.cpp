@@ -79,6 +79,7 @@ struct TextUnits
     // The advance of the first keptBytes bytes alone; -1 bytes: not known.
     long long keptAdvance = 0;
     int keptBytes = -1;
+    unsigned scripts = 0; // of the characters, docLayoutScriptOf
 };
 
 // Looked up by the text itself, without a copy of it for each look-up.
@@ -776,6 +777,7 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
             u.keptBytes = kept;
         }
         unsigned c = docUtf8Next(text, length, &pos);
+        u.scripts |= docLayoutScriptOf(c);
         int g = fg ? glyphOfChar(*fg, afi, c) : -1;
         int ligatureBytes = 0;
         int ligature = g >= 0 ? ligatureAt(*fg, text, length, start, &ligatureBytes) : -1;
@@ -836,7 +838,7 @@ int twipsOf(long long units, int sizeTwips)
 } // namespace
 
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
-                             int sizeTwips, const AfmFontInfo* afi)
+                             int sizeTwips, const AfmFontInfo* afi, unsigned* scripts)
 {
     if (!cjk.tried)
         loadCjk();
@@ -870,6 +872,8 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
         ink->rectY0 = static_cast<int>(u.bottom * sizeTwips / 1000);
         ink->rectY1 = static_cast<int>(u.top * sizeTwips / 1000);
     }
+    if (scripts)
+        *scripts = u.scripts;
     if (keptAdvance)
     {
         // A character that took bytes on both sides of the end (none that

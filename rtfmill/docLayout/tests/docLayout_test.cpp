@@ -374,6 +374,44 @@ TEST(DocLayout, AWordMeasuresWhatItKeepsInTheSamePass)
     }
 }
 
+TEST(DocLayout, AWordNotesTheFontsItsCharactersBringIntoALine)
+{
+    Laid l;
+    const AfmFontInfo* roman = unboundFace(&l, false);
+    ASSERT_NE(roman, nullptr);
+    // Letters bring the face, Chinese the CJK font; digits, spaces and
+    // punctuation neither. Measured again, from what was measured before,
+    // a word answers the same.
+    const struct
+    {
+        const char* text;
+        unsigned scripts;
+    } cases[] = {
+        {"word ", DOC_SCRIPT_FACE},
+        {"12, 3.5 ", 0},
+        {"caf\xC3\xA9", DOC_SCRIPT_FACE},
+        {"2\xC3\x97" "3", 0},
+        {"\xE5\xB1\xB1\xEF\xBC\x8C", DOC_SCRIPT_CJK},
+        {"\xE2\x80\x94", 0},
+        {"x\xE5\xB1\xB1", DOC_SCRIPT_FACE | DOC_SCRIPT_CJK},
+        {"office", DOC_SCRIPT_FACE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const int length = static_cast<int>(strlen(c.text));
+        for (int time = 0; time < 2; time++)
+        {
+            unsigned scripts = 99;
+            int kept = 0;
+            ASSERT_GE(docLayoutMeasureTextKept(nullptr, &kept, length, c.text, length, 240, roman,
+                                               &scripts),
+                      0);
+            EXPECT_EQ(scripts, c.scripts);
+        }
+    }
+}
+
 TEST(DocLayout, LinesAreAsTallAsTheFontsLineMetrics)
 {
     // Nimbus Roman's OpenType file gives 683 + 317 and a line gap of 200:
