@@ -10,28 +10,49 @@
 
 using namespace layouttest;
 
-TEST(DocLayoutKeptLines, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
+namespace
 {
-    std::string words;
-    for (int i = 0; i < 40; i++)
-        words += "Page " + std::to_string(10 + i) + " of words ";
-    DocBuffer* bd = readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n" +
-                            words + "\\par}");
-    ASSERT_NE(bd, nullptr);
-    DrawingData dd;
-    drawingDataInit(&dd);
-    dd.ddFontList = fontList();
-    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
-    const std::vector<DocTreeItem*> paragraphs = allParagraphs(&bd->bdItem);
-    ASSERT_FALSE(paragraphs.empty());
-    DocTreeItem* para = paragraphs.front();
-    PageFrame bf;
-    pageFrameInit(&bf);
-    docPageFrameForItem(&bf, para, bd, 0, 0);
+// A paragraph of several lines, laid out, with the geometry of its page.
+struct KeptLinesFixture : ::testing::Test
+{
+    DocBuffer* bd = nullptr;
+    DocTreeItem* para = nullptr;
     ParaGeometry pg;
-    docParaGeometry(&pg, &bf, -1, -1, para);
-    const int particules = static_cast<int>(para->biParaParticules.size());
-    ParticuleData* scratch = docLayoutParticuleData(particules);
+    int particules = 0;
+    ParticuleData* scratch = nullptr;
+
+    void SetUp() override
+    {
+        std::string words;
+        for (int i = 0; i < 40; i++)
+            words += "Page " + std::to_string(10 + i) + " of words ";
+        bd = readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n" +
+                     words + "\\par}");
+        ASSERT_NE(bd, nullptr);
+        DrawingData dd;
+        drawingDataInit(&dd);
+        dd.ddFontList = fontList();
+        ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+        const std::vector<DocTreeItem*> paragraphs = allParagraphs(&bd->bdItem);
+        ASSERT_FALSE(paragraphs.empty());
+        para = paragraphs.front();
+        PageFrame bf;
+        pageFrameInit(&bf);
+        docPageFrameForItem(&bf, para, bd, 0, 0);
+        docParaGeometry(&pg, &bf, -1, -1, para);
+        particules = static_cast<int>(para->biParaParticules.size());
+        scratch = docLayoutParticuleData(particules);
+    }
+    ~KeptLinesFixture() override
+    {
+        if (bd)
+            docDocumentFree(bd);
+    }
+};
+} // namespace
+
+TEST_F(KeptLinesFixture, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
+{
     TextLine tl = para->biParaLines[0];
     const int count = docLayoutTextLine(bd, &tl, para, 0, fontList(), scratch, &pg);
     ASSERT_GT(count, 0);
@@ -91,29 +112,10 @@ TEST(DocLayoutKeptLines, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
     second.tlFirstParticule = count;
     std::vector<ParticuleData> pd(particules);
     EXPECT_EQ(kept.find(&second, para, &pg, pd.data()), 0) << "a line that was not kept";
-    docDocumentFree(bd);
 }
 
-TEST(DocLayoutKeptLines, ALineKeptAgainIsHandedBackAsKeptLast)
+TEST_F(KeptLinesFixture, ALineKeptAgainIsHandedBackAsKeptLast)
 {
-    std::string words;
-    for (int i = 0; i < 40; i++)
-        words += "Page " + std::to_string(10 + i) + " of words ";
-    DocBuffer* bd = readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n" +
-                            words + "\\par}");
-    ASSERT_NE(bd, nullptr);
-    DrawingData dd;
-    drawingDataInit(&dd);
-    dd.ddFontList = fontList();
-    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
-    DocTreeItem* para = allParagraphs(&bd->bdItem).front();
-    PageFrame bf;
-    pageFrameInit(&bf);
-    docPageFrameForItem(&bf, para, bd, 0, 0);
-    ParaGeometry pg;
-    docParaGeometry(&pg, &bf, -1, -1, para);
-    const int particules = static_cast<int>(para->biParaParticules.size());
-    ParticuleData* scratch = docLayoutParticuleData(particules);
     TextLine first = para->biParaLines[0];
     const int count = docLayoutTextLine(bd, &first, para, 0, fontList(), scratch, &pg);
     ASSERT_GT(count, 0);
@@ -145,5 +147,4 @@ TEST(DocLayoutKeptLines, ALineKeptAgainIsHandedBackAsKeptLast)
     ASSERT_EQ(kept.find(&second, para, &pg, pd.data()), secondCount);
     for (int p = count; p < count + secondCount; p++)
         EXPECT_EQ(pd[p].pdX0Twips, scratch[p].pdX0Twips) << p;
-    docDocumentFree(bd);
 }
