@@ -529,11 +529,18 @@ int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* p
 static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* paraBi, int mask,
                                    int page)
 {
-    for (size_t i = 0; i < paraBi->biParaParticules.size(); i++)
+    // Most paragraphs hold no field: straight on to the next field start, in
+    // a loop that only reads. A field's result may change the particules.
+    const std::vector<ParaParticule>& parts = paraBi->biParaParticules;
+    auto nextFieldStart = [&parts](size_t from) {
+        while (from < parts.size() && parts[from].tpKind != DOCkindFIELDSTART)
+            from++;
+        return from;
+    };
+    for (size_t i = nextFieldStart(0); i < parts.size(); i = nextFieldStart(i + 1))
     {
-        const ParaParticule* tp = &paraBi->biParaParticules[i];
-        if (tp->tpKind != DOCkindFIELDSTART || tp->tpObjectNumber < 0 ||
-            tp->tpObjectNumber >= static_cast<int>(bd->bdFields.size()))
+        const ParaParticule* tp = &parts[i];
+        if (tp->tpObjectNumber < 0 || tp->tpObjectNumber >= static_cast<int>(bd->bdFields.size()))
             continue;
         DocField* df = &bd->bdFields[tp->tpObjectNumber];
         if (df->dfKind < 0 || df->dfKind >= DOCfk_COUNT)

@@ -283,6 +283,16 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
     if (n <= 0)
         return 0;
     dropEmptyPlaceholder(paraBi);
+    std::string& text = paraBi->biParaString;
+    const int base = static_cast<int>(text.size());
+    if (byteMap)
+    {
+        text.resize(base + n);
+        for (int i = 0; i < n; i++)
+            text[base + i] = static_cast<char>(byteMap[static_cast<unsigned char>(bytes[i])]);
+    }
+    else
+        text.append(bytes, n);
     int at = 0;
     while (at < n)
     {
@@ -292,12 +302,7 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
             at++;
         while (at < n && bytes[at] == ' ')
             at++;
-        int stroff = static_cast<int>(paraBi->biParaString.size());
-        for (int i = from; i < at; i++)
-        {
-            unsigned char c = static_cast<unsigned char>(bytes[i]);
-            paraBi->biParaString.push_back(static_cast<char>(byteMap ? byteMap[c] : c));
-        }
+        int stroff = base + from;
         // Text often arrives in pieces of one attribute (a group closed in
         // the middle of a word): the rest of an unfinished word joins it,
         // so that a word is measured, kerned and broken as one.
@@ -306,7 +311,12 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
             paraBi->biParaParticules.back().tpStrlen += at - from;
             continue;
         }
-        if (!docInsertParticule(paraBi, -1, stroff, at - from, DOCkindTEXT, attr))
+        try
+        {
+            paraBi->biParaParticules.push_back(
+                ParaParticule{stroff, at - from, DOCkindTEXT, attr, -1, 0, -1});
+        }
+        catch (const std::bad_alloc&)
         {
             APP_LOG(paraBi->biParaParticules.size());
             return -1;

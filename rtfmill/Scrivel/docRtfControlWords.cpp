@@ -97,7 +97,7 @@ struct RtfWord
 
 // Words that open a group's destination, and the ignorable destinations
 // skipped with their contents even without "\*".
-const RtfWord rtfWords[] = {
+constexpr RtfWord rtfWords[] = {
     {"fonttbl", W_FONTTBL, 0}, {"colortbl", W_COLORTBL, 0}, {"info", W_INFO, 0},
     {"title", W_TITLE, 0}, {"subject", W_SUBJECT, 0}, {"keywords", W_KEYWORDS, 0},
     {"comment", W_COMMENT, 0}, {"doccomm", W_DOCCOMM, 0}, {"author", W_AUTHOR, 0},
@@ -369,7 +369,7 @@ const RtfWord rtfSymbols[] = {
     {"-", W_OPTHYPHEN, 0}, {"\\", W_LITERAL, '\\'}, {"{", W_LITERAL, '{'}, {"}", W_LITERAL, '}'},
 };
 
-const RtfWord* docRtfLookupWord(const char* word)
+inline const RtfWord* docRtfLookupWord(const char* word)
 {
     // The words are found through the perfect hash the build makes of the
     // table's words; a symbol by its one character.
@@ -380,6 +380,16 @@ const RtfWord* docRtfLookupWord(const char* word)
                 return &s;
         return nullptr;
     }
+    // \u comes before nearly every character of Chinese text: its row is
+    // found when the program is built.
+    constexpr const RtfWord* unicode = [] {
+        for (const RtfWord& w : rtfWords)
+            if (w.word[0] == 'u' && w.word[1] == 0)
+                return &w;
+        return static_cast<const RtfWord*>(nullptr);
+    }();
+    if (word[0] == 'u' && word[1] == 0)
+        return unicode;
     constexpr int count = static_cast<int>(sizeof rtfWords / sizeof rtfWords[0]);
     int row = docRtfWordIndex(reinterpret_cast<const unsigned char*>(word),
                               static_cast<int>(strlen(word)));

@@ -9,6 +9,7 @@
 #include "appUtil/appLog.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -155,6 +156,15 @@ static int docRtfAddByte(RtfReader* rr, int c)
     return 0;
 }
 
+// The bytes that end a run of plain text, looked up in a table: one test a
+// byte instead of six.
+static constexpr std::array<bool, 256> plainTextEnds = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\\', '{', '}', '\n', '\r', '\t'})
+        table[c] = true;
+    return table;
+}();
+
 // The plain text of the body that follows a byte just added: nothing can
 // change its font or destination before the next control word, group, tab
 // or line end, so it goes in one piece.
@@ -163,8 +173,7 @@ static int docRtfAddPlainText(RtfReader* rr, SioInputStream* sis)
     const unsigned char* bytes;
     int n = sioInputBuffered(sis, &bytes);
     int run = 0;
-    while (run < n && bytes[run] != '\\' && bytes[run] != '{' && bytes[run] != '}' &&
-           bytes[run] != '\n' && bytes[run] != '\r' && bytes[run] != '\t')
+    while (run < n && !plainTextEnds[bytes[run]])
         run++;
     try
     {

@@ -294,8 +294,14 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
         return 0;
     int res = 0;
     for (DocTreeItem* child : bi->biChildren)
+    {
+        // Most children of a long section are on other pages: passed over
+        // without a call.
+        if (child->biTopPosition.lpPage > page || child->biBelowPosition.lpPage < page)
+            continue;
         if (drawShapesInItem(child, page, through, dc))
             res = -1;
+    }
     if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
         return res;
     PageFrame bf;

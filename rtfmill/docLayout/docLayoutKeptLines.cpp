@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -27,65 +28,113 @@ TextLine comparable(const TextLine* tl)
     return line;
 }
 
-// The line's particules with the one after it, and the bytes of their text.
-void lineContent(std::vector<ParaParticule>* particules, std::string* text,
-                 const DocTreeItem* para, int part, int count)
+// The line's particules with the one after it, and the bytes of their text,
+// as they stand in the paragraph.
+struct LineContent
+{
+    const ParaParticule* particules;
+    size_t count;
+    std::string_view text;
+};
+
+LineContent lineContent(const DocTreeItem* para, int part, int count)
 {
     const auto& all = para->biParaParticules;
     const size_t end = std::min(all.size(), static_cast<size_t>(part) + count + 1);
-    particules->assign(all.begin() + part, all.begin() + end);
-    text->clear();
-    if (particules->empty())
-        return;
-    const size_t from = static_cast<size_t>(std::max(0, particules->front().tpStroff));
+    LineContent lc{all.data() + part, end - part, {}};
+    if (lc.count == 0)
+        return lc;
+    const ParaParticule& last = lc.particules[lc.count - 1];
+    const size_t from = static_cast<size_t>(std::max(0, lc.particules[0].tpStroff));
     const size_t to = std::min(para->biParaString.size(),
-                               static_cast<size_t>(std::max(0, particules->back().tpStroff +
-                                                                   particules->back().tpStrlen)));
+                               static_cast<size_t>(std::max(0, last.tpStroff + last.tpStrlen)));
     if (from < to)
-        text->assign(para->biParaString, from, to - from);
+        lc.text = std::string_view(para->biParaString).substr(from, to - from);
+    return lc;
 }
 
-bool sameParticules(const std::vector<ParaParticule>& a, const std::vector<ParaParticule>& b)
+bool sameParticules(const ParaParticule* a, const LineContent& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (a[i].tpStroff != b[i].tpStroff || a[i].tpStrlen != b[i].tpStrlen ||
-            a[i].tpKind != b[i].tpKind || a[i].tpTextAttrNr != b[i].tpTextAttrNr ||
-            a[i].tpObjectNumber != b[i].tpObjectNumber)
+    for (size_t i = 0; i < b.count; i++)
+        if (a[i].tpStroff != b.particules[i].tpStroff ||
+            a[i].tpStrlen != b.particules[i].tpStrlen || a[i].tpKind != b.particules[i].tpKind ||
+            a[i].tpTextAttrNr != b.particules[i].tpTextAttrNr ||
+            a[i].tpObjectNumber != b.particules[i].tpObjectNumber)
             return false;
     return true;
 }
 } // namespace
 
+void DocLayoutKeptLines::compact(Paragraph* kept)
+{
+    Paragraph fresh;
+    fresh.lines = std::move(kept->lines);
+    for (Line& line : fresh.lines)
+    {
+        fresh.particules.insert(fresh.particules.end(),
+                                kept->particules.begin() + line.particulesAt,
+                                kept->particules.begin() + line.particulesAt + line.particuleCount);
+        line.particulesAt = fresh.particules.size() - line.particuleCount;
+        fresh.text.append(kept->text, line.textAt, line.textLength);
+        line.textAt = fresh.text.size() - line.textLength;
+        fresh.pd.insert(fresh.pd.end(), kept->pd.begin() + line.pdAt,
+                        kept->pd.begin() + line.pdAt + line.pdCount);
+        line.pdAt = fresh.pd.size() - line.pdCount;
+    }
+    *kept = std::move(fresh);
+}
+
 void DocLayoutKeptLines::keep(const TextLine* tl, const DocTreeItem* para, int part, int count,
                               const ParaGeometry* pg, const ParticuleData* pd)
 {
-    std::vector<Line>& lines = m_lines[para];
+    Paragraph& kept = m_paragraphs[para];
+    if (kept.lines.empty())
+    {
+        // The lines of a paragraph hold its particules and text between them,
+        // and the particule after each line once more.
+        const size_t particules = para->biParaParticules.size();
+        kept.particules.reserve(particules + particules / 4 + 8);
+        kept.pd.reserve(particules);
+        kept.text.reserve(para->biParaString.size() + para->biParaString.size() / 4 + 64);
+    }
+    std::vector<Line>& lines = kept.lines;
     auto at = std::lower_bound(lines.begin(), lines.end(), part,
                                [](const Line& l, int p) { return l.part < p; });
     if (at == lines.end() || at->part != part)
         at = lines.insert(at, Line{});
+    else
+        kept.left += at->pdCount;
     Line& line = *at;
     line.part = part;
     line.tl = comparable(tl);
     line.pg = *pg;
     line.paraParticules = para->biParaParticules.size();
     line.paraBytes = para->biParaString.size();
-    lineContent(&line.particules, &line.text, para, part, count);
-    line.pd.assign(pd + part, pd + part + count);
+    const LineContent lc = lineContent(para, part, count);
+    line.particulesAt = kept.particules.size();
+    line.particuleCount = lc.count;
+    kept.particules.insert(kept.particules.end(), lc.particules, lc.particules + lc.count);
+    line.textAt = kept.text.size();
+    line.textLength = lc.text.size();
+    kept.text.append(lc.text);
+    line.pdAt = kept.pd.size();
+    line.pdCount = static_cast<size_t>(count);
+    kept.pd.insert(kept.pd.end(), pd + part, pd + part + count);
+    if (kept.left > kept.pd.size() / 2)
+        compact(&kept);
 }
 
 int DocLayoutKeptLines::find(const TextLine* tl, const DocTreeItem* para, const ParaGeometry* pg,
                              ParticuleData* pd) const
 {
-    auto lines = m_lines.find(para);
-    if (lines == m_lines.end())
+    auto paragraph = m_paragraphs.find(para);
+    if (paragraph == m_paragraphs.end())
         return 0;
+    const Paragraph& kept = paragraph->second;
     const int part = tl->tlFirstParticule;
-    auto found = std::lower_bound(lines->second.begin(), lines->second.end(), part,
+    auto found = std::lower_bound(kept.lines.begin(), kept.lines.end(), part,
                                   [](const Line& l, int p) { return l.part < p; });
-    if (found == lines->second.end() || found->part != part)
+    if (found == kept.lines.end() || found->part != part)
         return 0;
     const Line& line = *found;
     const TextLine now = comparable(tl);
@@ -93,13 +142,15 @@ int DocLayoutKeptLines::find(const TextLine* tl, const DocTreeItem* para, const 
         line.paraParticules != para->biParaParticules.size() ||
         line.paraBytes != para->biParaString.size())
         return 0;
-    std::vector<ParaParticule> particules;
-    std::string text;
-    lineContent(&particules, &text, para, tl->tlFirstParticule, static_cast<int>(line.pd.size()));
-    if (!sameParticules(particules, line.particules) || text != line.text)
+    // Compared where they stand, without copies.
+    const LineContent lc = lineContent(para, part, static_cast<int>(line.pdCount));
+    if (lc.count != line.particuleCount ||
+        !sameParticules(kept.particules.data() + line.particulesAt, lc) ||
+        lc.text != std::string_view(kept.text).substr(line.textAt, line.textLength))
         return 0;
-    std::copy(line.pd.begin(), line.pd.end(), pd + tl->tlFirstParticule);
-    return static_cast<int>(line.pd.size());
+    std::copy(kept.pd.begin() + line.pdAt, kept.pd.begin() + line.pdAt + line.pdCount,
+              pd + part);
+    return static_cast<int>(line.pdCount);
 }
 
 int docLayoutKeepLine(const TextLine* tl, DocTreeItem* para, DocBuffer*, int part, int count,

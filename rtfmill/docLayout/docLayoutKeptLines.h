@@ -30,12 +30,26 @@ private:
         TextLine tl;
         ParaGeometry pg;
         size_t paraParticules, paraBytes;
-        std::vector<ParaParticule> particules; // the line's and the next
-        std::string text; // theirs
-        std::vector<ParticuleData> pd;
+        // Where the line's particules and the one after them, their text and
+        // the line's positions stand in its paragraph's copies.
+        size_t particulesAt, particuleCount;
+        size_t textAt, textLength;
+        size_t pdAt, pdCount;
     };
-    // By paragraph, in the order of their first particules.
-    std::unordered_map<const DocTreeItem*, std::vector<Line>> m_lines;
+    // A paragraph's lines, in the order of their first particules, with one
+    // copy for all of them of what each line needs: a paragraph of a few
+    // lines is not a few allocations for every line. A line kept again
+    // leaves its old copies behind until they outweigh the lines' own.
+    struct Paragraph
+    {
+        std::vector<Line> lines;
+        std::vector<ParaParticule> particules;
+        std::string text;
+        std::vector<ParticuleData> pd;
+        size_t left = 0; // particule positions left behind
+    };
+    static void compact(Paragraph* kept);
+    std::unordered_map<const DocTreeItem*, Paragraph> m_paragraphs;
 };
 
 // A layout line hook: keeps the line in the DrawingData's kept lines.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -24,29 +25,31 @@ int sizeOfAttribute(const TextAttribute* ta)
     return ta->taSuperSub ? 6 * half : 10 * half;
 }
 
+// Asked for every two characters of Chinese text: a switch finds the marks
+// in a few tests.
 bool isClosing(unsigned c)
 {
-    static const unsigned closing[] = {0xFF0C, 0x3002, 0x3001, 0xFF1B, 0xFF1A, 0xFF1F,
-                                       0xFF01, 0xFF09, 0x300D, 0x300F, 0x300B, 0x201D,
-                                       0x2019, 0xFF0E, 0x3009, 0x3011, 0x2026};
-    if (c < 0x2019)
+    switch (c)
+    {
+    case 0xFF0C: case 0x3002: case 0x3001: case 0xFF1B: case 0xFF1A: case 0xFF1F:
+    case 0xFF01: case 0xFF09: case 0x300D: case 0x300F: case 0x300B: case 0x201D:
+    case 0x2019: case 0xFF0E: case 0x3009: case 0x3011: case 0x2026:
+        return true;
+    default:
         return false;
-    for (unsigned x : closing)
-        if (c == x)
-            return true;
-    return false;
+    }
 }
 
 bool isOpening(unsigned c)
 {
-    static const unsigned opening[] = {0xFF08, 0x300C, 0x300E, 0x300A,
-                                       0x201C, 0x2018, 0x3008, 0x3010};
-    if (c < 0x2018)
+    switch (c)
+    {
+    case 0xFF08: case 0x300C: case 0x300E: case 0x300A:
+    case 0x201C: case 0x2018: case 0x3008: case 0x3010:
+        return true;
+    default:
         return false;
-    for (unsigned x : opening)
-        if (c == x)
-            return true;
-    return false;
+    }
 }
 
 bool isSpace(unsigned c)
@@ -79,23 +82,18 @@ int docLayoutMayBreakBetweenAny(unsigned a, unsigned b)
 int docLayoutSplitParticules(DocTreeItem* para)
 {
     const std::string& s = para->biParaString;
-    bool needed = false;
-    for (const ParaParticule& tp : para->biParaParticules)
-    {
-        if (tp.tpKind != DOCkindTEXT || tp.tpStrlen < 2)
-            continue;
-        needed = true;
-        break;
-    }
-    if (!needed)
-        return 0;
+    const std::vector<ParaParticule>& parts = para->biParaParticules;
+    // Made at the first run that splits: most runs of Latin text are words
+    // already, and a paragraph of them is left as it is.
     std::vector<ParaParticule> split;
-    split.reserve(para->biParaParticules.size());
-    for (const ParaParticule& tp : para->biParaParticules)
+    bool splitting = false;
+    for (size_t i = 0; i < parts.size(); i++)
     {
+        const ParaParticule& tp = parts[i];
         if (tp.tpKind != DOCkindTEXT || tp.tpStrlen < 2)
         {
-            split.push_back(tp);
+            if (splitting)
+                split.push_back(tp);
             continue;
         }
         int end = tp.tpStroff + tp.tpStrlen;
@@ -109,10 +107,28 @@ int docLayoutSplitParticules(DocTreeItem* para)
         unsigned previous = docUtf8Next(s.data(), end, &pos);
         while (pos < end)
         {
+            // After an ASCII letter that is not a space, the ASCII letters
+            // that are not spaces allow no break either: skip them.
+            if (previous < 0x80 && previous != ' ')
+            {
+                int skipped = pos;
+                while (pos < end && static_cast<unsigned char>(s[pos]) < 0x80 && s[pos] != ' ')
+                    pos++;
+                if (pos > skipped)
+                    previous = static_cast<unsigned char>(s[pos - 1]);
+                if (pos >= end)
+                    break;
+            }
             int at = pos;
             unsigned c = docUtf8Next(s.data(), end, &pos);
             if (docLayoutMayBreakBetween(previous, c))
             {
+                if (!splitting)
+                {
+                    split.reserve(parts.size());
+                    split.assign(parts.begin(), parts.begin() + i);
+                    splitting = true;
+                }
                 ParaParticule piece = tp;
                 piece.tpStroff = start;
                 piece.tpStrlen = at - start;
@@ -121,12 +137,16 @@ int docLayoutSplitParticules(DocTreeItem* para)
             }
             previous = c;
         }
-        ParaParticule piece = tp;
-        piece.tpStroff = start;
-        piece.tpStrlen = end - start;
-        split.push_back(piece);
+        if (splitting)
+        {
+            ParaParticule piece = tp;
+            piece.tpStroff = start;
+            piece.tpStrlen = end - start;
+            split.push_back(piece);
+        }
     }
-    para->biParaParticules.swap(split);
+    if (splitting)
+        para->biParaParticules.swap(split);
     return 0;
 }
 
@@ -298,7 +318,7 @@ struct LineState
 };
 
 // The three bytes before end spell the UTF-8 character.
-bool endsWithBytes(const std::string& text, size_t end, const char* utf8)
+bool endsWithBytes(std::string_view text, size_t end, const char* utf8)
 {
     return end >= 3 && text[end - 3] == utf8[0] && text[end - 2] == utf8[1] &&
            text[end - 1] == utf8[2];
@@ -307,7 +327,7 @@ bool endsWithBytes(const std::string& text, size_t end, const char* utf8)
 // Whether UTF-8 text ends, before byte `end`, with a full-width comma or full
 // stop: at the end of a line they hang into the margin, as office programs
 // let them, rather than take a character along to the next line.
-bool endsWithHangingMark(const std::string& text, size_t end)
+bool endsWithHangingMark(std::string_view text, size_t end)
 {
     for (const char* mark : {"\xE3\x80\x81", "\xE3\x80\x82", "\xEF\xBC\x8C", "\xEF\xBC\x8E"})
         if (endsWithBytes(text, end, mark))
@@ -315,21 +335,23 @@ bool endsWithHangingMark(const std::string& text, size_t end)
     return false;
 }
 
-// Notes which fonts set the characters of a run. Digits, spaces and
-// punctuation are set in the font of the script around them, as office
-// programs do: only letters bring the face into a line of Chinese.
-void noteScripts(LineState* ls, const std::string& text)
+// Notes which fonts set the characters of a run (docLayoutScriptOf).
+void noteScripts(LineState* ls, unsigned scripts)
 {
+    if (scripts & DOC_SCRIPT_FACE)
+        ls->faceText = 1;
+    if (scripts & DOC_SCRIPT_CJK)
+        ls->cjkText = 1;
+}
+
+// The same for a run that is not measured as it stands.
+unsigned scriptsOfText(std::string_view text)
+{
+    unsigned scripts = 0;
     int pos = 0;
     while (pos < static_cast<int>(text.size()))
-    {
-        unsigned c = docUtf8Next(text.data(), static_cast<int>(text.size()), &pos);
-        if (docLayoutIsCjk(c))
-            ls->cjkText = 1;
-        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                 (c >= 0xC0 && c < 0x2000 && c != 0xD7 && c != 0xF7))
-            ls->faceText = 1;
-    }
+        scripts |= docLayoutScriptOf(docUtf8Next(text.data(), static_cast<int>(text.size()), &pos));
+    return scripts;
 }
 
 bool wordEndsAfter(const DocTreeItem* para, int p)
@@ -353,7 +375,7 @@ bool wordEndsAfter(const DocTreeItem* para, int p)
 // capitals measured in upper case; small capitals with their lower-case
 // letters as capitals at 8/10 of the size, unless the face has none of the
 // known encodings. The ink goes to *ink when it is not NULL; -1 on failure.
-int measureRun(Rect* ink, const std::string& text, int length, int size, const AfmFontInfo* afi,
+int measureRun(Rect* ink, std::string_view text, int length, int size, const AfmFontInfo* afi,
                const TextAttribute* ta)
 {
     if (!ta->taCapitals && ta->taSmallCaps && !(afi && afi->afiFontSpecific))
@@ -427,7 +449,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
             int smaller = std::min(previousSize, size);
             x += static_cast<int>(smaller * previousTan * -1);
         }
-        std::string text = s.substr(tp.tpStroff, tp.tpStrlen);
+        const std::string_view text(s.data() + tp.tpStroff, tp.tpStrlen);
         // What may hang in the margin at the line's end: trailing spaces, and
         // a full-width space or stop before them.
         size_t kept = text.size();
@@ -438,12 +460,14 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         else if (endsWithHangingMark(text, kept))
             kept -= 3;
         Rect ink;
-        // Plain text measures what it keeps in the same pass.
+        // Plain text measures what it keeps, and notes its scripts, in the
+        // same pass.
         const bool plain = !ta.taCapitals && !ta.taSmallCaps;
         int advance = 0;
+        unsigned scripts = 0;
         int width = plain ? docLayoutMeasureTextKept(&ink, &advance, static_cast<int>(kept),
                                                      text.data(), static_cast<int>(text.size()),
-                                                     size, afi)
+                                                     size, afi, &scripts)
                           : measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
         if (width < 0)
         {
@@ -476,7 +500,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
         pd->pdJustifyShift = 0;
         ls->ascent = std::max(ls->ascent, ink.rectY1);
         ls->descent = std::min(ls->descent, ink.rectY0);
-        noteScripts(ls, text);
+        noteScripts(ls, plain ? scripts : scriptsOfText(text));
         if (!plain)
             advance = kept == text.size()
                           ? width

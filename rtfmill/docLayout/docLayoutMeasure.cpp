@@ -46,7 +46,7 @@ unsigned docUtf8NextMultiByte(const char* s, int length, int* pos)
     return u;
 }
 
-unsigned docUtf8Before(const char* s, int end)
+unsigned docUtf8BeforeMultiByte(const char* s, int end)
 {
     int start = end - 1;
     while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
@@ -79,6 +79,7 @@ struct TextUnits
     // The advance of the first keptBytes bytes alone; -1 bytes: not known.
     long long keptAdvance = 0;
     int keptBytes = -1;
+    unsigned scripts = 0; // of the characters, docLayoutScriptOf
 };
 
 // Looked up by the text itself, without a copy of it for each look-up.
@@ -122,23 +123,30 @@ std::unordered_map<const AfmFontInfo*, FaceGlyphs>& faceGlyphs()
     return faces;
 }
 
-// The glyphs of a face; a line measures word after word in one face, so the
-// last face is kept at hand. The kerning pairs of the face are read here,
-// before anything asks whether a glyph has any.
-FaceGlyphs& glyphsOfFace(const AfmFontInfo* afi)
+// The glyphs of a face, looked up in the faces measured so far, made at the
+// first use. The kerning pairs of the face are read here, before anything
+// asks whether a glyph has any.
+FaceGlyphs* findGlyphsOfFace(const AfmFontInfo* afi)
 {
-    static const AfmFontInfo* lastFace;
-    static FaceGlyphs* lastGlyphs;
+    auto found = faceGlyphs().find(afi);
+    if (found == faceGlyphs().end())
+    {
+        psAfmLoadKerning(afi);
+        found = faceGlyphs().emplace(afi, FaceGlyphs()).first;
+    }
+    return &found->second;
+}
+
+// The glyphs of a face; a line measures word after word in one face, so the
+// last face is kept at hand, inline.
+const AfmFontInfo* lastFace;
+FaceGlyphs* lastGlyphs;
+inline FaceGlyphs& glyphsOfFace(const AfmFontInfo* afi)
+{
     if (afi != lastFace || !lastGlyphs)
     {
-        auto found = faceGlyphs().find(afi);
-        if (found == faceGlyphs().end())
-        {
-            psAfmLoadKerning(afi);
-            found = faceGlyphs().emplace(afi, FaceGlyphs()).first;
-        }
+        lastGlyphs = findGlyphsOfFace(afi);
         lastFace = afi;
-        lastGlyphs = &found->second;
     }
     return *lastGlyphs;
 }
@@ -769,6 +777,7 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
             u.keptBytes = kept;
         }
         unsigned c = docUtf8Next(text, length, &pos);
+        u.scripts |= docLayoutScriptOf(c);
         int g = fg ? glyphOfChar(*fg, afi, c) : -1;
         int ligatureBytes = 0;
         int ligature = g >= 0 ? ligatureAt(*fg, text, length, start, &ligatureBytes) : -1;
@@ -829,7 +838,7 @@ int twipsOf(long long units, int sizeTwips)
 } // namespace
 
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
-                             int sizeTwips, const AfmFontInfo* afi)
+                             int sizeTwips, const AfmFontInfo* afi, unsigned* scripts)
 {
     if (!cjk.tried)
         loadCjk();
@@ -863,6 +872,8 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
         ink->rectY0 = static_cast<int>(u.bottom * sizeTwips / 1000);
         ink->rectY1 = static_cast<int>(u.top * sizeTwips / 1000);
     }
+    if (scripts)
+        *scripts = u.scripts;
     if (keptAdvance)
     {
         // A character that took bytes on both sides of the end (none that

@@ -30,9 +30,11 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
                          const AfmFontInfo* afi);
 // The same, and in *keptAdvance the advance of the first `kept` bytes alone
-// (a word without the spaces it may leave in the margin), in one pass.
+// (a word without the spaces it may leave in the margin), in one pass; in
+// *scripts, when it is not NULL, what the characters bring into a line
+// (docLayoutScriptOf).
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
-                             int sizeTwips, const AfmFontInfo* afi);
+                             int sizeTwips, const AfmFontInfo* afi, unsigned* scripts = nullptr);
 
 // The f-ligature of the face that text starting at pos is set with (the
 // longest of ffi, ffl, ff, fi, fl the face has a glyph for): the glyph's
@@ -103,12 +105,35 @@ inline unsigned docUtf8Next(const char* s, int length, int* pos)
     }
     return docUtf8NextMultiByte(s, length, pos);
 }
-// The code point that ends at byte offset end (exclusive).
-unsigned docUtf8Before(const char* s, int end);
+// The code point that ends at byte offset end (exclusive). Inline for an
+// ASCII byte, asked for at the end of every word; the rest in
+// docUtf8BeforeMultiByte.
+unsigned docUtf8BeforeMultiByte(const char* s, int end);
+inline unsigned docUtf8Before(const char* s, int end)
+{
+    if (end > 0 && static_cast<unsigned char>(s[end - 1]) < 0x80)
+        return static_cast<unsigned char>(s[end - 1]);
+    return docUtf8BeforeMultiByte(s, end);
+}
 // Characters measured with the CJK font's metrics whatever the face.
 inline int docLayoutIsCjk(unsigned c)
 {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Which fonts set the characters of a line: a letter brings the face in, a
+// CJK character the CJK font. Digits, spaces and punctuation bring neither:
+// they are set in the font of the script around them, as office programs do.
+constexpr unsigned DOC_SCRIPT_FACE = 1;
+constexpr unsigned DOC_SCRIPT_CJK = 2;
+inline unsigned docLayoutScriptOf(unsigned c)
+{
+    if (docLayoutIsCjk(c))
+        return DOC_SCRIPT_CJK;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= 0xC0 && c < 0x2000 && c != 0xD7 && c != 0xF7))
+        return DOC_SCRIPT_FACE;
+    return 0;
 }

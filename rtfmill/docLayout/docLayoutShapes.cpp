@@ -110,6 +110,8 @@ int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const
     int lowest = 0;
     for (int p = tl->tlFirstParticule; p < tl->tlFirstParticule + tl->tlParticuleCount; p++)
     {
+        if (para->biParaParticules[p].tpKind != DOCkindSHAPE)
+            continue; // most lines hold no shape: no call for each word
         const DocShape* ds = docParticuleShape(para, p);
         if (!ds || ds->dsInLine)
             continue;

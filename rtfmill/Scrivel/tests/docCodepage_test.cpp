@@ -27,6 +27,30 @@ std::string converted(const std::string& bytes, const char* set)
     return out;
 }
 
+TEST(Codepages, ACodePointIsAppendedAsUtf8)
+{
+    struct Case
+    {
+        uint32_t c;
+        const char* utf8;
+    } cases[] = {
+        {0x41, "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x5C71, "\xE5\xB1\xB1"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.c);
+        std::string out = "x";
+        docAppendUtf8(out, c.c);
+        EXPECT_EQ(out, std::string("x") + c.utf8);
+    }
+}
+
 TEST(Codepages, DecodingKeepsTheLastCharacterOfARun)
 {
     // The Vietnamese converter holds a character back until it knows whether

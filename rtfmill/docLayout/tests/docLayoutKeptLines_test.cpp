@@ -10,28 +10,49 @@
 
 using namespace layouttest;
 
-TEST(DocLayoutKeptLines, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
+namespace
 {
-    std::string words;
-    for (int i = 0; i < 40; i++)
-        words += "Page " + std::to_string(10 + i) + " of words ";
-    DocBuffer* bd = readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n" +
-                            words + "\\par}");
-    ASSERT_NE(bd, nullptr);
-    DrawingData dd;
-    drawingDataInit(&dd);
-    dd.ddFontList = fontList();
-    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
-    const std::vector<DocTreeItem*> paragraphs = allParagraphs(&bd->bdItem);
-    ASSERT_FALSE(paragraphs.empty());
-    DocTreeItem* para = paragraphs.front();
-    PageFrame bf;
-    pageFrameInit(&bf);
-    docPageFrameForItem(&bf, para, bd, 0, 0);
+// A paragraph of several lines, laid out, with the geometry of its page.
+struct KeptLinesFixture : ::testing::Test
+{
+    DocBuffer* bd = nullptr;
+    DocTreeItem* para = nullptr;
     ParaGeometry pg;
-    docParaGeometry(&pg, &bf, -1, -1, para);
-    const int particules = static_cast<int>(para->biParaParticules.size());
-    ParticuleData* scratch = docLayoutParticuleData(particules);
+    int particules = 0;
+    ParticuleData* scratch = nullptr;
+
+    void SetUp() override
+    {
+        std::string words;
+        for (int i = 0; i < 40; i++)
+            words += "Page " + std::to_string(10 + i) + " of words ";
+        bd = readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n" +
+                     words + "\\par}");
+        ASSERT_NE(bd, nullptr);
+        DrawingData dd;
+        drawingDataInit(&dd);
+        dd.ddFontList = fontList();
+        ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+        const std::vector<DocTreeItem*> paragraphs = allParagraphs(&bd->bdItem);
+        ASSERT_FALSE(paragraphs.empty());
+        para = paragraphs.front();
+        PageFrame bf;
+        pageFrameInit(&bf);
+        docPageFrameForItem(&bf, para, bd, 0, 0);
+        docParaGeometry(&pg, &bf, -1, -1, para);
+        particules = static_cast<int>(para->biParaParticules.size());
+        scratch = docLayoutParticuleData(particules);
+    }
+    ~KeptLinesFixture() override
+    {
+        if (bd)
+            docDocumentFree(bd);
+    }
+};
+} // namespace
+
+TEST_F(KeptLinesFixture, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
+{
     TextLine tl = para->biParaLines[0];
     const int count = docLayoutTextLine(bd, &tl, para, 0, fontList(), scratch, &pg);
     ASSERT_GT(count, 0);
@@ -91,5 +112,39 @@ TEST(DocLayoutKeptLines, ALineIsHandedBackOnlyWhileItsTextAndPlaceStay)
     second.tlFirstParticule = count;
     std::vector<ParticuleData> pd(particules);
     EXPECT_EQ(kept.find(&second, para, &pg, pd.data()), 0) << "a line that was not kept";
-    docDocumentFree(bd);
+}
+
+TEST_F(KeptLinesFixture, ALineKeptAgainIsHandedBackAsKeptLast)
+{
+    TextLine first = para->biParaLines[0];
+    const int count = docLayoutTextLine(bd, &first, para, 0, fontList(), scratch, &pg);
+    ASSERT_GT(count, 0);
+    ASSERT_LT(count, particules);
+    std::vector<ParticuleData> firstPd(scratch, scratch + count);
+    TextLine second = para->biParaLines[1];
+    const int secondCount = docLayoutTextLine(bd, &second, para, count, fontList(), scratch, &pg);
+    ASSERT_GT(secondCount, 0);
+    DocLayoutKeptLines kept;
+    kept.keep(&second, para, count, secondCount, &pg, scratch);
+
+    // The first line kept over and over, each time moved a little further:
+    // only the last one is handed back, and the second line stays as kept.
+    ParaGeometry moved = pg;
+    for (int i = 0; i < 20; i++)
+    {
+        moved.pgTextStartTwips = pg.pgTextStartTwips + i;
+        for (ParticuleData& pd : firstPd)
+            pd.pdX0Twips++;
+        std::vector<ParticuleData> at(particules);
+        std::copy(firstPd.begin(), firstPd.end(), at.begin());
+        kept.keep(&first, para, 0, count, &moved, at.data());
+    }
+    std::vector<ParticuleData> pd(particules);
+    EXPECT_EQ(kept.find(&first, para, &pg, pd.data()), 0) << "as first kept";
+    ASSERT_EQ(kept.find(&first, para, &moved, pd.data()), count);
+    for (int p = 0; p < count; p++)
+        EXPECT_EQ(pd[p].pdX0Twips, firstPd[p].pdX0Twips) << p;
+    ASSERT_EQ(kept.find(&second, para, &pg, pd.data()), secondCount);
+    for (int p = count; p < count + secondCount; p++)
+        EXPECT_EQ(pd[p].pdX0Twips, scratch[p].pdX0Twips) << p;
 }

@@ -201,6 +201,57 @@ TEST(DocLayout, ChineseLineBreakRule)
     }
 }
 
+TEST(DocLayout, RunsAreSplitWhereALineMayBreak)
+{
+    // Runs as the reader saves them, one after the other ('/' between
+    // them), and the pieces after splitting.
+    struct Case
+    {
+        const char* runs;
+        const char* pieces;
+    } cases[] = {
+        {"plain", "plain"},
+        {"one /two", "one |two"},
+        {"ab中cd", "ab|中|cd"},
+        {"one /ab中cd/e /f", "one |ab|中|cd|e |f"},
+        {"x山。y", "x|山。|y"},
+        {"café山水", "café|山|水"},
+        {"ab“cd”ef", "ab“cd”ef"},
+        {"（山）a", "（山）|a"},
+        {"Folivo 2.1", "Folivo |2.1"},
+        {"中 a  b", "中 |a  |b"},
+    };
+    DocBuffer* bd = docNewDocument();
+    ASSERT_NE(bd, nullptr);
+    DocTreeItem* sect = docItemInsertChild(&bd->bdItem, -1, DOClevSECT);
+    ASSERT_NE(sect, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.runs);
+        DocTreeItem* para = docAppendParagraph(sect, 0);
+        ASSERT_NE(para, nullptr);
+        para->biParaString.clear();
+        para->biParaParticules.clear();
+        for (const char* run = c.runs; *run;)
+        {
+            const char* slash = strchr(run, '/');
+            int length = slash ? static_cast<int>(slash - run) : static_cast<int>(strlen(run));
+            int stroff = static_cast<int>(para->biParaString.size());
+            para->biParaString.append(run, length);
+            para->biParaParticules.push_back(
+                ParaParticule{stroff, length, DOCkindTEXT, 0, -1, 0, -1});
+            run += length + (slash ? 1 : 0);
+        }
+        ASSERT_EQ(docLayoutSplitParticules(para), 0);
+        std::string pieces;
+        for (const ParaParticule& tp : para->biParaParticules)
+            pieces += (pieces.empty() ? "" : "|") +
+                      para->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+        EXPECT_EQ(pieces, c.pieces);
+    }
+    docDocumentFree(bd);
+}
+
 namespace
 {
 // The face an unbound document font prints with, upright or bold.
@@ -319,6 +370,44 @@ TEST(DocLayout, AWordMeasuresWhatItKeepsInTheSamePass)
             EXPECT_EQ(ink.rectX1, inkWhole.rectX1);
             EXPECT_EQ(ink.rectY0, inkWhole.rectY0);
             EXPECT_EQ(ink.rectY1, inkWhole.rectY1);
+        }
+    }
+}
+
+TEST(DocLayout, AWordNotesTheFontsItsCharactersBringIntoALine)
+{
+    Laid l;
+    const AfmFontInfo* roman = unboundFace(&l, false);
+    ASSERT_NE(roman, nullptr);
+    // Letters bring the face, Chinese the CJK font; digits, spaces and
+    // punctuation neither. Measured again, from what was measured before,
+    // a word answers the same.
+    const struct
+    {
+        const char* text;
+        unsigned scripts;
+    } cases[] = {
+        {"word ", DOC_SCRIPT_FACE},
+        {"12, 3.5 ", 0},
+        {"caf\xC3\xA9", DOC_SCRIPT_FACE},
+        {"2\xC3\x97" "3", 0},
+        {"\xE5\xB1\xB1\xEF\xBC\x8C", DOC_SCRIPT_CJK},
+        {"\xE2\x80\x94", 0},
+        {"x\xE5\xB1\xB1", DOC_SCRIPT_FACE | DOC_SCRIPT_CJK},
+        {"office", DOC_SCRIPT_FACE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const int length = static_cast<int>(strlen(c.text));
+        for (int time = 0; time < 2; time++)
+        {
+            unsigned scripts = 99;
+            int kept = 0;
+            ASSERT_GE(docLayoutMeasureTextKept(nullptr, &kept, length, c.text, length, 240, roman,
+                                               &scripts),
+                      0);
+            EXPECT_EQ(scripts, c.scripts);
         }
     }
 }
