@@ -272,6 +272,7 @@ int makeTemporaryOutput(std::string& temporary, const char* outputName)
     close(fd);
     return 0;
 }
+
 // What a process that ends after printing leaves to its end, held here so
 // that it is not taken for a leak (plain pointers: nothing runs at exit).
 AppDocument* documentLeftToExit = nullptr;
