@@ -6,6 +6,12 @@
 
 #include <new>
 
+namespace
+{
+// A particule as it is made: a text run of no attribute, nothing laid out.
+constexpr ParaParticule kNewParticule{0, 0, DOCkindTEXT, -1, -1, 0, -1};
+} // namespace
+
 void textLineInit(TextLine* tl)
 {
     *tl = TextLine{};
@@ -234,8 +240,7 @@ ParaParticule* docParaMakeParticules(DocTreeItem* paraBi, int index, int n)
     }
     try
     {
-        parts.insert(parts.begin() + index, static_cast<size_t>(n),
-                     ParaParticule{0, 0, DOCkindTEXT, -1, -1, 0, -1});
+        parts.insert(parts.begin() + index, static_cast<size_t>(n), kNewParticule);
     }
     catch (const std::bad_alloc&)
     {
@@ -313,8 +318,11 @@ int docSaveParticules(DocBuffer* bd, DocTreeItem* paraBi, const TextAttribute* t
         }
         try
         {
-            paraBi->biParaParticules.push_back(
-                ParaParticule{stroff, at - from, DOCkindTEXT, attr, -1, 0, -1});
+            ParaParticule word = kNewParticule;
+            word.tpStroff = stroff;
+            word.tpStrlen = at - from;
+            word.tpTextAttrNr = attr;
+            paraBi->biParaParticules.push_back(word);
         }
         catch (const std::bad_alloc&)
         {

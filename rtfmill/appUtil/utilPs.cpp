@@ -347,34 +347,31 @@ void psWriteString(SioOutputStream* sos, const unsigned char* bytes, int length)
 void psShowAt(PrintingState* ps, const unsigned char* bytes, int length, int x, int y)
 {
     // Every piece of Latin text is shown so: a word's line is put together
-    // here and goes to the stream in one piece.
+    // here and goes to the stream in one piece (a word too long for the
+    // line's room goes ahead of it on its own).
     SioOutputStream* sos = ps->psOutput;
-    char line[2 * kEscapedPiece + 40];
     // Escaped, a byte takes at most two characters, and a number at most 11.
-    if (length >= 0 && length <= kEscapedPiece)
+    char line[2 * kEscapedPiece + 40];
+    char* at = line;
+    if (length <= kEscapedPiece)
     {
-        char* at = line;
         *at++ = '(';
         at = escapeStringBody(at, bytes, length);
-        *at++ = ')';
-        *at++ = ' ';
-        at = std::to_chars(at, at + 11, x).ptr;
-        *at++ = ' ';
-        at = std::to_chars(at, at + 11, y).ptr;
-        memcpy(at, " mvs\n", 5);
-        at += 5;
-        sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(line),
-                            static_cast<int>(at - line));
-        markPage(ps);
-        return;
     }
-    sioOutputPutCharacter('(', sos);
-    psWriteStringBody(sos, bytes, length);
-    sioOutputPutString(") ", sos);
-    sioOutputPutInteger(x, sos);
-    sioOutputPutCharacter(' ', sos);
-    sioOutputPutInteger(y, sos);
-    sioOutputPutString(" mvs\n", sos);
+    else
+    {
+        sioOutputPutCharacter('(', sos);
+        psWriteStringBody(sos, bytes, length);
+    }
+    *at++ = ')';
+    *at++ = ' ';
+    at = std::to_chars(at, at + 11, x).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, at + 11, y).ptr;
+    memcpy(at, " mvs\n", 5);
+    at += 5;
+    sioOutputWriteBytes(sos, reinterpret_cast<const unsigned char*>(line),
+                        static_cast<int>(at - line));
     markPage(ps);
 }
 

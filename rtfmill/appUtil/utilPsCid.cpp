@@ -11,6 +11,7 @@
 #include "appUtil/sioFilters.h"
 #include "appUtil/utilJenkinsHash.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -475,8 +476,8 @@ std::string cidHex(PsCidFontSet* set, int font, const char* utf8, int length)
     freeze(cf);
     // At most four digits for each byte of the text, and a line end for each
     // line of glyphs: the string is made as large as that once.
-    std::string hex(static_cast<size_t>(length) * 4 + static_cast<size_t>(length) / CID_GLYPHS_PER_LINE,
-                    '\0');
+    const size_t bytes = static_cast<size_t>(std::max(length, 0));
+    std::string hex(bytes * 4 + bytes / CID_GLYPHS_PER_LINE, '\0');
     char* at = hex.data();
     int shown = 0;
     forEachGlyph(cf, utf8, length,

@@ -287,21 +287,23 @@ static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PageP
     return 0;
 }
 
+// Whether an item reaches onto a page.
+static bool reachesPage(const DocTreeItem* bi, int page)
+{
+    return bi->biTopPosition.lpPage <= page && bi->biBelowPosition.lpPage >= page;
+}
+
 // The shapes anchored in the lines of a tree on a page, and their text boxes.
 static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingContext* dc)
 {
-    if (bi->biTopPosition.lpPage > page || bi->biBelowPosition.lpPage < page)
+    if (!reachesPage(bi, page))
         return 0;
     int res = 0;
+    // Most children of a long section are on other pages: passed over
+    // without a call.
     for (DocTreeItem* child : bi->biChildren)
-    {
-        // Most children of a long section are on other pages: passed over
-        // without a call.
-        if (child->biTopPosition.lpPage > page || child->biBelowPosition.lpPage < page)
-            continue;
-        if (drawShapesInItem(child, page, through, dc))
+        if (reachesPage(child, page) && drawShapesInItem(child, page, through, dc))
             res = -1;
-    }
     if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
         return res;
     PageFrame bf;

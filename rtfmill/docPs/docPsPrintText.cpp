@@ -159,11 +159,15 @@ int showRun(LineContext* lc, int part, int* drawn, bool* decorated)
     docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part, lc->end - part, 1);
     if (!hasLatin(length))
     {
-        docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
+        // The run has the first particule's attribute: only its extent is new.
+        int runLength, runCount;
+        docDrawTextSpan(&runLength, &runCount, &ta, dpp->dppDocument, lc->para, part,
                         lc->end - part, 0);
-        if (count > 1 && hasLatin(length))
-            docDrawTextSpan(&length, &count, &ta, dpp->dppDocument, lc->para, part,
-                            lc->end - part, 1);
+        if (!hasLatin(runLength))
+        {
+            length = runLength;
+            count = runCount;
+        }
     }
     *drawn = count;
     *decorated = ta.taTextIsUnderlined || ta.taHasStrikethrough;

@@ -71,8 +71,9 @@ bool CJarImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     fs::create_directories(work, ec);
     const std::string source = engine::InDir(m_programDir, path).string();
 
+    const std::string archiver = engine::archive::ArchiverProgram();
     std::vector<engine::archive::ListedEntry> entries;
-    if (!engine::archive::ListArchive(engine::archive::ArchiverProgram(), source, work, &entries))
+    if (!engine::archive::ListArchive(archiver, source, work, &entries))
     {
         m_messages.ShowMessage(L"无法解开 JAR 文件“" + path +
                                L"”：文件已损坏或不是 JAR 文件。没有导入。");
@@ -88,8 +89,8 @@ bool CJarImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // A failed or partial unpack (a bad CRC, a cut file) imports nothing: a
     // chapter cut short would pass for the whole book.
     plat::ConsoleResult run;
-    const engine::archive::UnpackFault fault = engine::archive::UnpackListed(
-        engine::archive::ArchiverProgram(), source, work, work, entries, {}, {}, &run);
+    const engine::archive::UnpackFault fault =
+        engine::archive::UnpackListed(archiver, source, work, work, entries, {}, {}, &run);
     if (fault != engine::archive::UnpackFault::None)
     {
         fs::remove_all(work, ec);
