@@ -19,6 +19,7 @@
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -52,7 +53,9 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -245,7 +248,18 @@ public:
 
     void ExportHtml(const fs::path& file) override
     {
-        Store(file, {Prop("FilterName", Any(OUString("HTML (StarWriter)")))}, "导出HTML失败");
+        // Before it writes a document, the office counts all its words for
+        // the document's statistics, which the page never shows; on a long
+        // Chinese document that takes most of the export. It skips the count
+        // when told to leave pictures out, and the page comes out the same
+        // when there is nothing that would be drawn as a picture and no field
+        // that shows a count.
+        const char* what = "导出HTML失败";
+        const beans::PropertyValue html = Prop("FilterName", Any(OUString("HTML (StarWriter)")));
+        if (m_suite.Call(what, [&] { return DrawsPicturesOrCounts(); }))
+            Store(file, {html}, what);
+        else
+            Store(file, {html, Prop("FilterOptions", Any(OUString("SkipImages")))}, what);
     }
 
     void SaveAs(const fs::path& file, SaveFormat format) override
@@ -475,6 +489,62 @@ private:
     {
         if (!m_component.is())
             throw OfficeError("文档已关闭");
+    }
+
+    // Whether the document holds anything the HTML export writes as a picture
+    // (pictures, drawings, frames, embedded objects) or a field that shows a
+    // count of the document (pages, words, characters...). Past a few hundred
+    // fields the answer is yes without looking further: each look is a call
+    // to the office.
+    bool DrawsPicturesOrCounts()
+    {
+        Live();
+        auto holdsAny = [](const Reference<uno::XInterface>& items) {
+            Reference<container::XIndexAccess> index(items, UNO_QUERY);
+            return !index.is() || index->getCount() > 0;
+        };
+        Reference<text::XTextGraphicObjectsSupplier> pictures(m_component, UNO_QUERY);
+        Reference<text::XTextEmbeddedObjectsSupplier> objects(m_component, UNO_QUERY);
+        Reference<text::XTextFramesSupplier> frames(m_component, UNO_QUERY);
+        Reference<drawing::XDrawPageSupplier> drawings(m_component, UNO_QUERY);
+        Reference<text::XTextFieldsSupplier> fields(m_component, UNO_QUERY);
+        if (!pictures.is() || !objects.is() || !frames.is() || !drawings.is() || !fields.is())
+            return true;
+        if (holdsAny(pictures->getGraphicObjects()) || holdsAny(objects->getEmbeddedObjects()) ||
+            holdsAny(frames->getTextFrames()))
+            return true;
+        // A text document's one drawing page is reachable only through this
+        // interface, which the office marks as deprecated.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        if (holdsAny(drawings->getDrawPage()))
+            return true;
+#pragma GCC diagnostic pop
+        constexpr int kFieldsLookedAt = 300;
+        Reference<container::XEnumeration> all = fields->getTextFields()->createEnumeration();
+        for (int seen = 0; all->hasMoreElements(); ++seen)
+        {
+            Reference<lang::XServiceInfo> field(all->nextElement(), UNO_QUERY);
+            if (seen == kFieldsLookedAt || !field.is())
+                return true;
+            for (const OUString& service : field->getSupportedServiceNames())
+                if (IsCountField(service))
+                    return true;
+        }
+        return false;
+    }
+
+    // A field whose text is a count of the document ("...textfield.PageCount").
+    static bool IsCountField(const OUString& service)
+    {
+        static const char* const kCounts[] = {"PageCount",  "ParagraphCount",     "WordCount",
+                                              "CharacterCount", "TableCount", "GraphicObjectCount",
+                                              "EmbeddedObjectCount"};
+        const OUString name = service.copy(service.lastIndexOf('.') + 1);
+        for (const char* count : kCounts)
+            if (name.equalsAscii(count))
+                return true;
+        return false;
     }
 
     // The chapter pages come in with their pictures linked to the files

@@ -12,6 +12,7 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <regex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -59,6 +60,17 @@ std::string Base64(const std::string& bytes)
                       bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     text.resize(text.size() - 1);
     return text;
+}
+
+// A PNG picture of 2 by 2 pixels.
+std::string TinyPng()
+{
+    return std::string("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52"
+                       "\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xFD\xD4"
+                       "\x9A\x73\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF"
+                       "\xC0\xC0\x00\xC2\x0C\xFF\x81\x00\x00\x1F\xEE\x05\xFB\x0B\xD9"
+                       "\x68\x8B\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+                       75);
 }
 
 // Processes whose command line mentions `needle`.
@@ -231,6 +243,89 @@ TEST_F(OfficeTest, AWordDocumentImportsAsChapterFilesAndLines)
     EXPECT_GT(ReadFile(s_home / "word_temp/4.htm").size(), 200000u);
 }
 
+// A flat ODF document holding `body`, with no stored statistics.
+std::string FlatDocument(const std::string& body)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text><text:p>alpha beta gamma delta</text:p>)" +
+           body + "</office:text></office:body></office:document>\n";
+}
+
+// What a page draws as a picture comes in as a picture file beside the
+// chapter, and a field that counts the document's words shows the office's
+// own count (the five words and the field's own number), whatever way the
+// import finds fastest for each document.
+TEST_F(OfficeTest, PicturesDrawingsChartsAndCountsComeThroughAnImport)
+{
+    const std::string png = Base64(TinyPng());
+    const std::string chart =
+        R"(<chart:chart svg:width="8cm" svg:height="5cm" chart:class="chart:bar">)"
+        R"(<chart:plot-area table:cell-range-address="local-table.$A$1:.$B$2">)"
+        R"(<chart:series chart:values-cell-range-address="local-table.$B$2:.$B$2"/></chart:plot-area>)"
+        R"(<table:table table:name="local-table"><table:table-header-rows><table:table-row>)"
+        R"(<table:table-cell/><table:table-cell office:value-type="string"><text:p>v</text:p>)"
+        R"(</table:table-cell></table:table-row></table:table-header-rows><table:table-rows>)"
+        R"(<table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p>)"
+        R"(</table:table-cell><table:table-cell office:value-type="float" office:value="3">)"
+        R"(<text:p>3</text:p></table:table-cell></table:table-row></table:table-rows>)"
+        R"(</table:table></chart:chart>)";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        const char* shown; // in the page, or nullptr for a picture file
+    };
+    const Case cases[] = {
+        {"picture",
+         R"(<text:p><draw:frame draw:name="p1" text:anchor-type="as-char" svg:width="1cm" )"
+         R"(svg:height="1cm"><draw:image><office:binary-data>)" +
+             png + "</office:binary-data></draw:image></draw:frame></text:p>",
+         nullptr},
+        {"drawing",
+         R"(<text:p><draw:rect text:anchor-type="paragraph" svg:x="1cm" svg:y="0cm" )"
+         R"(svg:width="3cm" svg:height="2cm"><text:p>box</text:p></draw:rect>text</text:p>)",
+         nullptr},
+        {"chart",
+         R"(<text:p><draw:frame draw:name="c1" text:anchor-type="as-char" svg:width="8cm" )"
+         R"(svg:height="5cm"><draw:object><office:document office:version="1.2" )"
+         R"(office:mimetype="application/vnd.oasis.opendocument.chart"><office:body><office:chart>)" +
+             chart + "</office:chart></office:body></office:document></draw:object></draw:frame></text:p>",
+         nullptr},
+        {"word count", "<text:p>words <text:word-count>0</text:word-count></text:p>", "words 6"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path doc = s_home / (std::string(c.name) + ".fodt");
+        WriteFile(doc, FlatDocument(c.body));
+        fs::remove_all(s_home / "word_temp");
+        WriteFile(s_home / "fromword.txt", Base64(plat::WideToMultiByte(L"1 1\nBook\n" + doc.wstring(), 936)));
+        Result r = RunDocpilot({"fromword"});
+        EXPECT_EQ(r.code, 0) << m_err;
+        std::string page = ReadFile(s_home / "word_temp" / "1.htm");
+        // Tags and line breaks out: the page breaks its lines where it likes.
+        std::string text = std::regex_replace(page, std::regex("<[^>]*>|\r?\n"), "");
+        EXPECT_NE(text.find("alpha beta gamma delta"), std::string::npos) << page;
+        if (c.shown)
+        {
+            EXPECT_NE(text.find(c.shown), std::string::npos) << page;
+            continue;
+        }
+        std::smatch picture;
+        if (std::regex_search(page, picture, std::regex("<img src=\"([^\"]+)\"")))
+            EXPECT_TRUE(fs::is_regular_file(s_home / "word_temp" / picture[1].str())) << picture[1];
+        else
+            ADD_FAILURE() << "no picture in " << page;
+    }
+}
+
 class BookTest : public OfficeTest
 {
 protected:
@@ -296,12 +391,7 @@ TEST_F(BookTest, AWordBookCarriesItsPictures)
     fs::remove(s_home / "temp.doc");
     const fs::path picture = s_home / "images" / "pic.png";
     fs::create_directories(picture.parent_path());
-    WriteFile(picture, std::string("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52"
-                                   "\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00\x00\x00\xFD\xD4"
-                                   "\x9A\x73\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF"
-                                   "\xC0\xC0\x00\xC2\x0C\xFF\x81\x00\x00\x1F\xEE\x05\xFB\x0B\xD9"
-                                   "\x68\x8B\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
-                                   75));
+    WriteFile(picture, TinyPng());
     const fs::path page = s_home / "picpage.htm";
     WritePage(page, L"<html><body><p>有图</p><img src=\"" + picture.wstring() +
                         L"\" width=40 height=40></body></html>");
