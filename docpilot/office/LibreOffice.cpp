@@ -537,9 +537,9 @@ private:
     // A field whose text is a count of the document ("...textfield.PageCount").
     static bool IsCountField(const OUString& service)
     {
-        static const char* const kCounts[] = {"PageCount",  "ParagraphCount",     "WordCount",
-                                              "CharacterCount", "TableCount", "GraphicObjectCount",
-                                              "EmbeddedObjectCount"};
+        static const char* const kCounts[] = {"PageCount",     "ParagraphCount", "WordCount",
+                                              "CharacterCount", "TableCount",
+                                              "GraphicObjectCount", "EmbeddedObjectCount"};
         const OUString name = service.copy(service.lastIndexOf('.') + 1);
         for (const char* count : kCounts)
             if (name.equalsAscii(count))
