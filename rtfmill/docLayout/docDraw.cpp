@@ -293,11 +293,10 @@ static bool reachesPage(const DocTreeItem* bi, int page)
     return bi->biTopPosition.lpPage <= page && bi->biBelowPosition.lpPage >= page;
 }
 
-// The shapes anchored in the lines of a tree on a page, and their text boxes.
+// The shapes anchored in the lines of a tree on a page, and their text boxes;
+// the tree reaches onto the page.
 static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingContext* dc)
 {
-    if (!reachesPage(bi, page))
-        return 0;
     int res = 0;
     // Most children of a long section are on other pages: passed over
     // without a call.
@@ -345,7 +344,7 @@ static int drawShapesOnPage(DocTreeItem* tree, int page, void* through, DrawingC
         APP_LOG(dcDrawShape);
         return 0;
     }
-    return drawShapesInItem(tree, page, through, dc);
+    return reachesPage(tree, page) ? drawShapesInItem(tree, page, through, dc) : 0;
 }
 
 static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PagePosition* lp,
