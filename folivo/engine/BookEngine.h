@@ -409,7 +409,7 @@ private:
     {
         struct Page
         {
-            std::wstring title;
+            int entryId; // the first entry of the page
             std::string source;
             std::string target;
         };
@@ -419,7 +419,6 @@ private:
         std::deque<Page> pages; // where they are while they are staged
         engine::archive::CPageStager* stager = nullptr;
         std::unordered_map<std::string_view, size_t> byTarget; // of pages[].target
-        std::vector<EntryPageJob> jobs;
     };
     // One entry's page for fvb: its job goes to `staged`. false, with
     // `problem` set, when it may not go into the project.

@@ -275,7 +275,6 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
     if (!staged.home.empty() && staged.home.back() != '/')
         staged.home += '/';
     const size_t entries = static_cast<size_t>(std::max(m_catalogue.Count(), 0));
-    staged.jobs.reserve(entries);
     staged.byTarget.reserve(entries);
     // The pages come from the disk's cache, mostly. The walk finds a page
     // faster than a thread reads one (its system calls cost the most), so
@@ -300,8 +299,12 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
     {
         std::vector<EntryPageJob> jobs;
         for (size_t i = 0; i < placed.size(); ++i)
-            if (!asItIs(i))
-                jobs.push_back(staged.jobs[i]);
+        {
+            // The walk and the staging changed nothing in the catalogue.
+            if (const CatalogueEntry* entry = m_catalogue.GetEntry(staged.pages[i].entryId);
+                entry && !asItIs(i))
+                jobs.push_back({entry->id, kJobProjectPage, entry->localPage.Wide(), L"", 0});
+        }
         ProcessEntryPages(jobs);
         // A page that the job did not write (a page too big for the processor,
         // one it could not read whole, an address it could not resolve) goes
@@ -319,8 +322,11 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
             fs::copy_file(page.source, page.target, fs::copy_options::overwrite_existing, ec);
             if (ec)
             {
-                problem = L"条目“" + page.title + L"”的页面无法写入书籍工程（" +
-                          plat::Utf8ToWide(ec.message()) + L"），书籍工程没有保存。";
+                // The jobs may have let the user change the catalogue.
+                const CatalogueEntry* entry = m_catalogue.GetEntry(page.entryId);
+                problem = L"条目“" + (entry ? entry->title.Wide() : std::wstring()) +
+                          L"”的页面无法写入书籍工程（" + plat::Utf8ToWide(ec.message()) +
+                          L"），书籍工程没有保存。";
                 break;
             }
         }
@@ -387,10 +393,9 @@ bool CBookEngine::StageProjectPage(const CatalogueEntry& entry, StagedPages* sta
     std::error_code ec;
     if (!plain)
         fs::remove(written, ec);
-    staged->pages.push_back({entry.title.Wide(), std::move(source), std::move(written)});
+    staged->pages.push_back({entry.id, std::move(source), std::move(written)});
     const StagedPages::Page& added = staged->pages.back();
     staged->byTarget.emplace(added.target, staged->pages.size() - 1);
-    staged->jobs.push_back({entry.id, kJobProjectPage, entry.localPage.Wide(), L"", 0});
     staged->stager->Add({&added.source, &added.target});
     return true;
 }

@@ -95,27 +95,49 @@ bool ReadRegularFile(int fd, std::size_t maxBytes, std::string& bytes, struct st
     bytes.clear();
     struct stat own{};
     struct stat& state = info ? *info : own;
-    bool ok = ::fstat(fd, &state) == 0 && S_ISREG(state.st_mode) &&
-              static_cast<std::uintmax_t>(state.st_size) <= maxBytes;
-    if (ok)
-        bytes.reserve(static_cast<std::size_t>(state.st_size));
-    // The file may grow while it is read: never more than the limit is kept.
-    char buffer[65536];
-    while (ok)
+    if (::fstat(fd, &state) != 0 || !S_ISREG(state.st_mode) ||
+        static_cast<std::uintmax_t>(state.st_size) > maxBytes)
+        return false;
+    // Straight into `bytes`, with room for a byte more than the file held:
+    // a file of the size it had is read whole in one call, with no second
+    // call to find its end; one that grew meanwhile is read on to its end,
+    // and never more than the limit is kept.
+    const std::size_t size = static_cast<std::size_t>(state.st_size);
+    const std::size_t most = maxBytes == kNoSizeLimit ? maxBytes : maxBytes + 1;
+    std::size_t have = 0;
+    bytes.resize(size + 1);
+    for (;;)
     {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (have == bytes.size())
+        {
+            if (have >= most)
+            {
+                bytes.clear();
+                return false;
+            }
+            bytes.resize(std::min(have > most / 2 ? most : have * 2, most));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > maxBytes)
-            ok = false;
-        else if (n == 0)
+        if (n < 0)
+        {
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
             break;
-        else
-            bytes.append(buffer, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
+        if (have == size)
+            break; // all the file held when the read began
     }
-    if (!ok)
+    if (have > maxBytes)
+    {
         bytes.clear();
-    return ok;
+        return false;
+    }
+    bytes.resize(have);
+    return true;
 }
 
 } // namespace plat

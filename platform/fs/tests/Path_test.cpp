@@ -10,7 +10,9 @@
 #include <fstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testfolder::TempFolder;
 
@@ -276,6 +278,42 @@ TEST(PathTest, ReadRegularFileReadsOnlyRegularFilesWithinTheLimit)
         SCOPED_TRACE(other.string());
         EXPECT_FALSE(plat::ReadRegularFile(other, 1 << 20, bytes));
         EXPECT_EQ(bytes, "");
+    }
+}
+
+// An open file is read from where it stands to its end, also past the size it
+// told (a file of the kernel tells none); never past the limit.
+TEST(PathTest, ReadRegularFileFromAnOpenFileReadsToItsEnd)
+{
+    TempFolder temp;
+    std::ofstream(temp / "page.htm", std::ios::binary) << "0123456789";
+    std::string bytes;
+    const int page = ::open((temp / "page.htm").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(page, 0);
+    ASSERT_EQ(::lseek(page, 4, SEEK_SET), 4);
+    EXPECT_TRUE(plat::ReadRegularFile(page, 10, bytes));
+    EXPECT_EQ(bytes, "456789");
+    ::close(page);
+
+    struct stat info{};
+    ASSERT_EQ(::stat("/proc/self/status", &info), 0);
+    ASSERT_EQ(info.st_size, 0);
+    for (const std::size_t limit : {plat::kNoSizeLimit, std::size_t{1} << 20, std::size_t{16}})
+    {
+        SCOPED_TRACE(limit);
+        const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(status, 0);
+        const bool read = plat::ReadRegularFile(status, limit, bytes);
+        ::close(status);
+        EXPECT_EQ(read, limit != 16);
+        if (read)
+        {
+            EXPECT_EQ(bytes.rfind("Name:", 0), 0u);
+            EXPECT_NE(bytes.find("\nPid:"), std::string::npos);
+            EXPECT_EQ(bytes.back(), '\n');
+        }
+        else
+            EXPECT_EQ(bytes, "");
     }
 }
 
