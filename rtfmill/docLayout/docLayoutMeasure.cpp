@@ -156,6 +156,7 @@ int lookUpGlyph(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
 {
     if (fg.byName.empty())
     {
+        fg.byName.reserve(afi->afiMetricCount);
         for (int i = 0; i < afi->afiMetricCount; i++)
             if (afi->afiMetrics[i].acmN)
                 fg.byName.emplace(afi->afiMetrics[i].acmN, i);
@@ -224,6 +225,7 @@ long long kernBetween(FaceGlyphs& fg, const AfmFontInfo* afi, int first, int sec
         {
             const AfmCharMetric* acm = &afi->afiMetrics[i];
             std::vector<KernAfter>& ka = fg.kerns[i];
+            ka.reserve(acm->acmKernPairCount);
             for (int k = 0; k < acm->acmKernPairCount; k++)
                 ka.push_back({acm->acmKernPairs[k].akpSecond, acm->acmKernPairs[k].akpXAdjust});
             std::sort(ka.begin(), ka.end(),
