@@ -3,9 +3,22 @@
 
 #include "docPs/appPrintPs.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     appPrintInstallCallbacks(&appDescriptor);
     appPostScriptCommand = appConvertToPostScript;
-    return appMain(argc, argv);
+    int status = appMain(argc, argv);
+#ifdef __SANITIZE_ADDRESS__
+    // The leak checker looks at what is left at a normal exit.
+    return status;
+#else
+    // All is written: the program ends here, without the destructors of the
+    // caches of faces, glyphs and measured words, which would free them node
+    // by node for a process that is gone a moment later.
+    fflush(nullptr);
+    _exit(status);
+#endif
 }

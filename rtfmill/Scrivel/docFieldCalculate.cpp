@@ -615,8 +615,26 @@ static int docRecalculateExternalItemFields(int* pChanged, DocBuffer* bd, Extern
     return ret;
 }
 
+// Whether the document holds a field of a kind that `mask` recalculates.
+static bool docHasFieldsFor(const DocBuffer* bd, int mask)
+{
+    for (const DocField& df : bd->bdFields)
+    {
+        if (df.dfKind < 0 || df.dfKind >= DOCfk_COUNT)
+            continue;
+        const FieldKindInformation* fki = &fieldKindTable[df.dfKind];
+        if ((fki->fkiCalculateWhen & mask) && fki->fkiCalculateTextParticules)
+            return true;
+    }
+    return false;
+}
+
 int docRecalculateDocumentFields(int* pChanged, DocBuffer* bd, int mask)
 {
+    // Each tree of the document is walked through, paragraph by paragraph,
+    // for the fields; a document with none to recalculate needs no walk.
+    if (!docHasFieldsFor(bd, mask))
+        return 0;
     if (docRecalculateTextLevelFields(pChanged, bd, &bd->bdItem, mask, -1))
         return -1;
     for (DocTreeItem* sectBi : bd->bdItem.biChildren)

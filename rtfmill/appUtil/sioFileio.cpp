@@ -16,10 +16,9 @@ struct BufferedFile
     char buffer[64 * 1024];
 };
 
-// The file opened with a large buffer, or nullptr.
-BufferedFile* openBuffered(const char* fileName, const char* mode)
+// The open file with a large buffer, or nullptr.
+BufferedFile* buffered(FILE* f)
 {
-    FILE* f = fopen(fileName, mode);
     if (!f)
         return nullptr;
     BufferedFile* bf = new BufferedFile;
@@ -77,11 +76,21 @@ int sioStdoutClose(void*)
 {
     return 0;
 }
+
+SioOutputStream* fileOutputCreate(BufferedFile* bf)
+{
+    if (!bf)
+        return nullptr;
+    SioOutputStream* sos = sioOutputCreate(bf, sioOutFileWrite, sioOutFileSeek, sioFileClose);
+    if (!sos)
+        sioFileClose(bf);
+    return sos;
+}
 } // namespace
 
 SioInputStream* sioFileInputCreate(const char* fileName)
 {
-    BufferedFile* bf = openBuffered(fileName, "rb");
+    BufferedFile* bf = buffered(fopen(fileName, "rb"));
     if (!bf)
         return nullptr;
     SioInputStream* sis = sioInputCreate(bf, sioInFileRead, sioFileClose);
@@ -92,13 +101,18 @@ SioInputStream* sioFileInputCreate(const char* fileName)
 
 SioOutputStream* sioFileOutputCreate(const char* fileName)
 {
-    BufferedFile* bf = openBuffered(fileName, "wb");
-    if (!bf)
+    return fileOutputCreate(buffered(fopen(fileName, "wb")));
+}
+
+SioOutputStream* sioFdOutputCreate(int fd)
+{
+    FILE* f = fdopen(fd, "wb");
+    if (!f)
+    {
+        close(fd);
         return nullptr;
-    SioOutputStream* sos = sioOutputCreate(bf, sioOutFileWrite, sioOutFileSeek, sioFileClose);
-    if (!sos)
-        sioFileClose(bf);
-    return sos;
+    }
+    return fileOutputCreate(buffered(f));
 }
 
 SioOutputStream* sioStdoutCreate()

@@ -10,10 +10,11 @@
 #include "appUtil/utilMatchFont.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -155,6 +156,7 @@ int lookUpGlyph(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
 {
     if (fg.byName.empty())
     {
+        fg.byName.reserve(afi->afiMetricCount);
         for (int i = 0; i < afi->afiMetricCount; i++)
             if (afi->afiMetrics[i].acmN)
                 fg.byName.emplace(afi->afiMetrics[i].acmN, i);
@@ -223,6 +225,7 @@ long long kernBetween(FaceGlyphs& fg, const AfmFontInfo* afi, int first, int sec
         {
             const AfmCharMetric* acm = &afi->afiMetrics[i];
             std::vector<KernAfter>& ka = fg.kerns[i];
+            ka.reserve(acm->acmKernPairCount);
             for (int k = 0; k < acm->acmKernPairCount; k++)
                 ka.push_back({acm->acmKernPairs[k].akpSecond, acm->acmKernPairs[k].akpXAdjust});
             std::sort(ka.begin(), ka.end(),
@@ -481,11 +484,14 @@ std::unordered_map<const AfmFontInfo*, FaceLineMetrics>& faceLineMetrics()
 // file holds no such tables.
 int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file, int index = 0)
 {
-    FILE* f = fopen(file.c_str(), "rb");
-    if (!f)
+    // The few bytes wanted are read where they are, each with one call: a
+    // seek and a read of a buffer for each entry of the table directory
+    // cost more than the rest of the layout of a paragraph.
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    auto readAt = [f](long at, unsigned char* buf, size_t n)
-    { return fseek(f, at, SEEK_SET) == 0 && fread(buf, 1, n, f) == n; };
+    auto readAt = [fd](long at, unsigned char* buf, size_t n)
+    { return pread(fd, buf, n, at) == static_cast<ssize_t>(n); };
     auto u16 = [](const unsigned char* b) { return (b[0] << 8) | b[1]; };
     auto s16 = [](const unsigned char* b) { return static_cast<short>((b[0] << 8) | b[1]); };
     auto u32 = [](const unsigned char* b)
@@ -507,12 +513,14 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file, int index = 0
     }
     if ((!memcmp(head, "\0\1\0\0", 4) || !memcmp(head, "OTTO", 4) || !memcmp(head, "true", 4)))
     {
-        int tables = u16(head + 4);
-        for (int i = 0; i < tables && i < 256; i++)
+        // The directory at once, as far as the file holds it.
+        unsigned char directory[16 * 256];
+        const ssize_t got =
+            pread(fd, directory, 16 * std::min(u16(head + 4), 256), fontAt + 12);
+        const int tables = got > 0 ? static_cast<int>(got / 16) : 0;
+        for (int i = 0; i < tables; i++)
         {
-            unsigned char entry[16];
-            if (!readAt(fontAt + 12 + 16 * i, entry, sizeof entry))
-                break;
+            const unsigned char* entry = directory + 16 * i;
             long offset = (static_cast<long>(entry[8]) << 24) | (entry[9] << 16) |
                           (entry[10] << 8) | entry[11];
             if (!memcmp(entry, "head", 4))
@@ -527,7 +535,7 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file, int index = 0
     bool ok = headAt >= 0 && hheaAt >= 0 && readAt(headAt, h, sizeof h) &&
               readAt(hheaAt, hh, sizeof hh) && u16(h + 18) > 0;
     bool haveOs2 = ok && os2At >= 0 && readAt(os2At, os2, sizeof os2);
-    fclose(f);
+    close(fd);
     if (!ok)
         return -1;
     int unitsPerEm = u16(h + 18);

@@ -251,7 +251,10 @@ namespace
 // What printing a document may take from the heap before it grows further.
 constexpr size_t kPrintHeapBytes = size_t{128} << 20;
 
-// A name of its own beside the output: "<folder>/.<name>.XXXXXX", made.
+// A file of its own beside the output, "<folder>/.<name>.XXXXXX", made and
+// left open for writing: its descriptor, or -1. It is written through that
+// descriptor: opening it again by name would truncate it, and the file
+// system then writes a truncated file out when it is closed.
 int makeTemporaryOutput(std::string& temporary, const char* outputName)
 {
     std::string name = outputName;
@@ -269,8 +272,7 @@ int makeTemporaryOutput(std::string& temporary, const char* outputName)
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    close(fd);
-    return 0;
+    return fd;
 }
 
 // What a process that ends after printing leaves to its end, held here so
@@ -308,10 +310,11 @@ int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char*
     SioOutputStream* sos = nullptr;
     if (toStdout)
         sos = sioStdoutCreate();
-    else if (!makeTemporaryOutput(temporary, outputName))
+    else
     {
-        sos = sioFileOutputCreate(temporary.c_str());
-        if (!sos)
+        int fd = makeTemporaryOutput(temporary, outputName);
+        sos = fd >= 0 ? sioFdOutputCreate(fd) : nullptr;
+        if (fd >= 0 && !sos)
             unlink(temporary.c_str());
     }
     if (!sos)

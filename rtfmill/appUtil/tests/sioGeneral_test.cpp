@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <vector>
 
 using testing::internal::CaptureStderr;
@@ -183,6 +184,27 @@ TEST(SioFile, WriteThenRead)
     EXPECT_EQ("line-123456789012", readAll(sis));
     EXPECT_EQ(0, sioInputClose(sis));
     EXPECT_EQ(nullptr, sioFileInputCreate("/nonexistent/dir/file"));
+}
+
+TEST(SioFile, DescriptorStreamWritesOnFromWhereTheFileStands)
+{
+    std::string name = testing::TempDir() + "/sio_fd_test.bin";
+    SioOutputStream* first = sioFileOutputCreate(name.c_str());
+    ASSERT_NE(nullptr, first);
+    sioOutputPutString("kept-", first);
+    ASSERT_EQ(0, sioOutputClose(first));
+    int fd = open(name.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    SioOutputStream* sos = sioFdOutputCreate(fd);
+    ASSERT_NE(nullptr, sos);
+    sioOutputPrintf(sos, "%s", "added");
+    EXPECT_EQ(0, sioOutputClose(sos));
+    // The stream closed the descriptor.
+    EXPECT_EQ(-1, fcntl(fd, F_GETFD));
+    SioInputStream* sis = sioFileInputCreate(name.c_str());
+    ASSERT_NE(nullptr, sis);
+    EXPECT_EQ("kept-added", readAll(sis));
+    EXPECT_EQ(0, sioInputClose(sis));
 }
 
 namespace
