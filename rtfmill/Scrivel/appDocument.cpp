@@ -45,7 +45,8 @@ AppDescriptor appDescriptor = {
     do { const char* what = nullptr; APP_LOG(filename, what); } while (0)
 
 int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
-                        const char* fileName, SioInputStream* sis)
+                        const char* fileName, SioInputStream* sis,
+                        const RtfWideTextHook* wideText)
 {
     if (ad)
         ad->adPostScriptFonts = PostScriptFontList{nullptr, 0};
@@ -67,7 +68,7 @@ int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
         APP_LOG_FILE(bd, fileName);
         return -1;
     }
-    DocBuffer* bd = docRtfReadFile(sis, 0);
+    DocBuffer* bd = docRtfReadFile(sis, 0, wideText);
     if (opened)
         sioInputClose(sis);
     if (!bd)

@@ -4,6 +4,7 @@
 
 #include "Scrivel/docBuf.h"
 #include "Scrivel/docObject.h"
+#include "Scrivel/docRtfReader.h"
 #include "appUtil/psPrintGeometry.h"
 #include "appUtil/sioGeneral.h"
 #include "appUtil/utilMemoryBuffer.h"
@@ -68,8 +69,11 @@ extern AppDescriptor appDescriptor;
 
 // Reads a document: files named ".txt" are refused, anything else is read as
 // RTF. 0 with format 0 and the document, or -1. A stream given is not closed.
+// wideText, when given, hears the East Asian text as it is read
+// (docRtfReadFile).
 int appDocumentReadFile(AppDescriptor* ad, int* format, DocBuffer** pDocument,
-                        const char* fileName, SioInputStream* sis);
+                        const char* fileName, SioInputStream* sis,
+                        const RtfWideTextHook* wideText = nullptr);
 
 AppDocument* appDocumentMake();
 // What closes each object of a document that is freed (docFreeObjectImage).

@@ -96,6 +96,30 @@ int docRtfFontCodepage(const RtfReader* rr, int fontNumber)
     return rr->rrCodepage;
 }
 
+static void docRtfNoteWide(RtfReader* rr, unsigned c)
+{
+    if (c >= 0x2E80 && rr->rrWideText.heard &&
+        rr->rrWideText.heard(c, rr->rrWideText.through))
+        rr->rrWideText.heard = nullptr;
+}
+
+// Text of the body decoded from its code page: the hook hears its characters
+// of three and four bytes in UTF-8 (those from U+0800 on).
+static void docRtfNoteWideText(RtfReader* rr, const std::string& utf8)
+{
+    const size_t n = utf8.size();
+    for (size_t i = 0; rr->rrWideText.heard && i < n; i++)
+    {
+        const auto b = [&](size_t at) { return static_cast<unsigned char>(utf8[at]); };
+        if ((b(i) & 0xF0) == 0xE0 && i + 2 < n)
+            docRtfNoteWide(rr, ((b(i) & 0x0Fu) << 12) | ((b(i + 1) & 0x3Fu) << 6) |
+                                   (b(i + 2) & 0x3Fu));
+        else if ((b(i) & 0xF8) == 0xF0 && i + 3 < n)
+            docRtfNoteWide(rr, ((b(i) & 0x07u) << 18) | ((b(i + 1) & 0x3Fu) << 12) |
+                                   ((b(i + 2) & 0x3Fu) << 6) | (b(i + 3) & 0x3Fu));
+    }
+}
+
 static int docRtfFlushRaw(RtfReader* rr)
 {
     if (rr->rrRawBytes.empty())
@@ -104,6 +128,8 @@ static int docRtfFlushRaw(RtfReader* rr)
     docDecodeToUtf8(utf8, rr->rrRawBytes.data(), static_cast<int>(rr->rrRawBytes.size()),
                     rr->rrRawCodepage);
     rr->rrRawBytes.clear();
+    if (rr->rrState.rgsDestination == RTFdestBODY)
+        docRtfNoteWideText(rr, utf8);
     return docRtfAddText(rr, utf8.data(), static_cast<int>(utf8.size()));
 }
 
@@ -326,6 +352,7 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
         if (!text)
             return -1;
         docAppendUtf8(*text, c);
+        docRtfNoteWide(rr, c);
         return 0;
     }
     std::string s;
@@ -1415,7 +1442,8 @@ static DocBuffer* docRtfFail(RtfReader* rr)
     return nullptr;
 }
 
-DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
+DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
+                          const RtfWideTextHook* wideText)
 {
     RtfReader reader;
     RtfReader* rr = &reader;
@@ -1433,6 +1461,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage)
     rr->rrStarredDestination = 0;
     rr->rrRawCodepage = rr->rrCodepage;
     rr->rrTextAttrNr = textAttributeNumberOffset;
+    rr->rrWideText = wideText ? *wideText : RtfWideTextHook{nullptr, nullptr};
     docFontInit(&rr->rrFont);
     rr->rrFontNumber = -1;
     rr->rrFontFamily = 0;

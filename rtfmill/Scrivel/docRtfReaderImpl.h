@@ -124,6 +124,7 @@ struct RtfReader
     int rrRawCodepage;
     std::string rrText; // decoded text not yet in the paragraph
     int rrTextAttrNr;
+    RtfWideTextHook rrWideText; // heard NULL once it has heard enough
 
     RtfTreeContext rrTree;
     std::vector<RtfTreeContext> rrSavedTrees;

@@ -848,8 +848,6 @@ int twipsOf(long long units, int sizeTwips)
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
                              int sizeTwips, const AfmFontInfo* afi, unsigned* scripts)
 {
-    if (!cjk.tried)
-        loadCjk();
     FaceGlyphs* fg = afi ? &glyphsOfFace(afi) : nullptr;
     TextUnits u;
     if (fg && length > 0 && length <= wordMostBytes)

@@ -77,11 +77,12 @@ int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
 int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
                              const char* fileName, SioInputStream* sis)
 {
-    // While the document is read, the CJK font is found (fontconfig starts
-    // up, reading its configuration and caches) and read, and the metrics of
-    // the PostScript fonts are read into the catalog: three pieces of work
-    // that share nothing. The catalog is then handed out below.
-    std::thread cjkFont([] { docLayoutCjkFontFile(); });
+    // While the document is read, the metrics of the PostScript fonts are
+    // read into the catalog, and from the document's first Chinese character
+    // on, the CJK font is found (fontconfig starts up, reading its
+    // configuration and caches) and read: pieces of work that share nothing.
+    // A document without such text never looks for that font. The catalog is
+    // then handed out below.
     const char* afmDirectory = afmDirectoryOf(ad);
     std::thread catalog(
         [afmDirectory]
@@ -89,8 +90,19 @@ int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
             PostScriptFontList scratch{nullptr, 0};
             utilPsFontCatalogLoad(&scratch, afmDirectory);
         });
-    int read = appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis);
-    cjkFont.join();
+    std::thread cjkFont;
+    RtfWideTextHook wideText{[](unsigned c, void* through)
+                             {
+                                 if (!docLayoutIsCjk(c))
+                                     return 0;
+                                 *static_cast<std::thread*>(through) =
+                                     std::thread([] { docLayoutCjkFontFile(); });
+                                 return 1;
+                             },
+                             &cjkFont};
+    int read = appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis, &wideText);
+    if (cjkFont.joinable())
+        cjkFont.join();
     catalog.join();
     if (read)
         return -1;

@@ -290,9 +290,12 @@ const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta
 
 const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index)
 {
-    *index = std::max(0, docLayoutCjkFontIndex());
-    if (!dpp->dppCjkFontFile)
+    // The font is looked for the first time a document asks for it.
+    *index = 0;
+    const char* file = dpp->dppUsesCjkFont ? docLayoutCjkFontFile() : nullptr;
+    if (!file)
         return nullptr;
+    *index = std::max(0, docLayoutCjkFontIndex());
     const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
     if (ta->taFontNumber >= 0 && ta->taFontNumber < dfl->dflFontCount &&
         docLayoutCjkNameIsSans(dfl->dflFonts[ta->taFontNumber].dfName))
@@ -305,7 +308,7 @@ const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, i
             return sans;
         }
     }
-    return dpp->dppCjkFontFile;
+    return file;
 }
 
 int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)

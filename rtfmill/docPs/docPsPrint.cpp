@@ -22,7 +22,7 @@ void docPsPrinterInit(DocPsPrinter* dpp)
     dpp->dppOmitBlankPages = 0;
     dpp->dppOmitUnmarkedPages = 0;
     dpp->dppCidFonts = nullptr;
-    dpp->dppCjkFontFile = nullptr;
+    dpp->dppUsesCjkFont = 0;
     dpp->dppCidFont = -1;
     dpp->dppCidSizeSelected = -1;
     dpp->dppCidFontSelected = -1;
@@ -211,7 +211,7 @@ int docPsEmitDocument(SioOutputStream* sos, const char* title, const char* appli
     dpp.dppOmitBlankPages = pg->pgOmitBlankPages;
     dpp.dppOmitUnmarkedPages = pg->pgOmitUnmarkedPages;
     dpp.dppCidFonts = psCidFontSetCreate();
-    dpp.dppCjkFontFile = docLayoutCjkFontFile();
+    dpp.dppUsesCjkFont = 1;
 
     DrawingContext dc;
     docInitDrawingContext(&dc);

@@ -36,7 +36,7 @@ struct DocPsPrinter
     int dppOmitUnmarkedPages;
     // Text the faces' encodings cannot show goes through a CID-keyed font.
     PsCidFontSet* dppCidFonts;
-    const char* dppCjkFontFile; // NULL: none installed
+    int dppUsesCjkFont; // 0: what no face shows is never set in the CJK font
     int dppCidFont;             // -1: no CID font could be noted
     int dppCidSizeSelected;     // the size the CID font is selected at, -1 none
     int dppCidFontSelected;     // which CID font is selected then

@@ -174,6 +174,45 @@ TEST(RtfRead, ALongPlainParagraphKeepsItsText)
     EXPECT_EQ(pt.texts[0], expect);
 }
 
+// The hook hears the East Asian characters of the text, however they are
+// written, and nothing once it has answered; names and the document's
+// information are no text.
+TEST(RtfRead, TheWideTextHookHearsTheTextUntilItAnswers)
+{
+    struct
+    {
+        const char* name;
+        const char* rtf;
+        std::vector<unsigned> heard;
+    } cases[] = {
+        {"Latin and punctuation", "{\\rtf1\\ansi caf\\'e9 \\u8220?x\\u8221?\\'93}", {}},
+        {"Unicode words", "{\\rtf1 a\\u20013?b\\u25991?c\\u20013?}", {0x4E2D, 0x6587}},
+        {"code page bytes", "{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4\\'d6\\'d0}",
+         {0x4E2D, 0x6587}},
+        {"a font's charset", "{\\rtf1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\f1 x\\'ce\\'c4}", {0x6587}},
+        {"font names and the title",
+         "{\\rtf1{\\fonttbl{\\f1 \\u23435?\\u20307?;}}{\\info{\\title \\u20013?}}\\f1 x\\u25991?}",
+         {0x6587}},
+        {"a symbol's private code, then the answer", "{\\rtf1 \\u-3913?\\u25991?}", {0xF0B7, 0x6587}},
+        {"beyond the first plane", "{\\rtf1 \\u-10176?\\u-9215?\\u25991?}", {0x20001, 0x6587}},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        std::vector<unsigned> heard;
+        RtfWideTextHook hook{[](unsigned c, void* through)
+                             {
+                                 static_cast<std::vector<unsigned>*>(through)->push_back(c);
+                                 return c == 0x6587 ? 1 : 0;
+                             },
+                             &heard};
+        DocBuffer* bd = readRtf(t.rtf, &hook);
+        ASSERT_NE(bd, nullptr);
+        docDocumentFree(bd);
+        EXPECT_EQ(heard, t.heard);
+    }
+}
+
 TEST(RtfRead, TableParagraphsAreMarked)
 {
     ParaText pt = paragraphsOf(

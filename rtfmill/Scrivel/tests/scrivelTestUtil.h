@@ -43,14 +43,14 @@ inline std::filesystem::path testData(const char* name)
 }
 
 // Reads RTF text; NULL when the reader refuses it.
-inline DocBuffer* readRtf(const std::string& rtf)
+inline DocBuffer* readRtf(const std::string& rtf, const RtfWideTextHook* wideText = nullptr)
 {
     MemoryBuffer mb;
     memoryBufferInit(&mb);
     memoryBufferSet(&mb, reinterpret_cast<const unsigned char*>(rtf.data()),
                     static_cast<int>(rtf.size()));
     SioInputStream* sis = sioMemoryInputCreate(&mb);
-    DocBuffer* bd = docRtfReadFile(sis, 0);
+    DocBuffer* bd = docRtfReadFile(sis, 0, wideText);
     sioInputClose(sis);
     memoryBufferClean(&mb);
     return bd;

@@ -371,7 +371,7 @@ TEST(DocPsPieces, TextAFaceCannotShowGoesToTheCidFont)
         ASSERT_NE(bd, nullptr);
         Capture c(bd);
         c.dpp.dppCidFonts = psCidFontSetCreate();
-        c.dpp.dppCjkFontFile = docLayoutCjkFontFile();
+        c.dpp.dppUsesCjkFont = 1;
         EXPECT_EQ(docPsListDocumentFonts(&c.dpp), 0);
         EXPECT_EQ(c.dpp.dppCidFont >= 0, t.cid);
     }
