@@ -6,6 +6,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,9 +63,9 @@ int appUniqueNumber()
 
 namespace
 {
-bool endsWith(const std::string& s, const std::string& tail)
+bool endsWith(std::string_view s, std::string_view tail)
 {
-    return s.size() >= tail.size() && !s.compare(s.size() - tail.size(), tail.size(), tail);
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 int listDirectory(const std::string& dir, const char* extension, void* through, AppListFunction f)
@@ -78,9 +79,16 @@ int listDirectory(const std::string& dir, const char* extension, void* through, 
         return -1;
     }
     int rval = 0;
+    const std::string tail = extension ? std::string(".") + extension : "";
     while (struct dirent* e = readdir(d))
     {
         if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+            continue;
+        // A plain file of another kind is passed over by its entry alone:
+        // only what may be a folder (a link, an entry of no known type)
+        // needs a stat.
+        const bool plainFile = e->d_type == DT_REG;
+        if (extension && plainFile && !endsWith(e->d_name, tail))
             continue;
         std::string name = dir + "/" + e->d_name;
         if (name.size() > 999)
@@ -90,7 +98,7 @@ int listDirectory(const std::string& dir, const char* extension, void* through, 
             APP_LOG(scratch, len);
             continue;
         }
-        if (extension)
+        if (extension && !plainFile)
         {
             struct stat st;
             if (stat(name.c_str(), &st))
@@ -104,7 +112,7 @@ int listDirectory(const std::string& dir, const char* extension, void* through, 
                 }
                 continue;
             }
-            if (!endsWith(name, std::string(".") + extension))
+            if (!endsWith(name, tail))
                 continue;
         }
         if (f(name.c_str(), through))

@@ -3,6 +3,7 @@
 #include "appUtil/appSystem.h"
 #include "appUtil/appUnit.h"
 #include "appUtil/utilGeometry.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -183,6 +185,27 @@ TEST(FileNames, ExtensionsAndAbsoluteNames)
     ASSERT_GT(len, 0);
     ASSERT_GT(utilAbsoluteFileName(out, sizeof out, "rel", 0, nullptr), 0);
     EXPECT_EQ(std::string(cwd) + (len > 1 ? "/rel" : "rel"), out);
+}
+
+// Links are taken for what they lead to: a folder is listed, a file by its
+// own name, one that leads nowhere not at all.
+TEST(System, ListingFollowsLinks)
+{
+    testfolder::TempFolder root, other;
+    testfolder::WriteFile(root / "a.afm", "x");
+    testfolder::WriteFile(other / "d.afm", "x");
+    ASSERT_EQ(0, symlink(other.Path().c_str(), (root / "linked").c_str()));
+    ASSERT_EQ(0, symlink((root / "a.afm").c_str(), (root / "e.afm").c_str()));
+    ASSERT_EQ(0, symlink((root / "missing.afm").c_str(), (root / "gone.afm").c_str()));
+    std::set<std::string> names;
+    ASSERT_EQ(0, appListDirectory(root.Path().c_str(), "afm", &names,
+                                  [](const char* name, void* through)
+                                  {
+                                      static_cast<std::set<std::string>*>(through)->insert(name);
+                                      return 0;
+                                  }));
+    EXPECT_EQ((std::set<std::string>{root / "a.afm", root / "linked/d.afm", root / "e.afm"}),
+              names);
 }
 
 TEST(System, DirectoriesAndListing)
