@@ -77,19 +77,13 @@ int appReadDocumentWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
 int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
                              const char* fileName, SioInputStream* sis)
 {
-    // While the document is read, the metrics of the PostScript fonts are
-    // read into the catalog, and from the document's first Chinese character
-    // on, the CJK font is found (fontconfig starts up, reading its
-    // configuration and caches) and read: pieces of work that share nothing.
-    // A document without such text never looks for that font. The catalog is
-    // then handed out below.
-    const char* afmDirectory = afmDirectoryOf(ad);
-    std::thread catalog(
-        [afmDirectory]
-        {
-            PostScriptFontList scratch{nullptr, 0};
-            utilPsFontCatalogLoad(&scratch, afmDirectory);
-        });
+    // From the document's first Chinese character on, while the rest is
+    // read, the CJK font is found (fontconfig starts up, reading its
+    // configuration and caches) and read: work that shares nothing with the
+    // reader. A document without such text never looks for that font. The
+    // catalog of the PostScript fonts is read after the document: kept from
+    // an earlier run it takes less than a thread of its own would cost the
+    // reader on the heap.
     std::thread cjkFont;
     RtfWideTextHook wideText{[](unsigned c, void* through)
                              {
@@ -103,7 +97,6 @@ int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
     int read = appDocumentReadFile(ad, format, &doc->adDocument, fileName, sis, &wideText);
     if (cjkFont.joinable())
         cjkFont.join();
-    catalog.join();
     if (read)
         return -1;
     if (appLoadPsFontCatalog(ad))
