@@ -1,5 +1,5 @@
-// Code-page conversions: the single-byte pages through the tables the build
-// takes from the C library's converter, the others through iconv.
+// Code-page conversions: the single-byte pages and GBK through the tables the
+// build takes from the C library's converter, the others through iconv.
 #include "Scrivel/docCodepage.h"
 
 #include "appUtil/appLog.h"
@@ -126,6 +126,31 @@ static bool docCodepageByteIsAscii(int codepage, char b)
     return !((codepage == 932 || codepage == 1361) && (b == 0x5C || b == 0x7E));
 }
 
+// Chinese documents are nearly all in GBK: decoded by the table the build
+// takes from the converter, as the converter reads it (see below: a byte it
+// refuses, alone or as the start of a pair, is one replacement, and the next
+// byte starts afresh), without loading the converter's module.
+static void docDecodeGbk(std::string& out, const unsigned char* bytes, int count)
+{
+    for (int i = 0; i < count; i++)
+    {
+        if (bytes[i] < 0x80)
+        {
+            out += static_cast<char>(bytes[i]);
+            continue;
+        }
+        uint16_t c = i + 1 < count ? utilGbkPair(bytes[i], bytes[i + 1]) : UTIL_UNDEFINED_BYTE;
+        if (c != UTIL_UNDEFINED_BYTE)
+        {
+            docAppendUtf8(out, c);
+            i++;
+            continue;
+        }
+        c = utilGbkSingles[bytes[i] - 0x80];
+        docAppendUtf8(out, c == UTIL_UNDEFINED_BYTE ? 0xFFFD : c);
+    }
+}
+
 int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage)
 {
     // Plain text, most of what a document's code page decodes, needs no
@@ -144,6 +169,11 @@ int docDecodeToUtf8(std::string& out, const char* bytes, int count, int codepage
             uint16_t c = page->sbcDecode[static_cast<unsigned char>(bytes[i])];
             docAppendUtf8(out, c == UTIL_UNDEFINED_BYTE ? 0xFFFD : c);
         }
+        return 0;
+    }
+    if (codepage == 936)
+    {
+        docDecodeGbk(out, reinterpret_cast<const unsigned char*>(bytes), count);
         return 0;
     }
     iconv_t cd = decoderFor(codepage);
@@ -272,6 +302,24 @@ void docEncoderClose(DocEncoder* de)
     delete de;
 }
 
+// GBK as the converter writes it, from the table the build takes from it.
+static int docEncodeGbk(uint32_t c, char out[8])
+{
+    const UtilGbkCode* end = utilGbkCodes + utilGbkCodeCount;
+    const UtilGbkCode* found = std::lower_bound(
+        utilGbkCodes, end, c, [](const UtilGbkCode& g, uint32_t u) { return g.character < u; });
+    if (found == end || found->character != c)
+        return 0;
+    if (found->code < 0x100)
+    {
+        out[0] = static_cast<char>(found->code);
+        return 1;
+    }
+    out[0] = static_cast<char>(found->code >> 8);
+    out[1] = static_cast<char>(found->code & 0xFF);
+    return 2;
+}
+
 int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
 {
     if (c < 0x80)
@@ -287,6 +335,8 @@ int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
         out[0] = static_cast<char>(b);
         return 1;
     }
+    if (de->deCodepage == 936)
+        return docEncodeGbk(c, out);
     if (docEncoderConverter(de) == reinterpret_cast<iconv_t>(-1))
         return 0;
     auto known = de->deKnown.find(c);

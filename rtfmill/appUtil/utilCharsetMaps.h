@@ -41,6 +41,28 @@ struct UtilIsoCharset
 };
 extern const UtilIsoCharset utilIsoCharsets[7];
 
+// GBK (code page 936): the character of each byte from 0x80 alone, and of
+// the pairs of a lead byte from 0x81 and a second byte from 0x40;
+// UTIL_UNDEFINED_BYTE where the set has none. A lead byte is never a
+// character alone, nor the start of a pair outside those bytes.
+extern const uint16_t utilGbkSingles[128];
+extern const uint16_t utilGbkPairs[126][191];
+// The characters from U+0080 on that GBK writes, in increasing order, with
+// their bytes: one below 0x100, else the lead byte times 256 and the second.
+struct UtilGbkCode
+{
+    uint16_t character;
+    uint16_t code;
+};
+extern const UtilGbkCode utilGbkCodes[];
+extern const int utilGbkCodeCount;
+inline uint16_t utilGbkPair(unsigned char lead, unsigned char second)
+{
+    return lead >= 0x81 && lead <= 0xFE && second >= 0x40 && second <= 0xFE
+               ? utilGbkPairs[lead - 0x81][second - 0x40]
+               : UTIL_UNDEFINED_BYTE;
+}
+
 // The table of a code page, or nullptr when the page is not among them.
 const UtilSingleByteCodepage* utilSingleByteCodepage(int codepage);
 // The byte of a character from U+0080 on, or -1 when the page lacks it.

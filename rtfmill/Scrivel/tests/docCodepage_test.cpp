@@ -203,6 +203,29 @@ TEST(Codepages, EveryPageReadsAndWritesAsTheConverter)
     }
 }
 
+// GBK is read through a table of its own: every pair of bytes from a byte
+// past ASCII on, alone and one after another in a run, reads as the converter
+// reads it (refused lead bytes, cut-off pairs and the euro sign included).
+TEST(Codepages, EveryGbkPairReadsAsTheConverter)
+{
+    int differing = 0;
+    std::string all;
+    for (int lead = 0x80; lead < 0x100; lead++)
+        for (int second = 0; second < 0x100; second++)
+        {
+            const std::string pair = {static_cast<char>(lead), static_cast<char>(second)};
+            all += pair;
+            std::string out;
+            docDecodeToUtf8(out, pair.data(), 2, 936);
+            if (out != decodedByTheConverter(pair, "GBK") && differing++ < 5)
+                ADD_FAILURE() << std::hex << lead << " " << second;
+        }
+    EXPECT_EQ(differing, 0);
+    std::string out;
+    docDecodeToUtf8(out, all.data(), static_cast<int>(all.size()), 936);
+    EXPECT_EQ(out, decodedByTheConverter(all, "GBK"));
+}
+
 TEST(Codepages, TheEncoderAnswersAlike)
 {
     DocEncoder* de = docEncoderOpen(1252);

@@ -1,9 +1,9 @@
 // Build-time generator of the byte maps between the code pages and the 8-bit
 // PostScript encodings, of the tables of the single-byte code pages that
 // documents are written in, and of the characters of the ISO 8859 sets the
-// PostScript encodings follow, taken from the runtime library's character set
-// converter; the build compiles the written source in, so the converter opens
-// no character set modules when it starts.
+// PostScript encodings follow, and of the pairs of GBK, taken from the runtime
+// library's character set converter; the build compiles the written source
+// in, so the converter opens no character set modules when it starts.
 // Usage: charsetMapGen <output source>
 #include <cstdio>
 #include <fstream>
@@ -253,6 +253,118 @@ bool writeSingleByteTables(std::ostream& out)
     out << "\n};\n";
     return true;
 }
+// What the converter makes of one run of bytes: the characters, or none when
+// it refuses the run or leaves a byte of it.
+std::vector<unsigned long> decodeRun(iconv_t cd, const unsigned char* bytes, size_t count)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* inp = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+    unsigned char out[16];
+    char* outp = reinterpret_cast<char*>(out);
+    size_t inLeft = count, outLeft = sizeof out;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft > 0 ||
+        iconv(cd, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1))
+        return {};
+    std::vector<unsigned long> chars;
+    for (size_t at = 0; at + 4 <= sizeof out - outLeft; at += 4)
+        chars.push_back((static_cast<unsigned long>(out[at]) << 24) | (out[at + 1] << 16) |
+                        (out[at + 2] << 8) | out[at + 3]);
+    return chars;
+}
+
+// The characters from U+0080 on that the converter writes in GBK, in order,
+// with their bytes (a pair as lead * 256 + second). False when it writes a
+// character beyond the first plane or in more than two bytes.
+bool writeGbkEncoding(std::ostream& out)
+{
+    iconv_t cd = iconv_open("GBK", "UCS-4LE");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    bool ok = true;
+    std::vector<std::pair<unsigned long, unsigned long>> table;
+    for (unsigned long u = 0x80; u <= 0x10FFFF && ok; u++)
+    {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        unsigned char in[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                               static_cast<unsigned char>(u >> 16), 0};
+        unsigned char bytes[8];
+        char* inp = reinterpret_cast<char*>(in);
+        char* outp = reinterpret_cast<char*>(bytes);
+        size_t inLeft = 4, outLeft = sizeof bytes;
+        // Refused, or taken without a byte (the language tags): GBK lacks it.
+        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) ||
+            outLeft == sizeof bytes)
+            continue;
+        const size_t n = sizeof bytes - outLeft;
+        ok = u <= 0xFFFF && n <= 2;
+        table.emplace_back(u, n == 1 ? bytes[0] : bytes[0] * 256UL + bytes[1]);
+    }
+    iconv_close(cd);
+    if (!ok)
+    {
+        std::cerr << "charsetMapGen: the converter writes GBK otherwise\n";
+        return false;
+    }
+    out << "\nconst UtilGbkCode utilGbkCodes[" << table.size() << "] = {";
+    for (size_t i = 0; i < table.size(); i++)
+        out << (i % 6 ? " " : "\n    ") << "{" << table[i].first << ", " << table[i].second << "},";
+    out << "\n};\nconst int utilGbkCodeCount = " << table.size() << ";\n";
+    return true;
+}
+
+// GBK: a byte from 0x80 is one character alone (the euro sign) or refused;
+// every pair of a lead byte from 0x81 and a second byte from 0x40 is one
+// character of the first plane or refused. False when the converter reads the
+// set otherwise: a lead byte that stands alone, a pair outside those bytes, or
+// a pair that gives more than one character.
+bool writeGbkTables(std::ostream& out)
+{
+    iconv_t cd = iconv_open("UCS-4BE", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    bool ok = true;
+    unsigned long singles[128];
+    out << "\nconst uint16_t utilGbkSingles[128] = {";
+    for (int b = 0x80; b <= 0xFF && ok; b++)
+    {
+        const unsigned char alone = static_cast<unsigned char>(b);
+        std::vector<unsigned long> chars = decodeRun(cd, &alone, 1);
+        ok = chars.size() <= 1 && (chars.empty() || chars[0] < undefinedByte);
+        singles[b - 0x80] = chars.empty() ? undefinedByte : chars[0];
+        out << ((b - 0x80) % 12 ? " " : "\n    ") << singles[b - 0x80] << ",";
+    }
+    out << "\n};\n";
+    out << "\nconst uint16_t utilGbkPairs[126][191] = {";
+    for (int lead = 0x80; lead <= 0xFF && ok; lead++)
+    {
+        const bool isLead = lead >= 0x81 && lead <= 0xFE;
+        ok = !isLead || singles[lead - 0x80] == undefinedByte;
+        if (isLead)
+            out << "\n    {";
+        for (int second = 0; second <= 0xFF && ok; second++)
+        {
+            const unsigned char pair[2] = {static_cast<unsigned char>(lead),
+                                           static_cast<unsigned char>(second)};
+            std::vector<unsigned long> chars = decodeRun(cd, pair, 2);
+            if (!isLead || second < 0x40 || second > 0xFE)
+            {
+                // Refused, or the first byte alone and then the second.
+                ok = chars.empty() || chars[0] == singles[lead - 0x80];
+                continue;
+            }
+            ok = chars.size() <= 1 && (chars.empty() || chars[0] < undefinedByte);
+            out << ((second - 0x40) % 12 ? " " : "\n        ")
+                << (chars.empty() ? undefinedByte : chars[0]) << ",";
+        }
+        if (isLead)
+            out << "\n    },";
+    }
+    out << "\n};\n";
+    iconv_close(cd);
+    if (!ok)
+        std::cerr << "charsetMapGen: the converter reads GBK otherwise\n";
+    return ok && writeGbkEncoding(out);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,7 +391,7 @@ int main(int argc, char** argv)
             out << (b % 16 ? " " : "\n    ") << static_cast<int>(map[b]) << ",";
         out << "\n};\n";
     }
-    if (!writeSingleByteTables(out) || !writeIsoTables(out))
+    if (!writeSingleByteTables(out) || !writeIsoTables(out) || !writeGbkTables(out))
         return 1;
     out.close();
     if (!out)
