@@ -201,8 +201,10 @@ bool decodeTable(const char* set, unsigned long table[256])
 }
 
 // What the converter makes of every character from U+0080 on: the characters
-// it writes, each as one byte, in order. False when one takes more than a byte.
-bool encodeTable(const char* set, std::vector<std::pair<unsigned long, int>>& table)
+// it writes, each with its bytes (the first the highest), in order. False when
+// one takes more than mostBytes bytes or lies beyond the first plane.
+bool encodeTable(const char* set, size_t mostBytes,
+                 std::vector<std::pair<unsigned long, unsigned long>>& table)
 {
     iconv_t cd = iconv_open(set, "UCS-4LE");
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -213,19 +215,23 @@ bool encodeTable(const char* set, std::vector<std::pair<unsigned long, int>>& ta
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         unsigned char in[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
                                static_cast<unsigned char>(u >> 16), 0};
-        char out[8];
+        unsigned char out[8];
         char* inp = reinterpret_cast<char*>(in);
-        char* outp = out;
+        char* outp = reinterpret_cast<char*>(out);
         size_t inLeft = 4, outLeft = sizeof out;
         // Refused, or taken without a byte (the language tags): the page lacks it.
         if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) ||
             outLeft == sizeof out)
             continue;
-        ok = sizeof out - outLeft == 1 && u <= 0xFFFF;
-        table.emplace_back(u, static_cast<unsigned char>(out[0]));
+        const size_t n = sizeof out - outLeft;
+        ok = n <= mostBytes && u <= 0xFFFF;
+        unsigned long bytes = 0;
+        for (size_t i = 0; i < n; i++)
+            bytes = bytes * 256 + out[i];
+        table.emplace_back(u, bytes);
     }
     iconv_close(cd);
-    return ok && table.size() <= 256;
+    return ok;
 }
 
 bool writeSingleByteTables(std::ostream& out)
@@ -235,8 +241,9 @@ bool writeSingleByteTables(std::ostream& out)
     for (const auto& page : singleByte)
     {
         unsigned long decode[256];
-        std::vector<std::pair<unsigned long, int>> encode;
-        if (!decodeTable(page.set, decode) || !encodeTable(page.set, encode))
+        std::vector<std::pair<unsigned long, unsigned long>> encode;
+        if (!decodeTable(page.set, decode) || !encodeTable(page.set, 1, encode) ||
+            encode.size() > 256)
         {
             std::cerr << "charsetMapGen: " << page.set << " is not a plain single-byte set\n";
             return false;
@@ -273,34 +280,11 @@ std::vector<unsigned long> decodeRun(iconv_t cd, const unsigned char* bytes, siz
 }
 
 // The characters from U+0080 on that the converter writes in GBK, in order,
-// with their bytes (a pair as lead * 256 + second). False when it writes a
-// character beyond the first plane or in more than two bytes.
+// with their bytes (a pair as lead * 256 + second).
 bool writeGbkEncoding(std::ostream& out)
 {
-    iconv_t cd = iconv_open("GBK", "UCS-4LE");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    bool ok = true;
     std::vector<std::pair<unsigned long, unsigned long>> table;
-    for (unsigned long u = 0x80; u <= 0x10FFFF && ok; u++)
-    {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        unsigned char in[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                               static_cast<unsigned char>(u >> 16), 0};
-        unsigned char bytes[8];
-        char* inp = reinterpret_cast<char*>(in);
-        char* outp = reinterpret_cast<char*>(bytes);
-        size_t inLeft = 4, outLeft = sizeof bytes;
-        // Refused, or taken without a byte (the language tags): GBK lacks it.
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) ||
-            outLeft == sizeof bytes)
-            continue;
-        const size_t n = sizeof bytes - outLeft;
-        ok = u <= 0xFFFF && n <= 2;
-        table.emplace_back(u, n == 1 ? bytes[0] : bytes[0] * 256UL + bytes[1]);
-    }
-    iconv_close(cd);
-    if (!ok)
+    if (!encodeTable("GBK", 2, table))
     {
         std::cerr << "charsetMapGen: the converter writes GBK otherwise\n";
         return false;
