@@ -4,7 +4,6 @@
 #include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
-#include "appUtil/appUnit.h"
 #include "bitmap/bmownsize.h"
 
 #include <algorithm>
@@ -167,9 +166,11 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     dp->dpEndnotesAlternate = 0;
     dp->dpCompany.clear();
     dp->dpGenerator.clear();
-    appEmptyDate(&dp->dpCreateTime);
-    appEmptyDate(&dp->dpRevisionTime);
-    appEmptyDate(&dp->dpPrintTime);
+    // No dates (day 0). Nothing reads the rest of a date without a day, and a
+    // date read or printed is made from an empty date of the local time
+    // (appEmptyDate) or from the clock: the time zone is not looked up for a
+    // document that has none.
+    dp->dpCreateTime = dp->dpRevisionTime = dp->dpPrintTime = tm{};
     docBorderPropertiesInit(&dp->dpTopBorder);
     docBorderPropertiesInit(&dp->dpBottomBorder);
     docBorderPropertiesInit(&dp->dpLeftBorder);
