@@ -115,7 +115,7 @@ bool ReadRegularFile(int fd, std::size_t maxBytes, std::string& bytes, struct st
                 bytes.clear();
                 return false;
             }
-            bytes.resize(std::min(have > most / 2 ? most : have * 2, most));
+            bytes.resize(have > most / 2 ? most : have * 2);
         }
         const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR)

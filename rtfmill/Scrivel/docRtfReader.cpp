@@ -103,21 +103,11 @@ static void docRtfNoteWide(RtfReader* rr, unsigned c)
         rr->rrWideText.heard = nullptr;
 }
 
-// Text of the body decoded from its code page: the hook hears its characters
-// of three and four bytes in UTF-8 (those from U+0800 on).
+// Text of the body decoded from its code page, for the hook.
 static void docRtfNoteWideText(RtfReader* rr, const std::string& utf8)
 {
-    const size_t n = utf8.size();
-    for (size_t i = 0; rr->rrWideText.heard && i < n; i++)
-    {
-        const auto b = [&](size_t at) { return static_cast<unsigned char>(utf8[at]); };
-        if ((b(i) & 0xF0) == 0xE0 && i + 2 < n)
-            docRtfNoteWide(rr, ((b(i) & 0x0Fu) << 12) | ((b(i + 1) & 0x3Fu) << 6) |
-                                   (b(i + 2) & 0x3Fu));
-        else if ((b(i) & 0xF8) == 0xF0 && i + 3 < n)
-            docRtfNoteWide(rr, ((b(i) & 0x07u) << 18) | ((b(i + 1) & 0x3Fu) << 12) |
-                                   ((b(i + 2) & 0x3Fu) << 6) | (b(i + 3) & 0x3Fu));
-    }
+    for (size_t pos = 0; rr->rrWideText.heard && pos < utf8.size();)
+        docRtfNoteWide(rr, docNextCodePoint(utf8, &pos));
 }
 
 static int docRtfFlushRaw(RtfReader* rr)

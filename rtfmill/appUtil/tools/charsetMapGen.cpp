@@ -260,6 +260,7 @@ bool writeSingleByteTables(std::ostream& out)
     out << "\n};\n";
     return true;
 }
+
 // What the converter makes of one run of bytes: the characters, or none when
 // it refuses the run or leaves a byte of it.
 std::vector<unsigned long> decodeRun(iconv_t cd, const unsigned char* bytes, size_t count)
