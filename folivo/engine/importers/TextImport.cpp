@@ -167,6 +167,14 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // what the file turns out to be written in, and cut into pages by
     // characters and lines, as ANSI files are.
     const std::string_view text = all.substr(all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+    // A page that could not be written is told, not left to show as empty.
+    bool written = true;
+    auto told = [&]
+    {
+        if (!written)
+            m_messages.ShowMessage(L"“" + path + L"”的页面无法全部写入，导入不完整。");
+        return written;
+    };
     if (encoding == kEncodingAnsi || (encoding == kEncodingUtf8 && !plat::IsValidUtf8(text)))
     {
         // The pages of the text in `codePage`. With `stopAtLoss`, false at the
@@ -175,6 +183,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         {
             // This thread cuts the pages; decoding the parts of the text and
             // converting and writing the pages are shared out.
+            written = true;
             AnsiPageThreads work(text, codePage, PageHelpers());
             AnsiPager pager(work, [&] { work.Close(pages.NextPage(titles, nextPage, &title)); });
             std::wstring_view part;
@@ -185,6 +194,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
                 pager.Add(part);
             }
             pager.Finish();
+            written = work.Finish();
             return true;
         };
         std::optional<plat::NarrowGuess> guess = plat::GuessUtf8Text(text);
@@ -205,7 +215,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             {
                 if (cleanGuess.weak)
                     ShowWeakGuess(m_messages, path, cleanGuess);
-                return true;
+                return told();
             }
             std::error_code ec;
             for (int page = firstPage; page < *nextPage; ++page)
@@ -235,7 +245,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         else if (guess->weak)
             ShowWeakGuess(m_messages, path, *guess);
         decodeIntoPages(guess->codePage, false);
-        return true;
+        return told();
     }
 
     std::string_view rest(all);
@@ -252,11 +262,11 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         std::wstring page(lineEnds.Mend(DecodePiece(bytes.substr(0, cut), encoding, atStart)));
         if (last)
             page += lineEnds.Finish();
-        pages.Write(page, titles, nextPage, &title);
+        written = pages.Write(page, titles, nextPage, &title) && written;
         atStart = false;
         rest.remove_prefix(cut);
     }
-    return true;
+    return told();
 }
 
 } // namespace importers
