@@ -547,6 +547,47 @@ TEST(TxtImport, TextThatDoesNotDecodeCleanlyIsSaidOrRefused)
     }
 }
 
+// A NUL anywhere past the head the probe sees would end the text of every
+// book made from the page: it is dropped, in every encoding, and the user
+// hears how many there were. One in the head makes the file no text.
+TEST(TxtImport, ANulPastTheProbedHeadIsDroppedAndSaid)
+{
+    std::wstring text;
+    while (text.size() < 6000)
+        text += corpus::AllLines();
+    const size_t middle = text.find(L'\n', 5000) + 3;
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(const std::wstring&)> encode;
+    } cases[] = {
+        {"GB18030", [](const std::wstring& t) { return plat::WideToMultiByte(t, plat::kCodePageGb18030); }},
+        {"UTF-8", [](const std::wstring& t) { return plat::WideToUtf8(t); }},
+        {"UTF-8 with a mark", [](const std::wstring& t) { return "\xEF\xBB\xBF" + plat::WideToUtf8(t); }},
+        {"UTF-16LE", [](const std::wstring& t) { return "\xFF\xFE" + plat::WideToUtf16Bytes(t, false); }},
+        {"UTF-16BE", [](const std::wstring& t) { return "\xFE\xFF" + plat::WideToUtf16Bytes(t, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        std::wstring withNuls = text;
+        withNuls.insert(middle, 1, L'\0');
+        withNuls.insert(withNuls.size() - 1, 1, L'\0');
+        const std::wstring back = ImportedText(f, c.encode(withNuls));
+        const size_t at = corpus::FirstDifference(text, back);
+        EXPECT_EQ(at, std::wstring::npos) << "at " << at << " of " << text.size();
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(L"中有 2 个空字符（NUL），已删去"), std::wstring::npos)
+            << plat::WideToUtf8(f.shell.messages[0]);
+
+        ImportFixture head;
+        EXPECT_EQ(ImportedText(head, c.encode(std::wstring(L"前言") + L'\0' + text)), L"");
+        ASSERT_EQ(head.shell.messages.size(), 1u);
+        EXPECT_NE(head.shell.messages[0].find(L"不是文本文件"), std::wstring::npos);
+    }
+}
+
 // A text too short to tell GB18030 from Big5 is imported as GB18030, and the
 // user hears which encoding was taken.
 TEST(TxtImport, AShortTextOfUncertainEncodingIsSaid)
