@@ -8,6 +8,7 @@
 #include "folivo/engine/TextCut.h"
 #include "folivo/engine/UserMessages.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteAll.h"
@@ -85,9 +86,12 @@ bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::stri
     }
 }
 
+// A page rewritten whole is the user's text: a full disk or a crash must
+// leave the old one, not half of the new. What is added at the end leaves the
+// old text as it was.
 bool WriteBytes(const fs::path& file, const std::string& bytes, bool append)
 {
-    return plat::WriteFileBytes(file, bytes, append);
+    return append ? plat::WriteFileBytes(file, bytes, true) : plat::ReplaceFileContent(file, bytes);
 }
 
 bool ReadAllBytes(const fs::path& file, std::string* bytes)

@@ -210,13 +210,6 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     std::string withoutNuls;
     const size_t nuls = DropNuls(file.Bytes(), encoding, &withoutNuls);
     const std::string_view all = nuls > 0 ? std::string_view(withoutNuls) : file.Bytes();
-    auto imported = [&]
-    {
-        if (nuls > 0)
-            m_messages.ShowMessage(L"“" + path + L"”中有 " + std::to_wstring(nuls) +
-                                   L" 个空字符（NUL），已删去，其余文字照常导入。");
-        return true;
-    };
     ChapterPageWriter pages(pageFolder);
 
     // The sniff sees 30 bytes; a narrow file is checked on all of its bytes.
@@ -225,6 +218,18 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // what the file turns out to be written in, and cut into pages by
     // characters and lines, as ANSI files are.
     const std::string_view text = all.substr(all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+    // A page that could not be written is told, not left to show as empty;
+    // so are the NULs dropped.
+    bool written = true;
+    auto told = [&]
+    {
+        if (nuls > 0)
+            m_messages.ShowMessage(L"“" + path + L"”中有 " + std::to_wstring(nuls) +
+                                   L" 个空字符（NUL），已删去，其余文字照常导入。");
+        if (!written)
+            m_messages.ShowMessage(L"“" + path + L"”的页面无法全部写入，导入不完整。");
+        return written;
+    };
     if (encoding == kEncodingAnsi || (encoding == kEncodingUtf8 && !plat::IsValidUtf8(text)))
     {
         // The pages of the text in `codePage`. With `stopAtLoss`, false at the
@@ -233,6 +238,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         {
             // This thread cuts the pages; decoding the parts of the text and
             // converting and writing the pages are shared out.
+            written = true;
             AnsiPageThreads work(text, codePage, PageHelpers());
             AnsiPager pager(work, [&] { work.Close(pages.NextPage(titles, nextPage, &title)); });
             std::wstring_view part;
@@ -243,6 +249,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
                 pager.Add(part);
             }
             pager.Finish();
+            written = work.Finish();
             return true;
         };
         std::optional<plat::NarrowGuess> guess = plat::GuessUtf8Text(text);
@@ -263,7 +270,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             {
                 if (cleanGuess.weak)
                     ShowWeakGuess(m_messages, path, cleanGuess);
-                return imported();
+                return told();
             }
             std::error_code ec;
             for (int page = firstPage; page < *nextPage; ++page)
@@ -293,7 +300,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         else if (guess->weak)
             ShowWeakGuess(m_messages, path, *guess);
         decodeIntoPages(guess->codePage, false);
-        return imported();
+        return told();
     }
 
     std::string_view rest(all);
@@ -310,11 +317,11 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         std::wstring page(lineEnds.Mend(DecodePiece(bytes.substr(0, cut), encoding, atStart)));
         if (last)
             page += lineEnds.Finish();
-        pages.Write(page, titles, nextPage, &title);
+        written = pages.Write(page, titles, nextPage, &title) && written;
         atStart = false;
         rest.remove_prefix(cut);
     }
-    return imported();
+    return told();
 }
 
 } // namespace importers

@@ -469,6 +469,31 @@ TEST(TxtImport, Utf16Of250000BytesGivesThreePages)
     EXPECT_EQ(f.PageText(3).size(), 25000u);
 }
 
+// A page that cannot be written (here a folder stands where it goes) is
+// said and the import is not taken for a whole one; the other pages are there.
+TEST(TxtImport, APageThatCannotBeWrittenIsSaid)
+{
+    std::string ansi;
+    for (int i = 0; i < 4000; ++i)
+        ansi += std::string(100, 'a' + i % 26) + "\n";
+    const std::string utf16 =
+        "\xFF\xFE" + plat::WideToUtf16Bytes(std::wstring(124999, L'字'), false);
+    for (const auto& [name, bytes] : {std::pair{"ansi", ansi}, {"utf16", utf16}})
+    {
+        SCOPED_TRACE(name);
+        ImportFixture f;
+        WriteBytes(f.dir / "book.txt", bytes);
+        std::filesystem::create_directories(f.Page(2));
+        std::vector<std::wstring> titles;
+        int next = 1;
+        EXPECT_FALSE(f.Txt().Import(titles, f.Path("book.txt"), next, 1));
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(L"无法全部写入"), std::wstring::npos);
+        EXPECT_FALSE(f.PageText(1).empty());
+        EXPECT_FALSE(f.PageText(3).empty());
+    }
+}
+
 namespace
 {
 
