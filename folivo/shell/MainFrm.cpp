@@ -943,8 +943,8 @@ void CMainFrame::ApplyChapterFont(const ChapterFontChoice& choice, bool clear)
     if (m_cataloguePane)
     {
         std::list<std::wstring> pages;
-        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", kJobNone);
-        std::wstring result;
+        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/",
+                               LocalPages::AsTheyAre);
         for (const std::wstring& item : pages)
         {
             // "title|page|position": a title may hold "|" itself, so the page
@@ -955,8 +955,7 @@ void CMainFrame::ApplyChapterFont(const ChapterFontChoice& choice, bool clear)
             const size_t before = item.rfind(L'|', last - 1);
             if (before == std::wstring::npos)
                 continue;
-            engine.RunPageJob(item.substr(before + 1, last - before - 1), L"", tag, kJobApplyFont,
-                              &result, 1);
+            engine.RunPageJob(pagejob::ApplyFont{item.substr(before + 1, last - before - 1), tag});
         }
         engine.ClosePageProcessor();
     }

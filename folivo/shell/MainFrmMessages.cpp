@@ -242,8 +242,7 @@ void CMainFrame::OnJobState(bool ends, intptr_t value)
 void CMainFrame::InsertPageText(const std::wstring& address)
 {
     CBookEngine& engine = m_engine->Engine();
-    std::wstring text;
-    engine.RunPageJob(address, L"", L"", kJobPlainText, &text, 1);
+    const std::wstring text = engine.RunPageJob(pagejob::PlainText{address}).text;
     auto* tabs = dynamic_cast<CTabbedViewView*>(FindView(L"CTabbedViewView", 0));
     if (IHtmlEditor* editor = tabs ? tabs->FindHtmlEditor() : nullptr)
     {
