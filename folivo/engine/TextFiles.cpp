@@ -39,23 +39,17 @@ bool ContainsContentTxt(const std::wstring& path)
 
 std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std::wstring& path)
 {
+    // A NUL is dropped rather than taken for the end: the text after it would
+    // be lost to the editor, and with the editor's save, to the page file.
     if (!IsUtf16(encoding))
     {
-        const size_t zero = bytes.find('\0');
-        if (zero != std::string::npos)
-            bytes.resize(zero);
+        bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
         if (encoding == kEncodingAnsi)
             return plat::MultiByteToWide(bytes, plat::kCodePageAnsi);
         if (atStart && bytes.compare(0, 3, kUtf8Mark) == 0)
             bytes.erase(0, 3);
         return plat::Utf8ToWide(bytes);
     }
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        if (bytes[i] == 0 && bytes[i + 1] == 0)
-        {
-            bytes.resize(i);
-            break;
-        }
     std::wstring text = plat::Utf16BytesToWide(bytes, encoding == kEncodingUtf16Be);
     if (atStart)
     {
@@ -66,6 +60,7 @@ std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std
         else if (!text.empty() && text.front() == 0xFEFF)
             text.erase(0, 1);
     }
+    text.erase(std::remove(text.begin(), text.end(), L'\0'), text.end());
     return text;
 }
 

@@ -31,12 +31,12 @@ enum RtfWordId
     W_RED, W_GREEN, W_BLUE, W_SEMICOLON,
     // Text attributes
     W_PLAIN, W_FS, W_B, W_I, W_UL, W_ULNONE, W_STRIKE, W_SCAPS, W_CAPS, W_SUPER, W_SUB,
-    W_NOSUPERSUB, W_CF,
+    W_NOSUPERSUB, W_CF, W_RUNKIND, W_ASSOCIATED, W_DELETED,
     // Paragraphs
     W_PARD, W_QL, W_QR, W_QC, W_QJ, W_LI, W_FI, W_SB, W_SA, W_INTBL, W_S, W_LS, W_ILVL,
     W_BRDRT, W_BRDRL, W_BRDRR, W_BRDRB, W_BOX, W_CBPAT, W_CFPAT, W_SHADING, W_BGPAT,
     // Border details
-    W_BRDRS, W_BRDRSTYLE, W_BRDRNONE, W_BRDRNIL, W_BRDRTBL, W_BRDRW, W_BRDRCF,
+    W_BRDRS, W_BRDRSTYLE, W_BRDRNONE, W_BRDRNIL, W_BRDRTBL, W_BRDRW, W_BRDRCF, W_BRDRART,
     // Rows and cells
     W_TROWD, W_TRGAPH, W_TRLEFT, W_CELLX, W_CLMGF, W_CLMRG, W_CLVMGF, W_CLVMRG, W_CLBRDRT,
     W_CLBRDRL, W_CLBRDRR, W_CLBRDRB, W_CLCBPAT, W_CELL, W_ROW, W_NESTCELL, W_NESTROW,
@@ -137,6 +137,10 @@ constexpr RtfWord rtfWords[] = {
     {"striked", W_STRIKE, 0}, {"scaps", W_SCAPS, 0}, {"caps", W_CAPS, 0},
     {"super", W_SUPER, 0}, {"sub", W_SUB, 0}, {"nosupersub", W_NOSUPERSUB, 0},
     {"cf", W_CF, 0},
+    {"loch", W_RUNKIND, RTFrunLOCH}, {"hich", W_RUNKIND, RTFrunHICH},
+    {"dbch", W_RUNKIND, RTFrunDBCH}, {"rtlch", W_RUNKIND, RTFrunNONE},
+    {"ltrch", W_RUNKIND, RTFrunNONE}, {"ab", W_ASSOCIATED, 0}, {"ai", W_ASSOCIATED, 1},
+    {"afs", W_ASSOCIATED, 2}, {"deleted", W_DELETED, 0},
 
     {"pard", W_PARD, 0}, {"ql", W_QL, 0}, {"qr", W_QR, 0}, {"qc", W_QC, 0}, {"qj", W_QJ, 0},
     {"li", W_LI, 0}, {"lin", W_LI, 0}, {"fi", W_FI, 0}, {"sb", W_SB, 0}, {"sa", W_SA, 0},
@@ -166,7 +170,7 @@ constexpr RtfWord rtfWords[] = {
     // A sunken frame: drawn as the engraved line is.
     {"brdrinset", W_BRDRSTYLE, DOCbsENGRAVE},
     {"brdrnone", W_BRDRNONE, 0}, {"brdrnil", W_BRDRNIL, 28}, {"brdrtbl", W_BRDRTBL, 27},
-    {"brdrw", W_BRDRW, 0}, {"brdrcf", W_BRDRCF, 0},
+    {"brdrw", W_BRDRW, 0}, {"brdrcf", W_BRDRCF, 0}, {"brdrart", W_BRDRART, 0},
 
     {"trowd", W_TROWD, 0}, {"trgaph", W_TRGAPH, 0}, {"trleft", W_TRLEFT, 0},
     {"cellx", W_CELLX, 0}, {"clmgf", W_CLMGF, 0}, {"clmrg", W_CLMRG, 0},
@@ -453,7 +457,7 @@ void setBorder(RtfReader* rr, void (*change)(BorderProperties*, int), int value)
 void startBorder(RtfReader* rr, int target)
 {
     rr->rrState.rgsBorderTarget = target;
-    auto reset = [](BorderProperties* bp, int) { *bp = {DOCbsSINGLE, 15, 0, 0}; };
+    auto reset = [](BorderProperties* bp, int) { *bp = {DOCbsSINGLE, 15, 0, 0, 0}; };
     setBorder(rr, reset, 0);
 }
 
@@ -572,6 +576,7 @@ int docRtfApplyControlWord(RtfReader* rr)
     {
     case W_PLAIN: case W_FS: case W_B: case W_I: case W_UL: case W_ULNONE: case W_STRIKE:
     case W_SCAPS: case W_CAPS: case W_SUPER: case W_SUB: case W_NOSUPERSUB: case W_CF:
+    case W_RUNKIND: case W_ASSOCIATED: case W_DELETED:
         if (readingBody(rr) && docRtfFlushText(rr))
             return -1;
         break;
@@ -783,10 +788,30 @@ int docRtfApplyControlWord(RtfReader* rr)
         textAttributeInit(ta);
         ta->taFontSizeHalfPoints = 24;
         ta->taFontNumber = static_cast<short>(dp->dpDefaultFont >= 0 ? dp->dpDefaultFont : -1);
+        docRtfResetWideAttribute(st);
         return 0;
-    case W_FS: ta->taFontSizeHalfPoints = static_cast<short>(clampInt(has ? p : 24, 2, 3276)); return 0;
-    case W_B: ta->taFontIsBold = on; return 0;
-    case W_I: ta->taFontIsSlanted = on; return 0;
+    // The plain words set the property of every character of the run, the
+    // East Asian ones included.
+    case W_FS:
+        ta->taFontSizeHalfPoints = static_cast<short>(clampInt(has ? p : 24, 2, 3276));
+        st->rgsWideSizeHalfPoints = 0;
+        return 0;
+    case W_B: ta->taFontIsBold = on; st->rgsWideBold = -1; return 0;
+    case W_I: ta->taFontIsSlanted = on; st->rgsWideItalic = -1; return 0;
+    case W_RUNKIND: st->rgsRunKind = w->value; return 0;
+    case W_ASSOCIATED:
+        // Only a double-byte run's words are kept: they are those of the
+        // East Asian characters.
+        if (st->rgsRunKind != RTFrunDBCH)
+            return 0;
+        if (w->value == 0)
+            st->rgsWideBold = on;
+        else if (w->value == 1)
+            st->rgsWideItalic = on;
+        else
+            st->rgsWideSizeHalfPoints = clampInt(has ? p : 24, 2, 3276);
+        return 0;
+    case W_DELETED: st->rgsDeleted = on; return 0;
     case W_UL: ta->taTextIsUnderlined = on; return 0;
     case W_ULNONE: ta->taTextIsUnderlined = 0; return 0;
     case W_STRIKE: ta->taHasStrikethrough = on; return 0;
@@ -850,6 +875,9 @@ int docRtfApplyControlWord(RtfReader* rr)
         return 0;
     case W_BRDRCF:
         setBorder(rr, [](BorderProperties* bp, int v) { bp->bpColor = v; }, clampInt(p, 0, 255));
+        return 0;
+    case W_BRDRART:
+        setBorder(rr, [](BorderProperties* bp, int v) { bp->bpArt = v; }, clampInt(p, 0, 255));
         return 0;
 
     case W_TROWD:
@@ -1167,6 +1195,9 @@ int docRtfApplyControlWord(RtfReader* rr)
     }
 
     case W_PAR:
+        // A deleted paragraph mark joins the paragraph to the next one.
+        if (st->rgsDeleted && readingBody(rr))
+            return 0;
         return docRtfParagraphEnd(rr, DOClevPARA);
     case W_LINE: return docRtfAddSpecial(rr, DOCkindLINEBREAK, -1);
     // The kind of break (clearing floating pictures or not) that the \line

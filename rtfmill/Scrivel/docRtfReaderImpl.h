@@ -60,11 +60,30 @@ enum RtfBorderTarget
     RTFbtROW_VERTICAL,
 };
 
+// Which characters the run that \loch, \hich or \dbch starts holds: the
+// associated words after it (\ab, \ai, \afs) set their properties. After
+// \rtlch or \ltrch they set those of right-to-left text, which is not kept.
+enum RtfRunKind
+{
+    RTFrunNONE,
+    RTFrunLOCH,
+    RTFrunHICH,
+    RTFrunDBCH,
+};
+
 // What a group restores when it closes.
 struct RtfGroupState
 {
     int rgsDestination;
     TextAttribute rgsTextAttribute;
+    // The bold, italic (-1: as the text) and size (0: as the text) that
+    // East Asian characters take, as the associated words of a \dbch run
+    // give them.
+    int rgsWideBold;
+    int rgsWideItalic;
+    int rgsWideSizeHalfPoints;
+    int rgsRunKind; // RTFrun...
+    int rgsDeleted; // \deleted: text a tracked change took out, not shown
     ParaProperties rgsParaProperties;
     int rgsUnicodeSkip; // \ucN
     int rgsBorderTarget;
@@ -229,5 +248,8 @@ int docRtfShapePicture(RtfReader* rr);
 // Text attribute and paragraph properties that a style, a list level or a
 // header start from.
 void docRtfResetTextAttribute(RtfReader* rr, TextAttribute* ta);
+// The properties of East Asian characters, the run kind and the deletion mark
+// as plain text has them (\plain).
+void docRtfResetWideAttribute(RtfGroupState* rgs);
 // A character style's text properties applied to an attribute.
 void docRtfApplyCharacterStyle(RtfReader* rr, TextAttribute* ta, int styleNumber);

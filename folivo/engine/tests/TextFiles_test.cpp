@@ -70,10 +70,14 @@ TEST(TextFiles, ReadsUtf16BigEndianAndUtf8Marks)
     e.engine.ReadPageText(&text, L"u8.txt", kEncodingUtf8, 0, 0, false);
     EXPECT_EQ(text, kSample);
 
-    // Reading stops at the first zero character.
+    // A zero character is dropped: the text after it stays (a page shown
+    // without it would be saved without it).
     WriteBytes(e.dir / "zero.txt", Utf16Le(L"ab") + std::string("\0\0", 2) + Utf16Le(L"cd"));
     e.engine.ReadPageText(&text, L"zero.txt", kEncodingUtf16Le, 0, 0, false);
-    EXPECT_EQ(text, L"ab");
+    EXPECT_EQ(text, L"abcd");
+    WriteBytes(e.dir / "zero8.txt", std::string("ab\0c\0", 5) + plat::WideToUtf8(L"汉"));
+    e.engine.ReadPageText(&text, L"zero8.txt", kEncodingUtf8, 0, 0, false);
+    EXPECT_EQ(text, L"abc汉");
 
     // The chapter files of phone reader archives lose their 7-character header.
     std::filesystem::create_directories(e.dir / "jar_temp/content/txt");
