@@ -76,9 +76,9 @@ enum RtfWordId
     W_CLTXFLOW,
     // Section layout
     W_SECTD, W_SECTGEOMETRY, W_TITLEPG, W_SBK, W_PGNFORMAT, W_PGNRESTART, W_PGNCONT, W_PGNSTARTS,
-    W_COLS, W_COLSX, W_COLW, W_SFTN,
+    W_COLS, W_COLSX, W_COLW, W_COLNO, W_COLSR, W_LNDSCPSXN, W_SFTN,
     // Document layout and notes
-    W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
+    W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_MARGMIRROR, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
     W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
     W_FTNALT, W_DEFFDBCH,
     // Information dates and texts
@@ -323,7 +323,8 @@ constexpr RtfWord rtfWords[] = {
     {"pgnlcrm", W_PGNFORMAT, DOCpgnLCRM}, {"pgnucltr", W_PGNFORMAT, DOCpgnUCLTR},
     {"pgnlcltr", W_PGNFORMAT, DOCpgnLCLTR}, {"pgnrestart", W_PGNRESTART, 0},
     {"pgncont", W_PGNCONT, 0}, {"pgnstarts", W_PGNSTARTS, 0}, {"cols", W_COLS, 0},
-    {"colsx", W_COLSX, 0}, {"colw", W_COLW, 0},
+    {"colsx", W_COLSX, 0}, {"colw", W_COLW, 0}, {"colno", W_COLNO, 0}, {"colsr", W_COLSR, 0},
+    {"lndscpsxn", W_LNDSCPSXN, 0}, {"margmirror", W_MARGMIRROR, 0},
     // Section note words: what they set times 16, plus the value they give.
     {"sftnstart", W_SFTN, 0 * 16}, {"saftnstart", W_SFTN, 1 * 16},
     {"sftntj", W_SFTN, 2 * 16 + 2}, {"sftnbj", W_SFTN, 2 * 16 + 3},
@@ -1041,7 +1042,8 @@ int applySectionWord(RtfReader* rr, const RtfWord* w)
         rr->rrSectSet = 1;
         return 0;
     case W_SECTGEOMETRY: case W_TITLEPG: case W_SBK: case W_PGNFORMAT: case W_PGNRESTART:
-    case W_PGNCONT: case W_PGNSTARTS: case W_COLS: case W_COLSX: case W_COLW: case W_SFTN:
+    case W_PGNCONT: case W_PGNSTARTS: case W_COLS: case W_COLSX: case W_COLW: case W_COLNO:
+    case W_COLSR: case W_LNDSCPSXN: case W_SFTN:
     {
         if (!rr->rrSectSet)
         {
@@ -1068,6 +1070,24 @@ int applySectionWord(RtfReader* rr, const RtfWord* w)
         case W_PGNSTARTS: sp->spStartPageNumber = clampInt(p, 0, 1000000); break;
         case W_COLS: sp->spColumnCount = clampInt(p, 1, 64); break;
         case W_COLSX: sp->spColumnSpacingTwips = clampInt(p, 0, 1000000); break;
+        case W_COLNO: sp->spColumnNumber = clampInt(p, 1, 64) - 1; break;
+        case W_COLW: case W_COLSR:
+        {
+            if (static_cast<int>(sp->spColumns.size()) <= sp->spColumnNumber)
+                sp->spColumns.resize(sp->spColumnNumber + 1, SectColumn{0, 0});
+            SectColumn* sc = &sp->spColumns[sp->spColumnNumber];
+            int v = clampInt(p, 0, 1000000);
+            if (w->id == W_COLW)
+                sp->spColumnWidthTwips = sc->scWidthTwips = v;
+            else
+                sc->scSpaceRightTwips = v;
+            break;
+        }
+        case W_LNDSCPSXN:
+            // The page is wider than high, whichever way its size was given.
+            if (dg->dgPageWideTwips < dg->dgPageHighTwips)
+                std::swap(dg->dgPageWideTwips, dg->dgPageHighTwips);
+            break;
         case W_SFTN:
         {
             int v = w->value % 16;
@@ -1083,7 +1103,7 @@ int applySectionWord(RtfReader* rr, const RtfWord* w)
             }
             break;
         }
-        default: sp->spColumnWidthTwips = clampInt(p, 0, 1000000); break;
+        default: break;
         }
         // The page words before any \sectd set the document's page too.
         return 0;
@@ -1531,10 +1551,15 @@ int applyDocumentWord(RtfReader* rr, const RtfWord* w)
                     &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
                     &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
         *v[w->value] = clampInt(p, 0, 1000000);
+        // The gutter given among a section's words is that section's (the
+        // office suite writes it there).
+        if (w->value == 8 && rr->rrSectSet)
+            rr->rrSectProperties.spGeometry.dgGutterTwips = *v[w->value];
         return 0;
     }
     case W_DEFTAB: dp->dpTabIntervalTwips = clampInt(p, 0, 100000); return 0;
     case W_FACINGP: dp->dpHasFacingPages = on; return 0;
+    case W_MARGMIRROR: dp->dpMirrorMargins = on; return 0;
     case W_WIDOWCTRL: dp->dpWidowControl = on; return 0;
     case W_TWOONONE: dp->dpTwoOnOne = on; return 0;
     case W_PGNSTART: dp->dpStartPageNumber = clampInt(p, 0, 1000000); return 0;

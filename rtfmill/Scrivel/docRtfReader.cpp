@@ -782,6 +782,23 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
 
 // A paragraph, cell, row or section end. kind: DOClevPARA, DOClevCELL,
 // DOClevROW or DOClevSECT.
+// The section ends; the next one starts with the section words read since.
+static int endSection(RtfReader* rr)
+{
+    RtfTreeContext* tc = &rr->rrTree;
+    if (tc->rtcRow && docRtfFinishRow(rr))
+        return -1;
+    if (tc->rtcSection->biParent)
+    {
+        docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
+        DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
+        if (!sect)
+            return -1;
+        tc->rtcSection = sect;
+    }
+    return 0;
+}
+
 int docRtfParagraphEnd(RtfReader* rr, int kind)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
@@ -818,6 +835,13 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
         }
         return docRtfFinishRow(rr);
     }
+    // A section end right after a paragraph end ("\\par\\sect") ends the
+    // section with that paragraph, as the office suite reads it: no empty
+    // paragraph takes a line at the end of the section.
+    if (kind == DOClevSECT && !tc->rtcParagraph && !tc->rtcRow &&
+        !tc->rtcSection->biChildren.empty() &&
+        !tc->rtcSection->biChildren.back()->biRowProperties.rpIsTableRow)
+        return endSection(rr);
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
         return -1;
@@ -855,18 +879,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
             tc->rtcCell = nullptr;
     }
     if (kind == DOClevSECT)
-    {
-        if (tc->rtcRow && docRtfFinishRow(rr))
-            return -1;
-        if (tc->rtcSection->biParent)
-        {
-            docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
-            DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
-            if (!sect)
-                return -1;
-            tc->rtcSection = sect;
-        }
-    }
+        return endSection(rr);
     return 0;
 }
 

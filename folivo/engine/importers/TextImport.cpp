@@ -4,7 +4,8 @@
 // byte-order mark that the sniff takes for ANSI, cut at line ends where they
 // can be, and a line longer than a page at every page's length) or of at most
 // 100,000 bytes (UTF-8 and UTF-16 files, cut on whole characters so that no
-// character is split between two pages). A file without a mark is decoded as what its bytes turn
+// character is split between two pages). UTF-16 without a mark is known in
+// either byte order. A file without a mark is decoded as what its bytes turn
 // out to be, checked on all of them: UTF-8 when valid throughout, else
 // GB18030 or Big5 as the charset detector finds; one that still does not
 // decode cleanly is said, or refused when most of it is lost. A NUL past the
@@ -45,6 +46,8 @@ namespace
 
 constexpr size_t kUnicodePageBytes = 100000;
 constexpr size_t kTextProbeBytes = 4096;
+// The bytes the encoding sniff sees.
+constexpr size_t kSniffBytes = 30;
 // A text book is read whole; far beyond any real book, a file is refused
 // rather than taking the machine's memory.
 constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
@@ -96,6 +99,24 @@ bool LooksLikeText(const std::string& head, int encoding)
             ++controls;
     }
     return controls * 20 <= sample.size();
+}
+
+// The sniff knows UTF-16 without a mark only in its little-endian order: the
+// head's bytes swapped pairwise show it the big-endian order.
+int SniffEncoding(std::string_view head)
+{
+    CDealFunctionLib detector;
+    const std::string_view sniffed = head.substr(0, kSniffBytes);
+    const int length = static_cast<int>(sniffed.size());
+    const int encoding = detector.GetFileEncode(sniffed.data(), length);
+    if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be ||
+        sniffed.substr(0, 3) == "\xEF\xBB\xBF")
+        return encoding;
+    std::string swapped(sniffed);
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    return detector.GetFileEncode(swapped.data(), length) == kEncodingUtf16Le ? kEncodingUtf16Be
+                                                                               : encoding;
 }
 
 // The text without its NUL characters (bytes in a narrow text, whole 16-bit
@@ -154,15 +175,13 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // The whole file at once, in memory of its own: a book of tens of
     // megabytes is read once and decoded a page at a time.
     plat::WholeFile file;
-    CDealFunctionLib detector;
     int encoding = 0;
     // The kind, the size and the first bytes are looked at before the rest
     // of a file is read: a pipe, a device or a huge file that is no text
     // costs nothing.
     auto looksLikeText = [&](std::string_view head)
     {
-        encoding = detector.GetFileEncode(head.data(),
-                                          static_cast<int>(std::min<size_t>(head.size(), 30)));
+        encoding = SniffEncoding(head);
         return LooksLikeText(std::string(head), encoding);
     };
     switch (file.Read(engine::InDir(m_programDir, path), kMaxTextBookBytes, kTextProbeBytes,
@@ -199,7 +218,8 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // what the file turns out to be written in, and cut into pages by
     // characters and lines, as ANSI files are.
     const std::string_view text = all.substr(all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
-    // A page that could not be written is told, not left to show as empty.
+    // A page that could not be written is told, not left to show as empty;
+    // so are the NULs dropped.
     bool written = true;
     auto told = [&]
     {

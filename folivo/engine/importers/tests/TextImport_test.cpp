@@ -572,6 +572,23 @@ TEST(TxtImport, TextThatDoesNotDecodeCleanlyIsSaidOrRefused)
     }
 }
 
+// UTF-16 without a byte-order mark, in either byte order: Latin text and
+// Chinese text with its line breaks come back whole, unsaid.
+TEST(TxtImport, Utf16WithoutAMarkIsReadInEitherByteOrder)
+{
+    const std::wstring latin = L"Chapter one\r\nIt was a bright cold day in April.\r\n";
+    const std::wstring chinese = corpus::AllLines();
+    for (const bool bigEndian : {false, true})
+        for (const std::wstring& text : {latin, chinese})
+        {
+            SCOPED_TRACE(testing::Message() << (bigEndian ? "BE " : "LE ") << text.size());
+            ImportFixture f;
+            const std::wstring back = ImportedText(f, plat::WideToUtf16Bytes(text, bigEndian));
+            EXPECT_TRUE(back == text) << plat::WideToUtf8(back.substr(0, 40));
+            EXPECT_TRUE(f.shell.messages.empty());
+        }
+}
+
 // A NUL anywhere past the head the probe sees would end the text of every
 // book made from the page: it is dropped, in every encoding, and the user
 // hears how many there were. One in the head makes the file no text.

@@ -91,7 +91,7 @@ TEST(TxtBook, WithoutTitlesTheChaptersFollowEachOther)
     f.MakeBook3();
     f.app.m_nTxtTitleMode = 1;
     std::list<std::wstring> pages;
-    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", kJobNone);
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
                     .Make(pages, {L"书", L"甲", L"乙", L""}, f.Path("out/b.txt"), 1,
                           f.app.m_nTxtTitleMode == 0));
@@ -115,7 +115,7 @@ TEST(TxtBook, AnAnsiBookKeepsEveryCharacterOfTheCorpus)
     f.WritePage(f.Data(std::to_string(id) + ".htm"),
                 L"<html><head></head><body>" + body + L"</body></html>");
     std::list<std::wstring> pages;
-    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", kJobNone);
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
                     .Make(pages, {corpus::Samples()[2].text, corpus::Samples()[1].text, L"", L""},
                           f.Path("out/b.txt"), 0, true));
