@@ -1789,7 +1789,7 @@ int docRtfApplyControlWord(RtfReader* rr)
     {
     case W_PLAIN: case W_FS: case W_B: case W_I: case W_UL: case W_ULNONE: case W_STRIKE:
     case W_SCAPS: case W_CAPS: case W_SUPER: case W_SUB: case W_NOSUPERSUB: case W_CF:
-    case W_RUNKIND: case W_ASSOCIATED: case W_DELETED:
+    case W_ASSOCIATED: case W_DELETED:
         if (readingBody(rr) && docRtfFlushText(rr))
             return -1;
         break;
