@@ -438,7 +438,7 @@ private:
     bool IsEntrysOwnPage(int entryId, const PageText& page) const;
     // A page text written whole or not at all (a temporary file renamed over it).
     bool WritePageFile(const std::wstring& html, const std::wstring& path);
-    // A page file's text as the editors show it (cut below 400 KB).
+    // A page file's text as the editors show it: whole, never cut.
     std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).

@@ -140,6 +140,7 @@ struct BorderProperties
     int bpPenWideTwips;
     int bpColor;
     int bpSpacingTwips; // between the border and the text
+    int bpArt = 0; // border art (\brdrart): 0 none; printed as a plain line
 };
 
 // Shading properties by number, for masked updates.

@@ -3,7 +3,7 @@
 
 void docBorderPropertiesInit(BorderProperties* bp)
 {
-    *bp = BorderProperties{0, 15, 0, 0};
+    *bp = BorderProperties{0, 15, 0, 0, 0};
 }
 
 void docShadingInit(ShadingProperties* sp)

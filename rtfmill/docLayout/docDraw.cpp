@@ -298,11 +298,37 @@ static bool reachesPage(const DocTreeItem* bi, int page)
 static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingContext* dc)
 {
     int res = 0;
-    // Most children of a long section are on other pages: passed over
-    // without a call.
-    for (DocTreeItem* child : bi->biChildren)
+    // Most children of a long section are on other pages: those of the pages
+    // drawn before are passed over once, and those after the page not at all.
+    const std::vector<DocTreeItem*>& children = bi->biChildren;
+    DrawShapeWalk* walk = bi->biLevel >= 0 && bi->biLevel <= DOClevTEXT
+                              ? &dc->dcShapeWalk[bi->biLevel]
+                              : nullptr;
+    size_t from = 0;
+    int inPageOrder = 0;
+    if (walk && walk->dswParent == bi && walk->dswPage <= page)
+    {
+        from = walk->dswFrom;
+        inPageOrder = walk->dswInPageOrder;
+    }
+    else
+    {
+        inPageOrder = 1;
+        for (size_t i = 1; i < children.size() && inPageOrder; i++)
+            inPageOrder = children[i - 1]->biTopPosition.lpPage <= children[i]->biTopPosition.lpPage;
+    }
+    while (from < children.size() && children[from]->biBelowPosition.lpPage < page)
+        from++;
+    if (walk)
+        *walk = DrawShapeWalk{bi, page, from, inPageOrder};
+    for (size_t i = from; i < children.size(); i++)
+    {
+        DocTreeItem* child = children[i];
+        if (inPageOrder && child->biTopPosition.lpPage > page)
+            break;
         if (reachesPage(child, page) && drawShapesInItem(child, page, through, dc))
             res = -1;
+    }
     if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
         return res;
     PageFrame bf;
