@@ -149,7 +149,7 @@ class Doc:
         if not self.masters:
             self.master("Standard", "HDR-%s" % self.name, "FTR-%s page" % self.name)
         fonts = "".join('<style:font-face style:name="%s" svg:font-family="&apos;%s&apos;"/>' % (f, f)
-                        for f in ("Liberation Serif", "Liberation Sans", "宋体", "黑体"))
+                        for f in dict.fromkeys((self.latin, "Liberation Serif", "Liberation Sans", "宋体", "黑体")))
         a = self.asian
         styles = f'''
 <style:default-style style:family="paragraph">
@@ -358,6 +358,23 @@ def latin_report():
     return d
 
 
+def font_report(name, latin):
+    """A report whose body is set in one Latin family: one the machine has,
+    or one that fontconfig stands a family of the same measures in for."""
+    d = Doc(name, latin=latin)
+    for c in range(5):
+        d.h(1, "Chapter %d %s" % (c + 1, d.words(3)))
+        for s in range(3):
+            d.h(2, "Section %d.%d %s" % (c + 1, s + 1, d.words(2)))
+            for i in range(5):
+                if i == 2 and s == 0:
+                    d.noted(d.sentence(30))
+                else:
+                    d.p(escape(" ".join(d.sentence(d.rng.randint(8, 22)) for _ in range(d.rng.randint(2, 6)))))
+    d.write()
+    return d
+
+
 # Reading the office suite's pages back ----------------------------------
 
 def squeeze(s):
@@ -430,7 +447,9 @@ if __name__ == "__main__":
     makers = {"sections": sections, "features": features,
               "chinese": lambda: chinese_pages("chinese", 2, 5),
               "chineseReport": lambda: chinese_pages("chineseReport", 14, 8),
-              "latinReport": latin_report}
+              "latinReport": latin_report,
+              "dejavuReport": lambda: font_report("dejavuReport", "DejaVu Serif"),
+              "calibriReport": lambda: font_report("calibriReport", "Calibri")}
     # --expect-only reads the PDFs there are again, without the office suite.
     again = "--expect-only" in sys.argv
     for name in [a for a in sys.argv[1:] if not a.startswith("--")] or makers:
