@@ -143,9 +143,11 @@ RowResult RunRow(const Row& row)
 void PrintTable(const std::vector<Row>& rows, const std::vector<RowResult>& results,
                 std::ostream& out)
 {
+    // A row timed on the work a driver reports shows the whole process of
+    // ours beside it: a user waits for all of it.
     const std::vector<std::string> head = {"#",          "measure",   "ours",    "peer / floor",
-                                           "ours",       "peer",      "min",     "median",    "max",
-                                           "peak ours",  "peak peer", "goal",    "goal met"};
+                                           "ours",       "ours whole", "peer",   "min",  "median",
+                                           "max",        "peak ours", "peak peer", "goal", "goal met"};
     std::vector<std::vector<std::string>> cells;
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -154,12 +156,21 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<RowResult>& resu
         const std::string number = std::to_string(i + 1);
         if (!r.failure.empty())
         {
-            cells.push_back({number, row.measure, row.ours.name, row.peer.name, "-", "-", "-",
+            cells.push_back({number, row.measure, row.ours.name, row.peer.name, "-", "-", "-", "-",
                              "-", "-", "-", "-", row.goalText, "missed (failed)"});
             continue;
         }
+        const Measure oursBy = row.ours.by.value_or(row.by);
+        std::string whole = "";
+        if (oursBy == Measure::ReportedWall || oursBy == Measure::ReportedCpu)
+        {
+            std::vector<double> walls;
+            for (const Sample& sample : r.ours)
+                walls.push_back(sample.wall);
+            whole = Duration(Median(walls));
+        }
         cells.push_back({number, row.measure, row.ours.name, row.peer.name,
-                         Duration(r.oursMedian), Duration(r.peerMedian), Fixed(r.ratioMin, 2),
+                         Duration(r.oursMedian), whole, Duration(r.peerMedian), Fixed(r.ratioMin, 2),
                          Fixed(r.ratioMedian, 2), Fixed(r.ratioMax, 2), Fixed(r.oursPeakKb / 1024.0, 1) + " MB",
                          Fixed(r.peerPeakKb / 1024.0, 1) + " MB", row.goalText,
                          r.met ? "met" : "missed"});
@@ -187,7 +198,8 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<RowResult>& resu
     };
     out << "Times are medians of the rounds; min and median are those of the per-pair ratio"
            " ours/peer (min to max: their spread); a peak is the largest ru_maxrss (wait4) of the measured process or"
-           " of a process it waited for.\n";
+           " of a process it waited for; \"ours whole\" is ours from its start to its end where the row"
+           " times only the work it reports.\n";
     print(head);
     out << '|';
     for (size_t w : width)

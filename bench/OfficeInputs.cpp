@@ -93,6 +93,19 @@ struct Builder
         body += L"</text:p>\n";
         Note(text);
     }
+    // A paragraph ending in the mark of a footnote.
+    void NotedParagraph(const std::wstring& text, int number, const std::wstring& note)
+    {
+        body += L"<text:p text:style-name=\"Standard\">";
+        Escape(body, text);
+        body += L"<text:note text:id=\"n" + std::to_wstring(number) +
+                L"\" text:note-class=\"footnote\"><text:note-citation>" + std::to_wstring(number) +
+                L"</text:note-citation><text:note-body><text:p text:style-name=\"Standard\">";
+        Escape(body, note);
+        body += L"</text:p></text:note-body></text:note></text:p>\n";
+        Note(text);
+        Note(note);
+    }
     void Table(int index, int rows)
     {
         body += L"<table:table table:name=\"T" + std::to_wstring(index) +
@@ -171,14 +184,14 @@ struct Builder
 
 } // namespace
 
-GeneratedDocument LongTextDocument(size_t characters)
+GeneratedDocument LongTextDocument(size_t characters, size_t chapterCharacters)
 {
     Builder b;
     int chapter = 0;
     size_t written = 0;
     while (written < characters)
     {
-        if (written / 20000 >= static_cast<size_t>(chapter))
+        if (written / chapterCharacters >= static_cast<size_t>(chapter))
             b.Heading(L"第" + std::to_wstring(++chapter) + L"章 夜雨");
         const std::wstring p = b.Sentence(20 + b.next() % 300);
         b.Paragraph(p, b.next() % 17 == 0);
@@ -187,16 +200,36 @@ GeneratedDocument LongTextDocument(size_t characters)
     return b.Done();
 }
 
-GeneratedDocument LatinTextDocument(size_t words)
+namespace
 {
-    static const wchar_t* const kWords[] = {
+const wchar_t* const kWords[] = {
         L"the",      L"report",  L"of",      L"annual",   L"growth",    L"and",     L"market",
         L"share",    L"in",      L"each",    L"region",   L"shows",     L"that",    L"demand",
         L"for",      L"timber",  L"remained", L"steady",  L"while",     L"costs",   L"rose",
         L"sharply",  L"during",  L"winter",  L"months",   L"committee", L"agreed",  L"to",
         L"review",   L"figures", L"again",   L"after",    L"harvest",   L"season",  L"with",
         L"particular", L"attention", L"paid", L"transport", L"between", L"northern", L"mills"};
-    constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
+constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
+
+// A sentence of `length` words, capitalised, commas here and there.
+std::wstring LatinSentence(Builder& b, size_t length)
+{
+    std::wstring p;
+    for (size_t i = 0; i < length; ++i)
+    {
+        std::wstring word = kWords[b.next() % kCount];
+        if (i == 0)
+            word[0] = static_cast<wchar_t>(std::towupper(word[0]));
+        p += (i ? L" " : L"") + word;
+        if (i + 1 < length && b.next() % 12 == 0)
+            p += L",";
+    }
+    return p + L".";
+}
+} // namespace
+
+GeneratedDocument LatinTextDocument(size_t words)
+{
     Builder b;
     int chapter = 0;
     size_t written = 0;
@@ -205,18 +238,31 @@ GeneratedDocument LatinTextDocument(size_t words)
         if (written / 2500 >= static_cast<size_t>(chapter))
             b.Heading(std::to_wstring(++chapter) + L". Results of the period");
         const size_t length = 30 + b.next() % 150;
-        std::wstring p;
-        for (size_t i = 0; i < length; ++i)
-        {
-            std::wstring word = kWords[b.next() % kCount];
-            if (i == 0)
-                word[0] = static_cast<wchar_t>(std::towupper(word[0]));
-            p += (i ? L" " : L"") + word;
-            if (i + 1 < length && b.next() % 12 == 0)
-                p += L",";
-        }
-        b.Paragraph(p + L".", b.next() % 17 == 0);
+        const std::wstring p = LatinSentence(b, length);
+        b.Paragraph(p, b.next() % 17 == 0);
         written += length;
+    }
+    return b.Done();
+}
+
+GeneratedDocument MixedDocument(int sections)
+{
+    Builder b;
+    for (int s = 1; s <= sections; ++s)
+    {
+        b.Heading(std::to_wstring(s) + L". Section 第" + std::to_wstring(s) + L"节");
+        for (int p = 0; p < 3; ++p)
+        {
+            b.Paragraph(LatinSentence(b, 60 + b.next() % 60));
+            const std::wstring chinese = b.Sentence(120 + b.next() % 120);
+            if (p < 2)
+                b.Paragraph(chinese);
+            else
+            {
+                const std::wstring latinNote = LatinSentence(b, 20);
+                b.NotedParagraph(chinese, s, latinNote + b.Sentence(30));
+            }
+        }
     }
     return b.Done();
 }

@@ -19,8 +19,12 @@ struct GeneratedDocument
     std::wstring chinese;   // its ideographs, in reading order
 };
 
-// About `characters` Chinese characters in paragraphs under chapter headings.
-GeneratedDocument LongTextDocument(size_t characters);
+// About `characters` Chinese characters in paragraphs under chapter headings,
+// a chapter every `chapterCharacters`.
+GeneratedDocument LongTextDocument(size_t characters, size_t chapterCharacters = 20000);
+// `sections` numbered headings, each over Latin and Chinese paragraphs in
+// turn, the last with a footnote of both: about nine pages for ten sections.
+GeneratedDocument MixedDocument(int sections);
 // About `words` English words in paragraphs under numbered headings, in
 // Liberation fonts, as a report written in the office suite has them.
 GeneratedDocument LatinTextDocument(size_t words);

@@ -7,8 +7,12 @@
 #include "bench/Rows.h"
 #include "bench/RunningOffice.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +28,134 @@ struct RtfInput
     std::string label; // in the table
     std::function<GeneratedDocument(const BenchPaths&)> document;
 };
+
+// The pages of a PostScript file, from its trailer; 0 when it has none.
+int PagesOf(const fs::path& ps)
+{
+    const std::string text = ReadAll(ps);
+    const size_t at = text.rfind("%%Pages: ");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 9);
+}
+
+// getps on one kind of document at 50, 500 and 2,000 pages: the smallest
+// against the office suite's PDF, the larger ones against the smallest, a page
+// against a page, so that a cost that grows with the document shows.
+void AddGetpsBySizeRows(const BenchPaths& paths, RunningOffice& office, std::vector<Row>& rows)
+{
+    struct Size
+    {
+        std::string name;
+        std::string label;
+        int sections;
+    };
+    const std::vector<Size> sizes = {
+        {"mixed50", "~50 pages", 56}, {"mixed500", "~500 pages", 560}, {"mixed2000", "~2,000 pages", 2250}};
+    const std::string rtfmill = (paths.install / "Rtfmill").string();
+    // Pages of each document's last run, by name: what a row divides by.
+    auto pages = std::make_shared<std::map<std::string, int>>();
+    auto side = [=](const Size& size)
+    {
+        const fs::path psDir = paths.work / "ps" / size.name;
+        return Side{"Rtfmill getps " + size.label, Program(paths, {rtfmill, "getps"}, psDir),
+                    [=]
+                    {
+                        std::error_code ec;
+                        fs::remove(psDir / "ps.ps", ec);
+                    },
+                    [=](const Sample&)
+                    {
+                        const int n = PagesOf(psDir / "ps.ps");
+                        (*pages)[size.name] = n;
+                        return n > 0 ? std::string() : std::string("no pages in ps.ps");
+                    },
+                    {}};
+    };
+    auto prepare = [=](const Size& size)
+    {
+        return [=]
+        {
+            const fs::path psDir = paths.work / "ps" / size.name;
+            if (!HaveProgram("soffice"))
+                return std::string("soffice is not installed (apt-get install libreoffice-writer-nogui)");
+            std::string failure = LibreOfficeWritten(paths, paths.work / "ps", size.name, "rtf",
+                                                     [=] { return MixedDocument(size.sections); });
+            std::error_code ec;
+            fs::create_directories(psDir, ec);
+            if (failure.empty())
+                fs::copy_file(paths.work / "ps" / (size.name + ".rtf"), psDir / "html_doc.rtf",
+                              fs::copy_options::overwrite_existing, ec);
+            return failure;
+        };
+    };
+    auto perPage = [=](double seconds, const std::string& name)
+    {
+        const auto n = pages->find(name);
+        return n == pages->end() || n->second <= 0 ? 0.0 : seconds / n->second;
+    };
+    auto msText = [](double seconds)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1000);
+        return std::string(text);
+    };
+    const Size& smallest = sizes.front();
+    {
+        Row row;
+        row.measure = "RTF to PostScript (getps), Latin and Chinese with notes, " + smallest.label;
+        row.prepare = [=, &office]
+        {
+            std::string failure = prepare(smallest)();
+            return failure.empty() ? office.Ensure() : failure;
+        };
+        row.ours = side(smallest);
+        const fs::path psDir = paths.work / "ps" / smallest.name;
+        const fs::path pdfOut = psDir / "pdf";
+        row.peer = {"LibreOffice to PDF (running)",
+                    office.Convert((psDir / "html_doc.rtf").string(), (pdfOut / "html_doc.pdf").string(),
+                                   "writer_pdf_Export"),
+                    [=]
+                    {
+                        std::error_code ec;
+                        fs::remove_all(pdfOut, ec);
+                    },
+                    {}, Measure::ReportedWall};
+        row.goalText = "<= 0.05x, < 150 MB";
+        row.goal = [=](RowResult& r)
+        {
+            r.note += (r.note.empty() ? "" : "; ") + std::to_string((*pages)[smallest.name]) +
+                      " pages, " + msText(perPage(r.oursMedian, smallest.name)) + " a page";
+            return r.ratioMedian <= 0.05 && r.oursPeakKb < 150 * 1024;
+        };
+        rows.push_back(row);
+    }
+    for (size_t i = 1; i < sizes.size(); ++i)
+    {
+        const Size size = sizes[i];
+        Row row;
+        row.measure = "RTF to PostScript (getps), Latin and Chinese with notes, " + size.label +
+                      ", a page against one of " + smallest.label;
+        row.prepare = [=]
+        {
+            std::string failure = prepare(smallest)();
+            return failure.empty() ? prepare(size)() : failure;
+        };
+        row.ours = side(size);
+        row.peer = side(smallest);
+        row.goalText = "a page <= 1.3x, < 150 MB";
+        row.goal = [=](RowResult& r)
+        {
+            const double ours = perPage(r.oursMedian, size.name);
+            const double floor = perPage(r.peerMedian, smallest.name);
+            const double ratio = floor > 0 ? ours / floor : 0;
+            char text[64];
+            std::snprintf(text, sizeof text, " (%.2fx)", ratio);
+            r.note += (r.note.empty() ? "" : "; ") + std::to_string((*pages)[size.name]) +
+                      " pages, " + msText(ours) + " a page against " + msText(floor) + text;
+            return ratio > 0 && ratio <= 1.3 && r.oursPeakKb < 150 * 1024;
+        };
+        rows.push_back(row);
+    }
+}
 
 } // namespace
 
@@ -227,6 +359,7 @@ void AddRtfmillRows(const BenchPaths& paths, RunningOffice& office, std::vector<
         row.goal = [](RowResult& r) { return r.ratioMedian <= 0.1 && r.oursPeakKb < 150 * 1024; };
         rows.push_back(row);
     }
+    AddGetpsBySizeRows(paths, office, rows);
 }
 
 } // namespace bench

@@ -265,6 +265,10 @@ void CCommandThread::RunImporter(const Importer& importer, const std::wstring& s
             std::error_code ec;
             fs::rename(plat::ToFsPath(data + std::to_wstring(first) + L".htm"),
                        plat::ToFsPath(data + std::to_wstring(id) + L".htm"), ec);
+            // The entry would show an empty page, or another one's.
+            if (ec)
+                m_shell.ShowMessage(L"书目“" + title + L"”的页面无法写入（" +
+                                    plat::Utf8ToWide(ec.message()) + L"）。");
         }
         ++first;
     }

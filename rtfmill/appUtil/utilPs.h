@@ -26,6 +26,7 @@ struct PrintingState
     AffineTransform psCurrentTransform;
     const char* psOrientation;
     Rect psSheetBBox; // points
+    int psHasHeaders, psHasFooters; // of the document, for the bounding boxes
     int psInsideLink;
     int psLinkParticuleCount;
     int psLinkX0;

@@ -8,6 +8,17 @@
 
 struct DrawingContext;
 
+// Where the walk for the shapes on a page starts among the children of an
+// item: those before it ended on pages already drawn. Children that start
+// in page order let the walk end at the first one that starts on a later page.
+struct DrawShapeWalk
+{
+    const DocTreeItem* dswParent;
+    int dswPage;
+    size_t dswFrom;
+    int dswInPageOrder;
+};
+
 struct DrawingContext
 {
     int dcCurrentFontValid;
@@ -27,6 +38,7 @@ struct DrawingContext
     int dcDocHasPageHeaders;
     int dcDocHasPageFooters;
     int dcDrawTableGrid;
+    DrawShapeWalk dcShapeWalk[DOClevTEXT + 1]; // by level of the item walked
 
     int (*dcSetColorRgb)(DrawingContext* dc, void* through, int r, int g, int b);
     int (*dcSetFont)(DrawingContext* dc, void* through, int fontArgument, const TextAttribute* ta);

@@ -4,11 +4,17 @@
 // text and particules (and the one after them, which decided where the line
 // ends) and its paragraph geometry are what they were when it was kept. A
 // header's page number, set again for every page, so comes out as laid out.
+//
+// A long document keeps a few bytes for each particule: what the line was
+// laid out from is kept as a check value, the positions in a compact form,
+// in large blocks shared by all paragraphs; a paragraph that was drawn lets
+// go of its lines, and a block with no line left is freed.
 #pragma once
 
 #include "docLayout/docLayout.h"
 
-#include <string>
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -22,34 +28,47 @@ public:
     // the line was not kept as it stands.
     int find(const TextLine* tl, const DocTreeItem* para, const ParaGeometry* pg,
              ParticuleData* pd) const;
+    // The paragraph was drawn: what was kept for its lines goes. Drawing it
+    // again lays its lines out again.
+    void release(const DocTreeItem* para);
 
 private:
     struct Line
     {
         int part;
-        TextLine tl;
-        ParaGeometry pg;
-        size_t paraParticules, paraBytes;
-        // Where the line's particules and the one after them, their text and
-        // the line's positions stand in its paragraph's copies.
-        size_t particulesAt, particuleCount;
-        size_t textAt, textLength;
-        size_t pdAt, pdCount;
+        int count;
+        uint64_t check; // of the line, its geometry and what it was laid out from
+        size_t at;      // where its positions begin in the blocks
+        size_t bytes;
     };
-    // A paragraph's lines, in the order of their first particules, with one
-    // copy for all of them of what each line needs: a paragraph of a few
-    // lines is not a few allocations for every line. A line kept again
-    // leaves its old copies behind until they outweigh the lines' own.
+    // A paragraph's lines, in the order of their first particules.
     struct Paragraph
     {
         std::vector<Line> lines;
-        std::vector<ParaParticule> particules;
-        std::string text;
-        std::vector<ParticuleData> pd;
-        size_t left = 0; // particule positions left behind
     };
-    static void compact(Paragraph* kept);
+    struct Block
+    {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t live = 0; // bytes of lines still kept
+    };
+    static constexpr size_t kBlockBytes = size_t{1} << 20;
+
+    static uint64_t checkOf(const TextLine* tl, const DocTreeItem* para, int part, int count,
+                            const ParaGeometry* pg);
+    // The positions of a line as a few bytes each: what most particules
+    // share with the one before them is left out.
+    void encode(const ParticuleData* pd, int count);
+    void decode(ParticuleData* pd, int count, const unsigned char* bytes) const;
+    // Room for the encoded line in one block: where, or SIZE_MAX.
+    size_t place(size_t bytes);
+    void forget(const Line& line);
+
     std::unordered_map<const DocTreeItem*, Paragraph> m_paragraphs;
+    std::vector<Block> m_blocks;
+    size_t m_used = 0; // positions handed out from the last block
+    std::vector<const AfmFontInfo*> m_faces;
+    std::unordered_map<const AfmFontInfo*, size_t> m_faceNumbers;
+    std::vector<unsigned char> m_scratch;
 };
 
 // A layout line hook: keeps the line in the DrawingData's kept lines.

@@ -84,8 +84,11 @@ int docLayoutSplitParticules(DocTreeItem* para)
     const std::string& s = para->biParaString;
     const std::vector<ParaParticule>& parts = para->biParaParticules;
     // Made at the first run that splits: most runs of Latin text are words
-    // already, and a paragraph of them is left as it is.
-    std::vector<ParaParticule> split;
+    // already, and a paragraph of them is left as it is. Shared by all
+    // paragraphs: each keeps one block of the size it needs, not the
+    // growing steps of one of its own.
+    static std::vector<ParaParticule> split;
+    split.clear();
     bool splitting = false;
     for (size_t i = 0; i < parts.size(); i++)
     {
@@ -146,7 +149,9 @@ int docLayoutSplitParticules(DocTreeItem* para)
         }
     }
     if (splitting)
-        para->biParaParticules.swap(split);
+        para->biParaParticules.assign(split.begin(), split.end());
+    else if (para->biParaParticules.capacity() > para->biParaParticules.size())
+        para->biParaParticules.shrink_to_fit(); // as read: grown in steps
     return 0;
 }
 

@@ -302,6 +302,8 @@ int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char*
     pg.pgOmitUnmarkedPages = ad->adPrintOptions[2];
     pg.pgUsePostScriptFilters = ad->adPrintOptions[3];
     pg.pgUseIndexedImages = ad->adPrintOptions[4];
+    // Without a paper of its own every page prints on a sheet of its size.
+    pg.pgSheetFollowsPage = paperText ? 0 : 1;
     DrawingData dd;
     drawingDataInit(&dd);
     if (!strcmp(inputName, outputName))

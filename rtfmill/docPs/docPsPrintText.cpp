@@ -589,5 +589,10 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
         const ParticuleData* last = &pd[end - 1];
         psLinkAnnotation(ps, last->pdX0Twips, last->pdVisibleWidthTwips, lc.lineTop, lc.lineHeight);
     }
+    // The pages already printed keep no positions: a long document is not
+    // held twice over to its end.
+    if (dc->dcDrawingData && dc->dcDrawingData->ddKeptLines &&
+        static_cast<size_t>(line) + 1 == para->biParaLines.size())
+        dc->dcDrawingData->ddKeptLines->release(para);
     return accepted;
 }

@@ -190,7 +190,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
     case BOOK_TXT:
     {
         std::list<std::wstring> pages;
-        ProcessAllPages(pages, pagePrefix, kJobNone);
+        ProcessAllPages(pages, pagePrefix, LocalPages::AsTheyAre);
         const makers::TxtBookHead head{book.m_strBookName, book.m_strAuthor, m_site->UserName(),
                                        book.m_strRemark};
         return makers::CTxtBook(m_programDir, m_pageJobs, m_shell)
@@ -215,7 +215,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
             return false;
         }
         std::list<std::wstring> pages;
-        ProcessAllPages(pages, pagePrefix, kJobNone);
+        ProcessAllPages(pages, pagePrefix, LocalPages::AsTheyAre);
         if (!m_kindMakers.packUmd)
             return notBuilt();
         return m_kindMakers.packUmd(madeFile, book.m_strBookName, book.m_strAuthor, pages, cover);
@@ -226,7 +226,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
     {
         m_shell.SendMainCommand(ID_EXPAND_CATALOGUE);
         std::list<std::wstring> pages;
-        ProcessAllPages(pages, pagePrefix, kJobDataFolderPage);
+        ProcessAllPages(pages, pagePrefix, LocalPages::RewrittenInDataFolder);
         if (kind == BOOK_BLOG)
             return makers::CBlogBook(m_programDir, m_pageJobs, m_shell).MakeBook(pages, madeFile);
         if (!m_kindMakers.writeWordCatalogue)

@@ -64,7 +64,7 @@ struct EditorInMainWindow : mainframe::MainFrameTest
             60000));
     }
 
-    CHtmlEditor& Editor() { return *dynamic_cast<CHtmlEditor*>(frame->FindView(L"CHtmlEditor", 0)); }
+    CHtmlEditor& Editor() { return *frame->FindViewOf<CHtmlEditor>(); }
     bool Shows(const std::wstring& text)
     {
         return Editor().GetBodyText().find(text) != std::wstring::npos;

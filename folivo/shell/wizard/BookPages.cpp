@@ -489,7 +489,8 @@ void CMakePage::CountCharacters()
     if (engine.GetEntryCount() > 0)
     {
         std::list<std::wstring> items;
-        engine.ProcessAllPages(items, m_wizard.Context().app.m_strAppDir + L"/current_data/", kJobNone);
+        engine.ProcessAllPages(items, m_wizard.Context().app.m_strAppDir + L"/current_data/",
+                               LocalPages::AsTheyAre);
         for (const std::wstring& item : items)
         {
             const size_t bar = item.find(L'|');
@@ -499,8 +500,7 @@ void CMakePage::CountCharacters()
             const size_t next = field.find(L'|');
             if (next != std::wstring::npos)
                 field.erase(next);
-            std::wstring result;
-            engine.RunPageJob(field, L"", L"", kJobTextLength, &result, 0);
+            const std::wstring result = engine.RunPageJob(pagejob::TextLength{field}).text;
             try
             {
                 m_charCount += std::stoi(TrimBlanks(result));

@@ -196,3 +196,62 @@ TEST(DocDrawShape, FillAndLineColoursReachTheBackEnd)
     }
     docDocumentFree(bd);
 }
+
+namespace
+{
+int recordShapePage(const Rect*, int page, const void* shape, DrawingContext*, void* through)
+{
+    auto* drawn = static_cast<std::vector<std::pair<int, int>>*>(through);
+    drawn->push_back({page, static_cast<const DocShape*>(shape)->dsShapeType});
+    return 0;
+}
+} // namespace
+
+TEST(DocDrawShape, EveryPageOfALongDocumentDrawsTheShapesAnchoredOnIt)
+{
+    // Pages of plain paragraphs, some with a shape: the walk for a page's
+    // shapes passes over the pages before it once.
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}";
+    std::vector<std::pair<int, int>> expected;
+    for (int page = 0; page < 12; page++)
+    {
+        if (page)
+            rtf += "\\page ";
+        for (int i = 0; i < 5; i++)
+            rtf += "\\pard Words on page " + std::to_string(page + 1) + ".\\par";
+        if (page % 3 == 1 || page == 11)
+        {
+            const int type = page == 11 ? 3 : 1;
+            rtf += "\\pard Anchor{\\shp{\\*\\shpinst\\shpleft500\\shptop200\\shpright2500"
+                   "\\shpbottom1200\\shpbxcolumn\\shpbypara{\\sp{\\sn shapeType}{\\sv " +
+                   std::to_string(type) + "}}}}.\\par";
+            expected.push_back({page, type});
+        }
+    }
+    rtf += "}";
+    DocBuffer* bd = readRtf(rtf);
+    ASSERT_NE(bd, nullptr);
+    DrawingData dd;
+    drawingDataInit(&dd);
+    dd.ddFontList = fontList();
+    ASSERT_EQ(docLayoutDocument(bd, &dd), 0);
+    ASSERT_EQ(docLayoutPageCount(bd), 12);
+    for (int first : {-1, 4})
+    {
+        SCOPED_TRACE(first);
+        std::vector<std::pair<int, int>> drawn;
+        DrawingContext dc;
+        docInitDrawingContext(&dc);
+        dc.dcDocument = bd;
+        dc.dcDrawingData = &dd;
+        dc.dcDrawShape = recordShapePage;
+        dc.dcFirstPage = first;
+        ASSERT_EQ(docDrawDocumentPages(bd, &drawn, &dc), 0);
+        std::vector<std::pair<int, int>> want;
+        for (const auto& e : expected)
+            if (e.first >= first)
+                want.push_back(e);
+        EXPECT_EQ(drawn, want);
+    }
+    docDocumentFree(bd);
+}

@@ -148,3 +148,74 @@ TEST_F(KeptLinesFixture, ALineKeptAgainIsHandedBackAsKeptLast)
     for (int p = count; p < count + secondCount; p++)
         EXPECT_EQ(pd[p].pdX0Twips, scratch[p].pdX0Twips) << p;
 }
+
+TEST_F(KeptLinesFixture, PositionsComeBackAsKeptUntilTheirParagraphWasDrawn)
+{
+    TextLine first = para->biParaLines[0];
+    const int count = docLayoutTextLine(bd, &first, para, 0, fontList(), scratch, &pg);
+    ASSERT_GT(count, 2);
+    ASSERT_LT(count, particules);
+    const std::vector<ParticuleData> laidOut(scratch, scratch + count);
+    struct
+    {
+        const char* name;
+        std::function<void(std::vector<ParticuleData>&, DocLayoutKeptLines&)> change;
+        bool keptAgain; // the line is kept again with the changed positions
+        bool handedBack;
+    } cases[] = {
+        {"as kept", [](std::vector<ParticuleData>&, DocLayoutKeptLines&) {}, false, true},
+        {"the paragraph was drawn",
+         [&](std::vector<ParticuleData>&, DocLayoutKeptLines& k) { k.release(para); }, false,
+         false},
+        {"another paragraph was drawn",
+         [&](std::vector<ParticuleData>&, DocLayoutKeptLines& k) { k.release(&bd->bdItem); },
+         false, true},
+        {"values far from the usual ones",
+         [](std::vector<ParticuleData>& pd, DocLayoutKeptLines&)
+         {
+             pd[0].pdX0Twips = -2000000000;
+             pd[1].pdWidthTwips = 70000;
+             pd[1].pdJustifyWeight = 3;
+             pd[1].pdJustifyShift = -40000;
+             pd[2].pdTabKind = 2;
+             pd[2].pdTabNumber = 5;
+             pd[2].pdTabPositionTwips = 1440;
+             pd[2].pdDecimalWidthTwips = pd[2].pdWidthTwips / 2;
+             pd[2].pdVisibleWidthTwips = 2000000000;
+             pd[2].pdFaceInfo = nullptr;
+         },
+         true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<ParticuleData> at(particules);
+        std::copy(laidOut.begin(), laidOut.end(), at.begin());
+        DocLayoutKeptLines kept;
+        kept.keep(&first, para, 0, count, &pg, at.data());
+        c.change(at, kept);
+        if (c.keptAgain)
+            kept.keep(&first, para, 0, count, &pg, at.data());
+        std::vector<ParticuleData> pd(particules);
+        const int found = kept.find(&first, para, &pg, pd.data());
+        if (!c.handedBack)
+        {
+            EXPECT_EQ(found, 0);
+            continue;
+        }
+        ASSERT_EQ(found, count);
+        for (int p = 0; p < count; p++)
+        {
+            EXPECT_EQ(pd[p].pdX0Twips, at[p].pdX0Twips) << p;
+            EXPECT_EQ(pd[p].pdWidthTwips, at[p].pdWidthTwips) << p;
+            EXPECT_EQ(pd[p].pdDecimalWidthTwips, at[p].pdDecimalWidthTwips) << p;
+            EXPECT_EQ(pd[p].pdVisibleWidthTwips, at[p].pdVisibleWidthTwips) << p;
+            EXPECT_EQ(pd[p].pdTabKind, at[p].pdTabKind) << p;
+            EXPECT_EQ(pd[p].pdTabNumber, at[p].pdTabNumber) << p;
+            EXPECT_EQ(pd[p].pdTabPositionTwips, at[p].pdTabPositionTwips) << p;
+            EXPECT_EQ(pd[p].pdFaceInfo, at[p].pdFaceInfo) << p;
+            EXPECT_EQ(pd[p].pdJustifyWeight, at[p].pdJustifyWeight) << p;
+            EXPECT_EQ(pd[p].pdJustifyShift, at[p].pdJustifyShift) << p;
+        }
+    }
+}

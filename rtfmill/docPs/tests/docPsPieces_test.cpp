@@ -134,6 +134,7 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
         int left;        // drawn as the left border, else as the top one
         int rects;       // filled rectangles
         const char* has; // a part of what is drawn
+        int art = 0; // border art: a plain line in the middle of its room
     } cases[] = {
         {"single", DOCbsSINGLE, 30, 0, 1, "1800 1000 8201 30 rectfill\n"},
         {"thick is twice its width", DOCbsTHICK, 30, 0, 1, "1800 1000 8201 60 rectfill\n"},
@@ -157,12 +158,15 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
         {"double wavy", DOCbsWAVY_DOUBLE, 30, 0, 0, "stroke grestore"},
         {"embossed: two strokes", DOCbsEMBOSS, 20, 0, 2, "1800 1020 8201 20 rectfill\n"},
         {"hairline", DOCbsHAIRLINE, 10, 0, 1, "1800 1000 8201 10 rectfill\n"},
+        {"art", DOCbsSINGLE, 200, 0, 1, "1800 1092 8201 15 rectfill\n", 12},
+        {"art over dots, left", DOCbsDOTTED, 200, 1, 1, "1000 15 500 rectfill\n", 3},
     };
     for (const auto& t : cases)
     {
         SCOPED_TRACE(t.name);
         Capture c;
         BorderProperties bp = border(t.style, t.width, 0);
+        bp.bpArt = t.art;
         if (t.left)
             docPsParaLeftBorder(&bp, nullptr, nullptr, &pg, &top, &bottom, &c.dpp, &c.dc);
         else
