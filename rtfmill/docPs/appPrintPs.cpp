@@ -3,6 +3,7 @@
 
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutFontconfigFaces.h"
 #include "docLayout/docLayoutKeptLines.h"
 #include "docLayout/docLayoutMeasure.h"
 
@@ -107,6 +108,9 @@ int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
         APP_LOG_FAIL();
         return -1;
     }
+    // The fonts the machine has are printed in their own faces; the others
+    // in the catalog's nearest ones.
+    docLayoutBindInstalledFonts(dfl, &ad->adPostScriptFonts);
     if (utilBindFontList(dfl, &ad->adPostScriptFonts))
     {
         APP_LOG_FAIL();

@@ -335,6 +335,6 @@ TEST_P(DocPsCorpus, Footnotes)
 INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                          testing::Values("sections", "features", "chinese", "chineseReport",
                                          "latinReport", "pageSizes", "columns", "mirrored",
-                                         "endnotes"),
+                                         "endnotes", "calibriReport"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });

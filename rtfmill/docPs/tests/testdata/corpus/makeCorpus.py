@@ -156,7 +156,8 @@ class Doc:
         if not self.masters:
             self.master("Standard", "HDR-%s" % self.name, "FTR-%s page" % self.name)
         fonts = "".join('<style:font-face style:name="%s" svg:font-family="&apos;%s&apos;"/>' % (f, f)
-                        for f in ("Liberation Serif", "Liberation Sans", "宋体", "黑体"))
+                        for f in dict.fromkeys((self.latin, "Liberation Serif", "Liberation Sans", "宋体", "黑体"))
+                        if f != "Nimbus Roman")
         fonts += ('<style:font-face style:name="Nimbus Roman" svg:font-family="&apos;Nimbus Roman&apos;" '
                   'style:font-family-generic="roman" style:font-pitch="variable"/>')
         a = self.asian
@@ -363,6 +364,23 @@ def latin_report():
                 d.bullets([d.sentence(10) for _ in range(4)])
             if s == 2 and c % 3 == 0:
                 d.table(8, 3)
+    d.write()
+    return d
+
+
+def font_report(name, latin):
+    """A report whose body is set in one Latin family: one the machine has,
+    or one that fontconfig stands a family of the same measures in for."""
+    d = Doc(name, latin=latin)
+    for c in range(5):
+        d.h(1, "Chapter %d %s" % (c + 1, d.words(3)))
+        for s in range(3):
+            d.h(2, "Section %d.%d %s" % (c + 1, s + 1, d.words(2)))
+            for i in range(5):
+                if i == 2 and s == 0:
+                    d.noted(d.sentence(30))
+                else:
+                    d.p(escape(" ".join(d.sentence(d.rng.randint(8, 22)) for _ in range(d.rng.randint(2, 6)))))
     d.write()
     return d
 
@@ -625,7 +643,9 @@ if __name__ == "__main__":
               "chinese": lambda: chinese_pages("chinese", 2, 5),
               "chineseReport": lambda: chinese_pages("chineseReport", 14, 8),
               "latinReport": latin_report, "pageSizes": page_sizes, "columns": columns,
-              "mirrored": mirrored, "endnotes": endnotes}
+              "mirrored": mirrored, "endnotes": endnotes,
+              "dejavuReport": lambda: font_report("dejavuReport", "DejaVu Serif"),
+              "calibriReport": lambda: font_report("calibriReport", "Calibri")}
     # --expect-only reads the PDFs there are again, without the office suite.
     again = "--expect-only" in sys.argv
     for name in [a for a in sys.argv[1:] if not a.startswith("--")] or makers:
