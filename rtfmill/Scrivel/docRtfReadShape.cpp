@@ -7,6 +7,7 @@
 #include "Scrivel/docRtfReaderImpl.h"
 #include "appUtil/appLog.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <string>
@@ -244,7 +245,10 @@ int docRtfFinishShape(RtfReader* rr)
         docShapeFree(ds);
         return -1;
     }
-    ds->dsInLine = inShapeField(rr);
+    // Office programs write a frame anchored to a paragraph as a SHAPE field
+    // too: its rectangle hangs from the paragraph's top. A picture that
+    // stands in its line sits on the baseline, wholly above its anchor.
+    ds->dsInLine = inShapeField(rr) && std::max(ds->dsTop, ds->dsBottom) <= 0;
     try
     {
         para->biParaShapes.push_back(ds);

@@ -472,6 +472,40 @@ TEST(DocLayoutShapes, ShapeOfAShapeFieldStandsInItsLine)
     }
 }
 
+TEST(DocLayoutShapes, FrameOfAShapeFieldFloatsWhereItSays)
+{
+    // The office suite writes a picture anchored to a paragraph, placed at
+    // the left, in the middle or at the right, as the result of a SHAPE
+    // field too: its rectangle hangs from the paragraph's top at its offset
+    // from the column's left edge. It is drawn there, not at the start of
+    // the line, and takes no room in the line.
+    for (int left : {144, 3240, 6335})
+    {
+        SCOPED_TRACE(left);
+        Laid l;
+        std::string shape = "{\\field{\\*\\fldinst SHAPE }{\\fldrslt {\\shp{\\*\\shpinst\\shpleft" +
+                            std::to_string(left) + "\\shptop0\\shpright" +
+                            std::to_string(left + 2879) +
+                            "\\shpbottom2159\\shpwr3\\shpbxignore\\shpbyignore"
+                            "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 3}}}}}}";
+        l.bd = readRtf(std::string(rtfHead) + "\\pard Before.\\par\\pard " + shape +
+                       "Words beside the frame.\\par\\pard Next.\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+        ASSERT_EQ(lines.size(), 3u);
+        const int stride = 288, top = 1440 + stride;
+        EXPECT_EQ(lines[1].y, top);
+        EXPECT_EQ(lines[1].x0, 1800);
+        EXPECT_LT(lines[1].x1, 1800 + 2880);
+        std::string want = "  shape " + std::to_string(1800 + left) + ".." +
+                           std::to_string(1800 + left + 2879) + " " + std::to_string(top) + ".." +
+                           std::to_string(top + 2159) + " on page 1\n";
+        EXPECT_NE(l.r.listing.str().find(want), std::string::npos)
+            << "want" << want << l.r.listing.str();
+    }
+}
+
 TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
 {
     Laid l;
