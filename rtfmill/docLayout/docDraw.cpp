@@ -507,7 +507,13 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
             int done = tl->tlParticuleCount;
             if (dc->dcDrawTextLine)
             {
-                done = dc->dcDrawTextLine(para, l, &pg, through, dc, pageShift, yShift);
+                // The line was laid out narrower beside a shape the text
+                // wraps around: it is drawn in the same room.
+                ParaGeometry beside;
+                const ParaGeometry* linePg =
+                    docLayoutWrapAroundShapes(&beside, para, &tl->tlTopPosition, &pg) ? &beside
+                                                                                      : &pg;
+                done = dc->dcDrawTextLine(para, l, linePg, through, dc, pageShift, yShift);
                 if (done <= 0)
                 {
                     int accepted = done;

@@ -180,18 +180,25 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         accepted = tl->tlParticuleCount;
     else
     {
+        // Beside a shape the text wraps around the line is narrower.
+        ParaGeometry beside;
+        const ParaGeometry* linePg =
+            docLayoutWrapAroundShapes(&beside, para, &lp, pg) ? &beside : pg;
         accepted = docLayoutTextLine(
             plc->plcDocument, tl, para, part,
-            plc->plcDrawingData ? plc->plcDrawingData->ddFontList : nullptr, pd, pg);
+            plc->plcDrawingData ? plc->plcDrawingData->ddFontList : nullptr, pd, linePg);
         if (accepted <= 0)
         {
             APP_LOG(accepted);
             return -1;
         }
-        // Where the shapes anchored in the line stand horizontally.
+        // Where the shapes anchored in the line stand horizontally: as if
+        // the line were not narrowed, or a shape would push itself aside.
+        int shift = part == 0 ? linePg->pgFirstLineStartTwips - pg->pgFirstLineStartTwips
+                              : linePg->pgTextStartTwips - pg->pgTextStartTwips;
         for (int p = part; p < part + accepted; p++)
             if (para->biParaParticules[p].tpKind == DOCkindSHAPE)
-                para->biParaParticules[p].tpLayoutData = pd[p].pdX0Twips;
+                para->biParaParticules[p].tpLayoutData = pd[p].pdX0Twips - shift;
     }
     if (tl->tlHasInkInside)
         *lowest = std::max(*lowest, lp.lpPageYTwips);
@@ -251,7 +258,10 @@ int docLayoutParagraphLines(ParagraphLayoutPosition* plp, PageFrame* bf,
         if (line < static_cast<int>(para->biParaLines.size()))
         {
             const TextLine* old = &para->biParaLines[line];
-            if (old->tlFirstParticule == part && old->tlParticuleCount > 0 &&
+            // A line beside a shape the text wraps around depends on where
+            // the paragraph stands: it is laid out again.
+            if (para->biParaShapes.empty() && old->tlFirstParticule == part &&
+                old->tlParticuleCount > 0 &&
                 part + old->tlParticuleCount <= n &&
                 old->tlStroff == para->biParaParticules[part].tpStroff &&
                 old->tlFrameX0Twips == pg->pgLeftEdgeTwips &&

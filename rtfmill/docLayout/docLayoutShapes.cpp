@@ -126,3 +126,46 @@ int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const
     }
     return lowest;
 }
+
+int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para,
+                              const PagePosition* lp, const ParaGeometry* pg)
+{
+    // Without the line's height yet: a line overlaps a shape when its top
+    // lies above the shape's bottom and a short line would reach the top.
+    const int lineReach = 240;
+    int changed = 0;
+    *narrowed = *pg;
+    for (size_t n = 0; n < para->biParaShapes.size(); n++)
+    {
+        const DocShape* ds = para->biParaShapes[n];
+        if (!ds || ds->dsInLine || (ds->dsWrap != 2 && ds->dsWrap != 4))
+            continue;
+        if (anchorKind(ds, ds->dsVerticalRef, "posrelv") == 3)
+            continue; // it moves with its own line
+        Rect r;
+        docShapePosition(&r, ds, para, lp, pg, pg->pgTextStartTwips);
+        if (r.rectY1 <= lp->lpPageYTwips || r.rectY0 >= lp->lpPageYTwips + lineReach)
+            continue;
+        int left = docShapeGetProperty(ds, "dxWrapDistLeft") / 635;
+        int right = docShapeGetProperty(ds, "dxWrapDistRight") / 635;
+        int middle = (pg->pgTextStartTwips + pg->pgRightLimitTwips) / 2;
+        if ((r.rectX0 + r.rectX1) / 2 < middle)
+        {
+            int start = r.rectX1 + right;
+            narrowed->pgTextStartTwips = std::max(narrowed->pgTextStartTwips, start);
+            narrowed->pgFirstLineStartTwips = std::max(narrowed->pgFirstLineStartTwips, start);
+        }
+        else
+            narrowed->pgRightLimitTwips = std::min(narrowed->pgRightLimitTwips, r.rectX0 - left);
+        changed = 1;
+    }
+    // A line always keeps some room: with none beside the shapes it takes the
+    // full width rather than one word per line of nothing.
+    if (narrowed->pgRightLimitTwips - std::max(narrowed->pgTextStartTwips,
+                                               narrowed->pgFirstLineStartTwips) < 720)
+    {
+        *narrowed = *pg;
+        return 0;
+    }
+    return changed;
+}

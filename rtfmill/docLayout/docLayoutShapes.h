@@ -22,3 +22,8 @@ void docShapeInLinePosition(Rect* rect, const DocShape* ds, const TextLine* tl, 
 const DocShape* docParticuleShape(const DocTreeItem* para, int part);
 // The lowest bottom of the shapes that move with a line, or 0.
 int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const ParaGeometry* pg);
+// The geometry of a line that starts at lp: narrowed beside the shapes of the
+// paragraph that text wraps around (square or tight), on the side away from
+// the shape. Returns 1 when it narrowed anything.
+int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para,
+                              const PagePosition* lp, const ParaGeometry* pg);

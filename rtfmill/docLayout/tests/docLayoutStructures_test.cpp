@@ -506,6 +506,64 @@ TEST(DocLayoutShapes, FrameOfAShapeFieldFloatsWhereItSays)
     }
 }
 
+TEST(DocLayoutShapes, TextWrapsAroundAFloatingShape)
+{
+    // A shape 2 inches wide and 1 inch high at the left or right of the
+    // column: with square or tight wrapping the lines beside it keep clear of
+    // it (plus its wrap distance) and the lines below it take the full width
+    // again; with top-and-bottom, none or through wrapping the lines keep the
+    // full width.
+    struct Case
+    {
+        int left; // of the shape, from the column's left edge
+        int wrap;
+        bool narrowed;
+    };
+    const Case cases[] = {
+        {0, 2, true}, {6480, 2, true}, {6480, 4, true}, {0, 3, false}, {6480, 5, false},
+    };
+    const int columnLeft = 1800, columnRight = 12240 - 1800, distance = 180;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.left) + " wrap " + std::to_string(c.wrap));
+        Laid l;
+        std::string shape = "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(c.left) +
+                            "\\shptop0\\shpright" + std::to_string(c.left + 2880) +
+                            "\\shpbottom1440\\shpwr" + std::to_string(c.wrap) +
+                            "\\shpbxcolumn\\shpbypara{\\sp{\\sn shapeType}{\\sv 1}}"
+                            "{\\sp{\\sn dxWrapDistLeft}{\\sv 114300}}"
+                            "{\\sp{\\sn dxWrapDistRight}{\\sv 114300}}}}";
+        std::string words;
+        for (int i = 0; i < 160; i++)
+            words += "word" + std::to_string(i % 10) + " ";
+        l.bd = readRtf(std::string(rtfHead) + "\\pard " + shape + words + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = linesOnPage(l.r, 0);
+        ASSERT_GE(lines.size(), 8u);
+        const int top = 1440;
+        int beside = 0;
+        lines.pop_back(); // the paragraph's last line may end anywhere
+        for (const RecordedLine& line : lines)
+        {
+            SCOPED_TRACE(line.y);
+            bool besideShape = line.y < top + 1440;
+            if (!besideShape || !c.narrowed)
+            {
+                EXPECT_EQ(line.x0, columnLeft);
+                EXPECT_GT(line.x1, columnRight - 2880 + distance);
+                continue;
+            }
+            beside++;
+            if (c.left == 0)
+                EXPECT_GE(line.x0, columnLeft + 2880 + distance);
+            else
+                EXPECT_LE(line.x1, columnLeft + c.left - distance);
+        }
+        EXPECT_EQ(beside > 0, c.narrowed);
+    }
+}
+
 TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
 {
     Laid l;
