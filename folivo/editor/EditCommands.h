@@ -7,6 +7,7 @@
 #pragma once
 
 #include "folivo/engine/CommandIds.h"
+#include "folivo/engine/EditorServices.h"
 
 #include <string>
 
@@ -39,14 +40,9 @@ enum : int
     kCmdLatched = 4,
 };
 
-// The editor's notification codes and its settle timer.
+// The editor's settle timer (its notification codes: EditorServices.h).
 enum : int
 {
-    kNotifyFirstSettled = 5000,
-    kNotifyChanged = 5001,
-    kNotifyLostFocus = 5002,
-    kNotifyApplyStyle = 5003,
-    kNotifySettled = 5004,
     kSettleTimerId = 5006,
     kSettleMs = 100,
 };

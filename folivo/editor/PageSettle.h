@@ -5,6 +5,8 @@
 // Thread rules: the UI thread only.
 #pragma once
 
+#include "folivo/engine/EditorServices.h"
+
 #include <functional>
 #include <memory>
 
@@ -47,7 +49,7 @@ public:
               std::shared_ptr<const bool> alive = nullptr);
 
     // 5003 after every clean, whoever asked for it.
-    void Cleaned() { m_owner.NotifyMain(5003); }
+    void Cleaned() { m_owner.NotifyMain(kNotifyApplyStyle); }
 
 private:
     IEditorOwner& m_owner;

@@ -40,6 +40,7 @@
 #include "folivo/engine/makers/KindMakers.h"
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
+#include "folivo/engine/page/PageJobMode.h"
 
 namespace engine::archive
 {
@@ -231,13 +232,16 @@ public:
     bool RecoverProjectFolder();
 
     // ---- Page processor ----
-    // Runs one page job on the engine's processor: the page (a path relative to
-    // the program folder, an absolute path or an http/https address), the two
-    // texts, the job mode and the value; the job's result text goes to
-    // `result`, and the pictures and style sheets that the job wants fetched to
-    // `downloads` when given. Always true.
+    // Runs one page job on the engine's processor (the page: a path relative
+    // to the program folder, an absolute path or an http/https address). A
+    // job that stops half-way is told to the user, and its result says so.
+    PageJobResult RunPageJob(const AnyPageJob& job);
+    // The same by the job's number (PageJobMode.h, NumberedPageJob.h): the
+    // two texts and the value mean what that job takes them for; the job's
+    // result text goes to `result`, and the pictures and style sheets that
+    // the job wants fetched to `downloads` when given. Always true.
     bool RunPageJob(const std::wstring& path, const std::wstring& text1, const std::wstring& text2,
-                    unsigned mode, std::wstring* result, int value,
+                    PageJobMode mode, std::wstring* result, int value,
                     std::vector<DownloadItem>* downloads = nullptr);
     // Releases the processor's document. Always true.
     bool ClosePageProcessor();
@@ -249,12 +253,10 @@ public:
     void SetFetchOptions(const FetchOptions& options) { m_fetchOptions = options; }
 
     // ---- Catalogue walks (on a task-file copy, in catalogue order) ----
-    // One entry's page through a page job: `page` empty means
-    // ./current_data/<number>.htm; the job gets the number as its first text,
-    // `text` as its second and `value`; then its downloads are fetched and the
-    // processor is closed. false when the job failed with an exception.
-    bool ProcessEntryPage(int number, int mode, const std::wstring& page, const std::wstring& text,
-                          int value);
+    // One entry's page written for `target` (`page` empty means
+    // ./current_data/<number>.htm); then its downloads are fetched and the
+    // processor is closed. false when the job stopped half-way.
+    bool ProcessEntryPage(int number, const PageTarget& target, const std::wstring& page);
     // The jobs of many entries' pages, as ProcessEntryPage runs each, several at
     // a time (RunPageJobs, each with a processor of its own); then every job's
     // downloads are fetched in the jobs' order. A batch with a web page (or a
@@ -263,10 +265,11 @@ public:
     using EntryPageJob = ::EntryPageJob;
     void ProcessEntryPages(const std::vector<EntryPageJob>& jobs);
     // Appends "title|page|position" for every entry (page: the local page, or
-    // `prefix` + "<number>.htm"). kJobDataFolderPage first rewrites each local
-    // page in the data folder; kJobNone takes the pages as they are.
-    void ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix, int mode);
-    // Writes every entry's page into html_zip (kJobHtmlArchivePage) and packs html_zip, over
+    // `prefix` + "<number>.htm"), each local page first rewritten in the data
+    // folder when `local` says so.
+    void ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix,
+                         LocalPages local);
+    // Writes every entry's page into html_zip (PageTarget::HtmlArchive) and packs html_zip, over
     // the template html/html_template.zip, into <saveFolder>/<fileName>.
     // html_zip with the book's index is made before (`writeBookIndex`, when
     // given, is called for it after the empty-catalogue check; false from it
@@ -276,8 +279,8 @@ public:
                      const std::wstring& bookName,
                      const std::function<bool()>& writeBookIndex = {});
     // The cover and every entry's page into the project folder fvb: a page in
-    // its final form as it is (archive/StagedPage.h), any other through
-    // kJobProjectPage;
+    // its final form as it is (archive/StagedPage.h), any other written for
+    // PageTarget::Project;
     // a page the job does not write is copied as it is. false for an empty
     // catalogue, and false with `failure` set (for the user) when the cover or
     // a page could not be put into fvb. With `inPlace`, a page in its final
@@ -292,15 +295,15 @@ public:
                            std::map<int, EntryRow>& rows, EntryRowsMode mode);
 
     // ---- Search and font commands ----
-    // Runs the search (request type 1: kJobSearch, hit lines into the results
-    // bar) or the editing job `jobIndex` over every page of current_data, or
+    // Runs the search (request type 1: pagejob::Search, hit lines into the
+    // results bar) or the editing job `jobIndex` over every page of current_data, or
     // with a non-zero scope over the current entry's page only. 0 when there
     // is no program folder, -1 when a listing search finds no results bar,
     // else 1.
     int SearchPages(const std::wstring& find, const std::wstring& replacement, int requestType,
                     int scope, int jobIndex);
     // Wraps the chapter's page body in a marked font tag with `cssProperties`
-    // (kJobApplyFont); a font applied before goes.
+    // (pagejob::ApplyFont); a font applied before goes.
     bool ApplyFontToChapter(const std::wstring& pagePath, const std::wstring& cssProperties);
 
     // ---- Book makers (makers/) ----
@@ -368,19 +371,17 @@ private:
     {
     public:
         explicit CEnginePageJobs(CBookEngine& engine) : m_engine(engine) {}
-        bool RunPageJob(const std::wstring& path, const std::wstring& text1,
-                        const std::wstring& text2, unsigned mode, std::wstring* result, int value,
-                        std::vector<DownloadItem>* downloads) override
+        PageJobResult RunPageJob(const AnyPageJob& job) override
         {
-            return m_engine.RunPageJob(path, text1, text2, mode, result, value, downloads);
+            return m_engine.RunPageJob(job);
         }
         bool ClosePageProcessor() override { return m_engine.ClosePageProcessor(); }
         void FetchPageDownloads(const std::vector<DownloadItem>& downloads,
                                 const std::wstring& page) override;
         void ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix,
-                             int mode) override
+                             LocalPages local) override
         {
-            m_engine.ProcessAllPages(pages, prefix, mode);
+            m_engine.ProcessAllPages(pages, prefix, local);
         }
         void ProcessEntryPages(const std::vector<EntryPageJob>& jobs) override
         {
@@ -401,7 +402,9 @@ private:
     void WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                      const std::function<void(const CatalogueEntry&)>& visit) const;
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
-                         const std::wstring& prefix, int mode);
+                         const std::wstring& prefix, LocalPages local);
+    // Tells the user of a job that stopped half-way on `page`.
+    void TellPageJobFailure(const std::wstring& page, const PageJobResult& result);
     bool CopyCoverToProject(std::wstring* problem);
     // The pages on their way into fvb, in catalogue order: each one's entry
     // title, its file and where it goes (the file system's text of both).
@@ -438,7 +441,7 @@ private:
     bool IsEntrysOwnPage(int entryId, const PageText& page) const;
     // A page text written whole or not at all (a temporary file renamed over it).
     bool WritePageFile(const std::wstring& html, const std::wstring& path);
-    // A page file's text as the editors show it (cut below 400 KB).
+    // A page file's text as the editors show it: whole, never cut.
     std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).

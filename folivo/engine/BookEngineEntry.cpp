@@ -34,10 +34,7 @@ bool CBookEngine::ShowCurrentPage()
         if (ISourceView* source = m_editor.FindSourceView())
         {
             const std::wstring path = EntryPagePath(id);
-            std::wstring text;
-            ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0,
-                         true);
-            source->SetPageText(path, text);
+            source->SetPageText(path, ReadShownPage(path));
         }
     }
     return true;
@@ -175,10 +172,13 @@ bool CBookEngine::WriteEntryPage(int entryId, const PageText& page)
     return IsEntrysOwnPage(entryId, page) && WritePageFile(page.html, EntryPagePath(entryId));
 }
 
+// The whole page, however long: what the editor shows is what goes back into
+// the page file, so a page cut for showing would lose its rest at the next
+// save (a make or a move to another entry saves the page shown).
 std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
 {
     std::wstring text;
-    ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0, true);
+    ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0, false);
     return text;
 }
 

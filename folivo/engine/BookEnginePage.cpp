@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/page/NumberedPageJob.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -49,16 +50,29 @@ bool CBookEngine::CEnginePageHost::AppendTextFile(const std::wstring& text,
     return m_engine.AppendTextFile(text, path, encoding, mode);
 }
 
+PageJobResult CBookEngine::RunPageJob(const AnyPageJob& job)
+{
+    PageJobResult result = m_page.Run(job);
+    TellPageJobFailure(PageOf(job), result);
+    return result;
+}
+
+void CBookEngine::TellPageJobFailure(const std::wstring& page, const PageJobResult& result)
+{
+    if (!result.failure.empty())
+        m_shell.ShowMessage(L"页面“" + page + L"”处理到一半失败（" + result.failure +
+                            L"），没有写入。");
+}
+
 bool CBookEngine::RunPageJob(const std::wstring& path, const std::wstring& text1,
-                             const std::wstring& text2, unsigned mode, std::wstring* result,
+                             const std::wstring& text2, PageJobMode mode, std::wstring* result,
                              int value, std::vector<DownloadItem>* downloads)
 {
-    m_page.OpenForJob(static_cast<int>(mode), path, text1, text2, value);
-    m_page.Run();
+    PageJobResult done = RunPageJob(NumberedPageJob(mode, path, text1, text2, value));
     if (result)
-        *result = m_page.GetResultText();
+        *result = std::move(done.text);
     if (downloads)
-        *downloads = m_page.GetDownloads();
+        *downloads = std::move(done.downloads);
     return true;
 }
 
@@ -118,13 +132,13 @@ int CBookEngine::SearchPages(const std::wstring& find, const std::wstring& repla
         std::wstring path = plat::FromFsPath(file);
         ReplaceAll(path, L"\\", L"/");
         ReplaceAll(path, L"//", L"/");
-        std::wstring result;
-        RunPageJob(path, find, replacement,
-                   requestType == 1 ? static_cast<unsigned>(kJobSearch)
-                                    : static_cast<unsigned>(jobIndex),
-                   &result, 1);
+        // The search page's job index is the number of its editing job.
+        const PageJobResult result =
+            RunPageJob(requestType == 1 ? AnyPageJob(pagejob::Search{path, find})
+                                        : NumberedPageJob(static_cast<PageJobMode>(jobIndex), path,
+                                                          find, replacement, 1));
         if (results)
-            results->AppendLine(result);
+            results->AppendLine(result.text);
         m_shell.SendJobProgress(++done);
     }
 
@@ -141,7 +155,6 @@ bool CBookEngine::ApplyFontToChapter(const std::wstring& pagePath,
 {
     // The marker property lets the next font command find this tag again.
     const std::wstring fontTag = L"<Font Style=\"" + cssProperties + L"folivo:true;\" >";
-    std::wstring result;
-    RunPageJob(pagePath, L"", fontTag, kJobApplyFont, &result, 1);
+    RunPageJob(pagejob::ApplyFont{pagePath, fontTag});
     return true;
 }

@@ -89,66 +89,64 @@ void CBookEngine::WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
     }
 }
 
-bool CBookEngine::ProcessEntryPage(int number, int mode, const std::wstring& page,
-                                   const std::wstring& text, int value)
+namespace
 {
-    try
-    {
-        const std::wstring path =
-            page.empty() ? L"./current_data/" + std::to_wstring(number) + L".htm" : page;
-        std::wstring result;
-        std::vector<DownloadItem> downloads;
-        RunPageJob(path, std::to_wstring(number), text, static_cast<unsigned>(mode), &result, value,
-                   &downloads);
-        // A download that fails leaves its file missing; the page goes on.
-        CFetchWalkScope walk(m_pageJobs);
-        const bool fromTheWeb =
-            std::any_of(downloads.begin(), downloads.end(),
-                        [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
-        if (fromTheWeb && !m_shell.HasWaitWindow())
-            m_fetchWaitWindow = m_shell.CreateWaitWindow(m_shell.MainWindow());
-        FetchDownloads(downloads, PageFetchOptions(path));
-        ClosePageProcessor();
-        return true;
-    }
-    catch (...)
-    {
-        ClosePageProcessor();
-        return false;
-    }
+
+std::wstring JobPagePath(int number, const std::wstring& page)
+{
+    return page.empty() ? L"./current_data/" + std::to_wstring(number) + L".htm" : page;
+}
+
+} // namespace
+
+bool CBookEngine::ProcessEntryPage(int number, const PageTarget& target, const std::wstring& page)
+{
+    const std::wstring path = JobPagePath(number, page);
+    const PageJobResult result = RunPageJob(pagejob::WritePage{path, target});
+    // A download that fails leaves its file missing; the page goes on.
+    CFetchWalkScope walk(m_pageJobs);
+    const std::vector<DownloadItem>& downloads = result.downloads;
+    const bool fromTheWeb =
+        std::any_of(downloads.begin(), downloads.end(),
+                    [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
+    if (fromTheWeb && !m_shell.HasWaitWindow())
+        m_fetchWaitWindow = m_shell.CreateWaitWindow(m_shell.MainWindow());
+    FetchDownloads(downloads, PageFetchOptions(path));
+    ClosePageProcessor();
+    return result.failure.empty();
 }
 
 void CBookEngine::ProcessEntryPages(const std::vector<EntryPageJob>& jobs)
 {
-    auto pathOf = [](const EntryPageJob& job)
-    { return job.page.empty() ? L"./current_data/" + std::to_wstring(job.number) + L".htm" : job.page; };
     // A web page loads over the network with the wait window's cancel, and a
     // Word chapter is cleaned before its job: those go one at a time.
-    const bool oneByOne = jobs.size() < 2 || std::any_of(jobs.begin(), jobs.end(),
-                                                         [&](const EntryPageJob& job)
-                                                         {
-                                                             const std::wstring path = pathOf(job);
-                                                             return job.mode == kJobWordChapterPage ||
-                                                                    (path.find(L"://") != std::wstring::npos &&
-                                                                     !plat::IsFileUrl(path));
-                                                         });
+    const bool oneByOne =
+        jobs.size() < 2 ||
+        std::any_of(jobs.begin(), jobs.end(),
+                    [&](const EntryPageJob& job)
+                    {
+                        const std::wstring path = JobPagePath(job.number, job.page);
+                        return job.target.kind == PageTarget::Kind::WordChapter ||
+                               (path.find(L"://") != std::wstring::npos && !plat::IsFileUrl(path));
+                    });
     if (oneByOne)
     {
         for (const EntryPageJob& job : jobs)
-            ProcessEntryPage(job.number, job.mode, job.page, job.text, job.value);
+            ProcessEntryPage(job.number, job.target, job.page);
         return;
     }
-    std::vector<PageJob> batch;
+    std::vector<AnyPageJob> batch;
     batch.reserve(jobs.size());
     for (const EntryPageJob& job : jobs)
-        batch.push_back({job.mode, pathOf(job), std::to_wstring(job.number), job.text, job.value});
-    const std::vector<PageJobOutcome> outcomes =
+        batch.push_back(pagejob::WritePage{JobPagePath(job.number, job.page), job.target});
+    const std::vector<PageJobResult> results =
         RunPageJobs(m_pageHost, m_page.GetLoadOptions(), batch);
     // A download that fails leaves its file missing; the pages go on. Each
     // page's fetch is a walk of its own unless a walk runs, as for one job.
-    for (size_t i = 0; i < outcomes.size(); ++i)
+    for (size_t i = 0; i < results.size(); ++i)
     {
-        const std::vector<DownloadItem>& downloads = outcomes[i].downloads;
+        TellPageJobFailure(PageOf(batch[i]), results[i]);
+        const std::vector<DownloadItem>& downloads = results[i].downloads;
         if (downloads.empty())
             continue;
         CFetchWalkScope walk(m_pageJobs);
@@ -157,13 +155,13 @@ void CBookEngine::ProcessEntryPages(const std::vector<EntryPageJob>& jobs)
                         [](const DownloadItem& item) { return !plat::IsFileUrl(item.address); });
         if (fromTheWeb && !m_shell.HasWaitWindow())
             m_fetchWaitWindow = m_shell.CreateWaitWindow(m_shell.MainWindow());
-        FetchDownloads(downloads, PageFetchOptions(batch[i].path));
+        FetchDownloads(downloads, PageFetchOptions(PageOf(batch[i])));
     }
 }
 
 void CBookEngine::AppendPageLines(const CTaskFile& tasks, HTASKITEM parent,
                                   std::list<std::wstring>& pages, const std::wstring& prefix,
-                                  int mode)
+                                  LocalPages localPages)
 {
     // A failure ends the walk of this level; the lines appended so far stay and
     // the level above goes on with its next entry.
@@ -177,13 +175,13 @@ void CBookEngine::AppendPageLines(const CTaskFile& tasks, HTASKITEM parent,
                 const int id = live->id;
                 const std::wstring title = live->title.Wide();
                 const std::wstring local = live->localPage.Wide();
-                if (mode == kJobDataFolderPage && !local.empty())
-                    ProcessEntryPage(id, kJobDataFolderPage, local, L"", 0);
+                if (localPages == LocalPages::RewrittenInDataFolder && !local.empty())
+                    ProcessEntryPage(id, PageTarget::DataFolder(), local);
                 const std::wstring page =
                     local.empty() ? prefix + std::to_wstring(id) + L".htm" : local;
                 pages.push_back(title + L"|" + page + L"|" + m_catalogue.PositionLabel(id));
             }
-            AppendPageLines(tasks, task, pages, prefix, mode);
+            AppendPageLines(tasks, task, pages, prefix, localPages);
         }
     }
     catch (...)
@@ -192,7 +190,7 @@ void CBookEngine::AppendPageLines(const CTaskFile& tasks, HTASKITEM parent,
 }
 
 void CBookEngine::ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix,
-                                  int mode)
+                                  LocalPages local)
 {
     m_nRowCounter = 0;
     CTaskFile tasks;
@@ -200,7 +198,7 @@ void CBookEngine::ProcessAllPages(std::list<std::wstring>& pages, const std::wst
     if (!tasks.GetFirstTask())
         return;
     CFetchWalkScope walk(m_pageJobs);
-    AppendPageLines(tasks, nullptr, pages, prefix, mode);
+    AppendPageLines(tasks, nullptr, pages, prefix, local);
 }
 
 bool CBookEngine::ZipHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName,
@@ -217,10 +215,7 @@ bool CBookEngine::ZipHtmlBook(const std::wstring& saveFolder, const std::wstring
     CFetchWalkScope walk(m_pageJobs);
     WalkEntries(tasks, nullptr,
                 [this](const CatalogueEntry& entry)
-                {
-                    ProcessEntryPage(entry.id, kJobHtmlArchivePage, entry.localPage.Wide(), L"",
-                                     0);
-                });
+                { ProcessEntryPage(entry.id, PageTarget::HtmlArchive(), entry.localPage.Wide()); });
     return PackHtmlBook(saveFolder, fileName);
 }
 
@@ -303,7 +298,7 @@ bool CBookEngine::WriteProjectPages(std::wstring* failure, bool inPlace)
             // The walk and the staging changed nothing in the catalogue.
             if (const CatalogueEntry* entry = m_catalogue.GetEntry(staged.pages[i].entryId);
                 entry && !asItIs(i))
-                jobs.push_back({entry->id, kJobProjectPage, entry->localPage.Wide(), L"", 0});
+                jobs.push_back({entry->id, entry->localPage.Wide(), PageTarget::Project()});
         }
         ProcessEntryPages(jobs);
         // A page that the job did not write (a page too big for the processor,

@@ -37,6 +37,23 @@ public:
     virtual void Redo() = 0;
 };
 
+namespace editor
+{
+
+// The editor's notification codes (IHtmlEditor::NotifyFrame, the main
+// window's WM_EDITOR_NOTIFY): the editor sends them, and so does the engine
+// when it changes the page itself.
+enum : int
+{
+    kNotifyFirstSettled = 5000,
+    kNotifyChanged = 5001, // the page changed
+    kNotifyLostFocus = 5002,
+    kNotifyApplyStyle = 5003, // a page was cleaned: the style sheet and margins go on it
+    kNotifySettled = 5004,
+};
+
+} // namespace editor
+
 // The WYSIWYG editor CHtmlEditor.
 class IHtmlEditor
 {
@@ -52,8 +69,8 @@ public:
     virtual std::optional<PageText> GetShownPage() { return PageText{{}, GetPageHtml()}; }
     // Puts an HTML fragment at the caret.
     virtual void InsertHtml(const std::wstring& fragment) = 0;
-    // The editor notification (code 5000 to 5004; 5001: the page changed) to
-    // the editor's frame and the main frame.
+    // The editor notification (editor::kNotify...) to the editor's frame and
+    // the main frame.
     virtual void NotifyFrame(int code, int flag) = 0;
     // Loads a page text read from `pagePath` (remembered as the page last
     // shown; pictures relative to it resolve against it).

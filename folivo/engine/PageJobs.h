@@ -11,25 +11,33 @@
 #include <vector>
 
 #include "folivo/engine/page/Download.h"
+#include "folivo/engine/page/PageJob.h"
 
-// One entry's page job in a batch (see IPageJobs::ProcessEntryPages).
+// One entry's page written for a target in a batch (see
+// IPageJobs::ProcessEntryPages): `page` empty means the entry's page in the
+// data folder, ./current_data/<number>.htm.
 struct EntryPageJob
 {
     int number = 0;
-    int mode = 0;
     std::wstring page;
-    std::wstring text;
-    int value = 0;
+    PageTarget target;
+};
+
+// What ProcessAllPages does with an entry's local page (one outside the data
+// folder) before it lists it.
+enum class LocalPages
+{
+    AsTheyAre,
+    RewrittenInDataFolder, // the page is written into the data folder first
 };
 
 class IPageJobs
 {
 public:
     virtual ~IPageJobs() = default;
-    // One page job (CBookEngine::RunPageJob).
-    virtual bool RunPageJob(const std::wstring& path, const std::wstring& text1,
-                            const std::wstring& text2, unsigned mode, std::wstring* result,
-                            int value, std::vector<DownloadItem>* downloads) = 0;
+    // One page job on the engine's processor (CBookEngine::RunPageJob); a job
+    // that stops half-way is told to the user.
+    virtual PageJobResult RunPageJob(const AnyPageJob& job) = 0;
     // Releases the processor's document.
     virtual bool ClosePageProcessor() = 0;
     // Fetches what a job on `page` handed back; inside a fetch walk the
@@ -38,7 +46,7 @@ public:
                                     const std::wstring& page) = 0;
     // "title|page|position" for every entry (CBookEngine::ProcessAllPages).
     virtual void ProcessAllPages(std::list<std::wstring>& pages, const std::wstring& prefix,
-                                 int mode) = 0;
+                                 LocalPages local) = 0;
     // Many entries' jobs (CBookEngine::ProcessEntryPages).
     virtual void ProcessEntryPages(const std::vector<EntryPageJob>& jobs) = 0;
 

@@ -8,6 +8,7 @@
 #include "folivo/engine/TextCut.h"
 #include "folivo/engine/UserMessages.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteAll.h"
@@ -38,23 +39,17 @@ bool ContainsContentTxt(const std::wstring& path)
 
 std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std::wstring& path)
 {
+    // A NUL is dropped rather than taken for the end: the text after it would
+    // be lost to the editor, and with the editor's save, to the page file.
     if (!IsUtf16(encoding))
     {
-        const size_t zero = bytes.find('\0');
-        if (zero != std::string::npos)
-            bytes.resize(zero);
+        bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
         if (encoding == kEncodingAnsi)
             return plat::MultiByteToWide(bytes, plat::kCodePageAnsi);
         if (atStart && bytes.compare(0, 3, kUtf8Mark) == 0)
             bytes.erase(0, 3);
         return plat::Utf8ToWide(bytes);
     }
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        if (bytes[i] == 0 && bytes[i + 1] == 0)
-        {
-            bytes.resize(i);
-            break;
-        }
     std::wstring text = plat::Utf16BytesToWide(bytes, encoding == kEncodingUtf16Be);
     if (atStart)
     {
@@ -65,6 +60,7 @@ std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std
         else if (!text.empty() && text.front() == 0xFEFF)
             text.erase(0, 1);
     }
+    text.erase(std::remove(text.begin(), text.end(), L'\0'), text.end());
     return text;
 }
 
@@ -90,9 +86,12 @@ bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::stri
     }
 }
 
+// A page rewritten whole is the user's text: a full disk or a crash must
+// leave the old one, not half of the new. What is added at the end leaves the
+// old text as it was.
 bool WriteBytes(const fs::path& file, const std::string& bytes, bool append)
 {
-    return plat::WriteFileBytes(file, bytes, append);
+    return append ? plat::WriteFileBytes(file, bytes, true) : plat::ReplaceFileContent(file, bytes);
 }
 
 bool ReadAllBytes(const fs::path& file, std::string* bytes)

@@ -31,6 +31,7 @@ inline constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // Decodes bytes read from a text file. `atStart`: the bytes begin the file
 // (a mark, or the header of a phone reader's chapter file at `path`, goes).
+// A NUL character is dropped, never taken for the end of the text.
 std::wstring DecodeText(std::string bytes, int encoding, bool atStart, const std::wstring& path);
 // The bytes of `text` in a writable encoding, with or without its mark; false
 // for an encoding that is not written.

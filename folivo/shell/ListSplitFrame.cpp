@@ -2,6 +2,7 @@
 
 #include "folivo/shell/DownloadListView.h"
 #include "folivo/shell/UploadListView.h"
+#include "folivo/shell/ViewNames.h"
 #include "platform/fs/Path.h"
 #include "platform/ui/Prompt.h"
 
@@ -42,8 +43,8 @@ CListSplitFrame::CListSplitFrame(wxWindow* parent)
     m_views = new wxSimplebook(this, wxID_ANY);
     m_uploadPlace = new wxPanel(m_views, plat::ui::WxCommandId(ID_PANE_FIRST));
     m_downloadPlace = new wxPanel(m_views, plat::ui::WxCommandId(ID_DOWNLOAD_LIST_VIEW));
-    m_views->AddPage(m_uploadPlace, L"CUploadListView");
-    m_views->AddPage(m_downloadPlace, L"CDownloadListView");
+    m_views->AddPage(m_uploadPlace, viewname::kUploads);
+    m_views->AddPage(m_downloadPlace, viewname::kDownloads);
     m_views->ChangeSelection(1); // the download list is the active view
     col->Add(m_views, 1, wxEXPAND);
     SetSizer(col);

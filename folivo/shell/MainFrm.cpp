@@ -65,6 +65,9 @@ namespace folivo
 namespace
 {
 // The main menu: per pull-down, its commands in order (0 a separator).
+// Where the digest of the last saved working folder waits for the next start.
+const char kSavedDigestKey[] = "/Project/SavedDigest";
+
 const std::vector<std::vector<int>> kMenus = {
     {ID_PROJECT_OPEN, ID_PROJECT_SAVE, ID_PROJECT_SAVE_AS, 0, ID_APP_EXIT},
     {ID_PAGE_UNDO, ID_PAGE_REDO, 0, ID_PAGE_CUT, ID_PAGE_COPY, ID_PAGE_PASTE, 0, ID_FIND_REPLACE},
@@ -285,7 +288,7 @@ void CMainFrame::CreateStatusBar4()
     SetStatusBar(m_statusBar);
     SetStatusBarPane(0);
     m_advert = std::make_unique<CStatusAdvert>(
-        AdvertLink{L"Get help and e-books at folivo.cn", SiteAddress() + L"/help/"});
+        AdvertLink{L"到 folivo.cn 获取帮助和电子书", SiteAddress() + L"/help/"});
     m_adLinks = std::make_unique<CStatusAdvertLinks>(
         m_statusBar, *m_advert, SiteAddress(),
         [this](const std::atomic<bool>& cancel)
@@ -418,13 +421,16 @@ void CMainFrame::CreateEditorViews(wxWindow* host)
     sizer->Add(split, 1, wxEXPAND);
     host->SetSizer(sizer);
     m_engine->SetEditorServices(tabs);
-    RegisterViewWindow(L"CTabbedViewView", 0, tabs, 1, L"CTabbedViewView");
-    RegisterViewWindow(L"CHtmlEditor", 0, tabs->Editor(), 1, L"CHtmlEditor");
-    RegisterViewWindow(L"CSourceView", 0, tabs->Source(), 1, L"CSourceView");
+    RegisterViewWindow(ViewName<CTabbedViewView>::kName, 0, tabs, 1,
+                       ViewName<CTabbedViewView>::kName);
+    RegisterViewWindow(ViewName<CHtmlEditor>::kName, 0, tabs->Editor(), 1,
+                       ViewName<CHtmlEditor>::kName);
+    RegisterViewWindow(ViewName<CSourceView>::kName, 0, tabs->Source(), 1,
+                       ViewName<CSourceView>::kName);
     // The editor's third tab is web view 1 (entries' sources and the pages
     // the transfer thread asks for).
     ++m_app.m_nNextWebViewId;
-    RegisterViewWindow(L"CBCGIEView", 1, tabs->Web(), 1, L"CBCGIEView1");
+    RegisterViewWindow(viewname::kWeb, 1, tabs->Web(), 1, L"CBCGIEView1");
 }
 
 void CMainFrame::CreateClient()
@@ -451,7 +457,7 @@ void CMainFrame::CreateClient()
     auto* webSizer = new wxBoxSizer(wxVERTICAL);
     webSizer->Add(m_siteView, 1, wxEXPAND);
     m_webViewPlace->SetSizer(webSizer);
-    m_viewBook->AddPage(m_webViewPlace, L"CBCGIEView");
+    m_viewBook->AddPage(m_webViewPlace, viewname::kWeb);
     m_viewBook->AddPage(m_editorFrame, L"CSplitFrame");
     CreateEditorViews(m_editorFrame);
     m_viewBook->AddPage(m_listFrame, L"CListSplitFrame");
@@ -481,13 +487,12 @@ void CMainFrame::CreateClient()
                                    wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
     m_jarContentView->Hide();
 
-    RegisterViewWindow(L"CBCGIEView", 0, m_webViewPlace, FRAME_MAIN, L"CBCGIEView0");
-    RegisterViewWindow(L"CDicDetailsFormView", 0, m_cataloguePane, FRAME_MAIN,
-                       L"CDicDetailsFormView");
-    RegisterViewWindow(L"CUploadListView", 0, m_listFrame->UploadPlace(), FRAME_LIST,
-                       L"CUploadListView");
-    RegisterViewWindow(L"CDownloadListView", 0, m_listFrame->DownloadPlace(), FRAME_LIST,
-                       L"CDownloadListView");
+    RegisterViewWindow(viewname::kWeb, 0, m_webViewPlace, FRAME_MAIN, L"CBCGIEView0");
+    RegisterViewWindow(viewname::kCatalogue, 0, m_cataloguePane, FRAME_MAIN, viewname::kCatalogue);
+    RegisterViewWindow(viewname::kUploads, 0, m_listFrame->UploadPlace(), FRAME_LIST,
+                       viewname::kUploads);
+    RegisterViewWindow(viewname::kDownloads, 0, m_listFrame->DownloadPlace(), FRAME_LIST,
+                       viewname::kDownloads);
     m_activeView[FRAME_MAIN] = m_webViewPlace;
     m_activeView[FRAME_LIST] = m_listFrame->DownloadPlace();
 }
@@ -541,7 +546,7 @@ void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event)
     }
     if (id == ID_VIEW_EDITOR || id == ID_VIEW_EDITOR2)
     {
-        event.Enable(FindView(L"CTabbedViewView", id == ID_VIEW_EDITOR ? 0 : 1) != nullptr);
+        event.Enable(FindViewOf<CTabbedViewView>(id == ID_VIEW_EDITOR ? 0 : 1) != nullptr);
         return;
     }
     // Menu items and main toolbar buttons of commands whose work comes with
@@ -713,7 +718,7 @@ void CMainFrame::ApplyLanguage()
     }
     m_toolBar->Realize();
     // The editor frame's format bar.
-    if (wxWindow* tabs = FindView(L"CTabbedViewView", 0))
+    if (wxWindow* tabs = FindViewOf<CTabbedViewView>())
         if (auto* split = dynamic_cast<CSplitFrame*>(tabs->GetParent()))
             split->FormatBar()->ApplyToolTexts(ToolButtonText);
     // The catalogue's column titles from the language file.
@@ -743,7 +748,7 @@ void CMainFrame::RegisterViewWindow(const std::wstring& className, int viewId, w
 wxWindow* CMainFrame::FindView(const std::wstring& className, int viewId) const
 {
     // Only the web views and the tabbed views are told apart by their ids.
-    const bool byId = className == L"CBCGIEView" || className == L"CTabbedViewView";
+    const bool byId = className == viewname::kWeb || className == ViewName<CTabbedViewView>::kName;
     for (const ViewEntry& e : m_viewEntries)
         if (e.className == className && (!byId || e.viewId == viewId))
             return e.window;
@@ -765,26 +770,26 @@ void CMainFrame::RegisterViews()
         if (window)
             m_app.ViewRegistry[name] = plat::ui::CommandIdOf(window->GetId());
     };
-    if (wxWindow* web0 = FindView(L"CBCGIEView", 0))
+    if (wxWindow* web0 = FindView(viewname::kWeb, 0))
     {
         record(L"CBCGIEView0", web0);
         record(L"CMainFrame", m_viewBook);
     }
-    record(L"CBCGIEView1", FindView(L"CBCGIEView", 1));
-    record(L"CDicDetailsFormView", FindView(L"CDicDetailsFormView", 0));
-    if (wxWindow* downloads = FindView(L"CDownloadListView", 0))
+    record(L"CBCGIEView1", FindView(viewname::kWeb, 1));
+    record(viewname::kCatalogue, FindView(viewname::kCatalogue, 0));
+    if (wxWindow* downloads = FindView(viewname::kDownloads, 0))
     {
-        record(L"CDownloadListView", downloads);
+        record(viewname::kDownloads, downloads);
         record(L"CListSplitFrame", m_listFrame);
     }
-    record(L"CUploadListView", FindView(L"CUploadListView", 0));
-    if (wxWindow* tab0 = FindView(L"CTabbedViewView", 0))
+    record(viewname::kUploads, FindView(viewname::kUploads, 0));
+    if (wxWindow* tab0 = FindViewOf<CTabbedViewView>())
     {
-        record(L"CTabbedViewView", tab0);
+        record(ViewName<CTabbedViewView>::kName, tab0);
         record(L"CSplitFrame", m_editorFrame);
     }
-    record(L"CHtmlEditor", FindView(L"CHtmlEditor", 0));
-    record(L"CSourceView", FindView(L"CSourceView", 0));
+    record(ViewName<CHtmlEditor>::kName, FindViewOf<CHtmlEditor>());
+    record(ViewName<CSourceView>::kName, FindViewOf<CSourceView>());
 }
 
 wxWindow* CMainFrame::ActiveViewOf(int frame) const
@@ -809,7 +814,7 @@ bool CMainFrame::ActivateView(const std::wstring& className, int viewId)
     if (target == current)
         return true;
     const ViewEntry* currentEntry = EntryOf(current);
-    if (currentEntry && currentEntry->className == L"CDicDetailsFormView")
+    if (currentEntry && currentEntry->className == viewname::kCatalogue)
     {
         plat::ui::MessageBox(this, L"active view is CDicDetailsFormView", L"Folivo");
         return false;
@@ -859,6 +864,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         !UnchangedSinceSave())
         AskSaveProject(m_app, this, 1);
     SaveCurrentCatalogue();
+    KeepSavedDigest();
     m_app.SaveCloseSettings();
     m_listFrame->SaveTransferLists(m_engine->Engine().GetAppDir());
     if (wxConfigBase* config = wxConfigBase::Get(false))
@@ -943,8 +949,8 @@ void CMainFrame::ApplyChapterFont(const ChapterFontChoice& choice, bool clear)
     if (m_cataloguePane)
     {
         std::list<std::wstring> pages;
-        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", kJobNone);
-        std::wstring result;
+        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/",
+                               LocalPages::AsTheyAre);
         for (const std::wstring& item : pages)
         {
             // "title|page|position": a title may hold "|" itself, so the page
@@ -955,8 +961,7 @@ void CMainFrame::ApplyChapterFont(const ChapterFontChoice& choice, bool clear)
             const size_t before = item.rfind(L'|', last - 1);
             if (before == std::wstring::npos)
                 continue;
-            engine.RunPageJob(item.substr(before + 1, last - before - 1), L"", tag, kJobApplyFont,
-                              &result, 1);
+            engine.RunPageJob(pagejob::ApplyFont{item.substr(before + 1, last - before - 1), tag});
         }
         engine.ClosePageProcessor();
     }
@@ -1021,7 +1026,22 @@ bool CMainFrame::LoadCurrentCatalogue()
     if (!std::filesystem::is_regular_file(plat::ToFsPath(CurrentCataloguePath()), ec))
         return false;
     m_engine->Engine().LoadCatalogueXml(CurrentCataloguePath());
+    // The working folder as the last run left it: saved then, it is saved now
+    // unless it changed since (UnchangedSinceSave compares).
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        m_savedDigest = config->Read(kSavedDigestKey, wxString()).ToStdString();
     return true;
+}
+
+void CMainFrame::KeepSavedDigest()
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return;
+    if (m_engine->Engine().GetEntryCount() > 0 && UnchangedSinceSave())
+        config->Write(kSavedDigestKey, wxString(m_savedDigest));
+    else
+        config->DeleteEntry(kSavedDigestKey);
 }
 
 // The catalogue names the cover "cover.<extension of the chosen file>" in the

@@ -8,6 +8,7 @@
 // send) and never touch its windows.
 #pragma once
 
+#include "folivo/shell/ViewNames.h"
 #include "platform/ui/IdTimers.h"
 #include "platform/ui/MsgTarget.h"
 
@@ -104,6 +105,11 @@ public:
     void RegisterViewWindow(const std::wstring& className, int viewId, wxWindow* window, int frame,
                             const std::wstring& registryName);
     wxWindow* FindView(const std::wstring& className, int viewId) const;
+    // The view of class `View` (ViewNames.h) with `viewId`, or null.
+    template <class View> View* FindViewOf(int viewId = 0) const
+    {
+        return dynamic_cast<View*>(FindView(ViewName<View>::kName, viewId));
+    }
     void RegisterViews();
     bool ActivateView(const std::wstring& className, int viewId);
     wxWindow* ActiveViewOf(int frame) const;
@@ -146,6 +152,8 @@ public:
     // True when the book was saved and nothing changed since (the edited
     // page and the catalogue are written out first to tell).
     bool UnchangedSinceSave();
+    // Keeps, for the next start, whether the working folder is as last saved.
+    void KeepSavedDigest();
 
     // Web view 0, the site's pages; the advert links of status pane 0.
     CWebView* SiteView() { return m_siteView; }

@@ -65,7 +65,7 @@ void CMainFrame::InstallMessages()
                  {
                      if (code != editor::kNotifyApplyStyle)
                          return 0;
-                     auto* view = dynamic_cast<CHtmlEditor*>(FindView(L"CHtmlEditor", 0));
+                     auto* view = FindViewOf<CHtmlEditor>();
                      if (!view)
                          return 0;
                      return ApplyEditorStyleSheet(*view, static_cast<long>(load), m_app.m_strAppDir)
@@ -175,7 +175,7 @@ void CMainFrame::InstallMessages()
     m_msgs.OnMsg(WM_WEBVIEW_NAVIGATE,
                  [this](uintptr_t address, intptr_t) -> intptr_t
                  {
-                     auto* tabs = dynamic_cast<CTabbedViewView*>(FindView(L"CTabbedViewView", 0));
+                     auto* tabs = FindViewOf<CTabbedViewView>();
                      if (address && tabs && tabs->Web())
                          tabs->Web()->Navigate(*TextOf(address));
                      return 0;
@@ -242,9 +242,8 @@ void CMainFrame::OnJobState(bool ends, intptr_t value)
 void CMainFrame::InsertPageText(const std::wstring& address)
 {
     CBookEngine& engine = m_engine->Engine();
-    std::wstring text;
-    engine.RunPageJob(address, L"", L"", kJobPlainText, &text, 1);
-    auto* tabs = dynamic_cast<CTabbedViewView*>(FindView(L"CTabbedViewView", 0));
+    const std::wstring text = engine.RunPageJob(pagejob::PlainText{address}).text;
+    auto* tabs = FindViewOf<CTabbedViewView>();
     if (IHtmlEditor* editor = tabs ? tabs->FindHtmlEditor() : nullptr)
     {
         editor->InsertHtml(InsertedTextHtml(text));

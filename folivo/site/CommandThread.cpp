@@ -265,6 +265,10 @@ void CCommandThread::RunImporter(const Importer& importer, const std::wstring& s
             std::error_code ec;
             fs::rename(plat::ToFsPath(data + std::to_wstring(first) + L".htm"),
                        plat::ToFsPath(data + std::to_wstring(id) + L".htm"), ec);
+            // The entry would show an empty page, or another one's.
+            if (ec)
+                m_shell.ShowMessage(L"书目“" + title + L"”的页面无法写入（" +
+                                    plat::Utf8ToWide(ec.message()) + L"）。");
         }
         ++first;
     }
@@ -310,6 +314,9 @@ void CCommandThread::RunDuvrant(Batch& batch)
         m_wake.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stop; });
     }
     m_duvrantRunner.Wait();
+    // Duvrant has read its list: it is a work file of this batch only.
+    std::error_code ec;
+    fs::remove(plat::ToFsPath(m_engine.GetAppDir() + L"/pathtemp.txt"), ec);
 }
 
 void CCommandThread::TakeBackCancelled(Batch& batch)

@@ -146,6 +146,37 @@ void AddCurlBounds(std::vector<std::string>& args, unsigned long long maxBytes,
         args.insert(args.end(), {"--max-filesize", std::to_string(maxBytes)});
 }
 
+// An address as a tool's argument: only one with a transfer scheme. Any
+// other text is left out, so that the tool fails for want of an address
+// rather than read a text of someone else's as an option or a file.
+std::vector<std::string> AddressArguments(const char* option, const std::wstring& address)
+{
+    const std::wstring lower = plat::Lower(address.substr(0, 8));
+    for (const wchar_t* scheme : {L"http://", L"https://", L"ftp://", L"ftps://"})
+        if (lower.rfind(scheme, 0) == 0)
+            return {option, plat::WideToUtf8(address)};
+    return {};
+}
+
+// A local file as a tool's argument: a relative name goes behind "./", so
+// that "-" stays a file (not standard input or output) and "-x" no option.
+std::string FileArgument(const std::wstring& path)
+{
+    std::string text = plat::WideToUtf8(path);
+    if (text.empty() || text.front() != '/')
+        text.insert(0, "./");
+    return text;
+}
+
+// The start of every curl run. Globbing is off: "{a,b}" or "[1-50]" in a
+// file name or an address of someone else's is one file and one address, not
+// a list of uploads or a hundred requests.
+std::vector<std::string> CurlStart()
+{
+    return {"--globoff", "--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
+            "--connect-timeout", "30", "--fail"};
+}
+
 } // namespace
 
 unsigned long long SizeOfRow(const std::wstring& fileSize)
@@ -181,11 +212,11 @@ plat::ProcessSpec UploadCommand(const std::wstring& localFile, const std::wstrin
 {
     plat::ProcessSpec spec;
     spec.program = "curl";
-    spec.args = {"--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
-                 "--connect-timeout", "30", "--fail"};
+    spec.args = CurlStart();
     AddCurlBounds(spec.args, 0, maxSeconds);
-    spec.args.insert(spec.args.end(), {"-T", plat::WideToUtf8(localFile), "-o", "/dev/null",
-                                       "--url", plat::WideToUtf8(address)});
+    spec.args.insert(spec.args.end(), {"-T", FileArgument(localFile), "-o", "/dev/null"});
+    const std::vector<std::string> url = AddressArguments("--url", address);
+    spec.args.insert(spec.args.end(), url.begin(), url.end());
     return spec;
 }
 
@@ -194,14 +225,14 @@ plat::ProcessSpec DownloadCommand(const std::wstring& address, const std::wstrin
 {
     plat::ProcessSpec spec;
     spec.program = "curl";
-    spec.args = {"--proto", "=http,https,ftp,ftps", "--proto-redir", "=http,https,ftp,ftps",
-                 "--connect-timeout", "30", "--fail"};
+    spec.args = CurlStart();
     AddCurlBounds(spec.args, maxBytes, maxSeconds);
     // --fail passes a redirect's own body as the file: the answer is told on
     // a line of its own for RefusedAnswer.
     spec.args.insert(spec.args.end(), {"--write-out", std::string("\n") + kAnswerMark + "%{scheme} %{response_code}\n"});
-    spec.args.insert(spec.args.end(), {"-o", plat::WideToUtf8(localFile), "--url",
-                                       plat::WideToUtf8(address)});
+    spec.args.insert(spec.args.end(), {"-o", FileArgument(localFile)});
+    const std::vector<std::string> url = AddressArguments("--url", address);
+    spec.args.insert(spec.args.end(), url.begin(), url.end());
     return spec;
 }
 
@@ -211,8 +242,9 @@ plat::ProcessSpec WgetCommand(const std::wstring& address, const std::wstring& l
     spec.program = "wget";
     // A redirect could lead anywhere: the address checked is the one fetched.
     spec.args = {"-t", "3", "-c", "--progress=dot", "--max-redirect=0", "--read-timeout",
-                 std::to_string(kStallSeconds), "-O", plat::WideToUtf8(localFile), "--",
-                 plat::WideToUtf8(address)};
+                 std::to_string(kStallSeconds), "-O", FileArgument(localFile)};
+    const std::vector<std::string> url = AddressArguments("--", address);
+    spec.args.insert(spec.args.end(), url.begin(), url.end());
     return spec;
 }
 

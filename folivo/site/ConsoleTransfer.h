@@ -4,8 +4,11 @@
 // Every command is an argument vector (never a shell). Texts that come from
 // the site or from a page (upload targets, server file names, the site's ids)
 // only ever fill the argument of an option whose meaning we chose; an
-// address is always passed behind curl's --url or wget's "--", so a text that
-// starts with "-" is still just an address. Addresses made of such texts must
+// address is always passed behind curl's --url or wget's "--", and only when
+// it starts with http://, https://, ftp:// or ftps:// (else the command has
+// none, and the tool fails); a relative local file name goes behind "./", so
+// that "-" or "-x" is still a file; curl never globs ("{a,b}", "[1-9]" are
+// plain characters). Addresses made of such texts must
 // pass IsTransferAddress: http, https, ftp or ftps on the site's own host,
 // without blanks, quotes or control characters; TLS is verified (the tools'
 // defaults, never switched off).

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,27 +40,34 @@ namespace
 // A new temporary file of our own beside `target` (same folder, so that the
 // rename stays on one file system), with the mode the target has or a new
 // file gets; -1 when none could be made.
+//
+// It is made by open() with the ordinary 0666, so that the system takes the
+// umask off as for any new file: finding the umask out means setting it, for
+// every thread of the process at once, and a file another thread made in
+// that moment would come out writable by everyone.
 int MakeTempBeside(const fs::path& target, std::string* temp)
 {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    *temp = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
-    const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    // mkostemp makes the file for its owner only: a file that is replaced keeps
-    // its mode, a new one is an ordinary file.
-    struct stat old{};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-    else
+    const std::string stem = (folder / ("." + target.filename().native() + ".")).native();
+    thread_local std::mt19937_64 draw{std::random_device{}()};
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        *temp = stem;
+        for (int i = 0; i < 6; ++i)
+            *temp += kLetters[draw() % (sizeof kLetters - 1)];
+        const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        // A file that is replaced keeps its mode.
+        struct stat old{};
+        if (fd >= 0 && ::stat(target.c_str(), &old) == 0)
+            ::fchmod(fd, old.st_mode & 07777);
+        return fd;
     }
-    ::fchmod(fd, mode);
-    return fd;
+    errno = EEXIST;
+    return -1;
 }
 
 // Renames the written and synced `temp` onto `target` and syncs the folder;

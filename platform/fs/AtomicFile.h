@@ -7,8 +7,9 @@
 // old content and the temporary file is removed. A target that exists keeps
 // its permissions; a new one gets the ordinary 0666 less the umask.
 //
-// The one way of writing a file in place for the whole program: settings,
-// catalogue, pages, lists, made books.
+// The one way of replacing a file whose old content must not be lost, for the
+// whole program: settings, catalogue, pages rewritten, lists, made books. (A
+// file that can be made again may be written in place: WriteAll.h.)
 //
 // Thread rules: any thread; two writers of one target each win whole.
 #pragma once

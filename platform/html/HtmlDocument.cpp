@@ -561,9 +561,21 @@ int MaxDepth(const xmlNode* root)
 // whether the page came through whole.
 xmlDoc* ParseUtf8(const std::string& page, const std::string& url, bool* whole = nullptr)
 {
+    // libxml2 takes a NUL for the end of the input and drops the rest of the
+    // page: it is left out, as a browser leaves it out of a page's text.
+    std::string withoutNuls;
+    const bool hasNul = page.find('\0') != std::string::npos;
+    if (hasNul)
+    {
+        withoutNuls = page;
+        withoutNuls.erase(std::remove(withoutNuls.begin(), withoutNuls.end(), '\0'),
+                          withoutNuls.end());
+    }
+    const std::string& whole8 = hasNul ? withoutNuls : page;
     // An element with a flood of attributes would hold the parser for minutes.
     std::string capped;
-    const std::string& utf8 = CapAttributes(page, kMaxAttributesPerElement, capped) ? capped : page;
+    const std::string& utf8 =
+        CapAttributes(whole8, kMaxAttributesPerElement, capped) ? capped : whole8;
     int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                   HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
     const char* data = utf8.empty() ? "<html><body></body></html>" : utf8.c_str();

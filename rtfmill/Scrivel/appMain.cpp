@@ -65,11 +65,25 @@ int convertToHtml(const char* argument, SioOutputStream* out)
     return res;
 }
 
+// What the program does and how it is started, for "--help".
+static const char usage[] =
+    "Usage: Rtfmill [getps]\n"
+    "Reads html_doc.rtf in the working folder.\n"
+    "  (no argument)  prints the document as one HTML page on standard output;\n"
+    "                 its pictures go to the folder imgs\n"
+    "  getps          prints the document as PostScript into ps.ps\n"
+    "  --help         prints this text\n";
+
 int appMain(int argc, char** argv)
 {
     SioOutputStream* out = sioStdoutCreate();
     if (!out)
         return 1;
+    if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")))
+    {
+        sioOutputPutString(usage, out);
+        return sioOutputClose(out) ? 1 : 0;
+    }
     const char* argument = nullptr;
     if (argc >= 2)
     {

@@ -371,3 +371,26 @@ int docEncodeCodePoint(DocEncoder* de, uint32_t c, char out[8])
     // without it a failure is reported, so what came out is the character.
     return n;
 }
+
+uint32_t docSymbolCharacter(uint32_t c)
+{
+    // The bullets of list labels: Symbol's bullet and the Wingdings signs
+    // word processors offer for lists.
+    static const struct
+    {
+        uint16_t symbol;
+        uint16_t unicode;
+    } signs[] = {
+        {0xF0B7, 0x2022}, // bullet
+        {0xF0A7, 0x25AA}, // small square
+        {0xF06E, 0x25A0}, // square
+        {0xF071, 0x2751}, // shadowed square
+        {0xF076, 0x2756}, // diamond of four
+        {0xF0D8, 0x27A2}, // arrowhead
+        {0xF0FC, 0x2714}, // check mark
+    };
+    for (const auto& s : signs)
+        if (s.symbol == c)
+            return s.unicode;
+    return 0;
+}

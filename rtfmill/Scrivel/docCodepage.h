@@ -19,6 +19,19 @@ void docAppendUtf8(std::string& out, uint32_t codePoint);
 // The next code point of UTF-8 text at *pos, advancing it; U+FFFD for a bad sequence.
 uint32_t docNextCodePoint(const std::string& text, size_t* pos);
 
+// East Asian characters: the CJK scripts, their punctuation and full-width
+// forms. RTF gives them the properties of its double-byte runs (\dbch).
+inline bool docIsCjkCharacter(uint32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+// The character a symbol font's private-use code point (U+F020 to U+F0FF, as
+// RTF gives the bullets of Symbol and Wingdings) stands for, where fonts
+// without those faces have one; 0 for the others.
+uint32_t docSymbolCharacter(uint32_t c);
+
 // Encodes code points into one code page; a code point it cannot hold gives 0.
 struct DocEncoder;
 DocEncoder* docEncoderOpen(int codepage);

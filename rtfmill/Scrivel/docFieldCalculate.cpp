@@ -330,7 +330,7 @@ static int docListtextResult(std::string& out, int* pFollow, const ListLevel** p
 
 // The mark of the note a note-mark field stands for: in the body the note
 // referred to where the field starts, in a note its own.
-static int docChftnResult(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int flsStroff)
+int docNoteMarkText(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int flsStroff)
 {
     if (paraBi->biInExternalItem != DOCinBODY && paraBi->biInExternalItem != DOCinFOOTNOTE &&
         paraBi->biInExternalItem != DOCinENDNOTE)
@@ -481,7 +481,7 @@ int docFieldCalculateTextParticules(int* pChanged, DocBuffer* bd, DocTreeItem* p
         res = docListtextResult(text, &follow, &level, bd, paraBi);
         break;
     case DOCfkCHFTN:
-        res = docChftnResult(text, bd, paraBi, parts[fls].tpStroff);
+        res = docNoteMarkText(text, bd, paraBi, parts[fls].tpStroff);
         break;
     case DOCfkSYMBOL:
         res = docSymbolFieldString(text, bd, df);

@@ -10,6 +10,10 @@
 int docFormatNoteNumber(std::string& out, const DocumentProperties* dp, int noteNumber, int kind);
 // The page number shown on a page of a section, in the section's style; 0 or -1.
 int docFormatPageNumber(std::string& out, const DocBuffer* bd, const DocTreeItem* sectBi, int page);
+// The mark of the note that a note-mark field starting at an offset of a
+// paragraph stands for, numbered and formatted as the document numbers notes
+// of its kind: 1 with the text, 0 when there is none.
+int docNoteMarkText(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int flsStroff);
 // The result of a field in a paragraph: 1 with the text, 0 when the field
 // keeps the text it has, -1 on failure. page: the page being laid out or drawn.
 int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,

@@ -3,6 +3,7 @@
 #include "Scrivel/docShape.h"
 
 #include "Scrivel/docCodepage.h"
+#include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docPageFrame.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appSystem.h"
@@ -475,7 +476,7 @@ int docFieldGetHyperlink(std::string& file, std::string& mark, const std::string
     return file.empty() && mark.empty() ? -1 : 0;
 }
 
-static int docHtmlStartField(HtmlWriter* hw, const ParaParticule* tp)
+static int docHtmlStartField(HtmlWriter* hw, DocTreeItem* para, const ParaParticule* tp)
 {
     const DocField* df = &hw->hwcDocument->bdFields[tp->tpObjectNumber];
     switch (df->dfKind)
@@ -539,11 +540,14 @@ static int docHtmlStartField(HtmlWriter* hw, const ParaParticule* tp)
             hw->hwcBytesInLink = 0;
             hw->hwcHyperlinkHasAnchor = 1;
         }
-        char num[16];
-        snprintf(num, sizeof num, "%d", k);
-        docHtmlPutString(num, hw);
+        // The links count the notes in one sequence; the mark is the one
+        // the note's kind numbers it with (endnotes apart, in their format).
+        std::string mark;
+        if (docNoteMarkText(mark, hw->hwcDocument, para, tp->tpStroff) != 1)
+            mark = std::to_string(k);
+        docHtmlPutString(mark.c_str(), hw);
         if (hw->hwcInHyperlink > 0)
-            hw->hwcBytesInLink += static_cast<int>(strlen(num));
+            hw->hwcBytesInLink += static_cast<int>(mark.size());
         if (hw->hwcInNote)
             hw->hwcNoteDefCount++;
         else
@@ -694,7 +698,7 @@ static int docHtmlWriteParticules(HtmlWriter* hw, DocTreeItem* para, int from, i
         }
         case DOCkindFIELDSTART:
         {
-            docHtmlStartField(hw, tp);
+            docHtmlStartField(hw, para, tp);
             // A note reference writes its number instead of its result.
             if (hw->hwcDocument->bdFields[tp->tpObjectNumber].dfKind == DOCfkCHFTN)
             {

@@ -63,7 +63,8 @@ int docBorderPropertiesDiffer(const BorderProperties* to, const BorderProperties
 {
     return mappedColor(from->bpColor, colorMap) != to->bpColor ||
            from->bpSpacingTwips != to->bpSpacingTwips ||
-           from->bpPenWideTwips != to->bpPenWideTwips || from->bpStyle != to->bpStyle;
+           from->bpPenWideTwips != to->bpPenWideTwips || from->bpStyle != to->bpStyle ||
+           from->bpArt != to->bpArt;
 }
 
 void docBorderPropertiesCopy(BorderProperties* to, const BorderProperties* from,

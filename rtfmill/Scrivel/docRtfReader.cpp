@@ -14,11 +14,21 @@
 #include <cstring>
 #include <new>
 
-static void docRtfGroupStateInit(RtfGroupState* rgs)
+void docRtfResetWideAttribute(RtfGroupState* rgs)
+{
+    rgs->rgsWideBold = -1;
+    rgs->rgsWideItalic = -1;
+    rgs->rgsWideSizeHalfPoints = 0;
+    rgs->rgsRunKind = RTFrunNONE;
+    rgs->rgsDeleted = 0;
+}
+
+void docRtfGroupStateInit(RtfGroupState* rgs)
 {
     rgs->rgsDestination = RTFdestBODY;
     textAttributeInit(&rgs->rgsTextAttribute);
     rgs->rgsTextAttribute.taFontSizeHalfPoints = 24;
+    docRtfResetWideAttribute(rgs);
     docParaPropertiesInit(&rgs->rgsParaProperties);
     rgs->rgsUnicodeSkip = 1;
     rgs->rgsBorderTarget = RTFbtNONE;
@@ -64,8 +74,8 @@ void docRtfApplyCharacterStyle(RtfReader* rr, TextAttribute* ta, int styleNumber
 }
 
 // Code points of UTF-8 text, for level texts. Symbol-font characters, which
-// RTF gives in the private range U+F000 to U+F0FF, keep their byte value:
-// a bullet level's \u-3913 is the byte 0xB7.
+// RTF gives in the private range U+F000 to U+F0FF, become the sign they stand
+// for (a bullet level's \u-3913 a bullet), or else keep their byte value.
 static void docRtfAppendCodePoints(std::vector<uint32_t>& out, const char* utf8, int count)
 {
     std::string s(utf8, count);
@@ -73,7 +83,9 @@ static void docRtfAppendCodePoints(std::vector<uint32_t>& out, const char* utf8,
     while (pos < s.size() && out.size() < 1000)
     {
         uint32_t cp = docNextCodePoint(s, &pos);
-        out.push_back(cp >= 0xF000 && cp <= 0xF0FF ? cp & 0xFF : cp);
+        if (cp >= 0xF000 && cp <= 0xF0FF)
+            cp = docSymbolCharacter(cp) ? docSymbolCharacter(cp) : cp & 0xFF;
+        out.push_back(cp);
     }
 }
 
@@ -236,13 +248,11 @@ static int docRtfPushText(RtfReader* rr)
     return res;
 }
 
-// Text of the current attribute goes into the paragraph or the collected text
-// of the destination.
-// The text that the body's next characters join: what came before in
-// another attribute goes to the paragraph first. nullptr on failure.
-static std::string* docRtfBodyText(RtfReader* rr)
+// The text that the body's next characters of an attribute join: what came
+// before in another attribute goes to the paragraph first. nullptr on failure.
+static std::string* docRtfBodyText(RtfReader* rr, const TextAttribute* ta)
 {
-    int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+    int attr = docTextAttributeNumber(rr->rrDocument, ta);
     if (attr < 0)
         return nullptr;
     if (!rr->rrText.empty() && attr != rr->rrTextAttrNr && docRtfPushText(rr))
@@ -251,18 +261,65 @@ static std::string* docRtfBodyText(RtfReader* rr)
     return &rr->rrText;
 }
 
-int docRtfAddText(RtfReader* rr, const char* utf8, int count)
+// Whether a \dbch run gave East Asian characters properties of their own.
+static bool docRtfHasWideAttribute(const RtfGroupState* st)
 {
-    switch (rr->rrState.rgsDestination)
+    return st->rgsWideBold >= 0 || st->rgsWideItalic >= 0 || st->rgsWideSizeHalfPoints > 0;
+}
+
+// The attribute of the East Asian characters of the text.
+static void docRtfWideAttribute(TextAttribute* ta, const RtfGroupState* st)
+{
+    *ta = st->rgsTextAttribute;
+    if (st->rgsWideBold >= 0)
+        ta->taFontIsBold = st->rgsWideBold;
+    if (st->rgsWideItalic >= 0)
+        ta->taFontIsSlanted = st->rgsWideItalic;
+    if (st->rgsWideSizeHalfPoints > 0)
+        ta->taFontSizeHalfPoints = static_cast<short>(st->rgsWideSizeHalfPoints);
+}
+
+// Text of the body: the East Asian characters in the properties a \dbch
+// run gave them, the others in the text's.
+static int docRtfAddBodyText(RtfReader* rr, const char* utf8, int count)
+{
+    const RtfGroupState* st = &rr->rrState;
+    if (st->rgsDeleted)
+        return 0;
+    if (!docRtfHasWideAttribute(st))
     {
-    case RTFdestBODY:
-    {
-        std::string* text = docRtfBodyText(rr);
+        std::string* text = docRtfBodyText(rr, &st->rgsTextAttribute);
         if (!text)
             return -1;
         text->append(utf8, count);
         return 0;
     }
+    TextAttribute wide;
+    docRtfWideAttribute(&wide, st);
+    std::string s(utf8, count);
+    size_t from = 0;
+    while (from < s.size())
+    {
+        size_t pos = from;
+        bool cjk = docIsCjkCharacter(docNextCodePoint(s, &pos));
+        size_t end = pos;
+        while (pos < s.size() && docIsCjkCharacter(docNextCodePoint(s, &pos)) == cjk)
+            end = pos;
+        std::string* text = docRtfBodyText(rr, cjk ? &wide : &st->rgsTextAttribute);
+        if (!text)
+            return -1;
+        text->append(s, from, end - from);
+        from = end;
+    }
+    return 0;
+}
+
+int docRtfAddText(RtfReader* rr, const char* utf8, int count)
+{
+    switch (rr->rrState.rgsDestination)
+    {
+    case RTFdestBODY:
+        return docRtfAddBodyText(rr, utf8, count);
     case RTFdestFONTTBL:
         rr->rrFontName.append(utf8, count);
         return 0;
@@ -334,11 +391,23 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
 {
     if (docRtfFlushRaw(rr))
         return -1;
+    if (c >= 0xF000 && c <= 0xF0FF && docSymbolCharacter(c))
+        c = docSymbolCharacter(c);
     // Nearly every character of Chinese text comes this way: into the body's
     // text without a copy.
     if (rr->rrState.rgsDestination == RTFdestBODY)
     {
-        std::string* text = docRtfBodyText(rr);
+        const RtfGroupState* st = &rr->rrState;
+        if (st->rgsDeleted)
+            return 0;
+        TextAttribute wide;
+        const TextAttribute* ta = &st->rgsTextAttribute;
+        if (docRtfHasWideAttribute(st) && docIsCjkCharacter(c))
+        {
+            docRtfWideAttribute(&wide, st);
+            ta = &wide;
+        }
+        std::string* text = docRtfBodyText(rr, ta);
         if (!text)
             return -1;
         docAppendUtf8(*text, c);
@@ -373,6 +442,11 @@ static bool docRtfOnlyListText(const RtfReader* rr, const DocTreeItem* para)
 int docRtfAddSpecial(RtfReader* rr, int kind, int object)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
+        return 0;
+    // A deleted tab, break or picture goes with the deleted text; the marks
+    // of fields and entries stay, so that every start keeps its end.
+    if (rr->rrState.rgsDeleted && kind != DOCkindFIELDSTART && kind != DOCkindFIELDEND &&
+        kind != DOCkindXE && kind != DOCkindTC)
         return 0;
     if (docRtfFlushText(rr))
         return -1;
@@ -708,6 +782,23 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
 
 // A paragraph, cell, row or section end. kind: DOClevPARA, DOClevCELL,
 // DOClevROW or DOClevSECT.
+// The section ends; the next one starts with the section words read since.
+static int endSection(RtfReader* rr)
+{
+    RtfTreeContext* tc = &rr->rrTree;
+    if (tc->rtcRow && docRtfFinishRow(rr))
+        return -1;
+    if (tc->rtcSection->biParent)
+    {
+        docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
+        DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
+        if (!sect)
+            return -1;
+        tc->rtcSection = sect;
+    }
+    return 0;
+}
+
 int docRtfParagraphEnd(RtfReader* rr, int kind)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
@@ -744,6 +835,13 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
         }
         return docRtfFinishRow(rr);
     }
+    // A section end right after a paragraph end ("\\par\\sect") ends the
+    // section with that paragraph, as the office suite reads it: no empty
+    // paragraph takes a line at the end of the section.
+    if (kind == DOClevSECT && !tc->rtcParagraph && !tc->rtcRow &&
+        !tc->rtcSection->biChildren.empty() &&
+        !tc->rtcSection->biChildren.back()->biRowProperties.rpIsTableRow)
+        return endSection(rr);
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
         return -1;
@@ -781,18 +879,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
             tc->rtcCell = nullptr;
     }
     if (kind == DOClevSECT)
-    {
-        if (tc->rtcRow && docRtfFinishRow(rr))
-            return -1;
-        if (tc->rtcSection->biParent)
-        {
-            docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
-            DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
-            if (!sect)
-                return -1;
-            tc->rtcSection = sect;
-        }
-    }
+        return endSection(rr);
     return 0;
 }
 
@@ -1105,7 +1192,7 @@ static int docRtfPopGroup(RtfReader* rr)
         st->rgsDestination = RTFdestBODY;
         // The picture counts as one character of the paragraph.
         int dest = rr->rrStack.empty() ? RTFdestBODY : rr->rrStack.back().rgsDestination;
-        if (dest == RTFdestBODY && rr->rrObject.ioKind != DOCokUNKNOWN)
+        if (dest == RTFdestBODY && rr->rrObject.ioKind != DOCokUNKNOWN && !saved.rgsDeleted)
         {
             DocTreeItem* para = docRtfCurrentParagraph(rr);
             if (!para || docRtfFlushText(rr))
@@ -1441,45 +1528,11 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
     rr->rrDocument = docNewDocument();
     if (!rr->rrDocument)
         return nullptr;
-    docRtfGroupStateInit(&rr->rrState);
-    rr->rrCodepage = defaultCodepage > 0 ? defaultCodepage : 1252;
+    if (defaultCodepage > 0)
+        rr->rrCodepage = rr->rrRawCodepage = defaultCodepage;
     rr->rrDocument->bdProperties.dpAnsiCodepage = rr->rrCodepage;
-    rr->rrFailed = 0;
-    rr->rrCurrentLine = 1;
-    rr->rrSkipCount = 0;
-    rr->rrHighSurrogate = 0;
-    rr->rrStarredDestination = 0;
-    rr->rrRawCodepage = rr->rrCodepage;
-    rr->rrTextAttrNr = textAttributeNumberOffset;
-    rr->rrWideText = wideText ? *wideText : RtfWideTextHook{nullptr, nullptr};
-    docFontInit(&rr->rrFont);
-    rr->rrFontNumber = -1;
-    rr->rrFontFamily = 0;
-    rr->rrColor = {0, 0, 0};
-    rr->rrColorSet = 0;
-    docRowPropertiesInit(&rr->rrRowProperties);
-    docCellPropertiesInit(&rr->rrCellProperties);
-    docObjectInit(&rr->rrObject);
-    docObjectInit(&rr->rrShapeObject);
-    docParagraphNumberInit(&rr->rrParagraphNumber);
-    rr->rrPnSectionLevel = -1;
-    rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
-    rr->rrShapeCount = 0;
-    rr->rrHexHalf = -1;
-    tabStopInit(&rr->rrTabStop);
-    sectPropertiesInit(&rr->rrSectProperties);
-    rr->rrSectSet = 0;
-    rr->rrObjectOpen = 0;
-    rr->rrObjectWide = rr->rrObjectHigh = 0;
-    docStyleInit(&rr->rrStyle);
-    docListInit(&rr->rrList);
-    docListLevelInit(&rr->rrLevel);
-    docListOverrideInit(&rr->rrOverride);
-    rr->rrOverrideNumber = 0;
-    rr->rrLfoLevel.lolOverrideStartAt = rr->rrLfoLevel.lolOverrideFormat = 0;
-    docListLevelInit(&rr->rrLfoLevel.lolLevel);
-    docRowPropertiesInit(&rr->rrNestRowProperties);
-    docCellPropertiesInit(&rr->rrNestCellProperties);
+    if (wideText)
+        rr->rrWideText = *wideText;
 
     DocTreeItem* sect = docItemInsertChild(&rr->rrDocument->bdItem, -1, DOClevSECT);
     if (!sect)

@@ -3,7 +3,7 @@
 
 void docBorderPropertiesInit(BorderProperties* bp)
 {
-    *bp = BorderProperties{0, 15, 0, 0};
+    *bp = BorderProperties{0, 15, 0, 0, 0};
 }
 
 void docShadingInit(ShadingProperties* sp)
@@ -18,6 +18,8 @@ void sectPropertiesInit(SectProperties* sp)
     sp->spColumnCount = 1;
     sp->spColumnSpacingTwips = 720;
     sp->spColumnWidthTwips = 0;
+    sp->spColumns.clear();
+    sp->spColumnNumber = 0;
     sp->spHasTitlePage = 0;
     sp->spBreakKind = DOCsbkPAGE;
     sp->spPageNumberStyle = DOCpgnDEC;

@@ -9,7 +9,8 @@
 static int sameBorder(const BorderProperties* a, const BorderProperties* b)
 {
     return a->bpStyle == b->bpStyle && a->bpPenWideTwips == b->bpPenWideTwips &&
-           a->bpColor == b->bpColor && a->bpSpacingTwips == b->bpSpacingTwips;
+           a->bpColor == b->bpColor && a->bpSpacingTwips == b->bpSpacingTwips &&
+           a->bpArt == b->bpArt;
 }
 
 static int sameShading(const ShadingProperties* a, const ShadingProperties* b)

@@ -168,8 +168,13 @@ int docDebugCheckLeftParagraphs(const DocTreeItem* bi)
 static void dumpBorder(FILE* f, const char* name, const BorderProperties* bp)
 {
     if (bp->bpStyle != 0)
-        fprintf(f, " %s=(style %d width %d colour %d space %d)", name, bp->bpStyle,
+    {
+        fprintf(f, " %s=(style %d width %d colour %d space %d", name, bp->bpStyle,
                 bp->bpPenWideTwips, bp->bpColor, bp->bpSpacingTwips);
+        if (bp->bpArt)
+            fprintf(f, " art %d", bp->bpArt);
+        fprintf(f, ")");
+    }
 }
 
 static void dumpSectProperties(FILE* f, int indent, const SectProperties* sp)

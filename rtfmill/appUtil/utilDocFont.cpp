@@ -4,7 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
+
+struct DocFontFamilyIndex
+{
+    std::unordered_map<std::string, int> byName;
+};
 
 void docFontInit(DocFont* df)
 {
@@ -106,6 +113,7 @@ void docFontListClean(DocFontList* dfl)
     for (int i = 0; i < dfl->dflFamilyCount; i++)
         free(dfl->dflFamilies[i].dffFamilyName);
     free(dfl->dflFamilies);
+    delete dfl->dflFamilyIndex;
     docFontListInit(dfl);
 }
 
@@ -128,9 +136,26 @@ int docFontListAddToFamily(DocFontList* dfl, DocFont* df, int charset)
             !family.compare(family.size() - lenS, lenS, oc->ocOfficeFontnameSuffix))
             family.resize(family.size() - lenS);
     }
-    int f = 0;
-    while (f < dfl->dflFamilyCount && family != dfl->dflFamilies[f].dffFamilyName)
-        f++;
+    if (!dfl->dflFamilyIndex)
+    {
+        dfl->dflFamilyIndex = new (std::nothrow) DocFontFamilyIndex;
+        if (!dfl->dflFamilyIndex)
+        {
+            APP_LOG(dfl->dflFamilyCount);
+            return -1;
+        }
+    }
+    std::unordered_map<std::string, int>& byName = dfl->dflFamilyIndex->byName;
+    auto found = byName.find(family);
+    int f = found == byName.end() ? dfl->dflFamilyCount : found->second;
+    if (f == dfl->dflFamilyCount && f > FONT_MAX_NUMBER)
+    {
+        // A font's family number is as small as its own: a table that names
+        // more families than that leaves the later ones without.
+        APP_LOG(f);
+        df->dfFamilyNumber = -1;
+        return 0;
+    }
     if (f == dfl->dflFamilyCount)
     {
         DocFontFamily* dff = static_cast<DocFontFamily*>(
@@ -149,6 +174,16 @@ int docFontListAddToFamily(DocFontList* dfl, DocFont* df, int charset)
         }
         for (int& n : dff[f].dffFontForCharset)
             n = -1;
+        try
+        {
+            byName.emplace(family, f);
+        }
+        catch (const std::bad_alloc&)
+        {
+            APP_LOG(dfl->dflFamilyCount);
+            free(dff[f].dffFamilyName);
+            return -1;
+        }
         dfl->dflFamilyCount++;
     }
     df->dfFamilyNumber = static_cast<short>(f);

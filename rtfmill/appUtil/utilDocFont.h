@@ -32,12 +32,17 @@ struct DocFontFamily
     int dffFontForCharset[CHARSETidx_COUNT];
 };
 
+// The families by name, so that a font finds its family without a walk over
+// them all: a table of thousands of fonts reads in time in proportion to it.
+struct DocFontFamilyIndex;
+
 struct DocFontList
 {
     int dflFontCount;
     DocFont* dflFonts;
     int dflFamilyCount;
     DocFontFamily* dflFamilies;
+    DocFontFamilyIndex* dflFamilyIndex; // made with the first family
 };
 
 void docFontInit(DocFont* df);

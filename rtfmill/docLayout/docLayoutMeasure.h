@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docCodepage.h"
 #include "appUtil/psAfm.h"
 #include "appUtil/utilGeometry.h"
 #include "appUtil/utilPsFontFamily.h"
@@ -49,6 +50,10 @@ inline int docLayoutLigatureAt(const AfmFontInfo* afi, const char* text, int len
         return -1;
     return docLayoutLigatureOfF(afi, text, length, pos, bytes);
 }
+
+// The kerning text is measured with between two glyphs of a face (indexes in
+// its metrics), in thousandths of its size; 0 none.
+int docLayoutKerning(const AfmFontInfo* afi, int first, int second);
 
 // The line metrics of a face in thousandths of its size: ascent, descent
 // (<= 0) and line gap, from the installed OpenType or TrueType version of the
@@ -118,9 +123,7 @@ inline unsigned docUtf8Before(const char* s, int end)
 // Characters measured with the CJK font's metrics whatever the face.
 inline int docLayoutIsCjk(unsigned c)
 {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+    return docIsCjkCharacter(c);
 }
 
 // Which fonts set the characters of a line: a letter brings the face in, a

@@ -127,6 +127,15 @@ void drawBand(DocPsPrinter* dpp, DrawingContext* dc, const BorderProperties* bp,
 {
     if (along <= 0 || across <= 0)
         return;
+    if (bp->bpArt)
+    {
+        // Border art has no pictures here: a plain line in the middle of
+        // the room its pictures take.
+        int line = std::min(across, BORDER_HAIRLINE_TWIPS);
+        docDrawSetColorNumber(dc, dpp, bp->bpColor);
+        fillPart(dpp, vertical, along0, along, across0 + (across - line) / 2, line);
+        return;
+    }
     if (bp->bpStyle == DOCbsWAVY || bp->bpStyle == DOCbsWAVY_DOUBLE)
     {
         docDrawSetColorNumber(dc, dpp, bp->bpColor);

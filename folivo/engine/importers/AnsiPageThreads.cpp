@@ -58,6 +58,11 @@ AnsiPageThreads::AnsiPageThreads(std::string_view bytes, unsigned codePage, unsi
 
 AnsiPageThreads::~AnsiPageThreads()
 {
+    Finish();
+}
+
+bool AnsiPageThreads::Finish()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -65,6 +70,9 @@ AnsiPageThreads::~AnsiPageThreads()
     m_work.notify_all();
     for (std::thread& helper : m_helpers)
         helper.join();
+    m_helpers.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_writeFailed;
 }
 
 AnsiPageThreads::Text AnsiPageThreads::Spare()
@@ -233,7 +241,11 @@ void AnsiPageThreads::Write(Page& page, PageBytes& bytes)
     for (std::wstring_view piece : page.pieces)
         page.encoder->Add(piece);
     page.encoder->Take(bytes);
-    plat::WriteFileBytes(page.file, bytes.View());
+    if (!plat::WriteFileBytes(page.file, bytes.View()))
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_writeFailed = true;
+    }
 }
 
 void AnsiPageThreads::Help()

@@ -52,6 +52,9 @@ public:
     bool Empty() const override;
     // The open page is to be written to `file`; the next page opens.
     void Close(std::filesystem::path file);
+    // Waits until every page closed is written; false when one of them could
+    // not be. Nothing may be closed after it.
+    bool Finish();
 
     // Bytes of a part, about: its text stays in a core's cache.
     static constexpr size_t kPartBytes = size_t(64) << 10;
@@ -113,6 +116,7 @@ private:
     std::vector<std::unique_ptr<PageEncoder>> m_spareEncoders;
     std::deque<Page> m_pages; // closed, waiting for a helper
     bool m_stop = false;
+    bool m_writeFailed = false; // under the lock
     std::vector<std::thread> m_helpers;
 };
 

@@ -482,6 +482,16 @@ void AnsiPager::Add(std::wstring_view text)
         }
         else
             m_count += length;
+        // A cut line longer than a page is cut again at every page's length:
+        // no page holds more of one line than a page.
+        while (m_lineCut && m_count > kAnsiPageChars)
+        {
+            const size_t cut = end - (m_count - kAnsiPageChars);
+            m_page.Add({t + run, cut - run});
+            run = cut;
+            Close();
+            m_count -= kAnsiPageChars;
+        }
         if (!feed)
             break;
         if (mended)

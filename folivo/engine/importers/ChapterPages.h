@@ -143,10 +143,10 @@ private:
 // count of their characters (line feeds not counted) to kAnsiPageChars; that
 // line is cut there, its first part closing the page without a line feed and
 // the rest opening the next page, also without one, so that the next line
-// follows it directly. The count then goes on from the page's count minus
-// kAnsiPageChars, and a line that begins once it is reached again closes the
-// page before it; a line is never cut twice. `pageDone` takes each page from
-// `page`.
+// follows it directly; a rest longer than kAnsiPageChars is cut again at
+// every kAnsiPageChars characters. The count then goes on from the page's
+// count minus kAnsiPageChars, and a line that begins once it is reached again
+// closes the page before it. `pageDone` takes each page from `page`.
 class AnsiPager
 {
 public:

@@ -94,8 +94,7 @@ std::vector<std::wstring> CLinkCollector::SortedForRows(const std::set<std::wstr
 
 void CLinkCollector::FetchPageLinks(const std::wstring& page, std::vector<std::wstring>& links)
 {
-    std::wstring result;
-    m_engine.RunPageJob(page, L"", L"", kJobListLinks, &result, 1);
+    std::wstring result = m_engine.RunPageJob(pagejob::ListLinks{page}).text;
     m_pageError = m_engine.PageProcessor().LoadError();
     m_engine.ClosePageProcessor();
     result.erase(std::remove(result.begin(), result.end(), L'\r'), result.end());

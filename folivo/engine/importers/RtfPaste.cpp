@@ -46,7 +46,6 @@ constexpr rlim_t kRtfmillMemory = 0;
 #else
 constexpr rlim_t kRtfmillMemory = rlim_t(1) << 30;
 #endif
-constexpr int kPageChanged = 5001;
 
 std::string ReadHead(const fs::path& path, size_t bytes)
 {
@@ -166,7 +165,7 @@ int CBookEngine::ImportRtfPage()
     if (IHtmlEditor* editor = m_editor.FindHtmlEditor(); editor && !fragment.empty())
     {
         editor->InsertHtml(fragment);
-        editor->NotifyFrame(kPageChanged, 1);
+        editor->NotifyFrame(editor::kNotifyChanged, 1);
     }
     HideWaitWindow(main);
     return 1;

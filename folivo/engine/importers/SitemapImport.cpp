@@ -23,7 +23,7 @@
 #include "folivo/engine/PageJobs.h"
 #include "folivo/engine/ShellServices.h"
 #include "folivo/engine/XmlNesting.h"
-#include "folivo/engine/page/PageJobMode.h"
+#include "folivo/engine/page/PageJob.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PathGuard.h"
@@ -91,7 +91,8 @@ struct SitemapWalk
             refused.push_back(page);
             return;
         }
-        pageJobs.ProcessEntryPages({{number, kJobChmImportPage, full, L"", 0}});
+        pageJobs.ProcessEntryPages(
+            {{number, full, PageTarget::ChmImport(std::to_wstring(number))}});
     }
 };
 

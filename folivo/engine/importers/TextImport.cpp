@@ -2,15 +2,18 @@
 //
 // A text file becomes pages of about 80,000 characters (files without a
 // byte-order mark that the sniff takes for ANSI, cut at line ends where they
-// can be) or of at most 100,000 bytes (UTF-8 and UTF-16 files, cut on whole
-// characters so that no character is split between two pages). A file
-// without a mark is decoded as what its bytes turn out to be, checked on all
-// of them: UTF-8 when valid throughout, else GB18030 or Big5 as the charset
-// detector finds; one that still does not decode cleanly is said, or refused
-// when most of it is lost. A narrow file is decoded a part at a time, so that
-// a book of tens of megabytes never has a wide copy of the whole; when the
-// machine has idle processors, helper threads decode the parts and convert
-// and write the pages while the calling thread cuts the pages. Each piece
+// can be, and a line longer than a page at every page's length) or of at most
+// 100,000 bytes (UTF-8 and UTF-16 files, cut on whole characters so that no
+// character is split between two pages). UTF-16 without a mark is known in
+// either byte order. A file without a mark is decoded as what its bytes turn
+// out to be, checked on all of them: UTF-8 when valid throughout, else
+// GB18030 or Big5 as the charset detector finds; one that still does not
+// decode cleanly is said, or refused when most of it is lost. A NUL past the
+// head the probe sees is dropped, and said (one in the head: no text). A
+// narrow file is decoded a part at a time, so that a book of tens of
+// megabytes never has a wide copy of the whole; when the machine has idle
+// processors, helper threads decode the parts and convert and write the
+// pages while the calling thread cuts the pages. Each piece
 // goes through the chapter conversion: doubled line breaks are thinned, every
 // line feed gains a <BR>, and the text's own markup characters are written as
 // references so that a text stays text in its page.
@@ -43,6 +46,8 @@ namespace
 
 constexpr size_t kUnicodePageBytes = 100000;
 constexpr size_t kTextProbeBytes = 4096;
+// The bytes the encoding sniff sees.
+constexpr size_t kSniffBytes = 30;
 // A text book is read whole; far beyond any real book, a file is refused
 // rather than taking the machine's memory.
 constexpr size_t kMaxTextBookBytes = size_t(512) << 20;
@@ -96,6 +101,51 @@ bool LooksLikeText(const std::string& head, int encoding)
     return controls * 20 <= sample.size();
 }
 
+// The sniff knows UTF-16 without a mark only in its little-endian order: the
+// head's bytes swapped pairwise show it the big-endian order.
+int SniffEncoding(std::string_view head)
+{
+    CDealFunctionLib detector;
+    const std::string_view sniffed = head.substr(0, kSniffBytes);
+    const int length = static_cast<int>(sniffed.size());
+    const int encoding = detector.GetFileEncode(sniffed.data(), length);
+    if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be ||
+        sniffed.substr(0, 3) == "\xEF\xBB\xBF")
+        return encoding;
+    std::string swapped(sniffed);
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    return detector.GetFileEncode(swapped.data(), length) == kEncodingUtf16Le ? kEncodingUtf16Be
+                                                                               : encoding;
+}
+
+// The text without its NUL characters (bytes in a narrow text, whole 16-bit
+// units in UTF-16) into `out`; how many there were. A NUL is no part of a
+// text: a page that kept one lost what followed it wherever the page was
+// read up to a NUL. A text without one is not copied.
+size_t DropNuls(std::string_view bytes, int encoding, std::string* out)
+{
+    const size_t width = encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be ? 2 : 1;
+    const std::string_view nul("\0\0", width);
+    size_t first = bytes.find(nul);
+    while (first != std::string_view::npos && first % width != 0)
+        first = bytes.find(nul, first + 1);
+    if (first == std::string_view::npos)
+        return 0;
+    out->reserve(bytes.size());
+    out->assign(bytes.substr(0, first));
+    size_t dropped = 0;
+    for (size_t at = first; at < bytes.size(); at += width)
+    {
+        const std::string_view unit = bytes.substr(at, width);
+        if (unit == nul)
+            ++dropped;
+        else
+            out->append(unit);
+    }
+    return dropped;
+}
+
 void ShowWeakGuess(IUserMessages& messages, const std::wstring& path,
                    const plat::NarrowGuess& guess)
 {
@@ -125,15 +175,13 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // The whole file at once, in memory of its own: a book of tens of
     // megabytes is read once and decoded a page at a time.
     plat::WholeFile file;
-    CDealFunctionLib detector;
     int encoding = 0;
     // The kind, the size and the first bytes are looked at before the rest
     // of a file is read: a pipe, a device or a huge file that is no text
     // costs nothing.
     auto looksLikeText = [&](std::string_view head)
     {
-        encoding = detector.GetFileEncode(head.data(),
-                                          static_cast<int>(std::min<size_t>(head.size(), 30)));
+        encoding = SniffEncoding(head);
         return LooksLikeText(std::string(head), encoding);
     };
     switch (file.Read(engine::InDir(m_programDir, path), kMaxTextBookBytes, kTextProbeBytes,
@@ -158,7 +206,10 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     case plat::WholeFile::Result::kRead:
         break;
     }
-    const std::string_view all = file.Bytes();
+    // The probe saw only the head: a NUL further on is dropped, and said.
+    std::string withoutNuls;
+    const size_t nuls = DropNuls(file.Bytes(), encoding, &withoutNuls);
+    const std::string_view all = nuls > 0 ? std::string_view(withoutNuls) : file.Bytes();
     ChapterPageWriter pages(pageFolder);
 
     // The sniff sees 30 bytes; a narrow file is checked on all of its bytes.
@@ -167,6 +218,18 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     // what the file turns out to be written in, and cut into pages by
     // characters and lines, as ANSI files are.
     const std::string_view text = all.substr(all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+    // A page that could not be written is told, not left to show as empty;
+    // so are the NULs dropped.
+    bool written = true;
+    auto told = [&]
+    {
+        if (nuls > 0)
+            m_messages.ShowMessage(L"“" + path + L"”中有 " + std::to_wstring(nuls) +
+                                   L" 个空字符（NUL），已删去，其余文字照常导入。");
+        if (!written)
+            m_messages.ShowMessage(L"“" + path + L"”的页面无法全部写入，导入不完整。");
+        return written;
+    };
     if (encoding == kEncodingAnsi || (encoding == kEncodingUtf8 && !plat::IsValidUtf8(text)))
     {
         // The pages of the text in `codePage`. With `stopAtLoss`, false at the
@@ -175,6 +238,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         {
             // This thread cuts the pages; decoding the parts of the text and
             // converting and writing the pages are shared out.
+            written = true;
             AnsiPageThreads work(text, codePage, PageHelpers());
             AnsiPager pager(work, [&] { work.Close(pages.NextPage(titles, nextPage, &title)); });
             std::wstring_view part;
@@ -185,6 +249,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
                 pager.Add(part);
             }
             pager.Finish();
+            written = work.Finish();
             return true;
         };
         std::optional<plat::NarrowGuess> guess = plat::GuessUtf8Text(text);
@@ -205,7 +270,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             {
                 if (cleanGuess.weak)
                     ShowWeakGuess(m_messages, path, cleanGuess);
-                return true;
+                return told();
             }
             std::error_code ec;
             for (int page = firstPage; page < *nextPage; ++page)
@@ -235,7 +300,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         else if (guess->weak)
             ShowWeakGuess(m_messages, path, *guess);
         decodeIntoPages(guess->codePage, false);
-        return true;
+        return told();
     }
 
     std::string_view rest(all);
@@ -252,11 +317,11 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
         std::wstring page(lineEnds.Mend(DecodePiece(bytes.substr(0, cut), encoding, atStart)));
         if (last)
             page += lineEnds.Finish();
-        pages.Write(page, titles, nextPage, &title);
+        written = pages.Write(page, titles, nextPage, &title) && written;
         atStart = false;
         rest.remove_prefix(cut);
     }
-    return true;
+    return told();
 }
 
 } // namespace importers

@@ -13,7 +13,7 @@
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/importers/ImportUtil.h"
 #include "folivo/engine/importers/WordChapter.h"
-#include "folivo/engine/page/PageJobMode.h"
+#include "folivo/engine/page/PageJob.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Ini.h"
 #include "platform/text/TextParts.h"
@@ -151,7 +151,7 @@ void CWordEntries::MakePage(int number, const std::wstring& page)
     {
         return; // the entry stays, without its page
     }
-    m_pageJobs.ProcessEntryPages({{number, kJobWordChapterPage, page, L"", 0}});
+    m_pageJobs.ProcessEntryPages({{number, page, PageTarget::WordChapter()}});
 }
 
 void CWordEntries::Add(std::vector<std::wstring>& lines, int* nextId)

@@ -10,7 +10,7 @@
 #include "folivo/engine/UserMessages.h"
 #include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/makers/MadeFile.h"
-#include "folivo/engine/page/PageJobMode.h"
+#include "folivo/engine/page/PageJob.h"
 #include "platform/fs/Path.h"
 
 namespace fs = std::filesystem;
@@ -85,11 +85,10 @@ bool CBlogBook::Pack(std::list<std::wstring>& pages, bool numbered,
         const std::wstring title = line.substr(0, bar);
         const std::wstring page =
             line.substr(bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
-        std::wstring result;
-        std::vector<DownloadItem> downloads;
-        m_pages.RunPageJob(page, L"0", title, kJobBlogPage, &result, number, &downloads);
+        const PageJobResult written =
+            m_pages.RunPageJob(pagejob::WritePage{page, PageTarget::Blog(number, title, false)});
         // A picture that cannot be fetched shows as missing; the page stays.
-        m_pages.FetchPageDownloads(downloads, page);
+        m_pages.FetchPageDownloads(written.downloads, page);
         if (failed.empty() && !fs::is_regular_file(blog / (std::to_string(number) + ".htm"), ec))
             failed = title;
         if (numbered)
@@ -116,7 +115,7 @@ bool CBlogBook::MakeOnlineReadPackage(std::wstring& name,
                                       const std::function<void()>& writeCatalogue)
 {
     std::list<std::wstring> pages;
-    m_pages.ProcessAllPages(pages, m_programDir + L"/current_data/", kJobNone);
+    m_pages.ProcessAllPages(pages, m_programDir + L"/current_data/", LocalPages::AsTheyAre);
     if (!MakeOnlineArchive(pages, writeCatalogue))
         return false;
 

@@ -114,7 +114,7 @@ struct ChmWalk
         for (size_t i = 0; i < jobs.size(); ++i)
         {
             std::error_code ec;
-            if (!fs::is_regular_file(chm / (std::to_string(jobs[i].value) + ".htm"), ec))
+            if (!fs::is_regular_file(chm / (std::to_string(jobs[i].target.number) + ".htm"), ec))
                 return titles[i];
         }
         return std::nullopt;
@@ -137,7 +137,7 @@ struct ChmWalk
             OpenItem(contents, depth, title, page);
             const std::wstring source = local.empty() ? std::wstring() : L"./current_data/" + page;
             // The page shows the title in its HTML: it goes in escaped.
-            jobs.push_back({id, 7, source, makers::HtmlEscape(title), n});
+            jobs.push_back({id, source, PageTarget::Chm(n, makers::HtmlEscape(title))});
             titles.push_back(title);
             links += L"<li><a href=\"/" + std::to_wstring(n) + L".htm\">" +
                      makers::HtmlEscape(makers::ShortTitle(title, 12));

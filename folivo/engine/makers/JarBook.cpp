@@ -14,7 +14,7 @@
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/archive/ZipPack.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
-#include "folivo/engine/page/PageJobMode.h"
+#include "folivo/engine/page/PageJob.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Ini.h"
 #include "platform/fs/Path.h"
@@ -134,7 +134,7 @@ bool CJarBook::WriteVolumeChapters(std::list<CTransferRecord>& chapters, std::st
                     m_shell.ShowMessage(Format(L"error: i=%d", static_cast<int>(i)));
                 page = m_programDir + L"/current_data/" + std::to_wstring(number) + L".htm";
             }
-            m_pages.RunPageJob(page, L"", L"", kJobPlainText, &text, 1, nullptr);
+            text = m_pages.RunPageJob(pagejob::PlainText{page}).text;
             title = record.position + L" " + record.message;
         }
         if (volumes && total + text.size() >= quota)

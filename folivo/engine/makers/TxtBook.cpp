@@ -9,7 +9,7 @@
 #include "folivo/engine/PageJobs.h"
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/UserMessages.h"
-#include "folivo/engine/page/PageJobMode.h"
+#include "folivo/engine/page/PageJob.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/fs/Path.h"
@@ -93,8 +93,7 @@ bool CTxtBook::Make(std::list<std::wstring>& pages, const TxtBookHead& head,
         const size_t bar2 = line.find(L'|', bar + 1);
         const std::wstring page =
             line.substr(bar + 1, bar2 == std::wstring::npos ? std::wstring::npos : bar2 - bar - 1);
-        std::wstring text;
-        m_pages.RunPageJob(page, L"", L"", kJobPlainText, &text, 1, nullptr);
+        const std::wstring text = m_pages.RunPageJob(pagejob::PlainText{page}).text;
         std::wstring chunk = titles ? L"\r\n" + title + L"\r\n" + text : text;
         if (i == 0)
             chunk = L"书名：" + head.bookName + L"\r\n作者：" + head.author +

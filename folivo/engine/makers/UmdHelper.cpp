@@ -10,7 +10,7 @@
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/makers/BookReadme.h"
 #include "folivo/engine/makers/UmdJarFiles.h"
-#include "folivo/engine/page/PageJobMode.h"
+#include "folivo/engine/page/PageJob.h"
 #include "kiln/umd/UMDFileManager.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -129,7 +129,7 @@ int CUmdHelper::MakeUmdVolumes(std::list<std::wstring>& pages, CUMDFileManager* 
             if (pieces.size() < 2)
                 continue;
             title = pieces[0];
-            m_pages.RunPageJob(pieces[1], L"", L"", kJobPlainText, &text, 1, nullptr);
+            text = m_pages.RunPageJob(pagejob::PlainText{pieces[1]}).text;
         }
         if (volumes && total + text.size() >= quota)
         {

@@ -57,7 +57,10 @@ bool PlaceFrom(const std::vector<std::pair<fs::path, fs::path>>& files, size_t i
 {
     if (i == files.size())
         return true;
-    const auto& [target, source] = files[i];
+    // Named references, not a structured binding: the lambda below uses them,
+    // and clang before 16 refuses to capture a binding.
+    const fs::path& target = files[i].first;
+    const fs::path& source = files[i].second;
     bool named = false; // a step inside named its file already
     std::error_code ec;
     const bool placed = plat::ReplaceFileMadeAt(

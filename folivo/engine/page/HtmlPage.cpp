@@ -6,9 +6,11 @@
 #include "platform/fs/RegularFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <variant>
 
 using namespace pagetext;
 
@@ -42,11 +44,8 @@ std::wstring CHtmlPage::MakePageFileName(const std::wstring& path)
     return name;
 }
 
-PageResult CHtmlPage::OpenForJob(int mode, const std::wstring& path, const std::wstring& text1,
-                                 const std::wstring& text2, int value)
+void CHtmlPage::Open(const std::wstring& path)
 {
-    if (m_bRunning)
-        return kPageUnexpected; // a job is running on this processor
     const std::wstring appDir = m_host.GetAppDir();
     m_strPageAddress = MakePageAddress(path, appDir);
     // Every job names its own page file: a job on a page outside the data
@@ -55,14 +54,8 @@ PageResult CHtmlPage::OpenForJob(int mode, const std::wstring& path, const std::
         m_strPageFileName = MakePageFileName(IsWebAddress(path) ? path : plat::FileUrlToPath(path));
     else
         m_strPageFileName = MakePageFileName(plat::FileUrlToPath(m_strPageAddress));
-    m_nMode = mode;
-    m_strText1 = text1;
-    m_strText2 = text2;
-    m_nValue = value;
     m_strResult.clear();
     m_downloads.clear();
-    m_bDocCreated = true;
-    return kPageOk;
 }
 
 std::wstring CHtmlPage::LocalPagePath() const
@@ -71,7 +64,7 @@ std::wstring CHtmlPage::LocalPagePath() const
                                              : std::wstring();
 }
 
-PageResult CHtmlPage::Load()
+PageResult CHtmlPage::Load(Partial partial)
 {
     m_doc.reset();
     m_nReadyState = 0;
@@ -102,8 +95,9 @@ PageResult CHtmlPage::Load()
         return kPageFail;
     m_bWhole = m_doc->Whole();
     // A page that did not load whole is only read (links, search, length),
-    // never written anywhere: the part that was cut off would be lost.
-    if (!m_bWhole && m_nMode != kJobListLinks && m_nMode != kJobSearch && m_nMode != kJobTextLength)
+    // never written anywhere nor handed on as a whole text: the part that
+    // was cut off would be lost.
+    if (!m_bWhole && partial == Partial::Refused)
     {
         m_doc.reset();
         return kPageFail;
@@ -112,58 +106,106 @@ PageResult CHtmlPage::Load()
     return kPageOk;
 }
 
-bool CHtmlPage::Run()
+PageResult CHtmlPage::LoadToRead(const std::wstring& path)
 {
     if (m_bRunning)
-        return true;
+        return kPageUnexpected;
+    Open(path);
+    m_readAhead.reset();
+    return Load(Partial::Taken);
+}
+
+PageJobResult CHtmlPage::RunJob(const std::wstring& path, Partial partial,
+                                const std::function<PageResult()>& job,
+                                const std::function<bool()>& before)
+{
+    PageJobResult result;
+    if (m_bRunning)
+    {
+        result.status = kPageUnexpected; // a job is running on this processor
+        return result;
+    }
     m_bRunning = true;
     struct Reset
     {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_bRunning};
+    Open(path);
     m_readAhead.reset();
-    if (m_nMode == kJobProjectPage && WriteFinalProjectPage())
-        return true;
-    if (Load() != kPageOk)
-        return true;
+    if (before && before())
+        return result;
+    result.status = Load(partial);
+    if (!result.Ok())
+        return result;
     try
     {
-        switch (m_nMode)
-        {
-        case kJobPlainText:
-        case kJobHtmlArchivePage:
-        case kJobChmPage:
-        case kJobProjectPage:
-        case kJobTextLength:
-        case kJobDataFolderPage:
-        case kJobWordChapterPage:
-        case kJobBlogPage:
-        case kJobChmImportPage:
-            WriteTargetPage();
-            break;
-        case kJobListLinks:
-            ListLinks();
-            break;
-        case kJobSearch:
-            m_nHitCount = 0;
-            SearchPageText(m_strText1, 2, 0);
-            break;
-        case kJobApplyFont:
-            ApplyFont(m_strText2, L"", m_nMode);
-            break;
-        default:
-            RunEditJob(m_strText2, m_strText1, m_nMode);
-            break;
-        }
+        result.status = job();
+        result.text = std::move(m_strResult);
+        result.downloads = std::move(m_downloads);
     }
-    catch (...)
+    catch (const std::exception& e)
     {
-        // A caller must not fetch pictures for a page that failed half-way.
-        m_strResult.clear();
-        m_downloads.clear();
+        // A caller must not fetch pictures for a page that failed half-way,
+        // nor take a part of its text for the whole.
+        result.status = kPageFail;
+        result.failure = plat::Utf8ToWide(e.what());
+        result.text.clear();
+        result.downloads.clear();
     }
-    return true;
+    m_strResult.clear();
+    m_downloads.clear();
+    return result;
+}
+
+PageJobResult CHtmlPage::Run(const pagejob::PlainText& job)
+{
+    return RunJob(job.page, Partial::Refused, [this] { return PlainText(false); });
+}
+
+PageJobResult CHtmlPage::Run(const pagejob::TextLength& job)
+{
+    return RunJob(job.page, Partial::Taken, [this] { return PlainText(true); });
+}
+
+PageJobResult CHtmlPage::Run(const pagejob::ListLinks& job)
+{
+    return RunJob(job.page, Partial::Taken, [this] { return ListLinks(); });
+}
+
+PageJobResult CHtmlPage::Run(const pagejob::Search& job)
+{
+    return RunJob(job.page, Partial::Taken,
+                  [this, &job]
+                  {
+                      m_nHitCount = 0;
+                      return SearchPageText(job.text, 2, 0);
+                  });
+}
+
+PageJobResult CHtmlPage::Run(const pagejob::ApplyFont& job)
+{
+    return RunJob(job.page, Partial::Refused, [this, &job] { return ApplyFont(job.fontTag); });
+}
+
+PageJobResult CHtmlPage::Run(const pagejob::Edit& job)
+{
+    return RunJob(job.page, Partial::Refused,
+                  [this, &job] { return RunEditJob(job.edit, job.marker, job.replacement); });
+}
+
+PageJobResult CHtmlPage::Run(const pagejob::WritePage& job)
+{
+    std::function<bool()> before;
+    if (job.target.kind == PageTarget::Kind::Project)
+        before = [this] { return WriteFinalProjectPage(); };
+    return RunJob(
+        job.page, Partial::Refused, [this, &job] { return WriteTargetPage(job.target); }, before);
+}
+
+PageJobResult CHtmlPage::Run(const AnyPageJob& job)
+{
+    return std::visit([this](const auto& one) { return Run(one); }, job);
 }
 
 void CHtmlPage::Close()
@@ -171,7 +213,6 @@ void CHtmlPage::Close()
     m_readAhead.reset();
     m_doc.reset();
     m_nReadyState = 0;
-    m_bDocCreated = false;
     m_nTextLength = 0;
 }
 

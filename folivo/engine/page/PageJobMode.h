@@ -1,4 +1,5 @@
-// The modes of a page job: which job CHtmlPage::Run does over the loaded page.
+// The numbers of the page jobs at the engine's entry (CBookEngine::RunPageJob,
+// NumberedPageJob.h).
 // The numbers are those the callers have always passed (the search-and-replace
 // page passes its job index as the mode), so they stay as they are.
 #pragma once

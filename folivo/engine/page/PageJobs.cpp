@@ -1,5 +1,5 @@
-// The link list (9), the search (10), the font (14) and the editing jobs of the
-// search-and-replace page (0 to 4, and every other mode).
+// The link list, the search, the font and the editing jobs of the
+// search-and-replace page.
 #include "folivo/engine/page/HtmlPage.h"
 #include "platform/fs/PathGuard.h"
 #include "folivo/engine/page/PageText.h"
@@ -85,7 +85,7 @@ PageResult CHtmlPage::SearchPageText(const std::wstring& text, int flags, int co
     }
 }
 
-PageResult CHtmlPage::ApplyFont(const std::wstring& fontTag, const std::wstring&, int)
+PageResult CHtmlPage::ApplyFont(const std::wstring& fontTag)
 {
     if (!Ready())
         return kPageUnexpected;
@@ -105,11 +105,11 @@ PageResult CHtmlPage::ApplyFont(const std::wstring& fontTag, const std::wstring&
     const std::wstring target = LocalPagePath();
     if (target.empty())
         return kPageFail; // a web page has no file to write back to
-    return SavePage(target, kJobApplyFont);
+    return SavePage(target, PageTarget::DataFolder());
 }
 
-PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wstring& marker,
-                                 int mode)
+PageResult CHtmlPage::RunEditJob(PageEdit edit, const std::wstring& marker,
+                                 const std::wstring& replacement)
 {
     if (!Ready())
         return kPageUnexpected;
@@ -117,26 +117,26 @@ PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wst
     // Every editing job needs its search text in the page's text.
     if (!body || body.InnerText().find(marker) == std::wstring::npos)
         return kPageOk;
-    switch (mode)
+    switch (edit)
     {
-    case kJobCutUpToMarker:
+    case PageEdit::CutUpToMarker:
         if (!CutUpToMarker(marker))
             return kPageOk;
         break;
-    case kJobCutFromMarker:
+    case PageEdit::CutFromMarker:
         if (!CutFromMarker(marker))
             return kPageOk;
         break;
-    case kJobReplaceText:
+    case PageEdit::ReplaceText:
         ReplaceBodyText(marker, replacement);
         break;
-    case kJobIndentParagraphs:
+    case PageEdit::IndentParagraphs:
         IndentParagraphs();
         break;
-    case kJobDropBlankLines:
+    case PageEdit::DropBlankLines:
         DropBlankLines();
         break;
-    default:
+    case PageEdit::Resave:
         // The body as the parser writes it out: the page is saved again.
         body.SetInnerHtml(body.InnerHtml());
         break;
@@ -146,7 +146,7 @@ PageResult CHtmlPage::RunEditJob(const std::wstring& replacement, const std::wst
         const std::wstring folder = plat::JoinPath(m_host.GetAppDir(), L"current_data");
         const std::wstring target = plat::JoinPath(folder, m_strPageFileName);
         if (plat::IsPathInsideFolder(target, folder))
-            SavePage(target, mode);
+            SavePage(target, PageTarget::DataFolder());
     }
     return kPageOk;
 }
@@ -227,7 +227,7 @@ bool CHtmlPage::CutUpToMarker(const std::wstring& marker)
         {
             // The element that holds the marker: keep what follows it.
             MarkerCut cut;
-            if (!CutAdvertInElement(e, marker, kJobCutUpToMarker, cut))
+            if (!CutAdvertInElement(e, marker, true, cut))
             {
                 const std::wstring outer = e.OuterHtml();
                 const std::wstring anchor = LastThree(marker);
@@ -254,7 +254,7 @@ bool CHtmlPage::CutUpToMarker(const std::wstring& marker)
         e.Remove(true);
         e = next;
     }
-    return CutHtmlAsText(marker, kJobCutUpToMarker);
+    return CutHtmlAsText(marker, true);
 }
 
 bool CHtmlPage::CutFromMarker(const std::wstring& marker)
@@ -273,7 +273,7 @@ bool CHtmlPage::CutFromMarker(const std::wstring& marker)
             continue;
         // The element that holds the marker: keep what precedes it.
         MarkerCut cut;
-        if (!CutAdvertInElement(e, marker, kJobCutFromMarker, cut))
+        if (!CutAdvertInElement(e, marker, false, cut))
         {
             const std::wstring outer = e.OuterHtml();
             const std::wstring anchor = FirstThree(marker);
@@ -294,17 +294,17 @@ bool CHtmlPage::CutFromMarker(const std::wstring& marker)
             body.SetInnerHtml(html.substr(0, at + inner.size()));
         return true;
     }
-    return CutHtmlAsText(marker, kJobCutFromMarker);
+    return CutHtmlAsText(marker, false);
 }
 
-bool CHtmlPage::CutHtmlAsText(const std::wstring& marker, PageJobMode mode)
+bool CHtmlPage::CutHtmlAsText(const std::wstring& marker, bool upTo)
 {
     Element body = m_doc->Body();
     // The walk may have taken elements away: the marker must still be there.
     if (body.InnerText().find(marker) == std::wstring::npos)
         return false;
     std::wstring html = body.InnerHtml();
-    if (mode == kJobCutUpToMarker)
+    if (upTo)
     {
         const std::wstring anchor = LastThree(marker);
         size_t at = html.find(anchor);
@@ -321,7 +321,7 @@ bool CHtmlPage::CutHtmlAsText(const std::wstring& marker, PageJobMode mode)
     return true;
 }
 
-bool CHtmlPage::CutAdvertInElement(Element element, const std::wstring& marker, PageJobMode mode,
+bool CHtmlPage::CutAdvertInElement(Element element, const std::wstring& marker, bool upTo,
                                    MarkerCut& cut)
 {
     const std::wstring text = element.InnerText();
@@ -333,13 +333,13 @@ bool CHtmlPage::CutAdvertInElement(Element element, const std::wstring& marker, 
             return false;
         cut.position = at;
     }
-    else if (mode == kJobCutFromMarker)
+    else if (!upTo)
     {
         size_t at = cut.elementText.find(text);
         if (!(at == 0 || (at != std::wstring::npos && at >= cut.position)))
             return false; // the element lies before the marker
     }
-    const std::wstring anchor = mode == kJobCutUpToMarker ? LastThree(marker) : FirstThree(marker);
+    const std::wstring anchor = upTo ? LastThree(marker) : FirstThree(marker);
     bool afterCut = false;
     for (Element child : element.Children())
     {
@@ -348,15 +348,15 @@ bool CHtmlPage::CutAdvertInElement(Element element, const std::wstring& marker, 
             continue;
         if (childText.find(anchor) == std::wstring::npos)
         {
-            if (mode == kJobCutUpToMarker)
+            if (upTo)
                 child.SetInnerText(L"");
         }
         else
         {
-            if (!CutAdvertInElement(child, marker, mode, cut) && !cut.done)
+            if (!CutAdvertInElement(child, marker, upTo, cut) && !cut.done)
             {
                 std::wstring kept;
-                if (mode == kJobCutUpToMarker)
+                if (upTo)
                 {
                     size_t at = childText.find(marker.empty() ? L'\0' : marker.back());
                     kept = at == std::wstring::npos ? childText : childText.substr(at + 1);
@@ -368,14 +368,14 @@ bool CHtmlPage::CutAdvertInElement(Element element, const std::wstring& marker, 
                 }
                 child.SetInnerHtml(kept);
                 cut.done = true;
-                if (mode == kJobCutFromMarker)
+                if (!upTo)
                     return false;
             }
-            if (mode == kJobCutUpToMarker)
+            if (upTo)
                 return true;
             afterCut = true;
         }
-        if (mode == kJobCutFromMarker && cut.done && afterCut)
+        if (!upTo && cut.done && afterCut)
         {
             // What follows the cut inside the marker's element goes.
             childText = child.InnerText();

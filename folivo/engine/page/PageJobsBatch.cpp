@@ -13,27 +13,14 @@ namespace
 {
 
 void RunJobs(CPageHost& host, const plat::html::LoadOptions& options,
-             const std::vector<PageJob>& jobs, std::vector<PageJobOutcome>& outcomes,
+             const std::vector<AnyPageJob>& jobs, std::vector<PageJobResult>& results,
              std::atomic<size_t>& next)
 {
     CHtmlPage page(host);
     page.SetLoadOptions(options);
     for (size_t i = next++; i < jobs.size(); i = next++)
     {
-        const PageJob& job = jobs[i];
-        PageJobOutcome& outcome = outcomes[i];
-        try
-        {
-            page.OpenForJob(job.mode, job.path, job.text1, job.text2, job.value);
-            page.Run();
-            outcome.result = page.GetResultText();
-            outcome.downloads = page.GetDownloads();
-            outcome.ran = true;
-        }
-        catch (...)
-        {
-            outcome = PageJobOutcome();
-        }
+        results[i] = page.Run(jobs[i]);
         page.Close();
     }
 }
@@ -46,10 +33,10 @@ unsigned PageJobThreads(size_t jobs)
     return static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>({hardware, 8, jobs})));
 }
 
-std::vector<PageJobOutcome> RunPageJobs(CPageHost& host, const plat::html::LoadOptions& options,
-                                        const std::vector<PageJob>& jobs)
+std::vector<PageJobResult> RunPageJobs(CPageHost& host, const plat::html::LoadOptions& options,
+                                       const std::vector<AnyPageJob>& jobs)
 {
-    std::vector<PageJobOutcome> outcomes(jobs.size());
+    std::vector<PageJobResult> results(jobs.size());
     // The parser's global tables are made once, here, before any thread of
     // the batch parses.
     xmlInitParser();
@@ -60,15 +47,15 @@ std::vector<PageJobOutcome> RunPageJobs(CPageHost& host, const plat::html::LoadO
     {
         try
         {
-            helpers.emplace_back([&] { RunJobs(host, options, jobs, outcomes, next); });
+            helpers.emplace_back([&] { RunJobs(host, options, jobs, results, next); });
         }
         catch (const std::system_error&)
         {
             break; // fewer threads: the ones there are take the jobs
         }
     }
-    RunJobs(host, options, jobs, outcomes, next);
+    RunJobs(host, options, jobs, results, next);
     for (std::thread& helper : helpers)
         helper.join();
-    return outcomes;
+    return results;
 }

@@ -2,7 +2,7 @@
 // batch has a page processor (CHtmlPage) of its own, and the outcomes come back
 // in the order of the jobs, whatever order they ended in.
 //
-// A job is what OpenForJob and Run do for one page. Nothing is fetched here:
+// A job is what CHtmlPage::Run does for one page. Nothing is fetched here:
 // the caller fetches each outcome's downloads afterwards, in order, on its own
 // thread, as after a single job.
 //
@@ -15,31 +15,17 @@
 
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/PageHost.h"
+#include "folivo/engine/page/PageJob.h"
 #include "platform/html/HtmlDocument.h"
 
 #include <string>
 #include <vector>
 
-struct PageJob
-{
-    int mode = 0;
-    std::wstring path;
-    std::wstring text1;
-    std::wstring text2;
-    int value = 0;
-};
-
-struct PageJobOutcome
-{
-    bool ran = false; // false: the job ended in an exception and wrote nothing whole
-    std::wstring result;
-    std::vector<DownloadItem> downloads;
-};
-
 // How many threads a batch of `jobs` jobs uses: the hardware's threads, at
 // most 8, never more than the jobs, at least 1.
 unsigned PageJobThreads(size_t jobs);
 
-// Runs `jobs` with `options` as every processor's load options.
-std::vector<PageJobOutcome> RunPageJobs(CPageHost& host, const plat::html::LoadOptions& options,
-                                        const std::vector<PageJob>& jobs);
+// Runs `jobs` with `options` as every processor's load options; a result for
+// each job, in their order.
+std::vector<PageJobResult> RunPageJobs(CPageHost& host, const plat::html::LoadOptions& options,
+                                       const std::vector<AnyPageJob>& jobs);

@@ -1,5 +1,5 @@
-// The page writer: the text jobs (5, 11) and the pages written for the output
-// targets (6, 7, 8, 13, 15, 16, 17) with their pictures and style sheets.
+// The page writer: the text jobs (plain text, length) and the pages written
+// for the output targets with their pictures and style sheets.
 #include "folivo/engine/page/HtmlPage.h"
 #include "platform/fs/PathGuard.h"
 #include "folivo/engine/page/PageText.h"
@@ -23,30 +23,24 @@ struct Target
     const wchar_t* pagesFolder;   // where the page goes (jobs named by page file)
 };
 
-bool TargetOf(int mode, Target* t)
+Target TargetOf(PageTarget::Kind kind)
 {
-    switch (mode)
+    switch (kind)
     {
-    case kJobHtmlArchivePage:
-        *t = {L"utf-8", L"html_zip/doc/images", L"html_zip/doc"};
-        return true;
-    case kJobChmPage:
-        *t = {L"GBK", L"chm/images", L"chm"};
-        return true;
-    case kJobProjectPage:
-        *t = {L"unicode", L"fvb/images", L"fvb"};
-        return true;
-    case kJobDataFolderPage:
-    case kJobWordChapterPage:
-    case kJobChmImportPage:
-        *t = {L"unicode", L"current_data/images", L"current_data"};
-        return true;
-    case kJobBlogPage:
-        *t = {L"unicode", L"blog/images", L"blog"};
-        return true;
-    default:
-        return false;
+    case PageTarget::Kind::HtmlArchive:
+        return {L"utf-8", L"html_zip/doc/images", L"html_zip/doc"};
+    case PageTarget::Kind::Chm:
+        return {L"GBK", L"chm/images", L"chm"};
+    case PageTarget::Kind::Project:
+        return {L"unicode", L"fvb/images", L"fvb"};
+    case PageTarget::Kind::Blog:
+        return {L"unicode", L"blog/images", L"blog"};
+    case PageTarget::Kind::DataFolder:
+    case PageTarget::Kind::WordChapter:
+    case PageTarget::Kind::ChmImport:
+        break;
     }
+    return {L"unicode", L"current_data/images", L"current_data"};
 }
 
 bool FileExists(const std::wstring& path)
@@ -57,45 +51,45 @@ bool FileExists(const std::wstring& path)
 
 } // namespace
 
-PageResult CHtmlPage::WriteTargetPage()
+PageResult CHtmlPage::PlainText(bool lengthOnly)
 {
-    if (m_nMode == kJobPlainText || m_nMode == kJobTextLength)
-    {
-        if (!m_doc)
-            return kPageUnexpected;
-        plat::html::Element body = m_doc->Body();
-        if (!body)
-            return kPageFail;
-        std::wstring text = body.InnerText();
-        if (m_nMode == kJobPlainText)
-            m_strResult = text;
-        else
-        {
-            m_nTextLength = static_cast<int>(text.size());
-            m_strResult = std::to_wstring(m_nTextLength);
-        }
-        return kPageOk;
-    }
-
-    Target target;
-    if (!TargetOf(m_nMode, &target))
+    if (!m_doc)
         return kPageUnexpected;
+    plat::html::Element body = m_doc->Body();
+    if (!body)
+        return kPageFail;
+    std::wstring text = body.InnerText();
+    if (!lengthOnly)
+        m_strResult = text;
+    else
+    {
+        m_nTextLength = static_cast<int>(text.size());
+        m_strResult = std::to_wstring(m_nTextLength);
+    }
+    return kPageOk;
+}
+
+PageResult CHtmlPage::WriteTargetPage(const PageTarget& page)
+{
+    using Kind = PageTarget::Kind;
+    const Kind kind = page.kind;
+    const Target target = TargetOf(kind);
     if (!Ready())
         return kPageUnexpected;
     const std::wstring appDir = m_host.GetAppDir();
 
     plat::html::Element body = m_doc->Body();
-    if (body && m_nMode == kJobChmPage)
+    if (body && kind == Kind::Chm)
         body.SetInnerHtml(L"_dicpage_folivo" + body.InnerHtml() +
                           L"<center>_nextpage_folivo\r\n</div></center><br><br>");
-    else if (body && m_nMode == kJobHtmlArchivePage)
+    else if (body && kind == Kind::HtmlArchive)
         body.SetInnerHtml(body.InnerHtml());
 
     m_doc->SetCharset(target.charset);
 
     // Pictures: each one with a source becomes a download item with a name of
     // our own, and its source points to where the item will put it.
-    const bool withChmTemp = m_nMode == kJobChmImportPage;
+    const bool withChmTemp = kind == Kind::ChmImport;
     const std::vector<std::wstring> roots = LocalRoots(withChmTemp);
     const bool chmTempPage = m_strPageAddress.find(L"chm_temp") != std::wstring::npos;
     for (plat::html::Element& img : m_doc->Images())
@@ -110,21 +104,24 @@ PageResult CHtmlPage::WriteTargetPage()
                                   CheckedExtension(src, DownloadKind::Picture);
         std::wstring folder = plat::JoinPath(appDir, target.pictureFolder);
         std::wstring newSrc;
-        switch (m_nMode)
+        switch (kind)
         {
-        case kJobHtmlArchivePage:
-        case kJobProjectPage:
-        case kJobBlogPage:
+        case Kind::HtmlArchive:
+        case Kind::Project:
+        case Kind::Blog:
             newSrc = L"images/" + name;
             break;
-        case kJobChmPage:
+        case Kind::Chm:
             newSrc = L"/images/" + name;
             break;
-        default:
+        case Kind::DataFolder:
+        case Kind::WordChapter:
+        case Kind::ChmImport:
             newSrc = appDir + L"/current_data/images/" + name;
             break;
         }
-        if (m_nMode == kJobHtmlArchivePage || m_nMode == kJobChmPage || m_nMode == kJobDataFolderPage || m_nMode == kJobChmImportPage)
+        if (kind == Kind::HtmlArchive || kind == Kind::Chm || kind == Kind::DataFolder ||
+            kind == Kind::ChmImport)
         {
             // A picture of a local page that lives in an images folder. The
             // source itself keeps its letter case: names on disk and web
@@ -136,9 +133,9 @@ PageResult CHtmlPage::WriteTargetPage()
             {
                 if (!FileExists(plat::FileUrlToPath(src)))
                     src = plat::PathToFileUrl(plat::JoinPath(
-                              appDir, m_nMode == kJobChmImportPage ? L"chm_temp" : L"current_data")) +
+                              appDir, kind == Kind::ChmImport ? L"chm_temp" : L"current_data")) +
                           src.substr(images);
-                if (m_nMode == kJobHtmlArchivePage && chmTempPage)
+                if (kind == Kind::HtmlArchive && chmTempPage)
                 {
                     // The picture goes beside the page's copy in the archive.
                     std::wstring page = plat::ToForwardSlashes(LocalPagePath());
@@ -170,30 +167,33 @@ PageResult CHtmlPage::WriteTargetPage()
     // Where the page goes.
     std::wstring targetPath;
     const std::wstring pagesFolder = plat::JoinPath(appDir, target.pagesFolder);
-    switch (m_nMode)
+    switch (kind)
     {
-    case kJobChmPage:
-    case kJobBlogPage:
-        targetPath = plat::JoinPath(pagesFolder, std::to_wstring(m_nValue) + L".htm");
+    case Kind::Chm:
+    case Kind::Blog:
+        targetPath = plat::JoinPath(pagesFolder, std::to_wstring(page.number) + L".htm");
         break;
-    case kJobChmImportPage:
-        if (plat::IsPlainFileName(m_strText1))
-            targetPath = plat::JoinPath(pagesFolder, m_strText1 + L".htm");
+    case Kind::ChmImport:
+        if (plat::IsPlainFileName(page.fileName))
+            targetPath = plat::JoinPath(pagesFolder, page.fileName + L".htm");
         break;
-    default:
+    case Kind::HtmlArchive:
+    case Kind::Project:
+    case Kind::DataFolder:
+    case Kind::WordChapter:
         if (!m_strPageFileName.empty())
             targetPath = plat::JoinPath(pagesFolder, plat::ToForwardSlashes(m_strPageFileName));
         break;
     }
 
-    if (m_nMode != kJobBlogPage)
-        FixStyleSheetLink();
+    if (kind != Kind::Blog)
+        FixStyleSheetLink(page);
 
     // A page file name taken from an address must not lead the page out of
     // the target's folder.
     if (targetPath.empty() || !plat::IsPathInsideFolder(targetPath, pagesFolder))
         return kPageFail;
-    return SavePage(targetPath, m_nMode);
+    return SavePage(targetPath, page);
 }
 
 bool CHtmlPage::WriteFinalProjectPage()
@@ -220,8 +220,10 @@ bool CHtmlPage::WriteFinalProjectPage()
     return true;
 }
 
-PageResult CHtmlPage::FixStyleSheetLink()
+PageResult CHtmlPage::FixStyleSheetLink(const PageTarget& page)
 {
+    using Kind = PageTarget::Kind;
+    const Kind kind = page.kind;
     if (!Ready())
         return kPageUnexpected;
     plat::html::Element link;
@@ -238,12 +240,12 @@ PageResult CHtmlPage::FixStyleSheetLink()
     ReplaceAll(href, L"\\", L"/");
     ReplaceAll(href, L"../", L"");
 
-    if (m_nMode == kJobChmPage || m_nMode == kJobChmImportPage)
+    if (kind == Kind::Chm || kind == Kind::ChmImport)
     {
         // The style sheet is copied into the book under a name of our own.
         const std::wstring name = std::to_wstring(m_host.NextUniqueNumber()) +
                                   CheckedExtension(href, DownloadKind::StyleSheet);
-        const std::wstring workFolder = m_nMode == kJobChmImportPage ? L"chm_temp" : L"current_data";
+        const std::wstring workFolder = kind == Kind::ChmImport ? L"chm_temp" : L"current_data";
         if (FindNoCase(href, L"file:///") != std::wstring::npos)
         {
             if (!FileExists(plat::FileUrlToPath(href)))
@@ -257,23 +259,23 @@ PageResult CHtmlPage::FixStyleSheetLink()
                        (at == std::wstring::npos ? L"/" + href : href.substr(at));
             }
         }
-        else if (m_nMode == kJobChmImportPage)
+        else if (kind == Kind::ChmImport)
             href = plat::PathToFileUrl(plat::JoinPath(appDir, L"chm_temp")) + L"/" + href;
         std::wstring source =
             FindNoCase(href, L"file://") != std::wstring::npos ? href : L"file:///" + href;
-        const std::wstring folder =
-            plat::JoinPath(appDir, m_nMode == kJobChmImportPage ? L"current_data/styles" : L"chm/styles");
+        const std::wstring folder = plat::JoinPath(
+            appDir, kind == Kind::ChmImport ? L"current_data/styles" : L"chm/styles");
         href = plat::JoinPath(folder, name);
         if (FindNoCase(source, L"styles/style.css") == std::wstring::npos)
         {
             const size_t before = m_downloads.size();
-            AddDownload(source, folder, name, LocalRoots(m_nMode == kJobChmImportPage));
+            AddDownload(source, folder, name, LocalRoots(kind == Kind::ChmImport));
             if (m_downloads.size() == before)
                 return kPageOk; // not ours to copy: the link stays as the page had it
         }
         else
             href = plat::JoinPath(appDir, L"current_data/styles/style.css");
-        if (m_nMode == kJobChmPage)
+        if (kind == Kind::Chm)
         {
             size_t at = FindNoCase(href, L"styles");
             if (at != std::wstring::npos)
@@ -281,19 +283,19 @@ PageResult CHtmlPage::FixStyleSheetLink()
             ReplaceAll(href, L"\\", L"/");
         }
     }
-    else if (m_nMode == kJobDataFolderPage)
+    else if (kind == Kind::DataFolder)
     {
         if (!href.empty() && href[0] == L'/' && href.rfind(appDir, 0) != 0)
             href = appDir + L"/current_data/" + href;
     }
-    else if (m_nMode == kJobHtmlArchivePage)
+    else if (kind == Kind::HtmlArchive)
     {
         if (FindNoCase(href, L"chm_temp") != std::wstring::npos)
             href = href.substr(href.rfind(L'/') + 1);
         else
             href = L"Res/styles/style.css";
     }
-    else if (m_nMode == kJobProjectPage || m_nMode == kJobWordChapterPage)
+    else if (kind == Kind::Project || kind == Kind::WordChapter)
     {
         ReplaceAll(href, L"///", L"/");
         ReplaceAll(href, L"//", L"/");
@@ -310,18 +312,20 @@ PageResult CHtmlPage::FixStyleSheetLink()
     return kPageOk;
 }
 
-PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
+PageResult CHtmlPage::SavePage(const std::wstring& targetPath, const PageTarget& target)
 {
+    using Kind = PageTarget::Kind;
+    const Kind kind = target.kind;
     if (!Ready())
         return kPageUnexpected;
     if (!m_doc->Whole())
         return kPageFail;
-    if (mode == kJobBlogPage)
+    if (kind == Kind::Blog)
     {
         plat::html::Element body = m_doc->Body();
         std::wstring html = body ? body.InnerHtml() : std::wstring();
-        if (m_strText1 == L"1")
-            html = L"<a name=\"titlename_" + m_strText2 + L"\"></a><h3>" + m_strText2 +
+        if (target.withTitle)
+            html = L"<a name=\"titlename_" + target.title + L"\"></a><h3>" + target.title +
                    L"</h3><br>\r\n" + html;
         return m_host.AppendTextFile(html, targetPath, kPageEncodingUtf8, 1) ? kPageOk : kPageFail;
     }
@@ -337,7 +341,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
         return kPageFail;
     std::wstring page = root.OuterHtml();
     const bool hasLink = Lower(page).find(L"<link") != std::wstring::npos;
-    if (mode == kJobHtmlArchivePage && !hasLink)
+    if (kind == Kind::HtmlArchive && !hasLink)
     {
         if (m_strPageAddress.find(L"chm_temp") != std::wstring::npos)
             ReplaceAll(page, L"</HEAD>",
@@ -348,7 +352,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
                        L"\r\n <link href=\"Res/styles/style.css\" rel=\"stylesheet\" "
                        L"type=\"text/css\">\r\n</HEAD>");
     }
-    if (mode == kJobChmPage)
+    if (kind == Kind::Chm)
     {
         if (!hasLink)
         {
@@ -362,9 +366,9 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
         ReplaceAll(page, L"charset=GBK", L"");
     }
     ReplaceAll(page, L"\r\n\r\n\r\n", L"");
-    if (mode == kJobChmPage)
+    if (kind == Kind::Chm)
     {
-        const int n = m_nValue;
+        const int n = target.number;
         const std::wstring next =
             L"</div><a name=\"tail_folivo\"></a><div class=\"pagination\"> <a "
             L"href=\"/0.htm\">回目录</a> / <a href=\"/" +
@@ -372,7 +376,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
             L".htm\">下一页</a> </div>\r\n<br>";
         const std::wstring catalogue =
             L"<div id=\"breadCrumb\"><a href=\"/0.htm\">目录</a> / <a href=\"/" +
-            std::to_wstring(n) + L".htm#tail_folivo\">" + m_strText2 +
+            std::to_wstring(n) + L".htm#tail_folivo\">" + target.title +
             L" ↓</a> </div><br>\r\n<div id=\"center_content\">";
         ReplaceAll(page, L"_nextpage_folivo", next);
         ReplaceAll(page, L"_dicpage_folivo", catalogue);
@@ -388,7 +392,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, int mode)
                    ? kPageOk
                    : kPageFail;
     }
-    const int encoding = mode == kJobHtmlArchivePage ? kPageEncodingUtf8 : kPageEncodingUtf16Le;
+    const int encoding = kind == Kind::HtmlArchive ? kPageEncodingUtf8 : kPageEncodingUtf16Le;
     return m_host.WriteTextFile(page, targetPath, encoding) ? kPageOk : kPageFail;
 }
 

@@ -90,7 +90,7 @@ TEST(CatalogueWalks, PageListFollowsCatalogueOrderAndKeepsLocalPages)
     const std::wstring local = Wide(e.Data("chm_temp/a b.htm"));
     BuildNested(e, local);
     std::list<std::wstring> pages = {L"kept|x|0"};
-    e.engine.ProcessAllPages(pages, L"/prog/current_data/", kJobNone);
+    e.engine.ProcessAllPages(pages, L"/prog/current_data/", LocalPages::AsTheyAre);
     const std::list<std::wstring> expected = {
         L"kept|x|0",
         L"T1|/prog/current_data/1.htm|1",
@@ -102,7 +102,7 @@ TEST(CatalogueWalks, PageListFollowsCatalogueOrderAndKeepsLocalPages)
 
     // An empty catalogue appends nothing.
     e.cat().DeleteAllEntries();
-    e.engine.ProcessAllPages(pages, L"/prog/current_data/", kJobNone);
+    e.engine.ProcessAllPages(pages, L"/prog/current_data/", LocalPages::AsTheyAre);
     EXPECT_EQ(pages.size(), expected.size());
 }
 
@@ -110,12 +110,13 @@ TEST(CatalogueWalks, DataFolderModeRewritesOnlyLocalPages)
 {
     struct Case
     {
-        int mode;
+        LocalPages local;
         bool localRewritten;
     };
-    for (const Case& c : {Case{0, false}, Case{13, true}})
+    for (const Case& c :
+         {Case{LocalPages::AsTheyAre, false}, Case{LocalPages::RewrittenInDataFolder, true}})
     {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(c.localRewritten);
         EngineFixture e;
         const fs::path localFile = e.Data("chm_temp/a.htm");
         BuildNested(e, Wide(localFile));
@@ -124,7 +125,7 @@ TEST(CatalogueWalks, DataFolderModeRewritesOnlyLocalPages)
         WriteBytes(localFile, "<html><body><p>local</p></body></html>");
         WriteBytes(e.Data("1.htm"), "<html><body><p>one</p></body></html>");
         std::list<std::wstring> pages;
-        e.engine.ProcessAllPages(pages, L"", c.mode);
+        e.engine.ProcessAllPages(pages, L"", c.local);
         EXPECT_EQ(pages.size(), 4u);
         EXPECT_EQ(ReadBytes(localFile).rfind("\xFF\xFE", 0) == 0, c.localRewritten);
         EXPECT_EQ(ReadBytes(e.Data("1.htm")), "<html><body><p>one</p></body></html>");

@@ -63,7 +63,9 @@ TEST(CurrentEntry, ShowCurrentPageInEachEditorMode)
     EXPECT_EQ(e.editor.html.opened.size(), opens);
 }
 
-TEST(CurrentEntry, BigPageInTheSourceViewIsCutWithAMessage)
+// The source view's text is saved back into the page: a page past 400 KB is
+// shown whole.
+TEST(CurrentEntry, BigPageInTheSourceViewIsShownWhole)
 {
     Engine e;
     cattest::Build(e.cat(), "1");
@@ -71,8 +73,8 @@ TEST(CurrentEntry, BigPageInTheSourceViewIsCutWithAMessage)
     e.app.m_nEditorMode = 1;
     e.engine.m_nCurrentEntryId = 1;
     e.engine.ShowCurrentPage();
-    EXPECT_EQ(e.shell.messages.size(), 1u);
-    EXPECT_EQ(e.editor.source.text.size(), (399998u - 2) / 2);
+    EXPECT_TRUE(e.shell.messages.empty());
+    EXPECT_EQ(e.editor.source.text, std::wstring(250000, L'x'));
 }
 
 TEST(CurrentEntry, ResetCurrentDataAndBookInfo)
@@ -330,20 +332,27 @@ TEST(CurrentEntry, SwitchInSourceModeWebModeAndWithoutAnEditor)
     EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 0);
 }
 
-TEST(CurrentEntry, SwitchCutsABigPageOnAWholeCharacter)
+// What the editor shows goes back into the page file at the next switch: a
+// page past 400 KB is shown whole, in either editor, and saved whole.
+TEST(CurrentEntry, SwitchShowsABigPageWholeAndSavesItWhole)
 {
-    Engine e;
-    cattest::Build(e.cat(), "1,2");
-    e.cat().SelectEntryItem(2);
-    // UTF-16 with a mark: 2 + 2 * 250000 bytes, over the 400,000 limit.
-    e.WritePage(e.Data("2.htm"), std::wstring(250000, L'汉'));
-    e.engine.SwitchToSelectedEntry(0);
-    ASSERT_EQ(e.editor.html.loaded.size(), 1u);
-    const std::wstring& text = e.editor.html.loaded[0].second;
-    EXPECT_LT(text.size(), 200000u);
-    EXPECT_GT(text.size(), 199000u);
-    EXPECT_EQ(text.find_first_not_of(L'汉'), std::wstring::npos);
-    EXPECT_EQ(e.shell.messages.size(), 1u);
+    for (const int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        Engine e;
+        e.app.m_nEditorMode = mode;
+        cattest::Build(e.cat(), "1,2");
+        // UTF-16 with a mark: 2 + 2 * 250000 bytes, over the 400,000 limit.
+        const std::wstring page(250000, L'汉');
+        e.WritePage(e.Data("2.htm"), page);
+        e.cat().SelectEntryItem(2);
+        e.engine.SwitchToSelectedEntry(0);
+        EXPECT_TRUE((mode == 0 ? e.editor.html.html : e.editor.source.text) == page);
+        e.cat().SelectEntryItem(1);
+        e.engine.SwitchToSelectedEntry(0);
+        EXPECT_TRUE(e.ReadPage(e.Data("2.htm")) == page);
+        EXPECT_TRUE(e.shell.messages.empty());
+    }
 }
 
 TEST(CurrentEntry, SaveAndLoadTheCatalogueKeepsNumbersPagesAndTheNextNumber)

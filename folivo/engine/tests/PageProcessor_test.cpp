@@ -38,7 +38,7 @@ TEST(PageProcessor, RunPageJobLoadsRelativePathsAndClosesTheDocument)
     EngineFixture e;
     e.WritePage(e.Data("7.htm"), L"<html><body><p>第一段</p><p>second</p></body></html>");
     std::wstring text;
-    EXPECT_TRUE(e.engine.RunPageJob(L"./current_data/7.htm", L"", L"", 5, &text, 0));
+    EXPECT_TRUE(e.engine.RunPageJob(L"./current_data/7.htm", L"", L"", kJobPlainText, &text, 0));
     EXPECT_NE(text.find(L"第一段"), std::wstring::npos);
     EXPECT_NE(text.find(L"second"), std::wstring::npos);
     EXPECT_EQ(e.engine.PageProcessor().PageFileName(), L"7.htm");
@@ -49,7 +49,7 @@ TEST(PageProcessor, RunPageJobLoadsRelativePathsAndClosesTheDocument)
 
     // Job 11: the text length as decimal text.
     std::wstring length;
-    e.engine.RunPageJob(Wide(e.Data("7.htm")), L"", L"", 11, &length, 0);
+    e.engine.RunPageJob(Wide(e.Data("7.htm")), L"", L"", kJobTextLength, &length, 0);
     EXPECT_EQ(length, std::to_wstring(e.engine.PageProcessor().TextLength()));
     EXPECT_GT(e.engine.PageProcessor().TextLength(), 0);
 }

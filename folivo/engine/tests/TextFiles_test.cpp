@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/tests/EngineFixture.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
@@ -65,10 +70,14 @@ TEST(TextFiles, ReadsUtf16BigEndianAndUtf8Marks)
     e.engine.ReadPageText(&text, L"u8.txt", kEncodingUtf8, 0, 0, false);
     EXPECT_EQ(text, kSample);
 
-    // Reading stops at the first zero character.
+    // A zero character is dropped: the text after it stays (a page shown
+    // without it would be saved without it).
     WriteBytes(e.dir / "zero.txt", Utf16Le(L"ab") + std::string("\0\0", 2) + Utf16Le(L"cd"));
     e.engine.ReadPageText(&text, L"zero.txt", kEncodingUtf16Le, 0, 0, false);
-    EXPECT_EQ(text, L"ab");
+    EXPECT_EQ(text, L"abcd");
+    WriteBytes(e.dir / "zero8.txt", std::string("ab\0c\0", 5) + plat::WideToUtf8(L"汉"));
+    e.engine.ReadPageText(&text, L"zero8.txt", kEncodingUtf8, 0, 0, false);
+    EXPECT_EQ(text, L"abc汉");
 
     // The chapter files of phone reader archives lose their 7-character header.
     std::filesystem::create_directories(e.dir / "jar_temp/content/txt");
@@ -261,6 +270,38 @@ TEST(TextFiles, PrependKeepsEverything)
         EXPECT_TRUE(e.engine.AppendTextFile(L"new", L"fresh.txt", kEncodingUtf8, 0));
         EXPECT_EQ(ReadBytes(e.dir / "fresh.txt"), "\xEF\xBB\xBF"
                                                   "new");
+    }
+}
+
+// A page rewritten whole that cannot be written to its end (here a file size
+// limit stands for a full disk) keeps its old text, whether it is replaced or
+// has text put in front of it.
+TEST(TextFiles, APageThatCannotBeRewrittenKeepsItsText)
+{
+    Engine e;
+    const std::wstring old(100, L'旧');
+    const std::wstring more(5000, L'新');
+    using Rewrite = std::function<bool()>;
+    for (const auto& [name, rewrite] :
+         {std::pair<const char*, Rewrite>{"write",
+                                          [&] { return e.engine.WriteTextFile(more, L"p.htm",
+                                                                               kEncodingUtf16Le); }},
+          {"put in front",
+           [&] { return e.engine.AppendTextFile(more, L"p.htm", kEncodingUtf16Le, 0); }}})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(e.engine.WriteTextFile(old, L"p.htm", kEncodingUtf16Le));
+        const std::string before = ReadBytes(e.dir / "p.htm");
+        struct rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit small{4096, limit.rlim_max};
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = rewrite();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(ReadBytes(e.dir / "p.htm") == before) << "the page is torn";
     }
 }
 

@@ -44,7 +44,7 @@ void InstallEditCommands(CMainFrame& frame, CFolivoAppState& app)
         [f, a, engine]
         {
             // The source view has a find dialog of its own.
-            auto* tabs = dynamic_cast<CTabbedViewView*>(f->FindView(L"CTabbedViewView", 0));
+            auto* tabs = f->FindViewOf<CTabbedViewView>();
             if (tabs && a->m_nActiveFrame == FRAME_EDITOR && a->m_nEditorMode == EDITOR_SOURCE)
             {
                 tabs->Source()->OnEditFindReplace();

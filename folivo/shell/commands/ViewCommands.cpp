@@ -25,18 +25,20 @@ void InstallViewCommands(CMainFrame& frame, CFolivoAppState&)
     frame.SetCommandHandler(ID_VIEW_UPLOADS,
                             [f]
                             {
-                                f->ActivateView(L"CUploadListView", 0);
+                                f->ActivateView(viewname::kUploads, 0);
                                 f->ListFrame()->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 1);
                             });
     frame.SetCommandHandler(ID_VIEW_DOWNLOADS,
                             [f]
                             {
-                                f->ActivateView(L"CDownloadListView", 0);
+                                f->ActivateView(viewname::kDownloads, 0);
                                 f->ListFrame()->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 2);
                             });
-    frame.SetCommandHandler(ID_VIEW_WEB, [f] { f->ActivateView(L"CBCGIEView", 0); });
-    frame.SetCommandHandler(ID_VIEW_EDITOR, [f] { f->ActivateView(L"CTabbedViewView", 0); });
-    frame.SetCommandHandler(ID_VIEW_EDITOR2, [f] { f->ActivateView(L"CTabbedViewView", 1); });
+    frame.SetCommandHandler(ID_VIEW_WEB, [f] { f->ActivateView(viewname::kWeb, 0); });
+    frame.SetCommandHandler(ID_VIEW_EDITOR,
+                            [f] { f->ActivateView(ViewName<CTabbedViewView>::kName, 0); });
+    frame.SetCommandHandler(ID_VIEW_EDITOR2,
+                            [f] { f->ActivateView(ViewName<CTabbedViewView>::kName, 1); });
     const struct
     {
         int command, view, tab;

@@ -4,6 +4,7 @@
 // read back through the page itself (its links, its body's margins, the
 // colour its style sheet gives); the page files are read afterwards.
 #include "folivo/editor/HtmlEditorView.h"
+#include "folivo/editor/TabbedPageView.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/editor/frame/FormatBar.h"
 #include "folivo/editor/frame/SplitFrame.h"
@@ -120,7 +121,7 @@ struct EditorStyleSheet : ::testing::Test
     }
     std::wstring SheetUrl(const wchar_t* tail) { return plat::PathToFileUrl(plat::FromFsPath(dir) + tail); }
 
-    CHtmlEditor& Editor() { return *dynamic_cast<CHtmlEditor*>(frame->FindView(L"CHtmlEditor", 0)); }
+    CHtmlEditor& Editor() { return *frame->FindViewOf<CHtmlEditor>(); }
     CCatalogue& Cat() { return frame->EngineHost().Engine().Catalogue(); }
     wxDataViewCtrl* View() { return frame->CataloguePane()->Tree().Tree(); }
 
@@ -361,7 +362,7 @@ TEST_F(EditorStyleSheet, FormatBarToolTipsComeFromTheLanguageFile)
     WriteFile(dir / "Lang" / "t.txt", ";!@Lang@!UTF-8!\nB000009=\"Italic from file\"\n");
     LoadLanguage(L"t", dir);
     frame->ApplyLanguage();
-    auto* split = dynamic_cast<CSplitFrame*>(frame->FindView(L"CTabbedViewView", 0)->GetParent());
+    auto* split = dynamic_cast<CSplitFrame*>(frame->FindViewOf<CTabbedViewView>()->GetParent());
     ASSERT_TRUE(split);
     CFormatBar* bar = split->FormatBar();
     const int italic = plat::ui::WxCommandId(32846), bold = plat::ui::WxCommandId(32845);

@@ -30,7 +30,7 @@ struct MainFrameMessages : mainframe::MainFrameFixture
 // escaped before the line breaks are added.
 TEST_F(MainFrameMessages, InsertedPageTextIsEscapedText)
 {
-    auto* tabs = dynamic_cast<CTabbedViewView*>(frame->FindView(L"CTabbedViewView", 0));
+    auto* tabs = frame->FindViewOf<CTabbedViewView>();
     ASSERT_TRUE(tabs);
     ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
     CHtmlEditor* editor = tabs->Editor();

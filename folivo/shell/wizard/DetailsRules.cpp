@@ -165,9 +165,14 @@ std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind)
 std::optional<Refusal> CheckFileName(const std::wstring& name)
 {
     const std::wstring file = TrimBlanks(name);
-    if (file.find(L'/') != std::wstring::npos || file.find(L'\\') != std::wstring::npos ||
-        file.find(L"..") != std::wstring::npos || file == L".")
-        return Refuse(L"文件名不能包含路径(/、\\ 或 ..)", Field::FileName);
+    // The one rule of a plain file name: no folder, no "." or "..", no
+    // control character ("a..b" is a name like any other).
+    if (!file.empty() && !plat::IsPlainFileName(file))
+        return Refuse(file.find_first_of(L"/\\") != std::wstring::npos || file == L"." ||
+                              file == L".."
+                          ? L"文件名不能包含路径(/、\\ 或 ..)"
+                          : L"文件名不能包含控制字符",
+                      Field::FileName);
     if (plat::Utf8Length(file) > kMaxBookFileNameBytes)
         return Refuse(L"文件名太长，请缩短（最多 " + std::to_wstring(kMaxBookFileNameBytes) +
                           L" 字节，约 " + std::to_wstring(kMaxBookFileNameBytes / 3) +

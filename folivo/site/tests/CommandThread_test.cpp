@@ -204,6 +204,29 @@ TEST(CommandThread, ImportersByEndingAndTheWordQuestion)
     }
 }
 
+// When the catalogue gives an imported page another number than the batch
+// expected and the page cannot follow it there, the user is told.
+TEST(CommandThread, APageThatCannotFollowItsEntryIsSaid)
+{
+    BatchFixture f;
+    f.thread.SetImporter(L".umd",
+                         [&f](std::vector<std::wstring>& titles, const std::wstring&, int* next)
+                         {
+                             WriteBytes(f.Page((*next)++), "page");
+                             titles.push_back(L"U1");
+                             // An entry made meanwhile takes the number the page has.
+                             f.cat().InsertEntry(L"别的", kPosTopLast, false, false, L"");
+                             return 1;
+                         });
+    fs::create_directories(f.Page(2) / "full");
+    f.thread.QueueImport({L"/books/x.umd"});
+    f.thread.RunImportBatch();
+    ASSERT_EQ(f.cat().Count(), 2);
+    EXPECT_EQ(f.cat().GetEntry(2)->title, L"U1");
+    ASSERT_EQ(f.batchShell.messages.size(), 1u);
+    EXPECT_NE(f.batchShell.messages[0].find(L"书目“U1”的页面无法写入"), std::wstring::npos);
+}
+
 // A Word document saved as .docx goes where a .doc goes.
 TEST(CommandThread, ADocxIsImportedAsAWordDocument)
 {

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage/CodePage.h"
+#include "platform/fs/Path.h"
+#include "testsupport/LoopbackServer.h"
+#include "testsupport/TempFolder.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using namespace xfer;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -137,33 +145,98 @@ TEST(ConsoleTransferNames, EndingsAndPlainNames)
 TEST(ConsoleTransferCommands, HostileTextsStayOneArgument)
 {
     // Names that look like options or shell code reach the tool as the
-    // argument of an option we chose, never as an option of their own.
+    // argument of an option we chose, never as an option of their own; a
+    // relative file name goes behind "./" ("-" would be standard input or
+    // output).
     const std::wstring file = L"-o /tmp/x $(rm -rf ~) `id` \"q\".pdf";
-    const std::wstring address = L"--config=/etc/passwd";
+    const std::wstring address = L"https://x/--config=/etc/passwd";
     const auto upload = UploadCommand(file, address);
     EXPECT_EQ(upload.program, "curl");
     const auto& a = upload.args;
     auto at = std::find(a.begin(), a.end(), "-T");
     ASSERT_NE(at, a.end());
-    EXPECT_EQ(*(at + 1), "-o /tmp/x $(rm -rf ~) `id` \"q\".pdf");
+    EXPECT_EQ(*(at + 1), "./-o /tmp/x $(rm -rf ~) `id` \"q\".pdf");
     at = std::find(a.begin(), a.end(), "--url");
     ASSERT_NE(at, a.end());
-    EXPECT_EQ(*(at + 1), "--config=/etc/passwd");
+    EXPECT_EQ(*(at + 1), "https://x/--config=/etc/passwd");
     EXPECT_EQ(at + 2, a.end());
 
-    const auto download = DownloadCommand(address, L"-K");
+    const auto download = DownloadCommand(address, L"-");
     at = std::find(download.args.begin(), download.args.end(), "-o");
-    EXPECT_EQ(*(at + 1), "-K");
+    EXPECT_EQ(*(at + 1), "./-");
     EXPECT_NE(std::find(download.args.begin(), download.args.end(), "--fail"), download.args.end());
-    EXPECT_EQ(download.args.back(), "--config=/etc/passwd");
+    EXPECT_EQ(download.args.back(), "https://x/--config=/etc/passwd");
     EXPECT_EQ(*(download.args.end() - 2), "--url");
 
-    const auto wget = WgetCommand(L"-e=robots=off", L"-x");
+    const auto wget = WgetCommand(L"http://x/-e=robots=off", L"-x");
     EXPECT_EQ(wget.program, "wget");
     EXPECT_EQ(*(wget.args.end() - 2), "--");
-    EXPECT_EQ(wget.args.back(), "-e=robots=off");
+    EXPECT_EQ(wget.args.back(), "http://x/-e=robots=off");
+    EXPECT_EQ(*(std::find(wget.args.begin(), wget.args.end(), "-O") + 1), "./-x");
 
     EXPECT_EQ(ShownCommand(wget).find(L"wget -t 3 -c"), 0u);
+}
+
+// An address without a transfer scheme never reaches a tool: the command has
+// no address and the tool fails. Every curl run has globbing off.
+TEST(ConsoleTransferCommands, OnlyTransferAddressesAndNoGlobbing)
+{
+    const struct
+    {
+        const wchar_t* address;
+        bool passed;
+    } cases[] = {
+        {L"https://x/b[1-50]{a,b}.pdf", true}, {L"HTTP://x/1.pdf", true},
+        {L"ftp://x/up/", true},                {L"ftps://x/up/", true},
+        {L"--config=/etc/passwd", false},      {L"-K", false},
+        {L"/etc/passwd", false},               {L"file:///etc/passwd", false},
+        {L"x/1.pdf", false},                   {L"", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(plat::WideToUtf8(c.address)));
+        const std::string text = plat::WideToUtf8(c.address);
+        for (const plat::ProcessSpec& spec :
+             {UploadCommand(L"/tmp/{a.txt,.netrc}", c.address), DownloadCommand(c.address, L"/tmp/1.pdf"),
+              WgetCommand(c.address, L"/tmp/1.pdf")})
+        {
+            SCOPED_TRACE(spec.program);
+            const auto& a = spec.args;
+            EXPECT_EQ(std::count(a.begin(), a.end(), text), c.passed ? 1 : 0);
+            if (c.passed)
+            {
+                EXPECT_EQ(a.back(), text);
+            }
+            if (spec.program == "curl")
+            {
+                EXPECT_EQ(std::count(a.begin(), a.end(), "--globoff"), 1);
+            }
+        }
+    }
+}
+
+// The real curl fetches an address with "[1-50]{a,b}" in it once, and
+// uploads a file named "{a.txt,.netrc}" only as that one file.
+TEST(ConsoleTransferCommands, CurlTakesGlobCharactersAsThemselves)
+{
+    loopback::CLoopbackServer server;
+    server.SetDefault(loopback::Reply("200 OK", "book"));
+    const fs::path dir = testfolder::FreshTestDir();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+    const plat::ConsoleResult fetched = plat::RunAndCollect(
+        DownloadCommand(plat::Utf8ToWide(base + "/b[1-50]{a,b}.txt"), plat::FromFsPath(dir / "b.txt")));
+    EXPECT_TRUE(fetched.status.Succeeded()) << plat::WideToUtf8(plat::ConsoleTextToWide(fetched.Text()));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].Target(), "/b[1-50]{a,b}.txt");
+
+    std::ofstream(dir / "a.txt") << "a";
+    std::ofstream(dir / ".netrc") << "machine x login me password secret";
+    plat::ProcessSpec upload =
+        UploadCommand(L"{a.txt,.netrc}", plat::Utf8ToWide(base + "/up/"));
+    upload.workDir = dir;
+    EXPECT_FALSE(plat::RunAndCollect(upload).status.Succeeded()) << "no file of that name";
+    EXPECT_EQ(server.Requests().size(), 1u) << "nothing uploaded";
+    fs::remove_all(dir);
 }
 
 // Every transfer is bounded: a stall always, the whole run and the size when

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr int kPageJob = 17; // a page written into current_data under its number
-
 std::wstring Escape(std::wstring text)
 {
     CHtmlPage::EscapeHtml(text);
@@ -43,12 +41,13 @@ bool MakePage(CDefaultPageHost& host, const std::wstring& source, int number)
     fs::remove(plat::ToFsPath(page), ec);
     {
         CHtmlPage processor(host);
-        processor.OpenForJob(kPageJob, source, std::to_wstring(number), L"", 0);
-        processor.Run();
+        // The page goes into current_data under its number.
+        const PageJobResult written = processor.Run(
+            pagejob::WritePage{source, PageTarget::ChmImport(std::to_wstring(number))});
         // The page the user named may keep its pictures on its own host.
         FetchOptions options;
         options.pageHost = HostOfAddress(source);
-        FetchDownloads(processor.GetDownloads(), options);
+        FetchDownloads(written.downloads, options);
         processor.Close();
     }
     if (fs::is_regular_file(plat::ToFsPath(page), ec))

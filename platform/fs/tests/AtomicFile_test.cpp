@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +113,52 @@ TEST(AtomicFile, ReplacesWholeOrLeavesTheOldFile)
     EXPECT_FALSE(plat::ReplaceFileContent(dir / "no folder" / "x", "x", &ec));
     EXPECT_TRUE(ec);
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"source.bin", "书.xml"}));
+    fs::remove_all(dir);
+}
+
+// While one thread makes new files in place, the files another thread makes at
+// the same time keep the umask: a replace never lifts it, not even for a moment.
+TEST(AtomicFile, ANewFileLeavesTheUmaskOfOtherThreadsAlone)
+{
+    const fs::path dir = testfolder::FreshTestDir();
+    const mode_t mask = ::umask(022);
+    std::atomic<bool> done{false};
+    // Three threads replace files, each a new one every time, while this one
+    // makes files of its own.
+    std::vector<std::thread> replacers;
+    for (int r = 0; r < 3; ++r)
+        replacers.emplace_back(
+            [&, r]
+            {
+                const fs::path target = dir / ("replaced" + std::to_string(r));
+                while (!done)
+                {
+                    fs::remove(target);
+                    plat::ReplaceFileContent(target, "x");
+                }
+            });
+    // Made so, the fault showed within some 12,000 files.
+    int writable = 0;
+    const std::string made = (dir / "made").string();
+    for (int i = 0; i < 50000 && writable == 0; ++i)
+    {
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+        {
+            ADD_FAILURE() << "cannot make " << made;
+            break;
+        }
+        struct stat st{};
+        ::fstat(fd, &st);
+        ::close(fd);
+        ::unlink(made.c_str());
+        writable += (st.st_mode & 022) != 0;
+    }
+    done = true;
+    for (std::thread& replacer : replacers)
+        replacer.join();
+    ::umask(mask);
+    EXPECT_EQ(writable, 0) << "a file came out writable by group and others";
     fs::remove_all(dir);
 }
 

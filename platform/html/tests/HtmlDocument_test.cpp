@@ -249,6 +249,34 @@ TEST(HtmlDocument, DeepAndLongPagesLoadWhole)
     EXPECT_FALSE(refused->Whole());
 }
 
+// A NUL in a page (an old text import left them in its pages) is left out of
+// the page: after a tag, as at the start of an imported line, the parser took
+// it for the end of the page and dropped the rest.
+TEST(HtmlDocument, ANulInAPageIsLeftOutNotTakenForItsEnd)
+{
+    const std::wstring page =
+        L"<html><body><p>前文后文</p>\r\n<BR>末行\r\n<BR>下一行</body></html>";
+    using Encode = std::string (*)(const std::wstring&);
+    const Encode encodings[] = {
+        [](const std::wstring& t) { return "\xFF\xFE" + plat::WideToUtf16Bytes(t, false); },
+        [](const std::wstring& t) { return plat::WideToUtf8(t); },
+        [](const std::wstring& t) { return plat::WideToMultiByte(t, plat::kCodePageGb18030); },
+    };
+    const std::wstring whole = Document::FromBytes(encodings[0](page), L"file:///p.htm")->Body().InnerText();
+    ASSERT_NE(whole.find(L"下一行"), std::wstring::npos);
+    for (const size_t at : {page.find(L"后文"), page.find(L"末行"), page.find(L"<p>")})
+        for (const Encode encode : encodings)
+        {
+            SCOPED_TRACE(at);
+            std::wstring withNul = page;
+            withNul.insert(at, 1, L'\0');
+            auto doc = Document::FromBytes(encode(withNul), L"file:///p.htm");
+            ASSERT_TRUE(doc);
+            EXPECT_TRUE(doc->Whole());
+            EXPECT_EQ(doc->Body().InnerText(), whole);
+        }
+}
+
 TEST(HtmlDocument, EditsAttributesStylesAndContent)
 {
     auto doc = Parse(

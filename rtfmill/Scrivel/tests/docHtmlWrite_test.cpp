@@ -104,8 +104,52 @@ INSTANTIATE_TEST_SUITE_P(
                  {"font-family: \"x/STYLESCRIPTalert(1)/SCRIPT\""}, {"<SCRIPT>", "</STYLE><"}},
         PageCase{"bookmark", "{\\rtf1 {\\*\\bkmkstart here}x{\\*\\bkmkend here}}",
                  {"<A NAME=\"here\"><SPAN CLASS=t0>x</SPAN></A>"}, {}},
-        PageCase{"lineBreak", "{\\rtf1 a\\line b}", {"a<BR>\nb</SPAN>"}, {}}),
+        PageCase{"lineBreak", "{\\rtf1 a\\line b}", {"a<BR>\nb</SPAN>"}, {}},
+        // A Chinese run made bold or italic by its double-byte words.
+        PageCase{"chineseBoldAndItalic",
+                 "{\\rtf1 a{\\dbch\\af1\\ab \\u31179?}b{\\dbch\\af1\\ai \\u22825?}c}",
+                 {"font-weight: bold;", "font-style: italic;"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The marks of the notes as the body and the notes' texts show them, in order.
+std::vector<std::string> noteMarks(const std::string& page, const char* side)
+{
+    std::vector<std::string> marks;
+    std::regex mark(std::string("NAME=\"_") + side + "_[0-9]+\"><SPAN\\s+CLASS=t[0-9]+>([^<]*)<");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), mark); it != std::sregex_iterator(); ++it)
+        marks.push_back((*it)[1].str());
+    return marks;
+}
+
+// Endnotes are numbered apart from the footnotes, in the format the document
+// gives them (lower-case Roman numerals unless it says otherwise).
+TEST(HtmlNotes, EndnotesHaveTheirOwnNumbersAndFormat)
+{
+    const std::string notes =
+        "a{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} f1}"
+        "b{\\super\\chftn}{\\*\\footnote\\ftnalt\\pard{\\super\\chftn} e1}"
+        "c{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} f2}"
+        "d{\\super\\chftn}{\\*\\footnote\\ftnalt\\pard{\\super\\chftn} e2}\\par}";
+    const struct
+    {
+        const char* name;
+        const char* words;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {"by default", "", {"1", "i", "2", "ii"}},
+        {"Arabic endnotes", "\\aftnnar", {"1", "1", "2", "2"}},
+        {"letters", "\\aftnnauc\\ftnnalc", {"a", "A", "b", "B"}},
+        {"starting later", "\\ftnstart5\\aftnstart3\\aftnnar", {"5", "3", "6", "4"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string page = rtfToHtml(std::string("{\\rtf1") + c.words + " " + notes);
+        EXPECT_EQ(noteMarks(page, "NREF"), c.marks) << page;
+        // A note's text starts with its own mark.
+        EXPECT_EQ(noteMarks(page, "NDEF"), c.marks);
+    }
+}
 
 TEST(HtmlText, UnicodeInAChineseDocumentBecomesGbk)
 {

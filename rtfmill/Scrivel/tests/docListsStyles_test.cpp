@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\\pard\\ls1 x\\par\\pard\\ls1\\ilvl1 y\\par\\pard\\ls1\\ilvl2 z\\par",
                  {"1.\tx", "a)\ty", "1.a.I\tz"}},
         ListCase{"bulletFollowedByABlank", "\\pard\\ls2 x\\par", {"\xE2\x80\xA2 x"}},
-        ListCase{"symbolFontBullet", "\\pard\\ls4 x\\par", {"\xC2\xB7\tx"}},
+        // Symbol's bullet as the bullet fonts have.
+        ListCase{"symbolFontBullet", "\\pard\\ls4 x\\par", {"\xE2\x80\xA2\tx"}},
         ListCase{"overrideStartsAtFive", "\\pard\\ls3 x\\par\\pard\\ls3 y\\par", {"5.\tx", "6.\ty"}},
         ListCase{"documentLabelKept", "\\pard{\\listtext 9.\\tab}\\ls1 x\\par\\pard\\ls1 y\\par",
                  {"9.\tx", "2.\ty"}},

@@ -78,7 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"unicodeSkipsOne", "{\\rtf1 \\u233\\'e9.}", {"\xC3\xA9."}},
         ReadCase{"ucTwo", "{\\rtf1 \\uc2\\u8220\\'a1\\'b0x}", {"\xE2\x80\x9Cx"}},
         ReadCase{"ucZero", "{\\rtf1 \\uc0\\u20013 x}", {"\xE4\xB8\xAD" "x"}},
-        ReadCase{"negativeU", "{\\rtf1 \\u-3913?}", {"\xEF\x82\xB7"}},
+        // Symbol's bullet becomes the bullet fonts have; a private code
+        // without a sign of its own stays.
+        ReadCase{"negativeU", "{\\rtf1 \\u-3913?}", {"\xE2\x80\xA2"}},
+        ReadCase{"wingdingsSquare", "{\\rtf1 \\u-3929?}", {"\xE2\x96\xAA"}},
+        ReadCase{"privateCodeKept", "{\\rtf1 \\u-3912?}", {"\xEF\x82\xB8"}},
+        // Text a tracked change deleted is not shown; inserted text is.
+        ReadCase{"deletedText", "{\\rtf1 keep{\\deleted gone} back\\par}", {"keep back"}},
+        ReadCase{"deletedAsLibreOfficeWritesIt",
+                 "{\\rtf1 {\\loch keep}{\\deleted\\revauthdel1\\revdttmdel666962560 \\loch\r\ngone}"
+                 "{\\loch\r\n back }{\\revised\\revauth1\\revdttm666962560 \\loch\r\nadded}\\par}",
+                 {"keep back added"}},
+        ReadCase{"deletedUntilSwitchedOff", "{\\rtf1 a\\deleted b\\u20013?\\tab\\deleted0 c\\deleted d\\plain e}",
+                 {"ace"}},
+        ReadCase{"deletedParagraphMarkJoins", "{\\rtf1 a{\\deleted b\\par}c\\par d\\par}", {"ac", "d"}},
         ReadCase{"surrogatePair", "{\\rtf1 \\u-10179?\\u-8694?}", {"\xF0\x9F\x98\x8A"}},
         ReadCase{"gbkBytes", "{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}", {"\xE4\xB8\xAD\xE6\x96\x87"}},
         ReadCase{"fontCharset",
@@ -130,6 +143,8 @@ TEST(RtfRead, TextIsKeptAWordPerParticule)
         {"{\\rtf1 {  ab}\\par}", {"  ", "ab"}},
         // A word that arrives in pieces of one attribute stays one word...
         {"{\\rtf1 Hel{lo} wor\\b0 ld\\par}", {"Hello ", "world"}},
+        // So does one that a run's kind (\\loch, \\hich, \\dbch) goes through.
+        {"{\\rtf1 Hel\\loch lo\\dbch\\hich  x\\par}", {"Hello ", "x"}},
         // ...but an attribute change inside a word makes two.
         {"{\\rtf1 a {\\b bo}ld\\par}", {"a ", "bo", "ld"}},
         {"{\\rtf1 a\\tab b\\line c\\par}", {"a", "TAB", "b", "LIN", "c"}},
@@ -193,7 +208,7 @@ TEST(RtfRead, TheWideTextHookHearsTheTextUntilItAnswers)
         {"font names and the title",
          "{\\rtf1{\\fonttbl{\\f1 \\u23435?\\u20307?;}}{\\info{\\title \\u20013?}}\\f1 x\\u25991?}",
          {0x6587}},
-        {"a symbol's private code, then the answer", "{\\rtf1 \\u-3913?\\u25991?}", {0xF0B7, 0x6587}},
+        {"a symbol's private code, then the answer", "{\\rtf1 \\u-3912?\\u25991?}", {0xF0B8, 0x6587}},
         {"beyond the first plane", "{\\rtf1 \\u-10176?\\u-9215?\\u25991?}", {0x20001, 0x6587}},
     };
     for (const auto& t : cases)
@@ -211,6 +226,153 @@ TEST(RtfRead, TheWideTextHookHearsTheTextUntilItAnswers)
         docDocumentFree(bd);
         EXPECT_EQ(heard, t.heard);
     }
+}
+
+// The attributes of the first East Asian character (U+79CB) and of the first
+// "x" of a document's first paragraph.
+std::pair<TextAttribute, TextAttribute> wideAndLatinAttributes(const std::string& rtf)
+{
+    TextAttribute wide, latin;
+    textAttributeInit(&wide);
+    textAttributeInit(&latin);
+    DocBuffer* bd = readRtf(rtf);
+    if (!bd)
+        return {wide, latin};
+    const DocTreeItem* bi = &bd->bdItem;
+    while (bi->biLevel != DOClevPARA && !bi->biChildren.empty())
+        bi = bi->biChildren[0];
+    bool foundWide = false, foundLatin = false;
+    for (const ParaParticule& tp : bi->biParaParticules)
+    {
+        std::string t = bi->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+        if (tp.tpKind != DOCkindTEXT)
+            continue;
+        if (!foundWide && t.find("\xE7\xA7\x8B") != std::string::npos)
+        {
+            docGetTextAttribute(&wide, bd, tp.tpTextAttrNr);
+            foundWide = true;
+        }
+        if (!foundLatin && t.find('x') != std::string::npos)
+        {
+            docGetTextAttribute(&latin, bd, tp.tpTextAttrNr);
+            foundLatin = true;
+        }
+    }
+    EXPECT_TRUE(foundWide && foundLatin) << rtf;
+    docDocumentFree(bd);
+    return {wide, latin};
+}
+
+// The associated words of a double-byte run (\dbch) set the East Asian
+// characters' bold, italic and size, as LibreOffice writes every bold or
+// italic Chinese run; those of other runs set nothing the page shows.
+TEST(RtfRead, ADoubleByteRunsAssociatedWordsSetItsEastAsianCharacters)
+{
+    const struct
+    {
+        const char* name;
+        const char* rtf;
+        unsigned wideBold, wideItalic;
+        int wideSize;
+        unsigned latinBold, latinItalic;
+    } cases[] = {
+        {"bold", "{\\rtf1 {\\dbch\\af1\\ab \\u31179?x}}", 1, 0, 24, 0, 0},
+        {"italic", "{\\rtf1 {\\dbch\\af1\\ai \\u31179?x}}", 0, 1, 24, 0, 0},
+        {"as LibreOffice writes them",
+         "{\\rtf1 {\\rtlch\\ab \\ltrch\\dbch\\ab\\dbch\r\n\\u31179\\'3f}{\\loch\r\nx}}", 1, 0, 24, 0, 0},
+        {"bold and italic in one run", "{\\rtf1 {\\dbch\\ab\\ai\\u31179?}x}", 1, 1, 24, 0, 0},
+        {"size", "{\\rtf1 {\\dbch\\afs40 \\u31179?x}}", 0, 0, 40, 0, 0},
+        {"switched off", "{\\rtf1 \\b\\i{\\dbch\\ab0\\ai0 \\u31179?x}}", 0, 0, 24, 1, 1},
+        {"right-to-left text's words", "{\\rtf1 {\\rtlch\\ab\\ai\\afs40 \\ltrch \\u31179?x}}", 0, 0, 24, 0, 0},
+        {"a low-ANSI run's words", "{\\rtf1 {\\dbch\\loch\\ab \\u31179?x}}", 0, 0, 24, 0, 0},
+        {"a high-ANSI run's words", "{\\rtf1 {\\hich\\ai\\dbch \\u31179?x}}", 0, 0, 24, 0, 0},
+        {"the run kind chose before", "{\\rtf1 {\\dbch\\ab\\loch \\u31179?x}}", 1, 0, 24, 0, 0},
+        {"plain ends them", "{\\rtf1 {\\dbch\\ab\\plain \\u31179?x}}", 0, 0, 24, 0, 0},
+        {"a plain word after them sets all", "{\\rtf1 {\\dbch\\ab0\\b \\u31179?x}}", 1, 0, 24, 1, 0},
+        {"the group ends them", "{\\rtf1 {\\dbch\\ab a}\\u31179?x}", 0, 0, 24, 0, 0},
+        {"code page bytes", "{\\rtf1\\ansi\\ansicpg936 {\\dbch\\ab \\'c7\\'ef x}}", 1, 0, 24, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto [wide, latin] = wideAndLatinAttributes(c.rtf);
+        EXPECT_EQ(wide.taFontIsBold, c.wideBold);
+        EXPECT_EQ(wide.taFontIsSlanted, c.wideItalic);
+        EXPECT_EQ(wide.taFontSizeHalfPoints, c.wideSize);
+        EXPECT_EQ(latin.taFontIsBold, c.latinBold);
+        EXPECT_EQ(latin.taFontIsSlanted, c.latinItalic);
+        EXPECT_EQ(latin.taFontSizeHalfPoints, 24);
+    }
+}
+
+// A font table of many thousand fonts reads in time in proportion to its
+// size: every font is there with its own name and family. Font numbers go
+// round the largest one a table holds; the last entry of a number is kept.
+TEST(RtfRead, AHugeFontTableKeepsEveryFont)
+{
+    const int numbers = FONT_MAX_NUMBER + 1;
+    const struct
+    {
+        const char* name;
+        int entries;
+        int names; // the names repeat after this many
+        int families;
+    } cases[] = {
+        {"many entries", 100000, 30000, 30000},
+        // Family numbers are as small as font numbers: the families past
+        // them are not made, and their fonts have none.
+        {"more names than family numbers", 33000, 33000, numbers},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string rtf = "{\\rtf1{\\fonttbl";
+        for (int i = 0; i < c.entries; i++)
+            rtf += "{\\f" + std::to_string(i % numbers) + "\\fswiss Face " +
+                   std::to_string(i % c.names) + ";}";
+        rtf += "}x\\par}";
+        testing::internal::CaptureStderr();
+        DocBuffer* bd = readRtf(rtf);
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(bd, nullptr);
+        const DocFontList* dfl = &bd->bdProperties.dpFontList;
+        ASSERT_EQ(dfl->dflFontCount, numbers);
+        EXPECT_EQ(dfl->dflFamilyCount, c.families);
+        int withoutFamily = 0;
+        for (int n = 0; n < numbers; n++)
+        {
+            int last = n + (c.entries - 1 - n) / numbers * numbers;
+            const DocFont* df = &dfl->dflFonts[n];
+            ASSERT_EQ(df->dfDocFontNumber, n);
+            ASSERT_STREQ(df->dfName, ("Face " + std::to_string(last % c.names)).c_str());
+            if (df->dfFamilyNumber < 0)
+            {
+                withoutFamily++;
+                continue;
+            }
+            ASSERT_LT(df->dfFamilyNumber, dfl->dflFamilyCount);
+            ASSERT_STREQ(dfl->dflFamilies[df->dfFamilyNumber].dffFamilyName, df->dfName);
+        }
+        EXPECT_EQ(withoutFamily, c.names > numbers ? c.names - numbers : 0);
+        docDocumentFree(bd);
+    }
+}
+
+TEST(RtfRead, BorderArtIsKeptInItsBorder)
+{
+    DocBuffer* bd = readRtf("{\\rtf1\\brdrt\\brdrart12\\brdrw200 a\\par\\pard\\box\\brdrs\\brdrart3 b\\par}");
+    ASSERT_TRUE(bd);
+    const DocTreeItem* sect = bd->bdItem.biChildren[0];
+    ASSERT_EQ(sect->biChildren.size(), 2u);
+    const ParaProperties& a = sect->biChildren[0]->biChildren[0]->biChildren[0]->biParaProperties;
+    const ParaProperties& b = sect->biChildren[1]->biChildren[0]->biChildren[0]->biParaProperties;
+    EXPECT_EQ(a.ppTopBorder.bpArt, 12);
+    EXPECT_EQ(a.ppTopBorder.bpStyle, DOCbsSINGLE);
+    EXPECT_EQ(a.ppTopBorder.bpPenWideTwips, 200);
+    EXPECT_EQ(a.ppBottomBorder.bpArt, 0);
+    for (const BorderProperties* bp : {&b.ppTopBorder, &b.ppLeftBorder, &b.ppRightBorder, &b.ppBottomBorder})
+        EXPECT_EQ(bp->bpArt, 3);
+    docDocumentFree(bd);
 }
 
 TEST(RtfRead, TableParagraphsAreMarked)

@@ -101,6 +101,70 @@ TEST(Rtfmill, ArgumentsAreEchoed)
         EXPECT_EQ(r.out.rfind(std::string(arg) + "\n<HTML>\n", 0), 0u);
     }
 }
+
+// The PostScript the program prints for a document, without its date.
+std::string printed(const std::string& name, const std::string& rtf)
+{
+    std::filesystem::path folder = folderWith(name, rtf);
+    RunResult r = runProgram({RTFMILL_PROGRAM, "getps"}, folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream in(readFile(folder / "ps.ps"));
+    std::string ps, line;
+    while (std::getline(in, line))
+        if (line.rfind("%%CreationDate", 0) != 0)
+            ps += line + "\n";
+    return ps;
+}
+
+// Chinese made bold or italic as LibreOffice writes it, by the words of its
+// double-byte run, prints as the plain words print it; deleted text does not
+// print.
+TEST(Rtfmill, PrintsChineseBoldItalicAndNoDeletedText)
+{
+    const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}"
+                             "{\\f1\\fnil Noto Sans CJK SC;}}\\f0 a";
+    const std::string chinese = " \\u31179?\\u22825?}b\\par}";
+    const struct
+    {
+        const char* name;
+        const char* associated;
+        const char* plain;
+    } cases[] = {
+        {"bold", "{\\dbch\\af1\\ab", "{\\b\\dbch\\af1"},
+        {"italic", "{\\dbch\\af1\\ai", "{\\i\\dbch\\af1"},
+        {"bold italic", "{\\rtlch\\ab\\ai \\ltrch\\dbch\\ab\\ai\\dbch", "{\\b\\i\\dbch\\af1"},
+    };
+    std::string regular = printed("regular", head + "{\\dbch\\af1" + chinese);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string associated = printed(std::string("associated-") + c.name, head + c.associated + chinese);
+        EXPECT_EQ(associated, printed(std::string("plain-") + c.name, head + c.plain + chinese));
+        EXPECT_NE(associated, regular);
+    }
+
+    // Words of no kerned pairs, each shown as one string.
+    std::string ps = printed("deleted", "{\\rtf1 him{\\deleted gone} min\\par}");
+    EXPECT_NE(ps.find("(him)"), std::string::npos);
+    EXPECT_NE(ps.find("(min)"), std::string::npos);
+    EXPECT_EQ(ps.find("gone"), std::string::npos);
+}
+
+TEST(Rtfmill, HelpPrintsHowToStartItAndSucceeds)
+{
+    // In a folder without a document: the help needs none.
+    std::filesystem::path folder = testfolder::FreshTestDir("help");
+    for (const char* arg : {"--help", "-h"})
+    {
+        SCOPED_TRACE(arg);
+        RunResult r = runProgram({RTFMILL_PROGRAM, arg}, folder);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("Usage: Rtfmill", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("getps"), std::string::npos);
+        EXPECT_NE(r.out.find("html_doc.rtf"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder / "ps.ps"));
+    }
+}
 // Folivo starts the program for every paste: a paste of Western or Chinese
 // text loads no character set module, nor (where the build takes them in)
 // a picture codec or zlib library.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -92,6 +93,28 @@ TEST(ArchiveUnpack, ListsWithSevenZip)
     EXPECT_EQ(entries[0].size, 5000u);
     std::ofstream(dir / "not.7z") << "not an archive";
     EXPECT_FALSE(ListArchive("7za", dir / "not.7z", dir, &entries));
+    fs::remove_all(dir);
+}
+
+// A zip made on a FAT host (fat_link.zip, from Python's zipfile) whose entry
+// has a link's Unix mode: 7-Zip lists it with no link mark, so the listing
+// passes, yet unpacks it as a symbolic link. What was unpacked is looked at
+// without following links, and the link refuses the unpack.
+TEST(ArchiveUnpack, ALinkThatTheListingDoesNotShowIsRefusedOnceUnpacked)
+{
+    const char* data = std::getenv("FOLIVO_TESTDATA");
+    ASSERT_NE(data, nullptr);
+    const fs::path archive = fs::path(data) / "fat_link.zip";
+    const fs::path dir = testfolder::FreshTestDir();
+    std::vector<ListedEntry> entries;
+    ASSERT_TRUE(ListArchive("7za", archive, dir, &entries));
+    ASSERT_EQ(entries.size(), 2u);
+    UnpackLimits limits;
+    limits.spaceMargin = 0;
+    EXPECT_FALSE(UnpackRefusal(entries, fs::file_size(archive), dir, limits)) << "the listing shows no link";
+    const fs::path target = dir / "out";
+    EXPECT_EQ(UnpackListed("7za", archive, target, dir, entries), UnpackFault::NotAsListed);
+    EXPECT_TRUE(fs::is_symlink(target / "page.htm")) << "7-Zip made a link: the case checked";
     fs::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 // text, and the pages are the ones the calling thread alone would write.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,11 +117,39 @@ TEST(AnsiPageThreads, HelpersWriteThePagesOfTheWholeText)
             for (std::wstring_view part; work.Next(part);)
                 pager.Add(part);
             pager.Finish();
+            EXPECT_TRUE(work.Finish());
         }
         ASSERT_EQ(count, static_cast<int>(want.size()));
         for (int p = 1; p <= count; ++p)
             EXPECT_TRUE(enginetest::ReadBytes(dir.Path() / (std::to_string(p) + ".htm")) ==
                         want[p - 1])
                 << "page " << p;
+    }
+}
+
+// A page whose file cannot be written is told by Finish, whichever thread
+// wrote it; the others are written all the same.
+TEST(AnsiPageThreads, APageNotWrittenIsTold)
+{
+    const std::string bytes = Lines(std::string(100, 'x'), 20 * kPart);
+    for (unsigned helpers : {0u, 1u, 3u})
+    {
+        SCOPED_TRACE(testing::Message() << helpers << " helpers");
+        testfolder::TempFolder dir;
+        AnsiPageThreads work(bytes, plat::kCodePageGb18030, helpers);
+        int count = 0;
+        importers::AnsiPager pager(work,
+                                   [&]
+                                   {
+                                       ++count;
+                                       work.Close(count == 2 ? dir.Path() / "none" / "2.htm"
+                                                             : dir.Path() / "page.htm");
+                                   });
+        for (std::wstring_view part; work.Next(part);)
+            pager.Add(part);
+        pager.Finish();
+        ASSERT_GT(count, 2);
+        EXPECT_FALSE(work.Finish());
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / "page.htm"));
     }
 }

@@ -133,16 +133,45 @@ TEST(TxtImport, AnsiLinesMakePagesOf80000Characters)
     }
 }
 
-TEST(TxtImport, OneLongAnsiLineIsCutOnce)
+// A line longer than a page is cut at every page's length, so that no page
+// is ever too long to show whole; a GB18030 book of one 2 MB line is the
+// case that met it. The line comes back whole.
+TEST(TxtImport, ALongAnsiLineIsCutAtEveryPagesLength)
 {
-    ImportFixture f;
-    WriteBytes(f.dir / "long.txt", std::string(200000, 'x'));
-    std::vector<std::wstring> titles;
-    int next = 1;
-    f.Txt().Import(titles, f.Path("long.txt"), next, 1);
-    ASSERT_EQ(next, 3);
-    EXPECT_EQ(f.PageText(1).size(), 80000u);
-    EXPECT_EQ(f.PageText(2).size(), 120000u);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<size_t> pages; // characters of each page
+    } cases[] = {
+        {"two and a half pages", std::string(200000, 'x'), {80000, 80000, 40000}},
+        {"two pages exactly", std::string(160000, 'x'), {80000, 80000}},
+        {"one past two pages", std::string(160001, 'x'), {80000, 80000, 1}},
+        {"a line after a short one", "ab\n" + std::string(170000, 'x'), {80001, 80000, 10002}},
+        {"GB18030, 2 MB in one line",
+         plat::WideToMultiByte(std::wstring(1000000, L'汉'), plat::kCodePageGb18030),
+         std::vector<size_t>(12, 80000)},
+    };
+    cases[4].pages.push_back(40000);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        WriteBytes(f.dir / "long.txt", c.bytes);
+        std::vector<std::wstring> titles;
+        int next = 1;
+        EXPECT_TRUE(f.Txt().Import(titles, f.Path("long.txt"), next, 1));
+        ASSERT_EQ(static_cast<size_t>(next - 1), c.pages.size());
+        std::wstring back;
+        for (int p = 1; p < next; ++p)
+        {
+            const std::wstring page = Unconverted(f.PageText(p));
+            EXPECT_EQ(page.size(), c.pages[p - 1]) << "page " << p;
+            EXPECT_LT(std::filesystem::file_size(f.Page(p)), 400000u) << "page " << p;
+            back += page;
+        }
+        EXPECT_TRUE(plat::WideToMultiByte(back, plat::kCodePageGb18030) == c.bytes);
+    }
 }
 
 TEST(TxtImport, NotTextIsRefusedWithAMessage)
@@ -210,7 +239,9 @@ std::vector<std::wstring> AnsiPieces(const std::wstring& text)
             const size_t take = count >= 80000 ? 0 : 80000 - count;
             pieces.push_back(piece + line.substr(0, take));
             piece = line.substr(std::min(take, line.size()));
-            count = count + line.size() - 80000;
+            for (; piece.size() > 80000; piece.erase(0, 80000))
+                pieces.push_back(piece.substr(0, 80000));
+            count = piece.size();
         }
         else
         {
@@ -227,8 +258,8 @@ std::vector<std::wstring> AnsiPieces(const std::wstring& text)
 
 // A book decoded a part at a time is cut where the whole text would be:
 // lines of every length across the parts, blank lines, a line longer than two
-// pages (after which the count stays above a page's), markup characters, and
-// an end with or without a line feed.
+// pages (cut at each page's length), markup characters, and an end with or
+// without a line feed.
 TEST(TxtImport, AnsiPagesAreCutWhereTheWholeTextWouldBe)
 {
     std::wstring body;
@@ -438,6 +469,31 @@ TEST(TxtImport, Utf16Of250000BytesGivesThreePages)
     EXPECT_EQ(f.PageText(3).size(), 25000u);
 }
 
+// A page that cannot be written (here a folder stands where it goes) is
+// said and the import is not taken for a whole one; the other pages are there.
+TEST(TxtImport, APageThatCannotBeWrittenIsSaid)
+{
+    std::string ansi;
+    for (int i = 0; i < 4000; ++i)
+        ansi += std::string(100, 'a' + i % 26) + "\n";
+    const std::string utf16 =
+        "\xFF\xFE" + plat::WideToUtf16Bytes(std::wstring(124999, L'字'), false);
+    for (const auto& [name, bytes] : {std::pair{"ansi", ansi}, {"utf16", utf16}})
+    {
+        SCOPED_TRACE(name);
+        ImportFixture f;
+        WriteBytes(f.dir / "book.txt", bytes);
+        std::filesystem::create_directories(f.Page(2));
+        std::vector<std::wstring> titles;
+        int next = 1;
+        EXPECT_FALSE(f.Txt().Import(titles, f.Path("book.txt"), next, 1));
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(L"无法全部写入"), std::wstring::npos);
+        EXPECT_FALSE(f.PageText(1).empty());
+        EXPECT_FALSE(f.PageText(3).empty());
+    }
+}
+
 namespace
 {
 
@@ -513,6 +569,64 @@ TEST(TxtImport, TextThatDoesNotDecodeCleanlyIsSaidOrRefused)
         EXPECT_EQ(f.PageCount(), 0);
         ASSERT_EQ(f.shell.messages.size(), 1u);
         EXPECT_NE(f.shell.messages[0].find(L"没有导入"), std::wstring::npos);
+    }
+}
+
+// UTF-16 without a byte-order mark, in either byte order: Latin text and
+// Chinese text with its line breaks come back whole, unsaid.
+TEST(TxtImport, Utf16WithoutAMarkIsReadInEitherByteOrder)
+{
+    const std::wstring latin = L"Chapter one\r\nIt was a bright cold day in April.\r\n";
+    const std::wstring chinese = corpus::AllLines();
+    for (const bool bigEndian : {false, true})
+        for (const std::wstring& text : {latin, chinese})
+        {
+            SCOPED_TRACE(testing::Message() << (bigEndian ? "BE " : "LE ") << text.size());
+            ImportFixture f;
+            const std::wstring back = ImportedText(f, plat::WideToUtf16Bytes(text, bigEndian));
+            EXPECT_TRUE(back == text) << plat::WideToUtf8(back.substr(0, 40));
+            EXPECT_TRUE(f.shell.messages.empty());
+        }
+}
+
+// A NUL anywhere past the head the probe sees would end the text of every
+// book made from the page: it is dropped, in every encoding, and the user
+// hears how many there were. One in the head makes the file no text.
+TEST(TxtImport, ANulPastTheProbedHeadIsDroppedAndSaid)
+{
+    std::wstring text;
+    while (text.size() < 6000)
+        text += corpus::AllLines();
+    const size_t middle = text.find(L'\n', 5000) + 3;
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(const std::wstring&)> encode;
+    } cases[] = {
+        {"GB18030", [](const std::wstring& t) { return plat::WideToMultiByte(t, plat::kCodePageGb18030); }},
+        {"UTF-8", [](const std::wstring& t) { return plat::WideToUtf8(t); }},
+        {"UTF-8 with a mark", [](const std::wstring& t) { return "\xEF\xBB\xBF" + plat::WideToUtf8(t); }},
+        {"UTF-16LE", [](const std::wstring& t) { return "\xFF\xFE" + plat::WideToUtf16Bytes(t, false); }},
+        {"UTF-16BE", [](const std::wstring& t) { return "\xFE\xFF" + plat::WideToUtf16Bytes(t, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        std::wstring withNuls = text;
+        withNuls.insert(middle, 1, L'\0');
+        withNuls.insert(withNuls.size() - 1, 1, L'\0');
+        const std::wstring back = ImportedText(f, c.encode(withNuls));
+        const size_t at = corpus::FirstDifference(text, back);
+        EXPECT_EQ(at, std::wstring::npos) << "at " << at << " of " << text.size();
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_NE(f.shell.messages[0].find(L"中有 2 个空字符（NUL），已删去"), std::wstring::npos)
+            << plat::WideToUtf8(f.shell.messages[0]);
+
+        ImportFixture head;
+        EXPECT_EQ(ImportedText(head, c.encode(std::wstring(L"前言") + L'\0' + text)), L"");
+        ASSERT_EQ(head.shell.messages.size(), 1u);
+        EXPECT_NE(head.shell.messages[0].find(L"不是文本文件"), std::wstring::npos);
     }
 }
 

@@ -45,7 +45,7 @@ struct UmdImportFixture : EngineFixture
     std::wstring PageText(int number)
     {
         std::wstring text;
-        engine.RunPageJob(Page(number), L"", L"", 5, &text, 1);
+        engine.RunPageJob(Page(number), L"", L"", kJobPlainText, &text, 1);
         return text;
     }
 };

@@ -96,7 +96,7 @@ TEST(BlogBook, ListLinesWithoutABarAreSkipped)
     MakersFixture f;
     f.MakeBook3();
     std::list<std::wstring> pages;
-    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", kJobNone);
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     pages.insert(std::next(pages.begin()), L"no bar here");
     ASSERT_TRUE(makers::CBlogBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
                     .MakeOnlineArchive(pages, [&] { f.engine.SaveCatalogueXml(L"online_read"); }));

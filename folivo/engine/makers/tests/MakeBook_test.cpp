@@ -18,6 +18,34 @@ std::string Joined(const std::vector<std::wstring>& texts)
     return out;
 }
 
+// A page far past 400 KB (a text import of one 2 MB line made one): the make
+// saves and shows the page, a move to another entry saves it again, and each
+// time the project's page file stays whole, as does the book.
+TEST(MakeBook, ALongPageStaysWholeInTheProjectAfterAMakeAndAMove)
+{
+    MakersFixture f;
+    f.MakeBook3();
+    const std::wstring body(1000000, L'汉');
+    const fs::path pageA = f.Data(std::to_string(f.a) + ".htm");
+    f.WritePage(pageA, L"<html><head></head><body><p>" + body + L"</p></body></html>");
+    const auto size = fs::file_size(pageA);
+    f.app.m_nEditorMode = 0;
+    f.app.m_book.m_nBookKind = 8;
+    f.app.m_book.m_strFileName = L"书.txt";
+    f.app.m_nTxtEncoding = 1;
+    f.cat().SelectEntryItem(f.a);
+    f.engine.SwitchToSelectedEntry(0);
+    ASSERT_TRUE(f.engine.MakeBook()) << Joined(f.shell.messages);
+    f.cat().SelectEntryItem(f.b);
+    f.engine.SwitchToSelectedEntry(0);
+
+    EXPECT_EQ(fs::file_size(pageA), size);
+    EXPECT_EQ(f.ReadPage(pageA).find(body + L"</p>"), std::wstring(L"<html><head></head><body><p>").size());
+    const std::wstring book = plat::Utf8ToWide(ReadBytes(f.out / "书.txt").substr(3));
+    EXPECT_NE(book.find(body), std::wstring::npos);
+    EXPECT_TRUE(f.shell.messages.empty()) << Joined(f.shell.messages);
+}
+
 TEST(MakeBook, KindTable)
 {
     struct Case
@@ -122,7 +150,7 @@ TEST(MakeBook, WordPromptTable)
             return true;
         };
         const bool result = f.engine.MakeBook();
-        EXPECT_EQ(!f.shell.prompts.empty() && f.shell.prompts[0].find(L"您关闭Word了吗？") == 0,
+        EXPECT_EQ(!f.shell.prompts.empty() && f.shell.prompts[0].find(L"制作PDF(或Word)电子书") == 0,
                   c.prompted);
         EXPECT_EQ(result, c.made);
         EXPECT_EQ(fs::exists(f.out / "book.out"), c.made);
@@ -130,6 +158,7 @@ TEST(MakeBook, WordPromptTable)
         {
             EXPECT_EQ(wordRuns, c.made ? 1 : 0);
         }
+        EXPECT_FALSE(fs::exists(f.dir / "temp.doc")) << "the office's work file was left";
         EXPECT_EQ((f.app.m_nTipMask & 1) != 0, c.tipOff || c.doNotRemind);
         if (!c.made && c.prompted)
         {

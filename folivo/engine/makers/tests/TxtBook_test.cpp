@@ -91,7 +91,7 @@ TEST(TxtBook, WithoutTitlesTheChaptersFollowEachOther)
     f.MakeBook3();
     f.app.m_nTxtTitleMode = 1;
     std::list<std::wstring> pages;
-    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", kJobNone);
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
                     .Make(pages, {L"书", L"甲", L"乙", L""}, f.Path("out/b.txt"), 1,
                           f.app.m_nTxtTitleMode == 0));
@@ -115,7 +115,7 @@ TEST(TxtBook, AnAnsiBookKeepsEveryCharacterOfTheCorpus)
     f.WritePage(f.Data(std::to_string(id) + ".htm"),
                 L"<html><head></head><body>" + body + L"</body></html>");
     std::list<std::wstring> pages;
-    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", kJobNone);
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
                     .Make(pages, {corpus::Samples()[2].text, corpus::Samples()[1].text, L"", L""},
                           f.Path("out/b.txt"), 0, true));
@@ -127,6 +127,27 @@ TEST(TxtBook, AnAnsiBookKeepsEveryCharacterOfTheCorpus)
         EXPECT_NE(text.find(sample.text), std::wstring::npos) << sample.kind << "\n"
                                                                << plat::WideToUtf8(text);
     EXPECT_EQ(text.find(L'?'), std::wstring::npos);
+}
+
+// A page that holds a NUL (older text imports left them in) gives the book
+// all of its text: the NUL is left out, not taken for the page's end (as it
+// was at the start of a line).
+TEST(TxtBook, APageWithANulGivesTheBookItsWholeText)
+{
+    MakersFixture f;
+    const int id = f.cat().CreateEntry(L"第一章", kCatalogueRoot, kInsertLast, false, false, nullptr);
+    f.WritePage(f.Data(std::to_string(id) + ".htm"),
+                std::wstring(L"<html><head></head><body>前面") + L'\0' + L"的文字\r\n<BR>" +
+                    L'\0' + L"后面的文字\r\n<BR>末行</body></html>");
+    std::list<std::wstring> pages;
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
+    ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
+                    .Make(pages, {L"书", L"", L"", L""}, f.Path("out/b.txt"), 1, true));
+    const std::wstring text = plat::Utf8ToWide(ReadBytes(f.out / "b.txt").substr(3));
+    EXPECT_NE(text.find(L"前面的文字"), std::wstring::npos) << plat::WideToUtf8(text);
+    EXPECT_NE(text.find(L"后面的文字"), std::wstring::npos);
+    EXPECT_NE(text.find(L"末行"), std::wstring::npos);
+    EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
 }
 
 TEST(TxtBook, AnEmptyCatalogueKeepsThePreviousBook)

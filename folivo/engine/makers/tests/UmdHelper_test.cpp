@@ -37,7 +37,8 @@ struct UmdFixture : EngineFixture
     std::list<std::wstring> Pages()
     {
         std::list<std::wstring> pages;
-        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/", kJobNone);
+        engine.ProcessAllPages(pages, engine.GetAppDir() + L"/current_data/",
+                               LocalPages::AsTheyAre);
         return pages;
     }
     bool Make()

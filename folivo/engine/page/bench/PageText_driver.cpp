@@ -81,9 +81,9 @@ int main(int argc, char** argv)
         bench::CTimed timed;
         for (int p = 1; p <= kPages; p++)
         {
-            page.OpenForJob(5, L"./current_data/" + std::to_wstring(p) + L".htm", L"", L"", 1);
-            page.Run();
-            characters += page.GetResultText().size();
+            characters +=
+                page.Run(pagejob::PlainText{L"./current_data/" + std::to_wstring(p) + L".htm"})
+                    .text.size();
         }
         page.Close();
         timed.Report();

@@ -5,6 +5,7 @@
 // page that does not load again, and that a page that did not load whole is
 // left as it was.
 #include "folivo/engine/page/HtmlPage.h"
+#include "folivo/engine/page/NumberedPageJob.h"
 #include "platform/codepage/CodePage.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const int kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 99};
+const int kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 const fs::path& AppDir()
 {
@@ -57,10 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CDefaultPageHost host(plat::Utf8ToWide(AppDir().string()));
     CHtmlPage processor(host);
-    processor.OpenForJob(mode, L"./current_data/1.htm", L"a", L"<font style=\"folivo:1\">", 2);
-    processor.Run();
-    (void)processor.GetResultText();
-    (void)processor.GetDownloads();
+    (void)processor.Run(NumberedPageJob(static_cast<PageJobMode>(mode), L"./current_data/1.htm",
+                                        L"a", L"<font style=\"folivo:1\">", 2));
     const std::string after = ReadAll(file);
     if (!processor.LoadedWhole() && after != page)
         std::abort(); // a cut page was written back
@@ -68,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // What a job wrote must load again, whole.
         CHtmlPage again(host);
-        again.OpenForJob(14, L"./current_data/1.htm", L"", L"", 0);
-        if (again.Load() != kPageOk || !again.LoadedWhole())
+        if (again.LoadToRead(L"./current_data/1.htm") != kPageOk || !again.LoadedWhole())
             std::abort();
     }
     processor.Close();

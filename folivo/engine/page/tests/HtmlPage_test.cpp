@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <stdexcept>
 
 using namespace pagetest;
 
@@ -142,8 +143,7 @@ public:
     using CountingHost::CountingHost;
     bool WriteTextFile(const std::wstring& text, const std::wstring& path, int encoding) override
     {
-        nested = page->OpenForJob(5, L"./current_data/other.htm", L"", L"", 1);
-        page->Run();
+        nested = page->Run(pagejob::PlainText{L"./current_data/other.htm"}).status;
         return CountingHost::WriteTextFile(text, path, encoding);
     }
     CHtmlPage* page = nullptr;
@@ -157,15 +157,46 @@ TEST_F(HtmlPageTest, AJobStartedDuringAnotherIsRefused)
     host.page = &page;
     WritePage(Data("1.htm"), L"<html><body><p>one</p></body></html>");
     WritePage(Data("other.htm"), L"<html><body><p>other</p></body></html>");
-    page.OpenForJob(12, L"./current_data/1.htm", L"one", L"", 1);
-    page.Run();
+    page.Run(pagejob::Edit{L"./current_data/1.htm", PageEdit::Resave, L"one", L""});
     EXPECT_EQ(host.nested, kPageUnexpected);
     EXPECT_EQ(page.PageFileName(), L"1.htm");
     EXPECT_NE(ReadPage(Data("1.htm")).find(L"<P>one</P>"), std::wstring::npos);
     // Afterwards the processor takes jobs again.
-    page.OpenForJob(5, L"./current_data/other.htm", L"", L"", 1);
-    page.Run();
-    EXPECT_EQ(page.GetResultText(), L"other");
+    EXPECT_EQ(page.Run(pagejob::PlainText{L"./current_data/other.htm"}).text, L"other");
+}
+
+// A host whose writer stops with an exception, as a full disk or a lost
+// folder may make a library do.
+class ThrowingHost : public CountingHost
+{
+public:
+    using CountingHost::CountingHost;
+    bool WriteTextFile(const std::wstring&, const std::wstring&, int) override
+    {
+        throw std::runtime_error("disk gone");
+    }
+};
+
+// A job that stops half-way says so and why, and hands back neither text nor
+// pictures to fetch; before, it came back as an empty page that had worked.
+TEST_F(HtmlPageTest, AJobThatStopsHalfWaySaysWhy)
+{
+    ThrowingHost host(AppDir());
+    CHtmlPage page(host);
+    WritePage(Data("1.htm"), L"<html><body><p>one</p><img src=\"a.png\"></body></html>");
+    WriteBytes(Data("a.png"), "png");
+    for (const AnyPageJob& job :
+         {AnyPageJob(pagejob::ApplyFont{L"./current_data/1.htm", L"<font>"}),
+          AnyPageJob(pagejob::WritePage{L"./current_data/1.htm", PageTarget::DataFolder()})})
+    {
+        SCOPED_TRACE(job.index());
+        const PageJobResult result = page.Run(job);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_EQ(result.failure, L"disk gone");
+        EXPECT_TRUE(result.downloads.empty());
+    }
+    // The processor takes the next job.
+    EXPECT_EQ(page.Run(pagejob::PlainText{L"./current_data/1.htm"}).text, L"one");
 }
 
 TEST_F(HtmlPageTest, CloseDropsTheDocument)

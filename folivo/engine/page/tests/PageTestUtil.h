@@ -3,6 +3,7 @@
 #pragma once
 
 #include "folivo/engine/page/HtmlPage.h"
+#include "folivo/engine/page/NumberedPageJob.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "testsupport/TempFolder.h"
@@ -79,17 +80,21 @@ protected:
     std::wstring AppDir() const { return plat::Utf8ToWide(m_appDir.string()); }
     fs::path Data(const std::string& name) const { return m_appDir / "current_data" / name; }
 
+    // A job by its number, as the engine's entry takes it; its text.
     std::wstring Run(int mode, const std::wstring& path, const std::wstring& text1 = L"",
                      const std::wstring& text2 = L"", int value = 1)
     {
-        m_page->OpenForJob(mode, path, text1, text2, value);
-        m_page->Run();
-        return m_page->GetResultText();
+        m_last =
+            m_page->Run(NumberedPageJob(static_cast<PageJobMode>(mode), path, text1, text2, value));
+        return m_last.text;
     }
+    // What the last Run's job wants fetched.
+    const std::vector<DownloadItem>& Downloads() const { return m_last.downloads; }
 
     fs::path m_appDir;
     std::unique_ptr<CountingHost> m_host;
     std::unique_ptr<CHtmlPage> m_page;
+    PageJobResult m_last;
 };
 
 } // namespace pagetest

@@ -117,7 +117,7 @@ TEST_F(PageWriterTest, PicturesBecomeDownloadItemsPerTarget)
         m_host = std::make_unique<CountingHost>(app);
         m_page = std::make_unique<CHtmlPage>(*m_host);
         EXPECT_EQ(Run(c.mode, L"./current_data/5.htm"), L"");
-        const auto& items = m_page->GetDownloads();
+        const auto& items = Downloads();
         ASSERT_EQ(items.size(), 4u);
         const std::wstring folder = Dir(c.pictureFolder);
         const std::wstring expected[][2] = {
@@ -154,7 +154,7 @@ TEST_F(PageWriterTest, HostileSourcesGiveNoItemOutsideTheRules)
               L"<img src=\"http://x.example/..%2f..%2fescape.png\">"
               L"</body></html>");
     Run(13, L"./current_data/6.htm");
-    const auto& items = m_page->GetDownloads();
+    const auto& items = Downloads();
     const std::wstring folder = Dir("current_data/images");
     ASSERT_EQ(items.size(), 3u);
     const std::wregex generated(L"[0-9]+\\.(png|jpg|gif)");
@@ -217,7 +217,7 @@ TEST_F(PageWriterTest, StyleSheetLinksPointIntoEachTarget)
         WritePage(Data("12.htm"), L"<html><head><link rel=stylesheet href=\"" + c.href +
                                       L"\"></head><body>x</body></html>");
         Run(c.mode, L"./current_data/12.htm");
-        EXPECT_TRUE(m_page->GetDownloads().empty());
+        EXPECT_TRUE(Downloads().empty());
         const std::wstring page = ReadPage(m_appDir / c.pageFile);
         EXPECT_NE(page.find(L"<LINK rel=stylesheet href=\"" + c.expected + L"\">"),
                   std::wstring::npos)
@@ -230,8 +230,8 @@ TEST_F(PageWriterTest, LocalPicturesWithChineseNamesAreCopied)
     WriteBytes(m_appDir / "current_data" / "图 片" / "封面.png", "PNG");
     WritePage(Data("13.htm"), L"<html><body><img src=\"图 片/封面.png\"></body></html>");
     Run(8, L"./current_data/13.htm");
-    ASSERT_EQ(m_page->GetDownloads().size(), 1u);
-    EXPECT_EQ(FetchDownloads(m_page->GetDownloads(), {}), 1);
+    ASSERT_EQ(Downloads().size(), 1u);
+    EXPECT_EQ(FetchDownloads(Downloads(), {}), 1);
     EXPECT_EQ(ReadBytes(m_appDir / "fvb" / "images" / "1000.png"), "PNG");
     EXPECT_NE(ReadPage(m_appDir / "fvb" / "13.htm").find(L"<IMG src=\"images/1000.png\">"),
               std::wstring::npos);
@@ -254,7 +254,7 @@ TEST_F(PageWriterTest, MissingLocalPictureIsTakenFromTheDataFolder)
     WritePage(Data("9.htm"), L"<html><body><img src=\"file:///gone/old/images/p.png\">"
                              L"<img src=\"file:///gone/old/images/q.png\"></body></html>");
     Run(13, L"./current_data/9.htm");
-    const auto& items = m_page->GetDownloads();
+    const auto& items = Downloads();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].address,
               plat::PathToFileUrl(AppDir() + L"/current_data") + L"/images/p.png");
@@ -271,7 +271,7 @@ TEST_F(PageWriterTest, ArchivePictureOfAHelpPageStaysBesideThePage)
     WritePage(m_appDir / "current_data" / "chm_temp" / "sub" / "p.htm",
               L"<html><head></head><body><img src=\"images/a.gif\"></body></html>");
     Run(6, L"./current_data/chm_temp/sub/p.htm");
-    const auto& items = m_page->GetDownloads();
+    const auto& items = Downloads();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].destination, Dir("html_zip/doc/chm_temp/sub/1000.gif"));
     const std::wstring page =
@@ -287,8 +287,8 @@ TEST_F(PageWriterTest, StyleSheetsAreCopiedOnlyFromTheBooksFolders)
     WritePage(Data("10.htm"), L"<html><head><link rel=stylesheet href=\"css/Main.css\"></head>"
                               L"<body>x</body></html>");
     Run(17, L"./current_data/10.htm", L"21");
-    ASSERT_EQ(m_page->GetDownloads().size(), 1u);
-    const DownloadItem item = m_page->GetDownloads()[0];
+    ASSERT_EQ(Downloads().size(), 1u);
+    const DownloadItem item = Downloads()[0];
     EXPECT_EQ(item.address, plat::PathToFileUrl(AppDir() + L"/chm_temp") + L"/css/Main.css");
     EXPECT_EQ(item.destination, Dir("current_data/styles/1000.css"));
     std::wstring page = ReadPage(Data("21.htm"));
@@ -309,7 +309,7 @@ TEST_F(PageWriterTest, StyleSheetsAreCopiedOnlyFromTheBooksFolders)
     WritePage(Data("11.htm"), L"<html><head><link rel=stylesheet href=\"file:///etc/passwd\">"
                               L"</head><body>x</body></html>");
     Run(7, L"./current_data/11.htm", L"", L"T", 4);
-    EXPECT_TRUE(m_page->GetDownloads().empty());
+    EXPECT_TRUE(Downloads().empty());
     page = plat::MultiByteToWide(ReadBytes(m_appDir / "chm" / "4.htm"), plat::kCodePageAnsi);
     EXPECT_NE(page.find(L"href=\"file:///etc/passwd\""), std::wstring::npos);
 }
@@ -327,7 +327,7 @@ TEST_F(PageWriterTest, WebPagePicturesComeOnlyOverHttp)
                     "</body></html>"});
     server.Set("/a.png", {200, "image/png", "\x89PNG\r\n\x1A\nDATA"});
     Run(15, plat::Utf8ToWide(server.Url("/current_data/p.htm")));
-    const auto& items = m_page->GetDownloads();
+    const auto& items = Downloads();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].address, plat::Utf8ToWide(server.Url("/a.png")));
     FetchOptions fromThePagesHost;
@@ -369,8 +369,8 @@ TEST_F(PageWriterTest, PicturesResolveUnderANonAsciiProgramFolder)
     WritePage(Data("章节/5.htm"),
               L"<html><body><img src=\"../images/图.png\"><img src=\"插图 2.gif\"></body></html>");
     Run(8, L"./current_data/章节/5.htm");
-    ASSERT_EQ(m_page->GetDownloads().size(), 2u);
-    EXPECT_EQ(FetchDownloads(m_page->GetDownloads(), {}), 2);
+    ASSERT_EQ(Downloads().size(), 2u);
+    EXPECT_EQ(FetchDownloads(Downloads(), {}), 2);
     EXPECT_EQ(ReadBytes(m_appDir / "fvb" / "images" / "1000.png"), "PNG1");
     EXPECT_EQ(ReadBytes(m_appDir / "fvb" / "images" / "1001.gif"), "GIF2");
     ReadSources(m_appDir / "fvb" / "章节" / "5.htm");

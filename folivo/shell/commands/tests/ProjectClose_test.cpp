@@ -76,7 +76,7 @@ struct ProjectClose : mainframe::MainFrameTest
         MainFrameTest::TearDown();
     }
 
-    CHtmlEditor& Editor() { return *dynamic_cast<CHtmlEditor*>(frame->FindView(L"CHtmlEditor", 0)); }
+    CHtmlEditor& Editor() { return *frame->FindViewOf<CHtmlEditor>(); }
     bool Shows(const std::wstring& text) { return Editor().GetBodyText().find(text) != std::wstring::npos; }
     std::string ReadPage()
     {

@@ -286,14 +286,19 @@ TEST_F(MakeCheckTest, FinishRules)
         {"fine", BOOK_TXT, [](MakeInput&) {}, L""},
         {"blank name", BOOK_TXT, [](MakeInput& in) { in.name = L"  "; }, L"请设置书名"},
         {"no format", BOOK_TXT, [](MakeInput& in) { in.kind = 0; }, L"书籍格式或分类不能为空"},
-        {"no category", BOOK_TXT, [](MakeInput& in) { in.categoryIndex = -1; }, L"书籍格式或分类不能为空"},
+        {"no category", BOOK_TXT, [](MakeInput& in) { in.categoryIndex = -1; },
+         L"书籍格式或分类不能为空"},
         {"remark 201", BOOK_TXT, [](MakeInput& in) { in.remark = std::wstring(201, L'a'); },
          L"书籍备注不能超200字"},
         {"empty catalogue", BOOK_TXT, [](MakeInput& in) { in.entryCount = 0; }, empty},
         {"slash in name", BOOK_TXT, [](MakeInput& in) { in.fileName = L"a/b.txt"; },
          L"文件名不能包含路径(/、\\ 或 ..)"},
-        {"dots in name", BOOK_TXT, [](MakeInput& in) { in.fileName = L"..txt"; },
+        {"dots in name", BOOK_TXT, [](MakeInput& in) { in.fileName = L".."; },
          L"文件名不能包含路径(/、\\ 或 ..)"},
+        // Two dots inside a name are part of it; a control character is no name.
+        {"dots inside a name", BOOK_TXT, [](MakeInput& in) { in.fileName = L"a..b.txt"; }, L""},
+        {"control character", BOOK_TXT, [](MakeInput& in) { in.fileName = L"a\x01" L"b.txt"; },
+         L"文件名不能包含控制字符"},
         // 66 Chinese characters fit the file system with room to spare; 100 do not.
         {"66 characters", BOOK_TXT,
          [](MakeInput& in) { in.fileName = std::wstring(62, L'书') + L".txt"; }, L""},
@@ -302,9 +307,11 @@ TEST_F(MakeCheckTest, FinishRules)
          L"文件名太长，请缩短（最多 200 字节，约 66 个汉字）"},
         {"missing folder", BOOK_TXT, [&](MakeInput& in) { in.savePath = (dir / "x").wstring(); },
          L"文件保存路径不存在，请重新选择"},
-        {"empty folder", BOOK_TXT, [](MakeInput& in) { in.savePath = L""; }, L"文件保存路径不存在，请重新选择"},
+        {"empty folder", BOOK_TXT, [](MakeInput& in) { in.savePath = L""; },
+         L"文件保存路径不存在，请重新选择"},
         {"upload file only, empty catalogue", BOOK_DIRECT_UPLOAD,
-         [&](MakeInput& in) {
+         [&](MakeInput& in)
+         {
              in.entryCount = 0;
              in.uploadGroupVisible = true;
              in.savePath = (dir / "up.zip").wstring();
@@ -312,7 +319,8 @@ TEST_F(MakeCheckTest, FinishRules)
          },
          L""},
         {"upload with introduction, empty catalogue", BOOK_DIRECT_UPLOAD,
-         [&](MakeInput& in) {
+         [&](MakeInput& in)
+         {
              in.entryCount = 0;
              in.uploadGroupVisible = true;
              in.uploadType = 1;
@@ -320,7 +328,8 @@ TEST_F(MakeCheckTest, FinishRules)
          },
          empty},
         {"upload missing file", BOOK_DIRECT_UPLOAD,
-         [&](MakeInput& in) {
+         [&](MakeInput& in)
+         {
              in.uploadGroupVisible = true;
              in.savePath = (dir / "no.zip").wstring();
          },

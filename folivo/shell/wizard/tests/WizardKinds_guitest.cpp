@@ -239,7 +239,7 @@ TEST_F(WizardGui, APastedPictureIsInTheBooksMadeAfterwards)
     ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));
     Engine().Catalogue().SelectEntryItem(1);
     Engine().SwitchToSelectedEntry(0);
-    auto* editor = dynamic_cast<CHtmlEditor*>(frame->FindView(L"CHtmlEditor", 0));
+    auto* editor = frame->FindViewOf<CHtmlEditor>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(xinput::WaitUntil(
         [&] { return editor->IsShownOnScreen() && editor->Settled() && editor->GetBodyText().find(L"天地玄黄") != std::wstring::npos; }));
