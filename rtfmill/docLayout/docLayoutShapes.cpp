@@ -113,7 +113,10 @@ int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const
         if (para->biParaParticules[p].tpKind != DOCkindSHAPE)
             continue; // most lines hold no shape: no call for each word
         const DocShape* ds = docParticuleShape(para, p);
-        if (!ds || ds->dsInLine)
+        // A shape the text runs through (wrapping none or through) takes no
+        // room from the text: the office suite lets it reach past the page's
+        // text area rather than move its paragraph to the next page.
+        if (!ds || ds->dsInLine || ds->dsWrap == 3 || ds->dsWrap == 5)
             continue;
         // Only a shape that moves with its text can push the text down: one
         // anchored to the page stays where it is whatever the line does.

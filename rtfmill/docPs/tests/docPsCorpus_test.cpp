@@ -335,6 +335,6 @@ TEST_P(DocPsCorpus, Footnotes)
 INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                          testing::Values("sections", "features", "chinese", "chineseReport",
                                          "latinReport", "pageSizes", "columns", "mirrored",
-                                         "endnotes", "calibriReport"),
+                                         "endnotes", "calibriReport", "floating"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });

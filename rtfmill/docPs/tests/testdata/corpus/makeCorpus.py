@@ -524,6 +524,28 @@ def endnotes():
     return d
 
 
+def floating():
+    """Pictures anchored to paragraphs: at the left and at the right with the
+    text wrapping beside them, one in the middle that the text runs through."""
+    d = Doc("floating", latin=PLAIN_LATIN)
+    d.count_columns = True
+    data = base64.b64encode(png(64, 48)).decode()
+    auto = []
+    for name, pos, wrap in (("fl", "left", "right"), ("fr", "right", "left"), ("fc", "center", "run-through")):
+        auto.append('<style:style style:name="%s" style:family="graphic"><style:graphic-properties '
+                    'style:wrap="%s" style:run-through="foreground" style:horizontal-pos="%s" '
+                    'style:horizontal-rel="paragraph" style:vertical-pos="top" style:vertical-rel="paragraph" '
+                    'fo:margin-left="0in" fo:margin-right="0in"/></style:style>' % (name, wrap, pos))
+    d.h(1, "Floating pictures")
+    for i, name in enumerate(("fl", "fr", "fc", "fl", "fr")):
+        d.p('<draw:frame draw:style-name="%s" text:anchor-type="paragraph" svg:width="2in" svg:height="1.5in">'
+            '<draw:image><office:binary-data>%s</office:binary-data></draw:image></draw:frame>%s'
+            % (name, data, escape(d.sentence(110))))
+        d.p(escape(d.sentence(40)))
+    d.write("".join(auto))
+    return d
+
+
 # Reading the office suite's pages back ----------------------------------
 
 def squeeze(s):
@@ -616,6 +638,10 @@ TOUCH_UPS = {
     "columns": [("\\pgndec\\sbkpage\\headery1008", "\\pgndec\\sbkpage\\cols2\\colsx720\\headery1008")],
     # The export leaves mirrored margins out; the gutter it keeps.
     "mirrored": [("\\paperw12240", "\\margmirror\\paperw12240")],
+    # The export writes every picture as wrapping none; the ones the text
+    # wraps around get their square wrapping back.
+    "floating": [("\\shpwr3\\shpbxignore\\shpbyignore\\shpz%d" % z,
+                  "\\shpwr2\\shpbxignore\\shpbyignore\\shpz%d" % z) for z in (0, 1, 3, 4)],
 }
 
 
@@ -645,7 +671,8 @@ if __name__ == "__main__":
               "latinReport": latin_report, "pageSizes": page_sizes, "columns": columns,
               "mirrored": mirrored, "endnotes": endnotes,
               "dejavuReport": lambda: font_report("dejavuReport", "DejaVu Serif"),
-              "calibriReport": lambda: font_report("calibriReport", "Calibri")}
+              "calibriReport": lambda: font_report("calibriReport", "Calibri"),
+              "floating": floating}
     # --expect-only reads the PDFs there are again, without the office suite.
     again = "--expect-only" in sys.argv
     for name in [a for a in sys.argv[1:] if not a.startswith("--")] or makers:
