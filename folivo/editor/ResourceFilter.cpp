@@ -2,6 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/html/LocalGuardProxy.h"
 
 #include <wx/webview.h>
 
@@ -40,19 +41,13 @@ std::string Rule(const std::string& filter, const char* action)
 
 } // namespace
 
-std::string LocalResourceRules(const std::vector<std::wstring>& allowedFolders)
+std::string LocalResourceRules(const std::vector<std::wstring>& allowedFolders, bool webGuarded)
 {
-    // Hosts as the URL parser leaves them: "2130706433" and "0x7f.1" are
-    // "127.0.0.1" by then. The expressions know no "|": one rule per form.
-    static const char* const hosts[] = {
-        "127\\\\.",  "10\\\\.",        "192\\\\.168\\\\.", "172\\\\.1[6-9]\\\\.", "172\\\\.2[0-9]\\\\.",
-        "172\\\\.3[01]\\\\.", "169\\\\.254\\\\.", "0\\\\.", "100\\\\.6[4-9]\\\\.", "100\\\\.[7-9][0-9]\\\\.",
-        "100\\\\.1[01][0-9]\\\\.", "100\\\\.12[0-7]\\\\.", "\\\\[", "localhost[:/]", "[^/]*\\\\.localhost[:/]",
-    };
-    std::string rules = "[";
-    for (const char* host : hosts)
-        rules += Rule(std::string("^[a-z]+://([^/]*@)?") + host, "block") + ",";
-    rules += Rule("^file:", "block");
+    std::string rules = "[" + Rule("^file:", "block");
+    // Without the proxy nothing tells a local host from another: no web
+    // load at all. (The expressions know no "|": one rule per scheme.)
+    if (!webGuarded)
+        rules += "," + Rule("^https?:", "block") + "," + Rule("^wss?:", "block");
     for (const std::wstring& folder : allowedFolders)
     {
         if (folder.empty())
@@ -65,12 +60,37 @@ std::string LocalResourceRules(const std::vector<std::wstring>& allowedFolders)
     return rules + "]";
 }
 
+namespace
+{
+
+// Every web connection of the views goes through the guard proxy, which
+// judges a host by the addresses its name resolves to. The setting holds for
+// the web context's network session, shared by the program's views.
+bool GuardWebConnections(WebKitWebView* view)
+{
+    const plat::html::LocalGuardProxy& proxy = plat::html::LocalGuardProxy::Shared();
+    if (proxy.Port() <= 0)
+        return false;
+    WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(view);
+    if (!manager)
+        return false;
+    WebKitNetworkProxySettings* settings =
+        webkit_network_proxy_settings_new(proxy.Uri().c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                           settings);
+    webkit_network_proxy_settings_free(settings);
+    return true;
+}
+
+} // namespace
+
 bool BlockLocalResources(wxWebView* web, const std::vector<std::wstring>& allowedFolders)
 {
     auto* native = static_cast<WebKitWebView*>(web->GetNativeBackend());
     if (!native)
         return false;
-    const std::string rules = LocalResourceRules(allowedFolders);
+    const bool guarded = GuardWebConnections(native);
+    const std::string rules = LocalResourceRules(allowedFolders, guarded);
     const std::string store = std::string(g_get_user_cache_dir()) + "/Folivo/content-rules";
     WebKitUserContentFilterStore* filters = webkit_user_content_filter_store_new(store.c_str());
     // One compiled set per text of rules.
@@ -105,7 +125,7 @@ bool BlockLocalResources(wxWebView* web, const std::vector<std::wstring>& allowe
     webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(native),
                                            pending.filter);
     webkit_user_content_filter_unref(pending.filter);
-    return true;
+    return guarded;
 }
 
 } // namespace editor

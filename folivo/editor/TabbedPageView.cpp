@@ -152,10 +152,10 @@ void CTabbedViewView::MoveEditorPageToSource()
     m_editor->NotifyOwner(editor::kNotifyChanged);
 }
 
-bool CTabbedViewView::PrintPreview()
+std::optional<plat::ui::PrintTable> CTabbedViewView::PageForPrint() const
 {
     if (!m_editor)
-        return false;
+        return std::nullopt;
     std::wstring text;
     switch (GetSelection())
     {
@@ -188,6 +188,20 @@ bool CTabbedViewView::PrintPreview()
         else
             line += text[i];
     }
-    return plat::ui::PreviewTable(wxGetTopLevelParent(this), table, plat::ui::kPrintPreviewCaption,
-                                  plat::ui::ProgramPrintData()) != nullptr;
+    return table;
+}
+
+bool CTabbedViewView::PrintPreview()
+{
+    const std::optional<plat::ui::PrintTable> table = PageForPrint();
+    return table && plat::ui::PreviewTable(wxGetTopLevelParent(this), *table, plat::ui::kPrintPreviewCaption,
+                                           plat::ui::ProgramPrintData()) != nullptr;
+}
+
+plat::ui::PrintResult CTabbedViewView::Print(bool prompt)
+{
+    const std::optional<plat::ui::PrintTable> table = PageForPrint();
+    if (!table)
+        return plat::ui::PrintResult::Cancelled;
+    return plat::ui::PrintTableOnPrinter(wxGetTopLevelParent(this), *table, prompt, plat::ui::ProgramPrintData());
 }

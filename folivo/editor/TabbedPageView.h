@@ -7,10 +7,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <wx/notebook.h>
 
 #include "folivo/engine/EditorServices.h"
+#include "platform/ui/TablePrintout.h"
 
 class CHtmlEditor;
 class CSourceView;
@@ -52,6 +54,10 @@ public:
     // the HTML source, or the source page's text. False when there is no
     // page to show or the preview cannot be made.
     bool PrintPreview();
+    // The same page printed, through the print dialog when `prompt`.
+    plat::ui::PrintResult Print(bool prompt);
+    // What both print: the page as rows of text, titled with the tab's name.
+    std::optional<plat::ui::PrintTable> PageForPrint() const;
 
 private:
     void OnPageChanged(wxBookCtrlEvent& event);

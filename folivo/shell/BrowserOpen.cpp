@@ -1,5 +1,6 @@
 #include "folivo/shell/BrowserOpen.h"
 
+#include "platform/fs/Path.h"
 #include "platform/process/ProgramLookup.h"
 #include "platform/ui/Prompt.h"
 
@@ -17,8 +18,13 @@ namespace
 
 void TellAddress(wxWindow* parent, const std::wstring& url)
 {
-    plat::ui::MessageBox(parent, L"无法打开浏览器。请在浏览器中打开这个网址：\r\n" + url, L"Folivo",
-                         plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
+    // One of our own pages is a file the user can open by hand: its place
+    // says more than a file:// address.
+    const std::wstring text =
+        plat::IsFileUrl(url)
+            ? L"无法打开浏览器。帮助文件在：\r\n" + plat::FileUrlToPath(url) + L"\r\n请用浏览器打开它。"
+            : L"无法打开浏览器。请在浏览器中打开这个网址：\r\n" + url;
+    plat::ui::MessageBox(parent, text, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
 }
 
 // Watches one opener; it deletes itself once the opener has ended.

@@ -92,9 +92,8 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                    {
                        const bool go = engine.ShowTip(
                            13,
-                           L"您关闭Word了吗？\r\n您正导入Word文档，Folivo处理时将借用word剪贴板。"
-                           L"\r\n*此过程中请不要使用剪贴板，剪贴板内容会被置换；\r\n*正打开的word"
-                           L"最好保存后关闭；\r\n导入完成后恢复正常，请放心使用.",
+                           L"导入Word文档\r\n您正导入Word文档，Folivo会在后台调用LibreOffice"
+                           L"读取它，文档较大时需要一些时间，请耐心等待。",
                            1, kNoLanguageId);
                        if (answerPtr)
                            *reinterpret_cast<int*>(answerPtr) = go ? 1 : 0;

@@ -65,6 +65,9 @@ namespace folivo
 namespace
 {
 // The main menu: per pull-down, its commands in order (0 a separator).
+// Where the digest of the last saved working folder waits for the next start.
+const char kSavedDigestKey[] = "/Project/SavedDigest";
+
 const std::vector<std::vector<int>> kMenus = {
     {ID_PROJECT_OPEN, ID_PROJECT_SAVE, ID_PROJECT_SAVE_AS, 0, ID_APP_EXIT},
     {ID_PAGE_UNDO, ID_PAGE_REDO, 0, ID_PAGE_CUT, ID_PAGE_COPY, ID_PAGE_PASTE, 0, ID_FIND_REPLACE},
@@ -285,7 +288,7 @@ void CMainFrame::CreateStatusBar4()
     SetStatusBar(m_statusBar);
     SetStatusBarPane(0);
     m_advert = std::make_unique<CStatusAdvert>(
-        AdvertLink{L"Get help and e-books at folivo.cn", SiteAddress() + L"/help/"});
+        AdvertLink{L"到 folivo.cn 获取帮助和电子书", SiteAddress() + L"/help/"});
     m_adLinks = std::make_unique<CStatusAdvertLinks>(
         m_statusBar, *m_advert, SiteAddress(),
         [this](const std::atomic<bool>& cancel)
@@ -861,6 +864,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         !UnchangedSinceSave())
         AskSaveProject(m_app, this, 1);
     SaveCurrentCatalogue();
+    KeepSavedDigest();
     m_app.SaveCloseSettings();
     m_listFrame->SaveTransferLists(m_engine->Engine().GetAppDir());
     if (wxConfigBase* config = wxConfigBase::Get(false))
@@ -1022,7 +1026,22 @@ bool CMainFrame::LoadCurrentCatalogue()
     if (!std::filesystem::is_regular_file(plat::ToFsPath(CurrentCataloguePath()), ec))
         return false;
     m_engine->Engine().LoadCatalogueXml(CurrentCataloguePath());
+    // The working folder as the last run left it: saved then, it is saved now
+    // unless it changed since (UnchangedSinceSave compares).
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        m_savedDigest = config->Read(kSavedDigestKey, wxString()).ToStdString();
     return true;
+}
+
+void CMainFrame::KeepSavedDigest()
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return;
+    if (m_engine->Engine().GetEntryCount() > 0 && UnchangedSinceSave())
+        config->Write(kSavedDigestKey, wxString(m_savedDigest));
+    else
+        config->DeleteEntry(kSavedDigestKey);
 }
 
 // The catalogue names the cover "cover.<extension of the chosen file>" in the

@@ -152,6 +152,8 @@ public:
     // True when the book was saved and nothing changed since (the edited
     // page and the catalogue are written out first to tell).
     bool UnchangedSinceSave();
+    // Keeps, for the next start, whether the working folder is as last saved.
+    void KeepSavedDigest();
 
     // Web view 0, the site's pages; the advert links of status pane 0.
     CWebView* SiteView() { return m_siteView; }

@@ -316,6 +316,13 @@ enum RowProperty
 
 struct ParagraphNumber;
 
+// A column of its own width (\\colw) and the room right of it (\\colsr).
+struct SectColumn
+{
+    int scWidthTwips;
+    int scSpaceRightTwips;
+};
+
 // The page, columns, numbering and break of a section.
 struct SectProperties
 {
@@ -324,6 +331,10 @@ struct SectProperties
     int spColumnCount;
     int spColumnSpacingTwips;
     int spColumnWidthTwips;
+    // The columns of their own widths; empty (or a width of 0) for equal
+    // columns. spColumnNumber is the one \\colw and \\colsr describe.
+    std::vector<SectColumn> spColumns;
+    int spColumnNumber;
     int spHasTitlePage; // the first page has its own header and footer
     int spBreakKind; // DOCsbk...
     int spPageNumberStyle; // DOCpgn...
@@ -541,6 +552,7 @@ struct DocumentProperties
     PageGeometry dpGeometry;
     int dpStartPageNumber;
     int dpHasFacingPages;
+    int dpMirrorMargins; // even pages swap the left and right margins
     int dpWidowControl;
     int dpTwoOnOne;
     int dpFootnoteStart, dpFootnotePosition, dpFootnoteRestart, dpFootnoteNumberStyle;

@@ -163,6 +163,12 @@ static int docHeaderFooterForPage(ExternalItem** pEi, int* pIsBlank, DocTreeItem
     else
         which = plain;
     ExternalItem* ei = docSectExternalItem(sectBi, which);
+    // A body section without a header (footer) of this kind shows the one
+    // of the section before it, as the office programs do.
+    DocTreeItem* body = sectBi->biParent;
+    for (int n = sectBi->biNumberInParent - 1;
+         ei && !ei->eiItem && sectBi->biInExternalItem == DOCinBODY && body && n >= 0; n--)
+        ei = docSectExternalItem(body->biChildren[n], which);
     if (pEi)
         *pEi = ei;
     if (pIsBlank)

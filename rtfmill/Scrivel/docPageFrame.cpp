@@ -3,6 +3,8 @@
 
 #include "appUtil/appLog.h"
 
+#include <algorithm>
+
 void notesReservationInit(NotesReservation* nr)
 {
     *nr = NotesReservation{-1, 0, -1, 0, 0};
@@ -12,6 +14,65 @@ void pageFrameInit(PageFrame* bf)
 {
     *bf = PageFrame{};
     notesReservationInit(&bf->bfNotesReservation);
+    bf->bfBalancePage = -1;
+}
+
+void docPageMargins(int* left, int* right, const PageGeometry* dg, const DocumentProperties* dp,
+                    int page)
+{
+    // Pages count from 0: page 0 is a right-hand page, its inner side left.
+    if (dp && dp->dpMirrorMargins && page % 2 == 1)
+    {
+        *left = dg->dgRightMarginTwips;
+        *right = dg->dgLeftMarginTwips + dg->dgGutterTwips;
+        return;
+    }
+    *left = dg->dgLeftMarginTwips + dg->dgGutterTwips;
+    *right = dg->dgRightMarginTwips;
+}
+
+int docSectColumnCount(const DocTreeItem* sectBi)
+{
+    if (!sectBi || sectBi->biInExternalItem != DOCinBODY)
+        return 1;
+    return std::max(sectBi->biSectProperties.spColumnCount, 1);
+}
+
+// Columns of their own widths when every column has one.
+static bool ownColumnWidths(const SectProperties* sp)
+{
+    if (static_cast<int>(sp->spColumns.size()) < sp->spColumnCount)
+        return false;
+    for (int c = 0; c < sp->spColumnCount; c++)
+        if (sp->spColumns[c].scWidthTwips <= 0)
+            return false;
+    return true;
+}
+
+void docSectColumnEdges(int* x0, int* x1, const SectProperties* sp, int left, int right,
+                        int column)
+{
+    int count = sp->spColumnCount;
+    *x0 = left;
+    *x1 = right;
+    if (count <= 1)
+        return;
+    column = std::clamp(column, 0, count - 1);
+    if (ownColumnWidths(sp))
+    {
+        int x = left;
+        for (int c = 0; c < column; c++)
+            x += sp->spColumns[c].scWidthTwips + sp->spColumns[c].scSpaceRightTwips;
+        *x0 = x;
+        *x1 = std::min(x + sp->spColumns[column].scWidthTwips, right);
+        return;
+    }
+    int gap = sp->spColumnSpacingTwips;
+    int wide = (right - left - (count - 1) * gap) / count;
+    if (wide <= 0)
+        return; // no room for the columns: the text takes the width
+    *x0 = left + column * (wide + gap);
+    *x1 = *x0 + wide;
 }
 
 void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page, int column)
@@ -23,12 +84,19 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         return;
     }
     const PageGeometry* dg = &sectBi->biSectProperties.spGeometry;
-    bf->bfX0Twips = dg->dgLeftMarginTwips;
-    bf->bfX1Twips = dg->dgPageWideTwips - dg->dgRightMarginTwips;
+    int kind = sectBi->biInExternalItem;
+    int left = dg->dgLeftMarginTwips, right = dg->dgRightMarginTwips;
+    // A text box has the margins its rectangle gives.
+    if (kind != DOCinSHPTXT)
+        docPageMargins(&left, &right, dg, &bd->bdProperties, page);
+    bf->bfX0Twips = left;
+    bf->bfX1Twips = dg->dgPageWideTwips - right;
+    if (kind == DOCinBODY)
+        docSectColumnEdges(&bf->bfX0Twips, &bf->bfX1Twips, &sectBi->biSectProperties,
+                           bf->bfX0Twips, bf->bfX1Twips, column);
     bf->bfWidthTwips = bf->bfX1Twips - bf->bfX0Twips;
     notesReservationInit(&bf->bfNotesReservation);
     bf->bfFootnotesPlaced = 0;
-    int kind = sectBi->biInExternalItem;
     if (kind >= DOCinSECT_HEADER && kind <= DOCinRIGHT_FOOTER)
     {
         if (column != 0)
@@ -67,7 +135,12 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         }
         ExternalItem* header = nullptr;
         ExternalItem* footer = nullptr;
-        if (bodySectBi)
+        // Endnotes after the text have pages of their own, without header
+        // and footer.
+        bool endnotePage = (kind == DOCinENDNOTE || kind == DOCinAFTNSEP ||
+                            kind == DOCinAFTNSEPC) &&
+                           bd->bdProperties.dpEndnotePosition != 0;
+        if (bodySectBi && !endnotePage)
         {
             docHeaderForPage(&header, nullptr, bodySectBi, page, &bd->bdProperties);
             docFooterForPage(&footer, nullptr, bodySectBi, page, &bd->bdProperties);

@@ -25,6 +25,10 @@ struct PageFrame
     int bfWidthTwips;
     int bfFootnotesPlaced;
     NotesReservation bfNotesReservation;
+    // The columns of page bfBalancePage end at bfBalanceY1, where they come
+    // out even; -1: no page is balanced. Kept when the frame moves on.
+    int bfBalancePage;
+    int bfBalanceY1;
 };
 
 void pageFrameInit(PageFrame* bf);
@@ -56,7 +60,18 @@ int docRowCellLeft(const RowProperties* rp, int col, int wide);
 // The right edge of the cell at col (which must exist), likewise.
 int docRowCellRight(const RowProperties* rp, int col, int wide);
 
-// The frame of the page part the item lies in.
+// The left and right margins of a page (from 0) of a section's geometry: the
+// gutter on the inner side, and with mirrored margins the inner and outer
+// margins change sides on even pages.
+void docPageMargins(int* left, int* right, const PageGeometry* dg, const DocumentProperties* dp,
+                    int page);
+// The text columns of a body section (1 for any other tree).
+int docSectColumnCount(const DocTreeItem* sectBi);
+// The edges of a column of a section's text area from left to right.
+void docSectColumnEdges(int* x0, int* x1, const SectProperties* sp, int left, int right,
+                        int column);
+
+// The frame of the page part the item lies in: of its column in the body.
 void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page, int column);
 // The geometry of a paragraph in a frame; -1 for both limits: none.
 void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int rowHeightLimit,

@@ -11,6 +11,7 @@
 #include "appUtil/appUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -75,9 +76,9 @@ enum RtfWordId
     W_CLTXFLOW,
     // Section layout
     W_SECTD, W_SECTGEOMETRY, W_TITLEPG, W_SBK, W_PGNFORMAT, W_PGNRESTART, W_PGNCONT, W_PGNSTARTS,
-    W_COLS, W_COLSX, W_COLW, W_SFTN,
+    W_COLS, W_COLSX, W_COLW, W_COLNO, W_COLSR, W_LNDSCPSXN, W_SFTN,
     // Document layout and notes
-    W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
+    W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_MARGMIRROR, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
     W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
     W_FTNALT, W_DEFFDBCH,
     // Information dates and texts
@@ -86,6 +87,7 @@ enum RtfWordId
     W_CHPGN, W_CHDATE, W_CHTIME, W_SECTNUM, W_XE, W_TC,
     // The Unicode half of an \\upr pair: read, so its text replaces the other's.
     W_UD,
+    W_COUNT
 };
 
 struct RtfWord
@@ -321,7 +323,8 @@ constexpr RtfWord rtfWords[] = {
     {"pgnlcrm", W_PGNFORMAT, DOCpgnLCRM}, {"pgnucltr", W_PGNFORMAT, DOCpgnUCLTR},
     {"pgnlcltr", W_PGNFORMAT, DOCpgnLCLTR}, {"pgnrestart", W_PGNRESTART, 0},
     {"pgncont", W_PGNCONT, 0}, {"pgnstarts", W_PGNSTARTS, 0}, {"cols", W_COLS, 0},
-    {"colsx", W_COLSX, 0}, {"colw", W_COLW, 0},
+    {"colsx", W_COLSX, 0}, {"colw", W_COLW, 0}, {"colno", W_COLNO, 0}, {"colsr", W_COLSR, 0},
+    {"lndscpsxn", W_LNDSCPSXN, 0}, {"margmirror", W_MARGMIRROR, 0},
     // Section note words: what they set times 16, plus the value they give.
     {"sftnstart", W_SFTN, 0 * 16}, {"saftnstart", W_SFTN, 1 * 16},
     {"sftntj", W_SFTN, 2 * 16 + 2}, {"sftnbj", W_SFTN, 2 * 16 + 3},
@@ -494,110 +497,13 @@ int readingBody(const RtfReader* rr)
     return rr->rrState.rgsDestination == RTFdestBODY;
 }
 
-}
-
-int docRtfCheckControlWords()
+// Words that open a destination: the font and colour tables, the information, fields, pictures,
+// objects, notes, list texts, bookmarks, headers and footers.
+int applyDestinationWord(RtfReader* rr, const RtfWord* w)
 {
-    int res = 0;
-    for (const RtfWord& w : rtfWords)
-        if (docRtfLookupWord(w.word) != &w)
-        {
-            APP_LOG(w.word);
-            res = -1;
-        }
-    for (const RtfWord& s : rtfSymbols)
-        if (docRtfLookupWord(s.word) != &s)
-        {
-            APP_LOG(s.word);
-            res = -1;
-        }
-    return res;
-}
-
-int docRtfFieldKind(const std::string& instruction)
-{
-    return docFieldKindFromInstruction(instruction);
-}
-
-int docRtfFinishFont(RtfReader* rr)
-{
-    int res = 0;
-    if (rr->rrFontNumber >= 0)
-    {
-        std::string name = rr->rrFontName;
-        while (!name.empty() && (name.back() == ' ' || name.back() == ';'))
-            name.pop_back();
-        if (docFontSetName(&rr->rrFont, name.c_str()) ||
-            (rr->rrFontFamily && docFontSetFamilyWord(&rr->rrFont, rr->rrFontFamily)))
-            res = -1;
-        rr->rrFont.dfDocFontNumber = static_cast<short>(rr->rrFontNumber);
-        if (!res && !docFontListInsert(&rr->rrDocument->bdProperties.dpFontList, rr->rrFontNumber,
-                                       &rr->rrFont))
-            res = -1;
-    }
-    docFontClean(&rr->rrFont);
-    docFontInit(&rr->rrFont);
-    rr->rrFontNumber = -1;
-    rr->rrFontFamily = 0;
-    rr->rrFontName.clear();
-    return res;
-}
-
-int docRtfApplyControlWord(RtfReader* rr)
-{
-    const RtfWord* w = docRtfLookupWord(rr->rrWord);
-    int starred = rr->rrStarredDestination;
-    rr->rrStarredDestination = 0;
     RtfGroupState* st = &rr->rrState;
-    if (!w)
-    {
-        // An unknown destination marked ignorable goes with its group.
-        if (starred)
-            return newDestination(rr, RTFdestSKIP);
-        // Words the reader knows but does not act on pass silently; a word
-        // found nowhere is logged once. A group led by such a word is still
-        // read: newer writers lead text groups with words of their own.
-        if (rr->rrState.rgsDestination != RTFdestSKIP && !docRtfLookupPropertyWord(rr->rrWord) &&
-            rr->rrStrangeWords.size() < 100 && rr->rrStrangeWords.insert(rr->rrWord).second)
-            APP_LOG(rr->rrCurrentLine, rr->rrWord);
-        return 0;
-    }
-    if (st->rgsDestination == RTFdestSKIP)
-        return 0;
-    TextAttribute* ta = &st->rgsTextAttribute;
-    ParaProperties* pp = &st->rgsParaProperties;
     int p = rr->rrParameter;
-    int has = rr->rrHasParameter;
-    int on = !has || p != 0;
     DocumentProperties* dp = &rr->rrDocument->bdProperties;
-
-    // Text attributes change what the next text is written with.
-    switch (w->id)
-    {
-    case W_PLAIN: case W_FS: case W_B: case W_I: case W_UL: case W_ULNONE: case W_STRIKE:
-    case W_SCAPS: case W_CAPS: case W_SUPER: case W_SUB: case W_NOSUPERSUB: case W_CF:
-    case W_RUNKIND: case W_ASSOCIATED: case W_DELETED:
-        if (readingBody(rr) && docRtfFlushText(rr))
-            return -1;
-        break;
-    case W_F:
-        if (st->rgsDestination != RTFdestFONTTBL && docRtfFlushText(rr))
-            return -1;
-        break;
-    default:
-        break;
-    }
-    // A style remembers which text properties it sets.
-    if (st->rgsDestination == RTFdestSTYLE && textPropertyOfWord(w->id) >= 0)
-        propMaskAdd(&rr->rrStyle.dsTextMask, textPropertyOfWord(w->id));
-    // So does a list level for its number.
-    if (st->rgsDestination == RTFdestLISTLEVEL && textPropertyOfWord(w->id) >= 0)
-        propMaskAdd(&rr->rrLevel.dllTextAttributeMask, textPropertyOfWord(w->id));
-    RowProperties* rowp = st->rgsDestination == RTFdestNESTPROPS ? &rr->rrNestRowProperties
-                                                                 : &rr->rrRowProperties;
-    CellProperties* cellp = st->rgsDestination == RTFdestNESTPROPS ? &rr->rrNestCellProperties
-                                                                   : &rr->rrCellProperties;
-
     switch (w->id)
     {
     case W_STAR:
@@ -721,6 +627,28 @@ int docRtfApplyControlWord(RtfReader* rr)
         rr->rrCollect.clear();
         return newDestination(rr, readingBody(rr) ? RTFdestBOOKMARKEND : RTFdestSKIP);
 
+    case W_EXTERNAL:
+        // Headers and footers belong to the body's sections; the tree
+        // they make is kept, though the page does not show it.
+        if (!readingBody(rr) || !rr->rrSavedTrees.empty())
+            return newDestination(rr, RTFdestSKIP);
+        return docRtfStartExternalItem(rr, w->value);
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The document's code page and default font, the font table's entries and the colour table's.
+int applyFontTableWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    TextAttribute* ta = &st->rgsTextAttribute;
+    int p = rr->rrParameter;
+    DocumentProperties* dp = &rr->rrDocument->bdProperties;
+    switch (w->id)
+    {
+
     case W_ANSICPG:
         if (!docCodepageIsKnown(p))
             APP_LOG(p);
@@ -783,6 +711,23 @@ int docRtfApplyControlWord(RtfReader* rr)
         rr->rrColor = {0, 0, 0};
         rr->rrColorSet = 0;
         return 0;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Text attributes: what the next text is written with.
+int applyTextAttributeWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    TextAttribute* ta = &st->rgsTextAttribute;
+    int p = rr->rrParameter;
+    int has = rr->rrHasParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    DocumentProperties* dp = &rr->rrDocument->bdProperties;
+    switch (w->id)
+    {
 
     case W_PLAIN:
         textAttributeInit(ta);
@@ -821,6 +766,21 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_SUB: ta->taSuperSub = TEXTvaSUBSCRIPT; return 0;
     case W_NOSUPERSUB: ta->taSuperSub = 0; return 0;
     case W_CF: ta->taTextColorNumber = static_cast<short>(clampInt(p, 0, DOC_MAX_COLORS)); return 0;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Paragraph properties and layout, tab stops, and which border the border words describe.
+int applyParagraphWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    ParaProperties* pp = &st->rgsParaProperties;
+    int p = rr->rrParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    switch (w->id)
+    {
 
     case W_PARD:
         docParaPropertiesInit(pp);
@@ -865,6 +825,44 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_CFPAT: pp->ppShading.spForeColor = clampInt(p, 0, DOC_MAX_COLORS); return 0;
     case W_SHADING: pp->ppShading.spLevel = clampInt(p, 0, 10000); return 0;
     case W_BGPAT: pp->ppShading.spPattern = w->value; return 0;
+    case W_RI: pp->ppRightIndentTwips = clampInt(p, -100000, 100000); return 0;
+    case W_SL: pp->ppLineSpacingTwips = clampInt(p, -100000, 100000); return 0;
+    case W_SLMULT: pp->ppLineSpacingIsMultiple = on; return 0;
+    case W_KEEP: pp->ppKeepOnPage = on; return 0;
+    case W_KEEPN: pp->ppKeepWithNext = on; return 0;
+    case W_WIDCTLPAR: pp->ppWidowControl = 1; return 0;
+    case W_NOWIDCTLPAR: pp->ppWidowControl = 0; return 0;
+    case W_PAGEBB: pp->ppBreakBefore = on; return 0;
+    case W_HYPHPAR: pp->ppHyphenate = on; return 0;
+    case W_OUTLINELEVEL: pp->ppOutlineLevel = clampInt(p, 0, 9); return 0;
+    case W_TQ: rr->rrTabStop.tsAlignment = w->value; return 0;
+    case W_TL: rr->rrTabStop.tsLeader = w->value; return 0;
+    case W_TX: case W_TB:
+    {
+        // A bar tab (\tb) draws nothing here: it is kept as a left stop.
+        rr->rrTabStop.tsTwips = clampInt(p, -100000, 100000);
+        int res = tabStopListInsert(&pp->ppTabStopList, &rr->rrTabStop);
+        tabStopInit(&rr->rrTabStop);
+        return res == 0 || pp->ppTabStopList.tslTabStops.size() >= DOC_MAX_TAB_STOPS ? 0 : -1;
+    }
+    case W_BRSP:
+        setBorder(rr, [](BorderProperties* bp, int v) { bp->bpSpacingTwips = v; },
+                  clampInt(p, 0, 10000));
+        return 0;
+    case W_BRDRBTW: startBorder(rr, RTFbtPARA_BETWEEN); return 0;
+    case W_BRDRBAR: startBorder(rr, RTFbtPARA_BAR); return 0;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The look of the border being described.
+int applyBorderWord(RtfReader* rr, const RtfWord* w)
+{
+    int p = rr->rrParameter;
+    switch (w->id)
+    {
 
     case W_BRDRS: case W_BRDRSTYLE: case W_BRDRNONE: case W_BRDRNIL: case W_BRDRTBL:
         setBorder(rr, [](BorderProperties* bp, int v) { bp->bpStyle = v; }, w->value);
@@ -879,6 +877,25 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_BRDRART:
         setBorder(rr, [](BorderProperties* bp, int v) { bp->bpArt = v; }, clampInt(p, 0, 255));
         return 0;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Rows and cells: their properties, their ends, and tables inside cells.
+int applyTableWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    ParaProperties* pp = &st->rgsParaProperties;
+    int p = rr->rrParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    // A table inside a cell describes its rows and cells apart.
+    bool nested = rr->rrState.rgsDestination == RTFdestNESTPROPS;
+    RowProperties* rowp = nested ? &rr->rrNestRowProperties : &rr->rrRowProperties;
+    CellProperties* cellp = nested ? &rr->rrNestCellProperties : &rr->rrCellProperties;
+    switch (w->id)
+    {
 
     case W_TROWD:
         docRowPropertiesInit(rowp);
@@ -960,36 +977,6 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_NONESTTABLES:
         // What readers without tables in cells show instead.
         return newDestination(rr, RTFdestSKIP);
-    case W_SECT:
-        return docRtfParagraphEnd(rr, DOClevSECT);
-
-    case W_UD: return 0;
-    case W_RI: pp->ppRightIndentTwips = clampInt(p, -100000, 100000); return 0;
-    case W_SL: pp->ppLineSpacingTwips = clampInt(p, -100000, 100000); return 0;
-    case W_SLMULT: pp->ppLineSpacingIsMultiple = on; return 0;
-    case W_KEEP: pp->ppKeepOnPage = on; return 0;
-    case W_KEEPN: pp->ppKeepWithNext = on; return 0;
-    case W_WIDCTLPAR: pp->ppWidowControl = 1; return 0;
-    case W_NOWIDCTLPAR: pp->ppWidowControl = 0; return 0;
-    case W_PAGEBB: pp->ppBreakBefore = on; return 0;
-    case W_HYPHPAR: pp->ppHyphenate = on; return 0;
-    case W_OUTLINELEVEL: pp->ppOutlineLevel = clampInt(p, 0, 9); return 0;
-    case W_TQ: rr->rrTabStop.tsAlignment = w->value; return 0;
-    case W_TL: rr->rrTabStop.tsLeader = w->value; return 0;
-    case W_TX: case W_TB:
-    {
-        // A bar tab (\tb) draws nothing here: it is kept as a left stop.
-        rr->rrTabStop.tsTwips = clampInt(p, -100000, 100000);
-        int res = tabStopListInsert(&pp->ppTabStopList, &rr->rrTabStop);
-        tabStopInit(&rr->rrTabStop);
-        return res == 0 || pp->ppTabStopList.tslTabStops.size() >= DOC_MAX_TAB_STOPS ? 0 : -1;
-    }
-    case W_BRSP:
-        setBorder(rr, [](BorderProperties* bp, int v) { bp->bpSpacingTwips = v; },
-                  clampInt(p, 0, 10000));
-        return 0;
-    case W_BRDRBTW: startBorder(rr, RTFbtPARA_BETWEEN); return 0;
-    case W_BRDRBAR: startBorder(rr, RTFbtPARA_BAR); return 0;
 
     case W_TRRH: rowp->rpHeightTwips = clampInt(p, -100000, 100000); return 0;
     case W_TRHDR: rowp->rpIsTableHeader = on; return 0;
@@ -1033,13 +1020,30 @@ int docRtfApplyControlWord(RtfReader* rr)
     case W_CLFTSWWIDTH: cellp->cpPreferredWidthUnit = clampInt(p, 0, 3); return 0;
     case W_CLNOWRAP: cellp->cpNoWrap = on; return 0;
     case W_CLTXFLOW: cellp->cpTextFlow = w->value; return 0;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Section ends and the section's page, columns, numbering and notes.
+int applySectionWord(RtfReader* rr, const RtfWord* w)
+{
+    int p = rr->rrParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    DocumentProperties* dp = &rr->rrDocument->bdProperties;
+    switch (w->id)
+    {
+    case W_SECT:
+        return docRtfParagraphEnd(rr, DOClevSECT);
 
     case W_SECTD:
         docSectPropertiesFromDocument(&rr->rrSectProperties, dp);
         rr->rrSectSet = 1;
         return 0;
     case W_SECTGEOMETRY: case W_TITLEPG: case W_SBK: case W_PGNFORMAT: case W_PGNRESTART:
-    case W_PGNCONT: case W_PGNSTARTS: case W_COLS: case W_COLSX: case W_COLW: case W_SFTN:
+    case W_PGNCONT: case W_PGNSTARTS: case W_COLS: case W_COLSX: case W_COLW: case W_COLNO:
+    case W_COLSR: case W_LNDSCPSXN: case W_SFTN:
     {
         if (!rr->rrSectSet)
         {
@@ -1066,6 +1070,24 @@ int docRtfApplyControlWord(RtfReader* rr)
         case W_PGNSTARTS: sp->spStartPageNumber = clampInt(p, 0, 1000000); break;
         case W_COLS: sp->spColumnCount = clampInt(p, 1, 64); break;
         case W_COLSX: sp->spColumnSpacingTwips = clampInt(p, 0, 1000000); break;
+        case W_COLNO: sp->spColumnNumber = clampInt(p, 1, 64) - 1; break;
+        case W_COLW: case W_COLSR:
+        {
+            if (static_cast<int>(sp->spColumns.size()) <= sp->spColumnNumber)
+                sp->spColumns.resize(sp->spColumnNumber + 1, SectColumn{0, 0});
+            SectColumn* sc = &sp->spColumns[sp->spColumnNumber];
+            int v = clampInt(p, 0, 1000000);
+            if (w->id == W_COLW)
+                sp->spColumnWidthTwips = sc->scWidthTwips = v;
+            else
+                sc->scSpaceRightTwips = v;
+            break;
+        }
+        case W_LNDSCPSXN:
+            // The page is wider than high, whichever way its size was given.
+            if (dg->dgPageWideTwips < dg->dgPageHighTwips)
+                std::swap(dg->dgPageWideTwips, dg->dgPageHighTwips);
+            break;
         case W_SFTN:
         {
             int v = w->value % 16;
@@ -1081,118 +1103,26 @@ int docRtfApplyControlWord(RtfReader* rr)
             }
             break;
         }
-        default: sp->spColumnWidthTwips = clampInt(p, 0, 1000000); break;
+        default: break;
         }
         // The page words before any \sectd set the document's page too.
         return 0;
     }
-    case W_DOCGEOMETRY:
-    {
-        PageGeometry* dg = &dp->dpGeometry;
-        int* v[] = {&dg->dgPageWideTwips, &dg->dgPageHighTwips, &dg->dgLeftMarginTwips,
-                    &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
-                    &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
-        *v[w->value] = clampInt(p, 0, 1000000);
-        return 0;
+    default:
+        break;
     }
-    case W_DEFTAB: dp->dpTabIntervalTwips = clampInt(p, 0, 100000); return 0;
-    case W_FACINGP: dp->dpHasFacingPages = on; return 0;
-    case W_WIDOWCTRL: dp->dpWidowControl = on; return 0;
-    case W_TWOONONE: dp->dpTwoOnOne = on; return 0;
-    case W_PGNSTART: dp->dpStartPageNumber = clampInt(p, 0, 1000000); return 0;
-    case W_FTNSTART: dp->dpFootnoteStart = clampInt(p, 0, 1000000); return 0;
-    case W_AFTNSTART: dp->dpEndnoteStart = clampInt(p, 0, 1000000); return 0;
-    case W_FTNPOS: dp->dpFootnotePosition = w->value; return 0;
-    case W_AFTNPOS: dp->dpEndnotePosition = w->value; return 0;
-    case W_FTNRESTART: dp->dpFootnoteRestart = w->value; return 0;
-    case W_AFTNRESTART: dp->dpEndnoteRestart = w->value; return 0;
-    case W_FTNFORMAT: dp->dpFootnoteNumberStyle = w->value; return 0;
-    case W_AFTNFORMAT: dp->dpEndnoteNumberStyle = w->value; return 0;
-    case W_DEFFDBCH: dp->dpDefaultFontDbch = clampInt(p, -1, FONT_MAX_NUMBER); return 0;
-    case W_FTNALT:
+    return 0;
+}
+
+// Paragraph ends, breaks, special characters, Unicode and binary data.
+int applyTextWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    int p = rr->rrParameter;
+    switch (w->id)
     {
-        // In a note: the note is an endnote. Elsewhere: notes are endnotes.
-        int tree = rr->rrTree.rtcSection ? rr->rrTree.rtcSection->biInExternalItem : DOCinBODY;
-        if ((tree != DOCinFOOTNOTE && tree != DOCinENDNOTE) || rr->rrDocument->bdNotes.empty())
-        {
-            dp->dpEndnotesAlternate = 1;
-            return 0;
-        }
-        DocNote* dn = &rr->rrDocument->bdNotes.back();
-        dn->dnIsEndnote = 1;
-        dn->dnExternalItemKind = DOCinENDNOTE;
-        if (dn->dnExternalItem.eiItem)
-            docItemSetTreeKind(dn->dnExternalItem.eiItem, DOCinENDNOTE);
-        return 0;
-    }
-    case W_INFODATE:
-    {
-        struct tm* tm = w->value == 0 ? &dp->dpCreateTime
-                        : w->value == 1 ? &dp->dpRevisionTime : &dp->dpPrintTime;
-        // A date without a day (\\dy0, as writers put for "never") stays empty.
-        appEmptyDate(tm);
-        tm->tm_year = 0;
-        tm->tm_mon = 0;
-        tm->tm_hour = tm->tm_min = tm->tm_sec = 0;
-        if (newDestination(rr, RTFdestDATE))
-            return -1;
-        st->rgsDate = tm;
-        return 0;
-    }
-    case W_DATEPART:
-        if (st->rgsDestination != RTFdestDATE || !st->rgsDate)
-            return 0;
-        switch (w->value)
-        {
-        case 0: st->rgsDate->tm_year = clampInt(p, 0, 9999) - 1900; break;
-        case 1: st->rgsDate->tm_mon = clampInt(p, 1, 12) - 1; break;
-        case 2: st->rgsDate->tm_mday = clampInt(p, 0, 31); break;
-        case 3: st->rgsDate->tm_hour = clampInt(p, 0, 23); break;
-        case 4: st->rgsDate->tm_min = clampInt(p, 0, 59); break;
-        default: st->rgsDate->tm_sec = clampInt(p, 0, 59); break;
-        }
-        return 0;
-    case W_INFOTEXT2:
-    {
-        std::string* target = w->value == 0 ? &dp->dpCompany : &dp->dpGenerator;
-        target->clear();
-        if (newDestination(rr, RTFdestINFOTEXT))
-            return -1;
-        st->rgsInfoText = target;
-        return 0;
-    }
-    case W_CHPGN: case W_CHDATE: case W_CHTIME: case W_SECTNUM:
-    {
-        if (!readingBody(rr))
-            return 0;
-        int kind = w->id == W_CHPGN     ? DOCfkPAGE
-                   : w->id == W_SECTNUM ? DOCfkSECTION
-                   : w->id == W_CHDATE  ? DOCfkDATE
-                                        : DOCfkTIME;
-        const char* instruction = w->id == W_CHPGN     ? " PAGE "
-                                  : w->id == W_SECTNUM ? " SECTION "
-                                  : w->id == W_CHDATE  ? " DATE \\* MERGEFORMAT "
-                                                       : " TIME \\* MERGEFORMAT ";
-        int f = docRtfStartField(rr, kind, instruction);
-        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f) || docRtfAddText(rr, "?", 1) ||
-            docRtfFlushText(rr) || docRtfAddSpecial(rr, DOCkindFIELDEND, f))
-            return -1;
-        return 0;
-    }
-    case W_XE: case W_TC:
-    {
-        if (!readingBody(rr))
-            return newDestination(rr, RTFdestSKIP);
-        int kind = w->id == W_XE ? DOCfkXE : DOCfkTC;
-        int f = docRtfStartField(rr, kind, std::string());
-        if (f < 0 || docRtfAddSpecial(rr, w->id == W_XE ? DOCkindXE : DOCkindTC, f))
-            return -1;
-        rr->rrCollect.clear();
-        if (newDestination(rr, RTFdestINDEXENTRY))
-            return -1;
-        st->rgsIndexEntry = f;
-        return 0;
-    }
+
+    case W_UD: return 0;
 
     case W_PAR:
         // A deleted paragraph mark joins the paragraph to the next one.
@@ -1277,6 +1207,21 @@ int docRtfApplyControlWord(RtfReader* rr)
             return 0;
         return docRtfAddCodePoint(rr, static_cast<unsigned>(w->value));
     }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// A picture's kind, size, scale and crop.
+int applyPictureWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    int p = rr->rrParameter;
+    int has = rr->rrHasParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    switch (w->id)
+    {
 
     case W_PNGBLIP: case W_JPEGBLIP: case W_WMETAFILE: case W_EMFBLIP: case W_MACPICT:
         if (st->rgsDestination == RTFdestPICT)
@@ -1334,6 +1279,20 @@ int docRtfApplyControlWord(RtfReader* rr)
             *v[i] = clampInt(p, 0, 1000000);
         return 0;
     }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The style sheet and the styles of the text.
+int applyStyleWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    TextAttribute* ta = &st->rgsTextAttribute;
+    int p = rr->rrParameter;
+    switch (w->id)
+    {
 
     case W_STYLESHEET:
         return newDestination(rr, RTFdestSTYLESHEET);
@@ -1355,6 +1314,22 @@ int docRtfApplyControlWord(RtfReader* rr)
         return 0;
     case W_SBASEDON: rr->rrStyle.dsBasedOn = clampInt(p, -1, DOC_MAX_STYLES - 1); return 0;
     case W_SNEXT: rr->rrStyle.dsNext = clampInt(p, -1, DOC_MAX_STYLES - 1); return 0;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The list table, its levels and the list overrides.
+int applyListWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    TextAttribute* ta = &st->rgsTextAttribute;
+    ParaProperties* pp = &st->rgsParaProperties;
+    int p = rr->rrParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    switch (w->id)
+    {
 
     case W_LISTTABLE:
         return newDestination(rr, RTFdestLISTTABLE);
@@ -1421,13 +1396,20 @@ int docRtfApplyControlWord(RtfReader* rr)
         return newDestination(rr, RTFdestLFOLEVEL);
     case W_LISTOVERRIDESTARTAT: rr->rrLfoLevel.lolOverrideStartAt = on; return 0;
     case W_LISTOVERRIDEFORMAT: rr->rrLfoLevel.lolOverrideFormat = on; return 0;
+    default:
+        break;
+    }
+    return 0;
+}
 
-    case W_EXTERNAL:
-        // Headers and footers belong to the body's sections; the tree
-        // they make is kept, though the page does not show it.
-        if (!readingBody(rr) || !rr->rrSavedTrees.empty())
-            return newDestination(rr, RTFdestSKIP);
-        return docRtfStartExternalItem(rr, w->value);
+// Shapes and their properties.
+int applyShapeWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    int p = rr->rrParameter;
+    int has = rr->rrHasParameter;
+    switch (w->id)
+    {
 
     case W_SHP:
     {
@@ -1471,6 +1453,27 @@ int docRtfApplyControlWord(RtfReader* rr)
         rr->rrShapeValueSet = 1;
         rr->rrShapeValue.clear();
         return newDestination(rr, RTFdestSHAPEVALUE);
+    case W_SHPWORD:
+        // The anchor words carry their kind, the margin's being 0.
+        if (w->value / 16 == 7 || w->value / 16 == 8)
+            return docRtfShapeWord(rr, w->value / 16, w->value % 16);
+        return docRtfShapeWord(rr, w->value / 16,
+                               w->value % 16 ? w->value % 16 : (has ? p : 1));
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Old-style paragraph numbering.
+int applyNumberingWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    int p = rr->rrParameter;
+    int has = rr->rrHasParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    switch (w->id)
+    {
     case W_PN:
         docParagraphNumberInit(&rr->rrParagraphNumber);
         return newDestination(rr, RTFdestPN);
@@ -1526,13 +1529,284 @@ int docRtfApplyControlWord(RtfReader* rr)
     }
     case W_PNIGNORED:
         return 0;
-    case W_SHPWORD:
-        // The anchor words carry their kind, the margin's being 0.
-        if (w->value / 16 == 7 || w->value / 16 == 8)
-            return docRtfShapeWord(rr, w->value / 16, w->value % 16);
-        return docRtfShapeWord(rr, w->value / 16,
-                               w->value % 16 ? w->value % 16 : (has ? p : 1));
+    default:
+        break;
     }
     return 0;
+}
+
+// The document's page, notes and layout, and its information dates and texts.
+int applyDocumentWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    int p = rr->rrParameter;
+    int on = !rr->rrHasParameter || rr->rrParameter != 0;
+    DocumentProperties* dp = &rr->rrDocument->bdProperties;
+    switch (w->id)
+    {
+    case W_DOCGEOMETRY:
+    {
+        PageGeometry* dg = &dp->dpGeometry;
+        int* v[] = {&dg->dgPageWideTwips, &dg->dgPageHighTwips, &dg->dgLeftMarginTwips,
+                    &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
+                    &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
+        *v[w->value] = clampInt(p, 0, 1000000);
+        // The gutter given among a section's words is that section's (the
+        // office suite writes it there).
+        if (w->value == 8 && rr->rrSectSet)
+            rr->rrSectProperties.spGeometry.dgGutterTwips = *v[w->value];
+        return 0;
+    }
+    case W_DEFTAB: dp->dpTabIntervalTwips = clampInt(p, 0, 100000); return 0;
+    case W_FACINGP: dp->dpHasFacingPages = on; return 0;
+    case W_MARGMIRROR: dp->dpMirrorMargins = on; return 0;
+    case W_WIDOWCTRL: dp->dpWidowControl = on; return 0;
+    case W_TWOONONE: dp->dpTwoOnOne = on; return 0;
+    case W_PGNSTART: dp->dpStartPageNumber = clampInt(p, 0, 1000000); return 0;
+    case W_FTNSTART: dp->dpFootnoteStart = clampInt(p, 0, 1000000); return 0;
+    case W_AFTNSTART: dp->dpEndnoteStart = clampInt(p, 0, 1000000); return 0;
+    case W_FTNPOS: dp->dpFootnotePosition = w->value; return 0;
+    case W_AFTNPOS: dp->dpEndnotePosition = w->value; return 0;
+    case W_FTNRESTART: dp->dpFootnoteRestart = w->value; return 0;
+    case W_AFTNRESTART: dp->dpEndnoteRestart = w->value; return 0;
+    case W_FTNFORMAT: dp->dpFootnoteNumberStyle = w->value; return 0;
+    case W_AFTNFORMAT: dp->dpEndnoteNumberStyle = w->value; return 0;
+    case W_DEFFDBCH: dp->dpDefaultFontDbch = clampInt(p, -1, FONT_MAX_NUMBER); return 0;
+    case W_FTNALT:
+    {
+        // In a note: the note is an endnote. Elsewhere: notes are endnotes.
+        int tree = rr->rrTree.rtcSection ? rr->rrTree.rtcSection->biInExternalItem : DOCinBODY;
+        if ((tree != DOCinFOOTNOTE && tree != DOCinENDNOTE) || rr->rrDocument->bdNotes.empty())
+        {
+            dp->dpEndnotesAlternate = 1;
+            return 0;
+        }
+        DocNote* dn = &rr->rrDocument->bdNotes.back();
+        dn->dnIsEndnote = 1;
+        dn->dnExternalItemKind = DOCinENDNOTE;
+        if (dn->dnExternalItem.eiItem)
+            docItemSetTreeKind(dn->dnExternalItem.eiItem, DOCinENDNOTE);
+        return 0;
+    }
+    case W_INFODATE:
+    {
+        struct tm* tm = w->value == 0 ? &dp->dpCreateTime
+                        : w->value == 1 ? &dp->dpRevisionTime : &dp->dpPrintTime;
+        // A date without a day (\\dy0, as writers put for "never") stays empty.
+        appEmptyDate(tm);
+        tm->tm_year = 0;
+        tm->tm_mon = 0;
+        tm->tm_hour = tm->tm_min = tm->tm_sec = 0;
+        if (newDestination(rr, RTFdestDATE))
+            return -1;
+        st->rgsDate = tm;
+        return 0;
+    }
+    case W_DATEPART:
+        if (st->rgsDestination != RTFdestDATE || !st->rgsDate)
+            return 0;
+        switch (w->value)
+        {
+        case 0: st->rgsDate->tm_year = clampInt(p, 0, 9999) - 1900; break;
+        case 1: st->rgsDate->tm_mon = clampInt(p, 1, 12) - 1; break;
+        case 2: st->rgsDate->tm_mday = clampInt(p, 0, 31); break;
+        case 3: st->rgsDate->tm_hour = clampInt(p, 0, 23); break;
+        case 4: st->rgsDate->tm_min = clampInt(p, 0, 59); break;
+        default: st->rgsDate->tm_sec = clampInt(p, 0, 59); break;
+        }
+        return 0;
+    case W_INFOTEXT2:
+    {
+        std::string* target = w->value == 0 ? &dp->dpCompany : &dp->dpGenerator;
+        target->clear();
+        if (newDestination(rr, RTFdestINFOTEXT))
+            return -1;
+        st->rgsInfoText = target;
+        return 0;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Fields a word makes, index and contents entries.
+int applyFieldWord(RtfReader* rr, const RtfWord* w)
+{
+    RtfGroupState* st = &rr->rrState;
+    switch (w->id)
+    {
+    case W_CHPGN: case W_CHDATE: case W_CHTIME: case W_SECTNUM:
+    {
+        if (!readingBody(rr))
+            return 0;
+        int kind = w->id == W_CHPGN     ? DOCfkPAGE
+                   : w->id == W_SECTNUM ? DOCfkSECTION
+                   : w->id == W_CHDATE  ? DOCfkDATE
+                                        : DOCfkTIME;
+        const char* instruction = w->id == W_CHPGN     ? " PAGE "
+                                  : w->id == W_SECTNUM ? " SECTION "
+                                  : w->id == W_CHDATE  ? " DATE \\* MERGEFORMAT "
+                                                       : " TIME \\* MERGEFORMAT ";
+        int f = docRtfStartField(rr, kind, instruction);
+        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f) || docRtfAddText(rr, "?", 1) ||
+            docRtfFlushText(rr) || docRtfAddSpecial(rr, DOCkindFIELDEND, f))
+            return -1;
+        return 0;
+    }
+    case W_XE: case W_TC:
+    {
+        if (!readingBody(rr))
+            return newDestination(rr, RTFdestSKIP);
+        int kind = w->id == W_XE ? DOCfkXE : DOCfkTC;
+        int f = docRtfStartField(rr, kind, std::string());
+        if (f < 0 || docRtfAddSpecial(rr, w->id == W_XE ? DOCkindXE : DOCkindTC, f))
+            return -1;
+        rr->rrCollect.clear();
+        if (newDestination(rr, RTFdestINDEXENTRY))
+            return -1;
+        st->rgsIndexEntry = f;
+        return 0;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Each word's handler, by its family, found by the word's number.
+using WordHandler = int (*)(RtfReader* rr, const RtfWord* w);
+constexpr std::array<WordHandler, W_COUNT> wordHandlers = [] {
+    std::array<WordHandler, W_COUNT> h{};
+    auto set = [&h](RtfWordId first, RtfWordId last, WordHandler handler) {
+        for (int id = first; id <= last; id++)
+            h[id] = handler;
+    };
+    set(W_FONTTBL, W_OBJSIZE, applyDestinationWord);
+    set(W_EXTERNAL, W_EXTERNAL, applyDestinationWord);
+    set(W_ANSICPG, W_SEMICOLON, applyFontTableWord);
+    set(W_PLAIN, W_DELETED, applyTextAttributeWord);
+    set(W_PARD, W_BGPAT, applyParagraphWord);
+    set(W_RI, W_BRDRBAR, applyParagraphWord);
+    set(W_BRDRS, W_BRDRART, applyBorderWord);
+    set(W_TROWD, W_TRFTSWWIDTHBA, applyTableWord);
+    set(W_ITAP, W_NONESTTABLES, applyTableWord);
+    set(W_TRRH, W_CLTXFLOW, applyTableWord);
+    set(W_SECT, W_SECT, applySectionWord);
+    set(W_SECTD, W_SFTN, applySectionWord);
+    set(W_PAR, W_LITERAL, applyTextWord);
+    set(W_UD, W_UD, applyTextWord);
+    set(W_PNGBLIP, W_PICWORD, applyPictureWord);
+    set(W_STYLESHEET, W_SNEXT, applyStyleWord);
+    set(W_LISTTABLE, W_LISTOVERRIDEFORMAT, applyListWord);
+    set(W_SHP, W_SHPWORD, applyShapeWord);
+    set(W_PN, W_PNIGNORED, applyNumberingWord);
+    set(W_DOCGEOMETRY, W_DEFFDBCH, applyDocumentWord);
+    set(W_INFODATE, W_INFOTEXT2, applyDocumentWord);
+    set(W_CHPGN, W_TC, applyFieldWord);
+    return h;
+}();
+static_assert([] {
+    for (WordHandler h : wordHandlers)
+        if (!h)
+            return false;
+    return true;
+}(), "every word has a family");
+
+}
+
+int docRtfCheckControlWords()
+{
+    int res = 0;
+    for (const RtfWord& w : rtfWords)
+        if (docRtfLookupWord(w.word) != &w)
+        {
+            APP_LOG(w.word);
+            res = -1;
+        }
+    for (const RtfWord& s : rtfSymbols)
+        if (docRtfLookupWord(s.word) != &s)
+        {
+            APP_LOG(s.word);
+            res = -1;
+        }
+    return res;
+}
+
+int docRtfFieldKind(const std::string& instruction)
+{
+    return docFieldKindFromInstruction(instruction);
+}
+
+int docRtfFinishFont(RtfReader* rr)
+{
+    int res = 0;
+    if (rr->rrFontNumber >= 0)
+    {
+        std::string name = rr->rrFontName;
+        while (!name.empty() && (name.back() == ' ' || name.back() == ';'))
+            name.pop_back();
+        if (docFontSetName(&rr->rrFont, name.c_str()) ||
+            (rr->rrFontFamily && docFontSetFamilyWord(&rr->rrFont, rr->rrFontFamily)))
+            res = -1;
+        rr->rrFont.dfDocFontNumber = static_cast<short>(rr->rrFontNumber);
+        if (!res && !docFontListInsert(&rr->rrDocument->bdProperties.dpFontList, rr->rrFontNumber,
+                                       &rr->rrFont))
+            res = -1;
+    }
+    docFontClean(&rr->rrFont);
+    docFontInit(&rr->rrFont);
+    rr->rrFontNumber = -1;
+    rr->rrFontFamily = 0;
+    rr->rrFontName.clear();
+    return res;
+}
+
+int docRtfApplyControlWord(RtfReader* rr)
+{
+    const RtfWord* w = docRtfLookupWord(rr->rrWord);
+    int starred = rr->rrStarredDestination;
+    rr->rrStarredDestination = 0;
+    RtfGroupState* st = &rr->rrState;
+    if (!w)
+    {
+        // An unknown destination marked ignorable goes with its group.
+        if (starred)
+            return newDestination(rr, RTFdestSKIP);
+        // Words the reader knows but does not act on pass silently; a word
+        // found nowhere is logged once. A group led by such a word is still
+        // read: newer writers lead text groups with words of their own.
+        if (rr->rrState.rgsDestination != RTFdestSKIP && !docRtfLookupPropertyWord(rr->rrWord) &&
+            rr->rrStrangeWords.size() < 100 && rr->rrStrangeWords.insert(rr->rrWord).second)
+            APP_LOG(rr->rrCurrentLine, rr->rrWord);
+        return 0;
+    }
+    if (st->rgsDestination == RTFdestSKIP)
+        return 0;
+
+    // Text attributes change what the next text is written with.
+    switch (w->id)
+    {
+    case W_PLAIN: case W_FS: case W_B: case W_I: case W_UL: case W_ULNONE: case W_STRIKE:
+    case W_SCAPS: case W_CAPS: case W_SUPER: case W_SUB: case W_NOSUPERSUB: case W_CF:
+    case W_ASSOCIATED: case W_DELETED:
+        if (readingBody(rr) && docRtfFlushText(rr))
+            return -1;
+        break;
+    case W_F:
+        if (st->rgsDestination != RTFdestFONTTBL && docRtfFlushText(rr))
+            return -1;
+        break;
+    default:
+        break;
+    }
+    // A style remembers which text properties it sets.
+    if (st->rgsDestination == RTFdestSTYLE && textPropertyOfWord(w->id) >= 0)
+        propMaskAdd(&rr->rrStyle.dsTextMask, textPropertyOfWord(w->id));
+    // So does a list level for its number.
+    if (st->rgsDestination == RTFdestLISTLEVEL && textPropertyOfWord(w->id) >= 0)
+        propMaskAdd(&rr->rrLevel.dllTextAttributeMask, textPropertyOfWord(w->id));
+    // The word's family does the rest.
+    return wordHandlers[w->id](rr, w);
 }
 

@@ -23,7 +23,7 @@ void docRtfResetWideAttribute(RtfGroupState* rgs)
     rgs->rgsDeleted = 0;
 }
 
-static void docRtfGroupStateInit(RtfGroupState* rgs)
+void docRtfGroupStateInit(RtfGroupState* rgs)
 {
     rgs->rgsDestination = RTFdestBODY;
     textAttributeInit(&rgs->rgsTextAttribute);
@@ -782,6 +782,23 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
 
 // A paragraph, cell, row or section end. kind: DOClevPARA, DOClevCELL,
 // DOClevROW or DOClevSECT.
+// The section ends; the next one starts with the section words read since.
+static int endSection(RtfReader* rr)
+{
+    RtfTreeContext* tc = &rr->rrTree;
+    if (tc->rtcRow && docRtfFinishRow(rr))
+        return -1;
+    if (tc->rtcSection->biParent)
+    {
+        docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
+        DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
+        if (!sect)
+            return -1;
+        tc->rtcSection = sect;
+    }
+    return 0;
+}
+
 int docRtfParagraphEnd(RtfReader* rr, int kind)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
@@ -818,6 +835,13 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
         }
         return docRtfFinishRow(rr);
     }
+    // A section end right after a paragraph end ("\\par\\sect") ends the
+    // section with that paragraph, as the office suite reads it: no empty
+    // paragraph takes a line at the end of the section.
+    if (kind == DOClevSECT && !tc->rtcParagraph && !tc->rtcRow &&
+        !tc->rtcSection->biChildren.empty() &&
+        !tc->rtcSection->biChildren.back()->biRowProperties.rpIsTableRow)
+        return endSection(rr);
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
         return -1;
@@ -855,18 +879,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
             tc->rtcCell = nullptr;
     }
     if (kind == DOClevSECT)
-    {
-        if (tc->rtcRow && docRtfFinishRow(rr))
-            return -1;
-        if (tc->rtcSection->biParent)
-        {
-            docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
-            DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
-            if (!sect)
-                return -1;
-            tc->rtcSection = sect;
-        }
-    }
+        return endSection(rr);
     return 0;
 }
 
@@ -1515,45 +1528,11 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
     rr->rrDocument = docNewDocument();
     if (!rr->rrDocument)
         return nullptr;
-    docRtfGroupStateInit(&rr->rrState);
-    rr->rrCodepage = defaultCodepage > 0 ? defaultCodepage : 1252;
+    if (defaultCodepage > 0)
+        rr->rrCodepage = rr->rrRawCodepage = defaultCodepage;
     rr->rrDocument->bdProperties.dpAnsiCodepage = rr->rrCodepage;
-    rr->rrFailed = 0;
-    rr->rrCurrentLine = 1;
-    rr->rrSkipCount = 0;
-    rr->rrHighSurrogate = 0;
-    rr->rrStarredDestination = 0;
-    rr->rrRawCodepage = rr->rrCodepage;
-    rr->rrTextAttrNr = textAttributeNumberOffset;
-    rr->rrWideText = wideText ? *wideText : RtfWideTextHook{nullptr, nullptr};
-    docFontInit(&rr->rrFont);
-    rr->rrFontNumber = -1;
-    rr->rrFontFamily = 0;
-    rr->rrColor = {0, 0, 0};
-    rr->rrColorSet = 0;
-    docRowPropertiesInit(&rr->rrRowProperties);
-    docCellPropertiesInit(&rr->rrCellProperties);
-    docObjectInit(&rr->rrObject);
-    docObjectInit(&rr->rrShapeObject);
-    docParagraphNumberInit(&rr->rrParagraphNumber);
-    rr->rrPnSectionLevel = -1;
-    rr->rrShapeNameSet = rr->rrShapeValueSet = rr->rrShapePictureSet = 0;
-    rr->rrShapeCount = 0;
-    rr->rrHexHalf = -1;
-    tabStopInit(&rr->rrTabStop);
-    sectPropertiesInit(&rr->rrSectProperties);
-    rr->rrSectSet = 0;
-    rr->rrObjectOpen = 0;
-    rr->rrObjectWide = rr->rrObjectHigh = 0;
-    docStyleInit(&rr->rrStyle);
-    docListInit(&rr->rrList);
-    docListLevelInit(&rr->rrLevel);
-    docListOverrideInit(&rr->rrOverride);
-    rr->rrOverrideNumber = 0;
-    rr->rrLfoLevel.lolOverrideStartAt = rr->rrLfoLevel.lolOverrideFormat = 0;
-    docListLevelInit(&rr->rrLfoLevel.lolLevel);
-    docRowPropertiesInit(&rr->rrNestRowProperties);
-    docCellPropertiesInit(&rr->rrNestCellProperties);
+    if (wideText)
+        rr->rrWideText = *wideText;
 
     DocTreeItem* sect = docItemInsertChild(&rr->rrDocument->bdItem, -1, DOClevSECT);
     if (!sect)

@@ -120,53 +120,65 @@ struct RtfTreeContext
     std::vector<RtfNestedTable> rtcNested; // depth 2 first
 };
 
+// A record as its init function makes it: the reader's records start so.
+template <class T, void (*init)(T*)>
+T docRtfMade()
+{
+    T t;
+    init(&t);
+    return t;
+}
+
+// The state of a group at the start of the document.
+void docRtfGroupStateInit(RtfGroupState* rgs);
+
 struct RtfReader
 {
-    SioInputStream* rrSis;
-    DocBuffer* rrDocument;
+    SioInputStream* rrSis = nullptr;
+    DocBuffer* rrDocument = nullptr;
     std::vector<RtfGroupState> rrStack;
-    RtfGroupState rrState;
-    int rrCodepage; // the document's code page
-    int rrFailed;
-    int rrCurrentLine; // input line, counted on line feeds
+    RtfGroupState rrState = docRtfMade<RtfGroupState, docRtfGroupStateInit>();
+    int rrCodepage = 1252; // the document's code page
+    int rrFailed = 0;
+    int rrCurrentLine = 1; // input line, counted on line feeds
 
     // The control word just read.
-    char rrWord[RTF_MAX_WORD + 2];
-    int rrHasParameter;
-    int rrParameter;
+    char rrWord[RTF_MAX_WORD + 2] = {};
+    int rrHasParameter = 0;
+    int rrParameter = 0;
 
-    int rrSkipCount; // characters still to skip after \uN
-    int rrHighSurrogate;
-    int rrStarredDestination; // the word after \* opens a destination
+    int rrSkipCount = 0; // characters still to skip after \uN
+    int rrHighSurrogate = 0;
+    int rrStarredDestination = 0; // the word after \* opens a destination
 
     std::string rrRawBytes; // code-page bytes not yet decoded
-    int rrRawCodepage;
+    int rrRawCodepage = 1252;
     std::string rrText; // decoded text not yet in the paragraph
-    int rrTextAttrNr;
-    RtfWideTextHook rrWideText; // heard NULL once it has heard enough
+    int rrTextAttrNr = 0;
+    RtfWideTextHook rrWideText = {nullptr, nullptr}; // heard NULL once it has heard enough
 
-    RtfTreeContext rrTree;
+    RtfTreeContext rrTree = {nullptr, nullptr, nullptr, nullptr, {}};
     std::vector<RtfTreeContext> rrSavedTrees;
 
     // Font table entry being read.
-    DocFont rrFont;
-    int rrFontNumber;
-    int rrFontFamily;
+    DocFont rrFont = docRtfMade<DocFont, docFontInit>();
+    int rrFontNumber = -1;
+    int rrFontFamily = 0;
     std::string rrFontName;
     // Colour being read.
-    RGBColor rrColor;
-    int rrColorSet;
+    RGBColor rrColor = {0, 0, 0};
+    int rrColorSet = 0;
     // The tab stop being described, and the section properties the words
     // since the last \sectd gave (rrSectSet 0: none; sections take the
     // document's page).
-    TabStop rrTabStop;
-    SectProperties rrSectProperties;
-    int rrSectSet;
+    TabStop rrTabStop = docRtfMade<TabStop, tabStopInit>();
+    SectProperties rrSectProperties = docRtfMade<SectProperties, sectPropertiesInit>();
+    int rrSectSet = 0;
     // The embedded object being read: its class, size and data go with the
     // result picture that follows.
-    int rrObjectOpen;
+    int rrObjectOpen = 0;
     std::string rrObjectClass;
-    int rrObjectWide, rrObjectHigh;
+    int rrObjectWide = 0, rrObjectHigh = 0;
     std::vector<unsigned char> rrObjectData;
     // The body paragraph and offset each note of bdNotes is referred from
     // (NULL for notes outside the body).
@@ -176,38 +188,38 @@ struct RtfReader
     // from the body's.
     std::map<int, std::array<int, DLmaxLEVELS>> rrTreeListPositions;
     // Row and cell being defined.
-    RowProperties rrRowProperties;
-    CellProperties rrCellProperties;
+    RowProperties rrRowProperties = docRtfMade<RowProperties, docRowPropertiesInit>();
+    CellProperties rrCellProperties = docRtfMade<CellProperties, docCellPropertiesInit>();
     // Picture being read.
-    InsertedObject rrObject;
-    int rrHexHalf; // -1 or the high nibble read
+    InsertedObject rrObject = docRtfMade<InsertedObject, docObjectInit>();
+    int rrHexHalf = -1; // -1 or the high nibble read
     // Field instruction or bookmark name being read.
     std::string rrCollect;
     std::vector<int> rrOpenBookmarks; // field indexes
     // Style being read in the style sheet.
-    DocumentStyle rrStyle;
+    DocumentStyle rrStyle = docRtfMade<DocumentStyle, docStyleInit>();
     // List, level, override and override level being read; level text.
-    DocumentList rrList;
-    ListLevel rrLevel;
-    ListOverride rrOverride;
-    int rrOverrideNumber;
-    ListOverrideLevel rrLfoLevel;
+    DocumentList rrList = docRtfMade<DocumentList, docListInit>();
+    ListLevel rrLevel = docRtfMade<ListLevel, docListLevelInit>();
+    ListOverride rrOverride = docRtfMade<ListOverride, docListOverrideInit>();
+    int rrOverrideNumber = 0;
+    ListOverrideLevel rrLfoLevel = {0, 0, docRtfMade<ListLevel, docListLevelInit>()};
     std::vector<uint32_t> rrLevelText;
     // Row and cell of a table inside a cell, as its properties describe them.
-    RowProperties rrNestRowProperties;
-    CellProperties rrNestCellProperties;
+    RowProperties rrNestRowProperties = docRtfMade<RowProperties, docRowPropertiesInit>();
+    CellProperties rrNestCellProperties = docRtfMade<CellProperties, docCellPropertiesInit>();
     // Old-style numbering being read, and the levels gathered for the
     // section whose paragraphs come next.
-    ParagraphNumber rrParagraphNumber;
-    int rrPnSectionLevel; // the level a \pnseclvl group sets, -1 none
+    ParagraphNumber rrParagraphNumber = docRtfMade<ParagraphNumber, docParagraphNumberInit>();
+    int rrPnSectionLevel = -1; // the level a \pnseclvl group sets, -1 none
     std::vector<ParagraphNumber> rrSectParagraphNumbers;
     // Shape property being read: its name and value text.
     std::string rrShapeName;
     std::string rrShapeValue;
-    int rrShapeNameSet, rrShapeValueSet;
-    int rrShapePictureSet; // the value held a picture
-    InsertedObject rrShapeObject; // that picture
-    int rrShapeCount; // shapes made so far
+    int rrShapeNameSet = 0, rrShapeValueSet = 0;
+    int rrShapePictureSet = 0; // the value held a picture
+    InsertedObject rrShapeObject = docRtfMade<InsertedObject, docObjectInit>(); // that picture
+    int rrShapeCount = 0; // shapes made so far
     // Shape property names found in no row, logged once each.
     std::set<std::string> rrStrangeShapeNames;
     // Control words found in no table, logged once each.

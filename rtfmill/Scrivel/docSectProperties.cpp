@@ -18,6 +18,8 @@ void sectPropertiesInit(SectProperties* sp)
     sp->spColumnCount = 1;
     sp->spColumnSpacingTwips = 720;
     sp->spColumnWidthTwips = 0;
+    sp->spColumns.clear();
+    sp->spColumnNumber = 0;
     sp->spHasTitlePage = 0;
     sp->spBreakKind = DOCsbkPAGE;
     sp->spPageNumberStyle = DOCpgnDEC;

@@ -3,13 +3,19 @@
 #include "appUtil/appLog.h"
 #include "appUtil/appSystem.h"
 #include "appUtil/psAfmCache.h"
+#include "appUtil/utilCacheFile.h"
 #include "appUtil/psFontCatalog.h"
+#include "appUtil/psTtf.h"
 #include "appUtil/utilMatchFont.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -18,6 +24,15 @@ namespace
 std::vector<AfmFontInfo*>& catalogFonts = *new std::vector<AfmFontInfo*>;
 PsFontFamily* catalogFamilies;
 int catalogFamilyCount;
+// The families of installed TrueType faces go after those of the AFM files,
+// in room made with them: a family once handed out never moves.
+const int installedFamiliesMost = 128;
+int catalogFamilyRoom;
+// The installed TrueType faces among the catalog's fonts: where each was read
+// from, and the family made of each set of files.
+std::unordered_map<const AfmFontInfo*, std::pair<std::string, int>>& trueTypeFaces =
+    *new std::unordered_map<const AfmFontInfo*, std::pair<std::string, int>>;
+std::map<std::string, int>& trueTypeFamilies = *new std::map<std::string, int>;
 
 // The names are held in the rows (nothing to relocate when the program starts).
 struct NameSubstitution
@@ -244,7 +259,8 @@ int psFontFamilyFill(PsFontFamily* aff, AfmFontInfo** fonts, int count)
     aff->affWidthClass = first.aftWidthClass;
     std::string widthWord;
     int cls, offset, length;
-    if (fonts[0]->afiFullName && utilWidthClassOfName(&cls, &offset, &length, fonts[0]->afiFullName))
+    if (fonts[0]->afiFullName &&
+        utilWidthClassOfName(&cls, &offset, &length, fonts[0]->afiFullName))
     {
         widthWord.assign(fonts[0]->afiFullName + offset, length);
         if (!fonts[0]->afiWidth)
@@ -277,7 +293,8 @@ int psFontFamilyFill(PsFontFamily* aff, AfmFontInfo** fonts, int count)
         aft[i].aftStyleName = full;
         if (full && !strncmp(full, family, familyLen) && full[familyLen] == '-')
             full[familyLen] = ' ';
-        if (full && !strncmp(full, family, familyLen) && (full[familyLen] == ' ' || !full[familyLen]))
+        if (full && !strncmp(full, family, familyLen) &&
+            (full[familyLen] == ' ' || !full[familyLen]))
         {
             const char* rest = full + familyLen;
             while (*rest == ' ')
@@ -292,7 +309,8 @@ int psFontFamilyFill(PsFontFamily* aff, AfmFontInfo** fonts, int count)
     }
     aff->affFaceCount = static_cast<short>(count);
     std::stable_sort(aft, aft + count,
-                     [](const PsFontFace& a, const PsFontFace& b) { return utilFaceOrder(&a, &b) < 0; });
+                     [](const PsFontFace& a, const PsFontFace& b)
+                     { return utilFaceOrder(&a, &b) < 0; });
 
     memcpy(aff->affEncodings, aft[0].aftFontInfo->afiEncodings, sizeof aff->affEncodings);
     for (int i = 1; i < count; i++)
@@ -407,7 +425,8 @@ int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory)
     // Family, then face order; the names only make the order independent of
     // the order the directory lists its files in.
     std::stable_sort(catalogFonts.begin(), catalogFonts.end(),
-                     [](const AfmFontInfo* a, const AfmFontInfo* b) {
+                     [](const AfmFontInfo* a, const AfmFontInfo* b)
+                     {
                          int c = strcmp(a->afiFamilyName, b->afiFamilyName);
                          if (c)
                              return c < 0;
@@ -423,7 +442,8 @@ int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory)
             widthClassOfFont(catalogFonts[i]) != widthClassOfFont(catalogFonts[i - 1]))
             starts.push_back(static_cast<int>(i));
     int count = static_cast<int>(starts.size());
-    PsFontFamily* fam = static_cast<PsFontFamily*>(calloc(count, sizeof(PsFontFamily)));
+    PsFontFamily* fam =
+        static_cast<PsFontFamily*>(calloc(count + installedFamiliesMost, sizeof(PsFontFamily)));
     if (!fam)
     {
         APP_LOG(count, fam);
@@ -443,6 +463,7 @@ int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory)
     }
     catalogFamilies = fam;
     catalogFamilyCount = count;
+    catalogFamilyRoom = count + installedFamiliesMost;
     psfl->psflFamilies = fam;
     psfl->psflFamilyCount = count;
 
@@ -456,4 +477,128 @@ int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory)
         }
     }
     return 0;
+}
+
+namespace
+{
+// One installed face read as the catalog reads an AFM file; NULL when it
+// cannot be read or shows no text (a symbol font of its own encoding).
+AfmFontInfo* readTrueTypeFace(const char* file, int index)
+{
+    AfmFontInfo* afi = static_cast<AfmFontInfo*>(malloc(sizeof(AfmFontInfo)));
+    if (!afi)
+    {
+        APP_LOG(afi);
+        return nullptr;
+    }
+    afmFontInfoInit(afi);
+    TrueTypeFont ttf;
+    psTtfInit(&ttf);
+    int res = psTtfReadFontFile(&ttf, file, index);
+    if (!res)
+        res = psTtfFontInfo(&ttf, afi);
+    psTtfClean(&ttf);
+    bool shows = false;
+    for (int e = 0; e < ENCODINGps_COUNT; e++)
+        shows = shows || afi->afiEncodings[e].pecSupported;
+    if (res || !shows || !afi->afiFamilyName || !afi->afiFontName)
+    {
+        APP_LOG(file, index, res);
+        dropFont(afi);
+        return nullptr;
+    }
+    return afi;
+}
+} // namespace
+
+int utilPsFontCatalogAddTrueTypeFamily(PostScriptFontList* psfl, const char* const* files,
+                                       const int* indexes, int count)
+{
+    std::string key;
+    for (int i = 0; i < count; i++)
+        key += std::string(files[i]) + "#" + std::to_string(indexes[i]) + "\n";
+    auto known = trueTypeFamilies.find(key);
+    if (known != trueTypeFamilies.end())
+        return known->second;
+    // Kept between runs as the AFM fonts are: the glyphs of a face are read
+    // from the kept file when it is first used.
+    std::vector<UtilFileStamp> sources;
+    unsigned long long hash = 14695981039346656037ULL;
+    for (int i = 0; i < count; i++)
+        sources.push_back(utilFileStamp(files[i]));
+    for (unsigned char c : key)
+        hash = (hash ^ c) * 1099511628211ULL;
+    char name[64];
+    snprintf(name, sizeof name, "rtfmill-ttf-fonts-%016llx", hash);
+    const std::string cacheFile = utilCacheFilePath(name);
+    std::vector<AfmFontInfo*> fonts;
+    std::vector<char> readable(count, 1);
+    if (cacheFile.empty() || psAfmCacheRead(&fonts, cacheFile.c_str(), key.c_str(), sources) ||
+        static_cast<int>(fonts.size()) != count)
+    {
+        for (AfmFontInfo* afi : fonts)
+            dropFont(afi);
+        fonts.clear();
+        for (int i = 0; i < count; i++)
+            if (AfmFontInfo* afi = readTrueTypeFace(files[i], indexes[i]))
+                fonts.push_back(afi);
+            else
+                readable[i] = 0;
+        if (!cacheFile.empty() && static_cast<int>(fonts.size()) == count)
+            psAfmCacheWrite(cacheFile.c_str(), key.c_str(), sources, fonts);
+    }
+    // Each face read stands at its file's place (one that cannot be read is
+    // left out of the family).
+    for (int i = 0, f = 0; i < count && f < static_cast<int>(fonts.size()); i++)
+        if (readable[i])
+            trueTypeFaces[fonts[f++]] = {files[i], indexes[i]};
+    int number = -1;
+    if (!catalogFamilies)
+    {
+        catalogFamilies =
+            static_cast<PsFontFamily*>(calloc(installedFamiliesMost, sizeof(PsFontFamily)));
+        catalogFamilyRoom = catalogFamilies ? installedFamiliesMost : 0;
+    }
+    bool room = catalogFamilyCount < catalogFamilyRoom;
+    if (!fonts.empty() && !room)
+        APP_LOG(catalogFamilyCount, catalogFamilyRoom);
+    if (!fonts.empty() && room)
+    {
+        PsFontFamily* aff = &catalogFamilies[catalogFamilyCount];
+        psFontFamilyInit(aff);
+        // The faces of one family are named by the first one's family name.
+        for (AfmFontInfo* afi : fonts)
+            if (afi != fonts[0] && strcmp(afi->afiFamilyName, fonts[0]->afiFamilyName))
+                if (char* same = strdup(fonts[0]->afiFamilyName))
+                {
+                    free(afi->afiFamilyName);
+                    afi->afiFamilyName = same;
+                }
+        if (!psFontFamilyFill(aff, fonts.data(), static_cast<int>(fonts.size())))
+            number = catalogFamilyCount++;
+        else
+            APP_LOG(fonts[0]->afiFamilyName);
+    }
+    if (number < 0)
+        for (AfmFontInfo* afi : fonts)
+        {
+            trueTypeFaces.erase(afi);
+            dropFont(afi);
+        }
+    else
+        for (AfmFontInfo* afi : fonts)
+            catalogFonts.push_back(afi);
+    psfl->psflFamilies = catalogFamilies;
+    psfl->psflFamilyCount = catalogFamilyCount;
+    trueTypeFamilies[key] = number;
+    return number;
+}
+
+const char* psFontTrueTypeFile(const AfmFontInfo* afi, int* index)
+{
+    auto found = trueTypeFaces.find(afi);
+    if (found == trueTypeFaces.end())
+        return nullptr;
+    *index = found->second.second;
+    return found->second.first.c_str();
 }

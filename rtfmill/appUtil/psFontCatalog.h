@@ -29,6 +29,16 @@ void psFontFaceFill(const AfmFontInfo* afi, PsFontFace* aft);
 AfmFontInfo* psFontFaceInfo(const PsFontFace* aft);
 int psFontFamilyFill(PsFontFamily* aff, AfmFontInfo** fonts, int count);
 
+// Installed TrueType faces (font indexes[i] of files[i]; 0 for a plain font
+// file) as one more family of the catalog, measured with their own metrics and
+// embedded in the PostScript: the family's number in psfl, the same number for
+// the same faces asked again, or -1 when none of them can be read.
+int utilPsFontCatalogAddTrueTypeFamily(PostScriptFontList* psfl, const char* const* files,
+                                       const int* indexes, int count);
+// The TrueType file (and *index in it) a face of the catalog was read from, or
+// NULL for a face of the AFM files.
+const char* psFontTrueTypeFile(const AfmFontInfo* afi, int* index);
+
 // The font map, read at most once per process.
 int utilFontmapRead(const char* fileName);
 const char* utilFontmapFile(const char* psName);

@@ -36,6 +36,7 @@ void printGeometryInit(PrintGeometry* pg)
     pg->pgOmitBlankPages = 0;
     pg->pgOmitUnmarkedPages = 0;
     pg->pgHeadersOnMarkedPagesOnly = 0;
+    pg->pgSheetFollowsPage = 0;
 }
 
 void utilNupScheduleInit(NupSchedule* ns)

@@ -22,6 +22,10 @@ struct PrintGeometry
     int pgOmitBlankPages;
     int pgOmitUnmarkedPages;
     int pgHeadersOnMarkedPagesOnly;
+    // One page per sheet, no paper asked for: every page prints on a sheet
+    // of its own size and shape, upright, so that a landscape section
+    // shows landscape.
+    int pgSheetFollowsPage;
 };
 
 struct NupSchedule

@@ -14,7 +14,7 @@ struct TrueTypeTableEntry
     unsigned long ttteChecksum;
     unsigned long ttteOffset;
     unsigned long ttteLength;
-    unsigned char* ttteBytes; // in the font's bytes (ttfData)
+    unsigned char* ttteBytes;     // in the font's bytes (ttfData)
     unsigned long ttteSaveOffset; // offset in the output font; 0 = not written
 };
 
@@ -141,9 +141,20 @@ unsigned psTtfCmapGlyph(const TrueTypeFont* ttf, const TrueTypeCmapSubtable* ttc
 // NULL when the font has none.
 char* psTtfPostScriptName(const TrueTypeFont* ttf);
 int psTtfFontInfo(TrueTypeFont* ttf, AfmFontInfo* afi);
+// The pair kerning of the "kern" feature of the font's GPOS table between
+// the glyphs that `wanted` marks (one entry per glyph), in font units, by
+// left then right glyph; empty without such kerning.
+std::vector<TrueTypeKernPair> psTtfGposKerning(const TrueTypeFont* ttf,
+                                               const std::vector<char>& wanted);
 int psTtfWriteFont(const AfmFontInfo* afi, SioOutputStream* sos, TrueTypeFont* ttf);
 // Reads the font file and writes it as a Type 42 font; 0 or -1.
 int psTtfWriteType42(SioOutputStream* sos, const char* fontFileName, SioInputStream* sis);
+
+// Writes font `index` of the file as a Type 42 font of the glyphs asked for
+// (and the components of composite ones), named, encoded and measured as the
+// font information of the same font gives them; 0 or -1.
+int psTtfWriteType42Subset(SioOutputStream* sos, const AfmFontInfo* afi, const char* fileName,
+                           int index, const std::vector<unsigned>& glyphs);
 
 // A subset of a font as a TrueType font of its own: the glyphs asked for and
 // the components of the composite ones among them, renumbered from 0 in the

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The longest string PostScript accepts is 65535 bytes; each carries one byte
 // of padding.
@@ -22,36 +23,264 @@ namespace
 {
 // The standard Macintosh glyph order of the post table, the names held in the
 // rows (nothing to relocate when the program starts).
-const char macGlyphNames[258][17] = {
-    ".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl", "numbersign", "dollar",
-    "percent", "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma",
-    "hyphen", "period", "slash", "zero", "one", "two", "three", "four", "five", "six", "seven",
-    "eight", "nine", "colon", "semicolon", "less", "equal", "greater", "question", "at", "A", "B",
-    "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
-    "V", "W", "X", "Y", "Z", "bracketleft", "backslash", "bracketright", "asciicircum",
-    "underscore", "grave", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
-    "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "braceleft", "bar", "braceright",
-    "asciitilde", "Adieresis", "Aring", "Ccedilla", "Eacute", "Ntilde", "Odieresis", "Udieresis",
-    "aacute", "agrave", "acircumflex", "adieresis", "atilde", "aring", "ccedilla", "eacute",
-    "egrave", "ecircumflex", "edieresis", "iacute", "igrave", "icircumflex", "idieresis", "ntilde",
-    "oacute", "ograve", "ocircumflex", "odieresis", "otilde", "uacute", "ugrave", "ucircumflex",
-    "udieresis", "dagger", "degree", "cent", "sterling", "section", "bullet", "paragraph",
-    "germandbls", "registered", "copyright", "trademark", "acute", "dieresis", "notequal", "AE",
-    "Oslash", "infinity", "plusminus", "lessequal", "greaterequal", "yen", "mu", "partialdiff",
-    "summation", "product", "pi", "integral", "ordfeminine", "ordmasculine", "Omega", "ae",
-    "oslash", "questiondown", "exclamdown", "logicalnot", "radical", "florin", "approxequal",
-    "Delta", "guillemotleft", "guillemotright", "ellipsis", "nonbreakingspace", "Agrave", "Atilde",
-    "Otilde", "OE", "oe", "endash", "emdash", "quotedblleft", "quotedblright", "quoteleft",
-    "quoteright", "divide", "lozenge", "ydieresis", "Ydieresis", "fraction", "currency",
-    "guilsinglleft", "guilsinglright", "fi", "fl", "daggerdbl", "periodcentered", "quotesinglbase",
-    "quotedblbase", "perthousand", "Acircumflex", "Ecircumflex", "Aacute", "Edieresis", "Egrave",
-    "Iacute", "Icircumflex", "Idieresis", "Igrave", "Oacute", "Ocircumflex", "apple", "Ograve",
-    "Uacute", "Ucircumflex", "Ugrave", "dotlessi", "circumflex", "tilde", "macron", "breve",
-    "dotaccent", "ring", "cedilla", "hungarumlaut", "ogonek", "caron", "Lslash", "lslash",
-    "Scaron", "scaron", "Zcaron", "zcaron", "brokenbar", "Eth", "eth", "Yacute", "yacute", "Thorn",
-    "thorn", "minus", "multiply", "onesuperior", "twosuperior", "threesuperior", "onehalf",
-    "onequarter", "threequarters", "franc", "Gbreve", "gbreve", "Idotaccent", "Scedilla",
-    "scedilla", "Cacute", "cacute", "Ccaron", "ccaron", "dcroat"};
+const char macGlyphNames[258][17] = {".notdef",
+                                     ".null",
+                                     "nonmarkingreturn",
+                                     "space",
+                                     "exclam",
+                                     "quotedbl",
+                                     "numbersign",
+                                     "dollar",
+                                     "percent",
+                                     "ampersand",
+                                     "quotesingle",
+                                     "parenleft",
+                                     "parenright",
+                                     "asterisk",
+                                     "plus",
+                                     "comma",
+                                     "hyphen",
+                                     "period",
+                                     "slash",
+                                     "zero",
+                                     "one",
+                                     "two",
+                                     "three",
+                                     "four",
+                                     "five",
+                                     "six",
+                                     "seven",
+                                     "eight",
+                                     "nine",
+                                     "colon",
+                                     "semicolon",
+                                     "less",
+                                     "equal",
+                                     "greater",
+                                     "question",
+                                     "at",
+                                     "A",
+                                     "B",
+                                     "C",
+                                     "D",
+                                     "E",
+                                     "F",
+                                     "G",
+                                     "H",
+                                     "I",
+                                     "J",
+                                     "K",
+                                     "L",
+                                     "M",
+                                     "N",
+                                     "O",
+                                     "P",
+                                     "Q",
+                                     "R",
+                                     "S",
+                                     "T",
+                                     "U",
+                                     "V",
+                                     "W",
+                                     "X",
+                                     "Y",
+                                     "Z",
+                                     "bracketleft",
+                                     "backslash",
+                                     "bracketright",
+                                     "asciicircum",
+                                     "underscore",
+                                     "grave",
+                                     "a",
+                                     "b",
+                                     "c",
+                                     "d",
+                                     "e",
+                                     "f",
+                                     "g",
+                                     "h",
+                                     "i",
+                                     "j",
+                                     "k",
+                                     "l",
+                                     "m",
+                                     "n",
+                                     "o",
+                                     "p",
+                                     "q",
+                                     "r",
+                                     "s",
+                                     "t",
+                                     "u",
+                                     "v",
+                                     "w",
+                                     "x",
+                                     "y",
+                                     "z",
+                                     "braceleft",
+                                     "bar",
+                                     "braceright",
+                                     "asciitilde",
+                                     "Adieresis",
+                                     "Aring",
+                                     "Ccedilla",
+                                     "Eacute",
+                                     "Ntilde",
+                                     "Odieresis",
+                                     "Udieresis",
+                                     "aacute",
+                                     "agrave",
+                                     "acircumflex",
+                                     "adieresis",
+                                     "atilde",
+                                     "aring",
+                                     "ccedilla",
+                                     "eacute",
+                                     "egrave",
+                                     "ecircumflex",
+                                     "edieresis",
+                                     "iacute",
+                                     "igrave",
+                                     "icircumflex",
+                                     "idieresis",
+                                     "ntilde",
+                                     "oacute",
+                                     "ograve",
+                                     "ocircumflex",
+                                     "odieresis",
+                                     "otilde",
+                                     "uacute",
+                                     "ugrave",
+                                     "ucircumflex",
+                                     "udieresis",
+                                     "dagger",
+                                     "degree",
+                                     "cent",
+                                     "sterling",
+                                     "section",
+                                     "bullet",
+                                     "paragraph",
+                                     "germandbls",
+                                     "registered",
+                                     "copyright",
+                                     "trademark",
+                                     "acute",
+                                     "dieresis",
+                                     "notequal",
+                                     "AE",
+                                     "Oslash",
+                                     "infinity",
+                                     "plusminus",
+                                     "lessequal",
+                                     "greaterequal",
+                                     "yen",
+                                     "mu",
+                                     "partialdiff",
+                                     "summation",
+                                     "product",
+                                     "pi",
+                                     "integral",
+                                     "ordfeminine",
+                                     "ordmasculine",
+                                     "Omega",
+                                     "ae",
+                                     "oslash",
+                                     "questiondown",
+                                     "exclamdown",
+                                     "logicalnot",
+                                     "radical",
+                                     "florin",
+                                     "approxequal",
+                                     "Delta",
+                                     "guillemotleft",
+                                     "guillemotright",
+                                     "ellipsis",
+                                     "nonbreakingspace",
+                                     "Agrave",
+                                     "Atilde",
+                                     "Otilde",
+                                     "OE",
+                                     "oe",
+                                     "endash",
+                                     "emdash",
+                                     "quotedblleft",
+                                     "quotedblright",
+                                     "quoteleft",
+                                     "quoteright",
+                                     "divide",
+                                     "lozenge",
+                                     "ydieresis",
+                                     "Ydieresis",
+                                     "fraction",
+                                     "currency",
+                                     "guilsinglleft",
+                                     "guilsinglright",
+                                     "fi",
+                                     "fl",
+                                     "daggerdbl",
+                                     "periodcentered",
+                                     "quotesinglbase",
+                                     "quotedblbase",
+                                     "perthousand",
+                                     "Acircumflex",
+                                     "Ecircumflex",
+                                     "Aacute",
+                                     "Edieresis",
+                                     "Egrave",
+                                     "Iacute",
+                                     "Icircumflex",
+                                     "Idieresis",
+                                     "Igrave",
+                                     "Oacute",
+                                     "Ocircumflex",
+                                     "apple",
+                                     "Ograve",
+                                     "Uacute",
+                                     "Ucircumflex",
+                                     "Ugrave",
+                                     "dotlessi",
+                                     "circumflex",
+                                     "tilde",
+                                     "macron",
+                                     "breve",
+                                     "dotaccent",
+                                     "ring",
+                                     "cedilla",
+                                     "hungarumlaut",
+                                     "ogonek",
+                                     "caron",
+                                     "Lslash",
+                                     "lslash",
+                                     "Scaron",
+                                     "scaron",
+                                     "Zcaron",
+                                     "zcaron",
+                                     "brokenbar",
+                                     "Eth",
+                                     "eth",
+                                     "Yacute",
+                                     "yacute",
+                                     "Thorn",
+                                     "thorn",
+                                     "minus",
+                                     "multiply",
+                                     "onesuperior",
+                                     "twosuperior",
+                                     "threesuperior",
+                                     "onehalf",
+                                     "onequarter",
+                                     "threequarters",
+                                     "franc",
+                                     "Gbreve",
+                                     "gbreve",
+                                     "Idotaccent",
+                                     "Scedilla",
+                                     "scedilla",
+                                     "Cacute",
+                                     "cacute",
+                                     "Ccaron",
+                                     "ccaron",
+                                     "dcroat"};
 
 int scaled(const TrueTypeFont* ttf, long v)
 {
@@ -128,7 +357,8 @@ unsigned cmapU16(const TrueTypeTableEntry* cmap, unsigned long at)
 
 // Names glyphs through a format 4 subtable: by Unicode, or, for a symbol
 // font, as win<code> with the code's low byte as their character code.
-int nameFromCmap(const TrueTypeFont* ttf, AfmFontInfo* afi, const TrueTypeCmapSubtable* ttcr, bool symbol)
+int nameFromCmap(const TrueTypeFont* ttf, AfmFontInfo* afi, const TrueTypeCmapSubtable* ttcr,
+                 bool symbol)
 {
     const TrueTypeTableEntry* cmap = tableOf(ttf, "cmap");
     unsigned segCount = ttcr->ttcr4SegCountX2 / 2;
@@ -200,7 +430,8 @@ int writeHex(SioOutputStream* sos, const unsigned char* bytes, unsigned long cou
     }
     static const unsigned char zeros[8] = {0};
     int rval = 0;
-    if (count > 0 && sioOutputWriteBytes(sosHex, bytes, static_cast<int>(count)) != static_cast<int>(count))
+    if (count > 0 &&
+        sioOutputWriteBytes(sosHex, bytes, static_cast<int>(count)) != static_cast<int>(count))
     {
         APP_LOG(count);
         rval = -1;
@@ -231,7 +462,8 @@ int writeString(SioOutputStream* sos, const TrueTypeTableEntry* ttte, unsigned l
                 unsigned long count, unsigned long* filePos, int padTo)
 {
     unsigned pad = static_cast<unsigned>((padTo - count % padTo) % padTo) + 1;
-    sioOutputPrintf(sos, "%% %s %ld bytes @%lu\n", ttte->ttteTag, static_cast<long>(count), *filePos);
+    sioOutputPrintf(sos, "%% %s %ld bytes @%lu\n", ttte->ttteTag, static_cast<long>(count),
+                    *filePos);
     sioOutputPutString("<\n", sos);
     if (writeHex(sos, ttte->ttteBytes + from, count, pad))
         return -1;
@@ -388,7 +620,8 @@ int psTtfFontInfo(TrueTypeFont* ttf, AfmFontInfo* afi)
         const TrueTypeCmapSubtable* ttcr = &ttf->ttctEncodingRecords[i];
         if (ttcr->ttcrFormat != 4)
             continue;
-        if (!unicode && (ttcr->ttcrPlatformID == 0 || (ttcr->ttcrPlatformID == 3 && ttcr->ttcrEncodingID == 1)))
+        if (!unicode &&
+            (ttcr->ttcrPlatformID == 0 || (ttcr->ttcrPlatformID == 3 && ttcr->ttcrEncodingID == 1)))
             unicode = ttcr;
         if (!symbol && ttcr->ttcrPlatformID == 3)
             symbol = ttcr;
@@ -477,19 +710,40 @@ int psTtfFontInfo(TrueTypeFont* ttf, AfmFontInfo* afi)
     afi->afiCapHeight = glyphTop(afi, "H");
     afi->afiXHeight = glyphTop(afi, "x");
 
-    for (unsigned s = 0; s < ttf->ttktSubtableCount; s++)
+    // Kerning as text shapers apply it: the GPOS table's pair kerning of
+    // the glyphs the encodings show, else the first kern subtable with pairs.
+    std::vector<char> encoded(count, 0);
+    for (int e = 0; e < ENCODINGps_COUNT; e++)
+        for (int c = 0; c < 256; c++)
+        {
+            int g = afi->afiEncodings[e].pecCodeToGlyph[c];
+            if (g >= 0 && static_cast<unsigned>(g) < count)
+                encoded[g] = 1;
+        }
+    for (const char* ligature : {"ff", "fi", "fl", "ffi", "ffl"})
+    {
+        int g = psFontFindGlyph(afi, ligature);
+        if (g >= 0 && static_cast<unsigned>(g) < count)
+            encoded[g] = 1;
+    }
+    std::vector<TrueTypeKernPair> kerning = psTtfGposKerning(ttf, encoded);
+    for (unsigned s = 0; kerning.empty() && s < ttf->ttktSubtableCount; s++)
     {
         const TrueTypeKernSubtable* ttks = &ttf->ttktKernSubs[s];
-        if (!ttks->ttksPairs || ttks->ttksPairCount == 0)
-            continue;
-        for (unsigned k = 0; k < ttks->ttksPairCount; k++)
+        if (ttks->ttksPairs && ttks->ttksPairCount > 0)
+            kerning.assign(ttks->ttksPairs, ttks->ttksPairs + ttks->ttksPairCount);
+    }
+    for (size_t k = 0; k < kerning.size();)
+    {
+        unsigned left = kerning[k].ttkpLeft;
+        size_t end = k;
+        while (end < kerning.size() && kerning[end].ttkpLeft == left)
+            end++;
+        if (left < count)
         {
-            const TrueTypeKernPair* p = &ttks->ttksPairs[k];
-            if (p->ttkpLeft >= count || p->ttkpRight >= count)
-                continue;
-            AfmCharMetric* acm = &afi->afiMetrics[p->ttkpLeft];
-            AfmKerningPair* akp = static_cast<AfmKerningPair*>(
-                realloc(acm->acmKernPairs, (acm->acmKernPairCount + 1) * sizeof(AfmKerningPair)));
+            AfmCharMetric* acm = &afi->afiMetrics[left];
+            AfmKerningPair* akp = static_cast<AfmKerningPair*>(realloc(
+                acm->acmKernPairs, (acm->acmKernPairCount + (end - k)) * sizeof(AfmKerningPair)));
             if (!akp)
             {
                 int n = acm->acmKernPairCount;
@@ -497,11 +751,15 @@ int psTtfFontInfo(TrueTypeFont* ttf, AfmFontInfo* afi)
                 return -1;
             }
             acm->acmKernPairs = akp;
-            akp[acm->acmKernPairCount].akpSecond = static_cast<int>(p->ttkpRight);
-            akp[acm->acmKernPairCount].akpXAdjust = scaled(ttf, p->ttkpValue);
-            acm->acmKernPairCount++;
+            for (size_t i = k; i < end; i++)
+                if (kerning[i].ttkpRight < count)
+                {
+                    akp[acm->acmKernPairCount].akpSecond = static_cast<int>(kerning[i].ttkpRight);
+                    akp[acm->acmKernPairCount].akpXAdjust = scaled(ttf, kerning[i].ttkpValue);
+                    acm->acmKernPairCount++;
+                }
         }
-        break;
+        k = end;
     }
 
     const struct
@@ -599,8 +857,8 @@ int psTtfWriteFont(const AfmFontInfo* afi, SioOutputStream* sos, TrueTypeFont* t
     sioOutputPrintf(sos, "  readonly def\n");
     sioOutputPrintf(sos, "  /PaintType 0 def\n");
     sioOutputPrintf(sos, "  /FontMatrix [1 0 0 1 0 0] def\n");
-    sioOutputPrintf(sos, "  /FontBBox [%d %d %d %d] def\n", afi->afiFontBBox[0], afi->afiFontBBox[1],
-                    afi->afiFontBBox[2], afi->afiFontBBox[3]);
+    sioOutputPrintf(sos, "  /FontBBox [%d %d %d %d] def\n", afi->afiFontBBox[0],
+                    afi->afiFontBBox[1], afi->afiFontBBox[2], afi->afiFontBBox[3]);
     sioOutputPrintf(sos, "  /FontType 42 def\n");
     psWriteFontInfo(sos, afi);
     if (writeSfnts(sos, ttf))
@@ -673,5 +931,64 @@ int psTtfWriteSfntsStrings(SioOutputStream* sos, const unsigned char* bytes, uns
         start = end;
     }
     sioOutputPutString("] def\n", sos);
+    return sos->sosError ? -1 : 0;
+}
+
+int psTtfWriteType42Subset(SioOutputStream* sos, const AfmFontInfo* afi, const char* fileName,
+                           int index, const std::vector<unsigned>& glyphs)
+{
+    TrueTypeFont ttf;
+    psTtfInit(&ttf);
+    TrueTypeSubset subset;
+    if (psTtfReadFontFile(&ttf, fileName, index) || psTtfMakeSubset(&subset, &ttf, glyphs))
+    {
+        APP_LOG(fileName, index);
+        psTtfClean(&ttf);
+        return -1;
+    }
+    // The subset numbers its glyphs anew: the names go to the new numbers.
+    std::vector<int> newNumber(static_cast<size_t>(std::max(afi->afiMetricCount, 0)), -1);
+    for (size_t n = 0; n < subset.ttsGlyphs.size(); n++)
+        if (subset.ttsGlyphs[n] < newNumber.size())
+            newNumber[subset.ttsGlyphs[n]] = static_cast<int>(n);
+    auto kept = [&](int g)
+    { return g >= 0 && g < afi->afiMetricCount && newNumber[g] >= 0 && afi->afiMetrics[g].acmN; };
+
+    sioOutputPrintf(sos, "%%!PS-TrueTypeFont-%lu-%lu\n", ttf.tthtVersion, ttf.tthtFontRevision);
+    sioOutputPrintf(sos, "12 dict begin\n");
+    sioOutputPrintf(sos, "  /FontName /%s def\n", afi->afiFontName);
+    sioOutputPrintf(sos, "  /Encoding 256 array\n");
+    sioOutputPrintf(sos, "   0 1 255 { 1 index exch /.notdef put } for\n");
+    for (int c = 0; c < 256; c++)
+        if (kept(afi->afiCodeMap[c]))
+            sioOutputPrintf(sos, "   dup %d /%s put\n", c,
+                            afi->afiMetrics[afi->afiCodeMap[c]].acmN);
+    sioOutputPrintf(sos, "  readonly def\n");
+    sioOutputPrintf(sos, "  /PaintType 0 def\n");
+    sioOutputPrintf(sos, "  /FontMatrix [1 0 0 1 0 0] def\n");
+    // In the glyph space of a Type 42 font: the em is 1.
+    sioOutputPrintf(sos, "  /FontBBox [%g %g %g %g] def\n", afi->afiFontBBox[0] / 1000.0,
+                    afi->afiFontBBox[1] / 1000.0, afi->afiFontBBox[2] / 1000.0,
+                    afi->afiFontBBox[3] / 1000.0);
+    sioOutputPrintf(sos, "  /FontType 42 def\n");
+    psWriteFontInfo(sos, afi);
+    int rval = psTtfWriteSfntsStrings(sos, subset.ttsBytes.data(), subset.ttsBytes.size(),
+                                      subset.ttsBreaks);
+    psTtfClean(&ttf);
+    if (rval)
+    {
+        APP_LOG(fileName, subset.ttsBytes.size());
+        return -1;
+    }
+    int named = 1;
+    for (int g = 1; g < afi->afiMetricCount; g++)
+        named += kept(g);
+    sioOutputPrintf(sos, "/CharStrings %d dict dup begin\n", named);
+    sioOutputPrintf(sos, "  /.notdef 0 def\n");
+    for (int g = 1; g < afi->afiMetricCount; g++)
+        if (kept(g) && strcmp(afi->afiMetrics[g].acmN, ".notdef"))
+            sioOutputPrintf(sos, "  /%s %d def\n", afi->afiMetrics[g].acmN, newNumber[g]);
+    sioOutputPrintf(sos, "end readonly def\n");
+    sioOutputPrintf(sos, "FontName currentdict end definefont pop\n");
     return sos->sosError ? -1 : 0;
 }

@@ -25,8 +25,8 @@ int utilFontFamilyOfName(const char* name)
     {
         const char* word;
         int family;
-    } words[] = {{"Arial", 2},   {"Helvetica", 2}, {"Times", 1},   {"Palatino", 1},
-                 {"Ohlfs", 3},   {"Courier", 3},   {"Corsiva", 4}, {"Symbol", 6},
+    } words[] = {{"Arial", 2},    {"Helvetica", 2}, {"Times", 1},   {"Palatino", 1},
+                 {"Ohlfs", 3},    {"Courier", 3},   {"Corsiva", 4}, {"Symbol", 6},
                  {"Webdings", 6}, {"Wingdings", 6}};
     std::string s = name ? name : "";
     for (;;)
@@ -86,19 +86,19 @@ int classOfName(int* value, int* offset, int* length, const char* name, const Cl
 
 int utilWeightClassOfName(int* weight, int* offset, int* length, const char* name)
 {
-    static const ClassWord words[] = {
-        {"Extra Light", 20}, {"Ultralight", 20}, {"Light", 30},    {"Book", 40},
-        {"Regular", 50},     {"Normal", 50},     {"Medium", 50},   {"Roman", 50},
-        {"Semibold", 60},    {"Demibold", 60},   {"Demi", 60},     {"Bold", 70},
-        {"Extrabold", 80},   {"Heavy", 80},      {"Black", 90}};
+    static const ClassWord words[] = {{"Extra Light", 20}, {"Ultralight", 20}, {"Light", 30},
+                                      {"Book", 40},        {"Regular", 50},    {"Normal", 50},
+                                      {"Medium", 50},      {"Roman", 50},      {"Semibold", 60},
+                                      {"Demibold", 60},    {"Demi", 60},       {"Bold", 70},
+                                      {"Extrabold", 80},   {"Heavy", 80},      {"Black", 90}};
     return classOfName(weight, offset, length, name, words, sizeof words / sizeof words[0], false);
 }
 
 int utilWidthClassOfName(int* width, int* offset, int* length, const char* name)
 {
-    static const ClassWord words[] = {{"Narrow", 30},     {"Extra Condensed", 20},
-                                      {"Condensed", 30},  {"Compressed", 30},
-                                      {"Compact", 30},    {"Extended", 70}};
+    static const ClassWord words[] = {{"Narrow", 30},    {"Extra Condensed", 20},
+                                      {"Condensed", 30}, {"Compressed", 30},
+                                      {"Compact", 30},   {"Extended", 70}};
     return classOfName(width, offset, length, name, words, sizeof words / sizeof words[0], true);
 }
 
@@ -133,7 +133,8 @@ void facesOfFamily(short faces[4], const PsFontFamily* aff)
 
 bool familySupports(const PsFontFamily* aff, int encoding)
 {
-    return encoding < 0 || (encoding < ENCODINGps_COUNT && aff->affEncodings[encoding].pecSupported);
+    return encoding < 0 ||
+           (encoding < ENCODINGps_COUNT && aff->affEncodings[encoding].pecSupported);
 }
 
 int findFamilyNamed(const PostScriptFontList* psfl, const char* name, int encoding)
@@ -227,27 +228,39 @@ int findFamilyForFont(const DocFont* df, const PostScriptFontList* psfl, int enc
     byWord = familyForWord(guess);
     return byWord ? findFamilyNamed(psfl, byWord, encoding) : -1;
 }
+
+// The character set row of the font, or NULL.
+const OfficeCharset* charsetOfFont(int* rowIndex, const DocFont* df)
+{
+    const OfficeCharset* oc;
+    *rowIndex = df->dfCharsetIndex;
+    if (*rowIndex >= 0)
+    {
+        if (*rowIndex >= CHARSETidx_COUNT)
+        {
+            oc = nullptr;
+            APP_LOG(df->dfCharsetIndex, oc);
+            return nullptr;
+        }
+        oc = utilCharsetRow(*rowIndex);
+    }
+    else
+        oc = utilCharsetIndex(rowIndex, df->dfCharset);
+    if (!oc || oc->ocMappingCount == 0)
+        return nullptr;
+    return oc;
+}
+
+int bindToFamily(DocFont* df, DocFontList* dfl, const PostScriptFontList* psfl, int family,
+                 int rowIndex, const OfficeCharsetMapping* mapping);
 } // namespace
 
 int utilBindFontToPsFamily(DocFont* df, DocFontList* dfl, const PostScriptFontList* psfl)
 {
-    const OfficeCharset* oc;
-    int rowIndex = df->dfCharsetIndex;
-    if (rowIndex >= 0)
-    {
-        if (rowIndex >= CHARSETidx_COUNT)
-        {
-            oc = nullptr;
-            APP_LOG(df->dfCharsetIndex, oc);
-            return -1;
-        }
-        oc = utilCharsetRow(rowIndex);
-    }
-    else
-        oc = utilCharsetIndex(&rowIndex, df->dfCharset);
-    if (!oc || oc->ocMappingCount == 0)
+    int rowIndex;
+    const OfficeCharset* oc = charsetOfFont(&rowIndex, df);
+    if (!oc)
         return -1;
-
     int family = -1;
     const OfficeCharsetMapping* mapping = nullptr;
     for (int m = 0; m < oc->ocMappingCount && family < 0; m++)
@@ -257,6 +270,27 @@ int utilBindFontToPsFamily(DocFont* df, DocFontList* dfl, const PostScriptFontLi
     }
     if (family < 0)
         return -1;
+    return bindToFamily(df, dfl, psfl, family, rowIndex, mapping);
+}
+
+int utilBindFontToPsFamilyNumber(DocFont* df, DocFontList* dfl, const PostScriptFontList* psfl,
+                                 int family)
+{
+    int rowIndex;
+    const OfficeCharset* oc = charsetOfFont(&rowIndex, df);
+    if (!oc || family < 0 || family >= psfl->psflFamilyCount)
+        return -1;
+    for (int m = 0; m < oc->ocMappingCount; m++)
+        if (familySupports(&psfl->psflFamilies[family], oc->ocMappings[m].ocmPsFontEncoding))
+            return bindToFamily(df, dfl, psfl, family, rowIndex, &oc->ocMappings[m]);
+    return -1;
+}
+
+namespace
+{
+int bindToFamily(DocFont* df, DocFontList* dfl, const PostScriptFontList* psfl, int family,
+                 int rowIndex, const OfficeCharsetMapping* mapping)
+{
     const PsFontFamily* aff = &psfl->psflFamilies[family];
     df->dfPsFamilyNumber = static_cast<short>(family);
     df->dfOfficeCharsetMapping = mapping;
@@ -273,7 +307,7 @@ int utilBindFontToPsFamily(DocFont* df, DocFontList* dfl, const PostScriptFontLi
             if (charset != FONTcharsetDEFAULT)
             {
                 int idx = -1;
-                oc = utilCharsetIndex(&idx, charset);
+                const OfficeCharset* oc = utilCharsetIndex(&idx, charset);
                 if (!oc)
                 {
                     APP_LOG(df->dfCharset, oc);
@@ -311,6 +345,7 @@ int utilBindFontToPsFamily(DocFont* df, DocFontList* dfl, const PostScriptFontLi
     facesOfFamily(df->dfPsFaceNumber, aff);
     return 0;
 }
+} // namespace
 
 int utilBindFontList(DocFontList* dfl, const PostScriptFontList* psfl)
 {
@@ -420,8 +455,8 @@ int utilFontListApplyOfficeCharsets(DocFontList* dfl)
             continue;
         }
         int m = 0;
-        while (m < to->ocMappingCount && to->ocMappings[m].ocmPsFontEncoding !=
-                                             df->dfOfficeCharsetMapping->ocmPsFontEncoding)
+        while (m < to->ocMappingCount &&
+               to->ocMappings[m].ocmPsFontEncoding != df->dfOfficeCharsetMapping->ocmPsFontEncoding)
             m++;
         if (m >= to->ocMappingCount)
         {

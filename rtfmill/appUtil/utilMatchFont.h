@@ -18,6 +18,10 @@ int utilWidthClassOfName(int* width, int* offset, int* length, const char* name)
 int utilFaceOrder(const PsFontFace* a, const PsFontFace* b);
 int utilFontListFromPsFamilies(DocFontList* dfl, const PostScriptFontList* psfl);
 int utilBindFontToPsFamily(DocFont* df, DocFontList* dfl, const PostScriptFontList* psfl);
+// Binds the font to that family of the catalog when the family shows the
+// font's character set; 0, or -1 (the font stays as it was).
+int utilBindFontToPsFamilyNumber(DocFont* df, DocFontList* dfl, const PostScriptFontList* psfl,
+                                 int family);
 int utilBindFontList(DocFontList* dfl, const PostScriptFontList* psfl);
 int utilFontListApplyOfficeCharsets(DocFontList* dfl);
 AfmFontInfo* utilAttributePsFace(int* encoding, const DocFontList* dfl,

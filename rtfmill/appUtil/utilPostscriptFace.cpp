@@ -10,10 +10,12 @@
 #include "appUtil/utilPs.h"
 #include "appUtil/utilTree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,6 +27,7 @@ void freeFace(const char*, void* value, void*)
     PostScriptFace* psf = static_cast<PostScriptFace*>(value);
     free(psf->psfReferences);
     free(psf->psfFontFileName);
+    free(psf->psfGlyphsShown);
     free(psf);
 }
 
@@ -54,7 +57,8 @@ void writeFaceBanner(SioOutputStream* sos, const PostScriptFace* psf, const char
 {
     const AfmFontInfo* afi = psf->psfFontInfo;
     sioOutputPrintf(sos, "\n%%%%%%%%\n");
-    sioOutputPrintf(sos, "%%%%%%%%    %s\n", afi->afiFullName ? afi->afiFullName : afi->afiFontName);
+    sioOutputPrintf(sos, "%%%%%%%%    %s\n",
+                    afi->afiFullName ? afi->afiFullName : afi->afiFontName);
     sioOutputPrintf(sos, "%%%%%%%% %s %s\n", arrow, second);
     sioOutputPrintf(sos, "%%%%%%%%\n");
 }
@@ -102,6 +106,66 @@ void listFaces(SioOutputStream* sos, const PostScriptTypefaceList* pstl, const c
         else
             sioOutputPrintf(sos, "%%%%+ %s\n", name);
     }
+}
+
+// An installed TrueType face is always embedded (no printer has it); the
+// other faces are looked for in the font directory when there is one.
+void resolveFace(PostScriptFace* psf, const char* fontDirectory)
+{
+    if (psf->psfEmbed != PSembedUNRESOLVED)
+        return;
+    int index = 0;
+    if (const char* file = psFontTrueTypeFile(psf->psfFontInfo, &index))
+    {
+        char* copy = strdup(file);
+        if (!copy)
+        {
+            APP_LOG(file);
+            psf->psfEmbed = PSembedNONE;
+            return;
+        }
+        free(psf->psfFontFileName);
+        psf->psfFontFileName = copy;
+        psf->psfFileNameLength = static_cast<int>(strlen(copy));
+        psf->psfFontIndex = index;
+        psf->psfEmbed = PSembedTTF_SUBSET;
+    }
+    else if (fontDirectory)
+        psResolveFontFile(psf, fontDirectory);
+}
+
+// The glyphs of an installed face that the document can show: those of the
+// encodings it is used in, the f-ligatures that text is set with, and those
+// shown by name.
+std::vector<unsigned> glyphsOfFace(const PostScriptFace* psf)
+{
+    const AfmFontInfo* afi = psf->psfFontInfo;
+    std::vector<char> in(static_cast<size_t>(std::max(afi->afiMetricCount, 1)), 0);
+    auto add = [&in](int g)
+    {
+        if (g >= 0 && g < static_cast<int>(in.size()))
+            in[g] = 1;
+    };
+    add(0);
+    for (int e = 0; e < ENCODINGps_COUNT; e++)
+        if (psf->psfEncodingUsed[e])
+            for (int c = 0; c < 256; c++)
+                add(afi->afiEncodings[e].pecCodeToGlyph[c]);
+    for (int i = 0; i < psf->psfReferenceCount; i++)
+        if (psf->psfReferences[i].frEncoding < 0 ||
+            psf->psfReferences[i].frEncoding >= ENCODINGps_COUNT)
+            for (int c = 0; c < 256; c++)
+                add(afi->afiCodeMap[c]);
+    for (const char* ligature : {"ff", "fi", "fl", "ffi", "ffl"})
+        add(psFontFindGlyph(afi, ligature));
+    for (int g = 0; psf->psfGlyphsShown && g < afi->afiMetricCount; g++)
+        if (psf->psfGlyphsShown[g])
+            add(g);
+    std::vector<unsigned> glyphs;
+    for (size_t g = 0; g < in.size(); g++)
+        if (in[g])
+            glyphs.push_back(static_cast<unsigned>(g));
+    return glyphs;
 }
 
 int copyFile(SioOutputStream* sos, SioInputStream* sis)
@@ -210,6 +274,29 @@ int psAddFaceUse(PostScriptTypefaceList* pstl, int encoding, const AfmFontInfo* 
     return 0;
 }
 
+int psNoteGlyphShown(PostScriptTypefaceList* pstl, const AfmFontInfo* afi, int glyph)
+{
+    PostScriptFace* psf = pstl->pstlFaceTree ? static_cast<PostScriptFace*>(utilTreeGet(
+                                                   pstl->pstlFaceTree, nullptr, afi->afiFontName))
+                                             : nullptr;
+    if (!psf || glyph < 0 || glyph >= afi->afiMetricCount)
+    {
+        APP_LOG(afi->afiFontName, glyph);
+        return -1;
+    }
+    if (!psf->psfGlyphsShown)
+    {
+        psf->psfGlyphsShown = static_cast<unsigned char*>(calloc(afi->afiMetricCount, 1));
+        if (!psf->psfGlyphsShown)
+        {
+            APP_LOG(afi->afiMetricCount, psf->psfGlyphsShown);
+            return -1;
+        }
+    }
+    psf->psfGlyphsShown[glyph] = 1;
+    return 0;
+}
+
 void psResolveFontFile(PostScriptFace* psf, const char* fontDirectory)
 {
     const char* mapped = utilFontmapFile(psf->psfFontInfo->afiFontName);
@@ -251,23 +338,14 @@ void psDocumentFontComments(const PostScriptTypefaceList* pstl, SioOutputStream*
     if (!pstl->pstlFaceTree)
         return;
     listFaces(sos, pstl, "DocumentFonts", [](const PostScriptFace*) { return 1; });
-    if (pstl->pstlFontDirectory)
-    {
-        const char* name = nullptr;
-        for (void* v = utilTreeFirst(pstl->pstlFaceTree, &name); v;
-             v = utilTreeNext(pstl->pstlFaceTree, &name))
-        {
-            PostScriptFace* psf = static_cast<PostScriptFace*>(v);
-            if (psf->psfEmbed == PSembedUNRESOLVED)
-                psResolveFontFile(psf, pstl->pstlFontDirectory);
-        }
-        listFaces(sos, pstl, "DocumentSuppliedFonts",
-                  [](const PostScriptFace* psf) { return psf->psfEmbed > 0 ? 1 : 0; });
-        listFaces(sos, pstl, "DocumentNeededFonts",
-                  [](const PostScriptFace* psf) { return psf->psfEmbed <= 0 ? 1 : 0; });
-    }
-    else
-        listFaces(sos, pstl, "DocumentNeededFonts", [](const PostScriptFace*) { return 1; });
+    const char* name = nullptr;
+    for (void* v = utilTreeFirst(pstl->pstlFaceTree, &name); v;
+         v = utilTreeNext(pstl->pstlFaceTree, &name))
+        resolveFace(static_cast<PostScriptFace*>(v), pstl->pstlFontDirectory);
+    listFaces(sos, pstl, "DocumentSuppliedFonts",
+              [](const PostScriptFace* psf) { return psf->psfEmbed > 0 ? 1 : 0; });
+    listFaces(sos, pstl, "DocumentNeededFonts",
+              [](const PostScriptFace* psf) { return psf->psfEmbed <= 0 ? 1 : 0; });
 }
 
 // Text is shown with the f-ligatures of the faces that have them: the
@@ -370,10 +448,22 @@ int psEmbedFonts(PrintingState* ps, const PostScriptTypefaceList* pstl)
          v = utilTreeNext(pstl->pstlFaceTree, &name))
     {
         PostScriptFace* psf = static_cast<PostScriptFace*>(v);
-        if (psf->psfEmbed == PSembedUNRESOLVED && pstl->pstlFontDirectory)
-            psResolveFontFile(psf, pstl->pstlFontDirectory);
+        resolveFace(psf, pstl->pstlFontDirectory);
         if (psf->psfEmbed <= 0)
             continue;
+        if (psf->psfEmbed == PSembedTTF_SUBSET)
+        {
+            writeFaceBanner(sos, psf, "::", psf->psfFontFileName);
+            sioOutputPrintf(sos, "%%%%BeginFont %s\n", name);
+            if (psTtfWriteType42Subset(sos, psf->psfFontInfo, psf->psfFontFileName,
+                                       psf->psfFontIndex, glyphsOfFace(psf)))
+            {
+                APP_LOG(psf->psfFontFileName);
+                return -1;
+            }
+            sioOutputPrintf(sos, "%%%%EndFont %s\n", name);
+            continue;
+        }
 
         SioInputStream* sis = sioFileInputCreate(psf->psfFontFileName);
         if (!sis)

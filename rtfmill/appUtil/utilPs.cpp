@@ -148,6 +148,8 @@ void psInit(PrintingState* ps)
     affineIdentity(&ps->psCurrentTransform);
     ps->psOrientation = nullptr;
     rectZero(&ps->psSheetBBox);
+    ps->psHasHeaders = 0;
+    ps->psHasFooters = 0;
     ps->psInsideLink = 0;
     ps->psLinkParticuleCount = 0;
     ps->psLinkX0 = -1;
@@ -167,9 +169,27 @@ void psClean(PrintingState* ps)
     ps->psLinkMarkCopy = nullptr;
 }
 
+namespace
+{
+// The sheet of a page that prints on one of its own size.
+bool sheetFollowsPage(const PrintGeometry* pg)
+{
+    return pg->pgSheetFollowsPage && pg->pgGridRows <= 1 && pg->pgGridCols <= 1;
+}
+} // namespace
+
 int psSetupSheets(PrintingState* ps, const PageGeometry* dg, const PrintGeometry* pg,
                   int hasHeaders, int hasFooters)
 {
+    ps->psPrintGeometry = *pg;
+    ps->psHasHeaders = hasHeaders;
+    ps->psHasFooters = hasFooters;
+    if (sheetFollowsPage(pg))
+    {
+        ps->psPrintGeometry.pgSheetGeometry.dgPageWideTwips = dg->dgPageWideTwips;
+        ps->psPrintGeometry.pgSheetGeometry.dgPageHighTwips = dg->dgPageHighTwips;
+    }
+    pg = &ps->psPrintGeometry;
     AffineTransform at;
     int turned = 0;
     if (utilNupBaseTransform(&at, &turned, pg, dg, PS_SCALE))
@@ -178,7 +198,6 @@ int psSetupSheets(PrintingState* ps, const PageGeometry* dg, const PrintGeometry
         return -1;
     }
     ps->psRotateSheets = turned;
-    ps->psPrintGeometry = *pg;
     utilNupScheduleClean(&ps->psNupSchedule);
     utilNupScheduleInit(&ps->psNupSchedule);
     if (utilNupSchedule(&ps->psNupSchedule, turned, &at, pg, PS_SCALE, dg))
@@ -193,6 +212,13 @@ int psSetupSheets(PrintingState* ps, const PageGeometry* dg, const PrintGeometry
 
 void psSetupSectionSheets(PrintingState* ps, const PageGeometry* dg)
 {
+    if (sheetFollowsPage(&ps->psPrintGeometry))
+    {
+        // A sheet of the section's page size, upright, with its own boxes.
+        if (psSetupSheets(ps, dg, &ps->psPrintGeometry, ps->psHasHeaders, ps->psHasFooters))
+            APP_LOG_FAIL();
+        return;
+    }
     AffineTransform at;
     int turned = 0;
     if (utilNupBaseTransform(&at, &turned, &ps->psPrintGeometry, dg, PS_SCALE))
@@ -277,6 +303,15 @@ void psStartPage(PrintingState* ps, int documentPage)
         sioOutputPrintf(sos, "%%%%%s: %s\n", "PageOrientation",
                         ps->psOrientation ? ps->psOrientation : "Portrait");
         sioOutputPrintf(sos, "%%%%BeginPageSetup\n");
+        if (sheetFollowsPage(&ps->psPrintGeometry))
+        {
+            // The device takes the sheet's size page by page; a page wider
+            // than high comes out landscape.
+            const PageGeometry* sheet = &ps->psPrintGeometry.pgSheetGeometry;
+            sioOutputPrintf(sos,
+                            "/setpagedevice where { pop << /PageSize [ %g %g ] >> setpagedevice } if\n",
+                            sheet->dgPageWideTwips * PS_SCALE, sheet->dgPageHighTwips * PS_SCALE);
+        }
         ps->psSheetsStarted = ps->psSheetsPrinted + 1;
     }
     utilNupPageTransform(&ps->psCurrentTransform, &ps->psNupSchedule, ps->psPagesPrinted);

@@ -26,6 +26,7 @@ struct PrintingState
     AffineTransform psCurrentTransform;
     const char* psOrientation;
     Rect psSheetBBox; // points
+    int psHasHeaders, psHasFooters; // of the document, for the bounding boxes
     int psInsideLink;
     int psLinkParticuleCount;
     int psLinkX0;
@@ -54,9 +55,13 @@ struct PostScriptFace
     FaceReference* psfReferences;
     int psfReferenceCount;
     int psfDefine;
-    int psfEmbed; // 0 unresolved, -1 no file, 1 PFA, 2 PFB, 3 TrueType
+    int psfEmbed; // 0 unresolved, -1 no file, 1 PFA, 2 PFB, 3 TrueType, 4 installed TrueType
     char* psfFontFileName;
     int psfFileNameLength;
+    int psfFontIndex; // of an installed TrueType face in its file
+    // Glyphs shown by name (outside the encodings), one byte per glyph of the
+    // font; owned, NULL none.
+    unsigned char* psfGlyphsShown;
 };
 
 struct PostScriptTypefaceList
@@ -71,6 +76,9 @@ struct PostScriptTypefaceList
 #define PSembedPFA 1
 #define PSembedPFB 2
 #define PSembedTTF 3
+// A face of an installed TrueType font: the glyphs the document shows, as a
+// Type 42 font.
+#define PSembedTTF_SUBSET 4
 
 void psInit(PrintingState* ps);
 void psClean(PrintingState* ps);
@@ -116,8 +124,8 @@ void psEpsHeaderComments(SioOutputStream* sos, const char* creator, const char* 
 void psDestination(PrintingState* ps, int y, const char* name, int length);
 // Opens a link; the mark is copied when ownMark is set (a note name made on
 // the fly), else borrowed like the file part.
-int psStartLink(PrintingState* ps, const char* file, int fileSize, const char* mark,
-                int markSize, int ownMark);
+int psStartLink(PrintingState* ps, const char* file, int fileSize, const char* mark, int markSize,
+                int ownMark);
 void psLinkAnnotation(PrintingState* ps, int x, int wide, int y, int high);
 void psEndLink(PrintingState* ps);
 
@@ -125,3 +133,6 @@ void psFaceListInit(PostScriptTypefaceList* pstl);
 void psFaceListClean(PostScriptTypefaceList* pstl);
 int psAddFaceUse(PostScriptTypefaceList* pstl, int encoding, const AfmFontInfo* afi,
                  const TextAttribute* ta, const char* prefix, int used);
+// Notes a glyph of a face of the list (added before) that is shown by its
+// name: an embedded subset of the face holds it. 0 or -1.
+int psNoteGlyphShown(PostScriptTypefaceList* pstl, const AfmFontInfo* afi, int glyph);

@@ -137,6 +137,15 @@ static DocTreeItem* bodySectionOf(DocTreeItem* bi, DocBuffer* bd)
     return sects.back();
 }
 
+// A page after the text that holds endnotes only: it has no header or footer.
+static bool endnotesOnly(const DrawingContext* dc, int page)
+{
+    const DocBuffer* bd = dc->dcDocument;
+    if (bd->bdProperties.dpEndnotePosition == 0 || bd->bdItem.biChildren.empty())
+        return false;
+    return page > bd->bdItem.biChildren.back()->biBelowPosition.lpPage;
+}
+
 int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
                       DocTreeItem* nextBi, void* through)
 {
@@ -151,7 +160,7 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
             return -1;
         }
         if (dc->dcDrawHeadersFooters && sect && !dc->dcDrawExternalItemsAtPageEnd &&
-            docDrawPageFooter(sect, through, dc, page))
+            !endnotesOnly(dc, page) && docDrawPageFooter(sect, through, dc, page))
         {
             APP_LOG(lp->lpPage);
             return -1;
@@ -186,7 +195,7 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
             return -1;
         }
         if (dc->dcDrawHeadersFooters && !dc->dcDrawExternalItemsAtPageEnd && nextSect &&
-            nextSect->biInExternalItem == DOCinBODY &&
+            nextSect->biInExternalItem == DOCinBODY && !endnotesOnly(dc, lp->lpPage) &&
             docDrawPageHeader(nextSect, through, dc, lp->lpPage))
         {
             APP_LOG(lp->lpPage);
@@ -257,7 +266,11 @@ static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PageP
             break;
         if (first)
             dc->dcEndnotesContinue = 0;
-        if (drawToPage(root, root, through, lpHere, dc, page))
+        // The last page of text ends with its own section's footer.
+        DocTreeItem* before =
+            first && sectNumber < 0 && !bd->bdItem.biChildren.empty() ? bd->bdItem.biChildren.back()
+                                                                       : root;
+        if (drawToPage(before, root, through, lpHere, dc, page))
         {
             dc->dcEndnotesContinue = 0;
             return -1;
@@ -405,13 +418,24 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
     int lineCount = static_cast<int>(para->biParaLines.size());
     if (lineCount == 0)
         return 0;
-    PageFrame bf;
-    pageFrameInit(&bf);
-    docPageFrameForItem(&bf, para, dc->dcDocument, para->biTopPosition.lpPage, 0);
+    // The paragraph's extent in the column (and on the page, whose margins
+    // may change sides) of the line drawn.
     ParaGeometry pg;
-    docLayoutParaGeometry(&pg, &bf, -1, -1, para);
-    if (dc->dcGeometryHook)
-        dc->dcGeometryHook(&pg, dc->dcDrawingData, para);
+    int geometryPage = -1, geometryColumn = -1;
+    auto geometryFor = [&](const PagePosition* lp)
+    {
+        if (lp->lpPage == geometryPage && lp->lpColumn == geometryColumn)
+            return;
+        geometryPage = lp->lpPage;
+        geometryColumn = lp->lpColumn;
+        PageFrame bf;
+        pageFrameInit(&bf);
+        docPageFrameForItem(&bf, para, dc->dcDocument, lp->lpPage, lp->lpColumn);
+        docLayoutParaGeometry(&pg, &bf, -1, -1, para);
+        if (dc->dcGeometryHook)
+            dc->dcGeometryHook(&pg, dc->dcDrawingData, para);
+    };
+    geometryFor(&para->biParaLines[0].tlTopPosition);
     const BorderProperties *top, *bottom;
     decorationBorders(para, &top, &bottom);
     const ParaProperties* pp = &para->biParaProperties;
@@ -450,6 +474,7 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
                                     docParaContinuedTopRoom(para);
         }
         bool drawn = pageDrawn(dc, page);
+        geometryFor(&para->biParaLines[line].tlTopPosition);
         if (drawn)
         {
             if (dc->dcParaShading &&
@@ -465,6 +490,7 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
         for (int l = line; l < upto && drawn; l++)
         {
             const TextLine* tl = &para->biParaLines[l];
+            geometryFor(&tl->tlTopPosition);
             PagePosition lineBottom = tl->tlTopPosition;
             lineBottom.lpPageYTwips += tl->tlLineStride;
             if (outsideClip(dc, &tl->tlTopPosition, &lineBottom, pageShift, yShift) ||
@@ -564,9 +590,14 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
                            int continues)
 {
     const RowProperties* rp = &row->biRowProperties;
-    DocTreeItem* sect = docItemSection(row);
-    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
-    int wide = dg->dgPageWideTwips - dg->dgLeftMarginTwips - dg->dgRightMarginTwips;
+    // The row stands in its column on this page.
+    PageFrame bf;
+    pageFrameInit(&bf);
+    docPageFrameForItem(&bf, row, dc->dcDocument, top->lpPage,
+                        top->lpPage == row->biTopPosition.lpPage ? row->biTopPosition.lpColumn
+                                                                 : bottom->lpColumn);
+    int left = bf.bfX0Twips;
+    int wide = bf.bfWidthTwips;
     int grid = dc->dcDrawTableGrid;
     bool cellAbove =
         !atTop && row->biRowTableFirst >= 0 && row->biNumberInParent > row->biRowTableFirst;
@@ -576,12 +607,12 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
         const CellProperties* cp = &rp->rpCells[c];
         if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
             continue;
-        int x0 = dg->dgLeftMarginTwips + docRowCellLeft(rp, c, wide);
+        int x0 = left + docRowCellLeft(rp, c, wide);
         int last = c;
         while (last + 1 < static_cast<int>(rp->rpCells.size()) &&
                rp->rpCells[last + 1].cpMergedWithLeft)
             last++;
-        int x1 = dg->dgLeftMarginTwips + docRowCellRight(rp, last, wide);
+        int x1 = left + docRowCellRight(rp, last, wide);
         // A vertically merged group ends in its last row: its background and
         // its lower border are there.
         PagePosition cellBottom = *bottom;
@@ -929,7 +960,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
         return 0;
     if (dc->dcDrawHeadersFooters && drawFootnotesForPage(lpHere.lpPage, through, dc))
         return -1;
-    if (dc->dcDrawHeadersFooters && docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
+    if (dc->dcDrawHeadersFooters && !endnotesOnly(dc, lpHere.lpPage) &&
+        docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
         return -1;
     if (drawShapesOnPage(body, lpHere.lpPage, through, dc))
         APP_LOG_FAIL();

@@ -119,6 +119,21 @@ void docLayoutContextFromJob(ParagraphLayoutContext* plc, LayoutJob* lj, int ref
     (void)startParagraphNothing;
 }
 
+// A page whose columns come out even ends them higher up.
+static void applyBalance(PageFrame* bf, const PagePosition* lp)
+{
+    if (bf->bfBalancePage >= 0 && lp->lpPage == bf->bfBalancePage)
+        bf->bfY1Twips = std::min(bf->bfY1Twips, bf->bfBalanceY1);
+}
+
+int docLayoutColumnTop(const DocTreeItem* sectBi, const PagePosition* lp, const PageFrame* bf)
+{
+    const PagePosition* top = &sectBi->biTopPosition;
+    if (top->lpPage == lp->lpPage && top->lpPageYTwips > bf->bfY0Twips)
+        return top->lpPageYTwips;
+    return bf->bfY0Twips;
+}
+
 void docLayoutSectFirstPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf)
 {
     DocTreeItem* sect = docItemSection(bi);
@@ -128,6 +143,7 @@ void docLayoutSectFirstPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, Pa
         return;
     }
     docPageFrameForItem(bf, sect, bd, lp->lpPage, lp->lpColumn);
+    applyBalance(bf, lp);
     lp->lpPageYTwips = bf->bfY0Twips;
     lp->lpAtTopOfColumn = 1;
 }
@@ -141,7 +157,9 @@ void docLayoutToNextPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageF
         return;
     }
     lp->lpPage++;
+    lp->lpColumn = 0;
     docPageFrameForItem(bf, sect, bd, lp->lpPage, lp->lpColumn);
+    applyBalance(bf, lp);
     lp->lpPageYTwips = bf->bfY0Twips;
     lp->lpAtTopOfColumn = 1;
     // Endnotes that go on on a new page stand under the continuation separator.
@@ -153,12 +171,55 @@ void docLayoutToNextPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageF
     }
 }
 
+bool docLayoutNextIsColumn(const DocTreeItem* bi, const PagePosition* lp)
+{
+    const DocTreeItem* sect = docItemSection(const_cast<DocTreeItem*>(bi));
+    return sect && lp->lpColumn + 1 < docSectColumnCount(sect);
+}
+
+void docLayoutToNextColumn(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf)
+{
+    if (!docLayoutNextIsColumn(bi, lp))
+    {
+        docLayoutToNextPage(bi, bd, lp, bf);
+        return;
+    }
+    DocTreeItem* sect = docItemSection(bi);
+    NotesReservation notes = bf->bfNotesReservation;
+    int placed = bf->bfFootnotesPlaced;
+    lp->lpColumn++;
+    docPageFrameForItem(bf, sect, bd, lp->lpPage, lp->lpColumn);
+    bf->bfNotesReservation = notes;
+    bf->bfFootnotesPlaced = placed;
+    applyBalance(bf, lp);
+    lp->lpPageYTwips = docLayoutColumnTop(sect, lp, bf);
+    // The columns of a section that began lower on the page start where it
+    // began: not at the top of the page.
+    lp->lpAtTopOfColumn = lp->lpPageYTwips <= bf->bfY0Twips;
+}
+
 int docLayoutSectStart(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
 {
     bool first = sectBi->biNumberInParent == 0;
     int kind = sectBi->biSectProperties.spBreakKind;
-    if (kind == 0 && !first)
+    if (kind == DOCsbkNONE && !first)
     {
+        // Its columns begin under what the page holds so far; the notes
+        // reserved on the page stay.
+        PageFrame before = *bf;
+        lj->ljPosition.lpColumn = 0;
+        docPageFrameForItem(bf, sectBi, lj->ljDocument, lj->ljPosition.lpPage, 0);
+        bf->bfNotesReservation = before.bfNotesReservation;
+        bf->bfFootnotesPlaced = before.bfFootnotesPlaced;
+        bf->bfLowestTwips = std::max(bf->bfLowestTwips, before.bfLowestTwips);
+        sectBi->biTopPosition = lj->ljPosition;
+        return 0;
+    }
+    if (kind == DOCsbkCOL && !first && docLayoutNextIsColumn(sectBi, &lj->ljPosition))
+    {
+        // The next column from the top of the page.
+        sectBi->biTopPosition.lpPage = -1;
+        docLayoutToNextColumn(sectBi, lj->ljDocument, &lj->ljPosition, bf);
         sectBi->biTopPosition = lj->ljPosition;
         return 0;
     }
@@ -295,6 +356,157 @@ static int tailMoveStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* l
     return j;
 }
 
+// The end of the section before a continuous section that keeps with what
+// follows (a heading) goes along when the section's first lines went to a
+// later page: it is laid out again at the top of that page, and the section
+// after it.
+static int keepWithSectionBefore(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
+{
+    DocTreeItem* body = sectBi->biParent;
+    int n = sectBi->biNumberInParent;
+    if (!body || n == 0 || sectBi->biSectProperties.spBreakKind != DOCsbkNONE ||
+        sectBi->biChildren.empty() || body->biChildren[n - 1]->biChildren.empty())
+        return 0;
+    DocTreeItem* before = body->biChildren[n - 1];
+    DocTreeItem* last = before->biChildren.back();
+    const TextLine* top = edgeLine(last, 0);
+    const TextLine* end = edgeLine(last, 1);
+    const TextLine* first = edgeLine(sectBi->biChildren[0], 0);
+    if (!rowKeepsWithNext(last) || !top || !end || !first || top->tlTopPosition.lpAtTopOfColumn ||
+        first->tlTopPosition.lpPage <= end->tlTopPosition.lpPage)
+        return 0;
+    PagePosition lp = last->biTopPosition;
+    lp.lpPage = first->tlTopPosition.lpPage - 1;
+    pageFrameInit(bf);
+    docLayoutToNextPage(before, lj->ljDocument, &lp, bf);
+    lj->ljPosition = lp;
+    for (DocTreeItem* para : paragraphsBelow(last))
+        docParaForgetLines(para);
+    if (docLayoutItemImplementation(last, bf, lj))
+        return -1;
+    before->biBelowPosition = lj->ljPosition;
+    docPageFrameForItem(bf, sectBi, lj->ljDocument, lj->ljPosition.lpPage, 0);
+    sectBi->biTopPosition = lj->ljPosition;
+    for (DocTreeItem* child : sectBi->biChildren)
+    {
+        for (DocTreeItem* para : paragraphsBelow(child))
+            docParaForgetLines(para);
+        if (docLayoutItemImplementation(child, bf, lj))
+            return -1;
+    }
+    return 0;
+}
+
+// How low the children of a section from child `from` on reach on a page:
+// the lowest line of its columns with the room after the section's last
+// paragraph under it, as the office suite ends a section of columns.
+static int lowestOnPage(DocTreeItem* sectBi, int from, int page)
+{
+    int lowest = -1, lowestLine = -1, after = 0;
+    for (int i = from; i < static_cast<int>(sectBi->biChildren.size()); i++)
+    {
+        DocTreeItem* child = sectBi->biChildren[i];
+        if (child->biBelowPosition.lpPage == page)
+            lowest = std::max(lowest, child->biBelowPosition.lpPageYTwips);
+        for (DocTreeItem* para : paragraphsBelow(child))
+        {
+            for (const TextLine& tl : para->biParaLines)
+                if (tl.tlTopPosition.lpPage == page)
+                    lowestLine = std::max(lowestLine, tl.tlTopPosition.lpPageYTwips + tl.tlLineStride);
+            after = LAYOUT_BOTTOM_INSET(para);
+        }
+    }
+    if (lowestLine >= 0)
+        lowest = std::max(lowest, lowestLine + after);
+    return lowest;
+}
+
+// The columns of a section that a continuous section follows on the same page
+// (or of a continuous section that ends the document) come out even on its
+// last page, as the office programs do.
+static bool balancesColumns(const DocTreeItem* sectBi)
+{
+    const DocTreeItem* body = sectBi->biParent;
+    if (!body || sectBi->biInExternalItem != DOCinBODY || docSectColumnCount(sectBi) < 2)
+        return false;
+    int n = sectBi->biNumberInParent;
+    if (n + 1 < static_cast<int>(body->biChildren.size()))
+        return body->biChildren[n + 1]->biSectProperties.spBreakKind == DOCsbkNONE;
+    return sectBi->biSectProperties.spBreakKind == DOCsbkNONE && n > 0;
+}
+
+// Lays the children of a section out again from child k, with its columns
+// on page `page` ending at y1: whether they all stayed on that page.
+static int layoutColumnsTo(bool* fits, DocTreeItem* sectBi, int k, const PagePosition* start,
+                           int page, int y1, PageFrame* bf, LayoutJob* lj)
+{
+    lj->ljPosition = *start;
+    docPageFrameForItem(bf, sectBi, lj->ljDocument, start->lpPage, start->lpColumn);
+    bf->bfBalancePage = page;
+    bf->bfBalanceY1 = y1;
+    if (start->lpPage == page)
+        bf->bfY1Twips = std::min(bf->bfY1Twips, y1);
+    for (int i = k; i < static_cast<int>(sectBi->biChildren.size()); i++)
+    {
+        for (DocTreeItem* para : paragraphsBelow(sectBi->biChildren[i]))
+            docParaForgetLines(para);
+        if (docLayoutItemImplementation(sectBi->biChildren[i], bf, lj))
+            return -1;
+    }
+    *fits = lj->ljPosition.lpPage == page;
+    return 0;
+}
+
+// Balances the columns of the last page of a section when that is asked
+// for and no footnotes stand on the pages concerned; then the position is
+// under the lowest column, in the first.
+static int endColumns(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
+{
+    int count = docSectColumnCount(sectBi);
+    int n = static_cast<int>(sectBi->biChildren.size());
+    if (count < 2 || n == 0)
+        return 0;
+    int page = lj->ljPosition.lpPage;
+    int k = n - 1;
+    while (k > 0 && sectBi->biChildren[k - 1]->biBelowPosition.lpPage >= page)
+        k--;
+    PagePosition start = sectBi->biChildren[k]->biTopPosition;
+    bool notes = false;
+    for (const DocNote& dn : lj->ljDocument->bdNotes)
+        notes = notes || (!dn.dnIsEndnote && dn.dnReferringPage >= start.lpPage &&
+                          dn.dnReferringPage <= page);
+    if (balancesColumns(sectBi) && !notes && start.lpPage >= 0)
+    {
+        PageFrame probe;
+        pageFrameInit(&probe);
+        PagePosition at = lj->ljPosition;
+        at.lpColumn = 0;
+        docPageFrameForItem(&probe, sectBi, lj->ljDocument, page, 0);
+        int top = docLayoutColumnTop(sectBi, &at, &probe);
+        // The lowest bottom that keeps the text on the page, to a point.
+        int fail = top, fit = probe.bfY1Twips;
+        while (fit - fail > 20)
+        {
+            int mid = (fail + fit) / 2;
+            bool fits = false;
+            if (layoutColumnsTo(&fits, sectBi, k, &start, page, mid, bf, lj))
+                return -1;
+            (fits ? fit : fail) = mid;
+        }
+        bool fits = false;
+        if (layoutColumnsTo(&fits, sectBi, k, &start, page, fit, bf, lj))
+            return -1;
+        bf->bfBalancePage = -1;
+        docPageFrameForItem(bf, sectBi, lj->ljDocument, lj->ljPosition.lpPage, 0);
+    }
+    page = lj->ljPosition.lpPage;
+    int lowest = lowestOnPage(sectBi, k, page);
+    if (lowest >= 0)
+        lj->ljPosition.lpPageYTwips = lowest;
+    lj->ljPosition.lpColumn = 0;
+    return 0;
+}
+
 int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
 {
     docSectMarkTableRows(sectBi);
@@ -313,7 +525,7 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
             APP_LOG(i);
             return -1;
         }
-        if (sectBi->biInExternalItem == DOCinBODY)
+        if (sectBi->biInExternalItem == DOCinBODY && docSectColumnCount(sectBi) == 1)
         {
             int from = keepChainStart(sectBi, i, bf, lj);
             if (from < 0)
@@ -326,8 +538,12 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
                 }
         }
     }
+    if (sectBi->biInExternalItem == DOCinBODY && keepWithSectionBefore(sectBi, bf, lj))
+        return -1;
     if (!sectBi->biChildren.empty())
         sectBi->biTopPosition = sectBi->biChildren[0]->biTopPosition;
+    if (sectBi->biInExternalItem == DOCinBODY && endColumns(sectBi, bf, lj))
+        return -1;
     if (sectBi->biInExternalItem == DOCinBODY && endnotesAfterSections(lj->ljDocument) &&
         docLayoutEndnotes(sectBi->biNumberInParent, bf, lj))
     {
@@ -474,6 +690,8 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
             res = docLayoutSectStart(child, bf, lj);
             for (size_t k = 0; !res && k < child->biChildren.size(); k++)
                 res = docLayoutItemImplementation(child->biChildren[k], bf, lj);
+            if (!res && child->biInExternalItem == DOCinBODY)
+                res = endColumns(child, bf, lj);
             if (!res && child->biInExternalItem == DOCinBODY)
                 res = endnotesAfterSections(lj->ljDocument)
                           ? docLayoutEndnotes(child->biNumberInParent, bf, lj)

@@ -184,6 +184,15 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj);
 int docLayoutSectStart(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj);
 void docLayoutSectFirstPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf);
 void docLayoutToNextPage(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf);
+// On to the top of the next column of the item's section on the same page, or
+// to the next page after the last column. The footnotes reserved on the page
+// stay reserved in the next column.
+void docLayoutToNextColumn(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, PageFrame* bf);
+// Whether docLayoutToNextColumn would stay on the page of lp.
+bool docLayoutNextIsColumn(const DocTreeItem* bi, const PagePosition* lp);
+// Where the columns of a section begin on the page of lp: where the section
+// began when that was on this page, else the top of the frame.
+int docLayoutColumnTop(const DocTreeItem* sectBi, const PagePosition* lp, const PageFrame* bf);
 int docRelayoutParagraph(LayoutJob* lj, DocTreeItem* paraBi, PageFrame* bf,
                          ParagraphLayoutContext* plc);
 int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, LayoutJob* lj,

@@ -42,6 +42,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
     rg->dgPageWideTwips = dg->dgPageWideTwips;
     rg->dgLeftMarginTwips = dg->dgLeftMarginTwips;
     rg->dgRightMarginTwips = dg->dgRightMarginTwips;
+    rg->dgGutterTwips = dg->dgGutterTwips;
     int kind = root->biInExternalItem;
     int h = dg->dgHeaderPositionTwips;
     int e = h;
@@ -400,6 +401,26 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
     }
     if (notes.empty())
         return 0;
+    if (sectNumber < 0)
+    {
+        // After the text, on pages of their own: the footnotes of the last
+        // page of text stay at its foot.
+        if (bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
+        {
+            PagePosition after;
+            if (docLayoutFootnotesOnPage(&after, bf, 0, &lj->ljPosition, lj))
+                return -1;
+        }
+        DocTreeItem* first = notes[0]->dnExternalItem.eiItem;
+        lj->ljPosition.lpColumn = 0;
+        if (!lj->ljPosition.lpAtTopOfColumn)
+            lj->ljPosition.lpPage++;
+        // Not under the continuation separator: the separator comes first.
+        pageFrameInit(bf);
+        docPageFrameForItem(bf, first, bd, lj->ljPosition.lpPage, 0);
+        lj->ljPosition.lpPageYTwips = bf->bfY0Twips;
+        lj->ljPosition.lpAtTopOfColumn = 1;
+    }
     // Footnotes reserved on this page stand directly below the text, before
     // the endnotes.
     if (bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)

@@ -15,11 +15,13 @@
     X(FcConfigSubstitute) \
     X(FcDefaultSubstitute) \
     X(FcFontSort) \
+    X(FcFontMatch) \
     X(FcFontList) \
     X(FcFontSetDestroy) \
     X(FcPatternCreate) \
     X(FcPatternDestroy) \
     X(FcPatternAddString) \
+    X(FcPatternAddInteger) \
     X(FcPatternGetString) \
     X(FcPatternGetInteger) \
     X(FcPatternGetLangSet) \

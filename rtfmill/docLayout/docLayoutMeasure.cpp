@@ -109,8 +109,8 @@ struct FaceGlyphs
     std::unordered_map<std::string, int> byName;
     std::unordered_map<unsigned, int> byChar;
     UtilCharTable<int, directChars> direct{-2}; // -2: not looked up yet
-    std::vector<std::vector<KernAfter>> kerns; // by glyph, made at the first use
-    int ligatures[5] = {-2, -2, -2, -2, -2};   // -2: not looked up yet
+    std::vector<std::vector<KernAfter>> kerns;  // by glyph, made at the first use
+    int ligatures[5] = {-2, -2, -2, -2, -2};    // -2: not looked up yet
     // Words measured before: a line is measured word by word, again when it
     // is printed, and the same words come back all through a document.
     std::unordered_map<std::string, TextUnits, TextHash, std::equal_to<>> words;
@@ -284,8 +284,8 @@ bool nameIsSans(const char* name)
 {
     if (!name)
         return false;
-    for (const char* word : {"Hei", "Sans", "Gothic", "DengXian", "\xE9\xBB\x91",
-                             "\xE7\xAD\x89\xE7\xBA\xBF"})
+    for (const char* word :
+         {"Hei", "Sans", "Gothic", "DengXian", "\xE9\xBB\x91", "\xE7\xAD\x89\xE7\xBA\xBF"})
         if (strstr(name, word))
             return true;
     return false;
@@ -347,8 +347,8 @@ void askCjkCandidates(DocFontAnswer* answer)
 std::vector<CjkCandidate> cjkCandidates()
 {
     std::vector<CjkCandidate> candidates;
-    for (const DocFontChoice& c : docFontconfigAnswer("sort :lang=zh-cn:fontformat=TrueType",
-                                                      askCjkCandidates))
+    for (const DocFontChoice& c :
+         docFontconfigAnswer("sort :lang=zh-cn:fontformat=TrueType", askCjkCandidates))
         candidates.push_back({c.file, c.index, c.flags != 0});
     return candidates;
 }
@@ -495,9 +495,7 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file, int index = 0
     auto u16 = [](const unsigned char* b) { return (b[0] << 8) | b[1]; };
     auto s16 = [](const unsigned char* b) { return static_cast<short>((b[0] << 8) | b[1]); };
     auto u32 = [](const unsigned char* b)
-    {
-        return (static_cast<long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
-    };
+    { return (static_cast<long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]; };
     unsigned char head[12] = {};
     long headAt = -1, hheaAt = -1, os2At = -1;
     long fontAt = 0;
@@ -515,8 +513,7 @@ int sfntLineMetrics(FaceLineMetrics* flm, const std::string& file, int index = 0
     {
         // The directory at once, as far as the file holds it.
         unsigned char directory[16 * 256];
-        const ssize_t got =
-            pread(fd, directory, 16 * std::min(u16(head + 4), 256), fontAt + 12);
+        const ssize_t got = pread(fd, directory, 16 * std::min(u16(head + 4), 256), fontAt + 12);
         const int tables = got > 0 ? static_cast<int>(got / 16) : 0;
         for (int i = 0; i < tables; i++)
         {
@@ -597,8 +594,8 @@ int installedLineMetrics(FaceLineMetrics* flm, const AfmFontInfo* afi)
     const std::string name = afi->afiFontName;
     int res = -1;
     for (const DocFontChoice& c :
-         docFontconfigAnswer("postscriptname " + name,
-                             [&name](DocFontAnswer* answer) { askFaceFiles(answer, name.c_str()); }))
+         docFontconfigAnswer("postscriptname " + name, [&name](DocFontAnswer* answer)
+                             { askFaceFiles(answer, name.c_str()); }))
         if (res)
             res = sfntLineMetrics(flm, c.file);
     return res;
@@ -825,6 +822,17 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
     return u;
 }
 } // namespace
+
+int docLayoutKerning(const AfmFontInfo* afi, int first, int second)
+{
+    if (!afi || first < 0 || second < 0 || first >= afi->afiMetricCount ||
+        second >= afi->afiMetricCount)
+        return 0;
+    FaceGlyphs& fg = glyphsOfFace(afi);
+    if (afi->afiMetrics[first].acmKernPairCount <= 0)
+        return 0;
+    return static_cast<int>(kernBetween(fg, afi, first, second));
+}
 
 int docLayoutLigatureOfF(const AfmFontInfo* afi, const char* text, int length, int pos, int* bytes)
 {

@@ -51,6 +51,10 @@ inline int docLayoutLigatureAt(const AfmFontInfo* afi, const char* text, int len
     return docLayoutLigatureOfF(afi, text, length, pos, bytes);
 }
 
+// The kerning text is measured with between two glyphs of a face (indexes in
+// its metrics), in thousandths of its size; 0 none.
+int docLayoutKerning(const AfmFontInfo* afi, int first, int second);
+
 // The line metrics of a face in thousandths of its size: ascent, descent
 // (<= 0) and line gap, from the installed OpenType or TrueType version of the
 // same family, weight and slant (the values that office programs set their

@@ -229,6 +229,12 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
 
 } // namespace
 
+// The position in the last column of its page: the next step goes on to a new page.
+static void toLastColumn(PagePosition* lp, DocTreeItem* para)
+{
+    lp->lpColumn = std::max(lp->lpColumn, docSectColumnCount(docItemSection(para)) - 1);
+}
+
 int docLayoutParagraphLines(ParagraphLayoutPosition* plp, PageFrame* bf,
                             ParagraphLayoutContext* plc, DocTreeItem* para, ParaGeometry* pg)
 {
@@ -273,6 +279,10 @@ int docLayoutParagraphLines(ParagraphLayoutPosition* plp, PageFrame* bf,
         {
             plp->plpPosition.lpPageYTwips = pg->pgBottomLimitTwips + 1;
             plp->plpPosition.lpAtTopOfColumn = 0;
+            // A page break leaves the columns still free on the page empty.
+            const ParaParticule& last = para->biParaParticules[part + accepted - 1];
+            if (last.tpKind == DOCkindPAGEBREAK)
+                toLastColumn(&plp->plpPosition, para);
             break;
         }
     }
@@ -297,6 +307,7 @@ int docLayoutStartParagraphInFrame(ParagraphLayoutPosition* plp, DocTreeItem* pa
         !plp->plpPosition.lpAtTopOfColumn)
     {
         *needsNewPage = 1;
+        toLastColumn(&plp->plpPosition, para);
         return 0;
     }
     docLayoutParaGeometry(pg, bf, rowLimit, rowHeightLimit, para);
@@ -538,7 +549,8 @@ int docLayoutParagraphRange(ParagraphLayoutContext* plc, DocTreeItem* parent, Pa
         int separatorTop = 0;
         if (parent->biInExternalItem == DOCinBODY && bf->bfNotesReservation.nrFootnoteCount == 0)
             separatorTop = bf->bfY1Twips - docLayoutSeparatorHeight(lj->ljDocument);
-        if (bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
+        bool column = docLayoutNextIsColumn(parent, &here);
+        if (!column && bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
         {
             PagePosition after;
             if (docLayoutFootnotesOnPage(&after, bf, 0, &here, lj))
@@ -546,7 +558,7 @@ int docLayoutParagraphRange(ParagraphLayoutContext* plc, DocTreeItem* parent, Pa
         }
         LayoutProgress start = plj->pljPos0.plpProgress;
         docLayoutFindStartPoint(&start, &plj->pljPos.plpProgress, here.lpPage, parent);
-        docLayoutToNextPage(parent, lj->ljDocument, &here, bf);
+        docLayoutToNextColumn(parent, lj->ljDocument, &here, bf);
         bool back = start.pspPara < plj->pljPos.plpProgress.pspPara ||
                     (start.pspPara == plj->pljPos.plpProgress.pspPara &&
                      start.pspPart < plj->pljPos.plpProgress.pspPart);

@@ -179,14 +179,15 @@ static void rowHeaderSpace(PagePosition* lp, DocTreeItem* row, int mark)
 static int rowToNextPage(LayoutJob* lj, int withHeader, std::vector<CellLayoutJob>& cljs,
                          PageFrame* bf, DocTreeItem* row)
 {
-    if (bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
+    bool column = docLayoutNextIsColumn(row, &lj->ljPosition);
+    if (!column && bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
     {
         PagePosition after;
         if (docLayoutFootnotesOnPage(&after, bf, 0, &lj->ljPosition, lj))
             return -1;
     }
     int oldPage = lj->ljPosition.lpPage;
-    docLayoutToNextPage(row, lj->ljDocument, &lj->ljPosition, bf);
+    docLayoutToNextColumn(row, lj->ljDocument, &lj->ljPosition, bf);
     if (row->biRowTableHeaderRow >= 0)
         rowHeaderSpace(&lj->ljPosition, row, withHeader);
     int inset = upperBorderSpace(row, 1);

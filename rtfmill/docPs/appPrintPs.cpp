@@ -3,6 +3,7 @@
 
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutFontconfigFaces.h"
 #include "docLayout/docLayoutKeptLines.h"
 #include "docLayout/docLayoutMeasure.h"
 
@@ -107,6 +108,9 @@ int appReadStreamWithPsFonts(AppDescriptor* ad, AppDocument* doc, int* format,
         APP_LOG_FAIL();
         return -1;
     }
+    // The fonts the machine has are printed in their own faces; the others
+    // in the catalog's nearest ones.
+    docLayoutBindInstalledFonts(dfl, &ad->adPostScriptFonts);
     if (utilBindFontList(dfl, &ad->adPostScriptFonts))
     {
         APP_LOG_FAIL();
@@ -298,6 +302,8 @@ int appConvertToPostScript(AppDescriptor* ad, const char* inputName, const char*
     pg.pgOmitUnmarkedPages = ad->adPrintOptions[2];
     pg.pgUsePostScriptFilters = ad->adPrintOptions[3];
     pg.pgUseIndexedImages = ad->adPrintOptions[4];
+    // Without a paper of its own every page prints on a sheet of its size.
+    pg.pgSheetFollowsPage = paperText ? 0 : 1;
     DrawingData dd;
     drawingDataInit(&dd);
     if (!strcmp(inputName, outputName))

@@ -77,8 +77,10 @@ int listTree(DocPsPrinter* dpp, DocTreeItem* bi)
     return 0;
 }
 
-// Appends the characters of a text that the face cannot show, as UTF-8.
-void appendUnshown(std::string* out, const DocPsFace* face, const char* text, int length)
+// Appends the characters of a text that the face cannot show, as UTF-8; the
+// glyphs it shows by name are noted for the face's embedded subset.
+void appendUnshown(std::string* out, PostScriptTypefaceList* pstl, const DocPsFace* face,
+                   const char* text, int length)
 {
     if (face->dpfShowsAscii &&
         std::all_of(text, text + length,
@@ -92,7 +94,10 @@ void appendUnshown(std::string* out, const DocPsFace* face, const char* text, in
         if (c < 32 || c == ' ')
             continue;
         int g;
-        if (docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g) != -1)
+        int code = docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g);
+        if (code == DOCpsBY_NAME)
+            psNoteGlyphShown(pstl, face->dpfFontInfo, g);
+        if (code != -1)
             continue;
         out->append(text + start, pos - start);
     }
@@ -366,7 +371,8 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
             if (tp->tpKind != DOCkindTEXT || tp->tpStrlen <= 0)
                 break;
             const size_t had = unshown.size();
-            appendUnshown(&unshown, face, para->biParaString.data() + tp->tpStroff, tp->tpStrlen);
+            appendUnshown(&unshown, &dpp->dppFaces, face, para->biParaString.data() + tp->tpStroff,
+                          tp->tpStrlen);
             if (unshown.size() == had)
                 break;
             if (!file)

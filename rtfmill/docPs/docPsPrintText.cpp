@@ -150,9 +150,10 @@ int showRun(LineContext* lc, int part, int* drawn, bool* decorated)
     // shown whole.
     auto hasLatin = [lc, part](int length)
     {
-        const char* bytes = lc->para->biParaString.data() + lc->para->biParaParticules[part].tpStroff;
-        return std::any_of(bytes, bytes + length, [](char b)
-                           { return b > ' ' && static_cast<unsigned char>(b) < 0x80; });
+        const char* bytes =
+            lc->para->biParaString.data() + lc->para->biParaParticules[part].tpStroff;
+        return std::any_of(bytes, bytes + length,
+                           [](char b) { return b > ' ' && static_cast<unsigned char>(b) < 0x80; });
     };
     int length, count;
     TextAttribute ta;
@@ -218,9 +219,8 @@ void startField(LineContext* lc, int part)
         break;
     case DOCfkCHFTN:
     {
-        int noteIndex = lc->para->biInExternalItem == DOCinBODY
-                            ? noteOfReference(bd, lc->para, part)
-                            : -1;
+        int noteIndex =
+            lc->para->biInExternalItem == DOCinBODY ? noteOfReference(bd, lc->para, part) : -1;
         if (lc->para->biInExternalItem != DOCinBODY)
         {
             // The mark at the start of a note: which note holds this paragraph.
@@ -306,9 +306,9 @@ int drawParticule(LineContext* lc, int part)
             APP_LOG(tp->tpObjectNumber, para->biParaObjects.size());
             return 1;
         }
-        int drawn = docPsDrawObject(dpp, lc->dc, lc->xShift, lc->yShift,
-                                    &para->biParaObjects[tp->tpObjectNumber], &lc->pd[part],
-                                    lc->baseline);
+        int drawn =
+            docPsDrawObject(dpp, lc->dc, lc->xShift, lc->yShift,
+                            &para->biParaObjects[tp->tpObjectNumber], &lc->pd[part], lc->baseline);
         if (drawn < 1)
             APP_LOG(drawn);
         return drawn < 0 ? -1 : 1;
@@ -319,8 +319,8 @@ int drawParticule(LineContext* lc, int part)
     case DOCkindFIELDEND:
         if (ps->psInsideLink)
         {
-            psLinkAnnotation(ps, lc->xShift + lc->pd[part].pdX0Twips, lc->pd[part].pdVisibleWidthTwips,
-                             lc->lineTop, lc->lineHeight);
+            psLinkAnnotation(ps, lc->xShift + lc->pd[part].pdX0Twips,
+                             lc->pd[part].pdVisibleWidthTwips, lc->lineTop, lc->lineHeight);
             psEndLink(ps);
         }
         return 1;
@@ -358,6 +358,11 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
     const AfmFontInfo* afi = face->dpfFontInfo;
     int size = textSizeTwips(ta);
     std::string bytes;
+    // The glyph of a byte of the face's encoding.
+    const short* codeToGlyph = !afi ? nullptr
+                               : face->dpfEncoding >= 0 && face->dpfEncoding < ENCODINGps_COUNT
+                                   ? afi->afiEncodings[face->dpfEncoding].pecCodeToGlyph
+                                   : afi->afiCodeMap;
     int pos = 0;
     while (pos < length)
     {
@@ -401,6 +406,24 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                 glyph = -1;
             }
         };
+        // The text was measured with the face's kerning: the second glyph of
+        // a pair kerned closer goes where the layout put it (at the kerned
+        // width of what comes before it), so that no word runs into the
+        // space after it. A pair kerned apart is shown without it: the word
+        // ends a little short of its measure, and text read back from the
+        // page still finds the space after it.
+        int previous = -1;
+        auto kern = [&](int g, int at)
+        {
+            int k = previous >= 0 && g >= 0 ? docLayoutKerning(afi, previous, g) : 0;
+            previous = g;
+            if (k >= 0)
+                return;
+            int to = x + docLayoutMeasureText(nullptr, utf8 + start, at - start, size, afi) +
+                     static_cast<int>((static_cast<long>(k) * size + (k > 0 ? 500 : -500)) / 1000);
+            flush();
+            sioOutputPrintf(sos, "%d %d moveto\n", to, y);
+        };
         while (pos < length)
         {
             // A run of ASCII in a face that shows it by the characters' own
@@ -409,7 +432,17 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             {
                 int end = pos;
                 while (end < length && utf8[end] >= ' ' && utf8[end] < 0x7F && utf8[end] != 'f')
+                {
+                    int g = codeToGlyph[static_cast<unsigned char>(utf8[end])];
+                    if (previous >= 0 && g >= 0 && docLayoutKerning(afi, previous, g) < 0)
+                    {
+                        bytes.append(utf8 + pos, static_cast<size_t>(end - pos));
+                        pos = end;
+                        kern(g, end);
+                    }
+                    previous = g;
                     end++;
+                }
                 bytes.append(utf8 + pos, static_cast<size_t>(end - pos));
                 pos = end;
                 if (pos >= length)
@@ -438,13 +471,19 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                 break;
             }
             if (code >= 0)
+            {
+                kern(codeToGlyph[code], at);
                 bytes.push_back(static_cast<char>(code));
+            }
             else if (code == DOCpsBY_NAME)
             {
+                kern(g, at);
                 flush();
                 glyph = g;
                 flush();
             }
+            else
+                previous = -1;
         }
         if (shown)
             flush();
@@ -548,8 +587,7 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
     if (ps->psInsideLink && end > tl->tlFirstParticule)
     {
         const ParticuleData* last = &pd[end - 1];
-        psLinkAnnotation(ps, last->pdX0Twips, last->pdVisibleWidthTwips, lc.lineTop,
-                         lc.lineHeight);
+        psLinkAnnotation(ps, last->pdX0Twips, last->pdVisibleWidthTwips, lc.lineTop, lc.lineHeight);
     }
     // The pages already printed keep no positions: a long document is not
     // held twice over to its end.

@@ -2,12 +2,18 @@
 #include "folivo/editor/frame/FormatBar.h"
 #include "folivo/editor/frame/DocumentColours.h"
 
+#include <wx/artprov.h>
+
+#include <initializer_list>
 #include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/panel.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/fontenum.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 
 #include "folivo/editor/frame/ColourPopup.h"
 #include "folivo/editor/frame/FrameCommands.h"
@@ -37,6 +43,33 @@ wxBitmap ToolFace(const wxString& letters, const wxColour& bar = wxNullColour, b
         dc.SetBrush(wxBrush(bar));
         dc.DrawRectangle(1, 13, 16, 4);
     }
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+// A tool's picture from the desktop's icon theme: the first of `iconNames`
+// the theme has (the common name first, then the symbolic one that some
+// themes keep alone); the letters where it has none.
+wxBitmap ThemeFace(std::initializer_list<const char*> iconNames, const wxString& letters)
+{
+    for (const char* name : iconNames)
+    {
+        const wxBitmap icon = wxArtProvider::GetBitmap(name, wxART_TOOLBAR, wxSize(16, 16));
+        if (icon.IsOk())
+            return icon;
+    }
+    return ToolFace(letters);
+}
+
+// The horizontal rule: a line across the face.
+wxBitmap RuleFace()
+{
+    wxBitmap bitmap(18, 18, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(60, 60, 60), 2));
+    dc.DrawLine(2, 9, 16, 9);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }
@@ -100,9 +133,9 @@ CFormatBar::CFormatBar(wxWindow* parent)
         const wxString tip = BuiltinToolTip(id);
         AddTool(WxCommandId(id), tip, face, tip);
     };
-    tool(ID_BOLD, ToolFace("B", wxNullColour, true));
-    tool(ID_ITALIC, ToolFace("I"));
-    tool(ID_UNDERLINE, ToolFace("U"));
+    tool(ID_BOLD, ThemeFace({"format-text-bold"}, "B"));
+    tool(ID_ITALIC, ThemeFace({"format-text-italic"}, "I"));
+    tool(ID_UNDERLINE, ThemeFace({"format-text-underline"}, "U"));
     tool(ID_TEXT_COLOUR, ToolFace("A", m_textColour));
     tool(ID_BACK_COLOUR, ToolFace("ab", m_backColour));
     SetToolDropDown(WxCommandId(ID_TEXT_COLOUR), true);
@@ -111,22 +144,30 @@ CFormatBar::CFormatBar(wxWindow* parent)
     tool(ID_BLOCK_FORMAT, ToolFace(L"¶"));
     SetToolDropDown(WxCommandId(ID_BLOCK_FORMAT), true);
     EnableTool(WxCommandId(ID_BLOCK_FORMAT), false); // until the page can say which format the caret is in
-    tool(ID_ORDERED_LIST, ToolFace("1."));
-    tool(ID_UNORDERED_LIST, ToolFace(L"•"));
+    tool(ID_ORDERED_LIST, ThemeFace({"format-list-ordered", "view-list-ordered-symbolic"}, "1."));
+    tool(ID_UNORDERED_LIST, ThemeFace({"format-list-unordered", "view-list-bullet-symbolic"}, L"•"));
     AddSeparator();
-    tool(ID_ALIGN_LEFT, ToolFace(L"≡L"));
-    tool(ID_ALIGN_CENTRE, ToolFace(L"≡C"));
-    tool(ID_ALIGN_RIGHT, ToolFace(L"≡R"));
+    tool(ID_ALIGN_LEFT, ThemeFace({"format-justify-left"}, L"≡"));
+    tool(ID_ALIGN_CENTRE, ThemeFace({"format-justify-center"}, L"≡"));
+    tool(ID_ALIGN_RIGHT, ThemeFace({"format-justify-right"}, L"≡"));
     AddSeparator();
-    tool(ID_INSERT_PICTURE, ToolFace("img"));
-    tool(ID_HYPERLINK, ToolFace("url"));
+    tool(ID_INSERT_PICTURE, ThemeFace({"insert-image"}, L"图"));
+    tool(ID_HYPERLINK, ThemeFace({"insert-link"}, L"链"));
     AddSeparator();
-    tool(ID_TABLE_INSERT, ToolFace(L"田"));
+    tool(ID_TABLE_INSERT, ThemeFace({"insert-table", "view-grid-symbolic"}, L"田"));
     SetToolDropDown(WxCommandId(ID_TABLE_INSERT), true);
-    tool(ID_INSERT_RULE, ToolFace("hr"));
+    tool(ID_INSERT_RULE, RuleFace());
     Realize();
 
     Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CFormatBar::OnDropDown, this);
+}
+
+CFormatBar::~CFormatBar()
+{
+    // The floating bars belong to the frame's window but act for this bar.
+    for (CFloatingBar* bar : {m_textColourBar.get(), m_backColourBar.get(), m_tableBar.get()})
+        if (bar)
+            bar->Destroy();
 }
 
 void CFormatBar::ApplyToolTexts(const std::function<std::wstring(int command)>& text)
@@ -160,22 +201,96 @@ CColourPopup* CFormatBar::ShowColourPopup(int command)
 {
     m_popupCommand = command;
     if (!m_popup)
-        m_popup = new CColourPopup(this, [this](const wxColour& colour) {
-            SetButtonColour(m_popupCommand, colour);
-            // The choice applies at once, as a click on the button would.
-            wxCommandEvent apply(wxEVT_MENU, WxCommandId(m_popupCommand));
-            apply.SetEventObject(this);
-            ProcessWindowEvent(apply);
-        });
-    std::vector<wxColour> used;
-    if (m_pageHtml)
-        for (uint32_t rgb : editor::DocumentColours(m_pageHtml(), editor::kColourColumns))
-            used.emplace_back((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    m_popup->SetDocumentColours(used);
+        m_popup = new CColourPopup(
+            this, [this](const wxColour& colour) { ApplyColour(m_popupCommand, colour); },
+            [this] { TearOffColours(m_popupCommand); });
+    m_popup->SetDocumentColours(PageColours());
     const wxRect r = GetToolRect(WxCommandId(command));
     m_popup->Position(ClientToScreen(r.GetBottomLeft()), wxSize(0, 0));
     m_popup->Popup();
     return m_popup;
+}
+
+void CFormatBar::ApplyColour(int command, const wxColour& colour)
+{
+    SetButtonColour(command, colour);
+    // The choice applies at once, as a click on the button would.
+    wxCommandEvent apply(wxEVT_MENU, WxCommandId(command));
+    apply.SetEventObject(this);
+    ProcessWindowEvent(apply);
+}
+
+std::vector<wxColour> CFormatBar::PageColours() const
+{
+    std::vector<wxColour> used;
+    if (m_pageHtml)
+        for (uint32_t rgb : editor::DocumentColours(m_pageHtml(), editor::kColourColumns))
+            used.emplace_back((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return used;
+}
+
+// A command from a floating bar gives the page the focus, which brings the
+// editor's frame to the front: the bar comes back above it.
+void CFormatBar::KeepAbove(const wxWeakRef<CFloatingBar>& bar)
+{
+    CallAfter([bar] {
+        if (bar)
+            bar->Raise();
+    });
+}
+
+CFloatingBar* CFormatBar::TearOffColours(int command)
+{
+    wxWeakRef<CFloatingBar>& bar = command == ID_BACK_COLOUR ? m_backColourBar : m_textColourBar;
+    if (!bar)
+    {
+        bar = new CFloatingBar(this, kColourBarId, BuiltinToolTip(command));
+        auto* panel = new CColourPanel(
+            bar,
+            [this, command](const wxColour& colour) {
+                ApplyColour(command, colour);
+                KeepAbove(command == ID_BACK_COLOUR ? m_backColourBar : m_textColourBar);
+            },
+            {});
+        panel->SetDocumentColours(PageColours());
+        bar->SetContent(panel);
+        bar->Move(ClientToScreen(GetToolRect(WxCommandId(command)).GetBottomLeft()));
+    }
+    bar->Show();
+    bar->Raise();
+    return bar;
+}
+
+CFloatingBar* CFormatBar::TearOffTables()
+{
+    if (!m_tableBar)
+    {
+        m_tableBar = new CFloatingBar(this, kTableBarId, BuiltinToolTip(ID_TABLE_INSERT));
+        auto* panel = new wxPanel(m_tableBar);
+        // The table commands in two rows, as the menu's palette.
+        const int columns = (static_cast<int>(std::size(kTableMenu)) + 1) / 2;
+        auto* grid = new wxGridSizer(2, columns, 2, 2);
+        for (const TableMenuItem& item : kTableMenu)
+        {
+            auto* button = new wxButton(panel, WxCommandId(item.id), item.label, wxDefaultPosition,
+                                        wxDefaultSize, wxBU_EXACTFIT);
+            button->Bind(wxEVT_BUTTON, [this, id = item.id](wxCommandEvent&) {
+                // As the menu's item: the command goes through the bar to its frame.
+                wxCommandEvent command(wxEVT_MENU, WxCommandId(id));
+                command.SetEventObject(this);
+                ProcessWindowEvent(command);
+                KeepAbove(m_tableBar);
+            });
+            grid->Add(button, 0, wxEXPAND);
+        }
+        panel->SetSizer(grid);
+        grid->Fit(panel);
+        m_tableBar->SetContent(panel);
+        m_tableBar->Move(ClientToScreen(GetToolRect(WxCommandId(ID_TABLE_INSERT)).GetBottomLeft()));
+    }
+    m_tableBar->Show();
+    m_tableBar->Raise();
+    return m_tableBar;
 }
 
 void CFormatBar::ShowCaretFont(const std::wstring& fontName, const std::wstring& sizePx)
@@ -240,7 +355,13 @@ void CFormatBar::PopupTableMenu()
         menu.AppendCheckItem(WxCommandId(item.id), item.label);
         menu.Check(WxCommandId(item.id), item.id == m_nLastTableCommand);
     }
+    // The tear-off item: the menu as a floating bar that stays open.
+    menu.AppendSeparator();
+    const int tearOff = wxWindow::NewControlId();
+    menu.Append(tearOff, L"拖出为浮动工具栏");
+    menu.Bind(wxEVT_MENU, [this](wxCommandEvent&) { CallAfter([this] { TearOffTables(); }); }, tearOff);
     PopupMenu(&menu, GetToolRect(WxCommandId(ID_TABLE_INSERT)).GetBottomLeft());
+    wxWindow::UnreserveControlId(tearOff);
 }
 
 void CFormatBar::PopupBlockMenu()

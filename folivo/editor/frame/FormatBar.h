@@ -12,16 +12,21 @@
 #include <vector>
 
 #include <wx/aui/auibar.h>
+#include <wx/weakref.h>
+
+#include "folivo/editor/frame/ColourPopup.h"
 
 #include "folivo/editor/frame/FormatTables.h"
 
 class wxComboBox;
 class CColourPopup;
+class CFloatingBar;
 
 class CFormatBar : public wxAuiToolBar
 {
 public:
     explicit CFormatBar(wxWindow* parent);
+    ~CFormatBar() override;
 
     wxComboBox* FontNameCombo() const { return m_fontName; }
     wxComboBox* FontSizeCombo() const { return m_fontSize; }
@@ -31,6 +36,13 @@ public:
     // Opens the colour popup of a colour button (also its drop-down arrow),
     // with the colours of the page that `pageHtml` gives.
     CColourPopup* ShowColourPopup(int command);
+    // The torn-off colour menu of a colour button and the torn-off table
+    // menu: floating tool windows that stay open until closed, opened (or
+    // raised) by the menus' tear-off items.
+    static constexpr int kColourBarId = 1294;
+    static constexpr int kTableBarId = 1293;
+    CFloatingBar* TearOffColours(int command);
+    CFloatingBar* TearOffTables();
     void SetPageHtmlSource(std::function<std::wstring()> pageHtml) { m_pageHtml = std::move(pageHtml); }
 
     // The buttons' tool tips from the language texts: `text` gives the text of
@@ -56,12 +68,18 @@ private:
     void OnDropDown(wxAuiToolBarEvent& event);
     void PopupTableMenu();
     void PopupBlockMenu();
+    void ApplyColour(int command, const wxColour& colour);
+    std::vector<wxColour> PageColours() const;
+    void KeepAbove(const wxWeakRef<CFloatingBar>& bar);
 
     wxComboBox* m_fontName = nullptr;
     wxComboBox* m_fontSize = nullptr;
     wxColour m_textColour = *wxBLACK;
     wxColour m_backColour = *wxBLACK;
     CColourPopup* m_popup = nullptr;
+    wxWeakRef<CFloatingBar> m_textColourBar;
+    wxWeakRef<CFloatingBar> m_backColourBar;
+    wxWeakRef<CFloatingBar> m_tableBar;
     std::function<std::wstring()> m_pageHtml;
     int m_popupCommand = 0;
     editor::BlockFormatMenu m_blockMenu;

@@ -29,10 +29,11 @@ const wchar_t kUnknownKindText[] =
     L"很抱歉，目前只支持制作JAR,TXT,CHM,HTML,UMD,PDF,DOC,Blog和直接上传九种格式电子书，\r\n"
     L"Quillnest新功能推出时间表：见Quillnest网站 \r\n"
     L"敬请用户监督！";
+// What runs here is LibreOffice, in the background with a profile of its own.
 const wchar_t kCloseWordText[] =
-    L"您关闭Word了吗？\r\n"
-    L"您选择制作PDF(或Word)电子书。由于Folivo会调用Word进行排版,如果您现在正打开Word,"
-    L"请关闭后再制作，否则会影响Word的剪贴板使用 :( ";
+    L"制作PDF(或Word)电子书\r\n"
+    L"您选择制作PDF(或Word)电子书。Folivo会在后台调用LibreOffice进行排版，"
+    L"书籍较大时需要一些时间，请耐心等待。";
 
 // Messages kept in a list instead of shown.
 struct HeldMessages : IUserMessages
@@ -248,7 +249,13 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
             return false;
         }
         if (kind == BOOK_WORD)
-            return DeliverMadeFile(L"temp.doc", madeFile);
+        {
+            // The book is a copy of the office's file now: the work file goes,
+            // so no temp.doc lies beside books kept in the program folder.
+            const bool delivered = DeliverMadeFile(L"temp.doc", madeFile);
+            DeleteAppFile(L"temp.doc");
+            return delivered;
+        }
         if (!m_kindMakers.convertPsToPdf)
             return notBuilt();
         // The PDF is written in a staging folder of its own and then put at

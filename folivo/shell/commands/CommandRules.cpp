@@ -143,6 +143,9 @@ void RunNewBookCommand(CFolivoAppState& app, const NewBookSteps& steps)
     }
     if (!finished)
         return;
+    // The last book's file name is no name for the new one: the make page
+    // makes one from the new title.
+    app.m_book.m_strFileName.clear();
     if (app.m_currentRecord.upload_type == 0 && app.m_book.m_nBookKind == BOOK_DIRECT_UPLOAD)
         steps.uploadNow();
     if (!files.empty() && !app.m_book.m_strBookName.empty())

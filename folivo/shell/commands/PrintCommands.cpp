@@ -1,6 +1,6 @@
 // The framework's print commands, which go to the active view: the upload
 // and download lists print (with or without the print dialog) and preview
-// their rows; the tabbed page view previews the page of its tab.
+// their rows; the tabbed page view prints and previews the page of its tab.
 #include "folivo/shell/commands/Commands.h"
 
 #include "folivo/editor/TabbedPageView.h"
@@ -10,6 +10,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/UploadListView.h"
+#include "platform/ui/Prompt.h"
 
 namespace folivo
 {
@@ -30,6 +31,15 @@ CTransferListsView* ActiveList(CMainFrame& frame, const CFolivoAppState& app)
         return lists->DownloadView();
     return nullptr;
 }
+// The editor's page, printed as its preview shows it.
+void PrintEditorPage(CMainFrame& frame, const CFolivoAppState& app, bool prompt)
+{
+    if (app.m_nActiveFrame != FRAME_EDITOR)
+        return;
+    auto* tabs = dynamic_cast<CTabbedViewView*>(frame.ActiveViewOf(FRAME_EDITOR));
+    if (tabs && tabs->Print(prompt) == plat::ui::PrintResult::Failed)
+        plat::ui::MessageBox(&frame, plat::ui::kPrintFailedText, L"Folivo");
+}
 } // namespace
 
 void InstallPrintCommands(CMainFrame& frame, CFolivoAppState& app)
@@ -41,12 +51,16 @@ void InstallPrintCommands(CMainFrame& frame, CFolivoAppState& app)
                             {
                                 if (CTransferListsView* list = ActiveList(*f, *a))
                                     list->Print(true);
+                                else
+                                    PrintEditorPage(*f, *a, true);
                             });
     frame.SetCommandHandler(ID_FILE_PRINT_DIRECT,
                             [f, a]
                             {
                                 if (CTransferListsView* list = ActiveList(*f, *a))
                                     list->Print(false);
+                                else
+                                    PrintEditorPage(*f, *a, false);
                             });
     frame.SetCommandHandler(
         ID_FILE_PRINT_PREVIEW,

@@ -66,7 +66,9 @@ void CMainFrame::OpenProjectCommand()
 {
     if (!KeepOpenBook(4))
         return;
-    if (!ShowTip(m_app, this, 13, kAskOpenProject, -1, 4))
+    // Once the tip is switched off the command opens, whatever was answered
+    // then: a remembered 否 would leave 打开 doing nothing at all.
+    if (!m_app.IsTipOff(13) && !ShowTip(m_app, this, 13, kAskOpenProject, -1, 4))
         return;
     std::wstring path;
     if (ChooseProjectFile(this, false, m_app.m_book.m_strSavePath, L"", path))
@@ -128,7 +130,8 @@ bool CMainFrame::SaveProject()
         return false;
     }
     m_bProjectSaved = false;
-    if (m_app.m_bConfirmSave && !ShowTip(m_app, this, 11, kAskSaveProject, -1, 4))
+    // As with 打开: a switched-off tip never stops the save.
+    if (m_app.m_bConfirmSave && !m_app.IsTipOff(11) && !ShowTip(m_app, this, 11, kAskSaveProject, -1, 4))
         return false;
     std::wstring path;
     // The dialog shows the name the file will have: a book name is not

@@ -31,6 +31,7 @@
 #include <wx/webview.h>
 
 // Last: the X headers define names that others use.
+#include "folivo/shell/tests/PrintDialogInput.h"
 #include "testsupport/ScreenGrab.h"
 
 using namespace folivo;
@@ -129,6 +130,23 @@ TEST_F(EditorInMainWindow, CtrlVPutsWordContentIntoThePage)
         << plat::WideToUtf8(Editor().GetBodyText());
     EXPECT_TRUE(Shows(L"第一页")) << "inserted at the caret, not over the page";
     EXPECT_EQ(CurrentWaitWindow(), nullptr);
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+// Ctrl+P in the editor opens the print dialog for its page (Escape: nothing
+// printed, nothing said).
+TEST_F(EditorInMainWindow, CtrlPOpensThePrintDialogForThePage)
+{
+    // No printer of this machine takes part.
+    setenv("GTK_PRINT_BACKENDS", "file", 1);
+    ClickIntoPage();
+    {
+        printinput::KeysToThePrintDialog user("Escape");
+        ASSERT_TRUE(xinput::Key("ctrl+p"));
+        ASSERT_TRUE(xinput::WaitUntil([&] { return user.user > 0; })) << "the print dialog did not come";
+    }
+    xinput::Deliver();
+    EXPECT_TRUE(prompts.empty());
     EXPECT_TRUE(frame->IsEnabled());
 }
 

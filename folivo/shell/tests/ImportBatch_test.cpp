@@ -328,7 +328,7 @@ TEST(ImportBatch, HelpBookWordAndQuestionMessages)
     frame->Messages().Dispatch(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&go));
     EXPECT_EQ(go, 1);
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_NE(asked[0].find(L"您关闭Word了吗？"), std::wstring::npos);
+    EXPECT_NE(asked[0].find(L"LibreOffice"), std::wstring::npos) << "the tip says what runs here";
 
     frame->Close(true);
     wxtest::Pump();

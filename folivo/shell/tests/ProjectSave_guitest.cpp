@@ -249,3 +249,29 @@ TEST_F(ProjectSave, TheCatalogueAndTheWorkFolderAgreeOnTheCover)
     EXPECT_FALSE(std::filesystem::exists(data / "cover.jpg"));
     EXPECT_EQ(catalogue().find("cover=\"cover."), std::string::npos) << catalogue();
 }
+
+// The open question switched off when it was answered 否 (its box ticked):
+// Ctrl+O after the save question still offers the project file, and a
+// switched-off save tip does not stop Ctrl+S either.
+TEST_F(ProjectSave, SwitchedOffTipsLeaveOpenAndSaveWorking)
+{
+    app.SetTipOff(13);
+    app.KeepTipAnswer(13, false);
+    app.SetTipOff(11);
+    app.KeepTipAnswer(11, false);
+    std::vector<bool> asked;
+    SetProjectFileAnswerer(
+        [&](bool save, const std::wstring&, std::wstring&)
+        {
+            asked.push_back(save);
+            return false;
+        });
+    ASSERT_TRUE(xinput::Click(xinput::Centre(frame->CataloguePane())));
+    ASSERT_TRUE(xinput::Key("ctrl+o"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !asked.empty(); })) << "打开 did nothing";
+    EXPECT_FALSE(asked.front()) << "the open chooser";
+    EXPECT_EQ(AskedToSave(), 1u) << "the book was offered for saving first";
+    PressSave();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return asked.size() == 2; })) << "保存 did nothing";
+    EXPECT_TRUE(asked.back()) << "the save chooser";
+}

@@ -35,6 +35,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <gdk/gdkx.h>
+#include "folivo/shell/tests/PrintDialogInput.h"
 
 #include <fstream>
 #include <mutex>
@@ -423,51 +424,6 @@ wxPreviewFrame* OpenPreview()
     return nullptr;
 }
 
-// GTK's print dialog on the screen, or null.
-GtkWidget* ShownPrintDialog()
-{
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-            found = GTK_WIDGET(w->data);
-    g_list_free(windows);
-    return found;
-}
-
-// Watches, from inside the print dialog's own loop, for the dialog; once it
-// is there the user gives it the keyboard and presses Escape.
-struct EscapeThePrintDialog
-{
-    pid_t user = -1;
-    int ticks = 0;
-    guint timer = 0;
-    EscapeThePrintDialog()
-    {
-        timer = g_timeout_add(
-            50,
-            +[](gpointer p) -> gboolean
-            {
-                auto* w = static_cast<EscapeThePrintDialog*>(p);
-                GtkWidget* dialog = ShownPrintDialog();
-                if (++w->ticks > 600 || !dialog)
-                    return w->ticks <= 600;
-                const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(dialog));
-                w->user = xinput::Start(
-                    {"windowfocus", "--sync", std::to_string(xid), "key", "Escape"});
-                w->timer = 0;
-                return FALSE;
-            },
-            this);
-    }
-    ~EscapeThePrintDialog()
-    {
-        if (timer)
-            g_source_remove(timer);
-        if (user > 0)
-            waitpid(user, nullptr, 0);
-    }
-};
 } // namespace
 
 // Ctrl+P on a list opens the print dialog (Escape: nothing printed, nothing
@@ -485,7 +441,7 @@ TEST_F(TransferListsWindow, PrintDialogAndPrintPreviewFromTheKeys)
     ASSERT_TRUE(xinput::WaitUntil([&] { return Uploads().SelectedRow() == 0; }));
 
     {
-        EscapeThePrintDialog user;
+        printinput::KeysToThePrintDialog user("Escape");
         prompts.clear();
         ASSERT_TRUE(xinput::Key("ctrl+p"));
         ASSERT_TRUE(xinput::WaitUntil([&] { return user.user > 0; }))

@@ -148,7 +148,7 @@ TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
     w.Import(plat::FromFsPath(doc), 240);
 
     ASSERT_EQ(w.tips.size(), 1u);
-    EXPECT_NE(w.tips[0].find(L"您关闭Word了吗？"), std::wstring::npos);
+    EXPECT_NE(w.tips[0].find(L"LibreOffice"), std::wstring::npos) << "the tip says what runs here";
     CCatalogue& cat = w.Catalogue();
     ASSERT_EQ(cat.Count(), 3);
     struct Want

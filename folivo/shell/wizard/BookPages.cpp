@@ -136,11 +136,16 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
         grid->Add(new wxStaticText(this, labelId, W(label)), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 1, wxEXPAND);
     };
-    m_name = new wxTextCtrl(this, 1024, W(app.m_book.m_strBookName));
+    // A new book starts empty: nothing of the last book's name, author,
+    // introduction or cover is offered for it.
+    const bool newBook = set.mode == WIZ_NEW_BOOK;
+    const CBookSettings blank;
+    const CBookSettings& shown = newBook ? blank : app.m_book;
+    m_name = new wxTextCtrl(this, 1024, W(shown.m_strBookName));
     row(L"书名", wxID_ANY, m_name);
-    m_author = new wxTextCtrl(this, 1058, W(app.m_book.m_strAuthor));
+    m_author = new wxTextCtrl(this, 1058, W(shown.m_strAuthor));
     row(L"作者", wxID_ANY, m_author);
-    m_remark = new wxTextCtrl(this, 1023, W(app.m_book.m_strRemark), wxDefaultPosition, wxSize(-1, 60),
+    m_remark = new wxTextCtrl(this, 1023, W(shown.m_strRemark), wxDefaultPosition, wxSize(-1, 60),
                               wxTE_MULTILINE);
     row(L"简介", wxID_ANY, m_remark);
     m_category = new wxChoice(this, 1066);
@@ -157,12 +162,12 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
                                                           : app.m_book.m_strSavePath,
                                  BrowseMode::Folder);
     grid->Add(m_savePath, 1, wxEXPAND);
-    m_cover = new CBrowseEdit(this, 10711, app.m_book.m_strCover, BrowseMode::Notify);
+    m_cover = new CBrowseEdit(this, 10711, shown.m_strCover, BrowseMode::Notify);
     row(L"设置封面有机会上首页：", 1117, m_cover);
     m_coverView = new CCoverView(this, app, wxSize(120, 90));
     grid->AddSpacer(0);
     grid->Add(m_coverView);
-    m_coverView->ShowPicture(app.m_book.m_strCover);
+    m_coverView->ShowPicture(shown.m_strCover);
     m_cover->m_onBrowsed = [this]
     { ChooseCover(this, m_wizard.Context().app, *m_cover, m_coverView, m_kind); };
     // The global font for every chapter page, offered only by the
@@ -192,7 +197,7 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     m_uploadIntro = new wxRadioButton(this, 1135, W(L"制作在线介绍后上传"));
     radios->Add(m_uploadNow, 0, wxRIGHT, 8);
     radios->Add(m_uploadIntro, 0, wxRIGHT, 8);
-    radios->Add(MakeUploadHelpLink(this, app.m_strAppDir));
+    radios->Add(MakeUploadHelpLink(this, app.m_strAppDir, L"Help"));
     grid->Add(radios);
     m_noteLabel = new wxStaticText(this, 1072, W(L"格式说明"));
     grid->Add(m_noteLabel, 0, wxALIGN_CENTER_VERTICAL);
@@ -447,7 +452,8 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     radios->Add(m_uploadGroup, 0, wxRIGHT, 8);
     radios->Add(m_uploadOnly, 0, wxRIGHT, 8);
     radios->Add(m_uploadIntro, 0, wxRIGHT, 8);
-    radios->Add(MakeUploadHelpLink(this, m_wizard.Context().app.m_strAppDir));
+    m_uploadHelp = MakeUploadHelpLink(this, m_wizard.Context().app.m_strAppDir, L"帮助");
+    radios->Add(m_uploadHelp);
     sizer->Add(radios, 0, wxALL, 4);
     SetSizer(sizer);
     LocalizeDialog(this, 13161);
@@ -534,6 +540,7 @@ void CMakePage::ShowKindControls()
     m_uploadGroup->Show(upload);
     m_uploadOnly->Show(upload);
     m_uploadIntro->Show(upload);
+    m_uploadHelp->Show(upload);
     m_labels[m_fileName]->SetLabel(W(upload ? L"格式说明" : L"文件名"));
     m_labels[m_savePath]->SetLabel(W(upload ? L"文件位置" : L"文件保存路径"));
     m_savePath->SetMode(upload ? BrowseMode::File : BrowseMode::Folder);

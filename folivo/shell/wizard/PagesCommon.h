@@ -175,6 +175,7 @@ private:
     wxStaticText* m_uploadGroup = nullptr;
     wxRadioButton* m_uploadOnly = nullptr;
     wxRadioButton* m_uploadIntro = nullptr;
+    wxWindow* m_uploadHelp = nullptr;
     std::wstring m_savePathBackup, m_fileNameBackup, m_uploadPathBackup, m_commentBackup;
 };
 

@@ -1,4 +1,4 @@
-// The "Help" link beside the direct-upload options of the book details page
+// The help link beside the direct-upload options of the book details page
 // and the make page: our own page html/how_uploadfile.htm in the program
 // folder, which says what uploading the catalogue as an online introduction
 // with the file means.
@@ -14,7 +14,8 @@ class wxWindow;
 namespace folivo
 {
 
-// The link (control 10000) on `page`, for the program folder `appDir`.
-wxHyperlinkCtrl* MakeUploadHelpLink(wxWindow* page, const std::wstring& appDir);
+// The link (control 10000) on `page`, for the program folder `appDir`. A
+// click opens the page in the desktop's browser, or says where it is.
+wxHyperlinkCtrl* MakeUploadHelpLink(wxWindow* page, const std::wstring& appDir, const std::wstring& label);
 
 } // namespace folivo

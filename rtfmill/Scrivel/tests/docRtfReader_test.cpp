@@ -143,6 +143,8 @@ TEST(RtfRead, TextIsKeptAWordPerParticule)
         {"{\\rtf1 {  ab}\\par}", {"  ", "ab"}},
         // A word that arrives in pieces of one attribute stays one word...
         {"{\\rtf1 Hel{lo} wor\\b0 ld\\par}", {"Hello ", "world"}},
+        // So does one that a run's kind (\\loch, \\hich, \\dbch) goes through.
+        {"{\\rtf1 Hel\\loch lo\\dbch\\hich  x\\par}", {"Hello ", "x"}},
         // ...but an attribute change inside a word makes two.
         {"{\\rtf1 a {\\b bo}ld\\par}", {"a ", "bo", "ld"}},
         {"{\\rtf1 a\\tab b\\line c\\par}", {"a", "TAB", "b", "LIN", "c"}},

@@ -143,9 +143,10 @@ TEST(Rtfmill, PrintsChineseBoldItalicAndNoDeletedText)
         EXPECT_NE(associated, regular);
     }
 
-    std::string ps = printed("deleted", "{\\rtf1 keep{\\deleted gone} back\\par}");
-    EXPECT_NE(ps.find("(keep)"), std::string::npos);
-    EXPECT_NE(ps.find("(back)"), std::string::npos);
+    // Words of no kerned pairs, each shown as one string.
+    std::string ps = printed("deleted", "{\\rtf1 him{\\deleted gone} min\\par}");
+    EXPECT_NE(ps.find("(him)"), std::string::npos);
+    EXPECT_NE(ps.find("(min)"), std::string::npos);
     EXPECT_EQ(ps.find("gone"), std::string::npos);
 }
 

@@ -41,6 +41,19 @@ std::vector<unsigned char> dejaVu()
     return b;
 }
 
+// The kerning between two glyphs of the font, by their names; 0 none.
+int kerning(const AfmFontInfo& afi, const char* left, const char* right)
+{
+    int l = psFontFindGlyph(&afi, left), r = psFontFindGlyph(&afi, right);
+    if (l < 0 || r < 0)
+        return 0;
+    int sum = 0;
+    for (int k = 0; k < afi.afiMetrics[l].acmKernPairCount; k++)
+        if (afi.afiMetrics[l].acmKernPairs[k].akpSecond == r)
+            sum += afi.afiMetrics[l].acmKernPairs[k].akpXAdjust;
+    return sum;
+}
+
 void renameTable(std::vector<unsigned char>& b, const char* from, const char* to)
 {
     size_t e = tableEntry(b, from);
@@ -82,7 +95,7 @@ TEST(PsTtf, ReadsDejaVuSans)
     int space = afi.afiCodeMap[' '];
     ASSERT_GE(space, 0);
     EXPECT_EQ(afi.afiMetrics[space].acmBBox[3], 0);
-    // Kerning from the kern table: A before V moves closer.
+    // Kerning: A before V moves closer.
     int v = afi.afiCodeMap['V'];
     bool kerned = false;
     for (int k = 0; k < afi.afiMetrics[a].acmKernPairCount; k++)
@@ -102,22 +115,57 @@ TEST(PsTtf, ChangedFontsReadAsTheyShould)
         int result;
         std::function<void(const AfmFontInfo&)> check;
     } cases[] = {
-        {"no kern table", [](auto& b) { renameTable(b, "kern", "xern"); }, 0,
-         [](const AfmFontInfo& afi) {
+        {"no kerning",
+         [](auto& b)
+         {
+             renameTable(b, "kern", "xern");
+             renameTable(b, "GPOS", "XPOS");
+         },
+         0,
+         [](const AfmFontInfo& afi)
+         {
              for (int g = 0; g < afi.afiMetricCount; g++)
                  ASSERT_EQ(afi.afiMetrics[g].acmKernPairCount, 0);
          }},
+        // Many fonts kern only in their GPOS table, which shapers apply
+        // before a kern table.
+        {"kerning only in GPOS", [](auto& b) { renameTable(b, "kern", "xern"); }, 0,
+         [](const AfmFontInfo& afi) { EXPECT_LT(kerning(afi, "A", "V"), 0); }},
+        {"kerning only in the kern table", [](auto& b) { renameTable(b, "GPOS", "XPOS"); }, 0,
+         [](const AfmFontInfo& afi) { EXPECT_LT(kerning(afi, "A", "V"), 0); }},
+        {"GPOS lookups out of the table",
+         [](auto& b)
+         {
+             put16(b, tableOffset(b, "GPOS") + 8, 0xfff0);
+             renameTable(b, "kern", "xern");
+         },
+         0, [](const AfmFontInfo& afi) { EXPECT_EQ(kerning(afi, "A", "V"), 0); }},
+        {"GPOS subtables out of the table",
+         [](auto& b)
+         {
+             size_t gpos = tableOffset(b, "GPOS");
+             size_t lookups = gpos + be16(b, gpos + 8);
+             for (unsigned l = 0; l < be16(b, lookups); l++)
+             {
+                 size_t lookup = lookups + be16(b, lookups + 2 + 2 * l);
+                 for (unsigned s = 0; s < be16(b, lookup + 4); s++)
+                     put16(b, lookup + 6 + 2 * s, 0xfff0 - 2 * s);
+             }
+         },
+         0, nullptr},
         {"no OS/2 table", [](auto& b) { renameTable(b, "OS/2", "OS/3"); }, 0,
          [](const AfmFontInfo& afi) { EXPECT_EQ(afi.afiVendor, nullptr); }},
         {"italic", [&](auto& b) { put32(b, post + 4, 0xfff38000); }, 0,
-         [](const AfmFontInfo& afi) {
+         [](const AfmFontInfo& afi)
+         {
              EXPECT_DOUBLE_EQ(afi.afiItalicAngle, -12.5);
              EXPECT_DOUBLE_EQ(afi.afiTanItalicAngle, tan(-12.5 * M_PI / 180));
          }},
         {"nearly upright", [&](auto& b) { put32(b, post + 4, 0x000007ae); }, 0,
          [](const AfmFontInfo& afi) { EXPECT_EQ(afi.afiItalicAngle, 0); }},
         {"symbol cmap",
-         [](auto& b) {
+         [](auto& b)
+         {
              size_t cmap = tableOffset(b, "cmap");
              for (unsigned i = 0; i < be16(b, cmap + 2); i++)
              {
@@ -129,21 +177,24 @@ TEST(PsTtf, ChangedFontsReadAsTheyShould)
              }
          },
          0,
-         [](const AfmFontInfo& afi) {
+         [](const AfmFontInfo& afi)
+         {
              int g = psFontFindGlyph(&afi, "win0041");
              ASSERT_GE(g, 0);
              EXPECT_EQ(afi.afiMetrics[g].acmC, 0x41);
              EXPECT_STREQ(afi.afiEncodingScheme, "FontSpecific");
          }},
         {"no PostScript name",
-         [&](auto& b) {
+         [&](auto& b)
+         {
              for (unsigned i = 0; i < be16(b, name + 2); i++)
                  if (be16(b, name + 6 + 12 * i + 6) == 6)
                      put16(b, name + 6 + 12 * i + 6, 7);
          },
          -2, nullptr},
         {"name strings out of the table",
-         [&](auto& b) {
+         [&](auto& b)
+         {
              for (unsigned i = 0; i < be16(b, name + 2); i++)
                  put16(b, name + 6 + 12 * i + 10, 0xfff0);
          },
@@ -151,17 +202,21 @@ TEST(PsTtf, ChangedFontsReadAsTheyShould)
         {"cut short", [](auto& b) { b.resize(b.size() / 2); }, -1, nullptr},
         {"header only", [](auto& b) { b.resize(12); }, -1, nullptr},
         {"too many tables", [](auto& b) { put16(b, 4, 0xffff); }, -1, nullptr},
-        {"huge table", [](auto& b) { put32(b, tableEntry(b, "glyf") + 12, 0x7fffffff); }, -1, nullptr},
+        {"huge table", [](auto& b) { put32(b, tableEntry(b, "glyf") + 12, 0x7fffffff); }, -1,
+         nullptr},
         {"overlapping tables",
-         [](auto& b) { put32(b, tableEntry(b, "head") + 8, tableOffset(b, "glyf") + 8); }, -1, nullptr},
+         [](auto& b) { put32(b, tableEntry(b, "head") + 8, tableOffset(b, "glyf") + 8); }, -1,
+         nullptr},
         {"no glyf table", [](auto& b) { renameTable(b, "glyf", "glyx"); }, -1, nullptr},
         {"bad loca format", [](auto& b) { put16(b, tableOffset(b, "head") + 50, 7); }, -1, nullptr},
         {"more long metrics than the table holds",
          [](auto& b) { put16(b, tableOffset(b, "hhea") + 34, 0xffff); }, -1, nullptr},
-        {"zero units per em", [](auto& b) { put16(b, tableOffset(b, "head") + 18, 0); }, -1, nullptr},
-        {"post names out of range", [&](auto& b) { put16(b, post + 32 + 2 * 5, 0xffff); }, -1, nullptr},
-        {"huge kern pair count",
-         [](auto& b) { put16(b, tableOffset(b, "kern") + 10, 0xffff); }, 0, nullptr},
+        {"zero units per em", [](auto& b) { put16(b, tableOffset(b, "head") + 18, 0); }, -1,
+         nullptr},
+        {"post names out of range", [&](auto& b) { put16(b, post + 32 + 2 * 5, 0xffff); }, -1,
+         nullptr},
+        {"huge kern pair count", [](auto& b) { put16(b, tableOffset(b, "kern") + 10, 0xffff); }, 0,
+         nullptr},
     };
     for (const auto& c : cases)
     {
@@ -202,8 +257,9 @@ TEST(PsTtf, AFileReadsAsItsBytes)
         psTtfInit(&fromFile);
         psTtfInit(&fromStream);
         EXPECT_EQ(psTtfReadFontFile(&fromFile, file.c_str(), 0), c.result);
-        EXPECT_EQ(withStream(bytes, [&](SioInputStream* sis) { return psTtfReadFont(&fromStream, sis); }),
-                  c.result);
+        EXPECT_EQ(
+            withStream(bytes, [&](SioInputStream* sis) { return psTtfReadFont(&fromStream, sis); }),
+            c.result);
         if (c.result == 0)
         {
             ASSERT_EQ(fromFile.ttfTableCount, fromStream.ttfTableCount);

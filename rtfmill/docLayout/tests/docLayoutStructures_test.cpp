@@ -747,7 +747,7 @@ TEST(DocLayoutNotes, EndnotesGoingOnOnANewPageStandUnderTheContinuationSeparator
 {
     Laid l;
     std::string note;
-    for (int i = 0; i < 70; i++)
+    for (int i = 0; i < 110; i++)
         note += "\\pard Endnote line " + std::to_string(i + 1) + ".\\par";
     l.bd = readRtf(std::string(rtfHead) + "{\\*\\aftnsep \\pard Endnote rule\\par}" +
                    "{\\*\\aftnsepc \\pard Continued rule\\par}" + filler(30) +

@@ -2,12 +2,16 @@
 // made into PDF by Ghostscript and read back must be the office suite's pages.
 // testdata/corpus holds each document's RTF and what the office suite's PDF
 // of it showed (written by makeCorpus.py): the page count, the first letters
-// of every page's body, every page's footer and which notes it printed.
+// of every page's body, every page's footer, size and (for plain text) the
+// places its lines start at, and which notes it printed.
 #include "docPsTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -24,6 +28,8 @@ struct Expected
     int pages = 0;
     std::map<int, std::string> first;
     std::map<int, std::string> footer;
+    std::map<int, std::string> size; // "WxH" in points
+    std::map<int, int> columns;
     struct Note
     {
         std::string anchor, text;
@@ -48,7 +54,14 @@ Expected readExpected(const std::filesystem::path& file)
         {
             s >> page >> what;
             s >> value;
-            (what == "first" ? e.first : e.footer)[page] = value;
+            if (what == "first")
+                e.first[page] = value;
+            else if (what == "footer")
+                e.footer[page] = value;
+            else if (what == "size")
+                e.size[page] = value;
+            else if (what == "columns")
+                e.columns[page] = std::stoi(value);
         }
         else if (kind == "note")
         {
@@ -104,7 +117,74 @@ struct Printed
     int status = -1;
     std::string log;
     std::vector<Page> pages;
+    std::vector<std::string> sizes; // "WxH" in points, as shown
+    std::vector<int> columns;
 };
+
+// Each page's width and height as pdfinfo shows them, turned with the page.
+std::vector<std::string> pageSizes(const std::string& info)
+{
+    std::map<int, std::pair<long, long>> sizes;
+    std::map<int, int> turns;
+    std::istringstream in(info);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        int page = 0, rot = 0;
+        double w = 0, h = 0;
+        if (sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &w, &h) == 3)
+            sizes[page] = {std::lround(w), std::lround(h)};
+        else if (sscanf(line.c_str(), "Page %d rot: %d", &page, &rot) == 2)
+            turns[page] = rot;
+    }
+    std::vector<std::string> out;
+    for (auto [page, wh] : sizes)
+    {
+        if (turns[page] % 180)
+            std::swap(wh.first, wh.second);
+        out.push_back(std::to_string(wh.first) + "x" + std::to_string(wh.second));
+    }
+    return out;
+}
+
+// Each page's count of places its body lines start at: the x of line starts,
+// within 4 points, that three lines or more share (pdftotext -bbox-layout).
+std::vector<int> pageColumns(const std::string& html)
+{
+    std::vector<int> out;
+    size_t at = 0;
+    while ((at = html.find("<page ", at)) != std::string::npos)
+    {
+        size_t end = html.find("</page>", at);
+        std::string page = html.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? html.size() : end;
+        std::vector<double> starts;
+        for (size_t l = 0; (l = page.find("<line xMin=\"", l)) != std::string::npos;)
+        {
+            double x = atof(page.c_str() + l + 12);
+            size_t stop = page.find("</line>", l);
+            std::string words;
+            for (size_t w = page.find("<word", l); w < stop; w = page.find("<word", w + 1))
+            {
+                size_t open = page.find('>', w) + 1;
+                words += page.substr(open, page.find("</word>", open) - open);
+            }
+            if (words.find("HDR-") == std::string::npos && words.find("FTR-") == std::string::npos)
+                starts.push_back(x);
+            l = stop;
+        }
+        std::sort(starts.begin(), starts.end());
+        int count = 0, inCluster = 0;
+        for (size_t i = 0; i < starts.size(); i++)
+        {
+            inCluster = i > 0 && starts[i] - starts[i - 1] <= 4 ? inCluster + 1 : 1;
+            if (inCluster == 3)
+                count++;
+        }
+        out.push_back(count);
+    }
+    return out;
+}
 
 Printed print(const std::string& name)
 {
@@ -121,7 +201,11 @@ Printed print(const std::string& name)
     // was. (Ghostscript's own text device cannot read CID-keyed text back.)
     ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
     ShellRun text = shell("pdftotext -layout -enc UTF-8 ps.pdf ps.txt", folder);
-    p.log += gs.out + text.out;
+    ShellRun info = shell("pdfinfo -f 1 -l 100000 ps.pdf", folder);
+    ShellRun boxes = shell("pdftotext -bbox-layout ps.pdf ps.html", folder);
+    p.log += gs.out + text.out + boxes.out;
+    p.sizes = pageSizes(info.out);
+    p.columns = pageColumns(layouttest::readFile(folder / "ps.html"));
     std::string all = layouttest::readFile(folder / "ps.txt");
     for (size_t at = 0, end; (end = all.find('\f', at)) != std::string::npos; at = end + 1)
     {
@@ -206,6 +290,30 @@ TEST_P(DocPsCorpus, Footers)
     }
 }
 
+TEST_P(DocPsCorpus, PageSizes)
+{
+    // Every page has the office suite's size and orientation.
+    for (const auto& [n, size] : want.size)
+    {
+        if (n <= static_cast<int>(got->sizes.size()))
+        {
+            EXPECT_EQ(got->sizes[n - 1], size) << "page " << n;
+        }
+    }
+}
+
+TEST_P(DocPsCorpus, Columns)
+{
+    // Every page's lines start at as many places as the office suite's.
+    for (const auto& [n, columns] : want.columns)
+    {
+        if (n <= static_cast<int>(got->columns.size()))
+        {
+            EXPECT_EQ(got->columns[n - 1], columns) << "page " << n;
+        }
+    }
+}
+
 TEST_P(DocPsCorpus, Footnotes)
 {
     // Every footnote prints on the page that calls it.
@@ -226,6 +334,7 @@ TEST_P(DocPsCorpus, Footnotes)
 
 INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                          testing::Values("sections", "features", "chinese", "chineseReport",
-                                         "latinReport"),
+                                         "latinReport", "pageSizes", "columns", "mirrored",
+                                         "endnotes", "calibriReport"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 using namespace pstest;
 
@@ -293,5 +294,39 @@ TEST(DocPsGetps, LigaturesPrintAsWideAsMeasuredAndReadBackAsLetters)
     EXPECT_NE(text.out.find("The officers baffled a fly."), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("中文"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("fox"), std::string::npos) << text.out;
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DocPsGetps, EachSectionPrintsOnASheetOfItsOwnSizeAndShape)
+{
+    // Portrait, landscape, portrait: each page is as big as its section's
+    // page and upright on it, so that the PDF shows the middle one landscape.
+    std::filesystem::path folder = testfolder::FreshTestDir("getpslandscape");
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+           "\\paperw12240\\paperh15840\\margl1440\\margr1440"
+           "\\sectd\\pgwsxn12240\\pghsxn15840 \\pard Portrait page.\\par"
+           "\\sect\\sectd\\pgwsxn15840\\pghsxn12240\\lndscpsxn\\sbkpage \\pard Landscape page.\\par"
+           "\\sect\\sectd\\pgwsxn12240\\pghsxn15840\\sbkpage \\pard Portrait again.\\par}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string ps = layouttest::readFile(folder / "ps.ps");
+    std::vector<std::string> boxes, sizes;
+    for (size_t at = 0; (at = ps.find("%%PageBoundingBox: ", at)) != std::string::npos; at++)
+        boxes.push_back(ps.substr(at, ps.find('\n', at) - at));
+    for (size_t at = 0; (at = ps.find("/PageSize [ ", at)) != std::string::npos; at++)
+        sizes.push_back(ps.substr(at + 12, ps.find(']', at) - at - 12));
+    ASSERT_EQ(boxes.size(), 3u) << ps.substr(0, 3000);
+    EXPECT_EQ(boxes[0], boxes[2]);
+    EXPECT_NE(boxes[0], boxes[1]);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"612 792 ", "792 612 ", "612 792 "}));
+    EXPECT_EQ(ps.find("%%PageOrientation: Landscape"), std::string::npos);
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+    ASSERT_EQ(gs.status, 0) << gs.out;
+    ShellRun info = shell("pdfinfo -f 1 -l 3 ps.pdf", folder);
+    const char* want[] = {"Page    1 size:  612 x 792 pts", "Page    2 size:  792 x 612 pts",
+                          "Page    3 size:  612 x 792 pts", "Page    2 rot:   0"};
+    for (const char* line : want)
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
     std::filesystem::remove_all(folder);
 }

@@ -80,8 +80,8 @@ TEST(DocPsPieces, ParagraphBorders)
 {
     ParaGeometry pg = geometry();
     PagePosition top{1000, 0, 0, 0}, bottom{1500, 0, 0, 0};
-    BorderProperties none = border(0, 20, 0), single = border(1, 20, 0),
-                     spaced = border(1, 20, 40), left = border(1, 30, 20), dbl = border(2, 10, 0);
+    BorderProperties none = border(0, 20, 0), single = border(1, 20, 0), spaced = border(1, 20, 40),
+                     left = border(1, 30, 20), dbl = border(2, 10, 0);
     struct
     {
         const char* name;
@@ -131,8 +131,8 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
     {
         const char* name;
         int style, width;
-        int left; // drawn as the left border, else as the top one
-        int rects; // filled rectangles
+        int left;        // drawn as the left border, else as the top one
+        int rects;       // filled rectangles
         const char* has; // a part of what is drawn
         int art = 0; // border art: a plain line in the middle of its room
     } cases[] = {
@@ -150,8 +150,10 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
         {"thin-thick-thin, medium gap", 16, 80, 0, 3, "1800 1070 8201 10 rectfill\n"},
         // 8201 twips in dots and gaps of 30: 137 dots.
         {"dotted", DOCbsDOTTED, 30, 0, 137, "1800 1000 30 30 rectfill\n1860 1000 30 30 rectfill\n"},
-        {"dashed, left", DOCbsDASHED, 20, 1, 5, "1790 1000 20 80 rectfill\n1790 1120 20 80 rectfill\n"},
-        {"dash-dot", DOCbsDASH_DOT, 20, 0, 91, "1800 1000 80 20 rectfill\n1920 1000 20 20 rectfill\n"},
+        {"dashed, left", DOCbsDASHED, 20, 1, 5,
+         "1790 1000 20 80 rectfill\n1790 1120 20 80 rectfill\n"},
+        {"dash-dot", DOCbsDASH_DOT, 20, 0, 91,
+         "1800 1000 80 20 rectfill\n1920 1000 20 20 rectfill\n"},
         {"wavy", DOCbsWAVY, 30, 0, 0, "gsave 10 setlinewidth"},
         {"double wavy", DOCbsWAVY_DOUBLE, 30, 0, 0, "stroke grestore"},
         {"embossed: two strokes", DOCbsEMBOSS, 20, 0, 2, "1800 1020 8201 20 rectfill\n"},
@@ -190,8 +192,7 @@ TEST(DocPsPieces, BorderStylesDrawTheirLinesDashesAndWaves)
 TEST(DocPsPieces, ShadingFillsWithTheMixOfItsColours)
 {
     Capture c;
-    c.bd->bdProperties.dpColors = {RGBColor{0, 0, 0}, RGBColor{255, 255, 255},
-                                   RGBColor{0, 0, 0}};
+    c.bd->bdProperties.dpColors = {RGBColor{0, 0, 0}, RGBColor{255, 255, 255}, RGBColor{0, 0, 0}};
     PagePosition top{2000, 0, 0, 0}, bottom{2600, 0, 0, 0};
     CellProperties cp;
     docCellPropertiesInit(&cp);
@@ -208,8 +209,7 @@ TEST(DocPsPieces, ShadingFillsWithTheMixOfItsColours)
 TEST(DocPsPieces, CellBordersAndShading)
 {
     Capture c;
-    c.bd->bdProperties.dpColors = {RGBColor{0, 0, 0}, RGBColor{255, 0, 0},
-                                   RGBColor{204, 204, 204}};
+    c.bd->bdProperties.dpColors = {RGBColor{0, 0, 0}, RGBColor{255, 0, 0}, RGBColor{204, 204, 204}};
     BorderProperties bp = border(1, 20, 0);
     bp.bpColor = 1;
     PagePosition top{2000, 0, 0, 0}, bottom{2600, 0, 0, 0};
@@ -315,24 +315,34 @@ TEST(DocPsPieces, TextPiecesAndStrings)
         std::string want;
         long dropped;
     } cases[] = {
-        {"plain", "Abc", "(Abc) 100 200 mvs\n", 0},
+        {"plain", "Bid", "(Bid) 100 200 mvs\n", 0},
+        // As the layout measured it, with its kerning: the glyph after a
+        // pair kerned closer is put where it stands in the word.
+        {"a pair kerned closer", "Abc", "(A) 100 200 mvs\n268 200 moveto\n(bc) show\n", 0},
         {"delimiters escaped", "a(b)\\c", "(a\\(b\\)\\\\c) 100 200 mvs\n", 0},
         // Escaped in pieces: the longest word in one, a longer one across two.
         {"a word as long as a piece", std::string(98, 'a') + "()",
          "(" + std::string(98, 'a') + "\\(\\)) 100 200 mvs\n", 0},
         {"a word longer than a piece", std::string(95, 'a') + "()" + std::string(10, 'b'),
          "(" + std::string(95, 'a') + "\\(\\)" + std::string(10, 'b') + ") 100 200 mvs\n", 0},
-        {"Latin-1 as its byte", "caf\xC3\xA9", "(caf\xE9) 100 200 mvs\n", 0},
+        {"Latin-1 as its byte", "d\xC3\xA9", "(d\xE9) 100 200 mvs\n", 0},
         // The face's f-ligatures, as the layout measured them: by their
         // glyphs' names, the longest first; an f before other letters stays.
-        {"ligatures", "baffle office fox",
-         "(ba) 100 200 mvs\n/ffl glyphshow\n(e o) show\n/ffi glyphshow\n(ce fox) show\n", 0},
+        {"ligatures", "baffle offi",
+         "(ba) 100 200 mvs\n/ffl glyphshow\n(e o) show\n/ffi glyphshow\n", 0},
         // Letters of the face that its encoding lacks: by their glyphs' names.
-        {"glyphs outside the encoding", "\xC5\x81\xC3\xB3" "d\xC5\xBA",
-         "100 200 moveto /Lslash glyphshow\n(\xF3" "d) show\n/zacute glyphshow\n", 0},
+        {"glyphs outside the encoding",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "100 200 moveto /Lslash glyphshow\n(\xF3"
+         "d) show\n/zacute glyphshow\n",
+         0},
         // No CID font is noted for the run: what the face cannot show is
         // left out, and the pieces around it keep their places.
-        {"a character no face shows", "A\xE4\xB8\xAD" "b", "(A) 100 200 mvs\n(b) 513 200 mvs\n", 1},
+        {"a character no face shows",
+         "A\xE4\xB8\xAD"
+         "b",
+         "(A) 100 200 mvs\n(b) 513 200 mvs\n", 1},
     };
     for (const auto& t : cases)
     {
@@ -370,8 +380,7 @@ TEST(DocPsPieces, TextAFaceCannotShowGoesToTheCidFont)
     {
         SCOPED_TRACE(t.name);
         DocBuffer* bd = layouttest::readRtf(
-            std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}") +
-            t.text + "\\par}");
+            std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}") + t.text + "\\par}");
         ASSERT_NE(bd, nullptr);
         Capture c(bd);
         c.dpp.dppCidFonts = psCidFontSetCreate();
@@ -412,17 +421,31 @@ TEST(DocPsPieces, Shapes)
         std::vector<std::string> want;
         int arrows;
     } cases[] = {
-        {"rectangle", 1, {}, 0, 0,
+        {"rectangle",
+         1,
+         {},
+         0,
+         0,
          {"gsave [ 2000 0 0 500 2000 2250 ] concat %{>\nSP_RECTANGLE\n", "gsave fill grestore\n",
           "stroke\ngrestore % <}\n"},
          0},
         {"ellipse", 3, {}, 0, 0, {"newpath 0 0 1 0 360 arc\n"}, 0},
         {"free form of one vertex: nothing", 0, {{0, 0}}, 0, 0, {}, 0},
-        {"free form", 0, {{0, 0}, {2000, 0}, {2000, 500}}, 0, 0,
-         {"-1000 -250 bp 2000 0 rl 0 500 rl\n  "}, 0},
-        {"line with two arrow heads", 20, {}, 1, 2,
-         {"SP_LINE\n", "stroke\ngrestore % <}\n", "concat % arrow\n0 0 bp -120 -90 rl 0 180 rl "
-                                                  "closepath fill\ngrestore\n"},
+        {"free form",
+         0,
+         {{0, 0}, {2000, 0}, {2000, 500}},
+         0,
+         0,
+         {"-1000 -250 bp 2000 0 rl 0 500 rl\n  "},
+         0},
+        {"line with two arrow heads",
+         20,
+         {},
+         1,
+         2,
+         {"SP_LINE\n", "stroke\ngrestore % <}\n",
+          "concat % arrow\n0 0 bp -120 -90 rl 0 180 rl "
+          "closepath fill\ngrestore\n"},
          2},
         {"group: logged, nothing", SHPtyGROUP, {}, 0, 0, {}, 0},
     };
@@ -543,18 +566,23 @@ TEST(DocPsPieces, DeviceDependentBitmapsAreDrawn)
         // Values of the display's palette: its colours at the start.
         {"twoHundredFiftySixColour", "\\wbmbitspixel8\\wbmwidthbytes2\\picw2\\pich1 ff00", true},
         // Planes the pixels are not made of, and rows missing: frames.
-        {"planes", "\\wbmbitspixel1\\wbmplanes4\\wbmwidthbytes2\\picw4\\pich2 a0000000a0000000", false},
+        {"planes", "\\wbmbitspixel1\\wbmplanes4\\wbmwidthbytes2\\picw4\\pich2 a0000000a0000000",
+         false},
         {"shortRows", "\\wbmbitspixel1\\wbmwidthbytes2\\picw4\\pich2 a000", false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DocBuffer* bd = layouttest::readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\pard{\\pict\\wbitmap0"
-                                            "\\picwgoal600\\pichgoal300" +
-                                            c.pict + "}\\par}");
+        DocBuffer* bd =
+            layouttest::readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\pard{\\pict\\wbitmap0"
+                                "\\picwgoal600\\pichgoal300" +
+                                c.pict + "}\\par}");
         ASSERT_NE(bd, nullptr);
-        InsertedObject* io =
-            &bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0]->biParaObjects.at(0);
+        InsertedObject* io = &bd->bdItem.biChildren[0]
+                                  ->biChildren[0]
+                                  ->biChildren[0]
+                                  ->biChildren[0]
+                                  ->biParaObjects.at(0);
         ASSERT_EQ(io->ioKind, DOCokWBITMAP);
         ASSERT_EQ(docPsObjectBitmap(io, 0), c.drawn ? 0 : -1);
         if (c.drawn)

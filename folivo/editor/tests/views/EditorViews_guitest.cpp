@@ -26,6 +26,7 @@
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/WebSourceView.h"
 #include "folivo/engine/BookEngine.h"
+#include "folivo/engine/TaskFile.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
 #include "folivo/engine/tests/FakeServices.h"
@@ -35,6 +36,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Path.h"
+#include "platform/html/LocalGuardProxy.h"
+#include "platform/text/TextParts.h"
 #include "platform/ui/TablePrintout.h"
 #include "platform/ui/CommandIds.h"
 #include "testsupport/Shot.h"
@@ -54,6 +57,14 @@ bool WaitFor(const std::function<bool()>& done)
 
 using editortest::g_page;
 using editortest::Settle;
+
+// The machine's own name, which the hosts file maps to this machine.
+std::wstring MachineName()
+{
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return plat::Utf8ToWide(name);
+}
 
 void Xdo(const std::string& args)
 {
@@ -687,12 +698,19 @@ TEST(EditorViews, APageLoadsNothingFromThisMachinesServicesOrFiles)
     fs::create_directories(inside.parent_path());
     for (const fs::path& file : {inside, outside})
         ASSERT_TRUE(wxImage(4, 4).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
+    // Names that resolve to this machine count as much as its addresses.
+    const std::wstring machine = MachineName();
     EditorBook b;
     b.WritePage(1, L"<html><head><link rel=\"stylesheet\" href=\"http://localhost:" + port +
-                       L"/s.css\"></head><body><div>本页</div>"
+                       L"/s.css\"><link rel=\"stylesheet\" href=\"http://" + machine + L":" + port +
+                       L"/t.css\"></head><body><div>本页</div>"
                        L"<img src=\"http://127.0.0.1:" + port + L"/a.png\">"
                        L"<img src=\"http://2130706433:" + port + L"/b.png\">"
                        L"<img src=\"http://0x7f.1:" + port + L"/c.png\">"
+                       L"<img src=\"http://localhost.:" + port + L"/d.png\">"
+                       L"<img src=\"http://" + machine + L":" + port + L"/e.png\">"
+                       L"<img src=\"http://" + machine + L".:" + port + L"/f.png\">"
+                       L"<img src=\"http://[::ffff:127.0.0.1]:" + port + L"/g.png\">"
                        L"<img id=\"out\" src=\"" + plat::PathToFileUrl(plat::FromFsPath(outside)) + L"\">"
                        L"<img id=\"ok\" src=\"" + plat::PathToFileUrl(plat::FromFsPath(inside)) + L"\">"
                        L"</body></html>");
@@ -715,4 +733,64 @@ TEST(EditorViews, APageLoadsNothingFromThisMachinesServicesOrFiles)
     for (const auto& request : server.Requests())
         ADD_FAILURE() << "fetched from this machine: " << request.Target();
     fs::remove(outside);
+}
+
+// Someone else's project names its entries' sources: the web tab shows only
+// http and https pages, and those under the editor's rules.
+TEST(EditorViews, TheWebTabShowsNoFileAndNothingOfThisMachine)
+{
+    ASSERT_DISPLAY();
+    loopback::CLoopbackServer canary;
+    canary.SetDefault(loopback::Reply("200 OK", "<html><body>CANARY<img src=\"p.png\"></body></html>",
+                                      "Content-Type: text/html\r\n"));
+    const std::wstring port = std::to_wstring(canary.Port());
+    const std::wstring machine = MachineName();
+    const std::vector<std::wstring> sources = {
+        L"http://127.0.0.1:" + port + L"/a.htm",        L"http://localhost.:" + port + L"/b.htm",
+        L"http://" + machine + L":" + port + L"/c.htm", L"HTTP://[::ffff:127.0.0.1]:" + port + L"/d.htm",
+        L"/etc/passwd",                                 L"file:///etc/passwd",
+    };
+    EditorBook b;
+    CTaskFile tasks;
+    // Entries 11 to 16, beside the book's own three.
+    for (size_t i = 0; i < sources.size(); ++i)
+        tasks.SetTaskFileReferencePath(
+            tasks.NewTask(L"T" + std::to_wstring(i + 11), nullptr, static_cast<int>(i + 11)), sources[i]);
+    b.engine->Catalogue().SetTasks(tasks);
+    b.engine->Catalogue().SelectEntryItem(16);
+    b.tabs->SetSelection(2);
+    Pump();
+    ASSERT_EQ(b.app.m_nEditorMode, 2);
+    CWebSourceView* web = b.tabs->Web();
+    auto pageText = [&]
+    {
+        wxString text;
+        web->WebView()->RunScript("document.body ? document.body.innerText : ''", &text);
+        return text.ToStdWstring();
+    };
+    // A load ends as a failure or as a page shown.
+    int ended = 0;
+    for (const auto type : {wxEVT_WEBVIEW_ERROR, wxEVT_WEBVIEW_LOADED})
+        web->WebView()->Bind(type, [&](wxWebViewEvent& e) { ++ended; e.Skip(); });
+    for (size_t i = sources.size(); i-- > 0;)
+    {
+        SCOPED_TRACE(plat::WideToUtf8(sources[i]));
+        const int before = ended;
+        b.engine->Catalogue().SelectEntryItem(static_cast<int>(i + 11));
+        b.engine->SwitchToSelectedEntry(0);
+        EXPECT_EQ(web->Address(), sources[i]);
+        if (plat::LowerAscii(sources[i].substr(0, 4)) == L"http")
+        {
+            EXPECT_TRUE(WaitFor([&] { return ended > before || !canary.Requests().empty(); }));
+            continue;
+        }
+        EXPECT_TRUE(WaitFor([&] { return pageText().find(L"来源不是网址") != std::wstring::npos; }));
+        EXPECT_EQ(pageText().find(L"root:"), std::wstring::npos) << "the file is not shown";
+        if (i == 4 && WaitFor([&] { return !web->WebView()->IsBusy(); }))
+            Shot(b.frame, "web_not_an_address");
+    }
+    EXPECT_GT(plat::html::LocalGuardProxy::Shared().Refused(), 0) << "the loads went through the guard";
+    for (const auto& request : canary.Requests())
+        ADD_FAILURE() << "fetched from this machine: " << request.Target();
+    EXPECT_EQ(canary.Connections(), 0);
 }

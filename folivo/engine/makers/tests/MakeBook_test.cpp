@@ -150,7 +150,7 @@ TEST(MakeBook, WordPromptTable)
             return true;
         };
         const bool result = f.engine.MakeBook();
-        EXPECT_EQ(!f.shell.prompts.empty() && f.shell.prompts[0].find(L"您关闭Word了吗？") == 0,
+        EXPECT_EQ(!f.shell.prompts.empty() && f.shell.prompts[0].find(L"制作PDF(或Word)电子书") == 0,
                   c.prompted);
         EXPECT_EQ(result, c.made);
         EXPECT_EQ(fs::exists(f.out / "book.out"), c.made);
@@ -158,6 +158,7 @@ TEST(MakeBook, WordPromptTable)
         {
             EXPECT_EQ(wordRuns, c.made ? 1 : 0);
         }
+        EXPECT_FALSE(fs::exists(f.dir / "temp.doc")) << "the office's work file was left";
         EXPECT_EQ((f.app.m_nTipMask & 1) != 0, c.tipOff || c.doNotRemind);
         if (!c.made && c.prompted)
         {

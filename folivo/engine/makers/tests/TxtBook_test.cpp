@@ -140,7 +140,7 @@ TEST(TxtBook, APageWithANulGivesTheBookItsWholeText)
                 std::wstring(L"<html><head></head><body>前面") + L'\0' + L"的文字\r\n<BR>" +
                     L'\0' + L"后面的文字\r\n<BR>末行</body></html>");
     std::list<std::wstring> pages;
-    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", kJobNone);
+    f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
                     .Make(pages, {L"书", L"", L"", L""}, f.Path("out/b.txt"), 1, true));
     const std::wstring text = plat::Utf8ToWide(ReadBytes(f.out / "b.txt").substr(3));

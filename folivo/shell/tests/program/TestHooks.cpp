@@ -1,5 +1,6 @@
 #include "folivo/shell/tests/program/TestHooks.h"
 
+
 #include "folivo/shell/DicDetailsFormView.h"
 #include "folivo/shell/DlgInfo.h"
 #include "folivo/shell/EngineHost.h"
@@ -8,6 +9,7 @@
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/NavOutlookBar.h"
 #include "folivo/shell/ProjectFiles.h"
+#include "folivo/shell/StatusAdvertLinks.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/ProgressStatusBar.h"
 #include "platform/ui/Prompt.h"
@@ -25,6 +27,7 @@
 #include <fstream>
 
 #include <wx/app.h>
+#include <wx/hyperlink.h>
 #include <wx/aui/auibar.h>
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
@@ -323,6 +326,9 @@ void CTestHooks::OnReady()
     for (int i = 0; nav && nav->IsShownOnScreen() && i < nav->TabCount(); ++i)
         tabs += (i ? L"," : L"") + nav->GetTabTitle(i);
     Trace(L"navbar " + tabs + L" active=" + std::to_wstring(nav ? nav->GetActiveTab() : -1));
+    CStatusAdvertLinks* links = m_frame->AdvertLinks();
+    Trace(L"statuslink " +
+          (links && links->First() ? links->First()->GetLabel().ToStdWstring() : std::wstring()));
     Trace(std::wstring(L"editorframe ") +
           (m_frame->EditorFrame()->IsShownOnScreen() ? L"shown" : L"hidden"));
     Trace(L"catalogue " + std::to_wstring(m_frame->EngineHost().Engine().GetEntryCount()));

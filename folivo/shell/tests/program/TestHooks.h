@@ -24,6 +24,7 @@
 //                                  leaving a control as "pointer-in <id>" and
 //                                  "pointer-out <id>"; at its end
 //                                  "dialog-end <result>"
+// At ready the status bar's first link is traced as "statuslink <text>".
 // With a trace, each menu of the main window that opens is traced as
 // "menu-open" once the program has it (keys for its items go out after it).
 // After each hand-over and project command the catalogue is traced:

@@ -177,6 +177,97 @@ TEST_F(WizardGui, TheOptionsSaveFolderIsForNewBooksOnly)
     EXPECT_EQ(app.m_book.m_strSavePath, bookFolder);
 }
 
+// A new book after another starts empty: the details page offers nothing of
+// the last book's name, author or introduction, and the make page does not
+// offer its file name.
+TEST_F(WizardGui, ANewBookAfterAnotherStartsEmpty)
+{
+    app.m_book.m_strBookName = L"旧书";
+    app.m_book.m_strAuthor = L"旧作者";
+    app.m_book.m_strRemark = L"旧简介";
+    app.m_book.m_strFileName = L"jiushu.txt";
+    std::vector<Step> steps = NewBookFromFolder(1024, "new_after_old"); // "制作TXT电子书"
+    steps.insert(steps.begin() + 2, [] {
+        auto* page = ActivePage<CDetailsPage>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->m_name->GetValue(), "");
+        EXPECT_EQ(page->m_author->GetValue(), "");
+        EXPECT_EQ(page->m_remark->GetValue(), "");
+    });
+    RunWithScript(ID_WIZARD, steps);
+    RunImportBatch();
+    EXPECT_EQ(app.m_book.m_strFileName, L"");
+    RunWithScript(ID_MAKE, {
+        [] {
+            auto* page = ActivePage<CMakePage>();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->m_fileName->GetValue().Find("jiushu"), wxNOT_FOUND) << page->m_fileName->GetValue();
+            Click(Wizard()->CancelButton());
+        },
+    });
+}
+
+// The make page: the upload help link shows only for a direct upload, in
+// Chinese, and on a desktop without a browser its click says where the help
+// page is; a single click on 完成 makes the book.
+TEST_F(WizardGui, MakePageHelpLinkOnlyForUploadAndOneClickOnFinish)
+{
+    const fs::path made = dir / "made";
+    app.m_book.m_strBookName = L"千字文";
+    app.m_book.m_nBookKind = BOOK_TXT;
+    app.m_book.m_strSavePath = plat::FromFsPath(made);
+    app.m_book.m_strFileName = L"qianziwen.txt";
+    for (const wchar_t* title : {L"第一章-|", L"第二章-|"})
+    {
+        const std::wstring text = title;
+        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+    }
+    for (int i = 1; i <= 2; ++i)
+        std::ofstream(dir / "current_data" / (std::to_string(i) + ".htm"), std::ios::binary)
+            << "\xFF\xFE" << plat::WideToUtf16Bytes(L"<html><body><p>天地玄黄 " + std::to_wstring(i) +
+                                                    L"</p></body></html>");
+    wxtest::Pump();
+    auto link = [] { return ActivePage<CMakePage>()->FindWindow(10000); };
+    RunWithScript(ID_MAKE, {
+        Until([] { return ActivePage<CMakePage>() && Wizard()->FinishButton()->IsShownOnScreen(); }),
+        [&] {
+            ASSERT_NE(link(), nullptr);
+            EXPECT_FALSE(link()->IsShown()) << "the upload help shows for a TXT book";
+            Shot(Wizard(), "make_txt");
+            Click(Wizard()->FinishButton());
+        },
+    });
+    EXPECT_TRUE(fs::exists(made / "qianziwen.txt")) << "the first click on 完成 made nothing";
+
+    // No browser on this desktop: the opener fails as xdg-open does there.
+    const fs::path bin = dir / "nobrowser";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    app.m_book.m_nBookKind = BOOK_DIRECT_UPLOAD;
+    prompts.clear();
+    auto toldWhere = [&] {
+        return !prompts.empty() && prompts.back().find(L"html/how_uploadfile.htm") != std::wstring::npos;
+    };
+    RunWithScript(ID_MAKE, {
+        Until([] { return ActivePage<CMakePage>() && Wizard()->FinishButton()->IsShownOnScreen(); }),
+        [&] {
+            ASSERT_NE(link(), nullptr);
+            EXPECT_TRUE(link()->IsShown());
+            EXPECT_EQ(dynamic_cast<wxControl*>(link())->GetLabel(), L"帮助");
+            Shot(Wizard(), "make_upload");
+            Click(link());
+        },
+        Until(toldWhere),
+        [&] { Click(Wizard()->CancelButton()); },
+    });
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(toldWhere()) << (prompts.empty() ? "nothing said" : plat::WideToUtf8(prompts.back()));
+    EXPECT_NE(prompts.back().find(plat::FromFsPath(dir)), std::wstring::npos) << "the help file's folder";
+}
+
 // Book settings: a new name reaches the book, and the chosen global font (or
 // its removal) goes to the main frame with WM_APPLY_FONT.
 TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)

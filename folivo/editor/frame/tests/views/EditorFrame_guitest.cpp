@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <wx/artprov.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -619,4 +620,126 @@ TEST(EditorFrame, SizeBoxShowsTheCaretsSizeElseThePagesOwnDefault)
     ASSERT_TRUE(b.Open(5, L"<html><body><div>other page</div></body></html>"));
     ASSERT_TRUE(b.HtmlHas("other page")) << b.Html();
     EXPECT_TRUE(xinput::WaitUntil([&] { return size->GetValue() == "16"; })) << size->GetValue();
+}
+
+namespace
+{
+// The shown top-level window of `id` (the floating bars), or null.
+wxWindow* ShownTopLevel(int id)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetId() == id && w->IsShown())
+            return w;
+    return nullptr;
+}
+
+template <class T>
+T* FindChild(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren())
+    {
+        if (auto* t = dynamic_cast<T*>(child))
+            return t;
+        if (T* deeper = FindChild<T>(child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+bool SamePixels(const wxBitmap& a, const wxBitmap& b)
+{
+    const wxImage x = a.ConvertToImage(), y = b.ConvertToImage();
+    return x.GetSize() == y.GetSize() &&
+           std::equal(x.GetData(), x.GetData() + 3 * x.GetWidth() * x.GetHeight(), y.GetData());
+}
+} // namespace
+
+// The format bar's picture, link, alignment, list and text-style buttons show
+// the desktop theme's icons; the colour menu and the table menu tear off as
+// floating bars (1294 and 1293) that stay open while their colours and
+// commands change the page.
+TEST(EditorFrame, ThemeIconsAndTornOffColourAndTableBars)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    ASSERT_TRUE(b.HtmlHas("alpha"));
+    CFormatBar* bar = b.split->FormatBar();
+    const std::pair<int, const char*> icons[] = {
+        {ID_BOLD, "format-text-bold"},          {ID_ITALIC, "format-text-italic"},
+        {ID_UNDERLINE, "format-text-underline"}, {ID_ORDERED_LIST, "view-list-ordered-symbolic"},
+        {ID_UNORDERED_LIST, "view-list-bullet-symbolic"}, {ID_ALIGN_LEFT, "format-justify-left"},
+        {ID_ALIGN_CENTRE, "format-justify-center"}, {ID_ALIGN_RIGHT, "format-justify-right"},
+        {ID_INSERT_PICTURE, "insert-image"},    {ID_HYPERLINK, "insert-link"},
+        {ID_TABLE_INSERT, "view-grid-symbolic"},
+    };
+    for (const auto& [id, name] : icons)
+    {
+        SCOPED_TRACE(name);
+        const wxBitmap theme = wxArtProvider::GetBitmap(name, wxART_TOOLBAR, wxSize(16, 16));
+        ASSERT_TRUE(theme.IsOk()) << "the icon theme lacks it";
+        wxAuiToolBarItem* tool = bar->FindTool(plat::ui::WxCommandId(id));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(SamePixels(tool->GetBitmapBundle().GetBitmap(wxDefaultSize), theme));
+    }
+    testshot::Shot(bar, "editorframe", "format_bar_icons");
+
+    // The colour menu's tear-off strip: the colours in a floating bar.
+    b.SelectText(L"beta");
+    ASSERT_TRUE(b.ClickTool(ID_TEXT_COLOUR, true));
+    CColourPopup* popup = nullptr;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        for (wxWindow* child : bar->GetChildren())
+            if (auto* p = dynamic_cast<CColourPopup*>(child); p && p->IsShown())
+                popup = p;
+        return popup != nullptr;
+    }));
+    ASSERT_TRUE(popup->TearOffStrip()->IsShown());
+    ASSERT_TRUE(xinput::Click(xinput::Centre(popup->TearOffStrip())));
+    ASSERT_TRUE(xinput::WaitUntil([] { return ShownTopLevel(CFormatBar::kColourBarId) != nullptr; }))
+        << "no floating colour bar";
+    wxWindow* colours = ShownTopLevel(CFormatBar::kColourBarId);
+    ASSERT_TRUE(xinput::WaitShown(colours));
+    EXPECT_FALSE(popup->IsShown());
+    CColourPanel* panel = FindChild<CColourPanel>(colours);
+    ASSERT_NE(panel, nullptr);
+    // Selecting in the page gives the editor the focus, which raises its
+    // frame; with no window manager here to keep the tool window above its
+    // frame, the user brings it up again.
+    auto bringUp = [](wxWindow* w) {
+        w->Raise();
+        xinput::Deliver();
+    };
+    auto clickColour = [&](int index) {
+        bringUp(colours);
+        const wxRect r = panel->CellRect(index);
+        return xinput::Click(panel->Grid()->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height / 2)));
+    };
+    b.SelectText(L"beta");
+    ASSERT_TRUE(clickColour(16)); // Red
+    EXPECT_TRUE(b.HtmlHas("#ff0000")) << b.Html();
+    b.SelectText(L"gamma");
+    ASSERT_TRUE(clickColour(11)); // Green
+    EXPECT_TRUE(b.HtmlHas("#009300")) << b.Html();
+    EXPECT_TRUE(colours->IsShown()) << "the floating bar stays open";
+    testshot::Shot(colours, "editorframe", "colour_bar_1294");
+
+    // The table menu's tear-off item (its last): the table commands in a
+    // floating bar.
+    b.SelectText(L"third");
+    ASSERT_TRUE(b.ClickThen(b.ToolPoint(bar, ID_TABLE_INSERT, true),
+                            {xinput::WhenMenuOpen("key --delay 80 Up Return")}));
+    ASSERT_TRUE(xinput::WaitUntil([] { return ShownTopLevel(CFormatBar::kTableBarId) != nullptr; }))
+        << "no floating table bar";
+    wxWindow* tables = ShownTopLevel(CFormatBar::kTableBarId);
+    ASSERT_TRUE(xinput::WaitShown(tables));
+    wxWindow* insert = tables->FindWindow(plat::ui::WxCommandId(ID_TABLE_INSERT));
+    ASSERT_NE(insert, nullptr);
+    testshot::Shot(tables, "editorframe", "table_bar_1293");
+    b.SelectText(L"third");
+    bringUp(tables);
+    ASSERT_TRUE(xinput::Click(xinput::Centre(insert)));
+    EXPECT_TRUE(b.HtmlHas("bordercolor=\"#0033ff\"")) << b.Html();
+    EXPECT_TRUE(tables->IsShown());
 }

@@ -9,6 +9,9 @@ into NAME.expect:
   pages N
   page P first TEXT     the first letters of page P's body (no spaces)
   page P footer TEXT    page P's footer line (no spaces)
+  page P size WxH       page P's width and height in points, as shown
+  page P columns N      how many places page P's body lines start at (the
+                        x of line starts shared by three lines or more)
   note ANCHOR NOTE P    the word that calls a note, the note's own word and
                         the page both print on
 Headers hold "HDR-", footers "FTR-", so the body's first line is known.
@@ -16,7 +19,7 @@ The letters are read with pdftotext -layout (line by line as printed); the
 test reads its own pages with Ghostscript's txtwrite and compares without
 spaces.
 
-Only the small PDFs are kept. Needs soffice and pdftotext. Run it from this
+Only the small PDFs are kept. Needs soffice, pdftotext and pdfinfo. Run it from this
 folder: python3 makeCorpus.py [NAME...] (KEEP_FODT=1 keeps the .fodt files).
 """
 import base64
@@ -71,6 +74,9 @@ class Doc:
         self.latin = latin
         self.asian = asian
         self.rng = random.Random(name)
+        # Whether the expectations count the places lines start at: for
+        # plain text, not for lists and tables.
+        self.count_columns = False
 
     # Text ---------------------------------------------------------------
     def words(self, n):
@@ -103,14 +109,15 @@ class Doc:
                    word, escape(self.sentence(10))))
         self.p(escape(before) + " " + anchor + note + " " + escape(self.sentence()))
 
-    def master(self, name, header, footer):
-        """A page style of its own: a section with its own header and footer."""
+    def master(self, name, header, footer, layout="pm1"):
+        """A page style of its own: a section with its own header and footer
+        (and page layout)."""
         self.masters.append(
-            '<style:master-page style:name="%s" style:page-layout-name="pm1">'
+            '<style:master-page style:name="%s" style:page-layout-name="%s">'
             '<style:header><text:p text:style-name="Header">%s</text:p></style:header>'
             '<style:footer><text:p text:style-name="Footer">%s <text:page-number '
             'text:select-page="current"/></text:p></style:footer></style:master-page>'
-            % (name, escape(header), escape(footer)))
+            % (name, layout, escape(header), escape(footer)))
         self.auto.append('<style:style style:name="Start%s" style:family="paragraph" '
                          'style:parent-style-name="Heading_20_1" style:master-page-name="%s"/>'
                          % (name, name))
@@ -149,7 +156,10 @@ class Doc:
         if not self.masters:
             self.master("Standard", "HDR-%s" % self.name, "FTR-%s page" % self.name)
         fonts = "".join('<style:font-face style:name="%s" svg:font-family="&apos;%s&apos;"/>' % (f, f)
-                        for f in ("Liberation Serif", "Liberation Sans", "宋体", "黑体"))
+                        for f in dict.fromkeys((self.latin, "Liberation Serif", "Liberation Sans", "宋体", "黑体"))
+                        if f != "Nimbus Roman")
+        fonts += ('<style:font-face style:name="Nimbus Roman" svg:font-family="&apos;Nimbus Roman&apos;" '
+                  'style:font-family-generic="roman" style:font-pitch="variable"/>')
         a = self.asian
         styles = f'''
 <style:default-style style:family="paragraph">
@@ -358,6 +368,162 @@ def latin_report():
     return d
 
 
+def font_report(name, latin):
+    """A report whose body is set in one Latin family: one the machine has,
+    or one that fontconfig stands a family of the same measures in for."""
+    d = Doc(name, latin=latin)
+    for c in range(5):
+        d.h(1, "Chapter %d %s" % (c + 1, d.words(3)))
+        for s in range(3):
+            d.h(2, "Section %d.%d %s" % (c + 1, s + 1, d.words(2)))
+            for i in range(5):
+                if i == 2 and s == 0:
+                    d.noted(d.sentence(30))
+                else:
+                    d.p(escape(" ".join(d.sentence(d.rng.randint(8, 22)) for _ in range(d.rng.randint(2, 6)))))
+    d.write()
+    return d
+
+
+# The face the documents of page shapes, columns and notes are set in: the
+# URW face the first documents of the corpus came out in (the office suite
+# put it in for a Liberation Serif it did not have).
+PLAIN_LATIN = "Nimbus Roman"
+
+
+def page_layout(name, width, height, margins=("1in", "1in", "0.7in", "0.7in"), columns="",
+                usage="all", gutter=None):
+    """A page layout: size, margins (left, right, top, bottom), columns of
+    the page and left/right page use."""
+    left, right, top, bottom = margins
+    orientation = "landscape" if float(width[:-2]) > float(height[:-2]) else "portrait"
+    extra = ' loext:margin-gutter="%s"' % gutter if gutter else ""
+    return ('<style:page-layout style:name="%s" style:page-usage="%s">'
+            '<style:page-layout-properties fo:page-width="%s" fo:page-height="%s" '
+            'style:print-orientation="%s" fo:margin-top="%s" fo:margin-bottom="%s" fo:margin-left="%s" '
+            'fo:margin-right="%s"%s>%s</style:page-layout-properties>'
+            '<style:header-style><style:header-footer-properties fo:min-height="0in" fo:margin-bottom="0.2in"/></style:header-style>'
+            '<style:footer-style><style:header-footer-properties fo:min-height="0in" fo:margin-top="0.2in"/></style:footer-style>'
+            '</style:page-layout>' % (name, usage, width, height, orientation, top, bottom, left, right, extra,
+                                     columns))
+
+
+def columns_xml(count, gap="0.3in", widths=None):
+    """Columns of equal widths, or of the relative widths given."""
+    if not widths:
+        return '<style:columns fo:column-count="%d" fo:column-gap="%s"/>' % (count, gap)
+    half = float(gap[:-2]) / 2
+    cols = "".join('<style:column style:rel-width="%d*" fo:start-indent="%gin" fo:end-indent="%gin"/>'
+                   % (w, 0 if i == 0 else half, 0 if i == len(widths) - 1 else half)
+                   for i, w in enumerate(widths))
+    return '<style:columns fo:column-count="%d">%s</style:columns>' % (count, cols)
+
+
+def page_sizes():
+    """Portrait, landscape with a wide table, portrait, and a smaller page."""
+    d = Doc("pageSizes", latin=PLAIN_LATIN)
+    auto = [page_layout("pmLand", "11in", "8.5in"),
+            page_layout("pmA5", "5.83in", "8.27in", ("0.8in", "0.6in", "0.6in", "0.6in"))]
+    d.master("Portrait", "HDR-Portrait", "FTR-Portrait page")
+    d.master("Landscape", "HDR-Landscape", "FTR-Landscape page", "pmLand")
+    d.master("Small", "HDR-Small", "FTR-Small page", "pmA5")
+    d.master("Again", "HDR-Again", "FTR-Again page")
+    for name, title, paragraphs in (("Portrait", "A portrait page", 9), ("Landscape", "A landscape page", 6),
+                                    ("Small", "A small page", 6), ("Again", "Portrait again", 8)):
+        d.section(name, title)
+        for i in range(paragraphs):
+            d.p(escape(d.sentence(40) + " " + d.sentence(20)))
+        if name == "Landscape":
+            d.table(12, 8)
+            d.p(escape(d.sentence(30)))
+    d.write("".join(auto))
+    return d
+
+
+def columns():
+    """Text columns: a page of two columns, sections of two and three equal
+    and unequal columns that start and end in the middle of a page, column
+    breaks."""
+    d = Doc("columns", latin=PLAIN_LATIN)
+    d.count_columns = True
+    auto = [page_layout("pmCols", "8.5in", "11in", columns=columns_xml(2, "0.5in"))]
+    sections = {"Two": columns_xml(2, "0.5in"), "Three": columns_xml(3, "0.25in"),
+                "Uneven": columns_xml(2, "0.4in", (2, 4)), "Uneven3": columns_xml(3, "0.3in", (3, 2, 2))}
+    for name, cols in sections.items():
+        auto.append('<style:style style:name="Sect%s" style:family="section"><style:section-properties>'
+                    '%s</style:section-properties></style:style>' % (name, cols))
+    auto.append('<style:style style:name="ColBreak" style:family="paragraph" style:parent-style-name="Text_20_body">'
+                '<style:paragraph-properties fo:break-before="column"/></style:style>')
+    d.master("Standard", "HDR-columns", "FTR-columns page")
+    d.master("Paged", "HDR-paged", "FTR-paged page", "pmCols")
+    d.h(1, "Columns in the middle of a page")
+    n = [0]
+
+    def text(count, words=30):
+        for _ in range(count):
+            n[0] += 1
+            d.p("Par%dx %s" % (n[0], escape(d.sentence(words))))
+
+    def section(name, body):
+        d.body.append('<text:section text:style-name="Sect%s" text:name="S%d">' % (name, len(d.body)))
+        body()
+        d.body.append('</text:section>')
+
+    text(2)
+    section("Two", lambda: text(5))
+    text(1)
+    section("Three", lambda: text(7, 20))
+    text(2)
+    section("Uneven", lambda: text(6))
+    text(1)
+
+    def broken():
+        text(2)
+        n[0] += 1
+        d.p("Par%dx %s" % (n[0], escape(d.sentence(20))), "ColBreak")
+        text(2)
+    d.h(1, "A column break")
+    section("Two", broken)
+    d.h(1, "Long columns over pages")
+    section("Uneven3", lambda: text(40, 35))
+    section("Two", lambda: text(30, 35))
+    text(2)
+    d.section("Paged", "A page of two columns")
+    text(24, 40)
+    d.write("".join(auto))
+    return d
+
+
+def mirrored():
+    """Mirrored margins with a gutter: the inner margin changes sides."""
+    d = Doc("mirrored", latin=PLAIN_LATIN)
+    d.count_columns = True
+    auto = [page_layout("pmMirror", "8.5in", "11in", ("1.6in", "0.8in", "0.7in", "0.7in"),
+                        usage="mirrored", gutter="0.4in")]
+    d.master("Standard", "HDR-mirror", "FTR-mirror page", "pmMirror")
+    for i in range(40):
+        d.p(escape(d.sentence(40)))
+    d.write("".join(auto))
+    return d
+
+
+def endnotes():
+    """Footnotes and endnotes: the endnotes come after the text."""
+    d = Doc("endnotes", latin=PLAIN_LATIN)
+    d.count_columns = True
+    for c in range(3):
+        d.h(1, "Part %d of the text" % (c + 1))
+        for i in range(12):
+            if i % 4 == 1:
+                d.noted(d.sentence(30))
+            elif i % 4 == 3:
+                d.noted(d.sentence(30), "endnote")
+            else:
+                d.p(escape(d.sentence(40)))
+    d.write()
+    return d
+
+
 # Reading the office suite's pages back ----------------------------------
 
 def squeeze(s):
@@ -368,18 +534,60 @@ def body_lines(page):
     return [l for l in page.split("\n") if l.strip() and "HDR-" not in l and "FTR-" not in l]
 
 
-def expect(name, notes):
+def page_sizes_of(pdf):
+    """Each page's width and height in whole points, as shown (turned when
+    the page is rotated)."""
+    info = subprocess.run(["pdfinfo", "-f", "1", "-l", "100000", pdf], check=True, capture_output=True,
+                          text=True).stdout
+    sizes = {}
+    for n, w, h in re.findall(r"Page +(\d+) size: +([\d.]+) x ([\d.]+)", info):
+        sizes[int(n)] = [round(float(w)), round(float(h))]
+    for n, rot in re.findall(r"Page +(\d+) rot: +(\d+)", info):
+        if int(rot) % 180:
+            sizes[int(n)].reverse()
+    return [sizes[n] for n in sorted(sizes)]
+
+
+def page_columns(pdf):
+    """Each page's count of places where the body's lines start: the x of
+    line starts, within 4 points, that three lines or more share (a note's
+    number that a reader takes for a line of its own counts for none)."""
+    html = subprocess.run(["pdftotext", "-bbox-layout", pdf, "-"], check=True, capture_output=True,
+                          text=True).stdout
+    counts = []
+    for page in html.split("<page ")[1:]:
+        starts = []
+        for m in re.finditer(r'<line xMin="([\d.]+)"(.*?)</line>', page, re.S):
+            words = "".join(re.findall(r">([^<]*)</word>", m.group(2)))
+            if "HDR-" not in words and "FTR-" not in words:
+                starts.append(float(m.group(1)))
+        clusters = []
+        for x in sorted(starts):
+            if clusters and x - clusters[-1][-1] <= 4:
+                clusters[-1].append(x)
+            else:
+                clusters.append([x])
+        counts.append(len([c for c in clusters if len(c) >= 3]))
+    return counts
+
+
+def expect(name, notes, count_columns=False):
     text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", name + ".pdf", "-"], check=True,
                           capture_output=True, text=True).stdout
     pages = text.split("\f")
     if pages and not pages[-1].strip():
         pages.pop()
+    sizes = page_sizes_of(name + ".pdf")
+    columns = page_columns(name + ".pdf")
     out = ["pages %d" % len(pages)]
     for n, page in enumerate(pages, 1):
         lines = body_lines(page)
         out.append("page %d first %s" % (n, squeeze(lines[0])[:16] if lines else ""))
         footer = [l for l in page.split("\n") if "FTR-" in l]
         out.append("page %d footer %s" % (n, squeeze(footer[-1]) if footer else ""))
+        out.append("page %d size %dx%d" % (n, sizes[n - 1][0], sizes[n - 1][1]))
+        if count_columns:
+            out.append("page %d columns %d" % (n, columns[n - 1]))
     for anchor, word in notes:
         where = [n for n, page in enumerate(pages, 1) if anchor in squeeze(page)]
         note = [n for n, page in enumerate(pages, 1) if word in squeeze(page)]
@@ -404,6 +612,10 @@ TOUCH_UPS = {
                  ("\\picw64\\pich48", "\\picw64\\pich48\\piccropt72\\piccropb72\\piccropl144\\piccropr144"),
                  HEADER_ROWS],
     "latinReport": [HEADER_ROWS],
+    # The export leaves the columns of a page style out.
+    "columns": [("\\pgndec\\sbkpage\\headery1008", "\\pgndec\\sbkpage\\cols2\\colsx720\\headery1008")],
+    # The export leaves mirrored margins out; the gutter it keeps.
+    "mirrored": [("\\paperw12240", "\\margmirror\\paperw12240")],
 }
 
 
@@ -430,14 +642,17 @@ if __name__ == "__main__":
     makers = {"sections": sections, "features": features,
               "chinese": lambda: chinese_pages("chinese", 2, 5),
               "chineseReport": lambda: chinese_pages("chineseReport", 14, 8),
-              "latinReport": latin_report}
+              "latinReport": latin_report, "pageSizes": page_sizes, "columns": columns,
+              "mirrored": mirrored, "endnotes": endnotes,
+              "dejavuReport": lambda: font_report("dejavuReport", "DejaVu Serif"),
+              "calibriReport": lambda: font_report("calibriReport", "Calibri")}
     # --expect-only reads the PDFs there are again, without the office suite.
     again = "--expect-only" in sys.argv
     for name in [a for a in sys.argv[1:] if not a.startswith("--")] or makers:
         doc = makers[name]()
         if not again:
             convert(name)
-        print(name, expect(name, doc.notes), "pages")
+        print(name, expect(name, doc.notes, doc.count_columns), "pages")
         if not os.environ.get("KEEP_FODT"):
             os.remove(name + ".fodt")
     shutil.rmtree(".profile", ignore_errors=True)

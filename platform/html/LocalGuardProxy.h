@@ -1,0 +1,50 @@
+// A SOCKS5 proxy on loopback that keeps a web view's connections off local
+// addresses. A content rule sees only an address's text; a host name that
+// resolves to this machine ("localhost.", the machine's own name, a name whose
+// DNS answer is a private address) passes it. The proxy resolves the name
+// itself, refuses the connection when any of its addresses is local
+// (IsLocalAddress, as the page loader's LocalAddressGuard: refusing on any
+// address keeps a name with one public and one local address from reaching
+// the local one), and connects to the very addresses it checked, so a second
+// DNS answer cannot lead elsewhere. Only CONNECT without authentication is
+// served: what a browser engine asks of a SOCKS5 proxy.
+//
+// Thread rules: any thread. The proxy serves each connection on a thread of
+// its own; Shared() lives until the process ends.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace plat::html
+{
+
+class LocalGuardProxy
+{
+public:
+    // Listens on a free loopback port. A local connection is made only to an
+    // address of `admittedHost` on `admittedPort` (LocalAddressGuard's rule;
+    // "" admits none).
+    explicit LocalGuardProxy(const std::string& admittedHost = "", long admittedPort = 0);
+    // Stops listening; connections already served end on their own.
+    ~LocalGuardProxy();
+    LocalGuardProxy(const LocalGuardProxy&) = delete;
+    LocalGuardProxy& operator=(const LocalGuardProxy&) = delete;
+
+    // The proxy of the program's web views: it admits no local address.
+    static LocalGuardProxy& Shared();
+
+    // The port it listens on; 0 when it could not listen.
+    int Port() const;
+    // "socks5://127.0.0.1:<port>".
+    std::string Uri() const;
+    // Connections refused because the host is local.
+    int Refused() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> m_core; // shared with the threads that serve
+};
+
+} // namespace plat::html

@@ -1,0 +1,117 @@
+// The web views' proxy: a host is judged by the addresses its name resolves
+// to, never by its text; a loopback canary counts what got through.
+#include "platform/html/LocalGuardProxy.h"
+
+#include "testsupport/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+using plat::html::LocalGuardProxy;
+
+namespace
+{
+
+struct Target
+{
+    unsigned char kind; // SOCKS5 address type: 1 IPv4, 3 name, 4 IPv6
+    std::string host;   // the text of the address or the name
+};
+
+// Asks `proxy` as a browser does for a connection to `target` on `port`; the
+// proxy's reply code, and what a GET through it brought back when it agreed.
+int ConnectThrough(const LocalGuardProxy& proxy, const Target& target, int port,
+                   std::string* answer = nullptr)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(proxy.Port()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    std::string request = {5, 1, 0};
+    request += std::string{5, 1, 0, static_cast<char>(target.kind)};
+    unsigned char raw[16] = {};
+    if (target.kind == 1)
+        request.append(reinterpret_cast<char*>(raw), inet_pton(AF_INET, target.host.c_str(), raw) ? 4 : 0);
+    else if (target.kind == 4)
+        request.append(reinterpret_cast<char*>(raw), inet_pton(AF_INET6, target.host.c_str(), raw) ? 16 : 0);
+    else
+        request += static_cast<char>(target.host.size()) + target.host;
+    request += {static_cast<char>(port >> 8), static_cast<char>(port & 0xFF)};
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    unsigned char reply[12] = {};
+    size_t got = 0;
+    while (got < sizeof reply)
+    {
+        const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    int code = got == sizeof reply && reply[0] == 5 && reply[1] == 0 ? reply[3] : -1;
+    if (code == 0 && answer)
+    {
+        const std::string get = "GET /through HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            answer->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return code;
+}
+
+TEST(LocalGuardProxy, RefusesEveryFormOfThisMachine)
+{
+    loopback::CLoopbackServer canary;
+    LocalGuardProxy proxy;
+    ASSERT_GT(proxy.Port(), 0);
+    char machine[256] = {};
+    ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
+    const Target targets[] = {
+        {1, "127.0.0.1"},       {4, "::1"},          {4, "::ffff:127.0.0.1"},
+        {3, "localhost"},       {3, "localhost."},   {3, machine},
+        {3, std::string(machine) + "."},             {3, "127.0.0.1"},
+        {3, "2130706433"},      {3, "0x7f.1"},       {3, "127.1"},
+        {3, "[::1]"},           {1, "0.0.0.0"},      {1, "10.0.0.1"},
+        {1, "192.168.1.1"},     {1, "169.254.169.254"}, {4, "fd00::1"},
+        {4, "fe80::1"},
+    };
+    for (const Target& target : targets)
+    {
+        SCOPED_TRACE(target.host);
+        EXPECT_NE(ConnectThrough(proxy, target, canary.Port()), 0);
+    }
+    EXPECT_GE(proxy.Refused(), 15);
+    for (const auto& request : canary.Requests())
+        ADD_FAILURE() << "reached this machine: " << request.requestLine;
+    EXPECT_EQ(canary.Connections(), 0);
+}
+
+// What the proxy lets through reaches the address it checked, both ways.
+TEST(LocalGuardProxy, RelaysAnAdmittedConnection)
+{
+    loopback::CLoopbackServer server;
+    server.SetDefault(loopback::Reply("200 OK", "through the proxy"));
+    LocalGuardProxy proxy("127.0.0.1", server.Port());
+    std::string answer;
+    EXPECT_EQ(ConnectThrough(proxy, {3, "127.0.0.1"}, server.Port(), &answer), 0);
+    EXPECT_NE(answer.find("through the proxy"), std::string::npos) << answer;
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].Target(), "/through");
+    // The admitted host on another port is still this machine.
+    EXPECT_NE(ConnectThrough(proxy, {1, "127.0.0.1"}, server.Port() == 1 ? 2 : 1), 0);
+}
+
+} // namespace

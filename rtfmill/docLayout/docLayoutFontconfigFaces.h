@@ -1,0 +1,24 @@
+// The installed faces of the fonts a document names, found through fontconfig
+// as office programs find them: the named family when the machine has it,
+// else the family fontconfig puts in its place as made to the same measures
+// (Liberation for Times New Roman, Arial and Courier New; Carlito for
+// Calibri; Caladea for Cambria). Only faces with TrueType outlines count (they
+// are measured and embedded as they are), and no Chinese, Japanese or Korean
+// font: text in those goes through the CJK fonts. A name without such a face
+// keeps the catalog's nearest PostScript family.
+#pragma once
+
+#include "docLayout/docLayoutFontAnswers.h"
+
+#include "appUtil/utilDocFont.h"
+#include "appUtil/utilPsFontFamily.h"
+
+// The installed faces for the font name: at most one for each of regular,
+// bold, italic and bold italic (the choice's flags, FACE_FLAG_BOLD and
+// FACE_FLAG_ITALIC), the regular one first; empty when there is none.
+DocFontAnswer docLayoutInstalledFaces(const char* name);
+
+// Binds each font of the list that is not bound yet and has installed faces
+// (by its name, else by its alternative name) to a family of the catalog made
+// of those faces.
+void docLayoutBindInstalledFonts(DocFontList* dfl, PostScriptFontList* psfl);

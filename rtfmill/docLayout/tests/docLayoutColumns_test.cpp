@@ -1,0 +1,211 @@
+// What a section sets for its pages: text columns, the page's size, mirrored
+// margins with a gutter; and endnotes after the text.
+#include "docLayoutRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace layouttest;
+
+namespace
+{
+
+const char* const rtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+                            "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440";
+
+struct Laid
+{
+    DocBuffer* bd = nullptr;
+    Recorder r;
+    DrawingData dd;
+    ~Laid()
+    {
+        if (bd)
+            docDocumentFree(bd);
+    }
+};
+
+void layOut(Laid* l, const std::string& rtf)
+{
+    l->bd = readRtf(rtf);
+    ASSERT_NE(l->bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l->r, l->bd, &l->dd), 0);
+}
+
+// Paragraphs of running text, each starting with its number ("P3 ...").
+std::string paragraphs(int count, int words, int from = 1)
+{
+    std::string out;
+    for (int p = from; p < from + count; p++)
+    {
+        out += "\\pard P" + std::to_string(p);
+        for (int w = 0; w < words; w++)
+            out += w % 5 == 0 ? " report" : w % 3 == 0 ? " growth" : " the";
+        out += ".\\par ";
+    }
+    return out;
+}
+
+// The left edges of the body lines on a page.
+std::set<int> lineStarts(const Recorder& r, int page)
+{
+    std::set<int> out;
+    for (const RecordedLine& rl : r.lines)
+        if (rl.kind == DOCinBODY && rl.page == page)
+            out.insert(rl.x0);
+    return out;
+}
+
+const RecordedLine* lineWith(const Recorder& r, const std::string& text)
+{
+    for (const RecordedLine& rl : r.lines)
+        if (rl.text.find(text) != std::string::npos)
+            return &rl;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(DocLayoutColumns, TextRunsInTheSectionsColumns)
+{
+    // 9360 twips of text width.
+    struct Case
+    {
+        const char* name;
+        const char* words;
+        std::set<int> starts; // of the columns
+        int wide;             // of the first column
+    } cases[] = {
+        {"two", "\\cols2\\colsx720", {1440, 6480}, 4320},
+        {"three", "\\cols3\\colsx360", {1440, 4680, 7920}, 2880},
+        {"own widths", "\\cols2\\colno1\\colw2832\\colsr576\\colno2\\colw5952", {1440, 4848}, 2832},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\sectd" + c.words + " " + paragraphs(40, 60) + "}");
+        EXPECT_EQ(lineStarts(l.r, 0), c.starts);
+        for (const RecordedLine& rl : l.r.lines)
+        {
+            if (rl.kind == DOCinBODY && rl.x0 == 1440)
+            {
+                EXPECT_LE(rl.rightLimit, 1440 + c.wide) << rl.text;
+            }
+        }
+    }
+}
+
+TEST(DocLayoutColumns, AColumnBreakGoesOnInTheNextColumnAndAPageBreakOnTheNextPage)
+{
+    Laid l;
+    layOut(&l, std::string(rtfHead) +
+                   "\\sectd\\cols2\\colsx720 \\pard First column.\\column Second column.\\par"
+                   "\\pard Still second.\\page Next page.\\par}");
+    const RecordedLine* second = lineWith(l.r, "Second column");
+    const RecordedLine* first = lineWith(l.r, "First column");
+    const RecordedLine* next = lineWith(l.r, "Next page");
+    ASSERT_TRUE(first && second && next);
+    EXPECT_EQ(second->page, 0);
+    EXPECT_EQ(second->x0, 6480);
+    EXPECT_EQ(second->y, first->y);
+    EXPECT_EQ(next->page, 1);
+    EXPECT_EQ(next->x0, 1440);
+}
+
+TEST(DocLayoutColumns, AContinuousSectionChangesTheColumnsInTheMiddleOfThePage)
+{
+    // One column, two columns that come out even, one column again: all on
+    // the first page, the last text under both columns.
+    Laid l;
+    layOut(&l, std::string(rtfHead) + "\\sectd " + paragraphs(2, 40, 1) +
+                   "\\sect\\sectd\\sbknone\\cols2\\colsx720 " + paragraphs(6, 30, 3) +
+                   "\\sect\\sectd\\sbknone " + paragraphs(1, 40, 9) + "}");
+    EXPECT_EQ(docLayoutPageCount(l.bd), 1);
+    int lowestColumn = 0, topColumn = 1 << 30;
+    std::set<int> columnStarts;
+    int left = 0, right = 0;
+    for (const RecordedLine& rl : l.r.lines)
+    {
+        int p = atoi(rl.text.c_str() + 1);
+        if (rl.text[0] != 'P' || p < 3 || p > 8)
+            continue;
+        columnStarts.insert(rl.x0);
+        lowestColumn = std::max(lowestColumn, rl.frameBottom);
+        topColumn = std::min(topColumn, rl.y);
+        (rl.x0 == 1440 ? left : right)++;
+    }
+    EXPECT_EQ(columnStarts, (std::set<int>{1440, 6480}));
+    // Even: the columns differ by a line at most.
+    EXPECT_LE(std::abs(left - right), 1) << left << " lines left, " << right << " right";
+    const RecordedLine* before = lineWith(l.r, "P2 ");
+    const RecordedLine* after = lineWith(l.r, "P9 ");
+    ASSERT_TRUE(before && after);
+    EXPECT_LT(before->y, topColumn);
+    EXPECT_GE(after->y, lowestColumn);
+    EXPECT_EQ(after->x0, 1440);
+}
+
+TEST(DocLayoutColumns, MirroredMarginsChangeSidesOnEvenPages)
+{
+    struct Case
+    {
+        const char* words;
+        int oddLeft, evenLeft; // pages 1 and 2
+    } cases[] = {
+        {"\\margl2268\\margr1134", 2268, 2268},
+        {"\\margl2268\\margr1134\\margmirror", 2268, 1134},
+        {"\\margl2268\\margr1134\\gutter567", 2835, 2835},
+        {"\\margl2268\\margr1134\\gutter567\\margmirror", 2835, 1134},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + c.words + "\\sectd " + paragraphs(30, 60) + "}");
+        ASSERT_GE(docLayoutPageCount(l.bd), 2);
+        EXPECT_EQ(lineStarts(l.r, 0), std::set<int>{c.oddLeft});
+        EXPECT_EQ(lineStarts(l.r, 1), std::set<int>{c.evenLeft});
+    }
+}
+
+TEST(DocLayoutColumns, ALandscapeSectionLaysItsTextOnTheLandscapeWidth)
+{
+    Laid l;
+    layOut(&l, std::string(rtfHead) + "\\sectd \\pard Portrait page.\\par"
+                                      "\\sect\\sectd\\pgwsxn15840\\pghsxn12240\\lndscpsxn\\sbkpage "
+                                      "\\pard Landscape page.\\par}");
+    const RecordedLine* portrait = lineWith(l.r, "Portrait");
+    const RecordedLine* landscape = lineWith(l.r, "Landscape");
+    ASSERT_TRUE(portrait && landscape);
+    EXPECT_EQ(portrait->rightLimit, 12240 - 1440);
+    EXPECT_EQ(landscape->page, 1);
+    EXPECT_EQ(landscape->rightLimit, 15840 - 1440);
+    EXPECT_LE(landscape->frameBottom, 12240 - 1440);
+}
+
+TEST(DocLayoutColumns, EndnotesAtTheEndOfTheDocumentFollowTheTextOnAPageOfTheirOwn)
+{
+    struct Case
+    {
+        const char* words;
+        bool ownPage;
+    } cases[] = {{"\\aenddoc", true}, {"\\aenddoc\\aftnbj", true}, {"\\aendnotes", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + c.words +
+                       "\\sectd \\pard Text calls{\\super\\chftn}{\\footnote\\ftnalt\\pard"
+                       "{\\super\\chftn} The endnote.\\par} and ends.\\par}");
+        const RecordedLine* text = lineWith(l.r, "Text calls");
+        const RecordedLine* note = lineWith(l.r, "The endnote");
+        ASSERT_TRUE(text && note);
+        EXPECT_EQ(note->kind, DOCinENDNOTE);
+        EXPECT_EQ(note->page, c.ownPage ? text->page + 1 : text->page);
+    }
+}

@@ -1,0 +1,188 @@
+// A font the document names and the machine has (or one fontconfig puts in
+// its place as made to its measures) is the face the text is measured with
+// and the face embedded in the PostScript; a font it has nothing for prints
+// in the URW faces. The fonts are the ones scripts/install-deps installs.
+#include "docPsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <vector>
+
+using namespace pstest;
+
+namespace
+{
+// 300 words of a paragraph, then bold, italic and bold italic text with
+// characters outside ASCII.
+std::string documentIn(const std::string& font)
+{
+    static const char* const words[] = {"the",     "report",  "shows",  "that",  "every",
+                                        "measure", "of",      "growth", "held",  "steady",
+                                        "through", "quarter", "while",  "costs", "rose"};
+    std::mt19937 pick(7);
+    std::string text = "Opening words";
+    for (int i = 2; i < 300; i++)
+        text += std::string(" ") + words[pick() % (sizeof words / sizeof words[0])];
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 " + font +
+           ";}}\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440"
+           "{\\pard\\f0\\fs24 " +
+           text +
+           "\\par}{\\pard\\f0\\fs24\\b Bold words {\\i bold italic}\\par}"
+           "{\\pard\\f0\\fs24\\i Italic caf\\'e9 \\u8220\\'3fquoted\\u8221\\'3f\\par}}";
+}
+
+int countOf(const std::string& s, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        n++;
+    return n;
+}
+
+struct Printed
+{
+    std::string ps, pdfFonts, text, log;
+    int lines = 0; // of the 300 words
+};
+
+Printed printIn(const std::string& font)
+{
+    Printed p;
+    std::filesystem::path folder = testfolder::FreshTestDir("installedfont");
+    std::ofstream(folder / "html_doc.rtf") << documentIn(font);
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    EXPECT_EQ(r.status, 0) << r.out;
+    p.ps = layouttest::readFile(folder / "ps.ps");
+    // Every word is shown at its place: the first paragraph's lines are
+    // the heights its words stand at, above those of the other two.
+    std::set<int> ys;
+    std::istringstream in(p.ps);
+    for (std::string line; std::getline(in, line);)
+    {
+        size_t end = line.rfind(" mvs");
+        size_t close = line.rfind(')');
+        if (end == std::string::npos || end + 4 != line.size() || close == std::string::npos)
+            continue;
+        int x = 0, y = 0;
+        std::istringstream(line.substr(close + 1)) >> x >> y;
+        ys.insert(y);
+    }
+    p.lines = static_cast<int>(ys.size()) - 2;
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+    p.log = gs.out;
+    EXPECT_EQ(gs.status, 0) << gs.out;
+    p.pdfFonts = shell("pdffonts ps.pdf", folder).out;
+    p.text = shell("pdftotext -enc UTF-8 ps.pdf -", folder).out;
+    std::filesystem::remove_all(folder);
+    return p;
+}
+} // namespace
+
+TEST(DocPsInstalledFonts, TheFaceMeasuredIsTheFaceEmbedded)
+{
+    const Printed times = printIn("Times");
+    ASSERT_GT(times.lines, 15);
+    const struct
+    {
+        const char* font;
+        const char* face; // how the PostScript names of the faces embedded start; NULL none
+        int fewestLines, mostLines;
+    } cases[] = {
+        // DejaVu Serif is much wider than Times.
+        {"DejaVu Serif", "DejaVuSerif", times.lines * 6 / 5, 1000},
+        // The families made to the measures of the office fonts.
+        {"Times New Roman", "LiberationSerif", times.lines - 1, times.lines + 1},
+        {"Arial", "LiberationSans", 0, 1000},
+        {"Calibri", "Carlito", 0, 1000},
+        {"Cambria", "Caladea", 0, 1000},
+        // Nothing installed for it: the URW serif face the catalog gives.
+        {"Nonexistent Foo", nullptr, times.lines, times.lines},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.font);
+        const Printed p = printIn(c.font);
+        EXPECT_GE(p.lines, c.fewestLines);
+        EXPECT_LE(p.lines, c.mostLines);
+        if (c.face)
+        {
+            // The regular, bold, italic and bold italic faces.
+            const std::string face = c.face;
+            EXPECT_EQ(countOf(p.ps, "%%BeginFont " + face), 4);
+            EXPECT_EQ(countOf(p.pdfFonts, "+" + face), 4) << p.pdfFonts;
+            for (const char* style : {"-Bold ", "-Italic ", "-BoldItalic "})
+                EXPECT_NE(p.pdfFonts.find(face + style), std::string::npos) << p.pdfFonts;
+            EXPECT_NE(p.ps.find("/FontType 42 def"), std::string::npos);
+            EXPECT_EQ(p.pdfFonts.find("Nimbus"), std::string::npos) << p.pdfFonts;
+        }
+        else
+        {
+            EXPECT_EQ(p.ps.find("%%BeginFont"), std::string::npos);
+            EXPECT_NE(p.pdfFonts.find("NimbusRoman"), std::string::npos) << p.pdfFonts;
+        }
+        // The text reads back, and Ghostscript took the fonts without a word.
+        EXPECT_NE(p.text.find("Opening words"), std::string::npos) << p.text;
+        EXPECT_NE(p.text.find("Bold words bold italic"), std::string::npos) << p.text;
+        EXPECT_NE(p.text.find("Italic café “quoted”"), std::string::npos) << p.text;
+        EXPECT_EQ(p.log.find("rror"), std::string::npos) << p.log;
+    }
+}
+
+namespace
+{
+// The body lines of a PDF as pdftotext lays them out, blanks squeezed;
+// without headers, footers and notes (whose numbers stand apart).
+std::vector<std::string> bodyLines(const std::filesystem::path& pdf)
+{
+    ShellRun text =
+        shell("pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -", pdf.parent_path());
+    std::vector<std::string> lines;
+    std::istringstream in(text.out);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string squeezed;
+        for (std::string w; words >> w;)
+            squeezed += (squeezed.empty() ? "" : " ") + w;
+        if (squeezed.empty() || squeezed.find("HDR-") != std::string::npos ||
+            squeezed.find("FTR-") != std::string::npos ||
+            squeezed.find("Notetext") != std::string::npos ||
+            squeezed.find_first_not_of("0123456789 ") == std::string::npos)
+            continue;
+        lines.push_back(squeezed.substr(0, squeezed.find(" Anchor")));
+    }
+    return lines;
+}
+} // namespace
+
+TEST(DocPsInstalledFonts, LinesBreakWhereTheOfficeSuiteBreaksThem)
+{
+    // Reports the office suite set in DejaVu Serif, and in Calibri (which
+    // it sets in Carlito): every body line ends at the same word.
+    for (const char* name : {"dejavuReport", "calibriReport"})
+    {
+        SCOPED_TRACE(name);
+        std::filesystem::path folder = testfolder::FreshTestDir("installedlines");
+        std::filesystem::copy_file(layouttest::testData(std::string("corpus/") + name + ".rtf"),
+                                   folder / "html_doc.rtf");
+        ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+        ASSERT_EQ(r.status, 0);
+        ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+        ASSERT_EQ(gs.status, 0) << gs.out;
+        std::vector<std::string> ours = bodyLines(folder / "ps.pdf");
+        std::vector<std::string> office =
+            bodyLines(layouttest::testData(std::string("corpus/") + name + ".pdf"));
+        ASSERT_GT(office.size(), 300u);
+        EXPECT_EQ(ours.size(), office.size());
+        std::string differing;
+        for (size_t i = 0; i < ours.size() && i < office.size() && differing.size() < 2000; i++)
+            if (ours[i] != office[i])
+                differing += "\n  ours   " + ours[i] + "\n  office " + office[i];
+        EXPECT_EQ(differing, "");
+        std::filesystem::remove_all(folder);
+    }
+}
