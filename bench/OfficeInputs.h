@@ -23,7 +23,7 @@ struct GeneratedDocument
 // a chapter every `chapterCharacters`.
 GeneratedDocument LongTextDocument(size_t characters, size_t chapterCharacters = 20000);
 // `sections` numbered headings, each over Latin and Chinese paragraphs in
-// turn, the last with a footnote of both: about nine pages for ten sections.
+// turn, the last with a footnote of both: about a page a section.
 GeneratedDocument MixedDocument(int sections);
 // About `words` English words in paragraphs under numbered headings, in
 // Liberation fonts, as a report written in the office suite has them.

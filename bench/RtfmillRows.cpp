@@ -49,7 +49,7 @@ void AddGetpsBySizeRows(const BenchPaths& paths, RunningOffice& office, std::vec
         int sections;
     };
     const std::vector<Size> sizes = {
-        {"mixed50", "~50 pages", 56}, {"mixed500", "~500 pages", 560}, {"mixed2000", "~2,000 pages", 2250}};
+        {"mixed50", "~50 pages", 51}, {"mixed500", "~500 pages", 507}, {"mixed2000", "~2,000 pages", 2030}};
     const std::string rtfmill = (paths.install / "Rtfmill").string();
     // Pages of each document's last run, by name: what a row divides by.
     auto pages = std::make_shared<std::map<std::string, int>>();

@@ -114,6 +114,9 @@ void CCatalogue::CEntryTable::GrowById(size_t slots)
     if (slots <= ByIdSlots())
         return;
     plat::CPageBlock grown(slots * sizeof(CatalogueEntry*));
+    // Every slot is read (is the number taken?) and then written as the
+    // entries come: resident at once, rather than two faults a page.
+    grown.Populate();
     if (!m_byId.Empty())
         std::memcpy(grown.Data(), m_byId.Data(), m_byId.Size());
     m_byId = std::move(grown);

@@ -314,6 +314,9 @@ void CCommandThread::RunDuvrant(Batch& batch)
         m_wake.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stop; });
     }
     m_duvrantRunner.Wait();
+    // Duvrant has read its list: it is a work file of this batch only.
+    std::error_code ec;
+    fs::remove(plat::ToFsPath(m_engine.GetAppDir() + L"/pathtemp.txt"), ec);
 }
 
 void CCommandThread::TakeBackCancelled(Batch& batch)

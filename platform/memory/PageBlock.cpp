@@ -68,6 +68,14 @@ CPageBlock::CPageBlock(std::size_t size)
     }
 }
 
+void CPageBlock::Populate()
+{
+#ifdef MADV_POPULATE_WRITE
+    if (m_data)
+        ::madvise(m_data, m_size, MADV_POPULATE_WRITE);
+#endif
+}
+
 CPageBlock::~CPageBlock()
 {
     if (m_data)

@@ -35,6 +35,12 @@ public:
     CPageBlock(const CPageBlock&) = delete;
     CPageBlock& operator=(const CPageBlock&) = delete;
 
+    // Makes every page of the block resident and writable now, in one call:
+    // a block that is filled whole, or read where it is not written yet,
+    // then takes no fault for each page. Without the kernel's support the
+    // pages come as they are touched, as before.
+    void Populate();
+
     char* Data() const { return m_data; }
     // The usable size: the size asked for, rounded up to whole pages.
     std::size_t Size() const { return m_size; }

@@ -314,6 +314,7 @@ struct LineState
     int faceText; // characters measured with a face's metrics (not spaces)
     int cjkText;  // characters measured with the CJK font's
     int noteRule; // holds the rule above the notes
+    int boxes;    // holds a picture or a shape standing in the text
     int decimalTabs; // the paragraph has a decimal tab stop to align words on
     // The attribute of the last text particule and its face: a line's
     // particules mostly share one.
@@ -549,6 +550,7 @@ bool placeBox(LineState* ls, int p, int width, int height, int rightLimit)
     ls->pd[p].pdVisibleWidthTwips = width;
     ls->x += width;
     ls->ascent = std::max(ls->ascent, height);
+    ls->boxes = 1;
     ls->accepted++;
     ls->hasContent = 1;
     return true;
@@ -985,6 +987,13 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     if (ls.noteRule && !ls.cjkText && !ls.faceText)
     {
         // Nor has the separator's font a part in the line of the rule alone.
+        paraAscent = paraDescent = leading = 0;
+    }
+    if (ls.boxes && !ls.cjkText && !ls.faceText && ls.ascent >= paraAscent - paraDescent + leading)
+    {
+        // A picture taller than the text on a line of its own is the line:
+        // the office suite puts no descent or gap of the paragraph's font
+        // under it, so a chapter's pictures do not push its end a page on.
         paraAscent = paraDescent = leading = 0;
     }
     int ascent = std::max(paraAscent, ls.ascent);

@@ -249,7 +249,13 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
             return false;
         }
         if (kind == BOOK_WORD)
-            return DeliverMadeFile(L"temp.doc", madeFile);
+        {
+            // The book is a copy of the office's file now: the work file goes,
+            // so no temp.doc lies beside books kept in the program folder.
+            const bool delivered = DeliverMadeFile(L"temp.doc", madeFile);
+            DeleteAppFile(L"temp.doc");
+            return delivered;
+        }
         if (!m_kindMakers.convertPsToPdf)
             return notBuilt();
         // The PDF is written in a staging folder of its own and then put at

@@ -211,6 +211,7 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
             Do([&] {
                 EXPECT_EQ(engine.Catalogue().GetEntry(1)->title, L"序");
                 EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"千字文序"), std::wstring::npos);
+                EXPECT_FALSE(fs::exists(dir / "pathtemp.txt")) << "Duvrant's list was left in the program folder";
                 TypeInto(ActivePage<CLocalSourcePage>()->m_folder->Edit(), folder);
                 Xdo("key Return");
             }),

@@ -69,6 +69,13 @@ struct Program
             WaitFor(pid, 0);
     }
     std::string Trace() const { return ReadAll(trace); }
+    // The toolkit's complaints about widget sizes on standard error.
+    void ExpectNoWidgetComplaints() const
+    {
+        const std::string text = ReadAll(errors);
+        EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Negative content"), std::string::npos) << text;
+    }
     int Questions() const { return CountLines(trace, "dialog 信息提示 upload "); }
     // 工程 > 退出 with the keys (Alt+F, X).
     bool Quit() { return MenuItemByKeys(pid, trace, "alt+f", "x"); }
@@ -102,9 +109,7 @@ TEST(LeavingTheProgram, OnlyAChangeAsksAndNoQuits)
         ClickOn(run.trace, Button(question, "否"));
         EXPECT_TRUE(run.Ends()) << "否 left the program running\n" << run.Trace();
         EXPECT_EQ(run.Questions(), 1);
-        const std::string errors = ReadAll(run.errors);
-        EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
-        EXPECT_EQ(errors.find("Negative content"), std::string::npos) << errors;
+        run.ExpectNoWidgetComplaints();
     }
 
     // Saved with Ctrl+S (是 to the save tip; the file dialog is answered):
@@ -121,6 +126,7 @@ TEST(LeavingTheProgram, OnlyAChangeAsksAndNoQuits)
         ASSERT_TRUE(run.Quit());
         EXPECT_TRUE(run.Ends()) << run.Trace();
         EXPECT_EQ(run.Questions(), asked) << "asked to save a book just saved\n" << run.Trace();
+        run.ExpectNoWidgetComplaints();
     }
 
     // The next start brings the saved book back: leaving asks nothing.
@@ -131,5 +137,7 @@ TEST(LeavingTheProgram, OnlyAChangeAsksAndNoQuits)
         ASSERT_TRUE(run.Quit());
         EXPECT_TRUE(run.Ends()) << run.Trace();
         EXPECT_EQ(run.Questions(), 0) << "asked to save the saved book\n" << run.Trace();
+        // A start over the layout the last run saved.
+        run.ExpectNoWidgetComplaints();
     }
 }

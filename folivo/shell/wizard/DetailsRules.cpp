@@ -280,8 +280,12 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, cons
         name = stamp;
     else
     {
+        // The extension is the last dot's of the name's last part: a dot of a
+        // folder typed in front ("../x") is no extension, and the check that
+        // follows sees the folder.
         const size_t dot = name.rfind(L'.');
-        if (dot != std::wstring::npos && dot != 0)
+        const size_t slash = name.find_last_of(L"/\\");
+        if (dot != std::wstring::npos && dot != 0 && (slash == std::wstring::npos || dot > slash + 1))
             name.erase(dot);
     }
     // Another kind's tag goes with that kind's extension.

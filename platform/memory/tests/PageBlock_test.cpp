@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -62,6 +64,22 @@ TEST(PageBlock, MovedBlocksKeepTheirMemory)
     c = std::move(b);
     EXPECT_EQ(c.Data(), data);
     EXPECT_EQ(c.Data()[0], 'x');
+}
+
+TEST(PageBlock, APopulatedBlockIsResidentAndZero)
+{
+    plat::CPageBlock block(std::size_t{20} * 4096);
+    const std::size_t pages = block.Size() / 4096;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(::mincore(block.Data(), block.Size(), resident.data()), 0);
+    EXPECT_EQ(resident[pages / 2] & 1, 0) << "a fresh block takes its pages as they are touched";
+    block.Populate();
+    ASSERT_EQ(::mincore(block.Data(), block.Size(), resident.data()), 0);
+    for (std::size_t p = 0; p < pages; ++p)
+        EXPECT_EQ(resident[p] & 1, 1) << p;
+    for (std::size_t i = 0; i < block.Size(); i += 512)
+        ASSERT_EQ(block.Data()[i], 0) << i;
+    plat::CPageBlock().Populate(); // an empty block has nothing to populate
 }
 
 TEST(PageArena, PiecesAreAlignedApartAndKeptUntilCleared)

@@ -195,3 +195,35 @@ TEST(DocLayoutLine, PicturesWiderOrTallerThanTheFrameAreScaledDown)
         EXPECT_LE(l.tl.tlLineAscentTwips, 12960);
     }
 }
+
+TEST(DocLayoutLine, APictureAloneOnItsLineIsAsTallAsThePicture)
+{
+    // 12 point Times: a text line is some 276 twips apart from the next.
+    struct Case
+    {
+        const char* name;
+        const char* body; // the first paragraph's content
+        int pictureHigh;  // \pichgoal
+        bool exact;       // the line is exactly as tall as the picture
+    } cases[] = {
+        {"alone", "", 2000, true},
+        {"alone, centred", "", 3000, true},
+        {"with words after it", " after the picture", 2000, false},
+        {"smaller than the letters", "", 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Line l;
+        firstLine(&l, std::string(rtfHead) + "\\pard\\qc\\fs24{\\pict\\pngblip\\picw10\\pich10\\picwgoal2000\\pichgoal" +
+                          std::to_string(c.pictureHigh) + " 89504e47}" + c.body + "\\par}");
+        EXPECT_EQ(l.tl.tlLineAscentTwips, std::max(c.pictureHigh, l.tl.tlLineAscentTwips));
+        if (c.exact)
+        {
+            EXPECT_EQ(l.tl.tlLineHeightTwips, c.pictureHigh);
+            EXPECT_EQ(l.tl.tlLineStride, c.pictureHigh);
+        }
+        else
+            EXPECT_GT(l.tl.tlLineStride, std::max(c.pictureHigh, 240));
+    }
+}

@@ -158,6 +158,7 @@ TEST(MakeBook, WordPromptTable)
         {
             EXPECT_EQ(wordRuns, c.made ? 1 : 0);
         }
+        EXPECT_FALSE(fs::exists(f.dir / "temp.doc")) << "the office's work file was left";
         EXPECT_EQ((f.app.m_nTipMask & 1) != 0, c.tipOff || c.doNotRemind);
         if (!c.made && c.prompted)
         {

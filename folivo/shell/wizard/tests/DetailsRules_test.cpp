@@ -209,6 +209,10 @@ TEST(MakeRules, ApplyKindTable)
         {L"a", BOOK_PDF, 1, L"a.pdf"},
         {L"a", BOOK_WORD, 1, L"a.doc"},
         {L"格式", BOOK_DIRECT_UPLOAD, 1, L"格式"},
+        // A folder typed in front stays for the file-name check to refuse;
+        // its dots are no extension.
+        {L"../escape", BOOK_TXT, 1, L"../escape.txt"},
+        {L"a.b/c", BOOK_TXT, 1, L"a.b/c.txt"},
     };
     for (const Row& r : rows)
     {
