@@ -63,12 +63,14 @@ bool keepsWithNext(const DocTreeItem* para)
 // How low a line reaches on its page. A line needs room for its line gap
 // too, as in the office programs: one whose ink alone would fit above the
 // notes or the margin goes to the next page. The extra of multiple spacing
-// may run past the bottom.
+// may run past the bottom of the page, not past that of a column: in a
+// section of several columns the office suite wants the whole line.
 int lineBottom(const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg)
 {
     int room = tl->tlLineStride;
     const ParaProperties* pp = &para->biParaProperties;
-    if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0)
+    if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0 &&
+        docSectColumnCount(docItemSection(para)) < 2)
         room = room * 240 / std::abs(pp->ppLineSpacingTwips);
     int bottom = tl->tlTopPosition.lpPageYTwips + std::max<int>(tl->tlLineHeightTwips, room);
     return std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));

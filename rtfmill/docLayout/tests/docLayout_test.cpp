@@ -595,17 +595,29 @@ TEST(DocLayout, ALineNeedsRoomForItsLineGapAtTheFootOfThePage)
     // of space before: 12932 twips of room take 44 whole lines; the 45th's
     // ink alone would fit. With 1.5 spacing (lines 432 apart) the extra may
     // run past the foot: the 30th line starts 29 * 432 = 12528 down and
-    // needs only its 288.
-    for (auto [spacing, want] : {std::pair<const char*, int>{"", 44}, {"\\sl360\\slmult1", 30}})
+    // needs only its 288. Not at the foot of a column of a section of two:
+    // there the 30th line needs its whole 432 and starts the next column.
+    struct Case
     {
-        std::string rtf = std::string(rtfHead) + "\\paperh15840\\margt1440\\margb1440";
+        const char* section;
+        const char* spacing;
+        int want; // lines in the first column of the first page
+    };
+    for (const Case& c : {Case{"", "", 44}, Case{"", "\\sl360\\slmult1", 30},
+                          Case{"\\sectd\\cols2\\colsx720", "\\sl360\\slmult1", 29}})
+    {
+        SCOPED_TRACE(std::string(c.section) + c.spacing);
+        std::string rtf =
+            std::string(rtfHead) + "\\paperh15840\\margt1440\\margb1440" + c.section;
         for (int i = 0; i < 60; i++)
-            rtf += std::string("\\pard") + (i == 0 ? "\\sb28" : "") + spacing + "\\f0\\fs24 Line.\\par";
+            rtf += std::string("\\pard") + (i == 0 ? "\\sb28" : "") + c.spacing +
+                   "\\f0\\fs24 Line.\\par";
         Laid l;
         layOut(&l, rtf + "}");
         int onFirst = 0;
         for (const DocTreeItem* p : paragraphsOf(&l.bd->bdItem))
-            onFirst += p->biParaLines[0].tlTopPosition.lpPage == 0;
-        EXPECT_EQ(onFirst, want) << spacing;
+            onFirst += p->biParaLines[0].tlTopPosition.lpPage == 0 &&
+                       p->biParaLines[0].tlTopPosition.lpColumn == 0;
+        EXPECT_EQ(onFirst, c.want);
     }
 }
