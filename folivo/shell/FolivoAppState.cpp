@@ -1,8 +1,10 @@
 #include "folivo/shell/FolivoAppState.h"
 
 #include "folivo/shell/PasswordVault.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
 #include "platform/fs/Ini.h"
+#include "platform/html/LocalGuardProxy.h"
 #include "platform/text/Numbers.h"
 
 #include <climits>
@@ -89,6 +91,9 @@ void CFolivoAppState::SetInfoIniValue(const std::wstring& key, const std::wstrin
 void CFolivoAppState::LoadSettings(const std::wstring& programDir)
 {
     SiteAddressValue() = SiteAddressFromSetting(InfoIniValue(SettingKeys::site_address));
+    // The site's own pages reach its host even where that is local; the web
+    // views' guard refuses every other local address.
+    plat::html::LocalGuardProxy::Shared().AdmitSiteOf(plat::WideToUtf8(SiteAddress()));
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_session.request_url = SiteAddress() + L"/ebook/common_down.jsp";

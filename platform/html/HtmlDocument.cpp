@@ -915,27 +915,7 @@ std::unique_ptr<Document> Document::LoadUrl(const std::wstring& url, const LoadO
     // The page's own host may be local (a page the user asked for on this
     // machine); a redirect from it to another local address or port may not,
     // as for the pictures of pages.
-    std::string host;
-    long port = 0;
-    {
-        CURLU* parts = curl_url();
-        char* h = nullptr;
-        char* p = nullptr;
-        if (parts && curl_url_set(parts, CURLUPART_URL, u.c_str(), 0) == CURLUE_OK &&
-            curl_url_get(parts, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
-            curl_url_get(parts, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK)
-        {
-            host = h;
-            port = std::strtol(p, nullptr, 10);
-            // An IPv6 literal comes in brackets.
-            if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-                host = host.substr(1, host.size() - 2);
-        }
-        curl_free(h);
-        curl_free(p);
-        curl_url_cleanup(parts);
-    }
-    LocalAddressGuard guard(host, port);
+    LocalAddressGuard guard = LocalAddressGuard::ForUrl(u);
     guard.Apply(curl);
     std::string body;
     std::pair<std::string*, size_t> sink(&body, options.maxBytes);

@@ -285,6 +285,13 @@ LocalGuardProxy::~LocalGuardProxy()
     m_core->stop = true;
 }
 
+void LocalGuardProxy::AdmitSiteOf(const std::string& url)
+{
+    LocalAddressGuard guard = LocalAddressGuard::ForUrl(url);
+    std::lock_guard lock(m_core->lock);
+    m_core->guard = std::move(guard);
+}
+
 LocalGuardProxy& LocalGuardProxy::Shared()
 {
     static LocalGuardProxy* proxy = new LocalGuardProxy();

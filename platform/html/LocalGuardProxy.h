@@ -31,8 +31,13 @@ public:
     LocalGuardProxy(const LocalGuardProxy&) = delete;
     LocalGuardProxy& operator=(const LocalGuardProxy&) = delete;
 
-    // The proxy of the program's web views: it admits no local address.
+    // The proxy of the program's web views: it admits no local address but
+    // the one of the site the program is set to (AdmitSiteOf).
     static LocalGuardProxy& Shared();
+    // From now on a local connection is made only to the host and port of
+    // `url`: the maker's site from the settings, which may be on this
+    // machine or its network.
+    void AdmitSiteOf(const std::string& url);
 
     // The port it listens on; 0 when it could not listen.
     int Port() const;

@@ -1,5 +1,7 @@
 #include "platform/html/WebFetch.h"
 
+#include <cstdlib>
+
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -120,6 +122,29 @@ curl_socket_t OpenGuardedSocket(void* user, curlsocktype, curl_sockaddr* address
 }
 
 } // namespace
+
+LocalAddressGuard LocalAddressGuard::ForUrl(const std::string& url)
+{
+    std::string host;
+    long port = 0;
+    CURLU* parts = curl_url();
+    char* h = nullptr;
+    char* p = nullptr;
+    if (parts && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK)
+    {
+        host = h;
+        port = std::strtol(p, nullptr, 10);
+        // An IPv6 literal comes in brackets.
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+    }
+    curl_free(h);
+    curl_free(p);
+    curl_url_cleanup(parts);
+    return LocalAddressGuard(host, port);
+}
 
 bool LocalAddressGuard::Admit(const sockaddr* address)
 {

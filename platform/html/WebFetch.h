@@ -37,6 +37,9 @@ class LocalAddressGuard
 {
 public:
     explicit LocalAddressGuard(const std::string& host, long port = 0);
+    // The guard that admits the host and port of `url` (its scheme's port
+    // when it names none), and no other local address.
+    static LocalAddressGuard ForUrl(const std::string& url);
     void Apply(CURL* curl);
     // Whether a connection was refused.
     bool Refused() const { return m_refused; }

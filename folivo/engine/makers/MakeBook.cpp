@@ -272,6 +272,8 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
         else if (!m_shell.IsWaitCancelled()) // a stop the user asked for is no failure
             m_shell.ShowMessage(L"制作pdf失败，请重试或联系Quillnest.");
         makers::RemoveFolder(Resolve(staging));
+        // The office's document the print came from is a work file too.
+        DeleteAppFile(L"temp.doc");
         return made;
     }
     case BOOK_DIRECT_UPLOAD:

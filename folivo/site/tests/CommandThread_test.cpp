@@ -57,14 +57,6 @@ struct BatchFixture : ImportFixture
         std::signal(SIGPIPE, SIG_IGN); // a page fetch given up leaves the server writing
     }
     CCatalogue& cat() { return batchEngine.Catalogue(); }
-    std::vector<std::string> PathLines()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(dir / "pathtemp.txt");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
 };
 
 std::string Html(const std::string& body)
@@ -91,10 +83,9 @@ TEST(CommandThread, WebAddressesAndHtmlFilesGetEntriesAndDuvrantPages)
     ASSERT_EQ(f.cat().Count(), 4);
     EXPECT_EQ(f.cat().GetEntry(1)->title, L"甲");
     EXPECT_EQ(f.cat().GetEntry(4)->source, f.Path("local page.htm"));
-    EXPECT_EQ(f.PathLines(), (std::vector<std::string>{server.Url("/a.htm") + " 1",
-                                                       server.Url("/b.htm") + " 2",
-                                                       server.Url("/missing.htm") + " 3",
-                                                       (f.dir / "local page.htm").string() + " 4"}));
+    // Duvrant's list is a work file of the batch: each page below shows it
+    // was read with its entry's number, and it is gone afterwards.
+    EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
     EXPECT_NE(f.PageText(1).find(L"网页甲"), std::wstring::npos);
     EXPECT_NE(f.PageText(2).find(L"网页乙"), std::wstring::npos);
     EXPECT_NE(f.PageText(3).find(L"无法获取此页面"), std::wstring::npos);
@@ -147,8 +138,7 @@ TEST(CommandThread, PagesFollowTheirEntriesAfterADeletion)
     f.thread.QueueImport({L"新-|" + plat::Utf8ToWide(server.Url("/new.htm")),
                           L"新二-|" + plat::Utf8ToWide(server.Url("/new.htm"))});
     f.thread.RunImportBatch();
-    EXPECT_EQ(f.PathLines(), (std::vector<std::string>{server.Url("/new.htm") + " 4",
-                                                       server.Url("/new.htm") + " 5"}));
+    EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
     EXPECT_EQ(f.PageText(1), L"<p>第一页</p>");
     EXPECT_NE(f.PageText(4).find(L"新页"), std::wstring::npos);
     EXPECT_NE(f.PageText(5).find(L"新页"), std::wstring::npos);

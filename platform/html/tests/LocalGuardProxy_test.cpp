@@ -114,4 +114,22 @@ TEST(LocalGuardProxy, RelaysAnAdmittedConnection)
     EXPECT_NE(ConnectThrough(proxy, {1, "127.0.0.1"}, server.Port() == 1 ? 2 : 1), 0);
 }
 
+// The site the program is set to may be on this machine: once admitted, its
+// host and port are reached through a proxy that admitted nothing before,
+// and every other local address stays refused.
+TEST(LocalGuardProxy, TheSiteAdmittedLaterIsReachedAndNothingElse)
+{
+    loopback::CLoopbackServer site;
+    site.SetDefault(loopback::Reply("200 OK", "the site"));
+    LocalGuardProxy proxy;
+    EXPECT_NE(ConnectThrough(proxy, {1, "127.0.0.1"}, site.Port()), 0);
+    EXPECT_EQ(site.Requests().size(), 0u);
+    proxy.AdmitSiteOf("http://127.0.0.1:" + std::to_string(site.Port()) + "/ebook/");
+    std::string answer;
+    EXPECT_EQ(ConnectThrough(proxy, {1, "127.0.0.1"}, site.Port(), &answer), 0);
+    EXPECT_NE(answer.find("the site"), std::string::npos) << answer;
+    EXPECT_EQ(site.Requests().size(), 1u);
+    EXPECT_NE(ConnectThrough(proxy, {1, "127.0.0.1"}, site.Port() == 1 ? 2 : 1), 0);
+}
+
 } // namespace
