@@ -282,34 +282,48 @@ static bool rowKeepsWithNext(const DocTreeItem* row)
     return para->biLevel == DOClevPARA && para->biParaProperties.ppKeepWithNext;
 }
 
-// When child i began on a new page while the children before it keep with
-// it, they go to that page too: the number of the child to lay out again
-// from (ljPosition is then the top of that page), or -1 for none.
+// Whether two positions lie in the same column of the same page.
+static bool sameColumn(const PagePosition* a, const PagePosition* b)
+{
+    return a->lpPage == b->lpPage && a->lpColumn == b->lpColumn;
+}
+
+// When child i began in a new column or on a new page while the children
+// before it keep with it, they go there too: the number of the child to lay
+// out again from (ljPosition is then the top of that column), or -1 for none.
 static int keepChainStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* lj)
 {
     const TextLine* first = edgeLine(parent->biChildren[i], 0);
     if (i == 0 || !first || !rowKeepsWithNext(parent->biChildren[i - 1]))
         return -1;
     const TextLine* before = edgeLine(parent->biChildren[i - 1], 1);
-    if (!before || before->tlTopPosition.lpPage >= first->tlTopPosition.lpPage)
+    if (!before || !docLayoutEarlierColumn(&before->tlTopPosition, &first->tlTopPosition))
         return -1;
     int j = i - 1;
     while (j > 0 && rowKeepsWithNext(parent->biChildren[j - 1]))
     {
         const TextLine* prev = edgeLine(parent->biChildren[j - 1], 1);
         const TextLine* top = edgeLine(parent->biChildren[j], 0);
-        if (!prev || !top || prev->tlTopPosition.lpPage != top->tlTopPosition.lpPage)
+        if (!prev || !top || !sameColumn(&prev->tlTopPosition, &top->tlTopPosition))
             break;
         j--;
     }
     const TextLine* chainTop = edgeLine(parent->biChildren[j], 0);
-    // A chain that began its page gains nothing by moving.
+    // A chain that began its column gains nothing by moving.
     if (!chainTop || chainTop->tlTopPosition.lpAtTopOfColumn ||
-        chainTop->tlTopPosition.lpPage != before->tlTopPosition.lpPage)
+        !sameColumn(&chainTop->tlTopPosition, &before->tlTopPosition))
         return -1;
+    // The top of the column the child went to: the step to it from the
+    // column before.
     PagePosition lp = parent->biChildren[j]->biTopPosition;
-    lp.lpPage = first->tlTopPosition.lpPage - 1;
-    docLayoutToNextPage(parent, lj->ljDocument, &lp, bf);
+    lp.lpPage = first->tlTopPosition.lpPage;
+    lp.lpColumn = first->tlTopPosition.lpColumn - 1;
+    if (lp.lpColumn < 0)
+    {
+        lp.lpPage--;
+        lp.lpColumn = std::max(docSectColumnCount(docItemSection(parent)) - 1, 0);
+    }
+    docLayoutToNextColumn(parent, lj->ljDocument, &lp, bf);
     lj->ljPosition = lp;
     for (int k = j; k <= i; k++)
         for (DocTreeItem* para : paragraphsBelow(parent->biChildren[k]))
@@ -525,10 +539,10 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
             APP_LOG(i);
             return -1;
         }
-        if (sectBi->biInExternalItem == DOCinBODY && docSectColumnCount(sectBi) == 1)
+        if (sectBi->biInExternalItem == DOCinBODY)
         {
             int from = keepChainStart(sectBi, i, bf, lj);
-            if (from < 0)
+            if (from < 0 && docSectColumnCount(sectBi) == 1)
                 from = tailMoveStart(sectBi, i, bf, lj);
             for (int k = from; from >= 0 && k <= i; k++)
                 if (docLayoutItemImplementation(sectBi->biChildren[k], bf, lj))

@@ -209,3 +209,49 @@ TEST(DocLayoutColumns, EndnotesAtTheEndOfTheDocumentFollowTheTextOnAPageOfTheirO
         EXPECT_EQ(note->page, c.ownPage ? text->page + 1 : text->page);
     }
 }
+
+TEST(DocLayoutColumns, WidowOrphanAndKeepRulesActBetweenColumns)
+{
+    // Lines of exactly 12 points: 54 of them fill a column. Each filler
+    // paragraph is one line; the target's lines end in line breaks.
+    const std::string para = "\\pard\\sl-240\\slmult0\\widctlpar";
+    auto filler = [&](int count) {
+        std::string out;
+        for (int i = 1; i <= count; i++)
+            out += para + " Filler " + std::to_string(i) + ".\\par ";
+        return out;
+    };
+    auto target = [&](int lines, const char* words) {
+        std::string out = para + words + " ";
+        for (int i = 1; i <= lines; i++)
+            out += "Target line " + std::to_string(i) + (i < lines ? "\\line " : "\\par ");
+        return out;
+    };
+    const std::string after = para + " After.\\par ";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        const char* secondColumnStart;
+    } cases[] = {
+        {"orphan", filler(53) + target(5, ""), "Target line 1"},
+        {"widow", filler(50) + target(5, ""), "Target line 4"},
+        {"keep together", filler(51) + target(5, "\\keep"), "Target line 1"},
+        {"keep with next", filler(53) + para + "\\keepn Heading.\\par " + target(3, ""), "Heading"},
+        {"keep with an orphan", filler(52) + para + "\\keepn Heading.\\par " + target(3, ""),
+         "Heading"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\sectd\\cols2\\colsx720 " + c.body + after + "}");
+        const RecordedLine* top = nullptr;
+        for (const RecordedLine& rl : l.r.lines)
+            if (rl.kind == DOCinBODY && rl.page == 0 && rl.x0 == 6480 && (!top || rl.y < top->y))
+                top = &rl;
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->text.find(c.secondColumnStart), 0u) << top->text;
+        EXPECT_EQ(docLayoutPageCount(l.bd), 1);
+    }
+}
