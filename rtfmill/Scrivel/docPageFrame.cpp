@@ -17,9 +17,28 @@ void pageFrameInit(PageFrame* bf)
     bf->bfBalancePage = -1;
 }
 
+bool docSectEndnotesFollow(const DocBuffer* bd, const DocTreeItem* sectBi)
+{
+    return bd->bdProperties.dpEndnotePosition == 0 ||
+           (sectBi && sectBi->biSectProperties.spEndnotePosition == 0);
+}
+
+int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp)
+{
+    return dp && dp->dpGutterAtTop ? dg->dgGutterTwips : 0;
+}
+
 void docPageMargins(int* left, int* right, const PageGeometry* dg, const DocumentProperties* dp,
                     int page)
 {
+    if (docPageGutterAtTop(dg, dp))
+    {
+        *left = dg->dgLeftMarginTwips;
+        *right = dg->dgRightMarginTwips;
+        if (dp->dpMirrorMargins && page % 2 == 1)
+            std::swap(*left, *right);
+        return;
+    }
     // Pages count from 0: page 0 is a right-hand page, its inner side left.
     if (dp && dp->dpMirrorMargins && page % 2 == 1)
     {
@@ -114,7 +133,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         else
         {
             APP_LOG(sectBi->biSectTreeScope.ssSectNr);
-            bf->bfY0Twips = dg->dgTopMarginTwips;
+            bf->bfY0Twips = dg->dgTopMarginTwips + docPageGutterAtTop(dg, &bd->bdProperties);
             bf->bfY1Twips = dg->dgPageHighTwips - dg->dgBottomMarginTwips;
         }
     }
@@ -139,13 +158,15 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         // and footer.
         bool endnotePage = (kind == DOCinENDNOTE || kind == DOCinAFTNSEP ||
                             kind == DOCinAFTNSEPC) &&
-                           bd->bdProperties.dpEndnotePosition != 0;
+                           !docSectEndnotesFollow(bd, bodySectBi);
         if (bodySectBi && !endnotePage)
         {
             docHeaderForPage(&header, nullptr, bodySectBi, page, &bd->bdProperties);
             docFooterForPage(&footer, nullptr, bodySectBi, page, &bd->bdProperties);
         }
-        bf->bfY0Twips = header && header->eiItem ? header->eiReservedY1 : dg->dgTopMarginTwips;
+        bf->bfY0Twips = header && header->eiItem
+                            ? header->eiReservedY1
+                            : dg->dgTopMarginTwips + docPageGutterAtTop(dg, &bd->bdProperties);
         bf->bfY1Twips = footer && footer->eiItem ? footer->eiReservedY0
                                                  : dg->dgPageHighTwips - dg->dgBottomMarginTwips;
     }

@@ -303,3 +303,60 @@ TEST(DocLayoutColumns, ColumnsComeOutEvenAboveTheFootnotesOfTheirLastPage)
         EXPECT_LE(noteLine->frameBottom, 15840 - 1440);
     }
 }
+
+TEST(DocLayoutColumns, AGutterAtTheTopMovesTheHeaderAndTextDown)
+{
+    struct Case
+    {
+        const char* words;
+        int left, top, headerTop; // of the body's and the header's first lines
+    } cases[] = {
+        {"\\gutter1440", 2880, 1440, 720},
+        {"\\gutter1440\\gutterprl", 1440, 2880, 2160},
+        {"\\gutterprl", 1440, 1440, 720},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + c.words +
+                       "\\sectd\\headery720{\\header\\pard Head line.\\par}\\pard Body line.\\par}");
+        const RecordedLine* body = lineWith(l.r, "Body line");
+        const RecordedLine* header = lineWith(l.r, "Head line");
+        ASSERT_TRUE(body && header);
+        EXPECT_EQ(body->x0, c.left);
+        EXPECT_EQ(body->y, c.top);
+        EXPECT_EQ(header->y, c.headerTop);
+    }
+}
+
+TEST(DocLayoutColumns, ASectionThatAsksForItsEndnotesHasThemAfterItsText)
+{
+    struct Case
+    {
+        const char* first; // the first section's words
+        int firstNotePage, secondNotePage;
+    } cases[] = {{"", 2, 2}, {"\\endnhere", 0, 2}};
+    auto calling = [](int n) {
+        std::string s = std::to_string(n);
+        return "\\pard Section" + s + " calls{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} Endnote" +
+               s + " text.\\par} and ends.\\par ";
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\aenddoc\\sectd" + c.first + " " + calling(1) +
+                       "\\sect\\sectd\\sbkpage " + calling(2) + "}");
+        const RecordedLine* text = lineWith(l.r, "Section1 calls");
+        const RecordedLine* first = lineWith(l.r, "Endnote1 text");
+        const RecordedLine* second = lineWith(l.r, "Endnote2 text");
+        ASSERT_TRUE(text && first && second);
+        EXPECT_EQ(first->page, c.firstNotePage);
+        EXPECT_EQ(second->page, c.secondNotePage);
+        if (c.firstNotePage == text->page)
+        {
+            EXPECT_GT(first->y, text->y);
+        }
+    }
+}
