@@ -544,8 +544,7 @@ void setEmpty(ParticuleData* pd, int x)
 bool skipHole(LineState* ls, int p, int right)
 {
     const ParaGeometry* pg = ls->pg;
-    if (pg->pgHoleX1Twips <= pg->pgHoleX0Twips || ls->afterHole >= 0 ||
-        right <= pg->pgHoleX0Twips)
+    if (pg->pgHoleX1Twips <= pg->pgHoleX0Twips || ls->afterHole >= 0 || right <= pg->pgHoleX0Twips)
         return false;
     ls->x = std::max(ls->x, pg->pgHoleX1Twips);
     ls->afterHole = p;
