@@ -200,7 +200,8 @@ void collectObstacles(std::vector<Obstacle>* obstacles, const DocTreeItem* para,
 {
     // A shape of the paragraph stands on the page and in the column of the
     // line that anchors it: one laid out already, or this one (or a later).
-    for (int q = 0; q < static_cast<int>(para->biParaParticules.size()); q++)
+    int n = para->biParaShapes.empty() ? 0 : static_cast<int>(para->biParaParticules.size());
+    for (int q = 0; q < n; q++)
     {
         if (para->biParaParticules[q].tpKind != DOCkindSHAPE)
             continue;

@@ -685,9 +685,13 @@ TOUCH_UPS = {
     # wraps around get their square wrapping back.
     "floating": [("\\shpwr3\\shpbxignore\\shpbyignore\\shpz%d" % z,
                   "\\shpwr2\\shpbxignore\\shpbyignore\\shpz%d" % z) for z in (0, 1, 3, 4)],
-    # Likewise; the one the text stays above and below gets that back.
+    # Likewise, and the one the text stays above and below gets that back;
+    # the pictures' side margins, which keep the text off them, are left out
+    # too.
     "wrapping": [("\\shpwr3\\shpbxignore\\shpbyignore\\shpz%d" % z,
-                  "\\shpwr%d\\shpbxignore\\shpbyignore\\shpz%d" % (1 if z == 2 else 2, z)) for z in range(4)],
+                  "\\shpwr%d\\shpbxignore\\shpbyignore\\shpz%d" % (1 if z == 2 else 2, z)) for z in range(4)]
+    + [("{\\sp{\\sn shapeType}{\\sv 75}}", "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn dxWrapDistLeft}{\\sv 91440}}"
+        "{\\sp{\\sn dxWrapDistRight}{\\sv 91440}}", "all")],
 }
 
 
