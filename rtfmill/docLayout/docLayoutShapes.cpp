@@ -67,7 +67,9 @@ void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
     docShapeVerticalPosition(&rect->rectY0, &rect->rectY1, ds, para, linePosition, pg);
     int bx = anchorKind(ds, ds->dsHorizontalRef, "posrelh");
     int anchor = pg->pgFrameRect.rectX0;
-    if (bx == 1)
+    if (bx == 0)
+        anchor = pg->pgMarginX0Twips; // in a section of columns, not the column's
+    else if (bx == 1)
         anchor = 0;
     else if (bx == 3)
         anchor = x;

@@ -213,30 +213,46 @@ TEST(DocLayoutShapeWrap, AShapeKeepsTheNextParagraphsAside)
 
 TEST(DocLayoutShapeWrap, AShapePlacedFromTheColumnStandsInTheColumnOfItsAnchor)
 {
-    // Two columns of 3960 twips with 720 between them: a shape placed at
-    // the left of the column, anchored in a paragraph that a column break
-    // sends to the second column (written as the office suite writes it),
-    // stands there, and the text of that column wraps beside it.
-    LaidDocument l;
-    l.bd =
-        readRtf(std::string(rtfHead) + "\\sectd\\cols2\\colsx720\\pard First column.\\par" +
-                " \\column\\pard " + shape(0, 0, 1440, 1440, "\\shpwr2\\shpbxcolumn\\shpbypara") +
-                words(100) + "\\par}");
-    ASSERT_NE(l.bd, nullptr);
-    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
-    const int secondColumn = columnLeft + 3960 + 720;
-    std::string want = "  shape " + std::to_string(secondColumn) + ".." +
-                       std::to_string(secondColumn + 1440) + " " + std::to_string(pageTop) + ".." +
-                       std::to_string(pageTop + 1440) + " on page 1\n";
-    EXPECT_NE(l.r.listing.str().find(want), std::string::npos) << want << l.r.listing.str();
-    int beside = 0;
-    for (const RecordedLine& line : bodyLines(l.r))
+    // Two columns of 3960 twips with 720 between them, a shape anchored in a
+    // paragraph that a column break sends to the second column (written as
+    // the office suite writes it): placed from the column, it stands at the
+    // left of the second column and the text there wraps beside it; placed
+    // from the margin, it stands at the page's left margin, away from the
+    // text of the second column.
+    struct Case
     {
-        SCOPED_TRACE(line.text);
-        if (line.x0 < secondColumn - 100 || line.y >= pageTop + 1440 || line.x1 == line.x0)
-            continue;
-        beside++;
-        EXPECT_GE(line.x0, secondColumn + 1440 + distance);
+        const char* where;
+        bool inSecondColumn;
+    };
+    const Case cases[] = {{"\\shpbxcolumn", true}, {"\\shpbxmargin", false}};
+    const int secondColumn = columnLeft + 3960 + 720;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) +
+                       "\\sectd\\cols2\\colsx720\\pard First column.\\par \\column\\pard " +
+                       shape(0, 0, 1440, 1440, std::string("\\shpwr2") + c.where + "\\shpbypara") +
+                       words(100) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        const int shapeLeft = c.inSecondColumn ? secondColumn : columnLeft;
+        std::string want = "  shape " + std::to_string(shapeLeft) + ".." +
+                           std::to_string(shapeLeft + 1440) + " " + std::to_string(pageTop) + ".." +
+                           std::to_string(pageTop + 1440) + " on page 1\n";
+        EXPECT_NE(l.r.listing.str().find(want), std::string::npos) << want << l.r.listing.str();
+        int beside = 0;
+        for (const RecordedLine& line : bodyLines(l.r))
+        {
+            SCOPED_TRACE(line.text);
+            if (line.x0 < secondColumn - 100 || line.y >= pageTop + 1440 || line.x1 == line.x0)
+                continue;
+            beside++;
+            if (c.inSecondColumn)
+                EXPECT_GE(line.x0, secondColumn + 1440 + distance);
+            else
+                EXPECT_EQ(line.x0, secondColumn);
+        }
+        EXPECT_GE(beside, 3);
     }
-    EXPECT_GE(beside, 3);
 }
