@@ -288,18 +288,10 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, cons
         }
     }
     name += ZipTag(kind, volumes);
-    switch (kind)
-    {
-    case BOOK_BLOG: return name + L".zip";
-    case BOOK_JAR: return name + (volumes <= 1 ? L".jar" : L".zip");
-    case BOOK_UMD: return name + (volumes <= 1 ? L".umd" : L".zip");
-    case BOOK_CHM: return name + L".chm";
-    case BOOK_PDF: return name + L".pdf";
-    case BOOK_HTML: return name + L".zip";
-    case BOOK_WORD: return name + L".doc";
-    case BOOK_TXT: return name + L".txt";
-    default: return name;
-    }
+    if ((kind == BOOK_JAR || kind == BOOK_UMD) && volumes > 1)
+        return name + L".zip"; // the volumes go in one archive
+    const std::wstring ext = BookKindExtension(kind);
+    return ext.empty() ? name : name + L"." + ext;
 }
 
 std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp)
