@@ -16,15 +16,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "folivo/engine/AppState.h"
@@ -41,11 +38,6 @@
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
 #include "folivo/engine/page/PageJobMode.h"
-
-namespace engine::archive
-{
-class CPageStager;
-}
 
 // Tips that the engine asks itself.
 enum EngineTip
@@ -278,9 +270,9 @@ public:
     bool ZipHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName,
                      const std::wstring& bookName,
                      const std::function<bool()>& writeBookIndex = {});
-    // The cover and every entry's page into the project folder fvb: a page in
-    // its final form as it is (archive/StagedPage.h), any other written for
-    // PageTarget::Project;
+    // The cover and every entry's page into the project folder fvb
+    // (CProjectPages): a page in its final form as it is
+    // (archive/StagedPage.h), any other written for PageTarget::Project;
     // a page the job does not write is copied as it is. false for an empty
     // catalogue, and false with `failure` set (for the user) when the cover or
     // a page could not be put into fvb. With `inPlace`, a page in its final
@@ -405,27 +397,6 @@ private:
                          const std::wstring& prefix, LocalPages local);
     // Tells the user of a job that stopped half-way on `page`.
     void TellPageJobFailure(const std::wstring& page, const PageJobResult& result);
-    bool CopyCoverToProject(std::wstring* problem);
-    // The pages on their way into fvb, in catalogue order: each one's entry
-    // title, its file and where it goes (the file system's text of both).
-    struct StagedPages
-    {
-        struct Page
-        {
-            int entryId; // the first entry of the page
-            std::string source;
-            std::string target;
-        };
-        std::wstring folder;    // <program folder>/fvb, in normal form
-        bool plainInside = false; // whether a plain file name lies inside it
-        std::string home;       // what goes before a page's relative path
-        std::deque<Page> pages; // where they are while they are staged
-        engine::archive::CPageStager* stager = nullptr;
-        std::unordered_map<std::string_view, size_t> byTarget; // of pages[].target
-    };
-    // One entry's page for fvb: its job goes to `staged`. false, with
-    // `problem` set, when it may not go into the project.
-    bool StageProjectPage(const CatalogueEntry& entry, StagedPages* staged, std::wstring* problem);
     bool PackHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName);
 
     std::filesystem::path Resolve(const std::wstring& path) const;
