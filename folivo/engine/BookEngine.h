@@ -26,6 +26,7 @@
 
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/Catalogue.h"
+#include "folivo/engine/CatalogueFile.h"
 #include "folivo/engine/CommandIds.h"
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/PageJobs.h"
@@ -53,11 +54,6 @@ constexpr unsigned kLangSaveQuestion = 0x0C000008;
 
 // The main window's timer that runs while the pages are searched.
 constexpr unsigned kSearchTimerId = 1;
-// The main window's timer that writes the catalogue file once a run of quick
-// changes to a large catalogue pauses.
-constexpr unsigned kCatalogueSaveTimerId = 0x0C47;
-// Catalogues up to this many entries are written after every change at once.
-constexpr int kCatalogueWrittenAtOnce = 300;
 
 // One row of the catalogue tidy-up page: an entry's position label, title and
 // source.
@@ -198,7 +194,7 @@ public:
     int SaveCatalogueXmlFile(const std::wstring& file);
     // Writes current_data/dic_info.xml, the catalogue beside the pages (an
     // empty catalogue removes it). Runs after every edit of the catalogue (see
-    // OnCatalogueChanged).
+    // CCatalogueFile).
     bool SaveCurrentCatalogue();
     // Rebuilds the catalogue and the book settings from the file and shows the
     // first entry; a missing or broken file changes nothing. Returns 9.
@@ -390,7 +386,6 @@ private:
     // How the pictures of `page` are fetched in the walk that runs now.
     FetchOptions PageFetchOptions(const std::wstring& page);
 
-    void OnCatalogueChanged(bool removed);
     void WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                      const std::function<void(const CatalogueEntry&)>& visit) const;
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
@@ -438,11 +433,10 @@ private:
     IEditorServices& m_editor;
     std::wstring m_programDir;
     CCatalogue m_catalogue;
+    CCatalogueFile m_catalogueFile{m_catalogue, m_app.m_book, m_shell, m_programDir};
     std::atomic<int> m_counter{0};
     CEnginePageHost m_pageHost{*this};
     CEnginePageJobs m_pageJobs{*this};
-    std::optional<std::chrono::steady_clock::time_point> m_lastCatalogueSave;
-    bool m_catalogueSavePending = false;
     // Counts the switches to the selected entry, so that one interrupted by a
     // newer one (see SwitchToSelectedEntry) leaves the newer one standing.
     unsigned m_switchNumber = 0;
