@@ -426,8 +426,9 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
             else
                 return 0;
         }
-        // Widow rule: the last line alone at the top of a page takes one more
-        // with it; so does a paragraph laid out again for the footnotes there.
+        // Widow rule: the last line alone at the top of a page or column takes
+        // one more with it; so does a paragraph laid out again for the
+        // footnotes there.
         int lines = static_cast<int>(para->biParaLines.size());
         LayoutJob* lj = plc->plcJob;
         bool twoAtTop = pp->ppWidowControl || (lj && para == lj->ljTailMoves);
@@ -435,7 +436,7 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
         {
             const TextLine* before = &para->biParaLines[lines - 2];
             const TextLine* lastTl = &para->biParaLines[lines - 1];
-            if (before->tlTopPosition.lpPage < lastTl->tlTopPosition.lpPage &&
+            if (docLayoutEarlierColumn(&before->tlTopPosition, &lastTl->tlTopPosition) &&
                 !before->tlTopPosition.lpAtTopOfColumn && !before->tlHasPageBreak)
             {
                 PagePosition top = lastTl->tlTopPosition;
