@@ -170,6 +170,14 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         lp.lpPageYTwips += docParaContinuedTopRoom(para);
         lp.lpAtTopOfColumn = 0;
     }
+    // Beside a shape the text wraps around the line is narrower; below one
+    // that leaves it no side it moves down. A kept line stands only where
+    // no shape reaches.
+    ParaGeometry beside;
+    const ParaGeometry* linePg =
+        docLayoutWrapAroundShapes(&beside, para, part, &lp, pg) ? &beside : pg;
+    if (linePg != pg)
+        reuse = 0;
     tl->tlTopPosition = lp;
     int accepted;
     ParticuleData* pd = docLayoutParticuleData(static_cast<int>(para->biParaParticules.size()));
@@ -182,10 +190,6 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         accepted = tl->tlParticuleCount;
     else
     {
-        // Beside a shape the text wraps around the line is narrower.
-        ParaGeometry beside;
-        const ParaGeometry* linePg =
-            docLayoutWrapAroundShapes(&beside, para, &lp, pg) ? &beside : pg;
         accepted = docLayoutTextLine(
             plc->plcDocument, tl, para, part,
             plc->plcDrawingData ? plc->plcDrawingData->ddFontList : nullptr, pd, linePg);
