@@ -589,6 +589,50 @@ TEST(DocLayout, FullWidthCommasAndStopsHangIntoTheMargin)
     }
 }
 
+TEST(DocLayout, ASlantedWordKeepsRoomForItsLeanAtTheLineEnd)
+{
+    // 36 ideographs fill a line of 6 inches at 12 points. Slanted, the last
+    // one goes to the next line: a slanted run keeps a twelfth of its line
+    // height free at the line's end (LibreOffice's Chinese in italic holds a
+    // character less a line). Upright text after a slanted run needs no room.
+    std::string mountain = "山";
+    auto times = [&mountain](int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += mountain;
+        return rtfEscape(s);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        size_t lines;
+        int firstLineCharacters;
+    } cases[] = {
+        {"upright", times(36), 1, 36},
+        {"slanted", "{\\i " + times(36) + "}", 2, 35},
+        {"slanted as LibreOffice writes Chinese", "{\\dbch\\af1\\ai " + times(36) + "}", 2, 35},
+        {"slanted, a character short of the end", "{\\i " + times(35) + "}", 1, 35},
+        {"upright after slanted", "{\\i " + times(35) + "}" + times(1), 1, 36},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\paperw12240\\margl1800\\margr1800\\pard\\f1\\fs24 " +
+                       c.text + "\\par}");
+        std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+        ASSERT_EQ(paras.size(), 1u);
+        EXPECT_EQ(paras[0]->biParaLines.size(), c.lines);
+        if (c.lines == 2)
+        {
+            EXPECT_EQ(paras[0]->biParaLines[1].tlStroff,
+                      c.firstLineCharacters * static_cast<int>(mountain.size()));
+        }
+    }
+}
+
 TEST(DocLayout, ALineNeedsRoomForItsLineGapAtTheFootOfThePage)
 {
     // 12-point lines of 288 twips (240 of ink and a gap of 48) under 28 twips
