@@ -335,6 +335,7 @@ TEST_P(DocPsCorpus, Footnotes)
 INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                          testing::Values("sections", "features", "chinese", "chineseReport",
                                          "latinReport", "pageSizes", "columns", "mirrored",
-                                         "endnotes", "calibriReport", "floating"),
+                                         "endnotes", "calibriReport", "floating", "notoChinese",
+                                         "urwReport", "timesReport", "tracked", "bulletLists"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
