@@ -545,8 +545,10 @@ TEST(DocLayout, SpaceBeforeAtThePageTopOnlyWherePagesAreBegunOnPurpose)
 TEST(DocLayout, ChineseLinesAreAsTallAsTheOfficeCjkFont)
 {
     // fontconfig's first font for Chinese (Noto Sans CJK: 1160 + 288) sets
-    // the height of a line of Chinese alone: 1.448 em, 347 twips at 12
-    // points; digits among the Chinese are set in the same font. A line with
+    // the height of a line of Chinese alone: 1.448 em, 348 twips at 12
+    // points as the office suite sets it (17.4 points, and 400 twips at
+    // 115 %; not 278 + 69 = 347, which loses a line every 30 or so);
+    // digits among the Chinese are set in the same font. A line with
     // Latin letters too is as tall as the taller of both above and below
     // the baseline: 278 + (317 + 200) * 0.24 = 402.
     Laid l;
@@ -556,8 +558,8 @@ TEST(DocLayout, ChineseLinesAreAsTallAsTheOfficeCjkFont)
     std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
     ASSERT_EQ(paras.size(), 3u);
     ASSERT_GE(paras[0]->biParaLines.size(), 2u);
-    EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 347);
-    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 347);
+    EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 348);
+    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 348);
     EXPECT_EQ(paras[2]->biParaLines[0].tlLineStride, 402);
 }
 

@@ -336,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                          testing::Values("sections", "features", "chinese", "chineseReport",
                                          "latinReport", "pageSizes", "columns", "mirrored",
                                          "endnotes", "calibriReport", "floating", "notoChinese",
-                                         "urwReport", "timesReport", "tracked", "bulletLists"),
+                                         "urwReport", "timesReport", "chineseBold", "tracked",
+                                         "bulletLists"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
