@@ -47,6 +47,9 @@ struct ParaGeometry
     int pgRowHeightLimitTwips; // the exact height of the row, or -1
     int pgMayContinue; // a line that does not fit goes on to the next page
     Rect pgFrameRect;
+    // A band the line's text skips (a shape it wraps around on both sides):
+    // words that would reach into it go on after it; none when x1 <= x0.
+    int pgHoleX0Twips, pgHoleX1Twips;
 };
 
 // The room a row leaves around each of its cells (trspd): side 0 left,
