@@ -79,11 +79,20 @@ void docSectColumnEdges(int* x0, int* x1, const SectProperties* sp, int left, in
     column = std::clamp(column, 0, count - 1);
     if (ownColumnWidths(sp))
     {
-        int x = left;
-        for (int c = 0; c < column; c++)
-            x += sp->spColumns[c].scWidthTwips + sp->spColumns[c].scSpaceRightTwips;
-        *x0 = x;
-        *x1 = std::min(x + sp->spColumns[column].scWidthTwips, right);
+        // The widths and gaps share the text width in their proportions:
+        // the office suite writes them for the page without its gutter, and
+        // reads them back as parts of whatever width the page has.
+        long long total = 0, before = 0;
+        for (int c = 0; c < count; c++)
+        {
+            if (c == column)
+                before = total;
+            total += sp->spColumns[c].scWidthTwips +
+                     (c + 1 < count ? std::max(sp->spColumns[c].scSpaceRightTwips, 0) : 0);
+        }
+        const long long room = right - left;
+        *x0 = left + static_cast<int>(before * room / total);
+        *x1 = left + static_cast<int>((before + sp->spColumns[column].scWidthTwips) * room / total);
         return;
     }
     int gap = sp->spColumnSpacingTwips;

@@ -83,6 +83,10 @@ TEST(DocLayoutColumns, TextRunsInTheSectionsColumns)
         {"two", "\\cols2\\colsx720", {1440, 6480}, 4320},
         {"three", "\\cols3\\colsx360", {1440, 4680, 7920}, 2880},
         {"own widths", "\\cols2\\colno1\\colw2832\\colsr576\\colno2\\colw5952", {1440, 4848}, 2832},
+        // Written for another text width (the office suite leaves the
+        // gutter out of them): the same shares of this one.
+        {"own widths in proportion", "\\cols2\\colno1\\colw5664\\colsr1152\\colno2\\colw11904",
+         {1440, 4848}, 2832},
     };
     for (const Case& c : cases)
     {
