@@ -90,6 +90,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
     if (kind != DOCinSHPTXT)
         docPageMargins(&left, &right, dg, &bd->bdProperties, page);
     bf->bfX0Twips = left;
+    bf->bfMarginX0Twips = left;
     bf->bfX1Twips = dg->dgPageWideTwips - right;
     if (kind == DOCinBODY)
         docSectColumnEdges(&bf->bfX0Twips, &bf->bfX1Twips, &sectBi->biSectProperties,
@@ -235,6 +236,7 @@ void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int ro
     int left = bf->bfX0Twips;
     int right = bf->bfX1Twips;
     pg->pgFrameRect = Rect{bf->bfX0Twips, bf->bfY0Twips, bf->bfX1Twips, bf->bfY1Twips};
+    pg->pgMarginX0Twips = bf->bfMarginX0Twips;
     pg->pgFrameHeightTwips = bf->bfY1Twips - bf->bfY0Twips;
     pg->pgRowHeightLimitTwips = rowHeightLimit;
     const NotesReservation* nr = &bf->bfNotesReservation;

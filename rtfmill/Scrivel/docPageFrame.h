@@ -20,6 +20,7 @@ void notesReservationInit(NotesReservation* nr);
 struct PageFrame
 {
     int bfX0Twips, bfX1Twips; // left and right edges of the text area
+    int bfMarginX0Twips; // the left margin of the page, whatever column the frame is
     int bfY0Twips, bfY1Twips; // top and bottom of the text area
     int bfLowestTwips; // lowest y used on the page so far
     int bfWidthTwips;
@@ -47,6 +48,10 @@ struct ParaGeometry
     int pgRowHeightLimitTwips; // the exact height of the row, or -1
     int pgMayContinue; // a line that does not fit goes on to the next page
     Rect pgFrameRect;
+    int pgMarginX0Twips; // the left margin of the page
+    // A band the line's text skips (a shape it wraps around on both sides):
+    // words that would reach into it go on after it; none when x1 <= x0.
+    int pgHoleX0Twips, pgHoleX1Twips;
 };
 
 // The room a row leaves around each of its cells (trspd): side 0 left,

@@ -344,15 +344,21 @@ static int drawShapesInItem(DocTreeItem* bi, int page, void* through, DrawingCon
     }
     if (bi->biLevel != DOClevPARA || bi->biParaShapes.empty())
         return res;
-    PageFrame bf;
-    pageFrameInit(&bf);
-    docPageFrameForItem(&bf, bi, dc->dcDocument, page, 0);
     ParaGeometry pg;
-    docLayoutParaGeometry(&pg, &bf, -1, -1, bi);
+    int column = -1;
     for (const TextLine& tl : bi->biParaLines)
     {
         if (tl.tlTopPosition.lpPage != page)
             continue;
+        // A shape placed from the column stands in the column of its line.
+        if (tl.tlTopPosition.lpColumn != column)
+        {
+            column = tl.tlTopPosition.lpColumn;
+            PageFrame bf;
+            pageFrameInit(&bf);
+            docPageFrameForItem(&bf, bi, dc->dcDocument, page, column);
+            docLayoutParaGeometry(&pg, &bf, -1, -1, bi);
+        }
         for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
         {
             const DocShape* ds = docParticuleShape(bi, p);
@@ -510,9 +516,11 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
                 // The line was laid out narrower beside a shape the text
                 // wraps around: it is drawn in the same room.
                 ParaGeometry beside;
+                PagePosition at = tl->tlTopPosition;
                 const ParaGeometry* linePg =
-                    docLayoutWrapAroundShapes(&beside, para, &tl->tlTopPosition, &pg) ? &beside
-                                                                                      : &pg;
+                    docLayoutWrapAroundShapes(&beside, para, tl->tlFirstParticule, &at, &pg)
+                        ? &beside
+                        : &pg;
                 done = dc->dcDrawTextLine(para, l, linePg, through, dc, pageShift, yShift);
                 if (done <= 0)
                 {

@@ -349,13 +349,6 @@ wxString CDetailsPage::Title() const
 
 // ---- Make page ----
 
-namespace
-{
-
-const wchar_t* const kFormats[] = {L"BLOG", L"JAR", L"UMD", L"CHM", L"PDF", L"HTML", L"Word", L"TXT", L"上传文件"};
-
-} // namespace
-
 CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard, WizardPage::Make)
 {
     Create(parent);
@@ -381,8 +374,9 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_name = new wxTextCtrl(this, 1024, W(book.m_strBookName));
     add(L"书名", 1094, m_name);
     m_format = new wxChoice(this, 1114);
-    for (const wchar_t* f : kFormats)
-        m_format->Append(W(f));
+    // The kinds in list order; the direct upload reads "上传文件" here.
+    for (int kind = BOOK_BLOG; kind <= BOOK_DIRECT_UPLOAD; ++kind)
+        m_format->Append(W(kind == BOOK_DIRECT_UPLOAD ? L"上传文件" : BookKindLabel(kind)));
     m_format->SetSelection(BookKindIndex(m_kind));
     add(L"格式", 1095, m_format);
     m_fileName = new wxTextCtrl(this, 1018, wxEmptyString);

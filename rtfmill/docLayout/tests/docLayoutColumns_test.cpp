@@ -209,3 +209,97 @@ TEST(DocLayoutColumns, EndnotesAtTheEndOfTheDocumentFollowTheTextOnAPageOfTheirO
         EXPECT_EQ(note->page, c.ownPage ? text->page + 1 : text->page);
     }
 }
+
+TEST(DocLayoutColumns, WidowOrphanAndKeepRulesActBetweenColumns)
+{
+    // Lines of exactly 12 points: 54 of them fill a column. Each filler
+    // paragraph is one line; the target's lines end in line breaks.
+    const std::string para = "\\pard\\sl-240\\slmult0\\widctlpar";
+    auto filler = [&](int count) {
+        std::string out;
+        for (int i = 1; i <= count; i++)
+            out += para + " Filler " + std::to_string(i) + ".\\par ";
+        return out;
+    };
+    auto target = [&](int lines, const char* words) {
+        std::string out = para + words + " ";
+        for (int i = 1; i <= lines; i++)
+            out += "Target line " + std::to_string(i) + (i < lines ? "\\line " : "\\par ");
+        return out;
+    };
+    const std::string after = para + " After.\\par ";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        const char* secondColumnStart;
+    } cases[] = {
+        {"orphan", filler(53) + target(5, ""), "Target line 1"},
+        {"widow", filler(50) + target(5, ""), "Target line 4"},
+        {"keep together", filler(51) + target(5, "\\keep"), "Target line 1"},
+        {"keep with next", filler(53) + para + "\\keepn Heading.\\par " + target(3, ""), "Heading"},
+        {"keep with an orphan", filler(52) + para + "\\keepn Heading.\\par " + target(3, ""),
+         "Heading"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\sectd\\cols2\\colsx720 " + c.body + after + "}");
+        const RecordedLine* top = nullptr;
+        for (const RecordedLine& rl : l.r.lines)
+            if (rl.kind == DOCinBODY && rl.page == 0 && rl.x0 == 6480 && (!top || rl.y < top->y))
+                top = &rl;
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->text.find(c.secondColumnStart), 0u) << top->text;
+        EXPECT_EQ(docLayoutPageCount(l.bd), 1);
+    }
+}
+
+TEST(DocLayoutColumns, ColumnsComeOutEvenAboveTheFootnotesOfTheirLastPage)
+{
+    // A two-column section between one-column ones, continuous; a paragraph
+    // of it calls a footnote. On the section's last page its columns come
+    // out even, the note stays at the foot of the page and the text after
+    // the section goes on under the columns.
+    struct Case
+    {
+        const char* name;
+        int paras, noted; // of the section; the one calling the note (0: before it)
+        int lastPage;
+    } cases[] = {{"one page", 9, 3, 0}, {"second page", 60, 50, 1}, {"called above", 9, 0, 0}};
+    const std::string note =
+        "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} The note text.\\par}";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string section;
+        for (int p = 1; p <= c.paras; p++)
+            section += "\\pard\\sl-240\\slmult0 Col" + std::to_string(p) +
+                       " one two three four five six seven eight nine ten eleven twelve thirteen"
+                       " fourteen fifteen sixteen." +
+                       (p == c.noted ? note : "") + "\\par ";
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\sectd \\pard Before." + (c.noted ? "" : note) +
+                       "\\par "
+                                          "\\sect\\sectd\\sbknone\\cols2\\colsx720 " +
+                       section + "\\sect\\sectd\\sbknone \\pard After the columns.\\par}");
+        int left = 0, right = 0, lowest = 0;
+        for (const RecordedLine& rl : l.r.lines)
+            if (rl.kind == DOCinBODY && rl.page == c.lastPage && rl.text.rfind("Col", 0) == 0)
+            {
+                (rl.x0 == 1440 ? left : right)++;
+                lowest = std::max(lowest, rl.frameBottom);
+            }
+        EXPECT_GT(right, 0);
+        EXPECT_LE(std::abs(left - right), 1) << left << " lines left, " << right << " right";
+        const RecordedLine* after = lineWith(l.r, "After the columns");
+        const RecordedLine* noteLine = lineWith(l.r, "The note text");
+        ASSERT_TRUE(after && noteLine);
+        EXPECT_EQ(after->page, c.lastPage);
+        EXPECT_GE(after->y, lowest);
+        EXPECT_EQ(noteLine->page, c.lastPage);
+        EXPECT_GT(noteLine->y, after->frameBottom);
+        EXPECT_LE(noteLine->frameBottom, 15840 - 1440);
+    }
+}

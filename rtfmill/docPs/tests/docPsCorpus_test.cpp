@@ -335,6 +335,6 @@ TEST_P(DocPsCorpus, Footnotes)
 INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                          testing::Values("sections", "features", "chinese", "chineseReport",
                                          "latinReport", "pageSizes", "columns", "mirrored",
-                                         "endnotes", "calibriReport", "floating"),
+                                         "endnotes", "calibriReport", "floating", "wrapping"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });

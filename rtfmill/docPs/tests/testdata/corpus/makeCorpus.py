@@ -546,6 +546,49 @@ def floating():
     return d
 
 
+
+def wrapping():
+    """Text around pictures: on both sides of a centred one, below one that
+    leaves no side to it, beside one anchored in a paragraph before it, and
+    in the second column of a section of two."""
+    d = Doc("wrapping", latin=PLAIN_LATIN)
+    d.count_columns = True
+    data = base64.b64encode(png(64, 48)).decode()
+    auto = []
+    for name, pos, wrap in (("wc", "center", "parallel"), ("wt", "left", "none"), ("wl", "left", "right")):
+        auto.append('<style:style style:name="%s" style:family="graphic"><style:graphic-properties '
+                    'style:wrap="%s" style:run-through="foreground" style:horizontal-pos="%s" '
+                    'style:horizontal-rel="paragraph" style:vertical-pos="top" style:vertical-rel="paragraph" '
+                    'fo:margin-left="0.1in" fo:margin-right="0.1in"/></style:style>' % (name, wrap, pos))
+    auto.append('<style:style style:name="WrapCols" style:family="section"><style:section-properties>'
+                '%s</style:section-properties></style:style>' % columns_xml(2, "0.5in"))
+    auto.append('<style:style style:name="WrapColBreak" style:family="paragraph" '
+                'style:parent-style-name="Text_20_body"><style:paragraph-properties fo:break-before="column"/>'
+                '</style:style>')
+
+    def picture(name, text, height="1.5in", style="Text_20_body", width="2in"):
+        d.p('<draw:frame draw:style-name="%s" text:anchor-type="paragraph" svg:width="%s" svg:height="%s">'
+            '<draw:image><office:binary-data>%s</office:binary-data></draw:image></draw:frame>%s'
+            % (name, width, height, data, text), style)
+    d.h(1, "Wrapping pictures")
+    picture("wl", "Anchored above the next paragraphs.", "2in")
+    for _ in range(3):
+        d.p(escape(d.sentence(40)))
+    picture("wc", escape(d.sentence(120)))
+    d.p(escape(d.sentence(40)))
+    picture("wt", escape(d.sentence(60)))
+    d.p(escape(d.sentence(40)))
+    d.h(1, "A picture in a column")
+    d.body.append('<text:section text:style-name="WrapCols" text:name="WrapCols">')
+    for _ in range(2):
+        d.p(escape(d.sentence(30)))
+    picture("wl", escape(d.sentence(60)), "1in", "WrapColBreak", "1.2in")
+    d.p(escape(d.sentence(30)))
+    d.body.append('</text:section>')
+    d.write("".join(auto))
+    return d
+
+
 # Reading the office suite's pages back ----------------------------------
 
 def squeeze(s):
@@ -642,6 +685,13 @@ TOUCH_UPS = {
     # wraps around get their square wrapping back.
     "floating": [("\\shpwr3\\shpbxignore\\shpbyignore\\shpz%d" % z,
                   "\\shpwr2\\shpbxignore\\shpbyignore\\shpz%d" % z) for z in (0, 1, 3, 4)],
+    # Likewise, and the one the text stays above and below gets that back;
+    # the pictures' side margins, which keep the text off them, are left out
+    # too.
+    "wrapping": [("\\shpwr3\\shpbxignore\\shpbyignore\\shpz%d" % z,
+                  "\\shpwr%d\\shpbxignore\\shpbyignore\\shpz%d" % (1 if z == 2 else 2, z)) for z in range(4)]
+    + [("{\\sp{\\sn shapeType}{\\sv 75}}", "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn dxWrapDistLeft}{\\sv 91440}}"
+        "{\\sp{\\sn dxWrapDistRight}{\\sv 91440}}", "all")],
 }
 
 
@@ -672,7 +722,7 @@ if __name__ == "__main__":
               "mirrored": mirrored, "endnotes": endnotes,
               "dejavuReport": lambda: font_report("dejavuReport", "DejaVu Serif"),
               "calibriReport": lambda: font_report("calibriReport", "Calibri"),
-              "floating": floating}
+              "floating": floating, "wrapping": wrapping}
     # --expect-only reads the PDFs there are again, without the office suite.
     again = "--expect-only" in sys.argv
     for name in [a for a in sys.argv[1:] if not a.startswith("--")] or makers:
