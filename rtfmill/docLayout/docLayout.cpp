@@ -325,45 +325,6 @@ static int keepChainStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* 
     return j;
 }
 
-// When the page that the one-line end of ljTailPara began comes to hold
-// footnotes, that paragraph is laid out again so that the line before its
-// last comes along: the number of the child to lay out again from (ljPosition
-// is then the top of the paragraph, on its page), or -1 for none.
-static int tailMoveStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* lj)
-{
-    DocTreeItem* tail = lj->ljTailPara;
-    if (!tail)
-        return -1;
-    bool notes = false;
-    for (const DocNote& dn : lj->ljDocument->bdNotes)
-        notes = notes || (!dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
-                          dn.dnReferringPage == lj->ljTailPage);
-    if (!notes)
-    {
-        const TextLine* last = edgeLine(parent->biChildren[i], 1);
-        if (last && last->tlTopPosition.lpPage > lj->ljTailPage)
-            lj->ljTailPara = nullptr;
-        return -1;
-    }
-    lj->ljTailPara = nullptr;
-    DocTreeItem* child = tail;
-    while (child && child->biParent != parent)
-        child = child->biParent;
-    if (!child)
-        return -1;
-    lj->ljTailMoves = tail;
-    PagePosition lp = child->biTopPosition;
-    PagePosition page = lp;
-    page.lpPage--;
-    docLayoutToNextPage(parent, lj->ljDocument, &page, bf);
-    lj->ljPosition = lp;
-    int j = child->biNumberInParent;
-    for (int k = j; k <= i; k++)
-        for (DocTreeItem* para : paragraphsBelow(parent->biChildren[k]))
-            docParaForgetLines(para);
-    return j;
-}
-
 // The end of the section before a continuous section that keeps with what
 // follows (a heading) goes along when the section's first lines went to a
 // later page: it is laid out again at the top of that page, and the section
@@ -564,8 +525,6 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
         if (sectBi->biInExternalItem == DOCinBODY)
         {
             int from = keepChainStart(sectBi, i, bf, lj);
-            if (from < 0 && docSectColumnCount(sectBi) == 1)
-                from = tailMoveStart(sectBi, i, bf, lj);
             for (int k = from; from >= 0 && k <= i; k++)
                 if (docLayoutItemImplementation(sectBi->biChildren[k], bf, lj))
                 {

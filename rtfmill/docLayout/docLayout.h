@@ -85,14 +85,6 @@ struct LayoutJob
     PagePosition ljPosition;
     LayoutHooks ljStartHooks;
     LayoutHooks ljReflowHooks;
-    // A body paragraph that ended in one line at the top of page ljTailPage,
-    // the line before it low on the page before (which had no footnotes), in
-    // the room a footnote separator would take there; or null. When that page
-    // comes to hold footnotes, the paragraph is laid out again as
-    // ljTailMoves, which takes that line along to the top of the page.
-    DocTreeItem* ljTailPara;
-    int ljTailPage;
-    const DocTreeItem* ljTailMoves;
 };
 
 void docLayoutJobInit(LayoutJob* lj);
@@ -116,9 +108,6 @@ struct ParagraphLayoutJob
     ParagraphLayoutPosition pljPos;
     ParaGeometry pljGeometry;
     ParagraphLayoutPosition pljPos0;
-    // Where the room a footnote separator would take began on the page
-    // before, in the body when that page had no footnotes; else 0.
-    int pljSeparatorTop;
 };
 
 void docParagraphLayoutJobInit(ParagraphLayoutJob* plj);

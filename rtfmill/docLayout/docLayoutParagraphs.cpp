@@ -427,12 +427,9 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
                 return 0;
         }
         // Widow rule: the last line alone at the top of a page or column takes
-        // one more with it; so does a paragraph laid out again for the
-        // footnotes there.
+        // one more with it.
         int lines = static_cast<int>(para->biParaLines.size());
-        LayoutJob* lj = plc->plcJob;
-        bool twoAtTop = pp->ppWidowControl || (lj && para == lj->ljTailMoves);
-        if (mayMove && twoAtTop && lines >= 2 && linesNow == 1 && linesBefore > 0)
+        if (mayMove && pp->ppWidowControl && lines >= 2 && linesNow == 1 && linesBefore > 0)
         {
             const TextLine* before = &para->biParaLines[lines - 2];
             const TextLine* lastTl = &para->biParaLines[lines - 1];
@@ -441,7 +438,7 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
             {
                 PagePosition top = lastTl->tlTopPosition;
                 top.lpAtTopOfColumn = 1;
-                if (lines == 3 && pp->ppWidowControl)
+                if (lines == 3)
                 {
                     // The whole paragraph moves, and the keep-with-next ones before it.
                     int first = plp->plpProgress.pspPara;
@@ -460,26 +457,6 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
                     plp->plpPosition = top;
                 }
                 continue;
-            }
-        }
-        // The last line alone at the top of a page, the line before it on the
-        // page before, where this paragraph began, in the room a footnote
-        // separator would take there: the office suite moves that line along
-        // when the page comes to hold footnotes (see docLayoutSection). A line
-        // that reaches less than a point into that room stays: the office
-        // suite's line boxes and these part by that much (Chinese lines).
-        const int tolerance = 20;
-        if (lj && !pp->ppInTable && plj->pljSeparatorTop > 0 && lines >= 3 && linesNow == 1 &&
-            linesBefore > 0)
-        {
-            const TextLine* before = &para->biParaLines[lines - 2];
-            int page = para->biParaLines[lines - 1].tlTopPosition.lpPage;
-            if (before->tlTopPosition.lpPage + 1 == page &&
-                para->biTopPosition.lpPage + 1 == page && !before->tlHasPageBreak &&
-                lineBottom(before, para, &plj->pljGeometry) > plj->pljSeparatorTop + tolerance)
-            {
-                lj->ljTailPara = para;
-                lj->ljTailPage = page;
             }
         }
         int changed = 0;
@@ -563,9 +540,6 @@ int docLayoutParagraphRange(ParagraphLayoutContext* plc, DocTreeItem* parent, Pa
             return -1;
         }
         PagePosition here = plj->pljPos.plpPosition;
-        int separatorTop = 0;
-        if (parent->biInExternalItem == DOCinBODY && bf->bfNotesReservation.nrFootnoteCount == 0)
-            separatorTop = bf->bfY1Twips - docLayoutSeparatorHeight(lj->ljDocument);
         bool column = docLayoutNextIsColumn(parent, &here);
         if (!column && bf->bfNotesReservation.nrFootnoteCount > 0 && !bf->bfFootnotesPlaced)
         {
@@ -586,7 +560,6 @@ int docLayoutParagraphRange(ParagraphLayoutContext* plc, DocTreeItem* parent, Pa
             plj->pljPos.plpProgress = start;
         plj->pljPos.plpPosition = here;
         plj->pljPos0 = plj->pljPos;
-        plj->pljSeparatorTop = separatorTop;
         if (plj->pljPos.plpProgress.pspPara < plj->pljParaUpto &&
             parent->biChildren[plj->pljPos.plpProgress.pspPara]->biLevel == DOClevPARA)
         {

@@ -629,40 +629,49 @@ TEST(DocLayoutNotes, FootnotesStandAtTheFootOfTheirPage)
     EXPECT_EQ(checkGolden(l.r.listing.str(), "footnotes.txt"), "");
 }
 
-TEST(DocLayoutNotes, AParagraphEndsInTwoLinesOnAPageWithFootnotes)
+TEST(DocLayoutNotes, ALineLowOnAPageStaysThereWhenTheNextPageHoldsFootnotes)
 {
-    // Eleven lines of 240 twips, ten to a page; the next paragraph, on the
-    // second page, may call a footnote. The tenth line ends 50 twips above the
-    // foot of the first page, in the room the separator of footnotes (100
-    // twips) would take: it goes along with the eleventh when the second page
-    // holds a footnote, as the office suite lays it out. With 200 twips to
-    // spare it stays, and so it does without a footnote.
+    // Eleven lines of 240 twips without widow control, ten to a page; the
+    // tenth ends 0 to 200 twips above the foot of the first page, in or
+    // below the room a footnote separator would take there. The second page
+    // holds a footnote, called after the paragraph or from its last line.
+    // The office suite leaves the tenth line on the first page in every case
+    // (its PDF of each of these documents).
     struct Case
     {
         int paperHeight;
-        bool note;
-        int pageOfLine10;
-    } cases[] = {{5330, true, 1}, {5330, false, 0}, {5480, true, 0}};
+        const char* noteAt; // "" none, "next" the paragraph after, "last" the last line
+        bool separator;
+    } cases[] = {{5330, "next", false}, {5330, "", false},    {5480, "next", false},
+                 {5280, "next", false}, {5330, "next", true}, {5280, "next", true},
+                 {5330, "last", false}};
+    const std::string note = "{\\chftn{\\footnote \\pard Note.\\par}}";
     for (const Case& c : cases)
     {
         std::string lines;
         for (int i = 1; i <= 11; i++)
-            lines += "L" + std::to_string(i) + (i < 11 ? "\\line " : "\\par\n");
-        std::string note = c.note ? "{\\chftn{\\footnote \\pard Note.\\par}}" : "";
+            lines += "L" + std::to_string(i) +
+                     (i == 11 && c.noteAt == std::string("last") ? " end" + note : "") +
+                     (i < 11 ? "\\line " : "\\par\n");
+        std::string separator =
+            c.separator ? "{\\*\\ftnsep \\pard\\plain\\sl-240\\slmult0 \\chftnsep\\par}" : "";
         Laid l;
-        l.bd = readRtf(std::string(rtfHead) + "\\paperh" + std::to_string(c.paperHeight) +
+        l.bd = readRtf(std::string(rtfHead) + separator + "\\paperh" +
+                       std::to_string(c.paperHeight) +
                        "\\margt1440\\margb1440\\pard\\sl-240\\slmult0 " + lines +
-                       "\\pard\\sl-240\\slmult0 Called" + note + " here.\\par}");
+                       "\\pard\\sl-240\\slmult0 Called" +
+                       (c.noteAt == std::string("next") ? note : "") + " here.\\par}");
         ASSERT_NE(l.bd, nullptr);
         ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
         std::map<std::string, int> pageOf;
         for (const RecordedLine& rl : l.r.lines)
             if (rl.kind == DOCinBODY)
                 pageOf[rl.text.substr(0, rl.text.find(' '))] = rl.page;
-        SCOPED_TRACE(std::to_string(c.paperHeight) + (c.note ? " with a note" : ""));
+        SCOPED_TRACE(std::to_string(c.paperHeight) + " note " + c.noteAt +
+                     (c.separator ? " with a separator" : ""));
         ASSERT_EQ(pageOf.count("L9") + pageOf.count("L10") + pageOf.count("L11"), 3u);
         EXPECT_EQ(pageOf["L9"], 0);
-        EXPECT_EQ(pageOf["L10"], c.pageOfLine10);
+        EXPECT_EQ(pageOf["L10"], 0);
         EXPECT_EQ(pageOf["L11"], 1);
     }
 }

@@ -337,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                                          "latinReport", "pageSizes", "columns", "mirrored",
                                          "endnotes", "calibriReport", "floating", "wrapping",
                                          "notoChinese", "urwReport", "timesReport", "chineseBold",
-                                         "tracked", "bulletLists"),
+                                         "tracked", "bulletLists", "dejavuReport",
+                                         "arialReport"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
