@@ -648,8 +648,15 @@ TEST_F(TransferFixture, TargetOffTheSiteHostIsNeverContacted)
     record.file_path = plat::FromFsPath(dir / "a.pdf");
     Queue(uploads, record);
     thread->Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
-    EXPECT_EQ(site.uploadRequests, 5);
+    // The queue is empty and the thread idle for a moment before its first
+    // request too: wait for the requests, read under the site's lock.
+    auto requests = [&]
+    {
+        std::lock_guard<std::mutex> guard(site.mutex);
+        return site.uploadRequests;
+    };
+    ASSERT_TRUE(WaitFor([&] { return requests() >= 5 && Idle(); }));
+    EXPECT_EQ(requests(), 5);
     EXPECT_TRUE(shell.SentOf(WM_UPLOAD_ROW_DONE).empty());
 }
 
