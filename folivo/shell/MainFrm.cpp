@@ -905,7 +905,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 void CMainFrame::RestartWithDefaults()
 {
     m_bRestarting = true;
-    m_app.m_bAskSaveAtClose = 0;
+    m_app.m_bAskSaveAtClose = false;
     Close(true);
 }
 
