@@ -27,9 +27,7 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
     // A deleted entry takes its page with it.
     m_catalogue.SetPageDeleter(
         [this](int id) { DeleteAppFile(L"current_data/" + std::to_wstring(id) + L".htm"); });
-    // Pages change on disk at once (a delete removes them), so the catalogue
-    // file beside them follows every edit of the catalogue, not only the save.
-    m_catalogue.SetChangeListener([this](bool removed) { OnCatalogueChanged(removed); });
+    m_catalogue.SetChangeListener([this](bool removed) { m_catalogueFile.OnChanged(removed); });
     m_kindMakers.makeJar = [this]
     {
         const makers::JarPublishSteps publish{
@@ -62,33 +60,6 @@ CBookEngine::CBookEngine(CAppState& app, IShellServices& shell, IEditorServices&
 bool CBookEngine::ConvertPsToPdf(const CTransferRecord& record)
 {
     return makers::CPdfBook(m_programDir, m_shell).ConvertPrintFile(record.file_path);
-}
-
-void CBookEngine::OnCatalogueChanged(bool removed)
-{
-    // Writing the file costs time in proportion to the catalogue, and an
-    // import adds its chapters one by one: a large catalogue that changes
-    // again within a second is written once the changes pause (a timer),
-    // unless entries went, whose pages are gone already.
-    using Clock = std::chrono::steady_clock;
-    const bool recent = m_lastCatalogueSave && Clock::now() - *m_lastCatalogueSave <
-                                                   std::chrono::seconds(1);
-    if (!removed && recent && m_catalogue.Count() > kCatalogueWrittenAtOnce)
-    {
-        if (!m_catalogueSavePending)
-        {
-            m_catalogueSavePending = true;
-            m_shell.SetTimer(kCatalogueSaveTimerId, 500,
-                             [this]
-                             {
-                                 m_shell.KillTimer(kCatalogueSaveTimerId);
-                                 if (m_catalogueSavePending)
-                                     SaveCurrentCatalogue();
-                             });
-        }
-        return;
-    }
-    SaveCurrentCatalogue();
 }
 
 fs::path CBookEngine::Resolve(const std::wstring& path) const

@@ -16,19 +16,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/Catalogue.h"
+#include "folivo/engine/CatalogueFile.h"
 #include "folivo/engine/CommandIds.h"
 #include "folivo/engine/EditorServices.h"
 #include "folivo/engine/PageJobs.h"
@@ -41,11 +39,6 @@
 #include "folivo/engine/page/Download.h"
 #include "folivo/engine/page/HtmlPage.h"
 #include "folivo/engine/page/PageJobMode.h"
-
-namespace engine::archive
-{
-class CPageStager;
-}
 
 // Tips that the engine asks itself.
 enum EngineTip
@@ -61,11 +54,6 @@ constexpr unsigned kLangSaveQuestion = 0x0C000008;
 
 // The main window's timer that runs while the pages are searched.
 constexpr unsigned kSearchTimerId = 1;
-// The main window's timer that writes the catalogue file once a run of quick
-// changes to a large catalogue pauses.
-constexpr unsigned kCatalogueSaveTimerId = 0x0C47;
-// Catalogues up to this many entries are written after every change at once.
-constexpr int kCatalogueWrittenAtOnce = 300;
 
 // One row of the catalogue tidy-up page: an entry's position label, title and
 // source.
@@ -206,7 +194,7 @@ public:
     int SaveCatalogueXmlFile(const std::wstring& file);
     // Writes current_data/dic_info.xml, the catalogue beside the pages (an
     // empty catalogue removes it). Runs after every edit of the catalogue (see
-    // OnCatalogueChanged).
+    // CCatalogueFile).
     bool SaveCurrentCatalogue();
     // Rebuilds the catalogue and the book settings from the file and shows the
     // first entry; a missing or broken file changes nothing. Returns 9.
@@ -278,9 +266,9 @@ public:
     bool ZipHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName,
                      const std::wstring& bookName,
                      const std::function<bool()>& writeBookIndex = {});
-    // The cover and every entry's page into the project folder fvb: a page in
-    // its final form as it is (archive/StagedPage.h), any other written for
-    // PageTarget::Project;
+    // The cover and every entry's page into the project folder fvb
+    // (CProjectPages): a page in its final form as it is
+    // (archive/StagedPage.h), any other written for PageTarget::Project;
     // a page the job does not write is copied as it is. false for an empty
     // catalogue, and false with `failure` set (for the user) when the cover or
     // a page could not be put into fvb. With `inPlace`, a page in its final
@@ -398,34 +386,12 @@ private:
     // How the pictures of `page` are fetched in the walk that runs now.
     FetchOptions PageFetchOptions(const std::wstring& page);
 
-    void OnCatalogueChanged(bool removed);
     void WalkEntries(const CTaskFile& tasks, HTASKITEM parent,
                      const std::function<void(const CatalogueEntry&)>& visit) const;
     void AppendPageLines(const CTaskFile& tasks, HTASKITEM parent, std::list<std::wstring>& pages,
                          const std::wstring& prefix, LocalPages local);
     // Tells the user of a job that stopped half-way on `page`.
     void TellPageJobFailure(const std::wstring& page, const PageJobResult& result);
-    bool CopyCoverToProject(std::wstring* problem);
-    // The pages on their way into fvb, in catalogue order: each one's entry
-    // title, its file and where it goes (the file system's text of both).
-    struct StagedPages
-    {
-        struct Page
-        {
-            int entryId; // the first entry of the page
-            std::string source;
-            std::string target;
-        };
-        std::wstring folder;    // <program folder>/fvb, in normal form
-        bool plainInside = false; // whether a plain file name lies inside it
-        std::string home;       // what goes before a page's relative path
-        std::deque<Page> pages; // where they are while they are staged
-        engine::archive::CPageStager* stager = nullptr;
-        std::unordered_map<std::string_view, size_t> byTarget; // of pages[].target
-    };
-    // One entry's page for fvb: its job goes to `staged`. false, with
-    // `problem` set, when it may not go into the project.
-    bool StageProjectPage(const CatalogueEntry& entry, StagedPages* staged, std::wstring* problem);
     bool PackHtmlBook(const std::wstring& saveFolder, const std::wstring& fileName);
 
     std::filesystem::path Resolve(const std::wstring& path) const;
@@ -467,11 +433,10 @@ private:
     IEditorServices& m_editor;
     std::wstring m_programDir;
     CCatalogue m_catalogue;
+    CCatalogueFile m_catalogueFile{m_catalogue, m_app.m_book, m_shell, m_programDir};
     std::atomic<int> m_counter{0};
     CEnginePageHost m_pageHost{*this};
     CEnginePageJobs m_pageJobs{*this};
-    std::optional<std::chrono::steady_clock::time_point> m_lastCatalogueSave;
-    bool m_catalogueSavePending = false;
     // Counts the switches to the selected entry, so that one interrupted by a
     // newer one (see SwitchToSelectedEntry) leaves the newer one standing.
     unsigned m_switchNumber = 0;

@@ -256,25 +256,7 @@ int CBookEngine::SaveCatalogueXmlFile(const std::wstring& file)
 
 bool CBookEngine::SaveCurrentCatalogue()
 {
-    if (m_catalogueSavePending)
-    {
-        m_catalogueSavePending = false;
-        m_shell.KillTimer(kCatalogueSaveTimerId);
-    }
-    m_lastCatalogueSave = std::chrono::steady_clock::now();
-    const fs::path file = Resolve(L"current_data/dic_info.xml");
-    std::error_code ec;
-    if (m_catalogue.Count() <= 0)
-    {
-        // An emptied catalogue must not come back at the next start.
-        fs::remove(file, ec);
-        return !ec;
-    }
-    fs::create_directories(file.parent_path(), ec);
-    CTaskFile tasks;
-    m_catalogue.GetTasks(tasks);
-    return WriteCatalogueXmlFile(plat::FromFsPath(file), tasks, m_catalogue, m_app.m_book,
-                                 false) == kXmlWritten;
+    return m_catalogueFile.Save();
 }
 
 int CBookEngine::LoadCatalogueXml(const std::wstring& path)

@@ -64,3 +64,26 @@ inline std::wstring BookKindLabel(int kind)
 {
     return kind == BOOK_BLOG ? std::wstring(L"BLOG") : BookKindName(kind);
 }
+
+// The extension of a book of this kind made as one file ("jar", "umd", ...;
+// the Blog and HTML books are archives, "zip"); "" for the direct upload and
+// any other number.
+inline std::wstring BookKindExtension(int kind)
+{
+    static const wchar_t* const kExtensions[] = {L"zip", L"jar", L"umd", L"chm", L"pdf",
+                                                 L"zip", L"doc", L"txt", L""};
+    return IsMadeBookKind(kind) ? kExtensions[BookKindIndex(kind)] : L"";
+}
+
+// The kind an uploaded file is by its extension (lower case): the kind whose
+// own extension it is, and an HTML book for "htm" and "html"; 0 for any other,
+// "zip" among them (a Blog and an HTML book alike).
+inline int BookKindOfExtension(const std::wstring& ext)
+{
+    if (ext == L"htm" || ext == L"html")
+        return BOOK_HTML;
+    for (int kind = BOOK_BLOG; kind <= BOOK_DIRECT_UPLOAD; ++kind)
+        if (!ext.empty() && ext != L"zip" && ext == BookKindExtension(kind))
+            return kind;
+    return 0;
+}

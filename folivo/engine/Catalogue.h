@@ -22,10 +22,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "folivo/engine/CatalogueEntry.h"
+#include "folivo/engine/CatalogueEntryTable.h"
 #include "folivo/engine/TaskFile.h"
-#include "platform/memory/PageBlock.h"
 
-constexpr int kCatalogueRoot = 0; // the parent of top-level entries
 constexpr int kInsertFirst = -1;  // as "insert after": first among the siblings
 constexpr int kInsertLast = -2;   // as "insert after": last among the siblings
 // The largest entry number taken over from a task file; numbers given out grow
@@ -47,42 +47,6 @@ enum EntryInsertPos
     kPosBeforeSelection = 5,
     kPosChildFirst = 6,
     kPosChildLast = 7,
-};
-
-// A text of an entry: valid UTF-8 in the catalogue's blocks (a large catalogue
-// would take several times the memory as wide strings). The wide form is made
-// when asked for. A view: its bytes stay as they are until the catalogue is
-// cleared (DeleteAllEntries), also when the entry is renamed or removed.
-class CEntryText
-{
-public:
-    CEntryText() = default;
-    std::wstring Wide() const;
-    std::string_view Utf8() const { return m_utf8; }
-    bool empty() const { return m_utf8.empty(); }
-    // Compared with the wide form without making it; a lone surrogate in
-    // `text` compares as U+FFFD, which is what the entry keeps for it.
-    bool operator==(std::wstring_view text) const;
-
-private:
-    friend class CCatalogue;
-    explicit CEntryText(std::string_view utf8) : m_utf8(utf8) {}
-    std::string_view m_utf8;
-};
-
-// As UTF-8 (test failures print entries' texts).
-std::ostream& operator<<(std::ostream& out, const CEntryText& text);
-
-struct CatalogueEntry
-{
-    int id = 0;
-    CEntryText title;     // dic_name
-    CEntryText source;    // url: the web address or file the entry came from
-    CEntryText localPage; // localurl: the entry's page when not current_data/<id>.htm
-    double lastModified = 0;
-    int parent = kCatalogueRoot;
-    std::vector<int> children;
-    bool expanded = false;
 };
 
 // What the view needs to follow the model. Every call comes after the change.
@@ -262,60 +226,6 @@ public:
     bool IsModified() const { return m_modified; }
 
 private:
-    // The entries by number, kept with their texts in page blocks of their
-    // own (no allocation per entry) and found through a table indexed by
-    // number; numbers far above the count (from someone else's task file) go
-    // into a map instead. Addresses stay valid while the entry lives.
-    class CEntryTable
-    {
-    public:
-        CEntryTable() = default;
-        CEntryTable(CEntryTable&& other) noexcept { Swap(other); }
-        CEntryTable& operator=(CEntryTable&&) = delete;
-        ~CEntryTable();
-        void Swap(CEntryTable& other) noexcept;
-
-        CatalogueEntry* Get(int id) const;
-        // Takes the entry over under entry.id, which must be free and above 0.
-        CatalogueEntry* Add(CatalogueEntry&& entry);
-        void Remove(int id);
-        void Clear();
-        int Size() const { return m_size; }
-        // The bytes of the texts kept, as UTF-8.
-        size_t TextSize() const { return m_textBytes; }
-        // Room for `entries` more entries with `textBytes` of text, and
-        // numbers up to `highestId`, taken at once (a catalogue loaded whole).
-        void Reserve(size_t entries, size_t textBytes, int highestId);
-        // A text kept in the blocks. Kept bytes never change: those of a
-        // text replaced or of an entry removed stay until the table is
-        // cleared (a copy of an entry reads its texts as they were).
-        CEntryText Keep(std::string_view utf8);
-        CEntryText Keep(std::wstring_view text);
-        // A text in memory the table keeps (KeepTexts), taken as it is.
-        CEntryText View(std::string_view utf8);
-        // Memory of texts that entries view; it goes when the table is cleared.
-        void KeepTexts(plat::CPageArena&& texts);
-        // Memory for the entries and texts to come.
-        void Adopt(plat::CPageBlock&& block) { m_store.Adopt(std::move(block)); }
-
-    private:
-        static constexpr size_t kBlockEntries = 256;
-        plat::CPageArena m_store;               // the entries and their texts
-        std::vector<plat::CPageArena> m_viewed; // texts kept where a task file had them
-        size_t m_textBytes = 0;
-        std::vector<CatalogueEntry*> m_blocks;  // of kBlockEntries entries each
-        size_t m_blockUsed = kBlockEntries;     // entries made in the last block
-        std::vector<CatalogueEntry*> m_free;
-        // Entries by number, null where there is none: zero-filled page
-        // memory, so that a large table takes huge pages and needs no clearing.
-        CatalogueEntry** ById() const { return reinterpret_cast<CatalogueEntry**>(m_byId.Data()); }
-        size_t ByIdSlots() const { return m_byId.Size() / sizeof(CatalogueEntry*); }
-        void GrowById(size_t slots);
-        plat::CPageBlock m_byId;
-        std::unordered_map<int, CatalogueEntry*> m_farIds;
-        int m_size = 0;
-    };
-
     // Entries in pre-order; with onlyExpanded, children of collapsed entries are skipped.
     std::vector<int> PreOrder(bool onlyExpanded) const;
     CatalogueEntry* Find(int id);
@@ -337,7 +247,7 @@ private:
     void ComputeLabels() const;
     void Notify(const std::function<void(ICatalogueObserver&)>& call);
 
-    CEntryTable m_entries;
+    CCatalogueEntryTable m_entries;
     std::vector<int> m_top;
     int m_nextId = 1;
     std::vector<int> m_selection;

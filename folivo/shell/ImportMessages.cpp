@@ -1,7 +1,6 @@
 #include "folivo/shell/ImportMessages.h"
 
 #include <list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,29 +32,27 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
     messages.On<RemoveEntriesMsg>([&engine](const RemoveEntriesMsg& msg) -> intptr_t
                                   { return engine.Catalogue().RemoveEntriesById(msg.ids) ? 1 : 0; });
     messages.On<ImportChmSitemapMsg>(
-                   [&engine, &app](ImportChmSitemapMsg& msg)
-                   {
-                       const std::wstring& path = msg.path;
-                       importers::CSitemapImport sitemap(engine.Catalogue(), engine.PageJobs(),
-                                                         engine.Shell(), engine.GetAppDir());
-                       if (sitemap.Import(path, &msg.next))
-                           return;
-                       std::wstring folder = path;
-                       const size_t name = folder.rfind(L"temp.hhc");
-                       if (name != std::wstring::npos && name + 8 == folder.size())
-                           folder.erase(name);
-                       const std::list<std::wstring> files = importers::ListImportableFiles(
-                           engine::InDir(engine.GetAppDir(), folder), false);
-                       if (files.empty())
-                           return;
-                       std::vector<std::wstring> pending(files.begin(), files.end());
-                       std::list<std::wstring> items;
-                       importers::AddFilesAsItems(pending, items, engine.GetEntryCount(),
-                                                  engine.GetAppDir());
-                       std::lock_guard<std::mutex> lock(app.m_lock);
-                       app.ImportQueue.insert(app.ImportQueue.end(), items.begin(), items.end());
-                       app.m_bImportPending = true;
-                   });
+        [&engine, &app](ImportChmSitemapMsg& msg)
+        {
+            const std::wstring& path = msg.path;
+            importers::CSitemapImport sitemap(engine.Catalogue(), engine.PageJobs(),
+                                              engine.Shell(), engine.GetAppDir());
+            if (sitemap.Import(path, &msg.next))
+                return;
+            std::wstring folder = path;
+            const size_t name = folder.rfind(L"temp.hhc");
+            if (name != std::wstring::npos && name + 8 == folder.size())
+                folder.erase(name);
+            const std::list<std::wstring> files = importers::ListImportableFiles(
+                engine::InDir(engine.GetAppDir(), folder), false);
+            if (files.empty())
+                return;
+            std::vector<std::wstring> pending(files.begin(), files.end());
+            std::list<std::wstring> items;
+            importers::AddFilesAsItems(pending, items, engine.GetEntryCount(),
+                                       engine.GetAppDir());
+            app.Imports().Add(items);
+        });
     messages.On<AddWordEntriesMsg>(
         [&engine](AddWordEntriesMsg& msg)
         {

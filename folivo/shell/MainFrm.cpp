@@ -990,10 +990,7 @@ void CMainFrame::ImportFiles(std::vector<std::wstring>& files)
                                m_engine->Engine().GetAppDir());
     if (items.empty())
         return;
-    // The command thread serves the queue as one batch once the flag is set.
-    std::lock_guard<std::mutex> lock(m_app.m_lock);
-    m_app.ImportQueue.insert(m_app.ImportQueue.end(), items.begin(), items.end());
-    m_app.m_bImportPending = true;
+    m_app.Imports().Add(items);
 }
 
 } // namespace folivo

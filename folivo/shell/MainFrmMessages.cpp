@@ -105,11 +105,7 @@ void CMainFrame::OnJobState(bool ends, intptr_t value)
     if (!ends)
     {
         ShowWaitWindow(this);
-        size_t queued;
-        {
-            std::lock_guard<std::mutex> lock(m_app.m_lock);
-            queued = m_app.ImportQueue.size();
-        }
+        const size_t queued = m_app.Imports().Size();
         m_statusBar->EnableProgress(JobGaugeRange(queued, value));
         m_statusBar->Refresh();
         return;

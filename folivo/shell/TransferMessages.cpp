@@ -7,8 +7,6 @@
 #include "folivo/shell/UploadListView.h"
 #include "platform/ui/MsgTarget.h"
 
-#include <mutex>
-
 namespace folivo
 {
 
@@ -45,12 +43,12 @@ void InstallTransferMessages(plat::ui::CMsgTarget& messages, CListSplitFrame& li
         {
             if (msg.percent != 0)
             {
-                std::wstring key;
-                {
-                    std::lock_guard<std::mutex> lock(app.m_lock);
-                    if (!app.UploadQueue.empty())
-                        key = app.UploadQueue.front().list_row_id;
-                }
+                const std::wstring key = app.WithShared(
+                    [](const CFolivoAppState::Shared& shared)
+                    {
+                        return shared.UploadQueue.empty() ? std::wstring()
+                                                          : shared.UploadQueue.front().list_row_id;
+                    });
                 if (CUploadListView* uploads = lists.UploadView(); uploads && !key.empty())
                     uploads->UpdateProgress(msg.percent, SettingToInt(key));
             }

@@ -32,16 +32,12 @@ void CUploadRegistrar::SetKindFromPath(CTransferRecord& record, const std::wstri
         return;
     std::wstring ext = path.substr(dot + 1);
     ext = plat::Lower(ext);
-    static const std::pair<const wchar_t*, int> kinds[] = {
-        {L"pdf", BOOK_PDF}, {L"txt", BOOK_TXT}, {L"jar", BOOK_JAR},   {L"umd", BOOK_UMD},
-        {L"doc", BOOK_WORD}, {L"chm", BOOK_CHM}, {L"htm", BOOK_HTML}, {L"html", BOOK_HTML}};
-    for (const auto& [name, kind] : kinds)
-        if (ext == name)
-        {
-            record.book_format = kind;
-            record.format_comment.clear();
-            return;
-        }
+    if (const int kind = BookKindOfExtension(ext))
+    {
+        record.book_format = kind;
+        record.format_comment.clear();
+        return;
+    }
     record.book_format = BOOK_OTHER_UPLOAD;
     record.format_comment = ext + L" " + plat::Trim(record.format_comment, L" \n\t\r");
 }

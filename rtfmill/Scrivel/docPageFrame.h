@@ -20,6 +20,7 @@ void notesReservationInit(NotesReservation* nr);
 struct PageFrame
 {
     int bfX0Twips, bfX1Twips; // left and right edges of the text area
+    int bfMarginX0Twips; // the left margin of the page, whatever column the frame is
     int bfY0Twips, bfY1Twips; // top and bottom of the text area
     int bfLowestTwips; // lowest y used on the page so far
     int bfWidthTwips;
@@ -47,6 +48,10 @@ struct ParaGeometry
     int pgRowHeightLimitTwips; // the exact height of the row, or -1
     int pgMayContinue; // a line that does not fit goes on to the next page
     Rect pgFrameRect;
+    int pgMarginX0Twips; // the left margin of the page
+    // A band the line's text skips (a shape it wraps around on both sides):
+    // words that would reach into it go on after it; none when x1 <= x0.
+    int pgHoleX0Twips, pgHoleX1Twips;
 };
 
 // The room a row leaves around each of its cells (trspd): side 0 left,
@@ -60,9 +65,15 @@ int docRowCellLeft(const RowProperties* rp, int col, int wide);
 // The right edge of the cell at col (which must exist), likewise.
 int docRowCellRight(const RowProperties* rp, int col, int wide);
 
+// Whether the endnotes of a body section follow its text (all sections', or
+// this one's), rather than the document's.
+bool docSectEndnotesFollow(const DocBuffer* bd, const DocTreeItem* sectBi);
+// The room the gutter takes above the top margin (and the header) when it
+// lies at the top of the page, else 0.
+int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp);
 // The left and right margins of a page (from 0) of a section's geometry: the
-// gutter on the inner side, and with mirrored margins the inner and outer
-// margins change sides on even pages.
+// gutter on the inner side unless it lies at the top, and with mirrored
+// margins the inner and outer margins change sides on even pages.
 void docPageMargins(int* left, int* right, const PageGeometry* dg, const DocumentProperties* dp,
                     int page);
 // The text columns of a body section (1 for any other tree).

@@ -26,12 +26,6 @@ static std::vector<DocTreeItem*> paragraphsBelow(DocTreeItem* bi)
     return out;
 }
 
-// Endnotes after each section (placement 0), or after the document.
-static bool endnotesAfterSections(const DocBuffer* bd)
-{
-    return bd->bdProperties.dpEndnotePosition == 0;
-}
-
 void docLayoutJobInit(LayoutJob* lj)
 {
     memset(lj, 0, sizeof *lj);
@@ -282,34 +276,48 @@ static bool rowKeepsWithNext(const DocTreeItem* row)
     return para->biLevel == DOClevPARA && para->biParaProperties.ppKeepWithNext;
 }
 
-// When child i began on a new page while the children before it keep with
-// it, they go to that page too: the number of the child to lay out again
-// from (ljPosition is then the top of that page), or -1 for none.
+// Whether two positions lie in the same column of the same page.
+static bool sameColumn(const PagePosition* a, const PagePosition* b)
+{
+    return a->lpPage == b->lpPage && a->lpColumn == b->lpColumn;
+}
+
+// When child i began in a new column or on a new page while the children
+// before it keep with it, they go there too: the number of the child to lay
+// out again from (ljPosition is then the top of that column), or -1 for none.
 static int keepChainStart(DocTreeItem* parent, int i, PageFrame* bf, LayoutJob* lj)
 {
     const TextLine* first = edgeLine(parent->biChildren[i], 0);
     if (i == 0 || !first || !rowKeepsWithNext(parent->biChildren[i - 1]))
         return -1;
     const TextLine* before = edgeLine(parent->biChildren[i - 1], 1);
-    if (!before || before->tlTopPosition.lpPage >= first->tlTopPosition.lpPage)
+    if (!before || !docLayoutEarlierColumn(&before->tlTopPosition, &first->tlTopPosition))
         return -1;
     int j = i - 1;
     while (j > 0 && rowKeepsWithNext(parent->biChildren[j - 1]))
     {
         const TextLine* prev = edgeLine(parent->biChildren[j - 1], 1);
         const TextLine* top = edgeLine(parent->biChildren[j], 0);
-        if (!prev || !top || prev->tlTopPosition.lpPage != top->tlTopPosition.lpPage)
+        if (!prev || !top || !sameColumn(&prev->tlTopPosition, &top->tlTopPosition))
             break;
         j--;
     }
     const TextLine* chainTop = edgeLine(parent->biChildren[j], 0);
-    // A chain that began its page gains nothing by moving.
+    // A chain that began its column gains nothing by moving.
     if (!chainTop || chainTop->tlTopPosition.lpAtTopOfColumn ||
-        chainTop->tlTopPosition.lpPage != before->tlTopPosition.lpPage)
+        !sameColumn(&chainTop->tlTopPosition, &before->tlTopPosition))
         return -1;
+    // The top of the column the child went to: the step to it from the
+    // column before.
     PagePosition lp = parent->biChildren[j]->biTopPosition;
-    lp.lpPage = first->tlTopPosition.lpPage - 1;
-    docLayoutToNextPage(parent, lj->ljDocument, &lp, bf);
+    lp.lpPage = first->tlTopPosition.lpPage;
+    lp.lpColumn = first->tlTopPosition.lpColumn - 1;
+    if (lp.lpColumn < 0)
+    {
+        lp.lpPage--;
+        lp.lpColumn = std::max(docSectColumnCount(docItemSection(parent)) - 1, 0);
+    }
+    docLayoutToNextColumn(parent, lj->ljDocument, &lp, bf);
     lj->ljPosition = lp;
     for (int k = j; k <= i; k++)
         for (DocTreeItem* para : paragraphsBelow(parent->biChildren[k]))
@@ -435,17 +443,43 @@ static bool balancesColumns(const DocTreeItem* sectBi)
     return sectBi->biSectProperties.spBreakKind == DOCsbkNONE && n > 0;
 }
 
+// The footnotes that the lines above child k of a section on its first page
+// refer to, in every column: they stay reserved when the child is laid out
+// again from there.
+static int reserveNotesAbove(PageFrame* bf, DocTreeItem* sectBi, int k, int page, LayoutJob* lj)
+{
+    std::vector<DocTreeItem*> above;
+    std::vector<DocTreeItem*> first = paragraphsBelow(sectBi->biChildren[k]);
+    for (DocTreeItem* para = first.empty() ? nullptr : docParagraphBefore(first[0]);
+         para && !para->biParaLines.empty() && para->biParaLines.back().tlTopPosition.lpPage == page;
+         para = docParagraphBefore(para))
+        above.push_back(para);
+    for (auto para = above.rbegin(); para != above.rend(); ++para)
+        for (const TextLine& tl : (*para)->biParaLines)
+            if (tl.tlTopPosition.lpPage == page &&
+                docCollectFootnotes(&bf->bfNotesReservation, page, tl.tlTopPosition.lpColumn,
+                                    lj->ljDocument, *para, tl.tlFirstParticule,
+                                    tl.tlFirstParticule + tl.tlParticuleCount))
+                return -1;
+    return 0;
+}
+
 // Lays the children of a section out again from child k, with its columns
-// on page `page` ending at y1: whether they all stayed on that page.
+// on page `page` ending at y1 over the footnotes of that page, which take
+// `notes` under them: whether they all stayed on that page.
 static int layoutColumnsTo(bool* fits, DocTreeItem* sectBi, int k, const PagePosition* start,
-                           int page, int y1, PageFrame* bf, LayoutJob* lj)
+                           int page, int y1, int notes, PageFrame* bf, LayoutJob* lj)
 {
     lj->ljPosition = *start;
     docPageFrameForItem(bf, sectBi, lj->ljDocument, start->lpPage, start->lpColumn);
+    if (notes > 0 && reserveNotesAbove(bf, sectBi, k, start->lpPage, lj))
+        return -1;
+    // The notes take their room from the frame's bottom: the columns end
+    // at y1 once they all stand on the page.
     bf->bfBalancePage = page;
-    bf->bfBalanceY1 = y1;
+    bf->bfBalanceY1 = y1 + notes;
     if (start->lpPage == page)
-        bf->bfY1Twips = std::min(bf->bfY1Twips, y1);
+        bf->bfY1Twips = std::min(bf->bfY1Twips, bf->bfBalanceY1);
     for (int i = k; i < static_cast<int>(sectBi->biChildren.size()); i++)
     {
         for (DocTreeItem* para : paragraphsBelow(sectBi->biChildren[i]))
@@ -458,8 +492,8 @@ static int layoutColumnsTo(bool* fits, DocTreeItem* sectBi, int k, const PagePos
 }
 
 // Balances the columns of the last page of a section when that is asked
-// for and no footnotes stand on the pages concerned; then the position is
-// under the lowest column, in the first.
+// for; then the position is under the lowest column, in the first. The
+// footnotes of the page stay at its foot, under the columns.
 static int endColumns(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
 {
     int count = docSectColumnCount(sectBi);
@@ -471,12 +505,10 @@ static int endColumns(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
     while (k > 0 && sectBi->biChildren[k - 1]->biBelowPosition.lpPage >= page)
         k--;
     PagePosition start = sectBi->biChildren[k]->biTopPosition;
-    bool notes = false;
-    for (const DocNote& dn : lj->ljDocument->bdNotes)
-        notes = notes || (!dn.dnIsEndnote && dn.dnReferringPage >= start.lpPage &&
-                          dn.dnReferringPage <= page);
-    if (balancesColumns(sectBi) && !notes && start.lpPage >= 0)
+    if (balancesColumns(sectBi) && start.lpPage >= 0)
     {
+        const NotesReservation* nr = &bf->bfNotesReservation;
+        int notes = nr->nrFootnoteCount > 0 ? nr->nrFootnoteHeight + nr->nrSepHeight : 0;
         PageFrame probe;
         pageFrameInit(&probe);
         PagePosition at = lj->ljPosition;
@@ -484,20 +516,24 @@ static int endColumns(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
         docPageFrameForItem(&probe, sectBi, lj->ljDocument, page, 0);
         int top = docLayoutColumnTop(sectBi, &at, &probe);
         // The lowest bottom that keeps the text on the page, to a point.
-        int fail = top, fit = probe.bfY1Twips;
+        int fail = top, fit = probe.bfY1Twips - notes;
         while (fit - fail > 20)
         {
             int mid = (fail + fit) / 2;
             bool fits = false;
-            if (layoutColumnsTo(&fits, sectBi, k, &start, page, mid, bf, lj))
+            if (layoutColumnsTo(&fits, sectBi, k, &start, page, mid, notes, bf, lj))
                 return -1;
             (fits ? fit : fail) = mid;
         }
         bool fits = false;
-        if (layoutColumnsTo(&fits, sectBi, k, &start, page, fit, bf, lj))
+        if (layoutColumnsTo(&fits, sectBi, k, &start, page, fit, notes, bf, lj))
             return -1;
         bf->bfBalancePage = -1;
+        NotesReservation kept = bf->bfNotesReservation;
+        int placed = bf->bfFootnotesPlaced;
         docPageFrameForItem(bf, sectBi, lj->ljDocument, lj->ljPosition.lpPage, 0);
+        bf->bfNotesReservation = kept;
+        bf->bfFootnotesPlaced = placed;
     }
     page = lj->ljPosition.lpPage;
     int lowest = lowestOnPage(sectBi, k, page);
@@ -525,10 +561,10 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
             APP_LOG(i);
             return -1;
         }
-        if (sectBi->biInExternalItem == DOCinBODY && docSectColumnCount(sectBi) == 1)
+        if (sectBi->biInExternalItem == DOCinBODY)
         {
             int from = keepChainStart(sectBi, i, bf, lj);
-            if (from < 0)
+            if (from < 0 && docSectColumnCount(sectBi) == 1)
                 from = tailMoveStart(sectBi, i, bf, lj);
             for (int k = from; from >= 0 && k <= i; k++)
                 if (docLayoutItemImplementation(sectBi->biChildren[k], bf, lj))
@@ -544,7 +580,7 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
         sectBi->biTopPosition = sectBi->biChildren[0]->biTopPosition;
     if (sectBi->biInExternalItem == DOCinBODY && endColumns(sectBi, bf, lj))
         return -1;
-    if (sectBi->biInExternalItem == DOCinBODY && endnotesAfterSections(lj->ljDocument) &&
+    if (sectBi->biInExternalItem == DOCinBODY && docSectEndnotesFollow(lj->ljDocument, sectBi) &&
         docLayoutEndnotes(sectBi->biNumberInParent, bf, lj))
     {
         APP_LOG(sectBi->biNumberInParent);
@@ -573,8 +609,7 @@ int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
             APP_LOG(i);
             return -1;
         }
-    if (docBi->biInExternalItem == DOCinBODY && !endnotesAfterSections(bd) &&
-        docLayoutEndnotes(-1, bf, lj))
+    if (docBi->biInExternalItem == DOCinBODY && docLayoutEndnotes(-1, bf, lj))
         return -1;
     return 0;
 }
@@ -693,7 +728,7 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
             if (!res && child->biInExternalItem == DOCinBODY)
                 res = endColumns(child, bf, lj);
             if (!res && child->biInExternalItem == DOCinBODY)
-                res = endnotesAfterSections(lj->ljDocument)
+                res = docSectEndnotesFollow(lj->ljDocument, child)
                           ? docLayoutEndnotes(child->biNumberInParent, bf, lj)
                           : 0;
             if (res)
@@ -766,11 +801,11 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
             else if (docLayoutFollowingChildren(parent, item->biNumberInParent + 1, bf, lj, &plc))
                 return -1;
             if (parent->biLevel == DOClevSECT && parent->biInExternalItem == DOCinBODY &&
-                parent->biParent && endnotesAfterSections(lj->ljDocument) &&
+                parent->biParent && docSectEndnotesFollow(lj->ljDocument, parent) &&
                 docLayoutEndnotes(parent->biNumberInParent, bf, lj))
                 return -1;
             if (parent->biLevel == DOClevDOC && parent->biInExternalItem == DOCinBODY &&
-                !endnotesAfterSections(lj->ljDocument) && docLayoutEndnotes(-1, bf, lj))
+                docLayoutEndnotes(-1, bf, lj))
                 return -1;
         }
         int changed;

@@ -145,6 +145,9 @@ void docLayoutPushPositionShifted(PagePosition* low, const PagePosition* other, 
                                   int yShift);
 // <0, 0, >0 as a lies before, at or after b (page, then y).
 int docComparePagePositions(const PagePosition* a, const PagePosition* b);
+// Whether a lies in a column before that of b: on an earlier page, or in an
+// earlier column of the same page.
+bool docLayoutEarlierColumn(const PagePosition* a, const PagePosition* b);
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd);
 // How many pen widths a border of a style is across: a line of more than one
 // stroke is a pen wide for each stroke and each gap between them.

@@ -316,6 +316,7 @@ struct LineState
     int noteRule; // holds the rule above the notes
     int boxes;    // holds a picture or a shape standing in the text
     int decimalTabs; // the paragraph has a decimal tab stop to align words on
+    int afterHole;   // the first particule after the geometry's hole, or -1
     // The attribute of the last text particule and its face: a line's
     // particules mostly share one.
     int attributeNumber;
@@ -423,10 +424,23 @@ void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg)
 namespace
 {
 
+// The room a slanted run keeps free before the line's end for the top of
+// its last letter, that leans to the right: a twelfth of the run's line
+// height, as the office suite keeps it (a slanted line of Chinese holds a
+// character less than an upright one).
+int slantRoom(const Rect& ink, int size, const AfmFontInfo* afi)
+{
+    int height = ink.rectY1 - ink.rectY0;
+    if (afi)
+        height = std::max(height, (afi->afiAscender - afi->afiDescender) * size / 1000);
+    return height / 12;
+}
+
 // Lays out one word from particule p at ls->x; the number of particules in
 // it, or -1. Where the word's advance ends, without its trailing spaces,
-// goes to *advanceRight.
-int layoutWord(LineState* ls, int p, int* advanceRight)
+// goes to *advanceRight, and the room a slanted word keeps after that to
+// *slantAfter.
+int layoutWord(LineState* ls, int p, int* advanceRight, int* slantAfter)
 {
     DocTreeItem* para = ls->para;
     const std::string& s = para->biParaString;
@@ -512,6 +526,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
                           ? width
                           : measureRun(nullptr, text, static_cast<int>(kept), size, afi, &ta);
         *advanceRight = x + advance;
+        *slantAfter = ta.taFontIsSlanted ? slantRoom(ink, size, afi) : 0;
         x += width;
         count++;
         previousSlant = ta.taFontIsSlanted;
@@ -537,12 +552,24 @@ void setEmpty(ParticuleData* pd, int x)
     pd->pdTabNumber = -1;
 }
 
-// Fits particules from p to upto; the line result. *done gets the next
-// particule not laid out.
+// Whether what would run from the line's x to right reaches into the hole
+// that the line has not passed yet; then the line goes on after the hole,
+// with p its first particule there.
+bool skipHole(LineState* ls, int p, int right)
+{
+    const ParaGeometry* pg = ls->pg;
+    if (pg->pgHoleX1Twips <= pg->pgHoleX0Twips || ls->afterHole >= 0 || right <= pg->pgHoleX0Twips)
+        return false;
+    ls->x = std::max(ls->x, pg->pgHoleX1Twips);
+    ls->afterHole = p;
+    return true;
+}
+
 // A box of its own on the line, a picture or a shape that stands in the
 // text: false when the line is full before it.
 bool placeBox(LineState* ls, int p, int width, int height, int rightLimit)
 {
+    skipHole(ls, p, ls->x + width);
     if (ls->x + width >= rightLimit && ls->accepted >= 1)
         return false;
     setEmpty(&ls->pd[p], ls->x);
@@ -556,6 +583,8 @@ bool placeBox(LineState* ls, int p, int width, int height, int rightLimit)
     return true;
 }
 
+// Fits particules from p to upto; the line result. *done gets the next
+// particule not laid out.
 int layoutParticules(LineState* ls, int p, int upto, int* done)
 {
     DocTreeItem* para = ls->para;
@@ -576,13 +605,22 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             }
             int x0 = ls->x;
             int a0 = ls->ascent, d0 = ls->descent;
-            int advanceRight = x0;
-            int count = layoutWord(ls, p, &advanceRight);
+            int advanceRight = x0, slantAfter = 0;
+            int count = layoutWord(ls, p, &advanceRight, &slantAfter);
             if (count < 0)
                 return -1;
+            int wordEnd = ls->x;
+            ls->x = x0;
+            if (skipHole(ls, p, advanceRight))
+            {
+                ls->ascent = a0;
+                ls->descent = d0;
+                continue; // the word again, after the hole
+            }
+            ls->x = wordEnd;
             // A word fits when its advance, trailing spaces left out, stays
             // within the limit: where office programs break the same text.
-            if (advanceRight > rightLimit && ls->accepted >= 1)
+            if (advanceRight + slantAfter > rightLimit && ls->accepted >= 1)
             {
                 ls->x = x0;
                 ls->ascent = a0;
@@ -753,7 +791,7 @@ void alignTab(LineState* ls, int tab, int from, int upto)
     ls->x += shift;
 }
 
-void justifyLine(LineState* ls, int from, int upto)
+void justifyLine(LineState* ls, int from, int upto, int right)
 {
     DocTreeItem* para = ls->para;
     int left = from;
@@ -773,7 +811,7 @@ void justifyLine(LineState* ls, int from, int upto)
     if (upto - left <= 1)
         return;
     const ParticuleData* last = &ls->pd[upto - 1];
-    int extra = ls->pg->pgRightLimitTwips - (last->pdX0Twips + last->pdVisibleWidthTwips);
+    int extra = right - (last->pdX0Twips + last->pdVisibleWidthTwips);
     const ParaParticule& lastTp = para->biParaParticules[upto - 1];
     if (extra < 0 && endsWithHangingMark(para->biParaString, lastTp.tpStroff + lastTp.tpStrlen))
         extra = 0; // a mark that hangs in the margin
@@ -905,6 +943,37 @@ int layoutListLabel(LineState* ls, int* p)
     return 0;
 }
 
+// Aligns the particules [from, upto) of a line, or of one piece of it, in
+// the room that ends at right.
+void alignPiece(LineState* ls, int result, int from, int upto, int right)
+{
+    const ParticuleData* last = &ls->pd[upto - 1];
+    int lineEnd = last->pdX0Twips + last->pdVisibleWidthTwips;
+    int shift = 0;
+    switch (ls->para->biParaProperties.ppAlignment)
+    {
+    case DOCiaLEFT:
+        break;
+    case DOCiaCENTERED:
+        shift = (right - lineEnd) / 2;
+        break;
+    case DOCiaRIGHT:
+        shift = right - lineEnd;
+        break;
+    case DOCiaJUSTIFIED:
+        // The piece before a hole is full: it is justified as well.
+        if (result == LINE_RESULT_FULL || upto == ls->afterHole)
+            justifyLine(ls, from, upto, right);
+        break;
+    default:
+        APP_LOG(ls->para->biParaProperties.ppAlignment);
+        break;
+    }
+    if (shift > 0)
+        for (int q = from; q < upto; q++)
+            ls->pd[q].pdX0Twips += shift;
+}
+
 } // namespace
 
 int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
@@ -919,6 +988,7 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     ls.pd = pd;
     ls.pg = pg;
     ls.attributeNumber = -1;
+    ls.afterHole = -1;
     ls.x = part == 0 ? pg->pgFirstLineStartTwips : pg->pgTextStartTwips;
     for (const TabStop& ts : para->biParaProperties.ppTabStopList.tslTabStops)
         ls.decimalTabs = ls.decimalTabs || ts.tsAlignment == DOCtaDECIMAL;
@@ -1021,30 +1091,14 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
         }
     }
 
-    const ParticuleData* last = &pd[p - 1];
-    int lineEnd = last->pdX0Twips + last->pdVisibleWidthTwips;
-    int shift = 0;
-    switch (pp->ppAlignment)
+    // Each piece of a line that skips a hole is aligned in its own room.
+    if (ls.afterHole > part && ls.afterHole < p)
     {
-    case DOCiaLEFT:
-        break;
-    case DOCiaCENTERED:
-        shift = (pg->pgRightLimitTwips - lineEnd) / 2;
-        break;
-    case DOCiaRIGHT:
-        shift = pg->pgRightLimitTwips - lineEnd;
-        break;
-    case DOCiaJUSTIFIED:
-        if (result == LINE_RESULT_FULL)
-            justifyLine(&ls, part, p);
-        break;
-    default:
-        APP_LOG(pp->ppAlignment);
-        break;
+        alignPiece(&ls, result, part, ls.afterHole, pg->pgHoleX0Twips);
+        alignPiece(&ls, result, ls.afterHole, p, pg->pgRightLimitTwips);
     }
-    if (shift > 0)
-        for (int q = part; q < p; q++)
-            pd[q].pdX0Twips += shift;
+    else
+        alignPiece(&ls, result, part, p, pg->pgRightLimitTwips);
 
     tl->tlFirstParticule = part;
     tl->tlStroff = para->biParaParticules[part].tpStroff;

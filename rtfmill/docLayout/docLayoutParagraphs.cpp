@@ -170,6 +170,14 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         lp.lpPageYTwips += docParaContinuedTopRoom(para);
         lp.lpAtTopOfColumn = 0;
     }
+    // Beside a shape the text wraps around the line is narrower; below one
+    // that leaves it no side it moves down. A kept line stands only where
+    // no shape reaches.
+    ParaGeometry beside;
+    const ParaGeometry* linePg =
+        docLayoutWrapAroundShapes(&beside, para, part, &lp, pg) ? &beside : pg;
+    if (linePg != pg)
+        reuse = 0;
     tl->tlTopPosition = lp;
     int accepted;
     ParticuleData* pd = docLayoutParticuleData(static_cast<int>(para->biParaParticules.size()));
@@ -182,10 +190,6 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         accepted = tl->tlParticuleCount;
     else
     {
-        // Beside a shape the text wraps around the line is narrower.
-        ParaGeometry beside;
-        const ParaGeometry* linePg =
-            docLayoutWrapAroundShapes(&beside, para, &lp, pg) ? &beside : pg;
         accepted = docLayoutTextLine(
             plc->plcDocument, tl, para, part,
             plc->plcDrawingData ? plc->plcDrawingData->ddFontList : nullptr, pd, linePg);
@@ -422,8 +426,9 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
             else
                 return 0;
         }
-        // Widow rule: the last line alone at the top of a page takes one more
-        // with it; so does a paragraph laid out again for the footnotes there.
+        // Widow rule: the last line alone at the top of a page or column takes
+        // one more with it; so does a paragraph laid out again for the
+        // footnotes there.
         int lines = static_cast<int>(para->biParaLines.size());
         LayoutJob* lj = plc->plcJob;
         bool twoAtTop = pp->ppWidowControl || (lj && para == lj->ljTailMoves);
@@ -431,7 +436,7 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
         {
             const TextLine* before = &para->biParaLines[lines - 2];
             const TextLine* lastTl = &para->biParaLines[lines - 1];
-            if (before->tlTopPosition.lpPage < lastTl->tlTopPosition.lpPage &&
+            if (docLayoutEarlierColumn(&before->tlTopPosition, &lastTl->tlTopPosition) &&
                 !before->tlTopPosition.lpAtTopOfColumn && !before->tlHasPageBreak)
             {
                 PagePosition top = lastTl->tlTopPosition;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 // The anchor kinds: 0 the text area, 1 the page, 2 the paragraph (the column
 // horizontally), 3 the line (the character horizontally); 4 takes the kind
@@ -17,6 +18,20 @@ static int anchorKind(const DocShape* ds, int ref, const char* property)
     if (ref == 4)
         return docShapeGetProperty(ds, property);
     return ref;
+}
+
+// Where a paragraph starts in the column of a line of it: a paragraph that
+// begins with a column or page break starts again where its text does.
+static int paragraphTopIn(const DocTreeItem* para, const PagePosition* linePosition)
+{
+    const PagePosition& top = para->biTopPosition;
+    if (top.lpPage == linePosition->lpPage && top.lpColumn == linePosition->lpColumn)
+        return top.lpPageYTwips;
+    for (const TextLine& tl : para->biParaLines)
+        if (tl.tlTopPosition.lpPage == linePosition->lpPage &&
+            tl.tlTopPosition.lpColumn == linePosition->lpColumn)
+            return std::min(tl.tlTopPosition.lpPageYTwips, linePosition->lpPageYTwips);
+    return linePosition->lpPageYTwips;
 }
 
 void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const DocTreeItem* para,
@@ -38,9 +53,7 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
     default:
         if (by != 2)
             APP_LOG(by);
-        anchor = para->biTopPosition.lpPage == linePosition->lpPage
-                     ? para->biTopPosition.lpPageYTwips
-                     : pg->pgFrameRect.rectY0;
+        anchor = paragraphTopIn(para, linePosition);
         break;
     }
     int y0 = std::min(ds->dsTop, ds->dsBottom), y1 = std::max(ds->dsTop, ds->dsBottom);
@@ -54,7 +67,9 @@ void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
     docShapeVerticalPosition(&rect->rectY0, &rect->rectY1, ds, para, linePosition, pg);
     int bx = anchorKind(ds, ds->dsHorizontalRef, "posrelh");
     int anchor = pg->pgFrameRect.rectX0;
-    if (bx == 1)
+    if (bx == 0)
+        anchor = pg->pgMarginX0Twips; // in a section of columns, not the column's
+    else if (bx == 1)
         anchor = 0;
     else if (bx == 3)
         anchor = x;
@@ -130,45 +145,203 @@ int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const
     return lowest;
 }
 
-int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para,
-                              const PagePosition* lp, const ParaGeometry* pg)
+namespace
 {
-    // Without the line's height yet: a line overlaps a shape when its top
-    // lies above the shape's bottom and a short line would reach the top.
-    const int lineReach = 240;
-    int changed = 0;
-    *narrowed = *pg;
-    for (size_t n = 0; n < para->biParaShapes.size(); n++)
+
+// A shape the text keeps clear of, with its wrap distances around it.
+struct Obstacle
+{
+    Rect rect;
+    int wrap; // 1 top and bottom; 2 or 4 beside it
+    int side; // 0 both sides, 1 the left only, 2 the right only, 3 the wider one
+};
+
+// The office suite leaves a side of a shape narrower than this empty.
+const int kNarrowestSide = 1134;
+// Without the line's height yet: a line overlaps a shape when its top lies
+// above the shape's bottom and a short line would reach the top.
+const int kLineReach = 240;
+
+bool keepsTextClear(const DocShape* ds)
+{
+    return ds && !ds->dsInLine && (ds->dsWrap == 1 || ds->dsWrap == 2 || ds->dsWrap == 4);
+}
+
+void addObstacle(std::vector<Obstacle>* obstacles, const DocShape* ds, const Rect& at)
+{
+    Obstacle o{at, ds->dsWrap, ds->dsWrapSide};
+    o.rect.rectX0 -= docShapeGetProperty(ds, "dxWrapDistLeft") / 635;
+    o.rect.rectX1 += docShapeGetProperty(ds, "dxWrapDistRight") / 635;
+    o.rect.rectY0 -= docShapeGetProperty(ds, "dyWrapDistTop") / 635;
+    o.rect.rectY1 += docShapeGetProperty(ds, "dyWrapDistBottom") / 635;
+    obstacles->push_back(o);
+}
+
+// The paragraph before bi in the order of the text, or NULL.
+const DocTreeItem* previousParagraph(const DocTreeItem* bi)
+{
+    while (true)
     {
-        const DocShape* ds = para->biParaShapes[n];
-        if (!ds || ds->dsInLine || (ds->dsWrap != 2 && ds->dsWrap != 4))
+        while (bi->biParent && bi->biNumberInParent == 0)
+            bi = bi->biParent;
+        if (!bi->biParent)
+            return nullptr;
+        bi = bi->biParent->biChildren[bi->biNumberInParent - 1];
+        while (bi->biLevel != DOClevPARA && !bi->biChildren.empty())
+            bi = bi->biChildren.back();
+        if (bi->biLevel == DOClevPARA)
+            return bi;
+    }
+}
+
+// The shapes that keep the text of a line at lp clear: those of its own
+// paragraph, and those anchored in earlier lines of the same column, which
+// stand where their lines put them whatever paragraph follows.
+void collectObstacles(std::vector<Obstacle>* obstacles, const DocTreeItem* para, int part,
+                      const PagePosition* lp, const ParaGeometry* pg)
+{
+    // A shape of the paragraph stands on the page and in the column of the
+    // line that anchors it: one laid out already, or this one (or a later).
+    int n = para->biParaShapes.empty() ? 0 : static_cast<int>(para->biParaParticules.size());
+    for (int q = 0; q < n; q++)
+    {
+        if (para->biParaParticules[q].tpKind != DOCkindSHAPE)
             continue;
-        if (anchorKind(ds, ds->dsVerticalRef, "posrelv") == 3)
-            continue; // it moves with its own line
-        Rect r;
-        docShapePosition(&r, ds, para, lp, pg, pg->pgTextStartTwips);
-        if (r.rectY1 <= lp->lpPageYTwips || r.rectY0 >= lp->lpPageYTwips + lineReach)
-            continue;
-        int left = docShapeGetProperty(ds, "dxWrapDistLeft") / 635;
-        int right = docShapeGetProperty(ds, "dxWrapDistRight") / 635;
-        int middle = (pg->pgTextStartTwips + pg->pgRightLimitTwips) / 2;
-        if ((r.rectX0 + r.rectX1) / 2 < middle)
+        const DocShape* ds = docParticuleShape(para, q);
+        if (!keepsTextClear(ds) || anchorKind(ds, ds->dsVerticalRef, "posrelv") == 3)
+            continue; // one that moves with its own line stands beside no other
+        PagePosition anchorAt = *lp;
+        int x = pg->pgTextStartTwips;
+        if (q < part)
         {
-            int start = r.rectX1 + right;
-            narrowed->pgTextStartTwips = std::max(narrowed->pgTextStartTwips, start);
-            narrowed->pgFirstLineStartTwips = std::max(narrowed->pgFirstLineStartTwips, start);
+            for (const TextLine& tl : para->biParaLines)
+                if (tl.tlFirstParticule <= q && q < tl.tlFirstParticule + tl.tlParticuleCount)
+                {
+                    anchorAt = tl.tlTopPosition;
+                    x = para->biParaParticules[q].tpLayoutData;
+                    break;
+                }
+            if (anchorAt.lpPage != lp->lpPage || anchorAt.lpColumn != lp->lpColumn)
+                continue;
         }
-        else
-            narrowed->pgRightLimitTwips = std::min(narrowed->pgRightLimitTwips, r.rectX0 - left);
+        Rect r;
+        docShapePosition(&r, ds, para, &anchorAt, pg, x);
+        addObstacle(obstacles, ds, r);
+    }
+    // Text in table cells and in headers or notes keeps to its own frame.
+    if (para->biInExternalItem != DOCinBODY || para->biParaProperties.ppInTable)
+        return;
+    for (const DocTreeItem* prev = previousParagraph(para); prev; prev = previousParagraph(prev))
+    {
+        if (prev->biParaLines.empty())
+            continue;
+        if (prev->biParaLines.back().tlTopPosition.lpPage < lp->lpPage)
+            break;
+        if (prev->biParaShapes.empty() || prev->biParaProperties.ppInTable)
+            continue;
+        for (const TextLine& tl : prev->biParaLines)
+        {
+            if (tl.tlTopPosition.lpPage != lp->lpPage || tl.tlTopPosition.lpColumn != lp->lpColumn)
+                continue;
+            for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
+            {
+                if (prev->biParaParticules[p].tpKind != DOCkindSHAPE)
+                    continue;
+                const DocShape* ds = docParticuleShape(prev, p);
+                if (!keepsTextClear(ds))
+                    continue;
+                Rect r;
+                docShapePosition(&r, ds, prev, &tl.tlTopPosition, pg,
+                                 prev->biParaParticules[p].tpLayoutData);
+                addObstacle(obstacles, ds, r);
+            }
+        }
+    }
+}
+
+bool besideLine(const Obstacle& o, int y, const ParaGeometry* pg)
+{
+    return o.rect.rectY1 > y && o.rect.rectY0 < y + kLineReach &&
+           o.rect.rectX1 > pg->pgTextStartTwips && o.rect.rectX0 < pg->pgRightLimitTwips;
+}
+
+// Which sides of the shape the line's text takes: 1 left, 2 right, 3 both,
+// 0 none (the line goes below the shape).
+int sidesTaken(const Obstacle& o, const ParaGeometry* pg)
+{
+    int leftRoom = o.rect.rectX0 - std::max(pg->pgTextStartTwips, pg->pgFirstLineStartTwips);
+    int rightRoom = pg->pgRightLimitTwips - o.rect.rectX1;
+    int left = leftRoom >= kNarrowestSide, right = rightRoom >= kNarrowestSide;
+    if (o.wrap == 1)
+        return 0;
+    switch (o.side)
+    {
+    case 1:
+        return left ? 1 : 0;
+    case 2:
+        return right ? 2 : 0;
+    case 3:
+        if (!left && !right)
+            return 0;
+        return leftRoom >= rightRoom ? 1 : 2;
+    default:
+        return left * 1 + right * 2;
+    }
+}
+
+} // namespace
+
+int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, int part,
+                              PagePosition* lp, const ParaGeometry* pg)
+{
+    *narrowed = *pg;
+    std::vector<Obstacle> obstacles;
+    collectObstacles(&obstacles, para, part, lp, pg);
+    if (obstacles.empty())
+        return 0;
+    // A line goes below every shape that leaves it no side; below one it
+    // may meet the next.
+    int changed = 0;
+    for (bool moved = true; moved;)
+    {
+        moved = false;
+        for (const Obstacle& o : obstacles)
+            if (besideLine(o, lp->lpPageYTwips, pg) && sidesTaken(o, pg) == 0)
+            {
+                lp->lpPageYTwips = o.rect.rectY1;
+                lp->lpAtTopOfColumn = 0;
+                moved = true;
+                changed = 1;
+            }
+    }
+    for (const Obstacle& o : obstacles)
+    {
+        if (!besideLine(o, lp->lpPageYTwips, pg))
+            continue;
+        int sides = sidesTaken(o, narrowed);
+        if (sides == 3 && narrowed->pgHoleX1Twips > narrowed->pgHoleX0Twips)
+            sides = o.rect.rectX0 - narrowed->pgTextStartTwips >=
+                            narrowed->pgRightLimitTwips - o.rect.rectX1
+                        ? 1
+                        : 2; // one hole to a line: the wider side of a second shape
+        if (sides == 3)
+        {
+            narrowed->pgHoleX0Twips = o.rect.rectX0;
+            narrowed->pgHoleX1Twips = o.rect.rectX1;
+        }
+        else if (sides == 2)
+        {
+            narrowed->pgTextStartTwips = std::max(narrowed->pgTextStartTwips, o.rect.rectX1);
+            narrowed->pgFirstLineStartTwips =
+                std::max(narrowed->pgFirstLineStartTwips, o.rect.rectX1);
+        }
+        else if (sides == 1)
+            narrowed->pgRightLimitTwips = std::min(narrowed->pgRightLimitTwips, o.rect.rectX0);
         changed = 1;
     }
-    // A line always keeps some room: with none beside the shapes it takes the
-    // full width rather than one word per line of nothing.
-    if (narrowed->pgRightLimitTwips - std::max(narrowed->pgTextStartTwips,
-                                               narrowed->pgFirstLineStartTwips) < 720)
-    {
-        *narrowed = *pg;
-        return 0;
-    }
+    // A hole that the narrowing left outside the line is none.
+    if (narrowed->pgHoleX0Twips <= narrowed->pgTextStartTwips ||
+        narrowed->pgHoleX1Twips >= narrowed->pgRightLimitTwips)
+        narrowed->pgHoleX0Twips = narrowed->pgHoleX1Twips = 0;
     return changed;
 }

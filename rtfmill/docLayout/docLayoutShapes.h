@@ -22,8 +22,10 @@ void docShapeInLinePosition(Rect* rect, const DocShape* ds, const TextLine* tl, 
 const DocShape* docParticuleShape(const DocTreeItem* para, int part);
 // The lowest bottom of the shapes that move with a line, or 0.
 int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const ParaGeometry* pg);
-// The geometry of a line that starts at lp: narrowed beside the shapes of the
-// paragraph that text wraps around (square or tight), on the side away from
-// the shape. Returns 1 when it narrowed anything.
-int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para,
-                              const PagePosition* lp, const ParaGeometry* pg);
+// The geometry of a line that starts with particule part at *lp beside the shapes that text
+// keeps clear of (those of the paragraph and those anchored earlier in the
+// column): narrowed on the side away from a shape, or with a hole where
+// the text takes both sides; *lp moves below a shape that leaves the line
+// no side (top and bottom wrapping). Returns 1 when it changed anything.
+int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, int part,
+                              PagePosition* lp, const ParaGeometry* pg);

@@ -33,6 +33,13 @@ int docComparePagePositions(const PagePosition* a, const PagePosition* b)
     return 0;
 }
 
+bool docLayoutEarlierColumn(const PagePosition* a, const PagePosition* b)
+{
+    if (a->lpPage != b->lpPage)
+        return a->lpPage < b->lpPage;
+    return a->lpColumn < b->lpColumn;
+}
+
 int docPositionPixelY(const PagePosition* lp, const DrawingData* dd)
 {
     if (!dd)

@@ -161,9 +161,14 @@ int showRun(LineContext* lc, int part, int* drawn, bool* decorated)
     if (!hasLatin(length))
     {
         // The run has the first particule's attribute: only its extent is new.
+        // It ends where the line skips the room of a shape it wraps around.
+        int joined = 1;
+        while (part + joined < lc->end &&
+               lc->pd[part + joined].pdX0Twips <=
+                   lc->pd[part + joined - 1].pdX0Twips + lc->pd[part + joined - 1].pdWidthTwips)
+            joined++;
         int runLength, runCount;
-        docDrawTextSpan(&runLength, &runCount, &ta, dpp->dppDocument, lc->para, part,
-                        lc->end - part, 0);
+        docDrawTextSpan(&runLength, &runCount, &ta, dpp->dppDocument, lc->para, part, joined, 0);
         if (!hasLatin(runLength))
         {
             length = runLength;

@@ -3,7 +3,6 @@
 // the made file at the user's target and ends with the publish offer.
 #include <filesystem>
 #include <ctime>
-#include <cwctype>
 #include <optional>
 #include <system_error>
 
@@ -15,6 +14,7 @@
 #include "folivo/engine/makers/MadeFile.h"
 #include "folivo/engine/makers/MakerText.h"
 #include "folivo/engine/makers/TxtBook.h"
+#include "folivo/engine/makers/UmdCover.h"
 #include "platform/fs/Path.h"
 #include "platform/text/TextParts.h"
 
@@ -201,17 +201,11 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
     {
         const std::wstring cover =
             book.m_strCover.empty() ? m_programDir + L"/html/0.gif" : book.m_strCover;
-        const size_t dot = cover.rfind(L'.');
-        if (dot == std::wstring::npos || dot == 0)
-            return false;
-        std::wstring ext = cover.substr(dot + 1);
-        ext = plat::Lower(ext);
-        while (!ext.empty() && std::iswspace(ext.back()))
-            ext.pop_back();
-        while (!ext.empty() && std::iswspace(ext.front()))
-            ext.erase(0, 1);
-        if (ext != L"gif" && ext != L"jpg" && ext != L"jpeg")
+        switch (makers::CheckUmdCover(cover))
         {
+        case makers::UmdCoverFit::Fits: break;
+        case makers::UmdCoverFit::NoExtension: return false;
+        case makers::UmdCoverFit::NotGifOrJpeg:
             m_shell.ShowMessage(L"UMD封面文件只能是gif或jpg格式,请重新设置");
             return false;
         }

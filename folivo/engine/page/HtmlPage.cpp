@@ -55,6 +55,7 @@ void CHtmlPage::Open(const std::wstring& path)
     else
         m_strPageFileName = MakePageFileName(plat::FileUrlToPath(m_strPageAddress));
     m_strResult.clear();
+    m_strFailure.clear();
     m_downloads.clear();
 }
 
@@ -141,8 +142,17 @@ PageJobResult CHtmlPage::RunJob(const std::wstring& path, Partial partial,
     try
     {
         result.status = job();
-        result.text = std::move(m_strResult);
-        result.downloads = std::move(m_downloads);
+        if (m_strFailure.empty())
+        {
+            result.text = std::move(m_strResult);
+            result.downloads = std::move(m_downloads);
+        }
+        else
+        {
+            // Refused half-way: nothing of the page is handed on.
+            result.status = kPageFail;
+            result.failure = std::move(m_strFailure);
+        }
     }
     catch (const std::exception& e)
     {
@@ -154,6 +164,7 @@ PageJobResult CHtmlPage::RunJob(const std::wstring& path, Partial partial,
         result.downloads.clear();
     }
     m_strResult.clear();
+    m_strFailure.clear();
     m_downloads.clear();
     return result;
 }

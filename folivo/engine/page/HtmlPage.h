@@ -99,6 +99,8 @@ private:
     PageResult PlainText(bool lengthOnly);
     PageResult WriteTargetPage(const PageTarget& target);
     PageResult FixStyleSheetLink(const PageTarget& target);
+    // The job stops: the style sheet link `href` leads out of the book.
+    PageResult RefuseLink(const std::wstring& href);
     PageResult SavePage(const std::wstring& targetPath, const PageTarget& target);
     PageResult ListLinks();
     PageResult SearchPageText(const std::wstring& text, int flags, int continuation);
@@ -159,6 +161,8 @@ private:
     std::vector<DownloadItem> m_downloads;
     plat::html::LoadOptions m_loadOptions;
     std::wstring m_strLoadError;
+    // Why the running job stopped without an exception, or "".
+    std::wstring m_strFailure;
     // The page file's bytes when they were read before Load.
     std::optional<std::string> m_readAhead;
     // The search goes on after the last hit while the search text stays.

@@ -7,6 +7,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
+#include "platform/text/PercentDecode.h"
 
 #include <cctype>
 #include <filesystem>
@@ -41,6 +42,13 @@ Target TargetOf(PageTarget::Kind kind)
         break;
     }
     return {L"unicode", L"current_data/images", L"current_data"};
+}
+
+// True when a segment of the address is "..", also when written with
+// percent escapes, as a browser reads them.
+bool Climbs(const std::wstring& href)
+{
+    return plat::HasDotDotSegment(href) || plat::HasDotDotSegment(plat::PercentDecodeChars(href));
 }
 
 bool FileExists(const std::wstring& path)
@@ -186,8 +194,8 @@ PageResult CHtmlPage::WriteTargetPage(const PageTarget& page)
         break;
     }
 
-    if (kind != Kind::Blog)
-        FixStyleSheetLink(page);
+    if (kind != Kind::Blog && FixStyleSheetLink(page) != kPageOk)
+        return kPageFail;
 
     // A page file name taken from an address must not lead the page out of
     // the target's folder.
@@ -238,7 +246,12 @@ PageResult CHtmlPage::FixStyleSheetLink(const PageTarget& page)
     const std::wstring appDir = m_host.GetAppDir();
     std::wstring href = link.GetAttribute(L"href");
     ReplaceAll(href, L"\\", L"/");
-    ReplaceAll(href, L"../", L"");
+    // The help book's jobs copy the style sheet the link names, and the data
+    // folder's job links it from the program folder: a link that climbs out
+    // with ".." (escaped or not) is refused, not mended into another file.
+    const bool namesAFile = kind == Kind::Chm || kind == Kind::ChmImport || kind == Kind::DataFolder;
+    if (namesAFile && Climbs(href))
+        return RefuseLink(href);
 
     if (kind == Kind::Chm || kind == Kind::ChmImport)
     {
@@ -285,7 +298,7 @@ PageResult CHtmlPage::FixStyleSheetLink(const PageTarget& page)
     }
     else if (kind == Kind::DataFolder)
     {
-        if (!href.empty() && href[0] == L'/' && href.rfind(appDir, 0) != 0)
+        if (!href.empty() && href[0] == L'/' && !plat::IsPathInsideFolder(href, appDir))
             href = appDir + L"/current_data/" + href;
     }
     else if (kind == Kind::HtmlArchive)
@@ -308,8 +321,18 @@ PageResult CHtmlPage::FixStyleSheetLink(const PageTarget& page)
             href = href.substr(at);
     }
     ReplaceAll(href, L"//", L"/");
+    // The other jobs keep a part of the link: that part must not climb out
+    // of the folder the page is written to.
+    if (Climbs(href))
+        return RefuseLink(link.GetAttribute(L"href"));
     link.SetAttribute(L"href", href);
     return kPageOk;
+}
+
+PageResult CHtmlPage::RefuseLink(const std::wstring& href)
+{
+    m_strFailure = L"样式表的地址越出了书的文件夹：" + href;
+    return kPageFail;
 }
 
 PageResult CHtmlPage::SavePage(const std::wstring& targetPath, const PageTarget& target)

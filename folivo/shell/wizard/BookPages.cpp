@@ -229,11 +229,7 @@ void CDetailsPage::SetPrompt(const std::wstring& prompt)
 void CDetailsPage::OnSetActive()
 {
     CFolivoAppState& app = m_wizard.Context().app;
-    bool pending;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        pending = !app.m_pendingFiles.empty();
-    }
+    const bool pending = app.HasPendingFiles();
     int typeKind = app.m_book.m_nBookKind;
     if (auto* type = static_cast<CTypePage*>(m_wizard.Page(WizardPage::Type)))
         typeKind = type->Kind();
@@ -317,11 +313,7 @@ bool CDetailsPage::StoreDetails()
         return false;
     }
     CFolivoAppState& app = m_wizard.Context().app;
-    bool pending;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        pending = !app.m_pendingFiles.empty();
-    }
+    const bool pending = app.HasPendingFiles();
     folivo::StoreDetails(app, in, pending);
     return true;
 }
@@ -358,13 +350,6 @@ wxString CDetailsPage::Title() const
 
 // ---- Make page ----
 
-namespace
-{
-
-const wchar_t* const kFormats[] = {L"BLOG", L"JAR", L"UMD", L"CHM", L"PDF", L"HTML", L"Word", L"TXT", L"上传文件"};
-
-} // namespace
-
 CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard, WizardPage::Make)
 {
     Create(parent);
@@ -390,8 +375,9 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     m_name = new wxTextCtrl(this, 1024, W(book.m_strBookName));
     add(L"书名", 1094, m_name);
     m_format = new wxChoice(this, 1114);
-    for (const wchar_t* f : kFormats)
-        m_format->Append(W(f));
+    // The kinds in list order; the direct upload reads "上传文件" here.
+    for (int kind = BOOK_BLOG; kind <= BOOK_DIRECT_UPLOAD; ++kind)
+        m_format->Append(W(kind == BOOK_DIRECT_UPLOAD ? L"上传文件" : BookKindLabel(kind)));
     m_format->SetSelection(BookKindIndex(m_kind));
     add(L"格式", 1095, m_format);
     m_fileName = new wxTextCtrl(this, 1018, wxEmptyString);
@@ -646,11 +632,7 @@ bool CMakePage::OnWizardFinish()
         m_fileName->ChangeValue(W(in.fileName));
     }
     CFolivoAppState& app = m_wizard.Context().app;
-    bool loggedIn;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        loggedIn = !app.m_session.session_id.empty() || app.m_bLoggedInButton;
-    }
+    const bool loggedIn = !app.Session().session_id.empty() || app.m_bLoggedInButton;
     const MakeCheck check = CheckMake(in, loggedIn);
     if (check.refusal)
     {

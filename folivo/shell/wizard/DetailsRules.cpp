@@ -4,6 +4,7 @@
 
 #include "folivo/shell/FolivoAppState.h"
 #include "folivo/shell/LangTexts.h"
+#include "folivo/engine/makers/UmdCover.h"
 #include "platform/text/TextParts.h"
 
 #include <cstdio>
@@ -145,19 +146,7 @@ std::optional<Refusal> CheckCoverForKind(const std::wstring& path, int kind)
     if (auto r = CheckCover(path))
         return r;
     const std::wstring file = TrimBlanks(path);
-    if (kind != BOOK_UMD || file.empty())
-        return std::nullopt;
-    // The UMD book holds a GIF or JPEG cover only; its maker goes by the
-    // extension, the reader by the bytes.
-    std::wstring ext = file.substr(file.rfind(L'.') == std::wstring::npos ? file.size()
-                                                                           : file.rfind(L'.') + 1);
-    ext = plat::Lower(ext);
-    std::ifstream in(plat::ToFsPath(file), std::ios::binary);
-    unsigned char head[4] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const bool gif = head[0] == 'G' && head[1] == 'I' && head[2] == 'F';
-    const bool jpeg = head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
-    if ((gif && ext == L"gif") || (jpeg && (ext == L"jpg" || ext == L"jpeg")))
+    if (kind != BOOK_UMD || file.empty() || makers::CheckUmdCover(file) == makers::UmdCoverFit::Fits)
         return std::nullopt;
     return Refuse(L"UMD书籍的封面只能是gif或jpg格式的图片，请重新选择封面（或清空封面）", Field::Cover);
 }
@@ -299,18 +288,10 @@ std::wstring ApplyKind(const std::wstring& fileName, int kind, int volumes, cons
         }
     }
     name += ZipTag(kind, volumes);
-    switch (kind)
-    {
-    case BOOK_BLOG: return name + L".zip";
-    case BOOK_JAR: return name + (volumes <= 1 ? L".jar" : L".zip");
-    case BOOK_UMD: return name + (volumes <= 1 ? L".umd" : L".zip");
-    case BOOK_CHM: return name + L".chm";
-    case BOOK_PDF: return name + L".pdf";
-    case BOOK_HTML: return name + L".zip";
-    case BOOK_WORD: return name + L".doc";
-    case BOOK_TXT: return name + L".txt";
-    default: return name;
-    }
+    if ((kind == BOOK_JAR || kind == BOOK_UMD) && volumes > 1)
+        return name + L".zip"; // the volumes go in one archive
+    const std::wstring ext = BookKindExtension(kind);
+    return ext.empty() ? name : name + L"." + ext;
 }
 
 std::wstring FileNameFromTitle(const std::wstring& title, const std::wstring& stamp)

@@ -83,6 +83,10 @@ TEST(DocLayoutColumns, TextRunsInTheSectionsColumns)
         {"two", "\\cols2\\colsx720", {1440, 6480}, 4320},
         {"three", "\\cols3\\colsx360", {1440, 4680, 7920}, 2880},
         {"own widths", "\\cols2\\colno1\\colw2832\\colsr576\\colno2\\colw5952", {1440, 4848}, 2832},
+        // Written for another text width (the office suite leaves the
+        // gutter out of them): the same shares of this one.
+        {"own widths in proportion", "\\cols2\\colno1\\colw5664\\colsr1152\\colno2\\colw11904",
+         {1440, 4848}, 2832},
     };
     for (const Case& c : cases)
     {
@@ -207,5 +211,156 @@ TEST(DocLayoutColumns, EndnotesAtTheEndOfTheDocumentFollowTheTextOnAPageOfTheirO
         ASSERT_TRUE(text && note);
         EXPECT_EQ(note->kind, DOCinENDNOTE);
         EXPECT_EQ(note->page, c.ownPage ? text->page + 1 : text->page);
+    }
+}
+
+TEST(DocLayoutColumns, WidowOrphanAndKeepRulesActBetweenColumns)
+{
+    // Lines of exactly 12 points: 54 of them fill a column. Each filler
+    // paragraph is one line; the target's lines end in line breaks.
+    const std::string para = "\\pard\\sl-240\\slmult0\\widctlpar";
+    auto filler = [&](int count) {
+        std::string out;
+        for (int i = 1; i <= count; i++)
+            out += para + " Filler " + std::to_string(i) + ".\\par ";
+        return out;
+    };
+    auto target = [&](int lines, const char* words) {
+        std::string out = para + words + " ";
+        for (int i = 1; i <= lines; i++)
+            out += "Target line " + std::to_string(i) + (i < lines ? "\\line " : "\\par ");
+        return out;
+    };
+    const std::string after = para + " After.\\par ";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        const char* secondColumnStart;
+    } cases[] = {
+        {"orphan", filler(53) + target(5, ""), "Target line 1"},
+        {"widow", filler(50) + target(5, ""), "Target line 4"},
+        {"keep together", filler(51) + target(5, "\\keep"), "Target line 1"},
+        {"keep with next", filler(53) + para + "\\keepn Heading.\\par " + target(3, ""), "Heading"},
+        {"keep with an orphan", filler(52) + para + "\\keepn Heading.\\par " + target(3, ""),
+         "Heading"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\sectd\\cols2\\colsx720 " + c.body + after + "}");
+        const RecordedLine* top = nullptr;
+        for (const RecordedLine& rl : l.r.lines)
+            if (rl.kind == DOCinBODY && rl.page == 0 && rl.x0 == 6480 && (!top || rl.y < top->y))
+                top = &rl;
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->text.find(c.secondColumnStart), 0u) << top->text;
+        EXPECT_EQ(docLayoutPageCount(l.bd), 1);
+    }
+}
+
+TEST(DocLayoutColumns, ColumnsComeOutEvenAboveTheFootnotesOfTheirLastPage)
+{
+    // A two-column section between one-column ones, continuous; a paragraph
+    // of it calls a footnote. On the section's last page its columns come
+    // out even, the note stays at the foot of the page and the text after
+    // the section goes on under the columns.
+    struct Case
+    {
+        const char* name;
+        int paras, noted; // of the section; the one calling the note (0: before it)
+        int lastPage;
+    } cases[] = {{"one page", 9, 3, 0}, {"second page", 60, 50, 1}, {"called above", 9, 0, 0}};
+    const std::string note =
+        "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} The note text.\\par}";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string section;
+        for (int p = 1; p <= c.paras; p++)
+            section += "\\pard\\sl-240\\slmult0 Col" + std::to_string(p) +
+                       " one two three four five six seven eight nine ten eleven twelve thirteen"
+                       " fourteen fifteen sixteen." +
+                       (p == c.noted ? note : "") + "\\par ";
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\sectd \\pard Before." + (c.noted ? "" : note) +
+                       "\\par "
+                                          "\\sect\\sectd\\sbknone\\cols2\\colsx720 " +
+                       section + "\\sect\\sectd\\sbknone \\pard After the columns.\\par}");
+        int left = 0, right = 0, lowest = 0;
+        for (const RecordedLine& rl : l.r.lines)
+            if (rl.kind == DOCinBODY && rl.page == c.lastPage && rl.text.rfind("Col", 0) == 0)
+            {
+                (rl.x0 == 1440 ? left : right)++;
+                lowest = std::max(lowest, rl.frameBottom);
+            }
+        EXPECT_GT(right, 0);
+        EXPECT_LE(std::abs(left - right), 1) << left << " lines left, " << right << " right";
+        const RecordedLine* after = lineWith(l.r, "After the columns");
+        const RecordedLine* noteLine = lineWith(l.r, "The note text");
+        ASSERT_TRUE(after && noteLine);
+        EXPECT_EQ(after->page, c.lastPage);
+        EXPECT_GE(after->y, lowest);
+        EXPECT_EQ(noteLine->page, c.lastPage);
+        EXPECT_GT(noteLine->y, after->frameBottom);
+        EXPECT_LE(noteLine->frameBottom, 15840 - 1440);
+    }
+}
+
+TEST(DocLayoutColumns, AGutterAtTheTopMovesTheHeaderAndTextDown)
+{
+    struct Case
+    {
+        const char* words;
+        int left, top, headerTop; // of the body's and the header's first lines
+    } cases[] = {
+        {"\\gutter1440", 2880, 1440, 720},
+        {"\\gutter1440\\gutterprl", 1440, 2880, 2160},
+        {"\\gutterprl", 1440, 1440, 720},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + c.words +
+                       "\\sectd\\headery720{\\header\\pard Head line.\\par}\\pard Body line.\\par}");
+        const RecordedLine* body = lineWith(l.r, "Body line");
+        const RecordedLine* header = lineWith(l.r, "Head line");
+        ASSERT_TRUE(body && header);
+        EXPECT_EQ(body->x0, c.left);
+        EXPECT_EQ(body->y, c.top);
+        EXPECT_EQ(header->y, c.headerTop);
+    }
+}
+
+TEST(DocLayoutColumns, ASectionThatAsksForItsEndnotesHasThemAfterItsText)
+{
+    struct Case
+    {
+        const char* first; // the first section's words
+        int firstNotePage, secondNotePage;
+    } cases[] = {{"", 2, 2}, {"\\endnhere", 0, 2}};
+    auto calling = [](int n) {
+        std::string s = std::to_string(n);
+        return "\\pard Section" + s + " calls{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} Endnote" +
+               s + " text.\\par} and ends.\\par ";
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\aenddoc\\sectd" + c.first + " " + calling(1) +
+                       "\\sect\\sectd\\sbkpage " + calling(2) + "}");
+        const RecordedLine* text = lineWith(l.r, "Section1 calls");
+        const RecordedLine* first = lineWith(l.r, "Endnote1 text");
+        const RecordedLine* second = lineWith(l.r, "Endnote2 text");
+        ASSERT_TRUE(text && first && second);
+        EXPECT_EQ(first->page, c.firstNotePage);
+        EXPECT_EQ(second->page, c.secondNotePage);
+        if (c.firstNotePage == text->page)
+        {
+            EXPECT_GT(first->y, text->y);
+        }
     }
 }

@@ -29,6 +29,9 @@ struct RecordedLine
     int rightLimit;  // where the line had to end
     int frameBottom; // bottom of the line (top + height)
     std::string text;
+    // The widest room between two words of the line: where it skips a
+    // shape that the text wraps on both sides of.
+    int gapX0 = 0, gapX1 = 0;
 };
 
 struct Recorder
@@ -86,10 +89,18 @@ inline int recTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void
     TextLine again = *tl;
     docLayoutTextLine(dc->dcDocument, &again, para, tl->tlFirstParticule, fontList(), pd, pg);
     int x0 = pd[tl->tlFirstParticule].pdX0Twips, x1 = x0;
+    int gapX0 = 0, gapX1 = 0;
     for (int p = tl->tlFirstParticule; p < tl->tlFirstParticule + tl->tlParticuleCount; p++)
         if (para->biParaParticules[p].tpKind == DOCkindTEXT &&
             para->biParaParticules[p].tpStrlen > 0)
+        {
+            if (p > tl->tlFirstParticule && pd[p].pdX0Twips - x1 > gapX1 - gapX0)
+            {
+                gapX0 = x1;
+                gapX1 = pd[p].pdX0Twips;
+            }
             x1 = std::max(x1, pd[p].pdX0Twips + pd[p].pdVisibleWidthTwips);
+        }
     std::string text = para->biParaString.substr(tl->tlStroff, tl->tlStrlen);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 32)
@@ -101,7 +112,9 @@ inline int recTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void
                     x1,
                     pg->pgRightLimitTwips,
                     tl->tlTopPosition.lpPageYTwips + yShift + tl->tlLineHeightTwips,
-                    text};
+                    text,
+                    gapX0,
+                    gapX1};
     r->lines.push_back(rl);
     r->listing << "  line "
                << (para->biInExternalItem == DOCinBODY

@@ -19,8 +19,8 @@ using namespace pstest;
 namespace
 {
 // The box around the pixels a test picks on a page rendered to RGB PNG, in
-// pixels from the top left, looked for in rows from y0 to before y1; x1 is
-// -1 when there are none.
+// pixels from the top left, looked for in rows from y0 to before y1 (and
+// columns from x0 to before x1); x1 is -1 when there are none.
 struct PixelBox
 {
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
@@ -28,7 +28,7 @@ struct PixelBox
 
 template <typename Pick>
 PixelBox pixelBox(const std::filesystem::path& file, Pick pick, uint32_t y0 = 0,
-                  uint32_t y1 = UINT32_MAX)
+                  uint32_t y1 = UINT32_MAX, uint32_t x0 = 0, uint32_t x1 = UINT32_MAX)
 {
     PixelBox box;
     std::string png = layouttest::readFile(file);
@@ -39,7 +39,7 @@ PixelBox pixelBox(const std::filesystem::path& file, Pick pick, uint32_t y0 = 0,
                              static_cast<long>(png.size())),
               0);
     for (uint32_t y = y0; pixels && y < y1 && y < bd.bdPixelsHigh; y++)
-        for (uint32_t x = 0; x < bd.bdPixelsWide; x++)
+        for (uint32_t x = x0; x < x1 && x < bd.bdPixelsWide; x++)
             if (pick(pixels + y * bd.bdBytesPerRow + 3 * x))
             {
                 box.x0 = std::min<int>(box.x0, static_cast<int>(x));
@@ -329,4 +329,45 @@ TEST(DocPsGetps, EachSectionPrintsOnASheetOfItsOwnSizeAndShape)
     for (const char* line : want)
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
     std::filesystem::remove_all(folder);
+}
+
+TEST(DocPsGetps, TextPrintsOnBothSidesOfACentredShapeAndNotInIt)
+{
+    // A shape without line or fill, 2 inches wide and 1 inch high, in the
+    // middle of the column (points 252 to 396 across, 72 to 144 down), with
+    // square wrapping: the lines beside it print on its left and on its
+    // right, in Latin words and in Chinese (中文, a run shown whole), and
+    // nothing prints in its room.
+    for (bool chinese : {false, true})
+    {
+        SCOPED_TRACE(chinese ? "Chinese" : "Latin");
+        std::filesystem::path folder = testfolder::FreshTestDir("getpswrap");
+        std::string text;
+        for (int i = 0; i < 100; i++)
+            text += chinese ? "\\'d6\\'d0\\'ce\\'c4" : "word ";
+        std::ofstream(folder / "html_doc.rtf")
+            << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+               "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\paperw12240\\paperh15840"
+               "\\margl1800\\margr1800\\margt1440\\margb1440{\\pard"
+            << (chinese ? "\\f1 " : " ")
+            << "{\\shp{\\*\\shpinst\\shpleft3240\\shptop0\\shpright6120\\shpbottom1440\\shpwr2"
+               "\\shpbxcolumn\\shpbypara{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fLine}{\\sv 0}}"
+               "{\\sp{\\sn fFilled}{\\sv 0}}}}"
+            << text << "\\par}}";
+        ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+        ASSERT_EQ(r.status, 0);
+        ShellRun gs =
+            renderWithGhostscript(folder / "ps.ps", "png16m", (folder / "p%d.png").string(), 72);
+        ASSERT_EQ(gs.status, 0) << gs.out;
+        auto dark = [](const unsigned char* p) { return p[0] < 128; };
+        const std::filesystem::path page = folder / "p1.png";
+        EXPECT_EQ(pixelBox(page, dark, 74, 142, 252, 396).x1, -1) << "ink in the shape's room";
+        PixelBox left = pixelBox(page, dark, 74, 142, 90, 252);
+        PixelBox right = pixelBox(page, dark, 74, 142, 396, 522);
+        EXPECT_LE(left.x0, 92);
+        EXPECT_GE(left.x1, 200);
+        EXPECT_LE(right.x0, 420);
+        EXPECT_GE(right.x1, 480);
+        std::filesystem::remove_all(folder);
+    }
 }

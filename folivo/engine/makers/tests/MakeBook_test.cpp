@@ -169,11 +169,14 @@ TEST(MakeBook, WordPromptTable)
 
 TEST(MakeBook, UmdCoverTable)
 {
+    // Covers named from the fixture's folder are written there with these
+    // bytes first; the others do not exist (the packer reports a missing one).
     struct Case
     {
         const wchar_t* cover;
         bool packed;
         const char* message;
+        const char* bytes = nullptr;
     } cases[] = {
         {L"", true, ""},
         {L"/pics/cover", false, ""},
@@ -181,6 +184,11 @@ TEST(MakeBook, UmdCoverTable)
         {L"/pics/cover. JPEG ", true, ""},
         {L"/pics/cover.jpg", true, ""},
         {L"/pics/cover.GIF", true, ""},
+        {L"gif.gif", true, "", "GIF89a"},
+        {L"jpeg.JPG", true, "", "\xFF\xD8\xFF\xE0"},
+        // A reader goes by the bytes: a PNG named as a JPEG makes no cover.
+        {L"png.jpg", false, "UMD封面文件只能是gif或jpg格式", "\x89PNG\r\n"},
+        {L"jpeg.gif", false, "UMD封面文件只能是gif或jpg格式", "\xFF\xD8\xFF\xE0"},
     };
     for (const Case& c : cases)
     {
@@ -190,6 +198,11 @@ TEST(MakeBook, UmdCoverTable)
         f.app.m_book.m_nBookKind = 3;
         f.app.m_book.m_strFileName = L"b.umd";
         f.app.m_book.m_strCover = c.cover;
+        if (c.bytes)
+        {
+            WriteBytes(f.dir / c.cover, c.bytes);
+            f.app.m_book.m_strCover = plat::Utf8ToWide((f.dir / c.cover).string());
+        }
         f.app.m_nTipMask = 1 << 9;
         std::wstring coverSeen;
         size_t pagesSeen = 0;

@@ -225,6 +225,64 @@ TEST_F(PageWriterTest, StyleSheetLinksPointIntoEachTarget)
     }
 }
 
+// A style sheet link that climbs out of the book with ".." is refused (the
+// job fails, says why and writes nothing), not mended into another file; a
+// rooted link counts as the program's own only when it lies inside its folder.
+TEST_F(PageWriterTest, StyleSheetLinksLeadingOutOfTheBookAreRefused)
+{
+    const std::wstring app = AppDir();
+    struct Case
+    {
+        int mode;
+        std::wstring href;
+        std::string pageFile;
+        std::wstring expected; // the link written, or "" when the job is refused
+    } cases[] = {
+        {13, L"../x.css", "current_data/14.htm", L""},
+        {13, L"/../../etc/x.css", "current_data/14.htm", L""},
+        {13, L"styles/%2E%2E/%2e%2e/x.css", "current_data/14.htm", L""},
+        {7, L"css/../../../etc/passwd", "chm/4.htm", L""},
+        {17, L"..\\css\\Main.css", "current_data/22.htm", L""},
+        {8, L"styles/../../x.css", "fvb/14.htm", L""},
+        // A folder beside the program's whose name begins like it.
+        {13, app + L"2/x.css", "current_data/14.htm", app + L"/current_data" + app + L"2/x.css"},
+        {13, app + L"/current_data/styles/a.css", "current_data/14.htm",
+         app + L"/current_data/styles/a.css"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(plat::WideToUtf8(c.href));
+        const std::wstring source =
+            L"<html><head><link rel=stylesheet href=\"" + c.href + L"\"></head><body>x</body></html>";
+        WritePage(Data("14.htm"), source);
+        const std::string sourceBytes = ReadBytes(Data("14.htm"));
+        std::error_code ec;
+        if (c.pageFile != "current_data/14.htm")
+            fs::remove(m_appDir / c.pageFile, ec);
+        Run(c.mode, L"./current_data/14.htm", L"22", L"T", 4);
+        EXPECT_TRUE(Downloads().empty());
+        if (c.expected.empty())
+        {
+            EXPECT_FALSE(m_last.Ok());
+            EXPECT_NE(m_last.failure.find(L"样式表"), std::wstring::npos);
+            if (c.pageFile == "current_data/14.htm")
+            {
+                EXPECT_EQ(ReadBytes(Data("14.htm")), sourceBytes);
+            }
+            else
+            {
+                EXPECT_FALSE(fs::exists(m_appDir / c.pageFile));
+            }
+            continue;
+        }
+        EXPECT_TRUE(m_last.Ok());
+        EXPECT_NE(ReadPage(m_appDir / c.pageFile)
+                      .find(L"<LINK rel=stylesheet href=\"" + c.expected + L"\">"),
+                  std::wstring::npos);
+    }
+}
+
 TEST_F(PageWriterTest, LocalPicturesWithChineseNamesAreCopied)
 {
     WriteBytes(m_appDir / "current_data" / "图 片" / "封面.png", "PNG");

@@ -1,0 +1,258 @@
+// Text around floating shapes: on both sides of a shape or on the side its
+// wrapping asks for, below a shape it may not stand beside, beside shapes
+// anchored in earlier paragraphs, and shapes placed in their own column.
+#include "docLayoutRecorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace
+{
+
+const char* const rtfHead =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n";
+
+// The body of a letter page with the default margins, in twips.
+const int columnLeft = 1800, columnRight = 12240 - 1800, pageTop = 1440;
+// The wrap distance the shapes keep to the text at their sides: 0.125 inch.
+const int distance = 180;
+
+// A rectangle shape; where is its anchors and wrapping (\shpbx.., \shpwr..).
+std::string shape(int left, int top, int width, int height, const std::string& where,
+                  const std::string& properties = "")
+{
+    return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(left) + "\\shptop" +
+           std::to_string(top) + "\\shpright" + std::to_string(left + width) + "\\shpbottom" +
+           std::to_string(top + height) + where +
+           "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn dxWrapDistLeft}{\\sv 114300}}"
+           "{\\sp{\\sn dxWrapDistRight}{\\sv 114300}}" +
+           properties + "}}";
+}
+
+std::string words(int count)
+{
+    std::string s;
+    for (int i = 0; i < count; i++)
+        s += "word" + std::to_string(i % 10) + " ";
+    return s;
+}
+
+std::vector<RecordedLine> bodyLines(const Recorder& r)
+{
+    std::vector<RecordedLine> out;
+    for (const RecordedLine& rl : r.lines)
+        if (rl.page == 0 && rl.kind == DOCinBODY)
+            out.push_back(rl);
+    return out;
+}
+
+// The room between two words of a line that stands in no shape's way.
+const int wordGap = 400;
+
+} // namespace
+
+TEST(DocLayoutShapeWrap, TextTakesTheSidesOfAShapeThatItsWrappingAllows)
+{
+    // A shape 2 inches wide and 1 inch high in the middle of the column,
+    // square wrapping: \shpwrk0 puts text on both sides of it (each line in
+    // two pieces), 1 on its left only, 2 on its right only, 3 on the wider
+    // side (the left here). A justified line fills each of its pieces.
+    struct Case
+    {
+        int side;
+        bool justified;
+        bool left, right; // where the lines beside the shape have text
+    };
+    const Case cases[] = {
+        {0, false, true, true},  {0, true, true, true},   {1, false, true, false},
+        {2, false, false, true}, {3, false, true, false},
+    };
+    const int shapeLeft = columnLeft + 3240, shapeRight = shapeLeft + 2880;
+    const int shapeBottom = pageTop + 1440;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("side " + std::to_string(c.side) + (c.justified ? " justified" : ""));
+        LaidDocument l;
+        l.bd = readRtf(
+            std::string(rtfHead) + "\\pard" + (c.justified ? "\\qj " : " ") +
+            shape(3240, 0, 2880, 1440,
+                  "\\shpwr2\\shpwrk" + std::to_string(c.side) + "\\shpbxcolumn\\shpbypara") +
+            words(200) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = bodyLines(l.r);
+        ASSERT_GE(lines.size(), 10u);
+        lines.pop_back(); // the paragraph's last line may end anywhere
+        int beside = 0;
+        for (const RecordedLine& line : lines)
+        {
+            SCOPED_TRACE(line.y);
+            if (line.y >= shapeBottom)
+            {
+                EXPECT_EQ(line.x0, columnLeft);
+                EXPECT_GT(line.x1, columnRight - 600);
+                EXPECT_LT(line.gapX1 - line.gapX0, wordGap);
+                continue;
+            }
+            beside++;
+            if (c.left)
+                EXPECT_EQ(line.x0, columnLeft);
+            else
+                EXPECT_GE(line.x0, shapeRight + distance);
+            if (c.right)
+                EXPECT_GT(line.x1, columnRight - 600);
+            else
+                EXPECT_LE(line.x1, shapeLeft - distance);
+            if (c.left && c.right)
+            {
+                EXPECT_LE(line.gapX0, shapeLeft - distance);
+                EXPECT_GE(line.gapX1, shapeRight + distance);
+            }
+            if (c.justified)
+            {
+                EXPECT_GE(line.gapX0, shapeLeft - distance - 20);
+                EXPECT_GE(line.x1, columnRight - 20);
+            }
+        }
+        EXPECT_GE(beside, 3);
+    }
+}
+
+TEST(DocLayoutShapeWrap, LinesGoBelowAShapeThatLeavesThemNoSide)
+{
+    // Top-and-bottom wrapping keeps text off both sides of the shape, lower
+    // in the paragraph too; so does square wrapping when the shape leaves
+    // too little room on each side. The lines go on below it (and its wrap
+    // distance below), at the full width.
+    struct Case
+    {
+        const char* what;
+        int left, top, width;
+        std::string properties;
+    };
+    const Case cases[] = {
+        {"\\shpwr1", 0, 0, 2880, ""},
+        {"\\shpwr1", 3240, 720, 2880, "{\\sp{\\sn dyWrapDistBottom}{\\sv 127000}}"},
+        {"\\shpwr2", 400, 0, 7840, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.top));
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) + "\\pard " +
+                       shape(c.left, c.top, c.width, 1440,
+                             std::string(c.what) + "\\shpbxcolumn\\shpbypara", c.properties) +
+                       words(200) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = bodyLines(l.r);
+        ASSERT_GE(lines.size(), 10u);
+        const int shapeTop = pageTop + c.top;
+        const int below = shapeTop + 1440 + (c.properties.empty() ? 0 : 200);
+        bool any = false;
+        for (size_t n = 0; n + 1 < lines.size(); n++)
+        {
+            const RecordedLine& line = lines[n];
+            SCOPED_TRACE(line.y);
+            EXPECT_TRUE(line.y + 240 <= shapeTop || line.y >= below);
+            any = any || line.y == below;
+            EXPECT_EQ(line.x0, columnLeft);
+            EXPECT_GT(line.x1, columnRight - 600);
+            EXPECT_LT(line.gapX1 - line.gapX0, wordGap);
+        }
+        EXPECT_TRUE(any) << "a line starts right below the shape";
+    }
+}
+
+TEST(DocLayoutShapeWrap, AShapeKeepsTheNextParagraphsAside)
+{
+    // A shape 2 inches square at the left of the column, anchored in a
+    // one-line paragraph: the lines of the next paragraph beside it start
+    // right of it, whether it hangs from its paragraph, the page or the
+    // margin; below it they start at the column's left edge again.
+    struct Case
+    {
+        const char* where;
+        int top;     // as the shape gives it
+        int pageTop; // where that puts it on the page
+    };
+    const Case cases[] = {
+        {"\\shpbypara", 0, pageTop},
+        {"\\shpbypage", 2160, 2160},
+        {"\\shpbymargin", 720, pageTop + 720},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) + "\\pard " +
+                       shape(0, c.top, 2880, 2880, std::string("\\shpwr2\\shpbxcolumn") + c.where) +
+                       "Anchor.\\par\\pard " + words(300) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = bodyLines(l.r);
+        ASSERT_GE(lines.size(), 20u);
+        int beside = 0;
+        for (size_t n = 1; n + 1 < lines.size(); n++)
+        {
+            const RecordedLine& line = lines[n];
+            SCOPED_TRACE(line.y);
+            if (line.y + 240 > c.pageTop && line.y < c.pageTop + 2880)
+            {
+                beside++;
+                EXPECT_GE(line.x0, columnLeft + 2880 + distance);
+            }
+            else
+                EXPECT_EQ(line.x0, columnLeft);
+            EXPECT_GT(line.x1, columnRight - 600);
+        }
+        EXPECT_GE(beside, 8);
+    }
+}
+
+TEST(DocLayoutShapeWrap, AShapePlacedFromTheColumnStandsInTheColumnOfItsAnchor)
+{
+    // Two columns of 3960 twips with 720 between them, a shape anchored in a
+    // paragraph that a column break sends to the second column (written as
+    // the office suite writes it): placed from the column, it stands at the
+    // left of the second column and the text there wraps beside it; placed
+    // from the margin, it stands at the page's left margin, away from the
+    // text of the second column.
+    struct Case
+    {
+        const char* where;
+        bool inSecondColumn;
+    };
+    const Case cases[] = {{"\\shpbxcolumn", true}, {"\\shpbxmargin", false}};
+    const int secondColumn = columnLeft + 3960 + 720;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) +
+                       "\\sectd\\cols2\\colsx720\\pard First column.\\par \\column\\pard " +
+                       shape(0, 0, 1440, 1440, std::string("\\shpwr2") + c.where + "\\shpbypara") +
+                       words(100) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        const int shapeLeft = c.inSecondColumn ? secondColumn : columnLeft;
+        std::string want = "  shape " + std::to_string(shapeLeft) + ".." +
+                           std::to_string(shapeLeft + 1440) + " " + std::to_string(pageTop) + ".." +
+                           std::to_string(pageTop + 1440) + " on page 1\n";
+        EXPECT_NE(l.r.listing.str().find(want), std::string::npos) << want << l.r.listing.str();
+        int beside = 0;
+        for (const RecordedLine& line : bodyLines(l.r))
+        {
+            SCOPED_TRACE(line.text);
+            if (line.x0 < secondColumn - 100 || line.y >= pageTop + 1440 || line.x1 == line.x0)
+                continue;
+            beside++;
+            if (c.inSecondColumn)
+                EXPECT_GE(line.x0, secondColumn + 1440 + distance);
+            else
+                EXPECT_EQ(line.x0, secondColumn);
+        }
+        EXPECT_GE(beside, 3);
+    }
+}
