@@ -18,6 +18,7 @@
 #include <string>
 
 #include "folivo/engine/UserMessages.h"
+#include "platform/thread/Message.h"
 
 // A window of the shell (a wxWindow* there), passed through the engine
 // untouched. nullptr stands for the main window where an owner is asked for.
@@ -132,19 +133,14 @@ public:
     virtual void SendJobState(int /*ends*/, int /*count*/) {}
     virtual void SendJobProgress(int /*done*/) {}
 
-    // Any thread: a numbered private message of the main frame's message table
-    // (WM_ADD_ENTRY, WM_GET_NEXT_ENTRY_ID, ...). Sent: handled on the UI thread
-    // before the call returns, with the handler's result (0 when unhandled or
-    // when the frame is gone); pointers in the parameters stay valid meanwhile.
-    // Posted: queued for the UI thread; false when it cannot be queued.
-    virtual intptr_t SendMainMessage(unsigned /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/)
-    {
-        return 0;
-    }
-    virtual bool PostMainMessage(unsigned /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/)
-    {
-        return false;
-    }
+    // Any thread: a private message of the main frame's message table
+    // (MainMessages.h: AddEntryMsg, GetNextEntryIdMsg, ...). Sent: handled on
+    // the UI thread before the call returns, with the handler's result (0 when
+    // unhandled or when the frame is gone); the handler may write its answers
+    // into the message meanwhile. Posted: moved into the UI thread's queue,
+    // which frees it; false when it cannot be queued.
+    virtual intptr_t SendMainMessage(plat::MessageRef /*msg*/) { return 0; }
+    virtual bool PostMainMessage(plat::OwnedMessage /*msg*/) { return false; }
 
     // Any thread: whether the user asked the wait window to stop the work that
     // it waits for (its 取消 button). The engine asks it while it fetches the

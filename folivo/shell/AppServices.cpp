@@ -21,7 +21,7 @@ public:
         // Without the transfer thread no start-up task reports; report what it
         // would at its end (no login, no advert) so that the window is ready.
         if (CMainFrame* frame = TheApp().GetMainFrame())
-            frame->Messages().Post(WM_AFTER_LOAD, 0, 1);
+            frame->Messages().Post(AfterLoadMsg{.fromStartup = true});
     }
     bool WordModesAvailable() override { return false; }
     std::wstring PrintWordDocument(const std::wstring&) override { return L"error"; }

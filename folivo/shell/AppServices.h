@@ -21,8 +21,8 @@ public:
     virtual ~IAppServices() = default;
 
     // Start-up: the command thread, the transfer thread and the start-up
-    // task's login request. The start-up task ends by posting WM_AFTER_LOAD
-    // with a non-zero lParam to the main frame.
+    // task's login request. The start-up task ends by posting AfterLoadMsg
+    // (from the start-up) to the main frame.
     virtual void StartCommandThread() = 0;
     virtual void StartTransferThread() = 0;
     virtual void PostStartupLogin() = 0;

@@ -180,7 +180,7 @@ void CLiveAppServices::PostStartupLogin()
     // Without the site client no start-up task reports; report what it would
     // at its end (no login, no advert) so that the window is ready.
     if (CMainFrame* frame = m_frame())
-        frame->Messages().Post(WM_AFTER_LOAD, 0, 1);
+        frame->Messages().Post(AfterLoadMsg{.fromStartup = true});
 }
 
 bool CLiveAppServices::WordModesAvailable()

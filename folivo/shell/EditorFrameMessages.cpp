@@ -13,10 +13,6 @@ void JoinEditorFrame(plat::ui::CMsgTarget& messages, CSplitFrame& frame, folivo:
     folivo::CFolivoAppState* a = &app;
     frame.m_searchText = [a] { return a->m_searchRequest.findText; };
     const plat::ui::CMsgHandle handle = messages.Handle();
-    plat::ui::CMsgTarget* target = &messages;
-    frame.m_onCopyPage = [handle, target](const std::wstring& address) {
-        handle.PostTask([target, address] {
-            target->Dispatch(WM_INSERT_TEXT, reinterpret_cast<uintptr_t>(&address), 0);
-        });
-    };
+    frame.m_onCopyPage = [handle](const std::wstring& address)
+    { handle.Post(InsertTextMsg{.address = address}); };
 }

@@ -1,7 +1,7 @@
 // Joins the editor frame to the main frame: the hit text the results pane
 // selects is the stored search request's, and the copy-page button posts
-// WM_INSERT_TEXT with a copy of its address (wParam a std::wstring* valid
-// while handled), so a second click cannot change the one still waiting.
+// InsertTextMsg with a copy of its address, so a second click cannot change
+// the one still waiting.
 // The main frame's own handlers run WM_RUN_SEARCH and WM_INSERT_TEXT.
 #pragma once
 

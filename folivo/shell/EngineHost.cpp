@@ -300,22 +300,22 @@ std::wstring CShellServices::ChooseFolder(const std::wstring& title)
 
 void CShellServices::SendJobState(int ends, int count)
 {
-    FrameMessages().Send(WM_JOB_STATE, static_cast<uintptr_t>(ends), count);
+    FrameMessages().Send(JobStateMsg{.ends = ends != 0, .value = count});
 }
 
 void CShellServices::SendJobProgress(int done)
 {
-    FrameMessages().Send(WM_JOB_PROGRESS, 0, done);
+    FrameMessages().Send(JobProgressMsg{.done = done});
 }
 
-intptr_t CShellServices::SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
+intptr_t CShellServices::SendMainMessage(plat::MessageRef msg)
 {
-    return FrameMessages().Send(msg, wParam, lParam);
+    return FrameMessages().Send(msg);
 }
 
-bool CShellServices::PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
+bool CShellServices::PostMainMessage(plat::OwnedMessage msg)
 {
-    return FrameMessages().Post(msg, wParam, lParam);
+    return FrameMessages().Post(std::move(msg));
 }
 
 bool CShellServices::IsWaitCancelled()

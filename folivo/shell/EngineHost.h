@@ -80,10 +80,10 @@ public:
     std::wstring ChooseFolder(const std::wstring& title) override;
     void SendJobState(int ends, int count) override;
     void SendJobProgress(int done) override;
-    intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t SendMainMessage(plat::MessageRef msg) override;
     bool IsWaitCancelled() override;
     void RunOffUiThread(const OffUiWork& work) override;
-    bool PostMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool PostMainMessage(plat::OwnedMessage msg) override;
 
 private:
     plat::ui::CMsgHandle FrameMessages() const;

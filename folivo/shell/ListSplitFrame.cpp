@@ -49,17 +49,16 @@ CListSplitFrame::CListSplitFrame(wxWindow* parent)
     col->Add(m_views, 1, wxEXPAND);
     SetSizer(col);
 
-    m_msgs.OnMsg(WM_SHOW_TRANSFER_LIST,
-                 [this](uintptr_t, intptr_t list) -> intptr_t
-                 {
-                     if (list == 1 || list == 2)
-                     {
-                         GetSizer()->Show(m_uploadBar, list == 1);
-                         GetSizer()->Show(m_downloadBar, list == 2);
-                         Layout();
-                     }
-                     return 0;
-                 });
+    m_msgs.On<ShowTransferListMsg>(
+        [this](const ShowTransferListMsg& msg)
+        {
+            if (msg.which == 1 || msg.which == 2)
+            {
+                GetSizer()->Show(m_uploadBar, msg.which == 1);
+                GetSizer()->Show(m_downloadBar, msg.which == 2);
+                Layout();
+            }
+        });
     // The toolbars' buttons are the commands of their lists' views.
     Bind(wxEVT_MENU,
          [this](wxCommandEvent& event)

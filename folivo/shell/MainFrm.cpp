@@ -414,8 +414,7 @@ void CMainFrame::CreateEditorViews(wxWindow* host)
     CHtmlEditor* editorView = tabs->Editor();
     editorView->SetNotifier([this, editorView](int code, bool toMain) {
         if (toMain)
-            m_msgs.Dispatch(WM_EDITOR_NOTIFY, static_cast<uintptr_t>(code),
-                            static_cast<intptr_t>(editorView->LoadNumber()));
+            m_msgs.Dispatch(EditorNotifyMsg{.code = code, .load = editorView->LoadNumber()});
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(split, 1, wxEXPAND);
@@ -905,7 +904,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 void CMainFrame::RestartWithDefaults()
 {
     m_bRestarting = true;
-    m_app.m_bAskSaveAtClose = 0;
+    m_app.m_bAskSaveAtClose = false;
     Close(true);
 }
 

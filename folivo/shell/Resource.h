@@ -10,8 +10,8 @@
 
 // Private window messages of the main frame and the small windows (their
 // numbers: folivo/engine/MainMessages.h).
-// The hand-over of a second instance (the record's code in wParam, a pointer
-// to the text in lParam; sent on the UI thread).
+// The hand-over of a second instance (CopyDataMsg in ShellMessages.h; sent on
+// the UI thread).
 constexpr unsigned WM_COPYDATA = 0x004A;
 
 // Hand-over codes.

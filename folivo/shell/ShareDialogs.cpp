@@ -279,7 +279,7 @@ void CSiteLinkHost::OnLoginForUpload(CWebView& view)
 std::wstring CSiteLinkHost::FileToUpload() const
 {
     const CTransferRecord& current = m_app.m_currentRecord;
-    if (current.book_format == BOOK_DIRECT_UPLOAD || m_app.m_bShareUploadRow != 0)
+    if (current.book_format == BOOK_DIRECT_UPLOAD || m_app.m_bShareUploadRow)
         return current.file_path;
     const CBookSettings& book = m_app.m_book;
     return book.m_strSavePath + L"/" + book.m_strFileName;

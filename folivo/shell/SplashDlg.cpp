@@ -66,13 +66,12 @@ CSplashDlg::CSplashDlg(wxWindow* parent)
     m_anim->Start();
     m_timer.Start(100);
 
-    m_msgs.OnMsg(WM_STOP_ANIMATION,
-                 [this](uintptr_t, intptr_t) -> intptr_t
-                 {
-                     m_anim->Stop();
-                     m_timer.Stop();
-                     return 0;
-                 });
+    m_msgs.On<StopAnimationMsg>(
+        [this](const StopAnimationMsg&)
+        {
+            m_anim->Stop();
+            m_timer.Stop();
+        });
 }
 
 void CSplashDlg::OnTimer(wxTimerEvent&)
@@ -204,7 +203,7 @@ void DestroyWindowNow()
     if (CSplashDlg* dlg = g_waitWindow)
     {
         g_waitWindow = nullptr;
-        dlg->Messages().Dispatch(WM_STOP_ANIMATION);
+        dlg->Messages().Dispatch(StopAnimationMsg{});
         dlg->Hide();
         dlg->Destroy();
     }

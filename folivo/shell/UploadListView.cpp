@@ -89,13 +89,13 @@ void CUploadListView::OnShareUpload()
     record.author = GetItemText(row, UL_AUTHOR);
     record.list_row_id = GetItemText(row, UL_ROW_KEY);
     record.online_name = GetItemText(row, UL_ONLINE_NAME);
-    m_app.m_bShareUploadRow = 1;
+    m_app.m_bShareUploadRow = true;
     record.in_list = 1;
     if (m_runShareWizard)
         m_runShareWizard();
     // The row is shared (or not): a later upload or share of another book
     // must not take this row for its own.
-    m_app.m_bShareUploadRow = 0;
+    m_app.m_bShareUploadRow = false;
     record.in_list = 0;
     record.list_row_id.clear();
 }
@@ -148,7 +148,7 @@ int OpenAuthorBlog(CFolivoAppState& app, const AuthorBlogHost& host)
         if (host.runCommand)
             host.runCommand(ID_LOGIN_LOGOUT);
     }
-    const int kind = app.m_bShareUploadRow == 1 ? app.m_currentRecord.book_format
+    const int kind = app.m_bShareUploadRow ? app.m_currentRecord.book_format
                                                 : app.m_book.m_nBookKind;
     const SiteSession now = session();
     if (kind != BOOK_BLOG || !now.blog_name.empty())

@@ -170,13 +170,12 @@ void CCommandThread::AppendPathLine(const std::wstring& source, int number)
 
 int CCommandThread::EntryCount()
 {
-    return static_cast<int>(m_shell.SendMainMessage(WM_GET_ENTRY_COUNT, 0, 0));
+    return static_cast<int>(m_shell.SendMainMessage(GetEntryCountMsg{}));
 }
 
 int CCommandThread::AddEntry(const std::wstring& text)
 {
-    return static_cast<int>(
-        m_shell.SendMainMessage(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text), 0));
+    return static_cast<int>(m_shell.SendMainMessage(AddEntryMsg{.text = text}));
 }
 
 bool CCommandThread::RunImportBatch()
@@ -195,7 +194,9 @@ bool CCommandThread::RunImportBatch()
 void CCommandThread::BeginBatch(Batch& batch)
 {
     m_shell.SendJobState(0, 0);
-    m_shell.SendMainMessage(WM_GET_NEXT_ENTRY_ID, reinterpret_cast<uintptr_t>(&batch.next), 0);
+    GetNextEntryIdMsg next{.next = batch.next};
+    m_shell.SendMainMessage(next);
+    batch.next = next.next;
     std::error_code ec;
     fs::remove(plat::ToFsPath(m_engine.GetAppDir() + L"/pathtemp.txt"), ec);
 }
@@ -228,9 +229,9 @@ bool CCommandThread::WordMayGoOn(Batch& batch)
 {
     // The word processor must let go of the document first; Cancel ends the
     // batch here and leaves the later items queued.
-    int answer = 0;
-    m_shell.SendMainMessage(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&answer));
-    batch.wordCancelled = answer == 0;
+    AskCloseWordMsg ask;
+    m_shell.SendMainMessage(ask);
+    batch.wordCancelled = !ask.go;
     return !batch.wordCancelled;
 }
 
@@ -317,7 +318,7 @@ void CCommandThread::TakeBackCancelled(Batch& batch)
         if (!batch.made.count(id))
             unmade.push_back(id);
     if (!unmade.empty() &&
-        m_shell.SendMainMessage(WM_REMOVE_ENTRIES, reinterpret_cast<uintptr_t>(&unmade), 0))
+        m_shell.SendMainMessage(RemoveEntriesMsg{.ids = unmade}))
         batch.added -= static_cast<int>(unmade.size());
     batch.dropped += static_cast<int>(unmade.size());
 }

@@ -235,7 +235,7 @@ void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
         m_app.m_strAppDir = appDir;
 
     // The main frame loads the transfer lists.
-    shell.PostMainMessage(WM_AFTER_LOAD, 0, 3);
+    shell.PostMainMessage(AfterLoadMsg{.fromStartup = true});
 
     // Another version on the site opens the update check.
     CTransferRecord description;
@@ -245,7 +245,7 @@ void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
         description.version != programVersion)
         shell.PostMainCommand(ID_CHECK_VERSION);
 
-    shell.PostMainMessage(WM_REFRESH_AD, settings.HideAdverts() ? 0 : 1, 0);
+    shell.PostMainMessage(RefreshAdMsg{.show = !settings.HideAdverts()});
 
     if (!settings.AutoLogin() || !SessionValue(&folivo::SiteSession::session_id).empty())
         return;
@@ -260,9 +260,9 @@ void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
     const std::wstring failed = shell.GetLangText(0x0C0000C6);
     // The notice's text travels with the message: the current record is the
     // UI thread's, and the main frame fills it there.
-    CTransferRecord notice;
-    notice.message = failed.empty() ? L"登录失败！" : failed;
-    shell.SendMainMessage(WM_SHOW_STATUS_POPUP, reinterpret_cast<uintptr_t>(&notice), 0);
+    StatusPopupMsg notice;
+    notice.record.message = failed.empty() ? L"登录失败！" : failed;
+    shell.SendMainMessage(notice);
     CloseSession();
 }
 

@@ -151,7 +151,8 @@ void CTransferThread::Handle(const plat::ThreadMessage& msg)
         OnUploadNext();
         break;
     case TM_RELAY_NAVIGATE:
-        m_shell.SendMainMessage(WM_WEBVIEW_NAVIGATE, msg.wParam, 0);
+        if (WebViewNavigateMsg* navigate = msg.payload.As<WebViewNavigateMsg>())
+            m_shell.SendMainMessage(*navigate);
         break;
     default:
         break;
@@ -196,15 +197,17 @@ void CTransferThread::PushBack(std::deque<CTransferRecord>& queue, const CTransf
     queue.push_back(record);
 }
 
-void CTransferThread::Send(unsigned message, const CTransferRecord* record)
+template <class Msg> void CTransferThread::SendRecord(CTransferRecord& record)
 {
-    m_shell.SendMainMessage(message, reinterpret_cast<uintptr_t>(record), 0);
+    Msg msg{.record = record};
+    m_shell.SendMainMessage(msg);
+    record = std::move(msg.record);
 }
 
 void CTransferThread::Popup(CTransferRecord& record, const std::wstring& text)
 {
     record.message = text;
-    Send(WM_SHOW_STATUS_POPUP, &record);
+    SendRecord<StatusPopupMsg>(record);
 }
 
 void CTransferThread::Pause(std::chrono::milliseconds duration)
@@ -248,7 +251,7 @@ void CTransferThread::OnDownloadNext()
     if (m_work.retries == 0)
     {
         m_work.start_time = TransferTimeText();
-        Send(WM_FRIEND_SHARE, &m_work);
+        SendRecord<FriendShareMsg>(m_work);
     }
     m_work.request_body.clear();
     if (blog)
@@ -452,7 +455,7 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
         if (m_site.RequestDownloadDone(&m_work))
         {
             m_work.percent = 100;
-            Send(WM_DOWNLOAD_DONE, &m_work);
+            SendRecord<DownloadDoneMsg>(m_work);
             Pause(m_timing.afterDownload);
             PopFront(m_shared.downloads);
             m_downloadRunning = false;
@@ -485,7 +488,7 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
                           m_work.file_name.c_str(), m_work.retries, m_work.order_id.c_str(),
                           m_work.last_code);
         m_work.error = text;
-        Send(WM_DOWNLOAD_DONE, &m_work);
+        SendRecord<DownloadDoneMsg>(m_work);
         Pause(m_timing.afterDownload);
         m_downloadRunning = false;
         if (!m_work.order_id.empty())
@@ -551,7 +554,7 @@ bool CTransferThread::ParseUploadProgress(const std::wstring& line, int which, u
         return false;
     }
     if (reading.percent > 0)
-        m_shell.SendMainMessage(WM_UPLOAD_PROGRESS, 0, reading.percent);
+        m_shell.SendMainMessage(UploadProgressMsg{.percent = reading.percent, .finished = std::nullopt});
     if (reading.percent == 100)
         Post(TM_UPLOAD_RESULT, step, which);
     return true;
@@ -621,7 +624,7 @@ void CTransferThread::OnUploadNext()
     {
         // Its online-read package failed: the book itself was sent.
         m_work.percent = 100;
-        m_shell.SendMainMessage(WM_UPLOAD_PROGRESS, 0, 100);
+        m_shell.SendMainMessage(UploadProgressMsg{.percent = 100, .finished = std::nullopt});
         Popup(m_work, L"上传在线阅读内容失败,但不影响正常使用");
         if (!m_work.online_name.empty())
         {
@@ -761,7 +764,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
             DeleteOwnCopy(m_work.local_file);
             m_work.percent = 100;
             Popup(m_work, Format(L"《%s》上传完毕", m_work.file_name));
-            Send(WM_UPLOAD_ROW_DONE, &m_work);
+            SendRecord<UploadRowDoneMsg>(m_work);
             Pause(m_timing.afterUpload);
             PopFront(m_shared.uploads);
             EndUploadStep();

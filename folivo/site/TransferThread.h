@@ -18,10 +18,10 @@
 // ended and its output has been read, or at its first failure line (the tool
 // is then stopped).
 //
-// The reports to the main window are sent (the record's address in wParam,
-// valid while the frame handles it): WM_FRIEND_SHARE when a download
-// starts for the first time, kDownloadDone, kUploadRowDone, kStatusPopup
-// (the record's `message`), kUploadProgress (wParam 0, lParam the percent).
+// The reports to the main window are sent (MainMessages.h, each with a copy
+// of the record that comes back with the row key): FriendShareMsg when a
+// download starts for the first time, DownloadDoneMsg, UploadRowDoneMsg,
+// StatusPopupMsg (the record's `message`), UploadProgressMsg (the percent).
 //
 // Thread rules: Start, Stop and SetDownloadPercentView on the thread that owns
 // the object (the UI thread); Post and ParseUploadProgress on any thread;
@@ -59,7 +59,7 @@ constexpr unsigned TM_STARTUP_LOGIN = 1009;
 constexpr unsigned TM_DOWNLOAD_RESULT = 1011; // wParam step, lParam code (0 success)
 constexpr unsigned TM_UPLOAD_RESULT = 1013;   // wParam step, lParam code (0, 1, 26, 3)
 constexpr unsigned TM_UPLOAD_NEXT = 1015;
-constexpr unsigned TM_RELAY_NAVIGATE = 1032; // wParam: const std::wstring*, valid while sent on
+constexpr unsigned TM_RELAY_NAVIGATE = 1032; // payload: WebViewNavigateMsg
 
 // What the transfers read of the site session, copied in one go.
 struct TransferSession
@@ -220,7 +220,9 @@ private:
     void PushFront(std::deque<CTransferRecord>& queue, const CTransferRecord& record);
     void PushBack(std::deque<CTransferRecord>& queue, const CTransferRecord& record);
     unsigned NextUploadStep();
-    void Send(unsigned message, const CTransferRecord* record);
+    // Sends a report of `record` to the main frame (a TransferRecordMsg); the
+    // row key that a new list row gets comes back into it.
+    template <class Msg> void SendRecord(CTransferRecord& record);
     void Popup(CTransferRecord& record, const std::wstring& text);
     void Pause(std::chrono::milliseconds duration);
     // Why the running download must stop: 0 (it need not), 3 (past its time)

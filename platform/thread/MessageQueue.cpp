@@ -18,18 +18,28 @@ bool MessageQueue::TakeLocked(ThreadMessage& out)
 {
     if (m_quitting || m_messages.empty())
         return false;
-    out = m_messages.front();
+    out = std::move(m_messages.front());
     m_messages.pop_front();
     return true;
 }
 
 bool MessageQueue::Post(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
+    return Push(ThreadMessage{message, wParam, lParam, {}});
+}
+
+bool MessageQueue::Post(unsigned message, OwnedMessage payload)
+{
+    return Push(ThreadMessage{message, 0, 0, std::move(payload)});
+}
+
+bool MessageQueue::Push(ThreadMessage msg)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_quitting)
             return false;
-        m_messages.push_back(ThreadMessage{message, wParam, lParam});
+        m_messages.push_back(std::move(msg));
     }
     m_changed.notify_all();
     return true;

@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include "platform/thread/Message.h"
+
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -28,6 +30,9 @@ struct ThreadMessage
     unsigned message = 0;
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
+    // What a message carries beyond two numbers (Message.h), owned by the
+    // queue and then by the taker.
+    OwnedMessage payload;
 };
 
 class MessageQueue
@@ -39,6 +44,7 @@ public:
 
     // Queues a message and wakes the owner. False (and nothing queued) after Quit.
     bool Post(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    bool Post(unsigned message, OwnedMessage payload);
 
     // Takes the next message, waiting as long as it takes. False after Quit.
     bool Wait(ThreadMessage& out);
@@ -58,6 +64,7 @@ public:
 private:
     void CheckOwner();
     bool TakeLocked(ThreadMessage& out);
+    bool Push(ThreadMessage msg);
 
     mutable std::mutex m_mutex; // guards every member below
     std::condition_variable m_changed;

@@ -24,15 +24,15 @@ struct CMsgHandle::State
     std::mutex gate;
     std::map<unsigned, MsgHandler> handlers;
 
-    intptr_t Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam)
+    intptr_t Dispatch(plat::MessageRef msg)
     {
         if (!alive)
             return 0;
-        auto it = handlers.find(msg);
+        auto it = handlers.find(msg.Id());
         if (it == handlers.end())
             return 0;
         MsgHandler handler = it->second; // the handler may replace itself
-        return handler(wParam, lParam);
+        return handler(msg);
     }
 };
 
@@ -56,21 +56,23 @@ bool CMsgHandle::SendWhileOpen(const std::shared_ptr<State>& state, const std::f
                        });
 }
 
-bool CMsgHandle::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) const
+// The queued call owns the message: it is freed when the call has run, or
+// when the call is dropped unrun (the target closed, the program ending).
+bool CMsgHandle::Post(plat::OwnedMessage msg) const
 {
     std::shared_ptr<State> state = m_state;
     if (!state || !state->open)
         return false;
-    return PostToUi([state, msg, wParam, lParam] { state->Dispatch(msg, wParam, lParam); });
+    return PostToUi([state, msg = std::move(msg)] { state->Dispatch(msg); });
 }
 
-intptr_t CMsgHandle::Send(unsigned msg, uintptr_t wParam, intptr_t lParam) const
+intptr_t CMsgHandle::Send(plat::MessageRef msg) const
 {
     std::shared_ptr<State> state = m_state;
     if (!state)
         return 0;
     intptr_t result = 0;
-    SendWhileOpen(state, [&] { result = state->Dispatch(msg, wParam, lParam); });
+    SendWhileOpen(state, [&] { result = state->Dispatch(msg); });
     return result;
 }
 
@@ -132,20 +134,20 @@ bool CMsgTarget::Handles(unsigned msg) const
     return m_handle.m_state->handlers.count(msg) != 0;
 }
 
-intptr_t CMsgTarget::Dispatch(unsigned msg, uintptr_t wParam, intptr_t lParam)
+intptr_t CMsgTarget::Dispatch(plat::MessageRef msg)
 {
     assert(IsUiThread());
-    return m_handle.m_state->Dispatch(msg, wParam, lParam);
+    return m_handle.m_state->Dispatch(msg);
 }
 
-bool CMsgTarget::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) const
+bool CMsgTarget::Post(plat::OwnedMessage msg) const
 {
-    return m_handle.Post(msg, wParam, lParam);
+    return m_handle.Post(std::move(msg));
 }
 
-intptr_t CMsgTarget::Send(unsigned msg, uintptr_t wParam, intptr_t lParam) const
+intptr_t CMsgTarget::Send(plat::MessageRef msg) const
 {
-    return m_handle.Send(msg, wParam, lParam);
+    return m_handle.Send(msg);
 }
 
 CMsgHandle CMsgTarget::Handle() const

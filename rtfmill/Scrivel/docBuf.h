@@ -174,6 +174,9 @@ struct ParaProperties
     int ppKeepOnPage;
     int ppKeepWithNext;
     int ppWidowControl;
+    // Set where the paragraph itself turns widow control on or off; where it
+    // does not, the document's \widowctrl decides once the document is read.
+    int ppWidowControlGiven;
     int ppBreakBefore; // starts on a new page
     int ppHyphenate;
     int ppOutlineLevel; // 9: body text

@@ -831,8 +831,11 @@ int applyParagraphWord(RtfReader* rr, const RtfWord* w)
     case W_SLMULT: pp->ppLineSpacingIsMultiple = on; return 0;
     case W_KEEP: pp->ppKeepOnPage = on; return 0;
     case W_KEEPN: pp->ppKeepWithNext = on; return 0;
-    case W_WIDCTLPAR: pp->ppWidowControl = 1; return 0;
-    case W_NOWIDCTLPAR: pp->ppWidowControl = 0; return 0;
+    case W_WIDCTLPAR:
+    case W_NOWIDCTLPAR:
+        pp->ppWidowControl = w->id == W_WIDCTLPAR;
+        pp->ppWidowControlGiven = 1;
+        return 0;
     case W_PAGEBB: pp->ppBreakBefore = on; return 0;
     case W_HYPHPAR: pp->ppHyphenate = on; return 0;
     case W_OUTLINELEVEL: pp->ppOutlineLevel = clampInt(p, 0, 9); return 0;

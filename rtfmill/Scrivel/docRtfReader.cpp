@@ -1445,9 +1445,21 @@ static int docRtfReadControl(RtfReader* rr)
     return docRtfApplyControlWord(rr);
 }
 
-// Paragraph counts, table marks and note references of the finished tree.
-static void docRtfFinishTreeCounts(DocTreeItem* root)
+// The office suite keeps widows and orphans from the paragraphs that say
+// nothing of it when the document asks for that (\widowctrl).
+static void docRtfDocumentWidowControl(DocTreeItem* item, int widowControl)
 {
+    if (item->biLevel == DOClevPARA && !item->biParaProperties.ppWidowControlGiven)
+        item->biParaProperties.ppWidowControl = widowControl;
+    for (DocTreeItem* child : item->biChildren)
+        docRtfDocumentWidowControl(child, widowControl);
+}
+
+// Paragraph counts, table marks and note references of the finished tree,
+// and its paragraphs' widow control.
+static void docRtfFinishTreeCounts(DocTreeItem* root, const DocBuffer* bd)
+{
+    docRtfDocumentWidowControl(root, bd->bdProperties.dpWidowControl);
     docTreeCountParagraphs(root);
     for (DocTreeItem* sect : root->biChildren)
         if (sect->biLevel == DOClevSECT)
@@ -1457,21 +1469,21 @@ static void docRtfFinishTreeCounts(DocTreeItem* root)
 static int docRtfFinishDocument(RtfReader* rr)
 {
     DocBuffer* bd = rr->rrDocument;
-    docRtfFinishTreeCounts(&bd->bdItem);
+    docRtfFinishTreeCounts(&bd->bdItem, bd);
     if (docListNumberTreesFromBody(bd))
         return -1;
     for (DocTreeItem* sect : bd->bdItem.biChildren)
         for (ExternalItem& ei : sect->biSectExternalItems)
             if (ei.eiItem)
-                docRtfFinishTreeCounts(ei.eiItem);
+                docRtfFinishTreeCounts(ei.eiItem, bd);
     for (ExternalItem& ei : bd->bdSeparators)
         if (ei.eiItem)
-            docRtfFinishTreeCounts(ei.eiItem);
+            docRtfFinishTreeCounts(ei.eiItem, bd);
     for (size_t i = 0; i < bd->bdNotes.size(); i++)
     {
         DocNote* dn = &bd->bdNotes[i];
         if (dn->dnExternalItem.eiItem)
-            docRtfFinishTreeCounts(dn->dnExternalItem.eiItem);
+            docRtfFinishTreeCounts(dn->dnExternalItem.eiItem, bd);
         DocTreeItem* para = i < rr->rrNoteReferences.size() ? rr->rrNoteReferences[i].first : nullptr;
         if (!para || para->biLevel != DOClevPARA || !para->biParent)
             continue;

@@ -75,9 +75,9 @@ bool CChmImport::Import(const std::wstring& path, int& nextPage)
         engine::WriteTextFile(repaired, RepairSitemap(text), kEncodingUtf8);
         sitemap = plat::FromFsPath(repaired);
     }
-    m_shell.SendMainMessage(WM_IMPORT_CHM_SITEMAP,
-                            reinterpret_cast<uintptr_t>(&sitemap),
-                            reinterpret_cast<intptr_t>(&nextPage));
+    ImportChmSitemapMsg msg{.path = sitemap, .next = nextPage};
+    m_shell.SendMainMessage(msg);
+    nextPage = msg.next;
     return unpacked;
 }
 

@@ -112,8 +112,9 @@ bool CWordImport::Import(const std::wstring& path, int& nextPage, const std::wst
         std::vector<std::wstring> lines =
             wordimport::CatalogueLines(plat::MultiByteToWide(bytes, plat::kCodePageGb18030));
         nextPage += static_cast<int>(lines.size());
-        m_shell.SendMainMessage(WM_ADD_WORD_ENTRIES, reinterpret_cast<uintptr_t>(&lines),
-                                reinterpret_cast<intptr_t>(&nextPage));
+        AddWordEntriesMsg msg{.lines = std::move(lines), .next = nextPage};
+        m_shell.SendMainMessage(msg);
+        nextPage = msg.next;
         return true;
     }
     catch (...)

@@ -194,7 +194,7 @@ bool RunRestoreDefaults(CFolivoAppState& app, const RestoreSteps& steps)
     if (withEntries && !steps.save() &&
         !steps.confirmDiscard(L"书籍内容没有保存。仍要恢复默认值并放弃现在的内容吗？"))
         return false;
-    app.m_bAskSaveAtClose = 0;
+    app.m_bAskSaveAtClose = false;
     return true;
 }
 

@@ -52,7 +52,7 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                                     // next request goes without the cookie.
                                     CSiteClient::CloseSession();
                                 }
-                                f->ShowLoginState(a->m_bLoggedInButton != 0);
+                                f->ShowLoginState(a->m_bLoggedInButton);
                             });
 
     // The program is never closed after the check: it cannot update itself

@@ -26,13 +26,13 @@ void InstallViewCommands(CMainFrame& frame, CFolivoAppState&)
                             [f]
                             {
                                 f->ActivateView(viewname::kUploads, 0);
-                                f->ListFrame()->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 1);
+                                f->ListFrame()->Messages().Dispatch(ShowTransferListMsg{.which = 1});
                             });
     frame.SetCommandHandler(ID_VIEW_DOWNLOADS,
                             [f]
                             {
                                 f->ActivateView(viewname::kDownloads, 0);
-                                f->ListFrame()->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 2);
+                                f->ListFrame()->Messages().Dispatch(ShowTransferListMsg{.which = 2});
                             });
     frame.SetCommandHandler(ID_VIEW_WEB, [f] { f->ActivateView(viewname::kWeb, 0); });
     frame.SetCommandHandler(ID_VIEW_EDITOR,

@@ -109,14 +109,14 @@ struct Catalogue : ::testing::Test
 
     void AddEntry(const std::wstring& text)
     {
-        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+        frame->Messages().Dispatch(AddEntryMsg{.text = text});
         Pump();
     }
     int NextEntryId()
     {
-        int next = 0;
-        frame->Messages().Dispatch(WM_GET_NEXT_ENTRY_ID, reinterpret_cast<uintptr_t>(&next));
-        return next;
+        GetNextEntryIdMsg msg{.next = 0};
+        frame->Messages().Dispatch(msg);
+        return msg.next;
     }
     // Entries "第N章" numbered 1..n at the top level.
     void AddChapters(int n)

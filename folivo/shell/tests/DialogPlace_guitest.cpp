@@ -42,7 +42,7 @@ struct DialogPlace : ::testing::Test
         frame->Show();
         ASSERT_TRUE(xinput::WaitShown(frame));
         const std::wstring entry = L"第一章-|";
-        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
+        frame->Messages().Dispatch(AddEntryMsg{.text = entry});
         wxtest::Pump();
     }
     void TearDown() override

@@ -53,7 +53,7 @@ struct EditorInMainWindow : mainframe::MainFrameTest
         RecordPrompts();
         ASSERT_TRUE(OpenFrame());
         const std::wstring entry = L"第一章-|http://book.example/1.htm";
-        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
+        frame->Messages().Dispatch(AddEntryMsg{.text = entry});
         WriteFile(dir / "current_data" / "1.htm",
                   "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><div>第一页 first</div></body></html>"));
         ASSERT_TRUE(mainclick::ShowView(*frame, ID_VIEW_EDITOR));

@@ -88,7 +88,7 @@ struct EditorStyleSheet : ::testing::Test
         {
             const std::wstring text = L"第" + std::to_wstring(i) + L"章-|http://book.example/" +
                                       std::to_wstring(i) + L".htm";
-            frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+            frame->Messages().Dispatch(AddEntryMsg{.text = text});
             WritePage(i, std::wstring(L"<html><head>") + kPages[i - 1].head +
                              L"</head><body><div>page " + std::to_wstring(i) +
                              L" text</div></body></html>");
@@ -313,11 +313,11 @@ TEST_F(EditorStyleSheet, ANoticeForAnotherLoadLeavesThePageAlone)
     ExpectStyled(1);
     const long shown = Editor().LoadNumber();
     // A notice for an earlier load: nothing happens, and no reload.
-    EXPECT_EQ(frame->Messages().Dispatch(WM_EDITOR_NOTIFY, 5003, shown - 1), 0);
-    EXPECT_EQ(frame->Messages().Dispatch(WM_EDITOR_NOTIFY, 5003, shown), 1);
+    EXPECT_EQ(frame->Messages().Dispatch(EditorNotifyMsg{.code = 5003, .load = shown - 1}), 0);
+    EXPECT_EQ(frame->Messages().Dispatch(EditorNotifyMsg{.code = 5003, .load = shown}), 1);
     EXPECT_EQ(Editor().LoadNumber(), shown) << "applying never reloads the page";
     // Any other code does nothing.
-    EXPECT_EQ(frame->Messages().Dispatch(WM_EDITOR_NOTIFY, 5001, shown), 0);
+    EXPECT_EQ(frame->Messages().Dispatch(EditorNotifyMsg{.code = 5001, .load = shown}), 0);
 
     // Page 5 is on its way (page 1 is still in the view): a notice for page
     // 1's load or for the coming one touches neither.
@@ -326,8 +326,8 @@ TEST_F(EditorStyleSheet, ANoticeForAnotherLoadLeavesThePageAlone)
     engine.SwitchToSelectedEntry(0);
     const long coming = Editor().LoadNumber();
     ASSERT_GT(coming, shown);
-    EXPECT_EQ(frame->Messages().Dispatch(WM_EDITOR_NOTIFY, 5003, shown), 0);
-    EXPECT_EQ(frame->Messages().Dispatch(WM_EDITOR_NOTIFY, 5003, coming), 0);
+    EXPECT_EQ(frame->Messages().Dispatch(EditorNotifyMsg{.code = 5003, .load = shown}), 0);
+    EXPECT_EQ(frame->Messages().Dispatch(EditorNotifyMsg{.code = 5003, .load = coming}), 0);
     ExpectStyled(5);
     // Page 1 was saved before page 5 came, without anything of page 5.
     const std::wstring one = ReadPage(1);

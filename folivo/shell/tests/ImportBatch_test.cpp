@@ -288,13 +288,11 @@ TEST(ImportBatch, HelpBookWordAndQuestionMessages)
     wxtest::Pump();
     CCatalogue& cat = frame->EngineHost().Engine().Catalogue();
 
-    std::wstring sitemap = plat::FromFsPath(dir / "chm_temp" / "temp.hhc");
-    int next = 1;
+    ImportChmSitemapMsg sitemap{.path = plat::FromFsPath(dir / "chm_temp" / "temp.hhc"), .next = 1};
     // The command thread sleeps until the queue wakes it.
     int wakes = 0;
     app.Imports().SetWaker([&wakes] { ++wakes; });
-    frame->Messages().Dispatch(WM_IMPORT_CHM_SITEMAP, reinterpret_cast<uintptr_t>(&sitemap),
-                               reinterpret_cast<intptr_t>(&next));
+    frame->Messages().Dispatch(sitemap);
     app.Imports().SetWaker(nullptr);
     EXPECT_EQ(wakes, 1) << "queued without waking the command thread";
     EXPECT_TRUE(app.Imports().Pending());
@@ -303,24 +301,23 @@ TEST(ImportBatch, HelpBookWordAndQuestionMessages)
                                          L"第2章-|" + plat::FromFsPath(dir / "chm_temp" / "p2.HTM")}));
     EXPECT_EQ(cat.Count(), 0);
 
-    std::vector<std::wstring> lines = {
-        L"8-|1-|八-|" + plat::FromFsPath(dir / "word_temp" / "8.htm") + L"\r",
-        L"9-|2-|九-|" + plat::FromFsPath(dir / "word_temp" / "9.htm") + L"\r"};
-    next = 8;
-    frame->Messages().Dispatch(WM_ADD_WORD_ENTRIES, reinterpret_cast<uintptr_t>(&lines),
-                               reinterpret_cast<intptr_t>(&next));
-    EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(next, 10);
+    AddWordEntriesMsg word{
+        .lines = {L"8-|1-|八-|" + plat::FromFsPath(dir / "word_temp" / "8.htm") + L"\r",
+                  L"9-|2-|九-|" + plat::FromFsPath(dir / "word_temp" / "9.htm") + L"\r"},
+        .next = 8};
+    frame->Messages().Dispatch(word);
+    EXPECT_TRUE(word.lines.empty());
+    EXPECT_EQ(word.next, 10);
     ASSERT_EQ(cat.Count(), 2);
     EXPECT_EQ(cat.ParentOf(9), 8);
     EXPECT_NE(ReadPage(dir / "current_data" / "9.htm").find(L"word nine"), std::wstring::npos);
 
-    int go = -1;
-    frame->Messages().Dispatch(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&go));
-    EXPECT_EQ(go, 0);
+    AskCloseWordMsg ask{.go = true};
+    frame->Messages().Dispatch(ask);
+    EXPECT_FALSE(ask.go);
     answer = plat::ui::IDOK;
-    frame->Messages().Dispatch(WM_ASK_CLOSE_WORD, 0, reinterpret_cast<intptr_t>(&go));
-    EXPECT_EQ(go, 1);
+    frame->Messages().Dispatch(ask);
+    EXPECT_TRUE(ask.go);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].find(L"LibreOffice"), std::wstring::npos) << "the tip says what runs here";
 

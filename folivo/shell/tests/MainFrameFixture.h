@@ -140,7 +140,7 @@ struct MainFrameTest : ::testing::Test
         for (int i = 1; i <= n; ++i)
         {
             const std::wstring text = L"第" + std::to_wstring(i) + L"章" + rest;
-            frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+            frame->Messages().Dispatch(AddEntryMsg{.text = text});
             WriteFile(dir / "current_data" / (std::to_string(i) + ".htm"),
                       "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><p>page " + std::to_wstring(i) +
                                                           L"</p></body></html>"));

@@ -43,7 +43,7 @@ TEST_F(MainFrameMessages, InsertedPageTextIsEscapedText)
     // The caret, where the text goes, is put into the page by a click.
     const wxRect page = editor->GetScreenRect();
     ASSERT_TRUE(xinput::Click(wxPoint(page.x + 40, page.y + 20)));
-    frame->Messages().Dispatch(WM_INSERT_TEXT, reinterpret_cast<uintptr_t>(&address));
+    frame->Messages().Dispatch(InsertTextMsg{.address = address});
     std::wstring body;
     EXPECT_TRUE(xinput::WaitUntil(
         [&]

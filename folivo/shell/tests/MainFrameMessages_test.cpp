@@ -9,6 +9,7 @@
 #include "folivo/shell/ChapterFont.h"
 #include "folivo/shell/PopupNotice.h"
 #include "folivo/shell/ShareDialogs.h"
+#include "folivo/shell/ShellMessages.h"
 #include "folivo/shell/StatusAdvertLinks.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/CommandIds.h"
@@ -73,8 +74,7 @@ TEST_F(MainFrameMessages, HandOverCodes)
         app.m_book.m_strUploadLocalPath.clear();
         std::vector<unsigned> handled;
         frame->m_onHandOver = [&](unsigned code, const std::wstring&) { handled.push_back(code); };
-        std::wstring text = c.text;
-        frame->Messages().Dispatch(WM_COPYDATA, c.code, reinterpret_cast<intptr_t>(&text));
+        frame->Messages().Dispatch(CopyDataMsg{.code = c.code, .text = c.text});
         wxtest::Pump();
         EXPECT_EQ(handled, std::vector<unsigned>{c.code});
         EXPECT_EQ(dialogs, c.dialogs);
@@ -94,16 +94,16 @@ TEST_F(MainFrameMessages, JobEndShowsTheNamedEntryWhenNoneIsSelected)
     AddChapters(3);
     Engine().Catalogue().ClearSelection();
     Engine().m_nCurrentEntryId = 1;
-    frame->Messages().Dispatch(WM_JOB_STATE, 0, 3);
-    frame->Messages().Dispatch(WM_JOB_STATE, 1, 0);
-    EXPECT_EQ(Engine().m_nCurrentEntryId, 1) << "lParam 0 shows nothing";
-    frame->Messages().Dispatch(WM_JOB_STATE, 0, 3);
-    frame->Messages().Dispatch(WM_JOB_STATE, 1, 3);
+    frame->Messages().Dispatch(JobStateMsg{.ends = false, .value = 3});
+    frame->Messages().Dispatch(JobStateMsg{.ends = true, .value = 0});
+    EXPECT_EQ(Engine().m_nCurrentEntryId, 1) << "an end naming no entry shows nothing";
+    frame->Messages().Dispatch(JobStateMsg{.ends = false, .value = 3});
+    frame->Messages().Dispatch(JobStateMsg{.ends = true, .value = 3});
     EXPECT_EQ(Engine().m_nCurrentEntryId, 3);
     EXPECT_EQ(Engine().Catalogue().FirstSelected(), 3);
     // A selected entry wins over the one the job names.
     Engine().Catalogue().SelectEntryItem(2);
-    frame->Messages().Dispatch(WM_JOB_STATE, 1, 3);
+    frame->Messages().Dispatch(JobStateMsg{.ends = true, .value = 3});
     EXPECT_EQ(Engine().m_nCurrentEntryId, 2);
 }
 
@@ -111,7 +111,7 @@ TEST_F(MainFrameMessages, AdvertLinksWebViewOneAndPopups)
 {
     frame->m_requestAdvert = [](const std::atomic<bool>&)
     { return std::wstring(L"5-|30-|A|https://a.example/x-|B|b.htm"); };
-    frame->Messages().Dispatch(WM_REFRESH_AD, 1, 0);
+    frame->Messages().Dispatch(RefreshAdMsg{.show = true});
     CStatusAdvertLinks* links = frame->AdvertLinks();
     // The reply comes from a thread of its own.
     ASSERT_TRUE(xinput::WaitUntil([&] { return links->Numbers() == std::make_pair(5, 30); }));
@@ -120,36 +120,41 @@ TEST_F(MainFrameMessages, AdvertLinksWebViewOneAndPopups)
     EXPECT_EQ(links->First()->GetLabel(), L"A");
     EXPECT_EQ(links->Second()->GetLabel(), L"B");
     EXPECT_EQ(links->Numbers(), std::make_pair(5, 30));
-    frame->Messages().Dispatch(WM_REFRESH_AD, 0, 0);
+    frame->Messages().Dispatch(RefreshAdMsg{.show = false});
     EXPECT_FALSE(links->First()->IsShown());
 
     // Web view 1 is the editor's source tab.
     auto* tabs = dynamic_cast<CTabbedViewView*>(frame->FindView(L"CBCGIEView", 1)->GetParent());
     ASSERT_TRUE(tabs);
     const std::wstring address = L"about:blank";
-    frame->Messages().Dispatch(WM_WEBVIEW_NAVIGATE, reinterpret_cast<uintptr_t>(&address));
+    frame->Messages().Dispatch(WebViewNavigateMsg{.address = address});
     EXPECT_EQ(tabs->Web()->Address(), address);
 
     // The pop-ups take their texts from the record and open through the
     // pop-up command.
+    using Target = plat::ui::CMsgTarget;
     const struct
     {
-        unsigned msg;
+        const char* name;
+        void (*send)(Target&, const CTransferRecord&);
         const wchar_t* title;
         const wchar_t* link;
     } cases[] = {
-        {WM_SHOW_STATUS_POPUP, L"信息提示", L"上传完毕"},
-        {WM_FRIEND_SHARE, L"你的朋友小明分享给你一本书籍", L"《三国》"},
-        {WM_DOWNLOAD_DONE, L"信息提示", L"《三国》下载完毕"},
+        {"status", [](Target& t, const CTransferRecord& r) { t.Dispatch(StatusPopupMsg{.record = r}); },
+         L"信息提示", L"上传完毕"},
+        {"share", [](Target& t, const CTransferRecord& r) { t.Dispatch(FriendShareMsg{.record = r}); },
+         L"你的朋友小明分享给你一本书籍", L"《三国》"},
+        {"download", [](Target& t, const CTransferRecord& r) { t.Dispatch(DownloadDoneMsg{.record = r}); },
+         L"信息提示", L"《三国》下载完毕"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.msg);
+        SCOPED_TRACE(c.name);
         CTransferRecord record;
         record.message = L"上传完毕";
         record.upload_user = L"小明";
         record.file_name = L"三国";
-        frame->Messages().Dispatch(c.msg, reinterpret_cast<uintptr_t>(&record));
+        c.send(frame->Messages(), record);
         EXPECT_TRUE(xinput::WaitUntil(
             [&]
             {
@@ -174,13 +179,11 @@ TEST_F(MainFrameMessages, ChapterFontOnEveryPageAndOffAgain)
     choice.size = 18;
     choice.effects = ChapterFontChoice::Bold;
     choice.face = L"宋体\"><script>";
-    intptr_t clear = 0;
     // A choice of size 0 without clearing does nothing.
-    ChapterFontChoice none;
-    frame->Messages().Dispatch(WM_APPLY_FONT, reinterpret_cast<uintptr_t>(&none), 0);
+    frame->Messages().Dispatch(ApplyFontMsg{.choice = ChapterFontChoice(), .clear = false});
     EXPECT_EQ(ReadPage(dir / "current_data" / "1.htm").find(L"folivo:true;"), std::wstring::npos);
 
-    frame->Messages().Dispatch(WM_APPLY_FONT, reinterpret_cast<uintptr_t>(&choice), clear);
+    frame->Messages().Dispatch(ApplyFontMsg{.choice = choice, .clear = false});
     for (const char* page : {"1.htm", "2.htm"})
     {
         SCOPED_TRACE(page);
@@ -190,8 +193,7 @@ TEST_F(MainFrameMessages, ChapterFontOnEveryPageAndOffAgain)
         EXPECT_NE(text.find(L"folivo:true;"), std::wstring::npos);
         EXPECT_EQ(text.find(L"<script>"), std::wstring::npos);
     }
-    clear = 1;
-    frame->Messages().Dispatch(WM_APPLY_FONT, reinterpret_cast<uintptr_t>(&choice), clear);
+    frame->Messages().Dispatch(ApplyFontMsg{.choice = choice, .clear = true});
     for (const char* page : {"1.htm", "2.htm"})
     {
         SCOPED_TRACE(page);

@@ -141,7 +141,7 @@ struct MainWindowInput : ::testing::Test
         {
             const std::wstring text = L"第" + std::to_wstring(i) + L"章-|http://book.example/" +
                                       std::to_wstring(i) + L".htm";
-            frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+            frame->Messages().Dispatch(AddEntryMsg{.text = text});
             WriteFile(dir / "current_data" / (std::to_string(i) + ".htm"), "<p>page</p>");
         }
         Pump();
@@ -369,7 +369,7 @@ TEST_F(MainWindowInput, ToolbarPromptsAndLockKeysInTheStatusBar)
     ASSERT_FALSE(prompt.empty());
     // The advert links share the first pane: a prompt takes their place
     // while it is shown, and they come back after it.
-    frame->Messages().Dispatch(WM_REFRESH_AD, 1, 0);
+    frame->Messages().Dispatch(RefreshAdMsg{.show = true});
     CStatusAdvertLinks* links = frame->AdvertLinks();
     ASSERT_TRUE(links && links->First());
     EXPECT_TRUE(links->First()->IsShown());

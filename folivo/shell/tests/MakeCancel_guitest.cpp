@@ -94,7 +94,7 @@ struct MakeCancel : ::testing::Test
         frame->Show();
         ASSERT_TRUE(xinput::WaitShown(frame));
         const std::wstring entry = L"第一章-|";
-        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
+        frame->Messages().Dispatch(AddEntryMsg{.text = entry});
         WriteFile(dir / "current_data" / "1.htm",
                   "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body><p>第一页</p></body></html>"));
         app.m_book.m_nBookKind = 7;

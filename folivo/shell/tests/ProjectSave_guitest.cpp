@@ -79,7 +79,7 @@ struct ProjectSave : ::testing::Test
         for (const wchar_t* title : {L"第一章-|", L"第二章-|"})
         {
             const std::wstring text = title;
-            frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+            frame->Messages().Dispatch(AddEntryMsg{.text = text});
         }
         wxtest::Pump();
     }
@@ -163,7 +163,7 @@ TEST_F(ProjectSave, QuittingAfterAChangeSinceTheSaveAsksAgain)
     ASSERT_TRUE(xinput::WaitUntil(
         [&] { return std::filesystem::is_regular_file(dir / plat::ToFsPath(kFileName)); }));
     const std::wstring text = L"第三章-|";
-    frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+    frame->Messages().Dispatch(AddEntryMsg{.text = text});
     wxtest::Pump();
     ASSERT_TRUE(Quit());
     EXPECT_EQ(AskedToSave(), 1u);

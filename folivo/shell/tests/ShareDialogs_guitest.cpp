@@ -113,7 +113,7 @@ struct ShareDialogs : ::testing::Test
         frame->SetSize(0, 0, 1100, 760);
         frame->Show();
         ASSERT_TRUE(xinput::WaitShown(frame));
-        frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+        frame->Messages().Dispatch(AfterLoadMsg{.fromStartup = true});
     }
     void TearDown() override
     {
@@ -385,7 +385,7 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
     plat::ui::CInstanceLock instance;
     ASSERT_FALSE(instance.AnotherInstanceRuns());
     frame->m_bAcceptHandOver = true;
-    frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+    frame->Messages().Dispatch(AfterLoadMsg{.fromStartup = true});
     const fs::path trace = dir / "second.trace";
     const pid_t second =
         Spawn({std::string(FOLIVO_TEST_PROGRAM), "\"folivo://77/\""},

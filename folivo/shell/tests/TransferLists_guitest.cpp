@@ -100,7 +100,7 @@ struct TransferListsWindow : ::testing::Test
         frame->Show();
         ASSERT_TRUE(xinput::WaitShown(frame));
         // The start-up task's report: the lists are read.
-        frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+        frame->Messages().Dispatch(AfterLoadMsg{.fromStartup = true});
         wxtest::Pump();
     }
     void TearDown() override
@@ -165,11 +165,11 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     UpdateUploadRow(&Uploads(), upload, 0);
     EXPECT_EQ(upload.list_row_id, L"3");
     app.WithShared([&](CFolivoAppState::Shared& s) { s.UploadQueue.push_back(upload); });
-    frame->Messages().Dispatch(WM_UPLOAD_PROGRESS, 0, 63);
+    frame->Messages().Dispatch(UploadProgressMsg{.percent = 63, .finished = std::nullopt});
     EXPECT_EQ(Uploads().GetItemText(0, UL_PERCENT), L"63%");
     upload.seq_id = L"9001";
     upload.percent = 100;
-    frame->Messages().Dispatch(WM_UPLOAD_ROW_DONE, reinterpret_cast<uintptr_t>(&upload));
+    frame->Messages().Dispatch(UploadRowDoneMsg{.record = upload});
     EXPECT_EQ(Uploads().GetItemText(0, UL_SHARED), L"YES");
     EXPECT_EQ(Uploads().GetItemText(0, UL_SEQ_ID), L"9001");
     EXPECT_EQ(Uploads().GetItemText(0, UL_PERCENT), L"100%");
@@ -177,7 +177,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     CTransferRecord stray = upload;
     stray.list_row_id = L"77";
     stray.percent = 5;
-    frame->Messages().Dispatch(WM_UPLOAD_ROW_DONE, reinterpret_cast<uintptr_t>(&stray));
+    frame->Messages().Dispatch(UploadRowDoneMsg{.record = stray});
     for (int row = 0; row < Uploads().GetRowCount(); ++row)
         EXPECT_NE(Uploads().GetItemText(row, UL_PERCENT), L"5%");
 
@@ -191,14 +191,16 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     share.file_name = L"朋友的书";
     share.user_id = L"55";
     share.seq_id = L"321";
-    frame->Messages().Dispatch(WM_FRIEND_SHARE, reinterpret_cast<uintptr_t>(&share));
-    EXPECT_EQ(share.list_row_id, L"3");
+    FriendShareMsg shared{.record = share};
+    frame->Messages().Dispatch(shared);
+    share = shared.record;
+    EXPECT_EQ(share.list_row_id, L"3") << "the new row's key goes back to the sender";
     ASSERT_EQ(Downloads().GetRowCount(), 3);
     EXPECT_EQ(Downloads().GetItemText(0, DL_SENDER), L"小明");
     share.error = L"服务器拒绝";
     share.end_time = L"2026-02-02 02:02:02";
     share.percent = 42;
-    frame->Messages().Dispatch(WM_DOWNLOAD_DONE, reinterpret_cast<uintptr_t>(&share));
+    frame->Messages().Dispatch(DownloadDoneMsg{.record = share});
     EXPECT_EQ(Downloads().GetItemText(0, DL_ERROR), L"服务器拒绝");
     EXPECT_EQ(Downloads().GetItemText(0, DL_END_TIME), L"2026-02-02 02:02:02");
     EXPECT_EQ(Downloads().GetItemText(0, DL_PERCENT), L"42%");
@@ -382,7 +384,7 @@ TEST_F(TransferListsWindow, AMadeBookThatIsNotPublishedBecomesARowOfTheUploadLis
             return plat::ui::IDCANCEL;
         });
     const std::wstring chapter = L"第一章-|";
-    frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&chapter));
+    frame->Messages().Dispatch(AddEntryMsg{.text = chapter});
     fs::create_directories(dir / "current_data");
     std::ofstream(dir / "current_data" / "1.htm") << "<html><body><p>text</p></body></html>";
     app.m_book.m_nBookKind = BOOK_TXT;

@@ -79,7 +79,7 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     frame->SetSize(20, 20, 1100, 700);
     frame->Show();
     ASSERT_TRUE(xinput::WaitShown(frame));
-    frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+    frame->Messages().Dispatch(AfterLoadMsg{.fromStartup = true});
     CEngineHost& host = frame->EngineHost();
 
     // Wired as the application services wire it.

@@ -25,10 +25,23 @@ using namespace std::chrono_literals;
 
 namespace
 {
-constexpr unsigned kAskMsg = 1500;   // opens a real prompt
-constexpr unsigned kPingMsg = 1501;  // answers at once
-constexpr unsigned kCloseMsg = 1502; // closes the open prompt
-constexpr unsigned kOrderMsg = 1503;
+struct AskMsg // opens a real prompt
+{
+    static constexpr unsigned kId = 1500;
+};
+struct PingMsg // answers at once
+{
+    static constexpr unsigned kId = 1501;
+};
+struct CloseMsg // closes the open prompt
+{
+    static constexpr unsigned kId = 1502;
+};
+struct OrderMsg
+{
+    static constexpr unsigned kId = 1503;
+    int value = 0;
+};
 constexpr int kOrderCommand = 40123;
 
 using Clock = std::chrono::steady_clock;
@@ -58,8 +71,8 @@ struct UiThreads : mainframe::MainFrameTest
 TEST_F(UiThreads, ASendReachesTheUiWhileAnotherWorkersPromptIsUpAndASendClosesIt)
 {
     CDlgInfo* open = nullptr;
-    frame->Messages().OnMsg(kAskMsg,
-                            [&](uintptr_t, intptr_t) -> intptr_t
+    frame->Messages().On<AskMsg>(
+                            [&](const AskMsg&) -> intptr_t
                             {
                                 CDlgInfo dlg(frame);
                                 dlg.SetMessage(L"工作线程的问题", 4);
@@ -69,14 +82,14 @@ TEST_F(UiThreads, ASendReachesTheUiWhileAnotherWorkersPromptIsUpAndASendClosesIt
                                 return answer;
                             });
     std::atomic<bool> pinged{false};
-    frame->Messages().OnMsg(kPingMsg,
-                            [&](uintptr_t, intptr_t) -> intptr_t
+    frame->Messages().On<PingMsg>(
+                            [&](const PingMsg&) -> intptr_t
                             {
                                 pinged = true;
                                 return 7;
                             });
-    frame->Messages().OnMsg(kCloseMsg,
-                            [&](uintptr_t, intptr_t) -> intptr_t
+    frame->Messages().On<CloseMsg>(
+                            [&](const CloseMsg&) -> intptr_t
                             {
                                 if (open)
                                     open->EndModal(wxID_CANCEL);
@@ -88,7 +101,7 @@ TEST_F(UiThreads, ASendReachesTheUiWhileAnotherWorkersPromptIsUpAndASendClosesIt
     std::thread asker(
         [&]
         {
-            askResult = Shell().SendMainMessage(kAskMsg, 0, 0);
+            askResult = Shell().SendMainMessage(AskMsg{});
             asked = true;
         });
     // The prompt is up (its modal loop runs inside the dispatched message).
@@ -106,12 +119,12 @@ TEST_F(UiThreads, ASendReachesTheUiWhileAnotherWorkersPromptIsUpAndASendClosesIt
                        [&]
                        {
                            const auto start = Clock::now();
-                           EXPECT_EQ(Shell().SendMainMessage(kPingMsg, 0, 0), 7);
+                           EXPECT_EQ(Shell().SendMainMessage(PingMsg{}), 7);
                            pingMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                         Clock::now() - start)
                                         .count();
                            // Then a worker's send closes the prompt.
-                           closer = std::thread([&] { closeResult = Shell().SendMainMessage(kCloseMsg, 0, 0); });
+                           closer = std::thread([&] { closeResult = Shell().SendMainMessage(CloseMsg{}); });
                        });
                });
     timer.Start(50);
@@ -132,12 +145,7 @@ TEST_F(UiThreads, ASendReachesTheUiWhileAnotherWorkersPromptIsUpAndASendClosesIt
 TEST_F(UiThreads, OneWorkersPostsCommandsAndSendsArriveInOrder)
 {
     std::vector<int> seen;
-    frame->Messages().OnMsg(kOrderMsg,
-                            [&](uintptr_t value, intptr_t) -> intptr_t
-                            {
-                                seen.push_back(static_cast<int>(value));
-                                return 0;
-                            });
+    frame->Messages().On<OrderMsg>([&](const OrderMsg& msg) { seen.push_back(msg.value); });
     int commands = 0;
     frame->SetCommandHandler(kOrderCommand, [&] { seen.push_back(-(++commands)); });
     std::thread worker(
@@ -145,10 +153,10 @@ TEST_F(UiThreads, OneWorkersPostsCommandsAndSendsArriveInOrder)
         {
             for (int round = 0; round < 20; ++round)
             {
-                Shell().PostMainMessage(kOrderMsg, 3 * round + 1, 0);
+                Shell().PostMainMessage(OrderMsg{.value = 3 * round + 1});
                 Shell().PostMainCommand(kOrderCommand);
-                Shell().PostMainMessage(kOrderMsg, 3 * round + 2, 0);
-                Shell().SendMainMessage(kOrderMsg, 3 * round + 3, 0);
+                Shell().PostMainMessage(OrderMsg{.value = 3 * round + 2});
+                Shell().SendMainMessage(OrderMsg{.value = 3 * round + 3});
             }
         });
     EXPECT_TRUE(xinput::WaitUntil([&] { return seen.size() == 80; }));
@@ -172,9 +180,7 @@ TEST_F(UiThreads, ClosingWhileTwoWorkersSendEndsCleanly)
                 CBookEngine& engine = app.m_engineHost->Engine();
                 while (!stop)
                 {
-                    int next = 0;
-                    Shell().SendMainMessage(WM_GET_NEXT_ENTRY_ID,
-                                            reinterpret_cast<uintptr_t>(&next), 0);
+                    Shell().SendMainMessage(GetNextEntryIdMsg{.next = 0});
                     Shell().SetTimer(20 + w, 30, {});
                     Shell().KillTimer(20 + w);
                     Shell().EnableWindow(main, true);
@@ -200,8 +206,10 @@ TEST_F(UiThreads, ClosingWhileTwoWorkersSendEndsCleanly)
     for (std::thread& t : workers)
         EXPECT_FALSE(t.joinable()) << "the workers were joined at close";
     // The engine outlived the frame; its services now do nothing.
-    EXPECT_EQ(Shell().SendMainMessage(WM_GET_NEXT_ENTRY_ID, 0, 0), 0);
-    EXPECT_FALSE(Shell().PostMainMessage(WM_GET_NEXT_ENTRY_ID, 0, 0));
+    GetNextEntryIdMsg next{.next = -1};
+    EXPECT_EQ(Shell().SendMainMessage(next), 0);
+    EXPECT_EQ(next.next, -1) << "a handler ran after the frame closed";
+    EXPECT_FALSE(Shell().PostMainMessage(GetNextEntryIdMsg{.next = 0}));
 }
 
 TEST_F(UiThreads, AWorkersTimerAndEnablingLandOnTheUiThread)

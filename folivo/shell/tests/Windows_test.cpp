@@ -154,10 +154,10 @@ TEST_F(Frame, BarsAndTheHiddenFramesAfterStart)
 
 TEST_F(Frame, StartUpReportMakesTheFrameReady)
 {
-    frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 0);
+    frame->Messages().Dispatch(AfterLoadMsg{.fromStartup = false});
     EXPECT_FALSE(frame->IsReady());
     EXPECT_EQ(frame->GetTitle(), L"Folivo");
-    frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
+    frame->Messages().Dispatch(AfterLoadMsg{.fromStartup = true});
     EXPECT_TRUE(frame->IsReady());
     EXPECT_EQ(frame->GetTitle(), L"Folivo v2.1.7");
 }
@@ -234,7 +234,7 @@ TEST_F(Frame, TransferListToolbarsFollowTheListInView)
     Pump();
     EXPECT_TRUE(list->UploadToolBar()->IsShown());
     EXPECT_FALSE(list->DownloadToolBar()->IsShown());
-    list->Messages().Dispatch(WM_SHOW_TRANSFER_LIST, 0, 0);
+    list->Messages().Dispatch(ShowTransferListMsg{.which = 0});
     EXPECT_TRUE(list->UploadToolBar()->IsShown());
     EXPECT_FALSE(list->DownloadToolBar()->IsShown());
     frame->RunCommand(ID_GOTO_DOWNLOADS);
@@ -247,14 +247,14 @@ TEST_F(Frame, TransferListToolbarsFollowTheListInView)
 TEST_F(Frame, JobStateDrivesTheStatusBarGaugeAndTheWaitWindow)
 {
     plat::ui::CProgressStatusBar* status = frame->ProgressStatusBar();
-    frame->Messages().Dispatch(WM_JOB_STATE, 0, 7);
+    frame->Messages().Dispatch(JobStateMsg{.ends = false, .value = 7});
     EXPECT_TRUE(status->IsProgressShown());
     EXPECT_EQ(status->GetProgressRange(), 14);
     ASSERT_NE(CurrentWaitWindow(), nullptr);
     EXPECT_FALSE(frame->IsEnabled());
-    frame->Messages().Dispatch(WM_JOB_PROGRESS, 0, 3);
+    frame->Messages().Dispatch(JobProgressMsg{.done = 3});
     EXPECT_EQ(status->GetProgress(), 6);
-    frame->Messages().Dispatch(WM_JOB_STATE, 1, 0);
+    frame->Messages().Dispatch(JobStateMsg{.ends = true, .value = 0});
     EXPECT_FALSE(status->IsProgressShown());
     EXPECT_EQ(CurrentWaitWindow(), nullptr);
     EXPECT_TRUE(frame->IsEnabled());
@@ -320,7 +320,7 @@ TEST_F(Frame, WaitWindowCountsTenthsUntilTold)
     while (wait->Ticks() < 3 && std::chrono::steady_clock::now() < end)
         wxTheApp->Yield(true);
     EXPECT_GE(wait->Ticks(), 3);
-    wait->Messages().Dispatch(WM_STOP_ANIMATION);
+    wait->Messages().Dispatch(StopAnimationMsg{});
     EXPECT_FALSE(wait->Animating());
     const int stopped = wait->Ticks();
     const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);

@@ -6,6 +6,7 @@
 #include "folivo/shell/LoginDialog.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/ShellMessages.h"
 #include "folivo/shell/wizard/CoverImage.h"
 #include "platform/fs/Path.h"
 #include "folivo/shell/wizard/DetailsRules.h"
@@ -338,7 +339,7 @@ bool CDetailsPage::OnWizardFinish()
     // The main frame applies the chosen font (or takes the program's font
     // off) before the call returns; the record is read during the call only.
     if (m_wizard.PageCount() == 1 && engine.GetEntryCount() > 0)
-        shell.SendMainMessage(WM_APPLY_FONT, reinterpret_cast<uintptr_t>(&m_fontChoice), m_fontCleared ? 1 : 0);
+        shell.SendMainMessage(ApplyFontMsg{.choice = m_fontChoice, .clear = m_fontCleared});
     return true;
 }
 

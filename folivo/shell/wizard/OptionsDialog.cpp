@@ -160,7 +160,7 @@ void COptionsDialog::StoreSettings()
         m_app.m_nTipMask = m_app.m_nTipNoMask = 0;
     // The status bar's adverts follow the setting just saved.
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
-        frame->Messages().Dispatch(WM_REFRESH_AD, m_removeAds->GetValue() ? 0 : 1, 0);
+        frame->Messages().Dispatch(RefreshAdMsg{.show = !m_removeAds->GetValue()});
 }
 
 void COptionsDialog::ApplyLanguageChoice()

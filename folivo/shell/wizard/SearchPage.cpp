@@ -122,7 +122,7 @@ bool CSearchPage::OnWizardFinish()
     request.scope = m_current->GetValue() ? 1 : 0;
     // The main frame runs it once the wizard has closed.
     if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(m_wizard.GetParent())))
-        frame->Messages().Post(WM_RUN_SEARCH, 0, 0);
+        frame->Messages().Post(RunSearchMsg{});
     return true;
 }
 

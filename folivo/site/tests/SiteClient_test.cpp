@@ -38,19 +38,22 @@ std::string Ok(const std::string& inner, const std::string& headers = "")
 struct PostingShell : enginetest::FakeShell
 {
     std::vector<std::string> posted;
-    bool PostMainMessage(unsigned msg, uintptr_t w, intptr_t l) override
+    bool PostMainMessage(plat::OwnedMessage msg) override
     {
-        posted.push_back("msg " + std::to_string(msg) + " " + std::to_string(w) + " " +
-                         std::to_string(l));
+        if (auto* load = msg.As<AfterLoadMsg>())
+            posted.push_back(std::string("after load") + (load->fromStartup ? " from start-up" : ""));
+        else if (auto* ad = msg.As<RefreshAdMsg>())
+            posted.push_back(ad->show ? "show adverts" : "hide adverts");
+        else
+            posted.push_back("msg " + std::to_string(msg.Id()));
         return true;
     }
     void PostMainCommand(int id) override { posted.push_back("cmd " + std::to_string(id)); }
-    intptr_t SendMainMessage(unsigned msg, uintptr_t w, intptr_t) override
+    intptr_t SendMainMessage(plat::MessageRef msg) override
     {
-        // A sent record is read while the message is handled.
-        const auto* record = reinterpret_cast<const CTransferRecord*>(w);
-        posted.push_back("sent " + std::to_string(msg) + " " +
-                         (record ? plat::WideToUtf8(record->message) : std::string("-")));
+        auto* popup = msg.As<StatusPopupMsg>();
+        posted.push_back("sent " + std::to_string(msg.Id()) + " " +
+                         (popup ? plat::WideToUtf8(popup->record.message) : std::string("-")));
         return 0;
     }
 };
@@ -391,9 +394,9 @@ TEST_F(SiteClientTest, StartupTaskWithNewVersionAndAutomaticLogin)
     Client().OnlineStartup(shell, settings, L"2.1.7", L"/program");
     EXPECT_EQ(app.m_strAppDir, L"/already/set");
     EXPECT_EQ(shell.posted,
-              (std::vector<std::string>{"msg " + std::to_string(WM_AFTER_LOAD) + " 0 3",
+              (std::vector<std::string>{"after load from start-up",
                                         "cmd " + std::to_string(ID_CHECK_VERSION),
-                                        "msg " + std::to_string(WM_REFRESH_AD) + " 1 0",
+                                        "show adverts",
                                         "cmd " + std::to_string(ID_LOGIN_LOGOUT)}));
     EXPECT_EQ(session.session_id, L"auto9");
     EXPECT_EQ(session.user_id, L"me@example.com");
@@ -414,8 +417,8 @@ TEST_F(SiteClientTest, StartupTaskWithFailedLogin)
     Client().OnlineStartup(shell, settings, L"2.1.7", L"/program");
     EXPECT_EQ(app.m_strAppDir, L"/program");
     EXPECT_EQ(shell.posted,
-              (std::vector<std::string>{"msg " + std::to_string(WM_AFTER_LOAD) + " 0 3",
-                                        "msg " + std::to_string(WM_REFRESH_AD) + " 0 0",
+              (std::vector<std::string>{"after load from start-up",
+                                        "hide adverts",
                                         "sent " + std::to_string(WM_SHOW_STATUS_POPUP) + " 登录失败！"}));
     EXPECT_EQ(session.session_id, L"");
     // The transfer thread leaves the UI thread's current record alone.
@@ -441,8 +444,8 @@ TEST_F(SiteClientTest, StartupTaskWhenLoggedInOrNotAutomatic)
         session.session_id = loggedIn ? L"someone" : L"";
         Client().OnlineStartup(shell, settings, L"2.1.7", L"/program");
         EXPECT_EQ(shell.posted,
-                  (std::vector<std::string>{"msg " + std::to_string(WM_AFTER_LOAD) + " 0 3",
-                                            "msg " + std::to_string(WM_REFRESH_AD) + " 1 0"}));
+                  (std::vector<std::string>{"after load from start-up",
+                                            "show adverts"}));
     }
     EXPECT_EQ(server.Requests().size(), 2u); // the two version checks only
 }

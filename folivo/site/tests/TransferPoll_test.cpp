@@ -22,11 +22,11 @@ class ProgressShell : public enginetest::FakeShell
 public:
     std::mutex mutex;
     std::vector<intptr_t> progress;
-    intptr_t SendMainMessage(unsigned msg, uintptr_t, intptr_t lParam) override
+    intptr_t SendMainMessage(plat::MessageRef msg) override
     {
         std::lock_guard<std::mutex> guard(mutex);
-        if (msg == WM_UPLOAD_PROGRESS)
-            progress.push_back(lParam);
+        if (auto* upload = msg.As<UploadProgressMsg>())
+            progress.push_back(upload->percent);
         return 0;
     }
 };

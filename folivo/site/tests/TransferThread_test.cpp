@@ -51,7 +51,6 @@ public:
     struct Sent
     {
         unsigned msg;
-        intptr_t lParam;
         CTransferRecord record;
     };
 
@@ -89,12 +88,12 @@ public:
             m_ui.join();
     }
 
-    intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    intptr_t SendMainMessage(plat::MessageRef msg) override
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        Sent sent{msg, lParam, {}};
-        if (wParam && msg != WM_UPLOAD_PROGRESS)
-            sent.record = *reinterpret_cast<const CTransferRecord*>(wParam);
+        Sent sent{msg.Id(), {}};
+        if (const CTransferRecord* record = RecordOf(msg))
+            sent.record = *record;
         m_sent.push_back(sent);
         return 0;
     }
@@ -127,6 +126,19 @@ public:
     }
 
 private:
+    static const CTransferRecord* RecordOf(plat::MessageRef msg)
+    {
+        if (auto* m = msg.As<FriendShareMsg>())
+            return &m->record;
+        if (auto* m = msg.As<DownloadDoneMsg>())
+            return &m->record;
+        if (auto* m = msg.As<UploadRowDoneMsg>())
+            return &m->record;
+        if (auto* m = msg.As<StatusPopupMsg>())
+            return &m->record;
+        return nullptr;
+    }
+
     std::mutex m_mutex;
     std::vector<Sent> m_sent;
     std::map<unsigned, std::function<void()>> m_timers;
@@ -648,8 +660,15 @@ TEST_F(TransferFixture, TargetOffTheSiteHostIsNeverContacted)
     record.file_path = plat::FromFsPath(dir / "a.pdf");
     Queue(uploads, record);
     thread->Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
-    EXPECT_EQ(site.uploadRequests, 5);
+    // The queue is empty and the thread idle for a moment before its first
+    // request too: wait for the requests, read under the site's lock.
+    auto requests = [&]
+    {
+        std::lock_guard<std::mutex> guard(site.mutex);
+        return site.uploadRequests;
+    };
+    ASSERT_TRUE(WaitFor([&] { return requests() >= 5 && Idle(); }));
+    EXPECT_EQ(requests(), 5);
     EXPECT_TRUE(shell.SentOf(WM_UPLOAD_ROW_DONE).empty());
 }
 

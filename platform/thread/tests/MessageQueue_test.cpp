@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 using namespace std::chrono_literals;
 using plat::MessageQueue;
+using plat::OwnedMessage;
 using plat::ThreadMessage;
 
 namespace
@@ -39,6 +41,12 @@ bool WaitUntilBlocked(pid_t tid)
     }
     return false;
 }
+
+struct Navigate
+{
+    static constexpr unsigned kId = 77;
+    std::shared_ptr<std::wstring> address;
+};
 
 } // namespace
 
@@ -151,4 +159,26 @@ TEST(MessageQueue, TimedWaitsAndSleep)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     quitter.join();
     EXPECT_FALSE(queue.WaitFor(m, 10ms));
+}
+
+// What a message carries beyond its two numbers comes out as the type it
+// went in as, and the queue frees what it drops.
+TEST(MessageQueue, CarriesTypedPayloadsAndFreesDroppedOnes)
+{
+    MessageQueue queue;
+    auto address = std::make_shared<std::wstring>(L"https://example.org/a-long-address");
+    ASSERT_TRUE(queue.Post(1032, OwnedMessage(Navigate{.address = address})));
+    ThreadMessage m;
+    ASSERT_TRUE(queue.TryGet(m));
+    EXPECT_EQ(m.message, 1032u);
+    ASSERT_NE(m.payload.As<Navigate>(), nullptr);
+    EXPECT_EQ(*m.payload.As<Navigate>()->address, *address);
+    EXPECT_EQ(m.payload.As<ThreadMessage>(), nullptr) << "only as the type it was posted as";
+    m = ThreadMessage();
+    EXPECT_EQ(address.use_count(), 1) << "the taken message was not freed";
+
+    ASSERT_TRUE(queue.Post(1032, OwnedMessage(Navigate{.address = address})));
+    EXPECT_EQ(address.use_count(), 2);
+    queue.Quit();
+    EXPECT_EQ(address.use_count(), 1) << "a dropped message was not freed";
 }

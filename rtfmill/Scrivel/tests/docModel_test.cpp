@@ -60,6 +60,12 @@ TEST(DocModelReader, ParagraphWordsAreKept)
         {"\\keepn x\\par", &ParaProperties::ppKeepWithNext, 1},
         {"\\widctlpar x\\par", &ParaProperties::ppWidowControl, 1},
         {"\\widctlpar\\nowidctlpar x\\par", &ParaProperties::ppWidowControl, 0},
+        // The document's widow control holds where the paragraph says nothing.
+        {"\\widowctrl x\\par", &ParaProperties::ppWidowControl, 1},
+        {"\\widowctrl\\pard x\\par", &ParaProperties::ppWidowControl, 1},
+        {"\\widowctrl\\nowidctlpar x\\par", &ParaProperties::ppWidowControl, 0},
+        {"\\widowctrl0 x\\par", &ParaProperties::ppWidowControl, 0},
+        {"\\widowctrl\\trowd\\cellx2000\\pard\\intbl x\\cell\\row", &ParaProperties::ppWidowControl, 1},
         {"\\pagebb x\\par", &ParaProperties::ppBreakBefore, 1},
         {"\\outlinelevel2 x\\par", &ParaProperties::ppOutlineLevel, 2},
         {"\\pard x\\par", &ParaProperties::ppOutlineLevel, 9},

@@ -33,36 +33,30 @@ public:
     CBookEngine* engine = nullptr;
     std::vector<std::wstring> sitemaps;
 
-    intptr_t SendMainMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    intptr_t SendMainMessage(plat::MessageRef msg) override
     {
         CCatalogue& cat = engine->Catalogue();
-        switch (msg)
-        {
-        case WM_GET_ENTRY_COUNT:
+        if (msg.As<GetEntryCountMsg>())
             return cat.Count();
-        case WM_GET_NEXT_ENTRY_ID:
-            *reinterpret_cast<int*>(wParam) = cat.GetNextEntryId();
-            return 0;
-        case WM_ADD_ENTRY:
+        if (auto* next = msg.As<GetNextEntryIdMsg>())
+            next->next = cat.GetNextEntryId();
+        if (auto* add = msg.As<AddEntryMsg>())
         {
-            const std::wstring& text = *reinterpret_cast<const std::wstring*>(wParam);
-            const size_t mark = text.find(L"-|");
-            return cat.InsertEntry(text.substr(0, mark), kPosTopLast, true, false,
-                                   text.substr(mark + 2));
+            const size_t mark = add->text.find(L"-|");
+            return cat.InsertEntry(add->text.substr(0, mark), kPosTopLast, true, false,
+                                   add->text.substr(mark + 2));
         }
-        case WM_IMPORT_CHM_SITEMAP:
+        if (auto* sitemap = msg.As<ImportChmSitemapMsg>())
         {
-            const std::wstring& path = *reinterpret_cast<const std::wstring*>(wParam);
-            sitemaps.push_back(path);
-            return Sitemap().Import(path, reinterpret_cast<int*>(lParam));
+            sitemaps.push_back(sitemap->path);
+            return Sitemap().Import(sitemap->path, &sitemap->next);
         }
-        case WM_ASK_CLOSE_WORD:
+        if (auto* ask = msg.As<AskCloseWordMsg>())
+        {
             ++wordQuestions;
-            *reinterpret_cast<int*>(lParam) = wordAnswer;
-            return 0;
-        default:
-            return 0;
+            ask->go = wordAnswer != 0;
         }
+        return 0;
     }
     // The importers of the UI thread, over the engine's catalogue and page jobs.
     importers::CSitemapImport Sitemap()

@@ -56,7 +56,7 @@ struct ProjectClose : mainframe::MainFrameTest
             });
         ASSERT_TRUE(OpenFrame());
         const std::wstring entry = L"第一章-|";
-        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&entry));
+        frame->Messages().Dispatch(AddEntryMsg{.text = entry});
         // Written as no editor writes it: upper-case tags, a relative style
         // sheet link, no margins on the body.
         page = dir / "current_data" / "1.htm";

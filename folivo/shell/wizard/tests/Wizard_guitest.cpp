@@ -5,6 +5,7 @@
 // dialog brings every tip back. Screenshots of each page are kept.
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 #include "folivo/shell/tests/MainWindowClicks.h"
+#include "folivo/shell/ShellMessages.h"
 #include "folivo/shell/wizard/SearchPage.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
@@ -220,7 +221,7 @@ TEST_F(WizardGui, MakePageHelpLinkOnlyForUploadAndOneClickOnFinish)
     for (const wchar_t* title : {L"第一章-|", L"第二章-|"})
     {
         const std::wstring text = title;
-        frame->Messages().Dispatch(WM_ADD_ENTRY, reinterpret_cast<uintptr_t>(&text));
+        frame->Messages().Dispatch(AddEntryMsg{.text = text});
     }
     for (int i = 1; i <= 2; ++i)
         std::ofstream(dir / "current_data" / (std::to_string(i) + ".htm"), std::ios::binary)
@@ -278,12 +279,11 @@ TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
     struct Sent
     {
         ChapterFontChoice font;
-        intptr_t cleared;
+        bool cleared;
     };
     std::vector<Sent> sent;
-    frame->Messages().OnMsg(WM_APPLY_FONT, [&](uintptr_t w, intptr_t l) {
-        sent.push_back({*reinterpret_cast<const ChapterFontChoice*>(w), l});
-        return intptr_t(1);
+    frame->Messages().On<ApplyFontMsg>([&](const ApplyFontMsg& msg) {
+        sent.push_back({msg.choice, msg.clear});
     });
     auto fontDialog = [] { return dynamic_cast<CFontChoiceDialog*>(ModalDialog()); };
     RunWithScript(ID_BOOK_SETTINGS, {
@@ -307,7 +307,7 @@ TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].font.size, 16);
     EXPECT_EQ(sent[0].font.effects, unsigned(ChapterFontChoice::Bold | ChapterFontChoice::Underline));
-    EXPECT_EQ(sent[0].cleared, 0);
+    EXPECT_FALSE(sent[0].cleared);
 
     // "清除" takes the program's font off again.
     RunWithScript(ID_BOOK_SETTINGS, {
@@ -316,7 +316,7 @@ TEST_F(WizardGui, BookSettingsChangeTheNameAndSendTheChapterFont)
     });
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_TRUE(IsNoFont(sent[1].font));
-    EXPECT_EQ(sent[1].cleared, 1);
+    EXPECT_TRUE(sent[1].cleared);
     EXPECT_EQ(app.m_book.m_strBookName, L"新书名");
 }
 
@@ -332,11 +332,8 @@ TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
     LoadLanguage(L"cn-gb", dir);
     frame->ApplyLanguage();
     app.SetSwitch(SettingKeys::rm_ad, true);
-    std::vector<uintptr_t> adverts;
-    frame->Messages().OnMsg(WM_REFRESH_AD, [&](uintptr_t w, intptr_t) {
-        adverts.push_back(w);
-        return intptr_t(1);
-    });
+    std::vector<bool> adverts;
+    frame->Messages().On<RefreshAdMsg>([&](const RefreshAdMsg& msg) { adverts.push_back(msg.show); });
     auto options = [] { return TopWindow<COptionsDialog>(); };
     const std::wstring saveFolder = plat::FromFsPath(dir / "我的书");
     RunWithScript(ID_OPTIONS, {
@@ -362,7 +359,7 @@ TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
     // The save folder is the user's, kept at once (not only at exit).
     EXPECT_EQ(app.m_strUserSavePath, saveFolder);
     EXPECT_EQ(app.InfoIniValue(SettingKeys::savepath), saveFolder);
-    EXPECT_EQ(adverts, std::vector<uintptr_t>{1});
+    EXPECT_EQ(adverts, std::vector<bool>{true});
     EXPECT_EQ(app.InfoIniValue(SettingKeys::Lang), L"en-us");
     EXPECT_EQ(LoadedLanguageName(), L"en-us");
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Project");
@@ -374,7 +371,7 @@ TEST_F(WizardGui, OptionsSwitchAdvertsAndTheLanguage)
             Click(options()->FindWindow(wxID_OK));
         },
     });
-    EXPECT_EQ(adverts, (std::vector<uintptr_t>{1, 1}));
+    EXPECT_EQ(adverts, (std::vector<bool>{true, true}));
     LoadLanguage(L"-", dir);
 }
 
