@@ -158,7 +158,7 @@ bool CBookEngine::AskSaveProject(int tip)
 {
     if (tip < 0)
         tip = 0;
-    m_app.m_bConfirmSave = 0;
+    m_app.m_bConfirmSave = false;
     bool save = m_app.OffTipAnswer(tip);
     if (!TipIsOff(tip))
     {

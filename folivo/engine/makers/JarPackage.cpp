@@ -103,7 +103,7 @@ bool CJarBook::PackForUpload(std::list<CTransferRecord>& chapters)
     {
         m_app.m_currentRecord.file_name.clear();
         // The made book is shared, not a row of the upload list.
-        m_app.m_bShareUploadRow = 0;
+        m_app.m_bShareUploadRow = false;
         if (m_site.RunShareWizard() != 2)
         {
             m_app.m_currentRecord.shared = 1;

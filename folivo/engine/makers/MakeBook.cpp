@@ -320,7 +320,7 @@ bool CBookEngine::PublishBook(int kind, const std::wstring& madeFile,
         return true;
     }
     current.file_name.clear();
-    m_app.m_bShareUploadRow = 0;
+    m_app.m_bShareUploadRow = false;
     if (m_site->RunShareWizard() == 2)
     {
         AddUploadRow(kind, madeFile);
