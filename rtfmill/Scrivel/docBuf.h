@@ -9,11 +9,13 @@
 #include "appUtil/utilTextAttribute.h"
 #include "bitmap/bitmap.h"
 #include "Scrivel/docExternalItem.h"
+#include "Scrivel/docItemPart.h"
 #include "Scrivel/docListNumberTree.h"
 #include "Scrivel/docPosition.h"
 #include "Scrivel/docTabStop.h"
 #include "Scrivel/docTextLine.h"
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -498,6 +500,12 @@ struct ParagraphNumber
 
 void docParagraphNumberInit(ParagraphNumber* pn);
 
+void docRowPropertiesInit(RowProperties* rp);
+void sectPropertiesInit(SectProperties* sp);
+// The headers and footers of a section, by kind less DOCinSECT_HEADER.
+using SectExternalItems = std::array<ExternalItem, DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1>;
+void docSectExternalItemsInit(SectExternalItems* items);
+
 struct DocTreeItem
 {
     int biLevel;
@@ -512,16 +520,15 @@ struct DocTreeItem
     PagePosition biBelowPosition; // where it ends
     int32_t biLayoutValues[2]; // kept by the layout; 0 when made
     // Rows
-    RowProperties biRowProperties;
+    DocItemPart<RowProperties, docRowPropertiesInit> biRowProperties;
     int biRowTableHeaderRow; // the header row repeated above this row; -1
     int biRowTableFirst; // the first row of this row's table; -1 outside tables
     int biRowTablePast; // the row after the table; -1 outside tables
     PagePosition biRowHeaderPositions[2]; // kept by the layout
     int biRowPrecededByHeader;
     // Sections
-    SectProperties biSectProperties;
-    // The headers and footers, by kind less DOCinSECT_HEADER.
-    ExternalItem biSectExternalItems[DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1];
+    DocItemPart<SectProperties, sectPropertiesInit> biSectProperties;
+    DocItemPart<SectExternalItems, docSectExternalItemsInit> biSectExternalItems;
     TreeScope biSectTreeScope; // roots of other trees: the tree they start
     DocTreeItem* biSectHeaderFooterUseForSectBi;
     int biSectHeaderFooterUseForPage;
@@ -708,7 +715,6 @@ struct DocBuffer
 
 void docParaPropertiesInit(ParaProperties* pp);
 void docCellPropertiesInit(CellProperties* cp);
-void docRowPropertiesInit(RowProperties* rp);
 void docDocumentPropertiesInit(DocumentProperties* dp);
 // The document's file name becomes a copy of the name (NULL: none); 0, or
 // -1 with the old name kept.
@@ -825,7 +831,6 @@ int docRowPropertiesUpdate(PropertyMask* pChanged, RowProperties* to, const Prop
 int docRowPropertiesCopy(RowProperties* to, const RowProperties* from, const int* colorMap);
 
 // Sections.
-void sectPropertiesInit(SectProperties* sp);
 // The section's page and settings from the document's defaults.
 void docSectPropertiesFromDocument(SectProperties* sp, const DocumentProperties* dp);
 // Everything of a section's properties; 0.

@@ -35,7 +35,7 @@ int docSectColumnCount(const DocTreeItem* sectBi)
 {
     if (!sectBi || sectBi->biInExternalItem != DOCinBODY)
         return 1;
-    return std::max(sectBi->biSectProperties.spColumnCount, 1);
+    return std::max(sectBi->biSectProperties->spColumnCount, 1);
 }
 
 // Columns of their own widths when every column has one.
@@ -83,7 +83,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         APP_LOG(bi);
         return;
     }
-    const PageGeometry* dg = &sectBi->biSectProperties.spGeometry;
+    const PageGeometry* dg = &sectBi->biSectProperties->spGeometry;
     int kind = sectBi->biInExternalItem;
     int left = dg->dgLeftMarginTwips, right = dg->dgRightMarginTwips;
     // A text box has the margins its rectangle gives.
@@ -93,7 +93,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
     bf->bfMarginX0Twips = left;
     bf->bfX1Twips = dg->dgPageWideTwips - right;
     if (kind == DOCinBODY)
-        docSectColumnEdges(&bf->bfX0Twips, &bf->bfX1Twips, &sectBi->biSectProperties,
+        docSectColumnEdges(&bf->bfX0Twips, &bf->bfX1Twips, sectBi->biSectProperties.get(),
                            bf->bfX0Twips, bf->bfX1Twips, column);
     bf->bfWidthTwips = bf->bfX1Twips - bf->bfX0Twips;
     notesReservationInit(&bf->bfNotesReservation);
@@ -250,7 +250,7 @@ void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int ro
     const DocTreeItem* rowBi = cellBi ? cellBi->biParent : nullptr;
     if (pp->ppInTable && rowBi && rowBi->biLevel == DOClevROW)
     {
-        const RowProperties* rp = &rowBi->biRowProperties;
+        const RowProperties* rp = rowBi->biRowProperties.get();
         int col = cellBi->biNumberInParent;
         int count = static_cast<int>(rp->rpCells.size());
         int leftPadding = rp->rpHalfGapWidthTwips, rightPadding = rp->rpHalfGapWidthTwips;
