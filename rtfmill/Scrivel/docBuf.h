@@ -94,15 +94,24 @@
 // Tables inside table cells: deeper nesting is read as this depth.
 #define DOC_MAX_TABLE_DEPTH 16
 
+// The largest object number a particule holds.
+#define DOC_MAX_PARTICULE_OBJECT ((1 << 23) - 1)
+static_assert(DOC_MAX_FIELDS <= DOC_MAX_PARTICULE_OBJECT &&
+              DOC_MAX_OBJECTS <= DOC_MAX_PARTICULE_OBJECT);
+
 struct ParaParticule
 {
     int32_t tpStroff; // byte offset of the run in the paragraph's text (UTF-8)
     int32_t tpStrlen;
-    int32_t tpKind;
+    // The kind and the object number share a word: once laid out, a
+    // paragraph has a particule for each Chinese character, and particules
+    // are a large share of a long document's memory.
+    int32_t tpKind : 8;
+    // Objects: index in the paragraph; fields: index in the field list;
+    // notes: index in the notes; shapes: index in the paragraph's shapes.
+    int32_t tpObjectNumber : 24;
     int32_t tpTextAttrNr; // store number plus textAttributeNumberOffset
-    int32_t tpObjectNumber; // objects: index in the paragraph; fields: index in the field list
     int32_t tpLayoutData; // kept by the layout; 0 when made
-    int32_t tpLayoutNumber; // kept by the layout; -1 when made
 };
 
 // The indents a paragraph sets itself; a list paragraph takes the others

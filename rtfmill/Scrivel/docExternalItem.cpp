@@ -473,6 +473,11 @@ int docMakeNoteSeparator(DocBuffer* bd, int kind)
     // assign(1, ' ') rather than = " ": GCC 12 warns falsely (-Wrestrict) on
     // the inlined copy of a one-character literal here.
     bi->biParaString.assign(1, ' ');
-    bi->biParaParticules.assign(1, ParaParticule{0, 1, partKind, attr, -1, 0, -1});
+    bi->biParaParticules.assign(1, ParaParticule{.tpStroff = 0,
+                                                 .tpStrlen = 1,
+                                                 .tpKind = partKind,
+                                                 .tpObjectNumber = -1,
+                                                 .tpTextAttrNr = attr,
+                                                 .tpLayoutData = 0});
     return 0;
 }

@@ -853,7 +853,12 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
     {
         int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
         docParaAppendText(para, "", 0, attr);
-        ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1, 0, -1};
+        ParaParticule tp = {.tpStroff = 0,
+                            .tpStrlen = 0,
+                            .tpKind = DOCkindTEXT,
+                            .tpObjectNumber = -1,
+                            .tpTextAttrNr = attr,
+                            .tpLayoutData = 0};
         para->biParaParticules.push_back(tp);
     }
     else if (int last = para->biParaParticules.back().tpKind; last == DOCkindLINEBREAK ||
@@ -862,7 +867,12 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
     {
         // The line after a closing break has a place for the caret to stand.
         const ParaParticule& brk = para->biParaParticules.back();
-        ParaParticule tp = {brk.tpStroff + brk.tpStrlen, 0, DOCkindTEXT, brk.tpTextAttrNr, -1, 0, -1};
+        ParaParticule tp = {.tpStroff = brk.tpStroff + brk.tpStrlen,
+                            .tpStrlen = 0,
+                            .tpKind = DOCkindTEXT,
+                            .tpObjectNumber = -1,
+                            .tpTextAttrNr = brk.tpTextAttrNr,
+                            .tpLayoutData = 0};
         para->biParaParticules.push_back(tp);
     }
     if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
@@ -998,7 +1008,12 @@ static int docRtfFinishTree(RtfReader* rr)
             para->biParaProperties = rr->rrState.rgsParaProperties;
             if (para->biParaParticules.empty())
             {
-                ParaParticule tp = {0, 0, DOCkindTEXT, rr->rrTextAttrNr, -1, 0, -1};
+                ParaParticule tp = {.tpStroff = 0,
+                                    .tpStrlen = 0,
+                                    .tpKind = DOCkindTEXT,
+                                    .tpObjectNumber = -1,
+                                    .tpTextAttrNr = rr->rrTextAttrNr,
+                                    .tpLayoutData = 0};
                 para->biParaParticules.push_back(tp);
             }
             if (docRtfPlaceParagraph(rr, para))

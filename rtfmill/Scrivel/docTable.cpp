@@ -39,7 +39,8 @@ void docSectMarkTableRows(DocTreeItem* sectBi)
         }
         int past = i + 1;
         while (past < n && sectBi->biChildren[past]->biLevel == DOClevROW &&
-               rowPropertiesAlike(first->biRowProperties.get(), sectBi->biChildren[past]->biRowProperties.get()))
+               rowPropertiesAlike(first->biRowProperties.get(),
+                                  sectBi->biChildren[past]->biRowProperties.get()))
             past++;
         int header = -1;
         for (int r = i; r < past; r++)

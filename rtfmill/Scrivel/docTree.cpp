@@ -402,7 +402,6 @@ static int docParaAddParticule(DocTreeItem* para, int stroff, int strlen, int ki
     tp.tpTextAttrNr = attr;
     tp.tpObjectNumber = object;
     tp.tpLayoutData = 0;
-    tp.tpLayoutNumber = -1;
     try
     {
         para->biParaParticules.push_back(tp);
@@ -523,6 +522,11 @@ int docParaAppendText(DocTreeItem* para, const char* bytes, int count, int textA
 
 int docParaAppendSpecial(DocTreeItem* para, int kind, int textAttrNr, int objectNumber)
 {
+    if (objectNumber > DOC_MAX_PARTICULE_OBJECT)
+    {
+        APP_LOG(objectNumber);
+        return -1;
+    }
     int stroff = static_cast<int>(para->biParaString.size());
     int len = 0;
     if (kind != DOCkindFIELDSTART && kind != DOCkindFIELDEND)

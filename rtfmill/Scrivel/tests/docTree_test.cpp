@@ -155,6 +155,39 @@ TEST_F(TreeFixture, SectionAndRowPropertiesAreEachItemsOwn)
     docItemClean(&loose);
 }
 
+TEST_F(TreeFixture, SpecialParticulesKeepTheirObjectNumbersOrAreRefused)
+{
+    struct Case
+    {
+        int kind;
+        int object;
+        bool kept;
+    } cases[] = {
+        {DOCkindTAB, -1, true},
+        {DOCkindNOTE, 0, true},
+        {DOCkindFIELDSTART, DOC_MAX_FIELDS - 1, true},
+        {DOCkindSHAPE, DOC_MAX_PARTICULE_OBJECT, true},
+        {DOCkindSHAPE, DOC_MAX_PARTICULE_OBJECT + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        DocTreeItem* para = docAppendParagraph(sect, 0);
+        ASSERT_TRUE(para);
+        std::string text = para->biParaString;
+        ASSERT_EQ(docParaAppendSpecial(para, c.kind, 7, c.object), c.kept ? 0 : -1);
+        if (!c.kept)
+        {
+            EXPECT_EQ(para->biParaString, text);
+            continue;
+        }
+        const ParaParticule& tp = para->biParaParticules.back();
+        EXPECT_EQ(tp.tpKind, c.kind);
+        EXPECT_EQ(tp.tpObjectNumber, c.object);
+        EXPECT_EQ(tp.tpTextAttrNr, 7);
+    }
+}
+
 TEST_F(TreeFixture, TextIsSavedAsOneParticulePerWord)
 {
     DocTreeItem* para = docAppendParagraph(sect, 0);
