@@ -4,9 +4,9 @@
 // same object to the engine, so there is one copy of each and nothing to carry
 // across. The engine never sees the rest of the application object.
 //
-// Thread rule: the UI thread, except where a member says otherwise. Members that
-// the worker threads share (pending files, import queue) are guarded by the
-// application's lock, which the shell takes around each use.
+// Thread rule: the UI thread, except where a member says otherwise. What the
+// worker threads share lives in the shell's part of the object, behind the
+// application's lock.
 #pragma once
 
 #include "folivo/engine/BookKind.h"
@@ -54,12 +54,9 @@ struct CAppState
     int m_nActiveFrame = 0; // 0 main frame, 1 editor frame, 2 list frame
     int m_nEditorMode = 0;  // 0 WYSIWYG editor, 1 HTML source view, 2 web view
 
-    // Files waiting to become catalogue entries (under the application's lock).
-    std::vector<std::wstring> m_pendingFiles;
-
     // When set, the save command first asks tip 11; the save question clears
     // it and every save sets it again.
-    int m_bConfirmSave = 1;
+    bool m_bConfirmSave = true;
     // Switched-off tips: bit n set, tip n is not shown again. The settings
     // keep it as "remember_me" in decimal.
     int m_nTipMask = 0;
@@ -92,9 +89,9 @@ struct CAppState
 
     // Share wizard and upload registration.
     int m_nShareMode = SHARE_WITH_FRIENDS; // ShareMode
-    // 1 while the share pages work on the upload-list row held in
-    // m_currentRecord, 0 while they work on the open project's book settings.
-    int m_bShareUploadRow = 0;
+    // True while the share pages work on the upload-list row held in
+    // m_currentRecord, false while they work on the open project's book settings.
+    bool m_bShareUploadRow = false;
     // The online-read package of the current book in online_temp, or empty.
     std::wstring m_strOnlineName;
 

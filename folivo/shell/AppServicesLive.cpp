@@ -84,8 +84,8 @@ void CLiveAppServices::StartCommandThread()
     if (!frame || m_commandThread)
         return;
     CEngineHost& host = frame->EngineHost();
-    m_commandThread = std::make_unique<CCommandThread>(host.Engine(), host.Shell(), m_app.m_lock,
-                                                       m_app.ImportQueue, m_app.m_bImportPending);
+    m_commandThread =
+        std::make_unique<CCommandThread>(host.Engine(), host.Shell(), m_app.Imports());
     m_commandThread->Start();
     // The batch sends to the frame: at close the frame's messages fail first,
     // then this ends the thread, then the frame goes.
@@ -125,30 +125,37 @@ void CLiveAppServices::StartTransferThread()
         CAppSiteSettings settings(app);
         client.OnlineStartup(shell, settings, app.m_strVersion, plat::FromFsPath(plat::ProgramDir()));
     };
-    m_transferSite = std::make_unique<CSiteTransferSite>(m_app, m_app.m_session, m_app.m_lock,
+    const CFolivoAppState::WorkerParts parts = m_app.ForWorkers();
+    m_transferSite = std::make_unique<CSiteTransferSite>(m_app, parts.shared.m_session, parts.lock,
                                                          SiteAddress(), folder, std::move(hooks));
     m_transferThread = std::make_unique<CTransferThread>(
         host.Shell(), *m_transferSite,
-        CTransferThread::Shared{m_app.m_lock, m_app.UploadQueue, m_app.DownloadQueue,
-                                m_app.UploadOutput, m_app.OnlineUploadOutput, m_app.DownloadOutput,
-                                m_app.m_bUploadIdle},
+        CTransferThread::Shared{parts.lock, parts.shared.UploadQueue, parts.shared.DownloadQueue,
+                                parts.shared.UploadOutput, parts.shared.OnlineUploadOutput,
+                                parts.shared.DownloadOutput, parts.shared.m_bUploadIdle},
         plat::FromFsPath(plat::ProgramDir()));
     // The running download's percent shows in its row of the download list.
     m_transferThread->SetDownloadPercentView([this](const std::wstring& rowKey, int percent)
                                              { ShowDownloadPercent(m_frame(), rowKey, percent); });
     m_transferThread->Start();
     if (m_commandThread)
-        m_commandThread->Transfers().SetTransferThread(m_transferThread.get(), [this] {
-            std::lock_guard<std::mutex> guard(m_app.m_lock);
-            return !m_app.m_session.session_id.empty() && m_app.DownloadQueue.empty();
-        });
+        m_commandThread->SetTransferThread(
+            m_transferThread.get(),
+            [this]
+            {
+                return m_app.WithShared(
+                    [](const CFolivoAppState::Shared& shared) {
+                        return !shared.m_session.session_id.empty() &&
+                               shared.DownloadQueue.empty();
+                    });
+            });
     frame->AddWorkerStop([this] { StopTransferThread(); });
 }
 
 void CLiveAppServices::StopTransferThread()
 {
     if (m_commandThread)
-        m_commandThread->Transfers().SetTransferThread(nullptr, {});
+        m_commandThread->SetTransferThread(nullptr, {});
     if (!m_transferThread)
         return;
     if (!m_transferThread->Stop(std::chrono::seconds(2)))

@@ -134,7 +134,7 @@ bool ShowTip(CFolivoAppState& app, wxWindow* parent, int tip, const std::wstring
 
 bool AskSaveProject(CFolivoAppState& app, wxWindow* mainWindow, int tip)
 {
-    app.m_bConfirmSave = 0;
+    app.m_bConfirmSave = false;
     bool save = app.OffTipAnswer(tip);
     if (!app.IsTipOff(tip))
     {

@@ -6,7 +6,9 @@
 #include "platform/fs/Ini.h"
 #include "platform/html/LocalGuardProxy.h"
 #include "platform/text/Numbers.h"
+#include "platform/ui/UiThread.h"
 
+#include <cassert>
 #include <climits>
 #include <cwctype>
 
@@ -90,18 +92,22 @@ void CFolivoAppState::SetInfoIniValue(const std::wstring& key, const std::wstrin
 
 void CFolivoAppState::LoadSettings(const std::wstring& programDir)
 {
+    assert(plat::ui::IsUiThread() && "the settings' members are the UI thread's");
     SiteAddressValue() = SiteAddressFromSetting(InfoIniValue(SettingKeys::site_address));
     // The site's own pages reach its host even where that is local; the web
     // views' guard refuses every other local address.
     plat::html::LocalGuardProxy::Shared().AdmitSiteOf(plat::WideToUtf8(SiteAddress()));
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_session.request_url = SiteAddress() + L"/ebook/common_down.jsp";
-        m_session.jump_format =
-            SiteAddress() + L"/ebook/jumpAction.do;jsessionid=%s?continue=";
-        m_session.vu_seq_id = InfoIniValue(SettingKeys::myhome_id);
-        m_session.blog_name = InfoIniValue(SettingKeys::myblog_name);
-    }
+    const std::wstring homeId = InfoIniValue(SettingKeys::myhome_id);
+    const std::wstring blogName = InfoIniValue(SettingKeys::myblog_name);
+    WithShared(
+        [&](Shared& shared)
+        {
+            shared.m_session.request_url = SiteAddress() + L"/ebook/common_down.jsp";
+            shared.m_session.jump_format =
+                SiteAddress() + L"/ebook/jumpAction.do;jsessionid=%s?continue=";
+            shared.m_session.vu_seq_id = homeId;
+            shared.m_session.blog_name = blogName;
+        });
     m_strUserSavePath = InfoIniValue(SettingKeys::savepath);
     if (m_strUserSavePath.empty())
         m_strUserSavePath = programDir;
@@ -119,6 +125,7 @@ void CFolivoAppState::LoadSettings(const std::wstring& programDir)
 
 void CFolivoAppState::SaveExitSettings(const std::wstring& loadedLanguage) const
 {
+    assert(plat::ui::IsUiThread() && "the settings' members are the UI thread's");
     SetInfoIniValue(SettingKeys::savepath, m_strUserSavePath);
     SetInfoIniValue(SettingKeys::Lang, loadedLanguage);
     SetInfoIniValue(SettingKeys::remember_me, std::to_wstring(m_nTipMask));
@@ -127,13 +134,15 @@ void CFolivoAppState::SaveExitSettings(const std::wstring& loadedLanguage) const
 
 void CFolivoAppState::SaveCloseSettings() const
 {
+    assert(plat::ui::IsUiThread() && "the settings' members are the UI thread's");
     SetInfoIniValue(SettingKeys::how_word, std::to_wstring(m_nWordImportMode));
     std::wstring homeId, blogName;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        homeId = m_session.vu_seq_id;
-        blogName = m_session.blog_name;
-    }
+    WithShared(
+        [&](const Shared& shared)
+        {
+            homeId = shared.m_session.vu_seq_id;
+            blogName = shared.m_session.blog_name;
+        });
     if (!homeId.empty())
         SetInfoIniValue(SettingKeys::myhome_id, homeId);
     if (!blogName.empty())

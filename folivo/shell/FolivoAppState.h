@@ -9,17 +9,19 @@
 // frame, tips mask, ...) are those of the CAppState base: the shell uses them in
 // place and the engine holds a reference to this same object.
 //
-// Thread rules: `m_lock` guards the queues, the output lists, the runners'
-// outputs, the share-download maps, the site session and the base's
-// m_pendingFiles; take it for one operation at a time and never across a wait
-// for a child or a sent message.
-// Everything else belongs to the UI thread (makers started by it may read).
+// Thread rules: what the threads share (the transfer queues, the output
+// lists, the share downloads, the site session, the pending files) is a
+// Shared behind the application's lock, reached through WithShared for one
+// operation at a time, never across a wait for a child or a sent message; the
+// import queue takes the same lock for itself. Everything else belongs to the
+// UI thread (makers started by it may read).
 #pragma once
 
 #include "folivo/engine/AppState.h"
 #include "folivo/engine/BookKind.h"
 #include "folivo/shell/Version.h"
 #include "folivo/engine/Redirect.h"
+#include "folivo/site/ImportQueue.h"
 #include "folivo/site/SiteSession.h"
 #include "folivo/engine/TransferRecord.h"
 
@@ -30,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Which editor shows the current page.
@@ -133,53 +136,112 @@ public:
     }
 
     // The book settings (m_book), m_currentRecord, m_nEditorMode,
-    // m_nActiveFrame, m_pendingFiles, m_strAppDir, the make page's choices, the
-    // share values and m_bConfirmSave are members of the CAppState base.
+    // m_nActiveFrame, m_strAppDir, the make page's choices, the share values
+    // and m_bConfirmSave are members of the CAppState base.
 
+    // What the worker threads share with the UI thread: reached only through
+    // WithShared, which holds the application's lock for the one operation.
+    struct Shared
+    {
+        std::list<std::wstring> UploadOutput;
+        std::list<std::wstring> OnlineUploadOutput;
+        std::list<std::wstring> DownloadOutput;
+        std::list<std::wstring> UpdateDownloadOutput;
+        std::deque<CTransferRecord> UploadQueue;
+        std::deque<CTransferRecord> DownloadQueue;
+        // Files waiting to become catalogue entries.
+        std::vector<std::wstring> m_pendingFiles;
+        SiteSession m_session;
+        // True while no upload runs; written by the transfer thread only.
+        bool m_bUploadIdle = true;
+        // The share dialog's downloads by key: the last key given, their
+        // outputs, their records and their runners.
+        int m_nDownloadKey = 0;
+        std::map<int, std::list<std::wstring>> ShareOutputs;
+        std::map<int, CTransferRecord> RecordsByKey;
+        // Last, so that the runners end before the output lists they write
+        // into go.
+        std::map<int, std::unique_ptr<CRedirect>> ShareRunners;
+    };
+
+    // Runs `use` on the shared members with the lock held. Never send a
+    // message, wait for a child or call the import queue inside it.
+    template <class F>
+    decltype(auto) WithShared(F&& use)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::forward<F>(use)(m_shared);
+    }
+    template <class F>
+    decltype(auto) WithShared(F&& use) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::forward<F>(use)(static_cast<const Shared&>(m_shared));
+    }
+
+    // A copy of the site session.
+    SiteSession Session() const
+    {
+        return WithShared([](const Shared& shared) { return shared.m_session; });
+    }
+
+    bool HasPendingFiles() const
+    {
+        return WithShared([](const Shared& shared) { return !shared.m_pendingFiles.empty(); });
+    }
+    // Empties the pending files and gives what they were.
+    std::vector<std::wstring> TakePendingFiles()
+    {
+        return WithShared([](Shared& shared) { return std::exchange(shared.m_pendingFiles, {}); });
+    }
+
+    // For the workers that take the lock themselves for each operation on
+    // the members they are given (the transfer thread and its site, the site
+    // client, the upload registrar, a share download's runner): their wiring
+    // alone uses this.
+    struct WorkerParts
+    {
+        std::mutex& lock;
+        Shared& shared;
+    };
+    WorkerParts ForWorkers() { return {m_lock, m_shared}; }
+
+    // The import items waiting for the command thread: the one way in for
+    // the program and the tests. It takes the lock for itself.
+    CImportQueue& Imports() { return m_imports; }
+    const CImportQueue& Imports() const { return m_imports; }
+
+    // The UI thread alone uses the members below (the makers it starts may
+    // read them).
     int m_nNextWebViewId = 0;
     int m_nNextTabViewId = 0;
     std::wstring m_strVersion = kFolivoVersion;
     std::wstring m_strUpdaterVersion = L"2.0.1";
-
-    std::list<std::wstring> UploadOutput;
-    std::list<std::wstring> OnlineUploadOutput;
-    std::list<std::wstring> DownloadOutput;
-    std::list<std::wstring> UpdateDownloadOutput;
-    std::list<std::wstring> ImportQueue;
-    std::deque<CTransferRecord> UploadQueue;
-    std::deque<CTransferRecord> DownloadQueue;
     std::list<std::wstring> AdTexts;
-    bool m_bImportPending = false;
     int m_nPreviousEditorMode = EDITOR_WYSIWYG;
     std::map<std::wstring, int> ViewRegistry;
-    std::map<int, std::list<std::wstring>> ShareOutputs;
-    std::map<int, CTransferRecord> RecordsByKey;
-    int m_nDownloadKey = 0;
     int m_nWordImportMode = 0;
-    SiteSession m_session;
     SearchRequest m_searchRequest;
-
-    int m_bUploadIdle = 1;
-    int m_bLoggedInButton = 0;
+    bool m_bLoggedInButton = false;
     // The search hit the editor selects once its page has loaded twice.
-    int m_bPendingHit = 0;
+    bool m_bPendingHit = false;
     std::wstring m_strPendingHitText;
     int m_nPendingHitIndex = 0;
     int m_nPendingHitLoads = 0;
-    int m_bAskSaveAtClose = 1;
+    bool m_bAskSaveAtClose = true;
     std::wstring m_strEditorScratch;
 
+private:
+    // Before the engine host, so that they outlive the workers it ends.
     mutable std::mutex m_lock;
+    Shared m_shared;
+    CImportQueue m_imports{m_lock};
 
+public:
     // The book engine with the shell's services. The application keeps it so
     // that it outlives the main frame and the workers that call it; a main
     // frame made without one (the window tests) makes its own.
     std::shared_ptr<CEngineHost> m_engineHost;
-
-    // The runners of the share dialog's downloads by key (with ShareOutputs
-    // and RecordsByKey). Last, so that they end before the lock and the
-    // output lists they write into go.
-    std::map<int, std::unique_ptr<CRedirect>> ShareRunners;
 };
 
 // Decimal text as the settings store it: leading blanks and a sign allowed,

@@ -71,9 +71,7 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
                        std::list<std::wstring> items;
                        importers::AddFilesAsItems(pending, items, engine.GetEntryCount(),
                                                   engine.GetAppDir());
-                       std::lock_guard<std::mutex> lock(app.m_lock);
-                       app.ImportQueue.insert(app.ImportQueue.end(), items.begin(), items.end());
-                       app.m_bImportPending = true;
+                       app.Imports().Add(items);
                        return 0;
                    });
     messages.OnMsg(WM_ADD_WORD_ENTRIES,

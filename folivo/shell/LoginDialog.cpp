@@ -56,11 +56,12 @@ bool LoginSucceeded(const std::wstring& result)
 void StoreLogin(CFolivoAppState& app, const std::wstring& sessionId, const std::wstring& email,
                 const std::wstring& password, bool autoLogin, bool remember)
 {
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.m_session.session_id = sessionId;
-        app.m_session.user_id = email;
-    }
+    app.WithShared(
+        [&](CFolivoAppState::Shared& shared)
+        {
+            shared.m_session.session_id = sessionId;
+            shared.m_session.user_id = email;
+        });
     app.SetSwitch(SettingKeys::auto_login, autoLogin);
     app.SetSwitch(SettingKeys::rem_passwd, remember);
     if (remember)

@@ -905,7 +905,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 void CMainFrame::RestartWithDefaults()
 {
     m_bRestarting = true;
-    m_app.m_bAskSaveAtClose = 0;
+    m_app.m_bAskSaveAtClose = false;
     Close(true);
 }
 
@@ -991,10 +991,7 @@ void CMainFrame::ImportFiles(std::vector<std::wstring>& files)
                                m_engine->Engine().GetAppDir());
     if (items.empty())
         return;
-    // The command thread serves the queue as one batch once the flag is set.
-    std::lock_guard<std::mutex> lock(m_app.m_lock);
-    m_app.ImportQueue.insert(m_app.ImportQueue.end(), items.begin(), items.end());
-    m_app.m_bImportPending = true;
+    m_app.Imports().Add(items);
 }
 
 } // namespace folivo

@@ -120,12 +120,13 @@ void CMainFrame::InstallMessages()
                  {
                      if (percent != 0)
                      {
-                         std::wstring key;
-                         {
-                             std::lock_guard<std::mutex> lock(m_app.m_lock);
-                             if (!m_app.UploadQueue.empty())
-                                 key = m_app.UploadQueue.front().list_row_id;
-                         }
+                         const std::wstring key = m_app.WithShared(
+                             [](const CFolivoAppState::Shared& shared)
+                             {
+                                 return shared.UploadQueue.empty()
+                                            ? std::wstring()
+                                            : shared.UploadQueue.front().list_row_id;
+                             });
                          if (CUploadListView* uploads = m_listFrame->UploadView();
                              uploads && !key.empty())
                              uploads->UpdateProgress(static_cast<int>(percent),
@@ -214,11 +215,7 @@ void CMainFrame::OnJobState(bool ends, intptr_t value)
     if (!ends)
     {
         ShowWaitWindow(this);
-        size_t queued;
-        {
-            std::lock_guard<std::mutex> lock(m_app.m_lock);
-            queued = m_app.ImportQueue.size();
-        }
+        const size_t queued = m_app.Imports().Size();
         m_statusBar->EnableProgress(JobGaugeRange(queued, value));
         m_statusBar->Refresh();
         return;

@@ -38,12 +38,6 @@ namespace
 constexpr int kCancel = 2;
 constexpr int kOk = 1;
 
-SiteSession Session(CFolivoAppState& app)
-{
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    return app.m_session;
-}
-
 void Tell(wxWindow* parent, const std::wstring& text)
 {
     plat::ui::MessageBox(parent, text, L"Folivo", plat::ui::MB_OK | plat::ui::MB_ICONEXCLAMATION);
@@ -78,9 +72,9 @@ void EndHoldingDialog(CWebView& view, int code)
 // the wait window over `owner`.
 std::wstring UploadTarget(wxWindow* owner, CFolivoAppState& app)
 {
-    if (Session(app).ftpstr.empty())
+    if (app.Session().ftpstr.empty())
         RequestBehindWaitWindow(owner, app, [](CSiteClient& client) { client.RequestSessionId(); });
-    return Session(app).ftpstr;
+    return app.Session().ftpstr;
 }
 
 CDownloadListView* DownloadList(CMainFrame* frame)
@@ -131,21 +125,25 @@ void ShareDownloadTick(CMainFrame* frame, CFolivoAppState& app, int key)
     std::list<std::wstring> lines;
     CTransferRecord record;
     bool running = false;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        auto found = app.ShareRunners.find(key);
-        auto output = app.ShareOutputs.find(key);
-        auto kept = app.RecordsByKey.find(key);
-        if (found == app.ShareRunners.end() || output == app.ShareOutputs.end() ||
-            kept == app.RecordsByKey.end())
-            return;
-        runner = found->second.get();
-        record = kept->second;
-        // Asked before the lines are taken: once wget has ended, every line
-        // it wrote is in the list.
-        running = runner->IsRunning();
-        lines.swap(output->second);
-    }
+    const bool known = app.WithShared(
+        [&](CFolivoAppState::Shared& shared)
+        {
+            auto found = shared.ShareRunners.find(key);
+            auto output = shared.ShareOutputs.find(key);
+            auto kept = shared.RecordsByKey.find(key);
+            if (found == shared.ShareRunners.end() || output == shared.ShareOutputs.end() ||
+                kept == shared.RecordsByKey.end())
+                return false;
+            runner = found->second.get();
+            record = kept->second;
+            // Asked before the lines are taken: once wget has ended, every
+            // line it wrote is in the list.
+            running = runner->IsRunning();
+            lines.swap(output->second);
+            return true;
+        });
+    if (!known)
+        return;
     int percent = -1;
     for (const std::wstring& line : lines)
     {
@@ -188,18 +186,19 @@ void ShareDownloadTick(CMainFrame* frame, CFolivoAppState& app, int key)
     if (bounds != g_runningShares.end())
         g_runningShares.erase(bounds);
     std::unique_ptr<CRedirect> ended;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.RecordsByKey[key] = record;
-        // The run is over: its runner and lines are not kept for ever.
-        auto found = app.ShareRunners.find(key);
-        if (found != app.ShareRunners.end())
+    app.WithShared(
+        [&](CFolivoAppState::Shared& shared)
         {
-            ended = std::move(found->second);
-            app.ShareRunners.erase(found);
-        }
-        app.ShareOutputs.erase(key);
-    }
+            shared.RecordsByKey[key] = record;
+            // The run is over: its runner and lines are not kept for ever.
+            auto found = shared.ShareRunners.find(key);
+            if (found != shared.ShareRunners.end())
+            {
+                ended = std::move(found->second);
+                shared.ShareRunners.erase(found);
+            }
+            shared.ShareOutputs.erase(key);
+        });
     ended.reset(); // outside the lock: its thread may still be joined
     if (view)
         ::UpdateDownloadRow(view, record, 1);
@@ -238,7 +237,7 @@ void CSiteLinkHost::RefreshUploadData()
             record.file_path = book.m_strSavePath + L"/" + book.m_strFileName;
     }
     m_upload.fileName = record.file_name;
-    m_upload.userName = Session(m_app).vu_name;
+    m_upload.userName = m_app.Session().vu_name;
     m_upload.author = record.author;
     std::error_code ec;
     const auto size = std::filesystem::file_size(plat::ToFsPath(record.file_path), ec);
@@ -261,7 +260,7 @@ void CSiteLinkHost::OnPageLoaded(CWebView&, const std::wstring& url)
 
 void CSiteLinkHost::OnLoginForUpload(CWebView& view)
 {
-    if (!Session(m_app).session_id.empty())
+    if (!m_app.Session().session_id.empty())
         return;
     CMainFrame* frame = m_frame();
     if (RunLoginDialog(wxGetTopLevelParent(&view), m_app) == wxID_OK)
@@ -280,7 +279,7 @@ void CSiteLinkHost::OnLoginForUpload(CWebView& view)
 std::wstring CSiteLinkHost::FileToUpload() const
 {
     const CTransferRecord& current = m_app.m_currentRecord;
-    if (current.book_format == BOOK_DIRECT_UPLOAD || m_app.m_bShareUploadRow != 0)
+    if (current.book_format == BOOK_DIRECT_UPLOAD || m_app.m_bShareUploadRow)
         return current.file_path;
     const CBookSettings& book = m_app.m_book;
     return book.m_strSavePath + L"/" + book.m_strFileName;
@@ -303,7 +302,8 @@ void CSiteLinkHost::OnConfirmUpload(CWebView& view, const std::wstring& receiver
     CBookEngine& engine = frame->EngineHost().Engine();
     if (current.book_format == BOOK_DIRECT_UPLOAD)
     {
-        CUploadRegistrar registrar(engine, m_app.m_lock, m_app.UploadQueue,
+        const CFolivoAppState::WorkerParts parts = m_app.ForWorkers();
+        CUploadRegistrar registrar(engine, parts.lock, parts.shared.UploadQueue,
                                    ShareUploadHooks(frame, m_app));
         registrar.PackageForUpload(current);
     }
@@ -438,11 +438,8 @@ bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstr
                          L"》。");
         return false;
     }
-    int key = 0;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        key = ++app.m_nDownloadKey;
-    }
+    const int key =
+        app.WithShared([](CFolivoAppState::Shared& shared) { return ++shared.m_nDownloadKey; });
     record.start_time = TransferTimeText();
     record.file_path = xfer::NewDownloadPath(folder, xfer::FileEnding(record.server_filename));
     // The row shows the file once it is there.
@@ -452,21 +449,24 @@ bool StartShareDownload(CMainFrame& frame, CFolivoAppState& app, const std::wstr
     record.list_row_id = row.list_row_id;
     CRedirect* runner = nullptr;
     std::list<std::wstring>* output = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.RecordsByKey[key] = record;
-        output = &app.ShareOutputs[key];
-        auto& slot = app.ShareRunners[key];
-        slot = std::make_unique<CRedirect>();
-        runner = slot.get();
-    }
+    app.WithShared(
+        [&](CFolivoAppState::Shared& shared)
+        {
+            shared.RecordsByKey[key] = record;
+            output = &shared.ShareOutputs[key];
+            auto& slot = shared.ShareRunners[key];
+            slot = std::make_unique<CRedirect>();
+            runner = slot.get();
+        });
     g_runningShares[key] = {std::chrono::steady_clock::now() + g_shareBounds.maxTime, limit, folder};
     plat::ProcessSpec command = xfer::WgetCommand(target + record.server_filename, record.file_path);
     command.workDir = plat::ToFsPath(app.m_strAppDir);
     CMainFrame* f = &frame;
     CFolivoAppState* a = &app;
-    frame.EngineHost().Engine().RunRedirected(runner, output, &app.m_lock, command, ShareTimerId(key),
-                                              100, [f, a, key] { ShareDownloadTick(f, *a, key); });
+    // The runner writes its lines into the list under the lock, line by line.
+    frame.EngineHost().Engine().RunRedirected(runner, output, &app.ForWorkers().lock, command,
+                                              ShareTimerId(key), 100,
+                                              [f, a, key] { ShareDownloadTick(f, *a, key); });
     return true;
 }
 
@@ -478,13 +478,13 @@ void SetShareDownloadBounds(const ShareDownloadBounds& bounds)
 bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wstring& text,
                          wxWindow* owner)
 {
+    // Told outside the lock: the message box's loop runs the workers' sent
+    // messages, whose handlers take it.
+    if (!app.WithShared([](const CFolivoAppState::Shared& shared)
+                        { return shared.DownloadQueue.empty(); }))
     {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        if (!app.DownloadQueue.empty())
-        {
-            Tell(frame, L"还有下载任务未完成，请稍候");
-            return false;
-        }
+        Tell(frame, L"还有下载任务未完成，请稍候");
+        return false;
     }
     CTransferRecord record = xfer::ShareDownloadRecord(text, L"-~", SiteDomain());
     record.user_id = L"100";
@@ -496,10 +496,8 @@ bool QueueLinkedDownload(CMainFrame* frame, CFolivoAppState& app, const std::wst
         Tell(frame, refusal);
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.DownloadQueue.push_back(record);
-    }
+    app.WithShared([&](CFolivoAppState::Shared& shared)
+                   { shared.DownloadQueue.push_back(record); });
     AppServices().WakeDownloads();
     return true;
 }

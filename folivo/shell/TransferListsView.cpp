@@ -168,11 +168,7 @@ void CTransferListsView::PrintPreview()
 
 void CTransferListsView::OpenSitePage(const std::wstring& page)
 {
-    SiteSession session;
-    {
-        std::lock_guard<std::mutex> lock(m_app.m_lock);
-        session = m_app.m_session;
-    }
+    const SiteSession session = m_app.Session();
     if (m_host.openUrl)
         m_host.openUrl(SessionJumpAddress(session.jump_format, session.session_id, SiteAddress(),
                                           page));
@@ -180,8 +176,7 @@ void CTransferListsView::OpenSitePage(const std::wstring& page)
 
 std::wstring CTransferListsView::SessionId() const
 {
-    std::lock_guard<std::mutex> lock(m_app.m_lock);
-    return m_app.m_session.session_id;
+    return m_app.Session().session_id;
 }
 
 void CTransferListsView::Tell(const std::wstring& text)

@@ -89,13 +89,13 @@ void CUploadListView::OnShareUpload()
     record.author = GetItemText(row, UL_AUTHOR);
     record.list_row_id = GetItemText(row, UL_ROW_KEY);
     record.online_name = GetItemText(row, UL_ONLINE_NAME);
-    m_app.m_bShareUploadRow = 1;
+    m_app.m_bShareUploadRow = true;
     record.in_list = 1;
     if (m_runShareWizard)
         m_runShareWizard();
     // The row is shared (or not): a later upload or share of another book
     // must not take this row for its own.
-    m_app.m_bShareUploadRow = 0;
+    m_app.m_bShareUploadRow = false;
     record.in_list = 0;
     record.list_row_id.clear();
 }
@@ -139,11 +139,7 @@ void CUploadListView::OnBookHome()
 
 int OpenAuthorBlog(CFolivoAppState& app, const AuthorBlogHost& host)
 {
-    auto session = [&app]
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        return app.m_session;
-    };
+    auto session = [&app] { return app.Session(); };
     if (session().session_id.empty())
     {
         if (!host.runLogin || !host.runLogin())
@@ -152,7 +148,7 @@ int OpenAuthorBlog(CFolivoAppState& app, const AuthorBlogHost& host)
         if (host.runCommand)
             host.runCommand(ID_LOGIN_LOGOUT);
     }
-    const int kind = app.m_bShareUploadRow == 1 ? app.m_currentRecord.book_format
+    const int kind = app.m_bShareUploadRow ? app.m_currentRecord.book_format
                                                 : app.m_book.m_nBookKind;
     const SiteSession now = session();
     if (kind != BOOK_BLOG || !now.blog_name.empty())
@@ -265,7 +261,8 @@ void CUploadListSiteServices::PackageForUpload(CTransferRecord* record)
 {
     if (!record || !m_frame)
         return CNoSiteServices::PackageForUpload(record);
-    CUploadRegistrar registrar(m_frame->EngineHost().Engine(), m_app.m_lock, m_app.UploadQueue,
+    const CFolivoAppState::WorkerParts parts = m_app.ForWorkers();
+    CUploadRegistrar registrar(m_frame->EngineHost().Engine(), parts.lock, parts.shared.UploadQueue,
                                ShareUploadHooks(m_frame, m_app));
     registrar.PackageForUpload(*record);
 }
@@ -286,23 +283,17 @@ UploadHooks ShareUploadHooks(CMainFrame* frame, CFolivoAppState& app)
         record->list_row_id = row.list_row_id;
     };
     hooks.wakeTransferThread = [] { AppServices().WakeTransferThread(); };
-    hooks.uploadUrl = [&app]
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        return app.m_session.upload_url;
-    };
-    hooks.userName = [&app]
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        return app.m_session.vu_name;
-    };
+    hooks.uploadUrl = [&app] { return app.Session().upload_url; };
+    hooks.userName = [&app] { return app.Session().vu_name; };
     return hooks;
 }
 
 bool RegisterShareUpload(CMainFrame* frame, CFolivoAppState& app, CBookEngine& engine,
                          const CTransferRecord& source, const std::wstring& shownPath)
 {
-    CUploadRegistrar registrar(engine, app.m_lock, app.UploadQueue, ShareUploadHooks(frame, app));
+    const CFolivoAppState::WorkerParts parts = app.ForWorkers();
+    CUploadRegistrar registrar(engine, parts.lock, parts.shared.UploadQueue,
+                               ShareUploadHooks(frame, app));
     return registrar.RegisterUpload(source, shownPath);
 }
 
@@ -314,14 +305,12 @@ void CUploadListSiteServices::UpdateUploadRow(CTransferRecord* record, int rowId
 
 std::wstring CUploadListSiteServices::UserName()
 {
-    std::lock_guard<std::mutex> lock(m_app.m_lock);
-    return m_app.m_session.vu_name;
+    return m_app.Session().vu_name;
 }
 
 std::wstring CUploadListSiteServices::UploadUrl()
 {
-    std::lock_guard<std::mutex> lock(m_app.m_lock);
-    return m_app.m_session.upload_url;
+    return m_app.Session().upload_url;
 }
 
 std::wstring CUploadListView::PrintTitle() const

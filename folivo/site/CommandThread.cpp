@@ -41,10 +41,8 @@ std::wstring SourceOf(const std::wstring& item)
 
 } // namespace
 
-CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::mutex& lock,
-                               std::list<std::wstring>& importQueue, bool& importPending)
-    : m_engine(engine), m_shell(shell), m_lock(lock), m_queue(importQueue),
-      m_pending(importPending)
+CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, CImportQueue& imports)
+    : m_engine(engine), m_shell(shell), m_imports(imports)
 {
     const std::wstring programDir = m_engine.GetAppDir();
     m_importers[L".jar"] = [this, programDir](auto& titles, auto& path, int* next)
@@ -71,10 +69,12 @@ CCommandThread::CCommandThread(CBookEngine& engine, IShellServices& shell, std::
     };
     m_duvrant.program = "Duvrant";
     m_duvrant.args = {"5"};
+    m_imports.SetWaker([this] { Wake(); });
 }
 
 CCommandThread::~CCommandThread()
 {
+    m_imports.SetWaker(nullptr);
     Stop();
 }
 
@@ -124,13 +124,10 @@ void CCommandThread::Wake()
     m_wake.notify_all();
 }
 
-void CCommandThread::QueueImport(const std::list<std::wstring>& items)
+void CCommandThread::SetTransferThread(CTransferThread* transfer, std::function<bool()> mayPoll)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_queue.insert(m_queue.end(), items.begin(), items.end());
-        m_pending = true;
-    }
+    m_transfers.SetTransferThread(transfer, std::move(mayPoll));
+    // A thread asleep without a tick starts ticking now.
     Wake();
 }
 
@@ -147,7 +144,11 @@ void CCommandThread::Loop()
         RunImportBatch();
         m_transfers.PollFriendShares();
         std::unique_lock<std::mutex> guard(m_wakeLock);
-        m_wake.wait_for(guard, std::chrono::milliseconds(100), [this] { return m_stop || m_woken; });
+        const auto woken = [this] { return m_stop || m_woken; };
+        if (m_transfers.HasTransferThread())
+            m_wake.wait_for(guard, kTransferTick, woken);
+        else
+            m_wake.wait(guard, woken);
         m_woken = false;
         if (m_stop)
             return;
@@ -158,16 +159,6 @@ bool CCommandThread::StopRequested()
 {
     std::lock_guard<std::mutex> guard(m_wakeLock);
     return m_stop;
-}
-
-bool CCommandThread::TakeItem(std::wstring* item)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_queue.empty())
-        return false;
-    *item = std::move(m_queue.front());
-    m_queue.pop_front();
-    return true;
 }
 
 void CCommandThread::AppendPathLine(const std::wstring& source, int number)
@@ -190,11 +181,8 @@ int CCommandThread::AddEntry(const std::wstring& text)
 
 bool CCommandThread::RunImportBatch()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_pending)
-            return false;
-    }
+    if (!m_imports.Pending())
+        return false;
     Batch batch;
     BeginBatch(batch);
     ImportItems(batch);
@@ -222,7 +210,7 @@ void CCommandThread::ImportItems(Batch& batch)
             batch.cancelled = true;
             return;
         }
-        if (!TakeItem(&item))
+        if (!m_imports.Take(&item))
             return;
         const std::wstring ending = Ending(item);
         if (ending == L".doc" && !WordMayGoOn(batch))
@@ -323,11 +311,7 @@ void CCommandThread::TakeBackCancelled(Batch& batch)
 {
     if (!batch.cancelled)
         return;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        batch.dropped = static_cast<int>(m_queue.size());
-        m_queue.clear();
-    }
+    batch.dropped = static_cast<int>(m_imports.Clear());
     std::vector<int> unmade;
     for (int id : batch.pathEntries)
         if (!batch.made.count(id))
@@ -348,8 +332,5 @@ void CCommandThread::EndBatch(const Batch& batch)
     if (batch.cancelled)
         m_shell.ShowMessage(L"已取消导入：保留了已完成的" + std::to_wstring(batch.added) +
                             L"个书目，取消的" + std::to_wstring(batch.dropped) + L"项没有添加。");
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_pending = !batch.wordCancelled && !batch.cancelled && !m_queue.empty();
-    }
+    m_imports.EndBatch(!batch.wordCancelled && !batch.cancelled);
 }

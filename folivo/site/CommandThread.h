@@ -1,5 +1,5 @@
 // CCommandThread: the program's second worker thread. This class holds its
-// import batches: when the import-pending flag is set, it serves the import
+// import batches: when the import queue's pending flag is set, it serves the
 // queue as one batch for the book engine, reaching the main frame only through
 // the engine's shell services with sent messages (entry count and next entry
 // number, one WM_ADD_ENTRY per new entry, job state and progress, which the
@@ -13,19 +13,21 @@
 // frame gave the entry, so pages go to the right entry also after deletions).
 // Duvrant splits each line at its last blank.
 //
-// Import items: a bare path (.umd, .jar, .chm, .doc) or "title-|source".
+// The thread sleeps until the import queue wakes it (CImportQueue::Add) or it
+// is stopped. Besides the batches, each cycle first reads the output of a
+// running upload and then looks for books that friends shared (see
+// TransferPoll.h): those come with no wake, so while a transfer thread is set
+// the thread also wakes every kTransferTick to look.
 //
-// Besides the batches, each cycle first reads the output of a running upload
-// and then looks for books that friends shared (see TransferPoll.h).
-//
-// Thread rules: Start and Stop on the thread that owns the object (the UI
-// thread); the queue, the pending flag and the runner are used under the
-// application's lock for one operation at a time, never while a message is
-// sent, an importer runs or Duvrant runs. RunImportBatch runs on the command
-// thread (tests call it on a thread of their own).
+// Thread rules: Start, Stop and SetTransferThread on the thread that owns the
+// object (the UI thread); the queue takes the application's lock for each of
+// its operations, never while a message is sent, an importer runs or Duvrant
+// runs. RunImportBatch runs on the command thread (tests call it on a thread
+// of their own).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -36,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "folivo/site/ImportQueue.h"
 #include "folivo/site/TransferPoll.h"
 #include "platform/process/ConsoleRunner.h"
 
@@ -53,15 +56,15 @@ public:
     // no page.
     using Importer = std::function<int(std::vector<std::wstring>&, const std::wstring&, int*)>;
 
-    // The queue, the flag and the lock are the application object's.
-    CCommandThread(CBookEngine& engine, IShellServices& shell, std::mutex& lock,
-                   std::list<std::wstring>& importQueue, bool& importPending);
+    // The queue is the application object's; the thread is its waker while
+    // the object lives.
+    CCommandThread(CBookEngine& engine, IShellServices& shell, CImportQueue& imports);
     ~CCommandThread();
     CCommandThread(const CCommandThread&) = delete;
     CCommandThread& operator=(const CCommandThread&) = delete;
 
-    // Starts the polling cycle (a batch whenever the flag is set, else a
-    // 100 ms pause). false when it already runs.
+    // Starts the cycle (a batch whenever the flag is set, then a sleep until
+    // woken). false when it already runs.
     bool Start();
     // Ends the cycle and waits for the thread; a running batch stops after its
     // current item (the rest stays queued) and a running Duvrant is ended. The
@@ -70,15 +73,15 @@ public:
     // batch runs.
     void Stop();
 
-    // Appends items to the queue and sets the flag (any thread).
-    void QueueImport(const std::list<std::wstring>& items);
-    // Wakes the cycle now rather than after its pause.
-    void Wake();
-
     // One batch, when the flag is set; false when there was none.
     bool RunImportBatch();
 
-    // The cycle's share of the transfers (upload output, friends' shares).
+    // The transfer thread whose upload output the cycle reads and which it
+    // asks for friends' shares (see CTransferPoll::SetTransferThread); null
+    // for none. While one is set the cycle also runs every kTransferTick.
+    void SetTransferThread(CTransferThread* transfer, std::function<bool()> mayPoll);
+    static constexpr std::chrono::milliseconds kTransferTick{100};
+    // The cycle's share of the transfers (tests put their clock in).
     CTransferPoll& Transfers() { return m_transfers; }
 
     // The importer of an ending (".umd", ".jar", ".chm", ".txt", ".doc");
@@ -106,7 +109,7 @@ private:
     };
 
     void Loop();
-    bool TakeItem(std::wstring* item);
+    void Wake();
     bool StopRequested();
     // The catalogue's entry count, asked of the main frame.
     int EntryCount();
@@ -130,9 +133,7 @@ private:
 
     CBookEngine& m_engine;
     IShellServices& m_shell;
-    std::mutex& m_lock;
-    std::list<std::wstring>& m_queue;
-    bool& m_pending;
+    CImportQueue& m_imports;
     std::map<std::wstring, Importer> m_importers;
     plat::ProcessSpec m_duvrant;
     plat::ConsoleRunner m_duvrantRunner;

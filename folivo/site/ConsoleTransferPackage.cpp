@@ -126,7 +126,7 @@ bool CUploadRegistrar::RegisterUpload(const CTransferRecord& source, const std::
             record.file_path = source.file_path;
         }
     }
-    else if (app.m_bShareUploadRow == 0)
+    else if (!app.m_bShareUploadRow)
     {
         const CBookSettings& book = app.m_book;
         record.file_name = book.m_strBookName;
@@ -154,7 +154,7 @@ bool CUploadRegistrar::RegisterUpload(const CTransferRecord& source, const std::
         record.online_name = row.online_name;
         record.start_time = TransferTimeText();
     }
-    app.m_bShareUploadRow = 0;
+    app.m_bShareUploadRow = false;
     record.friends = source.friends;
     {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -12,6 +12,12 @@ void CTransferPoll::SetTransferThread(CTransferThread* transfer, std::function<b
     m_mayPoll = std::move(mayPoll);
 }
 
+bool CTransferPoll::HasTransferThread() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_transfer != nullptr;
+}
+
 bool CTransferPoll::DrainUploadOutput()
 {
     CTransferThread* transfer;

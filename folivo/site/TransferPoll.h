@@ -30,6 +30,7 @@ public:
     // queued). null stops both. The transfer thread must outlive the use of
     // it: the program stops the command thread first.
     void SetTransferThread(CTransferThread* transfer, std::function<bool()> mayPoll);
+    bool HasTransferThread() const;
     // Hands every waiting upload output line to the upload parser; false
     // when there was none.
     bool DrainUploadOutput();
@@ -43,7 +44,7 @@ public:
 
 private:
     std::function<bool()> m_stopRequested;
-    std::mutex m_lock; // guards the two below
+    mutable std::mutex m_lock; // guards the two below
     CTransferThread* m_transfer = nullptr;
     std::function<bool()> m_mayPoll;
     Clock m_clock = [] { return std::chrono::steady_clock::now(); };

@@ -592,7 +592,7 @@ bool CTransferThread::StartUploadTool(const std::wstring& localFile, const std::
 void CTransferThread::FailUploadStep(int code)
 {
     // The record is at the front and counts as running until its result.
-    SetUploadIdle(0);
+    SetUploadIdle(false);
     unsigned step;
     {
         std::lock_guard<std::mutex> guard(m_shared.lock);
@@ -615,7 +615,7 @@ std::wstring CTransferThread::StagedCopyName(const std::wstring& ending)
 
 void CTransferThread::OnUploadNext()
 {
-    if (m_shared.uploadIdle == 0 || !CopyFront(m_shared.uploads, &m_work))
+    if (!m_shared.uploadIdle || !CopyFront(m_shared.uploads, &m_work))
         return;
     if (m_work.online_stage == 1)
     {
@@ -698,7 +698,7 @@ void CTransferThread::OnUploadNext()
     m_work.server_filename = m_work.seq_id + remoteEnding;
     m_work.request_body.clear();
     PushFront(m_shared.uploads, m_work);
-    SetUploadIdle(0);
+    SetUploadIdle(false);
     if (!xfer::IsTransferAddress(address, session.site_address))
     {
         FailUploadStep(3);
@@ -742,7 +742,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
 {
     {
         std::lock_guard<std::mutex> guard(m_shared.lock);
-        if (m_shared.uploadIdle != 0 || step != m_uploadStep || m_shared.uploads.empty())
+        if (m_shared.uploadIdle || step != m_uploadStep || m_shared.uploads.empty())
             return;
     }
     // The step is over: its late lines and results are dropped from here on.
@@ -815,7 +815,7 @@ void CTransferThread::DeleteOwnCopy(const std::wstring& path)
         DeleteFile(path);
 }
 
-void CTransferThread::SetUploadIdle(int idle)
+void CTransferThread::SetUploadIdle(bool idle)
 {
     // Only this thread writes it; others read it under the lock.
     std::lock_guard<std::mutex> guard(m_shared.lock);
@@ -824,6 +824,6 @@ void CTransferThread::SetUploadIdle(int idle)
 
 void CTransferThread::EndUploadStep()
 {
-    SetUploadIdle(1);
+    SetUploadIdle(true);
     Post(TM_UPLOAD_NEXT);
 }

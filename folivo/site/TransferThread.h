@@ -115,7 +115,7 @@ public:
         std::list<std::wstring>& uploadOutput;
         std::list<std::wstring>& onlineOutput;
         std::list<std::wstring>& downloadOutput;
-        int& uploadIdle; // 1 while no upload runs; written by this thread only
+        bool& uploadIdle; // true while no upload runs; written by this thread only
     };
 
     // The pauses of the thread (tests shorten them).
@@ -209,7 +209,7 @@ private:
     bool StartUploadTool(const std::wstring& localFile, const std::wstring& address, int which);
     void FailUploadStep(int code);
     void EndUploadStep();
-    void SetUploadIdle(int idle);
+    void SetUploadIdle(bool idle);
     void DeleteOwnCopy(const std::wstring& path);
     bool ParseDownloadProgress();
 

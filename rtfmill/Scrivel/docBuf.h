@@ -569,6 +569,7 @@ struct DocumentProperties
     int dpStartPageNumber;
     int dpHasFacingPages;
     int dpMirrorMargins; // even pages swap the left and right margins
+    int dpGutterAtTop;   // the gutter lies above the top margin, not beside the text
     int dpWidowControl;
     int dpTwoOnOne;
     int dpFootnoteStart, dpFootnotePosition, dpFootnoteRestart, dpFootnoteNumberStyle;

@@ -17,9 +17,28 @@ void pageFrameInit(PageFrame* bf)
     bf->bfBalancePage = -1;
 }
 
+bool docSectEndnotesFollow(const DocBuffer* bd, const DocTreeItem* sectBi)
+{
+    return bd->bdProperties.dpEndnotePosition == 0 ||
+           (sectBi && sectBi->biSectProperties->spEndnotePosition == 0);
+}
+
+int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp)
+{
+    return dp && dp->dpGutterAtTop ? dg->dgGutterTwips : 0;
+}
+
 void docPageMargins(int* left, int* right, const PageGeometry* dg, const DocumentProperties* dp,
                     int page)
 {
+    if (docPageGutterAtTop(dg, dp))
+    {
+        *left = dg->dgLeftMarginTwips;
+        *right = dg->dgRightMarginTwips;
+        if (dp->dpMirrorMargins && page % 2 == 1)
+            std::swap(*left, *right);
+        return;
+    }
     // Pages count from 0: page 0 is a right-hand page, its inner side left.
     if (dp && dp->dpMirrorMargins && page % 2 == 1)
     {
@@ -60,11 +79,20 @@ void docSectColumnEdges(int* x0, int* x1, const SectProperties* sp, int left, in
     column = std::clamp(column, 0, count - 1);
     if (ownColumnWidths(sp))
     {
-        int x = left;
-        for (int c = 0; c < column; c++)
-            x += sp->spColumns[c].scWidthTwips + sp->spColumns[c].scSpaceRightTwips;
-        *x0 = x;
-        *x1 = std::min(x + sp->spColumns[column].scWidthTwips, right);
+        // The widths and gaps share the text width in their proportions:
+        // the office suite writes them for the page without its gutter, and
+        // reads them back as parts of whatever width the page has.
+        long long total = 0, before = 0;
+        for (int c = 0; c < count; c++)
+        {
+            if (c == column)
+                before = total;
+            total += sp->spColumns[c].scWidthTwips +
+                     (c + 1 < count ? std::max(sp->spColumns[c].scSpaceRightTwips, 0) : 0);
+        }
+        const long long room = right - left;
+        *x0 = left + static_cast<int>(before * room / total);
+        *x1 = left + static_cast<int>((before + sp->spColumns[column].scWidthTwips) * room / total);
         return;
     }
     int gap = sp->spColumnSpacingTwips;
@@ -115,7 +143,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         else
         {
             APP_LOG(sectBi->biSectTreeScope.ssSectNr);
-            bf->bfY0Twips = dg->dgTopMarginTwips;
+            bf->bfY0Twips = dg->dgTopMarginTwips + docPageGutterAtTop(dg, &bd->bdProperties);
             bf->bfY1Twips = dg->dgPageHighTwips - dg->dgBottomMarginTwips;
         }
     }
@@ -140,13 +168,15 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         // and footer.
         bool endnotePage = (kind == DOCinENDNOTE || kind == DOCinAFTNSEP ||
                             kind == DOCinAFTNSEPC) &&
-                           bd->bdProperties.dpEndnotePosition != 0;
+                           !docSectEndnotesFollow(bd, bodySectBi);
         if (bodySectBi && !endnotePage)
         {
             docHeaderForPage(&header, nullptr, bodySectBi, page, &bd->bdProperties);
             docFooterForPage(&footer, nullptr, bodySectBi, page, &bd->bdProperties);
         }
-        bf->bfY0Twips = header && header->eiItem ? header->eiReservedY1 : dg->dgTopMarginTwips;
+        bf->bfY0Twips = header && header->eiItem
+                            ? header->eiReservedY1
+                            : dg->dgTopMarginTwips + docPageGutterAtTop(dg, &bd->bdProperties);
         bf->bfY1Twips = footer && footer->eiItem ? footer->eiReservedY0
                                                  : dg->dgPageHighTwips - dg->dgBottomMarginTwips;
     }

@@ -65,9 +65,15 @@ int docRowCellLeft(const RowProperties* rp, int col, int wide);
 // The right edge of the cell at col (which must exist), likewise.
 int docRowCellRight(const RowProperties* rp, int col, int wide);
 
+// Whether the endnotes of a body section follow its text (all sections', or
+// this one's), rather than the document's.
+bool docSectEndnotesFollow(const DocBuffer* bd, const DocTreeItem* sectBi);
+// The room the gutter takes above the top margin (and the header) when it
+// lies at the top of the page, else 0.
+int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp);
 // The left and right margins of a page (from 0) of a section's geometry: the
-// gutter on the inner side, and with mirrored margins the inner and outer
-// margins change sides on even pages.
+// gutter on the inner side unless it lies at the top, and with mirrored
+// margins the inner and outer margins change sides on even pages.
 void docPageMargins(int* left, int* right, const PageGeometry* dg, const DocumentProperties* dp,
                     int page);
 // The text columns of a body section (1 for any other tree).

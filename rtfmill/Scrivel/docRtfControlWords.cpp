@@ -78,7 +78,7 @@ enum RtfWordId
     W_SECTD, W_SECTGEOMETRY, W_TITLEPG, W_SBK, W_PGNFORMAT, W_PGNRESTART, W_PGNCONT, W_PGNSTARTS,
     W_COLS, W_COLSX, W_COLW, W_COLNO, W_COLSR, W_LNDSCPSXN, W_SFTN,
     // Document layout and notes
-    W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_MARGMIRROR, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
+    W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_MARGMIRROR, W_GUTTERPRL, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
     W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
     W_FTNALT, W_DEFFDBCH,
     // Information dates and texts
@@ -324,7 +324,7 @@ constexpr RtfWord rtfWords[] = {
     {"pgnlcltr", W_PGNFORMAT, DOCpgnLCLTR}, {"pgnrestart", W_PGNRESTART, 0},
     {"pgncont", W_PGNCONT, 0}, {"pgnstarts", W_PGNSTARTS, 0}, {"cols", W_COLS, 0},
     {"colsx", W_COLSX, 0}, {"colw", W_COLW, 0}, {"colno", W_COLNO, 0}, {"colsr", W_COLSR, 0},
-    {"lndscpsxn", W_LNDSCPSXN, 0}, {"margmirror", W_MARGMIRROR, 0},
+    {"lndscpsxn", W_LNDSCPSXN, 0}, {"margmirror", W_MARGMIRROR, 0}, {"gutterprl", W_GUTTERPRL, 0},
     // Section note words: what they set times 16, plus the value they give.
     {"sftnstart", W_SFTN, 0 * 16}, {"saftnstart", W_SFTN, 1 * 16},
     {"sftntj", W_SFTN, 2 * 16 + 2}, {"sftnbj", W_SFTN, 2 * 16 + 3},
@@ -339,6 +339,7 @@ constexpr RtfWord rtfWords[] = {
     {"saftnnar", W_SFTN, 6 * 16 + DOCnsARABIC}, {"saftnnalc", W_SFTN, 6 * 16 + DOCnsLCLTR},
     {"saftnnauc", W_SFTN, 6 * 16 + DOCnsUCLTR}, {"saftnnrlc", W_SFTN, 6 * 16 + DOCnsLCRM},
     {"saftnnruc", W_SFTN, 6 * 16 + DOCnsUCRM}, {"saftnnchi", W_SFTN, 6 * 16 + DOCnsCHICAGO},
+    {"endnhere", W_SFTN, 7 * 16},
 
     {"paperw", W_DOCGEOMETRY, 0}, {"paperh", W_DOCGEOMETRY, 1}, {"margl", W_DOCGEOMETRY, 2},
     {"margr", W_DOCGEOMETRY, 3}, {"margt", W_DOCGEOMETRY, 4}, {"margb", W_DOCGEOMETRY, 5},
@@ -1099,7 +1100,9 @@ int applySectionWord(RtfReader* rr, const RtfWord* w)
             case 3: sp->spFootnoteRestart = v; break;
             case 4: sp->spEndnoteRestart = v; break;
             case 5: sp->spFootnoteNumberStyle = v; break;
-            default: sp->spEndnoteNumberStyle = v; break;
+            case 6: sp->spEndnoteNumberStyle = v; break;
+            // The section's endnotes follow its text.
+            default: sp->spEndnotePosition = 0; break;
             }
             break;
         }
@@ -1560,6 +1563,7 @@ int applyDocumentWord(RtfReader* rr, const RtfWord* w)
     case W_DEFTAB: dp->dpTabIntervalTwips = clampInt(p, 0, 100000); return 0;
     case W_FACINGP: dp->dpHasFacingPages = on; return 0;
     case W_MARGMIRROR: dp->dpMirrorMargins = on; return 0;
+    case W_GUTTERPRL: dp->dpGutterAtTop = on; return 0;
     case W_WIDOWCTRL: dp->dpWidowControl = on; return 0;
     case W_TWOONONE: dp->dpTwoOnOne = on; return 0;
     case W_PGNSTART: dp->dpStartPageNumber = clampInt(p, 0, 1000000); return 0;

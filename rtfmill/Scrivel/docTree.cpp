@@ -154,6 +154,7 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     dp->dpStartPageNumber = 1;
     dp->dpHasFacingPages = 0;
     dp->dpMirrorMargins = 0;
+    dp->dpGutterAtTop = 0;
     dp->dpWidowControl = 0;
     dp->dpTwoOnOne = 0;
     dp->dpFootnoteStart = 1;

@@ -204,6 +204,12 @@ int widthClassOfFont(const AfmFontInfo* afi)
 }
 } // namespace
 
+const char* psFontCatalogStandardFamily(const char* family)
+{
+    return substitution(familySubstitutions,
+                        sizeof familySubstitutions / sizeof familySubstitutions[0], family);
+}
+
 void psFontFaceFill(const AfmFontInfo* afi, PsFontFace* aft)
 {
     int cls, offset, length;

@@ -24,6 +24,10 @@ struct FontmapEntry
 // the same families.
 int utilPsFontCatalogLoad(PostScriptFontList* psfl, const char* afmDirectory);
 int utilPsFontCatalogAddFile(const char* fileName);
+// The catalog's name of a family that a free clone of a standard font names
+// (the URW families go by the standard names: "URW Bookman" is "ITC
+// Bookman"), or NULL.
+const char* psFontCatalogStandardFamily(const char* family);
 void psFontFaceFill(const AfmFontInfo* afi, PsFontFace* aft);
 // The font of a face, ready to measure and print with (its glyphs read).
 AfmFontInfo* psFontFaceInfo(const PsFontFace* aft);

@@ -174,6 +174,9 @@ std::string substituteName(const std::string& name)
         s = "Lucida Sans Typewriter";
     else if (name == "Bookman Old Style")
         s = "ITC Bookman";
+    // The URW clones the machine has, by their own names.
+    else if (const char* standard = psFontCatalogStandardFamily(name.c_str()))
+        s = standard;
     return s;
 }
 

@@ -249,17 +249,22 @@ static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
     return 0;
 }
 
-// The endnotes of a section (-1: of the document) under the endnote
-// separator, which stands right above the first of them.
+// The endnotes of a section (-1: of the document, those of the sections
+// that do not end with their own) under the endnote separator, which stands
+// right above the first of them.
 static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PagePosition* lpHere)
 {
     DocBuffer* bd = dc->dcDocument;
+    const auto& sections = bd->bdItem.biChildren;
     bool first = true;
     for (DocNote& dn : bd->bdNotes)
     {
         DocTreeItem* root = dn.dnExternalItem.eiItem;
         if (!dn.dnIsEndnote || !root || root->biChildren.empty() ||
             (sectNumber >= 0 && dn.dnSectNr != sectNumber))
+            continue;
+        if (sectNumber < 0 && dn.dnSectNr >= 0 && dn.dnSectNr < static_cast<int>(sections.size()) &&
+            docSectEndnotesFollow(bd, sections[dn.dnSectNr]))
             continue;
         int page = root->biTopPosition.lpPage;
         if (dc->dcLastPage >= 0 && page > dc->dcLastPage)
@@ -881,7 +886,7 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
         case DOClevSECT:
             res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
             if (!res && child->biInExternalItem == DOCinBODY &&
-                dc->dcDocument->bdProperties.dpEndnotePosition == 0)
+                docSectEndnotesFollow(dc->dcDocument, child))
                 res = drawEndnotes(child->biNumberInParent, through, dc, lpHere);
             break;
         case DOClevCELL:
@@ -968,7 +973,7 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
     if (drawChildren(dc, body, through, 0, 0, &lpHere))
         return -1;
     DocTreeItem* lastSect = body->biChildren.back();
-    if (bd->bdProperties.dpEndnotePosition != 0 && drawEndnotes(-1, through, dc, &lpHere))
+    if (drawEndnotes(-1, through, dc, &lpHere))
         return -1;
     if (dc->dcLastPage >= 0 && lpHere.lpPage > dc->dcLastPage)
         return 0;

@@ -26,12 +26,6 @@ static std::vector<DocTreeItem*> paragraphsBelow(DocTreeItem* bi)
     return out;
 }
 
-// Endnotes after each section (placement 0), or after the document.
-static bool endnotesAfterSections(const DocBuffer* bd)
-{
-    return bd->bdProperties.dpEndnotePosition == 0;
-}
-
 void docLayoutJobInit(LayoutJob* lj)
 {
     memset(lj, 0, sizeof *lj);
@@ -586,7 +580,7 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
         sectBi->biTopPosition = sectBi->biChildren[0]->biTopPosition;
     if (sectBi->biInExternalItem == DOCinBODY && endColumns(sectBi, bf, lj))
         return -1;
-    if (sectBi->biInExternalItem == DOCinBODY && endnotesAfterSections(lj->ljDocument) &&
+    if (sectBi->biInExternalItem == DOCinBODY && docSectEndnotesFollow(lj->ljDocument, sectBi) &&
         docLayoutEndnotes(sectBi->biNumberInParent, bf, lj))
     {
         APP_LOG(sectBi->biNumberInParent);
@@ -615,8 +609,7 @@ int docLayoutDocumentItem(LayoutJob* lj, DocTreeItem* docBi, PageFrame* bf)
             APP_LOG(i);
             return -1;
         }
-    if (docBi->biInExternalItem == DOCinBODY && !endnotesAfterSections(bd) &&
-        docLayoutEndnotes(-1, bf, lj))
+    if (docBi->biInExternalItem == DOCinBODY && docLayoutEndnotes(-1, bf, lj))
         return -1;
     return 0;
 }
@@ -735,7 +728,7 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
             if (!res && child->biInExternalItem == DOCinBODY)
                 res = endColumns(child, bf, lj);
             if (!res && child->biInExternalItem == DOCinBODY)
-                res = endnotesAfterSections(lj->ljDocument)
+                res = docSectEndnotesFollow(lj->ljDocument, child)
                           ? docLayoutEndnotes(child->biNumberInParent, bf, lj)
                           : 0;
             if (res)
@@ -808,11 +801,11 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
             else if (docLayoutFollowingChildren(parent, item->biNumberInParent + 1, bf, lj, &plc))
                 return -1;
             if (parent->biLevel == DOClevSECT && parent->biInExternalItem == DOCinBODY &&
-                parent->biParent && endnotesAfterSections(lj->ljDocument) &&
+                parent->biParent && docSectEndnotesFollow(lj->ljDocument, parent) &&
                 docLayoutEndnotes(parent->biNumberInParent, bf, lj))
                 return -1;
             if (parent->biLevel == DOClevDOC && parent->biInExternalItem == DOCinBODY &&
-                !endnotesAfterSections(lj->ljDocument) && docLayoutEndnotes(-1, bf, lj))
+                docLayoutEndnotes(-1, bf, lj))
                 return -1;
         }
         int changed;

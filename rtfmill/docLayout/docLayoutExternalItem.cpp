@@ -44,7 +44,9 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
     rg->dgRightMarginTwips = dg->dgRightMarginTwips;
     rg->dgGutterTwips = dg->dgGutterTwips;
     int kind = root->biInExternalItem;
-    int h = dg->dgHeaderPositionTwips;
+    // A gutter at the top moves the header down with the text.
+    int gutter = docPageGutterAtTop(dg, &lj->ljDocument->bdProperties);
+    int h = dg->dgHeaderPositionTwips + gutter;
     int e = h;
     if (layoutTreeAt(root, root->biTopPosition.lpPage, h, lj, &e))
         return -1;
@@ -55,7 +57,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
         ei->eiUsedY0 = h;
         ei->eiUsedY1 = e;
         ei->eiReservedY0 = h;
-        ei->eiReservedY1 = std::max(dg->dgTopMarginTwips, e);
+        ei->eiReservedY1 = std::max(dg->dgTopMarginTwips + gutter, e);
     }
     else if (kind >= DOCinSECT_FOOTER && kind <= DOCinRIGHT_FOOTER)
     {
@@ -81,14 +83,15 @@ int docLayoutSectHeadersFooters(DocTreeItem* sect, LayoutJob* lj)
 {
     const PageGeometry* dg = &sect->biSectProperties->spGeometry;
     const int count = DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1;
+    int gutter = docPageGutterAtTop(dg, &lj->ljDocument->bdProperties);
     // An absent header or footer reserves exactly the margins.
     for (int i = 0; i < count; i++)
     {
         ExternalItem* ei = &sect->biSectExternalItems[i];
         if (i + DOCinSECT_HEADER < DOCinSECT_FOOTER)
         {
-            ei->eiReservedY0 = dg->dgHeaderPositionTwips;
-            ei->eiReservedY1 = dg->dgTopMarginTwips;
+            ei->eiReservedY0 = dg->dgHeaderPositionTwips + gutter;
+            ei->eiReservedY1 = dg->dgTopMarginTwips + gutter;
         }
         else
         {
@@ -384,13 +387,18 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
 {
     DocBuffer* bd = lj->ljDocument;
-    // The endnotes of the section (or of the document), in order.
+    // The endnotes of the section (or of the document: those of the sections
+    // that do not end with their own), in order.
     std::vector<DocNote*> notes;
+    const auto& sections = bd->bdItem.biChildren;
     for (DocNote& dn : bd->bdNotes)
     {
         if (!dn.dnIsEndnote || !dn.dnExternalItem.eiItem)
             continue;
         if (sectNumber >= 0 && dn.dnSectNr != sectNumber)
+            continue;
+        if (sectNumber < 0 && dn.dnSectNr >= 0 && dn.dnSectNr < static_cast<int>(sections.size()) &&
+            docSectEndnotesFollow(bd, sections[dn.dnSectNr]))
             continue;
         if (dn.dnExternalItem.eiItem->biChildren.empty())
         {

@@ -424,10 +424,23 @@ void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg)
 namespace
 {
 
+// The room a slanted run keeps free before the line's end for the top of
+// its last letter, that leans to the right: a twelfth of the run's line
+// height, as the office suite keeps it (a slanted line of Chinese holds a
+// character less than an upright one).
+int slantRoom(const Rect& ink, int size, const AfmFontInfo* afi)
+{
+    int height = ink.rectY1 - ink.rectY0;
+    if (afi)
+        height = std::max(height, (afi->afiAscender - afi->afiDescender) * size / 1000);
+    return height / 12;
+}
+
 // Lays out one word from particule p at ls->x; the number of particules in
 // it, or -1. Where the word's advance ends, without its trailing spaces,
-// goes to *advanceRight.
-int layoutWord(LineState* ls, int p, int* advanceRight)
+// goes to *advanceRight, and the room a slanted word keeps after that to
+// *slantAfter.
+int layoutWord(LineState* ls, int p, int* advanceRight, int* slantAfter)
 {
     DocTreeItem* para = ls->para;
     const std::string& s = para->biParaString;
@@ -513,6 +526,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight)
                           ? width
                           : measureRun(nullptr, text, static_cast<int>(kept), size, afi, &ta);
         *advanceRight = x + advance;
+        *slantAfter = ta.taFontIsSlanted ? slantRoom(ink, size, afi) : 0;
         x += width;
         count++;
         previousSlant = ta.taFontIsSlanted;
@@ -591,8 +605,8 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             }
             int x0 = ls->x;
             int a0 = ls->ascent, d0 = ls->descent;
-            int advanceRight = x0;
-            int count = layoutWord(ls, p, &advanceRight);
+            int advanceRight = x0, slantAfter = 0;
+            int count = layoutWord(ls, p, &advanceRight, &slantAfter);
             if (count < 0)
                 return -1;
             int wordEnd = ls->x;
@@ -606,7 +620,7 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             ls->x = wordEnd;
             // A word fits when its advance, trailing spaces left out, stays
             // within the limit: where office programs break the same text.
-            if (advanceRight > rightLimit && ls->accepted >= 1)
+            if (advanceRight + slantAfter > rightLimit && ls->accepted >= 1)
             {
                 ls->x = x0;
                 ls->ascent = a0;

@@ -883,8 +883,11 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
     {
         ink->rectX0 = 0;
         ink->rectX1 = static_cast<int>(u.right * sizeTwips / 1000);
-        ink->rectY0 = static_cast<int>(u.bottom * sizeTwips / 1000);
-        ink->rectY1 = static_cast<int>(u.top * sizeTwips / 1000);
+        // Above and below rounded so that they add up to the whole height
+        // rounded: the office suite's Chinese lines of 1.448 em are 348
+        // twips tall at 12 points, not 278 + 69.
+        ink->rectY1 = static_cast<int>((u.top * sizeTwips + 500) / 1000);
+        ink->rectY0 = ink->rectY1 - static_cast<int>(((u.top - u.bottom) * sizeTwips + 500) / 1000);
     }
     if (scripts)
         *scripts = u.scripts;

@@ -92,11 +92,11 @@ TEST(BookEngine, AskSaveProject)
         Engine e;
         e.app.m_nTipMask = 1 << 3;
         e.app.m_nTipNoMask = 1 << 3;
-        e.app.m_bConfirmSave = 1;
+        e.app.m_bConfirmSave = true;
         EXPECT_FALSE(e.engine.AskSaveProject(3));
         EXPECT_TRUE(e.shell.prompts.empty());
         EXPECT_TRUE(e.shell.sentCommands.empty());
-        EXPECT_EQ(e.app.m_bConfirmSave, 0);
+        EXPECT_FALSE(e.app.m_bConfirmSave);
     }
     {
         SCOPED_TRACE("switched off with yes: no question, saved");

@@ -136,11 +136,7 @@ void RunNewBookCommand(CFolivoAppState& app, const NewBookSteps& steps)
         steps.askSave(2);
     int mode = WIZ_NEW_BOOK;
     const bool finished = steps.runWizard(mode);
-    std::vector<std::wstring> files;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        files.swap(app.m_pendingFiles);
-    }
+    std::vector<std::wstring> files = app.TakePendingFiles();
     if (!finished)
         return;
     // The last book's file name is no name for the new one: the make page
@@ -170,10 +166,9 @@ bool DropFiles(CFolivoAppState& app, const std::vector<std::wstring>& dropped, c
     }
     if (files.empty() && !dropped.empty())
         return false;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.m_pendingFiles.insert(app.m_pendingFiles.end(), files.begin(), files.end());
-    }
+    app.WithShared(
+        [&](CFolivoAppState::Shared& shared)
+        { shared.m_pendingFiles.insert(shared.m_pendingFiles.end(), files.begin(), files.end()); });
     steps.makeDataFolder();
     if (app.m_book.m_strBookName.empty())
     {
@@ -181,11 +176,7 @@ bool DropFiles(CFolivoAppState& app, const std::vector<std::wstring>& dropped, c
         steps.runNewBook();
         return false;
     }
-    std::vector<std::wstring> pending;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        pending.swap(app.m_pendingFiles);
-    }
+    std::vector<std::wstring> pending = app.TakePendingFiles();
     steps.importFiles(pending);
     return true;
 }
@@ -203,7 +194,7 @@ bool RunRestoreDefaults(CFolivoAppState& app, const RestoreSteps& steps)
     if (withEntries && !steps.save() &&
         !steps.confirmDiscard(L"书籍内容没有保存。仍要恢复默认值并放弃现在的内容吗？"))
         return false;
-    app.m_bAskSaveAtClose = 0;
+    app.m_bAskSaveAtClose = false;
     return true;
 }
 

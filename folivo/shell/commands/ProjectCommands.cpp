@@ -139,7 +139,7 @@ bool CMainFrame::SaveProject()
     const std::wstring proposed =
         FileNameFromTitle(m_app.m_book.m_strBookName, TimeStamp()) + L".fvb";
     bool chosen = ChooseProjectFile(this, true, m_app.m_book.m_strSavePath, proposed, path);
-    m_app.m_bConfirmSave = 1;
+    m_app.m_bConfirmSave = true;
     if (chosen)
     {
         // A name typed without ".fvb" would otherwise be refused without a word.

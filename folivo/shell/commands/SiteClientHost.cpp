@@ -8,7 +8,8 @@ namespace folivo
 
 CSiteClient SiteClientFor(CFolivoAppState& app)
 {
-    return CSiteClient(app, app.m_session, app.m_lock, SiteAddress());
+    const CFolivoAppState::WorkerParts parts = app.ForWorkers();
+    return CSiteClient(app, parts.shared.m_session, parts.lock, SiteAddress());
 }
 
 bool RequestBehindWaitWindow(wxWindow* owner, CFolivoAppState& app,

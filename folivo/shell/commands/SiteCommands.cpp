@@ -28,12 +28,8 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
         frame.SetCommandHandler(command,
                                 [f, a, command]
                                 {
-                                    std::wstring address;
-                                    {
-                                        std::lock_guard<std::mutex> lock(a->m_lock);
-                                        address = SiteCommandAddress(command, a->m_session,
-                                                                     SiteAddress());
-                                    }
+                                    const std::wstring address =
+                                        SiteCommandAddress(command, a->Session(), SiteAddress());
                                     // Without a browser the user learns where to go.
                                     f->OpenInBrowser(address);
                                 });
@@ -41,11 +37,7 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
     frame.SetCommandHandler(ID_LOGIN_LOGOUT,
                             [f, a]
                             {
-                                bool loggedIn;
-                                {
-                                    std::lock_guard<std::mutex> lock(a->m_lock);
-                                    loggedIn = !a->m_session.session_id.empty();
-                                }
+                                const bool loggedIn = !a->Session().session_id.empty();
                                 // Nobody logged in: the login dialog first; a
                                 // successful login leaves the session id set.
                                 if (!loggedIn && !a->m_bLoggedInButton &&
@@ -54,15 +46,13 @@ void InstallSiteCommands(CMainFrame& frame, CFolivoAppState& app)
                                 a->m_bLoggedInButton = !a->m_bLoggedInButton;
                                 if (!a->m_bLoggedInButton)
                                 {
-                                    {
-                                        std::lock_guard<std::mutex> lock(a->m_lock);
-                                        a->m_session.session_id.clear();
-                                    }
+                                    a->WithShared([](CFolivoAppState::Shared& shared)
+                                                  { shared.m_session.session_id.clear(); });
                                     // Logging out ends the HTTP session: the
                                     // next request goes without the cookie.
                                     CSiteClient::CloseSession();
                                 }
-                                f->ShowLoginState(a->m_bLoggedInButton != 0);
+                                f->ShowLoginState(a->m_bLoggedInButton);
                             });
 
     // The program is never closed after the check: it cannot update itself

@@ -199,15 +199,8 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
             // Something queued while the wizard is up (as the import messages
             // queue): the batch's sends reach the frame through the wizard's
             // modal loop, its wait window comes and goes.
-            Do([&] {
-                std::lock_guard<std::mutex> lock(app.m_lock);
-                app.ImportQueue.push_back(L"序-|" + plat::FromFsPath(dir / "preface.htm"));
-                app.m_bImportPending = true;
-            }),
-            [&] {
-                std::lock_guard<std::mutex> lock(app.m_lock);
-                return !app.m_bImportPending && engine.GetEntryCount() == 1;
-            },
+            Do([&] { app.Imports().Add({L"序-|" + plat::FromFsPath(dir / "preface.htm")}); }),
+            [&] { return !app.Imports().Pending() && engine.GetEntryCount() == 1; },
             Do([&] {
                 EXPECT_EQ(engine.Catalogue().GetEntry(1)->title, L"序");
                 EXPECT_NE(ReadPage(dir / "current_data" / "1.htm").find(L"千字文序"), std::wstring::npos);
@@ -229,11 +222,7 @@ TEST(CommandThreadGui, ContentQueuedByTheWizardBecomesEntriesWithPages)
     for (;;)
     {
         wxtest::Pump();
-        bool pending;
-        {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            pending = app.m_bImportPending || !app.ImportQueue.empty();
-        }
+        const bool pending = app.Imports().Pending() || app.Imports().Size() > 0;
         if ((!pending && engine.GetEntryCount() >= 3) || std::chrono::steady_clock::now() > deadline)
             break;
         wxMilliSleep(20);

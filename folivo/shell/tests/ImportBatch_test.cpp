@@ -103,16 +103,14 @@ TEST(ImportBatch, AFolderAndTwoWebAddressesBecomeEntriesWithPages)
     items.push_back(L"网二-|" + plat::Utf8ToWide(server.Url("/book/2.htm")));
 
     {
-        CCommandThread thread(engine, frame->EngineHost().Shell(), app.m_lock, app.ImportQueue,
-                              app.m_bImportPending);
+        CCommandThread thread(engine, frame->EngineHost().Shell(), app.Imports());
         ASSERT_TRUE(thread.Start());
-        thread.QueueImport(items);
+        app.Imports().Add(items);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;)
         {
             wxtest::Pump();
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
+            if (!app.Imports().Pending() || std::chrono::steady_clock::now() > deadline)
                 break;
         }
         // The batch still sends its last job state after the flag went down:
@@ -200,10 +198,9 @@ TEST(ImportBatch, CancelEndsTheBatchAndKeepsWhatWasMade)
 
     std::chrono::steady_clock::duration took{};
     {
-        CCommandThread thread(engine, frame->EngineHost().Shell(), app.m_lock, app.ImportQueue,
-                              app.m_bImportPending);
+        CCommandThread thread(engine, frame->EngineHost().Shell(), app.Imports());
         ASSERT_TRUE(thread.Start());
-        thread.QueueImport(items);
+        app.Imports().Add(items);
         // The first web page is made; Duvrant then waits for the silent one.
         ASSERT_TRUE(xinput::WaitUntil(
             [&] { return ReadPage(dir / "current_data" / "2.htm").find(L"网上第一章") != std::wstring::npos; },
@@ -223,11 +220,7 @@ TEST(ImportBatch, CancelEndsTheBatchAndKeepsWhatWasMade)
         const auto clicked = std::chrono::steady_clock::now();
         ASSERT_TRUE(xinput::Click(xinput::Centre(cancel)));
         EXPECT_TRUE(xinput::WaitUntil(
-            [&]
-            {
-                std::lock_guard<std::mutex> lock(app.m_lock);
-                return !app.m_bImportPending;
-            },
+            [&] { return !app.Imports().Pending(); },
             60000));
         took = std::chrono::steady_clock::now() - clicked;
         std::atomic<bool> stopped{false};
@@ -297,16 +290,17 @@ TEST(ImportBatch, HelpBookWordAndQuestionMessages)
 
     std::wstring sitemap = plat::FromFsPath(dir / "chm_temp" / "temp.hhc");
     int next = 1;
+    // The command thread sleeps until the queue wakes it.
+    int wakes = 0;
+    app.Imports().SetWaker([&wakes] { ++wakes; });
     frame->Messages().Dispatch(WM_IMPORT_CHM_SITEMAP, reinterpret_cast<uintptr_t>(&sitemap),
                                reinterpret_cast<intptr_t>(&next));
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        EXPECT_TRUE(app.m_bImportPending);
-        EXPECT_EQ(std::vector<std::wstring>(app.ImportQueue.begin(), app.ImportQueue.end()),
-                  (std::vector<std::wstring>{
-                      L"第1章-|" + plat::FromFsPath(dir / "chm_temp" / "p1.htm"),
-                      L"第2章-|" + plat::FromFsPath(dir / "chm_temp" / "p2.HTM")}));
-    }
+    app.Imports().SetWaker(nullptr);
+    EXPECT_EQ(wakes, 1) << "queued without waking the command thread";
+    EXPECT_TRUE(app.Imports().Pending());
+    EXPECT_EQ(app.Imports().Items(),
+              (std::vector<std::wstring>{L"第1章-|" + plat::FromFsPath(dir / "chm_temp" / "p1.htm"),
+                                         L"第2章-|" + plat::FromFsPath(dir / "chm_temp" / "p2.HTM")}));
     EXPECT_EQ(cat.Count(), 0);
 
     std::vector<std::wstring> lines = {

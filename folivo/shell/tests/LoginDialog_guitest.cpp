@@ -76,7 +76,8 @@ struct LoginDialogWindow : mainframe::MainFrameTest
         MainFrameTest::SetUp();
         app.m_passwordKeyFile = dir / "key";
         app.LoadSettings(app.m_strAppDir);
-        app.m_session.request_url = Site() + L"/ebook/common_down.jsp";
+        app.WithShared([&](CFolivoAppState::Shared& s)
+                       { s.m_session.request_url = Site() + L"/ebook/common_down.jsp"; });
         CSiteClient::CloseSession();
         RecordPrompts();
         ASSERT_TRUE(OpenFrame());
@@ -112,7 +113,8 @@ struct LoginDialogWindow : mainframe::MainFrameTest
                        timer.StartOnce(50);
                    });
         timer.StartOnce(50);
-        CSiteClient client(app, app.m_session, app.m_lock, Site());
+        const CFolivoAppState::WorkerParts parts = app.ForWorkers();
+        CSiteClient client(app, parts.shared.m_session, parts.lock, Site());
         LoginSite site;
         site.requestLogin =
             [&client](const std::wstring& e, const std::wstring& p, const std::atomic<bool>& cancel)
@@ -178,9 +180,8 @@ TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
     EXPECT_NE(seen[0].body.find("<password>s3cret pw</password>"), std::string::npos);
     // The session and the settings.
     {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        EXPECT_EQ(app.m_session.session_id, L"abc123");
-        EXPECT_EQ(app.m_session.user_id, L"me@example.com");
+        EXPECT_EQ(app.Session().session_id, L"abc123");
+        EXPECT_EQ(app.Session().user_id, L"me@example.com");
     }
     EXPECT_TRUE(app.AutoLogin());
     EXPECT_TRUE(app.RememberPassword());
@@ -192,7 +193,7 @@ TEST_F(LoginDialogWindow, ATypedLoginIsStoredAndTheButtonShowsTheUserLoggedIn)
     // The login command that follows a successful login shows the user as
     // logged in on the toolbar's button.
     ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
-    EXPECT_EQ(app.m_bLoggedInButton, 1);
+    EXPECT_TRUE(app.m_bLoggedInButton);
     EXPECT_EQ(frame->MainToolBar()->FindTool(plat::ui::WxCommandId(ID_LOGIN_LOGOUT))->GetLabel(),
               L"注销");
 
@@ -267,8 +268,7 @@ TEST_F(LoginDialogWindow, RefusedInputAndFailedLoginsKeepTheDialogOpenAndStoreNo
     EXPECT_EQ(app.InfoIniValue(L"rem_passwd"), L"0");
     EXPECT_EQ(app.LoginEmail(), L"old@example.com");
     EXPECT_EQ(app.ReadPassword(), L"oldpw");
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    EXPECT_EQ(app.m_session.session_id, L"s2");
+    EXPECT_EQ(app.Session().session_id, L"s2");
 }
 
 TEST_F(LoginDialogWindow, CancelAfterAFailedTryWritesNothing)
@@ -284,8 +284,7 @@ TEST_F(LoginDialogWindow, CancelAfterAFailedTryWritesNothing)
               wxID_CANCEL);
     EXPECT_EQ(prompts, std::vector<std::wstring>{L"登录失败！"});
     EXPECT_EQ(ReadBytes(app.m_infoIni), before);
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    EXPECT_TRUE(app.m_session.session_id.empty());
+    EXPECT_TRUE(app.Session().session_id.empty());
 }
 
 // A site that never answers: the login waits behind the wait window, whose
@@ -326,8 +325,7 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
                    {
                        cancelledAfter = std::chrono::steady_clock::now() - requested;
                        {
-                           std::lock_guard<std::mutex> lock(app.m_lock);
-                           storedNothing = app.m_session.session_id.empty() &&
+                           storedNothing = app.Session().session_id.empty() &&
                                            ReadBytes(app.m_infoIni) == before;
                        }
                        // No click first: the keys go where the focus was given back
@@ -363,8 +361,7 @@ TEST_F(LoginDialogWindow, TheWaitWindowsCancelEndsALoginToASiteThatNeverAnswers)
     const auto seen = server.Requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[1].body.find("<password>pw2</password>"), std::string::npos) << seen[1].body;
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    EXPECT_EQ(app.m_session.session_id, L"after");
+    EXPECT_EQ(app.Session().session_id, L"after");
 }
 
 TEST(LoginInput, TrimmingAndResults)

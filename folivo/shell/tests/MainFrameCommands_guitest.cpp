@@ -345,7 +345,7 @@ TEST_F(MainFrameCommands, EveryMenuItemAndToolbarButtonDoesItsWork)
     // settings are written and the window goes.
     Forget();
     app.m_nWordImportMode = 2;
-    app.m_session.vu_seq_id = L"77";
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.vu_seq_id = L"77"; });
     bool gone = false;
     frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
         if (e.GetEventObject() == frame)

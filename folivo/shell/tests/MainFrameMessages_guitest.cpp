@@ -60,16 +60,16 @@ TEST_F(MainFrameMessages, InsertedPageTextIsEscapedText)
 // the command only turns the button; the next one logs out.
 TEST_F(MainFrameMessages, LoginButtonFollowsTheSession)
 {
-    app.m_session.session_id = L"sid";
-    app.m_bLoggedInButton = 0;
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.session_id = L"sid"; });
+    app.m_bLoggedInButton = false;
     const int id = plat::ui::WxCommandId(ID_LOGIN_LOGOUT);
     ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
-    EXPECT_EQ(app.m_bLoggedInButton, 1);
-    EXPECT_EQ(app.m_session.session_id, L"sid");
+    EXPECT_TRUE(app.m_bLoggedInButton);
+    EXPECT_EQ(app.Session().session_id, L"sid");
     EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"注销");
     ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
-    EXPECT_EQ(app.m_bLoggedInButton, 0);
-    EXPECT_EQ(app.m_session.session_id, L"");
+    EXPECT_FALSE(app.m_bLoggedInButton);
+    EXPECT_EQ(app.Session().session_id, L"");
     EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"登录");
     EXPECT_TRUE(prompts.empty());
     // Logged out, the command offers the login dialog; cancelled, nothing
@@ -77,7 +77,7 @@ TEST_F(MainFrameMessages, LoginButtonFollowsTheSession)
     dialogs.clear();
     ASSERT_TRUE(mainclick::ClickTool(*frame, ID_LOGIN_LOGOUT));
     EXPECT_EQ(dialogs, std::vector<std::wstring>{L"登录"});
-    EXPECT_EQ(app.m_bLoggedInButton, 0);
+    EXPECT_FALSE(app.m_bLoggedInButton);
     EXPECT_EQ(frame->MainToolBar()->FindTool(id)->GetLabel(), L"登录");
     EXPECT_TRUE(prompts.empty());
 }

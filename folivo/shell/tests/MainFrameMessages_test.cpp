@@ -216,27 +216,23 @@ TEST_F(MainFrameMessages, DroppedFilesBecomeImportItemsOnceTheBookHasAName)
     EXPECT_TRUE(xinput::WaitUntil([&] { return !dialogs.empty(); }));
     EXPECT_EQ(prompts, std::vector<std::wstring>{L"请先设置好书籍基本信息"});
     EXPECT_TRUE(fs::is_directory(dir / "current_data"));
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        EXPECT_TRUE(app.ImportQueue.empty());
-        EXPECT_TRUE(app.m_pendingFiles.empty()) << "the cancelled wizard let them go";
-    }
+    EXPECT_EQ(app.Imports().Size(), 0u);
+    EXPECT_FALSE(app.HasPendingFiles()) << "the cancelled wizard let them go";
 
     // With a name: the files are queued for the command thread, each once.
     app.m_book.m_strBookName = L"书";
     prompts.clear();
     names.Add(wxString(plat::FromFsPath(dir / "in" / "b.htm")));
+    // The command thread sleeps until the queue wakes it.
+    std::atomic<int> wakes{0};
+    app.Imports().SetWaker([&wakes] { ++wakes; });
     ASSERT_TRUE(target->OnDropFiles(0, 0, names));
-    EXPECT_TRUE(xinput::WaitUntil(
-        [&]
-        {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            return app.m_bImportPending;
-        }));
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    EXPECT_EQ(std::vector<std::wstring>(app.ImportQueue.begin(), app.ImportQueue.end()),
+    EXPECT_TRUE(xinput::WaitUntil([&] { return app.Imports().Pending(); }));
+    app.Imports().SetWaker(nullptr);
+    EXPECT_EQ(wakes, 1) << "queued without waking the command thread";
+    EXPECT_EQ(app.Imports().Items(),
               (std::vector<std::wstring>{L"第1章-|" + plat::FromFsPath(dir / "in" / "a.txt"),
                                          L"第2章-|" + plat::FromFsPath(dir / "in" / "b.htm")}));
-    EXPECT_TRUE(app.m_pendingFiles.empty());
+    EXPECT_FALSE(app.HasPendingFiles());
     EXPECT_TRUE(prompts.empty());
 }

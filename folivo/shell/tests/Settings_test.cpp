@@ -35,10 +35,10 @@ TEST_F(SettingsFixture, DefaultsWhenTheFileIsMissing)
     EXPECT_EQ(app.m_book.m_strSavePath, L"/prog");
     EXPECT_EQ(app.m_nWordImportMode, 0);
     EXPECT_EQ(app.m_nTipMask, 0);
-    EXPECT_TRUE(app.m_session.vu_seq_id.empty());
-    EXPECT_TRUE(app.m_session.blog_name.empty());
-    EXPECT_EQ(app.m_session.request_url.rfind(L"https://", 0), 0u);
-    EXPECT_NE(app.m_session.request_url.find(L"/ebook/common_down.jsp"), std::wstring::npos);
+    EXPECT_TRUE(app.Session().vu_seq_id.empty());
+    EXPECT_TRUE(app.Session().blog_name.empty());
+    EXPECT_EQ(app.Session().request_url.rfind(L"https://", 0), 0u);
+    EXPECT_NE(app.Session().request_url.find(L"/ebook/common_down.jsp"), std::wstring::npos);
 }
 
 TEST_F(SettingsFixture, ValuesAreReadIntoTheirMembers)
@@ -46,8 +46,8 @@ TEST_F(SettingsFixture, ValuesAreReadIntoTheirMembers)
     Write("[setting]\nsavepath=/books\nmyhome_id=77\nmyblog_name=b\nhow_word=2\nremember_me=3\n");
     app.LoadSettings(L"/prog");
     EXPECT_EQ(app.m_book.m_strSavePath, L"/books");
-    EXPECT_EQ(app.m_session.vu_seq_id, L"77");
-    EXPECT_EQ(app.m_session.blog_name, L"b");
+    EXPECT_EQ(app.Session().vu_seq_id, L"77");
+    EXPECT_EQ(app.Session().blog_name, L"b");
     EXPECT_EQ(app.m_nWordImportMode, 2);
     EXPECT_EQ(app.m_nTipMask, 3);
     EXPECT_TRUE(app.IsTipOff(0));
@@ -137,8 +137,12 @@ TEST_F(SettingsFixture, CloseWritesWordModeAndOnlyNonEmptySessionValues)
     Write("[setting]\nmyhome_id=old\nmyblog_name=oldblog\n");
     app.LoadSettings(L"/prog");
     app.m_nWordImportMode = 1;
-    app.m_session.vu_seq_id.clear();
-    app.m_session.blog_name = L"新博客";
+    app.WithShared(
+        [](CFolivoAppState::Shared& s)
+        {
+            s.m_session.vu_seq_id.clear();
+            s.m_session.blog_name = L"新博客";
+        });
     app.SaveCloseSettings();
     EXPECT_EQ(Read(L"how_word"), L"1");
     EXPECT_EQ(Read(L"myhome_id"), L"old");
@@ -225,7 +229,7 @@ TEST_F(SettingsFixture, SiteAddressComesFromTheSettingWhenItIsAPlainAddress)
         Write(c.value ? std::string("[setting]\nsite_address=") + c.value + "\n" : std::string("[setting]\n"));
         app.LoadSettings(L"/prog");
         EXPECT_EQ(folivo::SiteAddress(), c.expected);
-        EXPECT_EQ(app.m_session.request_url, std::wstring(c.expected) + L"/ebook/common_down.jsp");
+        EXPECT_EQ(app.Session().request_url, std::wstring(c.expected) + L"/ebook/common_down.jsp");
     }
     Write("[setting]\n");
     app.LoadSettings(L"/prog");

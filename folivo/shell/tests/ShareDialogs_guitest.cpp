@@ -94,9 +94,13 @@ struct ShareDialogs : ::testing::Test
         app.LoadSettings(app.m_strAppDir);
         app.m_strUserSavePath = plat::FromFsPath(dir / "books");
         LoadLanguage(L"-", dir);
-        app.m_session.session_id = L"SID";
-        app.m_session.selfriends_url = base + L"/friends.jsp";
-        app.m_session.request_url = base + L"/request.jsp";
+        app.WithShared(
+            [&](CFolivoAppState::Shared& s)
+            {
+                s.m_session.session_id = L"SID";
+                s.m_session.selfriends_url = base + L"/friends.jsp";
+                s.m_session.request_url = base + L"/request.jsp";
+            });
         server.Set("/friends.jsp", {200, Results("<success>1</success><friend_vu_name>小明</friend_vu_name>"
                                                  "<friend_email>ming@example.com</friend_email>")});
         plat::ui::SetPromptAnswerer(
@@ -240,11 +244,14 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
     EXPECT_TRUE(list.GetItemText(0, DL_ERROR).empty());
     // The download's record stays under its key; its ended runner and its
     // lines go.
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    EXPECT_EQ(app.m_nDownloadKey, 1);
-    EXPECT_EQ(app.RecordsByKey.count(1), 1u);
-    EXPECT_EQ(app.ShareRunners.count(1), 0u);
-    EXPECT_EQ(app.ShareOutputs.count(1), 0u);
+    app.WithShared(
+        [](const CFolivoAppState::Shared& s)
+        {
+            EXPECT_EQ(s.m_nDownloadKey, 1);
+            EXPECT_EQ(s.RecordsByKey.count(1), 1u);
+            EXPECT_EQ(s.ShareRunners.count(1), 0u);
+            EXPECT_EQ(s.ShareOutputs.count(1), 0u);
+        });
 }
 
 // wget bounds neither size nor time: a body past the bound is stopped and is
@@ -252,7 +259,7 @@ TEST_F(ShareDialogs, AShareReachesTheShareDialogWhoseDownLinkDownloadsIntoTheSav
 // nothing.
 TEST_F(ShareDialogs, ShareDownloadsAreBoundedAndRedirectsNotFollowed)
 {
-    app.m_session.ftpstr = base + L"/files/";
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.ftpstr = base + L"/files/"; });
     server.Set("/files/7.umd", {200, std::string(400000, 'b'), 0, 40, 100});
     server.Set("/files/8.umd", {302, "moved"});
     ShareDownloadBounds bounds;
@@ -298,7 +305,8 @@ TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
     {
         SCOPED_TRACE(c.what);
         prompts.clear();
-        app.m_session.ftpstr = plat::Utf8ToWide(c.ftpstr);
+        app.WithShared([&](CFolivoAppState::Shared& s)
+                       { s.m_session.ftpstr = plat::Utf8ToWide(c.ftpstr); });
         WriteFile(dir / "html" / "upload_step2.htm", DownPage(c.fileText));
         const int rows = Downloads().GetRowCount();
         bool stayed = false;
@@ -327,8 +335,7 @@ TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
         EXPECT_EQ(Downloads().GetRowCount(), rows);
         EXPECT_FALSE(fs::exists(outside));
         EXPECT_FALSE(fs::exists(dir / "books"));
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        EXPECT_EQ(app.m_nDownloadKey, 0);
+        app.WithShared([](const CFolivoAppState::Shared& s) { EXPECT_EQ(s.m_nDownloadKey, 0); });
     }
     // The site view shows the site's index; no book file was asked for.
     for (const auto& request : server.Requests("GET"))
@@ -337,7 +344,7 @@ TEST_F(ShareDialogs, HostileNamesAndAddressesStartNoDownload)
 
 TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
 {
-    app.m_session.ftpstr = base + L"/files/";
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.ftpstr = base + L"/files/"; });
     xfertest::Route detail(200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>"
                      "function setLangStr(k,t){return true;}"
                      "function getFileName(){return '77.pdf-~远方的书-~一本好书-~12KB-~5';}"
@@ -392,9 +399,10 @@ TEST_F(ShareDialogs, TheDetailPagesDownLinkQueuesTheBookForTheTransferThread)
     EXPECT_NE(ReadAll(trace).find("handed-over\n"), std::string::npos) << ReadAll(trace);
     wxtest::Pump();
     EXPECT_EQ(url, base + L"/ebook/down_detail.jsp?book_id=77&methodInvoke=getDetail");
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    ASSERT_EQ(app.DownloadQueue.size(), 1u);
-    const CTransferRecord& queued = app.DownloadQueue.front();
+    const std::deque<CTransferRecord> downloads =
+        app.WithShared([](const CFolivoAppState::Shared& s) { return s.DownloadQueue; });
+    ASSERT_EQ(downloads.size(), 1u);
+    const CTransferRecord& queued = downloads.front();
     EXPECT_EQ(queued.server_filename, L"77.pdf");
     EXPECT_EQ(queued.seq_id, L"77");
     EXPECT_EQ(queued.file_name, L"远方的书");
@@ -428,7 +436,7 @@ TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
 
     // 1001 while logged out: the login dialog; cancelled, the user is told
     // and the first page comes back.
-    app.m_session.session_id.clear();
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.session_id.clear(); });
     ASSERT_TRUE(load(L"upload_step1.html"));
     ASSERT_TRUE(ClickInPage(view, "login"));
     ASSERT_TRUE(xinput::WaitUntil([&] { return !prompts.empty(); }));
@@ -437,8 +445,12 @@ TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
 
     // 1002: the open project's book is registered for upload with the
     // friends the page returns.
-    app.m_session.session_id = L"SID";
-    app.m_session.upload_url = base + L"/up.jsp";
+    app.WithShared(
+        [&](CFolivoAppState::Shared& s)
+        {
+            s.m_session.session_id = L"SID";
+            s.m_session.upload_url = base + L"/up.jsp";
+        });
     app.m_book.m_nBookKind = BOOK_TXT;
     app.m_book.m_strBookName = L"我的书";
     app.m_book.m_strSavePath = app.m_strAppDir;
@@ -463,14 +475,15 @@ TEST_F(ShareDialogs, TheSiteViewsAppCommandsReachTheMainFramesHost)
     ASSERT_TRUE(xinput::WaitUntil(
         [&]
         {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            return !app.UploadQueue.empty();
+            return app.WithShared([](const CFolivoAppState::Shared& s)
+                                  { return !s.UploadQueue.empty(); });
         },
         20000));
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    EXPECT_EQ(app.UploadQueue.front().file_name, L"我的书");
-    EXPECT_EQ(app.UploadQueue.front().friends, L"hong@example.com");
-    EXPECT_EQ(app.UploadQueue.front().file_path, app.m_strAppDir + L"/mine.txt");
+    const CTransferRecord up =
+        app.WithShared([](const CFolivoAppState::Shared& s) { return s.UploadQueue.front(); });
+    EXPECT_EQ(up.file_name, L"我的书");
+    EXPECT_EQ(up.friends, L"hong@example.com");
+    EXPECT_EQ(up.file_path, app.m_strAppDir + L"/mine.txt");
 }
 
 TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
@@ -488,7 +501,7 @@ TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
         {
             dialogs.push_back(dlg.GetTitle().ToStdWstring());
             // The row the wizard works on.
-            EXPECT_EQ(app.m_bShareUploadRow, 1);
+            EXPECT_TRUE(app.m_bShareUploadRow);
             EXPECT_EQ(app.m_currentRecord.list_row_id, row.list_row_id);
             return static_cast<int>(wxID_CANCEL);
         });
@@ -496,7 +509,7 @@ TEST_F(ShareDialogs, SharingAnUploadRowLeavesNoRowKeyForTheNextBook)
     listclick::ChooseFromRowMenu(uploads, 0, 1);
     ASSERT_TRUE(xinput::WaitUntil([&] { return !dialogs.empty(); }));
     EXPECT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(app.m_bShareUploadRow, 0);
+    EXPECT_FALSE(app.m_bShareUploadRow);
     EXPECT_EQ(app.m_currentRecord.in_list, 0);
     EXPECT_EQ(app.m_currentRecord.list_row_id, L"");
 }
@@ -582,7 +595,7 @@ TEST_F(ShareDialogs, SlowFriendAndSessionRequestsRunBehindTheWaitWindowAndCancel
 // registers the upload.
 TEST_F(ShareDialogs, ASitePageUploadsNothingWithoutTheUsersClickAndYes)
 {
-    app.m_session.upload_url = base + L"/up.jsp";
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.upload_url = base + L"/up.jsp"; });
     app.m_book.m_nBookKind = BOOK_TXT;
     app.m_book.m_strBookName = L"我的书";
     app.m_book.m_strSavePath = app.m_strAppDir;
@@ -608,8 +621,8 @@ TEST_F(ShareDialogs, ASitePageUploadsNothingWithoutTheUsersClickAndYes)
         });
     auto queued = [&]
     {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        return app.UploadQueue.size();
+        return app.WithShared([](const CFolivoAppState::Shared& s)
+                              { return s.UploadQueue.size(); });
     };
     CWebView& view = *frame->SiteView();
     frame->ActivateView(L"CBCGIEView", 0);

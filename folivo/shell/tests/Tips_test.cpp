@@ -76,14 +76,14 @@ TEST_F(TipsFixture, TextOfAUiIdAndTheFallback)
 TEST_F(TipsFixture, SaveQuestionClearsConfirmSaveAndHonoursItsTip)
 {
     Answer(asked, plat::ui::IDCANCEL, 1);
-    app.m_bConfirmSave = 1;
+    app.m_bConfirmSave = true;
     EXPECT_FALSE(folivo::AskSaveProject(app, nullptr, 4));
-    EXPECT_EQ(app.m_bConfirmSave, 0);
+    EXPECT_FALSE(app.m_bConfirmSave);
     EXPECT_TRUE(app.IsTipOff(4));
     EXPECT_EQ(asked.mode, 4);
     // Switched off with No: no question, and No stands (nothing is saved).
-    app.m_bConfirmSave = 1;
+    app.m_bConfirmSave = true;
     EXPECT_FALSE(folivo::AskSaveProject(app, nullptr, 4));
-    EXPECT_EQ(app.m_bConfirmSave, 0);
+    EXPECT_FALSE(app.m_bConfirmSave);
     EXPECT_EQ(asked.count, 1);
 }

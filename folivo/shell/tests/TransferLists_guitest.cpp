@@ -164,10 +164,7 @@ TEST_F(TransferListsWindow, RowsFromTheFilesTakeTheWorkersUpdatesAndGoBackAtClos
     upload.percent = 0;
     UpdateUploadRow(&Uploads(), upload, 0);
     EXPECT_EQ(upload.list_row_id, L"3");
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.UploadQueue.push_back(upload);
-    }
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.UploadQueue.push_back(upload); });
     frame->Messages().Dispatch(WM_UPLOAD_PROGRESS, 0, 63);
     EXPECT_EQ(Uploads().GetItemText(0, UL_PERCENT), L"63%");
     upload.seq_id = L"9001";
@@ -248,7 +245,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
             // While the wizard runs it works on the row.
             EXPECT_EQ(app.m_currentRecord.list_row_id, L"1");
             EXPECT_EQ(app.m_currentRecord.in_list, 1);
-            EXPECT_EQ(app.m_bShareUploadRow, 1);
+            EXPECT_TRUE(app.m_bShareUploadRow);
             return wxID_CANCEL;
         });
     ChooseFromRowMenu(Uploads(), 1, 1);
@@ -260,7 +257,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     // Afterwards no later book takes the row for its own.
     EXPECT_EQ(app.m_currentRecord.list_row_id, L"");
     EXPECT_EQ(app.m_currentRecord.in_list, 0);
-    EXPECT_EQ(app.m_bShareUploadRow, 0);
+    EXPECT_FALSE(app.m_bShareUploadRow);
 
     // Open the local file (a path relative to the program folder): its
     // folder in the file manager.
@@ -286,8 +283,7 @@ TEST_F(TransferListsWindow, ContextMenusAndToolbarsAsAUserChoosesThem)
     EXPECT_EQ(g_browser.Opened().size(), opened);
     // Logged in, the send page of a shared row opens as the user.
     {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.m_session.session_id = L"S1";
+        app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.session_id = L"S1"; });
     }
     ChooseFromRowMenu(Uploads(), 0, 1);
     ASSERT_TRUE(WaitOpened(opened + 1));
@@ -395,8 +391,8 @@ TEST_F(TransferListsWindow, AMadeBookThatIsNotPublishedBecomesARowOfTheUploadLis
     app.m_book.m_strSavePath = plat::FromFsPath(dir);
     app.m_book.m_strFileName = L"做好的书.txt";
     {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.m_session.upload_url = L"https://example.invalid/upload.jsp";
+        app.WithShared([](CFolivoAppState::Shared& s)
+                       { s.m_session.upload_url = L"https://example.invalid/upload.jsp"; });
     }
     const int before = Uploads().GetRowCount();
     EXPECT_TRUE(frame->EngineHost().Engine().MakeBook());

@@ -66,10 +66,14 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     app.LoadSettings(app.m_strAppDir);
     LoadLanguage(L"-", dir);
     const std::wstring base = plat::Utf8ToWide(server.Base());
-    app.m_session.session_id = L"SID";
-    app.m_session.download_url = base + L"/down.jsp";
-    app.m_session.upload_url = base + L"/up.jsp";
-    app.m_session.ftpstr = base + L"/files/";
+    app.WithShared(
+        [&](CFolivoAppState::Shared& s)
+        {
+            s.m_session.session_id = L"SID";
+            s.m_session.download_url = base + L"/down.jsp";
+            s.m_session.upload_url = base + L"/up.jsp";
+            s.m_session.ftpstr = base + L"/files/";
+        });
 
     CMainFrame* frame = new CMainFrame(app);
     frame->SetSize(20, 20, 1100, 700);
@@ -78,11 +82,15 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     frame->Messages().Dispatch(WM_AFTER_LOAD, 0, 1);
     CEngineHost& host = frame->EngineHost();
 
-    CSiteTransferSite site(app, app.m_session, app.m_lock, base, plat::FromFsPath(dir / "books"), {});
+    // Wired as the application services wire it.
+    const CFolivoAppState::WorkerParts parts = app.ForWorkers();
+    CSiteTransferSite site(app, parts.shared.m_session, parts.lock, base,
+                           plat::FromFsPath(dir / "books"), {});
     auto thread = std::make_unique<CTransferThread>(
         host.Shell(), site,
-        CTransferThread::Shared{app.m_lock, app.UploadQueue, app.DownloadQueue, app.UploadOutput,
-                                app.OnlineUploadOutput, app.DownloadOutput, app.m_bUploadIdle},
+        CTransferThread::Shared{parts.lock, parts.shared.UploadQueue, parts.shared.DownloadQueue,
+                                parts.shared.UploadOutput, parts.shared.OnlineUploadOutput,
+                                parts.shared.DownloadOutput, parts.shared.m_bUploadIdle},
         plat::FromFsPath(dir));
     std::vector<int> shownPercents;
     thread->SetDownloadPercentView(
@@ -120,10 +128,7 @@ TEST(TransferThreadWindow, DownloadAndUploadRowsFollowTheThread)
     upload.kind_name = L"TXT";
     upload.file_path = plat::FromFsPath(dir / "mine.txt");
     UpdateUploadRow(&uploads, upload, 0);
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        app.UploadQueue.push_back(upload);
-    }
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.UploadQueue.push_back(upload); });
     thread->Post(TM_UPLOAD_NEXT);
     ASSERT_TRUE(xinput::WaitUntil([&] { return uploads.GetItemText(0, UL_SEQ_ID) == L"55"; }));
     EXPECT_EQ(uploads.GetItemText(0, UL_PERCENT), L"100%");

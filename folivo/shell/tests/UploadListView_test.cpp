@@ -39,11 +39,11 @@ TEST(OpenAuthorBlog, LoginAndBlogRules)
     {
         SCOPED_TRACE(c.what);
         CFolivoAppState app;
-        app.m_session.jump_format = L"J%s|";
+        app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.jump_format = L"J%s|"; });
         if (c.loggedIn)
-            app.m_session.session_id = L"S";
+            app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.session_id = L"S"; });
         if (c.hasBlog)
-            app.m_session.blog_name = L"myblog";
+            app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.blog_name = L"myblog"; });
         app.m_book.m_nBookKind = c.bookKind;
         app.m_bShareUploadRow = c.shareRowKind != 0;
         app.m_currentRecord.book_format = c.shareRowKind;
@@ -53,7 +53,8 @@ TEST(OpenAuthorBlog, LoginAndBlogRules)
         host.runLogin = [&]
         {
             if (c.loginWorks)
-                app.m_session.session_id = L"NEW";
+                app.WithShared([](CFolivoAppState::Shared& s)
+                               { s.m_session.session_id = L"NEW"; });
             return c.loginWorks;
         };
         host.runCommand = [&](int command)

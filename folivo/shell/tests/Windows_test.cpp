@@ -281,7 +281,7 @@ TEST_F(Frame, LanguageFileRenamesMenusAndNavigationBar)
 TEST_F(Frame, ClosingWritesTheCloseSettings)
 {
     app.m_nWordImportMode = 2;
-    app.m_session.vu_seq_id = L"88";
+    app.WithShared([&](CFolivoAppState::Shared& s) { s.m_session.vu_seq_id = L"88"; });
     frame->Close();
     Pump();
     frame = new CMainFrame(app); // for the fixture's own close

@@ -42,11 +42,8 @@ void WaitForImport(CFolivoAppState& app, int seconds)
     for (;;)
     {
         wxtest::Pump();
-        {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            if (!app.m_bImportPending || std::chrono::steady_clock::now() > deadline)
-                break;
-        }
+        if (!app.Imports().Pending() || std::chrono::steady_clock::now() > deadline)
+            break;
         wxMilliSleep(50);
     }
     wxtest::Pump();
@@ -107,11 +104,7 @@ struct ImportWindow
     // Queues `file` for import and waits until the command thread is done with it.
     void Import(const std::wstring& file, int seconds)
     {
-        {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            app.ImportQueue.push_back(file);
-            app.m_bImportPending = true;
-        }
+        app.Imports().Add({file});
         WaitForImport(app, seconds);
     }
 };

@@ -228,11 +228,7 @@ void CDetailsPage::SetPrompt(const std::wstring& prompt)
 void CDetailsPage::OnSetActive()
 {
     CFolivoAppState& app = m_wizard.Context().app;
-    bool pending;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        pending = !app.m_pendingFiles.empty();
-    }
+    const bool pending = app.HasPendingFiles();
     int typeKind = app.m_book.m_nBookKind;
     if (auto* type = static_cast<CTypePage*>(m_wizard.Page(WizardPage::Type)))
         typeKind = type->Kind();
@@ -316,11 +312,7 @@ bool CDetailsPage::StoreDetails()
         return false;
     }
     CFolivoAppState& app = m_wizard.Context().app;
-    bool pending;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        pending = !app.m_pendingFiles.empty();
-    }
+    const bool pending = app.HasPendingFiles();
     folivo::StoreDetails(app, in, pending);
     return true;
 }
@@ -639,11 +631,7 @@ bool CMakePage::OnWizardFinish()
         m_fileName->ChangeValue(W(in.fileName));
     }
     CFolivoAppState& app = m_wizard.Context().app;
-    bool loggedIn;
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        loggedIn = !app.m_session.session_id.empty() || app.m_bLoggedInButton;
-    }
+    const bool loggedIn = !app.Session().session_id.empty() || app.m_bLoggedInButton;
     const MakeCheck check = CheckMake(in, loggedIn);
     if (check.refusal)
     {

@@ -191,7 +191,7 @@ bool CBookSharePage1::OnWizardFinish()
     app.m_nShareMode = SHARE_WITH_FRIENDS;
     // The friends are chosen in the share dialog; the open book or a chosen
     // file becomes a new row there.
-    if (app.m_bShareUploadRow == 0)
+    if (!app.m_bShareUploadRow)
     {
         app.m_currentRecord.list_row_id.clear();
         app.m_currentRecord.share_type = SHARE_WITH_FRIENDS;

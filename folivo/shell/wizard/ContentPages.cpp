@@ -389,15 +389,10 @@ bool CSourcePageBase::FinishRows(bool local)
         engine.ResetBookInfo(true);
     if (!engine.Shell().FindCataloguePane())
         return true;
-    {
-        // The pending flag goes up after the last item, so the command thread
-        // never starts on part of the batch.
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        for (const SourceRow& row : m_rows)
-            app.ImportQueue.push_back(local ? LocalImportItem(row) : WebImportItem(row));
-        if (!m_rows.empty())
-            app.m_bImportPending = true;
-    }
+    std::list<std::wstring> items;
+    for (const SourceRow& row : m_rows)
+        items.push_back(local ? LocalImportItem(row) : WebImportItem(row));
+    app.Imports().Add(items);
     engine.Shell().SendMainCommand(ID_VIEW_EDITOR);
     engine.Shell().ShowNavigationPane(0);
     if (TakesStagedUpload(m_wizard.PageCount(), app.m_currentRecord.book_format))

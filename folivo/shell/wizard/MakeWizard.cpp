@@ -36,11 +36,7 @@ CMakeWizard::CMakeWizard(wxWindow* parent, WizardContext context, int* mode)
       m_context(context)
 {
     const bool shareTipOff = m_context.app.IsTipOff(kShareNoticeTip);
-    bool pending;
-    {
-        std::lock_guard<std::mutex> lock(m_context.app.m_lock);
-        pending = !m_context.app.m_pendingFiles.empty();
-    }
+    const bool pending = m_context.app.HasPendingFiles();
     m_set = SelectPageSet(*mode, m_context.app.m_book.m_nBookKind, pending, shareTipOff);
     *mode = m_set.mode;
 

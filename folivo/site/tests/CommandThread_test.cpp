@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <thread>
 
@@ -27,14 +29,32 @@ public:
     std::vector<std::pair<int, int>> states;
     std::vector<bool> pendingAtStates; // the flag as each job state was sent
     std::vector<int> progress;
-    std::mutex* lock = nullptr;
-    bool* pending = nullptr;
+    CImportQueue* imports = nullptr;
     void SendJobState(int ends, int count) override
     {
+        const bool pending = imports->Pending();
+        std::lock_guard<std::mutex> guard(m_statesLock);
         states.emplace_back(ends, count);
-        std::lock_guard<std::mutex> guard(*lock);
-        pendingAtStates.push_back(*pending);
+        pendingAtStates.push_back(pending);
+        m_stateSent.notify_all();
     }
+    // Waits until `count` batches have ended (a minute at most).
+    bool WaitForBatchesEnded(size_t count)
+    {
+        std::unique_lock<std::mutex> guard(m_statesLock);
+        return m_stateSent.wait_for(guard, std::chrono::minutes(1),
+                                    [&]
+                                    {
+                                        return static_cast<size_t>(std::count_if(
+                                                   states.begin(), states.end(),
+                                                   [](const auto& s) { return s.first == 1; })) >=
+                                               count;
+                                    });
+    }
+
+private:
+    std::mutex m_statesLock;
+    std::condition_variable m_stateSent;
     void SendJobProgress(int done) override { progress.push_back(done); }
 };
 
@@ -43,17 +63,15 @@ struct BatchFixture : ImportFixture
     BatchShell batchShell;
     CBookEngine batchEngine;
     std::mutex lock;
-    std::list<std::wstring> queue;
-    bool pending = false;
+    CImportQueue queue{lock};
     CCommandThread thread;
 
     BatchFixture()
         : batchEngine(app, batchShell, editor, Wide(dir)),
-          thread(batchEngine, batchShell, lock, queue, pending)
+          thread(batchEngine, batchShell, queue)
     {
         batchShell.engine = &batchEngine;
-        batchShell.lock = &lock;
-        batchShell.pending = &pending;
+        batchShell.imports = &queue;
         std::signal(SIGPIPE, SIG_IGN); // a page fetch given up leaves the server writing
     }
     CCatalogue& cat() { return batchEngine.Catalogue(); }
@@ -73,13 +91,13 @@ TEST(CommandThread, WebAddressesAndHtmlFilesGetEntriesAndDuvrantPages)
     server.Set("/b.htm", {200, "text/html", Html("<p>网页乙</p>")});
     BatchFixture f;
     WriteBytes(f.dir / "local page.htm", Html("<p>本地页</p>"));
-    f.thread.QueueImport({L"甲-|" + plat::Utf8ToWide(server.Url("/a.htm")),
+    f.queue.Add({L"甲-|" + plat::Utf8ToWide(server.Url("/a.htm")),
                           L"乙-|" + plat::Utf8ToWide(server.Url("/b.htm")),
                           L"缺-|" + plat::Utf8ToWide(server.Url("/missing.htm")),
                           L"本地-|" + f.Path("local page.htm")});
     ASSERT_TRUE(f.thread.RunImportBatch());
-    EXPECT_FALSE(f.pending);
-    EXPECT_TRUE(f.queue.empty());
+    EXPECT_FALSE(f.queue.Pending());
+    EXPECT_EQ(f.queue.Size(), 0u);
     ASSERT_EQ(f.cat().Count(), 4);
     EXPECT_EQ(f.cat().GetEntry(1)->title, L"甲");
     EXPECT_EQ(f.cat().GetEntry(4)->source, f.Path("local page.htm"));
@@ -102,7 +120,7 @@ TEST(CommandThread, AChapterAfterAWebItemIsNumberedAfterIt)
     BatchFixture f;
     WriteBytes(f.dir / "p.htm", Html("<p>x</p>"));
     WriteBytes(f.dir / "c.txt", "line one\n");
-    f.thread.QueueImport({L"第1章-|" + f.Path("c.txt"), L"页-|" + f.Path("p.htm"),
+    f.queue.Add({L"第1章-|" + f.Path("c.txt"), L"页-|" + f.Path("p.htm"),
                           L"第1章-|" + f.Path("c.txt")});
     ASSERT_TRUE(f.thread.RunImportBatch());
     ASSERT_EQ(f.cat().Count(), 3);
@@ -117,7 +135,7 @@ TEST(CommandThread, ChaptersAreNumberedAfterTheCataloguesEntries)
     for (const wchar_t* title : {L"一", L"二"})
         f.cat().InsertEntry(title, kPosTopLast, false, false, L"");
     WriteBytes(f.dir / "c.txt", "line one\n");
-    f.thread.QueueImport({L"第1章-|" + f.Path("c.txt")});
+    f.queue.Add({L"第1章-|" + f.Path("c.txt")});
     ASSERT_TRUE(f.thread.RunImportBatch());
     ASSERT_EQ(f.cat().Count(), 3);
     EXPECT_EQ(f.cat().GetEntry(3)->title, L"第3章");
@@ -135,7 +153,7 @@ TEST(CommandThread, PagesFollowTheirEntriesAfterADeletion)
     f.cat().SelectEntryItem(2);
     f.cat().AddToSelection(3);
     f.cat().DeleteSelectedEntries(false, false);
-    f.thread.QueueImport({L"新-|" + plat::Utf8ToWide(server.Url("/new.htm")),
+    f.queue.Add({L"新-|" + plat::Utf8ToWide(server.Url("/new.htm")),
                           L"新二-|" + plat::Utf8ToWide(server.Url("/new.htm"))});
     f.thread.RunImportBatch();
     EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
@@ -169,13 +187,13 @@ TEST(CommandThread, ImportersByEndingAndTheWordQuestion)
         f.thread.SetImporter(L".umd", pages(L"U"));
         f.thread.SetImporter(L".doc", pages(L"W"));
         WriteBytes(f.dir / "c.txt", "line one\nline two\n");
-        f.thread.QueueImport({L"/books/x.UMD", L"/books/w.doc", L"第1章-|" + f.Path("c.txt")});
+        f.queue.Add({L"/books/x.UMD", L"/books/w.doc", L"第1章-|" + f.Path("c.txt")});
         f.thread.RunImportBatch();
         EXPECT_EQ(f.batchShell.wordQuestions, 1);
         EXPECT_EQ(f.cat().GetEntry(1)->title, L"U1");
         EXPECT_EQ(f.cat().GetEntry(2)->source, L"/books/x.UMD");
         EXPECT_FALSE(fs::exists(f.dir / "pathtemp.txt"));
-        EXPECT_FALSE(f.pending) << "a cancelled batch waits for the next one";
+        EXPECT_FALSE(f.queue.Pending()) << "a cancelled batch waits for the next one";
         if (answer == 1)
         {
             ASSERT_EQ(f.cat().Count(), 5);
@@ -183,12 +201,12 @@ TEST(CommandThread, ImportersByEndingAndTheWordQuestion)
             EXPECT_EQ(f.cat().GetEntry(4)->source, L"/books/w.doc");
             EXPECT_EQ(f.cat().GetEntry(5)->title, L"第5章");
             EXPECT_EQ(f.PageText(5), L"line one\r\n<BR>line two\r\n<BR>");
-            EXPECT_TRUE(f.queue.empty());
+            EXPECT_EQ(f.queue.Size(), 0u);
         }
         else
         {
             EXPECT_EQ(f.cat().Count(), 2);
-            EXPECT_EQ(f.queue, (std::list<std::wstring>{L"第1章-|" + f.Path("c.txt")}));
+            EXPECT_EQ(f.queue.Items(), (std::vector<std::wstring>{L"第1章-|" + f.Path("c.txt")}));
             EXPECT_EQ(f.batchShell.states.back(), (std::pair<int, int>{1, 2}));
         }
     }
@@ -209,7 +227,7 @@ TEST(CommandThread, APageThatCannotFollowItsEntryIsSaid)
                              return 1;
                          });
     fs::create_directories(f.Page(2) / "full");
-    f.thread.QueueImport({L"/books/x.umd"});
+    f.queue.Add({L"/books/x.umd"});
     f.thread.RunImportBatch();
     ASSERT_EQ(f.cat().Count(), 2);
     EXPECT_EQ(f.cat().GetEntry(2)->title, L"U1");
@@ -227,7 +245,7 @@ TEST(CommandThread, ADocxIsImportedAsAWordDocument)
         titles.push_back(L"W1");
         return 1;
     });
-    f.thread.QueueImport({L"/books/v.DOCX"});
+    f.queue.Add({L"/books/v.DOCX"});
     f.thread.RunImportBatch();
     EXPECT_EQ(f.batchShell.wordQuestions, 1);
     ASSERT_EQ(f.cat().Count(), 1);
@@ -240,7 +258,7 @@ TEST(CommandThread, ATooBigWebPageIsRefusedByDuvrant)
     testserver::HttpServer server;
     server.Set("/huge.htm", {200, "text/html", Html(std::string(20u * 1024 * 1024, 'x'))});
     BatchFixture f;
-    f.thread.QueueImport({L"大-|" + plat::Utf8ToWide(server.Url("/huge.htm"))});
+    f.queue.Add({L"大-|" + plat::Utf8ToWide(server.Url("/huge.htm"))});
     f.thread.RunImportBatch();
     const std::wstring page = f.PageText(1);
     EXPECT_NE(page.find(L"无法获取此页面"), std::wstring::npos);
@@ -249,20 +267,29 @@ TEST(CommandThread, ATooBigWebPageIsRefusedByDuvrant)
 
 TEST(CommandThread, TheRunningThreadServesTheQueue)
 {
+    // Without a transfer thread the thread has no tick: once its first cycle
+    // has looked for shares (and found the queue empty), only the Add's wake
+    // can start the batch. (Before the fixture: its thread counts on them.)
+    std::mutex cyclesLock;
+    std::condition_variable cycled;
+    int cycles = 0;
     BatchFixture f;
     WriteBytes(f.dir / "p.htm", Html("<p>x</p>"));
+    f.thread.Transfers().SetClock([&] {
+        std::lock_guard<std::mutex> guard(cyclesLock);
+        ++cycles;
+        cycled.notify_all();
+        return std::chrono::steady_clock::now();
+    });
     ASSERT_TRUE(f.thread.Start());
-    f.thread.QueueImport({L"页-|" + f.Path("p.htm")});
-    for (int i = 0; i < 600; ++i)
     {
-        {
-            std::lock_guard<std::mutex> guard(f.lock);
-            if (!f.pending)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::unique_lock<std::mutex> guard(cyclesLock);
+        ASSERT_TRUE(cycled.wait_for(guard, std::chrono::minutes(1), [&] { return cycles == 1; }));
     }
+    f.queue.Add({L"页-|" + f.Path("p.htm")});
+    ASSERT_TRUE(f.batchShell.WaitForBatchesEnded(1)) << "the Add did not wake the thread";
     f.thread.Stop();
+    EXPECT_FALSE(f.queue.Pending());
     EXPECT_EQ(f.cat().Count(), 1);
     EXPECT_TRUE(fs::exists(f.Page(1)));
 }
@@ -276,7 +303,7 @@ TEST(CommandThread, StoppingEndsARunningDuvrant)
     slow.args = {"-c", "touch started; exec sleep 120"};
     f.thread.SetDuvrant(slow);
     ASSERT_TRUE(f.thread.Start());
-    f.thread.QueueImport({L"页-|" + f.Path("p.htm")});
+    f.queue.Add({L"页-|" + f.Path("p.htm")});
     for (int i = 0; i < 400 && !fs::exists(f.dir / "started"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(f.dir / "started"));
@@ -299,7 +326,7 @@ TEST(CommandThread, AUmdBookMadeByKilnGivesOneEntryPerPage)
     CUmdEnvironment::SetWidthDataFolder(oldWidths);
 
     f.cat().InsertEntry(L"已有", kPosTopLast, false, false, L"");
-    f.thread.QueueImport({f.Path("book.umd")});
+    f.queue.Add({f.Path("book.umd")});
     f.thread.RunImportBatch();
     ASSERT_EQ(f.cat().Count(), 3);
     EXPECT_EQ(f.cat().GetEntry(2)->title, L"开端");

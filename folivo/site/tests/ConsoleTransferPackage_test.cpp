@@ -157,13 +157,13 @@ TEST_F(PackageFixture, RegisteringTheOpenBookOrAListRow)
     EXPECT_EQ(uploads.back().friends, L"a@b");
     EXPECT_EQ(rows.size(), 1u);
 
-    app.m_bShareUploadRow = 1;
+    app.m_bShareUploadRow = true;
     app.m_currentRecord.file_path = L"/old/row.pdf";
     app.m_currentRecord.list_row_id = L"7";
     ASSERT_TRUE(registrar.RegisterUpload(none, L""));
     EXPECT_EQ(uploads.back().file_path, L"/old/row.pdf");
     EXPECT_EQ(uploads.back().list_row_id, L"7");
     EXPECT_EQ(rows.size(), 1u) << "the row exists";
-    EXPECT_EQ(app.m_bShareUploadRow, 0);
+    EXPECT_FALSE(app.m_bShareUploadRow);
     EXPECT_EQ(wakes, 2);
 }

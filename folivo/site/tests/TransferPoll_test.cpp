@@ -56,7 +56,7 @@ struct TransfersFixture : testing::Test
     std::mutex lock;
     std::deque<CTransferRecord> uploads, downloads;
     std::list<std::wstring> uploadOutput, onlineOutput, downloadOutput;
-    int uploadIdle = 1;
+    bool uploadIdle = true;
     CTransferThread transfer{xferShell, site,
                              CTransferThread::Shared{lock, uploads, downloads, uploadOutput,
                                                      onlineOutput, downloadOutput, uploadIdle},

@@ -218,7 +218,7 @@ struct TransferFixture : testing::Test
     std::mutex lock;
     std::deque<CTransferRecord> uploads, downloads;
     std::list<std::wstring> uploadOutput, onlineOutput, downloadOutput;
-    int uploadIdle = 1;
+    bool uploadIdle = true;
     std::unique_ptr<CTransferThread> thread;
     std::vector<int> percents;
     std::mutex percentLock;
@@ -289,7 +289,7 @@ struct TransferFixture : testing::Test
     bool Idle()
     {
         std::lock_guard<std::mutex> guard(lock);
-        return uploads.empty() && uploadIdle == 1;
+        return uploads.empty() && uploadIdle;
     }
     void Queue(std::deque<CTransferRecord>& queue, const CTransferRecord& record)
     {
@@ -691,7 +691,7 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     XferShell shell;
     std::deque<CTransferRecord> uploads, downloads;
     std::list<std::wstring> uploadOutput, onlineOutput, downloadOutput;
-    int uploadIdle = 1;
+    bool uploadIdle = true;
     CTransferThread::Timing timing;
     timing.afterDownload = timing.reportRetry = timing.afterUpload = timing.onlinePause = 10ms;
     CTransferThread thread(shell, site,
@@ -729,7 +729,7 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     thread.Post(TM_UPLOAD_NEXT);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> guard(lock);
-        return shell.SentOf(WM_UPLOAD_ROW_DONE).size() == 1 && uploads.empty() && uploadIdle == 1;
+        return shell.SentOf(WM_UPLOAD_ROW_DONE).size() == 1 && uploads.empty() && uploadIdle;
     }));
     thread.Stop();
     shell.Quit();

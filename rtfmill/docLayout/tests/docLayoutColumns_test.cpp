@@ -83,6 +83,10 @@ TEST(DocLayoutColumns, TextRunsInTheSectionsColumns)
         {"two", "\\cols2\\colsx720", {1440, 6480}, 4320},
         {"three", "\\cols3\\colsx360", {1440, 4680, 7920}, 2880},
         {"own widths", "\\cols2\\colno1\\colw2832\\colsr576\\colno2\\colw5952", {1440, 4848}, 2832},
+        // Written for another text width (the office suite leaves the
+        // gutter out of them): the same shares of this one.
+        {"own widths in proportion", "\\cols2\\colno1\\colw5664\\colsr1152\\colno2\\colw11904",
+         {1440, 4848}, 2832},
     };
     for (const Case& c : cases)
     {
@@ -301,5 +305,62 @@ TEST(DocLayoutColumns, ColumnsComeOutEvenAboveTheFootnotesOfTheirLastPage)
         EXPECT_EQ(noteLine->page, c.lastPage);
         EXPECT_GT(noteLine->y, after->frameBottom);
         EXPECT_LE(noteLine->frameBottom, 15840 - 1440);
+    }
+}
+
+TEST(DocLayoutColumns, AGutterAtTheTopMovesTheHeaderAndTextDown)
+{
+    struct Case
+    {
+        const char* words;
+        int left, top, headerTop; // of the body's and the header's first lines
+    } cases[] = {
+        {"\\gutter1440", 2880, 1440, 720},
+        {"\\gutter1440\\gutterprl", 1440, 2880, 2160},
+        {"\\gutterprl", 1440, 1440, 720},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + c.words +
+                       "\\sectd\\headery720{\\header\\pard Head line.\\par}\\pard Body line.\\par}");
+        const RecordedLine* body = lineWith(l.r, "Body line");
+        const RecordedLine* header = lineWith(l.r, "Head line");
+        ASSERT_TRUE(body && header);
+        EXPECT_EQ(body->x0, c.left);
+        EXPECT_EQ(body->y, c.top);
+        EXPECT_EQ(header->y, c.headerTop);
+    }
+}
+
+TEST(DocLayoutColumns, ASectionThatAsksForItsEndnotesHasThemAfterItsText)
+{
+    struct Case
+    {
+        const char* first; // the first section's words
+        int firstNotePage, secondNotePage;
+    } cases[] = {{"", 2, 2}, {"\\endnhere", 0, 2}};
+    auto calling = [](int n) {
+        std::string s = std::to_string(n);
+        return "\\pard Section" + s + " calls{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} Endnote" +
+               s + " text.\\par} and ends.\\par ";
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\aenddoc\\sectd" + c.first + " " + calling(1) +
+                       "\\sect\\sectd\\sbkpage " + calling(2) + "}");
+        const RecordedLine* text = lineWith(l.r, "Section1 calls");
+        const RecordedLine* first = lineWith(l.r, "Endnote1 text");
+        const RecordedLine* second = lineWith(l.r, "Endnote2 text");
+        ASSERT_TRUE(text && first && second);
+        EXPECT_EQ(first->page, c.firstNotePage);
+        EXPECT_EQ(second->page, c.secondNotePage);
+        if (c.firstNotePage == text->page)
+        {
+            EXPECT_GT(first->y, text->y);
+        }
     }
 }

@@ -549,8 +549,10 @@ TEST(DocLayout, SpaceBeforeAtThePageTopOnlyWherePagesAreBegunOnPurpose)
 TEST(DocLayout, ChineseLinesAreAsTallAsTheOfficeCjkFont)
 {
     // fontconfig's first font for Chinese (Noto Sans CJK: 1160 + 288) sets
-    // the height of a line of Chinese alone: 1.448 em, 347 twips at 12
-    // points; digits among the Chinese are set in the same font. A line with
+    // the height of a line of Chinese alone: 1.448 em, 348 twips at 12
+    // points as the office suite sets it (17.4 points, and 400 twips at
+    // 115 %; not 278 + 69 = 347, which loses a line every 30 or so);
+    // digits among the Chinese are set in the same font. A line with
     // Latin letters too is as tall as the taller of both above and below
     // the baseline: 278 + (317 + 200) * 0.24 = 402.
     Laid l;
@@ -560,8 +562,8 @@ TEST(DocLayout, ChineseLinesAreAsTallAsTheOfficeCjkFont)
     std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
     ASSERT_EQ(paras.size(), 3u);
     ASSERT_GE(paras[0]->biParaLines.size(), 2u);
-    EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 347);
-    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 347);
+    EXPECT_EQ(paras[0]->biParaLines[0].tlLineStride, 348);
+    EXPECT_EQ(paras[1]->biParaLines[0].tlLineStride, 348);
     EXPECT_EQ(paras[2]->biParaLines[0].tlLineStride, 402);
 }
 
@@ -589,6 +591,50 @@ TEST(DocLayout, FullWidthCommasAndStopsHangIntoTheMargin)
         {
             EXPECT_EQ(paras[0]->biParaLines[1].tlStroff, static_cast<int>(full.size()) + 3)
                 << c.end;
+        }
+    }
+}
+
+TEST(DocLayout, ASlantedWordKeepsRoomForItsLeanAtTheLineEnd)
+{
+    // 36 ideographs fill a line of 6 inches at 12 points. Slanted, the last
+    // one goes to the next line: a slanted run keeps a twelfth of its line
+    // height free at the line's end (LibreOffice's Chinese in italic holds a
+    // character less a line). Upright text after a slanted run needs no room.
+    std::string mountain = "山";
+    auto times = [&mountain](int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += mountain;
+        return rtfEscape(s);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        size_t lines;
+        int firstLineCharacters;
+    } cases[] = {
+        {"upright", times(36), 1, 36},
+        {"slanted", "{\\i " + times(36) + "}", 2, 35},
+        {"slanted as LibreOffice writes Chinese", "{\\dbch\\af1\\ai " + times(36) + "}", 2, 35},
+        {"slanted, a character short of the end", "{\\i " + times(35) + "}", 1, 35},
+        {"upright after slanted", "{\\i " + times(35) + "}" + times(1), 1, 36},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\paperw12240\\margl1800\\margr1800\\pard\\f1\\fs24 " +
+                       c.text + "\\par}");
+        std::vector<DocTreeItem*> paras = paragraphsOf(&l.bd->bdItem);
+        ASSERT_EQ(paras.size(), 1u);
+        EXPECT_EQ(paras[0]->biParaLines.size(), c.lines);
+        if (c.lines == 2)
+        {
+            EXPECT_EQ(paras[0]->biParaLines[1].tlStroff,
+                      c.firstLineCharacters * static_cast<int>(mountain.size()));
         }
     }
 }

@@ -335,6 +335,8 @@ TEST_P(DocPsCorpus, Footnotes)
 INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                          testing::Values("sections", "features", "chinese", "chineseReport",
                                          "latinReport", "pageSizes", "columns", "mirrored",
-                                         "endnotes", "calibriReport", "floating", "wrapping"),
+                                         "endnotes", "calibriReport", "floating", "wrapping",
+                                         "notoChinese", "urwReport", "timesReport", "chineseBold",
+                                         "tracked", "bulletLists"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });

@@ -91,6 +91,7 @@ TEST(DocPsInstalledFonts, TheFaceMeasuredIsTheFaceEmbedded)
         const char* font;
         const char* face; // how the PostScript names of the faces embedded start; NULL none
         int fewestLines, mostLines;
+        const char* urwFace = "NimbusRoman"; // the catalog's face, when none is embedded
     } cases[] = {
         // DejaVu Serif is much wider than Times.
         {"DejaVu Serif", "DejaVuSerif", times.lines * 6 / 5, 1000},
@@ -101,6 +102,9 @@ TEST(DocPsInstalledFonts, TheFaceMeasuredIsTheFaceEmbedded)
         {"Cambria", "Caladea", 0, 1000},
         // Nothing installed for it: the URW serif face the catalog gives.
         {"Nonexistent Foo", nullptr, times.lines, times.lines},
+        // A URW family by its own name: that family of the catalog, wider
+        // than Times, not the sans serif face of a font of no known kind.
+        {"URW Bookman", nullptr, times.lines + 2, 1000, "URWBookman"},
     };
     for (const auto& c : cases)
     {
@@ -122,7 +126,7 @@ TEST(DocPsInstalledFonts, TheFaceMeasuredIsTheFaceEmbedded)
         else
         {
             EXPECT_EQ(p.ps.find("%%BeginFont"), std::string::npos);
-            EXPECT_NE(p.pdfFonts.find("NimbusRoman"), std::string::npos) << p.pdfFonts;
+            EXPECT_NE(p.pdfFonts.find(c.urwFace), std::string::npos) << p.pdfFonts;
         }
         // The text reads back, and Ghostscript took the fonts without a word.
         EXPECT_NE(p.text.find("Opening words"), std::string::npos) << p.text;

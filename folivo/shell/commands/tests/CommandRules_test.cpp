@@ -185,7 +185,8 @@ TEST(CommandRules, NewBookTakesThePendingFilesOnlyWithABookName)
         SCOPED_TRACE(testing::Message() << c.entries << c.finished);
         CFolivoAppState app;
         app.m_currentRecord.upload_type = 1;
-        app.m_pendingFiles = {L"/a.txt", L"/b.txt"};
+        app.WithShared([](CFolivoAppState::Shared& s)
+                       { s.m_pendingFiles = {L"/a.txt", L"/b.txt"}; });
         int askedTip = -1;
         std::vector<std::wstring> imported;
         NewBookSteps steps;
@@ -202,7 +203,7 @@ TEST(CommandRules, NewBookTakesThePendingFilesOnlyWithABookName)
         RunNewBookCommand(app, steps);
         EXPECT_EQ(askedTip, c.asks ? 2 : -1);
         EXPECT_EQ(imported.size(), c.imports ? 2u : 0u);
-        EXPECT_TRUE(app.m_pendingFiles.empty()) << "emptied in every case";
+        EXPECT_FALSE(app.HasPendingFiles()) << "emptied in every case";
     }
 }
 
@@ -221,16 +222,15 @@ TEST(CommandRules, DroppedFilesWaitForABookName)
     EXPECT_FALSE(DropFiles(app, {L"/x/a.txt"}, steps));
     EXPECT_EQ(told, std::vector<std::wstring>{L"请先设置好书籍基本信息"});
     EXPECT_EQ(wizards, 1);
-    EXPECT_EQ(app.m_pendingFiles, std::vector<std::wstring>{L"/x/a.txt"});
+    EXPECT_EQ(app.TakePendingFiles(), std::vector<std::wstring>{L"/x/a.txt"});
     EXPECT_TRUE(imported.empty());
 
     // With a name, each drop hands over its files once.
-    app.m_pendingFiles.clear();
     app.m_book.m_strBookName = L"书";
     EXPECT_TRUE(DropFiles(app, {L"/x/a.txt", L"/x/dir"}, steps));
     EXPECT_TRUE(DropFiles(app, {L"/x/b.txt"}, steps));
     EXPECT_EQ(imported, (std::vector<std::wstring>{L"/x/a.txt", L"/x/dir", L"/x/b.txt"}));
-    EXPECT_TRUE(app.m_pendingFiles.empty());
+    EXPECT_FALSE(app.HasPendingFiles());
     EXPECT_EQ(folders, 3);
 
     // A pipe and an endless device behind a link are said no to; the file
@@ -292,7 +292,7 @@ TEST(CommandRules, RestoreDefaultsOnlyAfterASaveOrAConfirmedDiscard)
         EXPECT_EQ(RunRestoreDefaults(app, steps), c.restarts);
         EXPECT_EQ(saveRan, c.saveRuns);
         EXPECT_EQ(discardAsked, c.discardAsked);
-        EXPECT_EQ(app.m_bAskSaveAtClose, c.restarts ? 0 : 1);
+        EXPECT_EQ(app.m_bAskSaveAtClose, !c.restarts);
         EXPECT_EQ(shown.find(L"保存您现在的内容") != std::wstring::npos, c.entries > 0);
     }
 }

@@ -25,12 +25,13 @@ protected:
         WizardGui::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        {
-            std::lock_guard<std::mutex> lock(app.m_lock);
-            app.m_session.session_id = L"S1";
-            app.m_session.vu_name = L"读者";
-            app.m_session.upload_url = L"http://127.0.0.1:9/ebook/upload.jsp";
-        }
+        app.WithShared(
+            [&](CFolivoAppState::Shared& s)
+            {
+                s.m_session.session_id = L"S1";
+                s.m_session.vu_name = L"读者";
+                s.m_session.upload_url = L"http://127.0.0.1:9/ebook/upload.jsp";
+            });
         app.m_book.m_nBookKind = BOOK_TXT;
         app.m_book.m_strBookName = L"千字文";
         app.m_book.m_strAuthor = L"周兴嗣";
@@ -60,8 +61,8 @@ protected:
     }
     size_t Queued()
     {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        return app.UploadQueue.size();
+        return app.WithShared([](const CFolivoAppState::Shared& s)
+                              { return s.UploadQueue.size(); });
     }
 
     std::unique_ptr<CUploadListSiteServices> site;
@@ -121,9 +122,10 @@ TEST_F(ShareWizardGui, ThreePagesRegisterTheMadeBookForUpload)
     EXPECT_EQ(app.m_nShareMode, 1);
     EXPECT_TRUE(app.IsTipOff(kShareNoticeTip));
 
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    ASSERT_EQ(app.UploadQueue.size(), 1u);
-    const CTransferRecord& up = app.UploadQueue.front();
+    const std::deque<CTransferRecord> uploads =
+        app.WithShared([](const CFolivoAppState::Shared& s) { return s.UploadQueue; });
+    ASSERT_EQ(uploads.size(), 1u);
+    const CTransferRecord& up = uploads.front();
     EXPECT_EQ(up.type, REQ_UPLOAD);
     EXPECT_EQ(up.file_name, L"千字文");
     EXPECT_EQ(up.file_path, plat::FromFsPath(dir / "made") + L"/qzw.txt");
@@ -221,11 +223,12 @@ TEST_F(ShareWizardGui, ShareCommandOfAnUploadRowRegistersThatRow)
     wxtest::Pump();
 
     EXPECT_EQ(app.m_nShareMode, 2);
-    EXPECT_EQ(app.m_bShareUploadRow, 0);
+    EXPECT_FALSE(app.m_bShareUploadRow);
     EXPECT_EQ(view->GetRowCount(), 1);
-    std::lock_guard<std::mutex> lock(app.m_lock);
-    ASSERT_EQ(app.UploadQueue.size(), 1u);
-    const CTransferRecord& up = app.UploadQueue.front();
+    const std::deque<CTransferRecord> uploads =
+        app.WithShared([](const CFolivoAppState::Shared& s) { return s.UploadQueue; });
+    ASSERT_EQ(uploads.size(), 1u);
+    const CTransferRecord& up = uploads.front();
     EXPECT_EQ(up.file_name, L"旧书");
     EXPECT_EQ(up.author, L"张三");
     EXPECT_EQ(up.file_path, row.file_path);

@@ -317,18 +317,15 @@ protected:
         for (;;)
         {
             wxtest::Pump();
-            {
-                std::lock_guard<std::mutex> lock(app.m_lock);
-                if ((!app.m_bImportPending && app.ImportQueue.empty()) || std::chrono::steady_clock::now() > deadline)
-                    break;
-            }
+            if ((!app.Imports().Pending() && app.Imports().Size() == 0) ||
+                std::chrono::steady_clock::now() > deadline)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         // The batch sends its last message (the job's end) before the flag
         // comes down; what its handlers queued runs until the queues stay empty.
         xinput::Deliver();
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        EXPECT_FALSE(app.m_bImportPending) << "the import batch did not end";
+        EXPECT_FALSE(app.Imports().Pending()) << "the import batch did not end";
     }
     // A new book of the kind of `radioId` on the type page, with a Chinese
     // name and author, its content from the fixture folder.

@@ -218,11 +218,8 @@ TEST_F(WizardGui, VolumesWhileLoggedOutAskForALoginAndThenMakeTheBook)
     EXPECT_TRUE(fs::exists(made)) << "the make did not go on after the login";
     ASSERT_EQ(site.Requests().size(), 1u);
     EXPECT_NE(site.Requests()[0].body.find("<user_id>me@example.com</user_id>"), std::string::npos);
-    EXPECT_EQ(app.m_bLoggedInButton, 1) << "the login button does not show the user logged in";
-    {
-        std::lock_guard<std::mutex> lock(app.m_lock);
-        EXPECT_EQ(app.m_session.session_id, L"vol42");
-    }
+    EXPECT_TRUE(app.m_bLoggedInButton) << "the login button does not show the user logged in";
+    EXPECT_EQ(app.Session().session_id, L"vol42");
     CSiteClient::CloseSession();
     app.SetInfoIniValue(SettingKeys::site_address, L"");
     app.LoadSettings(app.m_strAppDir);

@@ -546,6 +546,241 @@ def floating():
     return d
 
 
+def add_after(name, tag, text):
+    """Puts text into the written flat document right after its first tag."""
+    with open(name + ".fodt", encoding="utf-8") as f:
+        doc = f.read()
+    with open(name + ".fodt", "w", encoding="utf-8") as f:
+        f.write(doc.replace(tag, tag + text, 1))
+
+
+def font_faces(*families):
+    return "".join('<style:font-face style:name="%s" svg:font-family="&apos;%s&apos;"/>' % (f, f)
+                   for f in families)
+
+
+CHINESE_STYLES = "".join('<style:style style:name="%s" style:family="text"><style:text-properties %s/></style:style>'
+                         % style for style in (("CB", 'style:font-weight-asian="bold"'),
+                                               ("CI", 'style:font-style-asian="italic"'),
+                                               ("CBI", 'style:font-weight-asian="bold" '
+                                                       'style:font-style-asian="italic"')))
+
+
+def noto_chinese():
+    """A Chinese report in the Noto CJK face (the machine has no Latin Noto)."""
+    d = Doc("notoChinese", asian="Noto Serif CJK SC")
+    for c in range(3):
+        d.h(1, "第%d章 工作报告" % (c + 1))
+        for i in range(8):
+            if i == 3:
+                d.noted(d.chinese(5))
+            else:
+                d.p(escape(d.chinese(d.rng.randint(4, 10))))
+    d.write()
+    add_after(d.name, "<office:font-face-decls>", font_faces("Noto Serif CJK SC"))
+    return d
+
+
+def chinese_bold():
+    """Chinese made bold, italic and bold italic by character styles, as the
+    office suite writes them: the words of the double-byte run."""
+    d = Doc("chineseBold")
+    for c in range(4):
+        d.h(1, "第%d章 重点工作" % (c + 1))
+        for i in range(9):
+            parts = []
+            for k in range(d.rng.randint(3, 6)):
+                style = d.rng.choice(("", "CB", "CI", "CBI", ""))
+                text = escape(d.chinese(d.rng.randint(1, 3)))
+                parts.append('<text:span text:style-name="%s">%s</text:span>' % (style, text) if style else text)
+            d.p("".join(parts))
+    d.write(CHINESE_STYLES)
+    return d
+
+
+def track_changes(d, regions):
+    """Writes the tracked-change regions the body calls into the document."""
+    info = ('<office:change-info><dc:creator>Editor</dc:creator><dc:date>2024-05-06T07:08:09</dc:date>'
+            '</office:change-info>')
+    changes = "".join('<text:changed-region text:id="ct%d"><text:%s>%s%s</text:%s></text:changed-region>'
+                      % (n, kind, info, '<text:p>%s </text:p>' % escape(t) if t else "", kind)
+                      for n, (kind, t) in enumerate(regions, 1))
+    add_after(d.name, "<office:text>", '<text:tracked-changes text:track-changes="true">%s</text:tracked-changes>'
+              % changes)
+    add_after(d.name, "<office:document ", 'xmlns:dc="http://purl.org/dc/elements/1.1/" ')
+    d.tracked = True
+
+
+def accepted_pdf(name):
+    """The office suite prints tracked deletions struck through, however its
+    view is set: the PDF is made from the document with its changes accepted,
+    the page as it shows with the changes hidden."""
+    with open(name + ".fodt", encoding="utf-8") as f:
+        doc = f.read()
+    doc = re.sub(r"<text:tracked-changes.*?</text:tracked-changes>|<text:change[^>]*/>", "", doc, flags=re.S)
+    os.makedirs("accepted", exist_ok=True)
+    with open("accepted/" + name + ".fodt", "w", encoding="utf-8") as f:
+        f.write(doc)
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.abspath(".profile"), "--headless",
+                    "--convert-to", "pdf", "--outdir", ".", "accepted/" + name + ".fodt"], check=True,
+                   capture_output=True)
+    shutil.rmtree("accepted")
+
+
+def changed_paragraph(d, regions, i, words=40):
+    """A paragraph with a tracked deletion and a tracked insertion."""
+    regions.append(("deletion", "Gone%dx %s" % (i, d.words(d.rng.randint(3, 20)))))
+    regions.append(("insertion", ""))
+    d.p('%s <text:change text:change-id="ct%d"/><text:change-start text:change-id="ct%d"/>Added%dx %s'
+        '<text:change-end text:change-id="ct%d"/> %s'
+        % (escape(d.sentence(words // 2)), len(regions) - 1, len(regions), i, d.words(d.rng.randint(2, 8)),
+           len(regions), escape(d.sentence(words // 2))))
+
+
+def tracked():
+    """Tracked insertions and deletions: the deleted words do not print."""
+    d = Doc("tracked", latin=PLAIN_LATIN)
+    d.count_columns = True
+    regions = []
+    d.h(1, "Tracked changes")
+    for i in range(36):
+        changed_paragraph(d, regions, i)
+    d.write()
+    track_changes(d, regions)
+    return d
+
+
+# Word's list labels: a Symbol bullet, a Courier New "o", a Wingdings square;
+# numbers, letters and roman numbers; each level half an inch further in.
+WORD_LISTS = (
+    '<text:list-style style:name="WB">%s</text:list-style><text:list-style style:name="WN">%s</text:list-style>'
+    % ("".join('<text:list-level-style-bullet text:level="%d" text:bullet-char="%s"><style:list-level-properties '
+               'text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment '
+               'text:label-followed-by="listtab" text:list-tab-stop-position="%gin" fo:text-indent="-0.25in" '
+               'fo:margin-left="%gin"/></style:list-level-properties><style:text-properties style:font-name="%s"/>'
+               '</text:list-level-style-bullet>' % (n, char, 0.5 * n, 0.5 * n, font)
+               for n, char, font in ((1, "\uf0b7", "Symbol"), (2, "o", "Courier New"), (3, "\uf0a7", "Wingdings"))),
+       "".join('<text:list-level-style-number text:level="%d" style:num-suffix="%s" style:num-format="%s">'
+               '<style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+               '<style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="%gin" '
+               'fo:text-indent="-0.25in" fo:margin-left="%gin"/></style:list-level-properties>'
+               '</text:list-level-style-number>' % (n, suffix, fmt, 0.5 * n, 0.5 * n)
+               for n, fmt, suffix in ((1, "1", "."), (2, "a", ")"), (3, "i", ".")))))
+WORD_LIST_STYLES = ('<style:style style:name="ListPar" style:family="paragraph" style:parent-style-name="Standard">'
+                    '<style:paragraph-properties fo:margin-bottom="0in" fo:line-height="115%"/></style:style>')
+WORD_LIST_FONTS = ("Symbol", "Courier New", "Wingdings")
+
+
+def word_list(d, style, shape):
+    """A list of items nested as shape says: a list of (words, children)."""
+    d.body.append('<text:list text:style-name="%s">' % style)
+    for words, children in shape:
+        d.body.append('<text:list-item><text:p text:style-name="ListPar">%s</text:p>' % escape(d.sentence(words)))
+        if children:
+            word_list(d, style, children)
+        d.body.append('</text:list-item>')
+    d.body.append('</text:list>')
+
+
+def list_shape(d, items, depth=1):
+    """Items of one, two and three lines, some with items of their own."""
+    out = []
+    for _ in range(items):
+        children = list_shape(d, d.rng.randint(1, 3), depth + 1) if depth < 3 and d.rng.random() < 0.3 else []
+        out.append((d.rng.choice((8, 12, 25, 30, 45, 50)), children))
+    return out
+
+
+def bullet_lists():
+    """Long Word-style lists: bullets and numbers on three levels, items of
+    two and three lines that meet page ends."""
+    d = Doc("bulletLists", latin=PLAIN_LATIN)
+    for c in range(6):
+        d.h(1, "List chapter %d" % (c + 1))
+        d.p(escape(d.sentence(30)))
+        word_list(d, "WB" if c % 2 == 0 else "WN", list_shape(d, 22))
+        d.p(escape(d.sentence(20)))
+    d.write(WORD_LISTS + WORD_LIST_STYLES)
+    add_after(d.name, "<office:font-face-decls>", font_faces(*WORD_LIST_FONTS))
+    return d
+
+
+def mixed():
+    """Everything in one long document: sections of other sizes and
+    orientations, columns, mirrored margins with a gutter, fonts, Chinese in
+    bold and italic, tracked changes, floating pictures, endnotes, lists,
+    tables and footnotes."""
+    d = Doc("mixed", latin=PLAIN_LATIN)
+    data = base64.b64encode(png(64, 48)).decode()
+    margins = ("1.2in", "0.8in", "0.7in", "0.7in")
+    auto = [page_layout("pmMirror", "8.5in", "11in", margins, usage="mirrored", gutter="0.3in"),
+            page_layout("pmLand", "11in", "8.5in", margins, usage="mirrored", gutter="0.3in"),
+            page_layout("pmA5", "5.83in", "8.27in", ("0.8in", "0.6in", "0.6in", "0.6in"), usage="mirrored",
+                        gutter="0.3in")]
+    for name, cols in (("Two", columns_xml(2, "0.4in")), ("Three", columns_xml(3, "0.25in", (3, 2, 2)))):
+        auto.append('<style:style style:name="Sect%s" style:family="section"><style:section-properties>'
+                    '%s</style:section-properties></style:style>' % (name, cols))
+    fonts = ("DejaVu Serif", "Arial", "URW Bookman")
+    for n, font in enumerate(fonts):
+        auto.append('<style:style style:name="F%d" style:family="paragraph" style:parent-style-name="Text_20_body">'
+                    '<style:text-properties style:font-name="%s"/></style:style>' % (n, font))
+    for name, pos, wrap in (("fl", "left", "right"), ("fr", "right", "left")):
+        auto.append('<style:style style:name="%s" style:family="graphic"><style:graphic-properties '
+                    'style:wrap="%s" style:horizontal-pos="%s" style:horizontal-rel="paragraph" '
+                    'style:vertical-pos="top" style:vertical-rel="paragraph" fo:margin-left="0in" '
+                    'fo:margin-right="0in"/></style:style>' % (name, wrap, pos))
+    d.master("Standard", "HDR-mixed", "FTR-mixed page", "pmMirror")
+    d.master("Land", "HDR-land", "FTR-land page", "pmLand")
+    d.master("Small", "HDR-small", "FTR-small page", "pmA5")
+    d.master("Back", "HDR-back", "FTR-back page", "pmMirror")
+    regions = []
+
+    def text(count, words=40, style="Text_20_body"):
+        for _ in range(count):
+            d.p(escape(d.sentence(words) + " " + d.sentence(words // 2)), style)
+
+    def section(name, body):
+        d.body.append('<text:section text:style-name="Sect%s" text:name="S%d">' % (name, len(d.body)))
+        body()
+        d.body.append('</text:section>')
+
+    for c in range(8):
+        d.h(1, "Chapter %d %s" % (c + 1, d.words(3)))
+        text(4)
+        d.noted(d.sentence(30))
+        word_list(d, "WB", list_shape(d, 8))
+        text(2, 40, "F%d" % (c % 3))
+        for _ in range(3):
+            d.p("".join('<text:span text:style-name="%s">%s</text:span>' % (s, escape(d.chinese(2)))
+                        for s in ("CB", "CI", "CBI")) + escape(d.chinese(4)))
+        changed_paragraph(d, regions, c)
+        d.p('<draw:frame draw:style-name="%s" text:anchor-type="paragraph" svg:width="2in" svg:height="1.5in">'
+            '<draw:image><office:binary-data>%s</office:binary-data></draw:image></draw:frame>%s'
+            % (("fl", "fr")[c % 2], data, escape(d.sentence(110))))
+        section("Two", lambda: text(6, 35))
+        text(2)
+        d.table(14, 4)
+        d.noted(d.sentence(25), "endnote")
+        section("Three", lambda: text(8, 30))
+        word_list(d, "WN", list_shape(d, 8))
+        text(3)
+        if c == 1:
+            d.section("Land", "A landscape part")
+            text(5, 60)
+            d.table(10, 8)
+            text(2)
+        if c == 3:
+            d.section("Small", "A small part")
+            text(8, 30)
+            d.noted(d.sentence(20))
+            text(4, 30)
+        if c in (1, 3):
+            d.section("Back", "Back to the page")
+    d.write("".join(auto) + CHINESE_STYLES + WORD_LISTS + WORD_LIST_STYLES)
+    track_changes(d, regions)
+    add_after(d.name, "<office:font-face-decls>", font_faces(*(WORD_LIST_FONTS + fonts)))
+    return d
+
 
 def wrapping():
     """Text around pictures: on both sides of a centred one, below one that
@@ -636,6 +871,12 @@ def page_columns(pdf):
     return counts
 
 
+def symbol_bullets(text):
+    """The bullets of the Symbol and Wingdings fonts read back as the
+    private-use characters of the symbol fonts: the characters they show."""
+    return text.replace("\uf0b7", "\u2022").replace("\uf0a7", "\u25aa")
+
+
 def expect(name, notes, count_columns=False):
     text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", name + ".pdf", "-"], check=True,
                           capture_output=True, text=True).stdout
@@ -647,7 +888,7 @@ def expect(name, notes, count_columns=False):
     out = ["pages %d" % len(pages)]
     for n, page in enumerate(pages, 1):
         lines = body_lines(page)
-        out.append("page %d first %s" % (n, squeeze(lines[0])[:16] if lines else ""))
+        out.append("page %d first %s" % (n, symbol_bullets(squeeze(lines[0]))[:16] if lines else ""))
         footer = [l for l in page.split("\n") if "FTR-" in l]
         out.append("page %d footer %s" % (n, squeeze(footer[-1]) if footer else ""))
         out.append("page %d size %dx%d" % (n, sizes[n - 1][0], sizes[n - 1][1]))
@@ -685,6 +926,8 @@ TOUCH_UPS = {
     # wraps around get their square wrapping back.
     "floating": [("\\shpwr3\\shpbxignore\\shpbyignore\\shpz%d" % z,
                   "\\shpwr2\\shpbxignore\\shpbyignore\\shpz%d" % z) for z in (0, 1, 3, 4)],
+    # All of that in the long document; all its pictures wrap.
+    "mixed": [("\\paperw12240", "\\margmirror\\paperw12240"), ("\\shpwr3", "\\shpwr2", "all"), HEADER_ROWS],
     # Likewise, and the one the text stays above and below gets that back;
     # the pictures' side margins, which keep the text off them, are left out
     # too.
@@ -722,13 +965,20 @@ if __name__ == "__main__":
               "mirrored": mirrored, "endnotes": endnotes,
               "dejavuReport": lambda: font_report("dejavuReport", "DejaVu Serif"),
               "calibriReport": lambda: font_report("calibriReport", "Calibri"),
-              "floating": floating, "wrapping": wrapping}
+              "floating": floating, "wrapping": wrapping, "notoChinese": noto_chinese,
+              "urwReport": lambda: font_report("urwReport", "URW Bookman"),
+              "arialReport": lambda: font_report("arialReport", "Arial"),
+              "timesReport": lambda: font_report("timesReport", "Times New Roman"),
+              "chineseBold": chinese_bold, "tracked": tracked, "bulletLists": bullet_lists,
+              "mixed": mixed}
     # --expect-only reads the PDFs there are again, without the office suite.
     again = "--expect-only" in sys.argv
     for name in [a for a in sys.argv[1:] if not a.startswith("--")] or makers:
         doc = makers[name]()
         if not again:
             convert(name)
+            if getattr(doc, "tracked", False):
+                accepted_pdf(name)
         print(name, expect(name, doc.notes, doc.count_columns), "pages")
         if not os.environ.get("KEEP_FODT"):
             os.remove(name + ".fodt")
