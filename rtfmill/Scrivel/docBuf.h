@@ -9,11 +9,13 @@
 #include "appUtil/utilTextAttribute.h"
 #include "bitmap/bitmap.h"
 #include "Scrivel/docExternalItem.h"
+#include "Scrivel/docItemPart.h"
 #include "Scrivel/docListNumberTree.h"
 #include "Scrivel/docPosition.h"
 #include "Scrivel/docTabStop.h"
 #include "Scrivel/docTextLine.h"
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -92,15 +94,24 @@
 // Tables inside table cells: deeper nesting is read as this depth.
 #define DOC_MAX_TABLE_DEPTH 16
 
+// The largest object number a particule holds.
+#define DOC_MAX_PARTICULE_OBJECT ((1 << 23) - 1)
+static_assert(DOC_MAX_FIELDS <= DOC_MAX_PARTICULE_OBJECT &&
+              DOC_MAX_OBJECTS <= DOC_MAX_PARTICULE_OBJECT);
+
 struct ParaParticule
 {
     int32_t tpStroff; // byte offset of the run in the paragraph's text (UTF-8)
     int32_t tpStrlen;
-    int32_t tpKind;
+    // The kind and the object number share a word: once laid out, a
+    // paragraph has a particule for each Chinese character, and particules
+    // are a large share of a long document's memory.
+    int32_t tpKind : 8;
+    // Objects: index in the paragraph; fields: index in the field list;
+    // notes: index in the notes; shapes: index in the paragraph's shapes.
+    int32_t tpObjectNumber : 24;
     int32_t tpTextAttrNr; // store number plus textAttributeNumberOffset
-    int32_t tpObjectNumber; // objects: index in the paragraph; fields: index in the field list
     int32_t tpLayoutData; // kept by the layout; 0 when made
-    int32_t tpLayoutNumber; // kept by the layout; -1 when made
 };
 
 // The indents a paragraph sets itself; a list paragraph takes the others
@@ -501,6 +512,12 @@ struct ParagraphNumber
 
 void docParagraphNumberInit(ParagraphNumber* pn);
 
+void docRowPropertiesInit(RowProperties* rp);
+void sectPropertiesInit(SectProperties* sp);
+// The headers and footers of a section, by kind less DOCinSECT_HEADER.
+using SectExternalItems = std::array<ExternalItem, DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1>;
+void docSectExternalItemsInit(SectExternalItems* items);
+
 struct DocTreeItem
 {
     int biLevel;
@@ -515,16 +532,15 @@ struct DocTreeItem
     PagePosition biBelowPosition; // where it ends
     int32_t biLayoutValues[2]; // kept by the layout; 0 when made
     // Rows
-    RowProperties biRowProperties;
+    DocItemPart<RowProperties, docRowPropertiesInit> biRowProperties;
     int biRowTableHeaderRow; // the header row repeated above this row; -1
     int biRowTableFirst; // the first row of this row's table; -1 outside tables
     int biRowTablePast; // the row after the table; -1 outside tables
     PagePosition biRowHeaderPositions[2]; // kept by the layout
     int biRowPrecededByHeader;
     // Sections
-    SectProperties biSectProperties;
-    // The headers and footers, by kind less DOCinSECT_HEADER.
-    ExternalItem biSectExternalItems[DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1];
+    DocItemPart<SectProperties, sectPropertiesInit> biSectProperties;
+    DocItemPart<SectExternalItems, docSectExternalItemsInit> biSectExternalItems;
     TreeScope biSectTreeScope; // roots of other trees: the tree they start
     DocTreeItem* biSectHeaderFooterUseForSectBi;
     int biSectHeaderFooterUseForPage;
@@ -712,7 +728,6 @@ struct DocBuffer
 
 void docParaPropertiesInit(ParaProperties* pp);
 void docCellPropertiesInit(CellProperties* cp);
-void docRowPropertiesInit(RowProperties* rp);
 void docDocumentPropertiesInit(DocumentProperties* dp);
 // The document's file name becomes a copy of the name (NULL: none); 0, or
 // -1 with the old name kept.
@@ -829,7 +844,6 @@ int docRowPropertiesUpdate(PropertyMask* pChanged, RowProperties* to, const Prop
 int docRowPropertiesCopy(RowProperties* to, const RowProperties* from, const int* colorMap);
 
 // Sections.
-void sectPropertiesInit(SectProperties* sp);
 // The section's page and settings from the document's defaults.
 void docSectPropertiesFromDocument(SectProperties* sp, const DocumentProperties* dp);
 // Everything of a section's properties; 0.

@@ -156,7 +156,7 @@ static int docHeaderFooterForPage(ExternalItem** pEi, int* pIsBlank, DocTreeItem
                                   int plain)
 {
     int which;
-    if (page == sectBi->biTopPosition.lpPage && sectBi->biSectProperties.spHasTitlePage)
+    if (page == sectBi->biTopPosition.lpPage && sectBi->biSectProperties->spHasTitlePage)
         which = first;
     else if (dp->dpHasFacingPages)
         which = page % 2 == 0 ? right : left;
@@ -207,7 +207,7 @@ int docSectHeaderFooterFirstPage(int* pReached, DocTreeItem* sectBi, int which,
         APP_LOG(which);
         return -1;
     }
-    int title = sectBi->biSectProperties.spHasTitlePage;
+    int title = sectBi->biSectProperties->spHasTitlePage;
     int facing = dp->dpHasFacingPages;
     int page;
     switch (which)
@@ -395,7 +395,7 @@ DocTreeItem* externalItemMake(DocBuffer* bd, const TreeScope* ss, const SectProp
     }
     docItemInit(root, nullptr, 0, DOClevSECT, ss->ssInExternalItem);
     root->biSectProperties = *sp;
-    root->biSectProperties.spBreakKind = DOCsbkNONE;
+    root->biSectProperties->spBreakKind = DOCsbkNONE;
     root->biSectTreeScope = *ss;
     return root;
 }
@@ -473,6 +473,11 @@ int docMakeNoteSeparator(DocBuffer* bd, int kind)
     // assign(1, ' ') rather than = " ": GCC 12 warns falsely (-Wrestrict) on
     // the inlined copy of a one-character literal here.
     bi->biParaString.assign(1, ' ');
-    bi->biParaParticules.assign(1, ParaParticule{0, 1, partKind, attr, -1, 0, -1});
+    bi->biParaParticules.assign(1, ParaParticule{.tpStroff = 0,
+                                                 .tpStrlen = 1,
+                                                 .tpKind = partKind,
+                                                 .tpObjectNumber = -1,
+                                                 .tpTextAttrNr = attr,
+                                                 .tpLayoutData = 0});
     return 0;
 }

@@ -68,7 +68,7 @@ int docFormatNoteNumber(std::string& out, const DocumentProperties* dp, int note
 int docFormatPageNumber(std::string& out, const DocBuffer* bd, const DocTreeItem* sectBi, int page)
 {
     const DocumentProperties* dp = &bd->bdProperties;
-    const SectProperties* sp = &sectBi->biSectProperties;
+    const SectProperties* sp = sectBi->biSectProperties.get();
     int n = dp->dpStartPageNumber + page;
     if (sp->spRestartPageNumbers)
         n = sp->spStartPageNumber + page - sectBi->biTopPosition.lpPage;

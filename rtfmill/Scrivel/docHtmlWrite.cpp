@@ -901,7 +901,7 @@ static void docCellGeometry(int* left, int* right, const DocTreeItem* cell, cons
 {
     const DocTreeItem* row = cell->biParent;
     const DocTreeItem* sect = docItemSection(const_cast<DocTreeItem*>(row));
-    int base = sect ? sect->biSectProperties.spGeometry.dgLeftMarginTwips
+    int base = sect ? sect->biSectProperties->spGeometry.dgLeftMarginTwips
                     : bd->bdProperties.dpGeometry.dgLeftMarginTwips;
     const DocTreeItem* outer = row->biParent;
     if (outer && outer->biLevel == DOClevCELL)
@@ -909,7 +909,7 @@ static void docCellGeometry(int* left, int* right, const DocTreeItem* cell, cons
         int r;
         docCellGeometry(&base, &r, outer, bd);
     }
-    const RowProperties* rp = &row->biRowProperties;
+    const RowProperties* rp = row->biRowProperties.get();
     int n = cell->biNumberInParent;
     int count = static_cast<int>(rp->rpCells.size());
     int x0 = n == 0 || n > count ? rp->rpLeftIndentTwips : rp->rpCells[n - 1].cpRightBoundaryTwips;
@@ -951,11 +951,11 @@ void docHtmlParaExtent(int* left, int* right, const DocTreeItem* para, const Doc
 static int docCellRowSpan(const DocTreeItem* row, int col)
 {
     const DocTreeItem* sect = row->biParent;
-    int edge = row->biRowProperties.rpCells[col].cpRightBoundaryTwips;
+    int edge = row->biRowProperties->rpCells[col].cpRightBoundaryTwips;
     int span = 1;
     for (size_t r = row->biNumberInParent + 1; r < sect->biChildren.size(); r++)
     {
-        const RowProperties* rp = &sect->biChildren[r]->biRowProperties;
+        const RowProperties* rp = sect->biChildren[r]->biRowProperties.get();
         if (!rp->rpIsTableRow)
             break;
         int found = 0;
@@ -982,16 +982,16 @@ static const std::vector<int>& docTableColumnEdges(HtmlWriter* hw, const DocTree
 {
     const DocTreeItem* sect = row->biParent;
     int first = row->biNumberInParent, past = row->biNumberInParent + 1;
-    while (first > 0 && sect->biChildren[first - 1]->biRowProperties.rpIsTableRow)
+    while (first > 0 && sect->biChildren[first - 1]->biRowProperties->rpIsTableRow)
         first--;
     if (hw->hwcEdgesOfTable == sect->biChildren[first])
         return hw->hwcTableEdges;
     while (past < static_cast<int>(sect->biChildren.size()) &&
-           sect->biChildren[past]->biRowProperties.rpIsTableRow)
+           sect->biChildren[past]->biRowProperties->rpIsTableRow)
         past++;
     std::vector<int> all;
     for (int r = first; r < past; r++)
-        for (const CellProperties& cp : sect->biChildren[r]->biRowProperties.rpCells)
+        for (const CellProperties& cp : sect->biChildren[r]->biRowProperties->rpCells)
             all.push_back(cp.cpRightBoundaryTwips);
     std::sort(all.begin(), all.end());
     std::vector<int>& edges = hw->hwcTableEdges;
@@ -1048,7 +1048,7 @@ static int docHtmlWriteCellContents(HtmlWriter* hw, DocTreeItem* cell)
 
 static int docHtmlWriteTable(HtmlWriter* hw, DocTreeItem* row)
 {
-    const RowProperties* rp = &row->biRowProperties;
+    const RowProperties* rp = row->biRowProperties.get();
     if (!hw->hwcInTable)
     {
         int border = 0;
@@ -1180,7 +1180,7 @@ static int docHtmlWriteItem(DocTreeItem* bi, HtmlWriter* hw)
     switch (bi->biLevel)
     {
     case DOClevROW:
-        if (bi->biRowProperties.rpIsTableRow)
+        if (bi->biRowProperties->rpIsTableRow)
             return docHtmlWriteTable(hw, bi);
         docHtmlCloseTable(hw);
         break;

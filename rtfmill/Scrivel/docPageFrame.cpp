@@ -20,7 +20,7 @@ void pageFrameInit(PageFrame* bf)
 bool docSectEndnotesFollow(const DocBuffer* bd, const DocTreeItem* sectBi)
 {
     return bd->bdProperties.dpEndnotePosition == 0 ||
-           (sectBi && sectBi->biSectProperties.spEndnotePosition == 0);
+           (sectBi && sectBi->biSectProperties->spEndnotePosition == 0);
 }
 
 int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp)
@@ -54,7 +54,7 @@ int docSectColumnCount(const DocTreeItem* sectBi)
 {
     if (!sectBi || sectBi->biInExternalItem != DOCinBODY)
         return 1;
-    return std::max(sectBi->biSectProperties.spColumnCount, 1);
+    return std::max(sectBi->biSectProperties->spColumnCount, 1);
 }
 
 // Columns of their own widths when every column has one.
@@ -111,7 +111,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         APP_LOG(bi);
         return;
     }
-    const PageGeometry* dg = &sectBi->biSectProperties.spGeometry;
+    const PageGeometry* dg = &sectBi->biSectProperties->spGeometry;
     int kind = sectBi->biInExternalItem;
     int left = dg->dgLeftMarginTwips, right = dg->dgRightMarginTwips;
     // A text box has the margins its rectangle gives.
@@ -121,7 +121,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
     bf->bfMarginX0Twips = left;
     bf->bfX1Twips = dg->dgPageWideTwips - right;
     if (kind == DOCinBODY)
-        docSectColumnEdges(&bf->bfX0Twips, &bf->bfX1Twips, &sectBi->biSectProperties,
+        docSectColumnEdges(&bf->bfX0Twips, &bf->bfX1Twips, sectBi->biSectProperties.get(),
                            bf->bfX0Twips, bf->bfX1Twips, column);
     bf->bfWidthTwips = bf->bfX1Twips - bf->bfX0Twips;
     notesReservationInit(&bf->bfNotesReservation);
@@ -280,7 +280,7 @@ void docParaGeometry(ParaGeometry* pg, const PageFrame* bf, int rowLimit, int ro
     const DocTreeItem* rowBi = cellBi ? cellBi->biParent : nullptr;
     if (pp->ppInTable && rowBi && rowBi->biLevel == DOClevROW)
     {
-        const RowProperties* rp = &rowBi->biRowProperties;
+        const RowProperties* rp = rowBi->biRowProperties.get();
         int col = cellBi->biNumberInParent;
         int count = static_cast<int>(rp->rpCells.size());
         int leftPadding = rp->rpHalfGapWidthTwips, rightPadding = rp->rpHalfGapWidthTwips;

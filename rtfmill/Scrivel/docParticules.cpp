@@ -9,7 +9,12 @@
 namespace
 {
 // A particule as it is made: a text run of no attribute, nothing laid out.
-constexpr ParaParticule kNewParticule{0, 0, DOCkindTEXT, -1, -1, 0, -1};
+constexpr ParaParticule kNewParticule{.tpStroff = 0,
+                                      .tpStrlen = 0,
+                                      .tpKind = DOCkindTEXT,
+                                      .tpObjectNumber = -1,
+                                      .tpTextAttrNr = -1,
+                                      .tpLayoutData = 0};
 } // namespace
 
 void textLineInit(TextLine* tl)
@@ -116,7 +121,12 @@ int docRedivideStringInParticules(DocTreeItem* paraBi, int stroff, int len, int 
         if (count < reuse)
         {
             ParaParticule* tp = &paraBi->biParaParticules[index + count];
-            *tp = ParaParticule{from, at - from, DOCkindTEXT, textAttrNr, -1, 0, -1};
+            *tp = ParaParticule{.tpStroff = from,
+                                .tpStrlen = at - from,
+                                .tpKind = DOCkindTEXT,
+                                .tpObjectNumber = -1,
+                                .tpTextAttrNr = textAttrNr,
+                                .tpLayoutData = 0};
         }
         else if (!docInsertParticule(paraBi, index + count, from, at - from, DOCkindTEXT, textAttrNr))
             return -1;

@@ -236,9 +236,9 @@ void docItemSetTreeKind(DocTreeItem* bi, int kind)
 // Splits one item at child n: a new sibling before it takes the first n children.
 static DocTreeItem* docSplitOneItem(DocTreeItem* oldBi, int n)
 {
-    if (oldBi->biLevel == DOClevROW && oldBi->biRowProperties.rpIsTableRow)
+    if (oldBi->biLevel == DOClevROW && oldBi->biRowProperties->rpIsTableRow)
     {
-        APP_LOG(oldBi->biLevel, oldBi->biRowProperties.rpIsTableRow);
+        APP_LOG(oldBi->biLevel, oldBi->biRowProperties->rpIsTableRow);
         return nullptr;
     }
     if (oldBi->biLevel != DOClevSECT && oldBi->biLevel != DOClevROW && oldBi->biLevel != DOClevCELL)

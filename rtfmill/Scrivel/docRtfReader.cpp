@@ -489,8 +489,8 @@ static int docRtfAttachChild(DocTreeItem* parent, DocTreeItem* child)
 static int docRtfFinishRowItem(RtfReader* rr, DocTreeItem* row, const RowProperties* props)
 {
     row->biRowProperties = *props;
-    row->biRowProperties.rpIsTableRow = 1;
-    size_t want = row->biRowProperties.rpCells.size();
+    row->biRowProperties->rpIsTableRow = 1;
+    size_t want = row->biRowProperties->rpCells.size();
     while (row->biChildren.size() < want)
     {
         DocTreeItem* cell = docItemInsertChild(row, -1, DOClevCELL);
@@ -498,15 +498,15 @@ static int docRtfFinishRowItem(RtfReader* rr, DocTreeItem* row, const RowPropert
             return -1;
     }
     // More cells than definitions: repeat the last width step.
-    while (row->biRowProperties.rpCells.size() < row->biChildren.size())
+    while (row->biRowProperties->rpCells.size() < row->biChildren.size())
     {
         CellProperties cp;
         docCellPropertiesInit(&cp);
-        int left = row->biRowProperties.rpCells.empty()
-                       ? row->biRowProperties.rpLeftIndentTwips
-                       : row->biRowProperties.rpCells.back().cpRightBoundaryTwips;
+        int left = row->biRowProperties->rpCells.empty()
+                       ? row->biRowProperties->rpLeftIndentTwips
+                       : row->biRowProperties->rpCells.back().cpRightBoundaryTwips;
         cp.cpRightBoundaryTwips = left + 1440;
-        if (docRowPropertiesInsertCell(&row->biRowProperties, -1, &cp, nullptr))
+        if (docRowPropertiesInsertCell(row->biRowProperties.get(), -1, &cp, nullptr))
             return -1;
     }
     for (DocTreeItem* cell : row->biChildren)
@@ -530,7 +530,7 @@ static int docRtfFinishNested(RtfReader* rr, int depth)
         RtfNestedTable* nt = &nested[i - 1];
         if (nt->rntRow)
         {
-            RowProperties rp = nt->rntRow->biRowProperties;
+            RowProperties rp = *nt->rntRow->biRowProperties;
             if (docRtfFinishRowItem(rr, nt->rntRow, &rp))
                 return -1;
         }
@@ -569,7 +569,7 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
             tc->rtcRow = docItemInsertChild(tc->rtcSection, -1, DOClevROW);
             if (!tc->rtcRow)
                 return nullptr;
-            tc->rtcRow->biRowProperties.rpIsTableRow = 1;
+            tc->rtcRow->biRowProperties->rpIsTableRow = 1;
         }
         if (!tc->rtcCell)
         {
@@ -603,7 +603,7 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
             docItemFree(row);
             return nullptr;
         }
-        row->biRowProperties.rpIsTableRow = 1;
+        row->biRowProperties->rpIsTableRow = 1;
         nt->rntRow = row;
     }
     if (!nt->rntCell)
@@ -642,7 +642,7 @@ static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
     RtfTreeContext* tc = &rr->rrTree;
     if (tc->rtcSection->biInExternalItem == DOCinBODY)
-        docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
+        docRtfSectProperties(tc->rtcSection->biSectProperties.get(), rr);
     if (!rr->rrSectParagraphNumbers.empty() && rr->rrSavedTrees.empty())
     {
         if (!tc->rtcSection->biSectParagraphNumbers.empty())
@@ -790,7 +790,7 @@ static int endSection(RtfReader* rr)
         return -1;
     if (tc->rtcSection->biParent)
     {
-        docRtfSectProperties(&tc->rtcSection->biSectProperties, rr);
+        docRtfSectProperties(tc->rtcSection->biSectProperties.get(), rr);
         DocTreeItem* sect = docItemInsertChild(tc->rtcSection->biParent, -1, DOClevSECT);
         if (!sect)
             return -1;
@@ -840,7 +840,7 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
     // paragraph takes a line at the end of the section.
     if (kind == DOClevSECT && !tc->rtcParagraph && !tc->rtcRow &&
         !tc->rtcSection->biChildren.empty() &&
-        !tc->rtcSection->biChildren.back()->biRowProperties.rpIsTableRow)
+        !tc->rtcSection->biChildren.back()->biRowProperties->rpIsTableRow)
         return endSection(rr);
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
@@ -853,7 +853,12 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
     {
         int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
         docParaAppendText(para, "", 0, attr);
-        ParaParticule tp = {0, 0, DOCkindTEXT, attr, -1, 0, -1};
+        ParaParticule tp = {.tpStroff = 0,
+                            .tpStrlen = 0,
+                            .tpKind = DOCkindTEXT,
+                            .tpObjectNumber = -1,
+                            .tpTextAttrNr = attr,
+                            .tpLayoutData = 0};
         para->biParaParticules.push_back(tp);
     }
     else if (int last = para->biParaParticules.back().tpKind; last == DOCkindLINEBREAK ||
@@ -862,7 +867,12 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
     {
         // The line after a closing break has a place for the caret to stand.
         const ParaParticule& brk = para->biParaParticules.back();
-        ParaParticule tp = {brk.tpStroff + brk.tpStrlen, 0, DOCkindTEXT, brk.tpTextAttrNr, -1, 0, -1};
+        ParaParticule tp = {.tpStroff = brk.tpStroff + brk.tpStrlen,
+                            .tpStrlen = 0,
+                            .tpKind = DOCkindTEXT,
+                            .tpObjectNumber = -1,
+                            .tpTextAttrNr = brk.tpTextAttrNr,
+                            .tpLayoutData = 0};
         para->biParaParticules.push_back(tp);
     }
     if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
@@ -897,8 +907,8 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
         return -1;
     docItemInit(root, nullptr, 0, DOClevSECT, isEndnote ? DOCinENDNOTE : DOCinFOOTNOTE);
     // A note's text is laid out on the page of the section that refers to it.
-    docRtfSectProperties(&root->biSectProperties, rr);
-    root->biSectProperties.spBreakKind = DOCsbkNONE;
+    docRtfSectProperties(root->biSectProperties.get(), rr);
+    root->biSectProperties->spBreakKind = DOCsbkNONE;
     std::pair<DocTreeItem*, int> reference(nullptr, -1);
     // A note right after an automatic mark is numbered; one after a mark of
     // its own text is not, and takes no number from the others.
@@ -956,15 +966,15 @@ int docRtfStartExternalItem(RtfReader* rr, int kind)
         docItemInit(*slot, nullptr, 0, DOClevSECT, kind);
         if (kind >= DOCinFTNSEP)
         {
-            docRtfSectProperties(&(*slot)->biSectProperties, rr);
-            (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
+            docRtfSectProperties((*slot)->biSectProperties.get(), rr);
+            (*slot)->biSectProperties->spBreakKind = DOCsbkNONE;
         }
         if (kind <= DOCinRIGHT_FOOTER)
         {
             if (sect->biInExternalItem == DOCinBODY)
-                docRtfSectProperties(&sect->biSectProperties, rr);
+                docRtfSectProperties(sect->biSectProperties.get(), rr);
             (*slot)->biSectProperties = sect->biSectProperties;
-            (*slot)->biSectProperties.spBreakKind = DOCsbkNONE;
+            (*slot)->biSectProperties->spBreakKind = DOCsbkNONE;
             (*slot)->biSectTreeScope.ssSectNr = sect->biNumberInParent;
         }
     }
@@ -998,7 +1008,12 @@ static int docRtfFinishTree(RtfReader* rr)
             para->biParaProperties = rr->rrState.rgsParaProperties;
             if (para->biParaParticules.empty())
             {
-                ParaParticule tp = {0, 0, DOCkindTEXT, rr->rrTextAttrNr, -1, 0, -1};
+                ParaParticule tp = {.tpStroff = 0,
+                                    .tpStrlen = 0,
+                                    .tpKind = DOCkindTEXT,
+                                    .tpObjectNumber = -1,
+                                    .tpTextAttrNr = rr->rrTextAttrNr,
+                                    .tpLayoutData = 0};
                 para->biParaParticules.push_back(tp);
             }
             if (docRtfPlaceParagraph(rr, para))
@@ -1682,7 +1697,7 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
     if (docRtfFinishTree(rr))
         return docRtfFail(rr);
     if (rr->rrSavedTrees.empty() && rr->rrTree.rtcSection->biInExternalItem == DOCinBODY)
-        docRtfSectProperties(&rr->rrTree.rtcSection->biSectProperties, rr);
+        docRtfSectProperties(rr->rrTree.rtcSection->biSectProperties.get(), rr);
     // A document has at least one paragraph.
     if (rr->rrDocument->bdItem.biChildren[0]->biChildren.empty() &&
         !docAppendParagraph(rr->rrDocument->bdItem.biChildren[0], rr->rrTextAttrNr))

@@ -31,7 +31,7 @@ void docSectMarkTableRows(DocTreeItem* sectBi)
     while (i < n)
     {
         DocTreeItem* first = sectBi->biChildren[i];
-        if (first->biLevel != DOClevROW || !first->biRowProperties.rpIsTableRow)
+        if (first->biLevel != DOClevROW || !first->biRowProperties->rpIsTableRow)
         {
             first->biRowTableFirst = first->biRowTablePast = first->biRowTableHeaderRow = -1;
             i++;
@@ -39,13 +39,14 @@ void docSectMarkTableRows(DocTreeItem* sectBi)
         }
         int past = i + 1;
         while (past < n && sectBi->biChildren[past]->biLevel == DOClevROW &&
-               rowPropertiesAlike(&first->biRowProperties, &sectBi->biChildren[past]->biRowProperties))
+               rowPropertiesAlike(first->biRowProperties.get(),
+                                  sectBi->biChildren[past]->biRowProperties.get()))
             past++;
         int header = -1;
         for (int r = i; r < past; r++)
         {
             DocTreeItem* rowBi = sectBi->biChildren[r];
-            if (rowBi->biRowProperties.rpIsTableHeader)
+            if (rowBi->biRowProperties->rpIsTableHeader)
                 header = r;
             rowBi->biRowTableFirst = i;
             rowBi->biRowTablePast = past;
@@ -57,7 +58,7 @@ void docSectMarkTableRows(DocTreeItem* sectBi)
 
 void docCellRowColumnSpan(int* pRowSpan, int* pColSpan, const DocTreeItem* rowBi, int col)
 {
-    const RowProperties* rp = &rowBi->biRowProperties;
+    const RowProperties* rp = rowBi->biRowProperties.get();
     int count = static_cast<int>(rp->rpCells.size());
     *pRowSpan = *pColSpan = 1;
     if (col < 0 || col >= count)
@@ -77,7 +78,7 @@ void docCellRowColumnSpan(int* pRowSpan, int* pColSpan, const DocTreeItem* rowBi
                                                : static_cast<int>(parent->biChildren.size());
         for (int r = rowBi->biNumberInParent + 1; r < past; r++)
         {
-            const RowProperties* below = &parent->biChildren[r]->biRowProperties;
+            const RowProperties* below = parent->biChildren[r]->biRowProperties.get();
             if (col >= static_cast<int>(below->rpCells.size()) || !below->rpCells[col].cpMergedWithAbove)
                 break;
             (*pRowSpan)++;
@@ -108,7 +109,7 @@ static const DocTreeItem* tableRow(const DocTreeItem* rowBi, int n)
 void docCellUpperBorder(const BorderProperties** pBp, int* pFromAbove, const DocTreeItem* rowBi,
                         int col, int useRowBorder)
 {
-    const RowProperties* rp = &rowBi->biRowProperties;
+    const RowProperties* rp = rowBi->biRowProperties.get();
     *pFromAbove = 0;
     *pBp = noBorder();
     bool notFirst = rowBi->biNumberInParent > rowBi->biRowTableFirst && rowBi->biRowTableFirst >= 0;
@@ -123,10 +124,10 @@ void docCellUpperBorder(const BorderProperties** pBp, int* pFromAbove, const Doc
         return;
     }
     const DocTreeItem* above = notFirst ? tableRow(rowBi, rowBi->biNumberInParent - 1) : nullptr;
-    if (above && col >= 0 && col < static_cast<int>(above->biRowProperties.rpCells.size()) &&
-        docBorderIsVisible(&above->biRowProperties.rpCells[col].cpBottomBorder))
+    if (above && col >= 0 && col < static_cast<int>(above->biRowProperties->rpCells.size()) &&
+        docBorderIsVisible(&above->biRowProperties->rpCells[col].cpBottomBorder))
     {
-        *pBp = &above->biRowProperties.rpCells[col].cpBottomBorder;
+        *pBp = &above->biRowProperties->rpCells[col].cpBottomBorder;
         *pFromAbove = 1;
         return;
     }
@@ -137,7 +138,7 @@ void docCellUpperBorder(const BorderProperties** pBp, int* pFromAbove, const Doc
 void docCellLowerBorder(const BorderProperties** pBp, int* pBelowDraws, const DocTreeItem* rowBi,
                         int col, int useRowBorder)
 {
-    const RowProperties* rp = &rowBi->biRowProperties;
+    const RowProperties* rp = rowBi->biRowProperties.get();
     *pBelowDraws = 0;
     *pBp = noBorder();
     int count = static_cast<int>(rp->rpCells.size());
@@ -161,8 +162,8 @@ void docCellLowerBorder(const BorderProperties** pBp, int* pBelowDraws, const Do
     *pBp = &rp->rpCells[col].cpBottomBorder;
     const DocTreeItem* below = notLast ? tableRow(rowBi, rowBi->biNumberInParent + 1) : nullptr;
     if (!docBorderIsVisible(*pBp) && below &&
-        col < static_cast<int>(below->biRowProperties.rpCells.size()) &&
-        docBorderIsVisible(&below->biRowProperties.rpCells[col].cpTopBorder))
+        col < static_cast<int>(below->biRowProperties->rpCells.size()) &&
+        docBorderIsVisible(&below->biRowProperties->rpCells[col].cpTopBorder))
         *pBelowDraws = 1;
 }
 

@@ -208,6 +208,12 @@ void docDocumentPropertiesClean(DocumentProperties* dp)
     docFontListClean(&dp->dpFontList);
 }
 
+void docSectExternalItemsInit(SectExternalItems* items)
+{
+    for (ExternalItem& ei : *items)
+        externalItemInit(&ei);
+}
+
 void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int level, int treeKind)
 {
     bi->biChildren.clear();
@@ -217,14 +223,13 @@ void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int l
     pagePositionInit(&bi->biTopPosition);
     pagePositionInit(&bi->biBelowPosition);
     bi->biLayoutValues[0] = bi->biLayoutValues[1] = 0;
-    docRowPropertiesInit(&bi->biRowProperties);
+    bi->biRowProperties.reset();
     bi->biRowTableHeaderRow = bi->biRowTableFirst = bi->biRowTablePast = -1;
     pagePositionInit(&bi->biRowHeaderPositions[0]);
     pagePositionInit(&bi->biRowHeaderPositions[1]);
     bi->biRowPrecededByHeader = 0;
-    sectPropertiesInit(&bi->biSectProperties);
-    for (ExternalItem& ei : bi->biSectExternalItems)
-        externalItemInit(&ei);
+    bi->biSectProperties.reset();
+    bi->biSectExternalItems.reset();
     bi->biSectTreeScope = TreeScope{treeKind, -1, -1};
     bi->biSectHeaderFooterUseForSectBi = nullptr;
     bi->biSectHeaderFooterUseForPage = -1;
@@ -252,11 +257,14 @@ void docItemClean(DocTreeItem* bi)
     for (size_t i = bi->biChildren.size(); i > 0; i--)
         docItemFree(bi->biChildren[i - 1]);
     std::vector<DocTreeItem*>().swap(bi->biChildren);
-    for (ExternalItem& ei : bi->biSectExternalItems)
-        externalItemClean(&ei);
+    if (SectExternalItems* eis = bi->biSectExternalItems.held())
+        for (ExternalItem& ei : *eis)
+            externalItemClean(&ei);
     std::vector<TextLine>().swap(bi->biParaLines);
     std::vector<TabStop>().swap(bi->biParaProperties.ppTabStopList.tslTabStops);
-    std::vector<CellProperties>().swap(bi->biRowProperties.rpCells);
+    bi->biRowProperties.reset();
+    bi->biSectProperties.reset();
+    bi->biSectExternalItems.reset();
     std::vector<ParagraphNumber>().swap(bi->biSectParagraphNumbers);
     for (InsertedObject& io : bi->biParaObjects)
         docObjectClean(&io);
@@ -378,7 +386,7 @@ DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level)
     {
         const DocTreeItem* row = parent->biParent;
         if (row && row->biLevel == DOClevROW)
-            bi->biParaProperties.ppInTable = row->biRowProperties.rpIsTableRow;
+            bi->biParaProperties.ppInTable = row->biRowProperties->rpIsTableRow;
         else
             APP_LOG(row);
     }
@@ -395,7 +403,6 @@ static int docParaAddParticule(DocTreeItem* para, int stroff, int strlen, int ki
     tp.tpTextAttrNr = attr;
     tp.tpObjectNumber = object;
     tp.tpLayoutData = 0;
-    tp.tpLayoutNumber = -1;
     try
     {
         para->biParaParticules.push_back(tp);
@@ -516,6 +523,11 @@ int docParaAppendText(DocTreeItem* para, const char* bytes, int count, int textA
 
 int docParaAppendSpecial(DocTreeItem* para, int kind, int textAttrNr, int objectNumber)
 {
+    if (objectNumber > DOC_MAX_PARTICULE_OBJECT)
+    {
+        APP_LOG(objectNumber);
+        return -1;
+    }
     int stroff = static_cast<int>(para->biParaString.size());
     int len = 0;
     if (kind != DOCkindFIELDSTART && kind != DOCkindFIELDEND)

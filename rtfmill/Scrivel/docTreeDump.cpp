@@ -135,11 +135,11 @@ int docDebugCheckChild(int i, const DocTreeItem* parent, const DocTreeItem* chil
             header();
             APP_LOG(rowBi);
         }
-        else if (child->biParaProperties.ppInTable != rowBi->biRowProperties.rpIsTableRow)
+        else if (child->biParaProperties.ppInTable != rowBi->biRowProperties->rpIsTableRow)
         {
             header();
             appLog("#######\n");
-            APP_LOG(child->biParaProperties.ppInTable, rowBi->biRowProperties.rpIsTableRow);
+            APP_LOG(child->biParaProperties.ppInTable, rowBi->biRowProperties->rpIsTableRow);
         }
     }
     if (below)
@@ -247,14 +247,14 @@ void docDebugDumpItemTo(FILE* f, int indent, const DocTreeItem* bi, int withProp
     if (bi->biLevel == DOClevROW)
     {
         fprintf(f, "%*s{ %s %4d children %d cells\n", n, "",
-                bi->biRowProperties.rpIsTableRow ? "T:" : "--",
+                bi->biRowProperties->rpIsTableRow ? "T:" : "--",
                 static_cast<int>(bi->biChildren.size()),
-                static_cast<int>(bi->biRowProperties.rpCells.size()));
-        if (withProperties && bi->biRowProperties.rpIsTableRow)
+                static_cast<int>(bi->biRowProperties->rpCells.size()));
+        if (withProperties && bi->biRowProperties->rpIsTableRow)
         {
             fprintf(f, "%*sTABLE first %d past %d header row %d\n", n, "", bi->biRowTableFirst,
                     bi->biRowTablePast, bi->biRowTableHeaderRow);
-            dumpRowProperties(f, n, &bi->biRowProperties);
+            dumpRowProperties(f, n, bi->biRowProperties.get());
         }
     }
     else if (bi->biLevel == DOClevPARA)
@@ -272,7 +272,7 @@ void docDebugDumpItemTo(FILE* f, int indent, const DocTreeItem* bi, int withProp
         fprintf(f, "%*s{ %4d children\n", n, "", static_cast<int>(bi->biChildren.size()));
         if (withProperties && bi->biLevel == DOClevSECT)
         {
-            dumpSectProperties(f, n, &bi->biSectProperties);
+            dumpSectProperties(f, n, bi->biSectProperties.get());
             for (int k = DOCinSECT_HEADER; k <= DOCinRIGHT_FOOTER; k++)
             {
                 const ExternalItem* ei = &bi->biSectExternalItems[k - DOCinSECT_HEADER];

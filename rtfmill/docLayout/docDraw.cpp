@@ -60,7 +60,7 @@ static bool belowClip(const DrawingContext* dc, const PagePosition* top, int pag
 // row to its lowest cell bottom.
 static const PagePosition* itemBottom(const DocTreeItem* bi)
 {
-    if (bi->biLevel == DOClevROW && bi->biRowProperties.rpIsTableRow &&
+    if (bi->biLevel == DOClevROW && bi->biRowProperties->rpIsTableRow &&
         docComparePagePositions(&ROW_BELOW_ALL_CELLS(bi), &bi->biBelowPosition) > 0)
         return &ROW_BELOW_ALL_CELLS(bi);
     return &bi->biBelowPosition;
@@ -189,7 +189,7 @@ int docDrawToNextPage(DocTreeItem* prevBi, DrawingContext* dc, PagePosition* lp,
     if (pageDrawn(dc, lp->lpPage) && (dc->dcFirstPage < 0 || lp->lpPage > dc->dcFirstPage))
     {
         if (dc->dcStartPage &&
-            dc->dcStartPage(through, &nextSect->biSectProperties.spGeometry, dc, lp->lpPage))
+            dc->dcStartPage(through, &nextSect->biSectProperties->spGeometry, dc, lp->lpPage))
         {
             APP_LOG(lp->lpPage);
             return -1;
@@ -608,7 +608,7 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
                            const PagePosition* top, const PagePosition* bottom, int atTop,
                            int continues)
 {
-    const RowProperties* rp = &row->biRowProperties;
+    const RowProperties* rp = row->biRowProperties.get();
     // The row stands in its column on this page.
     PageFrame bf;
     pageFrameInit(&bf);
@@ -642,8 +642,8 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
             for (int r = row->biNumberInParent + 1; r < row->biRowTablePast; r++)
             {
                 DocTreeItem* below = parent->biChildren[r];
-                if (c >= static_cast<int>(below->biRowProperties.rpCells.size()) ||
-                    !below->biRowProperties.rpCells[c].cpMergedWithAbove)
+                if (c >= static_cast<int>(below->biRowProperties->rpCells.size()) ||
+                    !below->biRowProperties->rpCells[c].cpMergedWithAbove)
                     break;
                 lowRow = below;
                 if (below->biBelowPosition.lpPage == bottom->lpPage)
@@ -739,7 +739,7 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
             return -1;
         if (dc->dcLastPage >= 0 && page > dc->dcLastPage)
             break;
-        if (page > first && pageShift == 0 && !row->biRowProperties.rpIsTableHeader &&
+        if (page > first && pageShift == 0 && !row->biRowProperties->rpIsTableHeader &&
             row->biRowTableHeaderRow >= 0)
         {
             // The header repeated at the top of a continuation page.
@@ -762,7 +762,7 @@ static int drawRow(DocTreeItem* row, void* through, DrawingContext* dc, int page
             docPageFrameForItem(&bf, row, dc->dcDocument, page, 0);
             top = PagePosition{bf.bfY0Twips, page, 0, 1};
             if (row->biRowTableHeaderRow >= 0 && pageShift == 0 &&
-                !row->biRowProperties.rpIsTableHeader)
+                !row->biRowProperties->rpIsTableHeader)
             {
                 DocTreeItem* header = row->biParent->biChildren[row->biRowTableHeaderRow];
                 top.lpPageYTwips +=
@@ -831,7 +831,7 @@ int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc)
     case DOClevCELL:
         return drawChildren(dc, bi, through, 0, 0, &lpHere);
     case DOClevROW:
-        if (bi->biRowProperties.rpIsTableRow)
+        if (bi->biRowProperties->rpIsTableRow)
             return drawRow(bi, through, dc, 0, 0, &lpHere);
         return drawChildren(dc, bi, through, 0, 0, &lpHere);
     case DOClevPARA:
@@ -893,7 +893,7 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
             res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
             break;
         case DOClevROW:
-            if (child->biRowProperties.rpIsTableRow)
+            if (child->biRowProperties->rpIsTableRow)
                 res = drawRow(child, through, dc, pageShift, yShift, lpHere);
             else
                 res = drawChildren(dc, child, through, pageShift, yShift, lpHere);
@@ -964,7 +964,7 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
         return 0;
     DocTreeItem* first = body->biChildren[0];
     int page = dc->dcFirstPage >= 0 ? dc->dcFirstPage : 0;
-    if (dc->dcStartPage && dc->dcStartPage(through, &first->biSectProperties.spGeometry, dc, page))
+    if (dc->dcStartPage && dc->dcStartPage(through, &first->biSectProperties->spGeometry, dc, page))
         return -1;
     if (dc->dcDrawHeadersFooters && docDrawPageHeader(first, through, dc, page))
         return -1;

@@ -195,7 +195,7 @@ void docLayoutToNextColumn(DocTreeItem* bi, DocBuffer* bd, PagePosition* lp, Pag
 int docLayoutSectStart(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
 {
     bool first = sectBi->biNumberInParent == 0;
-    int kind = sectBi->biSectProperties.spBreakKind;
+    int kind = sectBi->biSectProperties->spBreakKind;
     if (kind == DOCsbkNONE && !first)
     {
         // Its columns begin under what the page holds so far; the notes
@@ -267,7 +267,7 @@ static const TextLine* edgeLine(const DocTreeItem* bi, int last)
 // with the next one.
 static bool rowKeepsWithNext(const DocTreeItem* row)
 {
-    if (row->biLevel != DOClevROW || row->biRowProperties.rpIsTableRow || row->biChildren.empty())
+    if (row->biLevel != DOClevROW || row->biRowProperties->rpIsTableRow || row->biChildren.empty())
         return false;
     const DocTreeItem* cell = row->biChildren.back();
     if (cell->biChildren.empty())
@@ -333,7 +333,7 @@ static int keepWithSectionBefore(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* 
 {
     DocTreeItem* body = sectBi->biParent;
     int n = sectBi->biNumberInParent;
-    if (!body || n == 0 || sectBi->biSectProperties.spBreakKind != DOCsbkNONE ||
+    if (!body || n == 0 || sectBi->biSectProperties->spBreakKind != DOCsbkNONE ||
         sectBi->biChildren.empty() || body->biChildren[n - 1]->biChildren.empty())
         return 0;
     DocTreeItem* before = body->biChildren[n - 1];
@@ -400,8 +400,8 @@ static bool balancesColumns(const DocTreeItem* sectBi)
         return false;
     int n = sectBi->biNumberInParent;
     if (n + 1 < static_cast<int>(body->biChildren.size()))
-        return body->biChildren[n + 1]->biSectProperties.spBreakKind == DOCsbkNONE;
-    return sectBi->biSectProperties.spBreakKind == DOCsbkNONE && n > 0;
+        return body->biChildren[n + 1]->biSectProperties->spBreakKind == DOCsbkNONE;
+    return sectBi->biSectProperties->spBreakKind == DOCsbkNONE && n > 0;
 }
 
 // The footnotes that the lines above child k of a section on its first page
@@ -637,7 +637,7 @@ int docLayoutItemImplementation(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
             res = layoutChildren(bi, bf, lj);
         break;
     case DOClevROW:
-        if (bi->biRowProperties.rpIsTableRow)
+        if (bi->biRowProperties->rpIsTableRow)
             res = docLayoutTableRow(bi, bf, lj, &plc);
         else
             res = layoutChildren(bi, bf, lj);
@@ -694,7 +694,7 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
                 APP_LOG(child->biNumberInParent);
             break;
         case DOClevROW:
-            if (child->biRowProperties.rpIsTableRow)
+            if (child->biRowProperties->rpIsTableRow)
                 res = docLayoutTableRow(child, bf, lj, plc);
             else
                 res = layoutChildren(child, bf, lj);
@@ -730,7 +730,7 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
     DocTreeItem* parent = bi->biParent;
     while (parent)
     {
-        if (parent->biLevel == DOClevROW && parent->biRowProperties.rpIsTableRow)
+        if (parent->biLevel == DOClevROW && parent->biRowProperties->rpIsTableRow)
         {
             lj->ljPosition = parent->biTopPosition;
             if (docLayoutTableRow(parent, bf, lj, &plc))

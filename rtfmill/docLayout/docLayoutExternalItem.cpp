@@ -38,7 +38,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
     if (!root || root->biChildren.empty())
         return 0;
     docSectMarkTableRows(root);
-    PageGeometry* rg = &root->biSectProperties.spGeometry;
+    PageGeometry* rg = &root->biSectProperties->spGeometry;
     rg->dgPageWideTwips = dg->dgPageWideTwips;
     rg->dgLeftMarginTwips = dg->dgLeftMarginTwips;
     rg->dgRightMarginTwips = dg->dgRightMarginTwips;
@@ -81,7 +81,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
 
 int docLayoutSectHeadersFooters(DocTreeItem* sect, LayoutJob* lj)
 {
-    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    const PageGeometry* dg = &sect->biSectProperties->spGeometry;
     const int count = DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1;
     int gutter = docPageGutterAtTop(dg, &lj->ljDocument->bdProperties);
     // An absent header or footer reserves exactly the margins.
@@ -263,7 +263,7 @@ int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
 {
     // Only the section's own notes: the notes of earlier sections keep the
     // place they were given on their pages.
-    const PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    const PageGeometry* dg = &sect->biSectProperties->spGeometry;
     int sectNr = sect->biNumberInParent;
     for (DocNote& dn : lj->ljDocument->bdNotes)
     {
@@ -490,9 +490,9 @@ int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuf
                        DrawingData* dd)
 {
     // The text box's page: the body's page size with margins that leave the rectangle.
-    PageGeometry* dg = &textRoot->biSectProperties.spGeometry;
+    PageGeometry* dg = &textRoot->biSectProperties->spGeometry;
     if (!bd->bdItem.biChildren.empty())
-        *dg = bd->bdItem.biChildren[0]->biSectProperties.spGeometry;
+        *dg = bd->bdItem.biChildren[0]->biSectProperties->spGeometry;
     Rect r;
     rectNormalize(&r, rect);
     dg->dgTopMarginTwips = r.rectY0;

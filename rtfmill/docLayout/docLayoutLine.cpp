@@ -163,7 +163,7 @@ static int cellPadding(const DocTreeItem* para, int bottom)
     const DocTreeItem* row = cell ? cell->biParent : nullptr;
     if (!row || row->biLevel != DOClevROW)
         return 0;
-    const RowProperties* rp = &row->biRowProperties;
+    const RowProperties* rp = row->biRowProperties.get();
     int padding = 0;
     int rowUnit = bottom ? rp->rpBottomCellPaddingUnit : rp->rpTopCellPaddingUnit;
     if (rowUnit == TRautoTWIPS)

@@ -46,7 +46,7 @@ bool cellFinished(const CellLayoutJob* clj)
 static int upperBorderSpace(const DocTreeItem* row, int atTopOfPage)
 {
     int inset = 0;
-    for (size_t c = 0; c < row->biRowProperties.rpCells.size(); c++)
+    for (size_t c = 0; c < row->biRowProperties->rpCells.size(); c++)
     {
         const BorderProperties* bp;
         int fromAbove;
@@ -60,14 +60,14 @@ static int upperBorderSpace(const DocTreeItem* row, int atTopOfPage)
 void docRowTopInset(DocTreeItem* row, int atTopOfPage)
 {
     LAYOUT_TOP_INSET(row) = 0;
-    if (!row->biRowProperties.rpIsTableRow)
+    if (!row->biRowProperties->rpIsTableRow)
     {
-        APP_LOG(row->biRowProperties.rpIsTableRow);
+        APP_LOG(row->biRowProperties->rpIsTableRow);
         return;
     }
     // The cells stand their spacing below the row's top.
     LAYOUT_TOP_INSET(row) =
-        upperBorderSpace(row, atTopOfPage) + docRowCellSpacing(&row->biRowProperties, 2);
+        upperBorderSpace(row, atTopOfPage) + docRowCellSpacing(row->biRowProperties.get(), 2);
 }
 
 static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePosition* lp)
@@ -78,7 +78,7 @@ static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePos
         lp->lpAtTopOfColumn = 0;
     }
     ROW_BELOW_ALL_CELLS(row) = *lp;
-    const RowProperties* rp = &row->biRowProperties;
+    const RowProperties* rp = row->biRowProperties.get();
     DocTreeItem* next = row->biNumberInParent + 1 < row->biRowTablePast
                             ? rowOfTable(row, row->biNumberInParent + 1)
                             : nullptr;
@@ -96,8 +96,8 @@ static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePos
         cell->biTopPosition = *lp;
         const CellProperties* cp = c < rp->rpCells.size() ? &rp->rpCells[c] : nullptr;
         clj->cljSkip = cp && (cp->cpMergedWithLeft || cp->cpMergedWithAbove);
-        bool nextMerged = next && c < next->biRowProperties.rpCells.size() &&
-                          next->biRowProperties.rpCells[c].cpMergedWithAbove;
+        bool nextMerged = next && c < next->biRowProperties->rpCells.size() &&
+                          next->biRowProperties->rpCells[c].cpMergedWithAbove;
         if (cp && cp->cpFirstInMergedColumn && nextMerged)
             clj->cljContinuesBelow = 1;
         if (cp && cp->cpMergedWithAbove && !nextMerged)
@@ -105,8 +105,8 @@ static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePos
             for (int r = row->biNumberInParent - 1; r >= row->biRowTableFirst; r--)
             {
                 DocTreeItem* up = rowOfTable(row, r);
-                if (up && c < up->biRowProperties.rpCells.size() &&
-                    !up->biRowProperties.rpCells[c].cpMergedWithAbove)
+                if (up && c < up->biRowProperties->rpCells.size() &&
+                    !up->biRowProperties->rpCells[c].cpMergedWithAbove)
                 {
                     clj->cljMergedCellTopRow = r;
                     if (c < up->biChildren.size())
@@ -123,7 +123,7 @@ static void rowStart(std::vector<CellLayoutJob>& cljs, DocTreeItem* row, PagePos
 static int rowCells(LayoutJob* lj, DocTreeItem* row, int* needsPage, int* heightUsed,
                     ParagraphLayoutContext* plc, std::vector<CellLayoutJob>& cljs, PageFrame* bf)
 {
-    int height = row->biRowProperties.rpHeightTwips;
+    int height = row->biRowProperties->rpHeightTwips;
     int rowLimit = -1, rowHeightLimit = -1;
     if (height < 0)
     {
@@ -160,7 +160,7 @@ static int rowCells(LayoutJob* lj, DocTreeItem* row, int* needsPage, int* height
 static void rowHeaderSpace(PagePosition* lp, DocTreeItem* row, int mark)
 {
     DocTreeItem* header = rowOfTable(row, row->biRowTableHeaderRow);
-    if (!header || row->biRowProperties.rpIsTableHeader)
+    if (!header || row->biRowProperties->rpIsTableHeader)
         return;
     if (header->biTopPosition.lpPage != header->biBelowPosition.lpPage)
     {
@@ -215,7 +215,7 @@ static int rowToNextPage(LayoutJob* lj, int withHeader, std::vector<CellLayoutJo
 
 int docLayoutTableRow(DocTreeItem* row, PageFrame* bf, LayoutJob* lj, ParagraphLayoutContext* plc)
 {
-    RowProperties* rp = &row->biRowProperties;
+    RowProperties* rp = row->biRowProperties.get();
     if (row->biChildren.size() > rp->rpCells.size() && !rp->rpCells.empty())
     {
         APP_LOG(rp->rpCells.size(), row->biChildren.size());

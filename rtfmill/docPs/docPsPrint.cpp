@@ -230,7 +230,7 @@ int docPsEmitDocument(SioOutputStream* sos, const char* title, const char* appli
                                                               : bd->bdProperties.dpTitle;
     const PageGeometry* dg = &bd->bdProperties.dpGeometry;
     if (!bd->bdItem.biChildren.empty())
-        dg = &bd->bdItem.biChildren[0]->biSectProperties.spGeometry;
+        dg = &bd->bdItem.biChildren[0]->biSectProperties->spGeometry;
     int rval = -1;
     do
     {

@@ -359,20 +359,20 @@ TEST(NestedTables, BecomeRowsInsideTheCell)
     EXPECT_EQ(texts, (std::vector<std::string>{"O1", "top", "I1", "I2", "I3", "I4", "bottom", "after"}));
     const DocTreeItem* row = bd->bdItem.biChildren[0]->biChildren[0];
     ASSERT_EQ(row->biChildren.size(), 2u);
-    EXPECT_EQ(row->biRowProperties.rpCells.size(), 2u);
+    EXPECT_EQ(row->biRowProperties->rpCells.size(), 2u);
     const DocTreeItem* cell = row->biChildren[1];
     ASSERT_EQ(cell->biChildren.size(), 4u);
     std::vector<int> levels;
     for (const DocTreeItem* c : cell->biChildren)
         levels.push_back(c->biLevel);
     EXPECT_EQ(levels, (std::vector<int>{DOClevPARA, DOClevROW, DOClevROW, DOClevPARA}));
-    const RowProperties& inner = cell->biChildren[2]->biRowProperties;
+    const RowProperties& inner = *cell->biChildren[2]->biRowProperties;
     EXPECT_TRUE(inner.rpIsTableRow);
     ASSERT_EQ(inner.rpCells.size(), 2u);
     EXPECT_EQ(inner.rpCells[1].cpRightBoundaryTwips, 2000);
     EXPECT_EQ(inner.rpCells[1].cpTopBorder.bpStyle, 1);
     // The outer row keeps its own cells.
-    EXPECT_EQ(row->biRowProperties.rpCells[1].cpRightBoundaryTwips, 6000);
+    EXPECT_EQ(row->biRowProperties->rpCells[1].cpRightBoundaryTwips, 6000);
     docDocumentFree(bd);
 }
 

@@ -113,7 +113,7 @@ TEST(DocModelReader, RowAndCellWordsAreKept)
                   "\\clvertalb\\cellx2000\\clvertalc\\cellx4000\\pard\\intbl a\\cell b\\cell\\row");
     ASSERT_TRUE(bd);
     const DocTreeItem* row = bd->bdItem.biChildren[0]->biChildren[0];
-    const RowProperties* rp = &row->biRowProperties;
+    const RowProperties* rp = row->biRowProperties.get();
     EXPECT_EQ(rp->rpIsTableHeader, 1);
     EXPECT_EQ(rp->rpKeepOnPage, 1);
     EXPECT_EQ(rp->rpHeightTwips, -454);
@@ -139,7 +139,7 @@ TEST(DocModelReader, SectionsTakeTheDocumentPageAndTheirOwnWords)
     ASSERT_EQ(bd->bdItem.biChildren.size(), 2u);
     EXPECT_EQ(bd->bdProperties.dpTabIntervalTwips, 709);
     EXPECT_EQ(bd->bdProperties.dpHasFacingPages, 1);
-    const SectProperties* s0 = &bd->bdItem.biChildren[0]->biSectProperties;
+    const SectProperties* s0 = bd->bdItem.biChildren[0]->biSectProperties.get();
     EXPECT_EQ(s0->spGeometry.dgPageWideTwips, 11906);
     EXPECT_EQ(s0->spGeometry.dgLeftMarginTwips, 1417);
     EXPECT_EQ(s0->spGeometry.dgHeaderPositionTwips, 700);
@@ -150,7 +150,7 @@ TEST(DocModelReader, SectionsTakeTheDocumentPageAndTheirOwnWords)
     EXPECT_EQ(s0->spColumnCount, 2);
     EXPECT_EQ(s0->spColumnSpacingTwips, 400);
     EXPECT_EQ(s0->spBreakKind, DOCsbkPAGE);
-    const SectProperties* s1 = &bd->bdItem.biChildren[1]->biSectProperties;
+    const SectProperties* s1 = bd->bdItem.biChildren[1]->biSectProperties.get();
     EXPECT_EQ(s1->spGeometry.dgPageWideTwips, 16838);
     EXPECT_EQ(s1->spGeometry.dgPageHighTwips, 11906);
     EXPECT_EQ(s1->spGeometry.dgLeftMarginTwips, 1000);
@@ -347,7 +347,7 @@ TEST_F(TreeFixture, SplittingThroughATableRowFails)
 {
     DocTreeItem* para = docAppendParagraph(sect, 0);
     DocTreeItem* row = para->biParent->biParent;
-    row->biRowProperties.rpIsTableRow = 1;
+    row->biRowProperties->rpIsTableRow = 1;
     docAppendParagraph(para, 0);
     DocTreeItem* newBi = nullptr;
     DocTreeItem* oldBi = nullptr;
@@ -372,7 +372,7 @@ TEST_F(TreeFixture, HeadersForPages)
     for (const Case& c : cases)
     {
         dp->dpHasFacingPages = c.facing;
-        sect->biSectProperties.spHasTitlePage = c.title;
+        sect->biSectProperties->spHasTitlePage = c.title;
         ExternalItem* ei = nullptr;
         int blank = -1;
         EXPECT_EQ(docHeaderForPage(&ei, &blank, sect, c.page, dp), c.want)
@@ -381,7 +381,7 @@ TEST_F(TreeFixture, HeadersForPages)
     }
     // Facing pages with a title page: left first on page 1, right first on page 2.
     dp->dpHasFacingPages = 1;
-    sect->biSectProperties.spHasTitlePage = 1;
+    sect->biSectProperties->spHasTitlePage = 1;
     int reached = 0;
     EXPECT_EQ(docSectHeaderFooterFirstPage(&reached, sect, DOCinFIRST_HEADER, dp), 0);
     EXPECT_EQ(docSectHeaderFooterFirstPage(&reached, sect, DOCinLEFT_HEADER, dp), 1);
@@ -459,7 +459,7 @@ TEST_F(TreeFixture, ParticulesRedivideAndFind)
 TEST_F(TreeFixture, PageFrameAndCellGeometry)
 {
     DocTreeItem* para = docAppendParagraph(sect, 0);
-    PageGeometry* dg = &sect->biSectProperties.spGeometry;
+    PageGeometry* dg = &sect->biSectProperties->spGeometry;
     *dg = PageGeometry{12000, 16000, 1000, 1200, 1400, 1600, 700, 700, 0};
     PageFrame bf;
     pageFrameInit(&bf);
@@ -495,7 +495,7 @@ TEST_F(TreeFixture, PageFrameAndCellGeometry)
     // A table cell: the first starts at the row's indent plus its padding; a
     // merged cell spans to the right boundary of the last it merges.
     DocTreeItem* row = para->biParent->biParent;
-    RowProperties* rp = &row->biRowProperties;
+    RowProperties* rp = row->biRowProperties.get();
     rp->rpIsTableRow = 1;
     rp->rpLeftIndentTwips = 50;
     rp->rpHalfGapWidthTwips = 108;
@@ -605,8 +605,8 @@ TEST(DocModelDump, LibreOfficeDocument)
     ASSERT_EQ(bd->bdItem.biChildren.size(), 2u);
     const DocTreeItem* s0 = bd->bdItem.biChildren[0];
     const DocTreeItem* s1 = bd->bdItem.biChildren[1];
-    EXPECT_EQ(s0->biSectProperties.spGeometry.dgPageWideTwips, 11906);
-    EXPECT_EQ(s1->biSectProperties.spGeometry.dgPageWideTwips, 16838);
+    EXPECT_EQ(s0->biSectProperties->spGeometry.dgPageWideTwips, 11906);
+    EXPECT_EQ(s1->biSectProperties->spGeometry.dgPageWideTwips, 16838);
     const DocTreeItem* header = s0->biSectExternalItems[0].eiItem;
     ASSERT_TRUE(header);
     int page = 0;

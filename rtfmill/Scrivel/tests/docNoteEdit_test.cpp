@@ -114,7 +114,7 @@ TEST_F(NoteFixture, ExternalTreesNameTheirScope)
     EXPECT_EQ(ei.eiItem->biParent, nullptr);
     EXPECT_EQ(ei.eiItem->biInExternalItem, DOCinFIRST_FOOTER);
     EXPECT_EQ(ei.eiItem->biSectTreeScope.ssSectNr, 0);
-    EXPECT_EQ(ei.eiItem->biSectProperties.spBreakKind, DOCsbkNONE);
+    EXPECT_EQ(ei.eiItem->biSectProperties->spBreakKind, DOCsbkNONE);
     EXPECT_EQ(para->biInExternalItem, DOCinFIRST_FOOTER);
     EXPECT_EQ(ei.eiPageFormattedFor, -1);
     externalItemClean(&ei);

@@ -432,7 +432,7 @@ void countClosed(DocBuffer* bd, DocTreeItem* paraBi, ParaParticule* tp, void* th
 void recordObject(DocBuffer*, DocTreeItem* paraBi, ParaParticule* tp, void* through)
 {
     static_cast<std::vector<std::pair<DocTreeItem*, int>>*>(through)->push_back(
-        {paraBi, tp->tpObjectNumber});
+        {paraBi, static_cast<int>(tp->tpObjectNumber)});
 }
 
 TEST(Objects, EveryObjectOfADocumentIsClosedOnce)

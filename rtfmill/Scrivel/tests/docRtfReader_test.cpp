@@ -389,7 +389,7 @@ TEST(RtfRead, MergedCellsAndRowProperties)
     ASSERT_TRUE(bd);
     const DocTreeItem* row = bd->bdItem.biChildren[0]->biChildren[0];
     ASSERT_EQ(row->biLevel, DOClevROW);
-    const RowProperties& rp = row->biRowProperties;
+    const RowProperties& rp = *row->biRowProperties;
     EXPECT_TRUE(rp.rpIsTableRow);
     EXPECT_EQ(rp.rpHalfGapWidthTwips, 108);
     ASSERT_EQ(rp.rpCells.size(), 3u);

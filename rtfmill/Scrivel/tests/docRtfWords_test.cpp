@@ -77,7 +77,7 @@ TEST(RtfWords, ShadingOfParagraphsCellsAndRows)
     EXPECT_EQ(sp->spLevel, 2000); // the level, not a pattern
     EXPECT_EQ(sp->spPattern, 3);
 
-    const RowProperties* rp = &firstRow(bd.get())->biRowProperties;
+    const RowProperties* rp = firstRow(bd.get())->biRowProperties.get();
     EXPECT_EQ(rp->rpShading.spBackColor, 1);
     EXPECT_EQ(rp->rpShading.spForeColor, 2);
     EXPECT_EQ(rp->rpShading.spLevel, 2500);
@@ -101,7 +101,7 @@ TEST(RtfWords, RowBordersSpacingAndWidthsAroundTheRow)
                   "\\trwWidthB500\\trftsWidthB3\\trwWidthA700\\trftsWidthA3"
                   "\\clbrdrt\\brdrs\\cellx2000\\pard\\intbl a\\cell\\row");
     ASSERT_TRUE(bd);
-    const RowProperties* rp = &firstRow(bd.get())->biRowProperties;
+    const RowProperties* rp = firstRow(bd.get())->biRowProperties.get();
     EXPECT_EQ(rp->rpTopBorder.bpStyle, DOCbsSINGLE);
     EXPECT_EQ(rp->rpTopBorder.bpPenWideTwips, 10);
     EXPECT_EQ(rp->rpBottomBorder.bpStyle, DOCbsDOUBLE);
@@ -132,7 +132,7 @@ TEST(RtfWords, SectionNoteWordsSetTheSection)
                   "\\sftnnruc\\saftnnalc a\\sect\\sectd b\\par");
     ASSERT_TRUE(bd);
     ASSERT_EQ(bd->bdItem.biChildren.size(), 2u);
-    const SectProperties* sp = &bd->bdItem.biChildren[0]->biSectProperties;
+    const SectProperties* sp = bd->bdItem.biChildren[0]->biSectProperties.get();
     EXPECT_EQ(sp->spFootnoteStart, 4);
     EXPECT_EQ(sp->spEndnoteStart, 2);
     EXPECT_EQ(sp->spFootnotePosition, 2);
@@ -141,7 +141,7 @@ TEST(RtfWords, SectionNoteWordsSetTheSection)
     EXPECT_EQ(sp->spFootnoteNumberStyle, DOCnsUCRM);
     EXPECT_EQ(sp->spEndnoteNumberStyle, DOCnsLCLTR);
     // A new section starts from the document's settings again.
-    const SectProperties* next = &bd->bdItem.biChildren[1]->biSectProperties;
+    const SectProperties* next = bd->bdItem.biChildren[1]->biSectProperties.get();
     EXPECT_EQ(next->spFootnoteStart, 1);
     EXPECT_EQ(next->spFootnoteNumberStyle, DOCnsARABIC);
 }

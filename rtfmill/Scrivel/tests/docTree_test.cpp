@@ -117,6 +117,77 @@ TEST_F(TreeFixture, InsertionsAndSplitsKeepTheParagraphCounts)
         EXPECT_EQ(docNumberOfParagraph(order[i]), i + 1);
 }
 
+TEST_F(TreeFixture, SectionAndRowPropertiesAreEachItemsOwn)
+{
+    DocTreeItem* para = docAppendParagraph(sect, 0);
+    ASSERT_TRUE(para);
+    DocTreeItem* row = para->biParent->biParent;
+    RowProperties rowDefaults;
+    docRowPropertiesInit(&rowDefaults);
+    SectProperties sectDefaults;
+    sectPropertiesInit(&sectDefaults);
+    // Items that never set them read them as made, with no header or footer.
+    const DocTreeItem* readOnly = para;
+    EXPECT_EQ(readOnly->biRowProperties->rpHeightTwips, rowDefaults.rpHeightTwips);
+    EXPECT_EQ(readOnly->biRowProperties->rpCells.size(), 0u);
+    EXPECT_EQ(readOnly->biSectProperties->spColumnCount, sectDefaults.spColumnCount);
+    for (const ExternalItem& ei : readOnly->biSectExternalItems)
+        EXPECT_EQ(ei.eiItem, nullptr);
+
+    // A section split off keeps a copy: changing either leaves the other.
+    sect->biSectProperties->spColumnCount = 3;
+    row->biRowProperties->rpHeightTwips = 400;
+    DocTreeItem* newBi = nullptr;
+    DocTreeItem* oldBi = nullptr;
+    ASSERT_TRUE(docAppendParagraph(sect, 0));
+    ASSERT_EQ(docItemSplit(&newBi, &oldBi, sect, 1, DOClevSECT), 0);
+    EXPECT_EQ(newBi->biSectProperties->spColumnCount, 3);
+    newBi->biSectProperties->spColumnCount = 2;
+    EXPECT_EQ(oldBi->biSectProperties->spColumnCount, 3);
+    EXPECT_EQ(row->biRowProperties->rpHeightTwips, 400);
+
+    // An item made again forgets what it held.
+    DocTreeItem loose;
+    docItemInit(&loose, nullptr, 0, DOClevROW, DOCinBODY);
+    loose.biRowProperties->rpHeightTwips = 400;
+    docItemInit(&loose, nullptr, 0, DOClevROW, DOCinBODY);
+    EXPECT_EQ(loose.biRowProperties->rpHeightTwips, rowDefaults.rpHeightTwips);
+    docItemClean(&loose);
+}
+
+TEST_F(TreeFixture, SpecialParticulesKeepTheirObjectNumbersOrAreRefused)
+{
+    struct Case
+    {
+        int kind;
+        int object;
+        bool kept;
+    } cases[] = {
+        {DOCkindTAB, -1, true},
+        {DOCkindNOTE, 0, true},
+        {DOCkindFIELDSTART, DOC_MAX_FIELDS - 1, true},
+        {DOCkindSHAPE, DOC_MAX_PARTICULE_OBJECT, true},
+        {DOCkindSHAPE, DOC_MAX_PARTICULE_OBJECT + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        DocTreeItem* para = docAppendParagraph(sect, 0);
+        ASSERT_TRUE(para);
+        std::string text = para->biParaString;
+        ASSERT_EQ(docParaAppendSpecial(para, c.kind, 7, c.object), c.kept ? 0 : -1);
+        if (!c.kept)
+        {
+            EXPECT_EQ(para->biParaString, text);
+            continue;
+        }
+        const ParaParticule& tp = para->biParaParticules.back();
+        EXPECT_EQ(tp.tpKind, c.kind);
+        EXPECT_EQ(tp.tpObjectNumber, c.object);
+        EXPECT_EQ(tp.tpTextAttrNr, 7);
+    }
+}
+
 TEST_F(TreeFixture, TextIsSavedAsOneParticulePerWord)
 {
     DocTreeItem* para = docAppendParagraph(sect, 0);

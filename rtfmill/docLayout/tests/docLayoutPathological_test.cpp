@@ -56,14 +56,14 @@ DocTreeItem* addRow(DocTreeItem* parent, int cells, int depth, const std::string
     }
     else
         row = docItemInsertChild(parent, -1, DOClevROW);
-    row->biRowProperties.rpIsTableRow = 1;
-    row->biRowProperties.rpHalfGapWidthTwips = 50;
+    row->biRowProperties->rpIsTableRow = 1;
+    row->biRowProperties->rpHalfGapWidthTwips = 50;
     for (int c = 0; c < cells; c++)
     {
         CellProperties cp;
         docCellPropertiesInit(&cp);
         cp.cpRightBoundaryTwips = (c + 1) * 8000 / cells;
-        row->biRowProperties.rpCells.push_back(cp);
+        row->biRowProperties->rpCells.push_back(cp);
         DocTreeItem* cell = docItemInsertChild(row, -1, DOClevCELL);
         DocTreeItem* para = docAppendParagraph(cell, attr);
         para->biParaProperties.ppInTable = 1;
@@ -148,7 +148,7 @@ TEST(DocLayoutPathological, PageSmallerThanItsMargins)
     Laid l;
     l.bd = emptyDocument();
     int attr = attributeOf(l.bd);
-    PageGeometry* dg = &l.bd->bdItem.biChildren[0]->biSectProperties.spGeometry;
+    PageGeometry* dg = &l.bd->bdItem.biChildren[0]->biSectProperties->spGeometry;
     dg->dgPageWideTwips = 1000;
     dg->dgPageHighTwips = 1000;
     dg->dgLeftMarginTwips = dg->dgRightMarginTwips = 800;

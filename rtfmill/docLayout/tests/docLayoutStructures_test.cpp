@@ -80,8 +80,8 @@ TEST(DocLayoutTables, RowSplitsUnderARepeatedHeaderAndMergedCellsSpan)
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
     ASSERT_EQ(rows.size(), 35u);
     DocTreeItem* header = rows[30];
-    ASSERT_TRUE(header->biRowProperties.rpIsTableRow);
-    header->biRowProperties.rpIsTableHeader = 1;
+    ASSERT_TRUE(header->biRowProperties->rpIsTableRow);
+    header->biRowProperties->rpIsTableHeader = 1;
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
 
     DocTreeItem* beta = rows[32];
@@ -231,8 +231,8 @@ TEST(DocLayoutTables, KeepTogetherRowMovesWholeUnderTheHeader)
     ASSERT_NE(l.bd, nullptr);
     std::vector<DocTreeItem*> rows = bodyRows(l.bd);
     ASSERT_EQ(rows.size(), 40u);
-    rows[38]->biRowProperties.rpIsTableHeader = 1;
-    rows[39]->biRowProperties.rpKeepOnPage = 1;
+    rows[38]->biRowProperties->rpIsTableHeader = 1;
+    rows[39]->biRowProperties->rpKeepOnPage = 1;
     ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
     EXPECT_EQ(rows[38]->biTopPosition.lpPage, 0);
     DocTreeItem* kept = rows[39];
@@ -280,7 +280,7 @@ TEST(DocLayoutSections, TwoSectionsWithTheirOwnPagesAndMargins)
         readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(60, "Second") + "}");
     ASSERT_NE(l.bd, nullptr);
     ASSERT_EQ(l.bd->bdItem.biChildren.size(), 2u);
-    SectProperties* sp = &l.bd->bdItem.biChildren[1]->biSectProperties;
+    SectProperties* sp = l.bd->bdItem.biChildren[1]->biSectProperties.get();
     sp->spGeometry.dgPageWideTwips = 8000;
     sp->spGeometry.dgPageHighTwips = 11000;
     sp->spGeometry.dgLeftMarginTwips = sp->spGeometry.dgRightMarginTwips = 1000;
@@ -318,7 +318,7 @@ TEST(DocLayoutSections, TwoSectionsWithTheirOwnPagesAndMargins)
         Laid k;
         k.bd = readRtf(std::string(rtfHead) + filler(3, "First") + "\\sect " + filler(3, "Second") +
                        "}");
-        k.bd->bdItem.biChildren[1]->biSectProperties.spBreakKind = c.kind;
+        k.bd->bdItem.biChildren[1]->biSectProperties->spBreakKind = c.kind;
         ASSERT_EQ(layOutAndDraw(&k.r, k.bd, &k.dd), 0);
         EXPECT_EQ(k.bd->bdItem.biChildren[1]->biTopPosition.lpPage, c.firstPageOfSecond);
     }

@@ -238,8 +238,12 @@ TEST(DocLayout, RunsAreSplitWhereALineMayBreak)
             int length = slash ? static_cast<int>(slash - run) : static_cast<int>(strlen(run));
             int stroff = static_cast<int>(para->biParaString.size());
             para->biParaString.append(run, length);
-            para->biParaParticules.push_back(
-                ParaParticule{stroff, length, DOCkindTEXT, 0, -1, 0, -1});
+            para->biParaParticules.push_back(ParaParticule{.tpStroff = stroff,
+                                                           .tpStrlen = length,
+                                                           .tpKind = DOCkindTEXT,
+                                                           .tpObjectNumber = -1,
+                                                           .tpTextAttrNr = 0,
+                                                           .tpLayoutData = 0});
             run += length + (slash ? 1 : 0);
         }
         ASSERT_EQ(docLayoutSplitParticules(para), 0);
