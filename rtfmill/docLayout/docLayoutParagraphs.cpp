@@ -60,17 +60,37 @@ bool keepsWithNext(const DocTreeItem* para)
     return para->biLevel == DOClevPARA && para->biParaProperties.ppKeepWithNext;
 }
 
+// Whether the line is the first of a section of several columns that a
+// paragraph kept with the next one (a heading) leads into. Where that line
+// fits at a page's foot only without the extra of its multiple spacing, the
+// office suite moves heading and section on; other lines in columns, like
+// those of a page, may let that extra run past the foot.
+bool headingLeadsIntoColumns(const TextLine* tl, DocTreeItem* para)
+{
+    DocTreeItem* sect = docItemSection(para);
+    if (tl->tlStroff != 0 || !sect || !sect->biParent || sect->biNumberInParent == 0 ||
+        docSectColumnCount(sect) < 2)
+        return false;
+    for (const DocTreeItem* bi = para; bi != sect; bi = bi->biParent)
+        if (bi->biNumberInParent != 0)
+            return false;
+    const DocTreeItem* before = sect->biParent->biChildren[sect->biNumberInParent - 1];
+    while (before->biLevel != DOClevPARA && !before->biChildren.empty())
+        before = before->biChildren.back();
+    return keepsWithNext(before);
+}
+
 // How low a line reaches on its page. A line needs room for its line gap
 // too, as in the office programs: one whose ink alone would fit above the
 // notes or the margin goes to the next page. The extra of multiple spacing
-// may run past the bottom of the page, not past that of a column: in a
-// section of several columns the office suite wants the whole line.
+// may run past the bottom of the page or column, except where a heading
+// leads into a section of columns.
 int lineBottom(const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg)
 {
     int room = tl->tlLineStride;
     const ParaProperties* pp = &para->biParaProperties;
     if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0 &&
-        docSectColumnCount(docItemSection(para)) < 2)
+        !headingLeadsIntoColumns(tl, para))
         room = room * 240 / std::abs(pp->ppLineSpacingTwips);
     int bottom = tl->tlTopPosition.lpPageYTwips + std::max<int>(tl->tlLineHeightTwips, room);
     return std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));

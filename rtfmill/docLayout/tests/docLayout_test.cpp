@@ -645,22 +645,27 @@ TEST(DocLayout, ALineNeedsRoomForItsLineGapAtTheFootOfThePage)
     // of space before: 12932 twips of room take 44 whole lines; the 45th's
     // ink alone would fit. With 1.5 spacing (lines 432 apart) the extra may
     // run past the foot: the 30th line starts 29 * 432 = 12528 down and
-    // needs only its 288. Not at the foot of a column of a section of two:
-    // there the 30th line needs its whole 432 and starts the next column.
+    // needs only its 288. So it may at the foot of a column, on a page of two
+    // columns and in a section of two after a paragraph (200 + 288 twips, so
+    // that the section's 29th line starts at 12584).
     struct Case
     {
         const char* section;
         const char* spacing;
         int want; // lines in the first column of the first page
     };
+    const char* continuous =
+        "\\pard\\sb200\\f0\\fs24 Intro.\\par\\sect\\sectd\\sbknone\\cols2\\colsx720";
     for (const Case& c : {Case{"", "", 44}, Case{"", "\\sl360\\slmult1", 30},
-                          Case{"\\sectd\\cols2\\colsx720", "\\sl360\\slmult1", 29}})
+                          Case{"\\sectd\\cols2\\colsx720", "\\sl360\\slmult1", 30},
+                          Case{continuous, "\\sl360\\slmult1", 30}})
     {
         SCOPED_TRACE(std::string(c.section) + c.spacing);
+        bool intro = c.section == continuous;
         std::string rtf =
             std::string(rtfHead) + "\\paperh15840\\margt1440\\margb1440" + c.section;
         for (int i = 0; i < 60; i++)
-            rtf += std::string("\\pard") + (i == 0 ? "\\sb28" : "") + c.spacing +
+            rtf += std::string("\\pard") + (i == 0 && !intro ? "\\sb28" : "") + c.spacing +
                    "\\f0\\fs24 Line.\\par";
         Laid l;
         layOut(&l, rtf + "}");
