@@ -4,6 +4,7 @@
 #include "Scrivel/docRtfReader.h"
 
 #include "Scrivel/docCodepage.h"
+#include "Scrivel/docListRestart.h"
 #include "Scrivel/docRtfReaderImpl.h"
 #include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
@@ -1485,7 +1486,7 @@ static int docRtfFinishDocument(RtfReader* rr)
 {
     DocBuffer* bd = rr->rrDocument;
     docRtfFinishTreeCounts(&bd->bdItem, bd);
-    if (docListNumberTreesFromBody(bd))
+    if (docListRestartWhereLabelsSay(bd) || docListNumberTreesFromBody(bd))
         return -1;
     for (DocTreeItem* sect : bd->bdItem.biChildren)
         for (ExternalItem& ei : sect->biSectExternalItems)

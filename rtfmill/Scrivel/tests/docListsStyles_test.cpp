@@ -166,6 +166,51 @@ TEST(ListLabels, HeadersFootersAndNotesAreNumberedInTreesOfTheirOwn)
     docDocumentFree(bd);
 }
 
+TEST(ListLabels, ALabelOfTheFirstNumberStartsTheListAgain)
+{
+    // The office suite writes lists of one list style under one override and
+    // their restart only in the label; labels that count on keep counting.
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::vector<std::string> labels;
+    };
+    auto item = [](const char* label, const char* more, const char* text)
+    {
+        return std::string("\\pard{\\listtext ") + label + "\\tab}\\ls" + more + " " + text + "\\par";
+    };
+    const std::string between = "\\pard p\\par";
+    const Case cases[] = {
+        {"restart", item("1.", "1", "a") + item("2.", "1", "b") + between + item("1.", "1", "c") +
+                        item("2.", "1", "d"),
+         {"1.\ta", "2.\tb", "p", "1.\tc", "2.\td"}},
+        {"countsOn", item("1.", "1", "a") + between + item("2.", "1", "b") + item("3.", "1", "c"),
+         {"1.\ta", "p", "2.\tb", "3.\tc"}},
+        {"subLevelsStartUnderTheirItem",
+         item("1.", "1", "a") + item("a)", "1\\ilvl1", "x") + item("2.", "1", "b") +
+             item("a)", "1\\ilvl1", "y") + item("b)", "1\\ilvl1", "z"),
+         {"1.\ta", "a)\tx", "2.\tb", "a)\ty", "b)\tz"}},
+        {"startsAtFive", item("5.", "3", "a") + item("6.", "3", "b") + between + item("5.", "3", "c"),
+         {"5.\ta", "6.\tb", "p", "5.\tc"}},
+        {"oneRestartLeavesTheOtherOverride",
+         item("1.", "1", "a") + item("5.", "3", "b") + item("1.", "1", "c") + item("6.", "3", "d"),
+         {"1.\ta", "5.\tb", "1.\tc", "6.\td"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DocBuffer* bd = readRtf(std::string("{\\rtf1") + listTables + c.body + "}");
+        ASSERT_TRUE(bd);
+        int changed = 0;
+        EXPECT_EQ(docRecalculateDocumentFields(&changed, bd, FIELDdoLISTTEXT), 0);
+        std::vector<std::string> body;
+        collect(&bd->bdItem, &body);
+        EXPECT_EQ(body, c.labels);
+        docDocumentFree(bd);
+    }
+}
+
 // A list paragraph takes the indents it does not set itself from its level,
 // and the page then hangs its label in front of its text.
 TEST(ListIndents, ComeFromTheLevelUnlessTheParagraphSetsThem)
