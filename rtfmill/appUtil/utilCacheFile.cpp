@@ -21,7 +21,9 @@ UtilFileStamp utilFileStamp(const std::string& path)
             static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
-UtilFileStamp utilProgramStamp()
+namespace
+{
+UtilFileStamp readProgramStamp()
 {
     // By the file's name: a program run under a tool that stands in for the
     // kernel (valgrind) still finds its own file.
@@ -31,6 +33,15 @@ UtilFileStamp utilProgramStamp()
         return {"", -1, -1};
     path[n] = 0;
     return utilFileStamp(path);
+}
+} // namespace
+
+UtilFileStamp utilProgramStamp()
+{
+    // Taken once: every cache of a run asks, and the program that runs is
+    // the one that started, whatever replaces its file meanwhile.
+    static const UtilFileStamp stamp = readProgramStamp();
+    return stamp;
 }
 
 bool utilSameStamp(const UtilFileStamp& a, const UtilFileStamp& b)
