@@ -111,6 +111,11 @@ struct TrueTypeFont
 
     unsigned long* ttfLocations;
     unsigned ttfLocationCount;
+    // Of a font read for a subset from its file the glyphs stay there until
+    // asked for (psTtfReadGlyphs): one byte per glyph, set once it is read,
+    // and the file, open meanwhile. NULL when every glyph is in ttfData.
+    unsigned char* ttfGlyphsRead;
+    int ttfFile;
     TrueTypeHorizontalMetric* ttfHorizontalMetrics;
     unsigned ttfHorizontalMetricCount;
     unsigned ttfGlyphCount;
@@ -134,13 +139,18 @@ enum : unsigned
     PS_TTF_CMAP = 1 << 2,
     PS_TTF_KERNING = 1 << 3, // kern
     PS_TTF_OS2 = 1 << 4,
-    PS_TTF_OUTLINES = 1 << 5, // glyf and what a subset copies: maxp, cvt, fpgm, prep
+    // glyf and what a subset copies: maxp, cvt, fpgm, prep; the glyphs
+    // themselves are read as they are asked for (psTtfReadGlyphs).
+    PS_TTF_OUTLINES = 1 << 5,
     PS_TTF_ALL = (1 << 6) - 1, // every table, those not named here too
 };
 // Reads the parts asked for of font `index` of the file; the tables of no
 // part asked for stay in the file (their bytes NULL). A subset, a CID font or
 // a measure reads what it uses rather than all of a file of megabytes.
 int psTtfReadFontFileParts(TrueTypeFont* ttf, const char* fileName, int index, unsigned parts);
+// Reads the bytes of the glyphs (< ttfGlyphCount) that are still in the
+// file, near ones with one read; 0, or -1 when the file cannot give them.
+int psTtfReadGlyphs(const TrueTypeFont* ttf, const std::vector<unsigned>& glyphs);
 // The header of glyph g (< ttfGlyphCount) as it lies in the glyf table; all
 // zeros but the offset for an empty glyph or one that cannot be read.
 TrueTypeGlyph psTtfGlyph(const TrueTypeFont* ttf, unsigned g);

@@ -697,6 +697,9 @@ void psTtfClean(TrueTypeFont* ttf)
     free(ttf->ttktKernSubs);
     free(ttf->ttfLocations);
     free(ttf->ttfHorizontalMetrics);
+    if (ttf->ttfGlyphsRead)
+        close(ttf->ttfFile);
+    free(ttf->ttfGlyphsRead);
     psTtfInit(ttf);
 }
 
@@ -815,7 +818,9 @@ int readFontData(TrueTypeFont* ttf, int index, unsigned parts, const FontSource&
         filePos = ttte->ttteOffset + ttte->ttteLength;
         if (!tableWanted(ttte->ttteTag, parts))
             continue;
-        if (!haveBytes(ttf, source, ttte->ttteOffset, ttte->ttteLength))
+        // A subset reads its glyphs when it knows them.
+        const bool glyphsLater = parts != PS_TTF_ALL && !strcmp(ttte->ttteTag, "glyf");
+        if (!glyphsLater && !haveBytes(ttf, source, ttte->ttteOffset, ttte->ttteLength))
             return -1;
         ttte->ttteBytes = ttf->ttfData + ttte->ttteOffset;
     }
@@ -827,6 +832,15 @@ int readFontData(TrueTypeFont* ttf, int index, unsigned parts, const FontSource&
         return -1;
     if (parts & PS_TTF_OS2)
         readOs2(ttf);
+    if (parts != PS_TTF_ALL && (parts & PS_TTF_OUTLINES) && source.fd >= 0)
+    {
+        ttf->ttfGlyphsRead = static_cast<unsigned char*>(calloc(ttf->ttfGlyphCount + 1, 1));
+        if (!ttf->ttfGlyphsRead)
+        {
+            APP_LOG(ttf->ttfGlyphCount);
+            return -1;
+        }
+    }
     return 0;
 }
 
@@ -866,13 +880,52 @@ int readFileParts(TrueTypeFont* ttf, const char* fileName, int index, unsigned p
     source.have = first;
     if (!res)
         res = readFontData(ttf, index, parts, source);
-    close(fd);
+    // A font whose glyphs are still to be read keeps its file.
+    if (!res && ttf->ttfGlyphsRead)
+        ttf->ttfFile = fd;
+    else
+        close(fd);
     return res;
 }
 } // namespace
 
+int psTtfReadGlyphs(const TrueTypeFont* ttf, const std::vector<unsigned>& glyphs)
+{
+    const TrueTypeTableEntry* glyf = psTtfTable(ttf, "glyf");
+    if (!ttf->ttfGlyphsRead || !glyf)
+        return 0;
+    // The bytes of each glyph not read yet, in the order they lie; glyphs
+    // close to each other are read together.
+    std::vector<std::pair<unsigned long, unsigned long>> ranges;
+    for (unsigned g : glyphs)
+    {
+        if (g >= ttf->ttfGlyphCount || ttf->ttfGlyphsRead[g])
+            continue;
+        ttf->ttfGlyphsRead[g] = 1;
+        unsigned long from = ttf->ttfLocations[g], to = ttf->ttfLocations[g + 1];
+        if (to > from && to <= glyf->ttteLength)
+            ranges.push_back({from, to});
+    }
+    std::sort(ranges.begin(), ranges.end());
+    // Past a gap this long a read of its own costs less than reading it.
+    const unsigned long kGap = 4096;
+    const FontSource source{ttf->ttfFile, 0};
+    TrueTypeFont* font = const_cast<TrueTypeFont*>(ttf);
+    for (size_t i = 0; i < ranges.size();)
+    {
+        unsigned long from = ranges[i].first, to = ranges[i].second;
+        for (i++; i < ranges.size() && ranges[i].first <= to + kGap; i++)
+            to = std::max(to, ranges[i].second);
+        if (!haveBytes(font, source, glyf->ttteOffset + from, to - from))
+            return -1;
+    }
+    return 0;
+}
+
 TrueTypeGlyph psTtfGlyph(const TrueTypeFont* ttf, unsigned g)
 {
+    if (psTtfReadGlyphs(ttf, {g}))
+        return TrueTypeGlyph{0, 0, 0, 0, 0, ttf->ttfLocations[g]};
     unsigned long at = ttf->ttfLocations[g];
     TrueTypeGlyph glyph{0, 0, 0, 0, 0, at};
     // An empty glyph (a space) has no header of its own: what lies at its
