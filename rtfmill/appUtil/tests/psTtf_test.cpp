@@ -286,8 +286,9 @@ TEST(PsTtf, AFileReadsAsItsBytes)
 }
 
 // A font read from its file for some of its parts holds those tables as the
-// whole font does, and no bytes for the others; a collection whose font
-// directory lies far into the file reads the same.
+// whole font does (but its glyphs, read when a subset asks for them), and no
+// bytes for the others; a collection whose font directory lies far into the
+// file reads the same.
 TEST(PsTtf, AFileReadsThePartsAskedFor)
 {
     const std::vector<unsigned char> plain = dejaVu();
@@ -340,7 +341,8 @@ TEST(PsTtf, AFileReadsThePartsAskedFor)
             for (const char* tag : c.read)
                 wanted = wanted || !strcmp(tag, a.ttteTag);
             ASSERT_EQ(a.ttteBytes != nullptr, wanted);
-            if (wanted)
+            // The glyphs wait in the file for the subset that asks for them.
+            if (wanted && strcmp(a.ttteTag, "glyf"))
             {
                 EXPECT_EQ(memcmp(a.ttteBytes, b.ttteBytes, a.ttteLength), 0);
             }
@@ -352,6 +354,7 @@ TEST(PsTtf, AFileReadsThePartsAskedFor)
                   (c.parts & PS_TTF_CMAP) ? whole.ttctEncodingRecordCount : 0u);
         EXPECT_EQ(part.ttntRecordCount, (c.parts & PS_TTF_NAMES) ? whole.ttntRecordCount : 0u);
         EXPECT_EQ(part.ttptStringCount, 0u);
+        EXPECT_EQ(part.ttfGlyphsRead != nullptr, (c.parts & PS_TTF_OUTLINES) != 0);
         psTtfClean(&part);
     }
     psTtfClean(&whole);
