@@ -98,6 +98,32 @@ int utilCacheFileWrite(const std::string& path, const std::string& bytes)
     return 0;
 }
 
+bool utilCacheFileRead(const std::string& path, std::string* bytes)
+{
+    bytes->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool read = !fstat(fd, &st) && S_ISREG(st.st_mode);
+    if (read)
+        bytes->resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (read && done < bytes->size())
+    {
+        ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        read = n > 0;
+        if (read)
+            done += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (!read)
+        bytes->clear();
+    return read;
+}
+
 UtilMappedFile::UtilMappedFile(const std::string& path)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
