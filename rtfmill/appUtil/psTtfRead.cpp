@@ -924,7 +924,7 @@ int psTtfReadGlyphs(const TrueTypeFont* ttf, const std::vector<unsigned>& glyphs
 
 TrueTypeGlyph psTtfGlyph(const TrueTypeFont* ttf, unsigned g)
 {
-    if (psTtfReadGlyphs(ttf, {g}))
+    if (ttf->ttfGlyphsRead && !ttf->ttfGlyphsRead[g] && psTtfReadGlyphs(ttf, {g}))
         return TrueTypeGlyph{0, 0, 0, 0, 0, ttf->ttfLocations[g]};
     unsigned long at = ttf->ttfLocations[g];
     TrueTypeGlyph glyph{0, 0, 0, 0, 0, at};
