@@ -194,9 +194,61 @@ const DocTreeItem* previousParagraph(const DocTreeItem* bi)
     }
 }
 
+// The paragraph after bi in the order of the text, or NULL.
+const DocTreeItem* nextParagraph(const DocTreeItem* bi)
+{
+    while (true)
+    {
+        while (bi->biParent &&
+               bi->biNumberInParent + 1 >= static_cast<int>(bi->biParent->biChildren.size()))
+            bi = bi->biParent;
+        if (!bi->biParent)
+            return nullptr;
+        bi = bi->biParent->biChildren[bi->biNumberInParent + 1];
+        while (bi->biLevel != DOClevPARA && !bi->biChildren.empty())
+            bi = bi->biChildren.front();
+        if (bi->biLevel == DOClevPARA)
+            return bi;
+    }
+}
+
+// A shape placed from the page or its margin stands where it says whatever
+// line anchors it: beside lines of the paragraphs above its own too.
+bool placedOnPage(const DocShape* ds)
+{
+    int by = anchorKind(ds, ds->dsVerticalRef, "posrelv");
+    return keepsTextClear(ds) && (by == 0 || by == 1);
+}
+
+// The shapes of the lines of a paragraph in a column of a page that
+// keep text clear and, when onPageOnly, stand where the page puts them.
+void addShapesOfLines(std::vector<Obstacle>* obstacles, const DocTreeItem* para,
+                      const PagePosition* lp, const ParaGeometry* pg, bool onPageOnly)
+{
+    for (const TextLine& tl : para->biParaLines)
+    {
+        if (tl.tlTopPosition.lpPage != lp->lpPage || tl.tlTopPosition.lpColumn != lp->lpColumn)
+            continue;
+        for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
+        {
+            if (para->biParaParticules[p].tpKind != DOCkindSHAPE)
+                continue;
+            const DocShape* ds = docParticuleShape(para, p);
+            if (!keepsTextClear(ds) || (onPageOnly && !placedOnPage(ds)))
+                continue;
+            Rect r;
+            docShapePosition(&r, ds, para, &tl.tlTopPosition, pg,
+                             para->biParaParticules[p].tpLayoutData);
+            addObstacle(obstacles, ds, r);
+        }
+    }
+}
+
 // The shapes that keep the text of a line at lp clear: those of its own
-// paragraph, and those anchored in earlier lines of the same column, which
-// stand where their lines put them whatever paragraph follows.
+// paragraph, those anchored in earlier lines of the same column, which
+// stand where their lines put them whatever paragraph follows, and those
+// placed from the page in later paragraphs laid on the page already (when
+// the page is laid again for them).
 void collectObstacles(std::vector<Obstacle>* obstacles, const DocTreeItem* para, int part,
                       const PagePosition* lp, const ParaGeometry* pg)
 {
@@ -239,23 +291,15 @@ void collectObstacles(std::vector<Obstacle>* obstacles, const DocTreeItem* para,
             break;
         if (prev->biParaShapes.empty() || prev->biParaProperties.ppInTable)
             continue;
-        for (const TextLine& tl : prev->biParaLines)
-        {
-            if (tl.tlTopPosition.lpPage != lp->lpPage || tl.tlTopPosition.lpColumn != lp->lpColumn)
-                continue;
-            for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
-            {
-                if (prev->biParaParticules[p].tpKind != DOCkindSHAPE)
-                    continue;
-                const DocShape* ds = docParticuleShape(prev, p);
-                if (!keepsTextClear(ds))
-                    continue;
-                Rect r;
-                docShapePosition(&r, ds, prev, &tl.tlTopPosition, pg,
-                                 prev->biParaParticules[p].tpLayoutData);
-                addObstacle(obstacles, ds, r);
-            }
-        }
+        addShapesOfLines(obstacles, prev, lp, pg, false);
+    }
+    for (const DocTreeItem* next = nextParagraph(para); next; next = nextParagraph(next))
+    {
+        if (next->biParaLines.empty() || next->biParaLines.front().tlTopPosition.lpPage > lp->lpPage)
+            break;
+        if (next->biParaShapes.empty() || next->biParaProperties.ppInTable)
+            continue;
+        addShapesOfLines(obstacles, next, lp, pg, true);
     }
 }
 
@@ -344,4 +388,92 @@ int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, i
         narrowed->pgHoleX1Twips >= narrowed->pgRightLimitTwips)
         narrowed->pgHoleX0Twips = narrowed->pgHoleX1Twips = 0;
     return changed;
+}
+
+namespace
+{
+
+// The child of the section that holds bi, or -1.
+int childOfSection(const DocTreeItem* bi, const DocTreeItem* sectBi)
+{
+    for (; bi && bi->biParent; bi = bi->biParent)
+        if (bi->biParent == sectBi)
+            return bi->biNumberInParent;
+    return -1;
+}
+
+// The first child of sectBi to lay out again for the lines before para in
+// the column of lp that stand beside the shape o: -1 for none.
+int firstChildBeside(const Obstacle& o, const DocTreeItem* para, const DocTreeItem* sectBi,
+                     const PagePosition* lp, const ParaGeometry* pg)
+{
+    int from = -1;
+    for (const DocTreeItem* prev = previousParagraph(para); prev; prev = previousParagraph(prev))
+    {
+        if (prev->biParaLines.empty() ||
+            docLayoutEarlierColumn(&prev->biParaLines.back().tlTopPosition, lp))
+            break;
+        int child = childOfSection(prev, sectBi);
+        if (child < 0)
+            break;
+        if (prev->biParaProperties.ppInTable)
+            continue; // text in table cells keeps to its cell
+        for (const TextLine& tl : prev->biParaLines)
+            if (tl.tlTopPosition.lpPage == lp->lpPage && tl.tlTopPosition.lpColumn == lp->lpColumn &&
+                besideLine(o, tl.tlTopPosition.lpPageYTwips, pg))
+                from = child;
+    }
+    return from;
+}
+
+// The paragraphs of a child of a section that is no table row, in order.
+void paragraphsOf(std::vector<DocTreeItem*>* out, DocTreeItem* bi)
+{
+    if (bi->biLevel == DOClevPARA)
+        out->push_back(bi);
+    else if (bi->biLevel != DOClevROW || !bi->biRowProperties->rpIsTableRow)
+        for (DocTreeItem* child : bi->biChildren)
+            paragraphsOf(out, child);
+}
+
+} // namespace
+
+int docLayoutPageShapeRestart(DocTreeItem* sectBi, int i, DocBuffer* bd,
+                              std::vector<const DocShape*>* seen)
+{
+    std::vector<DocTreeItem*> paras;
+    paragraphsOf(&paras, sectBi->biChildren[i]);
+    int from = -1;
+    for (DocTreeItem* anchor : paras)
+    {
+        if (anchor->biParaShapes.empty())
+            continue;
+        for (const TextLine& line : anchor->biParaLines)
+        {
+            const PagePosition* lp = &line.tlTopPosition;
+            for (int p = line.tlFirstParticule; p < line.tlFirstParticule + line.tlParticuleCount;
+                 p++)
+            {
+                if (anchor->biParaParticules[p].tpKind != DOCkindSHAPE)
+                    continue;
+                const DocShape* ds = docParticuleShape(anchor, p);
+                if (!placedOnPage(ds) || std::find(seen->begin(), seen->end(), ds) != seen->end())
+                    continue;
+                seen->push_back(ds);
+                PageFrame bf;
+                pageFrameInit(&bf);
+                docPageFrameForItem(&bf, anchor, bd, lp->lpPage, lp->lpColumn);
+                ParaGeometry pg;
+                docLayoutParaGeometry(&pg, &bf, -1, -1, anchor);
+                std::vector<Obstacle> obstacles;
+                Rect r;
+                docShapePosition(&r, ds, anchor, lp, &pg, anchor->biParaParticules[p].tpLayoutData);
+                addObstacle(&obstacles, ds, r);
+                int child = firstChildBeside(obstacles[0], anchor, sectBi, lp, &pg);
+                if (child >= 0)
+                    from = from < 0 ? child : std::min(from, child);
+            }
+        }
+    }
+    return from;
 }

@@ -256,3 +256,51 @@ TEST(DocLayoutShapeWrap, AShapePlacedFromTheColumnStandsInTheColumnOfItsAnchor)
         EXPECT_GE(beside, 3);
     }
 }
+
+TEST(DocLayoutShapeWrap, AShapePlacedFromThePageKeepsTheParagraphsAboveItsOwnAside)
+{
+    // A shape 2 inches wide and 1 inch high at the right of the column,
+    // anchored in the third paragraph. Placed from the page at the top of
+    // the text area, it stands beside the first paragraph, whose lines there
+    // end left of it; one that moves with its paragraph leaves the first
+    // paragraph alone.
+    struct Case
+    {
+        const char* where;
+        int top;
+        bool firstBeside;
+    };
+    const Case cases[] = {{"\\shpbypage", pageTop, true}, {"\\shpbypara", 0, false}};
+    const int shapeLeft = columnLeft + 5760;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) + "\\margl1800\\margr1800\\margt1440\\pard P1 " +
+                       words(80) + "\\par\\pard P2 " + words(80) + "\\par\\pard P3 " +
+                       shape(5760, c.top, 2880, 1440,
+                             std::string("\\shpwr2\\shpbxcolumn") + c.where) +
+                       words(80) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        int beside = 0;
+        for (const RecordedLine& line : bodyLines(l.r))
+        {
+            if (line.text.rfind("P2", 0) == 0)
+                break;
+            SCOPED_TRACE(line.y);
+            if (line.y >= pageTop + 1440)
+                continue;
+            beside++;
+            if (c.firstBeside)
+            {
+                EXPECT_LE(line.x1, shapeLeft - distance);
+            }
+            else
+            {
+                EXPECT_GT(line.x1, shapeLeft);
+            }
+        }
+        EXPECT_GE(beside, 5);
+    }
+}
