@@ -154,6 +154,10 @@ struct Obstacle
     Rect rect;
     int wrap; // 1 top and bottom; 2 or 4 beside it
     int side; // 0 both sides, 1 the left only, 2 the right only, 3 the wider one
+    // Tight wrapping around a wrap polygon: its corners on the page, and the
+    // wrap distances at its sides (the rectangle includes them).
+    std::vector<ShapePoint> outline;
+    int distLeft = 0, distRight = 0;
 };
 
 // The office suite leaves a side of a shape narrower than this empty.
@@ -169,9 +173,23 @@ bool keepsTextClear(const DocShape* ds)
 
 void addObstacle(std::vector<Obstacle>* obstacles, const DocShape* ds, const Rect& at)
 {
-    Obstacle o{at, ds->dsWrap, ds->dsWrapSide};
-    o.rect.rectX0 -= docShapeGetProperty(ds, "dxWrapDistLeft") / 635;
-    o.rect.rectX1 += docShapeGetProperty(ds, "dxWrapDistRight") / 635;
+    Obstacle o;
+    o.rect = at;
+    o.wrap = ds->dsWrap;
+    o.side = ds->dsWrapSide;
+    // The corners of the wrap polygon are in 21600ths of the rectangle. The
+    // office suite wraps a picture to it, a drawn shape to its own outline.
+    if (ds->dsWrap == 4 && ds->dsShapeType == SHPtyPICTURE_FRAME && ds->dsWrapPolygon.size() >= 3)
+        for (const ShapePoint& sp : ds->dsWrapPolygon)
+            o.outline.push_back(ShapePoint{
+                static_cast<int32_t>(at.rectX0 + static_cast<int64_t>(sp.x) *
+                                                     (at.rectX1 - at.rectX0) / 21600),
+                static_cast<int32_t>(at.rectY0 + static_cast<int64_t>(sp.y) *
+                                                     (at.rectY1 - at.rectY0) / 21600)});
+    o.distLeft = docShapeGetProperty(ds, "dxWrapDistLeft") / 635;
+    o.distRight = docShapeGetProperty(ds, "dxWrapDistRight") / 635;
+    o.rect.rectX0 -= o.distLeft;
+    o.rect.rectX1 += o.distRight;
     o.rect.rectY0 -= docShapeGetProperty(ds, "dyWrapDistTop") / 635;
     o.rect.rectY1 += docShapeGetProperty(ds, "dyWrapDistBottom") / 635;
     obstacles->push_back(o);
@@ -303,6 +321,45 @@ void collectObstacles(std::vector<Obstacle>* obstacles, const DocTreeItem* para,
     }
 }
 
+// A shape as a line at y meets it: around a wrap polygon, only as wide as
+// the polygon is where the line runs (none where it misses the polygon).
+Obstacle atLine(const Obstacle& o, int y)
+{
+    if (o.outline.empty())
+        return o;
+    Obstacle b = o;
+    b.outline.clear();
+    const int y0 = y, y1 = y + kLineReach;
+    int x0 = INT_MAX, x1 = INT_MIN;
+    for (size_t i = 0; i + 1 < o.outline.size(); i++)
+    {
+        ShapePoint a = o.outline[i], c = o.outline[i + 1];
+        if (a.y > c.y)
+            std::swap(a, c);
+        if (c.y < y0 || a.y > y1)
+            continue;
+        // The part of the edge within the line's height.
+        auto xAt = [&](int yy) {
+            return c.y == a.y ? a.x
+                              : static_cast<int>(a.x + static_cast<int64_t>(c.x - a.x) *
+                                                           (yy - a.y) / (c.y - a.y));
+        };
+        int from = xAt(std::max(a.y, y0)), to = xAt(std::min(c.y, y1));
+        if (c.y == a.y)
+            to = c.x;
+        x0 = std::min({x0, from, to});
+        x1 = std::max({x1, from, to});
+    }
+    if (x0 > x1)
+    {
+        b.rect.rectY0 = b.rect.rectY1 = y - 1; // beside no line here
+        return b;
+    }
+    b.rect.rectX0 = x0 - o.distLeft;
+    b.rect.rectX1 = x1 + o.distRight;
+    return b;
+}
+
 bool besideLine(const Obstacle& o, int y, const ParaGeometry* pg)
 {
     return o.rect.rectY1 > y && o.rect.rectY0 < y + kLineReach &&
@@ -349,8 +406,9 @@ int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, i
     for (bool moved = true; moved;)
     {
         moved = false;
-        for (const Obstacle& o : obstacles)
-            if (besideLine(o, lp->lpPageYTwips, pg) && sidesTaken(o, pg) == 0)
+        for (const Obstacle& shape : obstacles)
+            if (Obstacle o = atLine(shape, lp->lpPageYTwips);
+                besideLine(o, lp->lpPageYTwips, pg) && sidesTaken(o, pg) == 0)
             {
                 lp->lpPageYTwips = o.rect.rectY1;
                 lp->lpAtTopOfColumn = 0;
@@ -358,8 +416,9 @@ int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, i
                 changed = 1;
             }
     }
-    for (const Obstacle& o : obstacles)
+    for (const Obstacle& shape : obstacles)
     {
+        Obstacle o = atLine(shape, lp->lpPageYTwips);
         if (!besideLine(o, lp->lpPageYTwips, pg))
             continue;
         int sides = sidesTaken(o, narrowed);
@@ -420,7 +479,8 @@ int firstChildBeside(const Obstacle& o, const DocTreeItem* para, const DocTreeIt
             continue; // text in table cells keeps to its cell
         for (const TextLine& tl : prev->biParaLines)
             if (tl.tlTopPosition.lpPage == lp->lpPage && tl.tlTopPosition.lpColumn == lp->lpColumn &&
-                besideLine(o, tl.tlTopPosition.lpPageYTwips, pg))
+                besideLine(atLine(o, tl.tlTopPosition.lpPageYTwips), tl.tlTopPosition.lpPageYTwips,
+                           pg))
                 from = child;
     }
     return from;
