@@ -178,13 +178,16 @@ int KnownAttributeOf(std::string_view name)
 // What is kept of an element while it is read.
 struct ElementRead
 {
-    explicit ElementRead(ElementKind of, HTASKITEM parentTaskOf = nullptr)
-        : kind(of), parentTask(parentTaskOf)
+    // `within`: the element it lies in (nullptr: the document).
+    explicit ElementRead(ElementKind of, const ElementRead* within = nullptr)
+        : kind(of), parentTask(within ? within->task : nullptr),
+          depth(within ? within->depth + 1 : 0)
     {
     }
 
     const ElementKind kind;
     const HTASKITEM parentTask;
+    const int depth; // the document's top-level elements are at 1
     HTASKITEM task = nullptr; // the task a dic_data element made
     // The attributes an entry needs: spans of the text, or of the values the
     // library read (references resolved).
@@ -464,7 +467,9 @@ private:
             EndsName(static_cast<unsigned char>(p[kEntryStart.size()])))
         {
             *made = true;
-            ElementRead entry(kEntry, element.task);
+            ElementRead entry(kEntry, &element);
+            if (entry.depth > kMaxNesting)
+                return Fail(TIXML_ERROR_PARSING_ELEMENT);
             return ReadAfterName(entry, p + kEntryStart.size(), kEntryStart.substr(1));
         }
         std::unique_ptr<TiXmlNode> node(Identify(p, kUtf8)); // its parent is the reader
@@ -478,14 +483,20 @@ private:
             if (element.kind == kDocument && name == "dic_root" && !m_state.rootSeen)
             {
                 m_state.rootSeen = true;
-                ElementRead root(kRoot);
+                ElementRead root(kRoot, &element);
                 return ReadElement(root, p);
             }
             if (element.kind != kDocument && name == "dic_data")
             {
-                ElementRead entry(kEntry, element.task);
+                ElementRead entry(kEntry, &element);
+                if (entry.depth > kMaxNesting)
+                    return Fail(TIXML_ERROR_PARSING_ELEMENT);
                 return ReadElement(entry, p);
             }
+            // The library parses this element and what it holds recursively.
+            if (!NodeNestingWithin({p, static_cast<size_t>(m_end - p)},
+                                   kMaxNesting - element.depth))
+                return Fail(TIXML_ERROR_PARSING_ELEMENT);
             p = node->Parse(p, nullptr, kUtf8);
             if (element.kind == kRoot && name == "book_info" && !m_state.bookRead)
             {
@@ -510,8 +521,6 @@ namespace
 bool ReadValidText(std::string_view valid, const std::wstring& programDir, CBookSettings& book,
                    CTaskFile& tasks, int* entryCount, bool* hasRoot)
 {
-    if (!NestingWithin(valid, kMaxNesting))
-        return false;
     ReadState state{programDir, book, {}};
     // The tasks take about as much as the file, their texts less; one block
     // for each (what is not touched costs nothing).

@@ -15,7 +15,11 @@ constexpr auto kTagStops = []
 }();
 } // namespace
 
-bool NestingWithin(std::string_view text, int limit)
+namespace
+{
+
+// `oneNode`: the scan ends where the node at the text's start ends.
+bool Within(std::string_view text, int limit, bool oneNode)
 {
     int depth = 0;
     size_t i = 0;
@@ -67,6 +71,20 @@ bool NestingWithin(std::string_view text, int limit)
                 return false;
             i = j + 1;
         }
+        if (oneNode && depth <= 0)
+            return true;
     }
     return true;
+}
+
+} // namespace
+
+bool NestingWithin(std::string_view text, int limit)
+{
+    return Within(text, limit, false);
+}
+
+bool NodeNestingWithin(std::string_view text, int limit)
+{
+    return Within(text, limit, true);
 }

@@ -11,3 +11,7 @@
 // Whether no element of the XML text lies deeper than `limit`. Quoted
 // attribute values, comments, CDATA and declarations are skipped.
 bool NestingWithin(std::string_view text, int limit);
+// The same for the one node the text starts with (at its "<"): the scan ends
+// where that node ends, so a reader that parses a document node by node pays
+// once for the whole text.
+bool NodeNestingWithin(std::string_view text, int limit);

@@ -23,15 +23,21 @@ bool docSectEndnotesFollow(const DocBuffer* bd, const DocTreeItem* sectBi)
            (sectBi && sectBi->biSectProperties->spEndnotePosition == 0);
 }
 
-int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp)
+int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp, int page)
 {
-    return dp && dp->dpGutterAtTop ? dg->dgGutterTwips : 0;
+    if (!dp || !dp->dpGutterAtTop)
+        return 0;
+    // With mirrored margins the office suite keeps the top gutter on the
+    // right-hand pages only (page 0 is one).
+    if (dp->dpMirrorMargins && page % 2 == 1)
+        return 0;
+    return dg->dgGutterTwips;
 }
 
 void docPageMargins(int* left, int* right, const PageGeometry* dg, const DocumentProperties* dp,
                     int page)
 {
-    if (docPageGutterAtTop(dg, dp))
+    if (dp && dp->dpGutterAtTop)
     {
         *left = dg->dgLeftMarginTwips;
         *right = dg->dgRightMarginTwips;
@@ -139,11 +145,16 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
         {
             bf->bfY0Twips = ei->eiReservedY0;
             bf->bfY1Twips = ei->eiReservedY1;
+            if (kind < DOCinSECT_FOOTER)
+            {
+                bf->bfY0Twips += docPageGutterAtTop(dg, &bd->bdProperties, page);
+                bf->bfY1Twips += docPageGutterAtTop(dg, &bd->bdProperties, page);
+            }
         }
         else
         {
             APP_LOG(sectBi->biSectTreeScope.ssSectNr);
-            bf->bfY0Twips = dg->dgTopMarginTwips + docPageGutterAtTop(dg, &bd->bdProperties);
+            bf->bfY0Twips = dg->dgTopMarginTwips + docPageGutterAtTop(dg, &bd->bdProperties, page);
             bf->bfY1Twips = dg->dgPageHighTwips - dg->dgBottomMarginTwips;
         }
     }
@@ -174,9 +185,8 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
             docHeaderForPage(&header, nullptr, bodySectBi, page, &bd->bdProperties);
             docFooterForPage(&footer, nullptr, bodySectBi, page, &bd->bdProperties);
         }
-        bf->bfY0Twips = header && header->eiItem
-                            ? header->eiReservedY1
-                            : dg->dgTopMarginTwips + docPageGutterAtTop(dg, &bd->bdProperties);
+        bf->bfY0Twips = (header && header->eiItem ? header->eiReservedY1 : dg->dgTopMarginTwips) +
+                        docPageGutterAtTop(dg, &bd->bdProperties, page);
         bf->bfY1Twips = footer && footer->eiItem ? footer->eiReservedY0
                                                  : dg->dgPageHighTwips - dg->dgBottomMarginTwips;
     }

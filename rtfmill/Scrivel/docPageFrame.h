@@ -68,9 +68,10 @@ int docRowCellRight(const RowProperties* rp, int col, int wide);
 // Whether the endnotes of a body section follow its text (all sections', or
 // this one's), rather than the document's.
 bool docSectEndnotesFollow(const DocBuffer* bd, const DocTreeItem* sectBi);
-// The room the gutter takes above the top margin (and the header) when it
-// lies at the top of the page, else 0.
-int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp);
+// The room the gutter takes above the top margin (and the header) of a page
+// (from 0) when it lies at the top of that page, else 0. The headers' reserved
+// extents leave it out: it is added for each page.
+int docPageGutterAtTop(const PageGeometry* dg, const DocumentProperties* dp, int page);
 // The left and right margins of a page (from 0) of a section's geometry: the
 // gutter on the inner side unless it lies at the top, and with mirrored
 // margins the inner and outer margins change sides on even pages.

@@ -14,7 +14,7 @@ struct TrueTypeTableEntry
     unsigned long ttteChecksum;
     unsigned long ttteOffset;
     unsigned long ttteLength;
-    unsigned char* ttteBytes;     // in the font's bytes (ttfData)
+    unsigned char* ttteBytes;     // in the font's bytes (ttfData); NULL when left in the file
     unsigned long ttteSaveOffset; // offset in the output font; 0 = not written
 };
 
@@ -67,10 +67,10 @@ struct TrueTypeGlyph
 
 struct TrueTypeFont
 {
-    // The font file's bytes: malloc'ed, or the file mapped (ttfDataMapped).
+    // The font file's bytes, malloc'ed: of a font read from its file only
+    // the tables asked for are there (psTtfReadFontFileParts).
     unsigned char* ttfData;
     unsigned long ttfDataLength;
-    int ttfDataMapped;
 
     unsigned long ttfVersion;
     unsigned ttfTableCount, ttfSearchRange, ttfEntrySelector, ttfRangeShift;
@@ -111,6 +111,11 @@ struct TrueTypeFont
 
     unsigned long* ttfLocations;
     unsigned ttfLocationCount;
+    // Of a font read for a subset from its file the glyphs stay there until
+    // asked for (psTtfReadGlyphs): one byte per glyph, set once it is read,
+    // and the file, open meanwhile. NULL when every glyph is in ttfData.
+    unsigned char* ttfGlyphsRead;
+    int ttfFile;
     TrueTypeHorizontalMetric* ttfHorizontalMetrics;
     unsigned ttfHorizontalMetricCount;
     unsigned ttfGlyphCount;
@@ -123,9 +128,29 @@ int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis);
 // Reads font `index` of a TrueType collection, or the font of a plain font
 // file when `index` is 0; 0 or -1.
 int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index);
-// The same from the file of that name, which is mapped rather than read:
-// only the parts of it that are used are read from the disk.
+// The same from the file of that name.
 int psTtfReadFontFile(TrueTypeFont* ttf, const char* fileName, int index);
+// What of a font file is read besides its header, metrics and glyph
+// locations (head, hhea, hmtx, loca).
+enum : unsigned
+{
+    PS_TTF_NAMES = 1 << 0,       // the name table
+    PS_TTF_GLYPH_NAMES = 1 << 1, // post
+    PS_TTF_CMAP = 1 << 2,
+    PS_TTF_KERNING = 1 << 3, // kern
+    PS_TTF_OS2 = 1 << 4,
+    // glyf and what a subset copies: maxp, cvt, fpgm, prep; the glyphs
+    // themselves are read as they are asked for (psTtfReadGlyphs).
+    PS_TTF_OUTLINES = 1 << 5,
+    PS_TTF_ALL = (1 << 6) - 1, // every table, those not named here too
+};
+// Reads the parts asked for of font `index` of the file; the tables of no
+// part asked for stay in the file (their bytes NULL). A subset, a CID font or
+// a measure reads what it uses rather than all of a file of megabytes.
+int psTtfReadFontFileParts(TrueTypeFont* ttf, const char* fileName, int index, unsigned parts);
+// Reads the bytes of the glyphs (< ttfGlyphCount) that are still in the
+// file, near ones with one read; 0, or -1 when the file cannot give them.
+int psTtfReadGlyphs(const TrueTypeFont* ttf, const std::vector<unsigned>& glyphs);
 // The header of glyph g (< ttfGlyphCount) as it lies in the glyf table; all
 // zeros but the offset for an empty glyph or one that cannot be read.
 TrueTypeGlyph psTtfGlyph(const TrueTypeFont* ttf, unsigned g);

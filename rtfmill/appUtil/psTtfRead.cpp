@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -88,9 +87,10 @@ TrueTypeTableEntry* findTable(TrueTypeFont* ttf, const char* tag)
     return nullptr;
 }
 
+// A table left in the file reads as an empty one.
 TableReader readerOf(const TrueTypeTableEntry* ttte)
 {
-    return TableReader{ttte->ttteBytes, ttte->ttteLength, 0, false};
+    return TableReader{ttte->ttteBytes, ttte->ttteBytes ? ttte->ttteLength : 0, 0, false};
 }
 
 // Reads what is left of the stream into memory: the font's bytes, held by
@@ -137,35 +137,67 @@ int readStream(TrueTypeFont* ttf, SioInputStream* sis)
     return 0;
 }
 
-// Maps the font file into memory: only the pages that are looked at are
-// read, and nothing is copied.
-int mapFile(TrueTypeFont* ttf, const char* fileName)
+// Where the bytes of a font come from: all in memory already, or a file
+// whose bytes are read into ttf->ttfData at their own offsets as they are
+// needed (the first `have` of them at once).
+struct FontSource
 {
-    int fd = open(fileName, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int fd;
+    unsigned long have;
+};
+
+// Bytes [at, at + length) of the font in memory; false when the file cannot
+// give them.
+bool haveBytes(TrueTypeFont* ttf, const FontSource& source, unsigned long at, unsigned long length)
+{
+    if (source.fd < 0 || at + length <= source.have)
+        return true;
+    unsigned long done = 0;
+    while (done < length)
     {
-        APP_LOG(fileName, errno);
-        return -1;
+        ssize_t n = pread(source.fd, ttf->ttfData + at + done, length - done, at + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            APP_LOG(at, length, errno);
+            return false;
+        }
+        done += static_cast<unsigned long>(n);
     }
-    struct stat st;
-    if (fstat(fd, &st) || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        static_cast<unsigned long>(st.st_size) > TTF_MAX_FILE_BYTES)
+    return true;
+}
+
+// Whether a table is read for the parts asked for: the metrics and the glyph
+// locations always, the rest as asked.
+bool tableWanted(const char* tag, unsigned parts)
+{
+    static const struct
     {
-        APP_LOG(fileName, st.st_size);
-        close(fd);
-        return -1;
-    }
-    void* at = mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (at == MAP_FAILED)
-    {
-        APP_LOG(fileName, errno);
-        return -1;
-    }
-    ttf->ttfData = static_cast<unsigned char*>(at);
-    ttf->ttfDataLength = static_cast<unsigned long>(st.st_size);
-    ttf->ttfDataMapped = 1;
-    return 0;
+        const char* tag;
+        unsigned part;
+    } tables[] = {
+        {"head", 0},
+        {"hhea", 0},
+        {"hmtx", 0},
+        {"loca", 0},
+        {"name", PS_TTF_NAMES},
+        {"post", PS_TTF_GLYPH_NAMES},
+        {"cmap", PS_TTF_CMAP},
+        {"kern", PS_TTF_KERNING},
+        {"OS/2", PS_TTF_OS2},
+        {"glyf", PS_TTF_OUTLINES},
+        {"maxp", PS_TTF_OUTLINES},
+        {"cvt ", PS_TTF_OUTLINES},
+        {"fpgm", PS_TTF_OUTLINES},
+        {"prep", PS_TTF_OUTLINES},
+    };
+    if (parts == PS_TTF_ALL)
+        return true;
+    for (const auto& t : tables)
+        if (!strcmp(t.tag, tag))
+            return t.part == 0 || (parts & t.part);
+    return false;
 }
 
 int readHead(TrueTypeFont* ttf)
@@ -648,10 +680,7 @@ void psTtfInit(TrueTypeFont* ttf)
 
 void psTtfClean(TrueTypeFont* ttf)
 {
-    if (ttf->ttfDataMapped)
-        munmap(ttf->ttfData, ttf->ttfDataLength);
-    else
-        free(ttf->ttfData);
+    free(ttf->ttfData);
     free(ttf->ttfTables);
     for (unsigned i = 0; ttf->ttntRecords && i < ttf->ttntRecordCount; i++)
         free(ttf->ttntRecords[i].ttnrSavedBytes);
@@ -668,6 +697,9 @@ void psTtfClean(TrueTypeFont* ttf)
     free(ttf->ttktKernSubs);
     free(ttf->ttfLocations);
     free(ttf->ttfHorizontalMetrics);
+    if (ttf->ttfGlyphsRead)
+        close(ttf->ttfFile);
+    free(ttf->ttfGlyphsRead);
     psTtfInit(ttf);
 }
 
@@ -679,11 +711,20 @@ int psTtfReadFont(TrueTypeFont* ttf, SioInputStream* sis)
 namespace
 {
 // The font `index` of the bytes in ttf->ttfData: the table directory, each
-// table's place in the bytes, and the tables the printer needs.
-int readFontData(TrueTypeFont* ttf, int index)
+// table's place in the bytes, and the parts asked for of what the printer
+// needs.
+int readFontData(TrueTypeFont* ttf, int index, unsigned parts, const FontSource& source)
 {
     TableReader file{ttf->ttfData, ttf->ttfDataLength, 0, false};
+    // Only bytes that were read are looked at.
+    auto have = [&](unsigned long at, unsigned long length)
+    {
+        return at <= ttf->ttfDataLength &&
+               haveBytes(ttf, source, at, std::min(length, ttf->ttfDataLength - at));
+    };
     unsigned long directoryAt = 0;
+    if (!have(0, 12))
+        return -1;
     if (file.has(4) && !memcmp(ttf->ttfData, "ttcf", 4))
     {
         // A collection: its header, then the offsets of the fonts' own
@@ -696,6 +737,8 @@ int readFontData(TrueTypeFont* ttf, int index)
             APP_LOG(version, fontCount, index);
             return -1;
         }
+        if (!have(12, 4UL * (index + 1)))
+            return -1;
         file.skip(4UL * index);
         directoryAt = file.u32();
         unsigned long filePos = 12 + 4UL * (index + 1);
@@ -705,6 +748,8 @@ int readFontData(TrueTypeFont* ttf, int index)
             return -1;
         }
         file.seek(directoryAt);
+        if (!have(directoryAt, 12))
+            return -1;
     }
     else if (index != 0)
     {
@@ -731,6 +776,8 @@ int readFontData(TrueTypeFont* ttf, int index)
         APP_LOG(tableCount, ttf->ttfDataLength);
         return -1;
     }
+    if (!have(file.pos, 16UL * tableCount))
+        return -1;
     ttf->ttfTables = static_cast<TrueTypeTableEntry*>(calloc(tableCount, sizeof(TrueTypeTableEntry)));
     if (!ttf->ttfTables)
     {
@@ -768,20 +815,117 @@ int readFontData(TrueTypeFont* ttf, int index)
             APP_LOG(ttte->ttteTag, ttte->ttteOffset, ttte->ttteLength);
             return -1;
         }
-        ttte->ttteBytes = ttf->ttfData + ttte->ttteOffset;
         filePos = ttte->ttteOffset + ttte->ttteLength;
+        if (!tableWanted(ttte->ttteTag, parts))
+            continue;
+        // A subset reads its glyphs when it knows them.
+        const bool glyphsLater = parts != PS_TTF_ALL && !strcmp(ttte->ttteTag, "glyf");
+        if (!glyphsLater && !haveBytes(ttf, source, ttte->ttteOffset, ttte->ttteLength))
+            return -1;
+        ttte->ttteBytes = ttf->ttfData + ttte->ttteOffset;
     }
 
-    if (readHead(ttf) || readName(ttf) || readPost(ttf) || readHhea(ttf) || readLoca(ttf) ||
-        readHmtx(ttf) || readGlyf(ttf) || readCmap(ttf) || readKern(ttf))
+    if (readHead(ttf) || ((parts & PS_TTF_NAMES) && readName(ttf)) ||
+        ((parts & PS_TTF_GLYPH_NAMES) && readPost(ttf)) || readHhea(ttf) || readLoca(ttf) ||
+        readHmtx(ttf) || readGlyf(ttf) || ((parts & PS_TTF_CMAP) && readCmap(ttf)) ||
+        ((parts & PS_TTF_KERNING) && readKern(ttf)))
         return -1;
-    readOs2(ttf);
+    if (parts & PS_TTF_OS2)
+        readOs2(ttf);
+    if (parts != PS_TTF_ALL && (parts & PS_TTF_OUTLINES) && source.fd >= 0)
+    {
+        ttf->ttfGlyphsRead = static_cast<unsigned char*>(calloc(ttf->ttfGlyphCount + 1, 1));
+        if (!ttf->ttfGlyphsRead)
+        {
+            APP_LOG(ttf->ttfGlyphCount);
+            return -1;
+        }
+    }
     return 0;
+}
+
+// The font file's header and table directories come with the first read.
+const unsigned long kFirstBytes = 16384;
+
+int readFileParts(TrueTypeFont* ttf, const char* fileName, int index, unsigned parts)
+{
+    int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        APP_LOG(fileName, errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<unsigned long>(st.st_size) > TTF_MAX_FILE_BYTES)
+    {
+        APP_LOG(fileName, st.st_size);
+        close(fd);
+        return -1;
+    }
+    // Room for the whole file, of which only the tables asked for are read
+    // (and only the pages they lie in are ever touched).
+    const unsigned long size = static_cast<unsigned long>(st.st_size);
+    ttf->ttfData = static_cast<unsigned char*>(malloc(size));
+    if (!ttf->ttfData)
+    {
+        APP_LOG(fileName, size);
+        close(fd);
+        return -1;
+    }
+    ttf->ttfDataLength = size;
+    FontSource source{fd, 0};
+    const unsigned long first = parts == PS_TTF_ALL ? size : std::min(size, kFirstBytes);
+    int res = haveBytes(ttf, source, 0, first) ? 0 : -1;
+    source.have = first;
+    if (!res)
+        res = readFontData(ttf, index, parts, source);
+    // A font whose glyphs are still to be read keeps its file.
+    if (!res && ttf->ttfGlyphsRead)
+        ttf->ttfFile = fd;
+    else
+        close(fd);
+    return res;
 }
 } // namespace
 
+int psTtfReadGlyphs(const TrueTypeFont* ttf, const std::vector<unsigned>& glyphs)
+{
+    const TrueTypeTableEntry* glyf = psTtfTable(ttf, "glyf");
+    if (!ttf->ttfGlyphsRead || !glyf)
+        return 0;
+    // The bytes of each glyph not read yet, in the order they lie; glyphs
+    // close to each other are read together.
+    std::vector<std::pair<unsigned long, unsigned long>> ranges;
+    for (unsigned g : glyphs)
+    {
+        if (g >= ttf->ttfGlyphCount || ttf->ttfGlyphsRead[g])
+            continue;
+        ttf->ttfGlyphsRead[g] = 1;
+        unsigned long from = ttf->ttfLocations[g], to = ttf->ttfLocations[g + 1];
+        if (to > from && to <= glyf->ttteLength)
+            ranges.push_back({from, to});
+    }
+    std::sort(ranges.begin(), ranges.end());
+    // Past a gap this long a read of its own costs less than reading it.
+    const unsigned long kGap = 4096;
+    const FontSource source{ttf->ttfFile, 0};
+    TrueTypeFont* font = const_cast<TrueTypeFont*>(ttf);
+    for (size_t i = 0; i < ranges.size();)
+    {
+        unsigned long from = ranges[i].first, to = ranges[i].second;
+        for (i++; i < ranges.size() && ranges[i].first <= to + kGap; i++)
+            to = std::max(to, ranges[i].second);
+        if (!haveBytes(font, source, glyf->ttteOffset + from, to - from))
+            return -1;
+    }
+    return 0;
+}
+
 TrueTypeGlyph psTtfGlyph(const TrueTypeFont* ttf, unsigned g)
 {
+    if (ttf->ttfGlyphsRead && !ttf->ttfGlyphsRead[g] && psTtfReadGlyphs(ttf, {g}))
+        return TrueTypeGlyph{0, 0, 0, 0, 0, ttf->ttfLocations[g]};
     unsigned long at = ttf->ttfLocations[g];
     TrueTypeGlyph glyph{0, 0, 0, 0, 0, at};
     // An empty glyph (a space) has no header of its own: what lies at its
@@ -807,12 +951,15 @@ int psTtfReadFontIndex(TrueTypeFont* ttf, SioInputStream* sis, int index)
 {
     if (readStream(ttf, sis))
         return -1;
-    return readFontData(ttf, index);
+    return readFontData(ttf, index, PS_TTF_ALL, FontSource{-1, ttf->ttfDataLength});
 }
 
 int psTtfReadFontFile(TrueTypeFont* ttf, const char* fileName, int index)
 {
-    if (mapFile(ttf, fileName))
-        return -1;
-    return readFontData(ttf, index);
+    return readFileParts(ttf, fileName, index, PS_TTF_ALL);
+}
+
+int psTtfReadFontFileParts(TrueTypeFont* ttf, const char* fileName, int index, unsigned parts)
+{
+    return readFileParts(ttf, fileName, index, parts);
 }

@@ -137,10 +137,22 @@ int psTtfMakeSubset(TrueTypeSubset* tts, const TrueTypeFont* ttf,
             kept[g] = 1;
             work.push_back(g);
         }
+    // Glyphs left in the font's file are read all at once, and the
+    // components they turn out to have one by one.
+    if (psTtfReadGlyphs(ttf, work))
+    {
+        APP_LOG(work.size());
+        return -1;
+    }
     while (!work.empty())
     {
         unsigned g = work.back();
         work.pop_back();
+        if (ttf->ttfGlyphsRead && !ttf->ttfGlyphsRead[g] && psTtfReadGlyphs(ttf, {g}))
+        {
+            APP_LOG(g);
+            return -1;
+        }
         const unsigned char* bytes;
         unsigned long length;
         glyphBytes(ttf, glyf, g, &bytes, &length);

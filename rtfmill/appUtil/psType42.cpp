@@ -940,7 +940,8 @@ int psTtfWriteType42Subset(SioOutputStream* sos, const AfmFontInfo* afi, const c
     TrueTypeFont ttf;
     psTtfInit(&ttf);
     TrueTypeSubset subset;
-    if (psTtfReadFontFile(&ttf, fileName, index) || psTtfMakeSubset(&subset, &ttf, glyphs))
+    if (psTtfReadFontFileParts(&ttf, fileName, index, PS_TTF_OUTLINES) ||
+        psTtfMakeSubset(&subset, &ttf, glyphs))
     {
         APP_LOG(fileName, index);
         psTtfClean(&ttf);

@@ -21,7 +21,9 @@ UtilFileStamp utilFileStamp(const std::string& path)
             static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
-UtilFileStamp utilProgramStamp()
+namespace
+{
+UtilFileStamp readProgramStamp()
 {
     // By the file's name: a program run under a tool that stands in for the
     // kernel (valgrind) still finds its own file.
@@ -31,6 +33,15 @@ UtilFileStamp utilProgramStamp()
         return {"", -1, -1};
     path[n] = 0;
     return utilFileStamp(path);
+}
+} // namespace
+
+UtilFileStamp utilProgramStamp()
+{
+    // Taken once: every cache of a run asks, and the program that runs is
+    // the one that started, whatever replaces its file meanwhile.
+    static const UtilFileStamp stamp = readProgramStamp();
+    return stamp;
 }
 
 bool utilSameStamp(const UtilFileStamp& a, const UtilFileStamp& b)
@@ -85,6 +96,32 @@ int utilCacheFileWrite(const std::string& path, const std::string& bytes)
         return -1;
     }
     return 0;
+}
+
+bool utilCacheFileRead(const std::string& path, std::string* bytes)
+{
+    bytes->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool read = !fstat(fd, &st) && S_ISREG(st.st_mode);
+    if (read)
+        bytes->resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (read && done < bytes->size())
+    {
+        ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        read = n > 0;
+        if (read)
+            done += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (!read)
+        bytes->clear();
+    return read;
 }
 
 UtilMappedFile::UtilMappedFile(const std::string& path)

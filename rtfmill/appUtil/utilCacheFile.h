@@ -27,6 +27,9 @@ std::string utilCacheFilePath(const char* name);
 // starting meanwhile reads the old file or the new one, never half of one;
 // makes the folder first. 0 or -1.
 int utilCacheFileWrite(const std::string& path, const std::string& bytes);
+// The whole of a small cache file, read rather than mapped (a mapping costs a
+// fault and an unmap besides); false when there is no such file.
+bool utilCacheFileRead(const std::string& path, std::string* bytes);
 // A file mapped into memory for reading: only the pages read are read from
 // the disk. Empty when there is no such file.
 class UtilMappedFile

@@ -147,7 +147,8 @@ CidFont* loadFont(const char* file, int index)
     auto cf = std::make_unique<CidFont>();
     cf->file = file;
     cf->index = index;
-    int res = psTtfReadFontFile(&cf->ttf, file, index);
+    int res = psTtfReadFontFileParts(&cf->ttf, file, index,
+                                     PS_TTF_NAMES | PS_TTF_CMAP | PS_TTF_OUTLINES);
     if (res)
     {
         APP_LOG(file, index, res);

@@ -917,10 +917,15 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
 static int drawExternalTree(DrawingContext* dc, ExternalItem* ei, DocTreeItem* sect, void* through,
                             int page)
 {
-    if (bandOutsideClip(dc, page, ei->eiUsedY0, ei->eiUsedY1))
+    int y0 = ei->eiUsedY0;
+    int kind = ei->eiItem->biInExternalItem;
+    // A header stands lower on the pages with a gutter at the top.
+    if (kind >= DOCinSECT_HEADER && kind < DOCinSECT_FOOTER)
+        y0 = ei->eiReservedY0 + docPageGutterAtTop(&sect->biSectProperties->spGeometry,
+                                                   &dc->dcDocument->bdProperties, page);
+    if (bandOutsideClip(dc, page, y0, y0 + ei->eiUsedY1 - ei->eiUsedY0))
         return 0;
-    if (docLayoutExternalItemForPage(ei, page, ei->eiUsedY0, dc->dcDocument, sect,
-                                     dc->dcDrawingData))
+    if (docLayoutExternalItemForPage(ei, page, y0, dc->dcDocument, sect, dc->dcDrawingData))
     {
         APP_LOG_FAIL();
         return -1;

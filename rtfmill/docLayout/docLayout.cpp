@@ -1,6 +1,7 @@
 // The layout job: items of every level laid out from a position, and the
 // re-flow of what follows an item that changed.
 #include "docLayout/docLayout.h"
+#include "docLayout/docLayoutShapes.h"
 
 #include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docFieldKind.h"
@@ -515,8 +516,21 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
     }
     if (docLayoutSectStart(sectBi, bf, lj))
         return -1;
+    // Where each child began, for a shape placed from the page in a later
+    // child that the lines of this one must keep clear of; not where a keep
+    // chain laid the child out again.
+    struct Start
+    {
+        PageFrame frame;
+        PagePosition at;
+        bool valid;
+    };
+    std::vector<Start> starts;
+    std::vector<const DocShape*> pageShapes;
     for (int i = 0; i < static_cast<int>(sectBi->biChildren.size()); i++)
     {
+        starts.resize(i);
+        starts.push_back(Start{*bf, lj->ljPosition, true});
         if (docLayoutItemImplementation(sectBi->biChildren[i], bf, lj))
         {
             APP_LOG(i);
@@ -526,11 +540,21 @@ int docLayoutSection(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
         {
             int from = keepChainStart(sectBi, i, bf, lj);
             for (int k = from; from >= 0 && k <= i; k++)
+            {
+                starts[k].valid = false;
                 if (docLayoutItemImplementation(sectBi->biChildren[k], bf, lj))
                 {
                     APP_LOG(k);
                     return -1;
                 }
+            }
+            int back = docLayoutPageShapeRestart(sectBi, i, lj->ljDocument, &pageShapes);
+            if (back >= 0 && starts[back].valid)
+            {
+                *bf = starts[back].frame;
+                lj->ljPosition = starts[back].at;
+                i = back - 1;
+            }
         }
     }
     if (sectBi->biInExternalItem == DOCinBODY && keepWithSectionBefore(sectBi, bf, lj))

@@ -44,9 +44,9 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
     rg->dgRightMarginTwips = dg->dgRightMarginTwips;
     rg->dgGutterTwips = dg->dgGutterTwips;
     int kind = root->biInExternalItem;
-    // A gutter at the top moves the header down with the text.
-    int gutter = docPageGutterAtTop(dg, &lj->ljDocument->bdProperties);
-    int h = dg->dgHeaderPositionTwips + gutter;
+    // A gutter at the top moves the header down with the text on the pages
+    // that have it: the reserved extents leave it out.
+    int h = dg->dgHeaderPositionTwips;
     int e = h;
     if (layoutTreeAt(root, root->biTopPosition.lpPage, h, lj, &e))
         return -1;
@@ -57,7 +57,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
         ei->eiUsedY0 = h;
         ei->eiUsedY1 = e;
         ei->eiReservedY0 = h;
-        ei->eiReservedY1 = std::max(dg->dgTopMarginTwips + gutter, e);
+        ei->eiReservedY1 = std::max(dg->dgTopMarginTwips, e);
     }
     else if (kind >= DOCinSECT_FOOTER && kind <= DOCinRIGHT_FOOTER)
     {
@@ -83,15 +83,14 @@ int docLayoutSectHeadersFooters(DocTreeItem* sect, LayoutJob* lj)
 {
     const PageGeometry* dg = &sect->biSectProperties->spGeometry;
     const int count = DOCinRIGHT_FOOTER - DOCinSECT_HEADER + 1;
-    int gutter = docPageGutterAtTop(dg, &lj->ljDocument->bdProperties);
     // An absent header or footer reserves exactly the margins.
     for (int i = 0; i < count; i++)
     {
         ExternalItem* ei = &sect->biSectExternalItems[i];
         if (i + DOCinSECT_HEADER < DOCinSECT_FOOTER)
         {
-            ei->eiReservedY0 = dg->dgHeaderPositionTwips + gutter;
-            ei->eiReservedY1 = dg->dgTopMarginTwips + gutter;
+            ei->eiReservedY0 = dg->dgHeaderPositionTwips;
+            ei->eiReservedY1 = dg->dgTopMarginTwips;
         }
         else
         {

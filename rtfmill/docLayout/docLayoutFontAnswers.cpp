@@ -22,10 +22,10 @@ template <typename Io> void choiceFields(Io& io, DocFontChoice* choice)
 bool DocFontAnswers::read(const std::string& file, const std::string& environment)
 {
     m_answers.clear();
-    UtilMappedFile mapped(file);
-    if (!mapped.data())
+    std::string bytes;
+    if (!utilCacheFileRead(file, &bytes))
         return false;
-    UtilCacheReader r(mapped.data(), mapped.size());
+    UtilCacheReader r(bytes.data(), bytes.size());
     std::string magic, kept;
     UtilFileStamp program{"", -1, -1};
     r.string(&magic);

@@ -358,7 +358,7 @@ bool loadCjkFont(const CjkCandidate& font)
 {
     TrueTypeFont ttf;
     psTtfInit(&ttf);
-    int res = psTtfReadFontFile(&ttf, font.file.c_str(), font.index);
+    int res = psTtfReadFontFileParts(&ttf, font.file.c_str(), font.index, PS_TTF_CMAP);
     cjk.advances.clear();
     cjk.cmap.clear();
     cjk.subtable = 0;

@@ -154,6 +154,10 @@ struct Obstacle
     Rect rect;
     int wrap; // 1 top and bottom; 2 or 4 beside it
     int side; // 0 both sides, 1 the left only, 2 the right only, 3 the wider one
+    // Tight wrapping around a wrap polygon: its corners on the page, and the
+    // wrap distances at its sides (the rectangle includes them).
+    std::vector<ShapePoint> outline;
+    int distLeft = 0, distRight = 0;
 };
 
 // The office suite leaves a side of a shape narrower than this empty.
@@ -169,9 +173,23 @@ bool keepsTextClear(const DocShape* ds)
 
 void addObstacle(std::vector<Obstacle>* obstacles, const DocShape* ds, const Rect& at)
 {
-    Obstacle o{at, ds->dsWrap, ds->dsWrapSide};
-    o.rect.rectX0 -= docShapeGetProperty(ds, "dxWrapDistLeft") / 635;
-    o.rect.rectX1 += docShapeGetProperty(ds, "dxWrapDistRight") / 635;
+    Obstacle o;
+    o.rect = at;
+    o.wrap = ds->dsWrap;
+    o.side = ds->dsWrapSide;
+    // The corners of the wrap polygon are in 21600ths of the rectangle. The
+    // office suite wraps a picture to it, a drawn shape to its own outline.
+    if (ds->dsWrap == 4 && ds->dsShapeType == SHPtyPICTURE_FRAME && ds->dsWrapPolygon.size() >= 3)
+        for (const ShapePoint& sp : ds->dsWrapPolygon)
+            o.outline.push_back(ShapePoint{
+                static_cast<int32_t>(at.rectX0 + static_cast<int64_t>(sp.x) *
+                                                     (at.rectX1 - at.rectX0) / 21600),
+                static_cast<int32_t>(at.rectY0 + static_cast<int64_t>(sp.y) *
+                                                     (at.rectY1 - at.rectY0) / 21600)});
+    o.distLeft = docShapeGetProperty(ds, "dxWrapDistLeft") / 635;
+    o.distRight = docShapeGetProperty(ds, "dxWrapDistRight") / 635;
+    o.rect.rectX0 -= o.distLeft;
+    o.rect.rectX1 += o.distRight;
     o.rect.rectY0 -= docShapeGetProperty(ds, "dyWrapDistTop") / 635;
     o.rect.rectY1 += docShapeGetProperty(ds, "dyWrapDistBottom") / 635;
     obstacles->push_back(o);
@@ -194,9 +212,61 @@ const DocTreeItem* previousParagraph(const DocTreeItem* bi)
     }
 }
 
+// The paragraph after bi in the order of the text, or NULL.
+const DocTreeItem* nextParagraph(const DocTreeItem* bi)
+{
+    while (true)
+    {
+        while (bi->biParent &&
+               bi->biNumberInParent + 1 >= static_cast<int>(bi->biParent->biChildren.size()))
+            bi = bi->biParent;
+        if (!bi->biParent)
+            return nullptr;
+        bi = bi->biParent->biChildren[bi->biNumberInParent + 1];
+        while (bi->biLevel != DOClevPARA && !bi->biChildren.empty())
+            bi = bi->biChildren.front();
+        if (bi->biLevel == DOClevPARA)
+            return bi;
+    }
+}
+
+// A shape placed from the page or its margin stands where it says whatever
+// line anchors it: beside lines of the paragraphs above its own too.
+bool placedOnPage(const DocShape* ds)
+{
+    int by = anchorKind(ds, ds->dsVerticalRef, "posrelv");
+    return keepsTextClear(ds) && (by == 0 || by == 1);
+}
+
+// The shapes of the lines of a paragraph in a column of a page that
+// keep text clear and, when onPageOnly, stand where the page puts them.
+void addShapesOfLines(std::vector<Obstacle>* obstacles, const DocTreeItem* para,
+                      const PagePosition* lp, const ParaGeometry* pg, bool onPageOnly)
+{
+    for (const TextLine& tl : para->biParaLines)
+    {
+        if (tl.tlTopPosition.lpPage != lp->lpPage || tl.tlTopPosition.lpColumn != lp->lpColumn)
+            continue;
+        for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
+        {
+            if (para->biParaParticules[p].tpKind != DOCkindSHAPE)
+                continue;
+            const DocShape* ds = docParticuleShape(para, p);
+            if (!keepsTextClear(ds) || (onPageOnly && !placedOnPage(ds)))
+                continue;
+            Rect r;
+            docShapePosition(&r, ds, para, &tl.tlTopPosition, pg,
+                             para->biParaParticules[p].tpLayoutData);
+            addObstacle(obstacles, ds, r);
+        }
+    }
+}
+
 // The shapes that keep the text of a line at lp clear: those of its own
-// paragraph, and those anchored in earlier lines of the same column, which
-// stand where their lines put them whatever paragraph follows.
+// paragraph, those anchored in earlier lines of the same column, which
+// stand where their lines put them whatever paragraph follows, and those
+// placed from the page in later paragraphs laid on the page already (when
+// the page is laid again for them).
 void collectObstacles(std::vector<Obstacle>* obstacles, const DocTreeItem* para, int part,
                       const PagePosition* lp, const ParaGeometry* pg)
 {
@@ -239,24 +309,55 @@ void collectObstacles(std::vector<Obstacle>* obstacles, const DocTreeItem* para,
             break;
         if (prev->biParaShapes.empty() || prev->biParaProperties.ppInTable)
             continue;
-        for (const TextLine& tl : prev->biParaLines)
-        {
-            if (tl.tlTopPosition.lpPage != lp->lpPage || tl.tlTopPosition.lpColumn != lp->lpColumn)
-                continue;
-            for (int p = tl.tlFirstParticule; p < tl.tlFirstParticule + tl.tlParticuleCount; p++)
-            {
-                if (prev->biParaParticules[p].tpKind != DOCkindSHAPE)
-                    continue;
-                const DocShape* ds = docParticuleShape(prev, p);
-                if (!keepsTextClear(ds))
-                    continue;
-                Rect r;
-                docShapePosition(&r, ds, prev, &tl.tlTopPosition, pg,
-                                 prev->biParaParticules[p].tpLayoutData);
-                addObstacle(obstacles, ds, r);
-            }
-        }
+        addShapesOfLines(obstacles, prev, lp, pg, false);
     }
+    for (const DocTreeItem* next = nextParagraph(para); next; next = nextParagraph(next))
+    {
+        if (next->biParaLines.empty() || next->biParaLines.front().tlTopPosition.lpPage > lp->lpPage)
+            break;
+        if (next->biParaShapes.empty() || next->biParaProperties.ppInTable)
+            continue;
+        addShapesOfLines(obstacles, next, lp, pg, true);
+    }
+}
+
+// A shape as a line at y meets it: around a wrap polygon, only as wide as
+// the polygon is where the line runs (none where it misses the polygon).
+Obstacle atLine(const Obstacle& o, int y)
+{
+    if (o.outline.empty())
+        return o;
+    Obstacle b = o;
+    b.outline.clear();
+    const int y0 = y, y1 = y + kLineReach;
+    int x0 = INT_MAX, x1 = INT_MIN;
+    for (size_t i = 0; i + 1 < o.outline.size(); i++)
+    {
+        ShapePoint a = o.outline[i], c = o.outline[i + 1];
+        if (a.y > c.y)
+            std::swap(a, c);
+        if (c.y < y0 || a.y > y1)
+            continue;
+        // The part of the edge within the line's height.
+        auto xAt = [&](int yy) {
+            return c.y == a.y ? a.x
+                              : static_cast<int>(a.x + static_cast<int64_t>(c.x - a.x) *
+                                                           (yy - a.y) / (c.y - a.y));
+        };
+        int from = xAt(std::max(a.y, y0)), to = xAt(std::min(c.y, y1));
+        if (c.y == a.y)
+            to = c.x;
+        x0 = std::min({x0, from, to});
+        x1 = std::max({x1, from, to});
+    }
+    if (x0 > x1)
+    {
+        b.rect.rectY0 = b.rect.rectY1 = y - 1; // beside no line here
+        return b;
+    }
+    b.rect.rectX0 = x0 - o.distLeft;
+    b.rect.rectX1 = x1 + o.distRight;
+    return b;
 }
 
 bool besideLine(const Obstacle& o, int y, const ParaGeometry* pg)
@@ -305,8 +406,9 @@ int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, i
     for (bool moved = true; moved;)
     {
         moved = false;
-        for (const Obstacle& o : obstacles)
-            if (besideLine(o, lp->lpPageYTwips, pg) && sidesTaken(o, pg) == 0)
+        for (const Obstacle& shape : obstacles)
+            if (Obstacle o = atLine(shape, lp->lpPageYTwips);
+                besideLine(o, lp->lpPageYTwips, pg) && sidesTaken(o, pg) == 0)
             {
                 lp->lpPageYTwips = o.rect.rectY1;
                 lp->lpAtTopOfColumn = 0;
@@ -314,8 +416,9 @@ int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, i
                 changed = 1;
             }
     }
-    for (const Obstacle& o : obstacles)
+    for (const Obstacle& shape : obstacles)
     {
+        Obstacle o = atLine(shape, lp->lpPageYTwips);
         if (!besideLine(o, lp->lpPageYTwips, pg))
             continue;
         int sides = sidesTaken(o, narrowed);
@@ -344,4 +447,93 @@ int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, i
         narrowed->pgHoleX1Twips >= narrowed->pgRightLimitTwips)
         narrowed->pgHoleX0Twips = narrowed->pgHoleX1Twips = 0;
     return changed;
+}
+
+namespace
+{
+
+// The child of the section that holds bi, or -1.
+int childOfSection(const DocTreeItem* bi, const DocTreeItem* sectBi)
+{
+    for (; bi && bi->biParent; bi = bi->biParent)
+        if (bi->biParent == sectBi)
+            return bi->biNumberInParent;
+    return -1;
+}
+
+// The first child of sectBi to lay out again for the lines before para in
+// the column of lp that stand beside the shape o: -1 for none.
+int firstChildBeside(const Obstacle& o, const DocTreeItem* para, const DocTreeItem* sectBi,
+                     const PagePosition* lp, const ParaGeometry* pg)
+{
+    int from = -1;
+    for (const DocTreeItem* prev = previousParagraph(para); prev; prev = previousParagraph(prev))
+    {
+        if (prev->biParaLines.empty() ||
+            docLayoutEarlierColumn(&prev->biParaLines.back().tlTopPosition, lp))
+            break;
+        int child = childOfSection(prev, sectBi);
+        if (child < 0)
+            break;
+        if (prev->biParaProperties.ppInTable)
+            continue; // text in table cells keeps to its cell
+        for (const TextLine& tl : prev->biParaLines)
+            if (tl.tlTopPosition.lpPage == lp->lpPage && tl.tlTopPosition.lpColumn == lp->lpColumn &&
+                besideLine(atLine(o, tl.tlTopPosition.lpPageYTwips), tl.tlTopPosition.lpPageYTwips,
+                           pg))
+                from = child;
+    }
+    return from;
+}
+
+// The paragraphs of a child of a section that is no table row, in order.
+void paragraphsOf(std::vector<DocTreeItem*>* out, DocTreeItem* bi)
+{
+    if (bi->biLevel == DOClevPARA)
+        out->push_back(bi);
+    else if (bi->biLevel != DOClevROW || !bi->biRowProperties->rpIsTableRow)
+        for (DocTreeItem* child : bi->biChildren)
+            paragraphsOf(out, child);
+}
+
+} // namespace
+
+int docLayoutPageShapeRestart(DocTreeItem* sectBi, int i, DocBuffer* bd,
+                              std::vector<const DocShape*>* seen)
+{
+    std::vector<DocTreeItem*> paras;
+    paragraphsOf(&paras, sectBi->biChildren[i]);
+    int from = -1;
+    for (DocTreeItem* anchor : paras)
+    {
+        if (anchor->biParaShapes.empty())
+            continue;
+        for (const TextLine& line : anchor->biParaLines)
+        {
+            const PagePosition* lp = &line.tlTopPosition;
+            for (int p = line.tlFirstParticule; p < line.tlFirstParticule + line.tlParticuleCount;
+                 p++)
+            {
+                if (anchor->biParaParticules[p].tpKind != DOCkindSHAPE)
+                    continue;
+                const DocShape* ds = docParticuleShape(anchor, p);
+                if (!placedOnPage(ds) || std::find(seen->begin(), seen->end(), ds) != seen->end())
+                    continue;
+                seen->push_back(ds);
+                PageFrame bf;
+                pageFrameInit(&bf);
+                docPageFrameForItem(&bf, anchor, bd, lp->lpPage, lp->lpColumn);
+                ParaGeometry pg;
+                docLayoutParaGeometry(&pg, &bf, -1, -1, anchor);
+                std::vector<Obstacle> obstacles;
+                Rect r;
+                docShapePosition(&r, ds, anchor, lp, &pg, anchor->biParaParticules[p].tpLayoutData);
+                addObstacle(&obstacles, ds, r);
+                int child = firstChildBeside(obstacles[0], anchor, sectBi, lp, &pg);
+                if (child >= 0)
+                    from = from < 0 ? child : std::min(from, child);
+            }
+        }
+    }
+    return from;
 }

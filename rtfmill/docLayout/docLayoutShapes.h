@@ -3,6 +3,8 @@
 
 #include "docLayout/docLayout.h"
 
+#include <vector>
+
 struct DocShape;
 
 // The top and bottom of a shape on the page of the line that anchors it; a
@@ -29,3 +31,10 @@ int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const
 // no side (top and bottom wrapping). Returns 1 when it changed anything.
 int docLayoutWrapAroundShapes(ParaGeometry* narrowed, const DocTreeItem* para, int part,
                               PagePosition* lp, const ParaGeometry* pg);
+// When a shape placed from the page, anchored in child i of a body section
+// and not in seen yet, stands beside lines of the paragraphs before child i
+// in its column: the first child to lay out again, so that those lines keep
+// clear of it (the shape goes into seen: each shape sends the layout back
+// once at most). Else -1.
+int docLayoutPageShapeRestart(DocTreeItem* sectBi, int i, DocBuffer* bd,
+                              std::vector<const DocShape*>* seen);

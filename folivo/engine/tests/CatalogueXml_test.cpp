@@ -373,6 +373,25 @@ TEST(CatalogueXml, NestingDepthIsLimited)
     Load(deep, Wide(dir / "deep.xml"), L"/prog");
     EXPECT_FALSE(deep.ok);
     EXPECT_EQ(deep.book.m_strBookName, L"kept");
+
+    // The same for elements the catalogue does not know, wherever they stand.
+    for (const char* where : {"top level", "in an entry"})
+    {
+        SCOPED_TRACE(where);
+        std::string other;
+        for (int i = 0; i < 100000; ++i)
+            other += "<x>";
+        for (int i = 0; i < 100000; ++i)
+            other += "</x>";
+        const bool top = std::string(where) == "top level";
+        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root><dic_data seq_id=\"1\" "
+              "dic_name=\"a\" url=\"\">" +
+              (top ? "" : other) + "</dic_data></dic_root>" + (top ? other : "") + "\n";
+        WriteBytes(dir / "other.xml", xml);
+        Loaded refused;
+        Load(refused, Wide(dir / "other.xml"), L"/prog");
+        EXPECT_FALSE(refused.ok);
+    }
 }
 
 TEST(CatalogueXml, AStrayByteBecomesAReplacementCharacterAndTheFileIsKept)

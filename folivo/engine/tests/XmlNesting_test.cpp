@@ -64,3 +64,29 @@ TEST(XmlNesting, APartOfALargerTextIsReadToItsOwnEnd)
     EXPECT_FALSE(NestingWithin(part, 1));
     EXPECT_TRUE(NestingWithin(whole, 1));
 }
+
+TEST(XmlNesting, ANodeScanEndsWithItsNode)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int deepest; // for the first node only
+    };
+    const Case cases[] = {
+        {"what follows the node is not read", "<a><b/></a><c><d><e/></d></c>", 1},
+        {"an empty element", "<a/><b><c></c></b>", 0},
+        {"a comment", "<!-- <a> --><b><c></c></b>", 0},
+        {"an unclosed node runs to the end", "<a><b></b><c><d>", 3},
+        {"nested", "<a><b><c></c></b></a><d><e><f><g></g></f></e></d>", 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(NodeNestingWithin(c.text, c.deepest));
+        if (c.deepest > 0)
+        {
+            EXPECT_FALSE(NodeNestingWithin(c.text, c.deepest - 1));
+        }
+    }
+}

@@ -267,6 +267,48 @@ TEST(PsTtfSubset, SubsetGlyphsMatchTheWholeFont)
     }
 }
 
+// A font read from its file for subsets reads its glyphs as the subset asks
+// for them (their components after them): the subset is the one of the
+// whole font.
+TEST(PsTtfSubset, AFontReadForSubsetsGivesTheSameSubset)
+{
+    const struct
+    {
+        const char* file;
+        int index;
+        std::vector<unsigned long> chars;
+    } cases[] = {
+        // Far apart in the glyf table and next to each other.
+        {SONG, 0, {0x4e2d, 0x4e2e, 0x9f99, 0x41, 0x42, 0x3002}},
+        // Composites whose components are read after them.
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, {0xe9, 0xc5, 0x1fb, 0x20ac}},
+        {ZENHEI, 1, {0x6c49, 0x5b57, 0x31}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Font whole(c.file, c.index);
+        ASSERT_EQ(whole.res, 0);
+        TrueTypeFont part;
+        psTtfInit(&part);
+        ASSERT_EQ(psTtfReadFontFileParts(&part, c.file, c.index, PS_TTF_CMAP | PS_TTF_OUTLINES), 0);
+        const TrueTypeCmapSubtable* cmap = psTtfUnicodeCmap(&whole.ttf);
+        std::vector<unsigned> glyphs;
+        for (unsigned long ch : c.chars)
+            glyphs.push_back(psTtfCmapGlyph(&whole.ttf, cmap, ch));
+        TrueTypeSubset fromWhole, fromPart;
+        ASSERT_EQ(psTtfMakeSubset(&fromWhole, &whole.ttf, glyphs), 0);
+        ASSERT_EQ(psTtfMakeSubset(&fromPart, &part, glyphs), 0);
+        EXPECT_EQ(fromPart.ttsGlyphs, fromWhole.ttsGlyphs);
+        EXPECT_TRUE(fromPart.ttsBytes == fromWhole.ttsBytes);
+        EXPECT_EQ(fromPart.ttsBreaks, fromWhole.ttsBreaks);
+        ASSERT_TRUE(part.ttfGlyphsRead);
+        for (unsigned g : fromPart.ttsGlyphs)
+            EXPECT_TRUE(part.ttfGlyphsRead[g]) << g;
+        psTtfClean(&part);
+    }
+}
+
 // A subset with a glyf table larger than a string goes into several strings,
 // each within the limit and ending where a glyph starts.
 TEST(PsTtfSubset, SfntsStringsEndAtGlyphs)

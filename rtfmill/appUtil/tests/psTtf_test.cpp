@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -281,4 +283,79 @@ TEST(PsTtf, AFileReadsAsItsBytes)
     psTtfInit(&missing);
     EXPECT_EQ(psTtfReadFontFile(&missing, (dir / "none.ttf").c_str(), 0), -1);
     psTtfClean(&missing);
+}
+
+// A font read from its file for some of its parts holds those tables as the
+// whole font does (but its glyphs, read when a subset asks for them), and no
+// bytes for the others; a collection whose font directory lies far into the
+// file reads the same.
+TEST(PsTtf, AFileReadsThePartsAskedFor)
+{
+    const std::vector<unsigned char> plain = dejaVu();
+    // The same font as the only one of a collection, its directory past a
+    // gap of 40000 bytes: the tables' offsets move with it.
+    const uint32_t gap = 40000;
+    std::vector<unsigned char> collection(16 + gap + plain.size(), 0);
+    memcpy(collection.data(), "ttcf", 4);
+    put32(collection, 4, 0x00010000);
+    put32(collection, 8, 1);
+    put32(collection, 12, 16 + gap);
+    std::copy(plain.begin(), plain.end(), collection.begin() + 16 + gap);
+    for (unsigned i = 0; i < be16(plain, 4); i++)
+        put32(collection, 16 + gap + 12 + 16 * i + 8, be32(plain, 12 + 16 * i + 8) + 16 + gap);
+
+    TrueTypeFont whole;
+    psTtfInit(&whole);
+    ASSERT_EQ(withStream(plain, [&](SioInputStream* sis) { return psTtfReadFont(&whole, sis); }), 0);
+    const struct
+    {
+        const char* what;
+        const std::vector<unsigned char>& bytes;
+        unsigned parts;
+        std::vector<const char*> read;
+    } cases[] = {
+        {"a subset's tables", plain, PS_TTF_OUTLINES,
+         {"head", "hhea", "hmtx", "loca", "glyf", "maxp", "cvt ", "fpgm", "prep"}},
+        {"the measures", plain, PS_TTF_CMAP, {"head", "hhea", "hmtx", "loca", "cmap"}},
+        {"a CID font's", plain, PS_TTF_NAMES | PS_TTF_CMAP | PS_TTF_OUTLINES,
+         {"head", "hhea", "hmtx", "loca", "glyf", "maxp", "cvt ", "fpgm", "prep", "name", "cmap"}},
+        {"a collection's font", collection, PS_TTF_CMAP, {"head", "hhea", "hmtx", "loca", "cmap"}},
+    };
+    testfolder::TempFolder dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = (dir / "font.ttf").string();
+        testfolder::WriteFile(file, std::string(c.bytes.begin(), c.bytes.end()));
+        TrueTypeFont part;
+        psTtfInit(&part);
+        ASSERT_EQ(psTtfReadFontFileParts(&part, file.c_str(), 0, c.parts), 0);
+        ASSERT_EQ(part.ttfTableCount, whole.ttfTableCount);
+        for (unsigned t = 0; t < part.ttfTableCount; t++)
+        {
+            const TrueTypeTableEntry& a = part.ttfTables[t];
+            const TrueTypeTableEntry& b = whole.ttfTables[t];
+            SCOPED_TRACE(a.ttteTag);
+            ASSERT_STREQ(a.ttteTag, b.ttteTag);
+            bool wanted = false;
+            for (const char* tag : c.read)
+                wanted = wanted || !strcmp(tag, a.ttteTag);
+            ASSERT_EQ(a.ttteBytes != nullptr, wanted);
+            // The glyphs wait in the file for the subset that asks for them.
+            if (wanted && strcmp(a.ttteTag, "glyf"))
+            {
+                EXPECT_EQ(memcmp(a.ttteBytes, b.ttteBytes, a.ttteLength), 0);
+            }
+        }
+        EXPECT_EQ(part.ttfGlyphCount, whole.ttfGlyphCount);
+        EXPECT_EQ(part.ttfHorizontalMetricCount, whole.ttfHorizontalMetricCount);
+        EXPECT_EQ(part.tthtUnitsPerEm, whole.tthtUnitsPerEm);
+        EXPECT_EQ(part.ttctEncodingRecordCount,
+                  (c.parts & PS_TTF_CMAP) ? whole.ttctEncodingRecordCount : 0u);
+        EXPECT_EQ(part.ttntRecordCount, (c.parts & PS_TTF_NAMES) ? whole.ttntRecordCount : 0u);
+        EXPECT_EQ(part.ttptStringCount, 0u);
+        EXPECT_EQ(part.ttfGlyphsRead != nullptr, (c.parts & PS_TTF_OUTLINES) != 0);
+        psTtfClean(&part);
+    }
+    psTtfClean(&whole);
 }

@@ -334,6 +334,42 @@ TEST(DocLayoutColumns, AGutterAtTheTopMovesTheHeaderAndTextDown)
     }
 }
 
+TEST(DocLayoutColumns, WithMirroredMarginsAGutterAtTheTopLiesOnOddPagesOnly)
+{
+    struct Case
+    {
+        const char* words;
+        int page;                 // from 0
+        int left, top, headerTop; // of the page's first body line and header line
+    } cases[] = {
+        {"\\gutterprl", 0, 2160, 2880, 2160},
+        {"\\gutterprl", 1, 2160, 2880, 2160},
+        {"\\gutterprl\\margmirror", 0, 2160, 2880, 2160},
+        {"\\gutterprl\\margmirror", 1, 1440, 1440, 720},
+        {"\\gutterprl\\margmirror", 2, 2160, 2880, 2160},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.words) + " page " + std::to_string(c.page));
+        Laid l;
+        layOut(&l, std::string(rtfHead) + "\\margl2160\\gutter1440" + c.words +
+                       "\\sectd\\marglsxn2160\\margrsxn1440\\gutter1440\\headery720"
+                       "{\\header\\pard Head line.\\par}" +
+                       paragraphs(60, 40) + "}");
+        const RecordedLine* body = nullptr;
+        const RecordedLine* header = nullptr;
+        for (const RecordedLine& rl : l.r.lines)
+            if (rl.page == c.page && rl.kind == DOCinBODY && !body)
+                body = &rl;
+            else if (rl.page == c.page && rl.kind != DOCinBODY && !header)
+                header = &rl;
+        ASSERT_TRUE(body && header);
+        EXPECT_EQ(body->x0, c.left);
+        EXPECT_EQ(body->y, c.top);
+        EXPECT_EQ(header->y, c.headerTop);
+    }
+}
+
 TEST(DocLayoutColumns, ASectionThatAsksForItsEndnotesHasThemAfterItsText)
 {
     struct Case

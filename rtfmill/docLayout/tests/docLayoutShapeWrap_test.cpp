@@ -256,3 +256,111 @@ TEST(DocLayoutShapeWrap, AShapePlacedFromTheColumnStandsInTheColumnOfItsAnchor)
         EXPECT_GE(beside, 3);
     }
 }
+
+TEST(DocLayoutShapeWrap, AShapePlacedFromThePageKeepsTheParagraphsAboveItsOwnAside)
+{
+    // A shape 2 inches wide and 1 inch high at the right of the column,
+    // anchored in the third paragraph. Placed from the page at the top of
+    // the text area, it stands beside the first paragraph, whose lines there
+    // end left of it; one that moves with its paragraph leaves the first
+    // paragraph alone.
+    struct Case
+    {
+        const char* where;
+        int top;
+        bool firstBeside;
+    };
+    const Case cases[] = {{"\\shpbypage", pageTop, true}, {"\\shpbypara", 0, false}};
+    const int shapeLeft = columnLeft + 5760;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) + "\\margl1800\\margr1800\\margt1440\\pard P1 " +
+                       words(80) + "\\par\\pard P2 " + words(80) + "\\par\\pard P3 " +
+                       shape(5760, c.top, 2880, 1440,
+                             std::string("\\shpwr2\\shpbxcolumn") + c.where) +
+                       words(80) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        int beside = 0;
+        for (const RecordedLine& line : bodyLines(l.r))
+        {
+            if (line.text.rfind("P2", 0) == 0)
+                break;
+            SCOPED_TRACE(line.y);
+            if (line.y >= pageTop + 1440)
+                continue;
+            beside++;
+            if (c.firstBeside)
+            {
+                EXPECT_LE(line.x1, shapeLeft - distance);
+            }
+            else
+            {
+                EXPECT_GT(line.x1, shapeLeft);
+            }
+        }
+        EXPECT_GE(beside, 5);
+    }
+}
+
+TEST(DocLayoutShapeWrap, TightWrappingFollowsThePolygonOfAPicture)
+{
+    // A shape 2 inches square at the left of the column, wrapped tight to a
+    // polygon that is the lower left half of its rectangle. Beside a picture
+    // each line starts right of the polygon where the line runs, further
+    // right the lower it stands; a drawn rectangle keeps its own outline.
+    // Below the shape the lines start at the column's edge.
+    const std::string png = "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c"
+                            "49444154789c636868f80f000383020000a5fb890000000049454e44ae426082";
+    struct Case
+    {
+        int shapeType;
+        bool followsPolygon;
+    };
+    const Case cases[] = {{75, true}, {1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shapeType);
+        std::string picture =
+            c.shapeType == 75 ? "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw1\\pich1\\picwgoal2880"
+                                "\\pichgoal2880 " +
+                                    png + "}}}"
+                              : "";
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) + "\\margl1800\\margr1800\\margt1440\\pard " +
+                       "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2880\\shpbottom2880"
+                       "\\shpbxcolumn\\shpbypara\\shpwr4\\shpwrk0{\\sp{\\sn shapeType}{\\sv " +
+                       std::to_string(c.shapeType) +
+                       "}}{\\sp{\\sn dxWrapDistLeft}{\\sv 114300}}"
+                       "{\\sp{\\sn dxWrapDistRight}{\\sv 114300}}"
+                       "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;3;(0,0);(0,21600);(21600,21600)}}" +
+                       picture + "}}" + words(200) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        int beside = 0;
+        for (const RecordedLine& line : bodyLines(l.r))
+        {
+            SCOPED_TRACE(line.y);
+            int down = line.y - pageTop;
+            if (down >= 2880)
+            {
+                EXPECT_EQ(line.x0, columnLeft);
+                continue;
+            }
+            beside++;
+            if (c.followsPolygon)
+            {
+                // The polygon's right edge within the line's height.
+                EXPECT_GE(line.x0, columnLeft + down + distance);
+                EXPECT_LE(line.x0, columnLeft + std::min(down + 400, 2880) + distance);
+            }
+            else
+            {
+                EXPECT_EQ(line.x0, columnLeft + 2880 + distance);
+            }
+        }
+        EXPECT_GE(beside, 8);
+    }
+}
