@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-// The height of the line that holds the rule above the notes (5 points, the
-// room the office suite's pages keep between body and notes); the rule is
-// drawn in its middle.
-constexpr int DOC_NOTE_RULE_ROOM_TWIPS = 100;
+// The line that holds the rule above the notes, as the office suite keeps it
+// on its pages: a half point rule with a millimetre (57 twips) above and
+// below it. The rule is drawn in its middle.
+constexpr int DOC_NOTE_RULE_TWIPS = 10;
+constexpr int DOC_NOTE_RULE_ROOM_TWIPS = 57 + DOC_NOTE_RULE_TWIPS + 57;
 
 // The face a text attribute is drawn with: the face bound to its document
 // font, else the face of the catalog's serif family that has the attribute's

@@ -335,8 +335,8 @@ int drawParticule(LineContext* lc, int part)
         TextAttribute ta;
         docGetTextAttribute(&ta, dpp->dppDocument, tp->tpTextAttrNr);
         docDrawSetColorNumber(lc->dc, dpp, ta.taTextColorNumber);
-        int y = lc->yShift + lc->baseline - DOC_NOTE_RULE_ROOM_TWIPS / 2 - 7;
-        psRectFill(ps, lc->xShift + lc->pd[part].pdX0Twips, y, 2800, 15);
+        int y = lc->yShift + lc->baseline - (DOC_NOTE_RULE_ROOM_TWIPS + DOC_NOTE_RULE_TWIPS) / 2;
+        psRectFill(ps, lc->xShift + lc->pd[part].pdX0Twips, y, 2800, DOC_NOTE_RULE_TWIPS);
         return 1;
     }
     case DOCkindNOTE:

@@ -190,3 +190,45 @@ TEST(DocPsInstalledFonts, LinesBreakWhereTheOfficeSuiteBreaksThem)
         std::filesystem::remove_all(folder);
     }
 }
+
+TEST(DocPsInstalledFonts, TheNoteRuleTakesTheRoomTheOfficeSuiteGivesIt)
+{
+    // A page of DejaVu Serif lines, the first with a note, written as the
+    // office suite writes it: the office suite keeps a millimetre above and
+    // below the half point rule, so a top margin 20 twips larger leaves one
+    // line fewer on the page, as it does there.
+    const struct
+    {
+        int topMargin, linesOnPageOne;
+    } cases[] = {{1690, 38}, {1710, 37}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.topMargin);
+        std::string rtf =
+            "{\\rtf1\\ansi\\deff4{\\fonttbl{\\f4\\froman Nimbus Roman;}{\\f8\\fnil DejaVu Serif;}}"
+            "{\\stylesheet{\\s0\\f4\\fs24 Normal;}{\\s31\\sbasedon0\\li288\\fi-288\\fs20 Footnote;}}"
+            "\\sectd\\pgwsxn12240\\pghsxn15840\\marglsxn1440\\margrsxn1440\\margtsxn" +
+            std::to_string(c.topMargin) +
+            "\\margbsxn1584\\ftnbj\\ftnstart1\\ftnrstcont\\ftnnar{\\*\\ftnsep\\chftnsep}";
+        for (int i = 1; i <= 42; i++)
+        {
+            rtf += "\\pard\\plain\\s0\\nowidctlpar\\f8\\fs24\\sl276\\slmult1 L" + std::to_string(i) +
+                   " one line.";
+            if (i == 1)
+                rtf += "{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain\\s31\\li288\\fi-288\\fs20"
+                       "{\\tab Note text.}}}";
+            rtf += "\\par\n";
+        }
+        rtf += "}";
+        std::filesystem::path folder = testfolder::FreshTestDir("noterule");
+        std::ofstream(folder / "html_doc.rtf") << rtf;
+        ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+        ASSERT_EQ(r.status, 0);
+        ShellRun gs = renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72);
+        ASSERT_EQ(gs.status, 0) << gs.out;
+        const std::string pageOne = shell("pdftotext -l 1 ps.pdf -", folder).out;
+        EXPECT_EQ(countOf(pageOne, " one line."), c.linesOnPageOne) << pageOne;
+        EXPECT_EQ(countOf(pageOne, "Note text."), 1);
+        std::filesystem::remove_all(folder);
+    }
+}
