@@ -338,6 +338,6 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocPsCorpus,
                                          "endnotes", "calibriReport", "floating", "wrapping",
                                          "notoChinese", "urwReport", "timesReport", "chineseBold",
                                          "tracked", "bulletLists", "dejavuReport",
-                                         "arialReport"),
+                                         "arialReport", "mixed"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
