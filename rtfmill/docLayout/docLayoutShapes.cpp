@@ -58,6 +58,17 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
     }
     int y0 = std::min(ds->dsTop, ds->dsBottom), y1 = std::max(ds->dsTop, ds->dsBottom);
     *top = std::max(0, anchor + y0);
+    if (by == 2 || by == 3)
+    {
+        // One that moves with its text stays on the sheet: near the page's
+        // foot it rises until its bottom meets the sheet's edge.
+        const DocTreeItem* sect = para;
+        while (sect && sect->biLevel != DOClevSECT)
+            sect = sect->biParent;
+        int sheetBottom = sect ? sect->biSectProperties->spGeometry.dgPageHighTwips : 0;
+        if (sheetBottom > 0 && *top + (y1 - y0) > sheetBottom)
+            *top = std::max(0, sheetBottom - (y1 - y0));
+    }
     *bottom = *top + (y1 - y0);
 }
 
@@ -128,10 +139,11 @@ int docLayoutLineShapesBottom(const TextLine* tl, const DocTreeItem* para, const
         if (para->biParaParticules[p].tpKind != DOCkindSHAPE)
             continue; // most lines hold no shape: no call for each word
         const DocShape* ds = docParticuleShape(para, p);
-        // A shape the text runs through (wrapping none or through) takes no
-        // room from the text: the office suite lets it reach past the page's
-        // text area rather than move its paragraph to the next page.
-        if (!ds || ds->dsInLine || ds->dsWrap == 3 || ds->dsWrap == 5)
+        // Only a shape the text goes on below (wrapping top and bottom)
+        // takes room from the text: the office suite lets one the text runs
+        // through or beside reach past the page's text area rather than move
+        // its paragraph to the next page.
+        if (!ds || ds->dsInLine || ds->dsWrap != 1)
             continue;
         // Only a shape that moves with its text can push the text down: one
         // anchored to the page stays where it is whatever the line does.

@@ -364,3 +364,27 @@ TEST(DocLayoutShapeWrap, TightWrappingFollowsThePolygonOfAPicture)
         EXPECT_GE(beside, 8);
     }
 }
+
+TEST(DocLayoutShapeWrap, AShapeAtThePageFootRisesToTheSheetsEdgeAndKeepsItsParagraph)
+{
+    // A paragraph whose first line fits at the page's foot, with a shape
+    // 1.5 inch high the text goes beside: as in the office suite the
+    // paragraph starts there, and its shape rises until it ends at the
+    // bottom of the sheet rather than moving the paragraph on.
+    std::string rtf = rtfHead;
+    for (int i = 1; i <= 43; i++)
+        rtf += "\\pard Line " + std::to_string(i) + ".\\par\n";
+    rtf += "\\pard Anchor " + shape(6480, 0, 2880, 2160, "\\shpwr2\\shpbxcolumn\\shpbypara") +
+           words(60) + "\\par}";
+    LaidDocument l;
+    l.bd = readRtf(rtf);
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    std::vector<RecordedLine> lines = bodyLines(l.r);
+    ASSERT_FALSE(lines.empty());
+    const RecordedLine& last = lines.back();
+    EXPECT_EQ(last.text.substr(0, 6), "Anchor") << "the paragraph starts on page 1";
+    EXPECT_GT(last.y + 2160, 15840) << "the shape would pass the sheet's edge";
+    const std::string sheetEdge = std::to_string(15840 - 2160) + "..15840 on page 1";
+    EXPECT_NE(l.r.listing.str().find(sheetEdge), std::string::npos) << l.r.listing.str();
+}
