@@ -72,13 +72,11 @@ int restartIn(Restarts* r, DocTreeItem* bi, DocBuffer* bd)
     int ls = r->current[named];
     if (pp->ppListLevel == 0)
     {
-        if (r->counted[ls] && labelStartsList(bi, bd))
+        // Past the most lists a document may hold, the list counts on: the
+        // labels come out other than the office suite's, the text is kept.
+        if (r->counted[ls] && bd->bdListOverrides.size() < DOC_MAX_LISTS &&
+            labelStartsList(bi, bd))
         {
-            if (bd->bdListOverrides.size() >= DOC_MAX_LISTS)
-            {
-                APP_LOG(bd->bdListOverrides.size());
-                return -1;
-            }
             ListOverride copy = bd->bdListOverrides[named];
             bd->bdListOverrides.push_back(copy);
             r->counted.push_back(0);

@@ -209,6 +209,18 @@ TEST(ListLabels, ALabelOfTheFirstNumberStartsTheListAgain)
         EXPECT_EQ(body, c.labels);
         docDocumentFree(bd);
     }
+
+    // More restarts than a document may hold lists: the document is read
+    // whole, the lists past the limit counting on.
+    std::string many;
+    for (int i = 0; i < 33000; i++)
+        many += item("1.", "1", "a") + between;
+    DocBuffer* bd = readRtf(std::string("{\\rtf1") + listTables + many + "}");
+    ASSERT_TRUE(bd);
+    std::vector<std::string> body;
+    collect(&bd->bdItem, &body);
+    EXPECT_EQ(body.size(), 66000u);
+    docDocumentFree(bd);
 }
 
 // A list paragraph takes the indents it does not set itself from its level,
