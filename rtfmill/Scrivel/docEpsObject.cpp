@@ -5,11 +5,40 @@
 #include "appUtil/appLog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 // Bounding boxes beyond this many points (35 metres) are not pictures.
 #define DOC_MAX_EPS_POINTS 100000
+
+// An EPS file with a preview for the desktop starts with a binary header of
+// 30 bytes: C5 D0 D3 C6, then the offset and length of the PostScript
+// program, of a metafile and of a TIFF preview (four-byte little-endian
+// numbers), and a checksum. Only the program is kept: 0 when the bytes are
+// that program (or the file has no such header), -1 when the header points
+// outside the file.
+static int docEpsKeepProgram(std::vector<unsigned char>* bytes)
+{
+    static const unsigned char magic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+    const size_t headerSize = 30;
+    if (bytes->size() < sizeof magic || memcmp(bytes->data(), magic, sizeof magic) != 0)
+        return 0;
+    if (bytes->size() < headerSize)
+        return -1;
+    auto word = [&](size_t at)
+    {
+        const unsigned char* p = bytes->data() + at;
+        return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+               static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24;
+    };
+    const uint64_t offset = word(4), length = word(8);
+    if (offset < headerSize || length == 0 || offset + length > bytes->size())
+        return -1;
+    bytes->erase(bytes->begin() + static_cast<std::ptrdiff_t>(offset + length), bytes->end());
+    bytes->erase(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(offset));
+    return 0;
+}
 
 // The next line of the program from *pAt: at most max bytes of it copied
 // with a terminating zero; *pAt moves past its end. 0 at the end of the bytes.
@@ -32,6 +61,11 @@ static int docEpsNextLine(char* line, int max, size_t* pAt, const std::vector<un
 
 int docObjectSetEps(InsertedObject* io, std::vector<unsigned char>* bytes, const char* name)
 {
+    if (docEpsKeepProgram(bytes))
+    {
+        APP_LOG(name, bytes->size());
+        return -1;
+    }
     char line[513];
     size_t at = 0;
     int major, minor, epsMajor, epsMinor;

@@ -102,7 +102,8 @@ int docReadPictureFileBytes(std::vector<unsigned char>* bytes, const char* fileN
 
 // An EPS file into an object: the first line must be an EPS header and the
 // comments must give a bounding box; the program's bytes are kept as they
-// are, the object's size is the box's. Only regular files of the size an
+// are (of a file with a binary preview header, the program's part alone),
+// the object's size is the box's. Only regular files of the size an
 // object may hold are read. 0 or -1.
 int docIncludeEpsFile(InsertedObject* io, const char* fileName);
 // The same for the bytes of an EPS program, taken on success; name: the

@@ -298,6 +298,31 @@ TEST(Objects, PictureFilesBecomeJpegOrBitmapMetafileObjects)
         docObjectClean(&io);
     }
 }
+
+// An EPS file with a binary preview header: the program at `offset`, then
+// `after` bytes of preview; the header claims `longer` bytes more than the
+// program has. Bytes before the program past the header stand for a preview.
+std::string Previewed(const std::string& program, uint32_t offset, size_t after,
+                      uint32_t longer = 0)
+{
+    std::string b = "\xC5\xD0\xD3\xC6";
+    auto word = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    word(offset);
+    word(static_cast<uint32_t>(program.size()) + longer);
+    word(0);
+    word(0);
+    word(offset == 30 ? 0 : 30);
+    word(offset == 30 ? 0 : offset - 30);
+    b += "\xFF\xFF";
+    b.resize(std::max<size_t>(b.size(), offset), 'T');
+    if (b.size() > offset)
+        b.resize(offset);
+    return b + program + std::string(after, 'T');
+}
 } // namespace
 
 TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
@@ -309,6 +334,7 @@ TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
         const char* name;
         std::string bytes;
         int result, wide, high, x0, y0;
+        std::string program = {}; // what is kept, when not all the bytes
     } cases[] = {
         {"plain.eps", head + "%%BoundingBox: 0 0 100 50\nnewpath\n", 0, 2000, 1000, 0, 0},
         {"offset.eps", head + "%%BoundingBox: 10 20 110 70\n", 0, 2000, 1000, 10, 20},
@@ -323,6 +349,16 @@ TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
         {"invertedBox.eps", head + "%%BoundingBox: 10 10 0 0\n", -1, 0, 0, 0, 0},
         {"hugeBox.eps", head + "%%BoundingBox: 0 0 2000000000 10\n", -1, 0, 0, 0, 0},
         {"empty.eps", "", -1, 0, 0, 0, 0},
+        // A binary preview header in front: the program's part is kept.
+        {"preview.eps", Previewed(head + "%%BoundingBox: 0 0 100 50\nnewpath\n", 30, 0), 0, 2000,
+         1000, 0, 0, head + "%%BoundingBox: 0 0 100 50\nnewpath\n"},
+        {"previewAfterTiff.eps", Previewed(head + "%%BoundingBox: 5 5 15 25\n", 64, 16), 0, 200, 400,
+         5, 5, head + "%%BoundingBox: 5 5 15 25\n"},
+        {"previewPastTheEnd.eps", Previewed(head + "%%BoundingBox: 0 0 10 10\n", 30, 0, 1), -1, 0, 0,
+         0, 0},
+        {"previewInTheHeader.eps", Previewed(head + "%%BoundingBox: 0 0 10 10\n", 12, 0), -1, 0, 0,
+         0, 0},
+        {"previewCutShort.eps", std::string("\xC5\xD0\xD3\xC6\x1E\0\0\0", 8), -1, 0, 0, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -339,7 +375,8 @@ TEST(Objects, EpsFilesKeepTheirBytesAndTakeTheBoxAsTheirSize)
             EXPECT_EQ(io.ioEpsX0, c.x0);
             EXPECT_EQ(io.ioEpsY0, c.y0);
             EXPECT_EQ(io.ioObjectName, c.name);
-            EXPECT_EQ(std::string(io.ioData.begin(), io.ioData.end()), c.bytes);
+            EXPECT_EQ(std::string(io.ioData.begin(), io.ioData.end()),
+                      c.program.empty() ? c.bytes : c.program);
         }
         else
         {

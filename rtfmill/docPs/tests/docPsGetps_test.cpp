@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -177,12 +178,22 @@ TEST(DocPsGetps, EachPageOfEachSectionCarriesItsNotesAndFooter)
 TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
 {
     // The picture fills its box with red and calls showpage, then says its
-    // file is over; the page goes on after it.
+    // file is over; the page goes on after it. The file has a binary
+    // preview header, its program followed by a preview that is no
+    // PostScript.
     std::filesystem::path folder = testfolder::FreshTestDir("getpseps");
-    std::ofstream(folder / "red.eps")
-        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100 100 244 172\n%%EndComments\n"
-           "/fillbox { 100 100 144 72 rectfill } def\n1 0 0 setrgbcolor fillbox\n"
-           "showpage\n%%EOF\n";
+    const std::string program =
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 100 100 244 172\n%%EndComments\n"
+        "/fillbox { 100 100 144 72 rectfill } def\n1 0 0 setrgbcolor fillbox\n"
+        "showpage\n%%EOF\n";
+    std::string header = "\xC5\xD0\xD3\xC6";
+    for (uint32_t word : {30u, static_cast<uint32_t>(program.size()), 0u, 0u,
+                          static_cast<uint32_t>(30 + program.size()), 8u})
+        for (int i = 0; i < 4; ++i)
+            header += static_cast<char>(word >> (8 * i) & 0xFF);
+    header += "\xFF\xFF";
+    std::ofstream(folder / "red.eps", std::ios::binary)
+        << header << program << std::string("II*\0({[\x80", 8);
     // Programs that fail, or leave a string, a procedure or the dictionary
     // stack open, end at their own end; the document goes on after them.
     const char* broken[] = {
