@@ -1,5 +1,7 @@
 #include "folivo/engine/archive/ArchiveUnpack.h"
 
+#include "folivo/engine/archive/ArchiverProgram.h"
+
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
@@ -87,6 +89,7 @@ bool ListArchive(const std::string& program, const fs::path& archive, const fs::
 {
     plat::ProcessSpec list;
     list.program = program;
+    list.env = ArchiverEnvironment();
     list.args = {"l", "-slt", "-sccUTF-8", "--", archive.native()};
     list.workDir = workDir;
     plat::ConsoleResult listed = plat::RunAndCollect(list);
@@ -140,6 +143,7 @@ UnpackFault UnpackListed(const std::string& program, const fs::path& archive,
 {
     plat::ProcessSpec spec;
     spec.program = program;
+    spec.env = ArchiverEnvironment();
     spec.args = {"x", "-y", "-sccUTF-8", "-o" + target.native()};
     spec.args.insert(spec.args.end(), extraArgs.begin(), extraArgs.end());
     spec.args.insert(spec.args.end(), {"--", archive.native()});

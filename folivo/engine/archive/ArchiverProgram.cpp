@@ -3,6 +3,7 @@
 #include "platform/fs/RegularFile.h"
 #include "platform/process/ProgramLookup.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <unistd.h>
 
@@ -48,6 +49,16 @@ std::string ArchiverProgram()
     if (program.empty() || ::access(program.c_str(), X_OK) != 0)
         return kArchiver;
     return program;
+}
+
+std::vector<std::string> ArchiverEnvironment()
+{
+    const char* set = std::getenv("GLIBC_TUNABLES");
+    const std::string tunables = set ? set : "";
+    if (tunables.find("glibc.malloc.hugetlb=") != std::string::npos)
+        return {};
+    return {"GLIBC_TUNABLES=" + tunables + (tunables.empty() ? "" : ":") +
+            "glibc.malloc.hugetlb=1"};
 }
 
 } // namespace engine::archive

@@ -9,10 +9,16 @@
 // started straight away. Any other 7za (the real program, or a script that
 // does more) is started as it is.
 //
+// 7za runs with glibc's malloc asking for transparent huge pages (where the
+// system gives them on request): its dictionary and buffers are tens of
+// megabytes, and where a page fault is dear (a virtual machine) faulting
+// them in 4 KB at a time took a third of an unpack of 1,000 pages.
+//
 // Thread rules: any thread may call it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine::archive
 {
@@ -20,5 +26,9 @@ namespace engine::archive
 // The program to start for 7za: the file a plain wrapper script would start,
 // or "7za" to be looked up as usual.
 std::string ArchiverProgram();
+
+// The environment entries (ProcessSpec::env) 7za runs with: the caller's
+// GLIBC_TUNABLES with huge pages for malloc added, unless it sets them itself.
+std::vector<std::string> ArchiverEnvironment();
 
 } // namespace engine::archive

@@ -3,6 +3,7 @@
 // from crafted folders, or by renaming an entry inside a zip archive.
 #include "folivo/engine/archive/ProjectArchive.h"
 #include "folivo/engine/archive/ArchiverProgram.h"
+#include "folivo/engine/archive/ZipPack.h"
 
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
@@ -548,6 +549,50 @@ TEST(ArchiverProgram, APlainWrapperScriptIsPassedOver)
     }
     fs::remove(bin / "7za");
     EXPECT_EQ(ArchiverProgram(), "7za") << "none found: looked up as usual";
+}
+
+TEST(ArchiverProgram, SevenZipRunsWithHugePagesForItsMemory)
+{
+    const char* home = std::getenv("FOLIVO_HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path bin = fs::path(home) / "ArchiverEnvironment" / "bin";
+    fs::remove_all(bin.parent_path());
+    fs::create_directories(bin);
+    const fs::path seen = bin.parent_path() / "seen";
+    WriteFile(bin / "7za", "#!/bin/sh\nprintf '%s' \"${GLIBC_TUNABLES-unset}\" > '" + seen.native() +
+                               "'\n");
+    fs::permissions(bin / "7za", fs::perms::owner_all);
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::string kept = before ? before : "";
+    struct Case
+    {
+        const char* caller; // nullptr: not set
+        const char* archiver;
+    };
+    const Case cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"}, // the caller's own choice
+    };
+    {
+        const CPathOverride path(bin.native());
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.caller ? c.caller : "unset");
+            if (c.caller)
+                ::setenv("GLIBC_TUNABLES", c.caller, 1);
+            else
+                ::unsetenv("GLIBC_TUNABLES");
+            fs::remove(seen);
+            PackZip(bin.parent_path() / "x.zip", bin, {}, nullptr);
+            EXPECT_EQ(ReadFile(seen), c.archiver);
+        }
+    }
+    if (before)
+        ::setenv("GLIBC_TUNABLES", kept.c_str(), 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
 }
 
 TEST_F(ProjectArchiveTest, CorruptArchivesAreRefusedAndTheOpenProjectStays)
