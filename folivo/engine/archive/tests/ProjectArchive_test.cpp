@@ -8,6 +8,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/process/ConsoleRunner.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -553,10 +554,7 @@ TEST(ArchiverProgram, APlainWrapperScriptIsPassedOver)
 
 TEST(ArchiverProgram, SevenZipRunsWithHugePagesForItsMemory)
 {
-    const char* home = std::getenv("FOLIVO_HOME");
-    ASSERT_NE(home, nullptr);
-    const fs::path bin = fs::path(home) / "ArchiverEnvironment" / "bin";
-    fs::remove_all(bin.parent_path());
+    const fs::path bin = testfolder::FreshTestDir() / "bin";
     fs::create_directories(bin);
     const fs::path seen = bin.parent_path() / "seen";
     WriteFile(bin / "7za", "#!/bin/sh\nprintf '%s' \"${GLIBC_TUNABLES-unset}\" > '" + seen.native() +
