@@ -62,9 +62,7 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
     {
         // One that moves with its text stays on the sheet: near the page's
         // foot it rises until its bottom meets the sheet's edge.
-        const DocTreeItem* sect = para;
-        while (sect && sect->biLevel != DOClevSECT)
-            sect = sect->biParent;
+        const DocTreeItem* sect = docItemSection(const_cast<DocTreeItem*>(para));
         int sheetBottom = sect ? sect->biSectProperties->spGeometry.dgPageHighTwips : 0;
         if (sheetBottom > 0 && *top + (y1 - y0) > sheetBottom)
             *top = std::max(0, sheetBottom - (y1 - y0));
