@@ -55,6 +55,24 @@ int appCreateDirectory(const char* dir)
     return 0;
 }
 
+int appCreateDirectories(const char* dir)
+{
+    // Each folder on the way down, made when it is not there (or when
+    // another process made it meanwhile).
+    const std::string path = dir;
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1))
+    {
+        const std::string part = path.substr(0, end);
+        if (!part.empty() && mkdir(part.c_str(), 0777) && errno != EEXIST)
+        {
+            APP_LOG(part.c_str(), strerror(errno));
+            return -1;
+        }
+        if (end == std::string::npos)
+            return 0;
+    }
+}
+
 int appUniqueNumber()
 {
     static int counter = 0;

@@ -1,13 +1,13 @@
 #include "appUtil/utilCacheFile.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/appSystem.h"
 #include "appUtil/utilJenkinsHash.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,8 +70,9 @@ std::string utilCacheFilePath(const char* name)
 
 int utilCacheFileWrite(const std::string& path, const std::string& bytes)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        appCreateDirectories(path.substr(0, slash).c_str());
     std::string temporary = path + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0)

@@ -208,6 +208,23 @@ TEST(System, ListingFollowsLinks)
               names);
 }
 
+TEST(System, CreateDirectoriesMakesTheMissingOnesOnTheWay)
+{
+    testfolder::TempFolder root;
+    const std::string deep = root / "a/b/c";
+    ASSERT_EQ(0, appCreateDirectories(deep.c_str()));
+    EXPECT_EQ(0, appDirectoryExists(deep.c_str()));
+    // Already there, and with a trailing slash: nothing to do.
+    EXPECT_EQ(0, appCreateDirectories(deep.c_str()));
+    EXPECT_EQ(0, appCreateDirectories((root / "a/b/").c_str()));
+    testfolder::WriteFile(root / "a/file", "x");
+    CaptureStderr();
+    // A file where a folder should be: refused, and nothing made beneath it.
+    EXPECT_EQ(-1, appCreateDirectories((root / "a/file/d").c_str()));
+    EXPECT_EQ(-1, appDirectoryExists((root / "a/file/d").c_str()));
+    GetCapturedStderr();
+}
+
 TEST(System, DirectoriesAndListing)
 {
     std::string root = testing::TempDir() + "/appSystemTest";
