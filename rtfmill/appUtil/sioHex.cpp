@@ -76,18 +76,27 @@ int hexWrite(void* voidhos, const unsigned char* bytes, int count)
 {
     static const char digits[] = "0123456789abcdef";
     HexOutputStream* hos = static_cast<HexOutputStream*>(voidhos);
+    // The digits and line ends go down in pieces of a buffer's length.
+    unsigned char piece[1024];
+    int n = 0;
     for (int i = 0; i < count; i++)
     {
+        if (n > static_cast<int>(sizeof piece) - 3)
+        {
+            sioOutputWriteBytes(hos->hosLower, piece, n);
+            n = 0;
+        }
         if (hos->hosWide > 0 && hos->hosColumn >= hos->hosWide)
         {
-            sioOutputPutCharacter('\n', hos->hosLower);
+            piece[n++] = '\n';
             hos->hosColumn = 0;
         }
-        sioOutputPutCharacter(digits[bytes[i] >> 4], hos->hosLower);
-        sioOutputPutCharacter(digits[bytes[i] & 15], hos->hosLower);
+        piece[n++] = static_cast<unsigned char>(digits[bytes[i] >> 4]);
+        piece[n++] = static_cast<unsigned char>(digits[bytes[i] & 15]);
         if (hos->hosWide > 0)
             hos->hosColumn += 2;
     }
+    sioOutputWriteBytes(hos->hosLower, piece, n);
     return hos->hosLower->sosError ? -1 : count;
 }
 

@@ -111,6 +111,13 @@ TEST(Hex, OutputLines)
     EXPECT_EQ(data, decode(sioHexInputCreate,
                            encode([](SioOutputStream* s) { return sioHexOutputCreate(s, 72, 1); },
                                   data)));
+    // Far more than one buffer of digits in one write: every line as wide.
+    data = randomBytes(5000, 4, 256);
+    out = encode([](SioOutputStream* s) { return sioHexOutputCreate(s, 72, 1); }, data);
+    EXPECT_EQ(data, decode(sioHexInputCreate, out));
+    ASSERT_EQ(10000u + 139, out.size());
+    for (size_t at = 72; at < out.size(); at += 73)
+        EXPECT_EQ('\n', out[at]) << at;
 }
 
 TEST(Blocked, OutputBlocksAndRoundTrip)
