@@ -6,8 +6,8 @@ int appWorkingDirectory(char* buffer, int size);
 int appDirectoryExists(const char* dir);
 int appFileExists(const char* file);
 int appCreateDirectory(const char* dir);
-// The folder and those above it that are not there yet: 0, or -1 when one
-// cannot be made.
+// Makes the folder and every folder above it that is missing: 0, or -1
+// when one cannot be made.
 int appCreateDirectories(const char* dir);
 int appUniqueNumber();
 typedef int (*AppListFunction)(const char* name, void* through);
