@@ -9,10 +9,14 @@
 // started straight away. Any other 7za (the real program, or a script that
 // does more) is started as it is.
 //
-// 7za runs with glibc's malloc asking for transparent huge pages (where the
-// system gives them on request): its dictionary and buffers are tens of
-// megabytes, and where a page fault is dear (a virtual machine) faulting
-// them in 4 KB at a time took a third of an unpack of 1,000 pages.
+// 7za lists and unpacks with glibc's malloc asking for transparent huge pages
+// (where the system gives them on request): its dictionary and buffers are
+// tens of megabytes, and where a page fault is dear (a virtual machine)
+// faulting them in 4 KB at a time took a third of an unpack of 1,000 pages.
+// It packs without them: packing starts a thread a core, and with huge pages
+// every thread's heap is held whole, so a zip of 1,000 pages took 530 MB
+// instead of 40 MB and, where the system first had to gather free huge
+// pages, up to three times as long.
 //
 // Thread rules: any thread may call it.
 #pragma once
@@ -27,8 +31,9 @@ namespace engine::archive
 // or "7za" to be looked up as usual.
 std::string ArchiverProgram();
 
-// The environment entries (ProcessSpec::env) 7za runs with: the caller's
-// GLIBC_TUNABLES with huge pages for malloc added, unless it sets them itself.
+// The environment entries (ProcessSpec::env) 7za lists and unpacks with: the
+// caller's GLIBC_TUNABLES with huge pages for malloc added, unless it sets
+// them itself. Packing runs with the caller's environment as it is.
 std::vector<std::string> ArchiverEnvironment();
 
 } // namespace engine::archive

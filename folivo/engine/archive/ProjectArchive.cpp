@@ -447,7 +447,6 @@ ArchiveResult PackProject(const std::wstring& programDir, const std::wstring& de
     // 7za did after that line.
     plat::ProcessSpec spec;
     spec.program = ArchiverProgram();
-    spec.env = ArchiverEnvironment();
     spec.args = std::move(args);
     spec.workDir = staging;
     plat::ConsoleResult run;

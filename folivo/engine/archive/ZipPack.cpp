@@ -15,7 +15,6 @@ bool PackZip(const fs::path& archive, const fs::path& folder, const std::vector<
         return false;
     plat::ProcessSpec spec;
     spec.program = ArchiverProgram();
-    spec.env = ArchiverEnvironment();
     spec.args = {"a", "-tzip", "-y", "-bd"};
     // -r only with the wildcard: with named files it would also take every
     // file of the same name in the subfolders. 7za matches "*" itself, so

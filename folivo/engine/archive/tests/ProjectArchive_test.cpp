@@ -2,6 +2,7 @@
 // folder per test (below $FOLIVO_HOME). Hostile archives are made here with 7za
 // from crafted folders, or by renaming an entry inside a zip archive.
 #include "folivo/engine/archive/ProjectArchive.h"
+#include "folivo/engine/archive/ArchiveUnpack.h"
 #include "folivo/engine/archive/ArchiverProgram.h"
 #include "folivo/engine/archive/ZipPack.h"
 
@@ -552,7 +553,7 @@ TEST(ArchiverProgram, APlainWrapperScriptIsPassedOver)
     EXPECT_EQ(ArchiverProgram(), "7za") << "none found: looked up as usual";
 }
 
-TEST(ArchiverProgram, SevenZipRunsWithHugePagesForItsMemory)
+TEST(ArchiverProgram, SevenZipListsWithHugePagesAndPacksWithTheCallersEnvironment)
 {
     const fs::path bin = testfolder::FreshTestDir() / "bin";
     fs::create_directories(bin);
@@ -565,13 +566,15 @@ TEST(ArchiverProgram, SevenZipRunsWithHugePagesForItsMemory)
     struct Case
     {
         const char* caller; // nullptr: not set
-        const char* archiver;
+        const char* listing;
+        const char* packing;
     };
     const Case cases[] = {
-        {nullptr, "glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"}, // the caller's own choice
+        {nullptr, "glibc.malloc.hugetlb=1", "unset"},
+        {"", "glibc.malloc.hugetlb=1", ""},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1",
+         "glibc.malloc.arena_max=2"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"}, // the caller's own choice
     };
     {
         const CPathOverride path(bin.native());
@@ -583,8 +586,12 @@ TEST(ArchiverProgram, SevenZipRunsWithHugePagesForItsMemory)
             else
                 ::unsetenv("GLIBC_TUNABLES");
             fs::remove(seen);
+            std::vector<ListedEntry> entries;
+            ListArchive(ArchiverProgram(), bin.parent_path() / "x.7z", bin.parent_path(), &entries);
+            EXPECT_EQ(ReadFile(seen), c.listing);
+            fs::remove(seen);
             PackZip(bin.parent_path() / "x.zip", bin, {}, nullptr);
-            EXPECT_EQ(ReadFile(seen), c.archiver);
+            EXPECT_EQ(ReadFile(seen), c.packing);
         }
     }
     if (before)
