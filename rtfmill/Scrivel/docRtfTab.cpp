@@ -233,6 +233,7 @@ const RtfPropertyWord docRtfPropertyWords[] = {
     {"langfe", RTFwcREADER}, {"langfenp", RTFwcREADER}, {"nolnhtadjtbl", RTFwcREADER},
     {"allprot", RTFwcREADER}, {"annotprot", RTFwcREADER}, {"brkfrm", RTFwcREADER},
     {"cvmme", RTFwcREADER}, {"defformat", RTFwcREADER}, {"deflang", RTFwcREADER},
+    {"adeflang", RTFwcREADER},
     {"fldalt", RTFwcREADER}, {"formdisp", RTFwcREADER}, {"formprot", RTFwcREADER},
     {"formshade", RTFwcREADER}, {"fracwidth", RTFwcREADER}, {"hyphauto", RTFwcREADER},
     {"hyphcaps", RTFwcREADER}, {"hyphconsec", RTFwcREADER}, {"hyphhotz", RTFwcREADER},
