@@ -233,7 +233,7 @@ const RtfPropertyWord docRtfPropertyWords[] = {
     {"langfe", RTFwcREADER}, {"langfenp", RTFwcREADER}, {"nolnhtadjtbl", RTFwcREADER},
     {"allprot", RTFwcREADER}, {"annotprot", RTFwcREADER}, {"brkfrm", RTFwcREADER},
     {"cvmme", RTFwcREADER}, {"defformat", RTFwcREADER}, {"deflang", RTFwcREADER},
-    {"adeflang", RTFwcREADER},
+    {"adeflang", RTFwcREADER}, {"upr", RTFwcREADER},
     {"fldalt", RTFwcREADER}, {"formdisp", RTFwcREADER}, {"formprot", RTFwcREADER},
     {"formshade", RTFwcREADER}, {"fracwidth", RTFwcREADER}, {"hyphauto", RTFwcREADER},
     {"hyphcaps", RTFwcREADER}, {"hyphconsec", RTFwcREADER}, {"hyphhotz", RTFwcREADER},

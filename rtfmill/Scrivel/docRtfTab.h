@@ -38,7 +38,7 @@ struct RtfPropertyWord
     int rcwClass;
 };
 
-#define RTF_PROPERTY_WORD_COUNT 845
+#define RTF_PROPERTY_WORD_COUNT 846
 
 // The rows, ended by a row without word.
 extern const RtfPropertyWord docRtfPropertyWords[];
