@@ -8,6 +8,7 @@
 
 #include "Scrivel/docHtmlWrite.h"
 #include "appUtil/appLog.h"
+#include "appUtil/psAfm.h"
 #include "appUtil/utilPsCid.h"
 
 #include <algorithm>
@@ -368,6 +369,17 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                                : face->dpfEncoding >= 0 && face->dpfEncoding < ENCODINGps_COUNT
                                    ? afi->afiEncodings[face->dpfEncoding].pecCodeToGlyph
                                    : afi->afiCodeMap;
+    // The face's kerning pairs, read now if nothing has measured with it yet:
+    // then a glyph's pair count tells, without a lookup, that it kerns with
+    // nothing after it, as most glyphs do.
+    psAfmLoadKerning(afi);
+    auto kerning = [afi](int first, int second)
+    {
+        return first >= 0 && second >= 0 && first < afi->afiMetricCount &&
+                       afi->afiMetrics[first].acmKernPairCount > 0
+                   ? docLayoutKerning(afi, first, second)
+                   : 0;
+    };
     int pos = 0;
     while (pos < length)
     {
@@ -420,7 +432,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
         int previous = -1;
         auto kern = [&](int g, int at)
         {
-            int k = previous >= 0 && g >= 0 ? docLayoutKerning(afi, previous, g) : 0;
+            int k = kerning(previous, g);
             previous = g;
             if (k >= 0)
                 return;
@@ -439,7 +451,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                 while (end < length && utf8[end] >= ' ' && utf8[end] < 0x7F && utf8[end] != 'f')
                 {
                     int g = codeToGlyph[static_cast<unsigned char>(utf8[end])];
-                    if (previous >= 0 && g >= 0 && docLayoutKerning(afi, previous, g) < 0)
+                    if (kerning(previous, g) < 0)
                     {
                         bytes.append(utf8 + pos, static_cast<size_t>(end - pos));
                         pos = end;
