@@ -42,8 +42,9 @@ NarrowGuess GuessNarrowText(std::string_view bytes);
 
 // GuessNarrowText in two halves, for a caller that decodes the text as
 // GB18030 while the guess is made and counts what that loses. The first half
-// is cheap (a text that is not UTF-8 breaks it within its first lines): the
-// guess when the text is UTF-8, else nothing. The second is the guess for a
+// is the guess when the text is UTF-8, else nothing: a text that is not UTF-8
+// is told once what UTF-8 loses of it is more than a hundredth of all the
+// high bytes the whole text could hold, about a fiftieth of a GB18030 book. The second is the guess for a
 // text that is not UTF-8 and that GB18030 decodes without a loss: GB18030,
 // or Big5 when the detector takes it for Big5 and Big5 loses nothing either;
 // it may read slowly (the detector).

@@ -20,6 +20,7 @@
 #include "folivo/engine/importers/TextImport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -233,8 +234,10 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
     if (encoding == kEncodingAnsi || (encoding == kEncodingUtf8 && !plat::IsValidUtf8(text)))
     {
         // The pages of the text in `codePage`. With `stopAtLoss`, false at the
-        // first byte that does not decode (the pages before it are written).
-        auto decodeIntoPages = [&](unsigned codePage, bool stopAtLoss)
+        // first byte that does not decode (the pages before it are written);
+        // false too once `stop`, when given, is set.
+        auto decodeIntoPages =
+            [&](unsigned codePage, bool stopAtLoss, const std::atomic<bool>* stop = nullptr)
         {
             // This thread cuts the pages; decoding the parts of the text and
             // converting and writing the pages are shared out.
@@ -244,7 +247,8 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             std::wstring_view part;
             while (work.Next(part))
             {
-                if (stopAtLoss && work.Undecodable() > 0)
+                if ((stopAtLoss && work.Undecodable() > 0) ||
+                    (stop && stop->load(std::memory_order_relaxed)))
                     return false;
                 pager.Add(part);
             }
@@ -252,24 +256,51 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             written = work.Finish();
             return true;
         };
-        std::optional<plat::NarrowGuess> guess = plat::GuessUtf8Text(text);
+        // A text the sniff took for UTF-8 is most likely UTF-8 still, with a
+        // few bytes lost: that is asked first. Any other text that is valid
+        // UTF-8 throughout is UTF-8 (a text in GB18030 or Big5 breaks that
+        // within its first characters).
+        std::optional<plat::NarrowGuess> guess;
+        if (encoding == kEncodingUtf8)
+            guess = plat::GuessUtf8Text(text);
+        else if (plat::IsValidUtf8(text))
+            guess = plat::NarrowGuess{plat::kCodePageUtf8, 0};
         if (!guess)
         {
             // Nearly every such book is GB18030, which decodes it without a
-            // loss: it is decoded once, straight into pages, while the slow
-            // rest of the guess (is it Big5 after all?) is made beside. Only a
-            // book that guess gets wrong is taken back and decoded again.
+            // loss: it is decoded once, straight into pages, while the rest of
+            // the guess is made beside: UTF-8 after all, with a few bytes lost
+            // (counted over as much of the book as it takes to tell, which
+            // grows with the book), or Big5 (slow: the detector). Only a book
+            // that guess gets wrong is taken back and decoded again; one found
+            // to be UTF-8 stops its GB18030 pages there.
             const int firstPage = *nextPage;
             const int firstTitle = title;
             const size_t titleCount = titles.size();
-            std::future<plat::NarrowGuess> clean = std::async(
-                std::launch::async, [text] { return plat::GuessCleanGb18030Text(text); });
-            const bool whole = decodeIntoPages(plat::kCodePageGb18030, true);
-            const plat::NarrowGuess cleanGuess = clean.get();
-            if (whole && cleanGuess.codePage == plat::kCodePageGb18030)
+            struct BesideGuess
             {
-                if (cleanGuess.weak)
-                    ShowWeakGuess(m_messages, path, cleanGuess);
+                std::optional<plat::NarrowGuess> utf8;
+                plat::NarrowGuess clean;
+            };
+            std::atomic<bool> isUtf8{false};
+            std::future<BesideGuess> beside = std::async(
+                std::launch::async,
+                [text, &isUtf8]
+                {
+                    BesideGuess out;
+                    out.utf8 = plat::GuessUtf8Text(text);
+                    if (out.utf8)
+                        isUtf8 = true;
+                    else
+                        out.clean = plat::GuessCleanGb18030Text(text);
+                    return out;
+                });
+            const bool whole = decodeIntoPages(plat::kCodePageGb18030, true, &isUtf8);
+            const BesideGuess besideGuess = beside.get();
+            if (whole && !besideGuess.utf8 && besideGuess.clean.codePage == plat::kCodePageGb18030)
+            {
+                if (besideGuess.clean.weak)
+                    ShowWeakGuess(m_messages, path, besideGuess.clean);
                 return told();
             }
             std::error_code ec;
@@ -278,7 +309,9 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             titles.resize(titleCount);
             *nextPage = firstPage;
             title = firstTitle;
-            guess = whole ? cleanGuess : plat::GuessNarrowText(text);
+            guess = besideGuess.utf8 ? besideGuess.utf8
+                    : whole          ? besideGuess.clean
+                                     : plat::GuessNarrowText(text);
         }
         if (guess->undecodable > 0)
         {

@@ -650,7 +650,8 @@ TEST(TxtImport, AShortTextOfUncertainEncodingIsSaid)
 // pages are written as it goes; a guess that a later page proves wrong takes
 // back the pages written. A book that turns undecodable is refused with no
 // page left, one with a stray byte is imported once, and a Big5 book (which
-// GB18030 reads too) comes back as Big5, each page once.
+// GB18030 reads too) or a UTF-8 one with a stray byte comes back as what it
+// is, each page once.
 TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
 {
     std::wstring simplified, traditional;
@@ -659,6 +660,10 @@ TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
     while (traditional.size() < 250000)
         traditional += corpus::Traditional();
     const std::string gb = plat::WideToMultiByte(simplified, plat::kCodePageGb18030);
+    const std::string copyright = "Copyright (C) 2024 by the author. All rights reserved.\n";
+    const std::pair<std::string, std::string> utf8Halves = {
+        plat::WideToUtf8(simplified.substr(0, simplified.size() / 2)),
+        plat::WideToUtf8(simplified.substr(simplified.size() / 2))};
     struct Case
     {
         const char* name;
@@ -670,6 +675,12 @@ TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
         {"one stray byte near the end", gb + "\xFF" + "\n", simplified + L"\uFFFD\n",
          L"1 处字节无法按 GB18030 解码"},
         {"Big5", plat::WideToMultiByte(traditional, plat::kCodePageBig5), traditional, nullptr},
+        // An ASCII head the sniff takes for ANSI, then UTF-8 with one bad
+        // byte: only the whole count tells UTF-8 from GB18030.
+        {"UTF-8 with a stray byte", copyright + utf8Halves.first + "\xFF" + utf8Halves.second,
+         plat::Utf8ToWide(copyright) + simplified.substr(0, simplified.size() / 2) + L"\uFFFD" +
+             simplified.substr(simplified.size() / 2),
+         L"1 处字节无法按 UTF-8 解码"},
     };
     for (const Case& c : cases)
     {
