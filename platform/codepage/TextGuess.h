@@ -44,10 +44,10 @@ NarrowGuess GuessNarrowText(std::string_view bytes);
 // GB18030 while the guess is made and counts what that loses. The first half
 // is the guess when the text is UTF-8, else nothing: a text that is not UTF-8
 // is told once what UTF-8 loses of it is more than a hundredth of all the
-// high bytes the whole text could hold, about a fiftieth of a GB18030 book. The second is the guess for a
-// text that is not UTF-8 and that GB18030 decodes without a loss: GB18030,
-// or Big5 when the detector takes it for Big5 and Big5 loses nothing either;
-// it may read slowly (the detector).
+// high bytes the whole text could hold, about a fiftieth of a GB18030 book.
+// The second is the guess for a text that is not UTF-8 and that GB18030
+// decodes without a loss: GB18030, or Big5 when the detector takes it for
+// Big5 and Big5 loses nothing either; it may read slowly (the detector).
 std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes);
 NarrowGuess GuessCleanGb18030Text(std::string_view bytes);
 

@@ -282,13 +282,16 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
                 std::optional<plat::NarrowGuess> utf8;
                 plat::NarrowGuess clean;
             };
+            // A text the sniff took for UTF-8 has been counted already.
+            const bool utf8Counted = encoding == kEncodingUtf8;
             std::atomic<bool> isUtf8{false};
             std::future<BesideGuess> beside = std::async(
                 std::launch::async,
-                [text, &isUtf8]
+                [text, utf8Counted, &isUtf8]
                 {
                     BesideGuess out;
-                    out.utf8 = plat::GuessUtf8Text(text);
+                    if (!utf8Counted)
+                        out.utf8 = plat::GuessUtf8Text(text);
                     if (out.utf8)
                         isUtf8 = true;
                     else
