@@ -118,8 +118,11 @@ void AddEngineRows(const BenchPaths& paths, std::vector<Row>& rows)
         row.ours = {"whole make command", Driver(paths, "ChmBook_driver", {"make", d}), {}, {}};
         row.peer = {"chmcmd alone", Driver(paths, "ChmBook_driver", {"chmcmd", d}), {}, {}};
         row.by = Measure::ReportedWall;
-        row.goalText = "<= 1.2x";
+        // Both sides' chmcmd run on one processor (the driver's), whose speed
+        // still swings between the two of a pair on a shared machine.
+        row.goalText = "<= 1.2x, median of 15";
         row.ratioLimit = 1.2;
+        row.leastRounds = 15;
         rows.push_back(row);
     }
 

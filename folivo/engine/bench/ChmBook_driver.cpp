@@ -10,6 +10,13 @@
 // each make, untimed, the project is written again and compared with the
 // peer's, so that chmcmd alone compiles exactly what ours hands it.
 //
+// Both sides run chmcmd on the processor the driver started on. Left to the
+// scheduler, chmcmd alone stays on the harness's processor while the make's
+// goes wherever its threads leave room, and on a machine whose processors are
+// not equally fast (a shared virtual machine: twice as slow on some, which
+// ones changing by the minute) the pair would time two processors, not two
+// ways of making the book.
+//
 //   ChmBook_driver prepare <dir>   the pages in <dir>/ours, the project in <dir>/peer/chm
 //   ChmBook_driver make|chmcmd <dir>
 #include "bench/DriverReport.h"
@@ -19,14 +26,17 @@
 #include "folivo/tools/hhc/HelpProject.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
+#include "platform/process/ProgramLookup.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -183,6 +193,28 @@ int Chmcmd(const fs::path& chm)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : bench::Fail("chmcmd failed");
 }
 
+// Puts a chmcmd of the driver's folder `pin` first on the PATH, which starts
+// the real one on the processor this driver runs on.
+bool PinChmcmdHere(const fs::path& dir)
+{
+    const fs::path pin = dir / "pin";
+    const fs::path real = plat::FindProgram("chmcmd");
+    const int cpu = sched_getcpu();
+    if (real.empty() || cpu < 0 || real.string().find('\'') != std::string::npos)
+        return false;
+    std::error_code ec;
+    fs::create_directories(pin, ec);
+    {
+        std::ofstream script(pin / "chmcmd", std::ios::binary | std::ios::trunc);
+        script << "#!/bin/sh\nexec taskset -c " << cpu << " '" << real.string() << "' \"$@\"\n";
+        if (!script)
+            return false;
+    }
+    fs::permissions(pin / "chmcmd", fs::perms::owner_all, ec);
+    const char* path = std::getenv("PATH");
+    return !ec && setenv("PATH", (pin.string() + ":" + (path ? path : "")).c_str(), 1) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,6 +225,8 @@ int main(int argc, char** argv)
     const fs::path dir = argv[2];
     if (mode == "prepare")
         return Prepare(dir);
+    if ((mode == "chmcmd" || mode == "make") && !PinChmcmdHere(dir))
+        return bench::Fail("cannot put chmcmd on this driver's processor");
     if (mode == "chmcmd")
         return Chmcmd(dir / "peer" / "chm");
     if (mode == "make")
