@@ -1,5 +1,8 @@
 // The AFM fonts kept between runs: a header that names the program, the
-// directory and its files, then each font's record field by field.
+// directory and its files, then each font's record field by field, then the
+// glyphs of each font in the same order. The records lie together, so that
+// a start reads them from a few pages of the file and the glyphs only of
+// the fonts it uses.
 #include "appUtil/psAfmCache.h"
 
 #include "appUtil/appLog.h"
@@ -12,7 +15,7 @@
 namespace
 {
 // Changes whenever what is kept changes.
-const char cacheMagic[] = "Rtfmill AFM fonts 2";
+const char cacheMagic[] = "Rtfmill AFM fonts 3";
 
 // The fields of a font record but its glyphs, in the order they are kept,
 // for the writer and the reader alike.
@@ -41,8 +44,8 @@ template <typename Io> void fontFields(Io& io, AfmFontInfo* afi)
              [&io](long* offset) { io.value(*offset); });
 }
 
-// The glyphs of a font, kept after the rest of its record behind their size
-// in bytes, so that a font is read whole only when it is used.
+// The glyphs of a font, kept after all the records (which give their size in
+// bytes), so that a font is read whole only when it is used.
 template <typename Io> void glyphFields(Io& io, AfmFontInfo* afi)
 {
     io.items(&afi->afiMetrics, &afi->afiMetricCount,
@@ -120,10 +123,11 @@ int psAfmCacheRead(std::vector<AfmFontInfo*>* fonts, const char* cacheFile,
         afmFontInfoInit(afi);
         fonts->push_back(afi);
         fontFields(r, afi);
-        const int64_t glyphBytes = r.count64();
-        afi->afiKeptGlyphs = r.bytes(glyphBytes);
-        afi->afiKeptGlyphsSize = glyphBytes;
+        r.value(afi->afiKeptGlyphsSize);
     }
+    for (AfmFontInfo* afi : *fonts)
+        if (!r.failed)
+            afi->afiKeptGlyphs = r.bytes(afi->afiKeptGlyphsSize);
     if (same && !r.failed && r.atEnd())
     {
         if (!fonts->empty())
@@ -151,18 +155,18 @@ int psAfmCacheWrite(const char* cacheFile, const char* afmDirectory,
     for (const UtilFileStamp& source : sources)
         w.stamp(&source);
     w.value<int64_t>(static_cast<int64_t>(fonts.size()));
+    UtilCacheWriter glyphs;
     for (AfmFontInfo* afi : fonts)
     {
         // The kerning goes with the glyphs, read once here rather than
         // from the AFM file in every run that uses the font.
         psAfmLoadKerning(afi);
         fontFields(w, afi);
-        const size_t sizeAt = w.bytes.size();
-        w.value<int64_t>(0);
-        glyphFields(w, afi);
-        const int64_t glyphBytes = static_cast<int64_t>(w.bytes.size() - sizeAt - sizeof glyphBytes);
-        memcpy(&w.bytes[sizeAt], &glyphBytes, sizeof glyphBytes);
+        const size_t glyphsAt = glyphs.bytes.size();
+        glyphFields(glyphs, afi);
+        w.value<int64_t>(static_cast<int64_t>(glyphs.bytes.size() - glyphsAt));
     }
+    w.bytes += glyphs.bytes;
     return utilCacheFileWrite(cacheFile, w.bytes);
 }
 
