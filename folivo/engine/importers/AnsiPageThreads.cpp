@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace importers
@@ -16,6 +17,9 @@ namespace
 // Parts decoded and not yet let go, at most: enough for a page being cut,
 // a few being written and a few decoded ahead, a few megabytes of text.
 constexpr size_t kMostAlive = 12;
+// Characters of a part's text memory: most parts fit (a byte gives at most
+// a character), so that it is seldom made again.
+constexpr size_t kSlotChars = 2 * AnsiPageThreads::kPartBytes;
 // Parts an open page holds at most: a page that spans more (a text of
 // hardly anything but line feeds) is converted as it is cut.
 constexpr size_t kMostOpenParts = kMostAlive / 2;
@@ -53,6 +57,20 @@ AnsiPageThreads::AnsiPageThreads(std::string_view bytes, unsigned codePage, unsi
     }
     if (m_helpers.empty())
         m_shared = false; // none started: the work is all done here
+    if (m_shared)
+    {
+        try
+        {
+            m_slots = plat::CPageBlock(kMostAlive * kSlotChars * sizeof(wchar_t));
+            for (size_t slot = 0; slot < kMostAlive; ++slot)
+                m_spareTexts.push_back(
+                    {reinterpret_cast<wchar_t*>(m_slots.Data()) + slot * kSlotChars, kSlotChars, 0, {}});
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Each part takes memory of its own as it is decoded.
+        }
+    }
     Open();
 }
 
@@ -89,26 +107,27 @@ void AnsiPageThreads::Decode(Part& part)
     plat::PieceDecoder decoder(part.bytes, m_codePage);
     Text& text = part.text;
     // A byte gives at most a character, so the text fits at once; the loop
-    // only guards against a code page that would give more. The memory is
-    // sized for most parts, so that it is seldom made again: memory given
-    // back to the system costs every thread of the process a pause.
+    // only guards against a code page that would give more. A part too long
+    // for its memory takes memory of its own, kept while the part's text
+    // serves part after part: memory given back to the system costs every
+    // thread of the process a pause.
     const size_t need = part.bytes.size() + plat::PieceDecoder::kLeastPieceCapacity;
-    if (text.capacity < need)
+    auto grow = [&text](size_t capacity)
     {
-        text.capacity = std::max(need, 2 * kPartBytes);
-        text.chars.reset(new wchar_t[text.capacity]);
-    }
+        std::unique_ptr<wchar_t[]> more(new wchar_t[capacity]);
+        std::copy_n(text.chars, text.size, more.get());
+        text.own = std::move(more);
+        text.chars = text.own.get();
+        text.capacity = capacity;
+    };
     text.size = 0;
-    while (const size_t got = decoder.Next(text.chars.get() + text.size, text.capacity - text.size))
+    if (text.capacity < need)
+        grow(std::max(need, kSlotChars));
+    while (const size_t got = decoder.Next(text.chars + text.size, text.capacity - text.size))
     {
         text.size += got;
         if (text.capacity - text.size < plat::PieceDecoder::kLeastPieceCapacity)
-        {
-            std::unique_ptr<wchar_t[]> more(new wchar_t[2 * text.capacity]);
-            std::copy_n(text.chars.get(), text.size, more.get());
-            text.chars = std::move(more);
-            text.capacity *= 2;
-        }
+            grow(2 * text.capacity);
     }
     part.undecodable = decoder.Undecodable();
 }
@@ -149,7 +168,7 @@ bool AnsiPageThreads::Next(std::wstring_view& text)
     ++part.holders;
     m_current = index;
     m_undecodable += part.undecodable;
-    text = {part.text.chars.get(), part.text.size};
+    text = {part.text.chars, part.text.size};
     return true;
 }
 

@@ -60,12 +60,14 @@ public:
     static constexpr size_t kPartBytes = size_t(64) << 10;
 
 private:
-    // A part's text, in memory that serves part after part.
+    // A part's text, in memory that serves part after part: a slot of
+    // m_slots, or its own for a part too long for one.
     struct Text
     {
-        std::unique_ptr<wchar_t[]> chars;
+        wchar_t* chars = nullptr;
         size_t capacity = 0;
         size_t size = 0;
+        std::unique_ptr<wchar_t[]> own;
     };
     struct Part
     {
@@ -113,6 +115,9 @@ private:
     size_t m_claimed = 0;              // parts taken by a thread to decode
     size_t m_alive = 0;                // parts claimed and not let go
     std::vector<Text> m_spareTexts;
+    // The texts of the parts alive, in huge pages when the work is shared:
+    // a dozen parts' first touches would cost more than decoding them.
+    plat::CPageBlock m_slots;
     std::vector<std::unique_ptr<PageEncoder>> m_spareEncoders;
     std::deque<Page> m_pages; // closed, waiting for a helper
     bool m_stop = false;
