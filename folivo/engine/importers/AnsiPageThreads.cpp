@@ -17,9 +17,17 @@ namespace
 // Parts decoded and not yet let go, at most: enough for a page being cut,
 // a few being written and a few decoded ahead, a few megabytes of text.
 constexpr size_t kMostAlive = 12;
-// Characters of a part's text memory: most parts fit (a byte gives at most
-// a character), so that it is seldom made again.
-constexpr size_t kSlotChars = 2 * AnsiPageThreads::kPartBytes;
+// Characters of a part's own text memory, made when a part needs it: most
+// parts fit (a byte gives at most a character), so that it is seldom made
+// again.
+constexpr size_t kOwnChars = 2 * AnsiPageThreads::kPartBytes;
+// The parts' shared text memory: one huge page, in slots that hold a part
+// of double-byte text (a part of 64 KB gives 32,000 to 45,000 characters of
+// Chinese); a part that gives more goes on in memory of its own. The huge
+// page takes no more memory than the small pages of as many parts would.
+constexpr size_t kSlotChars = AnsiPageThreads::kPartBytes;
+constexpr size_t kSlots = plat::kHugePageBytes / (kSlotChars * sizeof(wchar_t));
+static_assert(kSlots > 0 && kSlots <= kMostAlive);
 // Parts an open page holds at most: a page that spans more (a text of
 // hardly anything but line feeds) is converted as it is cut.
 constexpr size_t kMostOpenParts = kMostAlive / 2;
@@ -44,6 +52,20 @@ AnsiPageThreads::AnsiPageThreads(std::string_view bytes, unsigned codePage, unsi
     // A short text is not worth a thread.
     helpers = static_cast<unsigned>(std::min<size_t>(helpers, m_parts.size() / 4));
     m_shared = helpers > 0;
+    if (m_shared)
+    {
+        try
+        {
+            m_slots = plat::CPageBlock(plat::kHugePageBytes);
+            for (size_t slot = 0; slot < kSlots; ++slot)
+                m_spareTexts.push_back(
+                    {reinterpret_cast<wchar_t*>(m_slots.Data()) + slot * kSlotChars, kSlotChars, 0, {}});
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Each part takes memory of its own as it is decoded.
+        }
+    }
     for (unsigned h = 0; h < helpers; ++h)
     {
         try
@@ -57,20 +79,6 @@ AnsiPageThreads::AnsiPageThreads(std::string_view bytes, unsigned codePage, unsi
     }
     if (m_helpers.empty())
         m_shared = false; // none started: the work is all done here
-    if (m_shared)
-    {
-        try
-        {
-            m_slots = plat::CPageBlock(kMostAlive * kSlotChars * sizeof(wchar_t));
-            for (size_t slot = 0; slot < kMostAlive; ++slot)
-                m_spareTexts.push_back(
-                    {reinterpret_cast<wchar_t*>(m_slots.Data()) + slot * kSlotChars, kSlotChars, 0, {}});
-        }
-        catch (const std::bad_alloc&)
-        {
-            // Each part takes memory of its own as it is decoded.
-        }
-    }
     Open();
 }
 
@@ -106,11 +114,11 @@ void AnsiPageThreads::Decode(Part& part)
 {
     plat::PieceDecoder decoder(part.bytes, m_codePage);
     Text& text = part.text;
-    // A byte gives at most a character, so the text fits at once; the loop
-    // only guards against a code page that would give more. A part too long
-    // for its memory takes memory of its own, kept while the part's text
-    // serves part after part: memory given back to the system costs every
-    // thread of the process a pause.
+    // A byte gives at most a character: memory of the part's own is made
+    // that large at once, and the loop only guards against a code page that
+    // would give more. A part that outgrows a slot goes on in memory of its
+    // own, kept while the part's text serves part after part: memory given
+    // back to the system costs every thread of the process a pause.
     const size_t need = part.bytes.size() + plat::PieceDecoder::kLeastPieceCapacity;
     auto grow = [&text](size_t capacity)
     {
@@ -121,13 +129,13 @@ void AnsiPageThreads::Decode(Part& part)
         text.capacity = capacity;
     };
     text.size = 0;
-    if (text.capacity < need)
-        grow(std::max(need, kSlotChars));
+    if (!text.chars || (text.own && text.capacity < need))
+        grow(std::max(need, kOwnChars));
     while (const size_t got = decoder.Next(text.chars + text.size, text.capacity - text.size))
     {
         text.size += got;
         if (text.capacity - text.size < plat::PieceDecoder::kLeastPieceCapacity)
-            grow(2 * text.capacity);
+            grow(std::max(need, 2 * text.capacity));
     }
     part.undecodable = decoder.Undecodable();
 }

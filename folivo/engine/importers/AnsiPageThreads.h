@@ -15,6 +15,7 @@
 #pragma once
 
 #include "folivo/engine/importers/ChapterPages.h"
+#include "platform/memory/PageBlock.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -115,8 +116,9 @@ private:
     size_t m_claimed = 0;              // parts taken by a thread to decode
     size_t m_alive = 0;                // parts claimed and not let go
     std::vector<Text> m_spareTexts;
-    // The texts of the parts alive, in huge pages when the work is shared:
-    // a dozen parts' first touches would cost more than decoding them.
+    // Slots for the texts of the parts alive, in a huge page when the work
+    // is shared: the first touches of the small pages of a few parts' texts
+    // would cost more than decoding them. Made before the helpers start.
     plat::CPageBlock m_slots;
     std::vector<std::unique_ptr<PageEncoder>> m_spareEncoders;
     std::deque<Page> m_pages; // closed, waiting for a helper

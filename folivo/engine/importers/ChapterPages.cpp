@@ -230,7 +230,7 @@ void PageEncoder::Begin()
     m_break = Break::kNone;
     m_hasText = false;
     Reserve(0);
-    char* out = m_page.Data();
+    char* out = m_page.data.get();
     PutUnit(out, 0xFEFF);
     m_used = 2;
 }
@@ -238,22 +238,21 @@ void PageEncoder::Begin()
 void PageEncoder::Reserve(size_t chars)
 {
     const size_t need = m_used + kMostBytesPerChar * chars + kEndBytes;
-    if (m_page.Capacity() >= need)
+    if (m_page.capacity >= need)
         return;
-    size_t capacity = std::max({need, 2 * m_page.Capacity(), kLeastCapacity});
-    if (capacity > kLeastCapacity)
-        capacity = std::max(capacity, plat::kHugePageBytes);
-    plat::CPageBlock bytes(capacity);
+    const size_t capacity = std::max({need, 2 * m_page.capacity, kLeastCapacity});
+    std::unique_ptr<char[]> bytes(new char[capacity]);
     if (m_used)
-        std::memcpy(bytes.Data(), m_page.Data(), m_used);
-    m_page.block = std::move(bytes);
+        std::memcpy(bytes.get(), m_page.data.get(), m_used);
+    m_page.data = std::move(bytes);
+    m_page.capacity = capacity;
 }
 
 void PageEncoder::Take(PageBytes& page)
 {
     if (m_break == Break::kHeldSpace)
     {
-        char* out = m_page.Data() + m_used;
+        char* out = m_page.data.get() + m_used;
         PutUnit(out, U' ');
         m_used += 2;
     }
@@ -321,7 +320,7 @@ void PageEncoder::Add(std::wstring_view text)
         return;
     m_hasText = true;
     Reserve(n);
-    char* out = m_page.Data() + m_used;
+    char* out = m_page.data.get() + m_used;
     for (size_t i = 0; i < n;)
     {
         if (m_break == Break::kHeldSpace && t[i] != L'\r')
@@ -388,7 +387,7 @@ void PageEncoder::Add(std::wstring_view text)
                 PutUnit(out, c);
         }
     }
-    m_used = static_cast<size_t>(out - m_page.Data());
+    m_used = static_cast<size_t>(out - m_page.data.get());
 }
 
 namespace

@@ -11,8 +11,6 @@
 // Thread rules: an object is used by one thread at a time.
 #pragma once
 
-#include "platform/memory/PageBlock.h"
-
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -49,18 +47,14 @@ private:
 // Characters of a narrow text's page.
 constexpr size_t kAnsiPageChars = 80000;
 
-// The bytes of one page file, in memory that serves page after page. A page
-// that outgrows its first block takes a whole huge page at once: a narrow
-// text's page fills hundreds of kilobytes, and on this kind of machine the
-// first touch of each small page costs more than the page's text.
+// The bytes of one page file, in memory that serves page after page.
 struct PageBytes
 {
-    plat::CPageBlock block;
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
     size_t size = 0;
 
-    char* Data() const { return block.Data(); }
-    size_t Capacity() const { return block.Size(); }
-    std::string_view View() const { return {block.Data(), size}; }
+    std::string_view View() const { return {data.get(), size}; }
 };
 
 // Where a pager puts the text of the page it is cutting, as it comes.
