@@ -265,6 +265,10 @@ void AnsiPageThreads::Open()
 
 void AnsiPageThreads::Write(Page& page, PageBytes& bytes)
 {
+    // A page still in pieces is made in the writer's memory, which the pages
+    // before have grown: the encoders waiting keep none of their own.
+    if (page.encoder->Empty())
+        page.encoder->Borrow(bytes);
     for (std::wstring_view piece : page.pieces)
         page.encoder->Add(piece);
     page.encoder->Take(bytes);

@@ -261,6 +261,12 @@ void PageEncoder::Take(PageBytes& page)
     Begin();
 }
 
+void PageEncoder::Borrow(PageBytes& memory)
+{
+    std::swap(m_page, memory);
+    Begin();
+}
+
 // A line break is "\r\n", or a lone "\r" read as one; two breaks in a row
 // are one, and a break, a space and a break (or two) are one too. The text
 // that follows a break is read for those as it comes, one character at a

@@ -82,6 +82,11 @@ public:
     // Ends the page: its bytes go into `page`, whose memory takes the next
     // page, which begins.
     void Take(PageBytes& page);
+    // The page, which has no text yet, is made in `memory`'s memory, and
+    // `memory` takes the encoder's: a writer that hands the same memory to
+    // encoder after encoder (and gets it back with each page from Take)
+    // keeps one page's worth of memory, however many encoders wait.
+    void Borrow(PageBytes& memory);
 
 private:
     // Where a line break's thinning stands: what the text after the break
