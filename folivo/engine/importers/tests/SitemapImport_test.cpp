@@ -266,3 +266,28 @@ TEST(WordLines, ChapterPagesAreCleanedBeforeTheirJob)
         EXPECT_FALSE(f.engine.PageProcessor().HasDocument());
     }
 }
+
+// A chapter of 400,000 bytes or more comes into the book whole, its last
+// paragraph too; the user hears that it is long, and that nothing was cut.
+TEST(WordLines, AChapterPast400KbComesWhole)
+{
+    ImportFixture f;
+    std::string body;
+    int paragraphs = 0;
+    while (body.size() < 400000)
+        body += plat::WideToMultiByte(L"<p>第" + std::to_wstring(++paragraphs) + L"段 长章节的正文。</p>\r\n",
+                                      plat::kCodePageGbk);
+    WriteBytes(f.Page(5), "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=gbk\"></head><body>" + body + "</body></html>");
+    std::vector<std::wstring> lines = {L"5-|1-|长章-|"};
+    f.shell.WordEntries().Add(lines, nullptr);
+    const std::wstring page = f.PageText(5);
+    EXPECT_NE(page.find(L"第1段 长章节的正文。"), std::wstring::npos);
+    EXPECT_NE(page.find(L"第" + std::to_wstring(paragraphs) + L"段 长章节的正文。"),
+              std::wstring::npos)
+        << "the last of " << paragraphs << " paragraphs";
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"此章节内容太长！>400KB"), std::wstring::npos);
+    EXPECT_NE(f.shell.messages[0].find(L"没有截断"), std::wstring::npos)
+        << plat::WideToUtf8(f.shell.messages[0]);
+}
