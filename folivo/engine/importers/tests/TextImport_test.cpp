@@ -407,37 +407,6 @@ TEST(TxtImport, LoneCarriageReturnsBreakLines)
     }
 }
 
-// A file whose lines end in "\r\n" gives pages with one line end for each
-// of them, whatever its encoding: never "\r\r\n".
-TEST(TxtImport, EachLineEndOfTheFileIsOneLineEndOfItsPage)
-{
-    const std::wstring text = L"第一行\r\n第二行\r\n\r\n第三行\r\n";
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
-        {"GBK", plat::WideToMultiByte(text, plat::kCodePageGbk)},
-        {"GB18030", plat::WideToMultiByte(text + L"\U00020BB7\r\n", plat::kCodePageGb18030)},
-        {"UTF-8", plat::WideToUtf8(text)},
-        {"UTF-16LE", "\xFF\xFE" + plat::WideToUtf16Bytes(text, false)},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        ImportFixture f;
-        WriteBytes(f.dir / "crlf.txt", c.bytes);
-        std::vector<std::wstring> titles;
-        int next = 1;
-        f.Txt().Import(titles, f.Path("crlf.txt"), next, 1);
-        ASSERT_EQ(next, 2);
-        const std::wstring page = f.PageText(1);
-        EXPECT_EQ(page.substr(0, 27), L"第一行\r\n<BR>第二行\r\n<BR>第三行\r\n<BR>")
-            << plat::WideToUtf8(page);
-        EXPECT_EQ(page.find(L"\r\r"), std::wstring::npos) << plat::WideToUtf8(page);
-    }
-}
-
 // Each encoding: the file's text comes back whole, whatever the cuts.
 struct EncodingCase
 {
@@ -582,6 +551,33 @@ TEST(TxtImport, TheCorpusComesBackWholeFromEveryNarrowEncoding)
         EXPECT_EQ(at, std::wstring::npos)
             << "at " << at << ": " << plat::WideToUtf8(back.substr(at == std::wstring::npos ? 0 : at, 20));
         EXPECT_TRUE(f.shell.messages.empty());
+    }
+}
+
+// A file whose lines end in "\r\n" gives pages with one line end for each
+// of them, whatever its encoding: never "\r\r\n".
+TEST(TxtImport, EachLineEndOfTheFileIsOneLineEndOfItsPage)
+{
+    const std::wstring text = L"第一行\r\n第二行\r\n\r\n第三行\r\n";
+    const std::wstring rare = L"\U00020BB7\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::wstring want;
+    } cases[] = {
+        {"GBK", plat::WideToMultiByte(text, plat::kCodePageGbk), L"第一行\n第二行\n第三行\n"},
+        {"GB18030", plat::WideToMultiByte(text + rare, plat::kCodePageGb18030),
+         L"第一行\n第二行\n第三行\n\U00020BB7\n"},
+        {"UTF-8", plat::WideToUtf8(text), L"第一行\n第二行\n第三行\n"},
+        {"UTF-16LE", "\xFF\xFE" + plat::WideToUtf16Bytes(text, false), L"第一行\n第二行\n第三行\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        EXPECT_EQ(ImportedText(f, c.bytes), c.want);
+        EXPECT_EQ(f.PageText(1).find(L"\r\r"), std::wstring::npos) << plat::WideToUtf8(f.PageText(1));
     }
 }
 
