@@ -188,8 +188,8 @@ NarrowGuess ChooseReading(std::string_view bytes, size_t high, size_t gbLost)
     {
         if (reading.undecodable > acceptable)
             continue;
-        const double score = Plausibility(bytes, reading.codePage) -
-                             (reading.undecodable > 0 ? kLossPenalty : 0.0);
+        const double score =
+            Plausibility(bytes, reading.codePage) - (reading.undecodable > 0 ? kLossPenalty : 0.0);
         if (score > bestScore)
         {
             best = reading;

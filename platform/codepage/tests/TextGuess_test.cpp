@@ -210,8 +210,8 @@ TEST(TextGuess, TheMostPlausibleReadingIsTaken)
     } cases[] = {
         {"Big5 with one HKSCS character", plat::WideToMultiByte(hkscs, plat::kCodePageBig5Hkscs),
          plat::kCodePageBig5Hkscs, 0, hkscs},
-        {"Big5 with a pair no traditional reading holds", big5WithAStrayPair,
-         plat::kCodePageBig5, 2, L""},
+        {"Big5 with a pair no traditional reading holds", big5WithAStrayPair, plat::kCodePageBig5,
+         2, L""},
         {"plain Big5", plat::WideToMultiByte(Repeat(corpus::Traditional(), 2), plat::kCodePageBig5),
          plat::kCodePageBig5, 0, Repeat(corpus::Traditional(), 2)},
         {"GBK", plat::WideToMultiByte(simplified, plat::kCodePageGbk), plat::kCodePageGb18030, 0,

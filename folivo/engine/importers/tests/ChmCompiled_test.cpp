@@ -139,9 +139,9 @@ TEST(ChmCompiled, ALongContentsFileComesWhole)
         want += title + L"(";
         for (int section = 1; section <= kSections; ++section)
         {
-            const std::wstring sub = L"第" + std::to_wstring(chapter) + L"章第" +
-                                     std::to_wstring(section) +
-                                     L"节 关于本帮助文件中这一主题的详细说明文字，包括它的用法、限制和各版本的变化";
+            const std::wstring sub =
+                L"第" + std::to_wstring(chapter) + L"章第" + std::to_wstring(section) +
+                L"节 关于本帮助文件中这一主题的详细说明文字，包括它的用法、限制和各版本的变化";
             contents += Item(sub, page(topic++));
             want += sub + L";";
         }

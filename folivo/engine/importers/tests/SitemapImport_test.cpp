@@ -272,18 +272,22 @@ TEST(WordLines, ChapterPagesAreCleanedBeforeTheirJob)
 TEST(WordLines, AChapterPast400KbComesWhole)
 {
     ImportFixture f;
-    std::string body;
+    std::wstring body;
     int paragraphs = 0;
-    while (body.size() < 400000)
-        body += plat::WideToMultiByte(L"<p>第" + std::to_wstring(++paragraphs) + L"段 长章节的正文。</p>\r\n",
-                                      plat::kCodePageGbk);
-    WriteBytes(f.Page(5), "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                          "charset=gbk\"></head><body>" + body + "</body></html>");
+    while (body.size() < 300000)
+        body += L"<p>第" + std::to_wstring(++paragraphs) + L"段 长章节的正文。</p>\r\n";
+    const std::wstring head =
+        L"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+        L"</head><body>";
+    const std::string page =
+        plat::WideToMultiByte(head + body + L"</body></html>", plat::kCodePageGbk);
+    ASSERT_GT(page.size(), 400000u);
+    WriteBytes(f.Page(5), page);
     std::vector<std::wstring> lines = {L"5-|1-|长章-|"};
     f.shell.WordEntries().Add(lines, nullptr);
-    const std::wstring page = f.PageText(5);
-    EXPECT_NE(page.find(L"第1段 长章节的正文。"), std::wstring::npos);
-    EXPECT_NE(page.find(L"第" + std::to_wstring(paragraphs) + L"段 长章节的正文。"),
+    const std::wstring made = f.PageText(5);
+    EXPECT_NE(made.find(L"第1段 长章节的正文。"), std::wstring::npos);
+    EXPECT_NE(made.find(L"第" + std::to_wstring(paragraphs) + L"段 长章节的正文。"),
               std::wstring::npos)
         << "the last of " << paragraphs << " paragraphs";
     ASSERT_EQ(f.shell.messages.size(), 1u);

@@ -577,7 +577,8 @@ TEST(TxtImport, EachLineEndOfTheFileIsOneLineEndOfItsPage)
         SCOPED_TRACE(c.name);
         ImportFixture f;
         EXPECT_EQ(ImportedText(f, c.bytes), c.want);
-        EXPECT_EQ(f.PageText(1).find(L"\r\r"), std::wstring::npos) << plat::WideToUtf8(f.PageText(1));
+        EXPECT_EQ(f.PageText(1).find(L"\r\r"), std::wstring::npos)
+            << plat::WideToUtf8(f.PageText(1));
     }
 }
 
@@ -716,8 +717,8 @@ TEST(TxtImport, Big5WithAHongKongCharacterComesBackWhole)
         ImportFixture f;
         const std::wstring back = ImportedText(f, c.bytes);
         const size_t at = corpus::FirstDifference(c.want, back);
-        EXPECT_TRUE(back == c.want) << "at " << at << ": "
-                                    << plat::WideToUtf8(back.substr(std::min(at, back.size()), 20));
+        EXPECT_TRUE(back == c.want)
+            << "at " << at << ": " << plat::WideToUtf8(back.substr(std::min(at, back.size()), 20));
         if (!c.message)
         {
             EXPECT_TRUE(f.shell.messages.empty());

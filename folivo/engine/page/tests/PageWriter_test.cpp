@@ -213,8 +213,9 @@ TEST_F(PageWriterTest, ArchiveAndHelpBookPagesNameTheirCharset)
         {"help book", 7, "chm/9.htm", L"gbk", plat::kCodePageGbk},
     };
     const std::wstring imported = L"第一行\r\n<BR>第二行 中文\r\n<BR>";
-    const std::wstring declared = L"<html><head><meta http-equiv=\"Content-Type\" "
-                                  L"content=\"text/html; charset=big5\"></head><body>网页 中文</body></html>";
+    const std::wstring declared =
+        L"<html><head><meta http-equiv=\"Content-Type\" "
+        L"content=\"text/html; charset=big5\"></head><body>网页 中文</body></html>";
     for (const Case& c : cases)
         for (const std::wstring& source : {imported, declared})
         {
