@@ -273,9 +273,20 @@ TEST(WordImportGui, AChapterOf6000ParagraphsArrivesWhole)
 
     CCatalogue& cat = w.Catalogue();
     ASSERT_GE(cat.Count(), 1);
+    // The pages' text without their markup (the office puts the digits of
+    // "第1段" in runs of their own).
     std::wstring text;
     for (int id = 1; id <= cat.Count(); ++id)
-        text += ReadPage(dir / "current_data" / (std::to_string(id) + ".htm"));
+    {
+        bool inTag = false;
+        for (wchar_t c : ReadPage(dir / "current_data" / (std::to_string(id) + ".htm")))
+        {
+            if (c == L'<' || c == L'>')
+                inTag = c == L'<';
+            else if (!inTag)
+                text += c;
+        }
+    }
     EXPECT_GT(text.size(), 150000u);
     size_t at = 0;
     for (int n = 1; n <= kParagraphs; ++n)
