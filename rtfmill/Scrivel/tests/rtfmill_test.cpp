@@ -81,6 +81,21 @@ TEST(Rtfmill, FailuresPrintNothingAndExitNonZero)
     EXPECT_EQ(notRtf.out, "");
 }
 
+// One shape value that cannot be read loses the paste nothing else.
+TEST(Rtfmill, AMalformedShapeValueKeepsTheDocument)
+{
+    std::filesystem::path folder = folderWith(
+        "badShapeValue",
+        "{\\rtf1 Before{\\shp{\\*\\shpinst\\shpright720\\shpbottom720"
+        "{\\sp{\\sn pWrapPolygonVertices}{\\sv garbage}}}} after\\par Last words\\par}");
+    RunResult page = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_NE(page.out.find("Last words"), std::string::npos) << page.out;
+    RunResult ps = runProgram({RTFMILL_PROGRAM, "getps"}, folder);
+    EXPECT_EQ(ps.exitCode, 0) << ps.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "ps.ps"));
+}
+
 TEST(Rtfmill, ArgumentsAreEchoed)
 {
     std::filesystem::path folder = folderWith("args", "{\\rtf1 x}");
