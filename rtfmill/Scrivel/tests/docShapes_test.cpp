@@ -61,8 +61,19 @@ TEST(Shapes, FreshShapesAndGroups)
     EXPECT_EQ(docShapeGetProperty(group, "fFilled"), 1);
     EXPECT_EQ(docShapeGetProperty(group, "lineWidth"), 9525);
     EXPECT_EQ(docShapeGetProperty(group, "fShadow"), 0);
-    EXPECT_EQ(docShapeGetProperty(group, "dxTextLeft"), 91440);
-    EXPECT_EQ(docShapeGetProperty(group, "dyTextTop"), 45720);
+    // Text insets of a tenth and a twentieth of an inch, and room for the
+    // text at the sides of a shape, none above and below.
+    const struct
+    {
+        const char* name;
+        int32_t value;
+    } distances[] = {
+        {"dxTextLeft", 91440},      {"dyTextTop", 45720},     {"dxTextRight", 91440},
+        {"dyTextBottom", 45720},    {"dxWrapDistLeft", 114305}, {"dyWrapDistTop", 0},
+        {"dxWrapDistRight", 114305}, {"dyWrapDistBottom", 0},
+    };
+    for (const auto& d : distances)
+        EXPECT_EQ(docShapeGetProperty(group, d.name), d.value) << d.name;
     EXPECT_EQ(docShapeGetProperty(group, "posrelh"), 2);
 
     DocShape* child = docShapeNewChild(group, SHPtyRECTANGLE);

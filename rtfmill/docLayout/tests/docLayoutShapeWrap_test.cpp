@@ -119,6 +119,32 @@ TEST(DocLayoutShapeWrap, TextTakesTheSidesOfAShapeThatItsWrappingAllows)
     }
 }
 
+TEST(DocLayoutShapeWrap, AShapeThatGivesNoWrapDistanceKeepsTheDefaultOne)
+{
+    // A text box that names no wrap distance: the text on either side of it
+    // keeps 114305 EMU (180 twips) from its sides, none above and below.
+    const int shapeLeft = columnLeft + 3240, shapeRight = shapeLeft + 2880;
+    LaidDocument l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard {\\shp{\\*\\shpinst\\shpleft3240\\shptop0\\shpright6120"
+                   "\\shpbottom1440\\shpwr2\\shpwrk0\\shpbxcolumn\\shpbypara"
+                   "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt Box\\par}}}" +
+                   words(200) + "\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    int beside = 0;
+    for (const RecordedLine& line : bodyLines(l.r))
+    {
+        if (line.y >= pageTop + 1440)
+            continue;
+        SCOPED_TRACE(line.y);
+        beside++;
+        EXPECT_LE(line.gapX0, shapeLeft - distance);
+        EXPECT_GE(line.gapX1, shapeRight + distance);
+    }
+    EXPECT_GE(beside, 3);
+}
+
 TEST(DocLayoutShapeWrap, LinesGoBelowAShapeThatLeavesThemNoSide)
 {
     // Top-and-bottom wrapping keeps text off both sides of the shape, lower
