@@ -146,6 +146,31 @@ TEST(HyperlinkField, TurnsBlueOnlyWhenTheEnvironmentAsks)
     docDocumentFree(bd);
 }
 
+// An INCLUDEPICTURE field with the result "old" in a document of `folder`
+// shows `text` once recalculated ("[obj]" for a picture of `kind`), and keeps
+// it when recalculated again.
+void expectIncluded(const std::string& instruction, const std::filesystem::path& folder,
+                    const std::string& text, int kind)
+{
+    DocBuffer* bd =
+        readRtf("{\\rtf1{\\field{\\*\\fldinst " + instruction + "}{\\fldrslt old}}\\par}");
+    ASSERT_TRUE(bd);
+    bd->bdProperties.dpFileName = (folder / "doc.rtf").string();
+    DocTreeItem* para = firstParagraph(bd);
+    EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), text != "old");
+    EXPECT_EQ(paraText(para), text);
+    if (text == "[obj]")
+    {
+        EXPECT_EQ(para->biParaObjects.size(), 1u);
+        EXPECT_EQ(para->biParaObjects.empty() ? -1 : para->biParaObjects[0].ioKind, kind);
+    }
+    else
+        EXPECT_TRUE(para->biParaObjects.empty());
+    // Once in place, the result stays.
+    EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
+    docDocumentFree(bd);
+}
+
 TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
 {
     std::filesystem::path dir = testfolder::FreshTestDir("includePicture");
@@ -177,23 +202,7 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DocBuffer* bd =
-            readRtf("{\\rtf1{\\field{\\*\\fldinst " + c.instruction + "}{\\fldrslt old}}\\par}");
-        ASSERT_TRUE(bd);
-        bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
-        DocTreeItem* para = firstParagraph(bd);
-        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), c.text != "old");
-        EXPECT_EQ(paraText(para), c.text);
-        if (c.text == "[obj]")
-        {
-            ASSERT_EQ(para->biParaObjects.size(), 1u);
-            EXPECT_EQ(para->biParaObjects[0].ioKind, c.kind);
-        }
-        else
-            EXPECT_TRUE(para->biParaObjects.empty());
-        // Once in place, the result stays.
-        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
-        docDocumentFree(bd);
+        expectIncluded(c.instruction, dir, c.text, c.kind);
     }
 
     // A page keeps a blank where an EPS picture stands: it shows no
@@ -251,15 +260,7 @@ TEST(IncludePictureField, TakesPicturesFromTheDocumentsFolderOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DocBuffer* bd =
-            readRtf("{\\rtf1{\\field{\\*\\fldinst " + c.instruction + "}{\\fldrslt old}}\\par}");
-        ASSERT_TRUE(bd);
-        bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
-        DocTreeItem* para = firstParagraph(bd);
-        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), c.text != "old");
-        EXPECT_EQ(paraText(para), c.text);
-        EXPECT_EQ(para->biParaObjects.size(), c.text == "[obj]" ? 1u : 0u);
-        docDocumentFree(bd);
+        expectIncluded(c.instruction, dir, c.text, DOCokEPS);
     }
 
     // The first big file is tried (it is no picture: its name shows), the
