@@ -34,21 +34,17 @@ static int paragraphTopIn(const DocTreeItem* para, const PagePosition* linePosit
     return linePosition->lpPageYTwips;
 }
 
-// Shapes may give any 32-bit place: edges and sizes are kept within a
-// quarter of the integer range, so that sums of them cannot overflow. What
-// lies that far out is off the sheet anyway.
-static const int64_t kFarOut = INT_MAX / 4;
-
-static int farOut(int64_t v)
+int docShapeFarOut(double twips)
 {
-    return static_cast<int>(std::clamp<int64_t>(v, -kFarOut, kFarOut));
+    const double far = INT_MAX / 4;
+    return static_cast<int>(std::clamp(twips, -far, far));
 }
 
 // The distance between two edges.
 static int span(int32_t a, int32_t b)
 {
     int64_t d = static_cast<int64_t>(a) - b;
-    return farOut(d < 0 ? -d : d);
+    return docShapeFarOut(d < 0 ? -d : d);
 }
 
 void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const DocTreeItem* para,
@@ -85,8 +81,8 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
         if (sheetBottom > 0 && y + height > sheetBottom)
             y = std::max<int64_t>(0, sheetBottom - height);
     }
-    *top = farOut(y);
-    *bottom = farOut(y + height);
+    *top = docShapeFarOut(y);
+    *bottom = docShapeFarOut(y + height);
 }
 
 void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
@@ -103,8 +99,8 @@ void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
         anchor = x;
     else if (bx < 0 || bx > 3)
         APP_LOG(bx);
-    rect->rectX0 = farOut(static_cast<int64_t>(anchor) + std::min(ds->dsLeft, ds->dsRight));
-    rect->rectX1 = farOut(static_cast<int64_t>(anchor) + std::max(ds->dsLeft, ds->dsRight));
+    rect->rectX0 = docShapeFarOut(static_cast<double>(anchor) + std::min(ds->dsLeft, ds->dsRight));
+    rect->rectX1 = docShapeFarOut(static_cast<double>(anchor) + std::max(ds->dsLeft, ds->dsRight));
 }
 
 int docShapeWidth(const DocShape* ds)
