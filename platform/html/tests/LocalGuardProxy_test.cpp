@@ -2,13 +2,12 @@
 // to, never by its text; a loopback canary counts what got through.
 #include "platform/html/LocalGuardProxy.h"
 
-#include "platform/html/WebFetch.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -156,16 +155,11 @@ TEST(LocalGuardProxy, RefusesTheAddressesOfThisMachinesInterfaces)
 {
     LocalGuardProxy proxy;
     ASSERT_GT(proxy.Port(), 0);
-    ifaddrs* interfaces = nullptr;
-    ASSERT_EQ(getifaddrs(&interfaces), 0);
     int asked = 0;
-    for (const ifaddrs* i = interfaces; i; i = i->ifa_next)
+    for (const std::string& address : testsupport::InterfaceAddresses())
     {
-        if (!i->ifa_addr || (i->ifa_addr->sa_family != AF_INET && i->ifa_addr->sa_family != AF_INET6))
-            continue;
-        const std::string address = plat::html::AddressKey(i->ifa_addr);
-        SCOPED_TRACE(std::string(i->ifa_name) + " " + address);
-        const bool v4 = i->ifa_addr->sa_family == AF_INET;
+        SCOPED_TRACE(address);
+        const bool v4 = address.find(':') == std::string::npos;
         EXPECT_EQ(ConnectThrough(proxy, {static_cast<unsigned char>(v4 ? 1 : 4), address}, 80), kNotAllowed);
         if (v4)
         {
@@ -174,7 +168,6 @@ TEST(LocalGuardProxy, RefusesTheAddressesOfThisMachinesInterfaces)
         }
         ++asked;
     }
-    freeifaddrs(interfaces);
     EXPECT_GT(asked, 0) << "the loopback interface at least";
 }
 

@@ -4,6 +4,8 @@
 // checked does not hang on this machine's network.
 #include "platform/html/WebFetch.h"
 
+#include "testsupport/NetworkAddress.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -140,18 +142,12 @@ TEST(LocalAddress, TheInterfacesAndTheirNetworksAreLocalInEveryForm)
 // they have is local, whatever range it is in.
 TEST(LocalAddress, EveryAddressOfThisMachinesInterfacesIsLocal)
 {
-    ifaddrs* interfaces = nullptr;
-    ASSERT_EQ(getifaddrs(&interfaces), 0);
     int seen = 0;
-    for (const ifaddrs* i = interfaces; i; i = i->ifa_next)
+    for (const std::string& address : testsupport::InterfaceAddresses())
     {
-        if (!i->ifa_addr || (i->ifa_addr->sa_family != AF_INET && i->ifa_addr->sa_family != AF_INET6))
-            continue;
         ++seen;
-        SCOPED_TRACE(std::string(i->ifa_name) + " " + plat::html::AddressKey(i->ifa_addr));
-        EXPECT_TRUE(IsLocalAddress(i->ifa_addr));
+        EXPECT_TRUE(IsLocalAddress(Raw(Address(address)))) << address;
     }
-    freeifaddrs(interfaces);
     EXPECT_GT(seen, 0) << "the loopback interface at least";
 }
 
