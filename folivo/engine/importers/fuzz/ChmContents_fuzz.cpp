@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "folivo/engine/Catalogue.h"
 #include "folivo/engine/PageJobs.h"
 #include "folivo/engine/TextFiles.h"
 #include "folivo/engine/importers/ChmSitemapRepair.h"
 #include "folivo/engine/importers/SitemapImport.h"
+#include "folivo/engine/importers/fuzz/ScratchFolder.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PathGuard.h"
@@ -50,23 +49,17 @@ protected:
     void EndFetchWalk() override {}
 };
 
-// A program folder of this process with the unpacked help file's folder,
-// gone when the process ends.
-struct ProgramFolder
+// A program folder with the unpacked help file's folder.
+struct HelpProgramFolder : ScratchFolder
 {
-    fs::path dir = fs::temp_directory_path() / ("chm-contents-fuzz-" + std::to_string(getpid()));
-    ProgramFolder()
+    HelpProgramFolder() : ScratchFolder("chm-contents-fuzz")
     {
-        fs::create_directories(dir / "chm_temp" / "sub");
-        std::ofstream(dir / "chm_temp" / "a.htm") << "<html><body>a</body></html>";
-        std::ofstream(dir / "chm_temp" / "sub" / "b.htm") << "<html><body>b</body></html>";
+        const fs::path work = dir / "chm_temp";
+        fs::create_directories(work / "sub");
+        std::ofstream(work / "a.htm") << "<html><body>a</body></html>";
+        std::ofstream(work / "sub" / "b.htm") << "<html><body>b</body></html>";
         std::error_code ec;
-        fs::create_directory_symlink(dir, dir / "chm_temp" / "out", ec);
-    }
-    ~ProgramFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        fs::create_directory_symlink(dir, work / "out", ec);
     }
 };
 
@@ -74,7 +67,7 @@ struct ProgramFolder
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const ProgramFolder folder;
+    static const HelpProgramFolder folder;
     const fs::path& program = folder.dir;
     const fs::path work = program / "chm_temp";
     const fs::path contents = work / "temp.hhc";

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include "folivo/engine/importers/JarImport.h"
+#include "folivo/engine/importers/fuzz/ScratchFolder.h"
 #include "folivo/engine/tests/FakeServices.h"
 #include "platform/fs/Path.h"
 
@@ -49,19 +49,19 @@ std::string StoredZip(const std::vector<Entry>& entries)
     std::string zip, central;
     for (const Entry& e : entries)
     {
-        const unsigned long crc =
-            crc32(0, reinterpret_cast<const Bytef*>(e.content.data()), static_cast<uInt>(e.content.size()));
+        const unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(e.content.data()),
+                                        static_cast<uInt>(e.content.size()));
         const unsigned long offset = zip.size();
         std::string common;
-        Put16(common, 0);      // flags
-        Put16(common, 0);      // stored
-        Put16(common, 0);      // time
-        Put16(common, 0x21);   // 1980-01-01
+        Put16(common, 0);    // flags
+        Put16(common, 0);    // stored
+        Put16(common, 0);    // time
+        Put16(common, 0x21); // 1980-01-01
         Put32(common, crc);
         Put32(common, e.content.size());
         Put32(common, e.content.size());
         Put16(common, static_cast<unsigned>(e.name.size()));
-        Put16(common, 0);      // no extra field
+        Put16(common, 0); // no extra field
         Put32(zip, 0x04034b50);
         Put16(zip, 20);
         zip += common;
@@ -71,9 +71,9 @@ std::string StoredZip(const std::vector<Entry>& entries)
         Put16(central, 0x0314); // made on Unix: the modes below count
         Put16(central, 20);
         central += common;
-        Put16(central, 0);      // no comment
-        Put16(central, 0);      // disk
-        Put16(central, 0);      // internal attributes
+        Put16(central, 0); // no comment
+        Put16(central, 0); // disk
+        Put16(central, 0); // internal attributes
         Put32(central, static_cast<unsigned long>(e.link ? 0120777 : 0100644) << 16);
         Put32(central, offset);
         central += e.name;
@@ -129,23 +129,12 @@ std::vector<fs::path> Below(const fs::path& dir)
     return out;
 }
 
-// The folder of this process's program folder, gone when the process ends.
-struct Scratch
-{
-    fs::path root = fs::temp_directory_path() / ("jar-import-fuzz-" + std::to_string(getpid()));
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const Scratch scratch;
-    const fs::path& root = scratch.root;
+    static const ScratchFolder scratch("jar-import-fuzz");
+    const fs::path& root = scratch.dir;
     const fs::path program = root / "program";
     std::error_code ec;
     fs::remove_all(root, ec);
