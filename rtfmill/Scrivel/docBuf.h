@@ -724,6 +724,8 @@ struct DocBuffer
     const DocTreeItem* bdLabelTreeRoot;
     std::vector<ListNumberTreeNode> bdLabelNumberTrees;
     std::unordered_map<const DocTreeItem*, int> bdLabelParagraphNumbers;
+    // The bytes of the picture files the document's fields tried to include.
+    unsigned long long bdIncludedPictureBytes;
 };
 
 void docParaPropertiesInit(ParaProperties* pp);

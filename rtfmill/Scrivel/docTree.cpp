@@ -301,6 +301,7 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdLabelTreeRoot = nullptr;
     bd->bdLabelNumberTrees.clear();
     bd->bdLabelParagraphNumbers.clear();
+    bd->bdIncludedPictureBytes = 0;
 }
 
 DocBuffer* docNewDocument()
