@@ -109,6 +109,16 @@ struct ImportWindow
     }
 };
 
+// The document parts in `parts` packed as Word packs them, into `doc`.
+bool PackDocx(const fs::path& parts, const fs::path& doc)
+{
+    plat::ProcessSpec zip;
+    zip.program = "7za";
+    zip.args = {"a", "-tzip", doc.string(), "[Content_Types].xml", "_rels", "word"};
+    zip.workDir = parts;
+    return plat::RunAndCollect(zip).status.Succeeded();
+}
+
 } // namespace
 
 TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
@@ -210,11 +220,7 @@ TEST(WordImportGui, LinkedPicturesAreNotFetchedAndScriptLinksGo)
     ASSERT_NE(port, std::string::npos);
     WriteFile(rels, text.replace(port, 4, std::to_string(server.Port())));
     const fs::path doc = dir / "链接图片.docx";
-    plat::ProcessSpec zip;
-    zip.program = "7za";
-    zip.args = {"a", "-tzip", doc.string(), "[Content_Types].xml", "_rels", "word"};
-    zip.workDir = parts;
-    ASSERT_TRUE(plat::RunAndCollect(zip).status.Succeeded());
+    ASSERT_TRUE(PackDocx(parts, doc));
 
     ImportWindow w(dir);
     w.Import(plat::FromFsPath(doc), 240);
@@ -262,11 +268,7 @@ TEST(WordImportGui, AChapterOf6000ParagraphsArrivesWhole)
               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
                   plat::WideToUtf8(body) + "</w:body></w:document>");
     const fs::path doc = dir / "长章.docx";
-    plat::ProcessSpec zip;
-    zip.program = "7za";
-    zip.args = {"a", "-tzip", doc.string(), "[Content_Types].xml", "_rels", "word"};
-    zip.workDir = parts;
-    ASSERT_TRUE(plat::RunAndCollect(zip).status.Succeeded());
+    ASSERT_TRUE(PackDocx(parts, doc));
 
     ImportWindow w(dir);
     w.Import(plat::FromFsPath(doc), 600);

@@ -519,6 +519,20 @@ std::wstring ImportedText(ImportFixture& f, const std::string& bytes)
     return back;
 }
 
+// The user heard `message` (a part of it), and nothing else; nothing at all
+// when `message` is null.
+void ExpectOnlyMessage(const ImportFixture& f, const wchar_t* message)
+{
+    if (!message)
+    {
+        EXPECT_TRUE(f.shell.messages.empty());
+        return;
+    }
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(message), std::wstring::npos)
+        << plat::WideToUtf8(f.shell.messages[0]);
+}
+
 } // namespace
 
 // The corpus in every form a text file without a byte-order mark comes in,
@@ -719,14 +733,7 @@ TEST(TxtImport, Big5WithAHongKongCharacterComesBackWhole)
         const size_t at = corpus::FirstDifference(c.want, back);
         EXPECT_TRUE(back == c.want)
             << "at " << at << ": " << plat::WideToUtf8(back.substr(std::min(at, back.size()), 20));
-        if (!c.message)
-        {
-            EXPECT_TRUE(f.shell.messages.empty());
-            continue;
-        }
-        ASSERT_EQ(f.shell.messages.size(), 1u);
-        EXPECT_NE(f.shell.messages[0].find(c.message), std::wstring::npos)
-            << plat::WideToUtf8(f.shell.messages[0]);
+        ExpectOnlyMessage(f, c.message);
     }
 }
 
@@ -789,13 +796,6 @@ TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
         ASSERT_EQ(next, wantNext);
         for (int p = 1; p < next; ++p)
             EXPECT_TRUE(ReadBytes(f.Page(p)) == ReadBytes(want.Page(p))) << "page " << p;
-        if (!c.message)
-        {
-            EXPECT_TRUE(f.shell.messages.empty());
-            continue;
-        }
-        ASSERT_EQ(f.shell.messages.size(), 1u);
-        EXPECT_NE(f.shell.messages[0].find(c.message), std::wstring::npos)
-            << plat::WideToUtf8(f.shell.messages[0]);
+        ExpectOnlyMessage(f, c.message);
     }
 }
