@@ -40,8 +40,10 @@ struct DocFontList
 {
     int dflFontCount;
     DocFont* dflFonts;
+    int dflFontsAllocated; // slots of dflFonts, used or not
     int dflFamilyCount;
     DocFontFamily* dflFamilies;
+    int dflFamiliesAllocated;
     DocFontFamilyIndex* dflFamilyIndex; // made with the first family
 };
 
