@@ -2,6 +2,7 @@
 
 #include "docLayout/docLayoutFontconfig.h"
 
+#include "appUtil/appLog.h"
 #include "appUtil/psFontCatalog.h"
 #include "appUtil/utilMatchFont.h"
 #include "appUtil/utilPsCid.h"
@@ -155,8 +156,21 @@ DocFontAnswer docLayoutInstalledFaces(const char* name)
     if (!name || !*name)
         return {};
     const std::string n = name;
-    return docFontconfigAnswer("faces " + n, [&n](DocFontAnswer* answer)
-                               { askInstalledFaces(answer, n.c_str()); });
+    const std::string question = "faces " + n;
+    // Each name never seen costs fontconfig a search of every font; a
+    // document that names thousands must not cost thousands.
+    static int asked = 0;
+    if (asked >= DOC_FONTCONFIG_MOST_NAMES_ASKED && !docFontconfigKnows(question))
+    {
+        if (asked++ == DOC_FONTCONFIG_MOST_NAMES_ASKED)
+            APP_LOG(name, DOC_FONTCONFIG_MOST_NAMES_ASKED);
+        return {};
+    }
+    return docFontconfigAnswer(question, [&n](DocFontAnswer* answer)
+                               {
+                                   asked++;
+                                   askInstalledFaces(answer, n.c_str());
+                               });
 }
 
 namespace
@@ -179,6 +193,8 @@ bool catalogHasFamily(const PostScriptFontList* psfl, const char* name)
 
 void docLayoutBindInstalledFonts(DocFontList* dfl, PostScriptFontList* psfl)
 {
+    // The answers found for the document's fonts are written once.
+    DocFontAnswersBatch batch;
     for (int i = 0; i < dfl->dflFontCount; i++)
     {
         DocFont* df = &dfl->dflFonts[i];
