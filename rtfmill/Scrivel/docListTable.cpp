@@ -1,6 +1,7 @@
 // Styles and lists of a document: list definitions, overrides, the numbers
 // of list paragraphs and the labels made from a level's text.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "Scrivel/docCodepage.h"
 #include "appUtil/appLog.h"
@@ -353,7 +354,7 @@ int docListNumberTreesOfTree(std::vector<ListNumberTreeNode>** pTrees, int* pPar
     auto found = bd->bdLabelParagraphNumbers.find(paraBi);
     if (found == bd->bdLabelParagraphNumbers.end())
     {
-        APP_LOG(paraBi->biInExternalItem, paraBi->biParaProperties.ppListOverride);
+        APP_LOG(docExternalKindStr(paraBi->biInExternalItem), paraBi->biParaProperties.ppListOverride);
         return -1;
     }
     *pTrees = &bd->bdLabelNumberTrees;

@@ -1,6 +1,7 @@
 // The document tree: making, inserting, walking and freeing items, and the
 // paragraph text with its runs.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 #include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
@@ -242,7 +243,7 @@ void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int l
     docParaPropertiesInit(&bi->biParaProperties);
     if (level < DOClevDOC || level > DOClevPARA)
     {
-        APP_LOG(level);
+        APP_LOG(docLevelStr(level));
         bi->biLevel = DOClevOUT;
         return;
     }
@@ -351,12 +352,12 @@ DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level)
 {
     if (level != parent->biLevel + 1)
     {
-        APP_LOG(level, parent->biLevel);
+        APP_LOG(docLevelStr(level), docLevelStr(parent->biLevel));
         return nullptr;
     }
     if (parent->biLevel < DOClevDOC || parent->biLevel > DOClevCELL)
     {
-        APP_LOG(parent->biLevel);
+        APP_LOG(docLevelStr(parent->biLevel));
         return nullptr;
     }
     int count = static_cast<int>(parent->biChildren.size());
@@ -438,7 +439,7 @@ DocTreeItem* docAppendParagraph(DocTreeItem* bi, int textAttrNr)
         cell = bi->biParent;
         break;
     default:
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return nullptr;
     }
     if (!cell)
@@ -455,7 +456,7 @@ int docNumberOfParagraph(const DocTreeItem* bi)
 {
     if (bi->biLevel != DOClevPARA)
     {
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
     // The counts of the earlier siblings on the way up: as many steps as
