@@ -667,6 +667,7 @@ struct ListLevel
     std::vector<uint32_t> dllText;
     std::vector<unsigned char> dllNumbers; // positions of the placeholders in dllText
     int dllLeftIndent, dllFirstIndent;
+    TabStopList dllTabStops; // the tab stops the level gives its paragraphs
     // The look of the number: the text properties the level sets.
     TextAttribute dllTextAttribute;
     PropertyMask dllTextAttributeMask;
@@ -797,6 +798,9 @@ int docListNumberTreesOfTree(std::vector<ListNumberTreeNode>** pTrees, int* pPar
 void docListForgetTreeNumbers(DocBuffer* bd);
 // The indents of a list level as a paragraph's; *pChanged tells whether one differed.
 int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged);
+// Adds the level's tab stops to the paragraph's (a level's stop replaces one
+// of the paragraph's at the same place); 1 when that changed them, else 0.
+int docListLevelAddTabStops(const ListLevel* dll, ParaProperties* pp);
 // Gives a list paragraph the indents of its level; 0.
 int docParaApplyListLevel(DocTreeItem* paraBi, DocBuffer* bd);
 // Takes a body paragraph out of its list's number tree; its list level and

@@ -33,6 +33,7 @@ void docListLevelInit(ListLevel* dll)
     dll->dllNumbers.clear();
     dll->dllLeftIndent = 0;
     dll->dllFirstIndent = 0;
+    dll->dllTabStops.tslTabStops.clear();
     textAttributeInit(&dll->dllTextAttribute);
     propMaskClear(&dll->dllTextAttributeMask);
 }
@@ -369,12 +370,33 @@ void docListForgetTreeNumbers(DocBuffer* bd)
     bd->bdLabelParagraphNumbers.clear();
 }
 
+int docListLevelAddTabStops(const ListLevel* dll, ParaProperties* pp)
+{
+    int changed = 0;
+    std::vector<TabStop>& own = pp->ppTabStopList.tslTabStops;
+    for (TabStop ts : dll->dllTabStops.tslTabStops)
+    {
+        bool same = false;
+        for (const TabStop& o : own)
+            same = same || (o.tsTwips == ts.tsTwips && o.tsAlignment == ts.tsAlignment &&
+                            o.tsLeader == ts.tsLeader);
+        if (same)
+            continue;
+        ts.tsFromList = 1;
+        // A paragraph with all the stops it may hold keeps them.
+        if (tabStopListInsert(&pp->ppTabStopList, &ts) == 0)
+            changed = 1;
+    }
+    return changed;
+}
+
 int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged)
 {
     int changed = pp->ppLeftIndentTwips != dll->dllLeftIndent ||
                   pp->ppFirstIndentTwips != dll->dllFirstIndent;
     pp->ppLeftIndentTwips = dll->dllLeftIndent;
     pp->ppFirstIndentTwips = dll->dllFirstIndent;
+    changed = docListLevelAddTabStops(dll, pp) || changed;
     if (pChanged)
         *pChanged = changed;
     return 0;

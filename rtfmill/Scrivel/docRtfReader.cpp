@@ -749,6 +749,7 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
         ppw->ppLeftIndentTwips = level->dllLeftIndent;
     if (!(ppw->ppIndentsGiven & PPindentFIRST))
         ppw->ppFirstIndentTwips = level->dllFirstIndent;
+    docListLevelAddTabStops(level, ppw);
     for (const ParaParticule& tp : para->biParaParticules)
         if (tp.tpKind == DOCkindFIELDSTART &&
             rr->rrDocument->bdFields[tp.tpObjectNumber].dfKind == DOCfkLISTTEXT)
@@ -1129,6 +1130,7 @@ static int docRtfCloseDestination(RtfReader* rr)
     case RTFdestLISTLEVEL:
         rr->rrLevel.dllLeftIndent = st->rgsParaProperties.ppLeftIndentTwips;
         rr->rrLevel.dllFirstIndent = st->rgsParaProperties.ppFirstIndentTwips;
+        rr->rrLevel.dllTabStops = st->rgsParaProperties.ppTabStopList;
         rr->rrLevel.dllTextAttribute = st->rgsTextAttribute;
         if (outer == RTFdestLIST && rr->rrList.dlLevels.size() < DLmaxLEVELS)
             rr->rrList.dlLevels.push_back(rr->rrLevel);
