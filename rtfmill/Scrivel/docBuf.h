@@ -91,6 +91,8 @@
 #define DOC_MAX_TEXT_ATTRIBUTES 65536
 #define DOC_MAX_STYLES 32768
 #define DOC_MAX_LISTS 32768
+// Authors of tracked changes a document may name.
+#define DOC_MAX_AUTHORS 32768
 // Tables inside table cells: deeper nesting is read as this depth.
 #define DOC_MAX_TABLE_DEPTH 16
 
@@ -584,6 +586,8 @@ struct DocumentProperties
     std::string dpCompany, dpGenerator;
     struct tm dpCreateTime, dpRevisionTime, dpPrintTime; // tm_mday 0: no date
     BorderProperties dpTopBorder, dpBottomBorder, dpLeftBorder, dpRightBorder; // page borders
+    BorderProperties dpHeadBorder, dpFootBorder; // around the header and the footer
+    std::vector<std::string> dpRevisionAuthors;  // of tracked changes, as \revtbl names them
     std::string dpFileName;
 };
 

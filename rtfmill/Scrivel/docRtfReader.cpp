@@ -32,6 +32,7 @@ void docRtfGroupStateInit(RtfGroupState* rgs)
     docRtfResetWideAttribute(rgs);
     docParaPropertiesInit(&rgs->rgsParaProperties);
     rgs->rgsUnicodeSkip = 1;
+    rgs->rgsUnicodeHalf = 0;
     rgs->rgsBorderTarget = RTFbtNONE;
     rgs->rgsInfoText = nullptr;
     rgs->rgsFieldIndex = -1;
@@ -107,6 +108,11 @@ int docRtfFontCodepage(const RtfReader* rr, int fontNumber)
             return cp;
     }
     return rr->rrCodepage;
+}
+
+short docRtfDefinedFont(const RtfReader* rr, int n)
+{
+    return static_cast<short>(docFontListHasFont(&rr->rrDocument->bdProperties.dpFontList, n) ? n : -1);
 }
 
 static void docRtfNoteWide(RtfReader* rr, unsigned c)
@@ -323,6 +329,19 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         return docRtfAddBodyText(rr, utf8, count);
     case RTFdestFONTTBL:
         rr->rrFontName.append(utf8, count);
+        return 0;
+    case RTFdestFALT:
+        if (rr->rrFontAltName.size() < 1000)
+            rr->rrFontAltName.append(utf8, count);
+        return 0;
+    case RTFdestPANOSE:
+        // One character past the description tells one that is too long.
+        if (rr->rrFontPanose.size() <= FONTlenPANOSE)
+            rr->rrFontPanose.append(utf8, std::min<size_t>(count, FONTlenPANOSE + 1 - rr->rrFontPanose.size()));
+        return 0;
+    case RTFdestREVTBL:
+        if (rr->rrCollect.size() < 1000)
+            rr->rrCollect.append(utf8, count);
         return 0;
     case RTFdestINFOTEXT:
         if (rr->rrState.rgsInfoText)
@@ -1313,6 +1332,14 @@ static int docRtfPopGroup(RtfReader* rr)
             if (docRtfAddSpecial(rr, DOCkindFIELDEND, f))
                 return -1;
         }
+    }
+    if (st->rgsDestination == RTFdestREVTBL && !rr->rrCollect.empty())
+    {
+        // Each group of the table names one author, its ";" kept.
+        std::vector<std::string>& authors = rr->rrDocument->bdProperties.dpRevisionAuthors;
+        if (authors.size() < DOC_MAX_AUTHORS)
+            authors.push_back(rr->rrCollect);
+        rr->rrCollect.clear();
     }
     if (st->rgsOpened >= 0 && docRtfCloseDestination(rr))
         return -1;

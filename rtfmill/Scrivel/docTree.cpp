@@ -178,6 +178,9 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     docBorderPropertiesInit(&dp->dpBottomBorder);
     docBorderPropertiesInit(&dp->dpLeftBorder);
     docBorderPropertiesInit(&dp->dpRightBorder);
+    docBorderPropertiesInit(&dp->dpHeadBorder);
+    docBorderPropertiesInit(&dp->dpFootBorder);
+    dp->dpRevisionAuthors.clear();
     docFontListInit(&dp->dpFontList);
     dp->dpColors.clear();
     dp->dpTitle.clear();
@@ -556,6 +559,19 @@ void docGetTextAttribute(TextAttribute* ta, const DocBuffer* bd, int textAttrNr)
 
 int docTextAttributeNumber(DocBuffer* bd, const TextAttribute* ta)
 {
+    // Text in no font, or in one the font list does not hold, is in the
+    // document's default font (font 0 when it names none, or none it has).
+    const DocFontList* dfl = &bd->bdProperties.dpFontList;
+    TextAttribute inDefault;
+    if (!docFontListHasFont(dfl, ta->taFontNumber))
+    {
+        int deff = bd->bdProperties.dpDefaultFont;
+        if (!docFontListHasFont(dfl, deff))
+            deff = docFontListHasFont(dfl, 0) ? 0 : -1;
+        inDefault = *ta;
+        inDefault.taFontNumber = static_cast<short>(deff);
+        ta = &inDefault;
+    }
     int n = textAttributeNumber(&bd->bdTextAttributeList, ta);
     if (n < 0)
         return -1;
