@@ -446,7 +446,8 @@ int psCidDefineFonts(PrintingState* ps, PsCidFontSet* set)
     return rval;
 }
 
-void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips)
+void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips,
+                     int slanted)
 {
     if (!set || font < 0 || font >= static_cast<int>(set->fonts.size()))
     {
@@ -458,8 +459,10 @@ void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int s
         APP_LOG(sizeTwips);
         sizeTwips = 1;
     }
-    sioOutputPrintf(ps->psOutput, "/%s [ %d 0 0 %d 0 0 ] selectfont\n",
-                    set->fonts[font]->fontName.c_str(), sizeTwips, -sizeTwips);
+    // Page y grows downwards: the glyphs' tops (their y up) go right.
+    int lean = slanted ? sizeTwips * PS_CID_SLANT_PERCENT / 100 : 0;
+    sioOutputPrintf(ps->psOutput, "/%s [ %d 0 %d %d 0 0 ] selectfont\n",
+                    set->fonts[font]->fontName.c_str(), sizeTwips, lean, -sizeTwips);
     markPage(ps);
 }
 

@@ -25,8 +25,12 @@ int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* ut
 int psCidDefineFonts(PrintingState* ps, PsCidFontSet* set);
 
 // Selects CID font `font` at `sizeTwips`, in the page's coordinates as
-// psSelectFont does.
-void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips);
+// psSelectFont does. The CJK fonts have no italic face: slanted, the glyphs
+// lean to the right by PS_CID_SLANT_PERCENT of their height, as office
+// programs slant them.
+#define PS_CID_SLANT_PERCENT 21
+void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips,
+                     int slanted = 0);
 
 // Shows a UTF-8 run at x, y in the selected CID font `font`. A character the
 // font does not hold shows as its missing glyph, and the log says so once per

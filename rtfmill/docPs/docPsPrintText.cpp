@@ -512,10 +512,12 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             int font = file ? psCidNoteText(dpp->dppCidFonts, file, index, utf8, 0) : -1;
             if (font < 0)
                 font = dpp->dppCidFont;
-            if (dpp->dppCidSizeSelected != size || dpp->dppCidFontSelected != font)
+            // The size kept is negative for the slanted font.
+            const int sizeKey = ta->taFontIsSlanted ? -size : size;
+            if (dpp->dppCidSizeSelected != sizeKey || dpp->dppCidFontSelected != font)
             {
-                psCidSelectFont(ps, dpp->dppCidFonts, font, size);
-                dpp->dppCidSizeSelected = size;
+                psCidSelectFont(ps, dpp->dppCidFonts, font, size, ta->taFontIsSlanted);
+                dpp->dppCidSizeSelected = sizeKey;
                 dpp->dppCidFontSelected = font;
                 dc->dcCurrentFontValid = 0;
             }
