@@ -145,7 +145,7 @@ constexpr RtfWord rtfWords[] = {
     {"loch", W_RUNKIND, RTFrunLOCH}, {"hich", W_RUNKIND, RTFrunHICH},
     {"dbch", W_RUNKIND, RTFrunDBCH}, {"rtlch", W_RUNKIND, RTFrunNONE},
     {"ltrch", W_RUNKIND, RTFrunNONE}, {"ab", W_ASSOCIATED, 0}, {"ai", W_ASSOCIATED, 1},
-    {"afs", W_ASSOCIATED, 2}, {"deleted", W_DELETED, 0},
+    {"afs", W_ASSOCIATED, 2}, {"af", W_ASSOCIATED, 3}, {"deleted", W_DELETED, 0},
 
     {"pard", W_PARD, 0}, {"ql", W_QL, 0}, {"qr", W_QR, 0}, {"qc", W_QC, 0}, {"qj", W_QJ, 0},
     {"li", W_LI, 0}, {"lin", W_LI, 0}, {"fi", W_FI, 0}, {"sb", W_SB, 0}, {"sa", W_SA, 0},
@@ -789,6 +789,8 @@ int applyTextAttributeWord(RtfReader* rr, const RtfWord* w)
             st->rgsWideBold = on;
         else if (w->value == 1)
             st->rgsWideItalic = on;
+        else if (w->value == 3)
+            st->rgsWideFont = docRtfDefinedFont(rr, p);
         else
             st->rgsWideSizeHalfPoints = clampInt(has ? p : 24, 2, 3276);
         return 0;

@@ -20,6 +20,7 @@ void docRtfResetWideAttribute(RtfGroupState* rgs)
     rgs->rgsWideBold = -1;
     rgs->rgsWideItalic = -1;
     rgs->rgsWideSizeHalfPoints = 0;
+    rgs->rgsWideFont = -1;
     rgs->rgsRunKind = RTFrunNONE;
     rgs->rgsDeleted = 0;
 }
@@ -268,10 +269,20 @@ static std::string* docRtfBodyText(RtfReader* rr, const TextAttribute* ta)
     return &rr->rrText;
 }
 
+// Whether a character of the body takes the properties of East Asian ones:
+// CJK characters, and the punctuation after them.
+static bool docRtfTakesWide(RtfReader* rr, unsigned c)
+{
+    bool wide = docIsCjkCharacter(c) || (rr->rrLastWide && docIsCjkPunctuation(c));
+    rr->rrLastWide = wide;
+    return wide;
+}
+
 // Whether a \dbch run gave East Asian characters properties of their own.
 static bool docRtfHasWideAttribute(const RtfGroupState* st)
 {
-    return st->rgsWideBold >= 0 || st->rgsWideItalic >= 0 || st->rgsWideSizeHalfPoints > 0;
+    return st->rgsWideBold >= 0 || st->rgsWideItalic >= 0 || st->rgsWideSizeHalfPoints > 0 ||
+           st->rgsWideFont >= 0;
 }
 
 // The attribute of the East Asian characters of the text.
@@ -284,6 +295,8 @@ static void docRtfWideAttribute(TextAttribute* ta, const RtfGroupState* st)
         ta->taFontIsSlanted = st->rgsWideItalic;
     if (st->rgsWideSizeHalfPoints > 0)
         ta->taFontSizeHalfPoints = static_cast<short>(st->rgsWideSizeHalfPoints);
+    if (st->rgsWideFont >= 0)
+        ta->taFontNumber = static_cast<short>(st->rgsWideFont);
 }
 
 // Text of the body: the East Asian characters in the properties a \dbch
@@ -308,9 +321,9 @@ static int docRtfAddBodyText(RtfReader* rr, const char* utf8, int count)
     while (from < s.size())
     {
         size_t pos = from;
-        bool cjk = docIsCjkCharacter(docNextCodePoint(s, &pos));
+        bool cjk = docRtfTakesWide(rr, docNextCodePoint(s, &pos));
         size_t end = pos;
-        while (pos < s.size() && docIsCjkCharacter(docNextCodePoint(s, &pos)) == cjk)
+        while (pos < s.size() && docRtfTakesWide(rr, docNextCodePoint(s, &pos)) == cjk)
             end = pos;
         std::string* text = docRtfBodyText(rr, cjk ? &wide : &st->rgsTextAttribute);
         if (!text)
@@ -422,7 +435,7 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
             return 0;
         TextAttribute wide;
         const TextAttribute* ta = &st->rgsTextAttribute;
-        if (docRtfHasWideAttribute(st) && docIsCjkCharacter(c))
+        if (docRtfTakesWide(rr, c) && docRtfHasWideAttribute(st))
         {
             docRtfWideAttribute(&wide, st);
             ta = &wide;

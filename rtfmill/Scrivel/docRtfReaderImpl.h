@@ -81,12 +81,13 @@ struct RtfGroupState
 {
     int rgsDestination;
     TextAttribute rgsTextAttribute;
-    // The bold, italic (-1: as the text) and size (0: as the text) that
+    // The bold, italic (-1: as the text), size (0: as the text) and font that
     // East Asian characters take, as the associated words of a \dbch run
     // give them.
     int rgsWideBold;
     int rgsWideItalic;
     int rgsWideSizeHalfPoints;
+    int rgsWideFont; // \af of a \dbch run: the font of East Asian characters; -1 as the text
     int rgsRunKind; // RTFrun...
     int rgsDeleted; // \deleted: text a tracked change took out, not shown
     ParaProperties rgsParaProperties;
@@ -161,6 +162,7 @@ struct RtfReader
     int rrRawCodepage = 1252;
     std::string rrText; // decoded text not yet in the paragraph
     int rrTextAttrNr = 0;
+    bool rrLastWide = false; // the body's last character took East Asian properties
     RtfWideTextHook rrWideText = {nullptr, nullptr}; // heard NULL once it has heard enough
 
     RtfTreeContext rrTree = {nullptr, nullptr, nullptr, nullptr, {}};

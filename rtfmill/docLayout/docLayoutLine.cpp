@@ -487,7 +487,8 @@ int layoutWord(LineState* ls, int p, int* advanceRight, int* slantAfter)
         unsigned scripts = 0;
         int width = plain ? docLayoutMeasureTextKept(&ink, &advance, static_cast<int>(kept),
                                                      text.data(), static_cast<int>(text.size()),
-                                                     size, afi, &scripts)
+                                                     size, afi, &scripts,
+                                                     docLayoutCjkPunctuation(ls->bd, &ta))
                           : measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
         if (width < 0)
         {

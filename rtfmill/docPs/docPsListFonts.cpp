@@ -80,7 +80,7 @@ int listTree(DocPsPrinter* dpp, DocTreeItem* bi)
 // Appends the characters of a text that the face cannot show, as UTF-8; the
 // glyphs it shows by name are noted for the face's embedded subset.
 void appendUnshown(std::string* out, PostScriptTypefaceList* pstl, const DocPsFace* face,
-                   const char* text, int length)
+                   const char* text, int length, bool cjkPunctuation)
 {
     if (face->dpfShowsAscii &&
         std::all_of(text, text + length,
@@ -94,7 +94,9 @@ void appendUnshown(std::string* out, PostScriptTypefaceList* pstl, const DocPsFa
         if (c < 32 || c == ' ')
             continue;
         int g;
-        int code = docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g);
+        int code = cjkPunctuation && docIsCjkPunctuation(c)
+                       ? -1
+                       : docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g);
         if (code == DOCpsBY_NAME)
             psNoteGlyphShown(pstl, face->dpfFontInfo, g);
         if (code != -1)
@@ -372,7 +374,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 break;
             const size_t had = unshown.size();
             appendUnshown(&unshown, &dpp->dppFaces, face, para->biParaString.data() + tp->tpStroff,
-                          tp->tpStrlen);
+                          tp->tpStrlen, docLayoutCjkPunctuation(bd, &ta));
             if (unshown.size() == had)
                 break;
             if (!file)
