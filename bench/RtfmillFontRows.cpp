@@ -20,7 +20,8 @@ std::string FontTableDocument(int fonts, const std::string& prefix)
 {
     std::string rtf = "{\\rtf1\\ansi{\\fonttbl";
     for (int n = 0; n < fonts; n++)
-        rtf += "{\\f" + std::to_string(n) + "\\fnil " + prefix + " Face " + std::to_string(n) + ";}";
+        rtf +=
+            "{\\f" + std::to_string(n) + "\\fnil " + prefix + " Face " + std::to_string(n) + ";}";
     rtf += "}";
     for (int n = 0; n < fonts; n += 10)
         rtf += "{\\f" + std::to_string(n) + " word" + std::to_string(n) + "} ";
@@ -53,7 +54,8 @@ void AddRtfmillFontRows(const BenchPaths& paths, std::vector<Row>& rows)
     auto prepare = [=]
     {
         for (const Table& t : {small, large})
-            if (std::string failure = WriteDocument(base / t.name, FontTableDocument(t.fonts, t.name));
+            if (std::string failure =
+                    WriteDocument(base / t.name, FontTableDocument(t.fonts, t.name));
                 !failure.empty())
                 return failure;
         return std::string();
@@ -78,28 +80,39 @@ void AddRtfmillFontRows(const BenchPaths& paths, std::vector<Row>& rows)
                     {}};
     };
     auto htmlSide = [=](const Table& t)
-    { return Side{"Rtfmill HTML, " + std::to_string(t.fonts) + " fonts", Program(paths, {rtfmill}, base / t.name), {}, {}, {}}; };
     {
-        // Reading the table: the document's font list grows font by font.
-        Row row;
-        row.measure = "RTF to HTML, a font table of 30,000 fonts against one of 15,000";
-        row.prepare = prepare;
-        row.ours = htmlSide(large);
-        row.peer = htmlSide(small);
-        row.goalText = "<= 2.3x";
-        row.ratioLimit = 2.3;
-        rows.push_back(row);
-    }
+        return Side{"Rtfmill HTML, " + std::to_string(t.fonts) + " fonts",
+                    Program(paths, {rtfmill}, base / t.name),
+                    {},
+                    {},
+                    {}};
+    };
+    // Reading the table: the document's font list grows font by font.
+    // Printing: the names are looked for among the installed fonts, and what
+    // fontconfig answered is kept for later runs.
+    const struct
     {
-        // Printing: the names are looked for among the installed fonts, and
-        // what fontconfig answered is kept for later runs.
+        std::string measure;
+        Side ours, peer;
+        std::string goalText;
+        long peakKb;
+    } made[] = {
+        {"RTF to HTML, a font table of 30,000 fonts against one of 15,000", htmlSide(large),
+         htmlSide(small), "<= 2.3x", 0},
+        {"RTF to PostScript (getps), 30,000 fonts never seen against 15,000", psSide(large),
+         psSide(small), "<= 2.3x, < 150 MB", 150 * 1024},
+    };
+    for (const auto& m : made)
+    {
         Row row;
-        row.measure = "RTF to PostScript (getps), 30,000 fonts never seen against 15,000";
+        row.measure = m.measure;
         row.prepare = prepare;
-        row.ours = psSide(large);
-        row.peer = psSide(small);
-        row.goalText = "<= 2.3x, < 150 MB";
-        row.goal = [](RowResult& r) { return r.ratioMedian <= 2.3 && r.oursPeakKb < 150 * 1024; };
+        row.ours = m.ours;
+        row.peer = m.peer;
+        row.goalText = m.goalText;
+        const long peakKb = m.peakKb;
+        row.goal = [peakKb](RowResult& r)
+        { return r.ratioMedian <= 2.3 && (peakKb == 0 || r.oursPeakKb < peakKb); };
         rows.push_back(row);
     }
 }

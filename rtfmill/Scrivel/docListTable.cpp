@@ -355,7 +355,8 @@ int docListNumberTreesOfTree(std::vector<ListNumberTreeNode>** pTrees, int* pPar
     auto found = bd->bdLabelParagraphNumbers.find(paraBi);
     if (found == bd->bdLabelParagraphNumbers.end())
     {
-        APP_LOG(docExternalKindStr(paraBi->biInExternalItem), paraBi->biParaProperties.ppListOverride);
+        APP_LOG(docExternalKindStr(paraBi->biInExternalItem),
+                paraBi->biParaProperties.ppListOverride);
         return -1;
     }
     *pTrees = &bd->bdLabelNumberTrees;

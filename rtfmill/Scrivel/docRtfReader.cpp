@@ -113,7 +113,8 @@ int docRtfFontCodepage(const RtfReader* rr, int fontNumber)
 
 short docRtfDefinedFont(const RtfReader* rr, int n)
 {
-    return static_cast<short>(docFontListHasFont(&rr->rrDocument->bdProperties.dpFontList, n) ? n : -1);
+    const DocFontList* dfl = &rr->rrDocument->bdProperties.dpFontList;
+    return static_cast<short>(docFontListHasFont(dfl, n) ? n : -1);
 }
 
 static void docRtfNoteWide(RtfReader* rr, unsigned c)
@@ -350,7 +351,8 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
     case RTFdestPANOSE:
         // One character past the description tells one that is too long.
         if (rr->rrFontPanose.size() <= FONTlenPANOSE)
-            rr->rrFontPanose.append(utf8, std::min<size_t>(count, FONTlenPANOSE + 1 - rr->rrFontPanose.size()));
+            rr->rrFontPanose.append(
+                utf8, std::min<size_t>(count, FONTlenPANOSE + 1 - rr->rrFontPanose.size()));
         return 0;
     case RTFdestREVTBL:
         if (rr->rrCollect.size() < 1000)

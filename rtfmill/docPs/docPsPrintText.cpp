@@ -545,7 +545,8 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             }
         }
         if (pos < length)
-            x += docLayoutMeasureText(nullptr, utf8 + start, pos - start, size, afi, cjkPunctuation);
+            x += docLayoutMeasureText(nullptr, utf8 + start, pos - start, size, afi,
+                                      cjkPunctuation);
     }
     return 0;
 }

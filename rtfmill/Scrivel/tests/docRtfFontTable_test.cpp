@@ -50,8 +50,8 @@ TEST(RtfCharacterSets, DecodeTheBytesOfTheirCodePage)
         const char* rtf;
         const char* text;
     } cases[] = {
-        {"{\\rtf1\\mac x\\'8ey\\par}", "x\xC3\xA9y"},       // Mac Roman 0x8E: é
-        {"{\\rtf1\\pc x\\'82y\\'9bz\\par}", "x\xC3\xA9y\xC2\xA2z"}, // 437: é, ¢
+        {"{\\rtf1\\mac x\\'8ey\\par}", "x\xC3\xA9y"},                // Mac Roman 0x8E: é
+        {"{\\rtf1\\pc x\\'82y\\'9bz\\par}", "x\xC3\xA9y\xC2\xA2z"},  // 437: é, ¢
         {"{\\rtf1\\pca x\\'82y\\'9bz\\par}", "x\xC3\xA9y\xC3\xB8z"}, // 850: é, ø
         {"{\\rtf1\\ansi x\\'e9y\\par}", "x\xC3\xA9y"},
     };
@@ -142,11 +142,11 @@ TEST(RtfFontTable, FontsPastTheLargestNumberAreLeftOutOnce)
 
 TEST(RtfDocumentWords, InformationAuthorsAndPageBorders)
 {
-    DocBuffer* bd = readRtf(
-        "{\\rtf1{\\*\\revtbl {Unknown;}{Ann Author;}}"
-        "{\\info{\\title A}{\\title B}{\\subject S}}"
-        "\\pgbrdrt\\brdrs\\brdrw30\\brsp24\\pgbrdrl\\brdrdb\\brdrw10\\pgbrdrb\\brdrs"
-        "\\pgbrdrr\\brdrs\\pgbrdrhead\\brdrs\\pgbrdrfoot\\brdrdot x\\par}");
+    DocBuffer* bd =
+        readRtf("{\\rtf1{\\*\\revtbl {Unknown;}{Ann Author;}}"
+                "{\\info{\\title A}{\\title B}{\\subject S}}"
+                "\\pgbrdrt\\brdrs\\brdrw30\\brsp24\\pgbrdrl\\brdrdb\\brdrw10\\pgbrdrb\\brdrs"
+                "\\pgbrdrr\\brdrs\\pgbrdrhead\\brdrs\\pgbrdrfoot\\brdrdot x\\par}");
     ASSERT_TRUE(bd);
     const DocumentProperties* dp = &bd->bdProperties;
     EXPECT_EQ(dp->dpTitle, "AB");
@@ -166,5 +166,15 @@ TEST(RtfDocumentWords, InformationAuthorsAndPageBorders)
         bi = bi->biChildren.front();
     EXPECT_FALSE(docBorderIsVisible(&bi->biParaProperties.ppTopBorder));
     EXPECT_EQ(firstParagraph(bd).text, "x");
+    docDocumentFree(bd);
+}
+
+// The Unicode half of an \upr pair replaces its other half.
+TEST(RtfDocumentWords, TheUnicodeHalfOfAPairReplacesTheOther)
+{
+    DocBuffer* bd = readRtf("{\\rtf1{\\info{\\upr{\\title \\'3f\\'3f}{\\*\\ud{\\title "
+                            "\\u26149\\'3f\\u22825\\'3f}}}}x\\par}");
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->bdProperties.dpTitle, "\xE6\x98\xA5\xE5\xA4\xA9"); // 春天
     docDocumentFree(bd);
 }

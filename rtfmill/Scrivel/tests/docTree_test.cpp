@@ -54,7 +54,8 @@ TEST_F(TreeFixture, LogLinesNameLevelsAndTrees)
         const char* logged;
     } cases[] = {
         {"a section's paragraph number", [&] { docNumberOfParagraph(sect); }, "=\"SECT\""},
-        {"room for text in a row", [&] { docParaStringReserve(sect->biChildren[0], 4); }, "=\"ROW \""},
+        {"room for text in a row", [&] { docParaStringReserve(sect->biChildren[0], 4); },
+         "=\"ROW \""},
         {"a note paragraph outside its note", [&] { docParaLeadingFieldKind(&note, bd); },
          "=\"FOOTNOTE\""},
     };

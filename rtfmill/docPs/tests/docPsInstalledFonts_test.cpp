@@ -259,7 +259,8 @@ GetpsRun getps(const std::string& rtf)
     g.status = r.status;
     g.log = r.out;
     g.ps = layouttest::readFile(folder / "ps.ps");
-    if (r.status == 0 && renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72).status == 0)
+    if (r.status == 0 &&
+        renderWithGhostscript(folder / "ps.ps", "pdfwrite", "ps.pdf", 72).status == 0)
     {
         g.pdfFonts = shell("pdffonts ps.pdf", folder).out;
         g.text = shell("pdftotext -enc UTF-8 ps.pdf -", folder).out;
@@ -292,7 +293,8 @@ double xOfWord(const std::string& ps, const std::string& word)
 // East Asian characters.
 TEST(DocPsInstalledFonts, EachRunPrintsInTheFaceItsDocumentNames)
 {
-    const std::string table = "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fmodern Courier New;}"
+    const std::string table = "{\\fonttbl{\\f0\\froman Times New Roman;}"
+                              "{\\f1\\fmodern Courier New;}"
                               "{\\f4\\fnil\\fcharset134 WenQuanYi Zen Hei;}}";
     const struct
     {
