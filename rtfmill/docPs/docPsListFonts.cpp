@@ -4,6 +4,7 @@
 // no face can show with the CID fonts; and the fonts of metafile pictures.
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutFontconfigFaces.h"
 #include "docLayout/docLayoutMeasure.h"
 
 #include "Scrivel/docShape.h"
@@ -304,6 +305,14 @@ const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, i
         return nullptr;
     *index = std::max(0, docLayoutCjkFontIndex());
     const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
+    // A CJK font the document names and the machine has prints in its face.
+    if (docFontListHasFont(dfl, ta->taFontNumber))
+        if (const DocFontChoice* own =
+                docLayoutInstalledCjkFace(dfl->dflFonts[ta->taFontNumber].dfName))
+        {
+            *index = own->index;
+            return own->file.c_str();
+        }
     if (ta->taFontNumber >= 0 && ta->taFontNumber < dfl->dflFontCount &&
         docLayoutCjkNameIsSans(dfl->dflFonts[ta->taFontNumber].dfName))
     {

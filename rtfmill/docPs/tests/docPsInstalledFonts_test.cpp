@@ -315,6 +315,9 @@ TEST(DocPsInstalledFonts, EachRunPrintsInTheFaceItsDocumentNames)
         {"an East Asian run's font",
          "{\\rtf1" + table + "\\f0 {\\dbch\\af4 \\u20013?\\u25991?}\\par}", "WenQuanYi",
          "SungtiL"},
+        {"a CJK font the machine has",
+         "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 WenQuanYi Zen Hei Mono;}}\\f0 \\u20013?\\par}",
+         "WenQuanYiZenHeiMono", "SungtiL"},
     };
     for (const auto& c : cases)
     {
