@@ -541,6 +541,24 @@ const char* psCidFontName(const PsCidFontSet* set, int font)
     return set->fonts[font]->fontName.c_str();
 }
 
+int psCidFontIsEastAsian(const char* faceName, int charset)
+{
+    // 128 Shift JIS, 129 Hangul, 130 Johab, 134 GB2312, 136 Big5.
+    if (charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136)
+        return 1;
+    if (!faceName)
+        return 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(faceName); *p; p++)
+        if (*p >= 0x80)
+            return 1;
+    for (const char* word : {"CJK", "SimSun", "SimHei", "YaHei", "Song", "Sung", "Hei", "Kai",
+                             "Ming", "FangSong", "DengXian", "WenQuanYi", "Mincho", "Batang",
+                             "Gulim", "Dotum", "Malgun", "Meiryo", "Han Sans", "Han Serif"})
+        if (strstr(faceName, word))
+            return 1;
+    return 0;
+}
+
 int psCidFaceWantsCid(const char* faceName, int charset)
 {
     // RTF character sets: 134 GB2312 (simplified), 136 Big5 (traditional).

@@ -56,3 +56,8 @@ const char* psCidFontName(const PsCidFontSet* set, int font);
 // characters: a Chinese character set (134 GB2312, 136 Big5) or the Song Ti
 // face. 1 or 0.
 int psCidFaceWantsCid(const char* faceName, int charset);
+
+// Whether a document font is a Chinese, Japanese or Korean one: one of those
+// character sets, a name in their script, or the name of a family of theirs
+// (SimSun, Microsoft YaHei, Noto Serif CJK SC, WenQuanYi Zen Hei ...). 1 or 0.
+int psCidFontIsEastAsian(const char* faceName, int charset);

@@ -918,7 +918,7 @@ bool docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta)
     if (!docFontListHasFont(dfl, ta->taFontNumber))
         return false;
     const DocFont* df = &dfl->dflFonts[ta->taFontNumber];
-    return psCidFaceWantsCid(df->dfName, df->dfCharset);
+    return psCidFontIsEastAsian(df->dfName, df->dfCharset) != 0;
 }
 
 unsigned docLayoutUpperCase(unsigned c)

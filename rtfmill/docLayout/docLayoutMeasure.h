@@ -41,9 +41,9 @@ int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
                              int sizeTwips, const AfmFontInfo* afi, unsigned* scripts = nullptr,
                              bool cjkPunctuation = false);
-// Whether text of the attribute is in an East Asian font (a Chinese character
-// set, or Song Ti): its quotes, ellipses and dashes are set full width in the
-// CJK font.
+// Whether text of the attribute is in an East Asian font
+// (psCidFontIsEastAsian): its quotes, ellipses and dashes are set full width
+// in the CJK font.
 bool docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta);
 
 // The f-ligature of the face that text starting at pos is set with (the

@@ -335,6 +335,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
     int lastAttribute = -1;
     TextAttribute ta;
     const DocPsFace* face = nullptr;
+    bool cjkPunctuation = false;
     const char* file = nullptr;
     int index = 0;
     // The characters no face shows, noted for the CID font of the runs they
@@ -365,6 +366,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
             {
                 docGetTextAttribute(&ta, bd, tp->tpTextAttrNr);
                 face = docPsFaceOfAttribute(dpp, &ta);
+                cjkPunctuation = docLayoutCjkPunctuation(bd, &ta);
                 file = nullptr;
                 if (!face->dpfFontInfo)
                 {
@@ -383,7 +385,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 break;
             const size_t had = unshown.size();
             appendUnshown(&unshown, &dpp->dppFaces, face, para->biParaString.data() + tp->tpStroff,
-                          tp->tpStrlen, docLayoutCjkPunctuation(bd, &ta));
+                          tp->tpStrlen, cjkPunctuation);
             if (unshown.size() == had)
                 break;
             if (!file)

@@ -431,12 +431,16 @@ TEST(DocPsInstalledFonts, PunctuationInsideChineseTextIsFullWidth)
         {"in an East Asian font", "{\\f4 \\u20013?" + punctuation + "} After", 12 + 18 * 12 + 3},
         {"in a double-byte run", "{\\dbch\\af4 \\u20013?" + punctuation + "} After",
          12 + 18 * 12 + 3},
+        // A Chinese family by its name, in no Chinese character set.
+        {"in a font named as a Chinese one", "{\\f5 \\u20013?" + punctuation + "} After",
+         12 + 18 * 12 + 3},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         GetpsRun g = getps("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}"
-                           "{\\f4\\fnil\\fcharset134 SimSun;}}\\margl1800\\f0\\fs24 " +
+                           "{\\f4\\fnil\\fcharset134 SimSun;}{\\f5\\fnil\\fcharset0 SimSun;}}"
+                           "\\margl1800\\f0\\fs24 " +
                            c.body + "\\par}");
         ASSERT_EQ(g.status, 0) << g.log;
         EXPECT_NEAR(xOfWord(g.ps, "After") - 90, c.wide, 0.5);
