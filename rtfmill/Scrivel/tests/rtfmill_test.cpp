@@ -179,7 +179,8 @@ TEST(Rtfmill, PrintsChineseBoldItalicAndNoDeletedText)
     } cases[] = {
         {"bold", "{\\dbch\\af1\\ab", "{\\b\\dbch\\af1"},
         {"italic", "{\\dbch\\af1\\ai", "{\\i\\dbch\\af1"},
-        {"bold italic", "{\\rtlch\\ab\\ai \\ltrch\\dbch\\ab\\ai\\dbch", "{\\b\\i\\dbch\\af1"},
+        {"bold italic", "{\\rtlch\\ab\\ai \\ltrch\\dbch\\af1\\ab\\ai\\dbch",
+         "{\\b\\i\\dbch\\af1"},
     };
     std::string regular = printed("regular", head + "{\\dbch\\af1" + chinese);
     for (const auto& c : cases)
