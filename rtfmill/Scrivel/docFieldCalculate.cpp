@@ -4,6 +4,7 @@
 #include "Scrivel/docShape.h"
 
 #include "Scrivel/docFieldKind.h"
+#include "Scrivel/docPageField.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
 
@@ -69,9 +70,24 @@ int docFormatPageNumber(std::string& out, const DocBuffer* bd, const DocTreeItem
 {
     const DocumentProperties* dp = &bd->bdProperties;
     const SectProperties* sp = sectBi->biSectProperties.get();
+    // Pages count on from the nearest section at or before this one that
+    // restarts the numbering, else from the document's start.
     int n = dp->dpStartPageNumber + page;
-    if (sp->spRestartPageNumbers)
-        n = sp->spStartPageNumber + page - sectBi->biTopPosition.lpPage;
+    const DocTreeItem* parent = sectBi->biParent;
+    for (int i = sectBi->biNumberInParent; parent && i >= 0; i--)
+    {
+        if (i >= static_cast<int>(parent->biChildren.size()))
+        {
+            APP_LOG(i, parent->biChildren.size());
+            break;
+        }
+        const DocTreeItem* from = parent->biChildren[i];
+        if (from->biSectProperties->spRestartPageNumbers)
+        {
+            n = from->biSectProperties->spStartPageNumber + page - from->biTopPosition.lpPage;
+            break;
+        }
+    }
     // Page number styles: decimal, upper and lower Roman, upper and lower letters.
     static const int styles[] = {0, 4, 3, 2, 1};
     int style = sp->spPageNumberStyle >= 0 && sp->spPageNumberStyle <= 4 ? styles[sp->spPageNumberStyle] : 0;
@@ -110,38 +126,7 @@ static std::vector<std::string> docFieldArguments(const std::string& instruction
     return words;
 }
 
-// The text of the bookmark with that name, when its two marks share a paragraph.
-static int docBookmarkText(std::string& out, const DocTreeItem* bi, const DocBuffer* bd,
-                           const std::string& name)
-{
-    if (bi->biLevel == DOClevPARA)
-    {
-        int begin = -1, field = -1;
-        for (const ParaParticule& tp : bi->biParaParticules)
-        {
-            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber >= 0 &&
-                tp.tpObjectNumber < static_cast<int>(bd->bdFields.size()) &&
-                bd->bdFields[tp.tpObjectNumber].dfKind == DOCfkBOOKMARK &&
-                bd->bdFields[tp.tpObjectNumber].dfInstruction == name)
-            {
-                begin = tp.tpStroff;
-                field = tp.tpObjectNumber;
-            }
-            else if (tp.tpKind == DOCkindFIELDEND && field >= 0 && tp.tpObjectNumber == field)
-            {
-                out = bi->biParaString.substr(begin, tp.tpStroff - begin);
-                return 1;
-            }
-        }
-        return 0;
-    }
-    for (const DocTreeItem* child : bi->biChildren)
-        if (docBookmarkText(out, child, bd, name))
-            return 1;
-    return 0;
-}
-
-int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,
+int docFieldResultString(std::string& out, DocBuffer* bd, const DocTreeItem* paraBi,
                          const DocField* df, int page)
 {
     const DocumentProperties* dp = &bd->bdProperties;
@@ -219,9 +204,11 @@ int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeIte
         return 1;
     }
     case DOCfkREF:
-        if (args.empty())
-            return 0;
-        return docBookmarkText(out, &bd->bdItem, bd, args[0]);
+        return docRefFieldString(out, bd, df);
+    case DOCfkPAGEREF:
+        return docPagerefFieldString(out, bd, df);
+    case DOCfkSECTIONPAGES:
+        return docSectionPagesFieldString(out, paraBi);
     default:
         return 0;
     }
@@ -563,10 +550,7 @@ static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* pa
             return -1;
         }
         if (changed)
-        {
-            df->dfPage = page;
             *pChanged = 1;
-        }
     }
     return 0;
 }

@@ -162,6 +162,19 @@ int docParaKeepsSpaceBeforeAtTop(const DocTreeItem* para)
 namespace
 {
 
+// The fields that start in a placed line remember its page (page references
+// read it).
+void fieldsStartOnPage(DocBuffer* bd, const DocTreeItem* para, int from, int upto, int page)
+{
+    for (int p = from; p < upto; p++)
+    {
+        const ParaParticule& tp = para->biParaParticules[p];
+        if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber >= 0 &&
+            tp.tpObjectNumber < static_cast<int>(bd->bdFields.size()))
+            bd->bdFields[tp.tpObjectNumber].dfPage = page;
+    }
+}
+
 // One line at particule part: lays it out anew, or reuses the stored line.
 // The particules in it, 0 when it does not fit, -1 on failure.
 int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* bf,
@@ -240,6 +253,7 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         return 0;
     }
     docCommitNotesReservation(pg, bf, &nr);
+    fieldsStartOnPage(plc->plcDocument, para, part, part + accepted, lp.lpPage);
     // The frame the line was laid out for: a later layout reuses the line
     // while the paragraph's left edge and the frame's width stay.
     tl->tlFrameX0Twips = pg->pgLeftEdgeTwips;

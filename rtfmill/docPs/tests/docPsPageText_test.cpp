@@ -1,0 +1,109 @@
+// What "Rtfmill getps" prints on each page, read back from the PDF that
+// ps2pdf makes of ps.ps: fields computed from the layout, page numbers of
+// sections, hidden text.
+#include "docPsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+using namespace pstest;
+
+namespace
+{
+const char* const head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0 ";
+
+// The text of each page of the document, its runs of white space made one blank.
+std::vector<std::string> printedPages(const std::string& rtf)
+{
+    std::filesystem::path folder = testfolder::FreshTestDir("pagetext");
+    std::ofstream(folder / "html_doc.rtf") << rtf;
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
+    EXPECT_EQ(r.status, 0) << r.out;
+    ShellRun pdf = shell("ps2pdf ps.ps ps.pdf", folder);
+    EXPECT_EQ(pdf.status, 0) << pdf.out;
+    ShellRun text = shell("pdftotext -enc UTF-8 ps.pdf -", folder);
+    EXPECT_EQ(text.status, 0) << text.out;
+    std::vector<std::string> pages(1);
+    for (char c : text.out)
+    {
+        if (c == '\f')
+            pages.emplace_back();
+        else if (c == ' ' || c == '\n')
+        {
+            if (!pages.back().empty() && pages.back().back() != ' ')
+                pages.back() += ' ';
+        }
+        else
+            pages.back() += c;
+    }
+    pages.pop_back(); // after the last page's form feed
+    for (std::string& p : pages)
+        if (!p.empty() && p.back() == ' ')
+            p.pop_back();
+    return pages;
+}
+
+struct PageTextCase
+{
+    const char* name;
+    std::string rtf;
+    std::vector<std::string> pages;
+};
+
+void PrintTo(const PageTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocPsPageText : public ::testing::TestWithParam<PageTextCase>
+{
+};
+
+TEST_P(DocPsPageText, PrintsWhatEachPageShows)
+{
+    const PageTextCase& c = GetParam();
+    EXPECT_EQ(printedPages(c.rtf), c.pages);
+}
+
+// A footer that shows the page number, for each section.
+const std::string pageFooter = "{\\footer\\pard P{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocPsPageText,
+    ::testing::Values(
+        // A reference to a missing bookmark, the page of a bookmark two
+        // pages on, and the pages of the section: from the layout, not the
+        // results the document brings.
+        PageTextCase{"fieldsFromTheLayout",
+                     std::string(head) +
+                         "C{\\field{\\*\\fldinst REF nosuch}{\\fldrslt oldref}}D "
+                         "E{\\field{\\*\\fldinst PAGEREF far}{\\fldrslt 99}}F "
+                         "G{\\field{\\*\\fldinst SECTIONPAGES}{\\fldrslt 77}}H\\par\\page\\page "
+                         "{\\*\\bkmkstart far}target{\\*\\bkmkend far}\\par}",
+                     {"C<<?!?>>D E3F G3H", "", "target"}},
+        // A page reference numbered as the bookmark's section numbers its
+        // pages (lower-case Roman, restarting), and a reference to a
+        // bookmark in a footnote.
+        PageTextCase{"referencesIntoNotesAndOtherSections",
+                     std::string(head) +
+                         "A{\\field{\\*\\fldinst ref inNote \\\\h}{\\fldrslt old}}B "
+                         "p{\\field{\\*\\fldinst PAGEREF roman \\\\h}{\\fldrslt 9}}q"
+                         "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} see "
+                         "{\\*\\bkmkstart inNote}NoteWord{\\*\\bkmkend inNote}}}\\par"
+                         "\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgnlcrm \\pard one\\page "
+                         "{\\*\\bkmkstart roman}two{\\*\\bkmkend roman}\\par}",
+                     {"ANoteWordB piiq1 1 see NoteWord", "one", "two"}},
+        // Numbering restarts in the second and third sections; the fourth
+        // goes on from the third's last number.
+        PageTextCase{
+            "sectionsContinueTheNumbering",
+            std::string(head) + "\\sectd" + pageFooter + "\\pard one\\par" +
+                "\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1\\pgnlcrm" + pageFooter +
+                "\\pard two\\page two b\\par" + "\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1" +
+                pageFooter + "\\pard three\\page three b\\par" + "\\sect\\sectd\\sbkpage" +
+                pageFooter + "\\pard four\\page four b\\par}",
+            {"one P1", "two Pi", "two b Pii", "three P1", "three b P2", "four P3", "four b P4"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
