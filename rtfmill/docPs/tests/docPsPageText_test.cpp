@@ -104,6 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "\\pard two\\page two b\\par" + "\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts1" +
                 pageFooter + "\\pard three\\page three b\\par" + "\\sect\\sectd\\sbkpage" +
                 pageFooter + "\\pard four\\page four b\\par}",
-            {"one P1", "two Pi", "two b Pii", "three P1", "three b P2", "four P3", "four b P4"}}),
+            {"one P1", "two Pi", "two b Pii", "three P1", "three b P2", "four P3", "four b P4"}},
+        // Hidden text, a hidden tab and a hidden paragraph print nothing.
+        PageTextCase{"hiddenText",
+                     std::string(head) + "Alpha{\\v Secret\\tab}Beta{\\v Gone\\v0 Shown}\\par"
+                                         "{\\v Whole secret paragraph\\par}Last\\par}",
+                     {"AlphaBetaShown Last"}}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
