@@ -960,6 +960,24 @@ int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int 
     return 0;
 }
 
+int docDrawPageHeaderFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page)
+{
+    if (!dc->dcDrawHeadersFooters || !sect || sect->biInExternalItem != DOCinBODY ||
+        endnotesOnly(dc, page))
+        return 0;
+    if (dc->dcDocHasPageHeaders && docDrawPageHeader(sect, through, dc, page))
+    {
+        APP_LOG(dc->dcDocHasPageHeaders, page);
+        return -1;
+    }
+    if (dc->dcDocHasPageFooters && docDrawPageFooter(sect, through, dc, page))
+    {
+        APP_LOG(dc->dcDocHasPageFooters, page);
+        return -1;
+    }
+    return 0;
+}
+
 int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
 {
     DocTreeItem* body = &bd->bdItem;
@@ -971,7 +989,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
     int page = dc->dcFirstPage >= 0 ? dc->dcFirstPage : 0;
     if (dc->dcStartPage && dc->dcStartPage(through, &first->biSectProperties->spGeometry, dc, page))
         return -1;
-    if (dc->dcDrawHeadersFooters && docDrawPageHeader(first, through, dc, page))
+    if (dc->dcDrawHeadersFooters && !dc->dcDrawExternalItemsAtPageEnd &&
+        docDrawPageHeader(first, through, dc, page))
         return -1;
     PagePosition lpHere = body->biTopPosition;
     lpHere.lpPage = page;
@@ -984,8 +1003,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
         return 0;
     if (dc->dcDrawHeadersFooters && drawFootnotesForPage(lpHere.lpPage, through, dc))
         return -1;
-    if (dc->dcDrawHeadersFooters && !endnotesOnly(dc, lpHere.lpPage) &&
-        docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
+    if (dc->dcDrawHeadersFooters && !dc->dcDrawExternalItemsAtPageEnd &&
+        !endnotesOnly(dc, lpHere.lpPage) && docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
         return -1;
     if (drawShapesOnPage(body, lpHere.lpPage, through, dc))
         APP_LOG_FAIL();

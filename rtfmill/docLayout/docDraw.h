@@ -98,6 +98,9 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
                      int yShift, PagePosition* lpHere);
 int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
 int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
+// The header and the footer of a body section's page, when drawing leaves
+// them to the end of the page (dcDrawExternalItemsAtPageEnd); 0 or -1.
+int docDrawPageHeaderFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
 
 struct DocShape;
 

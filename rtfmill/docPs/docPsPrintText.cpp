@@ -549,6 +549,8 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
 {
     DocPsPrinter* dpp = static_cast<DocPsPrinter*>(through);
     const TextLine* tl = &para->biParaLines[line];
+    // A line of the document, even an empty one, is something the page carries.
+    dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
     int count = static_cast<int>(para->biParaParticules.size());
     if (count == 0)
         return 1; // nothing to draw

@@ -105,6 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                 pageFooter + "\\pard three\\page three b\\par" + "\\sect\\sectd\\sbkpage" +
                 pageFooter + "\\pard four\\page four b\\par}",
             {"one P1", "two Pi", "two b Pii", "three P1", "three b P2", "four P3", "four b P4"}},
+        // The page left blank so that the second section starts on an odd
+        // page carries nothing and shows no header; a page the text leaves
+        // empty between two page breaks keeps it.
+        PageTextCase{"noHeaderOnTheBlankPageBeforeAnOddSection",
+                     std::string(head) +
+                         "\\sectd{\\header\\pard One p{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}"
+                         "\\pard one\\par\\sect\\sectd\\sbkodd"
+                         "{\\header\\pard Two p{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}"
+                         "\\pard two\\page\\par\\page three\\par}",
+                     {"One p1 one", "", "Two p3 two", "Two p4", "Two p5 three"}},
         // Hidden text, a hidden tab and a hidden paragraph print nothing.
         PageTextCase{"hiddenText",
                      std::string(head) + "Alpha{\\v Secret\\tab}Beta{\\v Gone\\v0 Shown}\\par"
