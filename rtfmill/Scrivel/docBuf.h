@@ -327,6 +327,9 @@ enum RowProperty
 #define DOCnrCONTINUOUS 0
 #define DOCnrPER_SECTION 1
 #define DOCnrPER_PAGE 2
+// Where footnotes stand (\ftnbj): at the foot of the text area; any other
+// value (\ftntj) puts them directly below the text.
+#define DOCfpFOOT_OF_TEXT_AREA 3
 
 struct ParagraphNumber;
 

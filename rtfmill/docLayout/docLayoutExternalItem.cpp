@@ -358,7 +358,13 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
     int total = 0;
     for (DocNote* dn : notes)
         total += heightOf(&dn->dnExternalItem);
-    int y = belowText ? lp->lpPageYTwips : bf->bfY1Twips - s - total;
+    // At the foot of the text area, or directly below the page's last line
+    // of text (the position passed may lie lower: where a line did not fit).
+    int y = bf->bfY1Twips - s - total;
+    if (belowText)
+        y = lp->lpPageYTwips;
+    else if (bd->bdProperties.dpFootnotePosition != DOCfpFOOT_OF_TEXT_AREA)
+        y = std::min(lp->lpPageYTwips, bf->bfLowestTwips);
     y += s;
     bd->bdSeparators[0].eiPageFormattedFor = -1;
     for (DocNote* dn : notes)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <regex>
 #include <vector>
 
 using namespace pstest;
@@ -43,6 +45,20 @@ std::vector<std::string> printedPages(const std::string& rtf)
         if (!p.empty() && p.back() == ' ')
             p.pop_back();
     return pages;
+}
+
+// The top (in points from the top of the page) of each word on the pages
+// of the PDF as pdftotext places it, by the word; the last one of a word
+// that comes more than once.
+std::map<std::string, double> wordTops(const std::filesystem::path& folder)
+{
+    std::map<std::string, double> tops;
+    ShellRun boxes = shell("pdftotext -bbox ps.pdf -", folder);
+    std::regex word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), word);
+         it != std::sregex_iterator(); ++it)
+        tops[(*it)[2].str()] = std::stod((*it)[1].str());
+    return tops;
 }
 
 struct PageTextCase
@@ -108,17 +124,52 @@ INSTANTIATE_TEST_SUITE_P(
         // The page left blank so that the second section starts on an odd
         // page carries nothing and shows no header; a page the text leaves
         // empty between two page breaks keeps it.
-        PageTextCase{"noHeaderOnTheBlankPageBeforeAnOddSection",
-                     std::string(head) +
-                         "\\sectd{\\header\\pard One p{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}"
-                         "\\pard one\\par\\sect\\sectd\\sbkodd"
-                         "{\\header\\pard Two p{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}"
-                         "\\pard two\\page\\par\\page three\\par}",
-                     {"One p1 one", "", "Two p3 two", "Two p4", "Two p5 three"}},
+        PageTextCase{
+            "noHeaderOnTheBlankPageBeforeAnOddSection",
+            std::string(head) +
+                "\\sectd{\\header\\pard One p{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}"
+                "\\pard one\\par\\sect\\sectd\\sbkodd"
+                "{\\header\\pard Two p{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}"
+                "\\pard two\\page\\par\\page three\\par}",
+            {"One p1 one", "", "Two p3 two", "Two p4", "Two p5 three"}},
         // Hidden text, a hidden tab and a hidden paragraph print nothing.
         PageTextCase{"hiddenText",
                      std::string(head) + "Alpha{\\v Secret\\tab}Beta{\\v Gone\\v0 Shown}\\par"
                                          "{\\v Whole secret paragraph\\par}Last\\par}",
                      {"AlphaBetaShown Last"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// \ftntj puts the separator and the notes right below the page's last line
+// of text; \ftnbj (and no word) at the foot of the text area (72 points
+// above the foot of the 792-point page).
+TEST(DocPsFootnotes, StandBelowTheTextOrAtTheFootOfThePage)
+{
+    for (const char* placement : {"\\ftntj", "\\ftnbj", ""})
+    {
+        SCOPED_TRACE(placement);
+        std::filesystem::path folder = testfolder::FreshTestDir("footnoteplace");
+        std::ofstream(folder / "html_doc.rtf")
+            << "{\\rtf1\\ansi" << placement
+            << "\\paperw12240\\paperh15840\\margt1440\\margb1440"
+               "{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0 Body"
+               "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Notetext}} here.\\par "
+               "Second line.\\par}";
+        ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_EQ(shell("ps2pdf ps.ps ps.pdf", folder).status, 0);
+        std::map<std::string, double> tops = wordTops(folder);
+        ASSERT_EQ(tops.count("Notetext"), 1u);
+        ASSERT_EQ(tops.count("Second"), 1u);
+        if (std::string(placement) == "\\ftntj")
+        {
+            EXPECT_GT(tops["Notetext"], tops["Second"] + 10);
+            EXPECT_LT(tops["Notetext"], tops["Second"] + 40);
+        }
+        else
+        {
+            EXPECT_GT(tops["Notetext"], 792 - 72 - 20);
+            EXPECT_LT(tops["Notetext"], 792 - 72);
+        }
+    }
+}
 } // namespace
