@@ -86,6 +86,15 @@ TEST_P(DocPsPageText, PrintsWhatEachPageShows)
 // A footer that shows the page number, for each section.
 const std::string pageFooter = "{\\footer\\pard P{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}";
 
+// The words "w0" to "w<n - 1>", one blank between each two.
+std::string words(int from, int upto)
+{
+    std::string text;
+    for (int i = from; i < upto; i++)
+        text += (i > from ? " w" : "w") + std::to_string(i);
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocPsPageText,
     ::testing::Values(
@@ -132,6 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\\header\\pard Two p{\\field{\\*\\fldinst PAGE}{\\fldrslt 0}}\\par}"
                 "\\pard two\\page\\par\\page three\\par}",
             {"One p1 one", "", "Two p3 two", "Two p4", "Two p5 three"}},
+        // A row of exactly 30 points shows two lines of its long cell (the
+        // orphan rule moves nothing); the rows after it follow on the page.
+        PageTextCase{"exactRowHeightCutsTheCellsText",
+                     std::string("{\\rtf1\\ansi\\widowctrl{\\fonttbl{\\f0\\froman Times New "
+                                 "Roman;}}\\f0 Before\\par\\trowd\\trrh-600\\cellx4000\\cellx8000"
+                                 "\\pard\\intbl\\widctlpar ") +
+                         words(0, 150) +
+                         "\\cell short\\cell\\row\\trowd\\cellx4000\\cellx8000\\pard\\intbl "
+                         "Row0\\cell next\\cell\\row\\pard After\\par}",
+                     {"Before " + words(0, 11) + " short " + words(11, 19) + " Row0 next After"}},
         // Hidden text, a hidden tab and a hidden paragraph print nothing.
         PageTextCase{"hiddenText",
                      std::string(head) + "Alpha{\\v Secret\\tab}Beta{\\v Gone\\v0 Shown}\\par"
