@@ -596,6 +596,34 @@ static const CellProperties* docDrawShadedCell(CellProperties* scratch, const Ce
     return scratch;
 }
 
+// The row that holds the first cell of the vertically merged group that
+// cell c of a row is merged into; NULL when the table has none above it.
+static const DocTreeItem* mergedGroupTop(const DocTreeItem* row, int c)
+{
+    const DocTreeItem* parent = row->biParent;
+    for (int r = row->biNumberInParent - 1; parent && r >= 0 && r >= row->biRowTableFirst; r--)
+    {
+        const DocTreeItem* up = parent->biChildren[r];
+        if (up->biLevel != DOClevROW || c >= static_cast<int>(up->biRowProperties->rpCells.size()))
+            return nullptr;
+        if (!up->biRowProperties->rpCells[c].cpMergedWithAbove)
+            return up;
+    }
+    return nullptr;
+}
+
+// Whether cell c of the row, merged with the cell above, goes on with a
+// group that began on an earlier page: no row of the group above it has a
+// part on the row's page, so it draws the group there.
+static const DocTreeItem* mergedGroupGoingOn(const DocTreeItem* row, int c, int page)
+{
+    int r = row->biNumberInParent;
+    if (!row->biParent || r <= row->biRowTableFirst || r <= 0 ||
+        row->biParent->biChildren[r - 1]->biBelowPosition.lpPage >= page)
+        return nullptr;
+    return mergedGroupTop(row, c);
+}
+
 // The backgrounds and borders of a row's cells on one page, from top to
 // bottom. Each edge is drawn by one cell: a horizontal edge by the cell above
 // when its bottom border draws, else by the cell below; a vertical edge by
@@ -624,7 +652,17 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
     for (int c = 0; c < count; c++)
     {
         const CellProperties* cp = &rp->rpCells[c];
-        if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
+        // A merged group that goes on from an earlier page is drawn by its
+        // first row on this page, with the look of its first cell.
+        const DocTreeItem* groupTop = nullptr;
+        if (cp->cpMergedWithAbove && !cp->cpMergedWithLeft)
+        {
+            groupTop = mergedGroupGoingOn(row, c, top->lpPage);
+            if (!groupTop)
+                continue;
+            cp = &groupTop->biRowProperties->rpCells[c];
+        }
+        if (cp->cpMergedWithLeft || (cp->cpMergedWithAbove && !groupTop))
             continue;
         int x0 = left + docRowCellLeft(rp, c, wide);
         int last = c;
