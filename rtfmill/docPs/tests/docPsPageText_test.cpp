@@ -151,6 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "\\cell short\\cell\\row\\trowd\\cellx4000\\cellx8000\\pard\\intbl "
                          "Row0\\cell next\\cell\\row\\pard After\\par}",
                      {"Before " + words(0, 11) + " short " + words(11, 19) + " Row0 next After"}},
+        // Sections of two columns that each start in the next column: two
+        // to a page, none printed over another.
+        PageTextCase{
+            "columnBreakSectionsFillTheColumns",
+            std::string(head) +
+                "\\sectd\\sbkcol\\cols2 First\\par\\sect\\sectd\\sbkcol\\cols2 Second\\par"
+                "\\sect\\sectd\\sbkcol\\cols2 Third\\par\\sect\\sectd\\sbkcol\\cols2 Fourth\\par"
+                "\\sect\\sectd\\sbkcol\\cols2 Fifth\\par}",
+            {"First Second", "Third Fourth", "Fifth"}},
         // Hidden text, a hidden tab and a hidden paragraph print nothing.
         PageTextCase{"hiddenText",
                      std::string(head) + "Alpha{\\v Secret\\tab}Beta{\\v Gone\\v0 Shown}\\par"
