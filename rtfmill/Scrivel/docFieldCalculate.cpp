@@ -246,9 +246,15 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     {
         int paraNr = docNumberOfParagraph(paraBi);
         int isMark = bd->bdFields[field].dfKind == DOCfkCHFTN;
-        for (DocNote& dn : bd->bdNotes)
-            if (dn.dnParaNr == paraNr && dn.dnStroff >= upto && !(isMark && dn.dnStroff == from))
+        int found = 0;
+        for (size_t i = docFindNoteIndex(bd, upto, paraNr, &found); i < bd->bdNotes.size(); i++)
+        {
+            DocNote& dn = bd->bdNotes[i];
+            if (dn.dnParaNr > paraNr)
+                break;
+            if (dn.dnParaNr == paraNr && !(isMark && dn.dnStroff == from))
                 dn.dnStroff += shift;
+        }
     }
     parts.erase(parts.begin() + flsIndex + 1, parts.begin() + fle);
     fle = flsIndex + 1;
@@ -621,17 +627,16 @@ int docRecalculateDocumentFields(int* pChanged, DocBuffer* bd, int mask)
         return 0;
     if (docRecalculateTextLevelFields(pChanged, bd, &bd->bdItem, mask, -1))
         return -1;
-    for (DocTreeItem* sectBi : bd->bdItem.biChildren)
-    {
+    const std::vector<DocTreeItem*>& sects = bd->bdItem.biChildren;
+    for (DocTreeItem* sectBi : sects)
         for (ExternalItem& ei : sectBi->biSectExternalItems)
             if (docRecalculateExternalItemFields(pChanged, bd, &ei, sectBi, mask, -1))
                 return -1;
-        for (DocNote& dn : bd->bdNotes)
-            if (dn.dnParaNr >= 0 && dn.dnSectNr == sectBi->biNumberInParent &&
-                docRecalculateExternalItemFields(pChanged, bd, &dn.dnExternalItem, sectBi, mask,
-                                                 -1))
-                return -1;
-    }
+    for (DocNote& dn : bd->bdNotes)
+        if (dn.dnParaNr >= 0 && dn.dnSectNr >= 0 && dn.dnSectNr < static_cast<int>(sects.size()) &&
+            docRecalculateExternalItemFields(pChanged, bd, &dn.dnExternalItem, sects[dn.dnSectNr],
+                                             mask, -1))
+            return -1;
     for (ExternalItem& ei : bd->bdSeparators)
         if (docRecalculateExternalItemFields(pChanged, bd, &ei, nullptr, mask, -1))
             return -1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 void docInitDrawingContext(DrawingContext* dc)
 {
@@ -103,6 +104,7 @@ static bool lineInSelection(const DrawingContext* dc, const DocTreeItem* para, i
 }
 
 static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
+static int drawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc);
 static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PagePosition* lpHere);
 static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PagePosition* lp,
                       DrawingContext* dc, int page);
@@ -221,8 +223,18 @@ static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
 {
     DocBuffer* bd = dc->dcDocument;
     bool first = true;
-    for (DocNote& dn : bd->bdNotes)
+    const std::vector<int>* byPage = nullptr;
+    if (dc->dcFootnotesByPage)
     {
+        static const std::vector<int> none;
+        byPage = page >= 0 && page < static_cast<int>(dc->dcFootnotesByPage->size())
+                     ? &(*dc->dcFootnotesByPage)[page]
+                     : &none;
+    }
+    size_t count = byPage ? byPage->size() : bd->bdNotes.size();
+    for (size_t i = 0; i < count; i++)
+    {
+        DocNote& dn = bd->bdNotes[byPage ? (*byPage)[i] : i];
         if (dn.dnIsEndnote || !dn.dnExternalItem.eiItem || dn.dnReferringPage != page)
             continue;
         DocTreeItem* root = dn.dnExternalItem.eiItem;
@@ -257,8 +269,15 @@ static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PageP
     DocBuffer* bd = dc->dcDocument;
     const auto& sections = bd->bdItem.biChildren;
     bool first = true;
-    for (DocNote& dn : bd->bdNotes)
+    int from = 0, past = static_cast<int>(bd->bdNotes.size());
+    if (sectNumber >= 0)
     {
+        from = docFindSectionNotes(bd, sectNumber);
+        past = docFindSectionNotes(bd, sectNumber + 1);
+    }
+    for (int n = from; n < past; n++)
+    {
+        DocNote& dn = bd->bdNotes[n];
         DocTreeItem* root = dn.dnExternalItem.eiItem;
         if (!dn.dnIsEndnote || !root || root->biChildren.empty() ||
             (sectNumber >= 0 && dn.dnSectNr != sectNumber))
@@ -1017,6 +1036,33 @@ int docDrawPageHeaderFooter(DocTreeItem* sect, void* through, DrawingContext* dc
 }
 
 int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
+{
+    // Each page looks up its own footnotes only.
+    std::vector<std::vector<int>> footnotesByPage;
+    try
+    {
+        for (size_t n = 0; n < bd->bdNotes.size(); n++)
+        {
+            const DocNote& dn = bd->bdNotes[n];
+            if (dn.dnIsEndnote || !dn.dnExternalItem.eiItem || dn.dnReferringPage < 0)
+                continue;
+            if (static_cast<size_t>(dn.dnReferringPage) >= footnotesByPage.size())
+                footnotesByPage.resize(dn.dnReferringPage + 1);
+            footnotesByPage[dn.dnReferringPage].push_back(static_cast<int>(n));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(footnotesByPage.size());
+        return -1;
+    }
+    dc->dcFootnotesByPage = &footnotesByPage;
+    int ret = drawDocumentPages(bd, through, dc);
+    dc->dcFootnotesByPage = nullptr;
+    return ret;
+}
+
+static int drawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
 {
     DocTreeItem* body = &bd->bdItem;
     dc->dcDocument = bd;

@@ -85,6 +85,9 @@ struct DrawingContext
     int (*dcStartPage)(void* through, const PageGeometry* dg, DrawingContext* dc, int page);
     LayoutGeometryHook dcGeometryHook;
     int dcEndnotesContinue; // set while a run of endnotes is drawn past its first page
+    // While the document's pages are drawn: the footnotes that each page
+    // refers to, as numbers in the document's notes; NULL: look through all.
+    const std::vector<std::vector<int>>* dcFootnotesByPage;
 };
 
 void docInitDrawingContext(DrawingContext* dc);

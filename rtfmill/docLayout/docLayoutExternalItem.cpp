@@ -264,13 +264,24 @@ int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
     // place they were given on their pages.
     const PageGeometry* dg = &sect->biSectProperties->spGeometry;
     int sectNr = sect->biNumberInParent;
-    for (DocNote& dn : lj->ljDocument->bdNotes)
+    std::vector<DocNote>& notes = lj->ljDocument->bdNotes;
+    auto measure = [&](DocNote& dn) {
+        return !dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
+               docMeasureExternalItem(&dn.dnExternalItem, dg, lj);
+    };
+    // The notes of the first section, and those that no section refers to.
+    if (sectNr == 0)
     {
-        bool own = dn.dnSectNr == sectNr || (dn.dnSectNr < 0 && sectNr == 0);
-        if (own && !dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
-            docMeasureExternalItem(&dn.dnExternalItem, dg, lj))
-            return -1;
+        for (DocNote& dn : notes)
+            if (dn.dnSectNr <= 0 && measure(dn))
+                return -1;
+        return 0;
     }
+    // The others lie together, in the order of the sections.
+    int past = docFindSectionNotes(lj->ljDocument, sectNr + 1);
+    for (int n = docFindSectionNotes(lj->ljDocument, sectNr); n < past; n++)
+        if (notes[n].dnSectNr == sectNr && measure(notes[n]))
+            return -1;
     return 0;
 }
 
@@ -396,8 +407,15 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
     // that do not end with their own), in order.
     std::vector<DocNote*> notes;
     const auto& sections = bd->bdItem.biChildren;
-    for (DocNote& dn : bd->bdNotes)
+    int from = 0, past = static_cast<int>(bd->bdNotes.size());
+    if (sectNumber >= 0)
     {
+        from = docFindSectionNotes(bd, sectNumber);
+        past = docFindSectionNotes(bd, sectNumber + 1);
+    }
+    for (int n = from; n < past; n++)
+    {
+        DocNote& dn = bd->bdNotes[n];
         if (!dn.dnIsEndnote || !dn.dnExternalItem.eiItem)
             continue;
         if (sectNumber >= 0 && dn.dnSectNr != sectNumber)
