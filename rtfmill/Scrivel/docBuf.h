@@ -908,9 +908,9 @@ int docSectHeaderFooterFirstPage(int* pReached, DocTreeItem* sectBi, int which,
 // Notes.
 void noteInit(DocNote* dn, int autoNumber, int sectNr, int paraNr, int stroff);
 int docFindNoteIndex(const DocBuffer* bd, int stroff, int paraNr, int* pFound);
-// The index of the first note in use that a body section from sectNr on
-// refers to; the note count when there is none.
-int docFindSectionNotes(const DocBuffer* bd, int sectNr);
+// The notes that a body section refers to lie in [*pFrom, *pPast) of the
+// note array, among records not in use; sectNr -1: the whole array.
+void docSectionNotes(int* pFrom, int* pPast, const DocBuffer* bd, int sectNr);
 int docParagraphNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stroff);
 int docPageFirstNote(DocNote** pDn, DocBuffer* bd, int page, int kind);
 int docSectFirstNote(DocNote** pDn, DocBuffer* bd, int sectNr, int kind);

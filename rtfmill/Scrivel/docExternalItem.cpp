@@ -328,9 +328,17 @@ int docFindNoteIndex(const DocBuffer* bd, int stroff, int paraNr, int* pFound)
     return i;
 }
 
-int docFindSectionNotes(const DocBuffer* bd, int sectNr)
+void docSectionNotes(int* pFrom, int* pPast, const DocBuffer* bd, int sectNr)
 {
-    return firstNoteNotBefore(bd->bdNotes, [=](const DocNote& dn) { return dn.dnSectNr < sectNr; });
+    const std::vector<DocNote>& notes = bd->bdNotes;
+    if (sectNr < 0)
+    {
+        *pFrom = 0;
+        *pPast = static_cast<int>(notes.size());
+        return;
+    }
+    *pFrom = firstNoteNotBefore(notes, [=](const DocNote& dn) { return dn.dnSectNr < sectNr; });
+    *pPast = firstNoteNotBefore(notes, [=](const DocNote& dn) { return dn.dnSectNr <= sectNr; });
 }
 
 int docParagraphNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stroff)

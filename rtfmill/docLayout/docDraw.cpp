@@ -269,12 +269,8 @@ static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PageP
     DocBuffer* bd = dc->dcDocument;
     const auto& sections = bd->bdItem.biChildren;
     bool first = true;
-    int from = 0, past = static_cast<int>(bd->bdNotes.size());
-    if (sectNumber >= 0)
-    {
-        from = docFindSectionNotes(bd, sectNumber);
-        past = docFindSectionNotes(bd, sectNumber + 1);
-    }
+    int from, past;
+    docSectionNotes(&from, &past, bd, sectNumber);
     for (int n = from; n < past; n++)
     {
         DocNote& dn = bd->bdNotes[n];

@@ -278,8 +278,9 @@ int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
         return 0;
     }
     // The others lie together, in the order of the sections.
-    int past = docFindSectionNotes(lj->ljDocument, sectNr + 1);
-    for (int n = docFindSectionNotes(lj->ljDocument, sectNr); n < past; n++)
+    int from, past;
+    docSectionNotes(&from, &past, lj->ljDocument, sectNr);
+    for (int n = from; n < past; n++)
         if (notes[n].dnSectNr == sectNr && measure(notes[n]))
             return -1;
     return 0;
@@ -407,12 +408,8 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
     // that do not end with their own), in order.
     std::vector<DocNote*> notes;
     const auto& sections = bd->bdItem.biChildren;
-    int from = 0, past = static_cast<int>(bd->bdNotes.size());
-    if (sectNumber >= 0)
-    {
-        from = docFindSectionNotes(bd, sectNumber);
-        past = docFindSectionNotes(bd, sectNumber + 1);
-    }
+    int from, past;
+    docSectionNotes(&from, &past, bd, sectNumber);
     for (int n = from; n < past; n++)
     {
         DocNote& dn = bd->bdNotes[n];
