@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     bench::RunningOffice office(paths);
     bench::AddRtfmillRows(paths, office, all);
     bench::AddRtfmillGrowthRows(paths, all);
+    bench::AddRtfmillFontRows(paths, all);
     bench::AddOfficeRows(paths, all);
 
     const std::regex chosen(filter.empty() ? ".*" : filter, std::regex::icase);
