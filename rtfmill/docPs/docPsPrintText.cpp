@@ -229,16 +229,9 @@ void startField(LineContext* lc, int part)
             lc->para->biInExternalItem == DOCinBODY ? noteOfReference(bd, lc->para, part) : -1;
         if (lc->para->biInExternalItem != DOCinBODY)
         {
-            // The mark at the start of a note: which note holds this paragraph.
-            for (size_t n = 0; n < bd->bdNotes.size(); n++)
-            {
-                const DocTreeItem* root = bd->bdNotes[n].dnExternalItem.eiItem;
-                const DocTreeItem* up = lc->para;
-                while (up && up != root)
-                    up = up->biParent;
-                if (up && root)
-                    noteIndex = static_cast<int>(n);
-            }
+            // The mark at the start of a note: the note that holds this paragraph.
+            DocNote* dn = nullptr;
+            noteIndex = docParagraphNote(&dn, bd, lc->para, tp->tpStroff);
         }
         char ref[32], def[32];
         snprintf(ref, sizeof ref, "_NREF_%d", noteIndex + 1);
@@ -556,6 +549,8 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
 {
     DocPsPrinter* dpp = static_cast<DocPsPrinter*>(through);
     const TextLine* tl = &para->biParaLines[line];
+    // A line of the document, even an empty one, is something the page carries.
+    dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
     int count = static_cast<int>(para->biParaParticules.size());
     if (count == 0)
         return 1; // nothing to draw
