@@ -2,6 +2,7 @@
 #include "docLayout/docLayoutShapes.h"
 
 #include "Scrivel/docShape.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -422,7 +423,7 @@ static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PageP
             return -1;
         if (docDrawToNextPage(prevBi, dc, lp, bi, through))
         {
-            APP_LOG(bi->biLevel);
+            APP_LOG(docLevelStr(bi->biLevel));
             return -1;
         }
         // Pages left blank before the item are already the item's.
@@ -890,7 +891,7 @@ int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc)
     case DOClevPARA:
         return docDrawParagraph(dc, bi, through, 0, 0, &lpHere);
     default:
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
 }
@@ -927,7 +928,7 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
         DocTreeItem* prev = i > 0 ? bi->biChildren[i - 1] : child;
         if (drawToPage(prev, child, through, lpHere, dc, child->biTopPosition.lpPage + pageShift))
         {
-            APP_LOG(child->biLevel);
+            APP_LOG(docLevelStr(child->biLevel));
             return -1;
         }
         if (outsideClip(dc, &child->biTopPosition, itemBottom(child), pageShift, yShift) ||
@@ -955,7 +956,7 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
             res = docDrawParagraph(dc, child, through, pageShift, yShift, lpHere);
             break;
         default:
-            APP_LOG(child->biLevel);
+            APP_LOG(docLevelStr(child->biLevel));
             return -1;
         }
         if (res)

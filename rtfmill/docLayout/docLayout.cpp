@@ -5,6 +5,7 @@
 
 #include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docFieldKind.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -680,7 +681,7 @@ int docLayoutItemImplementation(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
         res = docRelayoutParagraph(lj, bi, bf, &plc);
         break;
     default:
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
     if (res)
@@ -741,7 +742,7 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
                 res = docRelayoutParagraph(lj, child, bf, plc);
             break;
         default:
-            APP_LOG(parent->biLevel);
+            APP_LOG(docLevelStr(parent->biLevel));
             return -1;
         }
         if (res)
@@ -825,7 +826,7 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
         return 0;
     if (item->biLevel != DOClevSECT)
     {
-        APP_LOG(item->biLevel, DOClevSECT);
+        APP_LOG(docLevelStr(item->biLevel), docLevelStr(DOClevSECT));
         return -1;
     }
     if (item->biInExternalItem < DOCinSECT_HEADER || item->biInExternalItem > DOCinAFTNCN)

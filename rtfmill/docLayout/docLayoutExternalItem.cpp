@@ -5,6 +5,7 @@
 
 #include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docFieldKind.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
     }
     else
     {
-        APP_LOG(kind);
+        APP_LOG(docExternalKindStr(kind));
         return -1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "docLayout/docLayoutShapes.h"
 
 #include "appUtil/appLog.h"
+#include "Scrivel/docTreeDump.h"
 
 #include <algorithm>
 #include <cstring>
@@ -403,7 +404,7 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
 {
     if (parent->biLevel != DOClevCELL)
     {
-        APP_LOG(parent->biLevel);
+        APP_LOG(docLevelStr(parent->biLevel));
         return -1;
     }
     ParagraphLayoutPosition* plp = &plj->pljPos;

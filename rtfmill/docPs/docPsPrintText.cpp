@@ -7,6 +7,7 @@
 #include "docLayout/docLayoutMeasure.h"
 
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 #include "appUtil/psAfm.h"
 #include "appUtil/utilPsCid.h"
@@ -342,7 +343,7 @@ int drawParticule(LineContext* lc, int part)
     case DOCkindXE:
         return 1;
     default:
-        APP_LOG(tp->tpKind);
+        APP_LOG(docKindStr(tp->tpKind));
         return -1;
     }
 }
