@@ -1,8 +1,11 @@
 #include "docpilot/office/LibreOffice.h"
 
 #include "docpilot/office/SofficeProcess.h"
+#include "docpilot/office/StandIns.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
+#include "platform/fs/RegularFile.h"
+#include "platform/fs/WriteAll.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -60,6 +63,8 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 #include <rtl/ustring.hxx>
@@ -68,7 +73,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 #ifndef FOLIVO_LO_PROGRAM_DIR
@@ -155,6 +163,7 @@ struct LibreOfficeSuite::Impl
     std::unique_ptr<SofficeProcess> process;
     Reference<frame::XDesktop2> desktop;
     Reference<uno::XComponentContext> context;
+    fs::path runFolder; // the private run's own folder
     int jobTimeout = 600;
 
     std::thread watchdog;
@@ -338,15 +347,42 @@ public:
     void InsertFile(const fs::path& file) override
     {
         std::error_code ec;
-        if (!fs::is_regular_file(file, ec))
+        std::string page;
+        if (!fs::is_regular_file(file, ec) || !plat::ReadRegularFile(file, plat::kNoSizeLimit, page))
             throw OfficeError("找不到章节文件：" + file.string());
-        m_suite.Call("插入章节文件失败", [&] {
-            Reference<text::XTextCursor> cursor = m_text->createTextCursor();
-            cursor->gotoEnd(false);
-            Reference<document::XDocumentInsertable> insertable(cursor, UNO_QUERY_THROW);
-            insertable->insertDocumentFromURL(
-                FileUrl(file), Props({Prop("FilterName", Any(OUString("HTML (StarWriter)")))}));
-        });
+        // The characters the HTML import would drop come in as stand-ins,
+        // which are then replaced by them.
+        std::optional<StandInPage> standIns = WithStandIns(page, {});
+        if (standIns)
+        {
+            const std::set<char32_t> taken = m_suite.Call("插入章节文件失败", [&] { return PrivateUseInDocument(); });
+            for (const auto& standIn : standIns->standIns)
+                if (taken.count(standIn.first))
+                {
+                    standIns = WithStandIns(page, taken);
+                    break;
+                }
+        }
+        page.clear();
+        if (!standIns)
+        {
+            Insert(file, file);
+            return;
+        }
+        const fs::path copy = m_suite.runFolder / "chapter.htm";
+        if (!plat::WriteFileBytes(copy, standIns->bytes))
+            throw OfficeError("无法写入临时文件：" + copy.string());
+        try
+        {
+            Insert(copy, file);
+        }
+        catch (...)
+        {
+            fs::remove(copy, ec);
+            throw;
+        }
+        fs::remove(copy, ec);
+        m_suite.Call("插入章节文件失败", [&] { PutBack(standIns->standIns); });
     }
 
     void SetHeaderRule(double points) override
@@ -637,6 +673,54 @@ private:
         return end;
     }
 
+    // Inserts the page `file` at the end; its links are read relative to
+    // where `page` is.
+    void Insert(const fs::path& file, const fs::path& page)
+    {
+        m_suite.Call("插入章节文件失败", [&] {
+            Reference<text::XTextCursor> cursor = m_text->createTextCursor();
+            cursor->gotoEnd(false);
+            Reference<document::XDocumentInsertable> insertable(cursor, UNO_QUERY_THROW);
+            insertable->insertDocumentFromURL(
+                FileUrl(file), Props({Prop("FilterName", Any(OUString("HTML (StarWriter)"))),
+                                      Prop("DocumentBaseURL", Any(FileUrl(page)))}));
+        });
+    }
+
+    // The private-use characters anywhere in the document.
+    std::set<char32_t> PrivateUseInDocument()
+    {
+        Reference<util::XSearchable> searchable(m_component, UNO_QUERY_THROW);
+        Reference<util::XSearchDescriptor> search = searchable->createSearchDescriptor();
+        search->setSearchString("[\\uE000-\\uF8FF]");
+        SetProp(search, "SearchRegularExpression", Any(true));
+        Reference<container::XIndexAccess> found = searchable->findAll(search);
+        std::set<char32_t> chars;
+        for (sal_Int32 i = 0; found.is() && i < found->getCount(); ++i)
+        {
+            Reference<text::XTextRange> range(found->getByIndex(i), UNO_QUERY);
+            const OUString text = range.is() ? range->getString() : OUString();
+            for (sal_Int32 at = 0; at < text.getLength(); ++at)
+                chars.insert(text[at]);
+        }
+        return chars;
+    }
+
+    // Replaces each stand-in in the document by the character it carries.
+    void PutBack(const std::map<char32_t, char32_t>& standIns)
+    {
+        Reference<util::XReplaceable> replaceable(m_component, UNO_QUERY_THROW);
+        for (const auto& [standIn, original] : standIns)
+        {
+            Reference<util::XReplaceDescriptor> replace = replaceable->createReplaceDescriptor();
+            const sal_uInt32 from = standIn, to = original;
+            replace->setSearchString(OUString(&from, 1));
+            replace->setReplaceString(OUString(&to, 1));
+            SetProp(replace, "SearchCaseSensitive", Any(true));
+            replaceable->replaceAll(Reference<util::XSearchDescriptor>(replace, UNO_QUERY_THROW));
+        }
+    }
+
     // Wraps each level's entry in a link to its heading.
     static void LinkEntries(const Reference<text::XTextContent>& index, int from, int to)
     {
@@ -674,6 +758,7 @@ LibreOfficeSuite::LibreOfficeSuite(const LibreOfficeOptions& options) : m_impl(s
     impl.jobTimeout = options.jobTimeoutSeconds;
     fs::path runParent = options.runParent.empty() ? plat::ProgramDir() : options.runParent;
     fs::path runFolder = MakeRunFolder(runParent);
+    impl.runFolder = runFolder;
     impl.process = std::make_unique<SofficeProcess>(
         options.program.empty() ? SofficeProgram() : options.program, runFolder, options.profile);
     impl.process->Start();
