@@ -10,7 +10,45 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/WriteAll.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <mutex>
+#include <vector>
+
+#include <signal.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Docpilot runs its office in a folder "office_run_<its process id>_<tag>" of
+// the program folder and removes it when it ends; one that was stopped (the
+// wait window's 取消 kills it) or that crashed cannot. The folders of runs
+// whose process is gone are removed here.
+void RemoveEndedOfficeRuns(const fs::path& programDir)
+{
+    const std::string prefix = "office_run_";
+    std::error_code ec;
+    std::vector<fs::path> ended;
+    for (fs::directory_iterator it(programDir, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const size_t digits = name.find_first_not_of("0123456789", prefix.size());
+        if (digits == prefix.size() || digits == std::string::npos || name[digits] != '_' ||
+            digits - prefix.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size(), digits - prefix.size())));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH && it->is_directory(ec) && !it->is_symlink(ec))
+            ended.push_back(it->path());
+    }
+    for (const fs::path& folder : ended)
+        fs::remove_all(folder, ec);
+}
+
+} // namespace
 
 namespace makers
 {
@@ -43,7 +81,9 @@ bool CWordBookJob::Run(std::list<std::wstring>& pages, const std::wstring& bookN
         runner.setResultList(&output, &outputLock);
         // The office run takes minutes: it runs while the wait window counts
         // and answers, and its 取消 ends Docpilot (its office goes with it).
-        return RunCommandOffUiThread(m_shell, runner);
+        const bool ran = RunCommandOffUiThread(m_shell, runner);
+        RemoveEndedOfficeRuns(spec.workDir);
+        return ran;
     }
     catch (...)
     {
