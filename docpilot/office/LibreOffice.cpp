@@ -36,6 +36,7 @@
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -383,6 +384,23 @@ public:
         }
         fs::remove(copy, ec);
         m_suite.Call("插入章节文件失败", [&] { PutBack(standIns->standIns); });
+    }
+
+    void SetAsianLanguage(const std::string& language) override
+    {
+        m_suite.Call("设置语言失败", [&] {
+            Reference<text::XTextCursor> all = m_text->createTextCursor();
+            all->gotoStart(false);
+            all->gotoEnd(true);
+            const OUString tag = ToOu(language);
+            const sal_Int32 dash = tag.indexOf('-');
+            const lang::Locale locale(dash < 0 ? tag : tag.copy(0, dash),
+                                      dash < 0 ? OUString() : tag.copy(dash + 1), OUString());
+            Reference<lang::XMultiServiceFactory> factory(m_component, UNO_QUERY_THROW);
+            SetProp(factory->createInstance("com.sun.star.text.Defaults"), "CharLocaleAsian",
+                    Any(locale));
+            SetProp(all, "CharLocaleAsian", Any(locale));
+        });
     }
 
     void SetHeaderRule(double points) override

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sodium.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <regex>
@@ -477,6 +478,49 @@ TEST_F(BookTest, EveryPlanesFirstCharactersReachTheWordAndPdfBooks)
             EXPECT_NE(text.find(L"R[" + characters.substr(0, 32)), std::wstring::npos);
         }
     }
+}
+
+// The glyph codes a PDF shows its text with, run by run, for runs of
+// `glyphs` one-byte codes.
+std::vector<std::string> ShownRuns(const std::string& pdf, size_t glyphs)
+{
+    std::vector<std::string> runs;
+    for (size_t at = pdf.find("stream"); at != std::string::npos; at = pdf.find("stream", at + 1))
+    {
+        const size_t start = pdf.find('\n', at) + 1;
+        const size_t end = pdf.find("endstream", start);
+        if (end == std::string::npos || pdf.compare(at - 3, 3, "end") == 0)
+            continue;
+        std::string inflated(64 * (end - start) + 1024, '\0');
+        uLongf size = inflated.size();
+        if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef*>(pdf.data() + start), end - start) != Z_OK)
+            continue;
+        inflated.resize(size);
+        const std::regex shown("<([0-9A-Fa-f]+)>\\s*Tj");
+        for (std::sregex_iterator it(inflated.begin(), inflated.end(), shown), last; it != last; ++it)
+            if ((*it)[1].length() == static_cast<long>(2 * glyphs))
+                runs.push_back((*it)[1].str());
+    }
+    return runs;
+}
+
+// Whatever language a page gives its text, the book prints it in the
+// Chinese forms of the font, as a page marked Chinese shows them: the same
+// glyphs for every paragraph.
+TEST_F(BookTest, ABooksTextTakesTheChineseFormsOfTheFont)
+{
+    const fs::path page = s_home / "languages.htm";
+    WritePage(page, L"<html lang=\"ja\"><body><p>骨直角令</p><p lang=\"ja-JP\">骨直角令</p>"
+                    L"<p lang=\"zh-TW\">骨直角令</p><p lang=\"zh-CN\">骨直角令</p></body></html>");
+    WriteFile(s_home / "wordic.txt",
+              Base64(plat::WideToMultiByte(L"0 1\n书\n第一章|" + page.wstring() + L"|1.", 936)));
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    const std::vector<std::string> runs = ShownRuns(ReadFile(s_home / "print_temp/ps.ps"), 4);
+    ASSERT_EQ(runs.size(), 4u);
+    for (const std::string& run : runs)
+        EXPECT_EQ(run, runs.back());
 }
 
 TEST_F(BookTest, AMissingChapterFileFailsTheBook)
