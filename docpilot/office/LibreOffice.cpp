@@ -403,6 +403,17 @@ public:
         });
     }
 
+    // While a book is built, the office does no layout (each change would
+    // lay out again all that follows it: minutes for a paragraph of a
+    // million characters); it lays the book out once, when it is needed.
+    void HoldLayout()
+    {
+        m_suite.Call("无法新建文档", [&] {
+            Reference<frame::XModel>(m_component, UNO_QUERY_THROW)->lockControllers();
+            m_layoutHeld = true;
+        });
+    }
+
     void SetHeaderRule(double points) override
     {
         m_suite.Call("设置页眉失败", [&] {
@@ -489,6 +500,7 @@ public:
 
     void UpdateIndexes() override
     {
+        ReleaseLayout();
         m_suite.Call("更新目录失败", [&] {
             Reference<text::XTextFieldsSupplier> fields(m_component, UNO_QUERY_THROW);
             Reference<util::XRefreshable>(fields->getTextFields(), UNO_QUERY_THROW)->refresh();
@@ -505,6 +517,7 @@ public:
     void Dispatch(const std::string& commandUrl) override
     {
         Live();
+        ReleaseLayout();
         m_suite.Call("执行命令失败", [&] {
             Reference<frame::XModel> model(m_component, UNO_QUERY_THROW);
             Reference<frame::XDispatchProvider> provider(model->getCurrentController()->getFrame(),
@@ -537,6 +550,16 @@ private:
     static sal_Int32 PointsToMm100(double points)
     {
         return static_cast<sal_Int32>(points * 2540.0 / 72.0 + 0.5);
+    }
+
+    void ReleaseLayout()
+    {
+        if (!m_layoutHeld)
+            return;
+        m_layoutHeld = false;
+        m_suite.Call("排版失败", [&] {
+            Reference<frame::XModel>(m_component, UNO_QUERY_THROW)->unlockControllers();
+        });
     }
 
     void Live() const
@@ -654,6 +677,7 @@ private:
                const char* what)
     {
         Live();
+        ReleaseLayout();
         m_suite.Call(what, [&] {
             Sequence<beans::PropertyValue> args = Props(props);
             args.realloc(args.getLength() + 1);
@@ -766,6 +790,7 @@ private:
     Reference<text::XTextDocument> m_textDoc;
     Reference<text::XText> m_text;
     Reference<text::XTextCursor> m_afterTitle;
+    bool m_layoutHeld = false;
 };
 
 } // namespace
@@ -963,7 +988,9 @@ std::unique_ptr<Document> LibreOfficeSuite::NewDocument()
             impl.desktop->loadComponentFromURL("private:factory/swriter", "_blank", 0, props);
         if (!component.is())
             throw OfficeError("无法新建文档");
-        return std::make_unique<LoDocument>(impl, component);
+        auto document = std::make_unique<LoDocument>(impl, component);
+        document->HoldLayout();
+        return document;
     });
 }
 

@@ -107,7 +107,9 @@ public:
     {
         return Open(file);
     }
-    // A new empty text document.
+    // A new empty text document. The office lays it out only once it is
+    // stored, printed or its indexes are brought up to date: building a book
+    // of long paragraphs costs no layout at every step.
     virtual std::unique_ptr<Document> NewDocument() = 0;
 };
 
