@@ -48,6 +48,35 @@ void RemoveEndedOfficeRuns(const fs::path& programDir)
         fs::remove_all(folder, ec);
 }
 
+// A title as one line: a web page's title or a link's text can run over
+// several lines of its source, and a line end would end the entry's line of
+// the job (its heading would be lost). Each run of blanks that holds a line
+// end or a tab becomes one blank, or none at the ends of the line and of its
+// fields.
+std::wstring OneLine(const std::wstring& text)
+{
+    std::wstring out;
+    for (size_t i = 0; i < text.size();)
+    {
+        const size_t end = text.find_first_not_of(L" \t\r\n", i);
+        const size_t run = (end == std::wstring::npos ? text.size() : end) - i;
+        if (run == 0)
+        {
+            out += text[i++];
+            continue;
+        }
+        const std::wstring blanks = text.substr(i, run);
+        const bool breaks = blanks.find_first_of(L"\t\r\n") != std::wstring::npos;
+        // Blanks that break a line next to a field's end go with it.
+        const bool atField = end == std::wstring::npos || text[end] == L'|' || out.empty() ||
+                             out.back() == L'|';
+        if (!(breaks && atField) && i > 0 && end != std::wstring::npos)
+            out += breaks ? L" " : blanks;
+        i += run;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace makers
@@ -62,10 +91,10 @@ bool CWordBookJob::Run(std::list<std::wstring>& pages, const std::wstring& bookN
 {
     try
     {
-        std::wstring text = L"0 " + std::to_wstring(mode) + L"\n" + bookName;
+        std::wstring text = L"0 " + std::to_wstring(mode) + L"\n" + OneLine(bookName);
         while (!pages.empty())
         {
-            text += L"\n" + pages.front();
+            text += L"\n" + OneLine(pages.front());
             pages.pop_front();
         }
         const std::string file = wordimport::Base64(plat::WideToMultiByte(text, plat::kCodePageGb18030));

@@ -64,6 +64,17 @@ TEST(WordBook, TheExchangeFileHoldsModeTitleAndPagesInBase64)
     }
 }
 
+// A title that runs over lines (a web page's title, a link's text) keeps its
+// entry on one line of the job, so that the entry keeps its heading.
+TEST(WordBook, TitlesOverSeveralLinesStayOnTheirEntrysLine)
+{
+    MakersFixture f;
+    std::list<std::wstring> pages = {L"\r\n  第一章\r\n\t 春  \n|/p/a b.htm|1.", L"第二章|/p/2.htm|2."};
+    ASSERT_TRUE(makers::CWordBookJob(f.engine.GetAppDir(), f.shell).Run(pages, L"我的\n书", 2));
+    EXPECT_EQ(plat::MultiByteToWide(DecodeBase64(ReadFile(f.dir / "wordic.txt")), plat::kCodePageGb18030),
+              L"0 2\n我的 书\n第一章 春|/p/a b.htm|1.\n第二章|/p/2.htm|2.");
+}
+
 TEST(WordBook, TitlesOutsideGbkReachTheExchangeFileWhole)
 {
     MakersFixture f;
