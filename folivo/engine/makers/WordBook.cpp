@@ -6,10 +6,12 @@
 #include "folivo/engine/Redirect.h"
 #include "folivo/engine/ShellServices.h"
 #include "folivo/engine/importers/WordImport.h"
+#include "folivo/engine/makers/FontlessCharacters.h"
 #include "folivo/engine/makers/MadeFile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -91,6 +93,18 @@ bool CWordBookJob::Run(std::list<std::wstring>& pages, const std::wstring& bookN
 {
     try
     {
+        if (mode != 2)
+        {
+            // The PDF prints a character no installed font has as an empty box.
+            std::wstring fontless = FontlessCharacters(pages);
+            if (!fontless.empty())
+            {
+                const size_t shown = std::min<size_t>(fontless.size(), 60);
+                m_shell.ShowMessage(L"本机没有字体能显示以下" + std::to_wstring(fontless.size()) +
+                                    L"个字符，PDF书中它们将印成空框：" + fontless.substr(0, shown) +
+                                    (shown < fontless.size() ? L"……" : L""));
+            }
+        }
         std::wstring text = L"0 " + std::to_wstring(mode) + L"\n" + OneLine(bookName);
         while (!pages.empty())
         {
