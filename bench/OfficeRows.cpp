@@ -32,6 +32,8 @@ void AddLongParagraphRow(const BenchPaths& paths, std::vector<Row>& rows)
     {
         std::error_code ec;
         fs::create_directories(home, ec);
+        if (std::string warm = WarmProfile(paths); !warm.empty())
+            return warm;
         if (fs::exists(page, ec))
             return std::string();
         std::wstring text;
