@@ -18,6 +18,24 @@ namespace bench
 namespace
 {
 
+// LibreOffice's own conversion of `input` into the folder `out` (emptied
+// before each run), started as a new process with the bench's profile.
+Side LibreOfficeConversion(const BenchPaths& paths, const std::vector<std::string>& how,
+                           const fs::path& input, const fs::path& out)
+{
+    std::vector<std::string> argv = {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths),
+                                     "--headless"};
+    argv.insert(argv.end(), how.begin(), how.end());
+    argv.insert(argv.end(), {"--outdir", out.string(), input.string()});
+    return {"LibreOffice (new process)", Program(paths, argv),
+            [=]
+            {
+                std::error_code ec;
+                fs::remove_all(out, ec);
+            },
+            {}};
+}
+
 // A Word book of one chapter whose page is one paragraph of a million Chinese
 // characters (2 MB as Folivo keeps pages, UTF-16), against LibreOffice's own
 // conversion of the page to a Word document.
@@ -64,17 +82,8 @@ void AddLongParagraphRow(const BenchPaths& paths, std::vector<Row>& rows)
                                ? std::string()
                                : std::string("no Word book");
                 }};
-    const fs::path out = dir / "converted-paragraph";
-    row.peer = {"LibreOffice (new process)",
-                Program(paths, {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths),
-                                "--headless", "--infilter=HTML (StarWriter)", "--convert-to",
-                                "doc:MS Word 97", "--outdir", out.string(), page.string()}),
-                [=]
-                {
-                    std::error_code ec;
-                    fs::remove_all(out, ec);
-                },
-                {}};
+    row.peer = LibreOfficeConversion(paths, {"--infilter=HTML (StarWriter)", "--convert-to", "doc:MS Word 97"},
+                                     page, dir / "converted-paragraph");
     row.goalText = "<= 1.0x";
     row.ratioLimit = 1.0;
     rows.push_back(row);
@@ -116,17 +125,7 @@ void AddOfficeRows(const BenchPaths& paths, std::vector<Row>& rows)
         row.ours = {"Docpilot fromword", import,
                     [=] { std::ofstream(home / "fromword.txt", std::ios::binary) << request; },
                     {}};
-        const fs::path out = dir / ("converted-" + input.name);
-        row.peer = {"LibreOffice (new process)",
-                    Program(paths, {"timeout", "900", LibreOfficeProgram(), BenchProfileArgument(paths),
-                                    "--headless", "--convert-to", "html", "--outdir", out.string(),
-                                    doc.string()}),
-                    [=]
-                    {
-                        std::error_code ec;
-                        fs::remove_all(out, ec);
-                    },
-                    {}};
+        row.peer = LibreOfficeConversion(paths, {"--convert-to", "html"}, doc, dir / ("converted-" + input.name));
         row.goalText = "<= 1.05x";
         row.ratioLimit = 1.05;
         rows.push_back(row);

@@ -1,6 +1,7 @@
 #include "docpilot/office/StandIns.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/text/Numbers.h"
 
 #include <cwctype>
 
@@ -97,14 +98,8 @@ Reference ReadReference(const std::wstring& text, size_t at)
     for (; i < text.size(); ++i)
     {
         const wchar_t c = text[i];
-        int digit = -1;
-        if (c >= L'0' && c <= L'9')
-            digit = c - L'0';
-        else if (hex && c >= L'a' && c <= L'f')
-            digit = c - L'a' + 10;
-        else if (hex && c >= L'A' && c <= L'F')
-            digit = c - L'A' + 10;
-        if (digit < 0)
+        const int digit = plat::HexDigitValue(c);
+        if (digit < 0 || digit >= (hex ? 16 : 10))
             break;
         value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
         if (value > 0x10FFFF)

@@ -3,6 +3,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
+#include "platform/text/Numbers.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -43,15 +44,10 @@ const FcCharSet* InstalledCharacters()
     return all;
 }
 
+// A digit of `base` (10 or 16), or -1.
 int DigitValue(wchar_t c, int base)
 {
-    int value = -1;
-    if (c >= L'0' && c <= L'9')
-        value = c - L'0';
-    else if (c >= L'a' && c <= L'f')
-        value = c - L'a' + 10;
-    else if (c >= L'A' && c <= L'F')
-        value = c - L'A' + 10;
+    const int value = plat::HexDigitValue(c);
     return value < base ? value : -1;
 }
 

@@ -27,15 +27,6 @@ std::vector<fs::path> RunFolders(const fs::path& programDir)
     return found;
 }
 
-int ProcessesMentioning(const std::string& needle)
-{
-    int count = 0;
-    for (const std::string& pid : procfiles::Pids())
-        if (procfiles::Read(pid, "cmdline").find(needle) != std::string::npos)
-            ++count;
-    return count;
-}
-
 TEST(WordBookCancel, StoppingTheOfficeLeavesNoRunFolder)
 {
     for (int mode : {2, 1})
@@ -47,7 +38,7 @@ TEST(WordBookCancel, StoppingTheOfficeLeavesNoRunFolder)
         // 取消 once the office runs (its profile is in the program folder) in
         // its run folder.
         const std::string office = f.dir.string() + "/office_";
-        f.shell.cancelWhen = [&] { return !RunFolders(f.dir).empty() && ProcessesMentioning(office) > 0; };
+        f.shell.cancelWhen = [&] { return !RunFolders(f.dir).empty() && procfiles::Mentioning(office) > 0; };
         std::list<std::wstring> pages = {L"第一章|" + Wide(page) + L"|1."};
         // Docpilot's program folder is the engine's, as in the program.
         const std::string home = std::getenv("FOLIVO_HOME");
@@ -56,9 +47,9 @@ TEST(WordBookCancel, StoppingTheOfficeLeavesNoRunFolder)
         ::setenv("FOLIVO_HOME", home.c_str(), 1);
         EXPECT_TRUE(f.shell.waitCancelled) << "the office never ran";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ProcessesMentioning(office) > 0 && std::chrono::steady_clock::now() < until)
+        while (procfiles::Mentioning(office) > 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(ProcessesMentioning(office), 0) << "the office was left running";
+        EXPECT_EQ(procfiles::Mentioning(office), 0) << "the office was left running";
         EXPECT_EQ(RunFolders(f.dir), std::vector<fs::path>());
     }
 }
