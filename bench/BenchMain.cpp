@@ -52,6 +52,8 @@ int main(int argc, char** argv)
     bench::AddKilnRows(paths, all);
     bench::RunningOffice office(paths);
     bench::AddRtfmillRows(paths, office, all);
+    bench::AddRtfmillGrowthRows(paths, all);
+    bench::AddRtfmillFontRows(paths, all);
     bench::AddOfficeRows(paths, all);
 
     const std::regex chosen(filter.empty() ? ".*" : filter, std::regex::icase);

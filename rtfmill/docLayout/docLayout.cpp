@@ -497,6 +497,13 @@ static int endColumns(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
         bf->bfNotesReservation = kept;
         bf->bfFootnotesPlaced = placed;
     }
+    // A section that starts in the next column goes on from the column
+    // this one ended in; any other starts below it or on a new page.
+    DocTreeItem* body = sectBi->biParent;
+    int next = sectBi->biNumberInParent + 1;
+    if (body && next < static_cast<int>(body->biChildren.size()) &&
+        body->biChildren[next]->biSectProperties->spBreakKind == DOCsbkCOL)
+        return 0;
     page = lj->ljPosition.lpPage;
     int lowest = lowestOnPage(sectBi, k, page);
     if (lowest >= 0)

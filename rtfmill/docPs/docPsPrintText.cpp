@@ -229,16 +229,9 @@ void startField(LineContext* lc, int part)
             lc->para->biInExternalItem == DOCinBODY ? noteOfReference(bd, lc->para, part) : -1;
         if (lc->para->biInExternalItem != DOCinBODY)
         {
-            // The mark at the start of a note: which note holds this paragraph.
-            for (size_t n = 0; n < bd->bdNotes.size(); n++)
-            {
-                const DocTreeItem* root = bd->bdNotes[n].dnExternalItem.eiItem;
-                const DocTreeItem* up = lc->para;
-                while (up && up != root)
-                    up = up->biParent;
-                if (up && root)
-                    noteIndex = static_cast<int>(n);
-            }
+            // The mark at the start of a note: the note that holds this paragraph.
+            DocNote* dn = nullptr;
+            noteIndex = docParagraphNote(&dn, bd, lc->para, tp->tpStroff);
         }
         char ref[32], def[32];
         snprintf(ref, sizeof ref, "_NREF_%d", noteIndex + 1);
@@ -363,6 +356,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
     const DocPsFace* face = docPsFaceOfAttribute(dpp, ta);
     const AfmFontInfo* afi = face->dpfFontInfo;
     int size = textSizeTwips(ta);
+    const bool cjkPunctuation = docLayoutCjkPunctuation(dpp->dppDocument, ta);
     std::string bytes;
     // The glyph of a byte of the face's encoding.
     const short* codeToGlyph = !afi ? nullptr
@@ -436,7 +430,8 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             previous = g;
             if (k >= 0)
                 return;
-            int to = x + docLayoutMeasureText(nullptr, utf8 + start, at - start, size, afi) +
+            int to = x + docLayoutMeasureText(nullptr, utf8 + start, at - start, size, afi,
+                                              cjkPunctuation) +
                      static_cast<int>((static_cast<long>(k) * size + (k > 0 ? 500 : -500)) / 1000);
             flush();
             sioOutputPrintf(sos, "%d %d moveto\n", to, y);
@@ -468,7 +463,9 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             int at = pos;
             unsigned c = docUtf8Next(utf8, length, &pos);
             int g = -1;
-            int code = docPsCharacterShown(afi, face->dpfEncoding, c, &g);
+            int code = cjkPunctuation && docIsCjkPunctuation(c)
+                           ? -1
+                           : docPsCharacterShown(afi, face->dpfEncoding, c, &g);
             // The layout measured the face's f-ligatures: they are shown, by
             // their names, so that the word is as wide as it was measured.
             int ligatureBytes = 0;
@@ -512,10 +509,12 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             int font = file ? psCidNoteText(dpp->dppCidFonts, file, index, utf8, 0) : -1;
             if (font < 0)
                 font = dpp->dppCidFont;
-            if (dpp->dppCidSizeSelected != size || dpp->dppCidFontSelected != font)
+            // The size kept is negative for the slanted font.
+            const int sizeKey = ta->taFontIsSlanted ? -size : size;
+            if (dpp->dppCidSizeSelected != sizeKey || dpp->dppCidFontSelected != font)
             {
-                psCidSelectFont(ps, dpp->dppCidFonts, font, size);
-                dpp->dppCidSizeSelected = size;
+                psCidSelectFont(ps, dpp->dppCidFonts, font, size, ta->taFontIsSlanted);
+                dpp->dppCidSizeSelected = sizeKey;
                 dpp->dppCidFontSelected = font;
                 dc->dcCurrentFontValid = 0;
             }
@@ -539,7 +538,8 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             }
         }
         if (pos < length)
-            x += docLayoutMeasureText(nullptr, utf8 + start, pos - start, size, afi);
+            x += docLayoutMeasureText(nullptr, utf8 + start, pos - start, size, afi,
+                                      cjkPunctuation);
     }
     return 0;
 }
@@ -549,6 +549,8 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
 {
     DocPsPrinter* dpp = static_cast<DocPsPrinter*>(through);
     const TextLine* tl = &para->biParaLines[line];
+    // A line of the document, even an empty one, is something the page carries.
+    dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
     int count = static_cast<int>(para->biParaParticules.size());
     if (count == 0)
         return 1; // nothing to draw
