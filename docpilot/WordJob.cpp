@@ -133,6 +133,8 @@ int CWordJob::MakeWordBook(const std::vector<std::wstring>& items, int kind)
             doc->AppendHeading(item->level, item->title);
             doc->InsertFile(plat::ToFsPath(item->path));
         }
+        // The book's text is Chinese, whatever a page of it says.
+        doc->SetAsianLanguage("zh-CN");
         doc->SetHeaderRule(2.25);
         doc->SetPageNumberFooter();
         doc->InsertTitle(m_strTitle, 25);

@@ -44,4 +44,14 @@ inline std::string Read(const std::string& pid, const std::string& file)
     return text;
 }
 
+// How many processes have `needle` in their command line.
+inline int Mentioning(const std::string& needle)
+{
+    int count = 0;
+    for (const std::string& pid : Pids())
+        if (Read(pid, "cmdline").find(needle) != std::string::npos)
+            ++count;
+    return count;
+}
+
 } // namespace procfiles

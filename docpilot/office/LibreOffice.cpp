@@ -1,8 +1,11 @@
 #include "docpilot/office/LibreOffice.h"
 
 #include "docpilot/office/SofficeProcess.h"
+#include "docpilot/office/StandIns.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
+#include "platform/fs/RegularFile.h"
+#include "platform/fs/WriteAll.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -33,6 +36,7 @@
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -60,6 +64,8 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 #include <rtl/ustring.hxx>
@@ -68,7 +74,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 #ifndef FOLIVO_LO_PROGRAM_DIR
@@ -155,6 +164,7 @@ struct LibreOfficeSuite::Impl
     std::unique_ptr<SofficeProcess> process;
     Reference<frame::XDesktop2> desktop;
     Reference<uno::XComponentContext> context;
+    fs::path runFolder; // the private run's own folder
     int jobTimeout = 600;
 
     std::thread watchdog;
@@ -338,14 +348,69 @@ public:
     void InsertFile(const fs::path& file) override
     {
         std::error_code ec;
-        if (!fs::is_regular_file(file, ec))
+        std::string page;
+        if (!fs::is_regular_file(file, ec) || !plat::ReadRegularFile(file, plat::kNoSizeLimit, page))
             throw OfficeError("找不到章节文件：" + file.string());
-        m_suite.Call("插入章节文件失败", [&] {
-            Reference<text::XTextCursor> cursor = m_text->createTextCursor();
-            cursor->gotoEnd(false);
-            Reference<document::XDocumentInsertable> insertable(cursor, UNO_QUERY_THROW);
-            insertable->insertDocumentFromURL(
-                FileUrl(file), Props({Prop("FilterName", Any(OUString("HTML (StarWriter)")))}));
+        // The characters the HTML import would drop come in as stand-ins,
+        // which are then replaced by them.
+        std::optional<StandInPage> standIns = WithStandIns(page, {});
+        if (standIns)
+        {
+            const std::set<char32_t> taken = m_suite.Call("插入章节文件失败", [&] { return PrivateUseInDocument(); });
+            for (const auto& standIn : standIns->standIns)
+                if (taken.count(standIn.first))
+                {
+                    standIns = WithStandIns(page, taken);
+                    break;
+                }
+        }
+        page.clear();
+        if (!standIns)
+        {
+            Insert(file, file);
+            return;
+        }
+        const fs::path copy = m_suite.runFolder / "chapter.htm";
+        if (!plat::WriteFileBytes(copy, standIns->bytes))
+            throw OfficeError("无法写入临时文件：" + copy.string());
+        try
+        {
+            Insert(copy, file);
+        }
+        catch (...)
+        {
+            fs::remove(copy, ec);
+            throw;
+        }
+        fs::remove(copy, ec);
+        m_suite.Call("插入章节文件失败", [&] { PutBack(standIns->standIns); });
+    }
+
+    void SetAsianLanguage(const std::string& language) override
+    {
+        m_suite.Call("设置语言失败", [&] {
+            Reference<text::XTextCursor> all = m_text->createTextCursor();
+            all->gotoStart(false);
+            all->gotoEnd(true);
+            const OUString tag = ToOu(language);
+            const sal_Int32 dash = tag.indexOf('-');
+            const lang::Locale locale(dash < 0 ? tag : tag.copy(0, dash),
+                                      dash < 0 ? OUString() : tag.copy(dash + 1), OUString());
+            Reference<lang::XMultiServiceFactory> factory(m_component, UNO_QUERY_THROW);
+            SetProp(factory->createInstance("com.sun.star.text.Defaults"), "CharLocaleAsian",
+                    Any(locale));
+            SetProp(all, "CharLocaleAsian", Any(locale));
+        });
+    }
+
+    // While a book is built, the office does no layout (each change would
+    // lay out again all that follows it: minutes for a paragraph of a
+    // million characters); it lays the book out once, when it is needed.
+    void HoldLayout()
+    {
+        m_suite.Call("无法新建文档", [&] {
+            Reference<frame::XModel>(m_component, UNO_QUERY_THROW)->lockControllers();
+            m_layoutHeld = true;
         });
     }
 
@@ -435,6 +500,7 @@ public:
 
     void UpdateIndexes() override
     {
+        ReleaseLayout();
         m_suite.Call("更新目录失败", [&] {
             Reference<text::XTextFieldsSupplier> fields(m_component, UNO_QUERY_THROW);
             Reference<util::XRefreshable>(fields->getTextFields(), UNO_QUERY_THROW)->refresh();
@@ -451,6 +517,7 @@ public:
     void Dispatch(const std::string& commandUrl) override
     {
         Live();
+        ReleaseLayout();
         m_suite.Call("执行命令失败", [&] {
             Reference<frame::XModel> model(m_component, UNO_QUERY_THROW);
             Reference<frame::XDispatchProvider> provider(model->getCurrentController()->getFrame(),
@@ -483,6 +550,16 @@ private:
     static sal_Int32 PointsToMm100(double points)
     {
         return static_cast<sal_Int32>(points * 2540.0 / 72.0 + 0.5);
+    }
+
+    void ReleaseLayout()
+    {
+        if (!m_layoutHeld)
+            return;
+        m_layoutHeld = false;
+        m_suite.Call("排版失败", [&] {
+            Reference<frame::XModel>(m_component, UNO_QUERY_THROW)->unlockControllers();
+        });
     }
 
     void Live() const
@@ -600,6 +677,7 @@ private:
                const char* what)
     {
         Live();
+        ReleaseLayout();
         m_suite.Call(what, [&] {
             Sequence<beans::PropertyValue> args = Props(props);
             args.realloc(args.getLength() + 1);
@@ -637,6 +715,54 @@ private:
         return end;
     }
 
+    // Inserts the page `file` at the end; its links are read relative to
+    // where `page` is.
+    void Insert(const fs::path& file, const fs::path& page)
+    {
+        m_suite.Call("插入章节文件失败", [&] {
+            Reference<text::XTextCursor> cursor = m_text->createTextCursor();
+            cursor->gotoEnd(false);
+            Reference<document::XDocumentInsertable> insertable(cursor, UNO_QUERY_THROW);
+            insertable->insertDocumentFromURL(
+                FileUrl(file), Props({Prop("FilterName", Any(OUString("HTML (StarWriter)"))),
+                                      Prop("DocumentBaseURL", Any(FileUrl(page)))}));
+        });
+    }
+
+    // The private-use characters anywhere in the document.
+    std::set<char32_t> PrivateUseInDocument()
+    {
+        Reference<util::XSearchable> searchable(m_component, UNO_QUERY_THROW);
+        Reference<util::XSearchDescriptor> search = searchable->createSearchDescriptor();
+        search->setSearchString("[\\uE000-\\uF8FF]");
+        SetProp(search, "SearchRegularExpression", Any(true));
+        Reference<container::XIndexAccess> found = searchable->findAll(search);
+        std::set<char32_t> chars;
+        for (sal_Int32 i = 0; found.is() && i < found->getCount(); ++i)
+        {
+            Reference<text::XTextRange> range(found->getByIndex(i), UNO_QUERY);
+            const OUString text = range.is() ? range->getString() : OUString();
+            for (sal_Int32 at = 0; at < text.getLength(); ++at)
+                chars.insert(text[at]);
+        }
+        return chars;
+    }
+
+    // Replaces each stand-in in the document by the character it carries.
+    void PutBack(const std::map<char32_t, char32_t>& standIns)
+    {
+        Reference<util::XReplaceable> replaceable(m_component, UNO_QUERY_THROW);
+        for (const auto& [standIn, original] : standIns)
+        {
+            Reference<util::XReplaceDescriptor> replace = replaceable->createReplaceDescriptor();
+            const sal_uInt32 from = standIn, to = original;
+            replace->setSearchString(OUString(&from, 1));
+            replace->setReplaceString(OUString(&to, 1));
+            SetProp(replace, "SearchCaseSensitive", Any(true));
+            replaceable->replaceAll(Reference<util::XSearchDescriptor>(replace, UNO_QUERY_THROW));
+        }
+    }
+
     // Wraps each level's entry in a link to its heading.
     static void LinkEntries(const Reference<text::XTextContent>& index, int from, int to)
     {
@@ -664,6 +790,7 @@ private:
     Reference<text::XTextDocument> m_textDoc;
     Reference<text::XText> m_text;
     Reference<text::XTextCursor> m_afterTitle;
+    bool m_layoutHeld = false;
 };
 
 } // namespace
@@ -674,6 +801,7 @@ LibreOfficeSuite::LibreOfficeSuite(const LibreOfficeOptions& options) : m_impl(s
     impl.jobTimeout = options.jobTimeoutSeconds;
     fs::path runParent = options.runParent.empty() ? plat::ProgramDir() : options.runParent;
     fs::path runFolder = MakeRunFolder(runParent);
+    impl.runFolder = runFolder;
     impl.process = std::make_unique<SofficeProcess>(
         options.program.empty() ? SofficeProgram() : options.program, runFolder, options.profile);
     impl.process->Start();
@@ -860,7 +988,9 @@ std::unique_ptr<Document> LibreOfficeSuite::NewDocument()
             impl.desktop->loadComponentFromURL("private:factory/swriter", "_blank", 0, props);
         if (!component.is())
             throw OfficeError("无法新建文档");
-        return std::make_unique<LoDocument>(impl, component);
+        auto document = std::make_unique<LoDocument>(impl, component);
+        document->HoldLayout();
+        return document;
     });
 }
 

@@ -67,6 +67,10 @@ public:
     // The content of an HTML page (UTF-8, or UTF-16 with a byte-order mark) in
     // body-text style. A missing or unreadable file is an OfficeError.
     virtual void InsertFile(const std::filesystem::path& file) = 0;
+    // Marks the whole body text as written in `language` ("zh-CN") for the
+    // East Asian scripts, over whatever the inserted pages said: the office
+    // then takes that language's faces of a font for them.
+    virtual void SetAsianLanguage(const std::string& language) = 0;
     // A header on every page holding only a rule of `points` under it.
     virtual void SetHeaderRule(double points) = 0;
     // A centred footer on every page showing the page number as "- n -".
@@ -103,7 +107,9 @@ public:
     {
         return Open(file);
     }
-    // A new empty text document.
+    // A new empty text document. The office lays it out only once it is
+    // stored, printed or its indexes are brought up to date: building a book
+    // of long paragraphs costs no layout at every step.
     virtual std::unique_ptr<Document> NewDocument() = 0;
 };
 

@@ -53,6 +53,7 @@ public:
         if (!std::filesystem::exists(file))
             throw office::OfficeError("找不到章节文件：" + file.string());
     }
+    void SetAsianLanguage(const std::string& language) override { Call("SetAsianLanguage " + language); }
     void SetHeaderRule(double points) override { Call("SetHeaderRule " + Num(points)); }
     void SetPageNumberFooter() override { Call("SetPageNumberFooter"); }
     void InsertTitle(const std::wstring& title, double points) override

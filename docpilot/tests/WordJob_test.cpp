@@ -88,6 +88,7 @@ TEST_F(WordJobTest, WordBookBuildsTheDocumentInOrderAndSavesTempDoc)
         "InsertFile " + a.string(),
         "AppendHeading 2 Two",
         "InsertFile " + b.string(),
+        "SetAsianLanguage zh-CN",
         "SetHeaderRule 2.25",
         "SetPageNumberFooter",
         "InsertTitle My Book 25",

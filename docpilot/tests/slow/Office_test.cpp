@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sodium.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <regex>
@@ -418,6 +419,108 @@ TEST_F(BookTest, APdfBookLeavesAPrintFileWithAnOutline)
     EXPECT_NE(text.find("我的书"), std::string::npos);
     EXPECT_NE(text.find("正文内容3号。"), std::string::npos);
     EXPECT_NE(text.find("-2-"), std::string::npos);
+}
+
+// The characters the office's HTML import drops (the first 32 code points of
+// every plane above the first), as characters and as references, reach the
+// Word book's text; in the PDF book those of the plane this system has a font
+// for are read back.
+TEST_F(BookTest, EveryPlanesFirstCharactersReachTheWordAndPdfBooks)
+{
+    std::wstring characters, references;
+    for (wchar_t plane = 1; plane <= 16; ++plane)
+        for (wchar_t low = 0; low < 32; ++low)
+        {
+            const wchar_t c = (plane << 16) + low;
+            characters += c;
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "&#x%X;", unsigned(c));
+            references += plat::Utf8ToWide(hex);
+        }
+    const fs::path page = s_home / "planes.htm";
+    WritePage(page, L"<html><body><p>C[" + characters + L"]</p><p>R[" + references + L"]</p></body></html>");
+    for (int kind : {2, 1})
+    {
+        SCOPED_TRACE(kind);
+        WriteFile(s_home / "wordic.txt",
+                  Base64(plat::WideToMultiByte(L"0 " + std::to_wstring(kind) + L"\n书\n第一章|" +
+                                                   page.wstring() + L"|1.",
+                                               plat::kCodePageGb18030)));
+        Result r = RunDocpilot({});
+        ASSERT_EQ(r.code, 0) << m_err;
+        std::wstring text;
+        if (kind == 2)
+        {
+            office::LibreOfficeSuite suite(OfficeOptions());
+            auto book = suite.Open(s_home / "temp.doc");
+            book->ExportHtml(s_home / "planes-book.html");
+            book->Close();
+            // The page writes a character as itself or as a reference, and
+            // puts runs of other fonts and languages in tags of their own.
+            std::string html =
+                std::regex_replace(ReadFile(s_home / "planes-book.html"), std::regex("<[^>]*>"), "");
+            std::smatch ref;
+            while (std::regex_search(html, ref, std::regex("&#(x?)([0-9A-Fa-f]+);")))
+                html = ref.prefix().str() +
+                       plat::WideToUtf8(std::wstring(
+                           1, wchar_t(std::stoul(ref[2].str(), nullptr, ref[1].length() ? 16 : 10)))) +
+                       ref.suffix().str();
+            text = plat::Utf8ToWide(html);
+            // The page breaks long lines where it likes.
+            std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+            for (const std::wstring& want : {L"C[" + characters + L"]", L"R[" + characters + L"]"})
+                EXPECT_NE(text.find(want), std::wstring::npos) << plat::WideToUtf8(want.substr(0, 1));
+        }
+        else
+        {
+            text = plat::Utf8ToWide(PdfText(s_home / "print_temp/ps.ps"));
+            EXPECT_NE(text.find(L"C[" + characters.substr(0, 32)), std::wstring::npos);
+            EXPECT_NE(text.find(L"R[" + characters.substr(0, 32)), std::wstring::npos);
+        }
+    }
+}
+
+// The glyph codes a PDF shows its text with, run by run, for runs of
+// `glyphs` one-byte codes.
+std::vector<std::string> ShownRuns(const std::string& pdf, size_t glyphs)
+{
+    std::vector<std::string> runs;
+    for (size_t at = pdf.find("stream"); at != std::string::npos; at = pdf.find("stream", at + 1))
+    {
+        const size_t start = pdf.find('\n', at) + 1;
+        const size_t end = pdf.find("endstream", start);
+        if (end == std::string::npos || pdf.compare(at - 3, 3, "end") == 0)
+            continue;
+        std::string inflated(64 * (end - start) + 1024, '\0');
+        uLongf size = inflated.size();
+        if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef*>(pdf.data() + start), end - start) != Z_OK)
+            continue;
+        inflated.resize(size);
+        const std::regex shown("<([0-9A-Fa-f]+)>\\s*Tj");
+        for (std::sregex_iterator it(inflated.begin(), inflated.end(), shown), last; it != last; ++it)
+            if ((*it)[1].length() == static_cast<long>(2 * glyphs))
+                runs.push_back((*it)[1].str());
+    }
+    return runs;
+}
+
+// Whatever language a page gives its text, the book prints it in the
+// Chinese forms of the font, as a page marked Chinese shows them: the same
+// glyphs for every paragraph.
+TEST_F(BookTest, ABooksTextTakesTheChineseFormsOfTheFont)
+{
+    const fs::path page = s_home / "languages.htm";
+    WritePage(page, L"<html lang=\"ja\"><body><p>骨直角令</p><p lang=\"ja-JP\">骨直角令</p>"
+                    L"<p lang=\"zh-TW\">骨直角令</p><p lang=\"zh-CN\">骨直角令</p></body></html>");
+    WriteFile(s_home / "wordic.txt",
+              Base64(plat::WideToMultiByte(L"0 1\n书\n第一章|" + page.wstring() + L"|1.", 936)));
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    const std::vector<std::string> runs = ShownRuns(ReadFile(s_home / "print_temp/ps.ps"), 4);
+    ASSERT_EQ(runs.size(), 4u);
+    for (const std::string& run : runs)
+        EXPECT_EQ(run, runs.back());
 }
 
 TEST_F(BookTest, AMissingChapterFileFailsTheBook)

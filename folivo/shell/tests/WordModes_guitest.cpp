@@ -47,15 +47,6 @@ std::string PdfText(const fs::path& pdf)
     return text;
 }
 
-int ProcessesMentioning(const std::string& needle)
-{
-    int count = 0;
-    for (const std::string& pid : procfiles::Pids())
-        if (procfiles::Read(pid, "cmdline").find(needle) != std::string::npos)
-            ++count;
-    return count;
-}
-
 std::string SiteResult(const std::string& inner)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>"
@@ -134,7 +125,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_EQ(ProcessesMentioning(Home().string() + "/office_run_"), 0) << "an office was left running";
+        EXPECT_EQ(procfiles::Mentioning(Home().string() + "/office_run_"), 0) << "an office was left running";
         EXPECT_FALSE(fs::exists(Home() / "temp.doc")) << "the copy of the document was left";
         EXPECT_FALSE(fs::exists(Home() / "print_temp" / "ps.ps")) << "the print file was left";
     }

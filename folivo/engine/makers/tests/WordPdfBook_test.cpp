@@ -64,6 +64,42 @@ TEST(WordBook, TheExchangeFileHoldsModeTitleAndPagesInBase64)
     }
 }
 
+// A title that runs over lines (a web page's title, a link's text) keeps its
+// entry on one line of the job, so that the entry keeps its heading.
+TEST(WordBook, TitlesOverSeveralLinesStayOnTheirEntrysLine)
+{
+    MakersFixture f;
+    std::list<std::wstring> pages = {L"\r\n  第一章\r\n\t 春  \n|/p/a b.htm|1.", L"第二章|/p/2.htm|2."};
+    ASSERT_TRUE(makers::CWordBookJob(f.engine.GetAppDir(), f.shell).Run(pages, L"我的\n书", 2));
+    EXPECT_EQ(plat::MultiByteToWide(DecodeBase64(ReadFile(f.dir / "wordic.txt")), plat::kCodePageGb18030),
+              L"0 2\n我的 书\n第一章 春|/p/a b.htm|1.\n第二章|/p/2.htm|2.");
+}
+
+// Before a PDF book is made the user is told which characters of its pages
+// and titles no installed font shows (the PDF prints them as empty boxes);
+// a Word book carries them for the reader's fonts and says nothing.
+TEST(WordBook, APdfBookTellsWhichCharactersNoFontShows)
+{
+    MakersFixture f;
+    const std::filesystem::path page = f.dir / "current_data" / "1.htm";
+    f.WritePage(page, L"<html><body><p>中文\U0005001F&#x5001E;&#327710;\U0005001F</p></body></html>");
+    for (int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        f.shell.messages.clear();
+        std::list<std::wstring> pages = {L"第一章\U0005001D|" + Wide(page) + L"|1."};
+        ASSERT_TRUE(makers::CWordBookJob(f.engine.GetAppDir(), f.shell).Run(pages, L"书", mode));
+        if (mode == 2)
+        {
+            EXPECT_TRUE(f.shell.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(f.shell.messages.size(), 1u);
+        EXPECT_EQ(f.shell.messages[0],
+                  L"本机没有字体能显示以下3个字符，PDF书中它们将印成空框：\U0005001D\U0005001F\U0005001E");
+    }
+}
+
 TEST(WordBook, TitlesOutsideGbkReachTheExchangeFileWhole)
 {
     MakersFixture f;

@@ -1,0 +1,243 @@
+#include "docpilot/office/StandIns.h"
+
+#include "platform/codepage/CodePage.h"
+#include "platform/text/Numbers.h"
+
+#include <cwctype>
+
+namespace office
+{
+
+namespace
+{
+
+constexpr char32_t kPrivateUseFirst = 0xE000;
+constexpr char32_t kPrivateUseLast = 0xF8FF;
+
+bool IsPrivateUse(char32_t c)
+{
+    return c >= kPrivateUseFirst && c <= kPrivateUseLast;
+}
+
+enum class Form
+{
+    Utf16Le,
+    Utf16Be,
+    Utf8,
+    Bytes, // an encoding of its own: only its ASCII (references, tags) is read
+};
+
+struct Decoded
+{
+    Form form = Form::Bytes;
+    std::string bom;
+    std::wstring text;
+};
+
+Decoded Decode(std::string_view page)
+{
+    Decoded d;
+    if (page.size() >= 2 && (page.substr(0, 2) == "\xFF\xFE" || page.substr(0, 2) == "\xFE\xFF"))
+    {
+        d.form = page[0] == '\xFF' ? Form::Utf16Le : Form::Utf16Be;
+        d.bom = page.substr(0, 2);
+        d.text = plat::Utf16BytesToWide(page.substr(2), d.form == Form::Utf16Be);
+        return d;
+    }
+    if (page.substr(0, 3) == "\xEF\xBB\xBF")
+        d.bom = page.substr(0, 3);
+    if (!d.bom.empty() || plat::IsValidUtf8(page))
+    {
+        d.form = Form::Utf8;
+        d.text = plat::Utf8ToWide(page.substr(d.bom.size()));
+        return d;
+    }
+    d.text.reserve(page.size());
+    for (char byte : page)
+        d.text += static_cast<wchar_t>(static_cast<unsigned char>(byte));
+    return d;
+}
+
+std::string Encode(const Decoded& d, const std::wstring& text)
+{
+    switch (d.form)
+    {
+    case Form::Utf16Le:
+    case Form::Utf16Be:
+        return d.bom + plat::WideToUtf16Bytes(text, d.form == Form::Utf16Be);
+    case Form::Utf8:
+        return d.bom + plat::WideToUtf8(text);
+    case Form::Bytes:
+        break;
+    }
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (wchar_t c : text)
+        bytes += static_cast<char>(c);
+    return bytes;
+}
+
+// A numeric character reference at `at` ("&#x20000;", "&#131072;", the ";"
+// optional): its code point and its length, or a length of 0.
+struct Reference
+{
+    char32_t value = 0;
+    size_t length = 0;
+};
+
+Reference ReadReference(const std::wstring& text, size_t at)
+{
+    if (text.compare(at, 2, L"&#") != 0)
+        return {};
+    size_t i = at + 2;
+    const bool hex = i < text.size() && (text[i] == L'x' || text[i] == L'X');
+    if (hex)
+        ++i;
+    const size_t digits = i;
+    unsigned long value = 0;
+    for (; i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        const int digit = plat::HexDigitValue(c);
+        if (digit < 0 || digit >= (hex ? 16 : 10))
+            break;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+        if (value > 0x10FFFF)
+            return {};
+    }
+    if (i == digits)
+        return {};
+    if (i < text.size() && text[i] == L';')
+        ++i;
+    return {static_cast<char32_t>(value), i - at};
+}
+
+// Where a tag ends: after its ">" outside quotes, or after "-->" for a comment.
+size_t TagEnd(const std::wstring& text, size_t at)
+{
+    if (text.compare(at, 4, L"<!--") == 0)
+    {
+        const size_t end = text.find(L"-->", at + 4);
+        return end == std::wstring::npos ? text.size() : end + 3;
+    }
+    wchar_t quote = 0;
+    for (size_t i = at + 1; i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        if (quote)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == L'"' || c == L'\'')
+            quote = c;
+        else if (c == L'>')
+            return i + 1;
+    }
+    return text.size();
+}
+
+bool StartsTag(const std::wstring& text, size_t at)
+{
+    if (text[at] != L'<' || at + 1 >= text.size())
+        return false;
+    const wchar_t next = text[at + 1];
+    return next == L'/' || next == L'!' || next == L'?' || (next < 0x80 && std::iswalpha(next));
+}
+
+// Calls `text(c, at, length)` for every character of the page's text
+// outside tags: a literal one (when the form is read) and each numeric
+// reference as the character it names.
+template <class F>
+void ForEachTextCharacter(const Decoded& d, F text)
+{
+    const std::wstring& s = d.text;
+    for (size_t i = 0; i < s.size();)
+    {
+        if (StartsTag(s, i))
+        {
+            i = TagEnd(s, i);
+            continue;
+        }
+        const Reference ref = s[i] == L'&' ? ReadReference(s, i) : Reference{};
+        if (ref.length)
+        {
+            text(ref.value, i, ref.length);
+            i += ref.length;
+            continue;
+        }
+        if (d.form != Form::Bytes)
+            text(static_cast<char32_t>(s[i]), i, 1);
+        ++i;
+    }
+}
+
+std::wstring HexReference(char32_t c)
+{
+    wchar_t buf[16];
+    std::swprintf(buf, sizeof buf / sizeof buf[0], L"&#x%X;", static_cast<unsigned>(c));
+    return buf;
+}
+
+} // namespace
+
+bool DroppedByHtmlImport(char32_t c)
+{
+    return c > 0xFFFF && c <= 0x10FFFF && (c & 0xFFFF) < 0x20;
+}
+
+std::optional<StandInPage> WithStandIns(std::string_view page, const std::set<char32_t>& taken)
+{
+    const Decoded d = Decode(page);
+    // The private-use characters the page holds anywhere, tags included.
+    std::set<char32_t> used = taken;
+    bool dropped = false;
+    for (size_t i = 0; i < d.text.size(); ++i)
+    {
+        const Reference ref = d.text[i] == L'&' ? ReadReference(d.text, i) : Reference{};
+        const char32_t c = ref.length ? ref.value : static_cast<char32_t>(d.text[i]);
+        if (IsPrivateUse(c))
+            used.insert(c);
+    }
+    ForEachTextCharacter(d, [&](char32_t c, size_t, size_t) { dropped = dropped || DroppedByHtmlImport(c); });
+    if (!dropped)
+        return std::nullopt;
+
+    StandInPage result;
+    std::map<char32_t, char32_t> standInOf;
+    char32_t next = kPrivateUseFirst;
+    bool exhausted = false;
+    std::wstring out;
+    out.reserve(d.text.size() + 64);
+    size_t copied = 0;
+    ForEachTextCharacter(d,
+                         [&](char32_t c, size_t at, size_t length)
+                         {
+                             if (!DroppedByHtmlImport(c) || exhausted)
+                                 return;
+                             auto found = standInOf.find(c);
+                             if (found == standInOf.end())
+                             {
+                                 while (next <= kPrivateUseLast && used.count(next))
+                                     ++next;
+                                 if (next > kPrivateUseLast)
+                                 {
+                                     exhausted = true;
+                                     return;
+                                 }
+                                 found = standInOf.emplace(c, next).first;
+                                 result.standIns[next] = c;
+                                 ++next;
+                             }
+                             out.append(d.text, copied, at - copied);
+                             out += HexReference(found->second);
+                             copied = at + length;
+                         });
+    if (exhausted)
+        return std::nullopt;
+    out.append(d.text, copied, std::wstring::npos);
+    result.bytes = Encode(d, out);
+    return result;
+}
+
+} // namespace office

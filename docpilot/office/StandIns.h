@@ -1,0 +1,41 @@
+// Characters that the office's HTML import drops, and the stand-ins that carry
+// them through it.
+//
+// LibreOffice's HTML import takes a character whose code point ends in 0000 to
+// 001F (U+10000..U+1001F, U+20000..U+2001F, ... U+100000..U+10001F) for a
+// control character and drops it, whether the page holds it as a character or
+// as a numeric reference. A page that holds any is handed over with each such
+// character in its text replaced by a reference to a private-use character
+// that appears nowhere in the page nor in `taken`; the office keeps those, and
+// the caller puts the real characters back in the document afterwards.
+//
+// The page is read as UTF-16 or UTF-8 with a byte-order mark, else as UTF-8
+// when it is valid UTF-8; any other page (GBK and the like) is changed only in
+// its numeric references. Text inside tags (attribute values) stays as it is.
+//
+// Thread rules: none (pure functions).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace office
+{
+
+// True for a character the office's HTML import drops.
+bool DroppedByHtmlImport(char32_t c);
+
+struct StandInPage
+{
+    std::string bytes;                     // the page to hand over, in its own encoding
+    std::map<char32_t, char32_t> standIns; // stand-in -> the character it carries
+};
+
+// The page with stand-ins, or nothing when it holds no character the import
+// drops (or no stand-in is free, which takes thousands of different ones).
+std::optional<StandInPage> WithStandIns(std::string_view page, const std::set<char32_t>& taken);
+
+} // namespace office

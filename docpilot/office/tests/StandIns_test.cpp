@@ -1,0 +1,82 @@
+// The stand-ins that carry through the office's HTML import the characters it
+// drops: which characters, in which forms of a page, and which stand-ins.
+#include "docpilot/office/StandIns.h"
+#include "platform/codepage/CodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using office::StandInPage;
+using office::WithStandIns;
+
+std::string Utf8(std::u32string_view text)
+{
+    return plat::WideToUtf8(std::wstring(text.begin(), text.end()));
+}
+
+TEST(StandIns, TheFirstThirtyTwoCodePointsOfEveryPlaneAboveTheFirstAreDropped)
+{
+    for (char32_t plane = 1; plane <= 16; ++plane)
+    {
+        EXPECT_TRUE(office::DroppedByHtmlImport(plane << 16));
+        EXPECT_TRUE(office::DroppedByHtmlImport((plane << 16) + 0x1F));
+        EXPECT_FALSE(office::DroppedByHtmlImport((plane << 16) + 0x20));
+    }
+    for (char32_t c : {U'\t', U'A', U'\u4E2D', U'\uFFFF', U'\U0001F600', char32_t(0x110000)})
+        EXPECT_FALSE(office::DroppedByHtmlImport(c)) << std::hex << unsigned(c);
+}
+
+TEST(StandIns, DroppedCharactersInThePagesTextBecomeReferencesToStandIns)
+{
+    struct Case
+    {
+        const char* name;
+        std::string page;
+        std::string expected; // "" for no change
+    } cases[] = {
+        {"UTF-8 characters and references",
+         Utf8(U"<p title=\"\U00020000\">a\U00020000b&#x20000;c&#131072;d\U00010001&#xF0000</p>"),
+         Utf8(U"<p title=\"\U00020000\">a&#xE000;b&#xE000;c&#xE000;d&#xE001;&#xE002;</p>")},
+        {"nothing dropped", Utf8(U"<p>\U00020020&#x20020;中&#10;</p>"), ""},
+        {"a comment and a quoted '>' are no text",
+         Utf8(U"<!-- \U00020000 > --><a title='>\U00020000'>\U00020000</a>"),
+         Utf8(U"<!-- \U00020000 > --><a title='>\U00020000'>&#xE000;</a>")},
+        {"GBK bytes: only references are read",
+         std::string("<p>\xD6\xD0&#x30000;\x95\x32\x82\x36</p>"),
+         std::string("<p>\xD6\xD0&#xE000;\x95\x32\x82\x36</p>")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::optional<StandInPage> page = WithStandIns(c.page, {});
+        if (c.expected.empty())
+        {
+            EXPECT_FALSE(page);
+            continue;
+        }
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->bytes, c.expected);
+    }
+    const std::optional<StandInPage> page = WithStandIns(cases[0].page, {});
+    ASSERT_TRUE(page);
+    const std::map<char32_t, char32_t> expected = {
+        {0xE000, 0x20000}, {0xE001, 0x10001}, {0xE002, 0xF0000}};
+    EXPECT_EQ(page->standIns, expected);
+}
+
+// A UTF-16 page stays UTF-16 with its mark; a stand-in is never a private-use
+// character that the page holds (as a character or a reference) or that is
+// taken already.
+TEST(StandIns, StandInsAreFreeCharactersAndThePageKeepsItsEncoding)
+{
+    const std::wstring text = L"<p>\uE000&#xE001;\U00020000</p>";
+    const std::string page = "\xFF\xFE" + plat::WideToUtf16Bytes(text);
+    const std::optional<StandInPage> result = WithStandIns(page, {0xE002});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->bytes, "\xFF\xFE" + plat::WideToUtf16Bytes(L"<p>\uE000&#xE001;&#xE003;</p>"));
+    EXPECT_EQ(result->standIns, (std::map<char32_t, char32_t>{{0xE003, 0x20000}}));
+}
+
+} // namespace
