@@ -1,11 +1,13 @@
 // CID-keyed fonts for the text that the 8-bit encodings cannot show. Each
 // noted TrueType font becomes a CIDFontType 2 whose CIDs are the glyphs of a
-// subset of the font, numbered densely; the Type 0 font over it maps 2-byte
-// codes to CIDs through Identity-H, so a run is shown as a string of its
-// glyphs' new numbers.
+// subset of the font, numbered densely; a noted font with CFF outlines
+// becomes a CIDFontType 0 of a subset whose glyphs keep their CIDs. The Type
+// 0 font over either maps 2-byte codes to CIDs through Identity-H, so a run is
+// shown as a string of its glyphs' CIDs.
 #include "appUtil/utilPsCid.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/psCff.h"
 #include "appUtil/psTtf.h"
 #include "appUtil/sioFileio.h"
 #include "appUtil/sioFilters.h"
@@ -31,6 +33,7 @@ struct CidFont
     int index = 0;
     TrueTypeFont ttf;
     const TrueTypeCmapSubtable* cmap = nullptr;
+    CffFace* cff = nullptr; // a font with CFF outlines instead of TrueType ones
     // The glyph of a character: those of the Basic Multilingual Plane, nearly
     // all text, in an array made at the first look-up (-1: not looked up yet).
     std::vector<int> glyphOfBmp;
@@ -42,12 +45,17 @@ struct CidFont
     bool frozen = false;
     bool subsetFailed = false;
     TrueTypeSubset subset;
+    CffSubset cffSubset;
     std::vector<int> cidOfGlyph;
     std::vector<unsigned long> codeOfGlyph; // the first character shown with a glyph; 0: none
     std::set<unsigned long> lateLogged; // characters noted after the subset was made
 
     CidFont() { psTtfInit(&ttf); }
-    ~CidFont() { psTtfClean(&ttf); }
+    ~CidFont()
+    {
+        psTtfClean(&ttf);
+        psCffClose(cff);
+    }
     CidFont(const CidFont&) = delete;
     CidFont& operator=(const CidFont&) = delete;
 };
@@ -100,7 +108,7 @@ unsigned glyphOf(CidFont* cf, unsigned long code)
         if (found != cf->glyphOfCode.end())
             return found->second;
     }
-    unsigned g = psTtfCmapGlyph(&cf->ttf, cf->cmap, code);
+    unsigned g = cf->cff ? psCffGlyphOf(cf->cff, code) : psTtfCmapGlyph(&cf->ttf, cf->cmap, code);
     if (g == 0)
     {
         unsigned long character = code;
@@ -147,6 +155,17 @@ CidFont* loadFont(const char* file, int index)
     auto cf = std::make_unique<CidFont>();
     cf->file = file;
     cf->index = index;
+    int hasCff = 0;
+    cf->cff = psCffOpen(file, index, &hasCff);
+    if (hasCff && !cf->cff)
+        return nullptr;
+    if (cf->cff)
+    {
+        cf->used.assign(psCffGlyphCount(cf->cff), 0);
+        cf->used[0] = 1;
+        cf->codeOfGlyph.assign(cf->used.size(), 0);
+        return cf.release();
+    }
     int res = psTtfReadFontFileParts(&cf->ttf, file, index,
                                      PS_TTF_NAMES | PS_TTF_CMAP | PS_TTF_OUTLINES);
     if (res)
@@ -184,6 +203,17 @@ void freeze(CidFont* cf)
     for (unsigned g = 0; g < cf->used.size(); g++)
         if (cf->used[g])
             glyphs.push_back(g);
+    if (cf->cff)
+    {
+        if (psCffMakeSubset(&cf->cffSubset, cf->cff, glyphs))
+        {
+            APP_LOG(cf->file.c_str(), glyphs.size());
+            cf->subsetFailed = true;
+            return;
+        }
+        cf->cidOfGlyph = cf->cffSubset.cidOfGlyph;
+        return;
+    }
     cf->cidOfGlyph.assign(cf->ttf.ttfGlyphCount, -1);
     if (psTtfMakeSubset(&cf->subset, &cf->ttf, glyphs))
     {
@@ -290,11 +320,78 @@ void writeIdentityCmap(SioOutputStream* sos)
                        sos);
 }
 
+// Which character each glyph shows, as Ghostscript reads it: text taken
+// from the page (and PDF made of it) reads as the characters.
+void writeFontInfo(SioOutputStream* sos, const CidFont* cf)
+{
+    sioOutputPutString("/FontInfo 1 dict dup begin\n/GlyphNames2Unicode 16 dict dup begin\n", sos);
+    for (unsigned glyph = 1; glyph < cf->cidOfGlyph.size() && glyph < cf->codeOfGlyph.size();
+         glyph++)
+    {
+        int cid = cf->cidOfGlyph[glyph];
+        unsigned long c = cf->codeOfGlyph[glyph];
+        if (cid <= 0 || !c)
+            continue;
+        if (c < 0x10000)
+            sioOutputPrintf(sos, "%d <%04lX> def\n", cid, c);
+        else
+            sioOutputPrintf(sos, "%d <%04lX%04lX> def\n", cid, 0xD800 + ((c - 0x10000) >> 10),
+                            0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    sioOutputPutString("end def\nend def\n", sos);
+}
+
+// The Type 0 font over the CID font, showing 2-byte codes as their CIDs.
+void writeType0Font(SioOutputStream* sos, const CidFont* cf)
+{
+    sioOutputPrintf(sos,
+                    "/%s << /FontType 0 /FMapType 9 /FontMatrix [1 0 0 1 0 0]\n"
+                    "  /FontName /%s /Encoding [0]\n"
+                    "  /FDepVector [/%s /CIDFont findresource]\n"
+                    "  /CMap /Identity-H /CMap findresource >> definefont pop\n\n",
+                    cf->fontName.c_str(), cf->fontName.c_str(), cf->cidFontName.c_str());
+}
+
+// A CIDFontType 0 of the subset's CFF data, read as a font set through the
+// standard StartData procedure. The data is written in hexadecimal: the file
+// stays text, and the procedure reads from the decoding filter that runs it.
+// The CIDFont the set defines goes by the name inside the data (the same for
+// every face of a collection): a copy of it is defined under this subset's
+// own name, with the characters of its glyphs.
+int defineCffFont(SioOutputStream* sos, const CidFont* cf)
+{
+    const std::vector<unsigned char>& cff = cf->cffSubset.bytes;
+    sioOutputPrintf(sos, "%%%%BeginResource: CIDFont %s\n", cf->cidFontName.c_str());
+    sioOutputPutString("/FontSetInit /ProcSet findresource begin\n"
+                       "currentfile /ASCIIHexDecode filter cvx exec\n",
+                       sos);
+    std::string start = "/" + cf->cidFontName + " " + std::to_string(cff.size()) + " StartData ";
+    std::vector<unsigned char> data(start.begin(), start.end());
+    data.insert(data.end(), cff.begin(), cff.end());
+    if (writeHexBytes(sos, data.data(), data.size()))
+        return -1;
+    sioOutputPutString(">\n", sos);
+    sioOutputPrintf(sos,
+                    "/%s /FontSet findresource { exch pop } forall\n"
+                    "dup length 2 add dict begin\n"
+                    "{ 1 index /FID ne { def } { pop pop } ifelse } forall\n"
+                    "/CIDFontName /%s def\n",
+                    cf->cidFontName.c_str(), cf->cidFontName.c_str());
+    writeFontInfo(sos, cf);
+    sioOutputPutString("CIDFontName currentdict end /CIDFont defineresource pop\n"
+                       "%%EndResource\n",
+                       sos);
+    writeType0Font(sos, cf);
+    return sos->sosError ? -1 : 0;
+}
+
 int defineFont(SioOutputStream* sos, CidFont* cf)
 {
     freeze(cf);
     if (cf->subsetFailed)
         return -1;
+    if (cf->cff)
+        return defineCffFont(sos, cf);
     const TrueTypeFont* ttf = &cf->ttf;
     double em = ttf->tthtUnitsPerEm;
     unsigned count = static_cast<unsigned>(cf->subset.ttsGlyphs.size());
@@ -313,23 +410,7 @@ int defineFont(SioOutputStream* sos, CidFont* cf)
                        sos);
     sioOutputPrintf(sos, "/FontBBox [%g %g %g %g] def\n", ttf->tthtXMin / em, ttf->tthtYMin / em,
                     ttf->tthtXMax / em, ttf->tthtYMax / em);
-    // Which character each glyph shows, as Ghostscript reads it: text
-    // taken from the page (and PDF made of it) reads as the characters.
-    sioOutputPrintf(sos, "/FontInfo 1 dict dup begin\n/GlyphNames2Unicode %u dict dup begin\n",
-                    count + 1);
-    for (unsigned cid = 1; cid < count; cid++)
-    {
-        unsigned glyph = cf->subset.ttsGlyphs[cid];
-        unsigned long c = glyph < cf->codeOfGlyph.size() ? cf->codeOfGlyph[glyph] : 0;
-        if (!c)
-            continue;
-        if (c < 0x10000)
-            sioOutputPrintf(sos, "%u <%04lX> def\n", cid, c);
-        else
-            sioOutputPrintf(sos, "%u <%04lX%04lX> def\n", cid, 0xD800 + ((c - 0x10000) >> 10),
-                            0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
-    sioOutputPutString("end def\nend def\n", sos);
+    writeFontInfo(sos, cf);
     sioOutputPrintf(sos, "/CIDCount %u def\n", count);
     sioOutputPutString("/GDBytes 2 def\n", sos);
     if (writeIdentityCidMap(sos, count))
@@ -345,12 +426,7 @@ int defineFont(SioOutputStream* sos, CidFont* cf)
     }
     sioOutputPutString("CIDFontName currentdict end /CIDFont defineresource pop\n", sos);
     sioOutputPutString("%%EndResource\n", sos);
-    sioOutputPrintf(sos,
-                    "/%s << /FontType 0 /FMapType 9 /FontMatrix [1 0 0 1 0 0]\n"
-                    "  /FontName /%s /Encoding [0]\n"
-                    "  /FDepVector [/%s /CIDFont findresource]\n"
-                    "  /CMap /Identity-H /CMap findresource >> definefont pop\n\n",
-                    cf->fontName.c_str(), cf->fontName.c_str(), cf->cidFontName.c_str());
+    writeType0Font(sos, cf);
     return sos->sosError ? -1 : 0;
 }
 
@@ -407,10 +483,16 @@ int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* ut
         }
         font = static_cast<int>(set->fonts.size());
         set->fonts.emplace_back(cf);
-        char* psName = psTtfPostScriptName(&cf->ttf);
-        cf->cidFontName = subsetTag(cf, font) + "+" +
-                          (psName && *psName ? psName : "CidFont" + std::to_string(font));
-        free(psName);
+        std::string psName;
+        if (cf->cff)
+            psName = psCffPostScriptName(cf->cff);
+        else if (char* name = psTtfPostScriptName(&cf->ttf))
+        {
+            psName = name;
+            free(name);
+        }
+        cf->cidFontName =
+            subsetTag(cf, font) + "+" + (psName.empty() ? "CidFont" + std::to_string(font) : psName);
         cf->fontName = cf->cidFontName + "-Identity-H";
     }
     CidFont* cf = set->fonts[font].get();

@@ -1,7 +1,8 @@
 // Chinese (and any other) text that the 8-bit encodings of the PostScript
 // faces cannot show: printed through CID-keyed fonts, each a CIDFontType 2
-// subset of an installed TrueType font (or one font of a TrueType collection)
-// holding only the glyphs the document uses, under a Type 0 font with the
+// subset of an installed TrueType font (or one font of a TrueType collection),
+// or a CIDFontType 0 subset of a CID-keyed font with CFF outlines, holding
+// only the glyphs the document uses, under a Type 0 font with the
 // Identity-H CMap. A document notes its runs first, defines the fonts in its
 // set-up, then selects them and shows its runs on the pages.
 #pragma once
@@ -13,10 +14,11 @@ struct PsCidFontSet;
 PsCidFontSet* psCidFontSetCreate();
 void psCidFontSetFree(PsCidFontSet* set);
 
-// Notes the characters of a UTF-8 run that will be shown in the TrueType font
-// `file` (font `index` of a collection; 0 for a plain font file). Returns the
-// number of the CID font to use for the run, or -1 when the file cannot be
-// read as a TrueType font (or, once the fonts are defined, is not one of them).
+// Notes the characters of a UTF-8 run that will be shown in the font `file`
+// (font `index` of a collection; 0 for a plain font file). Returns the number
+// of the CID font to use for the run, or -1 when the file cannot be read as a
+// TrueType font or a CID-keyed CFF one (or, once the fonts are defined, is not
+// one of them).
 int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* utf8, int length);
 
 // Writes every noted font as a subset CIDFontType 2 with its Type 0 font (in

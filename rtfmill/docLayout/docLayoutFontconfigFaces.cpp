@@ -160,7 +160,7 @@ void askInstalledFaces(DocFontAnswer* answer, const char* name)
 }
 
 // The regular face of the CJK family of that name (not one fontconfig puts
-// in its place), when it has TrueType outlines.
+// in its place), when it has TrueType or CFF outlines.
 void askCjkFace(DocFontAnswer* answer, const char* name)
 {
     const DocFontconfig* fc = docFontconfig();
@@ -185,7 +185,8 @@ void askCjkFace(DocFontAnswer* answer, const char* name)
     if (named && isCjkFont(fc, font) &&
         fc->FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch &&
         fc->FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
-        !strcmp(reinterpret_cast<const char*>(format), "TrueType"))
+        (!strcmp(reinterpret_cast<const char*>(format), "TrueType") ||
+         !strcmp(reinterpret_cast<const char*>(format), "CFF")))
     {
         if (fc->FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
             index = 0;

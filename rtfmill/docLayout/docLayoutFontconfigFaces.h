@@ -20,8 +20,8 @@
 // earlier runs aside); the faces of the names past them are not looked for.
 constexpr int DOC_FONTCONFIG_MOST_NAMES_ASKED = 128;
 DocFontAnswer docLayoutInstalledFaces(const char* name);
-// The installed TrueType face of the CJK font of that name (the family
-// itself, not one fontconfig puts in its place), or NULL.
+// The installed face (TrueType or CFF outlines) of the CJK font of that name
+// (the family itself, not one fontconfig puts in its place), or NULL.
 const DocFontChoice* docLayoutInstalledCjkFace(const char* name);
 
 // Binds each font of the list that is not bound yet and has installed faces

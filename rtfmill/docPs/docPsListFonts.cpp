@@ -306,10 +306,12 @@ const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, i
         return nullptr;
     *index = std::max(0, docLayoutCjkFontIndex());
     const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
-    // A CJK font the document names and the machine has prints in its face.
+    // A CJK font the document names and the machine has prints in its face,
+    // when that face can be embedded.
     if (docFontListHasFont(dfl, ta->taFontNumber))
         if (const DocFontChoice* own =
-                docLayoutInstalledCjkFace(dfl->dflFonts[ta->taFontNumber].dfName))
+                docLayoutInstalledCjkFace(dfl->dflFonts[ta->taFontNumber].dfName);
+            own && psCidNoteText(dpp->dppCidFonts, own->file.c_str(), own->index, "", 0) >= 0)
         {
             *index = own->index;
             return own->file.c_str();

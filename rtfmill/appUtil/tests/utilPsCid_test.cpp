@@ -235,6 +235,33 @@ TEST(PsCid, UnreadableFontFilesGiveMinusOne)
     EXPECT_EQ(out.find("mvs"), std::string::npos);
 }
 
+// A CID-keyed font with CFF outlines (face 2 of the Noto Serif CJK
+// collection, the simplified Chinese one) becomes a CIDFontType 0 subset
+// whose glyphs keep their CIDs: a run shows as those CIDs, and the data is
+// the subset's, not the font's megabytes. A CFF font that is not CID-keyed
+// is not taken.
+TEST(PsCid, CidKeyedCffFontsAreEmbeddedAsSubsets)
+{
+    const char* const notoSerif = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+    const char* const nimbus = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+    Writer w;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(w.note("中", nimbus), -1);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("NimbusSans"), std::string::npos) << log;
+    ASSERT_EQ(w.note("中文", notoSerif, 2), 0);
+    EXPECT_EQ(psCidDefineFonts(&w.ps, w.set), 0);
+    psCidSelectFont(&w.ps, w.set, 0, 240);
+    w.show(0, "文中", 0, 0);
+    std::string out = w.text();
+    EXPECT_NE(out.find("/FontSetInit /ProcSet findresource"), std::string::npos);
+    EXPECT_NE(out.find("+NotoSerifCJKsc-Regular /CIDFont findresource"), std::string::npos);
+    // The CIDs of 文 and 中 in the font, and the characters they show.
+    EXPECT_NE(out.find("<4E2B255C> 0 0 mvs"), std::string::npos) << out.substr(out.size() - 300);
+    EXPECT_NE(out.find("9564 <4E2D> def"), std::string::npos);
+    EXPECT_LT(out.size(), 50000U);
+}
+
 TEST(PsCid, NoNotedFontsWriteNothing)
 {
     Writer w;

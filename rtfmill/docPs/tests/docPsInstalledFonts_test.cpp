@@ -329,6 +329,20 @@ TEST(DocPsInstalledFonts, EachRunPrintsInTheFaceItsDocumentNames)
     }
 }
 
+// A CJK face with CFF outlines (Noto Serif CJK, a collection of CID-keyed
+// faces) prints in that face: embedded as a subset of the glyphs used, not
+// the whole font of many megabytes, and the text reads back from the page.
+TEST(DocPsInstalledFonts, ACjkFaceWithCffOutlinesPrintsInThatFace)
+{
+    GetpsRun g = getps("{\\rtf1{\\fonttbl{\\f2\\fnil\\fcharset134 Noto Serif CJK SC;}}\\f2 "
+                       "\\u20013?\\u25991?\\u23383?\\u20307?\\u27979?\\u35797?\\par}");
+    ASSERT_EQ(g.status, 0) << g.log;
+    EXPECT_NE(g.pdfFonts.find("NotoSerifCJKsc"), std::string::npos) << g.pdfFonts;
+    EXPECT_EQ(g.pdfFonts.find("Bousung"), std::string::npos) << g.pdfFonts;
+    EXPECT_NE(g.text.find("中文字体测试"), std::string::npos) << g.text;
+    EXPECT_LT(g.ps.size(), 200000U);
+}
+
 // The text after a list number goes to the tab stop the list level gives:
 // 2 inches from the margin of an inch and a quarter.
 TEST(DocPsInstalledFonts, TheTextAfterAListNumberGoesToTheLevelsTabStop)
