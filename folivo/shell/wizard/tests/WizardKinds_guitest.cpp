@@ -98,14 +98,15 @@ TEST_F(WizardGui, AMakeAsksBeforeReplacingABook)
     ASSERT_EQ(app.m_book.m_nBookKind, BOOK_HTML);
     RunImportBatch();
     ASSERT_EQ(Engine().GetEntryCount(), 3);
-    // Each step waits for what it acts on: the make page on the screen, the
-    // name typed in, and (below) the question asked.
+    // Each step waits for what it acts on (a step that answers true or false
+    // is a wait): the make page on the screen, the name typed in, and (below)
+    // the question asked.
     auto make = [&](const std::vector<Step>& more)
     {
         std::vector<Step> steps = {
-            Until([] { return ActivePage<CMakePage>() && Wizard()->FinishButton()->IsShownOnScreen(); }),
+            [] { return ActivePage<CMakePage>() && Wizard()->FinishButton()->IsShownOnScreen(); },
             [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
-            Until([] { return ActivePage<CMakePage>()->m_fileName->GetValue() == "qianziwen"; }),
+            [] { return ActivePage<CMakePage>()->m_fileName->GetValue() == "qianziwen"; },
             [] { Click(Wizard()->FinishButton()); },
         };
         steps.insert(steps.end(), more.begin(), more.end());
