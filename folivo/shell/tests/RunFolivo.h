@@ -62,6 +62,23 @@ inline std::vector<int> NumbersAfter(const std::string& text, const std::string&
     return numbers;
 }
 
+// The X id of the shown main window of the program `pid`; "" when there is none.
+inline std::string MainWindowOf(pid_t pid)
+{
+    std::string window = Output("xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                                " --name '^Folivo' 2>/dev/null | head -n1");
+    while (!window.empty() && window.back() == '\n')
+        window.pop_back();
+    return window;
+}
+
+// Whether the window manager shows the window of X id `window` maximised.
+inline bool IsMaximised(const std::string& window)
+{
+    return Output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
+           std::string::npos;
+}
+
 // Starts args[0] with the test's environment, `env` ("NAME=value") replacing
 // or adding variables. -1 when it could not start.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env)

@@ -76,17 +76,10 @@ struct Program
     {
         if (pid <= 0 || !WaitForLine(trace, "ready"))
             return false;
-        window = Output("xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                        " --name '^Folivo' 2>/dev/null | head -n1");
-        while (!window.empty() && window.back() == '\n')
-            window.pop_back();
+        window = MainWindowOf(pid);
         return !window.empty();
     }
-    bool Maximised() const
-    {
-        return Output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
-               std::string::npos;
-    }
+    bool Maximised() const { return IsMaximised(window); }
     // A double click in the middle of the title bar, which openbox answers by
     // maximising or restoring the window.
     bool DoubleClickTitle() const

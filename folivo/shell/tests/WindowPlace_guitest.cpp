@@ -74,10 +74,7 @@ struct WindowPlace : ::testing::Test
                         "FOLIVO_TEST_TRACE=" + trace.string()});
         if (folivo <= 0 || !WaitForLine(trace, "ready"))
             return false;
-        window = Output("xdotool search --onlyvisible --pid " + std::to_string(folivo) +
-                        " --name '^Folivo' 2>/dev/null | head -n1");
-        while (!window.empty() && window.back() == '\n')
-            window.pop_back();
+        window = MainWindowOf(folivo);
         return !window.empty();
     }
     // Closes the window through the window manager, as its close button does.
@@ -103,11 +100,7 @@ struct WindowPlace : ::testing::Test
             return {};
         return {x[0] - frame[0], y[0] - frame[2], w[0] + frame[0] + frame[1], h[0] + frame[2] + frame[3]};
     }
-    bool Maximised()
-    {
-        return Output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
-               std::string::npos;
-    }
+    bool Maximised() { return IsMaximised(window); }
     // The window stays at one place and size for a while (the window
     // manager and the program have done placing it); that place.
     Box Settled()
