@@ -137,10 +137,10 @@ public:
                        std::function<void()> tick);
 
     // ---- Text and page files ----
-    // Reads the file from `offset`: at most `maxBytes` bytes when not 0; with
-    // checkSize a text of kPageSizeLimit bytes or more is cut below it, on a
-    // whole character, with a message. Returns the bytes taken; `text` holds
-    // them decoded by `encoding`.
+    // Reads the file from `offset`: at most `maxBytes` bytes when not 0, else
+    // to its end; with checkSize a text of kPageSizeLimit bytes or more is
+    // read whole too, with a message that it is long. Returns the bytes taken;
+    // `text` holds them decoded by `encoding`.
     int ReadPageText(std::wstring* text, const std::wstring& path, int encoding, int offset,
                      int maxBytes, bool checkSize);
     bool IsUnicodeFile(const std::wstring& path);
@@ -407,7 +407,8 @@ private:
     bool IsEntrysOwnPage(int entryId, const PageText& page) const;
     // A page text written whole or not at all (a temporary file renamed over it).
     bool WritePageFile(const std::wstring& html, const std::wstring& path);
-    // A page file's text as the editors show it: whole, never cut.
+    // A page file's text as the editors show it: whole, never cut, in the
+    // encoding the page declares.
     std::wstring ReadShownPage(const std::wstring& path);
 
     // The makers' own steps (makers/).

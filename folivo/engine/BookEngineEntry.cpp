@@ -6,6 +6,7 @@
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/EnginePaths.h"
+#include "folivo/engine/TextFiles.h"
 #include "folivo/engine/page/PageCleanup.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AtomicFile.h"
@@ -172,13 +173,15 @@ bool CBookEngine::WriteEntryPage(int entryId, const PageText& page)
     return IsEntrysOwnPage(entryId, page) && WritePageFile(page.html, EntryPagePath(entryId));
 }
 
-// The whole page, however long: what the editor shows is what goes back into
-// the page file, so a page cut for showing would lose its rest at the next
-// save (a make or a move to another entry saves the page shown).
+// The whole page, however long, in the encoding the page tells (its mark,
+// its META charset, else UTF-8 when it is UTF-8): what the editor shows is
+// what goes back into the page file, so a page cut or misread for showing
+// would lose its rest, or its characters, at the next save (a make or a move
+// to another entry saves the page shown).
 std::wstring CBookEngine::ReadShownPage(const std::wstring& path)
 {
     std::wstring text;
-    ReadPageText(&text, path, IsUnicodeFile(path) ? kEncodingUtf16Le : kEncodingAnsi, 0, 0, false);
+    engine::ReadPageFile(Resolve(path), &text);
     return text;
 }
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "folivo/engine/TextCut.h"
 #include "folivo/engine/UserMessages.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteAll.h"
+#include "platform/html/HtmlDocument.h"
 
 namespace fs = std::filesystem;
 
@@ -108,21 +108,10 @@ int ReadPageText(std::wstring* text, const fs::path& file, int encoding, int off
         return 0;
     const long long size = static_cast<long long>(in.tellg());
     long long total = size - offset;
-    bool cut = false;
-    if (sizeCheck && total >= kPageSizeLimit)
-    {
-        if (maxBytes == 0)
-        {
-            sizeCheck->ShowMessage(
-                L"此章节内容太长！>400KB，请分开成多书目。自动帮你截断本章后面内容.");
-            total = kPageSizeLimit - 1;
-            cut = true;
-        }
-        else
-            total = std::min<long long>(total, maxBytes);
-    }
-    else if (maxBytes != 0)
+    if (maxBytes != 0)
         total = std::min<long long>(total, maxBytes);
+    else if (sizeCheck && total >= kPageSizeLimit)
+        sizeCheck->ShowMessage(kLongChapterMessage);
     if (total <= 0 || offset < 0)
         return 0;
 
@@ -130,11 +119,21 @@ int ReadPageText(std::wstring* text, const fs::path& file, int encoding, int off
     in.seekg(offset);
     in.read(bytes.data(), total);
     bytes.resize(static_cast<size_t>(in.gcount()));
-    if (cut)
-        bytes.resize(WholeCharacterCut(bytes, bytes.size(), encoding));
     const int taken = static_cast<int>(bytes.size());
     *text = DecodeText(std::move(bytes), encoding, offset == 0, plat::FromFsPath(file));
     return taken;
+}
+
+bool ReadPageFile(const fs::path& file, std::wstring* text)
+{
+    std::string bytes;
+    if (!ReadAllBytes(file, &bytes))
+    {
+        text->clear();
+        return false;
+    }
+    *text = plat::html::DecodePageText(bytes);
+    return true;
 }
 
 bool WriteTextFile(const fs::path& file, const std::wstring& text, int encoding)

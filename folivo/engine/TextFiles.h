@@ -21,8 +21,11 @@ enum TextEncoding
     kEncodingUtf8 = 3,
 };
 
-// A chapter read with the size check stays below this many bytes.
+// A chapter of this many bytes or more, read with the size check, is read
+// whole and the user is told it is long.
 constexpr int kPageSizeLimit = 400000;
+inline constexpr wchar_t kLongChapterMessage[] =
+    L"此章节内容太长！>400KB，请分开成多书目。本章内容已全部保留，没有截断。";
 
 namespace engine
 {
@@ -39,12 +42,16 @@ bool EncodeText(const std::wstring& text, int encoding, bool withMark, std::stri
 bool WriteBytes(const std::filesystem::path& file, const std::string& bytes, bool append);
 bool ReadAllBytes(const std::filesystem::path& file, std::string* bytes);
 
-// Reads `file` from `offset`: at most `maxBytes` bytes when not 0. With
-// `sizeCheck` a text of kPageSizeLimit bytes or more is cut below it, on a
-// whole character, and `sizeCheck` tells the user so. Returns the bytes taken;
-// `text` holds them decoded by `encoding`.
+// Reads `file` from `offset`: at most `maxBytes` bytes when not 0, else to
+// its end. With `sizeCheck` and no `maxBytes`, a text of kPageSizeLimit bytes
+// or more is read whole too, and `sizeCheck` tells the user it is long.
+// Returns the bytes taken; `text` holds them decoded by `encoding`.
 int ReadPageText(std::wstring* text, const std::filesystem::path& file, int encoding, int offset,
                  int maxBytes, IUserMessages* sizeCheck);
+// A page file's whole text in the encoding the page itself tells, as the
+// page jobs read it (plat::html::DecodePageText); false (and no text) when
+// the file cannot be read.
+bool ReadPageFile(const std::filesystem::path& file, std::wstring* text);
 
 // `text` as the whole file (UTF-16LE with its mark). false when not written.
 bool WriteTextFile(const std::filesystem::path& file, const std::wstring& text, int encoding);

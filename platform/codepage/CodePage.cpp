@@ -50,6 +50,8 @@ const char* IconvName(unsigned codePage)
         return "CP949";
     case 950:
         return "CP950";
+    case kCodePageBig5Hkscs:
+        return "BIG5-HKSCS";
     case 1250:
         return "CP1250";
     case 1251:
@@ -252,7 +254,7 @@ std::wstring MultiByteToWide(std::string_view bytes, unsigned codePage, size_t* 
     // Double-byte text holds about a character for every two bytes above
     // ASCII; the buffer grows below in the rare case that is too few.
     size_t estimate = bytes.size() + 1;
-    if (gbk || codePage == kCodePageBig5)
+    if (gbk || codePage == kCodePageBig5 || codePage == kCodePageBig5Hkscs)
     {
         const size_t high = static_cast<size_t>(std::count_if(
             bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));

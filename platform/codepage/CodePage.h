@@ -25,6 +25,7 @@ enum CodePage : unsigned
     kCodePageOem = 1,   // the OEM code page; also CP936 here
     kCodePageGbk = 936,
     kCodePageBig5 = 950,
+    kCodePageBig5Hkscs = 951, // Big5 with the Hong Kong supplement (HKSCS-2008)
     kCodePageGb18030 = 54936,
     kCodePageUtf16Le = 1200,
     kCodePageUtf16Be = 1201,

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include <uchardet/uchardet.h>
-
 #include "platform/codepage/CodePage.h"
 
 namespace plat
@@ -14,18 +12,24 @@ namespace plat
 namespace
 {
 
-// Bytes above ASCII below which the detector is not asked.
-constexpr size_t kFewestForDetector = 64;
-// The detector has made up its mind long before the end of a book: it sees
-// the start and a few slices spread over the rest.
-constexpr size_t kDetectorStartBytes = 32 * 1024;
-constexpr size_t kDetectorSlices = 4;
-constexpr size_t kDetectorSliceBytes = 8 * 1024;
+// Bytes above ASCII below which a text is too short to tell GB18030 from
+// Big5 by what its characters are.
+constexpr size_t kFewestToTell = 64;
+// The share of its characters a reading must have among the common ones
+// (CommonChars) to be taken without trying the others: a Chinese text read
+// in its own code page has nearly all of them there, one read in another
+// code page about half or less.
+constexpr double kPlausible = 0.8;
+// A reading that loses bytes counts as this much less plausible: of two
+// readings equally plausible, the one that loses nothing is taken.
+constexpr double kLossPenalty = 0.1;
+// A long text's plausibility is measured on its start and a few slices
+// spread over the rest.
+constexpr size_t kSampleStartBytes = 32 * 1024;
+constexpr size_t kSampleSlices = 4;
+constexpr size_t kSampleSliceBytes = 8 * 1024;
 // Bytes of a long text read at a time by a count that may stop early.
 constexpr size_t kSliceBytes = 64 * 1024;
-// Characters of the start that must read cleanly as Big5 before the detector
-// is asked whether a text that GB18030 reads is Big5 after all.
-constexpr size_t kBig5CheckChars = 256 * 1024;
 
 bool HasNonAscii(std::string_view bytes)
 {
@@ -47,46 +51,82 @@ std::string_view SliceAt(std::string_view bytes, size_t from, size_t most)
     return bytes.substr(from + static_cast<size_t>(low - ahead.begin()), most);
 }
 
-// The detector's answer, narrowed to the code pages a Chinese text comes in;
-// 0 when it names none of them. A short text is seen whole; a long one by its
-// start and kDetectorSlices slices spread over the rest.
-unsigned DetectorGuess(std::string_view bytes)
+constexpr char32_t kFirstHanzi = 0x4E00;
+constexpr char32_t kLastHanzi = 0x9FFF;
+
+// The characters Chinese text is mostly made of: GB2312's hanzi (the
+// simplified ones in use), Big5's frequent hanzi (its first level, the
+// traditional ones in use), and the CJK punctuation and full-width forms. A
+// text read in another code page than its own turns into kana, Greek and
+// box drawing, user-defined characters and rare hanzi.
+class CommonChars
 {
-    uchardet_t detector = uchardet_new();
-    if (!detector)
-        return 0;
-    int fed = 0;
-    constexpr size_t kSampleBytes = kDetectorStartBytes + kDetectorSlices * kDetectorSliceBytes;
+public:
+    CommonChars() : m_hanzi(kLastHanzi - kFirstHanzi + 1, false)
+    {
+        auto add = [this](unsigned lead, unsigned trail, unsigned codePage)
+        {
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::wstring c = MultiByteToWide(std::string_view(pair, 2), codePage);
+            if (c.size() == 1 && static_cast<char32_t>(c[0]) >= kFirstHanzi &&
+                static_cast<char32_t>(c[0]) <= kLastHanzi)
+                m_hanzi[static_cast<char32_t>(c[0]) - kFirstHanzi] = true;
+        };
+        for (unsigned lead = 0xB0; lead <= 0xF7; ++lead) // GB2312's two levels of hanzi
+            for (unsigned trail = 0xA1; trail <= 0xFE; ++trail)
+                add(lead, trail, kCodePageGb18030);
+        for (unsigned lead = 0xA4; lead <= 0xC6; ++lead) // Big5's first level
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+                if ((trail <= 0x7E || trail >= 0xA1) && (lead < 0xC6 || trail <= 0x7E))
+                    add(lead, trail, kCodePageBig5);
+    }
+
+    bool Common(wchar_t c) const
+    {
+        const auto u = static_cast<char32_t>(c);
+        if (u >= kFirstHanzi && u <= kLastHanzi)
+            return m_hanzi[u - kFirstHanzi];
+        return (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF01 && u <= 0xFF5E) ||
+               (u >= 0x2010 && u <= 0x2027) || u == 0x00B7;
+    }
+
+private:
+    std::vector<bool> m_hanzi;
+};
+
+const CommonChars& Common()
+{
+    static const CommonChars common;
+    return common;
+}
+
+// The share of the characters above ASCII that are common ones (CommonChars)
+// when `bytes` is read in `codePage`: a short text whole, a long one by its
+// start and kSampleSlices slices spread over the rest.
+double Plausibility(std::string_view bytes, unsigned codePage)
+{
+    const CommonChars& common = Common();
+    size_t high = 0;
+    size_t found = 0;
+    auto count = [&](std::string_view piece)
+    {
+        for (wchar_t c : MultiByteToWide(piece, codePage))
+            if (static_cast<char32_t>(c) >= 0x80)
+            {
+                ++high;
+                found += common.Common(c);
+            }
+    };
+    constexpr size_t kSampleBytes = kSampleStartBytes + kSampleSlices * kSampleSliceBytes;
     if (bytes.size() <= kSampleBytes)
-        fed = uchardet_handle_data(detector, bytes.data(), bytes.size());
+        count(bytes);
     else
     {
-        fed = uchardet_handle_data(detector, bytes.data(), kDetectorStartBytes);
-        for (size_t i = 1; i <= kDetectorSlices && fed == 0; ++i)
-        {
-            const std::string_view slice =
-                SliceAt(bytes, bytes.size() / (kDetectorSlices + 1) * i, kDetectorSliceBytes);
-            if (!slice.empty())
-                fed = uchardet_handle_data(detector, slice.data(), slice.size());
-        }
+        count(bytes.substr(0, kSampleStartBytes));
+        for (size_t i = 1; i <= kSampleSlices; ++i)
+            count(SliceAt(bytes, bytes.size() / (kSampleSlices + 1) * i, kSampleSliceBytes));
     }
-    unsigned guess = 0;
-    if (fed == 0)
-    {
-        uchardet_data_end(detector);
-        const char* name = uchardet_get_charset(detector);
-        std::string upper = name ? name : "";
-        for (char& c : upper)
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        if (upper == "BIG5" || upper == "BIG5-HKSCS" || upper == "EUC-TW")
-            guess = kCodePageBig5;
-        else if (upper == "GB18030" || upper == "GBK" || upper == "GB2312" || upper == "HZ-GB-2312")
-            guess = kCodePageGb18030;
-        else if (upper == "UTF-8")
-            guess = kCodePageUtf8;
-    }
-    uchardet_delete(detector);
-    return guess;
+    return high == 0 ? 1.0 : static_cast<double>(found) / static_cast<double>(high);
 }
 
 size_t HighBytes(std::string_view bytes)
@@ -117,35 +157,54 @@ bool HighBytesBelow(std::string_view bytes, size_t few)
     return high < few;
 }
 
-// The code pages to try, in turn, on text that is not UTF-8. A few characters
-// tell the detector little, and GBK and Big5 share their byte ranges: a short
-// text is GB18030 unless that does not decode.
-std::vector<unsigned> CandidateOrder(std::string_view bytes, size_t high)
+// What Big5 loses of `bytes`, or else the Hong Kong supplement (Big5-HKSCS,
+// which holds Big5 and the characters of Cantonese and of names) when it
+// loses less: the traditional reading, counted up to `stopAbove` bytes lost.
+NarrowGuess TraditionalReading(std::string_view bytes, size_t stopAbove)
 {
-    std::vector<unsigned> order;
-    if (high >= kFewestForDetector)
-        if (const unsigned guess = DetectorGuess(bytes))
-            order.push_back(guess);
-    for (unsigned codePage : {kCodePageGb18030, kCodePageBig5, kCodePageUtf8})
-        if (std::find(order.begin(), order.end(), codePage) == order.end())
-            order.push_back(codePage);
-    return order;
+    NarrowGuess big5{kCodePageBig5, UndecodableBytes(bytes, kCodePageBig5, stopAbove)};
+    if (big5.undecodable == 0)
+        return big5;
+    const NarrowGuess hkscs{kCodePageBig5Hkscs,
+                            UndecodableBytes(bytes, kCodePageBig5Hkscs, stopAbove)};
+    return hkscs.undecodable < big5.undecodable ? hkscs : big5;
 }
 
-// Whether the first kBig5CheckChars characters decode in `codePage` without
-// a loss.
-bool BeginsCleanly(std::string_view bytes, unsigned codePage)
+// The reading of a text that is not UTF-8, of `high` bytes above ASCII, that
+// GB18030 reads losing `gbLost` bytes: of the readings that lose at most a
+// hundredth of the high bytes (GB18030, and Big5 or Big5-HKSCS), the one
+// whose text is most plausible (a GB18030 reading of Big5 bytes is full of
+// kana and rare characters, and the other way round), one that loses nothing
+// before one that loses bytes when both are about as plausible. When none
+// loses so little, the one that loses the fewest bytes.
+NarrowGuess ChooseReading(std::string_view bytes, size_t high, size_t gbLost)
 {
-    PieceDecoder decoder(bytes, codePage);
-    wchar_t piece[1024];
-    for (size_t chars = 0; chars < kBig5CheckChars && decoder.Undecodable() == 0;)
+    const size_t acceptable = high / 100;
+    std::vector<NarrowGuess> readings = {{kCodePageGb18030, gbLost},
+                                         TraditionalReading(bytes, acceptable)};
+    NarrowGuess best;
+    double bestScore = -1;
+    for (const NarrowGuess& reading : readings)
     {
-        const size_t got = decoder.Next(piece, std::size(piece));
-        if (got == 0)
-            break;
-        chars += got;
+        if (reading.undecodable > acceptable)
+            continue;
+        const double score =
+            Plausibility(bytes, reading.codePage) - (reading.undecodable > 0 ? kLossPenalty : 0.0);
+        if (score > bestScore)
+        {
+            best = reading;
+            bestScore = score;
+        }
     }
-    return decoder.Undecodable() == 0;
+    if (bestScore >= 0)
+        return best;
+    // Nothing reads the text well: counted whole, the fewest bytes lost.
+    readings = {{kCodePageGb18030, gbLost},
+                TraditionalReading(bytes, static_cast<size_t>(-1)),
+                {kCodePageUtf8, UndecodableBytes(bytes, kCodePageUtf8)}};
+    return *std::min_element(readings.begin(), readings.end(),
+                             [](const NarrowGuess& a, const NarrowGuess& b)
+                             { return a.undecodable < b.undecodable; });
 }
 
 } // namespace
@@ -153,44 +212,9 @@ bool BeginsCleanly(std::string_view bytes, unsigned codePage)
 NarrowText DecodeNarrowText(std::string_view bytes)
 {
     NarrowText out;
-    if (!HasNonAscii(bytes) || IsValidUtf8(bytes))
-    {
-        out.codePage = kCodePageUtf8;
-        out.text = Utf8ToWide(bytes);
-        return out;
-    }
-    const size_t high = HighBytes(bytes);
-    // UTF-8 with a few broken sequences (a file cut short, a stray byte) is
-    // still UTF-8: GBK and Big5 text breaks UTF-8 on most of its characters.
-    // Counted before anything is decoded, and no further than that: GBK or
-    // Big5 text breaks it within its first lines.
-    if (Utf8Substitutions(bytes, high / 100) <= high / 100)
-    {
-        size_t undecodable = 0;
-        std::wstring text = MultiByteToWide(bytes, kCodePageUtf8, &undecodable);
-        if (undecodable * 100 <= high)
-        {
-            out.codePage = kCodePageUtf8;
-            out.text = std::move(text);
-            out.undecodable = undecodable;
-            return out;
-        }
-    }
-    bool first = true;
-    for (unsigned codePage : CandidateOrder(bytes, high))
-    {
-        size_t undecodable = 0;
-        std::wstring text = MultiByteToWide(bytes, codePage, &undecodable);
-        if (first || undecodable < out.undecodable)
-        {
-            out.text = std::move(text);
-            out.codePage = codePage;
-            out.undecodable = undecodable;
-            first = false;
-        }
-        if (out.undecodable == 0)
-            break;
-    }
+    const NarrowGuess guess = GuessNarrowText(bytes);
+    out.codePage = guess.codePage;
+    out.text = MultiByteToWide(bytes, guess.codePage, &out.undecodable);
     return out;
 }
 
@@ -224,24 +248,19 @@ std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes)
 
 NarrowGuess GuessCleanGb18030Text(std::string_view bytes)
 {
-    // The detector only orders the candidates, and reads slowly (tens of
-    // milliseconds on its sample). When GB18030 loses nothing it wins in any
-    // order (UTF-8 lost bytes above), unless the detector puts Big5 first and
-    // Big5 loses nothing either: the detector is asked only when the text's
-    // beginning reads as Big5 too.
-    if (!BeginsCleanly(bytes, kCodePageBig5))
-        return {kCodePageGb18030, 0};
-    if (HighBytesBelow(bytes, kFewestForDetector))
+    if (HighBytesBelow(bytes, kFewestToTell))
     {
-        // Too short for the detector: GB18030, said to be a guess when
-        // Big5 reads the text just as cleanly.
+        // Too short to tell by its characters: GB18030, said to be a guess
+        // when a traditional reading loses nothing either.
         NarrowGuess out{kCodePageGb18030, 0};
-        out.weak = UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
+        out.weak = TraditionalReading(bytes, 0).undecodable == 0;
         return out;
     }
-    const bool big5 = DetectorGuess(bytes) == kCodePageBig5 &&
-                      UndecodableBytes(bytes, kCodePageBig5, 0) == 0;
-    return {big5 ? kCodePageBig5 : kCodePageGb18030, 0};
+    // Nearly every such book is GBK or GB18030, and reads as plausible text:
+    // the other readings are not tried.
+    if (Plausibility(bytes, kCodePageGb18030) >= kPlausible)
+        return {kCodePageGb18030, 0};
+    return ChooseReading(bytes, HighBytes(bytes), 0);
 }
 
 NarrowGuess GuessNarrowText(std::string_view bytes)
@@ -251,21 +270,7 @@ NarrowGuess GuessNarrowText(std::string_view bytes)
     const size_t gbLost = UndecodableBytes(bytes, kCodePageGb18030);
     if (gbLost == 0)
         return GuessCleanGb18030Text(bytes);
-    NarrowGuess out;
-    bool first = true;
-    for (unsigned codePage : CandidateOrder(bytes, HighBytes(bytes)))
-    {
-        const size_t undecodable =
-            codePage == kCodePageGb18030 ? gbLost : UndecodableBytes(bytes, codePage);
-        if (first || undecodable < out.undecodable)
-        {
-            out = {codePage, undecodable};
-            first = false;
-        }
-        if (out.undecodable == 0)
-            break;
-    }
-    return out;
+    return ChooseReading(bytes, HighBytes(bytes), gbLost);
 }
 
 std::wstring CodePageName(unsigned codePage)
@@ -276,6 +281,8 @@ std::wstring CodePageName(unsigned codePage)
         return L"UTF-8";
     case kCodePageBig5:
         return L"Big5";
+    case kCodePageBig5Hkscs:
+        return L"Big5-HKSCS";
     case kCodePageUtf16Le:
     case kCodePageUtf16Be:
         return L"Unicode";

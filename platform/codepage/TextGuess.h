@@ -1,9 +1,13 @@
 // What a narrow text without a byte-order mark is written in: UTF-8 when it is
-// valid UTF-8 throughout, else what the charset detector (uchardet) makes of
-// it among GB18030 (the ANSI code page, GBK's superset), Big5 and UTF-8. A
-// guess that does not decode the text cleanly gives way to one of the others
-// that does; when none does, the one that loses the fewest bytes is kept and
-// the caller is told how many bytes it could not decode.
+// valid UTF-8 throughout (or loses at most a hundredth of its high bytes
+// there), else GB18030 (the ANSI code page, GBK's superset), Big5 or
+// Big5-HKSCS (Big5 with the Hong Kong supplement, tried where Big5 loses
+// bytes): of the readings that lose no more than a hundredth of the high
+// bytes, the one whose text is most plausible Chinese, measured by the share
+// of its characters that are common ones; one that loses nothing before one
+// that loses bytes when both are about as plausible. When none reads so
+// well, the one that loses the fewest bytes is kept; the caller is told how
+// many bytes it could not decode.
 //
 // Thread rules: pure functions; any thread.
 #pragma once
@@ -18,7 +22,7 @@ namespace plat
 struct NarrowText
 {
     std::wstring text;
-    unsigned codePage = 0;  // kCodePageUtf8, kCodePageGb18030 or kCodePageBig5
+    unsigned codePage = 0;  // kCodePageUtf8, kCodePageGb18030, kCodePageBig5 or kCodePageBig5Hkscs
     size_t undecodable = 0; // bytes that became U+FFFD
 };
 
@@ -46,12 +50,12 @@ NarrowGuess GuessNarrowText(std::string_view bytes);
 // is told once what UTF-8 loses of it is more than a hundredth of all the
 // high bytes the whole text could hold, about a fiftieth of a GB18030 book.
 // The second is the guess for a text that is not UTF-8 and that GB18030
-// decodes without a loss: GB18030, or Big5 when the detector takes it for
-// Big5 and Big5 loses nothing either; it may read slowly (the detector).
+// decodes without a loss: GB18030 when its text is plausible, else the most
+// plausible reading (Big5 or Big5-HKSCS, which may lose a few bytes).
 std::optional<NarrowGuess> GuessUtf8Text(std::string_view bytes);
 NarrowGuess GuessCleanGb18030Text(std::string_view bytes);
 
-// The name a user knows a code page by ("UTF-8", "GB18030", "Big5").
+// The name a user knows a code page by ("UTF-8", "GB18030", "Big5", "Big5-HKSCS").
 std::wstring CodePageName(unsigned codePage);
 
 } // namespace plat

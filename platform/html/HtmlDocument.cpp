@@ -489,9 +489,11 @@ Decoded DecodePage(std::string_view bytes, std::string hint)
         return {std::string(bytes.substr(3)), L"utf-8"};
 
     std::string charset = LowerAscii(hint.empty() ? MetaCharset(bytes) : hint);
+    // GBK's code page reads its single byte 0x80 as the euro sign, which
+    // GB18030 alone does not hold: the code page's own decoding keeps it.
     if (charset == "gb2312" || charset == "gbk" || charset == "gb18030" || charset == "x-gbk" ||
         charset == "cp936" || charset == "x-cp20936")
-        return {ToUtf8(bytes, "GB18030"), L"gbk"};
+        return {WideToUtf8(MultiByteToWide(bytes, kCodePageGb18030)), L"gbk"};
     if (charset == "utf-8" || charset == "utf8")
         return {ToUtf8(bytes, "UTF-8"), L"utf-8"};
     if (charset == "big5" || charset == "big5-hkscs")
@@ -509,11 +511,11 @@ Decoded DecodePage(std::string_view bytes, std::string hint)
         return {std::string(bytes), L"utf-8"};
     // No charset named: a Big5 page is read as Big5, not as GBK.
     const NarrowText guess = DecodeNarrowText(bytes);
-    if (guess.codePage == kCodePageBig5)
+    if (guess.codePage == kCodePageBig5 || guess.codePage == kCodePageBig5Hkscs)
         return {WideToUtf8(guess.text), L"big5"};
     if (guess.codePage == kCodePageUtf8)
         return {WideToUtf8(guess.text), L"utf-8"};
-    return {ToUtf8(bytes, "GB18030"), L"gbk"};
+    return {WideToUtf8(guess.text), L"gbk"};
 }
 
 // Deeper than this, a page is not taken as whole: the walks over the tree
@@ -873,6 +875,21 @@ std::unique_ptr<Document> Document::FromBytes(std::string_view bytes, const std:
         return nullptr;
     EnsureHeadAndBody(doc->m_doc);
     return doc;
+}
+
+std::wstring DecodePageText(std::string_view bytes)
+{
+    // A page with a mark needs no detour through UTF-8: the editor's pages
+    // (UTF-16 with their mark) are read at every switch of entries.
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return Utf16BytesToWide(bytes.substr(2), false);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+        static_cast<unsigned char>(bytes[1]) == 0xFF)
+        return Utf16BytesToWide(bytes.substr(2), true);
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return Utf8ToWide(bytes.substr(3));
+    return Utf8ToWide(DecodePage(bytes, {}).utf8);
 }
 
 std::unique_ptr<Document> Document::LoadFile(const std::wstring& path, std::wstring* error)

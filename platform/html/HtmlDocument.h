@@ -147,6 +147,12 @@ private:
     bool m_whole = true;
 };
 
+// The text of a page's bytes, read in the encoding FromBytes reads them in
+// (a byte-order mark, else the page's META charset, else UTF-8 when the bytes
+// are valid UTF-8, else what the text guess takes them for), without the mark.
+// Every reader of a page file's text goes through it.
+std::wstring DecodePageText(std::string_view bytes);
+
 // Serialisation helpers shared by Element and the tests.
 std::wstring SerializeNode(const _xmlNode* node);
 std::wstring SerializeChildren(const _xmlNode* node);

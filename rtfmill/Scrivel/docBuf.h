@@ -329,6 +329,9 @@ enum RowProperty
 #define DOCnrCONTINUOUS 0
 #define DOCnrPER_SECTION 1
 #define DOCnrPER_PAGE 2
+// Where footnotes stand (\ftnbj): at the foot of the text area; any other
+// value (\ftntj) puts them directly below the text.
+#define DOCfpFOOT_OF_TEXT_AREA 3
 
 struct ParagraphNumber;
 
@@ -915,6 +918,9 @@ int docSectHeaderFooterFirstPage(int* pReached, DocTreeItem* sectBi, int which,
 // Notes.
 void noteInit(DocNote* dn, int autoNumber, int sectNr, int paraNr, int stroff);
 int docFindNoteIndex(const DocBuffer* bd, int stroff, int paraNr, int* pFound);
+// The notes that a body section refers to lie in [*pFrom, *pPast) of the
+// note array, among records not in use; sectNr -1: the whole array.
+void docSectionNotes(int* pFrom, int* pPast, const DocBuffer* bd, int sectNr);
 int docParagraphNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stroff);
 int docPageFirstNote(DocNote** pDn, DocBuffer* bd, int page, int kind);
 int docSectFirstNote(DocNote** pDn, DocBuffer* bd, int sectNr, int kind);

@@ -14,6 +14,7 @@ void externalItemInit(ExternalItem* ei)
     ei->eiUsedY0 = ei->eiUsedY1 = 0;
     ei->eiReservedY0 = ei->eiReservedY1 = 0;
     ei->eiPageSelectedUpon = -1;
+    ei->eiShownFromSect = -1;
 }
 
 void externalItemClean(ExternalItem* ei)
@@ -152,6 +153,47 @@ void docHeaderFooterIsBlank(int* pIsBlank, const ExternalItem* ei)
         *pIsBlank = 0;
 }
 
+// A body section without a header (footer) of a kind shows the one of the
+// section before it, as the office programs do. Every section passed on the
+// way back remembers what it shows, so that each is passed once.
+static ExternalItem* shownInPlaceOf(DocTreeItem* sectBi, int which)
+{
+    std::vector<DocTreeItem*>& sects = sectBi->biParent->biChildren;
+    int n = sectBi->biNumberInParent;
+    int from = n;
+    while (from >= 0 && from < static_cast<int>(sects.size()))
+    {
+        const ExternalItem* ei = docSectExternalItem(sects[from], which);
+        if (ei->eiItem)
+            break;
+        if (ei->eiShownFromSect >= 0 && ei->eiShownFromSect < static_cast<int>(sects.size()))
+        {
+            from = ei->eiShownFromSect;
+            break;
+        }
+        if (from == 0)
+            break;
+        from--;
+    }
+    if (from < 0 || from >= static_cast<int>(sects.size()))
+    {
+        APP_LOG(from);
+        return docSectExternalItem(sectBi, which);
+    }
+    // With no tree anywhere before it, a section shows its own empty item.
+    if (!docSectExternalItem(sects[from], which)->eiItem)
+        from = -1;
+    for (int k = n; k >= 0 && k < static_cast<int>(sects.size()); k--)
+    {
+        ExternalItem* ei = docSectExternalItem(sects[k], which);
+        if (ei->eiItem || ei->eiShownFromSect >= 0)
+            break;
+        ei->eiShownFromSect = from >= 0 ? from : k;
+    }
+    ExternalItem* own = docSectExternalItem(sectBi, which);
+    return from >= 0 ? docSectExternalItem(sects[from], which) : own;
+}
+
 static int docHeaderFooterForPage(ExternalItem** pEi, int* pIsBlank, DocTreeItem* sectBi, int page,
                                   const DocumentProperties* dp, int first, int left, int right,
                                   int plain)
@@ -164,12 +206,8 @@ static int docHeaderFooterForPage(ExternalItem** pEi, int* pIsBlank, DocTreeItem
     else
         which = plain;
     ExternalItem* ei = docSectExternalItem(sectBi, which);
-    // A body section without a header (footer) of this kind shows the one
-    // of the section before it, as the office programs do.
-    DocTreeItem* body = sectBi->biParent;
-    for (int n = sectBi->biNumberInParent - 1;
-         ei && !ei->eiItem && sectBi->biInExternalItem == DOCinBODY && body && n >= 0; n--)
-        ei = docSectExternalItem(body->biChildren[n], which);
+    if (ei && !ei->eiItem && sectBi->biInExternalItem == DOCinBODY && sectBi->biParent)
+        ei = shownInPlaceOf(sectBi, which);
     if (pEi)
         *pEi = ei;
     if (pIsBlank)
@@ -255,22 +293,53 @@ void noteInit(DocNote* dn, int autoNumber, int sectNr, int paraNr, int stroff)
     dn->dnAutoNumber = autoNumber;
 }
 
+// The first note in use for which `before` is false, when the notes in use
+// lie in the order `before` goes by: halve the range, stepping over the
+// records not in use that may lie between them. The count when none is.
+template <typename Before>
+static int firstNoteNotBefore(const std::vector<DocNote>& notes, Before before)
+{
+    int lo = 0, hi = static_cast<int>(notes.size());
+    while (lo < hi)
+    {
+        int mid = lo + (hi - lo) / 2;
+        int used = mid;
+        while (used < hi && notes[used].dnParaNr < 0)
+            used++;
+        if (used == hi)
+            hi = mid;
+        else if (before(notes[used]))
+            lo = used + 1;
+        else
+            hi = mid;
+    }
+    while (lo < static_cast<int>(notes.size()) && notes[lo].dnParaNr < 0)
+        lo++;
+    return lo;
+}
+
 int docFindNoteIndex(const DocBuffer* bd, int stroff, int paraNr, int* pFound)
 {
-    *pFound = 0;
-    int n = static_cast<int>(bd->bdNotes.size());
-    for (int i = 0; i < n; i++)
+    const std::vector<DocNote>& notes = bd->bdNotes;
+    int i = firstNoteNotBefore(notes, [=](const DocNote& dn) {
+        return dn.dnParaNr < paraNr || (dn.dnParaNr == paraNr && dn.dnStroff < stroff);
+    });
+    *pFound = i < static_cast<int>(notes.size()) && notes[i].dnParaNr == paraNr &&
+              notes[i].dnStroff == stroff;
+    return i;
+}
+
+void docSectionNotes(int* pFrom, int* pPast, const DocBuffer* bd, int sectNr)
+{
+    const std::vector<DocNote>& notes = bd->bdNotes;
+    if (sectNr < 0)
     {
-        const DocNote* dn = &bd->bdNotes[i];
-        if (dn->dnParaNr < 0)
-            continue;
-        if (dn->dnParaNr > paraNr || (dn->dnParaNr == paraNr && dn->dnStroff >= stroff))
-        {
-            *pFound = dn->dnParaNr == paraNr && dn->dnStroff == stroff;
-            return i;
-        }
+        *pFrom = 0;
+        *pPast = static_cast<int>(notes.size());
+        return;
     }
-    return n;
+    *pFrom = firstNoteNotBefore(notes, [=](const DocNote& dn) { return dn.dnSectNr < sectNr; });
+    *pPast = firstNoteNotBefore(notes, [=](const DocNote& dn) { return dn.dnSectNr <= sectNr; });
 }
 
 int docParagraphNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stroff)
@@ -282,14 +351,12 @@ int docParagraphNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stro
     }
     if (paraBi->biInExternalItem == DOCinBODY)
     {
-        int paraNr = docNumberOfParagraph(paraBi);
-        for (size_t i = 0; i < bd->bdNotes.size(); i++)
-            if (bd->bdNotes[i].dnParaNr == paraNr && bd->bdNotes[i].dnStroff == stroff)
-            {
-                *pDn = &bd->bdNotes[i];
-                return static_cast<int>(i);
-            }
-        return -1;
+        int found = 0;
+        int i = docFindNoteIndex(bd, stroff, docNumberOfParagraph(paraBi), &found);
+        if (!found)
+            return -1;
+        *pDn = &bd->bdNotes[i];
+        return i;
     }
     if (paraBi->biInExternalItem == DOCinFOOTNOTE || paraBi->biInExternalItem == DOCinENDNOTE)
     {

@@ -10,6 +10,10 @@ struct ExternalItem
     int eiUsedY0, eiUsedY1; // the extent used on that page
     int eiReservedY0, eiReservedY1; // headers and footers: what the body keeps clear
     int eiPageSelectedUpon; // where the find machinery last found the tree; -1
+    // A body section's header or footer without a tree: the number of the
+    // section whose item of that kind shows in its place (its own when no
+    // earlier one has a tree), once looked up; -1 before.
+    int eiShownFromSect;
 };
 
 void externalItemInit(ExternalItem* ei);

@@ -5,6 +5,7 @@
 #include "Scrivel/docShape.h"
 
 #include "Scrivel/docFieldKind.h"
+#include "Scrivel/docPageField.h"
 #include "appUtil/appLog.h"
 #include "appUtil/appUnit.h"
 
@@ -70,9 +71,24 @@ int docFormatPageNumber(std::string& out, const DocBuffer* bd, const DocTreeItem
 {
     const DocumentProperties* dp = &bd->bdProperties;
     const SectProperties* sp = sectBi->biSectProperties.get();
+    // Pages count on from the nearest section at or before this one that
+    // restarts the numbering, else from the document's start.
     int n = dp->dpStartPageNumber + page;
-    if (sp->spRestartPageNumbers)
-        n = sp->spStartPageNumber + page - sectBi->biTopPosition.lpPage;
+    const DocTreeItem* parent = sectBi->biParent;
+    for (int i = sectBi->biNumberInParent; parent && i >= 0; i--)
+    {
+        if (i >= static_cast<int>(parent->biChildren.size()))
+        {
+            APP_LOG(i, parent->biChildren.size());
+            break;
+        }
+        const DocTreeItem* from = parent->biChildren[i];
+        if (from->biSectProperties->spRestartPageNumbers)
+        {
+            n = from->biSectProperties->spStartPageNumber + page - from->biTopPosition.lpPage;
+            break;
+        }
+    }
     // Page number styles: decimal, upper and lower Roman, upper and lower letters.
     static const int styles[] = {0, 4, 3, 2, 1};
     int style = sp->spPageNumberStyle >= 0 && sp->spPageNumberStyle <= 4 ? styles[sp->spPageNumberStyle] : 0;
@@ -111,38 +127,7 @@ static std::vector<std::string> docFieldArguments(const std::string& instruction
     return words;
 }
 
-// The text of the bookmark with that name, when its two marks share a paragraph.
-static int docBookmarkText(std::string& out, const DocTreeItem* bi, const DocBuffer* bd,
-                           const std::string& name)
-{
-    if (bi->biLevel == DOClevPARA)
-    {
-        int begin = -1, field = -1;
-        for (const ParaParticule& tp : bi->biParaParticules)
-        {
-            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber >= 0 &&
-                tp.tpObjectNumber < static_cast<int>(bd->bdFields.size()) &&
-                bd->bdFields[tp.tpObjectNumber].dfKind == DOCfkBOOKMARK &&
-                bd->bdFields[tp.tpObjectNumber].dfInstruction == name)
-            {
-                begin = tp.tpStroff;
-                field = tp.tpObjectNumber;
-            }
-            else if (tp.tpKind == DOCkindFIELDEND && field >= 0 && tp.tpObjectNumber == field)
-            {
-                out = bi->biParaString.substr(begin, tp.tpStroff - begin);
-                return 1;
-            }
-        }
-        return 0;
-    }
-    for (const DocTreeItem* child : bi->biChildren)
-        if (docBookmarkText(out, child, bd, name))
-            return 1;
-    return 0;
-}
-
-int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,
+int docFieldResultString(std::string& out, DocBuffer* bd, const DocTreeItem* paraBi,
                          const DocField* df, int page)
 {
     const DocumentProperties* dp = &bd->bdProperties;
@@ -220,9 +205,11 @@ int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeIte
         return 1;
     }
     case DOCfkREF:
-        if (args.empty())
-            return 0;
-        return docBookmarkText(out, &bd->bdItem, bd, args[0]);
+        return docRefFieldString(out, bd, df);
+    case DOCfkPAGEREF:
+        return docPagerefFieldString(out, bd, df);
+    case DOCfkSECTIONPAGES:
+        return docSectionPagesFieldString(out, paraBi);
     default:
         return 0;
     }
@@ -260,9 +247,15 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
     {
         int paraNr = docNumberOfParagraph(paraBi);
         int isMark = bd->bdFields[field].dfKind == DOCfkCHFTN;
-        for (DocNote& dn : bd->bdNotes)
-            if (dn.dnParaNr == paraNr && dn.dnStroff >= upto && !(isMark && dn.dnStroff == from))
+        int found = 0;
+        for (size_t i = docFindNoteIndex(bd, upto, paraNr, &found); i < bd->bdNotes.size(); i++)
+        {
+            DocNote& dn = bd->bdNotes[i];
+            if (dn.dnParaNr > paraNr)
+                break;
+            if (dn.dnParaNr == paraNr && !(isMark && dn.dnStroff == from))
                 dn.dnStroff += shift;
+        }
     }
     parts.erase(parts.begin() + flsIndex + 1, parts.begin() + fle);
     fle = flsIndex + 1;
@@ -564,10 +557,7 @@ static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* pa
             return -1;
         }
         if (changed)
-        {
-            df->dfPage = page;
             *pChanged = 1;
-        }
     }
     return 0;
 }
@@ -638,17 +628,16 @@ int docRecalculateDocumentFields(int* pChanged, DocBuffer* bd, int mask)
         return 0;
     if (docRecalculateTextLevelFields(pChanged, bd, &bd->bdItem, mask, -1))
         return -1;
-    for (DocTreeItem* sectBi : bd->bdItem.biChildren)
-    {
+    const std::vector<DocTreeItem*>& sects = bd->bdItem.biChildren;
+    for (DocTreeItem* sectBi : sects)
         for (ExternalItem& ei : sectBi->biSectExternalItems)
             if (docRecalculateExternalItemFields(pChanged, bd, &ei, sectBi, mask, -1))
                 return -1;
-        for (DocNote& dn : bd->bdNotes)
-            if (dn.dnParaNr >= 0 && dn.dnSectNr == sectBi->biNumberInParent &&
-                docRecalculateExternalItemFields(pChanged, bd, &dn.dnExternalItem, sectBi, mask,
-                                                 -1))
-                return -1;
-    }
+    for (DocNote& dn : bd->bdNotes)
+        if (dn.dnParaNr >= 0 && dn.dnSectNr >= 0 && dn.dnSectNr < static_cast<int>(sects.size()) &&
+            docRecalculateExternalItemFields(pChanged, bd, &dn.dnExternalItem, sects[dn.dnSectNr],
+                                             mask, -1))
+            return -1;
     for (ExternalItem& ei : bd->bdSeparators)
         if (docRecalculateExternalItemFields(pChanged, bd, &ei, nullptr, mask, -1))
             return -1;

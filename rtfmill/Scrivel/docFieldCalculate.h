@@ -16,7 +16,7 @@ int docFormatPageNumber(std::string& out, const DocBuffer* bd, const DocTreeItem
 int docNoteMarkText(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int flsStroff);
 // The result of a field in a paragraph: 1 with the text, 0 when the field
 // keeps the text it has, -1 on failure. page: the page being laid out or drawn.
-int docFieldResultString(std::string& out, const DocBuffer* bd, const DocTreeItem* paraBi,
+int docFieldResultString(std::string& out, DocBuffer* bd, const DocTreeItem* paraBi,
                          const DocField* df, int page);
 // Replaces the particules between the field start at flsIndex and its end by
 // one text particule with the text; the attribute of the first replaced run.

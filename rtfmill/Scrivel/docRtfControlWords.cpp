@@ -32,7 +32,7 @@ enum RtfWordId
     W_RED, W_GREEN, W_BLUE, W_SEMICOLON,
     // Text attributes
     W_PLAIN, W_FS, W_B, W_I, W_UL, W_ULNONE, W_STRIKE, W_SCAPS, W_CAPS, W_SUPER, W_SUB,
-    W_NOSUPERSUB, W_CF, W_RUNKIND, W_ASSOCIATED, W_DELETED,
+    W_NOSUPERSUB, W_CF, W_RUNKIND, W_ASSOCIATED, W_HIDDEN, W_DELETED,
     // Paragraphs
     W_PARD, W_QL, W_QR, W_QC, W_QJ, W_LI, W_FI, W_SB, W_SA, W_INTBL, W_S, W_LS, W_ILVL,
     W_BRDRT, W_BRDRL, W_BRDRR, W_BRDRB, W_BOX, W_CBPAT, W_CFPAT, W_SHADING, W_BGPAT,
@@ -145,7 +145,8 @@ constexpr RtfWord rtfWords[] = {
     {"loch", W_RUNKIND, RTFrunLOCH}, {"hich", W_RUNKIND, RTFrunHICH},
     {"dbch", W_RUNKIND, RTFrunDBCH}, {"rtlch", W_RUNKIND, RTFrunNONE},
     {"ltrch", W_RUNKIND, RTFrunNONE}, {"ab", W_ASSOCIATED, 0}, {"ai", W_ASSOCIATED, 1},
-    {"afs", W_ASSOCIATED, 2}, {"af", W_ASSOCIATED, 3}, {"deleted", W_DELETED, 0},
+    {"afs", W_ASSOCIATED, 2}, {"af", W_ASSOCIATED, 3}, {"v", W_HIDDEN, 0},
+    {"deleted", W_DELETED, 0},
 
     {"pard", W_PARD, 0}, {"ql", W_QL, 0}, {"qr", W_QR, 0}, {"qc", W_QC, 0}, {"qj", W_QJ, 0},
     {"li", W_LI, 0}, {"lin", W_LI, 0}, {"fi", W_FI, 0}, {"sb", W_SB, 0}, {"sa", W_SA, 0},
@@ -770,6 +771,7 @@ int applyTextAttributeWord(RtfReader* rr, const RtfWord* w)
         ta->taFontSizeHalfPoints = 24;
         ta->taFontNumber = static_cast<short>(dp->dpDefaultFont >= 0 ? dp->dpDefaultFont : -1);
         docRtfResetWideAttribute(st);
+        st->rgsHidden = 0;
         return 0;
     // The plain words set the property of every character of the run, the
     // East Asian ones included.
@@ -794,6 +796,7 @@ int applyTextAttributeWord(RtfReader* rr, const RtfWord* w)
         else
             st->rgsWideSizeHalfPoints = clampInt(has ? p : 24, 2, 3276);
         return 0;
+    case W_HIDDEN: st->rgsHidden = on; return 0;
     case W_DELETED: st->rgsDeleted = on; return 0;
     case W_UL: ta->taTextIsUnderlined = on; return 0;
     case W_ULNONE: ta->taTextIsUnderlined = 0; return 0;
@@ -1170,8 +1173,8 @@ int applyTextWord(RtfReader* rr, const RtfWord* w)
         return 0;
 
     case W_PAR:
-        // A deleted paragraph mark joins the paragraph to the next one.
-        if (st->rgsDeleted && readingBody(rr))
+        // A deleted or hidden paragraph mark joins the paragraph to the next one.
+        if (docRtfTextNotShown(st) && readingBody(rr))
             return 0;
         return docRtfParagraphEnd(rr, DOClevPARA);
     case W_LINE: return docRtfAddSpecial(rr, DOCkindLINEBREAK, -1);
@@ -1852,7 +1855,7 @@ int docRtfApplyControlWord(RtfReader* rr)
     {
     case W_PLAIN: case W_FS: case W_B: case W_I: case W_UL: case W_ULNONE: case W_STRIKE:
     case W_SCAPS: case W_CAPS: case W_SUPER: case W_SUB: case W_NOSUPERSUB: case W_CF:
-    case W_ASSOCIATED: case W_DELETED:
+    case W_ASSOCIATED: case W_HIDDEN: case W_DELETED:
         if (readingBody(rr) && docRtfFlushText(rr))
             return -1;
         break;

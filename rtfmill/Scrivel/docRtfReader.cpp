@@ -23,6 +23,7 @@ void docRtfResetWideAttribute(RtfGroupState* rgs)
     rgs->rgsWideFont = -1;
     rgs->rgsRunKind = RTFrunNONE;
     rgs->rgsDeleted = 0;
+    rgs->rgsHidden = 0;
 }
 
 void docRtfGroupStateInit(RtfGroupState* rgs)
@@ -305,7 +306,7 @@ static void docRtfWideAttribute(TextAttribute* ta, const RtfGroupState* st)
 static int docRtfAddBodyText(RtfReader* rr, const char* utf8, int count)
 {
     const RtfGroupState* st = &rr->rrState;
-    if (st->rgsDeleted)
+    if (docRtfTextNotShown(st))
         return 0;
     if (!docRtfHasWideAttribute(st))
     {
@@ -433,7 +434,7 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
     if (rr->rrState.rgsDestination == RTFdestBODY)
     {
         const RtfGroupState* st = &rr->rrState;
-        if (st->rgsDeleted)
+        if (docRtfTextNotShown(st))
             return 0;
         TextAttribute wide;
         const TextAttribute* ta = &st->rgsTextAttribute;
@@ -478,9 +479,9 @@ int docRtfAddSpecial(RtfReader* rr, int kind, int object)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
         return 0;
-    // A deleted tab, break or picture goes with the deleted text; the marks
-    // of fields and entries stay, so that every start keeps its end.
-    if (rr->rrState.rgsDeleted && kind != DOCkindFIELDSTART && kind != DOCkindFIELDEND &&
+    // A deleted or hidden tab, break or picture goes with that text; the
+    // marks of fields and entries stay, so that every start keeps its end.
+    if (docRtfTextNotShown(&rr->rrState) && kind != DOCkindFIELDSTART && kind != DOCkindFIELDEND &&
         kind != DOCkindXE && kind != DOCkindTC)
         return 0;
     if (docRtfFlushText(rr))
@@ -1244,7 +1245,7 @@ static int docRtfPopGroup(RtfReader* rr)
         st->rgsDestination = RTFdestBODY;
         // The picture counts as one character of the paragraph.
         int dest = rr->rrStack.empty() ? RTFdestBODY : rr->rrStack.back().rgsDestination;
-        if (dest == RTFdestBODY && rr->rrObject.ioKind != DOCokUNKNOWN && !saved.rgsDeleted)
+        if (dest == RTFdestBODY && rr->rrObject.ioKind != DOCokUNKNOWN && !docRtfTextNotShown(&saved))
         {
             DocTreeItem* para = docRtfCurrentParagraph(rr);
             if (!para || docRtfFlushText(rr))

@@ -90,6 +90,7 @@ struct RtfGroupState
     int rgsWideFont; // \af of a \dbch run: the font of East Asian characters; -1 as the text
     int rgsRunKind; // RTFrun...
     int rgsDeleted; // \deleted: text a tracked change took out, not shown
+    int rgsHidden;  // \v: hidden text, neither printed nor written as HTML
     ParaProperties rgsParaProperties;
     int rgsUnicodeSkip; // \ucN
     int rgsUnicodeHalf; // inside \ud: the Unicode half of an \upr pair
@@ -109,6 +110,12 @@ struct RtfGroupState
     DocShape* rgsShape; // the shape under construction, NULL outside shapes
     int rgsShapeOpened; // a \shp or \shpgrp group: it made rgsShape
 };
+
+// Text that is read but neither kept nor shown: deleted by a tracked change, or hidden.
+inline bool docRtfTextNotShown(const RtfGroupState* st)
+{
+    return st->rgsDeleted || st->rgsHidden;
+}
 
 // A table inside a cell of the table around it.
 struct RtfNestedTable

@@ -2,11 +2,13 @@
 #include "docLayout/docLayoutShapes.h"
 
 #include "Scrivel/docShape.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 void docInitDrawingContext(DrawingContext* dc)
 {
@@ -103,6 +105,7 @@ static bool lineInSelection(const DrawingContext* dc, const DocTreeItem* para, i
 }
 
 static int drawFootnotesForPage(int page, void* through, DrawingContext* dc);
+static int drawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc);
 static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PagePosition* lpHere);
 static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PagePosition* lp,
                       DrawingContext* dc, int page);
@@ -221,8 +224,18 @@ static int drawFootnotesForPage(int page, void* through, DrawingContext* dc)
 {
     DocBuffer* bd = dc->dcDocument;
     bool first = true;
-    for (DocNote& dn : bd->bdNotes)
+    const std::vector<int>* byPage = nullptr;
+    if (dc->dcFootnotesByPage)
     {
+        static const std::vector<int> none;
+        byPage = page >= 0 && page < static_cast<int>(dc->dcFootnotesByPage->size())
+                     ? &(*dc->dcFootnotesByPage)[page]
+                     : &none;
+    }
+    size_t count = byPage ? byPage->size() : bd->bdNotes.size();
+    for (size_t i = 0; i < count; i++)
+    {
+        DocNote& dn = bd->bdNotes[byPage ? (*byPage)[i] : i];
         if (dn.dnIsEndnote || !dn.dnExternalItem.eiItem || dn.dnReferringPage != page)
             continue;
         DocTreeItem* root = dn.dnExternalItem.eiItem;
@@ -257,8 +270,11 @@ static int drawEndnotes(int sectNumber, void* through, DrawingContext* dc, PageP
     DocBuffer* bd = dc->dcDocument;
     const auto& sections = bd->bdItem.biChildren;
     bool first = true;
-    for (DocNote& dn : bd->bdNotes)
+    int from, past;
+    docSectionNotes(&from, &past, bd, sectNumber);
+    for (int n = from; n < past; n++)
     {
+        DocNote& dn = bd->bdNotes[n];
         DocTreeItem* root = dn.dnExternalItem.eiItem;
         if (!dn.dnIsEndnote || !root || root->biChildren.empty() ||
             (sectNumber >= 0 && dn.dnSectNr != sectNumber))
@@ -407,7 +423,7 @@ static int drawToPage(DocTreeItem* prevBi, DocTreeItem* bi, void* through, PageP
             return -1;
         if (docDrawToNextPage(prevBi, dc, lp, bi, through))
         {
-            APP_LOG(bi->biLevel);
+            APP_LOG(docLevelStr(bi->biLevel));
             return -1;
         }
         // Pages left blank before the item are already the item's.
@@ -596,6 +612,34 @@ static const CellProperties* docDrawShadedCell(CellProperties* scratch, const Ce
     return scratch;
 }
 
+// The row that holds the first cell of the vertically merged group that
+// cell c of a row is merged into; NULL when the table has none above it.
+static const DocTreeItem* mergedGroupTop(const DocTreeItem* row, int c)
+{
+    const DocTreeItem* parent = row->biParent;
+    for (int r = row->biNumberInParent - 1; parent && r >= 0 && r >= row->biRowTableFirst; r--)
+    {
+        const DocTreeItem* up = parent->biChildren[r];
+        if (up->biLevel != DOClevROW || c >= static_cast<int>(up->biRowProperties->rpCells.size()))
+            return nullptr;
+        if (!up->biRowProperties->rpCells[c].cpMergedWithAbove)
+            return up;
+    }
+    return nullptr;
+}
+
+// Whether cell c of the row, merged with the cell above, goes on with a
+// group that began on an earlier page: no row of the group above it has a
+// part on the row's page, so it draws the group there.
+static const DocTreeItem* mergedGroupGoingOn(const DocTreeItem* row, int c, int page)
+{
+    int r = row->biNumberInParent;
+    if (!row->biParent || r <= row->biRowTableFirst || r <= 0 ||
+        row->biParent->biChildren[r - 1]->biBelowPosition.lpPage >= page)
+        return nullptr;
+    return mergedGroupTop(row, c);
+}
+
 // The backgrounds and borders of a row's cells on one page, from top to
 // bottom. Each edge is drawn by one cell: a horizontal edge by the cell above
 // when its bottom border draws, else by the cell below; a vertical edge by
@@ -624,7 +668,17 @@ static int drawCellBorders(DocTreeItem* row, void* through, DrawingContext* dc,
     for (int c = 0; c < count; c++)
     {
         const CellProperties* cp = &rp->rpCells[c];
-        if (cp->cpMergedWithLeft || cp->cpMergedWithAbove)
+        // A merged group that goes on from an earlier page is drawn by its
+        // first row on this page, with the look of its first cell.
+        const DocTreeItem* groupTop = nullptr;
+        if (cp->cpMergedWithAbove && !cp->cpMergedWithLeft)
+        {
+            groupTop = mergedGroupGoingOn(row, c, top->lpPage);
+            if (!groupTop)
+                continue;
+            cp = &groupTop->biRowProperties->rpCells[c];
+        }
+        if (cp->cpMergedWithLeft || (cp->cpMergedWithAbove && !groupTop))
             continue;
         int x0 = left + docRowCellLeft(rp, c, wide);
         int last = c;
@@ -837,7 +891,7 @@ int docDrawItem(DocTreeItem* bi, void* through, DrawingContext* dc)
     case DOClevPARA:
         return docDrawParagraph(dc, bi, through, 0, 0, &lpHere);
     default:
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
 }
@@ -874,7 +928,7 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
         DocTreeItem* prev = i > 0 ? bi->biChildren[i - 1] : child;
         if (drawToPage(prev, child, through, lpHere, dc, child->biTopPosition.lpPage + pageShift))
         {
-            APP_LOG(child->biLevel);
+            APP_LOG(docLevelStr(child->biLevel));
             return -1;
         }
         if (outsideClip(dc, &child->biTopPosition, itemBottom(child), pageShift, yShift) ||
@@ -902,7 +956,7 @@ static int drawChildren(DrawingContext* dc, DocTreeItem* bi, void* through, int 
             res = docDrawParagraph(dc, child, through, pageShift, yShift, lpHere);
             break;
         default:
-            APP_LOG(child->biLevel);
+            APP_LOG(docLevelStr(child->biLevel));
             return -1;
         }
         if (res)
@@ -960,7 +1014,52 @@ int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int 
     return 0;
 }
 
+int docDrawPageHeaderFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page)
+{
+    if (!dc->dcDrawHeadersFooters || !sect || sect->biInExternalItem != DOCinBODY ||
+        endnotesOnly(dc, page))
+        return 0;
+    if (dc->dcDocHasPageHeaders && docDrawPageHeader(sect, through, dc, page))
+    {
+        APP_LOG(dc->dcDocHasPageHeaders, page);
+        return -1;
+    }
+    if (dc->dcDocHasPageFooters && docDrawPageFooter(sect, through, dc, page))
+    {
+        APP_LOG(dc->dcDocHasPageFooters, page);
+        return -1;
+    }
+    return 0;
+}
+
 int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
+{
+    // Each page looks up its own footnotes only.
+    std::vector<std::vector<int>> footnotesByPage;
+    try
+    {
+        for (size_t n = 0; n < bd->bdNotes.size(); n++)
+        {
+            const DocNote& dn = bd->bdNotes[n];
+            if (dn.dnIsEndnote || !dn.dnExternalItem.eiItem || dn.dnReferringPage < 0)
+                continue;
+            if (static_cast<size_t>(dn.dnReferringPage) >= footnotesByPage.size())
+                footnotesByPage.resize(dn.dnReferringPage + 1);
+            footnotesByPage[dn.dnReferringPage].push_back(static_cast<int>(n));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        APP_LOG(footnotesByPage.size());
+        return -1;
+    }
+    dc->dcFootnotesByPage = &footnotesByPage;
+    int ret = drawDocumentPages(bd, through, dc);
+    dc->dcFootnotesByPage = nullptr;
+    return ret;
+}
+
+static int drawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
 {
     DocTreeItem* body = &bd->bdItem;
     dc->dcDocument = bd;
@@ -971,7 +1070,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
     int page = dc->dcFirstPage >= 0 ? dc->dcFirstPage : 0;
     if (dc->dcStartPage && dc->dcStartPage(through, &first->biSectProperties->spGeometry, dc, page))
         return -1;
-    if (dc->dcDrawHeadersFooters && docDrawPageHeader(first, through, dc, page))
+    if (dc->dcDrawHeadersFooters && !dc->dcDrawExternalItemsAtPageEnd &&
+        docDrawPageHeader(first, through, dc, page))
         return -1;
     PagePosition lpHere = body->biTopPosition;
     lpHere.lpPage = page;
@@ -984,8 +1084,8 @@ int docDrawDocumentPages(DocBuffer* bd, void* through, DrawingContext* dc)
         return 0;
     if (dc->dcDrawHeadersFooters && drawFootnotesForPage(lpHere.lpPage, through, dc))
         return -1;
-    if (dc->dcDrawHeadersFooters && !endnotesOnly(dc, lpHere.lpPage) &&
-        docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
+    if (dc->dcDrawHeadersFooters && !dc->dcDrawExternalItemsAtPageEnd &&
+        !endnotesOnly(dc, lpHere.lpPage) && docDrawPageFooter(lastSect, through, dc, lpHere.lpPage))
         return -1;
     if (drawShapesOnPage(body, lpHere.lpPage, through, dc))
         APP_LOG_FAIL();

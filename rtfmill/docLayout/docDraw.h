@@ -85,6 +85,9 @@ struct DrawingContext
     int (*dcStartPage)(void* through, const PageGeometry* dg, DrawingContext* dc, int page);
     LayoutGeometryHook dcGeometryHook;
     int dcEndnotesContinue; // set while a run of endnotes is drawn past its first page
+    // While the document's pages are drawn: the footnotes that each page
+    // refers to, as numbers in the document's notes; NULL: look through all.
+    const std::vector<std::vector<int>>* dcFootnotesByPage;
 };
 
 void docInitDrawingContext(DrawingContext* dc);
@@ -98,6 +101,9 @@ int docDrawParagraph(DrawingContext* dc, DocTreeItem* para, void* through, int p
                      int yShift, PagePosition* lpHere);
 int docDrawPageHeader(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
 int docDrawPageFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
+// The header and the footer of a body section's page, when drawing leaves
+// them to the end of the page (dcDrawExternalItemsAtPageEnd); 0 or -1.
+int docDrawPageHeaderFooter(DocTreeItem* sect, void* through, DrawingContext* dc, int page);
 
 struct DocShape;
 

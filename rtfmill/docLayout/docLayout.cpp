@@ -5,6 +5,7 @@
 
 #include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docFieldKind.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -497,6 +498,13 @@ static int endColumns(DocTreeItem* sectBi, PageFrame* bf, LayoutJob* lj)
         bf->bfNotesReservation = kept;
         bf->bfFootnotesPlaced = placed;
     }
+    // A section that starts in the next column goes on from the column
+    // this one ended in; any other starts below it or on a new page.
+    DocTreeItem* body = sectBi->biParent;
+    int next = sectBi->biNumberInParent + 1;
+    if (body && next < static_cast<int>(body->biChildren.size()) &&
+        body->biChildren[next]->biSectProperties->spBreakKind == DOCsbkCOL)
+        return 0;
     page = lj->ljPosition.lpPage;
     int lowest = lowestOnPage(sectBi, k, page);
     if (lowest >= 0)
@@ -673,7 +681,7 @@ int docLayoutItemImplementation(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
         res = docRelayoutParagraph(lj, bi, bf, &plc);
         break;
     default:
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
     if (res)
@@ -734,7 +742,7 @@ int docLayoutFollowingChildren(DocTreeItem* parent, int from, PageFrame* bf, Lay
                 res = docRelayoutParagraph(lj, child, bf, plc);
             break;
         default:
-            APP_LOG(parent->biLevel);
+            APP_LOG(docLevelStr(parent->biLevel));
             return -1;
         }
         if (res)
@@ -818,7 +826,7 @@ int docAdjustParentLayout(DocTreeItem* bi, PageFrame* bf, LayoutJob* lj)
         return 0;
     if (item->biLevel != DOClevSECT)
     {
-        APP_LOG(item->biLevel, DOClevSECT);
+        APP_LOG(docLevelStr(item->biLevel), docLevelStr(DOClevSECT));
         return -1;
     }
     if (item->biInExternalItem < DOCinSECT_HEADER || item->biInExternalItem > DOCinAFTNCN)

@@ -5,6 +5,7 @@
 
 #include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docFieldKind.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ int docMeasureExternalItem(ExternalItem* ei, const PageGeometry* dg, LayoutJob* 
     }
     else
     {
-        APP_LOG(kind);
+        APP_LOG(docExternalKindStr(kind));
         return -1;
     }
     return 0;
@@ -264,13 +265,25 @@ int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
     // place they were given on their pages.
     const PageGeometry* dg = &sect->biSectProperties->spGeometry;
     int sectNr = sect->biNumberInParent;
-    for (DocNote& dn : lj->ljDocument->bdNotes)
+    std::vector<DocNote>& notes = lj->ljDocument->bdNotes;
+    auto measure = [&](DocNote& dn) {
+        return !dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
+               docMeasureExternalItem(&dn.dnExternalItem, dg, lj);
+    };
+    // The notes of the first section, and those that no section refers to.
+    if (sectNr == 0)
     {
-        bool own = dn.dnSectNr == sectNr || (dn.dnSectNr < 0 && sectNr == 0);
-        if (own && !dn.dnIsEndnote && dn.dnExternalItem.eiItem &&
-            docMeasureExternalItem(&dn.dnExternalItem, dg, lj))
-            return -1;
+        for (DocNote& dn : notes)
+            if (dn.dnSectNr <= 0 && measure(dn))
+                return -1;
+        return 0;
     }
+    // The others lie together, in the order of the sections.
+    int from, past;
+    docSectionNotes(&from, &past, lj->ljDocument, sectNr);
+    for (int n = from; n < past; n++)
+        if (notes[n].dnSectNr == sectNr && measure(notes[n]))
+            return -1;
     return 0;
 }
 
@@ -358,7 +371,13 @@ int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
     int total = 0;
     for (DocNote* dn : notes)
         total += heightOf(&dn->dnExternalItem);
-    int y = belowText ? lp->lpPageYTwips : bf->bfY1Twips - s - total;
+    // At the foot of the text area, or directly below the page's last line
+    // of text (the position passed may lie lower: where a line did not fit).
+    int y = bf->bfY1Twips - s - total;
+    if (belowText)
+        y = lp->lpPageYTwips;
+    else if (bd->bdProperties.dpFootnotePosition != DOCfpFOOT_OF_TEXT_AREA)
+        y = std::min(lp->lpPageYTwips, bf->bfLowestTwips);
     y += s;
     bd->bdSeparators[0].eiPageFormattedFor = -1;
     for (DocNote* dn : notes)
@@ -390,8 +409,11 @@ int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj)
     // that do not end with their own), in order.
     std::vector<DocNote*> notes;
     const auto& sections = bd->bdItem.biChildren;
-    for (DocNote& dn : bd->bdNotes)
+    int from, past;
+    docSectionNotes(&from, &past, bd, sectNumber);
+    for (int n = from; n < past; n++)
     {
+        DocNote& dn = bd->bdNotes[n];
         if (!dn.dnIsEndnote || !dn.dnExternalItem.eiItem)
             continue;
         if (sectNumber >= 0 && dn.dnSectNr != sectNumber)

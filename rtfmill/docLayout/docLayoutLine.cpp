@@ -4,6 +4,7 @@
 #include "docLayout/docLayoutMeasure.h"
 #include "docLayout/docLayoutShapes.h"
 #include "Scrivel/docShape.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -718,7 +719,7 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
             p++;
             continue;
         default:
-            APP_LOG(tp.tpKind);
+            APP_LOG(docKindStr(tp.tpKind));
             return -1;
         }
     }

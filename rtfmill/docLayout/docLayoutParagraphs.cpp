@@ -4,6 +4,7 @@
 #include "docLayout/docLayoutShapes.h"
 
 #include "appUtil/appLog.h"
+#include "Scrivel/docTreeDump.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,12 @@ int lineBottom(const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg)
     return std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));
 }
 
+// Whether an exact row height ends the paragraph's room above the page's.
+bool cutByRowHeightLimit(const ParaGeometry* pg)
+{
+    return pg->pgRowHeightLimitTwips >= 0 && pg->pgRowLimitTwips < pg->pgBottomLimitTwips;
+}
+
 // Whether the line fits; 1 when it does not (the position then lies below
 // the bottom limit), 0 when it does (the position is after the line).
 int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg,
@@ -113,16 +120,22 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
     *lowest = std::max(*lowest, bottom);
     if (pg->pgMayContinue)
     {
-        int limit = std::min(pg->pgRowLimitTwips, pg->pgBottomLimitTwips);
         // The footnotes this line brings, and their separator when the page has none yet.
-        limit -= nr->nrFootnoteHeight;
+        int notes = nr->nrFootnoteHeight;
         if (bf->bfNotesReservation.nrDfFirstFootnote < 0)
-            limit -= nr->nrSepHeight;
+            notes += nr->nrSepHeight;
+        int pageLimit = pg->pgBottomLimitTwips - notes;
+        int limit = std::min(pg->pgRowLimitTwips, pg->pgBottomLimitTwips) - notes;
         int own = bottom + extra - top;
         if (bottom + extra > limit && own < pg->pgFrameHeightTwips &&
             (pg->pgRowHeightLimitTwips < 0 || own < pg->pgRowHeightLimitTwips))
         {
-            lp->lpPageYTwips = pg->pgBottomLimitTwips + 1;
+            // Room on the page but not in a row of exact height: the row
+            // cuts its cell's text off at its bottom. Else the page is full.
+            if (cutByRowHeightLimit(pg) && bottom + extra <= pageLimit)
+                lp->lpPageYTwips = pg->pgRowLimitTwips;
+            else
+                lp->lpPageYTwips = pg->pgBottomLimitTwips + 1;
             lp->lpAtTopOfColumn = 0;
             return 1;
         }
@@ -161,6 +174,19 @@ int docParaKeepsSpaceBeforeAtTop(const DocTreeItem* para)
 
 namespace
 {
+
+// The fields that start in a placed line remember its page (page references
+// read it).
+void fieldsStartOnPage(DocBuffer* bd, const DocTreeItem* para, int from, int upto, int page)
+{
+    for (int p = from; p < upto; p++)
+    {
+        const ParaParticule& tp = para->biParaParticules[p];
+        if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber >= 0 &&
+            tp.tpObjectNumber < static_cast<int>(bd->bdFields.size()))
+            bd->bdFields[tp.tpObjectNumber].dfPage = page;
+    }
+}
 
 // One line at particule part: lays it out anew, or reuses the stored line.
 // The particules in it, 0 when it does not fit, -1 on failure.
@@ -240,6 +266,7 @@ int placeLine(ParagraphLayoutPosition* plp, TextLine* tl, int reuse, PageFrame* 
         return 0;
     }
     docCommitNotesReservation(pg, bf, &nr);
+    fieldsStartOnPage(plc->plcDocument, para, part, part + accepted, lp.lpPage);
     // The frame the line was laid out for: a later layout reuses the line
     // while the paragraph's left edge and the frame's width stay.
     tl->tlFrameX0Twips = pg->pgLeftEdgeTwips;
@@ -377,7 +404,7 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
 {
     if (parent->biLevel != DOClevCELL)
     {
-        APP_LOG(parent->biLevel);
+        APP_LOG(docLevelStr(parent->biLevel));
         return -1;
     }
     ParagraphLayoutPosition* plp = &plj->pljPos;
@@ -421,6 +448,10 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
                                        ? &para->biParaLines[plp->plpProgress.pspLine - 1]
                                        : nullptr;
         bool lastHasBreak = lastLine && lastLine->tlHasPageBreak;
+        // Text cut off by an exact row height stays where it is.
+        if (!finished && cutByRowHeightLimit(&plj->pljGeometry) &&
+            plp->plpPosition.lpPageYTwips == plj->pljGeometry.pgRowLimitTwips)
+            return 0;
         bool mayMove = para->biInExternalItem == DOCinBODY || plj->pljGeometry.pgMayContinue;
         // Orphan rule: one line alone at the foot of a page goes along with the rest.
         if (mayMove && pp->ppWidowControl && !atTop && linesBefore == 0 && linesNow == 1 &&

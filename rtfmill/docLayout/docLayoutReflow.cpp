@@ -4,6 +4,7 @@
 #include "docLayout/docLayout.h"
 
 #include "appUtil/appLog.h"
+#include "Scrivel/docTreeDump.h"
 
 #include <algorithm>
 
@@ -83,7 +84,7 @@ int docLayoutBodyAgain(DocTreeItem* bodyBi, LayoutJob* lj)
 {
     if (bodyBi->biInExternalItem != DOCinBODY)
     {
-        APP_LOG(bodyBi->biInExternalItem);
+        APP_LOG(docExternalKindStr(bodyBi->biInExternalItem));
         return -1;
     }
     LayoutJob again = *lj;
@@ -102,7 +103,7 @@ int docLayoutAfterExternalItem(DocTreeItem* root, LayoutJob* lj)
     if (!lj->ljChangedItem || lj->ljChangedItem->biInExternalItem != root->biInExternalItem)
     {
         int changedKind = lj->ljChangedItem ? lj->ljChangedItem->biInExternalItem : -1;
-        APP_LOG(changedKind, root->biInExternalItem);
+        APP_LOG(docExternalKindStr(changedKind), docExternalKindStr(root->biInExternalItem));
         return 0;
     }
     ExternalItem* ei = nullptr;

@@ -8,6 +8,7 @@
 #include "docLayout/docLayoutMeasure.h"
 
 #include "Scrivel/docShape.h"
+#include "Scrivel/docTreeDump.h"
 #include "appFrame/appWinMetaPs.h"
 #include "appUtil/appLog.h"
 #include "appUtil/sioMemory.h"
@@ -410,7 +411,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
             {
                 // A picture that cannot be read is drawn as its frame: the
                 // rest of the document prints.
-                APP_LOG(tp->tpKind);
+                APP_LOG(docKindStr(tp->tpKind));
             }
             break;
         default:

@@ -175,6 +175,9 @@ int docPsFinishPage(void* through, DrawingContext* dc, DocTreeItem* sect, int pa
     int marked = ps->psLastPageMarked >= ps->psPagesPrinted;
     if (marked)
     {
+        // Only a page that carries something gets its header and footer.
+        if (dc->dcDrawExternalItemsAtPageEnd && docDrawPageHeaderFooter(sect, through, dc, page))
+            APP_LOG(page);
         psEndPage(ps, page, asLast);
         return 0;
     }
@@ -221,8 +224,9 @@ int docPsEmitDocument(SioOutputStream* sos, const char* title, const char* appli
     dc.dcFirstPage = pg->pgFirstPage < 0 ? -1 : pg->pgFirstPage;
     dc.dcLastPage = pg->pgLastPage;
     dc.dcDrawHeadersFooters = 1;
-    // Headers and footers are drawn with the page they belong to.
-    dc.dcDrawExternalItemsAtPageEnd = 0;
+    // Headers and footers are drawn as the page they belong to ends, on the
+    // pages that carry something, or as it starts, on every page.
+    dc.dcDrawExternalItemsAtPageEnd = pg->pgHeadersOnMarkedPagesOnly;
     hasHeadersFooters(&dc.dcDocHasPageHeaders, &dc.dcDocHasPageFooters, &bd->bdItem);
     docPsSetDrawingCallbacks(&dc);
 

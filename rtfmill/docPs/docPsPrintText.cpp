@@ -7,6 +7,7 @@
 #include "docLayout/docLayoutMeasure.h"
 
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
 #include "appUtil/psAfm.h"
 #include "appUtil/utilPsCid.h"
@@ -229,16 +230,9 @@ void startField(LineContext* lc, int part)
             lc->para->biInExternalItem == DOCinBODY ? noteOfReference(bd, lc->para, part) : -1;
         if (lc->para->biInExternalItem != DOCinBODY)
         {
-            // The mark at the start of a note: which note holds this paragraph.
-            for (size_t n = 0; n < bd->bdNotes.size(); n++)
-            {
-                const DocTreeItem* root = bd->bdNotes[n].dnExternalItem.eiItem;
-                const DocTreeItem* up = lc->para;
-                while (up && up != root)
-                    up = up->biParent;
-                if (up && root)
-                    noteIndex = static_cast<int>(n);
-            }
+            // The mark at the start of a note: the note that holds this paragraph.
+            DocNote* dn = nullptr;
+            noteIndex = docParagraphNote(&dn, bd, lc->para, tp->tpStroff);
         }
         char ref[32], def[32];
         snprintf(ref, sizeof ref, "_NREF_%d", noteIndex + 1);
@@ -349,7 +343,7 @@ int drawParticule(LineContext* lc, int part)
     case DOCkindXE:
         return 1;
     default:
-        APP_LOG(tp->tpKind);
+        APP_LOG(docKindStr(tp->tpKind));
         return -1;
     }
 }
@@ -556,6 +550,8 @@ int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void*
 {
     DocPsPrinter* dpp = static_cast<DocPsPrinter*>(through);
     const TextLine* tl = &para->biParaLines[line];
+    // A line of the document, even an empty one, is something the page carries.
+    dpp->dppState.psLastPageMarked = dpp->dppState.psPagesPrinted;
     int count = static_cast<int>(para->biParaParticules.size());
     if (count == 0)
         return 1; // nothing to draw

@@ -210,9 +210,9 @@ size_t FoldedBreakEnd(const wchar_t* t, size_t at, size_t n)
     return t[end] == L'\r' ? breakEnd(end) : end;
 }
 
-// At most seven units (fourteen bytes) a character, for a "\r" as
-// "\r\r\n<BR>".
-constexpr size_t kMostBytesPerChar = 14;
+// At most six units (twelve bytes) a character, for a line break as
+// "\r\n<BR>" or a markup character as "&quot;".
+constexpr size_t kMostBytesPerChar = 12;
 // A byte-order mark, or a space held back at a page's end.
 constexpr size_t kEndBytes = 2;
 constexpr size_t kLeastCapacity = size_t(64) << 10;
@@ -364,9 +364,11 @@ void PageEncoder::Add(std::wstring_view text)
             }
             else if (c == U'\r')
             {
-                static constexpr char kBreak[] = "\r\0\r\0\n\0<\0B\0R\0>\0";
-                std::memcpy(out, kBreak, 14);
-                out += 14;
+                // One line end in, one out: the "\r" of a "\r\n" (or a lone
+                // one) is the break, and its "\n" folds into it.
+                static constexpr char kBreak[] = "\r\0\n\0<\0B\0R\0>\0";
+                std::memcpy(out, kBreak, 12);
+                out += 12;
                 // What folds into the break is read here while the piece
                 // shows all of it, and through Folds when the piece ends first.
                 if (const size_t end = FoldedBreakEnd(t, i, n))

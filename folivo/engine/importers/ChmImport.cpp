@@ -69,8 +69,11 @@ bool CChmImport::Import(const std::wstring& path, int& nextPage)
     {
         const fs::path repaired = work / "temp.hhc";
         fs::rename(contents.back(), repaired, ec);
+        // The whole contents file, however long (hh has bounded what the
+        // help file unpacks to), read as the page it is: its mark or META
+        // charset, else UTF-8 when it is UTF-8, else the help file's code page.
         std::wstring text;
-        engine::ReadPageText(&text, repaired, kEncodingAnsi, 0, 0, &m_shell);
+        engine::ReadPageFile(repaired, &text);
         // UTF-8, which holds every character the contents name.
         engine::WriteTextFile(repaired, RepairSitemap(text), kEncodingUtf8);
         sitemap = plat::FromFsPath(repaired);

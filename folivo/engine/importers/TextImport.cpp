@@ -7,8 +7,9 @@
 // character is split between two pages). UTF-16 without a mark is known in
 // either byte order. A file without a mark is decoded as what its bytes turn
 // out to be, checked on all of them: UTF-8 when valid throughout, else
-// GB18030 or Big5 as the charset detector finds; one that still does not
-// decode cleanly is said, or refused when most of it is lost. A NUL past the
+// GB18030, Big5 or Big5-HKSCS, whichever reads as plausible Chinese; one that
+// still does not decode cleanly is said with the encoding taken, or refused
+// when most of it is lost. A NUL past the
 // head the probe sees is dropped, and said (one in the head: no text). A
 // narrow file is decoded a part at a time, so that a book of tens of
 // megabytes never has a wide copy of the whole; when the machine has idle
@@ -271,9 +272,10 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             // loss: it is decoded once, straight into pages, while the rest of
             // the guess is made beside: UTF-8 after all, with a few bytes lost
             // (counted over as much of the book as it takes to tell, which
-            // grows with the book), or Big5 (slow: the detector). Only a book
-            // that guess gets wrong is taken back and decoded again; one found
-            // to be UTF-8 stops its GB18030 pages there.
+            // grows with the book), or Big5 or Big5-HKSCS (when the GB18030
+            // text is not plausible Chinese). Only a book that guess gets
+            // wrong is taken back and decoded again; one found to be UTF-8
+            // stops its GB18030 pages there.
             const int firstPage = *nextPage;
             const int firstTitle = title;
             const size_t titleCount = titles.size();

@@ -31,7 +31,7 @@ Target TargetOf(PageTarget::Kind kind)
     case PageTarget::Kind::HtmlArchive:
         return {L"utf-8", L"html_zip/doc/images", L"html_zip/doc"};
     case PageTarget::Kind::Chm:
-        return {L"GBK", L"chm/images", L"chm"};
+        return {L"gbk", L"chm/images", L"chm"};
     case PageTarget::Kind::Project:
         return {L"unicode", L"fvb/images", L"fvb"};
     case PageTarget::Kind::Blog:
@@ -55,6 +55,31 @@ bool FileExists(const std::wstring& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(plat::ToFsPath(path), ec);
+}
+
+// Whether a META of the page names a charset (SetCharset made any such one
+// name the target's).
+bool NamesCharset(plat::html::Document& doc)
+{
+    for (const plat::html::Element& meta : doc.ByTagName(L"META"))
+        if (meta.HasAttribute(L"charset") ||
+            Lower(meta.GetAttribute(L"content")).find(L"charset=") != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// A META that names `charset` as the first thing in the HEAD of `page`, so
+// that a browser or help viewer reads the bytes in the code page they are
+// written in, not in one it guesses.
+void DeclareCharset(std::wstring& page, const wchar_t* charset)
+{
+    const size_t head = FindNoCase(page, L"<HEAD");
+    const size_t end = head == std::wstring::npos ? head : page.find(L'>', head);
+    if (end == std::wstring::npos)
+        return;
+    page.insert(end + 1, std::wstring(L"\r\n<META http-equiv=\"Content-Type\" "
+                                      L"content=\"text/html; charset=") +
+                             charset + L"\">");
 }
 
 } // namespace
@@ -363,6 +388,10 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, const PageTarget&
     if (!root)
         return kPageFail;
     std::wstring page = root.OuterHtml();
+    // The pages of a book in a narrow code page say which one: a page from a
+    // text, UMD or JAR import or the clipboard has no META of its own.
+    if ((kind == Kind::HtmlArchive || kind == Kind::Chm) && !NamesCharset(*m_doc))
+        DeclareCharset(page, TargetOf(kind).charset);
     const bool hasLink = Lower(page).find(L"<link") != std::wstring::npos;
     if (kind == Kind::HtmlArchive && !hasLink)
     {
@@ -385,8 +414,6 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, const PageTarget&
             ReplaceAll(page, L"content=\"text/html; charset=Verdana\">",
                        L"content=\"text/html;\"> ");
         }
-        ReplaceAll(page, L"charset=gb2312", L"");
-        ReplaceAll(page, L"charset=GBK", L"");
     }
     ReplaceAll(page, L"\r\n\r\n\r\n", L"");
     if (kind == Kind::Chm)

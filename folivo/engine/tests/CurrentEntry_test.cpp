@@ -2,6 +2,7 @@
 
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/CatalogueXml.h"
+#include "folivo/engine/TextFiles.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineFixture.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
@@ -352,6 +353,67 @@ TEST(CurrentEntry, SwitchShowsABigPageWholeAndSavesItWhole)
         e.engine.SwitchToSelectedEntry(0);
         EXPECT_TRUE(e.ReadPage(e.Data("2.htm")) == page);
         EXPECT_TRUE(e.shell.messages.empty());
+    }
+}
+
+// Pages written elsewhere (another program's project, an outside editor)
+// are shown in the encoding they declare, in either editor, after a switch
+// as at the first showing; an edit saves the characters the page holds.
+TEST(CurrentEntry, APageIsShownAndSavedInTheEncodingItDeclares)
+{
+    const std::wstring utf8Meta = L"<html><head><meta charset=\"utf-8\"></head><body>";
+    const std::wstring gbkMeta = L"<html><head><meta http-equiv=\"Content-Type\" "
+                                 L"content=\"text/html; charset=gbk\"></head><body>";
+    struct Page
+    {
+        const char* name;
+        std::wstring html;
+        std::string bytes;
+    };
+    const std::wstring one = utf8Meta + L"<p>第一页 中文内容</p></body></html>";
+    const std::wstring two = utf8Meta + L"<p>第二页 中文内容</p></body></html>";
+    const std::wstring three = gbkMeta + L"<p>第三页 简体中文</p></body></html>";
+    const std::wstring four = L"<p>第四页 带标记的 UTF-8</p>";
+    const std::wstring five = L"<p>第五页 没有声明的 UTF-8</p>";
+    const Page pages[] = {
+        {"UTF-8 declared", one, plat::WideToUtf8(one)},
+        {"UTF-8 declared, the next", two, plat::WideToUtf8(two)},
+        {"GBK declared", three, plat::WideToMultiByte(three, plat::kCodePageGbk)},
+        {"UTF-8 with its mark", four, "\xEF\xBB\xBF" + plat::WideToUtf8(four)},
+        {"UTF-8 undeclared", five, plat::WideToUtf8(five)},
+    };
+    for (const int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        Engine e;
+        e.app.m_nEditorMode = mode;
+        cattest::Build(e.cat(), "1,2,3,4,5");
+        for (int id = 1; id <= 5; ++id)
+            WriteBytes(e.Data(std::to_string(id) + ".htm"), pages[id - 1].bytes);
+        e.engine.m_nCurrentEntryId = 1;
+        e.engine.ShowCurrentPage();
+        auto shown = [&]() -> std::wstring&
+        { return mode == 0 ? e.editor.html.html : e.editor.source.text; };
+        if (mode == 0)
+            shown() = one; // what the editor shows of the address it opened
+        EXPECT_EQ(shown(), one);
+        for (int id : {2, 3, 4, 5, 1})
+        {
+            SCOPED_TRACE(pages[id - 1].name);
+            e.cat().SelectEntryItem(id);
+            ASSERT_EQ(e.engine.SwitchToSelectedEntry(0), id);
+            EXPECT_EQ(shown(), pages[id - 1].html);
+            // One letter typed: the page is saved at the next switch.
+            shown() += L"a";
+        }
+        // Every page was edited once, and saved whole with its characters.
+        for (int id = 1; id <= 5; ++id)
+        {
+            SCOPED_TRACE(pages[id - 1].name);
+            std::wstring back;
+            ASSERT_TRUE(engine::ReadPageFile(e.Data(std::to_string(id) + ".htm"), &back));
+            EXPECT_EQ(back, pages[id - 1].html + (id == 1 ? L"" : L"a"));
+        }
     }
 }
 

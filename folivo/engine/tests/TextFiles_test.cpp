@@ -102,13 +102,13 @@ TEST(TextFiles, SizeCapAndOffsetTable)
         size_t messages;
     };
     const Case cases[] = {
-        {"cap with message", 500000, 0, 0, true, 399999, 1},
+        {"long text: whole, with the message", 500000, 0, 0, true, 500000, 1},
         {"max bytes under the cap: no message", 500000, 0, 100000, true, 100000, 0},
         {"no check reads everything", 500000, 0, 0, false, 500000, 0},
         {"max bytes without the check", 500000, 0, 1234, false, 1234, 0},
         {"offset", 150000, 100000, 0, true, 50000, 0},
         {"just below the cap", 399999, 0, 0, true, 399999, 0},
-        {"at the cap", 400000, 0, 0, true, 399999, 1},
+        {"at the limit", 400000, 0, 0, true, 400000, 1},
         {"offset past the end", 10, 20, 0, true, 0, 0},
     };
     for (const Case& c : cases)
@@ -169,16 +169,16 @@ TEST(TextFiles, LongTextsDecodeWholeAcrossPieces)
     EXPECT_TRUE(read == ansiText);
 }
 
-TEST(TextFiles, TheCapEndsOnAWholeCharacter)
+// A chapter past the limit, read with the size check, is told and read whole:
+// no character is cut, whatever the encoding and wherever its characters end.
+TEST(TextFiles, ALongChapterIsReadWholeAndTold)
 {
-    // Texts of more than 400,000 bytes whose character boundaries miss 399,999.
     struct Case
     {
         const char* name;
         int encoding;
         std::string bytes;
-        std::wstring unit; // the repeated text
-        int expected;
+        std::wstring text;
     };
     std::wstring four; // 4-byte UTF-8 characters: boundaries at multiples of 4
     for (int i = 0; i < 110000; ++i)
@@ -188,27 +188,25 @@ TEST(TextFiles, TheCapEndsOnAWholeCharacter)
     for (int i = 0; i < 210000; ++i)
         hanzi += L'汉';
     const Case cases[] = {
-        {"UTF-8", kEncodingUtf8, plat::WideToUtf8(four), four, 399996},
-        {"UTF-16 surrogate pairs", kEncodingUtf16Le, Utf16Le(four), four, 399996},
+        {"UTF-8", kEncodingUtf8, plat::WideToUtf8(four), four},
+        {"UTF-16 surrogate pairs", kEncodingUtf16Le, Utf16Le(four), four},
         {"UTF-16 odd count", kEncodingUtf16Le, Utf16Le(std::wstring(210000, L'字')),
-         std::wstring(210000, L'字'), 399998},
-        {"GBK", kEncodingAnsi, plat::WideToMultiByte(hanzi, 0), hanzi, 399999},
-        {"GBK shifted", kEncodingAnsi, plat::WideToMultiByte(hanzi.substr(1), 0), hanzi.substr(1),
-         399998},
-        // GB18030's four-byte characters are not cut in half.
+         std::wstring(210000, L'字')},
+        {"GBK", kEncodingAnsi, plat::WideToMultiByte(hanzi, 0), hanzi},
         {"GB18030 four bytes", kEncodingAnsi, plat::WideToMultiByte(four, plat::kCodePageGb18030),
-         four, 399996},
+         four},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Engine e;
-        WriteBytes(e.dir / "cut.txt", c.bytes);
+        WriteBytes(e.dir / "long.txt", c.bytes);
         std::wstring read;
-        EXPECT_EQ(e.engine.ReadPageText(&read, L"cut.txt", c.encoding, 0, 0, true), c.expected);
-        EXPECT_EQ(read.find(plat::kReplacementChar), std::wstring::npos);
-        EXPECT_EQ(read, c.unit.substr(0, read.size()));
-        EXPECT_EQ(e.shell.messages.size(), 1u);
+        EXPECT_EQ(e.engine.ReadPageText(&read, L"long.txt", c.encoding, 0, 0, true),
+                  static_cast<int>(c.bytes.size()));
+        EXPECT_TRUE(read == c.text) << read.size() << " of " << c.text.size() << " characters";
+        ASSERT_EQ(e.shell.messages.size(), 1u);
+        EXPECT_EQ(e.shell.messages[0], kLongChapterMessage);
     }
 }
 

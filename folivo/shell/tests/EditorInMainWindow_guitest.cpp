@@ -13,6 +13,7 @@
 #include "folivo/editor/frame/FrameCommands.h"
 #include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/engine/CommandIds.h"
+#include "folivo/engine/TextFiles.h"
 #include "folivo/shell/SplashDlg.h"
 #include "folivo/shell/WebDrawing.h"
 #include "folivo/shell/WebView.h"
@@ -225,6 +226,33 @@ TEST_F(OpenedProject, QuittingAfterALetterTypedAsksAndKeepsTheLetter)
     EXPECT_EQ(asked, 1) << "a letter was typed";
     EXPECT_NE(plat::Utf16BytesToWide(ReadPage().substr(2), false).find(L"Q"), std::wstring::npos)
         << "the letter is in the page file";
+}
+
+// A page written elsewhere in UTF-8 that says so in its META is shown as
+// UTF-8 after a move to it from another entry, not as GBK; a letter typed
+// there and a move back save the page with its Chinese text and the letter.
+TEST_F(EditorInMainWindow, AUtf8PageIsShownAndSavedAsUtf8AfterASwitch)
+{
+    frame->Messages().Dispatch(AddEntryMsg{.text = L"第二章-|http://book.example/2.htm"});
+    const std::filesystem::path second = dir / "current_data" / "2.htm";
+    WriteFile(second, "<html><head><meta charset=\"utf-8\"></head><body><div>第二页 中文内容"
+                      "</div></body></html>");
+    CBookEngine& engine = frame->EngineHost().Engine();
+    engine.Catalogue().SelectEntryItem(2);
+    engine.SwitchToSelectedEntry(0);
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Editor().Settled() && Shows(L"第二页 中文内容"); },
+                                  60000))
+        << plat::WideToUtf8(Editor().GetBodyText());
+    ClickIntoPage();
+    ASSERT_TRUE(xinput::Type("Q"));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Shows(L"中文内容Q"); }))
+        << plat::WideToUtf8(Editor().GetBodyText());
+    engine.Catalogue().SelectEntryItem(1);
+    engine.SwitchToSelectedEntry(0);
+    ASSERT_TRUE(xinput::WaitUntil([&] { return Editor().Settled() && Shows(L"第一页"); }, 60000));
+    std::wstring saved;
+    ASSERT_TRUE(engine::ReadPageFile(second, &saved));
+    EXPECT_NE(saved.find(L"第二页 中文内容Q"), std::wstring::npos) << plat::WideToUtf8(saved);
 }
 
 // At the window's default width the format bar ends inside the editor, and

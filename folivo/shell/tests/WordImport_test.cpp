@@ -109,6 +109,16 @@ struct ImportWindow
     }
 };
 
+// The document parts in `parts` packed as Word packs them, into `doc`.
+bool PackDocx(const fs::path& parts, const fs::path& doc)
+{
+    plat::ProcessSpec zip;
+    zip.program = "7za";
+    zip.args = {"a", "-tzip", doc.string(), "[Content_Types].xml", "_rels", "word"};
+    zip.workDir = parts;
+    return plat::RunAndCollect(zip).status.Succeeded();
+}
+
 } // namespace
 
 TEST(WordImportGui, AWordDocumentBecomesEntriesWithLevelsAndPages)
@@ -210,11 +220,7 @@ TEST(WordImportGui, LinkedPicturesAreNotFetchedAndScriptLinksGo)
     ASSERT_NE(port, std::string::npos);
     WriteFile(rels, text.replace(port, 4, std::to_string(server.Port())));
     const fs::path doc = dir / "链接图片.docx";
-    plat::ProcessSpec zip;
-    zip.program = "7za";
-    zip.args = {"a", "-tzip", doc.string(), "[Content_Types].xml", "_rels", "word"};
-    zip.workDir = parts;
-    ASSERT_TRUE(plat::RunAndCollect(zip).status.Succeeded());
+    ASSERT_TRUE(PackDocx(parts, doc));
 
     ImportWindow w(dir);
     w.Import(plat::FromFsPath(doc), 240);
@@ -233,4 +239,63 @@ TEST(WordImportGui, LinkedPicturesAreNotFetchedAndScriptLinksGo)
     ASSERT_EQ(w.messages.size(), 1u);
     EXPECT_NE(w.messages[0].find(L"1张图片链接到网上"), std::wstring::npos)
         << plat::WideToUtf8(w.messages[0]);
+}
+
+// A .docx of one chapter of 6,000 paragraphs (about 650 KB of page): every
+// paragraph arrives in the project, in order, however the chapter is cut
+// into pages.
+TEST(WordImportGui, AChapterOf6000ParagraphsArrivesWhole)
+{
+    ASSERT_DISPLAY();
+    UiDispatcher dispatcher;
+    const fs::path dir = FreshTestDir("wordimport-long");
+    setenv("FOLIVO_HOME", dir.c_str(), 1);
+    setenv("FOLIVO_OFFICE_TIMEOUT", "600", 1);
+    const char* data = std::getenv("FOLIVO_TESTDATA");
+    ASSERT_NE(data, nullptr);
+    const fs::path parts = dir / "parts";
+    fs::create_directories(parts / "word");
+    fs::copy(fs::path(data) / "linked_docx" / "[Content_Types].xml", parts);
+    fs::copy(fs::path(data) / "linked_docx" / "_rels", parts / "_rels");
+    constexpr int kParagraphs = 6000;
+    std::wstring body = L"<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:outlineLvl w:val=\"0\"/>"
+                        L"</w:pPr><w:r><w:t>第一章 长章</w:t></w:r></w:p>";
+    auto paragraph = [](int n) { return L"第" + std::to_wstring(n) + L"段："; };
+    for (int n = 1; n <= kParagraphs; ++n)
+        body += L"<w:p><w:r><w:t>" + paragraph(n) + L"这是长章节里的一段正文，用来凑够篇幅。</w:t></w:r></w:p>";
+    WriteFile(parts / "word" / "document.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+              "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                  plat::WideToUtf8(body) + "</w:body></w:document>");
+    const fs::path doc = dir / "长章.docx";
+    ASSERT_TRUE(PackDocx(parts, doc));
+
+    ImportWindow w(dir);
+    w.Import(plat::FromFsPath(doc), 600);
+
+    CCatalogue& cat = w.Catalogue();
+    ASSERT_GE(cat.Count(), 1);
+    // The pages' text without their markup (the office puts the digits of
+    // "第1段" in runs of their own).
+    std::wstring text;
+    for (int id = 1; id <= cat.Count(); ++id)
+    {
+        bool inTag = false;
+        for (wchar_t c : ReadPage(dir / "current_data" / (std::to_string(id) + ".htm")))
+        {
+            if (c == L'<' || c == L'>')
+                inTag = c == L'<';
+            else if (!inTag)
+                text += c;
+        }
+    }
+    EXPECT_GT(text.size(), 150000u);
+    size_t at = 0;
+    for (int n = 1; n <= kParagraphs; ++n)
+    {
+        at = text.find(paragraph(n), at);
+        ASSERT_NE(at, std::wstring::npos) << "paragraph " << n << " of " << kParagraphs;
+    }
+    for (const std::wstring& message : w.messages)
+        EXPECT_EQ(message.find(L"截断本章"), std::wstring::npos) << plat::WideToUtf8(message);
 }

@@ -186,3 +186,56 @@ TEST(TextGuess, AShortTextBothCodePagesReadIsAWeakGuess)
         EXPECT_EQ(guess.weak, c.weak);
     }
 }
+
+// Big5 that holds a character of the Hong Kong supplement (嘅, 9D EF) is
+// read as Big5-HKSCS, whole: GB18030 reads any such bytes too, but its text
+// is kana, symbols and rare characters. Big5 with a pair that no traditional
+// reading holds is still read as Big5, and the loss counted; simplified text
+// stays GB18030 however it is dressed.
+TEST(TextGuess, TheMostPlausibleReadingIsTaken)
+{
+    const std::wstring cantonese = L"佢話：「呢度嘅嘢好好食。」\n";
+    const std::wstring hkscs = Repeat(corpus::Traditional(), 2) + cantonese + corpus::Traditional();
+    std::string big5WithAStrayPair =
+        plat::WideToMultiByte(Repeat(corpus::Traditional(), 3), plat::kCodePageBig5);
+    big5WithAStrayPair.insert(big5WithAStrayPair.find('\n'), "\xA3\xF0");
+    const std::wstring simplified = Repeat(corpus::Samples()[0].text + L"\n", 6);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        unsigned codePage;
+        size_t undecodable;
+        std::wstring text; // what the reading gives, or "" for no check
+    } cases[] = {
+        {"Big5 with one HKSCS character", plat::WideToMultiByte(hkscs, plat::kCodePageBig5Hkscs),
+         plat::kCodePageBig5Hkscs, 0, hkscs},
+        {"Big5 with a pair no traditional reading holds", big5WithAStrayPair, plat::kCodePageBig5,
+         2, L""},
+        {"plain Big5", plat::WideToMultiByte(Repeat(corpus::Traditional(), 2), plat::kCodePageBig5),
+         plat::kCodePageBig5, 0, Repeat(corpus::Traditional(), 2)},
+        {"GBK", plat::WideToMultiByte(simplified, plat::kCodePageGbk), plat::kCodePageGb18030, 0,
+         simplified},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(plat::GuessUtf8Text(c.bytes), std::nullopt);
+        const plat::NarrowGuess guess = plat::GuessNarrowText(c.bytes);
+        EXPECT_EQ(guess.codePage, c.codePage);
+        EXPECT_EQ(guess.undecodable, c.undecodable);
+        EXPECT_FALSE(guess.weak);
+        // The half a caller asks while it decodes as GB18030 agrees.
+        if (plat::UndecodableBytes(c.bytes, plat::kCodePageGb18030) == 0)
+        {
+            EXPECT_EQ(plat::GuessCleanGb18030Text(c.bytes).codePage, c.codePage);
+        }
+        const plat::NarrowText decoded = plat::DecodeNarrowText(c.bytes);
+        EXPECT_EQ(decoded.codePage, c.codePage);
+        if (!c.text.empty())
+        {
+            EXPECT_EQ(corpus::FirstDifference(c.text, decoded.text), std::wstring::npos);
+        }
+    }
+    EXPECT_EQ(plat::CodePageName(plat::kCodePageBig5Hkscs), L"Big5-HKSCS");
+}

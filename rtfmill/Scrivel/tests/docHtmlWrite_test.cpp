@@ -105,6 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"bookmark", "{\\rtf1 {\\*\\bkmkstart here}x{\\*\\bkmkend here}}",
                  {"<A NAME=\"here\"><SPAN CLASS=t0>x</SPAN></A>"}, {}},
         PageCase{"lineBreak", "{\\rtf1 a\\line b}", {"a<BR>\nb</SPAN>"}, {}},
+        // Hidden words, tabs and a hidden paragraph are left out; \v0 and
+        // \plain show text again.
+        PageCase{"hiddenText",
+                 "{\\rtf1 Alpha{\\v Secret\\tab}Beta{\\v Gone\\v0 Shown}{\\v\\plain Plain}\\par"
+                 "{\\v Whole secret paragraph\\par}Last\\par}",
+                 {"AlphaBeta", "Shown", "Plain", "Last"},
+                 {"Secret", "Gone", "<DIV>&nbsp;</DIV>"}},
         // A Chinese run made bold or italic by its double-byte words.
         PageCase{"chineseBoldAndItalic",
                  "{\\rtf1 a{\\dbch\\af1\\ab \\u31179?}b{\\dbch\\af1\\ai \\u22825?}c}",

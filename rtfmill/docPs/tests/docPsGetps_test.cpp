@@ -382,3 +382,45 @@ TEST(DocPsGetps, TextPrintsOnBothSidesOfACentredShapeAndNotInIt)
         std::filesystem::remove_all(folder);
     }
 }
+
+TEST(DocPsGetps, AMergedCellGoingOnPastAPageBreakKeepsItsShadingAndBorders)
+{
+    // Forty lines, then a table whose first column is one cell merged down
+    // twelve rows, pink with borders all round: six rows fit on the first
+    // page, the rest go on on the second, where the merged cell still shows.
+    std::filesystem::path folder = testfolder::FreshTestDir("getpsmerged");
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+                      "{\\colortbl;\\red255\\green128\\blue128;}\\paperw12240\\paperh15840"
+                      "\\margl1440\\margr1440\\margt1440\\margb1440 ";
+    for (int i = 0; i < 40; i++)
+        rtf += "Line\\par ";
+    const std::string borders = "\\clbrdrt\\brdrs\\brdrw30\\clbrdrb\\brdrs\\brdrw30"
+                                "\\clbrdrl\\brdrs\\brdrw30\\clbrdrr\\brdrs\\brdrw30";
+    for (int i = 0; i < 12; i++)
+        rtf += std::string("\\trowd") + (i == 0 ? "\\clvmgf" : "\\clvmrg") + borders +
+               "\\clcbpat1\\cellx3000" + borders + "\\cellx6000\\pard\\intbl " +
+               (i == 0 ? "Merged" : "") + "\\cell Row " + std::to_string(i) + "\\cell\\row";
+    rtf += "\\pard After\\par}";
+    std::ofstream(folder / "html_doc.rtf") << rtf;
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>&1", folder);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ShellRun gs = renderWithGhostscript(folder / "ps.ps", "png16m", (folder / "p%d.png").string(), 72);
+    ASSERT_EQ(gs.status, 0) << gs.out;
+    ASSERT_TRUE(std::filesystem::exists(folder / "p2.png"));
+    auto pink = [](const unsigned char* p) { return p[0] > 200 && p[1] < 180 && p[2] < 180; };
+    auto dark = [](const unsigned char* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; };
+    // Pink from the top of the second page's text down past six rows, in
+    // the first column (72 to 222 points across).
+    PixelBox shading = pixelBox(folder / "p2.png", pink, 0, 792, 0, 612);
+    EXPECT_LE(shading.y0, 76);
+    EXPECT_GE(shading.y1, 140);
+    EXPECT_GE(shading.x0, 72);
+    EXPECT_LE(shading.x1, 222);
+    // Its left border, and its bottom border below the last row.
+    PixelBox left = pixelBox(folder / "p2.png", dark, 72, 792, 68, 76);
+    EXPECT_LE(left.y0, 76);
+    EXPECT_GE(left.y1, 140);
+    PixelBox bottom = pixelBox(folder / "p2.png", dark, shading.y1, shading.y1 + 4, 100, 200);
+    EXPECT_NE(bottom.x1, -1);
+    std::filesystem::remove_all(folder);
+}

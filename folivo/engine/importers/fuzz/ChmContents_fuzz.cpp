@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     enginetest::FakeShell shell;
     std::wstring text;
-    engine::ReadPageText(&text, contents, kEncodingAnsi, 0, 0, &shell);
+    engine::ReadPageFile(contents, &text);
     engine::WriteTextFile(contents, importers::RepairSitemap(text), kEncodingUtf8);
 
     CCatalogue catalogue;

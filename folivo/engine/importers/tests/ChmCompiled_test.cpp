@@ -121,6 +121,51 @@ TEST(ChmCompiled, CorpusTitlesComeBackWhole)
     EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos) << plat::WideToUtf8(got);
 }
 
+// A help file of 3,200 topics whose contents file is over 600 KB: every
+// title comes into the catalogue with its place in the hierarchy, and nobody
+// is told of a chapter too long.
+TEST(ChmCompiled, ALongContentsFileComesWhole)
+{
+    ImportFixture f;
+    constexpr int kChapters = 100, kSections = 31, kPages = 32;
+    std::wstring contents = L"<HTML><BODY>\r\n<UL>\r\n";
+    std::wstring want;
+    auto page = [](int n) { return L"p" + std::to_wstring(n % kPages) + L".htm"; };
+    int topic = 0;
+    for (int chapter = 1; chapter <= kChapters; ++chapter)
+    {
+        const std::wstring title = L"第" + std::to_wstring(chapter) + L"章 帮助主题";
+        contents += Item(title, page(topic++)) + L"<UL>\r\n";
+        want += title + L"(";
+        for (int section = 1; section <= kSections; ++section)
+        {
+            const std::wstring sub =
+                L"第" + std::to_wstring(chapter) + L"章第" + std::to_wstring(section) +
+                L"节 关于本帮助文件中这一主题的详细说明文字，包括它的用法、限制和各版本的变化";
+            contents += Item(sub, page(topic++));
+            want += sub + L";";
+        }
+        contents += L"</UL>\r\n";
+        want += L");";
+    }
+    contents += L"</UL>\r\n</BODY></HTML>\r\n";
+    ASSERT_EQ(topic, 3200);
+    ASSERT_GT(Gbk(contents).size(), 620000u);
+    std::map<std::string, std::wstring> pages;
+    for (int n = 0; n < kPages; ++n)
+        pages["p" + std::to_string(n) + ".htm"] = L"<p>页" + std::to_wstring(n) + L"</p>";
+    const fs::path chm = f.dir / "long.chm";
+    ASSERT_TRUE(Compile(f.dir / "src", pages, contents, chm));
+    int next = 1;
+    EXPECT_TRUE(f.Chm().Import(Wide(chm), next));
+    const std::wstring got = Outline(f.engine.Catalogue());
+    EXPECT_EQ(corpus::FirstDifference(want, got), std::wstring::npos)
+        << got.size() << " of " << want.size() << " characters";
+    EXPECT_EQ(f.engine.Catalogue().Count(), 3200);
+    EXPECT_EQ(next, 3201);
+    EXPECT_TRUE(f.shell.messages.empty());
+}
+
 TEST(ChmCompiled, ContentsThatPointOutsideAreRefused)
 {
     // Compiled beside the secret, chmcmd packs "../secret.htm" as it stands and

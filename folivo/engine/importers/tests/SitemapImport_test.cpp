@@ -266,3 +266,32 @@ TEST(WordLines, ChapterPagesAreCleanedBeforeTheirJob)
         EXPECT_FALSE(f.engine.PageProcessor().HasDocument());
     }
 }
+
+// A chapter of 400,000 bytes or more comes into the book whole, its last
+// paragraph too; the user hears that it is long, and that nothing was cut.
+TEST(WordLines, AChapterPast400KbComesWhole)
+{
+    ImportFixture f;
+    std::wstring body;
+    int paragraphs = 0;
+    while (body.size() < 300000)
+        body += L"<p>第" + std::to_wstring(++paragraphs) + L"段 长章节的正文。</p>\r\n";
+    const std::wstring head =
+        L"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+        L"</head><body>";
+    const std::string page =
+        plat::WideToMultiByte(head + body + L"</body></html>", plat::kCodePageGbk);
+    ASSERT_GT(page.size(), 400000u);
+    WriteBytes(f.Page(5), page);
+    std::vector<std::wstring> lines = {L"5-|1-|长章-|"};
+    f.shell.WordEntries().Add(lines, nullptr);
+    const std::wstring made = f.PageText(5);
+    EXPECT_NE(made.find(L"第1段 长章节的正文。"), std::wstring::npos);
+    EXPECT_NE(made.find(L"第" + std::to_wstring(paragraphs) + L"段 长章节的正文。"),
+              std::wstring::npos)
+        << "the last of " << paragraphs << " paragraphs";
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(L"此章节内容太长！>400KB"), std::wstring::npos);
+    EXPECT_NE(f.shell.messages[0].find(L"没有截断"), std::wstring::npos)
+        << plat::WideToUtf8(f.shell.messages[0]);
+}

@@ -24,6 +24,15 @@ std::wstring Unconverted(std::wstring text)
     return text;
 }
 
+// `text` with each line end as the pages keep it: "\r\n" and "\n" alike are
+// one break.
+std::wstring OneLineEnds(std::wstring text)
+{
+    for (size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;)
+        text.erase(at, 1);
+    return text;
+}
+
 } // namespace
 
 TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
@@ -32,18 +41,18 @@ TEST(TxtConversion, ThinsBreaksAddsBrAndKeepsTextAsText)
     {
         std::wstring text, page;
     } cases[] = {
-        {L"a\r\n\r\nb", L"a\r\r\n<BR>b"},
-        {L"a\r\n\r\n\r\nb", L"a\r\r\n<BR>\r\r\n<BR>b"},
-        {L"a\r\n \r\nb", L"a\r\r\n<BR>b"},
+        {L"a\r\n\r\nb", L"a\r\n<BR>b"},
+        {L"a\r\n\r\n\r\nb", L"a\r\n<BR>\r\n<BR>b"},
+        {L"a\r\n \r\nb", L"a\r\n<BR>b"},
         {L"a\nb", L"a\r\n<BR>b"},
         {L"x<script>&y", L"x&lt;script&gt;&amp;y"},
         {L"他说：\"<b>\"", L"他说：&quot;&lt;b&gt;&quot;"},
         // The first thinning can make the second's pattern; each is one pass.
-        {L"a\r\n\r\n \r\nb", L"a\r\r\n<BR>b"},
-        {L"a\r\n \r\n \r\n", L"a\r\r\n<BR> \r\r\n<BR>"},
-        {L"\r\n \r", L"\r\r\n<BR>"}, // the lone "\r" ends a line: "\r\n \r\n"
+        {L"a\r\n\r\n \r\nb", L"a\r\n<BR>b"},
+        {L"a\r\n \r\n \r\n", L"a\r\n<BR> \r\n<BR>"},
+        {L"\r\n \r", L"\r\n<BR>"}, // the lone "\r" ends a line: "\r\n \r\n"
         // Lone carriage returns (old Mac text) are line breaks too.
-        {L"a\rb\r\rc\r", L"a\r\r\n<BR>b\r\r\n<BR>c\r\r\n<BR>"},
+        {L"a\rb\r\rc\r", L"a\r\n<BR>b\r\n<BR>c\r\n<BR>"},
         {L"\U0001F600字\n", L"\U0001F600字\r\n<BR>"},
     };
     for (const Case& c : cases)
@@ -69,19 +78,19 @@ TEST(TxtConversion, PiecesCutAnywhereGiveTheWholeTextsBytes)
     {
         std::wstring text, page;
     } cases[] = {
-        {L"a\r\n\r\n \r\n\r\nb", L"a\r\r\n<BR>b"},
-        {L"a\r\n \r\n \r\n", L"a\r\r\n<BR> \r\r\n<BR>"},
-        {L"a\r\r \r\rb\r\n", L"a\r\r\n<BR>b\r\r\n<BR>"},
-        {L"a\r\n  \r\n", L"a\r\r\n<BR>  \r\r\n<BR>"},
-        {L"a\r\n x", L"a\r\r\n<BR> x"},
-        {L"a\r\n\r\n ", L"a\r\r\n<BR> "},
-        {L"\n\r\n\n<\U0001F600&\"", L"\r\n<BR>\r\r\n<BR>\r\n<BR>&lt;\U0001F600&amp;&quot;"},
+        {L"a\r\n\r\n \r\n\r\nb", L"a\r\n<BR>b"},
+        {L"a\r\n \r\n \r\n", L"a\r\n<BR> \r\n<BR>"},
+        {L"a\r\r \r\rb\r\n", L"a\r\n<BR>b\r\n<BR>"},
+        {L"a\r\n  \r\n", L"a\r\n<BR>  \r\n<BR>"},
+        {L"a\r\n x", L"a\r\n<BR> x"},
+        {L"a\r\n\r\n ", L"a\r\n<BR> "},
+        {L"\n\r\n\n<\U0001F600&\"", L"\r\n<BR>\r\n<BR>\r\n<BR>&lt;\U0001F600&amp;&quot;"},
         // Runs of Chinese characters, longer and shorter than the encoder
         // takes at once, ended by every kind of character.
         {L"第一二三四五六七八九十章<甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\n"
          L"天地玄黄宇宙洪荒日月盈昃辰宿列张x\uFFFF\u0080\u007F",
          L"第一二三四五六七八九十章&lt;"
-         L"甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\r\n<BR>"
+         L"甲乙丙丁戊己庚辛壬癸\U0001F600子丑寅卯辰巳午未申酉戌亥é\r\n<BR>"
          L"天地玄黄宇宙洪荒日月盈昃辰宿列张x\uFFFF\u0080\u007F"},
     };
     auto converted = [](const std::vector<std::wstring_view>& pieces)
@@ -393,7 +402,8 @@ TEST(TxtImport, LoneCarriageReturnsBreakLines)
         std::wstring back;
         for (int p = 1; p < next; ++p)
             back += Unconverted(f.PageText(p));
-        EXPECT_TRUE(back == mended) << "lengths " << back.size() << " / " << mended.size();
+        EXPECT_TRUE(back == OneLineEnds(mended))
+            << "lengths " << back.size() << " / " << mended.size();
     }
 }
 
@@ -509,6 +519,20 @@ std::wstring ImportedText(ImportFixture& f, const std::string& bytes)
     return back;
 }
 
+// The user heard `message` (a part of it), and nothing else; nothing at all
+// when `message` is null.
+void ExpectOnlyMessage(const ImportFixture& f, const wchar_t* message)
+{
+    if (!message)
+    {
+        EXPECT_TRUE(f.shell.messages.empty());
+        return;
+    }
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_NE(f.shell.messages[0].find(message), std::wstring::npos)
+        << plat::WideToUtf8(f.shell.messages[0]);
+}
+
 } // namespace
 
 // The corpus in every form a text file without a byte-order mark comes in,
@@ -541,6 +565,34 @@ TEST(TxtImport, TheCorpusComesBackWholeFromEveryNarrowEncoding)
         EXPECT_EQ(at, std::wstring::npos)
             << "at " << at << ": " << plat::WideToUtf8(back.substr(at == std::wstring::npos ? 0 : at, 20));
         EXPECT_TRUE(f.shell.messages.empty());
+    }
+}
+
+// A file whose lines end in "\r\n" gives pages with one line end for each
+// of them, whatever its encoding: never "\r\r\n".
+TEST(TxtImport, EachLineEndOfTheFileIsOneLineEndOfItsPage)
+{
+    const std::wstring text = L"第一行\r\n第二行\r\n\r\n第三行\r\n";
+    const std::wstring rare = L"\U00020BB7\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::wstring want;
+    } cases[] = {
+        {"GBK", plat::WideToMultiByte(text, plat::kCodePageGbk), L"第一行\n第二行\n第三行\n"},
+        {"GB18030", plat::WideToMultiByte(text + rare, plat::kCodePageGb18030),
+         L"第一行\n第二行\n第三行\n\U00020BB7\n"},
+        {"UTF-8", plat::WideToUtf8(text), L"第一行\n第二行\n第三行\n"},
+        {"UTF-16LE", "\xFF\xFE" + plat::WideToUtf16Bytes(text, false), L"第一行\n第二行\n第三行\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        EXPECT_EQ(ImportedText(f, c.bytes), c.want);
+        EXPECT_EQ(f.PageText(1).find(L"\r\r"), std::wstring::npos)
+            << plat::WideToUtf8(f.PageText(1));
     }
 }
 
@@ -584,7 +636,7 @@ TEST(TxtImport, Utf16WithoutAMarkIsReadInEitherByteOrder)
             SCOPED_TRACE(testing::Message() << (bigEndian ? "BE " : "LE ") << text.size());
             ImportFixture f;
             const std::wstring back = ImportedText(f, plat::WideToUtf16Bytes(text, bigEndian));
-            EXPECT_TRUE(back == text) << plat::WideToUtf8(back.substr(0, 40));
+            EXPECT_TRUE(back == OneLineEnds(text)) << plat::WideToUtf8(back.substr(0, 40));
             EXPECT_TRUE(f.shell.messages.empty());
         }
 }
@@ -646,6 +698,45 @@ TEST(TxtImport, AShortTextOfUncertainEncodingIsSaid)
     EXPECT_NE(f.shell.messages[0].find(L"short.txt"), std::wstring::npos);
 }
 
+// Big5 holding one character of the Hong Kong supplement (嘅, 9D EF) among
+// 120 lines comes back whole, unsaid; Big5 with a pair that neither Big5 nor
+// its supplement holds comes back as Big5 with that pair replaced, and the
+// user hears which encoding was taken. Neither is read as GB18030, which
+// decodes both without a loss into other characters.
+TEST(TxtImport, Big5WithAHongKongCharacterComesBackWhole)
+{
+    std::wstring traditional;
+    for (int line = 0; line < 120; ++line)
+        traditional += corpus::Traditional();
+    std::wstring cantonese = traditional;
+    cantonese.insert(cantonese.size() / 2, L"佢話：「呢度嘅嘢好好食。」\n");
+    std::string stray = plat::WideToMultiByte(traditional, plat::kCodePageBig5);
+    stray.insert(stray.find('\n'), "\xA3\xF0");
+    std::wstring strayText = traditional;
+    strayText.insert(strayText.find(L'\n'), L"\uFFFD\uFFFD");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::wstring want;
+        const wchar_t* message; // nullptr: none
+    } cases[] = {
+        {"Big5-HKSCS", plat::WideToMultiByte(cantonese, plat::kCodePageBig5Hkscs), cantonese,
+         nullptr},
+        {"Big5 with a stray pair", stray, strayText, L"中有 2 处字节无法按 Big5 解码"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        const std::wstring back = ImportedText(f, c.bytes);
+        const size_t at = corpus::FirstDifference(c.want, back);
+        EXPECT_TRUE(back == c.want)
+            << "at " << at << ": " << plat::WideToUtf8(back.substr(std::min(at, back.size()), 20));
+        ExpectOnlyMessage(f, c.message);
+    }
+}
+
 // A narrow book is decoded once, on the guess that it is GB18030, and its
 // pages are written as it goes; a guess that a later page proves wrong takes
 // back the pages written. A book that turns undecodable is refused with no
@@ -705,13 +796,6 @@ TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
         ASSERT_EQ(next, wantNext);
         for (int p = 1; p < next; ++p)
             EXPECT_TRUE(ReadBytes(f.Page(p)) == ReadBytes(want.Page(p))) << "page " << p;
-        if (!c.message)
-        {
-            EXPECT_TRUE(f.shell.messages.empty());
-            continue;
-        }
-        ASSERT_EQ(f.shell.messages.size(), 1u);
-        EXPECT_NE(f.shell.messages[0].find(c.message), std::wstring::npos)
-            << plat::WideToUtf8(f.shell.messages[0]);
+        ExpectOnlyMessage(f, c.message);
     }
 }

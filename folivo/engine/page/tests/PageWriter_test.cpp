@@ -4,7 +4,10 @@
 
 #include "folivo/engine/page/Download.h"
 
+#include <cwchar>
 #include <regex>
+
+#include "platform/text/TextParts.h"
 
 using namespace pagetest;
 
@@ -42,7 +45,8 @@ TEST_F(PageWriterTest, HelpBookPageGetsNavigationAndAnsiText)
     ASSERT_TRUE(fs::exists(out));
     const std::wstring page = plat::MultiByteToWide(ReadBytes(out), plat::kCodePageAnsi);
     EXPECT_EQ(page,
-              L"<HTML>\r\n<HEAD>\r\n<TITLE>t</TITLE>\r\n <link href=\"styles/style.css\" "
+              L"<HTML>\r\n<HEAD>\r\n<META http-equiv=\"Content-Type\" content=\"text/html; "
+              L"charset=gbk\">\r\n<TITLE>t</TITLE>\r\n <link href=\"styles/style.css\" "
               L"rel=\"stylesheet\" type=\"text/css\"> \r\n</HEAD>\r\n<BODY><div "
               L"id=\"breadCrumb\"><a href=\"/0.htm\">目录</a> / <a "
               L"href=\"/1.htm#tail_folivo\">第一章 ↓</a> </div><br>\r\n<div "
@@ -190,6 +194,46 @@ TEST_F(PageWriterTest, ArchivePageLinksTheBookStyleSheet)
               std::wstring::npos);
     EXPECT_NE(page.find(L"charset=utf-8"), std::wstring::npos);
     EXPECT_EQ(page.find(L"Res/styles/style.css\" rel="), std::wstring::npos);
+}
+
+// Every page of the HTML archive (UTF-8) and of the help book (GBK) names the
+// charset its bytes are in, exactly once: a page from a text import (no head
+// at all) gets a META, one with its own META has it name the right charset.
+TEST_F(PageWriterTest, ArchiveAndHelpBookPagesNameTheirCharset)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::string pageFile;
+        const wchar_t* charset;
+        unsigned codePage;
+    } cases[] = {
+        {"HTML archive", 6, "html_zip/doc/9.htm", L"utf-8", plat::kCodePageUtf8},
+        {"help book", 7, "chm/9.htm", L"gbk", plat::kCodePageGbk},
+    };
+    const std::wstring imported = L"第一行\r\n<BR>第二行 中文\r\n<BR>";
+    const std::wstring declared =
+        L"<html><head><meta http-equiv=\"Content-Type\" "
+        L"content=\"text/html; charset=big5\"></head><body>网页 中文</body></html>";
+    for (const Case& c : cases)
+        for (const std::wstring& source : {imported, declared})
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(plat::WideToUtf8(source.substr(0, 12)));
+            WritePage(Data("9.htm"), source);
+            Run(c.mode, L"./current_data/9.htm", L"", L"章", 9);
+            const std::string bytes = ReadBytes(m_appDir / c.pageFile);
+            const std::wstring page = plat::MultiByteToWide(bytes, c.codePage);
+            const std::wstring lower = plat::Lower(page);
+            const size_t at = lower.find(L"charset=");
+            ASSERT_NE(at, std::wstring::npos) << plat::WideToUtf8(page);
+            EXPECT_EQ(lower.compare(at + 8, std::wcslen(c.charset), c.charset), 0)
+                << plat::WideToUtf8(page);
+            EXPECT_EQ(lower.find(L"charset=", at + 1), std::wstring::npos) << "named once";
+            EXPECT_LT(at, lower.find(L"<title")) << "before anything else of the head";
+            EXPECT_NE(page.find(L"中文"), std::wstring::npos);
+        }
 }
 
 TEST_F(PageWriterTest, StyleSheetLinksPointIntoEachTarget)
