@@ -13,6 +13,7 @@
 #include <string>
 
 #include "folivo/engine/ShellServices.h"
+#include "folivo/engine/MakerSite.h"
 #include "folivo/engine/TransferRecord.h"
 
 class ISiteServices
@@ -39,6 +40,8 @@ public:
     virtual std::wstring UserName() = 0;
     virtual std::wstring UploadUrl() = 0;
     virtual std::wstring SiteName() = 0;
+    // The site's own address as the settings give it (no trailing "/").
+    virtual std::wstring SiteAddress() = 0;
 };
 
 // The stand-in while no main window is attached: nobody is logged in, the
@@ -69,6 +72,7 @@ public:
     std::wstring UserName() override { return L""; }
     std::wstring UploadUrl() override { return L""; }
     std::wstring SiteName() override { return L"Quillnest"; }
+    std::wstring SiteAddress() override { return kMakerSiteAddress; }
 
 private:
     void Explain()

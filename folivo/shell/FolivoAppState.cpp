@@ -1,5 +1,6 @@
 #include "folivo/shell/FolivoAppState.h"
 
+#include "folivo/engine/MakerSite.h"
 #include "folivo/shell/PasswordVault.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AppDir.h"
@@ -15,7 +16,7 @@
 namespace folivo
 {
 
-const wchar_t* const kDefaultSiteAddress = L"https://www.folivo.cn";
+const wchar_t* const kDefaultSiteAddress = kMakerSiteAddress;
 
 namespace
 {

@@ -229,6 +229,7 @@ void CMainFrame::ShowWhereKept()
     if (!maximize)
         plat::ui::WhenFirstMapped(*this, [this, at = m_normalRect.GetPosition()]
                                   { plat::ui::ForceMove(*this, at); });
+    plat::ui::LayOutAtOwnSizeOnFirstShow(*this);
     Show();
     if (maximize)
         Maximize();

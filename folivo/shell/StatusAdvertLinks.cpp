@@ -119,6 +119,9 @@ void CStatusAdvertLinks::Place()
     wxRect field;
     if (!m_bar->GetFieldRect(0, field))
         field = m_bar->GetClientRect();
+    // A bar not laid out yet has no room for them: they are placed when it gets its size.
+    if (field.width < 8 || field.height < 1)
+        return;
     const int half = field.width / 2;
     m_first->SetSize(field.x + 2, field.y, half - 4, field.height);
     m_second->SetSize(field.x + half + 2, field.y, field.width - half - 4, field.height);

@@ -313,6 +313,11 @@ std::wstring CUploadListSiteServices::UploadUrl()
     return m_app.Session().upload_url;
 }
 
+std::wstring CUploadListSiteServices::SiteAddress()
+{
+    return folivo::SiteAddress();
+}
+
 std::wstring CUploadListView::PrintTitle() const
 {
     // The list's name in the navigation bar.

@@ -66,6 +66,7 @@ public:
     void UpdateUploadRow(CTransferRecord* record, int rowId) override;
     std::wstring UserName() override;
     std::wstring UploadUrl() override;
+    std::wstring SiteAddress() override;
 
 private:
     CFolivoAppState& m_app;

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace plat::ui
@@ -45,6 +46,24 @@ void ForceMove(wxTopLevelWindow& window, wxPoint at)
 {
     if (GtkWidget* widget = window.GetHandle())
         gtk_window_move(GTK_WINDOW(widget), at.x, at.y);
+}
+
+void LayOutAtOwnSizeOnFirstShow(wxTopLevelWindow& window)
+{
+    GtkWidget* widget = window.GetHandle();
+    if (!widget || gtk_widget_get_realized(widget))
+        return;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    if (allocation.width > 1)
+        return;
+    // The X window is made at the allocation's size when the window is
+    // realised for its first show.
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    allocation.width = std::max(width, 2);
+    allocation.height = std::max(height, 1);
+    gtk_widget_set_allocation(widget, &allocation);
 }
 
 } // namespace plat::ui

@@ -24,4 +24,12 @@ void WhenFirstMapped(wxTopLevelWindow& window, std::function<void()> mapped);
 // believes it is there already.
 void ForceMove(wxTopLevelWindow& window, wxPoint at);
 
+// Lays `window` out at its own size when it is first shown. Under a window
+// manager that reports frame extents, the toolkit shows a new window only
+// once they are known, and lays its content out at the size its X window
+// was made with: a 2x1 stand-in for a window never laid out, too narrow for
+// a menu bar, which the toolkit then reports as a critical fault. Called
+// before the first show; nothing for a window laid out already.
+void LayOutAtOwnSizeOnFirstShow(wxTopLevelWindow& window);
+
 } // namespace plat::ui

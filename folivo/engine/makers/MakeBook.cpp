@@ -193,7 +193,7 @@ bool CBookEngine::MakeKindBook(int kind, const std::wstring& madeFile,
         std::list<std::wstring> pages;
         ProcessAllPages(pages, pagePrefix, LocalPages::AsTheyAre);
         const makers::TxtBookHead head{book.m_strBookName, book.m_strAuthor, m_site->UserName(),
-                                       book.m_strRemark};
+                                       book.m_strRemark, m_site->SiteAddress()};
         return makers::CTxtBook(m_programDir, m_pageJobs, m_shell)
             .Make(pages, head, madeFile, m_app.m_nTxtEncoding, m_app.m_nTxtTitleMode == 0);
     }

@@ -19,16 +19,22 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The notice at the start and the end of every TXT book.
-const wchar_t kBookNotice[] =
-    L"---------------------------\r\n"
-    L"声明：\r\n"
-    L"1、本站只为用户提供上传与共享书籍的空间，不对用户上传的内容进行编辑。\r\n"
-    L"2、如发现有害内容，请通过本站的举报页面 https://www.folivo.cn/report 告诉我们。\r\n"
-    L"\r\n"
-    L"　　本书由Folivo制作。Folivo把网页、文本和文档整理成目录，做成TXT、CHM、HTML、"
-    L"UMD、JAR、PDF等格式的电子书。\r\n"
-    L"　　欢迎访问 https://www.folivo.cn ，和大家一起分享好书。\r\n";
+// The notice at the start and the end of every TXT book; it names the
+// pages of the site at `site`.
+std::wstring BookNotice(const std::wstring& site)
+{
+    return L"---------------------------\r\n"
+           L"声明：\r\n"
+           L"1、本站只为用户提供上传与共享书籍的空间，不对用户上传的内容进行编辑。\r\n"
+           L"2、如发现有害内容，请通过本站的举报页面 " +
+           site +
+           L"/report 告诉我们。\r\n"
+           L"\r\n"
+           L"　　本书由Folivo制作。Folivo把网页、文本和文档整理成目录，做成TXT、CHM、HTML、"
+           L"UMD、JAR、PDF等格式的电子书。\r\n"
+           L"　　欢迎访问 " +
+           site + L" ，和大家一起分享好书。\r\n";
+}
 
 int TxtEncodingCode(int index)
 {
@@ -80,6 +86,7 @@ bool CTxtBook::Make(std::list<std::wstring>& pages, const TxtBookHead& head,
     std::error_code ec;
     fs::create_directories(staging, ec);
     const fs::path work = staging / "book.txt";
+    const std::wstring notice = BookNotice(head.siteAddress);
 
     bool written = true;
     for (size_t i = 0; i < n; ++i)
@@ -100,9 +107,9 @@ bool CTxtBook::Make(std::list<std::wstring>& pages, const TxtBookHead& head,
                     L"\r\n上传者(贡献者)：" +
                     (head.uploader.empty() ? kDefaultUploader : head.uploader) + L"\r\n日期：" +
                     NowText(L"%Y-%m-%d %H:%M:%S") + L"\r\n备注：" + head.remark + L"\r\n" +
-                    kBookNotice + L"\r\n" + chunk;
+                    notice + L"\r\n" + chunk;
         if (i + 1 == n)
-            chunk += std::wstring(L"\r\n\r\n") + kBookNotice;
+            chunk += L"\r\n\r\n" + notice;
         written = engine::AppendTextFile(work, chunk, code, 1) && written;
     }
     m_pages.ClosePageProcessor();

@@ -21,6 +21,7 @@ struct TxtBookHead
     std::wstring author;
     std::wstring uploader; // empty: the default uploader
     std::wstring remark;
+    std::wstring siteAddress; // the site the book's notice names
 };
 
 class CTxtBook

@@ -241,8 +241,10 @@ void CUpdateDlg::OnPoll()
         StartDownload(next, L"downloading ... \"" + next + L"\" ");
         return;
     }
+    // 安装 runs none of the files and leaves the program open (OnNext).
     m_text->ChangeValue(LangOr(kLangDownloaded,
-                               L"下载完毕，请选择\"安装\"按钮，进行新版本更新\r\n此过程将会关闭程序"));
+                               L"下载完毕，请选择\"安装\"按钮查看下载文件所在的位置。\r\n"
+                               L"这些文件不会在本系统上运行，程序也不会关闭：请通过软件包更新Folivo。"));
     m_next->SetLabel(LangOr(kLangInstall, L"安装"));
     m_progress->Hide();
     m_next->Show();

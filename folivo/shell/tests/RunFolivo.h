@@ -1,7 +1,9 @@
 // Starting the built Folivo as a separate process and watching its trace file.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,58 @@ inline std::string ReadAll(const std::filesystem::path& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// What `command` writes to its standard output.
+inline std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        std::array<char, 512> buffer{};
+        size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The first numbers after `key` in `text`.
+inline std::vector<int> NumbersAfter(const std::string& text, const std::string& key, size_t count)
+{
+    std::vector<int> numbers;
+    size_t at = text.find(key);
+    if (at == std::string::npos)
+        return numbers;
+    at += key.size();
+    while (numbers.size() < count && at < text.size())
+    {
+        const size_t digit = text.find_first_of("-0123456789", at);
+        if (digit == std::string::npos)
+            break;
+        size_t end = 0;
+        numbers.push_back(std::stoi(text.substr(digit), &end));
+        at = digit + end;
+    }
+    return numbers;
+}
+
+// The X id of the shown main window of the program `pid`; "" when there is none.
+inline std::string MainWindowOf(pid_t pid)
+{
+    std::string window = Output("xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                                " --name '^Folivo' 2>/dev/null | head -n1");
+    while (!window.empty() && window.back() == '\n')
+        window.pop_back();
+    return window;
+}
+
+// Whether the window manager shows the window of X id `window` maximised.
+inline bool IsMaximised(const std::string& window)
+{
+    return Output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
+           std::string::npos;
 }
 
 // Starts args[0] with the test's environment, `env` ("NAME=value") replacing

@@ -19,21 +19,6 @@
 namespace
 {
 
-// What `command` writes to its standard output.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r"))
-    {
-        std::array<char, 512> buffer{};
-        size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 struct Box
 {
     int x = 0, y = 0, w = 0, h = 0;
@@ -43,26 +28,6 @@ struct Box
 std::ostream& operator<<(std::ostream& out, const Box& b)
 {
     return out << b.w << "x" << b.h << "+" << b.x << "+" << b.y;
-}
-
-// The first numbers after `key` in `text`.
-std::vector<int> NumbersAfter(const std::string& text, const std::string& key, size_t count)
-{
-    std::vector<int> numbers;
-    size_t at = text.find(key);
-    if (at == std::string::npos)
-        return numbers;
-    at += key.size();
-    while (numbers.size() < count && at < text.size())
-    {
-        const size_t digit = text.find_first_of("-0123456789", at);
-        if (digit == std::string::npos)
-            break;
-        size_t end = 0;
-        numbers.push_back(std::stoi(text.substr(digit), &end));
-        at = digit + end;
-    }
-    return numbers;
 }
 
 struct WindowPlace : ::testing::Test
@@ -109,10 +74,7 @@ struct WindowPlace : ::testing::Test
                         "FOLIVO_TEST_TRACE=" + trace.string()});
         if (folivo <= 0 || !WaitForLine(trace, "ready"))
             return false;
-        window = Output("xdotool search --onlyvisible --pid " + std::to_string(folivo) +
-                        " --name '^Folivo' 2>/dev/null | head -n1");
-        while (!window.empty() && window.back() == '\n')
-            window.pop_back();
+        window = MainWindowOf(folivo);
         return !window.empty();
     }
     // Closes the window through the window manager, as its close button does.
@@ -138,11 +100,7 @@ struct WindowPlace : ::testing::Test
             return {};
         return {x[0] - frame[0], y[0] - frame[2], w[0] + frame[0] + frame[1], h[0] + frame[2] + frame[3]};
     }
-    bool Maximised()
-    {
-        return Output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
-               std::string::npos;
-    }
+    bool Maximised() { return IsMaximised(window); }
     // The window stays at one place and size for a while (the window
     // manager and the program have done placing it); that place.
     Box Settled()

@@ -198,7 +198,8 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     m_uploadIntro = new wxRadioButton(this, 1135, W(L"制作在线介绍后上传"));
     radios->Add(m_uploadNow, 0, wxRIGHT, 8);
     radios->Add(m_uploadIntro, 0, wxRIGHT, 8);
-    radios->Add(MakeUploadHelpLink(this, app.m_strAppDir, L"Help"));
+    m_uploadHelp = MakeUploadHelpLink(this, app.m_strAppDir, L"Help");
+    radios->Add(m_uploadHelp);
     grid->Add(radios);
     m_noteLabel = new wxStaticText(this, 1072, W(L"格式说明"));
     grid->Add(m_noteLabel, 0, wxALIGN_CENTER_VERTICAL);
@@ -243,6 +244,7 @@ void CDetailsPage::OnSetActive()
     m_uploadGroup->Show(upload && !settings);
     m_uploadNow->Show(upload && !settings);
     m_uploadIntro->Show(upload && !settings);
+    m_uploadHelp->Show(upload && !settings);
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_noteLabel, m_formatNote, m_fileLabel, m_uploadFile})
         w->Show(upload);
     m_saveLabel->Show(!upload);

@@ -46,6 +46,10 @@ CBrowseEdit::CBrowseEdit(wxWindow* parent, int id, const std::wstring& text, Bro
     sizer->Add(m_edit, 1, wxEXPAND);
     sizer->Add(m_button, 0, wxLEFT, 2);
     SetSizer(sizer);
+    // From the start at the size that holds both: the panel's first layout
+    // comes before its parent's, and would squeeze the button into the
+    // default size of a new panel.
+    Fit();
     m_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         wxString chosen;
         if (m_mode == BrowseMode::Notify)

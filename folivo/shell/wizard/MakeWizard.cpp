@@ -71,6 +71,11 @@ CMakeWizard::CMakeWizard(wxWindow* parent, WizardContext context, int* mode)
     m_next->Bind(wxEVT_BUTTON, &CMakeWizard::OnNext, this);
     m_finish->Bind(wxEVT_BUTTON, &CMakeWizard::OnFinish, this);
     help->Bind(wxEVT_BUTTON, &CMakeWizard::OnHelp, this);
+    // F1 asks for help where the focus is: a page may answer it itself (the
+    // web source page does); otherwise it reaches the wizard, which opens the
+    // help page as 帮助 does.
+    Bind(wxEVT_CHAR_HOOK, &CMakeWizard::OnCharHook, this);
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { OpenHelpPage(); });
     SetMinSize(wxSize(640, 520));
     Fit();
     CentreOnParent();
@@ -154,7 +159,28 @@ void CMakeWizard::OnFinish(wxCommandEvent&)
 
 void CMakeWizard::OnHelp(wxCommandEvent&)
 {
+    OpenHelpPage();
+}
+
+void CMakeWizard::OpenHelpPage()
+{
     OpenInDesktopBrowser(SiteAddress() + L"/help/index.html", this);
+}
+
+void CMakeWizard::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_F1 || event.HasAnyModifiers() || m_pages.empty())
+    {
+        event.Skip();
+        return;
+    }
+    // The focused control of the page shown asks first; with the focus on
+    // the wizard's own buttons, the page itself.
+    wxWindow* focus = wxWindow::FindFocus();
+    wxWindow* asker = focus && ActivePage()->IsDescendant(focus) ? focus : ActivePage();
+    wxHelpEvent help(wxEVT_HELP, asker->GetId(), wxGetMousePosition(), wxHelpEvent::Origin_Keyboard);
+    help.SetEventObject(asker);
+    asker->GetEventHandler()->ProcessEvent(help);
 }
 
 } // namespace folivo

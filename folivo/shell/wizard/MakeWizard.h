@@ -91,6 +91,9 @@ private:
     void OnNext(wxCommandEvent&);
     void OnFinish(wxCommandEvent&);
     void OnHelp(wxCommandEvent&);
+    void OnCharHook(wxKeyEvent& event);
+    // The help page of the site, in the desktop's browser.
+    void OpenHelpPage();
     CWizardPage* MakePage(WizardPage kind);
 
     WizardContext m_context;

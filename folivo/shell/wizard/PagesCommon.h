@@ -134,6 +134,8 @@ private:
     wxStaticText* m_fileLabel = nullptr;
     wxRadioButton* m_uploadNow = nullptr;
     wxRadioButton* m_uploadIntro = nullptr;
+    // What the two upload radios mean, on the help page shipped with the program.
+    wxWindow* m_uploadHelp = nullptr;
 };
 
 class CMakePage : public CWizardPage

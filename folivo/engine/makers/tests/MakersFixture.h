@@ -25,6 +25,7 @@ struct FakeSite : ISiteServices
     std::string log; // "wizard friends share package row "
     std::vector<CTransferRecord> rows, packages;
     std::wstring userName;
+    std::wstring siteAddress = kMakerSiteAddress;
 
     int RunShareWizard() override
     {
@@ -55,6 +56,7 @@ struct FakeSite : ISiteServices
     std::wstring UserName() override { return userName; }
     std::wstring UploadUrl() override { return L"https://example.invalid/upload"; }
     std::wstring SiteName() override { return L"Quillnest"; }
+    std::wstring SiteAddress() override { return siteAddress; }
 };
 
 struct MakersFixture : EngineFixture

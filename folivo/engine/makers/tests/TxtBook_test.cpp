@@ -85,6 +85,30 @@ INSTANTIATE_TEST_SUITE_P(Encodings, TxtBookTest,
                                            TxtCase{"txt/utf8.txt", 1, "\xEF\xBB\xBF"},
                                            TxtCase{"txt/unicode.txt", 2, "\xFF\xFE"}));
 
+// The notice at the book's start and end names the site of the settings.
+TEST(TxtBook, TheNoticeNamesTheSiteOfTheSettings)
+{
+    MakersFixture f;
+    f.MakeBook3();
+    f.app.m_book.m_nBookKind = 8;
+    f.app.m_book.m_strFileName = L"书.txt";
+    f.app.m_nTxtEncoding = 1;
+    f.site.siteAddress = L"http://books.example.org:8080";
+    ASSERT_TRUE(f.engine.MakeBook())
+        << (f.shell.messages.empty() ? "" : plat::WideToUtf8(f.shell.messages[0]));
+    const std::wstring text = plat::Utf8ToWide(ReadBytes(f.out / "书.txt").substr(3));
+    auto count = [&](const std::wstring& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(L"举报页面 http://books.example.org:8080/report 告诉我们"), 2u) << plat::WideToUtf8(text);
+    EXPECT_EQ(count(L"欢迎访问 http://books.example.org:8080 ，"), 2u);
+    EXPECT_EQ(count(L"folivo.cn"), 0u);
+}
+
 TEST(TxtBook, WithoutTitlesTheChaptersFollowEachOther)
 {
     MakersFixture f;
@@ -93,7 +117,7 @@ TEST(TxtBook, WithoutTitlesTheChaptersFollowEachOther)
     std::list<std::wstring> pages;
     f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
-                    .Make(pages, {L"书", L"甲", L"乙", L""}, f.Path("out/b.txt"), 1,
+                    .Make(pages, {L"书", L"甲", L"乙", L"", kMakerSiteAddress}, f.Path("out/b.txt"), 1,
                           f.app.m_nTxtTitleMode == 0));
     const std::wstring text = plat::Utf8ToWide(ReadBytes(f.out / "b.txt").substr(3));
     EXPECT_NE(text.find(L"开始的文字。"), std::wstring::npos);
@@ -117,7 +141,7 @@ TEST(TxtBook, AnAnsiBookKeepsEveryCharacterOfTheCorpus)
     std::list<std::wstring> pages;
     f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
-                    .Make(pages, {corpus::Samples()[2].text, corpus::Samples()[1].text, L"", L""},
+                    .Make(pages, {corpus::Samples()[2].text, corpus::Samples()[1].text, L"", L"", kMakerSiteAddress},
                           f.Path("out/b.txt"), 0, true));
     const std::wstring text =
         plat::MultiByteToWide(ReadBytes(f.out / "b.txt"), plat::kCodePageGb18030);
@@ -142,7 +166,7 @@ TEST(TxtBook, APageWithANulGivesTheBookItsWholeText)
     std::list<std::wstring> pages;
     f.engine.ProcessAllPages(pages, f.Path("current_data") + L"/", LocalPages::AsTheyAre);
     ASSERT_TRUE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
-                    .Make(pages, {L"书", L"", L"", L""}, f.Path("out/b.txt"), 1, true));
+                    .Make(pages, {L"书", L"", L"", L"", kMakerSiteAddress}, f.Path("out/b.txt"), 1, true));
     const std::wstring text = plat::Utf8ToWide(ReadBytes(f.out / "b.txt").substr(3));
     EXPECT_NE(text.find(L"前面的文字"), std::wstring::npos) << plat::WideToUtf8(text);
     EXPECT_NE(text.find(L"后面的文字"), std::wstring::npos);
@@ -156,7 +180,7 @@ TEST(TxtBook, AnEmptyCatalogueKeepsThePreviousBook)
     WriteBytes(f.out / "b.txt", "old book");
     std::list<std::wstring> pages;
     EXPECT_FALSE(makers::CTxtBook(f.engine.GetAppDir(), f.engine.PageJobs(), f.shell)
-                     .Make(pages, {L"书", L"", L"", L""}, f.Path("out/b.txt"), 0, true));
+                     .Make(pages, {L"书", L"", L"", L"", kMakerSiteAddress}, f.Path("out/b.txt"), 0, true));
     EXPECT_EQ(ReadBytes(f.out / "b.txt"), "old book");
     EXPECT_EQ(f.shell.messages.size(), 1u);
 }

@@ -3,6 +3,7 @@
 // page is still loading or has not settled yet (its clean-up and style sheet
 // not on) asks nothing and leaves the page file as it is; a letter typed
 // there asks, and a save after the letter keeps it and asks nothing again.
+#include "folivo/editor/EditCommands.h"
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/shell/ProjectFiles.h"
 #include "folivo/shell/WebDrawing.h"
@@ -155,7 +156,10 @@ TEST_P(ProjectCloseCases, QuitAsksOnlyAfterAChange)
     };
     // The page is shown again, as at the end of every save: the steps come
     // while its load is coming, or right after it is in, before the settle
-    // timer's first tick.
+    // timer's first tick. The timer's ticks are held from the load to the
+    // end of the quit, so the page cannot settle in between on a slow run.
+    Editor().Bind(
+        wxEVT_TIMER, [](wxTimerEvent&) {}, editor::kSettleTimerId);
     Engine().SwitchToSelectedEntry(0);
     const long load = Editor().LoadNumber();
     if (c.loaded)

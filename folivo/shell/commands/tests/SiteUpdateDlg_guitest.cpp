@@ -255,6 +255,9 @@ TEST(SiteUpdateDlg, NextDownloadsTheUpdaterThenTheUpdateAndInstallRunsNothing)
                                           60000))
                 << plat::WideToUtf8(text(dlg));
             EXPECT_NE(text(dlg).find(L"下载完毕"), std::wstring::npos);
+            // What 安装 does, and that the program stays.
+            EXPECT_NE(text(dlg).find(L"程序也不会关闭"), std::wstring::npos) << plat::WideToUtf8(text(dlg));
+            EXPECT_EQ(text(dlg).find(L"此过程将会关闭程序"), std::wstring::npos);
             EXPECT_FALSE(dlg.FindWindow(plat::ui::WxCommandId(IDC_UPDATE_PROGRESS))->IsShown());
             EXPECT_EQ(ReadAll(folder / "Freshwick.exe"), updater);
             EXPECT_EQ(ReadAll(folder / "update.exe"), update);

@@ -98,10 +98,15 @@ TEST_F(WizardGui, AMakeAsksBeforeReplacingABook)
     ASSERT_EQ(app.m_book.m_nBookKind, BOOK_HTML);
     RunImportBatch();
     ASSERT_EQ(Engine().GetEntryCount(), 3);
+    // Each step waits for what it acts on (a step that answers true or false
+    // is a wait): the make page on the screen, the name typed in, and (below)
+    // the question asked.
     auto make = [&](const std::vector<Step>& more)
     {
         std::vector<Step> steps = {
+            [] { return ActivePage<CMakePage>() && Wizard()->FinishButton()->IsShownOnScreen(); },
             [] { TypeInto(ActivePage<CMakePage>()->m_fileName, L"qianziwen"); },
+            [] { return ActivePage<CMakePage>()->m_fileName->GetValue() == "qianziwen"; },
             [] { Click(Wizard()->FinishButton()); },
         };
         steps.insert(steps.end(), more.begin(), more.end());
@@ -115,8 +120,8 @@ TEST_F(WizardGui, AMakeAsksBeforeReplacingABook)
     // The same name again: the question is declined, nothing is made.
     prompts.clear();
     make({
+        Until([&] { return !prompts.empty(); }),
         [&] {
-            ASSERT_FALSE(prompts.empty());
             EXPECT_NE(prompts.back().find(L"已经存在"), std::wstring::npos);
             EXPECT_NE(prompts.back().find(plat::FromFsPath(html)), std::wstring::npos);
             ASSERT_NE(ActivePage<CMakePage>(), nullptr) << "the make page stays";

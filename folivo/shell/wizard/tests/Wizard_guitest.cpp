@@ -27,6 +27,23 @@ std::string Grab(const wxRect& r)
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return ReadBytes(png);
 }
+
+// A desktop without a browser while it lives: the opener fails as xdg-open
+// does there, and the program then tells the address it could not open.
+struct NoBrowserOnPath
+{
+    std::string path = std::getenv("PATH");
+    explicit NoBrowserOnPath(const fs::path& dir)
+    {
+        const fs::path bin = dir / "nobrowser";
+        fs::create_directories(bin);
+        std::ofstream(bin / "xdg-open")
+            << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    }
+    ~NoBrowserOnPath() { setenv("PATH", path.c_str(), 1); }
+};
 } // namespace
 
 TEST_F(WizardGui, NewTxtBookFromAFolderIsMadeAndTidied)
@@ -240,13 +257,7 @@ TEST_F(WizardGui, MakePageHelpLinkOnlyForUploadAndOneClickOnFinish)
     });
     EXPECT_TRUE(fs::exists(made / "qianziwen.txt")) << "the first click on 完成 made nothing";
 
-    // No browser on this desktop: the opener fails as xdg-open does there.
-    const fs::path bin = dir / "nobrowser";
-    fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    auto noBrowser = std::make_unique<NoBrowserOnPath>(dir);
     app.m_book.m_nBookKind = BOOK_DIRECT_UPLOAD;
     prompts.clear();
     auto toldWhere = [&] {
@@ -264,9 +275,83 @@ TEST_F(WizardGui, MakePageHelpLinkOnlyForUploadAndOneClickOnFinish)
         Until(toldWhere),
         [&] { Click(Wizard()->CancelButton()); },
     });
-    setenv("PATH", path.c_str(), 1);
+    noBrowser.reset();
     ASSERT_TRUE(toldWhere()) << (prompts.empty() ? "nothing said" : plat::WideToUtf8(prompts.back()));
     EXPECT_NE(prompts.back().find(plat::FromFsPath(dir)), std::wstring::npos) << "the help file's folder";
+}
+
+// The details page's help link (what the two upload choices mean) shows
+// only with those choices: for a direct upload, and not in the book settings.
+TEST_F(WizardGui, DetailsPageHelpLinkOnlyWithTheUploadChoices)
+{
+    auto details = [] { return ActivePage<CDetailsPage>() && Wizard()->IsShownOnScreen(); };
+    auto link = [] { return ActivePage<CDetailsPage>()->FindWindow(10000); };
+    RunWithScript(ID_WIZARD, {
+        [] { Click(ActivePage<CTypePage>()->FindWindow(1024)); }, // TXT
+        [] { Click(Wizard()->NextButton()); },
+        Until(details),
+        [&] {
+            ASSERT_NE(link(), nullptr);
+            EXPECT_FALSE(link()->IsShown()) << "the upload help shows for a TXT book";
+            Shot(Wizard(), "details_txt");
+            Click(Wizard()->BackButton());
+        },
+        Until([] { return ActivePage<CTypePage>() != nullptr; }),
+        [] { Click(ActivePage<CTypePage>()->FindWindow(1025)); }, // direct upload
+        [] { Click(Wizard()->NextButton()); },
+        Until(details),
+        [&] {
+            EXPECT_TRUE(link()->IsShownOnScreen()) << "no upload help for a direct upload";
+            Shot(Wizard(), "details_upload");
+            Click(Wizard()->CancelButton());
+        },
+    });
+    // The book settings of a direct upload offer no upload choices.
+    app.m_book.m_nBookKind = BOOK_DIRECT_UPLOAD;
+    RunWithScript(ID_BOOK_SETTINGS, {
+        Until(details),
+        [&] {
+            EXPECT_FALSE(ActivePage<CDetailsPage>()->FindWindow(1134)->IsShown());
+            EXPECT_FALSE(link()->IsShown()) << "the upload help shows in the book settings";
+            Shot(Wizard(), "details_settings_upload");
+            Click(Wizard()->CancelButton());
+        },
+    });
+}
+
+// F1 asks for help as 帮助 does: the site's help page opens (this desktop has
+// no browser, so the user is told its address); on the web source page the
+// page answers with its own help on addresses instead.
+TEST_F(WizardGui, F1AsksForHelp)
+{
+    NoBrowserOnPath noBrowser(dir);
+    auto told = [this](const wchar_t* what)
+    {
+        return [this, what]
+        {
+            return std::any_of(prompts.begin(), prompts.end(),
+                               [what](const std::wstring& p) { return p.find(what) != std::wstring::npos; });
+        };
+    };
+    RunWithScript(ID_WIZARD, {
+        Until([] { return ActivePage<CTypePage>() && Wizard()->IsShownOnScreen(); }),
+        [] { Click(ActivePage<CTypePage>()->FindWindow(1024)); },
+        [] { Xdo("key F1"); },
+        Until(told(L"/help/index.html")),
+        [] { Click(Wizard()->CancelButton()); },
+    });
+    EXPECT_TRUE(told(L"/help/index.html")()) << "F1 on the type page opened no help";
+
+    prompts.clear();
+    app.m_book.m_nBookKind = BOOK_TXT;
+    RunWithScript(ID_GET_WEB_BOOK, {
+        Until([] { return ActivePage<CWebSourcePage>() && Wizard()->IsShownOnScreen(); }),
+        [] { Click(ActivePage<CWebSourcePage>()->m_entryUrl); },
+        [] { Xdo("key F1"); },
+        Until(told(L"url help")),
+        [] { Click(Wizard()->CancelButton()); },
+    });
+    EXPECT_TRUE(told(L"url help")()) << "F1 on the web source page showed no help";
 }
 
 // Book settings: a new name reaches the book, and the chosen global font (or
