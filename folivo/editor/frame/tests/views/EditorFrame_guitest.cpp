@@ -26,6 +26,7 @@
 #include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/TabbedPageView.h"
+#include "folivo/editor/WebSourceView.h"
 #include "folivo/editor/frame/ColourPopup.h"
 #include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/editor/frame/FormatBar.h"
@@ -202,6 +203,18 @@ struct FrameBook
         out["bgcolor"] = all[n].GetAttribute(L"bgcolor");
         out["text"] = all[n].InnerHtml();
         return out;
+    }
+    // A double-click on the results pane's line `line`, a little inside it.
+    void DoubleClickLine(long line)
+    {
+        wxTextCtrl* edit = split->ResultsBar()->Edit();
+        edit->ShowPosition(edit->XYToPosition(0, line));
+        xinput::Deliver();
+        const wxPoint at = edit->PositionToCoords(edit->XYToPosition(4, line));
+        ASSERT_NE(at, wxDefaultPosition);
+        const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));
+        ASSERT_TRUE(xinput::MoveTo(screen));
+        ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
     }
     int Count(const std::string& part)
     {
@@ -411,13 +424,7 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
         if (edit->GetLineText(i).Find("pos:2,3.htm") != wxNOT_FOUND)
             line = i;
     ASSERT_GE(line, 0);
-    edit->ShowPosition(0);
-    xinput::Deliver();
-    const wxPoint at = edit->PositionToCoords(edit->XYToPosition(4, line));
-    ASSERT_NE(at, wxDefaultPosition);
-    const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));
-    ASSERT_TRUE(xinput::MoveTo(screen));
-    ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
+    b.DoubleClickLine(line);
     ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }));
     EXPECT_EQ(b.engine->m_nCurrentEntryId, 3);
     EXPECT_EQ(b.engine->Catalogue().FirstSelected(), 3);
@@ -431,6 +438,42 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     edit->SetFocus();
     ASSERT_TRUE(RunSteps("xdotool type --delay 20 xyz; xdotool key Delete"));
     EXPECT_EQ(results->Text(), text);
+}
+
+TEST(EditorFrame, TheBarsFollowTheTab)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    const auto shown = [&](wxWindow* bar) { return bar->IsShownOnScreen(); };
+    // At the start, the editor's tab: the ruler and the format bar.
+    EXPECT_TRUE(shown(b.split->FormatBar()));
+    EXPECT_TRUE(shown(b.split->Ruler()));
+    EXPECT_FALSE(shown(b.split->AddressBar()));
+    const struct
+    {
+        int tab;
+        bool formatBars, addressBar;
+    } steps[] = {
+        {2, false, true}, {1, false, false}, {0, true, false}, {1, false, false}, {2, false, true}, {0, true, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "to tab " << step.tab);
+        ASSERT_TRUE(xinput::ClickTab(b.split->Tabs(), step.tab));
+        EXPECT_TRUE(xinput::WaitUntil(
+            [&]
+            {
+                return shown(b.split->FormatBar()) == step.formatBars && shown(b.split->Ruler()) == step.formatBars &&
+                       shown(b.split->AddressBar()) == step.addressBar;
+            },
+            10000))
+            << "format bar " << shown(b.split->FormatBar()) << " ruler " << shown(b.split->Ruler())
+            << " address bar " << shown(b.split->AddressBar());
+        EXPECT_EQ(b.app.m_nEditorMode, step.tab);
+        testshot::Shot(b.frame, "editorframe", "bars_tab" + std::to_string(step.tab));
+    }
 }
 
 TEST(EditorFrame, RulerMarkersAndTabStopsFollowTheMouseOnly)
@@ -469,17 +512,19 @@ TEST(EditorFrame, AddressesAreListedOnceAndTheCopyButtonHandsOverTheAddress)
     ASSERT_TRUE(b.Settled());
     std::vector<std::wstring> copied;
     b.split->m_onCopyPage = [&](const std::wstring& address) { copied.push_back(address); };
-    const std::string page = (b.dir / "current_data" / "2.htm").string();
+    const std::string page = "http://book.example/2.htm";
+    // The address bar shows with the web tab.
+    ASSERT_TRUE(xinput::ClickTab(b.split->Tabs(), 2));
     wxComboBox* address = b.split->AddressCombo();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return address->IsShownOnScreen(); }));
     for (int i = 0; i < 2; ++i)
     {
         ASSERT_TRUE(xinput::Click(xinput::Centre(address)));
         ASSERT_TRUE(RunSteps("xdotool key ctrl+a; xdotool type --delay 20 " + Quote(page) + "; xdotool key Return"));
     }
     EXPECT_EQ(address->GetCount(), 1u) << "an address typed twice is listed once";
-    // A page path typed into the box opens in the editor.
-    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Html().find("no hit on this page") != std::string::npos; }));
-    b.split->Tabs()->SetSelection(1);
+    // The typed address goes to the web view.
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.split->Tabs()->Web()->Address() == plat::Utf8ToWide(page); }));
     ASSERT_TRUE(xinput::Click(b.ToolPoint(b.split->AddressBar(), ID_COPY_PAGE_TO_BOOK)));
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(plat::WideToUtf8(copied[0]), page);
