@@ -440,6 +440,59 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     EXPECT_EQ(results->Text(), text);
 }
 
+TEST(EditorFrame, AHitIsScrolledIntoSightWhereverItStandsInALongPage)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    // Long pages whose text stands in the body itself: the hit near the
+    // start of page 2, near the end of page 3.
+    std::wstring lines;
+    for (int i = 0; i < 300; ++i)
+        lines += L"filler line " + std::to_wstring(i) + L"<br>";
+    b.WritePage(2, L"<html><body>first needle here<br>" + lines + L"</body></html>");
+    b.WritePage(3, L"<html><body>" + lines + L"last needle here<br>filler</body></html>");
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    b.searchText = L"needle";
+    ASSERT_EQ(b.engine->SearchPages(L"needle", L"", 1, 0, 2), 1);
+    CResultsBar* results = b.split->ResultsBar();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return results->IsShownOnScreen(); }));
+    wxTextCtrl* edit = results->Edit();
+    for (const char* page : {"2.htm", "3.htm"})
+    {
+        SCOPED_TRACE(page);
+        long line = -1;
+        for (long i = 0; i < edit->GetNumberOfLines(); ++i)
+            if (edit->GetLineText(i).Find(wxString("pos:1,") + page) != wxNOT_FOUND)
+                line = i;
+        ASSERT_GE(line, 0) << plat::WideToUtf8(results->Text());
+        b.DoubleClickLine(line);
+        ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }));
+        ASSERT_EQ(b.editor().GetSelectedText(), L"needle");
+        // The selection's box lies inside the window.
+        wxString box;
+        ASSERT_TRUE(b.web()->RunScript(
+            "(function(){var r=getSelection().getRangeAt(0).getBoundingClientRect();"
+            "var v=document.compatMode==='BackCompat'?document.body:document.documentElement;"
+            "return [Math.round(r.top),Math.round(r.bottom),v.clientHeight,Math.round(scrollY)].join(' ');})()",
+            &box));
+        long top = 0, bottom = 0, height = 0, scrolled = 0;
+        ASSERT_EQ(sscanf(box.utf8_str(), "%ld %ld %ld %ld", &top, &bottom, &height, &scrolled), 4) << box;
+        EXPECT_GE(top, 0) << box;
+        EXPECT_LE(bottom, height) << box;
+        if (std::string(page) == "2.htm")
+            EXPECT_EQ(scrolled, 0) << "the start of the page stays in sight: " << box;
+        else
+            EXPECT_GT(scrolled, 0) << box;
+        // The page's text painted (its scroll bars left out) before the
+        // picture is taken.
+        wxRect text = b.web()->GetScreenRect();
+        text.SetSize(text.GetSize() - wxSize(24, 24));
+        xgrab::GrabPainted(text);
+        testshot::Shot(b.frame, "editorframe", std::string("hit_") + page);
+    }
+}
+
 TEST(EditorFrame, TheBarsFollowTheTab)
 {
     ASSERT_DISPLAY();
