@@ -101,12 +101,15 @@ using Responder = std::function<CAnswer(const CSeenRequest&)>;
 class CLoopbackServer
 {
 public:
-    CLoopbackServer()
+    CLoopbackServer() : CLoopbackServer(std::string("127.0.0.1")) {}
+    // Listens on another IPv4 address of this machine.
+    explicit CLoopbackServer(const std::string& address)
     {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1)
+            ADD_FAILURE() << "not an IPv4 address: " << address;
         addr.sin_port = 0;
         if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
             listen(m_listen, 8) != 0)

@@ -7,6 +7,8 @@
 
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResourceFilter.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/html/LocalGuardProxy.h"
 #include "platform/text/HtmlEscape.h"
 #include "platform/text/TextParts.h"
 
@@ -53,6 +55,26 @@ CWebSourceView::CWebSourceView(wxWindow* parent) : wxPanel(parent)
                         e.Veto();
                 });
     m_web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& e) { e.Veto(); });
+    m_web->Bind(wxEVT_WEBVIEW_ERROR, &CWebSourceView::OnError, this);
+}
+
+void CWebSourceView::OnError(wxWebViewEvent& event)
+{
+    event.Skip();
+    const std::wstring url = event.GetURL().ToStdWstring();
+    // A load stopped by another (ours below among them) is no refusal.
+    if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED || !IsWebAddress(url) ||
+        !plat::html::LocalGuardProxy::Shared().RefusedHostOf(plat::WideToUtf8(url)))
+        return;
+    // After WebKit's own handling of the failure, which shows the proxy's
+    // refusal in its words.
+    CallAfter(
+        [this, url]
+        {
+            m_web->SetPage(
+                wxString(NotShownPage(url, L"这个网址指向这台电脑或它所在的局域网，为安全起见不予打开：")),
+                "");
+        });
 }
 
 void CWebSourceView::Navigate(const std::wstring& url)

@@ -12,6 +12,7 @@
 
 class wxTextCtrl;
 class wxWebView;
+class wxWebViewEvent;
 
 class CWebSourceView : public wxPanel
 {
@@ -25,6 +26,9 @@ public:
     wxWebView* WebView() const { return m_web; }
 
 private:
+    // A load the guard refused for its local address gets a page that says so.
+    void OnError(wxWebViewEvent& event);
+
     wxTextCtrl* m_address;
     wxWebView* m_web;
     bool m_guarded = false; // the view's loads are filtered

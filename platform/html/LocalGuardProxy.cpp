@@ -10,9 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,7 +25,10 @@ namespace plat::html
 
 struct LocalGuardProxy::Core
 {
-    Core(const std::string& host, long port) : guard(host, port) {}
+    Core(const std::string& host, long port, NameLookup names)
+        : guard(host, port), lookup(names ? std::move(names) : NameLookup(::getaddrinfo))
+    {
+    }
     ~Core()
     {
         if (listenFd >= 0)
@@ -35,12 +41,17 @@ struct LocalGuardProxy::Core
     std::atomic<int> refused{0};
     std::mutex lock;
     LocalAddressGuard guard; // under lock
+    const NameLookup lookup;
+    std::deque<std::string> refusedHosts; // the latest, as HostKey gives them; under lock
 };
 
 namespace
 {
 
 using Core = LocalGuardProxy::Core;
+
+// How many of the latest refused hosts are remembered for RefusedHostOf.
+constexpr size_t kRefusedHostsKept = 64;
 
 // SOCKS5 (RFC 1928): the replies' codes.
 constexpr unsigned char kSucceeded = 0, kGeneralFailure = 1, kNotAllowed = 2,
@@ -74,6 +85,26 @@ bool SendAll(int fd, const unsigned char* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// One text for each host however it was written: a name in lower case
+// without its final dot, an address in inet_ntop's form without brackets
+// ("[::ffff:c000:202]" and "::ffff:192.0.2.2" are one host).
+std::string HostKey(std::string host)
+{
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host.size() > 1 && host.back() == '.')
+        host.pop_back();
+    unsigned char raw[16];
+    char text[INET6_ADDRSTRLEN] = {};
+    if (::inet_pton(AF_INET6, host.c_str(), raw) == 1)
+        return ::inet_ntop(AF_INET6, raw, text, sizeof text);
+    if (::inet_pton(AF_INET, host.c_str(), raw) == 1)
+        return ::inet_ntop(AF_INET, raw, text, sizeof text);
+    for (char& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return host;
 }
 
 bool Answer(int fd, unsigned char code)
@@ -205,7 +236,7 @@ void Serve(const std::shared_ptr<Core>& core, int client)
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (host.find('\0') != std::string::npos ||
-        ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+        core->lookup(host.c_str(), port.c_str(), &hints, &found) != 0)
     {
         Answer(client, kHostUnreachable);
         return;
@@ -215,6 +246,12 @@ void Serve(const std::shared_ptr<Core>& core, int client)
         std::lock_guard lock(core->lock);
         for (const addrinfo* a = found; a && admitted; a = a->ai_next)
             admitted = core->guard.Admit(a->ai_addr);
+        if (!admitted)
+        {
+            core->refusedHosts.push_back(HostKey(host));
+            if (core->refusedHosts.size() > kRefusedHostsKept)
+                core->refusedHosts.pop_front();
+        }
     }
     if (!admitted)
     {
@@ -259,8 +296,9 @@ void AcceptLoop(const std::shared_ptr<Core>& core)
 
 } // namespace
 
-LocalGuardProxy::LocalGuardProxy(const std::string& admittedHost, long admittedPort)
-    : m_core(std::make_shared<Core>(admittedHost, admittedPort))
+LocalGuardProxy::LocalGuardProxy(const std::string& admittedHost, long admittedPort,
+                                 NameLookup lookup)
+    : m_core(std::make_shared<Core>(admittedHost, admittedPort, std::move(lookup)))
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -311,6 +349,17 @@ std::string LocalGuardProxy::Uri() const
 int LocalGuardProxy::Refused() const
 {
     return m_core->refused;
+}
+
+bool LocalGuardProxy::RefusedHostOf(const std::string& url) const
+{
+    const std::string host = UrlHost(url);
+    if (host.empty())
+        return false;
+    const std::string key = HostKey(host);
+    std::lock_guard lock(m_core->lock);
+    return std::find(m_core->refusedHosts.begin(), m_core->refusedHosts.end(), key) !=
+           m_core->refusedHosts.end();
 }
 
 } // namespace plat::html

@@ -13,8 +13,11 @@
 // its own; Shared() lives until the process ends.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+
+struct addrinfo;
 
 namespace plat::html
 {
@@ -22,10 +25,17 @@ namespace plat::html
 class LocalGuardProxy
 {
 public:
+    // How a host name becomes addresses: getaddrinfo's contract (0 and a
+    // list for freeaddrinfo, or an error code).
+    using NameLookup =
+        std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** found)>;
+
     // Listens on a free loopback port. A local connection is made only to an
     // address of `admittedHost` on `admittedPort` (LocalAddressGuard's rule;
-    // "" admits none).
-    explicit LocalGuardProxy(const std::string& admittedHost = "", long admittedPort = 0);
+    // "" admits none). Names are looked up by `lookup`, getaddrinfo when
+    // empty (tests decide what a name stands for).
+    explicit LocalGuardProxy(const std::string& admittedHost = "", long admittedPort = 0,
+                             NameLookup lookup = {});
     // Stops listening; connections already served end on their own.
     ~LocalGuardProxy();
     LocalGuardProxy(const LocalGuardProxy&) = delete;
@@ -45,6 +55,9 @@ public:
     std::string Uri() const;
     // Connections refused because the host is local.
     int Refused() const;
+    // Whether a connection to the host of `url` was refused because the host
+    // is local: what a view's failed load was, so that it can say why.
+    bool RefusedHostOf(const std::string& url) const;
 
     struct Core;
 

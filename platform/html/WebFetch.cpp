@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,7 +38,12 @@ CURL* NewWebGet(const std::string& url, long timeoutSeconds, const std::string& 
     return curl;
 }
 
-bool IsLocalAddress(const sockaddr* address)
+namespace
+{
+
+// The fixed ranges of the machine itself, of local networks and of
+// addresses that are not the internet's.
+bool InLocalRange(const sockaddr* address)
 {
     if (address->sa_family == AF_INET)
     {
@@ -66,7 +72,7 @@ bool IsLocalAddress(const sockaddr* address)
             sockaddr_in v4{};
             v4.sin_family = AF_INET;
             std::memcpy(&v4.sin_addr, b + 12, 4);
-            return IsLocalAddress(reinterpret_cast<const sockaddr*>(&v4));
+            return InLocalRange(reinterpret_cast<const sockaddr*>(&v4));
         }
         return IN6_IS_ADDR_UNSPECIFIED(&in6->sin6_addr) || IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr) ||
                IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) || IN6_IS_ADDR_SITELOCAL(&in6->sin6_addr) ||
@@ -75,6 +81,84 @@ bool IsLocalAddress(const sockaddr* address)
     return true; // not an internet address at all
 }
 
+// `address` in IPv6 form: an IPv4 address as IPv4-mapped (::ffff:a.b.c.d),
+// as is an IPv4-compatible one (::a.b.c.d); false for other families.
+bool AsIpv6(const sockaddr* address, in6_addr* out)
+{
+    if (address->sa_family == AF_INET)
+    {
+        *out = in6_addr{};
+        out->s6_addr[10] = out->s6_addr[11] = 0xFF;
+        std::memcpy(out->s6_addr + 12, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, 4);
+        return true;
+    }
+    if (address->sa_family != AF_INET6)
+        return false;
+    *out = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (IN6_IS_ADDR_V4COMPAT(out))
+        out->s6_addr[10] = out->s6_addr[11] = 0xFF;
+    return true;
+}
+
+// The number of leading one bits of an interface's netmask, counted in the
+// IPv6 form (an IPv4 mask's plus 96); 128, the address alone, for a mask of
+// no bits or none at all: no interface puts the whole internet on its network.
+int NetworkBits(const sockaddr* netmask, int family)
+{
+    if (!netmask || netmask->sa_family != family)
+        return 128;
+    const unsigned char* mask =
+        family == AF_INET
+            ? reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(netmask)->sin_addr)
+            : reinterpret_cast<const sockaddr_in6*>(netmask)->sin6_addr.s6_addr;
+    const int size = family == AF_INET ? 32 : 128;
+    int bits = 0;
+    while (bits < size && (mask[bits / 8] >> (7 - bits % 8) & 1))
+        ++bits;
+    return bits == 0 ? 128 : bits + 128 - size;
+}
+
+bool SameNetwork(const in6_addr& a, const in6_addr& b, int bits)
+{
+    const int bytes = bits / 8;
+    if (std::memcmp(a.s6_addr, b.s6_addr, bytes) != 0)
+        return false;
+    const int rest = bits % 8;
+    return rest == 0 || ((a.s6_addr[bytes] ^ b.s6_addr[bytes]) >> (8 - rest)) == 0;
+}
+
+// Whether `address` is an interface's own or on an interface's network.
+bool OnInterfaceNetwork(const sockaddr* address, const ifaddrs* interfaces)
+{
+    in6_addr wanted{};
+    if (!AsIpv6(address, &wanted))
+        return false;
+    for (const ifaddrs* i = interfaces; i; i = i->ifa_next)
+    {
+        in6_addr own{};
+        if (i->ifa_addr && AsIpv6(i->ifa_addr, &own) &&
+            SameNetwork(wanted, own, NetworkBits(i->ifa_netmask, i->ifa_addr->sa_family)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsLocalAddress(const sockaddr* address, const ifaddrs* interfaces)
+{
+    return InLocalRange(address) || OnInterfaceNetwork(address, interfaces);
+}
+
+bool IsLocalAddress(const sockaddr* address)
+{
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return true;
+    const bool local = IsLocalAddress(address, interfaces);
+    ::freeifaddrs(interfaces);
+    return local;
+}
 
 std::string AddressKey(const sockaddr* address)
 {
@@ -123,26 +207,47 @@ curl_socket_t OpenGuardedSocket(void* user, curlsocktype, curl_sockaddr* address
 
 } // namespace
 
-LocalAddressGuard LocalAddressGuard::ForUrl(const std::string& url)
+namespace
 {
-    std::string host;
-    long port = 0;
+
+// The host (IPv6 literals without their brackets) and port (the scheme's when
+// it names none) of `url`; false when it has no host.
+bool HostAndPort(const std::string& url, std::string* host, long* port)
+{
     CURLU* parts = curl_url();
     char* h = nullptr;
     char* p = nullptr;
-    if (parts && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parts, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
-        curl_url_get(parts, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK)
+    const bool found = parts && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                       curl_url_get(parts, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+                       curl_url_get(parts, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    if (found)
     {
-        host = h;
-        port = std::strtol(p, nullptr, 10);
-        // An IPv6 literal comes in brackets.
-        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-            host = host.substr(1, host.size() - 2);
+        *host = h;
+        *port = std::strtol(p, nullptr, 10);
+        if (host->size() > 2 && host->front() == '[' && host->back() == ']')
+            *host = host->substr(1, host->size() - 2);
     }
     curl_free(h);
     curl_free(p);
     curl_url_cleanup(parts);
+    return found;
+}
+
+} // namespace
+
+std::string UrlHost(const std::string& url)
+{
+    std::string host;
+    long port = 0;
+    HostAndPort(url, &host, &port);
+    return host;
+}
+
+LocalAddressGuard LocalAddressGuard::ForUrl(const std::string& url)
+{
+    std::string host;
+    long port = 0;
+    HostAndPort(url, &host, &port);
     return LocalAddressGuard(host, port);
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+struct ifaddrs;
 struct sockaddr;
 
 typedef void CURL;
@@ -20,14 +21,24 @@ namespace plat::html
 CURL* NewWebGet(const std::string& url, long timeoutSeconds, const std::string& caFile = {});
 
 // Addresses of the machine itself and of local networks (loopback, private,
-// link-local, shared, multicast, reserved), and anything not an internet
-// address: a page of someone else's project must not make the program fetch
-// from them (and so copy an internal page into a book the user then shares).
+// link-local, shared, multicast, reserved), the addresses of this machine's
+// network interfaces and every address of the networks they are on (by their
+// netmasks, IPv4 and IPv6, an IPv4 one also in its IPv6 forms), and anything
+// not an internet address: a page of someone else's project must not make the
+// program fetch from them (and so copy an internal page into a book the user
+// then shares). The interfaces are read at each call, so an address the
+// machine has just been given counts at once; when they cannot be read,
+// every address counts as local.
 bool IsLocalAddress(const sockaddr* address);
+// The same against the interfaces `interfaces` (a list as getifaddrs makes
+// it) instead of this machine's.
+bool IsLocalAddress(const sockaddr* address, const ifaddrs* interfaces);
 // The numeric text of an address ("127.0.0.1", "::1").
 std::string AddressKey(const sockaddr* address);
 // The addresses `host` resolves to now (empty for "").
 std::set<std::string> OwnAddresses(const std::string& host);
+// The host of `url` (an IPv6 literal without its brackets); "" when it has none.
+std::string UrlHost(const std::string& url);
 
 // Keeps a transfer, redirects included, off local addresses: a connection to
 // one is refused unless it goes to an address of `host` itself (on `port`

@@ -3,15 +3,18 @@
 #include "platform/html/LocalGuardProxy.h"
 
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 using plat::html::LocalGuardProxy;
 
@@ -72,31 +75,100 @@ int ConnectThrough(const LocalGuardProxy& proxy, const Target& target, int port,
     return code;
 }
 
+// SOCKS5 reply codes.
+constexpr int kNotAllowed = 2, kHostUnreachable = 4;
+
+// The names that stand for this machine, as the proxy's lookup resolves
+// them in these tests, whatever the system's hosts file holds: "localhost"
+// and the machine's own name are 127.0.0.1; every other text goes to the
+// system (numbers in any form do not depend on its files).
+LocalGuardProxy::NameLookup ThisMachinesNames(const std::string& machine)
+{
+    return [machine](const char* host, const char* port, const addrinfo* hints, addrinfo** found)
+    {
+        const bool own = std::string(host) == "localhost" || host == machine;
+        return getaddrinfo(own ? "127.0.0.1" : host, port, hints, found);
+    };
+}
+
+std::string MachineName()
+{
+    char machine[256] = {};
+    EXPECT_EQ(gethostname(machine, sizeof machine - 1), 0);
+    return machine;
+}
+
 TEST(LocalGuardProxy, RefusesEveryFormOfThisMachine)
 {
     loopback::CLoopbackServer canary;
-    LocalGuardProxy proxy;
+    const std::string machine = MachineName();
+    LocalGuardProxy proxy("", 0, ThisMachinesNames(machine));
     ASSERT_GT(proxy.Port(), 0);
-    char machine[256] = {};
-    ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
-    const Target targets[] = {
-        {1, "127.0.0.1"},       {4, "::1"},          {4, "::ffff:127.0.0.1"},
-        {3, "localhost"},       {3, "localhost."},   {3, machine},
-        {3, std::string(machine) + "."},             {3, "127.0.0.1"},
-        {3, "2130706433"},      {3, "0x7f.1"},       {3, "127.1"},
-        {3, "[::1]"},           {1, "0.0.0.0"},      {1, "10.0.0.1"},
-        {1, "192.168.1.1"},     {1, "169.254.169.254"}, {4, "fd00::1"},
-        {4, "fe80::1"},
-    };
-    for (const Target& target : targets)
+    const struct
     {
-        SCOPED_TRACE(target.host);
-        EXPECT_NE(ConnectThrough(proxy, target, canary.Port()), 0);
+        Target target;
+        int reply;
+    } cases[] = {
+        {{1, "127.0.0.1"}, kNotAllowed},
+        {{4, "::1"}, kNotAllowed},
+        {{4, "::ffff:127.0.0.1"}, kNotAllowed},
+        {{3, "localhost"}, kNotAllowed},
+        {{3, "localhost."}, kNotAllowed},
+        {{3, machine}, kNotAllowed},
+        {{3, machine + "."}, kNotAllowed},
+        {{3, "127.0.0.1"}, kNotAllowed},
+        {{3, "2130706433"}, kNotAllowed},
+        {{3, "0x7f.1"}, kNotAllowed},
+        {{3, "127.1"}, kNotAllowed},
+        {{3, "[::1]"}, kHostUnreachable}, // no name: brackets belong to addresses
+        {{1, "0.0.0.0"}, kNotAllowed},
+        {{1, "10.0.0.1"}, kNotAllowed},
+        {{1, "192.168.1.1"}, kNotAllowed},
+        {{1, "169.254.169.254"}, kNotAllowed},
+        {{4, "fd00::1"}, kNotAllowed},
+        {{4, "fe80::1"}, kNotAllowed},
+    };
+    int refusals = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.target.host);
+        EXPECT_EQ(ConnectThrough(proxy, c.target, canary.Port()), c.reply);
+        refusals += c.reply == kNotAllowed ? 1 : 0;
     }
-    EXPECT_GE(proxy.Refused(), 15);
+    EXPECT_EQ(proxy.Refused(), refusals);
     for (const auto& request : canary.Requests())
         ADD_FAILURE() << "reached this machine: " << request.requestLine;
     EXPECT_EQ(canary.Connections(), 0);
+    // A view's failed load is known for a refusal by its address, however
+    // the address writes the host.
+    for (const std::string& url : std::vector<std::string>{"http://[::ffff:7f00:1]:8080/a.htm",
+                                                           "https://LOCALHOST./", "http://" + machine + "/",
+                                                           "http://127.0.0.1/x"})
+        EXPECT_TRUE(proxy.RefusedHostOf(url)) << url;
+    for (const std::string url : {"http://example.com/", "http://[::2]/", "not an address"})
+        EXPECT_FALSE(proxy.RefusedHostOf(url)) << url;
+}
+
+// The machine's own network addresses are the machine as much as loopback
+// is, whatever range they are in.
+TEST(LocalGuardProxy, RefusesTheAddressesOfThisMachinesInterfaces)
+{
+    LocalGuardProxy proxy;
+    ASSERT_GT(proxy.Port(), 0);
+    int asked = 0;
+    for (const std::string& address : testsupport::InterfaceAddresses())
+    {
+        SCOPED_TRACE(address);
+        const bool v4 = address.find(':') == std::string::npos;
+        EXPECT_EQ(ConnectThrough(proxy, {static_cast<unsigned char>(v4 ? 1 : 4), address}, 80), kNotAllowed);
+        if (v4)
+        {
+            SCOPED_TRACE("IPv4-mapped");
+            EXPECT_EQ(ConnectThrough(proxy, {4, "::ffff:" + address}, 80), kNotAllowed);
+        }
+        ++asked;
+    }
+    EXPECT_GT(asked, 0) << "the loopback interface at least";
 }
 
 // What the proxy lets through reaches the address it checked, both ways.
