@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -466,6 +467,10 @@ TEST(EditorFrame, AHitIsScrolledIntoSightWhereverItStandsInALongPage)
             if (edit->GetLineText(i).Find(wxString("pos:1,") + page) != wxNOT_FOUND)
                 line = i;
         ASSERT_GE(line, 0) << plat::WideToUtf8(results->Text());
+        // The page's text (its scroll bars left out) as shown before.
+        wxRect text = b.web()->GetScreenRect();
+        text.SetSize(text.GetSize() - wxSize(24, 24));
+        const wxImage before = xgrab::Grab(text);
         b.DoubleClickLine(line);
         ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }));
         ASSERT_EQ(b.editor().GetSelectedText(), L"needle");
@@ -484,11 +489,26 @@ TEST(EditorFrame, AHitIsScrolledIntoSightWhereverItStandsInALongPage)
             EXPECT_EQ(scrolled, 0) << "the start of the page stays in sight: " << box;
         else
             EXPECT_GT(scrolled, 0) << box;
-        // The page's text painted (its scroll bars left out) before the
-        // picture is taken.
-        wxRect text = b.web()->GetScreenRect();
-        text.SetSize(text.GetSize() - wxSize(24, 24));
-        xgrab::GrabPainted(text);
+        // The picture once the new place is painted: the text differs from
+        // before and has stayed the same for a second (the page paints on
+        // its own ticks).
+        wxImage last;
+        auto changed = std::chrono::steady_clock::now();
+        const auto same = [](const wxImage& a, const wxImage& c)
+        {
+            return a.IsOk() && c.IsOk() && a.GetSize() == c.GetSize() &&
+                   memcmp(a.GetData(), c.GetData(), static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+        };
+        xinput::WaitUntil(
+            [&]
+            {
+                const wxImage now = xgrab::Grab(text);
+                if (!same(now, last))
+                    changed = std::chrono::steady_clock::now();
+                last = now;
+                return !same(now, before) && std::chrono::steady_clock::now() - changed > std::chrono::seconds(1);
+            },
+            15000);
         testshot::Shot(b.frame, "editorframe", std::string("hit_") + page);
     }
 }
