@@ -4,10 +4,10 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 
+#include "folivo/editor/ContextMenu.h"
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/SourceFind.h"
 
-#include <wx/menu.h>
 
 namespace
 {
@@ -60,13 +60,7 @@ CSourceView::CSourceView(wxWindow* parent)
 void CSourceView::OnContextMenu(wxContextMenuEvent& event)
 {
     wxMenu menu;
-    for (const editor::ContextMenuItem& item : editor::kContextMenu)
-    {
-        if (item.commandId == 0)
-            menu.AppendSeparator();
-        else
-            menu.Append(plat::ui::WxCommandId(item.commandId), wxString::FromUTF8(item.label));
-    }
+    editor::AppendContextMenu(menu);
     menu.Enable(plat::ui::WxCommandId(ID_TABLE_INSERT), false);
     menu.Enable(plat::ui::WxCommandId(ID_INSERT_PICTURE), false);
     const wxPoint at = event.GetPosition();

@@ -205,6 +205,23 @@ struct FrameBook
         out["text"] = all[n].InnerHtml();
         return out;
     }
+    // A listing search for `text` over the book, its results pane shown.
+    bool ListHits(const std::wstring& text)
+    {
+        searchText = text;
+        return engine->SearchPages(text, L"", 1, 0, 2) == 1 &&
+               xinput::WaitUntil([&] { return split->ResultsBar()->IsShownOnScreen(); });
+    }
+    // The last line of the results pane that holds `part`, or -1.
+    long HitLine(const wxString& part)
+    {
+        wxTextCtrl* edit = split->ResultsBar()->Edit();
+        long line = -1;
+        for (long i = 0; i < edit->GetNumberOfLines(); ++i)
+            if (edit->GetLineText(i).Find(part) != wxNOT_FOUND)
+                line = i;
+        return line;
+    }
     // A double-click on the results pane's line `line`, a little inside it.
     void DoubleClickLine(long line)
     {
@@ -412,18 +429,13 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     FrameBook b;
     b.Select(1);
     ASSERT_TRUE(b.Settled());
-    b.searchText = L"word";
-    ASSERT_EQ(b.engine->SearchPages(L"word", L"", 1, 0, 2), 1);
+    ASSERT_TRUE(b.ListHits(L"word"));
     CResultsBar* results = b.split->ResultsBar();
-    ASSERT_TRUE(xinput::WaitUntil([&] { return results->IsShownOnScreen(); }));
     const std::wstring text = results->Text();
     ASSERT_NE(text.find(L"pos:2,3.htm"), std::wstring::npos) << plat::WideToUtf8(text);
     // The line of the second hit, double-clicked.
     wxTextCtrl* edit = results->Edit();
-    long line = -1;
-    for (long i = 0; i < edit->GetNumberOfLines(); ++i)
-        if (edit->GetLineText(i).Find("pos:2,3.htm") != wxNOT_FOUND)
-            line = i;
+    const long line = b.HitLine("pos:2,3.htm");
     ASSERT_GE(line, 0);
     b.DoubleClickLine(line);
     ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }));
@@ -454,19 +466,12 @@ TEST(EditorFrame, AHitIsScrolledIntoSightWhereverItStandsInALongPage)
     b.WritePage(3, L"<html><body>" + lines + L"last needle here<br>filler</body></html>");
     b.Select(1);
     ASSERT_TRUE(b.Settled());
-    b.searchText = L"needle";
-    ASSERT_EQ(b.engine->SearchPages(L"needle", L"", 1, 0, 2), 1);
-    CResultsBar* results = b.split->ResultsBar();
-    ASSERT_TRUE(xinput::WaitUntil([&] { return results->IsShownOnScreen(); }));
-    wxTextCtrl* edit = results->Edit();
+    ASSERT_TRUE(b.ListHits(L"needle"));
     for (const char* page : {"2.htm", "3.htm"})
     {
         SCOPED_TRACE(page);
-        long line = -1;
-        for (long i = 0; i < edit->GetNumberOfLines(); ++i)
-            if (edit->GetLineText(i).Find(wxString("pos:1,") + page) != wxNOT_FOUND)
-                line = i;
-        ASSERT_GE(line, 0) << plat::WideToUtf8(results->Text());
+        const long line = b.HitLine(wxString("pos:1,") + page);
+        ASSERT_GE(line, 0) << plat::WideToUtf8(b.split->ResultsBar()->Text());
         // The page's text (its scroll bars left out) as shown before.
         wxRect text = b.web()->GetScreenRect();
         text.SetSize(text.GetSize() - wxSize(24, 24));
