@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     bench::AddKilnRows(paths, all);
     bench::RunningOffice office(paths);
     bench::AddRtfmillRows(paths, office, all);
+    bench::AddRtfmillFontRows(paths, all);
     bench::AddOfficeRows(paths, all);
 
     const std::regex chosen(filter.empty() ? ".*" : filter, std::regex::icase);

@@ -38,6 +38,7 @@ void AddEngineRows(const BenchPaths& paths, std::vector<Row>& rows);
 void AddKilnRows(const BenchPaths& paths, std::vector<Row>& rows);
 class RunningOffice;
 void AddRtfmillRows(const BenchPaths& paths, RunningOffice& office, std::vector<Row>& rows);
+void AddRtfmillFontRows(const BenchPaths& paths, std::vector<Row>& rows);
 void AddOfficeRows(const BenchPaths& paths, std::vector<Row>& rows);
 
 } // namespace bench

@@ -1,6 +1,6 @@
+// The checks that need only the standard library: Rtfmill, which takes no
+// library of the install folder, compiles them in too.
 #include "platform/fs/PathGuard.h"
-
-#include "platform/fs/Path.h"
 
 #include <type_traits>
 
@@ -76,18 +76,6 @@ bool HasDotDotSegment(std::wstring_view path)
     return false;
 }
 
-bool IsPathInsideFolder(std::wstring_view path, std::wstring_view folder)
-{
-    if (HasDotDotSegment(path) || HasDotDotSegment(folder) || !IsAbsolutePath(path) ||
-        !IsAbsolutePath(folder))
-        return false;
-    const std::wstring p = NormalizePath(path);
-    std::wstring f = NormalizePath(folder);
-    if (f.empty() || f.back() != L'/')
-        f += L'/';
-    return p.size() > f.size() && p.compare(0, f.size(), f) == 0;
-}
-
 bool IsInsideResolved(const fs::path& path, const fs::path& folder)
 {
     std::error_code ec;
@@ -106,23 +94,6 @@ bool IsInsideResolved(const fs::path& path, const fs::path& folder)
             return false;
     }
     return pi != p.end() && !pi->empty();
-}
-
-bool IsBelowWithoutLinks(const std::wstring& path, const std::wstring& folder)
-{
-    if (!IsPathInsideFolder(path, folder))
-        return false;
-    const fs::path root = ToFsPath(NormalizePath(folder));
-    const fs::path target = ToFsPath(NormalizePath(path));
-    fs::path walk = root;
-    for (const fs::path& part : target.lexically_relative(root))
-    {
-        walk /= part;
-        std::error_code ec;
-        if (fs::is_symlink(fs::symlink_status(walk, ec)))
-            return false;
-    }
-    return true;
 }
 
 } // namespace plat

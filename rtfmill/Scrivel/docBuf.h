@@ -91,6 +91,8 @@
 #define DOC_MAX_TEXT_ATTRIBUTES 65536
 #define DOC_MAX_STYLES 32768
 #define DOC_MAX_LISTS 32768
+// Authors of tracked changes a document may name.
+#define DOC_MAX_AUTHORS 32768
 // Tables inside table cells: deeper nesting is read as this depth.
 #define DOC_MAX_TABLE_DEPTH 16
 
@@ -584,6 +586,8 @@ struct DocumentProperties
     std::string dpCompany, dpGenerator;
     struct tm dpCreateTime, dpRevisionTime, dpPrintTime; // tm_mday 0: no date
     BorderProperties dpTopBorder, dpBottomBorder, dpLeftBorder, dpRightBorder; // page borders
+    BorderProperties dpHeadBorder, dpFootBorder; // around the header and the footer
+    std::vector<std::string> dpRevisionAuthors;  // of tracked changes, as \revtbl names them
     std::string dpFileName;
 };
 
@@ -667,6 +671,7 @@ struct ListLevel
     std::vector<uint32_t> dllText;
     std::vector<unsigned char> dllNumbers; // positions of the placeholders in dllText
     int dllLeftIndent, dllFirstIndent;
+    TabStopList dllTabStops; // the tab stops the level gives its paragraphs
     // The look of the number: the text properties the level sets.
     TextAttribute dllTextAttribute;
     PropertyMask dllTextAttributeMask;
@@ -724,6 +729,8 @@ struct DocBuffer
     const DocTreeItem* bdLabelTreeRoot;
     std::vector<ListNumberTreeNode> bdLabelNumberTrees;
     std::unordered_map<const DocTreeItem*, int> bdLabelParagraphNumbers;
+    // The bytes of the picture files the document's fields tried to include.
+    unsigned long long bdIncludedPictureBytes;
 };
 
 void docParaPropertiesInit(ParaProperties* pp);
@@ -797,6 +804,9 @@ int docListNumberTreesOfTree(std::vector<ListNumberTreeNode>** pTrees, int* pPar
 void docListForgetTreeNumbers(DocBuffer* bd);
 // The indents of a list level as a paragraph's; *pChanged tells whether one differed.
 int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged);
+// Adds the level's tab stops to the paragraph's (a level's stop replaces one
+// of the paragraph's at the same place); 1 when that changed them, else 0.
+int docListLevelAddTabStops(const ListLevel* dll, ParaProperties* pp);
 // Gives a list paragraph the indents of its level; 0.
 int docParaApplyListLevel(DocTreeItem* paraBi, DocBuffer* bd);
 // Takes a body paragraph out of its list's number tree; its list level and

@@ -27,6 +27,12 @@ inline bool docIsCjkCharacter(uint32_t c)
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
+// Punctuation that Chinese text shares with Latin text: the curved quotes,
+// the ellipsis and the em dash. Inside Chinese text it is set as Chinese.
+inline bool docIsCjkPunctuation(uint32_t c)
+{
+    return c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x2026 || c == 0x2014;
+}
 // The character a symbol font's private-use code point (U+F020 to U+F0FF, as
 // RTF gives the bullets of Symbol and Wingdings) stands for, where fonts
 // without those faces have one; 0 for the others.

@@ -1,6 +1,7 @@
 // Headers, footers, note separators and notes: the trees beside the body, the
 // header or footer a page shows, and the numbering and lookup of notes.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -276,7 +277,7 @@ int docParagraphNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stro
 {
     if (paraBi->biLevel != DOClevPARA)
     {
-        APP_LOG(paraBi->biLevel, paraBi->biInExternalItem);
+        APP_LOG(docLevelStr(paraBi->biLevel), docExternalKindStr(paraBi->biInExternalItem));
         return -1;
     }
     if (paraBi->biInExternalItem == DOCinBODY)

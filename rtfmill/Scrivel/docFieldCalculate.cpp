@@ -1,5 +1,6 @@
 // Recalculating field results.
 #include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "Scrivel/docShape.h"
 
@@ -335,7 +336,7 @@ int docNoteMarkText(std::string& out, DocBuffer* bd, DocTreeItem* paraBi, int fl
     if (paraBi->biInExternalItem != DOCinBODY && paraBi->biInExternalItem != DOCinFOOTNOTE &&
         paraBi->biInExternalItem != DOCinENDNOTE)
     {
-        APP_LOG(paraBi->biInExternalItem);
+        APP_LOG(docExternalKindStr(paraBi->biInExternalItem));
         return 0;
     }
     DocNote* dn = nullptr;

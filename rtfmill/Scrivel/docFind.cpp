@@ -1,6 +1,7 @@
 // The find machinery over all the trees of a document, and the bookmark
 // search built on it.
 #include "Scrivel/docFind.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -20,7 +21,7 @@ int docFindInTree(DocFind* df, DocBuffer* bd, const DocumentPosition* from, DocF
     DocTreeItem* bi = from->dpBi;
     if (!bi || bi->biLevel != DOClevPARA)
     {
-        APP_LOG(bi ? bi->biLevel : -1, DOClevPARA);
+        APP_LOG(docLevelStr(bi ? bi->biLevel : -1), docLevelStr(DOClevPARA));
         return -1;
     }
     DocumentPosition at = *from;
@@ -116,7 +117,7 @@ int docFindInDocument(DocSelection* ds, const DocumentPosition* from, DocBuffer*
         {
             // A tree the search does not visit: it is looked at first,
             // then every tree of the order from the body on.
-            APP_LOG(root->biInExternalItem);
+            APP_LOG(docExternalKindStr(root->biInExternalItem));
         }
     }
     else if (docItemStartPosition(&at, &bd->bdItem))

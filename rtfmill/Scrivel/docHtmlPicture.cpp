@@ -3,6 +3,7 @@
 // written as JPEG, and so are bitmaps and cropped pictures, cut to what the
 // crop leaves.
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docTreeDump.h"
 #include "Scrivel/docObject.h"
 #include "Scrivel/docShape.h"
 
@@ -426,7 +427,7 @@ int docHtmlWritePictureFiles(DocTreeItem* bi, HtmlWriter* hw)
     }
     if (bi->biLevel < DOClevDOC || bi->biLevel > DOClevCELL)
     {
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
     for (DocTreeItem* child : bi->biChildren)

@@ -1,5 +1,6 @@
 // The HTML page: head, style classes, body paragraphs, tables, links and notes.
 #include "Scrivel/docHtmlWrite.h"
+#include "Scrivel/docTreeDump.h"
 #include "Scrivel/docShape.h"
 
 #include "Scrivel/docCodepage.h"
@@ -721,7 +722,7 @@ static int docHtmlWriteParticules(HtmlWriter* hw, DocTreeItem* para, int from, i
             breakAllowed = 0;
             break;
         default:
-            APP_LOG(tp->tpKind);
+            APP_LOG(docKindStr(tp->tpKind));
             break;
         }
     }
@@ -1191,7 +1192,7 @@ static int docHtmlWriteItem(DocTreeItem* bi, HtmlWriter* hw)
     case DOClevSECT:
         break;
     default:
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
     for (size_t i = 0; i < bi->biChildren.size(); i++)

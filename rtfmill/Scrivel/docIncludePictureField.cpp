@@ -1,33 +1,60 @@
 // Included pictures: the field's result becomes the picture file its
 // instruction names. A document is outside input, so its name is only ever
-// a local file, read when it is a regular file; nothing is fetched.
+// a local file in the document's own folder or a folder below it (links
+// followed), read when it is a regular file; nothing is fetched. The
+// pictures one document includes take a bounded number of bytes together.
 #include "Scrivel/docFieldCalculate.h"
 
 #include "Scrivel/docObject.h"
 #include "appUtil/appLog.h"
+#include "platform/fs/PathGuard.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 // Names longer than this are not looked for.
 #define INCLUDEPICTURE_MAX_NAME 1000
+// The bytes of all the picture files one document tries to include.
+#define INCLUDEPICTURE_MAX_TOTAL_BYTES (256ull * 1024 * 1024)
 
-// The picture's name made absolute against the document's own; 0 or -1.
-static int docIncludePictureFullName(std::string* fullName, const std::string& name,
-                                     const std::string& documentName)
+// The picture's name made absolute against the document's own, and the
+// document's folder; 0 or -1.
+static int docIncludePictureFullName(std::string* fullName, std::string* folder,
+                                     const std::string& name, const std::string& documentName)
 {
-    if (name[0] == '/')
+    size_t slash = documentName.rfind('/');
+    *folder = slash == std::string::npos ? "." : documentName.substr(0, slash + 1);
+    if (name[0] == '/' || slash == std::string::npos)
         *fullName = name;
     else
-    {
-        size_t slash = documentName.rfind('/');
-        *fullName = slash == std::string::npos ? name : documentName.substr(0, slash + 1) + name;
-    }
+        *fullName = *folder + name;
     if (fullName->size() > INCLUDEPICTURE_MAX_NAME)
     {
         APP_LOG(fullName->size());
         return -1;
     }
     return 0;
+}
+
+// Whether the file may be included: it lies in the document's folder or
+// below, and the document's pictures stay within their bytes with it. The
+// size of a file that is there comes back in *size.
+static bool docIncludePictureAllowed(unsigned long long* size, const DocBuffer* bd,
+                                     const std::string& fullName, const std::string& folder)
+{
+    if (!plat::IsInsideResolved(fullName, folder))
+    {
+        APP_LOG(fullName.c_str(), folder.c_str());
+        return false;
+    }
+    struct stat st;
+    *size = stat(fullName.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+    if (bd->bdIncludedPictureBytes + *size > INCLUDEPICTURE_MAX_TOTAL_BYTES)
+    {
+        APP_LOG(fullName.c_str(), bd->bdIncludedPictureBytes);
+        return false;
+    }
+    return true;
 }
 
 static int hasExtension(const std::string& name, const char* lower, const char* upper)
@@ -67,13 +94,19 @@ int docIncludePictureFieldParticules(int* pChanged, DocBuffer* bd, DocTreeItem* 
         APP_LOG(name.c_str());
         return 0;
     }
-    if (docIncludePictureFullName(&fullName, name, bd->bdProperties.dpFileName))
+    std::string folder;
+    if (docIncludePictureFullName(&fullName, &folder, name, bd->bdProperties.dpFileName))
+        return 0;
+    unsigned long long size = 0;
+    if (!docIncludePictureAllowed(&size, bd, fullName, folder))
         return 0;
 
     int objectNumber = -1;
     InsertedObject* io = docParaMakeObject(&objectNumber, paraBi);
     if (!io)
         return -1;
+    // A file counts whether it turns out a picture or not: it was read.
+    bd->bdIncludedPictureBytes += size;
     int res;
     if (hasExtension(fullName, "wmf", "WMF"))
         res = docReadWmfFile(io, fullName.c_str());

@@ -1,6 +1,7 @@
 // Styles and lists of a document: list definitions, overrides, the numbers
 // of list paragraphs and the labels made from a level's text.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "Scrivel/docCodepage.h"
 #include "appUtil/appLog.h"
@@ -32,6 +33,7 @@ void docListLevelInit(ListLevel* dll)
     dll->dllNumbers.clear();
     dll->dllLeftIndent = 0;
     dll->dllFirstIndent = 0;
+    dll->dllTabStops.tslTabStops.clear();
     textAttributeInit(&dll->dllTextAttribute);
     propMaskClear(&dll->dllTextAttributeMask);
 }
@@ -353,7 +355,8 @@ int docListNumberTreesOfTree(std::vector<ListNumberTreeNode>** pTrees, int* pPar
     auto found = bd->bdLabelParagraphNumbers.find(paraBi);
     if (found == bd->bdLabelParagraphNumbers.end())
     {
-        APP_LOG(paraBi->biInExternalItem, paraBi->biParaProperties.ppListOverride);
+        APP_LOG(docExternalKindStr(paraBi->biInExternalItem),
+                paraBi->biParaProperties.ppListOverride);
         return -1;
     }
     *pTrees = &bd->bdLabelNumberTrees;
@@ -368,12 +371,33 @@ void docListForgetTreeNumbers(DocBuffer* bd)
     bd->bdLabelParagraphNumbers.clear();
 }
 
+int docListLevelAddTabStops(const ListLevel* dll, ParaProperties* pp)
+{
+    int changed = 0;
+    std::vector<TabStop>& own = pp->ppTabStopList.tslTabStops;
+    for (TabStop ts : dll->dllTabStops.tslTabStops)
+    {
+        bool same = false;
+        for (const TabStop& o : own)
+            same = same || (o.tsTwips == ts.tsTwips && o.tsAlignment == ts.tsAlignment &&
+                            o.tsLeader == ts.tsLeader);
+        if (same)
+            continue;
+        ts.tsFromList = 1;
+        // A paragraph with all the stops it may hold keeps them.
+        if (tabStopListInsert(&pp->ppTabStopList, &ts) == 0)
+            changed = 1;
+    }
+    return changed;
+}
+
 int docListLevelToParaProperties(const ListLevel* dll, ParaProperties* pp, int* pChanged)
 {
     int changed = pp->ppLeftIndentTwips != dll->dllLeftIndent ||
                   pp->ppFirstIndentTwips != dll->dllFirstIndent;
     pp->ppLeftIndentTwips = dll->dllLeftIndent;
     pp->ppFirstIndentTwips = dll->dllFirstIndent;
+    changed = docListLevelAddTabStops(dll, pp) || changed;
     if (pChanged)
         *pChanged = changed;
     return 0;

@@ -1,6 +1,7 @@
 // Adding and removing notes: the note array stays in the order of the
 // references, and the note trees keep naming their own record.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -28,7 +29,7 @@ int docInsertNote(DocNote** pDn, DocBuffer* bd, DocTreeItem* paraBi, int stroff,
     if (!paraBi || paraBi->biLevel != DOClevPARA || paraBi->biInExternalItem != DOCinBODY)
     {
         if (paraBi)
-            APP_LOG(paraBi->biLevel, paraBi->biInExternalItem);
+            APP_LOG(docLevelStr(paraBi->biLevel), docExternalKindStr(paraBi->biInExternalItem));
         return -1;
     }
     int paraNr = docNumberOfParagraph(paraBi);

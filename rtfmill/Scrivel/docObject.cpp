@@ -1,6 +1,7 @@
 // Objects of paragraphs: making, filling and walking them, bitmaps from
 // their data, and picture files read into them.
 #include "Scrivel/docObject.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "Scrivel/docShape.h"
 #include "appFrame/appWinMeta.h"
@@ -147,7 +148,7 @@ void closeObjects(CloseWalk* cw, DocBuffer* bd, DocTreeItem* bi, void* through,
     {
         if (bi->biLevel < DOClevDOC || bi->biLevel > DOClevCELL)
         {
-            APP_LOG(bi->biLevel);
+            APP_LOG(docLevelStr(bi->biLevel));
             cw->failed = 1;
             return;
         }

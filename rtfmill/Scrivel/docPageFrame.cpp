@@ -1,5 +1,6 @@
 // The text area of a page and the horizontal extent of a paragraph in it.
 #include "Scrivel/docPageFrame.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -192,7 +193,7 @@ void docPageFrameForItem(PageFrame* bf, DocTreeItem* bi, DocBuffer* bd, int page
     }
     else
     {
-        APP_LOG(bi->biInExternalItem);
+        APP_LOG(docExternalKindStr(bi->biInExternalItem));
         return;
     }
     bf->bfLowestTwips = bf->bfY0Twips;

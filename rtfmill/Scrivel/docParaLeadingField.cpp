@@ -1,6 +1,7 @@
 // The field at the head of a paragraph: the label of a list paragraph, the
 // mark at the start of a note.
 #include "Scrivel/docFieldCalculate.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -12,7 +13,7 @@ int docParaLeadingFieldKind(DocTreeItem* paraBi, DocBuffer* bd)
     DocNote* dn = nullptr;
     if (docParagraphNote(&dn, bd, paraBi, 0) < 0 || !dn->dnExternalItem.eiItem)
     {
-        APP_LOG(paraBi->biInExternalItem);
+        APP_LOG(docExternalKindStr(paraBi->biInExternalItem));
         return -1;
     }
     DocumentPosition first;

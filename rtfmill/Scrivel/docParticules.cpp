@@ -1,6 +1,7 @@
 // Editing a paragraph's runs and lines: inserting, deleting and redividing
 // particules, shifting their offsets, finding the particule of an offset.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -140,7 +141,7 @@ int docParaStringReplace(int* pShift, DocTreeItem* paraBi, int from, int upto, c
 {
     if (paraBi->biLevel != DOClevPARA)
     {
-        APP_LOG(paraBi->biLevel);
+        APP_LOG(docLevelStr(paraBi->biLevel));
         return -1;
     }
     int len = static_cast<int>(paraBi->biParaString.size());
@@ -218,7 +219,7 @@ int docParaStringReserve(DocTreeItem* paraBi, int n)
 {
     if (paraBi->biLevel != DOClevPARA)
     {
-        APP_LOG(paraBi->biLevel, DOClevPARA);
+        APP_LOG(docLevelStr(paraBi->biLevel), docLevelStr(DOClevPARA));
         return -1;
     }
     size_t len = paraBi->biParaString.size();
@@ -348,7 +349,7 @@ int docSaveSpecialParticule(DocBuffer* bd, DocTreeItem* paraBi, int atStart,
 {
     if (paraBi->biLevel != DOClevPARA)
     {
-        APP_LOG(paraBi->biLevel);
+        APP_LOG(docLevelStr(paraBi->biLevel));
         return -1;
     }
     int attr = docTextAttributeNumber(bd, ta);

@@ -1,6 +1,7 @@
 // Places, tree scopes and selections; walking the tree in order, comparing
 // items, splitting items, and finding the lines of an item on a page.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -238,12 +239,12 @@ static DocTreeItem* docSplitOneItem(DocTreeItem* oldBi, int n)
 {
     if (oldBi->biLevel == DOClevROW && oldBi->biRowProperties->rpIsTableRow)
     {
-        APP_LOG(oldBi->biLevel, oldBi->biRowProperties->rpIsTableRow);
+        APP_LOG(docLevelStr(oldBi->biLevel), oldBi->biRowProperties->rpIsTableRow);
         return nullptr;
     }
     if (oldBi->biLevel != DOClevSECT && oldBi->biLevel != DOClevROW && oldBi->biLevel != DOClevCELL)
     {
-        APP_LOG(oldBi->biLevel);
+        APP_LOG(docLevelStr(oldBi->biLevel));
         return nullptr;
     }
     DocTreeItem* parent = oldBi->biParent;
@@ -291,7 +292,7 @@ int docItemSplit(DocTreeItem** pNewBi, DocTreeItem** pOldBi, DocTreeItem* bi, in
         parentBi = parentBi->biParent;
     if (!parentBi)
     {
-        APP_LOG(level, bi->biLevel);
+        APP_LOG(docLevelStr(level), docLevelStr(bi->biLevel));
         return -1;
     }
     if (n < 0 || n >= static_cast<int>(bi->biChildren.size()))

@@ -24,9 +24,9 @@ enum RtfWordId
     W_FONTTBL, W_COLORTBL, W_INFO, W_TITLE, W_SUBJECT, W_KEYWORDS, W_COMMENT, W_DOCCOMM,
     W_AUTHOR, W_HLINKBASE, W_FIELD, W_FLDINST, W_FLDRSLT, W_PICT, W_SHPPICT, W_NONSHPPICT,
     W_FOOTNOTE, W_LISTTEXT, W_PNTEXT, W_BKMKSTART, W_BKMKEND, W_SHPRSLT, W_RESULT, W_OBJECT,
-    W_SKIPDEST, W_STAR, W_OBJCLASS, W_OBJDATA, W_OBJSIZE,
+    W_SKIPDEST, W_STAR, W_OBJCLASS, W_OBJDATA, W_OBJSIZE, W_FALT, W_PANOSE, W_REVTBL,
     // Document
-    W_ANSICPG, W_DEFF, W_CPG,
+    W_ANSICPG, W_DEFF, W_CPG, W_CHARSET,
     // Font table and colours
     W_F, W_FCHARSET, W_FNIL, W_FROMAN, W_FSWISS, W_FMODERN, W_FSCRIPT, W_FDECOR, W_FTECH,
     W_RED, W_GREEN, W_BLUE, W_SEMICOLON,
@@ -80,7 +80,7 @@ enum RtfWordId
     // Document layout and notes
     W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_MARGMIRROR, W_GUTTERPRL, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
     W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
-    W_FTNALT, W_DEFFDBCH,
+    W_FTNALT, W_PGBRDR, W_DEFFDBCH,
     // Information dates and texts
     W_INFODATE, W_DATEPART, W_INFOTEXT2,
     // Fields made by a word, index and contents entries
@@ -116,8 +116,8 @@ constexpr RtfWord rtfWords[] = {
     
     {"objdata", W_OBJDATA, 0}, {"objclass", W_OBJCLASS, 0}, {"objname", W_SKIPDEST, 0},
     {"objw", W_OBJSIZE, 0}, {"objh", W_OBJSIZE, 1},
-    {"picprop", W_SKIPDEST, 0}, {"falt", W_SKIPDEST, 0},
-    {"panose", W_SKIPDEST, 0}, {"revtbl", W_SKIPDEST, 0}, {"rsidtbl", W_SKIPDEST, 0},
+    {"picprop", W_SKIPDEST, 0}, {"falt", W_FALT, 0},
+    {"panose", W_PANOSE, 0}, {"revtbl", W_REVTBL, 0}, {"rsidtbl", W_SKIPDEST, 0},
     {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
     {"colorschememapping", W_SKIPDEST, 0}, {"latentstyles", W_SKIPDEST, 0},
     {"datastore", W_SKIPDEST, 0}, {"fldtype", W_SKIPDEST, 0}, {"template", W_SKIPDEST, 0},
@@ -127,6 +127,9 @@ constexpr RtfWord rtfWords[] = {
     {"mmathPr", W_SKIPDEST, 0}, {"pgdsctbl", W_SKIPDEST, 0},
 
     {"ansicpg", W_ANSICPG, 0}, {"deff", W_DEFF, 0}, {"cpg", W_CPG, 0},
+    // The character sets of the document: the code page its bytes are in.
+    {"ansi", W_CHARSET, 1252}, {"mac", W_CHARSET, 10000}, {"pc", W_CHARSET, 437},
+    {"pca", W_CHARSET, 850},
 
     {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fnil", W_FNIL, 0}, {"froman", W_FROMAN, 1},
     {"fswiss", W_FSWISS, 2}, {"fmodern", W_FMODERN, 3}, {"fscript", W_FSCRIPT, 4},
@@ -142,7 +145,7 @@ constexpr RtfWord rtfWords[] = {
     {"loch", W_RUNKIND, RTFrunLOCH}, {"hich", W_RUNKIND, RTFrunHICH},
     {"dbch", W_RUNKIND, RTFrunDBCH}, {"rtlch", W_RUNKIND, RTFrunNONE},
     {"ltrch", W_RUNKIND, RTFrunNONE}, {"ab", W_ASSOCIATED, 0}, {"ai", W_ASSOCIATED, 1},
-    {"afs", W_ASSOCIATED, 2}, {"deleted", W_DELETED, 0},
+    {"afs", W_ASSOCIATED, 2}, {"af", W_ASSOCIATED, 3}, {"deleted", W_DELETED, 0},
 
     {"pard", W_PARD, 0}, {"ql", W_QL, 0}, {"qr", W_QR, 0}, {"qc", W_QC, 0}, {"qj", W_QJ, 0},
     {"li", W_LI, 0}, {"lin", W_LI, 0}, {"fi", W_FI, 0}, {"sb", W_SB, 0}, {"sa", W_SA, 0},
@@ -359,6 +362,9 @@ constexpr RtfWord rtfWords[] = {
     {"aftnnauc", W_AFTNFORMAT, DOCnsUCLTR}, {"aftnnrlc", W_AFTNFORMAT, DOCnsLCRM},
     {"aftnnruc", W_AFTNFORMAT, DOCnsUCRM}, {"aftnnchi", W_AFTNFORMAT, DOCnsCHICAGO},
     {"ftnalt", W_FTNALT, 0}, {"deflangfe", W_PNIGNORED, 0}, {"stshfdbch", W_DEFFDBCH, 0},
+    {"pgbrdrt", W_PGBRDR, RTFbtPAGE_TOP}, {"pgbrdrb", W_PGBRDR, RTFbtPAGE_BOTTOM},
+    {"pgbrdrl", W_PGBRDR, RTFbtPAGE_LEFT}, {"pgbrdrr", W_PGBRDR, RTFbtPAGE_RIGHT},
+    {"pgbrdrhead", W_PGBRDR, RTFbtPAGE_HEAD}, {"pgbrdrfoot", W_PGBRDR, RTFbtPAGE_FOOT},
 
     {"creatim", W_INFODATE, 0}, {"revtim", W_INFODATE, 1}, {"printim", W_INFODATE, 2},
     {"yr", W_DATEPART, 0}, {"mo", W_DATEPART, 1}, {"dy", W_DATEPART, 2},
@@ -437,6 +443,12 @@ BorderProperties* borderOf(RtfReader* rr)
     case RTFbtROW_RIGHT: return &rp->rpRightBorder;
     case RTFbtROW_HORIZONTAL: return &rp->rpHorizontalBorder;
     case RTFbtROW_VERTICAL: return &rp->rpVerticalBorder;
+    case RTFbtPAGE_TOP: return &rr->rrDocument->bdProperties.dpTopBorder;
+    case RTFbtPAGE_BOTTOM: return &rr->rrDocument->bdProperties.dpBottomBorder;
+    case RTFbtPAGE_LEFT: return &rr->rrDocument->bdProperties.dpLeftBorder;
+    case RTFbtPAGE_RIGHT: return &rr->rrDocument->bdProperties.dpRightBorder;
+    case RTFbtPAGE_HEAD: return &rr->rrDocument->bdProperties.dpHeadBorder;
+    case RTFbtPAGE_FOOT: return &rr->rrDocument->bdProperties.dpFootBorder;
     default: return nullptr;
     }
 }
@@ -529,7 +541,10 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
                               : w->id == W_AUTHOR   ? &dp->dpAuthor
                               : w->id == W_HLINKBASE ? &dp->dpHlinkbase
                                                      : &dp->dpComment;
-        target->clear();
+        // A second group of the same word adds to what the first gave; the
+        // Unicode half of an \upr pair replaces the other half.
+        if (st->rgsUnicodeHalf)
+            target->clear();
         if (newDestination(rr, RTFdestINFOTEXT))
             return -1;
         st->rgsInfoText = target;
@@ -605,6 +620,18 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
         return 0;
     case W_SHPPICT: case W_RESULT:
         return 0;
+    // A font's alternative name and its PANOSE description, inside its
+    // group of the font table.
+    case W_FALT:
+        rr->rrFontAltName.clear();
+        return newDestination(rr, st->rgsDestination == RTFdestFONTTBL ? RTFdestFALT : RTFdestSKIP);
+    case W_PANOSE:
+        rr->rrFontPanose.clear();
+        return newDestination(rr, st->rgsDestination == RTFdestFONTTBL ? RTFdestPANOSE
+                                                                       : RTFdestSKIP);
+    case W_REVTBL:
+        rr->rrCollect.clear();
+        return newDestination(rr, readingBody(rr) ? RTFdestREVTBL : RTFdestSKIP);
     case W_NONSHPPICT:
         return newDestination(rr, RTFdestSKIP);
     case W_FOOTNOTE:
@@ -659,8 +686,13 @@ int applyFontTableWord(RtfReader* rr, const RtfWord* w)
             dp->dpAnsiCodepage = p;
         }
         return 0;
+    case W_CHARSET:
+        rr->rrCodepage = w->value;
+        return 0;
     case W_DEFF:
+        // The text before any \f is in the default font too.
         dp->dpDefaultFont = clampInt(p, -1, FONT_MAX_NUMBER);
+        ta->taFontNumber = static_cast<short>(dp->dpDefaultFont);
         return 0;
     case W_CPG:
         // A code page the converter cannot decode leaves the font's set in charge.
@@ -679,7 +711,10 @@ int applyFontTableWord(RtfReader* rr, const RtfWord* w)
                 return -1;
             if (p < 0 || p > FONT_MAX_NUMBER)
             {
-                APP_LOG(p);
+                // The fonts past the numbers the list holds are left out
+                // (their text takes the default font); the log says so once.
+                if (rr->rrFontsRefused++ == 0)
+                    APP_LOG(p, FONT_MAX_NUMBER);
                 return 0;
             }
             rr->rrFontNumber = p;
@@ -687,8 +722,8 @@ int applyFontTableWord(RtfReader* rr, const RtfWord* w)
                 st->rgsFontGroup = 1;
             return 0;
         }
-        // A font number the table cannot hold falls back to the default font.
-        ta->taFontNumber = static_cast<short>(p >= 0 && p <= FONT_MAX_NUMBER ? p : -1);
+        // A font the table does not define falls back to the default font.
+        ta->taFontNumber = docRtfDefinedFont(rr, p);
         return 0;
     case W_FCHARSET:
         if (st->rgsDestination == RTFdestFONTTBL)
@@ -754,6 +789,8 @@ int applyTextAttributeWord(RtfReader* rr, const RtfWord* w)
             st->rgsWideBold = on;
         else if (w->value == 1)
             st->rgsWideItalic = on;
+        else if (w->value == 3)
+            st->rgsWideFont = docRtfDefinedFont(rr, p);
         else
             st->rgsWideSizeHalfPoints = clampInt(has ? p : 24, 2, 3276);
         return 0;
@@ -1128,7 +1165,9 @@ int applyTextWord(RtfReader* rr, const RtfWord* w)
     switch (w->id)
     {
 
-    case W_UD: return 0;
+    case W_UD:
+        st->rgsUnicodeHalf = 1;
+        return 0;
 
     case W_PAR:
         // A deleted paragraph mark joins the paragraph to the next one.
@@ -1519,7 +1558,7 @@ int applyNumberingWord(RtfReader* rr, const RtfWord* w)
         default:
             switch (w->value)
             {
-            case 0: pta->taFontNumber = static_cast<short>(p >= 0 && p <= FONT_MAX_NUMBER ? p : -1); break;
+            case 0: pta->taFontNumber = docRtfDefinedFont(rr, p); break;
             case 1: pta->taFontSizeHalfPoints = static_cast<short>(clampInt(has ? p : 24, 2, 3276)); break;
             case 2: pta->taTextColorNumber = static_cast<short>(clampInt(p, 0, DOC_MAX_COLORS)); break;
             case 3: pta->taFontIsBold = on; break;
@@ -1578,6 +1617,7 @@ int applyDocumentWord(RtfReader* rr, const RtfWord* w)
     case W_AFTNRESTART: dp->dpEndnoteRestart = w->value; return 0;
     case W_FTNFORMAT: dp->dpFootnoteNumberStyle = w->value; return 0;
     case W_AFTNFORMAT: dp->dpEndnoteNumberStyle = w->value; return 0;
+    case W_PGBRDR: startBorder(rr, w->value); return 0;
     case W_DEFFDBCH: dp->dpDefaultFontDbch = clampInt(p, -1, FONT_MAX_NUMBER); return 0;
     case W_FTNALT:
     {
@@ -1689,7 +1729,7 @@ constexpr std::array<WordHandler, W_COUNT> wordHandlers = [] {
         for (int id = first; id <= last; id++)
             h[id] = handler;
     };
-    set(W_FONTTBL, W_OBJSIZE, applyDestinationWord);
+    set(W_FONTTBL, W_REVTBL, applyDestinationWord);
     set(W_EXTERNAL, W_EXTERNAL, applyDestinationWord);
     set(W_ANSICPG, W_SEMICOLON, applyFontTableWord);
     set(W_PLAIN, W_DELETED, applyTextAttributeWord);
@@ -1753,12 +1793,26 @@ int docRtfFinishFont(RtfReader* rr)
         std::string name = rr->rrFontName;
         while (!name.empty() && (name.back() == ' ' || name.back() == ';'))
             name.pop_back();
-        if (docFontSetName(&rr->rrFont, name.c_str()) ||
-            (rr->rrFontFamily && docFontSetFamilyWord(&rr->rrFont, rr->rrFontFamily)))
+        // The PostScript name of the dingbats is the name of their family.
+        if (name == "ZapfDingbats")
+            name = "ITC Zapf Dingbats";
+        if (rr->rrFontPanose.size() == FONTlenPANOSE)
+            memcpy(rr->rrFont.dfPanose, rr->rrFontPanose.c_str(), FONTlenPANOSE + 1);
+        else if (!rr->rrFontPanose.empty())
+            APP_LOG(rr->rrFontPanose.size(), FONTlenPANOSE);
+        rr->rrFont.dfFromDocument = 1;
+        // A font without a name is no font.
+        if (name.empty())
+            APP_LOG(rr->rrFontNumber);
+        else if (docFontSetName(&rr->rrFont, name.c_str()) ||
+                 (!rr->rrFontAltName.empty() &&
+                  docFontSetAltName(&rr->rrFont, rr->rrFontAltName.c_str())) ||
+                 (rr->rrFontFamily && docFontSetFamilyWord(&rr->rrFont, rr->rrFontFamily)))
             res = -1;
         rr->rrFont.dfDocFontNumber = static_cast<short>(rr->rrFontNumber);
-        if (!res && !docFontListInsert(&rr->rrDocument->bdProperties.dpFontList, rr->rrFontNumber,
-                                       &rr->rrFont))
+        if (!res && !name.empty() &&
+            !docFontListInsert(&rr->rrDocument->bdProperties.dpFontList, rr->rrFontNumber,
+                               &rr->rrFont))
             res = -1;
     }
     docFontClean(&rr->rrFont);
@@ -1766,6 +1820,8 @@ int docRtfFinishFont(RtfReader* rr)
     rr->rrFontNumber = -1;
     rr->rrFontFamily = 0;
     rr->rrFontName.clear();
+    rr->rrFontAltName.clear();
+    rr->rrFontPanose.clear();
     return res;
 }
 

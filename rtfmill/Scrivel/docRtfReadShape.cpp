@@ -59,7 +59,8 @@ int expect(const char*& p, const char* end, char c)
 
 // "size;count;e;e;...": numbers for sizes 2 and 4 (fewer than count when the
 // value ends early), "(x,y)" pairs for size 8 (exactly count). A closed
-// figure repeats its first element at the end.
+// figure repeats its first element at the end. -1 for a malformed value,
+// which leaves the shape as it was.
 int readArray(DocShape* ds, const char* name, const std::string& value)
 {
     const char* p = value.data();
@@ -357,15 +358,14 @@ int docRtfFinishShapeProperty(RtfReader* rr)
             const ShapePropertyWord* spw = &docRtfShapePropertyWords[n];
             if (!ds)
                 APP_LOG(spw->spwName, rr->rrCurrentLine);
+            // A malformed value is the document's slip, not a reason to
+            // refuse the rest of it: the property keeps what it had.
             int32_t v = 0;
             switch (spw->spwKind)
             {
             case SHPvkINT: case SHPvkBYTE: case SHPvkFLAG: case SHPvkCOLOR:
                 if (readOneNumber(&v, spw->spwName, rr->rrShapeValue))
-                {
-                    res = -1;
                     break;
-                }
                 if (spw->spwKind == SHPvkBYTE)
                     v &= 0xFF;
                 else if (spw->spwKind == SHPvkFLAG)
@@ -380,13 +380,13 @@ int docRtfFinishShapeProperty(RtfReader* rr)
                     ds->dsShapeType = v;
                 break;
             case SHPvkARRAY:
-                res = readArray(ds, spw->spwName, rr->rrShapeValue);
+                if (readArray(ds, spw->spwName, rr->rrShapeValue))
+                    APP_LOG(spw->spwName, rr->rrCurrentLine);
                 break;
             case SHPvkPICTURE:
                 if (!rr->rrShapePictureSet)
                 {
                     APP_LOG(spw->spwName, rr->rrCurrentLine);
-                    res = -1;
                     break;
                 }
                 if (ds)

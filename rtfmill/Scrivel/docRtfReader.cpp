@@ -20,6 +20,7 @@ void docRtfResetWideAttribute(RtfGroupState* rgs)
     rgs->rgsWideBold = -1;
     rgs->rgsWideItalic = -1;
     rgs->rgsWideSizeHalfPoints = 0;
+    rgs->rgsWideFont = -1;
     rgs->rgsRunKind = RTFrunNONE;
     rgs->rgsDeleted = 0;
 }
@@ -32,6 +33,7 @@ void docRtfGroupStateInit(RtfGroupState* rgs)
     docRtfResetWideAttribute(rgs);
     docParaPropertiesInit(&rgs->rgsParaProperties);
     rgs->rgsUnicodeSkip = 1;
+    rgs->rgsUnicodeHalf = 0;
     rgs->rgsBorderTarget = RTFbtNONE;
     rgs->rgsInfoText = nullptr;
     rgs->rgsFieldIndex = -1;
@@ -107,6 +109,12 @@ int docRtfFontCodepage(const RtfReader* rr, int fontNumber)
             return cp;
     }
     return rr->rrCodepage;
+}
+
+short docRtfDefinedFont(const RtfReader* rr, int n)
+{
+    const DocFontList* dfl = &rr->rrDocument->bdProperties.dpFontList;
+    return static_cast<short>(docFontListHasFont(dfl, n) ? n : -1);
 }
 
 static void docRtfNoteWide(RtfReader* rr, unsigned c)
@@ -262,10 +270,20 @@ static std::string* docRtfBodyText(RtfReader* rr, const TextAttribute* ta)
     return &rr->rrText;
 }
 
+// Whether a character of the body takes the properties of East Asian ones:
+// CJK characters, and the punctuation after them.
+static bool docRtfTakesWide(RtfReader* rr, unsigned c)
+{
+    bool wide = docIsCjkCharacter(c) || (rr->rrLastWide && docIsCjkPunctuation(c));
+    rr->rrLastWide = wide;
+    return wide;
+}
+
 // Whether a \dbch run gave East Asian characters properties of their own.
 static bool docRtfHasWideAttribute(const RtfGroupState* st)
 {
-    return st->rgsWideBold >= 0 || st->rgsWideItalic >= 0 || st->rgsWideSizeHalfPoints > 0;
+    return st->rgsWideBold >= 0 || st->rgsWideItalic >= 0 || st->rgsWideSizeHalfPoints > 0 ||
+           st->rgsWideFont >= 0;
 }
 
 // The attribute of the East Asian characters of the text.
@@ -278,6 +296,8 @@ static void docRtfWideAttribute(TextAttribute* ta, const RtfGroupState* st)
         ta->taFontIsSlanted = st->rgsWideItalic;
     if (st->rgsWideSizeHalfPoints > 0)
         ta->taFontSizeHalfPoints = static_cast<short>(st->rgsWideSizeHalfPoints);
+    if (st->rgsWideFont >= 0)
+        ta->taFontNumber = static_cast<short>(st->rgsWideFont);
 }
 
 // Text of the body: the East Asian characters in the properties a \dbch
@@ -302,9 +322,9 @@ static int docRtfAddBodyText(RtfReader* rr, const char* utf8, int count)
     while (from < s.size())
     {
         size_t pos = from;
-        bool cjk = docIsCjkCharacter(docNextCodePoint(s, &pos));
+        bool cjk = docRtfTakesWide(rr, docNextCodePoint(s, &pos));
         size_t end = pos;
-        while (pos < s.size() && docIsCjkCharacter(docNextCodePoint(s, &pos)) == cjk)
+        while (pos < s.size() && docRtfTakesWide(rr, docNextCodePoint(s, &pos)) == cjk)
             end = pos;
         std::string* text = docRtfBodyText(rr, cjk ? &wide : &st->rgsTextAttribute);
         if (!text)
@@ -323,6 +343,20 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         return docRtfAddBodyText(rr, utf8, count);
     case RTFdestFONTTBL:
         rr->rrFontName.append(utf8, count);
+        return 0;
+    case RTFdestFALT:
+        if (rr->rrFontAltName.size() < 1000)
+            rr->rrFontAltName.append(utf8, count);
+        return 0;
+    case RTFdestPANOSE:
+        // One character past the description tells one that is too long.
+        if (rr->rrFontPanose.size() <= FONTlenPANOSE)
+            rr->rrFontPanose.append(
+                utf8, std::min<size_t>(count, FONTlenPANOSE + 1 - rr->rrFontPanose.size()));
+        return 0;
+    case RTFdestREVTBL:
+        if (rr->rrCollect.size() < 1000)
+            rr->rrCollect.append(utf8, count);
         return 0;
     case RTFdestINFOTEXT:
         if (rr->rrState.rgsInfoText)
@@ -403,7 +437,7 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
             return 0;
         TextAttribute wide;
         const TextAttribute* ta = &st->rgsTextAttribute;
-        if (docRtfHasWideAttribute(st) && docIsCjkCharacter(c))
+        if (docRtfTakesWide(rr, c) && docRtfHasWideAttribute(st))
         {
             docRtfWideAttribute(&wide, st);
             ta = &wide;
@@ -749,6 +783,7 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
         ppw->ppLeftIndentTwips = level->dllLeftIndent;
     if (!(ppw->ppIndentsGiven & PPindentFIRST))
         ppw->ppFirstIndentTwips = level->dllFirstIndent;
+    docListLevelAddTabStops(level, ppw);
     for (const ParaParticule& tp : para->biParaParticules)
         if (tp.tpKind == DOCkindFIELDSTART &&
             rr->rrDocument->bdFields[tp.tpObjectNumber].dfKind == DOCfkLISTTEXT)
@@ -1129,6 +1164,7 @@ static int docRtfCloseDestination(RtfReader* rr)
     case RTFdestLISTLEVEL:
         rr->rrLevel.dllLeftIndent = st->rgsParaProperties.ppLeftIndentTwips;
         rr->rrLevel.dllFirstIndent = st->rgsParaProperties.ppFirstIndentTwips;
+        rr->rrLevel.dllTabStops = st->rgsParaProperties.ppTabStopList;
         rr->rrLevel.dllTextAttribute = st->rgsTextAttribute;
         if (outer == RTFdestLIST && rr->rrList.dlLevels.size() < DLmaxLEVELS)
             rr->rrList.dlLevels.push_back(rr->rrLevel);
@@ -1311,6 +1347,14 @@ static int docRtfPopGroup(RtfReader* rr)
             if (docRtfAddSpecial(rr, DOCkindFIELDEND, f))
                 return -1;
         }
+    }
+    if (st->rgsDestination == RTFdestREVTBL && !rr->rrCollect.empty())
+    {
+        // Each group of the table names one author, its ";" kept.
+        std::vector<std::string>& authors = rr->rrDocument->bdProperties.dpRevisionAuthors;
+        if (authors.size() < DOC_MAX_AUTHORS)
+            authors.push_back(rr->rrCollect);
+        rr->rrCollect.clear();
     }
     if (st->rgsOpened >= 0 && docRtfCloseDestination(rr))
         return -1;

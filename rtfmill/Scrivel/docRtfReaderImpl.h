@@ -47,6 +47,9 @@ enum RtfDestination
     RTFdestOBJCLASS, // the class name of an embedded object
     RTFdestOBJDATA, // the hexadecimal data of an embedded object
     RTFdestDATE, // an information date: \yr \mo \dy \hr \min \sec
+    RTFdestFALT, // a font's alternative name
+    RTFdestPANOSE, // a font's PANOSE description
+    RTFdestREVTBL, // the authors of tracked changes
 };
 
 // Which border the border words describe.
@@ -58,6 +61,8 @@ enum RtfBorderTarget
     RTFbtCELL_TOP, RTFbtCELL_LEFT, RTFbtCELL_RIGHT, RTFbtCELL_BOTTOM,
     RTFbtROW_TOP, RTFbtROW_BOTTOM, RTFbtROW_LEFT, RTFbtROW_RIGHT, RTFbtROW_HORIZONTAL,
     RTFbtROW_VERTICAL,
+    RTFbtPAGE_TOP, RTFbtPAGE_BOTTOM, RTFbtPAGE_LEFT, RTFbtPAGE_RIGHT, RTFbtPAGE_HEAD,
+    RTFbtPAGE_FOOT,
 };
 
 // Which characters the run that \loch, \hich or \dbch starts holds: the
@@ -76,16 +81,18 @@ struct RtfGroupState
 {
     int rgsDestination;
     TextAttribute rgsTextAttribute;
-    // The bold, italic (-1: as the text) and size (0: as the text) that
+    // The bold, italic (-1: as the text), size (0: as the text) and font that
     // East Asian characters take, as the associated words of a \dbch run
     // give them.
     int rgsWideBold;
     int rgsWideItalic;
     int rgsWideSizeHalfPoints;
+    int rgsWideFont; // \af of a \dbch run: the font of East Asian characters; -1 as the text
     int rgsRunKind; // RTFrun...
     int rgsDeleted; // \deleted: text a tracked change took out, not shown
     ParaProperties rgsParaProperties;
     int rgsUnicodeSkip; // \ucN
+    int rgsUnicodeHalf; // inside \ud: the Unicode half of an \upr pair
     int rgsBorderTarget;
     std::string* rgsInfoText; // the info text an INFOTEXT group collects
     struct tm* rgsDate; // the date a DATE group sets
@@ -155,6 +162,7 @@ struct RtfReader
     int rrRawCodepage = 1252;
     std::string rrText; // decoded text not yet in the paragraph
     int rrTextAttrNr = 0;
+    bool rrLastWide = false; // the body's last character took East Asian properties
     RtfWideTextHook rrWideText = {nullptr, nullptr}; // heard NULL once it has heard enough
 
     RtfTreeContext rrTree = {nullptr, nullptr, nullptr, nullptr, {}};
@@ -165,6 +173,9 @@ struct RtfReader
     int rrFontNumber = -1;
     int rrFontFamily = 0;
     std::string rrFontName;
+    std::string rrFontAltName; // its \falt
+    std::string rrFontPanose;  // its \panose
+    int rrFontsRefused = 0;    // table entries past the numbers a document may use
     // Colour being read.
     RGBColor rrColor = {0, 0, 0};
     int rrColorSet = 0;
@@ -242,6 +253,9 @@ int docRtfStartNote(RtfReader* rr, int isEndnote);
 int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction);
 int docRtfFontCodepage(const RtfReader* rr, int fontNumber);
 int docRtfFinishFont(RtfReader* rr);
+// The font number text in font `n` gets: n when the font table defines it,
+// else -1 (the default font).
+short docRtfDefinedFont(const RtfReader* rr, int n);
 int docRtfFieldKind(const std::string& instruction);
 // A bookmark name cut to its first DOCmaxBOOKMARK characters (UTF-8).
 #define DOCmaxBOOKMARK 40

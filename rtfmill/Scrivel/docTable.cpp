@@ -1,6 +1,7 @@
 // Tables: which rows make one table, how far merged cells span, and which
 // border is drawn between two cells.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
 
@@ -23,7 +24,7 @@ void docSectMarkTableRows(DocTreeItem* sectBi)
     // A cell holds the rows of the tables nested in it as a section does.
     if (sectBi->biLevel != DOClevSECT && sectBi->biLevel != DOClevCELL)
     {
-        APP_LOG(sectBi->biLevel);
+        APP_LOG(docLevelStr(sectBi->biLevel));
         return;
     }
     int n = static_cast<int>(sectBi->biChildren.size());

@@ -1,6 +1,7 @@
 // The document tree: making, inserting, walking and freeing items, and the
 // paragraph text with its runs.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docTreeDump.h"
 #include "Scrivel/docShape.h"
 
 #include "appUtil/appLog.h"
@@ -177,6 +178,9 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     docBorderPropertiesInit(&dp->dpBottomBorder);
     docBorderPropertiesInit(&dp->dpLeftBorder);
     docBorderPropertiesInit(&dp->dpRightBorder);
+    docBorderPropertiesInit(&dp->dpHeadBorder);
+    docBorderPropertiesInit(&dp->dpFootBorder);
+    dp->dpRevisionAuthors.clear();
     docFontListInit(&dp->dpFontList);
     dp->dpColors.clear();
     dp->dpTitle.clear();
@@ -242,7 +246,7 @@ void docItemInit(DocTreeItem* bi, DocTreeItem* parent, int numberInParent, int l
     docParaPropertiesInit(&bi->biParaProperties);
     if (level < DOClevDOC || level > DOClevPARA)
     {
-        APP_LOG(level);
+        APP_LOG(docLevelStr(level));
         bi->biLevel = DOClevOUT;
         return;
     }
@@ -301,6 +305,7 @@ void docDocumentInit(DocBuffer* bd)
     bd->bdLabelTreeRoot = nullptr;
     bd->bdLabelNumberTrees.clear();
     bd->bdLabelParagraphNumbers.clear();
+    bd->bdIncludedPictureBytes = 0;
 }
 
 DocBuffer* docNewDocument()
@@ -351,12 +356,12 @@ DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level)
 {
     if (level != parent->biLevel + 1)
     {
-        APP_LOG(level, parent->biLevel);
+        APP_LOG(docLevelStr(level), docLevelStr(parent->biLevel));
         return nullptr;
     }
     if (parent->biLevel < DOClevDOC || parent->biLevel > DOClevCELL)
     {
-        APP_LOG(parent->biLevel);
+        APP_LOG(docLevelStr(parent->biLevel));
         return nullptr;
     }
     int count = static_cast<int>(parent->biChildren.size());
@@ -438,7 +443,7 @@ DocTreeItem* docAppendParagraph(DocTreeItem* bi, int textAttrNr)
         cell = bi->biParent;
         break;
     default:
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return nullptr;
     }
     if (!cell)
@@ -455,7 +460,7 @@ int docNumberOfParagraph(const DocTreeItem* bi)
 {
     if (bi->biLevel != DOClevPARA)
     {
-        APP_LOG(bi->biLevel);
+        APP_LOG(docLevelStr(bi->biLevel));
         return -1;
     }
     // The counts of the earlier siblings on the way up: as many steps as
@@ -555,6 +560,19 @@ void docGetTextAttribute(TextAttribute* ta, const DocBuffer* bd, int textAttrNr)
 
 int docTextAttributeNumber(DocBuffer* bd, const TextAttribute* ta)
 {
+    // Text in no font, or in one the font list does not hold, is in the
+    // document's default font (font 0 when it names none, or none it has).
+    const DocFontList* dfl = &bd->bdProperties.dpFontList;
+    TextAttribute inDefault;
+    if (!docFontListHasFont(dfl, ta->taFontNumber))
+    {
+        int deff = bd->bdProperties.dpDefaultFont;
+        if (!docFontListHasFont(dfl, deff))
+            deff = docFontListHasFont(dfl, 0) ? 0 : -1;
+        inDefault = *ta;
+        inDefault.taFontNumber = static_cast<short>(deff);
+        ta = &inDefault;
+    }
     int n = textAttributeNumber(&bd->bdTextAttributeList, ta);
     if (n < 0)
         return -1;

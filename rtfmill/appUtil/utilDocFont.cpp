@@ -2,6 +2,7 @@
 #include "appUtil/appLog.h"
 #include "appUtil/utilMatchFont.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -117,6 +118,20 @@ void docFontListClean(DocFontList* dfl)
     docFontListInit(dfl);
 }
 
+// An array of the list with room for at least `wanted` entries: it grows by
+// half again, so a table read font by font is copied a few times in all.
+// NULL when memory runs out (the array is then as it was).
+static void* docFontListGrow(void* array, int* allocated, int wanted, size_t size)
+{
+    if (wanted <= *allocated)
+        return array;
+    int room = std::max(wanted, *allocated + *allocated / 2 + 8);
+    void* fresh = realloc(array, static_cast<size_t>(room) * size);
+    if (fresh)
+        *allocated = room;
+    return fresh;
+}
+
 int docFontListAddToFamily(DocFontList* dfl, DocFont* df, int charset)
 {
     if (!df->dfName)
@@ -158,8 +173,8 @@ int docFontListAddToFamily(DocFontList* dfl, DocFont* df, int charset)
     }
     if (f == dfl->dflFamilyCount)
     {
-        DocFontFamily* dff = static_cast<DocFontFamily*>(
-            realloc(dfl->dflFamilies, (dfl->dflFamilyCount + 1) * sizeof(DocFontFamily)));
+        DocFontFamily* dff = static_cast<DocFontFamily*>(docFontListGrow(
+            dfl->dflFamilies, &dfl->dflFamiliesAllocated, f + 1, sizeof(DocFontFamily)));
         if (!dff)
         {
             APP_LOG(dfl->dflFamilyCount, dff);
@@ -220,8 +235,8 @@ DocFont* docFontListInsert(DocFontList* dfl, int n, const DocFont* df)
     int count = dfl->dflFontCount > n + 1 ? dfl->dflFontCount : n + 1;
     if (count > dfl->dflFontCount)
     {
-        DocFont* fresh =
-            static_cast<DocFont*>(realloc(dfl->dflFonts, count * sizeof(DocFont)));
+        DocFont* fresh = static_cast<DocFont*>(
+            docFontListGrow(dfl->dflFonts, &dfl->dflFontsAllocated, count, sizeof(DocFont)));
         if (!fresh)
         {
             APP_LOG(dfl->dflFontCount, fresh);

@@ -40,8 +40,10 @@ struct DocFontList
 {
     int dflFontCount;
     DocFont* dflFonts;
+    int dflFontsAllocated; // slots of dflFonts, used or not
     int dflFamilyCount;
     DocFontFamily* dflFamilies;
+    int dflFamiliesAllocated;
     DocFontFamilyIndex* dflFamilyIndex; // made with the first family
 };
 
@@ -56,6 +58,11 @@ int docFontCopy(DocFont* to, const DocFont* from);
 void docFontListInit(DocFontList* dfl);
 void docFontListClean(DocFontList* dfl);
 DocFont* docFontListInsert(DocFontList* dfl, int n, const DocFont* df);
+// Whether the list holds a font numbered n.
+inline bool docFontListHasFont(const DocFontList* dfl, int n)
+{
+    return n >= 0 && n < dfl->dflFontCount && dfl->dflFonts[n].dfDocFontNumber == n;
+}
 int docFontListFindOrAdd(DocFontList* dfl, const char* name, int charset);
 int docFontListMerge(DocFontList* dfl, const DocFont* df);
 int docFontListAddToFamily(DocFontList* dfl, DocFont* df, int charset);

@@ -361,12 +361,20 @@ int utilBindFontList(DocFontList* dfl, const PostScriptFontList* psfl)
     return 0;
 }
 
+// 0, 1 when the list has no room left for it, -1 on failure.
 static int addCatalogFont(DocFontList* dfl, const PsFontFamily* aff, int familyIndex, int row,
                           const OfficeCharsetMapping* entry, const short faces[4])
 {
     const OfficeCharset* oc = utilCharsetRow(row);
     const char* name = aff->affFontFamilyName;
     int fontNumber = docFontListFindOrAdd(dfl, name, oc->ocOfficeCharset);
+    if (fontNumber < 0 && dfl->dflFontCount > FONT_MAX_NUMBER)
+    {
+        // A document that uses every font number leaves no room for the
+        // catalog's fonts: its own are bound to the families all the same.
+        APP_LOG(name, dfl->dflFontCount);
+        return 1;
+    }
     if (fontNumber < 0)
     {
         APP_LOG(name, fontNumber);
@@ -406,8 +414,8 @@ int utilFontListFromPsFamilies(DocFontList* dfl, const PostScriptFontList* psfl)
                 const OfficeCharsetMapping* entry = &oc->ocMappings[m];
                 if (entry->ocmPsFontEncoding < 0 || !familySupports(aff, entry->ocmPsFontEncoding))
                     continue;
-                if (addCatalogFont(dfl, aff, i, row, entry, faces))
-                    return -1;
+                if (int res = addCatalogFont(dfl, aff, i, row, entry, faces))
+                    return res < 0 ? -1 : 0;
                 added++;
                 break;
             }
@@ -416,17 +424,17 @@ int utilFontListFromPsFamilies(DocFontList* dfl, const PostScriptFontList* psfl)
         if (defaultEncoding >= 0 && defaultEncoding < ENCODINGps_COUNT &&
             utilPsEncodingTable()[defaultEncoding].mappingCount > 0)
         {
-            if (addCatalogFont(dfl, aff, i, 4, utilPsEncodingTable()[defaultEncoding].mappings,
-                               faces))
-                return -1;
+            if (int res = addCatalogFont(dfl, aff, i, 4,
+                                         utilPsEncodingTable()[defaultEncoding].mappings, faces))
+                return res < 0 ? -1 : 0;
             added++;
         }
         if (added == 0)
         {
             if (aff->affFontSpecific)
             {
-                if (addCatalogFont(dfl, aff, i, 4, utilCharsetRow(4)->ocMappings, faces))
-                    return -1;
+                if (int res = addCatalogFont(dfl, aff, i, 4, utilCharsetRow(4)->ocMappings, faces))
+                    return res < 0 ? -1 : 0;
             }
             else
                 APP_LOG(aff->affFontFamilyName, added);

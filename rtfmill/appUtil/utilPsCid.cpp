@@ -446,7 +446,8 @@ int psCidDefineFonts(PrintingState* ps, PsCidFontSet* set)
     return rval;
 }
 
-void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips)
+void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips,
+                     int slanted)
 {
     if (!set || font < 0 || font >= static_cast<int>(set->fonts.size()))
     {
@@ -458,8 +459,10 @@ void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int s
         APP_LOG(sizeTwips);
         sizeTwips = 1;
     }
-    sioOutputPrintf(ps->psOutput, "/%s [ %d 0 0 %d 0 0 ] selectfont\n",
-                    set->fonts[font]->fontName.c_str(), sizeTwips, -sizeTwips);
+    // Page y grows downwards: the glyphs' tops (their y up) go right.
+    int lean = slanted ? sizeTwips * PS_CID_SLANT_PERCENT / 100 : 0;
+    sioOutputPrintf(ps->psOutput, "/%s [ %d 0 %d %d 0 0 ] selectfont\n",
+                    set->fonts[font]->fontName.c_str(), sizeTwips, lean, -sizeTwips);
     markPage(ps);
 }
 
@@ -536,6 +539,24 @@ const char* psCidFontName(const PsCidFontSet* set, int font)
     if (!set || font < 0 || font >= static_cast<int>(set->fonts.size()))
         return nullptr;
     return set->fonts[font]->fontName.c_str();
+}
+
+int psCidFontIsEastAsian(const char* faceName, int charset)
+{
+    // 128 Shift JIS, 129 Hangul, 130 Johab, 134 GB2312, 136 Big5.
+    if (charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136)
+        return 1;
+    if (!faceName)
+        return 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(faceName); *p; p++)
+        if (*p >= 0x80)
+            return 1;
+    for (const char* word : {"CJK", "SimSun", "SimHei", "YaHei", "Song", "Sung", "Hei", "Kai",
+                             "Ming", "FangSong", "DengXian", "WenQuanYi", "Mincho", "Batang",
+                             "Gulim", "Dotum", "Malgun", "Meiryo", "Han Sans", "Han Serif"})
+        if (strstr(faceName, word))
+            return 1;
+    return 0;
 }
 
 int psCidFaceWantsCid(const char* faceName, int charset)

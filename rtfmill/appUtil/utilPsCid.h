@@ -25,8 +25,12 @@ int psCidNoteText(PsCidFontSet* set, const char* file, int index, const char* ut
 int psCidDefineFonts(PrintingState* ps, PsCidFontSet* set);
 
 // Selects CID font `font` at `sizeTwips`, in the page's coordinates as
-// psSelectFont does.
-void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips);
+// psSelectFont does. The CJK fonts have no italic face: slanted, the glyphs
+// lean to the right by PS_CID_SLANT_PERCENT of their height, as office
+// programs slant them.
+#define PS_CID_SLANT_PERCENT 21
+void psCidSelectFont(PrintingState* ps, const PsCidFontSet* set, int font, int sizeTwips,
+                     int slanted = 0);
 
 // Shows a UTF-8 run at x, y in the selected CID font `font`. A character the
 // font does not hold shows as its missing glyph, and the log says so once per
@@ -52,3 +56,8 @@ const char* psCidFontName(const PsCidFontSet* set, int font);
 // characters: a Chinese character set (134 GB2312, 136 Big5) or the Song Ti
 // face. 1 or 0.
 int psCidFaceWantsCid(const char* faceName, int charset);
+
+// Whether a document font is a Chinese, Japanese or Korean one: one of those
+// character sets, a name in their script, or the name of a family of theirs
+// (SimSun, Microsoft YaHei, Noto Serif CJK SC, WenQuanYi Zen Hei ...). 1 or 0.
+int psCidFontIsEastAsian(const char* faceName, int charset);

@@ -2,6 +2,7 @@
 // through the back end with the text of their text boxes, and the fill and
 // line colours the back end sets for them.
 #include "docLayout/docDraw.h"
+#include "docLayout/docLayoutShapes.h"
 
 #include "Scrivel/docShape.h"
 #include "appUtil/appLog.h"
@@ -44,13 +45,12 @@ static void childRect(Rect* out, const Rect* group, const DocShape* parent, cons
     double sx = gw != 0 ? (group->rectX1 - group->rectX0) / gw : 0;
     double sy = gh != 0 ? (group->rectY1 - group->rectY0) / gh : 0;
     out->rectX0 =
-        static_cast<int>(group->rectX0 + (docShapeGetProperty(child, "relLeft") - gx0) * sx);
+        docShapeFarOut(group->rectX0 + (docShapeGetProperty(child, "relLeft") - gx0) * sx);
     out->rectX1 =
-        static_cast<int>(group->rectX0 + (docShapeGetProperty(child, "relRight") - gx0) * sx);
-    out->rectY0 =
-        static_cast<int>(group->rectY0 + (docShapeGetProperty(child, "relTop") - gy0) * sy);
+        docShapeFarOut(group->rectX0 + (docShapeGetProperty(child, "relRight") - gx0) * sx);
+    out->rectY0 = docShapeFarOut(group->rectY0 + (docShapeGetProperty(child, "relTop") - gy0) * sy);
     out->rectY1 =
-        static_cast<int>(group->rectY0 + (docShapeGetProperty(child, "relBottom") - gy0) * sy);
+        docShapeFarOut(group->rectY0 + (docShapeGetProperty(child, "relBottom") - gy0) * sy);
 }
 
 int docDrawShapeItem(const Rect* rect, int page, const DocShape* ds, DrawingContext* dc,

@@ -4,6 +4,7 @@
 
 #include "appUtil/utilCacheFile.h"
 
+#include <iterator>
 #include <mutex>
 
 namespace
@@ -22,6 +23,9 @@ template <typename Io> void choiceFields(Io& io, DocFontChoice* choice)
 bool DocFontAnswers::read(const std::string& file, const std::string& environment)
 {
     m_answers.clear();
+    // Far more than the answers kept take: not read at all.
+    if (utilFileStamp(file).size > static_cast<long long>(4096 * DOC_FONT_ANSWERS_MOST_KEPT))
+        return false;
     std::string bytes;
     if (!utilCacheFileRead(file, &bytes))
         return false;
@@ -42,7 +46,11 @@ bool DocFontAnswers::read(const std::string& file, const std::string& environmen
             return false;
     }
     std::map<std::string, DocFontAnswer> answers;
-    for (int64_t n = r.count64(), i = 0; !r.failed && i < n; i++)
+    const int64_t count = r.count64();
+    // A file of more answers than are kept is not this program's.
+    if (count > static_cast<int64_t>(DOC_FONT_ANSWERS_MOST_KEPT))
+        return false;
+    for (int64_t n = count, i = 0; !r.failed && i < n; i++)
     {
         std::string question;
         r.string(&question);
@@ -83,37 +91,106 @@ int DocFontAnswers::write(const std::string& file, const std::string& environmen
     return utilCacheFileWrite(file, w.bytes);
 }
 
-const DocFontAnswer* DocFontAnswers::find(const std::string& question) const
+const DocFontAnswer* DocFontAnswers::find(const std::string& question)
 {
     auto found = m_answers.find(question);
-    return found != m_answers.end() ? &found->second : nullptr;
+    if (found == m_answers.end())
+        return nullptr;
+    m_used.insert(question);
+    return &found->second;
 }
 
 void DocFontAnswers::keep(const std::string& question, const DocFontAnswer& answer)
 {
     m_answers[question] = answer;
+    m_used.insert(question);
+    for (auto at = m_answers.begin();
+         m_answers.size() > DOC_FONT_ANSWERS_MOST_KEPT && at != m_answers.end();)
+        at = m_used.count(at->first) ? std::next(at) : m_answers.erase(at);
+    // More answers used in one run than are kept: the latest stay.
+    if (m_answers.size() > DOC_FONT_ANSWERS_MOST_KEPT)
+    {
+        for (auto at = m_answers.begin(); m_answers.size() > DOC_FONT_ANSWERS_MOST_KEPT;)
+            at = at->first == question ? std::next(at) : m_answers.erase(at);
+    }
 }
+
+namespace
+{
+// The run's answers, read from the file at the first question, with the
+// batches open and whether answers wait to be written.
+struct RunAnswers
+{
+    std::mutex lock;
+    DocFontAnswers* answers = nullptr;
+    const std::string file = utilCacheFilePath("rtfmill-fontconfig-answers");
+    int batches = 0;
+    bool unwritten = false;
+};
+
+RunAnswers& runAnswers()
+{
+    static RunAnswers* run = new RunAnswers;
+    return *run;
+}
+
+// With the lock held.
+DocFontAnswers* answersOf(RunAnswers& run)
+{
+    if (!run.answers)
+    {
+        run.answers = new DocFontAnswers;
+        if (!run.file.empty())
+            run.answers->read(run.file, docFontconfigEnvironment());
+    }
+    return run.answers;
+}
+
+// With the lock held.
+void writeAnswers(RunAnswers& run)
+{
+    run.unwritten = false;
+    // Without fontconfig there is nothing to keep the answers for.
+    if (!run.file.empty() && docFontconfig())
+        run.answers->write(run.file, docFontconfigEnvironment(), docFontconfigSources());
+}
+} // namespace
 
 DocFontAnswer docFontconfigAnswer(const std::string& question,
                                   const std::function<void(DocFontAnswer*)>& ask)
 {
-    static std::mutex lock;
-    static DocFontAnswers* answers;
-    static const std::string file = utilCacheFilePath("rtfmill-fontconfig-answers");
-    std::lock_guard<std::mutex> held(lock);
-    if (!answers)
-    {
-        answers = new DocFontAnswers;
-        if (!file.empty())
-            answers->read(file, docFontconfigEnvironment());
-    }
+    RunAnswers& run = runAnswers();
+    std::lock_guard<std::mutex> held(run.lock);
+    DocFontAnswers* answers = answersOf(run);
     if (const DocFontAnswer* kept = answers->find(question))
         return *kept;
     DocFontAnswer answer;
     ask(&answer);
     answers->keep(question, answer);
-    // Without fontconfig there is nothing to keep the answers for.
-    if (!file.empty() && docFontconfig())
-        answers->write(file, docFontconfigEnvironment(), docFontconfigSources());
+    run.unwritten = true;
+    if (run.batches == 0)
+        writeAnswers(run);
     return answer;
+}
+
+bool docFontconfigKnows(const std::string& question)
+{
+    RunAnswers& run = runAnswers();
+    std::lock_guard<std::mutex> held(run.lock);
+    return answersOf(run)->find(question) != nullptr;
+}
+
+DocFontAnswersBatch::DocFontAnswersBatch()
+{
+    RunAnswers& run = runAnswers();
+    std::lock_guard<std::mutex> held(run.lock);
+    run.batches++;
+}
+
+DocFontAnswersBatch::~DocFontAnswersBatch()
+{
+    RunAnswers& run = runAnswers();
+    std::lock_guard<std::mutex> held(run.lock);
+    if (--run.batches == 0 && run.unwritten)
+        writeAnswers(run);
 }

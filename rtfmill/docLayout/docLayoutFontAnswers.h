@@ -7,8 +7,13 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+// The answers kept between runs: a document that names thousands of fonts
+// must not make every later run read them all.
+constexpr size_t DOC_FONT_ANSWERS_MOST_KEPT = 1024;
 
 struct DocFontChoice
 {
@@ -28,14 +33,33 @@ public:
     // Keeps the answers with the stamps of the sources; 0 or -1.
     int write(const std::string& file, const std::string& environment,
               const std::vector<std::string>& sources) const;
-    const DocFontAnswer* find(const std::string& question) const;
+    // The answer kept for the question, or NULL; an answer found is one
+    // this run uses.
+    const DocFontAnswer* find(const std::string& question);
+    // Keeps the answer. When more than DOC_FONT_ANSWERS_MOST_KEPT are kept,
+    // those this run did not use go first.
     void keep(const std::string& question, const DocFontAnswer& answer);
+    size_t size() const { return m_answers.size(); }
 
 private:
     std::map<std::string, DocFontAnswer> m_answers;
+    std::set<std::string> m_used;
 };
 
 // The answer to the question: the kept one, else what `ask` finds through
 // fontconfig (which is then kept).
 DocFontAnswer docFontconfigAnswer(const std::string& question,
                                   const std::function<void(DocFontAnswer*)>& ask);
+// Whether the answer to the question is kept (asking for it costs no query).
+bool docFontconfigKnows(const std::string& question);
+
+// While one exists, new answers are kept in memory only; the last one to go
+// writes them to the file once.
+class DocFontAnswersBatch
+{
+public:
+    DocFontAnswersBatch();
+    ~DocFontAnswersBatch();
+    DocFontAnswersBatch(const DocFontAnswersBatch&) = delete;
+    DocFontAnswersBatch& operator=(const DocFontAnswersBatch&) = delete;
+};

@@ -2,11 +2,13 @@
 
 #include "docLayout/docLayoutFontconfig.h"
 
+#include "appUtil/appLog.h"
 #include "appUtil/psFontCatalog.h"
 #include "appUtil/utilMatchFont.h"
 #include "appUtil/utilPsCid.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -52,6 +54,19 @@ bool sameName(const std::string& a, const std::string& b)
     return !strcasecmp(a.c_str(), b.c_str());
 }
 
+// Whether a font fontconfig found is for Chinese, Japanese or Korean.
+bool isCjkFont(const DocFontconfig* fc, FcPattern* font)
+{
+    FcLangSet* langs = nullptr;
+    if (fc->FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch)
+        return false;
+    for (const char* lang : {"zh-cn", "zh-tw", "ja", "ko"})
+        if (fc->FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(lang)) !=
+            FcLangDifferentLang)
+            return true;
+    return false;
+}
+
 // The face fontconfig matches to the name in one style, when it is of the
 // named family or of a family fontconfig binds to the name before the
 // families of its kind (the ones made to its measures), has TrueType
@@ -87,16 +102,11 @@ bool matchFace(const DocFontconfig* fc, const char* name, int flags, DocFontChoi
     bool found = false;
     FcChar8* file = nullptr;
     FcChar8* format = nullptr;
-    FcLangSet* langs = nullptr;
     if (fc->FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch &&
         fc->FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
         !strcmp(reinterpret_cast<const char*>(format), "TrueType"))
     {
-        bool cjk = false;
-        if (fc->FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch)
-            for (const char* lang : {"zh-cn", "zh-tw", "ja", "ko"})
-                cjk = cjk || fc->FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(lang)) !=
-                                 FcLangDifferentLang;
+        bool cjk = isCjkFont(fc, font);
         FcChar8* own = nullptr;
         for (int i = 0;
              !cjk && !found && fc->FcPatternGetString(font, FC_FAMILY, i, &own) == FcResultMatch;
@@ -148,15 +158,82 @@ void askInstalledFaces(DocFontAnswer* answer, const char* name)
             answer->push_back(choice);
     }
 }
+
+// The regular face of the CJK family of that name (not one fontconfig puts
+// in its place), when it has TrueType outlines.
+void askCjkFace(DocFontAnswer* answer, const char* name)
+{
+    const DocFontconfig* fc = docFontconfig();
+    FcPattern* pat = fc ? fc->FcPatternCreate() : nullptr;
+    if (!pat)
+        return;
+    fc->FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+    fc->FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    fc->FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* font = fc->FcFontMatch(nullptr, pat, &result);
+    fc->FcPatternDestroy(pat);
+    if (!font)
+        return;
+    FcChar8* file = nullptr;
+    FcChar8* format = nullptr;
+    FcChar8* family = nullptr;
+    bool named = false;
+    for (int i = 0; fc->FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; i++)
+        named = named || sameName(reinterpret_cast<const char*>(family), name);
+    int index = 0;
+    if (named && isCjkFont(fc, font) &&
+        fc->FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch &&
+        fc->FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+        !strcmp(reinterpret_cast<const char*>(format), "TrueType"))
+    {
+        if (fc->FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        answer->push_back({reinterpret_cast<const char*>(file), index, 0});
+    }
+    fc->FcPatternDestroy(font);
+}
+
+// The answer about a font name: fontconfig is asked while the run's
+// questions last. Each name never seen costs fontconfig a search of every
+// font; a document that names thousands must not cost thousands.
+DocFontAnswer answerAboutName(const std::string& question, const char* name,
+                              void (*ask)(DocFontAnswer*, const char*))
+{
+    static int asked = 0;
+    if (asked >= DOC_FONTCONFIG_MOST_NAMES_ASKED && !docFontconfigKnows(question))
+    {
+        if (asked++ == DOC_FONTCONFIG_MOST_NAMES_ASKED)
+            APP_LOG(name, DOC_FONTCONFIG_MOST_NAMES_ASKED);
+        return {};
+    }
+    return docFontconfigAnswer(question,
+                               [&](DocFontAnswer* answer)
+                               {
+                                   asked++;
+                                   ask(answer, name);
+                               });
+}
 } // namespace
 
 DocFontAnswer docLayoutInstalledFaces(const char* name)
 {
     if (!name || !*name)
         return {};
-    const std::string n = name;
-    return docFontconfigAnswer("faces " + n, [&n](DocFontAnswer* answer)
-                               { askInstalledFaces(answer, n.c_str()); });
+    return answerAboutName("faces " + std::string(name), name, askInstalledFaces);
+}
+
+const DocFontChoice* docLayoutInstalledCjkFace(const char* name)
+{
+    // Kept by name for the run: the printer holds on to the file's name.
+    static std::map<std::string, DocFontAnswer> found;
+    if (!name || !*name)
+        return nullptr;
+    auto at = found.find(name);
+    if (at == found.end())
+        at = found.emplace(name, answerAboutName("cjkface " + std::string(name), name, askCjkFace))
+                 .first;
+    return at->second.empty() ? nullptr : &at->second.front();
 }
 
 namespace
@@ -179,6 +256,8 @@ bool catalogHasFamily(const PostScriptFontList* psfl, const char* name)
 
 void docLayoutBindInstalledFonts(DocFontList* dfl, PostScriptFontList* psfl)
 {
+    // The answers found for the document's fonts are written once.
+    DocFontAnswersBatch batch;
     for (int i = 0; i < dfl->dflFontCount; i++)
     {
         DocFont* df = &dfl->dflFonts[i];

@@ -16,7 +16,13 @@
 // The installed faces for the font name: at most one for each of regular,
 // bold, italic and bold italic (the choice's flags, FACE_FLAG_BOLD and
 // FACE_FLAG_ITALIC), the regular one first; empty when there is none.
+// The names fontconfig is asked about in one run (the answers kept from
+// earlier runs aside); the faces of the names past them are not looked for.
+constexpr int DOC_FONTCONFIG_MOST_NAMES_ASKED = 128;
 DocFontAnswer docLayoutInstalledFaces(const char* name);
+// The installed TrueType face of the CJK font of that name (the family
+// itself, not one fontconfig puts in its place), or NULL.
+const DocFontChoice* docLayoutInstalledCjkFace(const char* name);
 
 // Binds each font of the list that is not bound yet and has installed faces
 // (by its name, else by its alternative name) to a family of the catalog made

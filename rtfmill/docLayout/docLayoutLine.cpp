@@ -322,6 +322,7 @@ struct LineState
     int attributeNumber;
     TextAttribute attribute;
     const AfmFontInfo* face;
+    bool cjkPunctuation; // docLayoutCjkPunctuation of the attribute
 };
 
 // The three bytes before end spell the UTF-8 character.
@@ -459,6 +460,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight, int* slantAfter)
         {
             docGetTextAttribute(&ls->attribute, ls->bd, tp.tpTextAttrNr);
             ls->face = docLayoutFaceOfAttribute(ls->bd, ls->psfl, &ls->attribute);
+            ls->cjkPunctuation = docLayoutCjkPunctuation(ls->bd, &ls->attribute);
             ls->attributeNumber = tp.tpTextAttrNr;
         }
         const TextAttribute& ta = ls->attribute;
@@ -487,7 +489,7 @@ int layoutWord(LineState* ls, int p, int* advanceRight, int* slantAfter)
         unsigned scripts = 0;
         int width = plain ? docLayoutMeasureTextKept(&ink, &advance, static_cast<int>(kept),
                                                      text.data(), static_cast<int>(text.size()),
-                                                     size, afi, &scripts)
+                                                     size, afi, &scripts, ls->cjkPunctuation)
                           : measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
         if (width < 0)
         {

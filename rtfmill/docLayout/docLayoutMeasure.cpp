@@ -8,6 +8,7 @@
 #include "appUtil/sioFileio.h"
 #include "appUtil/utilCharTable.h"
 #include "appUtil/utilMatchFont.h"
+#include "appUtil/utilPsCid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -766,7 +767,7 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 namespace
 {
 TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text, int length,
-                       int kept)
+                       int kept, bool cjkPunctuation)
 {
     TextUnits u;
     int previousGlyph = -1;
@@ -783,7 +784,7 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
         }
         unsigned c = docUtf8Next(text, length, &pos);
         u.scripts |= docLayoutScriptOf(c);
-        int g = fg ? glyphOfChar(*fg, afi, c) : -1;
+        int g = fg && !(cjkPunctuation && docIsCjkPunctuation(c)) ? glyphOfChar(*fg, afi, c) : -1;
         int ligatureBytes = 0;
         int ligature = g >= 0 ? ligatureAt(*fg, text, length, start, &ligatureBytes) : -1;
         if (ligature >= 0)
@@ -854,11 +855,13 @@ int twipsOf(long long units, int sizeTwips)
 } // namespace
 
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
-                             int sizeTwips, const AfmFontInfo* afi, unsigned* scripts)
+                             int sizeTwips, const AfmFontInfo* afi, unsigned* scripts,
+                             bool cjkPunctuation)
 {
     FaceGlyphs* fg = afi ? &glyphsOfFace(afi) : nullptr;
     TextUnits u;
-    if (fg && length > 0 && length <= wordMostBytes)
+    // The words kept are measured in the face alone.
+    if (fg && length > 0 && length <= wordMostBytes && !cjkPunctuation)
     {
         std::string_view word(text, length);
         auto found = fg->words.find(word);
@@ -866,7 +869,7 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
             u = found->second;
         else
         {
-            u = measureUnits(fg, afi, text, length, kept);
+            u = measureUnits(fg, afi, text, length, kept, cjkPunctuation);
             if (found != fg->words.end())
                 found->second = u;
             else
@@ -878,7 +881,7 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
         }
     }
     else
-        u = measureUnits(fg, afi, text, length, kept);
+        u = measureUnits(fg, afi, text, length, kept, cjkPunctuation);
     if (ink)
     {
         ink->rectX0 = 0;
@@ -896,16 +899,26 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
         // A character that took bytes on both sides of the end (none that
         // ends a line does): the kept bytes measured alone.
         if (u.keptBytes != kept)
-            u.keptAdvance = measureUnits(fg, afi, text, kept, kept).advance;
+            u.keptAdvance = measureUnits(fg, afi, text, kept, kept, cjkPunctuation).advance;
         *keptAdvance = twipsOf(u.keptAdvance, sizeTwips);
     }
     return twipsOf(u.advance, sizeTwips);
 }
 
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
-                         const AfmFontInfo* afi)
+                         const AfmFontInfo* afi, bool cjkPunctuation)
 {
-    return docLayoutMeasureTextKept(ink, nullptr, length, text, length, sizeTwips, afi);
+    return docLayoutMeasureTextKept(ink, nullptr, length, text, length, sizeTwips, afi, nullptr,
+                                    cjkPunctuation);
+}
+
+bool docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta)
+{
+    const DocFontList* dfl = &bd->bdProperties.dpFontList;
+    if (!docFontListHasFont(dfl, ta->taFontNumber))
+        return false;
+    const DocFont* df = &dfl->dflFonts[ta->taFontNumber];
+    return psCidFontIsEastAsian(df->dfName, df->dfCharset) != 0;
 }
 
 unsigned docLayoutUpperCase(unsigned c)

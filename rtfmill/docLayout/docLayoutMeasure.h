@@ -29,14 +29,22 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 // The advance width in twips of UTF-8 text at a size in twips; the ink
 // rectangle (x relative to the start, y up from the baseline) goes to *ink
 // when it is not NULL. -1 for text that is not UTF-8.
+// With cjkPunctuation, the punctuation Chinese text shares with Latin text
+// (docIsCjkPunctuation) is measured in the CJK font, as the office suite sets
+// it in text of an East Asian font (docLayoutCjkPunctuation).
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
-                         const AfmFontInfo* afi);
+                         const AfmFontInfo* afi, bool cjkPunctuation = false);
 // The same, and in *keptAdvance the advance of the first `kept` bytes alone
 // (a word without the spaces it may leave in the margin), in one pass; in
 // *scripts, when it is not NULL, what the characters bring into a line
 // (docLayoutScriptOf).
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
-                             int sizeTwips, const AfmFontInfo* afi, unsigned* scripts = nullptr);
+                             int sizeTwips, const AfmFontInfo* afi, unsigned* scripts = nullptr,
+                             bool cjkPunctuation = false);
+// Whether text of the attribute is in an East Asian font
+// (psCidFontIsEastAsian): its quotes, ellipses and dashes are set full width
+// in the CJK font.
+bool docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta);
 
 // The f-ligature of the face that text starting at pos is set with (the
 // longest of ffi, ffl, ff, fi, fl the face has a glyph for): the glyph's

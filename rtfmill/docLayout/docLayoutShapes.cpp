@@ -34,6 +34,19 @@ static int paragraphTopIn(const DocTreeItem* para, const PagePosition* linePosit
     return linePosition->lpPageYTwips;
 }
 
+int docShapeFarOut(double twips)
+{
+    const double far = INT_MAX / 4;
+    return static_cast<int>(std::clamp(twips, -far, far));
+}
+
+// The distance between two edges.
+static int span(int32_t a, int32_t b)
+{
+    int64_t d = static_cast<int64_t>(a) - b;
+    return docShapeFarOut(d < 0 ? -d : d);
+}
+
 void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const DocTreeItem* para,
                               const PagePosition* linePosition, const ParaGeometry* pg)
 {
@@ -56,18 +69,20 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
         anchor = paragraphTopIn(para, linePosition);
         break;
     }
-    int y0 = std::min(ds->dsTop, ds->dsBottom), y1 = std::max(ds->dsTop, ds->dsBottom);
-    *top = std::max(0, anchor + y0);
+    int64_t y0 = std::min(ds->dsTop, ds->dsBottom), y1 = std::max(ds->dsTop, ds->dsBottom);
+    int64_t height = y1 - y0;
+    int64_t y = std::max<int64_t>(0, anchor + y0);
     if (by == 2 || by == 3)
     {
         // One that moves with its text stays on the sheet: near the page's
         // foot it rises until its bottom meets the sheet's edge.
         const DocTreeItem* sect = docItemSection(const_cast<DocTreeItem*>(para));
         int sheetBottom = sect ? sect->biSectProperties->spGeometry.dgPageHighTwips : 0;
-        if (sheetBottom > 0 && *top + (y1 - y0) > sheetBottom)
-            *top = std::max(0, sheetBottom - (y1 - y0));
+        if (sheetBottom > 0 && y + height > sheetBottom)
+            y = std::max<int64_t>(0, sheetBottom - height);
     }
-    *bottom = *top + (y1 - y0);
+    *top = docShapeFarOut(y);
+    *bottom = docShapeFarOut(y + height);
 }
 
 void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
@@ -84,16 +99,8 @@ void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
         anchor = x;
     else if (bx < 0 || bx > 3)
         APP_LOG(bx);
-    int x0 = std::min(ds->dsLeft, ds->dsRight), x1 = std::max(ds->dsLeft, ds->dsRight);
-    rect->rectX0 = anchor + x0;
-    rect->rectX1 = rect->rectX0 + (x1 - x0);
-}
-
-// The distance between two edges, kept far from overflowing.
-static int span(int32_t a, int32_t b)
-{
-    int64_t d = static_cast<int64_t>(a) - b;
-    return static_cast<int>(std::min<int64_t>(d < 0 ? -d : d, INT_MAX / 4));
+    rect->rectX0 = docShapeFarOut(static_cast<double>(anchor) + std::min(ds->dsLeft, ds->dsRight));
+    rect->rectX1 = docShapeFarOut(static_cast<double>(anchor) + std::max(ds->dsLeft, ds->dsRight));
 }
 
 int docShapeWidth(const DocShape* ds)

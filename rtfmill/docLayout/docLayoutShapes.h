@@ -14,6 +14,10 @@ void docShapeVerticalPosition(int* top, int* bottom, const DocShape* ds, const D
 // The shape's rectangle in twips; x is where its anchoring character stands.
 void docShapePosition(Rect* rect, const DocShape* ds, const DocTreeItem* para,
                       const PagePosition* linePosition, const ParaGeometry* pg, int x);
+// A shape's edge in twips, kept within a quarter of the integer range so
+// that sums of edges and sizes cannot overflow: shapes may give any 32-bit
+// place, and what lies that far out is off the sheet anyway.
+int docShapeFarOut(double twips);
 // The size of a shape's rectangle.
 int docShapeWidth(const DocShape* ds);
 int docShapeHeight(const DocShape* ds);

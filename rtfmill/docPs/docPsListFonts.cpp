@@ -4,6 +4,7 @@
 // no face can show with the CID fonts; and the fonts of metafile pictures.
 #include "docPs/docPsPrint.h"
 
+#include "docLayout/docLayoutFontconfigFaces.h"
 #include "docLayout/docLayoutMeasure.h"
 
 #include "Scrivel/docShape.h"
@@ -80,7 +81,7 @@ int listTree(DocPsPrinter* dpp, DocTreeItem* bi)
 // Appends the characters of a text that the face cannot show, as UTF-8; the
 // glyphs it shows by name are noted for the face's embedded subset.
 void appendUnshown(std::string* out, PostScriptTypefaceList* pstl, const DocPsFace* face,
-                   const char* text, int length)
+                   const char* text, int length, bool cjkPunctuation)
 {
     if (face->dpfShowsAscii &&
         std::all_of(text, text + length,
@@ -94,7 +95,9 @@ void appendUnshown(std::string* out, PostScriptTypefaceList* pstl, const DocPsFa
         if (c < 32 || c == ' ')
             continue;
         int g;
-        int code = docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g);
+        int code = cjkPunctuation && docIsCjkPunctuation(c)
+                       ? -1
+                       : docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g);
         if (code == DOCpsBY_NAME)
             psNoteGlyphShown(pstl, face->dpfFontInfo, g);
         if (code != -1)
@@ -302,6 +305,14 @@ const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, i
         return nullptr;
     *index = std::max(0, docLayoutCjkFontIndex());
     const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
+    // A CJK font the document names and the machine has prints in its face.
+    if (docFontListHasFont(dfl, ta->taFontNumber))
+        if (const DocFontChoice* own =
+                docLayoutInstalledCjkFace(dfl->dflFonts[ta->taFontNumber].dfName))
+        {
+            *index = own->index;
+            return own->file.c_str();
+        }
     if (ta->taFontNumber >= 0 && ta->taFontNumber < dfl->dflFontCount &&
         docLayoutCjkNameIsSans(dfl->dflFonts[ta->taFontNumber].dfName))
     {
@@ -324,6 +335,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
     int lastAttribute = -1;
     TextAttribute ta;
     const DocPsFace* face = nullptr;
+    bool cjkPunctuation = false;
     const char* file = nullptr;
     int index = 0;
     // The characters no face shows, noted for the CID font of the runs they
@@ -354,6 +366,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
             {
                 docGetTextAttribute(&ta, bd, tp->tpTextAttrNr);
                 face = docPsFaceOfAttribute(dpp, &ta);
+                cjkPunctuation = docLayoutCjkPunctuation(bd, &ta);
                 file = nullptr;
                 if (!face->dpfFontInfo)
                 {
@@ -372,7 +385,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 break;
             const size_t had = unshown.size();
             appendUnshown(&unshown, &dpp->dppFaces, face, para->biParaString.data() + tp->tpStroff,
-                          tp->tpStrlen);
+                          tp->tpStrlen, cjkPunctuation);
             if (unshown.size() == had)
                 break;
             if (!file)

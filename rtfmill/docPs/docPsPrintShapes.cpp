@@ -171,12 +171,15 @@ struct ShapeDraw
 void startTransform(ShapeDraw* sd, double gridWide, double gridHigh)
 {
     const Rect* r = sd->rect;
-    double w = r->rectX1 - r->rectX0, h = r->rectY1 - r->rectY0;
+    // In floating point: a group's child may lie anywhere.
+    double w = static_cast<double>(r->rectX1) - r->rectX0;
+    double h = static_cast<double>(r->rectY1) - r->rectY0;
     AffineTransform scale, place, move;
     affineScale(&scale, w != 0 && gridWide != 0 ? w / gridWide : 1,
                 h != 0 && gridHigh != 0 ? h / gridHigh : 1);
     docShapeAffine(&place, sd->ds);
-    affineTranslation(&move, (r->rectX0 + r->rectX1) / 2.0, (r->rectY0 + r->rectY1) / 2.0);
+    affineTranslation(&move, (static_cast<double>(r->rectX0) + r->rectX1) / 2,
+                      (static_cast<double>(r->rectY0) + r->rectY1) / 2);
     affineCompose(&sd->at, &place, &scale);
     affineCompose(&sd->at, &move, &sd->at);
     sioOutputPutString("gsave ", sd->sos);
@@ -403,14 +406,16 @@ int drawShape(ShapeDraw* sd)
         int n = static_cast<int>(ds->dsVertices.size());
         if (n < 2)
             return 0;
+        // Vertices may be any 32-bit numbers: their steps are taken in 64 bits.
         const Rect* r = sd->rect;
-        int w = r->rectX1 - r->rectX0, h = r->rectY1 - r->rectY0;
+        long w = static_cast<long>(r->rectX1) - r->rectX0, h = static_cast<long>(r->rectY1) - r->rectY0;
         startTransform(sd, w, h);
-        sioOutputPrintf(sos, "%d %d bp ", ds->dsVertices[0].x - w / 2, ds->dsVertices[0].y - h / 2);
+        sioOutputPrintf(sos, "%ld %ld bp ", ds->dsVertices[0].x - w / 2, ds->dsVertices[0].y - h / 2);
         for (int i = 1; i < n; i++)
         {
-            sioOutputPrintf(sos, "%d %d rl", ds->dsVertices[i].x - ds->dsVertices[i - 1].x,
-                            ds->dsVertices[i].y - ds->dsVertices[i - 1].y);
+            sioOutputPrintf(sos, "%ld %ld rl",
+                            static_cast<long>(ds->dsVertices[i].x) - ds->dsVertices[i - 1].x,
+                            static_cast<long>(ds->dsVertices[i].y) - ds->dsVertices[i - 1].y);
             sioOutputPutString(i % 8 == 0 || i == n - 1 ? "\n  " : " ", sos);
         }
         if (filled(sd))

@@ -363,6 +363,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
     const DocPsFace* face = docPsFaceOfAttribute(dpp, ta);
     const AfmFontInfo* afi = face->dpfFontInfo;
     int size = textSizeTwips(ta);
+    const bool cjkPunctuation = docLayoutCjkPunctuation(dpp->dppDocument, ta);
     std::string bytes;
     // The glyph of a byte of the face's encoding.
     const short* codeToGlyph = !afi ? nullptr
@@ -436,7 +437,8 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             previous = g;
             if (k >= 0)
                 return;
-            int to = x + docLayoutMeasureText(nullptr, utf8 + start, at - start, size, afi) +
+            int to = x + docLayoutMeasureText(nullptr, utf8 + start, at - start, size, afi,
+                                              cjkPunctuation) +
                      static_cast<int>((static_cast<long>(k) * size + (k > 0 ? 500 : -500)) / 1000);
             flush();
             sioOutputPrintf(sos, "%d %d moveto\n", to, y);
@@ -468,7 +470,9 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             int at = pos;
             unsigned c = docUtf8Next(utf8, length, &pos);
             int g = -1;
-            int code = docPsCharacterShown(afi, face->dpfEncoding, c, &g);
+            int code = cjkPunctuation && docIsCjkPunctuation(c)
+                           ? -1
+                           : docPsCharacterShown(afi, face->dpfEncoding, c, &g);
             // The layout measured the face's f-ligatures: they are shown, by
             // their names, so that the word is as wide as it was measured.
             int ligatureBytes = 0;
@@ -512,10 +516,12 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             int font = file ? psCidNoteText(dpp->dppCidFonts, file, index, utf8, 0) : -1;
             if (font < 0)
                 font = dpp->dppCidFont;
-            if (dpp->dppCidSizeSelected != size || dpp->dppCidFontSelected != font)
+            // The size kept is negative for the slanted font.
+            const int sizeKey = ta->taFontIsSlanted ? -size : size;
+            if (dpp->dppCidSizeSelected != sizeKey || dpp->dppCidFontSelected != font)
             {
-                psCidSelectFont(ps, dpp->dppCidFonts, font, size);
-                dpp->dppCidSizeSelected = size;
+                psCidSelectFont(ps, dpp->dppCidFonts, font, size, ta->taFontIsSlanted);
+                dpp->dppCidSizeSelected = sizeKey;
                 dpp->dppCidFontSelected = font;
                 dc->dcCurrentFontValid = 0;
             }
@@ -539,7 +545,8 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             }
         }
         if (pos < length)
-            x += docLayoutMeasureText(nullptr, utf8 + start, pos - start, size, afi);
+            x += docLayoutMeasureText(nullptr, utf8 + start, pos - start, size, afi,
+                                      cjkPunctuation);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "scrivelTestUtil.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -145,6 +146,31 @@ TEST(HyperlinkField, TurnsBlueOnlyWhenTheEnvironmentAsks)
     docDocumentFree(bd);
 }
 
+// An INCLUDEPICTURE field with the result "old" in a document of `folder`
+// shows `text` once recalculated ("[obj]" for a picture of `kind`), and keeps
+// it when recalculated again.
+void expectIncluded(const std::string& instruction, const std::filesystem::path& folder,
+                    const std::string& text, int kind)
+{
+    DocBuffer* bd =
+        readRtf("{\\rtf1{\\field{\\*\\fldinst " + instruction + "}{\\fldrslt old}}\\par}");
+    ASSERT_TRUE(bd);
+    bd->bdProperties.dpFileName = (folder / "doc.rtf").string();
+    DocTreeItem* para = firstParagraph(bd);
+    EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), text != "old");
+    EXPECT_EQ(paraText(para), text);
+    if (text == "[obj]")
+    {
+        EXPECT_EQ(para->biParaObjects.size(), 1u);
+        EXPECT_EQ(para->biParaObjects.empty() ? -1 : para->biParaObjects[0].ioKind, kind);
+    }
+    else
+        EXPECT_TRUE(para->biParaObjects.empty());
+    // Once in place, the result stays.
+    EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
+    docDocumentFree(bd);
+}
+
 TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
 {
     std::filesystem::path dir = testfolder::FreshTestDir("includePicture");
@@ -176,23 +202,7 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DocBuffer* bd =
-            readRtf("{\\rtf1{\\field{\\*\\fldinst " + c.instruction + "}{\\fldrslt old}}\\par}");
-        ASSERT_TRUE(bd);
-        bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
-        DocTreeItem* para = firstParagraph(bd);
-        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), c.text != "old");
-        EXPECT_EQ(paraText(para), c.text);
-        if (c.text == "[obj]")
-        {
-            ASSERT_EQ(para->biParaObjects.size(), 1u);
-            EXPECT_EQ(para->biParaObjects[0].ioKind, c.kind);
-        }
-        else
-            EXPECT_TRUE(para->biParaObjects.empty());
-        // Once in place, the result stays.
-        EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 0);
-        docDocumentFree(bd);
+        expectIncluded(c.instruction, dir, c.text, c.kind);
     }
 
     // A page keeps a blank where an EPS picture stands: it shows no
@@ -207,6 +217,71 @@ TEST(IncludePictureField, ReadsLocalRegularFilesOnly)
     EXPECT_EQ(res, 0);
     EXPECT_EQ(page.find("<IMG"), std::string::npos) << page;
     EXPECT_NE(page.find("a</SPAN> <SPAN CLASS=t0>b"), std::string::npos) << page;
+    docDocumentFree(bd);
+}
+
+// A document names pictures of its own folder and the folders below it: a
+// name that leads elsewhere (a root, "..", a link) leaves the field as it
+// was, and so does one past the bytes a document may include.
+TEST(IncludePictureField, TakesPicturesFromTheDocumentsFolderOnly)
+{
+    std::filesystem::path root = testfolder::FreshTestDir("includeOutside");
+    std::filesystem::path dir = root / "book";
+    std::filesystem::create_directories(dir / "sub");
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n";
+    writeFile(root / "secret.eps", eps + "%% secret\n");
+    writeFile(dir / "sub" / "box.eps", eps);
+    std::filesystem::create_symlink(root / "secret.eps", dir / "link.eps");
+    std::filesystem::create_directory_symlink(root, dir / "up");
+    // Files that take most of what a document may include, without taking
+    // the disk: whether they turn out pictures or not, they count.
+    for (const char* big : {"big1.jpg", "big2.jpg"})
+    {
+        writeFile(dir / big, "no picture");
+        std::filesystem::resize_file(dir / big, 200u * 1024 * 1024);
+    }
+    const struct
+    {
+        const char* name;
+        std::string instruction;
+        std::string text; // what the result shows
+    } cases[] = {
+        {"below", "INCLUDEPICTURE sub/box.eps", "[obj]"},
+        {"belowAbsolute", "INCLUDEPICTURE \"" + (dir / "sub/box.eps").string() + "\"", "[obj]"},
+        {"missingBelow", "INCLUDEPICTURE sub/none.eps", (dir / "sub/none.eps").string()},
+        {"parent", "INCLUDEPICTURE ../secret.eps", "old"},
+        {"parentOfBelow", "INCLUDEPICTURE sub/../../secret.eps", "old"},
+        {"absolute", "INCLUDEPICTURE \"" + (root / "secret.eps").string() + "\"", "old"},
+        {"system", "INCLUDEPICTURE /etc/passwd", "old"},
+        {"link", "INCLUDEPICTURE link.eps", "old"},
+        {"throughLinkedFolder", "INCLUDEPICTURE up/secret.eps", "old"},
+        {"theFolderItself", "INCLUDEPICTURE .", "old"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        expectIncluded(c.instruction, dir, c.text, DOCokEPS);
+    }
+
+    // The first big file is tried (it is no picture: its name shows), the
+    // second would take the document past its bytes; a small one still fits.
+    DocBuffer* bd = readRtf(
+        "{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE big1.jpg}{\\fldrslt old}}\\par"
+        "{\\field{\\*\\fldinst INCLUDEPICTURE big2.jpg}{\\fldrslt old}}\\par"
+        "{\\field{\\*\\fldinst INCLUDEPICTURE sub/box.eps}{\\fldrslt old}}\\par}");
+    ASSERT_TRUE(bd);
+    bd->bdProperties.dpFileName = (dir / "doc.rtf").string();
+    EXPECT_EQ(recalculate(bd, FIELDdoDOC_COMPLETE), 1);
+    std::vector<std::string> texts;
+    std::function<void(const DocTreeItem*)> collect = [&](const DocTreeItem* bi)
+    {
+        if (bi->biLevel == DOClevPARA)
+            texts.push_back(paraText(bi));
+        for (const DocTreeItem* child : bi->biChildren)
+            collect(child);
+    };
+    collect(&bd->bdItem);
+    EXPECT_EQ(texts, (std::vector<std::string>{(dir / "big1.jpg").string(), "old", "[obj]"}));
     docDocumentFree(bd);
 }
 

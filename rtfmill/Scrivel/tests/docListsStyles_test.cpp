@@ -258,6 +258,41 @@ TEST(ListIndents, ComeFromTheLevelUnlessTheParagraphSetsThem)
     EXPECT_NE(page.find("padding-left:72pt;"), std::string::npos) << page;
 }
 
+// A level's tab stops go to its paragraphs, beside their own: the text
+// after the number goes to the level's stop.
+TEST(ListIndents, TheLevelsTabStopsGoToItsParagraphs)
+{
+    const char* lists =
+        "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"
+        "\\fi-360\\li720\\tx2880}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}";
+    const struct
+    {
+        const char* name;
+        const char* paragraph;
+        std::vector<int> stops;
+    } cases[] = {
+        {"the level's only", "\\pard\\ls1 one\\par", {2880}},
+        {"beside the paragraph's own", "\\pard\\ls1\\tx1000\\tx4000 one\\par", {1000, 2880, 4000}},
+        {"the same stop once", "\\pard\\ls1\\tx2880 one\\par", {2880}},
+        {"no list", "\\pard one\\par", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DocBuffer* bd = readRtf(std::string("{\\rtf1") + lists + c.paragraph + "}");
+        ASSERT_TRUE(bd);
+        const DocTreeItem* bi = &bd->bdItem;
+        while (bi->biLevel != DOClevPARA)
+            bi = bi->biChildren.front();
+        std::vector<int> stops;
+        for (const TabStop& ts : bi->biParaProperties.ppTabStopList.tslTabStops)
+            stops.push_back(ts.tsTwips);
+        EXPECT_EQ(stops, c.stops);
+        docDocumentFree(bd);
+    }
+}
+
 // Old-style numbering: the paragraph's record is read and its label comes
 // from \\pntext; the outline levels go to the section that follows them.
 TEST(OldNumbering, ReadsTheRecordsAndKeepsTheSectionLevels)

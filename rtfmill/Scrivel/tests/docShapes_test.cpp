@@ -61,8 +61,19 @@ TEST(Shapes, FreshShapesAndGroups)
     EXPECT_EQ(docShapeGetProperty(group, "fFilled"), 1);
     EXPECT_EQ(docShapeGetProperty(group, "lineWidth"), 9525);
     EXPECT_EQ(docShapeGetProperty(group, "fShadow"), 0);
-    EXPECT_EQ(docShapeGetProperty(group, "dxTextLeft"), 91440);
-    EXPECT_EQ(docShapeGetProperty(group, "dyTextTop"), 45720);
+    // Text insets of a tenth and a twentieth of an inch, and room for the
+    // text at the sides of a shape, none above and below.
+    const struct
+    {
+        const char* name;
+        int32_t value;
+    } distances[] = {
+        {"dxTextLeft", 91440},      {"dyTextTop", 45720},     {"dxTextRight", 91440},
+        {"dyTextBottom", 45720},    {"dxWrapDistLeft", 114305}, {"dyWrapDistTop", 0},
+        {"dxWrapDistRight", 114305}, {"dyWrapDistBottom", 0},
+    };
+    for (const auto& d : distances)
+        EXPECT_EQ(docShapeGetProperty(group, d.name), d.value) << d.name;
     EXPECT_EQ(docShapeGetProperty(group, "posrelh"), 2);
 
     DocShape* child = docShapeNewChild(group, SHPtyRECTANGLE);
@@ -206,13 +217,6 @@ TEST(Shapes, MalformedPropertyGroups)
         {"nameOf32", shapeRtf("{\\sp{\\sn " + std::string(32, 'a') + "}{\\sv 1}}"), true},
         {"noValue", shapeRtf("{\\sp{\\sn fFlipH}}"), false},
         {"noName", shapeRtf("{\\sp{\\sv 1}}"), false},
-        {"notANumber", shapeRtf("{\\sp{\\sn lineWidth}{\\sv 12x}}"), false},
-        {"negativeCount", shapeRtf("{\\sp{\\sn pVerticies}{\\sv 8;-3;(0,0)}}"), false},
-        {"hugeCount", shapeRtf("{\\sp{\\sn pSegmentInfo}{\\sv 2;2000000000;1}}"), false},
-        {"tooFewPairs", shapeRtf("{\\sp{\\sn pVerticies}{\\sv 8;3;(0,0);(1,1)}}"), false},
-        {"tooManyNumbers", shapeRtf("{\\sp{\\sn pSegmentInfo}{\\sv 2;1;5;6}}"), false},
-        {"badSize", shapeRtf("{\\sp{\\sn pSegmentInfo}{\\sv 3;1;5}}"), false},
-        {"pibWithoutPicture", shapeRtf("{\\sp{\\sn pib}{\\sv 12}}"), false},
     };
     for (const Case& c : cases)
     {
@@ -227,6 +231,50 @@ TEST(Shapes, MalformedPropertyGroups)
     EXPECT_EQ(firstShape(&bd->bdItem), nullptr);
     EXPECT_EQ(bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0]->biParaString, "ab");
     docDocumentFree(bd);
+}
+
+// A property value that cannot be read is left out: the shape keeps what it
+// had (here a wrap polygon, a line width and no picture) and the document
+// reads on to its end.
+TEST(Shapes, AMalformedValueIsLeftOut)
+{
+    const std::string polygon = "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;3;(0,0);(9,0);(0,9)}}";
+    const struct
+    {
+        const char* name;
+        const char* property;
+    } cases[] = {
+        {"garbage", "{\\sp{\\sn pWrapPolygonVertices}{\\sv garbage}}"},
+        {"countAbovePairs", "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;5;(1,1);(2,2)}}"},
+        {"countZeroWithPairs", "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;0;(1,1);(2,2)}}"},
+        {"negativeCount", "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;-1;(1,1)}}"},
+        {"hugeCount", "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;2000000000;(1,1)}}"},
+        {"badSize", "{\\sp{\\sn pWrapPolygonVertices}{\\sv 3;1;5}}"},
+        {"unclosedPair", "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;1;(1,1}}"},
+        {"tooManyNumbers", "{\\sp{\\sn pSegmentInfo}{\\sv 2;1;5;6}}"},
+        {"notANumber", "{\\sp{\\sn lineWidth}{\\sv 12x}}"},
+        {"pibWithoutPicture", "{\\sp{\\sn pib}{\\sv 12}}"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string rtf = "{\\rtf1 before{\\shp{\\*\\shpinst\\shpright100\\shpbottom100" +
+                                polygon + c.property +
+                                "{\\sp{\\sn fFlipH}{\\sv 1}}}}after\\par next\\par}";
+        int written = -1;
+        EXPECT_NE(rtfToHtml(rtf, &written, "badValue").find("next"), std::string::npos);
+        EXPECT_EQ(written, 0);
+        DocBuffer* bd = readRtf(rtf);
+        ASSERT_TRUE(bd);
+        DocShape* ds = firstShape(&bd->bdItem);
+        ASSERT_TRUE(ds);
+        EXPECT_EQ(ds->dsWrapPolygon.size(), 4u);
+        EXPECT_EQ(docShapeGetProperty(ds, "lineWidth"), 9525);
+        EXPECT_TRUE(ds->dsSegmentInfo.empty());
+        EXPECT_FALSE(ds->dsHasPicture);
+        EXPECT_EQ(docShapeGetProperty(ds, "fFlipH"), 1);
+        docDocumentFree(bd);
+    }
 }
 
 // The page shows a shape's picture where it is anchored and a text box's text

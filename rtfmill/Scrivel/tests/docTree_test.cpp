@@ -1,9 +1,12 @@
 // The document tree: appending paragraphs, their numbers, walking them,
 // paragraphs of any size and number, and the text and particules of one.
 #include "Scrivel/docBuf.h"
+#include "Scrivel/docFieldCalculate.h"
 #include "Scrivel/docTreeDump.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -35,6 +38,36 @@ TEST_F(TreeFixture, ParagraphsAppendedToASectionGetARowAndCellEach)
     EXPECT_EQ(docParagraphAfter(paras[0]), paras[1]);
     EXPECT_EQ(docParagraphAfter(paras[2]), nullptr);
     EXPECT_EQ(docNumberOfParagraph(sect), -1);
+}
+
+// Failures name the levels and trees they met, not their numbers.
+TEST_F(TreeFixture, LogLinesNameLevelsAndTrees)
+{
+    DocTreeItem* para = docAppendParagraph(sect, 0);
+    ASSERT_TRUE(para);
+    DocTreeItem note;
+    docItemInit(&note, nullptr, 0, DOClevPARA, DOCinFOOTNOTE);
+    const struct
+    {
+        const char* name;
+        std::function<void()> fail;
+        const char* logged;
+    } cases[] = {
+        {"a section's paragraph number", [&] { docNumberOfParagraph(sect); }, "=\"SECT\""},
+        {"room for text in a row", [&] { docParaStringReserve(sect->biChildren[0], 4); },
+         "=\"ROW \""},
+        {"a note paragraph outside its note", [&] { docParaLeadingFieldKind(&note, bd); },
+         "=\"FOOTNOTE\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        c.fail();
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    docItemClean(&note);
 }
 
 TEST_F(TreeFixture, InsertingAtTheFrontRenumbersEveryLaterParagraph)

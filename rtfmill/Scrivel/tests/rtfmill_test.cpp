@@ -81,6 +81,53 @@ TEST(Rtfmill, FailuresPrintNothingAndExitNonZero)
     EXPECT_EQ(notRtf.out, "");
 }
 
+// A paste or a printed document names picture files: only those of its own
+// folder and below are read, whether the page or the PostScript is made.
+TEST(Rtfmill, IncludesPicturesOfTheDocumentsFolderOnly)
+{
+    std::filesystem::path root = testfolder::FreshTestDir("includes");
+    std::filesystem::path folder = root / "paste";
+    std::filesystem::create_directories(folder);
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n";
+    writeFile(root / "secret.eps", eps + "(SecretOutside) pop\n");
+    writeFile(folder / "own.eps", eps + "(OwnPicture) pop\n");
+    writeFile(folder / "html_doc.rtf",
+              "{\\rtf1 A{\\field{\\*\\fldinst INCLUDEPICTURE \"../secret.eps\"}{\\fldrslt one}}"
+              " B{\\field{\\*\\fldinst INCLUDEPICTURE \"" +
+                  (root / "secret.eps").string() +
+                  "\"}{\\fldrslt two}}"
+                  " C{\\field{\\*\\fldinst INCLUDEPICTURE own.eps}{\\fldrslt three}}\\par}");
+    RunResult ps = runProgram({RTFMILL_PROGRAM, "getps"}, folder);
+    EXPECT_EQ(ps.exitCode, 0) << ps.err;
+    const std::string printed = readFile(folder / "ps.ps");
+    EXPECT_EQ(printed.find("SecretOutside"), std::string::npos);
+    EXPECT_NE(printed.find("OwnPicture"), std::string::npos);
+
+    RunResult page = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_EQ(page.out.find("Secret"), std::string::npos);
+    if (std::filesystem::exists(folder / "imgs"))
+    {
+        for (const auto& picture : std::filesystem::directory_iterator(folder / "imgs"))
+            EXPECT_EQ(readFile(picture.path()).find("Secret"), std::string::npos);
+    }
+}
+
+// One shape value that cannot be read loses the paste nothing else.
+TEST(Rtfmill, AMalformedShapeValueKeepsTheDocument)
+{
+    std::filesystem::path folder = folderWith(
+        "badShapeValue",
+        "{\\rtf1 Before{\\shp{\\*\\shpinst\\shpright720\\shpbottom720"
+        "{\\sp{\\sn pWrapPolygonVertices}{\\sv garbage}}}} after\\par Last words\\par}");
+    RunResult page = runProgram({RTFMILL_PROGRAM}, folder);
+    EXPECT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_NE(page.out.find("Last words"), std::string::npos) << page.out;
+    RunResult ps = runProgram({RTFMILL_PROGRAM, "getps"}, folder);
+    EXPECT_EQ(ps.exitCode, 0) << ps.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "ps.ps"));
+}
+
 TEST(Rtfmill, ArgumentsAreEchoed)
 {
     std::filesystem::path folder = folderWith("args", "{\\rtf1 x}");
@@ -132,7 +179,8 @@ TEST(Rtfmill, PrintsChineseBoldItalicAndNoDeletedText)
     } cases[] = {
         {"bold", "{\\dbch\\af1\\ab", "{\\b\\dbch\\af1"},
         {"italic", "{\\dbch\\af1\\ai", "{\\i\\dbch\\af1"},
-        {"bold italic", "{\\rtlch\\ab\\ai \\ltrch\\dbch\\ab\\ai\\dbch", "{\\b\\i\\dbch\\af1"},
+        {"bold italic", "{\\rtlch\\ab\\ai \\ltrch\\dbch\\af1\\ab\\ai\\dbch",
+         "{\\b\\i\\dbch\\af1"},
     };
     std::string regular = printed("regular", head + "{\\dbch\\af1" + chinese);
     for (const auto& c : cases)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include <vector>
@@ -52,6 +53,31 @@ TEST(DocFontList, InsertAtNumberLeavesUnusedSlots)
     EXPECT_EQ(nullptr, list.insert(32768, "Big", 0));
     GetCapturedStderr();
     EXPECT_EQ(6, list.dfl.dflFontCount);
+}
+
+TEST(DocFontList, ArraysGrowByMoreThanOneEntry)
+{
+    // A table read font by font, each of its own family: the arrays grow
+    // by a share of their size, not by one entry per font.
+    FontList list;
+    int fontGrowths = 0, familyGrowths = 0;
+    int fontRoom = 0, familyRoom = 0;
+    for (int n = 0; n < 20000; n++)
+    {
+        std::string name = "Family " + std::to_string(n);
+        ASSERT_NE(nullptr, list.insert(n, name.c_str(), 0));
+        fontGrowths += list.dfl.dflFontsAllocated != fontRoom;
+        familyGrowths += list.dfl.dflFamiliesAllocated != familyRoom;
+        fontRoom = list.dfl.dflFontsAllocated;
+        familyRoom = list.dfl.dflFamiliesAllocated;
+        ASSERT_GE(fontRoom, list.dfl.dflFontCount);
+        ASSERT_GE(familyRoom, list.dfl.dflFamilyCount);
+    }
+    EXPECT_EQ(20000, list.dfl.dflFontCount);
+    EXPECT_EQ(20000, list.dfl.dflFamilyCount);
+    EXPECT_LE(fontGrowths, 30);
+    EXPECT_LE(familyGrowths, 30);
+    EXPECT_STREQ("Family 19999", list.dfl.dflFonts[19999].dfName);
 }
 
 TEST(DocFontList, FamiliesGroupCharsetSuffixes)

@@ -106,6 +106,8 @@ TEST(PsCid, RunsShowAsGlyphNumbersOfTheSubset)
     // Control characters are not shown; a run of nothing writes nothing.
     w.show(0, "中\t文\r\n", 100, 200);
     w.show(0, "\n", 100, 300);
+    // Italic: the same font, its glyphs leaning right by a fifth of the size.
+    psCidSelectFont(&w.ps, w.set, 0, 280, 1);
     std::string out = w.text();
 
     // A six-letter subset tag, then the font's own PostScript name.
@@ -120,6 +122,7 @@ TEST(PsCid, RunsShowAsGlyphNumbersOfTheSubset)
           "/FMapType 9", "/CMap /Identity-H /CMap findresource"})
         EXPECT_NE(out.find(piece), std::string::npos) << piece;
     EXPECT_NE(out.find("/" + name + " [ 280 0 0 -280 0 0 ] selectfont\n"), std::string::npos);
+    EXPECT_NE(out.find("/" + name + " [ 280 0 58 -280 0 0 ] selectfont\n"), std::string::npos);
     std::string expected = "<";
     for (unsigned g : glyphs)
         expected += hex4(cid(g));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace layouttest;
 
 namespace
@@ -114,6 +116,33 @@ TEST(DocDrawShape, AGroupDrawsItsChildrenInTheirMappedPlaces)
     ASSERT_EQ(s.drawn.size(), 1u);
     EXPECT_EQ(corners(s.drawn[0].second), corners(rect));
     docShapeFree(flipped);
+    docDocumentFree(bd);
+}
+
+TEST(DocDrawShape, AChildFarOutsideItsGroupStaysFarOut)
+{
+    // A group one unit wide whose child reaches 2e9 units to either side:
+    // the child's edges stay at a quarter of the integer range, on the sides
+    // it gives.
+    DocBuffer* bd = docNewDocument();
+    ASSERT_NE(bd, nullptr);
+    DocShape* group = docShapeNewChild(nullptr, SHPtyGROUP);
+    setProperty(group, "groupRight", 1);
+    setProperty(group, "groupBottom", 1);
+    DocShape* child = docShapeNewChild(group, SHPtyRECTANGLE);
+    setProperty(child, "relLeft", -2000000000);
+    setProperty(child, "relTop", -2000000000);
+    setProperty(child, "relRight", 2000000000);
+    setProperty(child, "relBottom", 2000000000);
+    Shapes s;
+    DrawingContext dc;
+    shapeContext(&dc, bd);
+    Rect rect = {0, 0, 1000, 1000};
+    ASSERT_EQ(docDrawShapeItem(&rect, 0, group, &dc, &s), 0);
+    ASSERT_EQ(s.drawn.size(), 1u);
+    const int far = INT_MAX / 4;
+    EXPECT_EQ(corners(s.drawn[0].second), (std::array<int, 4>{-far, -far, far, far}));
+    docShapeFree(group);
     docDocumentFree(bd);
 }
 

@@ -96,3 +96,37 @@ TEST(DocLayoutFontAnswers, AQuestionIsAskedOncePerRun)
     }
     EXPECT_EQ(asked, 1);
 }
+
+// A document naming thousands of fonts must not leave thousands of answers
+// for every later run to read: the kept ones are bounded, and the answers a
+// run used stay before the others.
+TEST(DocLayoutFontAnswers, ABoundedNumberIsKeptTheRunsOwnFirst)
+{
+    testfolder::TempFolder dir;
+    const std::string kept = (dir / "answers").string();
+    const std::string environment = "HOME=/home/someone\n";
+    const int most = static_cast<int>(DOC_FONT_ANSWERS_MOST_KEPT);
+    DocFontAnswers earlier;
+    for (int i = 0; i < most + 10; i++)
+        earlier.keep("old " + std::to_string(i), {{"/fonts/old.ttf", i, 0}});
+    EXPECT_EQ(earlier.size(), DOC_FONT_ANSWERS_MOST_KEPT);
+    ASSERT_EQ(earlier.write(kept, environment, {}), 0);
+
+    DocFontAnswers run;
+    ASSERT_TRUE(run.read(kept, environment));
+    EXPECT_EQ(run.size(), DOC_FONT_ANSWERS_MOST_KEPT);
+    // The run uses one old answer and finds 500 new ones.
+    const std::string used = "old " + std::to_string(most / 2);
+    ASSERT_NE(run.find(used), nullptr);
+    for (int i = 0; i < 500; i++)
+        run.keep("new " + std::to_string(i), {});
+    EXPECT_EQ(run.size(), DOC_FONT_ANSWERS_MOST_KEPT);
+    ASSERT_EQ(run.write(kept, environment, {}), 0);
+
+    DocFontAnswers later;
+    ASSERT_TRUE(later.read(kept, environment));
+    EXPECT_EQ(later.size(), DOC_FONT_ANSWERS_MOST_KEPT);
+    EXPECT_NE(later.find(used), nullptr);
+    for (int i = 0; i < 500; i++)
+        ASSERT_NE(later.find("new " + std::to_string(i)), nullptr) << i;
+}

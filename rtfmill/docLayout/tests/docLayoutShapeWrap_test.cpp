@@ -119,6 +119,76 @@ TEST(DocLayoutShapeWrap, TextTakesTheSidesOfAShapeThatItsWrappingAllows)
     }
 }
 
+TEST(DocLayoutShapeWrap, AShapeThatGivesNoWrapDistanceKeepsTheDefaultOne)
+{
+    // A text box that names no wrap distance: the text on either side of it
+    // keeps 114305 EMU (180 twips) from its sides, none above and below.
+    const int shapeLeft = columnLeft + 3240, shapeRight = shapeLeft + 2880;
+    LaidDocument l;
+    l.bd = readRtf(std::string(rtfHead) +
+                   "\\pard {\\shp{\\*\\shpinst\\shpleft3240\\shptop0\\shpright6120"
+                   "\\shpbottom1440\\shpwr2\\shpwrk0\\shpbxcolumn\\shpbypara"
+                   "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt Box\\par}}}" +
+                   words(200) + "\\par}");
+    ASSERT_NE(l.bd, nullptr);
+    ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+    int beside = 0;
+    for (const RecordedLine& line : bodyLines(l.r))
+    {
+        if (line.y >= pageTop + 1440)
+            continue;
+        SCOPED_TRACE(line.y);
+        beside++;
+        EXPECT_LE(line.gapX0, shapeLeft - distance);
+        EXPECT_GE(line.gapX1, shapeRight + distance);
+    }
+    EXPECT_GE(beside, 3);
+}
+
+TEST(DocLayoutShapeWrap, AShapeReachingFarOutOfTheSheetStillKeepsTheTextClear)
+{
+    // Edges near the ends of the 32-bit range: a shape that reaches far past
+    // both sides of the column leaves the text no side, one that reaches far
+    // above and below it keeps the text off its sides on the whole page.
+    const int far = 2147483000;
+    const struct
+    {
+        const char* what;
+        int left, top, right, bottom;
+        bool besideOnly; // the lines beside it go round it, else below it
+    } cases[] = {
+        {"wide", -far, 0, far, 1440, false},
+        {"tall", 3240, -far, 6120, far, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LaidDocument l;
+        l.bd = readRtf(std::string(rtfHead) + "\\pard {\\shp{\\*\\shpinst\\shpleft" +
+                       std::to_string(c.left) + "\\shptop" + std::to_string(c.top) +
+                       "\\shpright" + std::to_string(c.right) + "\\shpbottom" +
+                       std::to_string(c.bottom) +
+                       "\\shpwr2\\shpwrk0\\shpbxcolumn\\shpbypara{\\sp{\\sn shapeType}{\\sv 1}}}}" +
+                       words(100) + "\\par}");
+        ASSERT_NE(l.bd, nullptr);
+        ASSERT_EQ(layOutAndDraw(&l.r, l.bd, &l.dd), 0);
+        std::vector<RecordedLine> lines = bodyLines(l.r);
+        ASSERT_GE(lines.size(), 3u);
+        lines.pop_back();
+        for (const RecordedLine& line : lines)
+        {
+            SCOPED_TRACE(line.y);
+            if (c.besideOnly)
+            {
+                EXPECT_LE(line.gapX0, columnLeft + 3240 - distance);
+                EXPECT_GE(line.gapX1, columnLeft + 6120 + distance);
+            }
+            else
+                EXPECT_GE(line.y, pageTop + 1440);
+        }
+    }
+}
+
 TEST(DocLayoutShapeWrap, LinesGoBelowAShapeThatLeavesThemNoSide)
 {
     // Top-and-bottom wrapping keeps text off both sides of the shape, lower

@@ -210,7 +210,7 @@ TEST(DocPsGetps, AnIncludedEpsPictureIsDrawnAtItsPlaceAndEndsNoPage)
                 std::to_string(i) + ".\\par";
     }
     std::ofstream(folder / "html_doc.rtf")
-        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\paperw12240\\paperh15840"
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}}\\paperw12240\\paperh15840"
            "\\margl1440\\margr1440\\margt1440\\margb1440"
            "\\pard Before {\\field{\\*\\fldinst INCLUDEPICTURE \"red.eps\"}{\\fldrslt none}} after."
            "\\par" + more + "\\pard The last line.\\par}";
@@ -278,7 +278,7 @@ TEST(DocPsGetps, LigaturesPrintAsWideAsMeasuredAndReadBackAsLetters)
     // with the others and Chinese text (宋体 in GBK bytes).
     std::filesystem::path folder = testfolder::FreshTestDir("getpsligatures");
     std::ofstream(folder / "html_doc.rtf")
-        << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+        << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\froman Times;}"
            "{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\paperw11906\\paperh16838"
            "\\margl1440\\margr1440\\margt1440\\margb1440"
            "{\\pard\\qr\\fs144 offline\\par}"

@@ -1,0 +1,180 @@
+// The RTF font table and the document words around it: character sets,
+// alternative names, PANOSE, the default font, fonts the table does not
+// define, revision authors, information texts and page borders.
+#include "scrivelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace scriveltest;
+
+namespace
+{
+// The text of the body's first paragraph and the font of its last run.
+struct FirstParagraph
+{
+    std::string text;
+    int font = -2;
+};
+
+FirstParagraph firstParagraph(DocBuffer* bd)
+{
+    FirstParagraph fp;
+    const DocTreeItem* bi = &bd->bdItem;
+    while (bi->biLevel != DOClevPARA && !bi->biChildren.empty())
+        bi = bi->biChildren.front();
+    for (const ParaParticule& tp : bi->biParaParticules)
+    {
+        if (tp.tpKind != DOCkindTEXT || tp.tpStrlen == 0)
+            continue;
+        fp.text += bi->biParaString.substr(tp.tpStroff, tp.tpStrlen);
+        TextAttribute ta;
+        docGetTextAttribute(&ta, bd, tp.tpTextAttrNr);
+        fp.font = ta.taFontNumber;
+    }
+    return fp;
+}
+
+DocBuffer* quietlyRead(const std::string& rtf)
+{
+    testing::internal::CaptureStderr();
+    DocBuffer* bd = readRtf(rtf);
+    testing::internal::GetCapturedStderr();
+    return bd;
+}
+} // namespace
+
+TEST(RtfCharacterSets, DecodeTheBytesOfTheirCodePage)
+{
+    const struct
+    {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1\\mac x\\'8ey\\par}", "x\xC3\xA9y"},                // Mac Roman 0x8E: é
+        {"{\\rtf1\\pc x\\'82y\\'9bz\\par}", "x\xC3\xA9y\xC2\xA2z"},  // 437: é, ¢
+        {"{\\rtf1\\pca x\\'82y\\'9bz\\par}", "x\xC3\xA9y\xC3\xB8z"}, // 850: é, ø
+        {"{\\rtf1\\ansi x\\'e9y\\par}", "x\xC3\xA9y"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rtf);
+        DocBuffer* bd = readRtf(c.rtf);
+        ASSERT_TRUE(bd);
+        EXPECT_EQ(firstParagraph(bd).text, c.text);
+        docDocumentFree(bd);
+    }
+}
+
+TEST(RtfFontTable, KeepsTheEntriesDetails)
+{
+    DocBuffer* bd = quietlyRead(
+        "{\\rtf1{\\fonttbl{\\f0\\fnil XyzUnknown{\\*\\falt Courier New};}"
+        "{\\f1\\froman{\\*\\panose 02020603050405020304}Times New Roman;}"
+        "{\\f2\\fswiss ZapfDingbats;}{\\f3\\fnil;}{\\f4{\\*\\panose 0202}Short;}}x\\par}");
+    ASSERT_TRUE(bd);
+    const DocFontList* dfl = &bd->bdProperties.dpFontList;
+    ASSERT_EQ(dfl->dflFontCount, 5);
+    EXPECT_STREQ(dfl->dflFonts[0].dfName, "XyzUnknown");
+    EXPECT_STREQ(dfl->dflFonts[0].dfAltName, "Courier New");
+    EXPECT_STREQ(dfl->dflFonts[1].dfName, "Times New Roman");
+    EXPECT_EQ(dfl->dflFonts[1].dfAltName, nullptr);
+    EXPECT_STREQ(dfl->dflFonts[1].dfPanose, "02020603050405020304");
+    EXPECT_STREQ(dfl->dflFonts[2].dfName, "ITC Zapf Dingbats");
+    EXPECT_STREQ(dfl->dflFonts[2].dfFamilyStyle, "fswiss");
+    // A group without a name is no font; a description of the wrong
+    // length is left out.
+    EXPECT_EQ(dfl->dflFonts[3].dfDocFontNumber, -1);
+    EXPECT_STREQ(dfl->dflFonts[4].dfName, "Short");
+    EXPECT_STREQ(dfl->dflFonts[4].dfPanose, "");
+    for (int n : {0, 1, 2, 4})
+        EXPECT_EQ(dfl->dflFonts[n].dfFromDocument, 1) << n;
+    docDocumentFree(bd);
+}
+
+// Text that names no font, or one the table does not define, is in the
+// document's default font; font 0 when the document names none.
+TEST(RtfFontTable, TextOutsideTheTableTakesTheDefaultFont)
+{
+    const char* table = "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fmodern Courier New;}}";
+    const struct
+    {
+        const char* name;
+        std::string rtf;
+        int font;
+    } cases[] = {
+        {"deff before the table", std::string("{\\rtf1\\deff1") + table + "text\\par}", 1},
+        {"deff after the table", std::string("{\\rtf1") + table + "\\deff1 text\\par}", 1},
+        {"no deff", std::string("{\\rtf1") + table + "text\\par}", 0},
+        {"undefined font", std::string("{\\rtf1\\deff1") + table + "{\\f11 text}\\par}", 1},
+        {"undefined font, no deff", std::string("{\\rtf1") + table + "{\\f11 text}\\par}", 0},
+        {"negative font", std::string("{\\rtf1\\deff1") + table + "{\\f-3 text}\\par}", 1},
+        {"deff undefined", std::string("{\\rtf1\\deff7") + table + "{\\f9 text}\\par}", 0},
+        {"defined font", std::string("{\\rtf1\\deff1") + table + "{\\f0 text}\\par}", 0},
+        {"no table", "{\\rtf1 text\\par}", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DocBuffer* bd = quietlyRead(c.rtf);
+        ASSERT_TRUE(bd);
+        FirstParagraph fp = firstParagraph(bd);
+        EXPECT_EQ(fp.text, "text");
+        EXPECT_EQ(fp.font, c.font);
+        docDocumentFree(bd);
+    }
+}
+
+TEST(RtfFontTable, FontsPastTheLargestNumberAreLeftOutOnce)
+{
+    std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}";
+    for (int n = FONT_MAX_NUMBER + 1; n < FONT_MAX_NUMBER + 50; n++)
+        rtf += "{\\f" + std::to_string(n) + " Face" + std::to_string(n) + ";}";
+    rtf += "}{\\f" + std::to_string(FONT_MAX_NUMBER + 3) + " text}\\par}";
+    testing::internal::CaptureStderr();
+    DocBuffer* bd = readRtf(rtf);
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->bdProperties.dpFontList.dflFontCount, 1);
+    EXPECT_EQ(firstParagraph(bd).font, 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    docDocumentFree(bd);
+}
+
+TEST(RtfDocumentWords, InformationAuthorsAndPageBorders)
+{
+    DocBuffer* bd =
+        readRtf("{\\rtf1{\\*\\revtbl {Unknown;}{Ann Author;}}"
+                "{\\info{\\title A}{\\title B}{\\subject S}}"
+                "\\pgbrdrt\\brdrs\\brdrw30\\brsp24\\pgbrdrl\\brdrdb\\brdrw10\\pgbrdrb\\brdrs"
+                "\\pgbrdrr\\brdrs\\pgbrdrhead\\brdrs\\pgbrdrfoot\\brdrdot x\\par}");
+    ASSERT_TRUE(bd);
+    const DocumentProperties* dp = &bd->bdProperties;
+    EXPECT_EQ(dp->dpTitle, "AB");
+    EXPECT_EQ(dp->dpSubject, "S");
+    EXPECT_EQ(dp->dpRevisionAuthors, (std::vector<std::string>{"Unknown;", "Ann Author;"}));
+    EXPECT_EQ(dp->dpTopBorder.bpStyle, DOCbsSINGLE);
+    EXPECT_EQ(dp->dpTopBorder.bpPenWideTwips, 30);
+    EXPECT_EQ(dp->dpLeftBorder.bpStyle, DOCbsDOUBLE);
+    EXPECT_EQ(dp->dpLeftBorder.bpPenWideTwips, 10);
+    EXPECT_EQ(dp->dpBottomBorder.bpStyle, DOCbsSINGLE);
+    EXPECT_EQ(dp->dpRightBorder.bpStyle, DOCbsSINGLE);
+    EXPECT_EQ(dp->dpHeadBorder.bpStyle, DOCbsSINGLE);
+    EXPECT_EQ(dp->dpFootBorder.bpStyle, DOCbsDOTTED);
+    // The paragraph has no border of its own.
+    const DocTreeItem* bi = &bd->bdItem;
+    while (bi->biLevel != DOClevPARA)
+        bi = bi->biChildren.front();
+    EXPECT_FALSE(docBorderIsVisible(&bi->biParaProperties.ppTopBorder));
+    EXPECT_EQ(firstParagraph(bd).text, "x");
+    docDocumentFree(bd);
+}
+
+// The Unicode half of an \upr pair replaces its other half.
+TEST(RtfDocumentWords, TheUnicodeHalfOfAPairReplacesTheOther)
+{
+    DocBuffer* bd = readRtf("{\\rtf1{\\info{\\upr{\\title \\'3f\\'3f}{\\*\\ud{\\title "
+                            "\\u26149\\'3f\\u22825\\'3f}}}}x\\par}");
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->bdProperties.dpTitle, "\xE6\x98\xA5\xE5\xA4\xA9"); // 春天
+    docDocumentFree(bd);
+}

@@ -1,0 +1,4 @@
+// See UbsanCanaryFault.cpp.
+#pragma once
+
+int CanarySum(int a, int b);
