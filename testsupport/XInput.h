@@ -21,6 +21,8 @@
 
 #include <cstdlib>
 
+#include <algorithm>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -31,6 +33,7 @@
 #include <sys/wait.h>
 
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/dialog.h>
 #include <wx/gdicmn.h>
 #include <wx/timer.h>
@@ -225,6 +228,20 @@ inline bool Click(wxPoint p, int button = 1, const std::string& modifier = "")
 inline bool Key(const std::string& keys)
 {
     return Run({"key", "--delay", "40", keys});
+}
+
+// A click on the label of `page` of a notebook (found under the pointer by
+// the notebook's own hit test), then the wait until that page is selected.
+inline bool ClickTab(wxBookCtrlBase* book, int page)
+{
+    const wxSize size = book->GetSize();
+    wxRect label;
+    for (int y = 0; y < std::min(80, size.y); y += 2)
+        for (int x = 0; x < size.x; x += 2)
+            if (book->HitTest(wxPoint(x, y)) == page)
+                label = label.IsEmpty() ? wxRect(x, y, 1, 1) : label.Union(wxRect(x, y, 1, 1));
+    return !label.IsEmpty() && Click(book->ClientToScreen(label.GetPosition() + label.GetSize() / 2)) &&
+           WaitUntil([&] { return book->GetSelection() == page; });
 }
 
 inline bool Type(const std::string& text)

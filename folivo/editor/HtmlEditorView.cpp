@@ -12,6 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
+#include "folivo/editor/ContextMenu.h"
 #include "folivo/editor/EditCommands.h"
 #include "folivo/editor/EditorBridgeScript.h"
 #include "folivo/editor/ResourceFilter.h"
@@ -589,13 +590,7 @@ void CHtmlEditor::OnScriptMessage(wxWebViewEvent& event)
 void CHtmlEditor::ShowContextMenu()
 {
     wxMenu menu;
-    for (const editor::ContextMenuItem& item : editor::kContextMenu)
-    {
-        if (item.commandId == 0)
-            menu.AppendSeparator();
-        else
-            menu.Append(plat::ui::WxCommandId(item.commandId), wxString::FromUTF8(item.label));
-    }
+    editor::AppendContextMenu(menu);
     // The commands travel up to the frame, which runs them; none is the
     // page's own.
     PopupMenu(&menu);

@@ -1,9 +1,13 @@
 // CSourceView on a multi-line wxTextCtrl.
 #include "folivo/editor/SourceView.h"
 
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/Prompt.h"
 
+#include "folivo/editor/ContextMenu.h"
+#include "folivo/editor/EditCommands.h"
 #include "folivo/editor/SourceFind.h"
+
 
 namespace
 {
@@ -42,6 +46,25 @@ CSourceView::CSourceView(wxWindow* parent)
     m_findData.SetFindString("HTML");
     m_findData.SetFlags(wxFR_DOWN);
     Bind(wxEVT_KEY_DOWN, &CSourceView::OnKeyDown, this);
+    // Handled here, the toolkit's own menu of the text control never shows.
+    Bind(wxEVT_CONTEXT_MENU, &CSourceView::OnContextMenu, this);
+    const std::pair<int, void (CSourceView::*)()> commands[] = {
+        {ID_EDIT_SELECT_ALL, &CSourceView::SelectAll}, {ID_PAGE_COPY, &CSourceView::Copy},
+        {ID_PAGE_PASTE, &CSourceView::Paste},          {ID_PAGE_CUT, &CSourceView::Cut},
+        {ID_FIND_REPLACE, &CSourceView::OnEditFindReplace},
+    };
+    for (const auto& [id, run] : commands)
+        Bind(wxEVT_MENU, [this, run = run](wxCommandEvent&) { (this->*run)(); }, plat::ui::WxCommandId(id));
+}
+
+void CSourceView::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxMenu menu;
+    editor::AppendContextMenu(menu);
+    menu.Enable(plat::ui::WxCommandId(ID_TABLE_INSERT), false);
+    menu.Enable(plat::ui::WxCommandId(ID_INSERT_PICTURE), false);
+    const wxPoint at = event.GetPosition();
+    PopupMenu(&menu, at == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(at));
 }
 
 void CSourceView::SetText(const std::wstring& text)

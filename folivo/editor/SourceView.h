@@ -40,6 +40,9 @@ public:
 
 private:
     void OnKeyDown(wxKeyEvent& event);
+    // The editor's context menu, here with the view's own text commands;
+    // a table and a picture are not inserted into the source.
+    void OnContextMenu(wxContextMenuEvent& event);
     void OnFind(wxFindDialogEvent& event);
     bool FindNext(const wxFindDialogEvent& event);
 

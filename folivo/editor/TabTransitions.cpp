@@ -9,6 +9,9 @@ TabChange DecideTabChange(int previous, int next, bool hasEditor)
     TabChange change;
     if (previous == next || next < kModeWysiwyg || next > kModeWeb)
         return change;
+    if (next != kModeWeb && !hasEditor)
+        return change;
+    change.setBars = true;
     change.showFormatBars = next == kModeWysiwyg;
     change.showAddressBar = next == kModeWeb;
     if (next == kModeWeb)
@@ -16,8 +19,6 @@ TabChange DecideTabChange(int previous, int next, bool hasEditor)
         change.action = TabAction::ShowSelectedSource;
         return change;
     }
-    if (!hasEditor)
-        return change;
     if (previous == kModeWeb)
         change.action = TabAction::LoadSelectedPage;
     else if (next == kModeSource)

@@ -27,6 +27,8 @@ enum class TabAction
 struct TabChange
 {
     TabAction action = TabAction::None;
+    // Whether the editor frame's bars change with this tab, and how.
+    bool setBars = false;
     bool showFormatBars = false; // ruler and format bar
     bool showAddressBar = false;
 };

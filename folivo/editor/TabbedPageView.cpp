@@ -103,6 +103,8 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
         break;
     }
     }
+    if (change.setBars && m_setBars)
+        m_setBars(change.showFormatBars, change.showAddressBar);
 }
 
 void CTabbedViewView::MoveEditorPageToSource()

@@ -40,6 +40,9 @@ public:
     CWebSourceView* Web() const { return m_web; }
     void SetResultsBar(CResultsBar* bar) { m_results = bar; }
     void SetSwitchToSelected(std::function<int()> f) { m_switchToSelected = std::move(f); }
+    // The editor frame's bars that follow the tab: called on a change of tab
+    // with whether the ruler and the format bar show, and the address bar.
+    void SetBarsHandler(std::function<void(bool formatBars, bool addressBar)> f) { m_setBars = std::move(f); }
 
     // IEditorServices
     IHtmlEditor* FindHtmlEditor() override;
@@ -73,4 +76,5 @@ private:
     int* m_mode;
     int m_previousMode = 0;
     std::function<int()> m_switchToSelected;
+    std::function<void(bool, bool)> m_setBars;
 };

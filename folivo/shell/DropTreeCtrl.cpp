@@ -1,6 +1,7 @@
 #include "folivo/shell/DropTreeCtrl.h"
 
 #include "folivo/shell/Resource.h"
+#include "folivo/shell/TreeRowLines.h"
 
 #include <wx/dataobj.h>
 #include <wx/settings.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+
+#include <gtk/gtk.h>
 
 namespace folivo
 {
@@ -248,6 +251,19 @@ void CDropTreeCtrl::Initialise(wxWindow* pane)
 
     SetVisibleColumns({kColumnTitle});
     UpdateColumnWidths();
+    DrawRowSeparators(m_tree, m_cols[kViewColTitle]);
+    // No type-ahead box of the tree's own: typing does not open it, and
+    // Ctrl+F, its key, is left unhandled, so it reaches the frame's find and
+    // replace.
+    GtkWidget* view = m_tree->GtkGetTreeView();
+    gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
+    g_signal_connect(view, "start-interactive-search",
+                     G_CALLBACK(+[](GtkWidget* widget, gpointer) -> gboolean
+                                {
+                                    g_signal_stop_emission_by_name(widget, "start-interactive-search");
+                                    return FALSE;
+                                }),
+                     nullptr);
     // Whatever the catalogue already holds.
     m_model->Cleared();
     PushSelectionToView();

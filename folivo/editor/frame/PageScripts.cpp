@@ -47,6 +47,21 @@ const char kFramePageScript[] = R"JS((function () {
         }
         return '';
     }
+    // Scrolls the window so that the range's bottom lies at the window's
+    // bottom (as far as the page goes), and sideways when it is out of
+    // sight; a range without a box of its own goes by its node's element.
+    function reveal(range, node) {
+        var r = range.getBoundingClientRect();
+        if (!r || (!r.width && !r.height)) {
+            var el = node.nodeType === 1 ? node : node.parentNode;
+            if (!el || !el.getBoundingClientRect) return;
+            r = el.getBoundingClientRect();
+        }
+        var view = document.compatMode === 'BackCompat' && document.body ? document.body : document.documentElement;
+        var dx = 0;
+        if (r.left < 0 || r.right > view.clientWidth) dx = r.left < 0 ? r.left : r.right - view.clientWidth;
+        window.scrollBy(dx, r.bottom - view.clientHeight);
+    }
     var reported = false;
     function report() {
         try {
@@ -83,7 +98,7 @@ const char kFramePageScript[] = R"JS((function () {
             var sel = window.getSelection();
             sel.removeAllRanges();
             sel.addRange(r);
-            if (sn.parentNode && sn.parentNode.scrollIntoView) sn.parentNode.scrollIntoView(false);
+            reveal(r, sn);
             return 1;
         },
         exec: function (name, value) {

@@ -47,7 +47,9 @@ CSplitFrame::CSplitFrame(wxWindow* parent, int* editorMode, std::function<int()>
     m_results->m_onGotoHit = [this](const std::wstring& line) { GotoHit(line); };
     m_tabs->SetResultsBar(m_results);
     m_aui.AddPane(m_tabs, wxAuiPaneInfo().Name("tabs").CenterPane().PaneBorder(false));
-    m_aui.Update();
+    // The editor's tab comes first: its bars, without the address bar.
+    m_tabs->SetBarsHandler([this](bool formatBars, bool addressBar) { ShowBars(formatBars, addressBar); });
+    ShowBars(true, false);
 
     Bind(wxEVT_MENU, &CSplitFrame::OnMenu, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateBars(); }, m_updateTimer.GetId());
@@ -103,6 +105,14 @@ void CSplitFrame::FitFormatBar()
     if (pane.best_size.x == width && pane.min_size.x == width)
         return;
     pane.BestSize(width, m_formatBarFull.y).MinSize(width, m_formatBarFull.y);
+    m_aui.Update();
+}
+
+void CSplitFrame::ShowBars(bool formatBars, bool addressBar)
+{
+    m_aui.GetPane(m_formatBar).Show(formatBars);
+    m_aui.GetPane(m_ruler).Show(formatBars);
+    m_aui.GetPane(m_addressBar).Show(addressBar);
     m_aui.Update();
 }
 

@@ -67,6 +67,9 @@ public:
 
     // The idle update of the bars (also run by a timer).
     void UpdateBars();
+    // The bars that follow the tab: the ruler and the format bar for the
+    // editor, the address bar for the web view, none for the source.
+    void ShowBars(bool formatBars, bool addressBar);
 
 private:
     CHtmlEditor* Editor() const;

@@ -204,23 +204,25 @@ TEST(TabTransitions, Table)
         int from, to;
         bool editor;
         TabAction action;
-        bool formatBars, addressBar;
+        bool setBars, formatBars, addressBar;
     } cases[] = {
-        {0, 1, true, TabAction::EditorToSource, false, false},
-        {1, 0, true, TabAction::SourceToEditor, true, false},
-        {2, 0, true, TabAction::LoadSelectedPage, true, false},
-        {2, 1, true, TabAction::LoadSelectedPage, false, false},
-        {0, 2, true, TabAction::ShowSelectedSource, false, true},
-        {1, 2, false, TabAction::ShowSelectedSource, false, true},
-        {0, 1, false, TabAction::None, false, false},
-        {1, 1, true, TabAction::None, false, false},
-        {0, 7, true, TabAction::None, false, false},
+        {0, 1, true, TabAction::EditorToSource, true, false, false},
+        {1, 0, true, TabAction::SourceToEditor, true, true, false},
+        {2, 0, true, TabAction::LoadSelectedPage, true, true, false},
+        {2, 1, true, TabAction::LoadSelectedPage, true, false, false},
+        {0, 2, true, TabAction::ShowSelectedSource, true, false, true},
+        {1, 2, false, TabAction::ShowSelectedSource, true, false, true},
+        // Without the editor only the mode changes; the same tab changes nothing.
+        {0, 1, false, TabAction::None, false, false, false},
+        {1, 1, true, TabAction::None, false, false, false},
+        {0, 7, true, TabAction::None, false, false, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.from << "->" << c.to << " editor " << c.editor);
         const TabChange change = DecideTabChange(c.from, c.to, c.editor);
         EXPECT_EQ(change.action, c.action);
+        EXPECT_EQ(change.setBars, c.setBars);
         EXPECT_EQ(change.showFormatBars, c.formatBars);
         EXPECT_EQ(change.showAddressBar, c.addressBar);
     }

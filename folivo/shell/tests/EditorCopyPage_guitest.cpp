@@ -1,6 +1,6 @@
 // The address bar's copy-page button inside the program's main window: an
-// address typed into the box, the button clicked, and the text of the page a
-// loopback server gives arriving at the editor's caret.
+// address typed into the web tab's box, the button clicked, and the text of
+// the page a loopback server gives arriving at the editor's caret.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,8 +69,10 @@ TEST_F(CopyPage, TheTypedPagesTextArrivesAtTheCaret)
     ASSERT_TRUE(xinput::Click(wxPoint(page.x + page.width / 2, page.y + 14)));
     ASSERT_TRUE(xinput::Key("ctrl+End"));
 
-    // The address typed into the box, then the button.
+    // The address typed into the box of the web tab, then the button.
+    ASSERT_TRUE(xinput::ClickTab(split->Tabs(), 2));
     wxComboBox* address = split->AddressCombo();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return address->IsShownOnScreen(); }));
     ASSERT_TRUE(xinput::Click(xinput::Centre(address)));
     ASSERT_TRUE(xinput::Key("ctrl+a"));
     ASSERT_TRUE(xinput::Type(server.Url("/source.htm")));

@@ -44,6 +44,7 @@
 #include <wx/image.h>
 #include <wx/simplebook.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 
 using namespace folivo;
@@ -356,6 +357,83 @@ TEST_F(MainWindowInput, TheExpanderOpensAndClosesAndChildrenStandIndented)
     frame->Raise();
     xinput::Deliver();
     SavePng(Grab(frame->GetScreenRect()), "catalogue-indented.png");
+}
+
+TEST_F(MainWindowInput, CatalogueRowsEndInALineOfTheButtonFaceColour)
+{
+    AddChapters(4);
+    ShowCatalogue();
+    // The second row clicked and the caret moved down with a key: the third
+    // row has the focus, and its focus frame shows.
+    ASSERT_TRUE(xinput::Click(RowPoint(2)));
+    ASSERT_TRUE(xinput::Key("Down"));
+    ASSERT_EQ(Selected(), std::vector<int>{3});
+    View()->Refresh();
+    xinput::Deliver();
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const wxRect area = View()->GetScreenRect();
+    const wxImage shot = Grab(area);
+    SavePng(shot, "catalogue-row-lines.png");
+    const auto isFace = [&](int x, int y)
+    {
+        return shot.GetRed(x, y) == face.Red() && shot.GetGreen(x, y) == face.Green() &&
+               shot.GetBlue(x, y) == face.Blue();
+    };
+    // Each row's bottom pixel line, right across the rows, and nothing else
+    // in the rows of that colour from edge to edge.
+    std::vector<int> lines;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+    {
+        bool whole = true;
+        for (int x = 4; x < shot.GetWidth() - 4 && whole; ++x)
+            whole = isFace(x, y);
+        if (whole)
+            lines.push_back(y);
+    }
+    std::vector<int> bottoms;
+    for (int id = 1; id <= 4; ++id)
+    {
+        const wxRect row = View()->GetItemRect(CDropTreeCtrl::ItemOf(id), nullptr);
+        const wxPoint top = View()->GetMainWindow()->ClientToScreen(row.GetPosition());
+        bottoms.push_back(top.y - area.y + row.height - 1);
+    }
+    std::string found;
+    for (int y : lines)
+        found += " " + std::to_string(y);
+    std::string rows;
+    for (int y : bottoms)
+        rows += " " + std::to_string(y);
+    ASSERT_EQ(lines.size(), 4u) << "lines at" << found << "; rows end at" << rows << "; colour "
+                                << face.GetAsString(wxC2S_HTML_SYNTAX);
+    // One row apart, each the row's own.
+    const int height = lines[1] - lines[0];
+    EXPECT_GT(height, 10);
+    EXPECT_EQ(lines[2] - lines[1], height);
+    EXPECT_EQ(lines[3] - lines[2], height);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NEAR(lines[i], bottoms[i], 2) << "lines at" << found << "; rows end at" << rows;
+}
+
+TEST_F(MainWindowInput, CtrlFInTheCatalogueOpensFindAndReplace)
+{
+    AddChapters(3);
+    ShowCatalogue();
+    // The wizard that opens is recorded by its page: the search page holds
+    // the search text's box (1028).
+    std::vector<std::wstring> dialogs;
+    plat::ui::SetModalAnswerer(
+        [&](wxDialog& dlg)
+        {
+            dialogs.push_back(dlg.FindWindow(1028) ? L"search page" : dlg.GetTitle().ToStdWstring());
+            return wxID_CANCEL;
+        });
+    ASSERT_TRUE(xinput::Click(RowPoint(2)));
+    ASSERT_TRUE(xinput::Key("ctrl+f"));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return !dialogs.empty(); }, 15000))
+        << "the tree's own search box took the key";
+    plat::ui::SetModalAnswerer(nullptr);
+    EXPECT_EQ(dialogs, std::vector<std::wstring>{L"search page"});
+    EXPECT_EQ(Selected(), std::vector<int>{2});
 }
 
 TEST_F(MainWindowInput, ToolbarPromptsAndLockKeysInTheStatusBar)

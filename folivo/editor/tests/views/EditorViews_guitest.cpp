@@ -476,6 +476,95 @@ TEST(EditorViews, SourceTabSelectsTheEditorsSelectionAtItsPlace)
     EXPECT_EQ(static_cast<size_t>(from), source.rfind(L"word")) << plat::WideToUtf8(source);
 }
 
+TEST(EditorViews, TheSourceViewsContextMenuRunsItsCommands)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页 first"));
+    b.tabs->SetSelection(1);
+    Pump();
+    CSourceView* source = b.tabs->Source();
+    ASSERT_TRUE(xinput::WaitShown(source));
+    const wxPoint inside = xinput::Centre(source);
+    // A right click in the view opens the program's menu (read while it is
+    // open), then Escape closes it; the keys go down to the item of each case.
+    std::vector<std::string> items;
+    wxImage open;
+    auto menu = [&](const std::string& keys)
+    {
+        return xinput::RunModalSteps({xinput::Now(xinput::PointerTo(inside)), xinput::Now("click 3"),
+                                      {[] { return xinput::MenuShown(); },
+                                       [&, keys]
+                                       {
+                                           items = xinput::OpenMenuItems();
+                                           if (!open.IsOk())
+                                               open = xgrab::Grab(b.frame->GetScreenRect());
+                                           return keys;
+                                       }}});
+    };
+    ASSERT_TRUE(menu("key Escape"));
+    if (const char* out = std::getenv("FOLIVO_TEST_OUTPUT"); out && open.IsOk())
+    {
+        fs::create_directories(fs::path(out) / "editor");
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        open.SaveFile((fs::path(out) / "editor" / "source_menu.png").string(), wxBITMAP_TYPE_PNG);
+    }
+    const std::vector<std::string> expected = {"全选", "复制", "粘贴", "剪切", "-", "插入表格(off)", "插入图片(off)",
+                                               "-", "查找及替换"};
+    EXPECT_EQ(items, expected);
+
+    const auto selectWord = [&](const wxString& word)
+    {
+        const long at = source->GetValue().Find(word);
+        ASSERT_NE(at, wxNOT_FOUND);
+        source->SetFocus();
+        source->SetSelection(at, at + static_cast<long>(word.length()));
+        Pump();
+    };
+    const auto clipboard = [&]
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->GetData(data);
+            wxTheClipboard->Close();
+        }
+        return data.GetText();
+    };
+    const wxString whole = source->GetValue();
+
+    // 全选
+    ASSERT_TRUE(menu("key Down Return"));
+    long from = -1, to = -1;
+    source->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, source->GetLastPosition());
+    // 复制
+    selectWord("first");
+    ASSERT_TRUE(menu("key Down Down Return"));
+    EXPECT_EQ(clipboard(), "first");
+    EXPECT_EQ(source->GetValue(), whole);
+    // 剪切
+    selectWord("BODY");
+    ASSERT_TRUE(menu("key Down Down Down Down Return"));
+    EXPECT_EQ(clipboard(), "BODY");
+    EXPECT_EQ(source->GetValue().Find("<BODY>"), wxNOT_FOUND) << source->GetValue();
+    // 粘贴, where it was cut from
+    ASSERT_TRUE(menu("key Down Down Down Return"));
+    EXPECT_EQ(source->GetValue(), whole);
+    // 查找及替换: the disabled items are passed over
+    ASSERT_TRUE(menu("key Down Down Down Down Down Return"));
+    EXPECT_TRUE(WaitFor([&] { return source->FindReplaceDialog() != nullptr; }));
+    if (source->FindReplaceDialog())
+    {
+        EXPECT_EQ(source->FindReplaceDialog()->GetData()->GetFindString(), "HTML");
+        source->FindReplaceDialog()->Close();
+        Pump();
+    }
+}
+
 TEST(EditorViews, OnlyTheFirstTabViewHasTabs)
 {
     ASSERT_DISPLAY();

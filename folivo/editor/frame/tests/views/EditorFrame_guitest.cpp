@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -26,6 +27,7 @@
 #include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/TabbedPageView.h"
+#include "folivo/editor/WebSourceView.h"
 #include "folivo/editor/frame/ColourPopup.h"
 #include "folivo/editor/frame/EditorRuler.h"
 #include "folivo/editor/frame/FormatBar.h"
@@ -202,6 +204,35 @@ struct FrameBook
         out["bgcolor"] = all[n].GetAttribute(L"bgcolor");
         out["text"] = all[n].InnerHtml();
         return out;
+    }
+    // A listing search for `text` over the book, its results pane shown.
+    bool ListHits(const std::wstring& text)
+    {
+        searchText = text;
+        return engine->SearchPages(text, L"", 1, 0, 2) == 1 &&
+               xinput::WaitUntil([&] { return split->ResultsBar()->IsShownOnScreen(); });
+    }
+    // The last line of the results pane that holds `part`, or -1.
+    long HitLine(const wxString& part)
+    {
+        wxTextCtrl* edit = split->ResultsBar()->Edit();
+        long line = -1;
+        for (long i = 0; i < edit->GetNumberOfLines(); ++i)
+            if (edit->GetLineText(i).Find(part) != wxNOT_FOUND)
+                line = i;
+        return line;
+    }
+    // A double-click on the results pane's line `line`, a little inside it.
+    void DoubleClickLine(long line)
+    {
+        wxTextCtrl* edit = split->ResultsBar()->Edit();
+        edit->ShowPosition(edit->XYToPosition(0, line));
+        xinput::Deliver();
+        const wxPoint at = edit->PositionToCoords(edit->XYToPosition(4, line));
+        ASSERT_NE(at, wxDefaultPosition);
+        const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));
+        ASSERT_TRUE(xinput::MoveTo(screen));
+        ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
     }
     int Count(const std::string& part)
     {
@@ -398,26 +429,15 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     FrameBook b;
     b.Select(1);
     ASSERT_TRUE(b.Settled());
-    b.searchText = L"word";
-    ASSERT_EQ(b.engine->SearchPages(L"word", L"", 1, 0, 2), 1);
+    ASSERT_TRUE(b.ListHits(L"word"));
     CResultsBar* results = b.split->ResultsBar();
-    ASSERT_TRUE(xinput::WaitUntil([&] { return results->IsShownOnScreen(); }));
     const std::wstring text = results->Text();
     ASSERT_NE(text.find(L"pos:2,3.htm"), std::wstring::npos) << plat::WideToUtf8(text);
     // The line of the second hit, double-clicked.
     wxTextCtrl* edit = results->Edit();
-    long line = -1;
-    for (long i = 0; i < edit->GetNumberOfLines(); ++i)
-        if (edit->GetLineText(i).Find("pos:2,3.htm") != wxNOT_FOUND)
-            line = i;
+    const long line = b.HitLine("pos:2,3.htm");
     ASSERT_GE(line, 0);
-    edit->ShowPosition(0);
-    xinput::Deliver();
-    const wxPoint at = edit->PositionToCoords(edit->XYToPosition(4, line));
-    ASSERT_NE(at, wxDefaultPosition);
-    const wxPoint screen = edit->ClientToScreen(at + wxPoint(2, 4));
-    ASSERT_TRUE(xinput::MoveTo(screen));
-    ASSERT_TRUE(xinput::Run({"click", "--repeat", "2", "--delay", "80", "1"}));
+    b.DoubleClickLine(line);
     ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }));
     EXPECT_EQ(b.engine->m_nCurrentEntryId, 3);
     EXPECT_EQ(b.engine->Catalogue().FirstSelected(), 3);
@@ -431,6 +451,107 @@ TEST(EditorFrame, DoubleClickOnTheSecondHitSelectsItInTheEditor)
     edit->SetFocus();
     ASSERT_TRUE(RunSteps("xdotool type --delay 20 xyz; xdotool key Delete"));
     EXPECT_EQ(results->Text(), text);
+}
+
+TEST(EditorFrame, AHitIsScrolledIntoSightWhereverItStandsInALongPage)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    // Long pages whose text stands in the body itself: the hit near the
+    // start of page 2, near the end of page 3.
+    std::wstring lines;
+    for (int i = 0; i < 300; ++i)
+        lines += L"filler line " + std::to_wstring(i) + L"<br>";
+    b.WritePage(2, L"<html><body>first needle here<br>" + lines + L"</body></html>");
+    b.WritePage(3, L"<html><body>" + lines + L"last needle here<br>filler</body></html>");
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    ASSERT_TRUE(b.ListHits(L"needle"));
+    for (const char* page : {"2.htm", "3.htm"})
+    {
+        SCOPED_TRACE(page);
+        const long line = b.HitLine(wxString("pos:1,") + page);
+        ASSERT_GE(line, 0) << plat::WideToUtf8(b.split->ResultsBar()->Text());
+        // The page's text (its scroll bars left out) as shown before.
+        wxRect text = b.web()->GetScreenRect();
+        text.SetSize(text.GetSize() - wxSize(24, 24));
+        const wxImage before = xgrab::Grab(text);
+        b.DoubleClickLine(line);
+        ASSERT_TRUE(xinput::WaitUntil([&] { return !b.split->HitPending(); }));
+        ASSERT_EQ(b.editor().GetSelectedText(), L"needle");
+        // The selection's box lies inside the window.
+        wxString box;
+        ASSERT_TRUE(b.web()->RunScript(
+            "(function(){var r=getSelection().getRangeAt(0).getBoundingClientRect();"
+            "var v=document.compatMode==='BackCompat'?document.body:document.documentElement;"
+            "return [Math.round(r.top),Math.round(r.bottom),v.clientHeight,Math.round(scrollY)].join(' ');})()",
+            &box));
+        long top = 0, bottom = 0, height = 0, scrolled = 0;
+        ASSERT_EQ(sscanf(box.utf8_str(), "%ld %ld %ld %ld", &top, &bottom, &height, &scrolled), 4) << box;
+        EXPECT_GE(top, 0) << box;
+        EXPECT_LE(bottom, height) << box;
+        if (std::string(page) == "2.htm")
+            EXPECT_EQ(scrolled, 0) << "the start of the page stays in sight: " << box;
+        else
+            EXPECT_GT(scrolled, 0) << box;
+        // The picture once the new place is painted: the text differs from
+        // before and has stayed the same for a second (the page paints on
+        // its own ticks).
+        wxImage last;
+        auto changed = std::chrono::steady_clock::now();
+        const auto same = [](const wxImage& a, const wxImage& c)
+        {
+            return a.IsOk() && c.IsOk() && a.GetSize() == c.GetSize() &&
+                   memcmp(a.GetData(), c.GetData(), static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+        };
+        xinput::WaitUntil(
+            [&]
+            {
+                const wxImage now = xgrab::Grab(text);
+                if (!same(now, last))
+                    changed = std::chrono::steady_clock::now();
+                last = now;
+                return !same(now, before) && std::chrono::steady_clock::now() - changed > std::chrono::seconds(1);
+            },
+            15000);
+        testshot::Shot(b.frame, "editorframe", std::string("hit_") + page);
+    }
+}
+
+TEST(EditorFrame, TheBarsFollowTheTab)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    const auto shown = [&](wxWindow* bar) { return bar->IsShownOnScreen(); };
+    // At the start, the editor's tab: the ruler and the format bar.
+    EXPECT_TRUE(shown(b.split->FormatBar()));
+    EXPECT_TRUE(shown(b.split->Ruler()));
+    EXPECT_FALSE(shown(b.split->AddressBar()));
+    const struct
+    {
+        int tab;
+        bool formatBars, addressBar;
+    } steps[] = {
+        {2, false, true}, {1, false, false}, {0, true, false}, {1, false, false}, {2, false, true}, {0, true, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "to tab " << step.tab);
+        ASSERT_TRUE(xinput::ClickTab(b.split->Tabs(), step.tab));
+        EXPECT_TRUE(xinput::WaitUntil(
+            [&]
+            {
+                return shown(b.split->FormatBar()) == step.formatBars && shown(b.split->Ruler()) == step.formatBars &&
+                       shown(b.split->AddressBar()) == step.addressBar;
+            },
+            10000))
+            << "format bar " << shown(b.split->FormatBar()) << " ruler " << shown(b.split->Ruler())
+            << " address bar " << shown(b.split->AddressBar());
+        EXPECT_EQ(b.app.m_nEditorMode, step.tab);
+        testshot::Shot(b.frame, "editorframe", "bars_tab" + std::to_string(step.tab));
+    }
 }
 
 TEST(EditorFrame, RulerMarkersAndTabStopsFollowTheMouseOnly)
@@ -469,17 +590,19 @@ TEST(EditorFrame, AddressesAreListedOnceAndTheCopyButtonHandsOverTheAddress)
     ASSERT_TRUE(b.Settled());
     std::vector<std::wstring> copied;
     b.split->m_onCopyPage = [&](const std::wstring& address) { copied.push_back(address); };
-    const std::string page = (b.dir / "current_data" / "2.htm").string();
+    const std::string page = "http://book.example/2.htm";
+    // The address bar shows with the web tab.
+    ASSERT_TRUE(xinput::ClickTab(b.split->Tabs(), 2));
     wxComboBox* address = b.split->AddressCombo();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return address->IsShownOnScreen(); }));
     for (int i = 0; i < 2; ++i)
     {
         ASSERT_TRUE(xinput::Click(xinput::Centre(address)));
         ASSERT_TRUE(RunSteps("xdotool key ctrl+a; xdotool type --delay 20 " + Quote(page) + "; xdotool key Return"));
     }
     EXPECT_EQ(address->GetCount(), 1u) << "an address typed twice is listed once";
-    // A page path typed into the box opens in the editor.
-    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Html().find("no hit on this page") != std::string::npos; }));
-    b.split->Tabs()->SetSelection(1);
+    // The typed address goes to the web view.
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.split->Tabs()->Web()->Address() == plat::Utf8ToWide(page); }));
     ASSERT_TRUE(xinput::Click(b.ToolPoint(b.split->AddressBar(), ID_COPY_PAGE_TO_BOOK)));
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(plat::WideToUtf8(copied[0]), page);
