@@ -28,6 +28,23 @@ Command Program(const BenchPaths& paths, const std::vector<std::string>& argv, c
     return c;
 }
 
+Side GetpsSide(const BenchPaths& paths, const std::string& label, const fs::path& dir)
+{
+    return Side{label, Program(paths, {(paths.install / "Rtfmill").string(), "getps"}, dir),
+                [=]
+                {
+                    std::error_code ec;
+                    fs::remove(dir / "ps.ps", ec);
+                },
+                [=](const Sample&)
+                {
+                    std::error_code ec;
+                    return fs::file_size(dir / "ps.ps", ec) > 0 && !ec ? std::string()
+                                                                        : std::string("no ps.ps written");
+                },
+                {}};
+}
+
 std::string PrepareOnce(const fs::path& stamp, const Command& command)
 {
     std::error_code ec;

@@ -25,6 +25,10 @@ Command Driver(const BenchPaths& paths, const std::string& name,
 Command Program(const BenchPaths& paths, const std::vector<std::string>& argv,
                 const std::filesystem::path& cwd = {});
 
+// `Rtfmill getps` in `dir` (which holds html_doc.rtf) under `label`: each
+// round starts without ps.ps and must leave one.
+Side GetpsSide(const BenchPaths& paths, const std::string& label, const std::filesystem::path& dir);
+
 // Runs `command` unless `stamp` exists, and makes `stamp` when it succeeded;
 // "" or why it failed.
 std::string PrepareOnce(const std::filesystem::path& stamp, const Command& command);

@@ -63,21 +63,7 @@ void AddRtfmillFontRows(const BenchPaths& paths, std::vector<Row>& rows)
     auto psSide = [=](const Table& t)
     {
         const fs::path dir = base / t.name;
-        return Side{"Rtfmill getps, " + std::to_string(t.fonts) + " fonts",
-                    Program(paths, {rtfmill, "getps"}, dir),
-                    [=]
-                    {
-                        std::error_code ec;
-                        fs::remove(dir / "ps.ps", ec);
-                    },
-                    [=](const Sample&)
-                    {
-                        std::error_code ec;
-                        return fs::file_size(dir / "ps.ps", ec) > 0 && !ec
-                                   ? std::string()
-                                   : std::string("no ps.ps written");
-                    },
-                    {}};
+        return GetpsSide(paths, "Rtfmill getps, " + std::to_string(t.fonts) + " fonts", dir);
     };
     auto htmlSide = [=](const Table& t)
     {

@@ -55,27 +55,13 @@ void AddRtfmillGrowthRows(const BenchPaths& paths, std::vector<Row>& rows)
         {"sbkcol", "sections that start a column", 15000, ColumnSections},
         {"footnotes", "footnotes", 50000, Footnotes},
     };
-    const std::string rtfmill = (paths.install / "Rtfmill").string();
     for (const Growth& g : growths)
     {
         auto folder = [=](int n) { return paths.work / "growth" / (g.name + std::to_string(n)); };
         auto side = [=](int n)
         {
             const fs::path dir = folder(n);
-            return Side{"Rtfmill getps, " + std::to_string(n), Program(paths, {rtfmill, "getps"}, dir),
-                        [=]
-                        {
-                            std::error_code ec;
-                            fs::remove(dir / "ps.ps", ec);
-                        },
-                        [=](const Sample&)
-                        {
-                            std::error_code ec;
-                            return fs::file_size(dir / "ps.ps", ec) > 0 && !ec
-                                       ? std::string()
-                                       : std::string("no ps.ps written");
-                        },
-                        {}};
+            return GetpsSide(paths, "Rtfmill getps, " + std::to_string(n), dir);
         };
         Row row;
         row.measure = "RTF to PostScript (getps), " + g.label + ": " + std::to_string(2 * g.count) +

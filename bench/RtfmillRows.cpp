@@ -311,20 +311,7 @@ void AddRtfmillRows(const BenchPaths& paths, RunningOffice& office, std::vector<
                               fs::copy_options::overwrite_existing, ec);
             return failure;
         };
-        const Side ours{"Rtfmill getps", Program(paths, {rtfmill, "getps"}, psDir),
-                        [=]
-                        {
-                            std::error_code ec;
-                            fs::remove(psDir / "ps.ps", ec);
-                        },
-                        [=](const Sample&)
-                        {
-                            std::error_code ec;
-                            return fs::file_size(psDir / "ps.ps", ec) > 0 && !ec
-                                       ? std::string()
-                                       : std::string("no ps.ps written");
-                        },
-                        {}};
+        const Side ours = GetpsSide(paths, "Rtfmill getps", psDir);
         auto removePdf = [=]
         {
             std::error_code ec;
