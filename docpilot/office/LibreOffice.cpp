@@ -294,6 +294,8 @@ public:
 
     void ExportPdf(const fs::path& file) override
     {
+        // The pages are drawn from the laid-out book.
+        ReleaseLayout();
         Sequence<beans::PropertyValue> filterData = Props({Prop("ExportBookmarks", Any(true))});
         Store(file,
               {Prop("FilterName", Any(OUString("writer_pdf_Export"))),
@@ -406,6 +408,9 @@ public:
     // While a book is built, the office does no layout (each change would
     // lay out again all that follows it: minutes for a paragraph of a
     // million characters); it lays the book out once, when it is needed.
+    // A Word book is saved and closed with the layout still held: let go,
+    // the office would first redraw and tidy the laid-out book, seconds on a
+    // long one, for nothing.
     void HoldLayout()
     {
         m_suite.Call("无法新建文档", [&] {
@@ -498,12 +503,14 @@ public:
         });
     }
 
+    // The contents are brought up to date, nothing else: a refresh of every
+    // field would count each word of the book first (minutes on a long
+    // Chinese book), and the footer's page numbers come from the layout
+    // anyway. The layout stays held: the refresh lays the book out itself,
+    // once, after it has put in the entries, to find their pages.
     void UpdateIndexes() override
     {
-        ReleaseLayout();
         m_suite.Call("更新目录失败", [&] {
-            Reference<text::XTextFieldsSupplier> fields(m_component, UNO_QUERY_THROW);
-            Reference<util::XRefreshable>(fields->getTextFields(), UNO_QUERY_THROW)->refresh();
             Reference<text::XDocumentIndexesSupplier> supplier(m_component, UNO_QUERY_THROW);
             Reference<container::XIndexAccess> indexes = supplier->getDocumentIndexes();
             for (sal_Int32 i = 0; i < indexes->getCount(); ++i)
@@ -677,7 +684,6 @@ private:
                const char* what)
     {
         Live();
-        ReleaseLayout();
         m_suite.Call(what, [&] {
             Sequence<beans::PropertyValue> args = Props(props);
             args.realloc(args.getLength() + 1);

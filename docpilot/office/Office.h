@@ -81,7 +81,7 @@ public:
     // After the title: a table of contents of heading levels `from`..`to` whose
     // entries link to their headings, then a page break.
     virtual void InsertTableOfContents(int from, int to) = 0;
-    // Brings the tables of contents and fields up to date.
+    // Brings the tables of contents up to date.
     virtual void UpdateIndexes() = 0;
 
     // Runs a command URL in the document's window, as a toolbar button of
