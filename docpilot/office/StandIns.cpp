@@ -1,6 +1,7 @@
 #include "docpilot/office/StandIns.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/html/HtmlDocument.h"
 #include "platform/text/Numbers.h"
 
 #include <cwctype>
@@ -24,12 +25,12 @@ enum class Form
     Utf16Le,
     Utf16Be,
     Utf8,
-    Bytes, // an encoding of its own: only its ASCII (references, tags) is read
+    Other, // read as the program reads pages, handed over as UTF-16
 };
 
 struct Decoded
 {
-    Form form = Form::Bytes;
+    Form form = Form::Other;
     std::string bom;
     std::wstring text;
 };
@@ -41,23 +42,19 @@ Decoded Decode(std::string_view page)
     {
         d.form = page[0] == '\xFF' ? Form::Utf16Le : Form::Utf16Be;
         d.bom = page.substr(0, 2);
-        d.text = plat::Utf16BytesToWide(page.substr(2), d.form == Form::Utf16Be);
-        return d;
     }
-    if (page.substr(0, 3) == "\xEF\xBB\xBF")
-        d.bom = page.substr(0, 3);
-    if (!d.bom.empty() || plat::IsValidUtf8(page))
+    else if (page.substr(0, 3) == "\xEF\xBB\xBF")
     {
         d.form = Form::Utf8;
-        d.text = plat::Utf8ToWide(page.substr(d.bom.size()));
-        return d;
+        d.bom = page.substr(0, 3);
     }
-    d.text.reserve(page.size());
-    for (char byte : page)
-        d.text += static_cast<wchar_t>(static_cast<unsigned char>(byte));
+    d.text = plat::html::DecodePageText(page);
     return d;
 }
 
+// A page without a mark comes back as UTF-16 with one: the office takes the
+// mark before the page's META charset (which it then ignores), so it reads
+// the page as the program does.
 std::string Encode(const Decoded& d, const std::wstring& text)
 {
     switch (d.form)
@@ -67,14 +64,10 @@ std::string Encode(const Decoded& d, const std::wstring& text)
         return d.bom + plat::WideToUtf16Bytes(text, d.form == Form::Utf16Be);
     case Form::Utf8:
         return d.bom + plat::WideToUtf8(text);
-    case Form::Bytes:
+    case Form::Other:
         break;
     }
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (wchar_t c : text)
-        bytes += static_cast<char>(c);
-    return bytes;
+    return "\xFF\xFE" + plat::WideToUtf16Bytes(text, false);
 }
 
 // A numeric character reference at `at` ("&#x20000;", "&#131072;", the ";"
@@ -166,8 +159,7 @@ void ForEachTextCharacter(const Decoded& d, F text)
             i += ref.length;
             continue;
         }
-        if (d.form != Form::Bytes)
-            text(static_cast<char32_t>(s[i]), i, 1);
+        text(static_cast<char32_t>(s[i]), i, 1);
         ++i;
     }
 }

@@ -9,9 +9,10 @@
 // that appears nowhere in the page nor in `taken`; the office keeps those, and
 // the caller puts the real characters back in the document afterwards.
 //
-// The page is read as UTF-16 or UTF-8 with a byte-order mark, else as UTF-8
-// when it is valid UTF-8; any other page (GBK and the like) is changed only in
-// its numeric references. Text inside tags (attribute values) stays as it is.
+// The page is read as every page file is (plat::html::DecodePageText). One
+// with a byte-order mark keeps its encoding; any other (UTF-8 without a mark,
+// GBK, GB18030 and the like) is handed over as UTF-16 with a mark. Text inside
+// tags (attribute values) stays as it is.
 //
 // Thread rules: none (pure functions).
 #pragma once
@@ -30,7 +31,7 @@ bool DroppedByHtmlImport(char32_t c);
 
 struct StandInPage
 {
-    std::string bytes;                     // the page to hand over, in its own encoding
+    std::string bytes;                     // the page to hand over
     std::map<char32_t, char32_t> standIns; // stand-in -> the character it carries
 };
 

@@ -16,6 +16,11 @@ std::string Utf8(std::u32string_view text)
     return plat::WideToUtf8(std::wstring(text.begin(), text.end()));
 }
 
+std::string Utf16(std::u32string_view text)
+{
+    return "\xFF\xFE" + plat::WideToUtf16Bytes(std::wstring(text.begin(), text.end()));
+}
+
 TEST(StandIns, TheFirstThirtyTwoCodePointsOfEveryPlaneAboveTheFirstAreDropped)
 {
     for (char32_t plane = 1; plane <= 16; ++plane)
@@ -38,14 +43,16 @@ TEST(StandIns, DroppedCharactersInThePagesTextBecomeReferencesToStandIns)
     } cases[] = {
         {"UTF-8 characters and references",
          Utf8(U"<p title=\"\U00020000\">a\U00020000b&#x20000;c&#131072;d\U00010001&#xF0000</p>"),
-         Utf8(U"<p title=\"\U00020000\">a&#xE000;b&#xE000;c&#xE000;d&#xE001;&#xE002;</p>")},
+         Utf16(U"<p title=\"\U00020000\">a&#xE000;b&#xE000;c&#xE000;d&#xE001;&#xE002;</p>")},
+        {"UTF-8 with its mark stays UTF-8", "\xEF\xBB\xBF" + Utf8(U"<p>\U00020000</p>"),
+         "\xEF\xBB\xBF" + Utf8(U"<p>&#xE000;</p>")},
         {"nothing dropped", Utf8(U"<p>\U00020020&#x20020;中&#10;</p>"), ""},
         {"a comment and a quoted '>' are no text",
          Utf8(U"<!-- \U00020000 > --><a title='>\U00020000'>\U00020000</a>"),
-         Utf8(U"<!-- \U00020000 > --><a title='>\U00020000'>&#xE000;</a>")},
-        {"GBK bytes: only references are read",
-         std::string("<p>\xD6\xD0&#x30000;\x95\x32\x82\x36</p>"),
-         std::string("<p>\xD6\xD0&#xE000;\x95\x32\x82\x36</p>")},
+         Utf16(U"<!-- \U00020000 > --><a title='>\U00020000'>&#xE000;</a>")},
+        {"GB18030 page: its characters and references, read in its charset",
+         std::string("<meta charset=\"gb18030\"><p>\xD6\xD0&#x30000;\x95\x32\x82\x36\x90\x30\x81\x30</p>"),
+         Utf16(U"<meta charset=\"gb18030\"><p>中&#xE000;&#xE001;&#xE002;</p>")},
     };
     for (const Case& c : cases)
     {

@@ -12,8 +12,10 @@
 #include <sodium.h>
 #include <zlib.h>
 
+#include <array>
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -331,7 +333,8 @@ class BookTest : public OfficeTest
 {
 protected:
     static void SetUpTestSuite() { PrepareHome(); }
-    void WriteBook(int kind, bool missingChapter = false)
+    // Chapter i's page holds `paragraphs[i]` paragraphs "正文内容<i+1>号。".
+    void WriteBook(int kind, bool missingChapter = false, std::array<int, 3> paragraphs = {1, 1, 1})
     {
         std::wstring lines = L"0 " + std::to_wstring(kind) + L"\n我的书";
         const wchar_t* titles[] = {L"第一章", L"第二章", L"第三章"};
@@ -342,8 +345,12 @@ protected:
             if (missingChapter && i == 1)
                 fs::remove(page);
             else
-                WritePage(page, L"<html><body><p>正文内容" + std::to_wstring(i + 1) +
-                                    L"号。</p></body></html>");
+            {
+                std::wstring body;
+                for (int n = 0; n < paragraphs[i]; ++n)
+                    body += L"<p>正文内容" + std::to_wstring(i + 1) + L"号。</p>";
+                WritePage(page, L"<html><body>" + body + L"</body></html>");
+            }
             lines += L"\n" + std::wstring(titles[i]) + L"|" + page.wstring() + L"|" + labels[i];
         }
         WriteFile(s_home / "wordic.txt", Base64(plat::WideToMultiByte(lines, 936)));
@@ -421,6 +428,30 @@ TEST_F(BookTest, APdfBookLeavesAPrintFileWithAnOutline)
     EXPECT_NE(text.find("-2-"), std::string::npos);
 }
 
+// Each entry of the contents gives the page its chapter's heading is on.
+TEST_F(BookTest, TheContentsGiveThePagesTheChaptersStartOn)
+{
+    WriteBook(1, false, {120, 10, 60});
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    std::vector<std::string> pages;
+    std::istringstream text(PdfText(s_home / "print_temp/ps.ps"));
+    for (std::string page; std::getline(text, page, '\f');)
+        pages.push_back(page);
+    ASSERT_GT(pages.size(), 4u);
+    for (const char* title : {"第一章", "第二章", "第三章"})
+    {
+        SCOPED_TRACE(title);
+        std::smatch entry;
+        ASSERT_TRUE(std::regex_search(pages[0], entry, std::regex(std::string(title) + "\\.+([0-9]+)")))
+            << pages[0];
+        const size_t shown = std::stoul(entry[1].str());
+        ASSERT_TRUE(shown >= 2 && shown <= pages.size());
+        for (size_t page = 2; page <= shown; ++page)
+            EXPECT_EQ(pages[page - 1].find(title) != std::string::npos, page == shown) << "page " << page;
+    }
+}
+
 // The characters the office's HTML import drops (the first 32 code points of
 // every plane above the first), as characters and as references, reach the
 // Word book's text; in the PDF book those of the plane this system has a font
@@ -439,12 +470,18 @@ TEST_F(BookTest, EveryPlanesFirstCharactersReachTheWordAndPdfBooks)
         }
     const fs::path page = s_home / "planes.htm";
     WritePage(page, L"<html><body><p>C[" + characters + L"]</p><p>R[" + references + L"]</p></body></html>");
+    // A page in GB18030, as a user's own page may be, holds them as its bytes.
+    const fs::path gbPage = s_home / "planes-gb.htm";
+    WriteFile(gbPage, plat::WideToMultiByte(L"<html><head><meta charset=\"gb18030\"></head><body><p>G[" +
+                                                characters + L"]</p></body></html>",
+                                            plat::kCodePageGb18030));
     for (int kind : {2, 1})
     {
         SCOPED_TRACE(kind);
         WriteFile(s_home / "wordic.txt",
                   Base64(plat::WideToMultiByte(L"0 " + std::to_wstring(kind) + L"\n书\n第一章|" +
-                                                   page.wstring() + L"|1.",
+                                                   page.wstring() + L"|1.\n第二章|" + gbPage.wstring() +
+                                                   L"|2.",
                                                plat::kCodePageGb18030)));
         Result r = RunDocpilot({});
         ASSERT_EQ(r.code, 0) << m_err;
@@ -468,7 +505,8 @@ TEST_F(BookTest, EveryPlanesFirstCharactersReachTheWordAndPdfBooks)
             text = plat::Utf8ToWide(html);
             // The page breaks long lines where it likes.
             std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
-            for (const std::wstring& want : {L"C[" + characters + L"]", L"R[" + characters + L"]"})
+            for (const std::wstring& want :
+                 {L"C[" + characters + L"]", L"R[" + characters + L"]", L"G[" + characters + L"]"})
                 EXPECT_NE(text.find(want), std::wstring::npos) << plat::WideToUtf8(want.substr(0, 1));
         }
         else
@@ -476,6 +514,7 @@ TEST_F(BookTest, EveryPlanesFirstCharactersReachTheWordAndPdfBooks)
             text = plat::Utf8ToWide(PdfText(s_home / "print_temp/ps.ps"));
             EXPECT_NE(text.find(L"C[" + characters.substr(0, 32)), std::wstring::npos);
             EXPECT_NE(text.find(L"R[" + characters.substr(0, 32)), std::wstring::npos);
+            EXPECT_NE(text.find(L"G[" + characters.substr(0, 32)), std::wstring::npos);
         }
     }
 }
