@@ -892,6 +892,13 @@ std::wstring DecodePageText(std::string_view bytes)
     return Utf8ToWide(DecodePage(bytes, {}).utf8);
 }
 
+PageCharset ReadPageCharset(std::string_view bytes)
+{
+    const bool marked = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+                        bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    return {DecodePage(bytes, {}).label, marked || !MetaCharset(bytes).empty()};
+}
+
 std::unique_ptr<Document> Document::LoadFile(const std::wstring& path, std::wstring* error)
 {
     std::string p = WideToUtf8(path);

@@ -153,6 +153,16 @@ private:
 // Every reader of a page file's text goes through it.
 std::wstring DecodePageText(std::string_view bytes);
 
+// The charset DecodePageText reads a page's bytes in ("utf-8", "gbk",
+// "big5", "unicode"...), and whether the page names it itself (a byte-order
+// mark or a META charset) or it was found from the bytes.
+struct PageCharset
+{
+    std::wstring label;
+    bool declared = false;
+};
+PageCharset ReadPageCharset(std::string_view bytes);
+
 // Serialisation helpers shared by Element and the tests.
 std::wstring SerializeNode(const _xmlNode* node);
 std::wstring SerializeChildren(const _xmlNode* node);

@@ -1,6 +1,7 @@
 // The compiled help book (see ChmBook.h).
 #include "folivo/engine/makers/ChmBook.h"
 
+#include <cctype>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -16,6 +17,10 @@
 #include "folivo/engine/makers/MakerText.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/RegularFile.h"
+#include "platform/fs/WriteAll.h"
+#include "platform/html/HtmlDocument.h"
+#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +28,49 @@ namespace
 {
 
 const wchar_t kWorkName[] = L"temp_filename";
+
+// Where a META goes in a page: after its HEAD tag, else at its start. The
+// marks searched for are ASCII bytes that no double-byte character of the
+// code pages a page comes in holds.
+size_t HeadStart(const std::string& page)
+{
+    for (size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1))
+    {
+        if (at + 5 > page.size() || plat::LowerAscii(std::string_view(page).substr(at + 1, 4)) != "head")
+            continue;
+        if (at + 5 < page.size() && page[at + 5] != '>' && !std::isspace(static_cast<unsigned char>(page[at + 5])))
+            continue;
+        const size_t end = page.find('>', at);
+        return end == std::string::npos ? 0 : end + 1;
+    }
+    return 0;
+}
+
+// The pages of an imported help file that are no entry of the catalogue go
+// into the book as they came; one that names no charset is given a META
+// naming the one its text is read in, or the help viewer would take it for
+// the book's code page.
+void DeclareCharsets(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code e;
+        const std::wstring name = plat::FromFsPath(it->path().filename());
+        if (!fs::is_regular_file(it->symlink_status(e)) ||
+            !(plat::HasExtension(name, L"htm") || plat::HasExtension(name, L"html")))
+            continue;
+        std::string page;
+        if (!plat::ReadRegularFile(it->path(), plat::kNoSizeLimit, page))
+            continue;
+        const plat::html::PageCharset charset = plat::html::ReadPageCharset(page);
+        if (charset.declared)
+            continue;
+        page.insert(HeadStart(page), "<META http-equiv=Content-Type content=\"text/html; charset=" +
+                                         plat::WideToUtf8(charset.label) + "\">");
+        plat::WriteFileBytes(it->path(), page);
+    }
+}
 
 } // namespace
 
@@ -64,9 +112,12 @@ bool CChmBook::Make(const std::wstring& madeFile, const ChmBookInfo& info,
             for (const fs::directory_entry& e : fs::directory_iterator(data, ec))
                 if (e.is_directory(ec) && !e.is_symlink(ec) &&
                     e.path().filename().string().rfind("chm_temp", 0) == 0)
+                {
                     fs::copy(e.path(), chm / e.path().filename(),
                              fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                              ec);
+                    DeclareCharsets(chm / e.path().filename());
+                }
 
         const std::wstring name = kWorkName;
         if (!MakeProject(name + L".chm", info, fetch))

@@ -144,6 +144,49 @@ TEST(ChmBook, PagesAreWrittenInTheCodePageOfTheirReferences)
     EXPECT_EQ(page.find("\xA2\xE3"), std::string::npos);
 }
 
+// The pages of an imported help file that no entry holds go into the book as
+// they came, each naming the charset its text is read in: a help viewer
+// takes a page that names none for the book's code page.
+TEST(ChmBook, AHelpFilesOtherPagesNameTheirCharset)
+{
+    ChmFixture f;
+    f.MakeBook3();
+    std::wstring traditional;
+    for (int i = 0; i < 8; ++i)
+        traditional += L"這是一個繁體中文的說明頁面，內容包括軟體的安裝與設定。";
+    const std::string big5 = plat::WideToMultiByte(traditional, plat::kCodePageBig5);
+    const std::string meta = "<META http-equiv=Content-Type content=\"text/html; charset=";
+    struct Case
+    {
+        const char* file;
+        std::string page;
+        std::string inBook;
+    } cases[] = {
+        {"utf8.htm", "<html><HEAD lang=zh><title>t</title></head><body>中文</body></html>",
+         "<html><HEAD lang=zh>" + meta + "utf-8\"><title>t</title></head><body>中文</body></html>"},
+        {"sub/big5.html", "<html><header>" + big5 + "</header></html>", meta + "big5\"><html><header>" + big5 + "</header></html>"},
+        {"gbk.htm", "<html><head><meta charset=\"gbk\"></head><body>" +
+                        plat::WideToMultiByte(L"中文", plat::kCodePageGbk) + "</body></html>", ""},
+        {"marked.htm", "\xFF\xFE" + plat::WideToUtf16Bytes(L"<html><body>中文</body></html>"), ""},
+    };
+    std::wstring links;
+    for (const Case& c : cases)
+    {
+        const fs::path file = f.Data(std::string("chm_temp1/") + c.file);
+        fs::create_directories(file.parent_path());
+        WriteBytes(file, c.page);
+        links += L"<a href=\"chm_temp1/" + plat::Utf8ToWide(c.file) + L"\">x</a>";
+    }
+    f.WritePage(f.Data(std::to_string(f.b) + ".htm"), L"<html><head></head><body>" + links + L"</body></html>");
+    ASSERT_TRUE(f.engine.MakeBook()) << f.Messages();
+    const fs::path book = f.ExtractChm(f.out / "帮助.chm");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ReadBytes(book / "chm_temp1" / c.file), c.inBook.empty() ? c.page : c.inBook);
+    }
+}
+
 // The compiler missing or failing: the make says so with the compiler's own
 // words, the previous book stays, and the work files stay for a look.
 TEST(ChmBook, ACompilerFailureKeepsTheTargetAndTheWorkFiles)
