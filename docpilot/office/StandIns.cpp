@@ -138,30 +138,108 @@ bool StartsTag(const std::wstring& text, size_t at)
     return next == L'/' || next == L'!' || next == L'?' || (next < 0x80 && std::iswalpha(next));
 }
 
-// Calls `text(c, at, length)` for every character of the page's text
-// outside tags: a literal one (when the form is read) and each numeric
-// reference as the character it names.
+// Where a character stands: in the page's text, or in the value of a link's
+// or a picture's address (href, src), which the import reads as a URL.
+enum class Place
+{
+    Text,
+    Address,
+};
+
+// Calls `visit(c, at, length)` for a literal character or a numeric
+// reference (as the character it names) at `at`, and returns its length.
 template <class F>
-void ForEachTextCharacter(const Decoded& d, F text)
+size_t VisitCharacter(const std::wstring& s, size_t at, F visit)
+{
+    const Reference ref = s[at] == L'&' ? ReadReference(s, at) : Reference{};
+    if (ref.length)
+    {
+        visit(ref.value, at, ref.length);
+        return ref.length;
+    }
+    visit(static_cast<char32_t>(s[at]), at, 1);
+    return 1;
+}
+
+// Calls `visit` for each character of the addresses that the start tag at
+// `at` (ending before `end`) gives in its href and src attributes.
+template <class F>
+void ForEachAddressCharacter(const std::wstring& s, size_t at, size_t end, F visit)
+{
+    auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f'; };
+    size_t i = at + 1;
+    while (i < end && !isSpace(s[i]) && s[i] != L'>' && s[i] != L'/')
+        ++i;
+    while (i < end)
+    {
+        while (i < end && (isSpace(s[i]) || s[i] == L'/'))
+            ++i;
+        const size_t name = i;
+        while (i < end && !isSpace(s[i]) && s[i] != L'=' && s[i] != L'>' && s[i] != L'/')
+            ++i;
+        if (i == name)
+            break;
+        std::wstring attribute = s.substr(name, i - name);
+        for (wchar_t& c : attribute)
+            c = static_cast<wchar_t>(std::towlower(c));
+        while (i < end && isSpace(s[i]))
+            ++i;
+        if (i >= end || s[i] != L'=')
+            continue;
+        ++i;
+        while (i < end && isSpace(s[i]))
+            ++i;
+        size_t valueEnd = i;
+        if (i < end && (s[i] == L'"' || s[i] == L'\''))
+        {
+            const size_t close = s.find(s[i], i + 1);
+            valueEnd = close == std::wstring::npos || close > end ? end : close;
+            ++i;
+        }
+        else
+            while (valueEnd < end && !isSpace(s[valueEnd]) && s[valueEnd] != L'>')
+                ++valueEnd;
+        const bool address = attribute == L"href" || attribute == L"src";
+        while (i < valueEnd)
+            i += address ? VisitCharacter(s, i, visit) : 1;
+        i = valueEnd + 1;
+    }
+}
+
+// Calls `visit(c, at, length, place)` for every character of the page's
+// text outside tags and of the addresses in its start tags.
+template <class F>
+void ForEachCharacter(const Decoded& d, F visit)
 {
     const std::wstring& s = d.text;
     for (size_t i = 0; i < s.size();)
     {
         if (StartsTag(s, i))
         {
-            i = TagEnd(s, i);
+            const size_t end = TagEnd(s, i);
+            if (s[i + 1] != L'/' && s[i + 1] != L'!' && s[i + 1] != L'?')
+                ForEachAddressCharacter(s, i, end, [&](char32_t c, size_t at, size_t length)
+                                        { visit(c, at, length, Place::Address); });
+            i = end;
             continue;
         }
-        const Reference ref = s[i] == L'&' ? ReadReference(s, i) : Reference{};
-        if (ref.length)
-        {
-            text(ref.value, i, ref.length);
-            i += ref.length;
-            continue;
-        }
-        text(static_cast<char32_t>(s[i]), i, 1);
-        ++i;
+        i += VisitCharacter(s, i, [&](char32_t c, size_t at, size_t length)
+                            { visit(c, at, length, Place::Text); });
     }
+}
+
+// A character of an address as the URL escapes of its UTF-8 bytes, which
+// name the same resource.
+std::wstring PercentEscaped(char32_t c)
+{
+    std::wstring out;
+    for (unsigned char byte : plat::WideToUtf8(std::wstring(1, static_cast<wchar_t>(c))))
+    {
+        wchar_t buf[4];
+        std::swprintf(buf, 4, L"%%%02X", byte);
+        out += buf;
+    }
+    return out;
 }
 
 std::wstring HexReference(char32_t c)
@@ -191,7 +269,7 @@ std::optional<StandInPage> WithStandIns(std::string_view page, const std::set<ch
         if (IsPrivateUse(c))
             used.insert(c);
     }
-    ForEachTextCharacter(d, [&](char32_t c, size_t, size_t) { dropped = dropped || DroppedByHtmlImport(c); });
+    ForEachCharacter(d, [&](char32_t c, size_t, size_t, Place) { dropped = dropped || DroppedByHtmlImport(c); });
     if (!dropped)
         return std::nullopt;
 
@@ -202,11 +280,16 @@ std::optional<StandInPage> WithStandIns(std::string_view page, const std::set<ch
     std::wstring out;
     out.reserve(d.text.size() + 64);
     size_t copied = 0;
-    ForEachTextCharacter(d,
-                         [&](char32_t c, size_t at, size_t length)
+    ForEachCharacter(d,
+                     [&](char32_t c, size_t at, size_t length, Place place)
+                     {
+                         if (!DroppedByHtmlImport(c) || exhausted)
+                             return;
+                         std::wstring replacement;
+                         if (place == Place::Address)
+                             replacement = PercentEscaped(c);
+                         else
                          {
-                             if (!DroppedByHtmlImport(c) || exhausted)
-                                 return;
                              auto found = standInOf.find(c);
                              if (found == standInOf.end())
                              {
@@ -221,10 +304,12 @@ std::optional<StandInPage> WithStandIns(std::string_view page, const std::set<ch
                                  result.standIns[next] = c;
                                  ++next;
                              }
-                             out.append(d.text, copied, at - copied);
-                             out += HexReference(found->second);
-                             copied = at + length;
-                         });
+                             replacement = HexReference(found->second);
+                         }
+                         out.append(d.text, copied, at - copied);
+                         out += replacement;
+                         copied = at + length;
+                     });
     if (exhausted)
         return std::nullopt;
     out.append(d.text, copied, std::wstring::npos);

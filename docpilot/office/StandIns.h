@@ -9,10 +9,13 @@
 // that appears nowhere in the page nor in `taken`; the office keeps those, and
 // the caller puts the real characters back in the document afterwards.
 //
+// In the address of a link or a picture (href, src) such a character becomes
+// the URL escapes of its UTF-8 bytes instead, which name the same address.
+// Other attribute values stay as they are (a Word book keeps none of them).
+//
 // The page is read as every page file is (plat::html::DecodePageText). One
 // with a byte-order mark keeps its encoding; any other (UTF-8 without a mark,
-// GBK, GB18030 and the like) is handed over as UTF-16 with a mark. Text inside
-// tags (attribute values) stays as it is.
+// GBK, GB18030 and the like) is handed over as UTF-16 with a mark.
 //
 // Thread rules: none (pure functions).
 #pragma once

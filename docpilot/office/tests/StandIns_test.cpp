@@ -47,6 +47,11 @@ TEST(StandIns, DroppedCharactersInThePagesTextBecomeReferencesToStandIns)
         {"UTF-8 with its mark stays UTF-8", "\xEF\xBB\xBF" + Utf8(U"<p>\U00020000</p>"),
          "\xEF\xBB\xBF" + Utf8(U"<p>&#xE000;</p>")},
         {"nothing dropped", Utf8(U"<p>\U00020020&#x20020;中&#10;</p>"), ""},
+        {"addresses take URL escapes, other attributes stay",
+         Utf8(U"<a HREF = 'x/\U00020000.htm' title=\"\U00020000\"><img alt=\U00020000 src=&#x20001;>"
+              U"</a href=\"\U00020000\">"),
+         Utf16(U"<a HREF = 'x/%F0%A0%80%80.htm' title=\"\U00020000\"><img alt=\U00020000 src=%F0%A0%80%81>"
+               U"</a href=\"\U00020000\">")},
         {"a comment and a quoted '>' are no text",
          Utf8(U"<!-- \U00020000 > --><a title='>\U00020000'>\U00020000</a>"),
          Utf16(U"<!-- \U00020000 > --><a title='>\U00020000'>&#xE000;</a>")},

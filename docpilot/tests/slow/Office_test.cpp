@@ -468,8 +468,14 @@ TEST_F(BookTest, EveryPlanesFirstCharactersReachTheWordAndPdfBooks)
             std::snprintf(hex, sizeof hex, "&#x%X;", unsigned(c));
             references += plat::Utf8ToWide(hex);
         }
+    // Also in the address of a link and of a picture.
+    const fs::path picture = s_home / "images" / plat::WideToUtf8(L"p\U00020000.png");
+    fs::create_directories(picture.parent_path());
+    WriteFile(picture, TinyPng());
     const fs::path page = s_home / "planes.htm";
-    WritePage(page, L"<html><body><p>C[" + characters + L"]</p><p>R[" + references + L"]</p></body></html>");
+    WritePage(page, L"<html><body><p>C[" + characters + L"]</p><p>R[" + references +
+                        L"]</p><p><a href=\"http://e.com/\U00020000\">L</a><img src=\"images/p\U00020000.png\" "
+                        L"width=40 height=40></p></body></html>");
     // A page in GB18030, as a user's own page may be, holds them as its bytes.
     const fs::path gbPage = s_home / "planes-gb.htm";
     WriteFile(gbPage, plat::WideToMultiByte(L"<html><head><meta charset=\"gb18030\"></head><body><p>G[" +
@@ -492,6 +498,9 @@ TEST_F(BookTest, EveryPlanesFirstCharactersReachTheWordAndPdfBooks)
             auto book = suite.Open(s_home / "temp.doc");
             book->ExportHtml(s_home / "planes-book.html");
             book->Close();
+            EXPECT_NE(ReadFile(s_home / "temp.doc").find("IHDR"), std::string::npos) << "the picture";
+            EXPECT_NE(ReadFile(s_home / "planes-book.html").find("href=\"http://e.com/%F0%A0%80%80\""),
+                      std::string::npos);
             // The page writes a character as itself or as a reference, and
             // puts runs of other fonts and languages in tags of their own.
             std::string html =
