@@ -3,6 +3,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/html/HtmlDocument.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/PercentEncode.h"
+#include "platform/text/TextParts.h"
 
 #include <cwctype>
 
@@ -166,7 +168,7 @@ size_t VisitCharacter(const std::wstring& s, size_t at, F visit)
 template <class F>
 void ForEachAddressCharacter(const std::wstring& s, size_t at, size_t end, F visit)
 {
-    auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f'; };
+    auto isSpace = [](wchar_t c) { return std::wstring_view(L" \t\r\n\f").find(c) != std::wstring_view::npos; };
     size_t i = at + 1;
     while (i < end && !isSpace(s[i]) && s[i] != L'>' && s[i] != L'/')
         ++i;
@@ -179,9 +181,7 @@ void ForEachAddressCharacter(const std::wstring& s, size_t at, size_t end, F vis
             ++i;
         if (i == name)
             break;
-        std::wstring attribute = s.substr(name, i - name);
-        for (wchar_t& c : attribute)
-            c = static_cast<wchar_t>(std::towlower(c));
+        const std::wstring attribute = plat::LowerAscii(std::wstring_view(s).substr(name, i - name));
         while (i < end && isSpace(s[i]))
             ++i;
         if (i >= end || s[i] != L'=')
@@ -226,20 +226,6 @@ void ForEachCharacter(const Decoded& d, F visit)
         i += VisitCharacter(s, i, [&](char32_t c, size_t at, size_t length)
                             { visit(c, at, length, Place::Text); });
     }
-}
-
-// A character of an address as the URL escapes of its UTF-8 bytes, which
-// name the same resource.
-std::wstring PercentEscaped(char32_t c)
-{
-    std::wstring out;
-    for (unsigned char byte : plat::WideToUtf8(std::wstring(1, static_cast<wchar_t>(c))))
-    {
-        wchar_t buf[4];
-        std::swprintf(buf, 4, L"%%%02X", byte);
-        out += buf;
-    }
-    return out;
 }
 
 std::wstring HexReference(char32_t c)
@@ -287,7 +273,9 @@ std::optional<StandInPage> WithStandIns(std::string_view page, const std::set<ch
                              return;
                          std::wstring replacement;
                          if (place == Place::Address)
-                             replacement = PercentEscaped(c);
+                             // The URL escapes of its UTF-8 bytes name the same address.
+                             replacement = plat::Utf8ToWide(
+                                 plat::PercentEncodeNonAscii(std::wstring(1, static_cast<wchar_t>(c))));
                          else
                          {
                              auto found = standInOf.find(c);

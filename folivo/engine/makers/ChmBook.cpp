@@ -1,7 +1,6 @@
 // The compiled help book (see ChmBook.h).
 #include "folivo/engine/makers/ChmBook.h"
 
-#include <cctype>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -19,8 +18,8 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
 #include "platform/fs/WriteAll.h"
+#include "platform/html/CharsetMeta.h"
 #include "platform/html/HtmlDocument.h"
-#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -28,23 +27,6 @@ namespace
 {
 
 const wchar_t kWorkName[] = L"temp_filename";
-
-// Where a META goes in a page: after its HEAD tag, else at its start. The
-// marks searched for are ASCII bytes that no double-byte character of the
-// code pages a page comes in holds.
-size_t HeadStart(const std::string& page)
-{
-    for (size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1))
-    {
-        if (at + 5 > page.size() || plat::LowerAscii(std::string_view(page).substr(at + 1, 4)) != "head")
-            continue;
-        if (at + 5 < page.size() && page[at + 5] != '>' && !std::isspace(static_cast<unsigned char>(page[at + 5])))
-            continue;
-        const size_t end = page.find('>', at);
-        return end == std::string::npos ? 0 : end + 1;
-    }
-    return 0;
-}
 
 // The pages of an imported help file that are no entry of the catalogue go
 // into the book as they came; one that names no charset is given a META
@@ -66,8 +48,7 @@ void DeclareCharsets(const fs::path& folder)
         const plat::html::PageCharset charset = plat::html::ReadPageCharset(page);
         if (charset.declared)
             continue;
-        page.insert(HeadStart(page), "<META http-equiv=Content-Type content=\"text/html; charset=" +
-                                         plat::WideToUtf8(charset.label) + "\">");
+        plat::html::DeclareCharset(page, plat::WideToUtf8(charset.label));
         plat::WriteFileBytes(it->path(), page);
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/fs/Path.h"
 
 #include "platform/html/WebFetch.h"
+#include "platform/text/PercentEncode.h"
 #include "platform/text/TextParts.h"
 
 #include <curl/curl.h>
@@ -222,18 +223,7 @@ bool FetchDownload(const DownloadItem& item, const FetchOptions& options, std::w
 
     // Blanks and Chinese names are common in page addresses; the transfer
     // wants them percent-encoded (as UTF-8).
-    std::string url;
-    for (char c : plat::WideToUtf8(item.address))
-    {
-        if (c == ' ' || static_cast<unsigned char>(c) >= 0x80)
-        {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
-            url += buf;
-        }
-        else
-            url += c;
-    }
+    const std::string url = plat::PercentEncodeNonAscii(item.address, " ");
     if (IsCancelled(options))
         return Fail(error, L"cancelled");
     long timeoutMs = options.timeoutSeconds * 1000;

@@ -7,6 +7,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/RegularFile.h"
+#include "platform/html/CharsetMeta.h"
 #include "platform/text/PercentDecode.h"
 
 #include <cctype>
@@ -66,20 +67,6 @@ bool NamesCharset(plat::html::Document& doc)
             Lower(meta.GetAttribute(L"content")).find(L"charset=") != std::wstring::npos)
             return true;
     return false;
-}
-
-// A META that names `charset` as the first thing in the HEAD of `page`, so
-// that a browser or help viewer reads the bytes in the code page they are
-// written in, not in one it guesses.
-void DeclareCharset(std::wstring& page, const wchar_t* charset)
-{
-    const size_t head = FindNoCase(page, L"<HEAD");
-    const size_t end = head == std::wstring::npos ? head : page.find(L'>', head);
-    if (end == std::wstring::npos)
-        return;
-    page.insert(end + 1, std::wstring(L"\r\n<META http-equiv=\"Content-Type\" "
-                                      L"content=\"text/html; charset=") +
-                             charset + L"\">");
 }
 
 } // namespace
@@ -391,7 +378,7 @@ PageResult CHtmlPage::SavePage(const std::wstring& targetPath, const PageTarget&
     // The pages of a book in a narrow code page say which one: a page from a
     // text, UMD or JAR import or the clipboard has no META of its own.
     if ((kind == Kind::HtmlArchive || kind == Kind::Chm) && !NamesCharset(*m_doc))
-        DeclareCharset(page, TargetOf(kind).charset);
+        plat::html::DeclareCharset(page, TargetOf(kind).charset);
     const bool hasLink = Lower(page).find(L"<link") != std::wstring::npos;
     if (kind == Kind::HtmlArchive && !hasLink)
     {

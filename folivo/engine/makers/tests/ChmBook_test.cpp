@@ -155,7 +155,7 @@ TEST(ChmBook, AHelpFilesOtherPagesNameTheirCharset)
     for (int i = 0; i < 8; ++i)
         traditional += L"這是一個繁體中文的說明頁面，內容包括軟體的安裝與設定。";
     const std::string big5 = plat::WideToMultiByte(traditional, plat::kCodePageBig5);
-    const std::string meta = "<META http-equiv=Content-Type content=\"text/html; charset=";
+    const std::string meta = "\r\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=";
     struct Case
     {
         const char* file;
