@@ -29,8 +29,10 @@ static int docFormatNumber(std::string& out, int n, int style)
         }
         break;
     case 3: case 4:
+        // Roman numerals have no 0, no negative numbers and no very large
+        // ones: those are written in digits.
         if (formatRoman(scratch, sizeof scratch, n, style == 4))
-            snprintf(scratch, sizeof scratch, style == 3 ? "NRLC:%d" : "NRUC:%d", n);
+            snprintf(scratch, sizeof scratch, "%d", n);
         break;
     case 0:
         snprintf(scratch, sizeof scratch, "%d", n);
@@ -153,13 +155,7 @@ int docFieldResultString(std::string& out, DocBuffer* bd, const DocTreeItem* par
         out = std::to_string(bd->bdItem.biBelowPosition.lpPage + 1);
         return 1;
     case DOCfkSECTION:
-    {
-        const DocTreeItem* sectBi = docItemSection(const_cast<DocTreeItem*>(paraBi));
-        if (!sectBi || sectBi->biInExternalItem != DOCinBODY)
-            return 0;
-        out = std::to_string(sectBi->biNumberInParent + 1);
-        return 1;
-    }
+        return docSectionFieldString(out, paraBi);
     case DOCfkCREATEDATE: case DOCfkSAVEDATE: case DOCfkPRINTDATE: case DOCfkDATE:
     case DOCfkTIME:
     {
@@ -557,7 +553,12 @@ static int docRecalculateParagraph(int* pChanged, DocBuffer* bd, DocTreeItem* pa
             return -1;
         }
         if (changed)
+        {
+            // Its lines were measured with the old result: the paragraph is
+            // laid out anew.
+            paraBi->biParaLines.clear();
             *pChanged = 1;
+        }
     }
     return 0;
 }
@@ -584,19 +585,25 @@ int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tre
     return ret;
 }
 
+int docRecalculateTreeFieldsFor(int* pChanged, DocBuffer* bd, DocTreeItem* root,
+                                DocTreeItem* sectBi, int mask, int page)
+{
+    root->biSectHeaderFooterUseForSectBi = sectBi;
+    root->biSectHeaderFooterUseForPage = page;
+    int ret = docRecalculateTextLevelFields(pChanged, bd, root, mask, page);
+    root->biSectHeaderFooterUseForSectBi = nullptr;
+    root->biSectHeaderFooterUseForPage = -1;
+    return ret;
+}
+
 // The fields of an external item's tree, computed for a section and page.
 static int docRecalculateExternalItemFields(int* pChanged, DocBuffer* bd, ExternalItem* ei,
                                             DocTreeItem* sectBi, int mask, int page)
 {
     if (!ei->eiItem)
         return 0;
-    DocTreeItem* root = ei->eiItem;
-    root->biSectHeaderFooterUseForSectBi = sectBi;
-    root->biSectHeaderFooterUseForPage = page;
     int changed = 0;
-    int ret = docRecalculateTextLevelFields(&changed, bd, root, mask, page);
-    root->biSectHeaderFooterUseForSectBi = nullptr;
-    root->biSectHeaderFooterUseForPage = -1;
+    int ret = docRecalculateTreeFieldsFor(&changed, bd, ei->eiItem, sectBi, mask, page);
     if (changed)
     {
         // Laid out again before it is drawn.

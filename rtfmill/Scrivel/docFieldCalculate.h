@@ -26,6 +26,12 @@ int docFieldReplaceContents(DocBuffer* bd, DocTreeItem* paraBi, int flsIndex,
 // selects; *pChanged tells whether a result changed. 0 or -1.
 int docRecalculateTextLevelFields(int* pChanged, DocBuffer* bd, DocTreeItem* tree, int mask,
                                   int page);
+// The fields of the tree of a header, footer, note or text box, computed
+// for the body section and the page it is laid out for (page -1: for none);
+// the root records both while the tree is walked, for the page fields to
+// read. 0 or -1.
+int docRecalculateTreeFieldsFor(int* pChanged, DocBuffer* bd, DocTreeItem* root,
+                                DocTreeItem* sectBi, int mask, int page);
 // The fields of the whole document: the body, each body section's headers
 // and footers and the notes it refers to, then the note separators. A
 // header, footer or note whose fields changed must be laid out again. 0 or -1.

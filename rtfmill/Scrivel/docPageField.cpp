@@ -34,8 +34,8 @@ int fieldBookmarkName(std::string* name, const DocField* df, const char* word)
     return 0;
 }
 
-// The body section of a paragraph, or the one a header or footer is laid
-// out for now.
+// The body section of a paragraph, or the one a header, footer or text box
+// is laid out for now.
 const DocTreeItem* fieldSection(const DocTreeItem* paraBi)
 {
     const DocTreeItem* sectBi = docItemSection(const_cast<DocTreeItem*>(paraBi));
@@ -99,6 +99,15 @@ int docPagerefFieldString(std::string& out, const DocBuffer* bd, const DocField*
             return docFormatPageNumber(out, bd, sectBi, mark->dfPage) ? -1 : 1;
     APP_LOG(mark->dfPage);
     return 0;
+}
+
+int docSectionFieldString(std::string& out, const DocTreeItem* paraBi)
+{
+    const DocTreeItem* sectBi = fieldSection(paraBi);
+    if (!sectBi)
+        return 0;
+    out = std::to_string(sectBi->biNumberInParent + 1);
+    return 1;
 }
 
 int docSectionPagesFieldString(std::string& out, const DocTreeItem* paraBi)

@@ -1,4 +1,4 @@
-// Fields that read the laid-out document: PAGEREF, SECTIONPAGES and REF.
+// Fields that read the laid-out document: PAGEREF, SECTION, SECTIONPAGES and REF.
 // The string functions answer 1 with the result, 0 when the field keeps the
 // text it has, -1 on failure.
 #pragma once
@@ -23,8 +23,9 @@ int docFindBookmarkField(const DocField** pField, const char* name, int nameLeng
 
 // The page of the bookmark's start, numbered as its section numbers pages.
 int docPagerefFieldString(std::string& out, const DocBuffer* bd, const DocField* df);
-// The pages of the paragraph's section (in a header or footer: of the
-// section it is laid out for).
+// The number of the paragraph's section and its pages (in a header, footer
+// or text box: of the body section it is laid out for).
+int docSectionFieldString(std::string& out, const DocTreeItem* paraBi);
 int docSectionPagesFieldString(std::string& out, const DocTreeItem* paraBi);
 // The bookmark's text, found in whichever tree of the document holds it;
 // "<<?!?>>" when there is no such bookmark.

@@ -24,7 +24,7 @@ void sectPropertiesInit(SectProperties* sp)
     sp->spBreakKind = DOCsbkPAGE;
     sp->spPageNumberStyle = DOCpgnDEC;
     sp->spRestartPageNumbers = 0;
-    sp->spStartPageNumber = 0;
+    sp->spStartPageNumber = 1; // numbering that restarts without a start of its own: at 1
     sp->spFootnoteStart = 1;
     sp->spFootnotePosition = 3;
     sp->spFootnoteRestart = DOCnrCONTINUOUS;

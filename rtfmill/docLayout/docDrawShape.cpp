@@ -93,9 +93,10 @@ int docDrawShapeItem(const Rect* rect, int page, const DocShape* ds, DrawingCont
     dc->dcCurrentColorValid = 0;
     if (ds->dsText && !ds->dsText->biChildren.empty())
     {
-        Rect box;
+        Rect box, inner;
         rectNormalize(&box, rect);
-        if (docLayoutShapeText(ds->dsText, &box, page, dc->dcDocument, dc->dcDrawingData))
+        docShapeTextRect(&inner, ds, &box);
+        if (docLayoutShapeText(ds->dsText, &inner, page, dc->dcDocument, dc->dcDrawingData))
         {
             APP_LOG_FAIL();
             return -1;

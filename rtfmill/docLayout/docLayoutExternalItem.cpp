@@ -131,24 +131,33 @@ static void forgetLines(DocTreeItem* bi)
         forgetLines(child);
 }
 
-int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* bd,
-                                 DocTreeItem* bodySect, DrawingData* dd)
+// Page numbers and the other fields that depend on the page, computed for
+// the body section the tree is shown in; a tree whose fields changed is laid
+// out anew.
+static int recalculateForPage(DocTreeItem* root, int page, DocBuffer* bd, DocTreeItem* bodySect)
 {
-    (void)bodySect;
-    DocTreeItem* root = ei->eiItem;
-    if (ei->eiPageFormattedFor == page || !root)
-        return 0;
-    // Page numbers and the other fields that depend on the page.
     int changed = 0;
-    if (docRecalculateTextLevelFields(
-            &changed, bd, root, FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE,
-            page))
+    if (docRecalculateTreeFieldsFor(&changed, bd, root, bodySect,
+                                    FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER |
+                                        FIELDdoDOC_COMPLETE,
+                                    page))
     {
         APP_LOG(page);
         return -1;
     }
     if (changed)
         forgetLines(root);
+    return 0;
+}
+
+int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* bd,
+                                 DocTreeItem* bodySect, DrawingData* dd)
+{
+    DocTreeItem* root = ei->eiItem;
+    if (ei->eiPageFormattedFor == page || !root)
+        return 0;
+    if (recalculateForPage(root, page, bd, bodySect))
+        return -1;
     LayoutJob lj;
     docLayoutJobInit(&lj);
     lj.ljDocument = bd;
@@ -520,6 +529,17 @@ int docLayoutShapeText(DocTreeItem* textRoot, const Rect* rect, int page, DocBuf
     dg->dgLeftMarginTwips = r.rectX0;
     dg->dgRightMarginTwips = dg->dgPageWideTwips - r.rectX1;
     dg->dgBottomMarginTwips = dg->dgPageHighTwips - r.rectY1;
+    // Its fields show the page it stands on, in the numbering of the body
+    // section that holds that page.
+    DocTreeItem* bodySect = nullptr;
+    for (DocTreeItem* sect : bd->bdItem.biChildren)
+        if (sect->biBelowPosition.lpPage >= page)
+        {
+            bodySect = sect;
+            break;
+        }
+    if (recalculateForPage(textRoot, page, bd, bodySect))
+        return -1;
     LayoutJob lj;
     docLayoutJobInit(&lj);
     lj.ljDocument = bd;

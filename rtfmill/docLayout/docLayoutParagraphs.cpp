@@ -28,7 +28,10 @@ void docCommitNotesReservation(ParaGeometry* pg, PageFrame* bf, const NotesReser
     NotesReservation* fr = &bf->bfNotesReservation;
     if (nr->nrFootnoteCount <= 0)
         return;
-    if (fr->nrDfFirstFootnote < 0)
+    // The page's footnotes are placed from the first of them on: a line laid
+    // out again after the widow rule pulled an earlier one over may bring a
+    // lower note than the page had.
+    if (fr->nrDfFirstFootnote < 0 || nr->nrDfFirstFootnote < fr->nrDfFirstFootnote)
         fr->nrDfFirstFootnote = nr->nrDfFirstFootnote;
     if (fr->nrSepHeight == 0)
         fr->nrSepHeight = nr->nrSepHeight;
@@ -391,6 +394,40 @@ int docLayoutStartParagraphInFrame(ParagraphLayoutPosition* plp, DocTreeItem* pa
     return 0;
 }
 
+// Lines of the paragraph on the page being filled that are laid out again:
+// the footnotes they brought leave the page's reservation (they come back
+// with the lines, or go with them to the next page), and the room they took
+// returns to the text.
+static int withdrawLineNotes(PageFrame* bf, ParaGeometry* pg, ParagraphLayoutContext* plc,
+                             DocTreeItem* para, int fromLine, int uptoLine, int page)
+{
+    NotesReservation* fr = &bf->bfNotesReservation;
+    int before = fr->nrFootnoteHeight + fr->nrSepHeight;
+    for (int l = fromLine; l < uptoLine && l < static_cast<int>(para->biParaLines.size()); l++)
+    {
+        const TextLine* tl = &para->biParaLines[l];
+        if (tl->tlTopPosition.lpPage != page)
+            continue;
+        NotesReservation nr;
+        notesReservationInit(&nr);
+        if (docCollectFootnotes(&nr, page, tl->tlTopPosition.lpColumn, plc->plcDocument, para,
+                                tl->tlFirstParticule, tl->tlFirstParticule + tl->tlParticuleCount))
+            return -1;
+        fr->nrFootnoteCount -= nr.nrFootnoteCount;
+        fr->nrFootnoteHeight -= nr.nrFootnoteHeight;
+    }
+    if (fr->nrFootnoteCount <= 0)
+        notesReservationInit(fr);
+    int room = bf->bfY1Twips - fr->nrFootnoteHeight - fr->nrSepHeight;
+    if (room > bf->bfY1Twips - before)
+    {
+        if (pg->pgRowLimitTwips == pg->pgBottomLimitTwips)
+            pg->pgRowLimitTwips = room;
+        pg->pgBottomLimitTwips = room;
+    }
+    return 0;
+}
+
 // Sends the paragraph of the progress back to its start.
 static void restartParagraph(ParagraphLayoutJob* plj, const PagePosition* lp)
 {
@@ -457,6 +494,9 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
         if (mayMove && pp->ppWidowControl && !atTop && linesBefore == 0 && linesNow == 1 &&
             !finished && !lastHasBreak)
         {
+            if (withdrawLineNotes(bf, &plj->pljGeometry, plc, para, 0, linesNow,
+                                  startPosition.lpPage))
+                return -1;
             restartParagraph(plj, &startPosition);
             return 0;
         }
@@ -464,6 +504,9 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
         if (mayMove && (pp->ppKeepOnPage || pp->ppKeepWithNext) && !finished && !atTop &&
             linesBefore == 0 && !lastHasBreak)
         {
+            if (withdrawLineNotes(bf, &plj->pljGeometry, plc, para, 0, linesNow,
+                                  startPosition.lpPage))
+                return -1;
             restartParagraph(plj, &startPosition);
             return 0;
         }
@@ -489,6 +532,9 @@ int docLayoutParagraphsInFrame(ParagraphLayoutJob* plj, PageFrame* bf, Paragraph
             {
                 PagePosition top = lastTl->tlTopPosition;
                 top.lpAtTopOfColumn = 1;
+                if (withdrawLineNotes(bf, &plj->pljGeometry, plc, para, lines - 1, lines,
+                                      top.lpPage))
+                    return -1;
                 if (lines == 3)
                 {
                     // The whole paragraph moves, and the keep-with-next ones before it.

@@ -38,6 +38,26 @@ bool cellFinished(const CellLayoutJob* clj)
     return clj->cljJob.pljPos.plpProgress.pspPara >= clj->cljJob.pljParaUpto;
 }
 
+// The height of the rows a cell that goes on into the rows below spans,
+// when every one of them has an exact height: the cell's text is cut there.
+// -1 when some row may grow.
+int mergedSpanHeight(DocTreeItem* row, size_t c)
+{
+    int height = 0;
+    DocTreeItem* r = row;
+    for (int n = row->biNumberInParent; r; r = ++n < row->biRowTablePast ? rowOfTable(row, n)
+                                                                          : nullptr)
+    {
+        const RowProperties* rp = r->biRowProperties.get();
+        if (r != row && (c >= rp->rpCells.size() || !rp->rpCells[c].cpMergedWithAbove))
+            break;
+        if (rp->rpHeightTwips >= 0)
+            return -1;
+        height -= rp->rpHeightTwips;
+    }
+    return height;
+}
+
 } // namespace
 
 // The room above a row for the thickest upper border of its cells. A border
@@ -140,15 +160,25 @@ static int rowCells(LayoutJob* lj, DocTreeItem* row, int* needsPage, int* height
             continue;
         clj->cljJob.pljPos.plpPosition = lj->ljPosition;
         clj->cljJob.pljPos0 = clj->cljJob.pljPos;
-        docLayoutCellGeometry(plc->plcHooks.lhGeometry, cell, &clj->cljJob.pljGeometry, rowLimit,
-                              rowHeightLimit, bf, &clj->cljJob, plc->plcDrawingData);
+        // A cell merged over the rows below is cut at their height, not at
+        // the height of its own row.
+        int cellLimit = rowLimit, cellHeightLimit = rowHeightLimit;
+        if (clj->cljContinuesBelow)
+        {
+            cellHeightLimit = mergedSpanHeight(row, c);
+            cellLimit = cellHeightLimit < 0
+                            ? -1
+                            : lj->ljPosition.lpPageYTwips - *heightUsed + cellHeightLimit;
+        }
+        docLayoutCellGeometry(plc->plcHooks.lhGeometry, cell, &clj->cljJob.pljGeometry, cellLimit,
+                              cellHeightLimit, bf, &clj->cljJob, plc->plcDrawingData);
         if (docLayoutParagraphsInFrame(&clj->cljJob, bf, plc, cell, clj->cljJob.pljParaUpto,
-                                       rowLimit, rowHeightLimit))
+                                       cellLimit, cellHeightLimit))
             return -1;
         docLayoutPushPosition(&ROW_BELOW_ALL_CELLS(row), &clj->cljJob.pljPos.plpPosition);
         if (!clj->cljContinuesBelow)
             docLayoutPushPosition(&rowBottom, &clj->cljJob.pljPos.plpPosition);
-        bool aboveLimit = rowLimit < 0 || clj->cljJob.pljPos.plpPosition.lpPageYTwips < rowLimit;
+        bool aboveLimit = cellLimit < 0 || clj->cljJob.pljPos.plpPosition.lpPageYTwips < cellLimit;
         if (!cellFinished(clj) && aboveLimit && row->biInExternalItem == DOCinBODY)
             *needsPage = 1;
     }

@@ -554,3 +554,17 @@ int docLayoutPageShapeRestart(DocTreeItem* sectBi, int i, DocBuffer* bd,
     }
     return from;
 }
+
+void docShapeTextRect(Rect* inner, const DocShape* ds, const Rect* box)
+{
+    const int emuPerTwip = 635;
+    *inner = *box;
+    inner->rectX0 += docShapeGetProperty(ds, "dxTextLeft") / emuPerTwip;
+    inner->rectX1 -= docShapeGetProperty(ds, "dxTextRight") / emuPerTwip;
+    inner->rectY0 += docShapeGetProperty(ds, "dyTextTop") / emuPerTwip;
+    inner->rectY1 -= docShapeGetProperty(ds, "dyTextBottom") / emuPerTwip;
+    if (inner->rectX1 < inner->rectX0)
+        inner->rectX0 = inner->rectX1 = (box->rectX0 + box->rectX1) / 2;
+    if (inner->rectY1 < inner->rectY0)
+        inner->rectY0 = inner->rectY1 = (box->rectY0 + box->rectY1) / 2;
+}

@@ -24,6 +24,10 @@ int docShapeHeight(const DocShape* ds);
 // Where a shape that stands in its line (dsInLine) is drawn: on the line's
 // baseline from x.
 void docShapeInLinePosition(Rect* rect, const DocShape* ds, const TextLine* tl, int x);
+// Where the text of a text box stands in its (normalised) rectangle: inside
+// its inner margins (EMU in its properties, their defaults when it gives
+// none), never less than nothing wide or high.
+void docShapeTextRect(Rect* inner, const DocShape* ds, const Rect* box);
 // The shape a particule anchors, or NULL.
 const DocShape* docParticuleShape(const DocTreeItem* para, int part);
 // The lowest bottom of the shapes that move with a line, or 0.
