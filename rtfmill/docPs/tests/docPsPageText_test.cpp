@@ -47,18 +47,34 @@ std::vector<std::string> printedPages(const std::string& rtf)
     return pages;
 }
 
-// The top (in points from the top of the page) of each word on the pages
-// of the PDF as pdftotext places it, by the word; the last one of a word
+// Where pdftotext places each word of the PDF: its left and its top, in
+// points from the top left of its page, by the word; the last one of a word
 // that comes more than once.
-std::map<std::string, double> wordTops(const std::filesystem::path& folder)
+struct WordPlace
 {
-    std::map<std::string, double> tops;
+    double left = 0, top = 0;
+};
+
+std::map<std::string, WordPlace> wordPlaces(const std::filesystem::path& folder)
+{
+    std::map<std::string, WordPlace> places;
     ShellRun boxes = shell("pdftotext -bbox ps.pdf -", folder);
-    std::regex word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
     for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), word);
          it != std::sregex_iterator(); ++it)
-        tops[(*it)[2].str()] = std::stod((*it)[1].str());
-    return tops;
+        places[(*it)[3].str()] = WordPlace{std::stod((*it)[1].str()), std::stod((*it)[2].str())};
+    return places;
+}
+
+// Prints the document in a fresh folder and makes ps.pdf of it there.
+std::filesystem::path printToPdf(const std::string& rtf, const char* name)
+{
+    std::filesystem::path folder = testfolder::FreshTestDir(name);
+    std::ofstream(folder / "html_doc.rtf") << rtf;
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(shell("ps2pdf ps.ps ps.pdf", folder).status, 0);
+    return folder;
 }
 
 struct PageTextCase
@@ -94,6 +110,24 @@ std::string words(int from, int upto)
         text += (i > from ? " w" : "w") + std::to_string(i);
     return text;
 }
+
+// Ten words, and a text repeated with blanks between.
+const std::string greek = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; i++)
+        out += (i ? " " : "") + text;
+    return out;
+}
+
+// A footer with the page number, and a header with the number of the
+// section, its pages and the page number.
+const std::string footer =
+    R"({\footer\pard\plain\f0 Footer {\field{\*\fldinst PAGE}{\fldrslt 0}}\par})";
+const std::string sectionHeader =
+    R"({\header\pard\plain\f0 HS{\field{\*\fldinst SECTION}{\fldrslt 0}} )"
+    R"(SP{\field{\*\fldinst SECTIONPAGES}{\fldrslt 0}} PG{\field{\*\fldinst PAGE}{\fldrslt 0}}\par})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocPsPageText,
@@ -160,6 +194,66 @@ INSTANTIATE_TEST_SUITE_P(
                 "\\sect\\sectd\\sbkcol\\cols2 Third\\par\\sect\\sectd\\sbkcol\\cols2 Fourth\\par"
                 "\\sect\\sectd\\sbkcol\\cols2 Fifth\\par}",
             {"First Second", "Third Fourth", "Fifth"}},
+        // The widow rule takes the line before the last to the next page:
+        // the note it refers to goes along, and so does the one of the last
+        // line, laid out there first.
+        PageTextCase{
+            "notesGoWithTheLinesTheWidowRuleMoves",
+            std::string(R"({\rtf1{\fonttbl{\f0\froman Times New Roman;}})"
+                        R"(\paperw6000\paperh4000\margl720\margr720\margt720\margb720\f0\fs24 )"
+                        R"(\pard\widctlpar )") +
+                repeated(greek, 5) +
+                R"( {\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} NOTEONE note)"
+                R"( note note\par} )" +
+                greek +
+                R"( {\super\chftn}{\footnote\pard\plain\f0\fs20{\super\chftn} NOTETWO note)"
+                R"( note note\par} END\par})",
+            {repeated(greek, 4) + " alpha beta gamma delta epsilon zeta eta theta",
+             "iota kappa 1 " + greek + " 2 END 1 2 NOTEONE note note note NOTETWO note note note"}},
+        // Sections that restart their numbering without a start of their
+        // own start at 1, in lower-case Roman too.
+        PageTextCase{"restartedNumberingStartsAtOne",
+                     std::string(head) + footer + "S1\\par\\sect\\sectd\\sbkpage\\pgnrestart\\pgnlcrm " +
+                         footer + "S2\\par\\page S2\\par\\sect\\sectd\\sbkpage\\pgnrestart\\pgndec " +
+                         footer + "S3\\par\\page S3\\par\\sect\\sectd\\sbkpage\\pgncont " + footer +
+                         "S4\\par}",
+                     {"S1 Footer 1", "S2 Footer i", "S2 Footer ii", "S3 Footer 1", "S3 Footer 2",
+                      "S4 Footer 3"}},
+        // SECTION and SECTIONPAGES in a header: of the section of the page,
+        // also where a section shows the header of the one before it
+        // (whose page numbers it restarts at 5).
+        PageTextCase{"sectionFieldsInHeaders",
+                     std::string(head) + sectionHeader +
+                         "A1\\par\\sect\\sectd\\sbkpage " + sectionHeader +
+                         "B1\\par\\page B2\\par\\page B3\\par}",
+                     {"HS1 SP1 PG1 A1", "HS2 SP3 PG2 B1", "HS2 SP3 PG3 B2", "HS2 SP3 PG4 B3"}},
+        PageTextCase{"sectionFieldsInTheHeaderOfTheSectionBefore",
+                     std::string(head) + sectionHeader +
+                         "A1\\par\\sect\\sectd\\sbkpage\\pgnrestart\\pgnstarts5 "
+                         "B1\\par\\page B2\\par\\page B3\\par}",
+                     {"HS1 SP1 PG1 A1", "HS2 SP3 PG5 B1", "HS2 SP3 PG6 B2", "HS2 SP3 PG7 B3"}},
+        // A page number in a text box on the second page.
+        PageTextCase{
+            "pageNumberInATextBox",
+            std::string(head) +
+                R"(First page\par\page Second page {\shp{\*\shpinst\shpleft1000\shptop500)"
+                R"(\shpright5000\shpbottom2000\shpbxcolumn\shpbypara\shpwr3{\sp{\sn shapeType})"
+                R"({\sv 202}}{\shptxt\pard\plain\f0 BOXPAGE {\field{\*\fldinst PAGE})"
+                R"({\fldrslt 0}} END\par}}}\par})",
+            {"First page", "Second page BOXPAGE 2 END"}},
+        // A cell merged over four rows of an exact height has the room of
+        // all four.
+        PageTextCase{
+            "mergedCellOverRowsOfExactHeight",
+            std::string(head) +
+                R"(\trowd\trrh-510\clvmgf\cellx1500\cellx6000\pard\intbl Merged cell text that)"
+                R"( needs three lines in this narrow column: END.\cell\pard\intbl Row 1\cell\row)"
+                R"(\trowd\trrh-510\clvmrg\cellx1500\cellx6000\pard\intbl\cell\pard\intbl Row 2)"
+                R"(\cell\row\trowd\trrh-510\clvmrg\cellx1500\cellx6000\pard\intbl\cell\pard)"
+                R"(\intbl Row 3\cell\row\trowd\trrh-510\clvmrg\cellx1500\cellx6000\pard\intbl)"
+                R"(\cell\pard\intbl Row 4\cell\row\pard After table.\par})",
+            {"Merged cell Row 1 text that needs three lines in Row 2 this narrow column: END. "
+             "Row 3 Row 4 After table."}},
         // Hidden text, a hidden tab and a hidden paragraph print nothing.
         PageTextCase{"hiddenText",
                      std::string(head) + "Alpha{\\v Secret\\tab}Beta{\\v Gone\\v0 Shown}\\par"
@@ -175,29 +269,68 @@ TEST(DocPsFootnotes, StandBelowTheTextOrAtTheFootOfThePage)
     for (const char* placement : {"\\ftntj", "\\ftnbj", ""})
     {
         SCOPED_TRACE(placement);
-        std::filesystem::path folder = testfolder::FreshTestDir("footnoteplace");
-        std::ofstream(folder / "html_doc.rtf")
-            << "{\\rtf1\\ansi" << placement
-            << "\\paperw12240\\paperh15840\\margt1440\\margb1440"
-               "{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0 Body"
-               "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Notetext}} here.\\par "
-               "Second line.\\par}";
-        ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps", folder);
-        ASSERT_EQ(r.status, 0) << r.out;
-        ASSERT_EQ(shell("ps2pdf ps.ps ps.pdf", folder).status, 0);
-        std::map<std::string, double> tops = wordTops(folder);
-        ASSERT_EQ(tops.count("Notetext"), 1u);
-        ASSERT_EQ(tops.count("Second"), 1u);
+        std::filesystem::path folder = printToPdf(
+            std::string("{\\rtf1\\ansi") + placement +
+                "\\paperw12240\\paperh15840\\margt1440\\margb1440"
+                "{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0 Body"
+                "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Notetext}} here.\\par "
+                "Second line.\\par}",
+            "footnoteplace");
+        std::map<std::string, WordPlace> places = wordPlaces(folder);
+        ASSERT_EQ(places.count("Notetext"), 1u);
+        ASSERT_EQ(places.count("Second"), 1u);
+        double note = places["Notetext"].top;
         if (std::string(placement) == "\\ftntj")
         {
-            EXPECT_GT(tops["Notetext"], tops["Second"] + 10);
-            EXPECT_LT(tops["Notetext"], tops["Second"] + 40);
+            EXPECT_GT(note, places["Second"].top + 10);
+            EXPECT_LT(note, places["Second"].top + 40);
         }
         else
         {
-            EXPECT_GT(tops["Notetext"], 792 - 72 - 20);
-            EXPECT_LT(tops["Notetext"], 792 - 72);
+            EXPECT_GT(note, 792 - 72 - 20);
+            EXPECT_LT(note, 792 - 72);
         }
+    }
+}
+// A page reference whose result was long is laid out again with the page
+// number it prints: the words after it stay on its line.
+TEST(DocPsPageText, ALineIsLaidOutAgainWithTheResultItPrints)
+{
+    std::filesystem::path folder = printToPdf(
+        std::string(head) + R"(See page {\field{\*\fldinst PAGEREF mk1 \\h }{\fldrslt )" +
+            std::string(50, '0') +
+            R"(}} for the mark; these words follow the reference on the same line.\par\page )"
+            R"({\*\bkmkstart mk1}Mark{\*\bkmkend mk1} here.\par})",
+        "pagerefline");
+    std::map<std::string, WordPlace> places = wordPlaces(folder);
+    ASSERT_EQ(places.count("See"), 1u);
+    ASSERT_EQ(places.count("line."), 1u);
+    EXPECT_NEAR(places["line."].top, places["See"].top, 1);
+}
+
+// The text of a text box stands inside its inner margins: 7.2 points from
+// its left edge when the box gives none, or as far as it gives.
+TEST(DocPsPageText, TextBoxTextStandsInsideItsMargins)
+{
+    struct Case
+    {
+        const char* margin;
+        double inside; // points from the box's left edge to the text
+    };
+    for (const Case& c : {Case{"", 7.2}, Case{R"({\sp{\sn dxTextLeft}{\sv 0}})", 0},
+                          Case{R"({\sp{\sn dxTextLeft}{\sv 254000}})", 20}})
+    {
+        SCOPED_TRACE(c.margin);
+        // The box's left edge: 1000 twips right of the 90-point margin.
+        std::filesystem::path folder = printToPdf(
+            std::string(head) +
+                R"(Body {\shp{\*\shpinst\shpleft1000\shptop500\shpright5000\shpbottom2000)"
+                R"(\shpbxcolumn\shpbypara\shpwr3{\sp{\sn shapeType}{\sv 202}})" +
+                c.margin + R"({\shptxt\pard\plain\f0 Boxed\par}}}\par})",
+            "textboxmargin");
+        std::map<std::string, WordPlace> places = wordPlaces(folder);
+        ASSERT_EQ(places.count("Boxed"), 1u);
+        EXPECT_NEAR(places["Boxed"].left, 90 + 50 + c.inside, 1);
     }
 }
 } // namespace
