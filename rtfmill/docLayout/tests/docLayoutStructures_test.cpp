@@ -370,14 +370,15 @@ TEST(DocLayoutShapes, FloatingShapeStandsByTheParagraphThatAnchorsIt)
     EXPECT_NE(listing.find(want), std::string::npos) << listing;
     // The page-anchored shape at a negative y stands at the top of the page.
     EXPECT_NE(listing.find("  shape 0..1000 0..1000 on page"), std::string::npos);
-    // The box's text is drawn inside the box.
+    // The box's text is drawn inside the box, within its default inner
+    // margins (144 twips at the sides, 72 at the top).
     bool boxText = false;
     for (const RecordedLine& rl : l.r.lines)
         if (rl.text == "Box text")
         {
             boxText = true;
-            EXPECT_EQ(rl.y, top + 200);
-            EXPECT_EQ(rl.x0, 2300);
+            EXPECT_EQ(rl.y, top + 200 + 72);
+            EXPECT_EQ(rl.x0, 2300 + 144);
         }
     EXPECT_TRUE(boxText);
     EXPECT_EQ(checkGolden(listing, "shapes.txt"), "");
