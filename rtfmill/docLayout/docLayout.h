@@ -283,6 +283,11 @@ int docLayoutExternalItemForPage(ExternalItem* ei, int page, int y0, DocBuffer* 
                                  DocTreeItem* bodySect, DrawingData* dd);
 int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* bd,
                         DocTreeItem* para, int fromPart, int uptoPart);
+// Takes the footnotes of particules [fromPart, uptoPart) of a paragraph out
+// of a reservation they were collected into: their line is laid out again.
+// 0 or -1.
+int docWithdrawFootnotes(NotesReservation* nr, DocBuffer* bd, DocTreeItem* para, int fromPart,
+                         int uptoPart);
 int docLayoutFootnotesOnPage(PagePosition* lpOut, PageFrame* bf, int belowText,
                              const PagePosition* lp, LayoutJob* lj);
 int docLayoutEndnotes(int sectNumber, PageFrame* bf, LayoutJob* lj);

@@ -296,8 +296,10 @@ int docMeasureFootnotes(DocTreeItem* sect, LayoutJob* lj)
     return 0;
 }
 
-int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* bd,
-                        DocTreeItem* para, int fromPart, int uptoPart)
+// The notes referred to from particules [fromPart, uptoPart) of a body
+// paragraph, in the order of the notes; -1 when the range is no range of it.
+static int notesOfParticules(std::vector<int>* notes, DocBuffer* bd, DocTreeItem* para,
+                             int fromPart, int uptoPart)
 {
     if (uptoPart > static_cast<int>(para->biParaParticules.size()))
     {
@@ -306,14 +308,12 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
     }
     if (para->biInExternalItem != DOCinBODY || fromPart >= uptoPart)
         return 0;
-    // The notes referred to from these particules: by their mark fields, or
-    // by the place of their reference in the text.
-    std::vector<int> notes;
+    // By their mark fields, or by the place of their reference in the text.
     for (int p = fromPart; p < uptoPart; p++)
     {
         int n = docNoteOfParticule(bd, &para->biParaParticules[p]);
         if (n >= 0)
-            notes.push_back(n);
+            notes->push_back(n);
     }
     auto others = notesWithoutField.find(para);
     if (others != notesWithoutField.end())
@@ -329,12 +329,20 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
         {
             int at = bd->bdNotes[n].dnStroff;
             if ((at > from || fromPart == 0) && at <= upto)
-                notes.push_back(n);
+                notes->push_back(n);
         }
     }
-    // In the order of the notes, as the page's footnotes are placed from the
-    // first of them on.
-    std::sort(notes.begin(), notes.end());
+    // The page's footnotes are placed from the first of them on.
+    std::sort(notes->begin(), notes->end());
+    return 0;
+}
+
+int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* bd,
+                        DocTreeItem* para, int fromPart, int uptoPart)
+{
+    std::vector<int> notes;
+    if (notesOfParticules(&notes, bd, para, fromPart, uptoPart))
+        return -1;
     for (int n : notes)
     {
         DocNote* dn = &bd->bdNotes[n];
@@ -350,6 +358,27 @@ int docCollectFootnotes(NotesReservation* nr, int page, int column, DocBuffer* b
         nr->nrFootnoteCount++;
         nr->nrFootnoteHeight += heightOf(&dn->dnExternalItem);
     }
+    return 0;
+}
+
+int docWithdrawFootnotes(NotesReservation* nr, DocBuffer* bd, DocTreeItem* para, int fromPart,
+                         int uptoPart)
+{
+    std::vector<int> notes;
+    if (notesOfParticules(&notes, bd, para, fromPart, uptoPart))
+        return -1;
+    for (int n : notes)
+    {
+        DocNote* dn = &bd->bdNotes[n];
+        // Placed on no page until its line is laid out again.
+        dn->dnReferringPage = -1;
+        if (dn->dnIsEndnote || !dn->dnExternalItem.eiItem)
+            continue;
+        nr->nrFootnoteCount--;
+        nr->nrFootnoteHeight -= heightOf(&dn->dnExternalItem);
+    }
+    if (nr->nrFootnoteCount <= 0)
+        notesReservationInit(nr);
     return 0;
 }
 

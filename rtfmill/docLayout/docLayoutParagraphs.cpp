@@ -406,18 +406,11 @@ static int withdrawLineNotes(PageFrame* bf, ParaGeometry* pg, ParagraphLayoutCon
     for (int l = fromLine; l < uptoLine && l < static_cast<int>(para->biParaLines.size()); l++)
     {
         const TextLine* tl = &para->biParaLines[l];
-        if (tl->tlTopPosition.lpPage != page)
-            continue;
-        NotesReservation nr;
-        notesReservationInit(&nr);
-        if (docCollectFootnotes(&nr, page, tl->tlTopPosition.lpColumn, plc->plcDocument, para,
-                                tl->tlFirstParticule, tl->tlFirstParticule + tl->tlParticuleCount))
+        if (tl->tlTopPosition.lpPage == page &&
+            docWithdrawFootnotes(fr, plc->plcDocument, para, tl->tlFirstParticule,
+                                 tl->tlFirstParticule + tl->tlParticuleCount))
             return -1;
-        fr->nrFootnoteCount -= nr.nrFootnoteCount;
-        fr->nrFootnoteHeight -= nr.nrFootnoteHeight;
     }
-    if (fr->nrFootnoteCount <= 0)
-        notesReservationInit(fr);
     int room = bf->bfY1Twips - fr->nrFootnoteHeight - fr->nrSepHeight;
     if (room > bf->bfY1Twips - before)
     {
