@@ -137,10 +137,8 @@ static void forgetLines(DocTreeItem* bi)
 static int recalculateForPage(DocTreeItem* root, int page, DocBuffer* bd, DocTreeItem* bodySect)
 {
     int changed = 0;
-    if (docRecalculateTreeFieldsFor(&changed, bd, root, bodySect,
-                                    FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER |
-                                        FIELDdoDOC_COMPLETE,
-                                    page))
+    const int mask = FIELDdoDOC_FORMATTED | FIELDdoPAGE_NUMBER | FIELDdoDOC_COMPLETE;
+    if (docRecalculateTreeFieldsFor(&changed, bd, root, bodySect, mask, page))
     {
         APP_LOG(page);
         return -1;

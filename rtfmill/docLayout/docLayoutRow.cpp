@@ -44,10 +44,11 @@ bool cellFinished(const CellLayoutJob* clj)
 int mergedSpanHeight(DocTreeItem* row, size_t c)
 {
     int height = 0;
-    DocTreeItem* r = row;
-    for (int n = row->biNumberInParent; r; r = ++n < row->biRowTablePast ? rowOfTable(row, n)
-                                                                          : nullptr)
+    for (int n = row->biNumberInParent; n < row->biRowTablePast; n++)
     {
+        DocTreeItem* r = rowOfTable(row, n);
+        if (!r)
+            break;
         const RowProperties* rp = r->biRowProperties.get();
         if (r != row && (c >= rp->rpCells.size() || !rp->rpCells[c].cpMergedWithAbove))
             break;

@@ -213,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Sections that restart their numbering without a start of their
         // own start at 1, in lower-case Roman too.
         PageTextCase{"restartedNumberingStartsAtOne",
-                     std::string(head) + footer + "S1\\par\\sect\\sectd\\sbkpage\\pgnrestart\\pgnlcrm " +
-                         footer + "S2\\par\\page S2\\par\\sect\\sectd\\sbkpage\\pgnrestart\\pgndec " +
+                     std::string(head) + footer +
+                         "S1\\par\\sect\\sectd\\sbkpage\\pgnrestart\\pgnlcrm " + footer +
+                         "S2\\par\\page S2\\par\\sect\\sectd\\sbkpage\\pgnrestart\\pgndec " +
                          footer + "S3\\par\\page S3\\par\\sect\\sectd\\sbkpage\\pgncont " + footer +
                          "S4\\par}",
                      {"S1 Footer 1", "S2 Footer i", "S2 Footer ii", "S3 Footer 1", "S3 Footer 2",
@@ -223,9 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         // also where a section shows the header of the one before it
         // (whose page numbers it restarts at 5).
         PageTextCase{"sectionFieldsInHeaders",
-                     std::string(head) + sectionHeader +
-                         "A1\\par\\sect\\sectd\\sbkpage " + sectionHeader +
-                         "B1\\par\\page B2\\par\\page B3\\par}",
+                     std::string(head) + sectionHeader + "A1\\par\\sect\\sectd\\sbkpage " +
+                         sectionHeader + "B1\\par\\page B2\\par\\page B3\\par}",
                      {"HS1 SP1 PG1 A1", "HS2 SP3 PG2 B1", "HS2 SP3 PG3 B2", "HS2 SP3 PG4 B3"}},
         PageTextCase{"sectionFieldsInTheHeaderOfTheSectionBefore",
                      std::string(head) + sectionHeader +
@@ -269,13 +269,13 @@ TEST(DocPsFootnotes, StandBelowTheTextOrAtTheFootOfThePage)
     for (const char* placement : {"\\ftntj", "\\ftnbj", ""})
     {
         SCOPED_TRACE(placement);
-        std::filesystem::path folder = printToPdf(
-            std::string("{\\rtf1\\ansi") + placement +
-                "\\paperw12240\\paperh15840\\margt1440\\margb1440"
-                "{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0 Body"
-                "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Notetext}} here.\\par "
-                "Second line.\\par}",
-            "footnoteplace");
+        std::filesystem::path folder =
+            printToPdf(std::string("{\\rtf1\\ansi") + placement +
+                           "\\paperw12240\\paperh15840\\margt1440\\margb1440"
+                           "{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0 Body"
+                           "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Notetext}} here.\\par "
+                           "Second line.\\par}",
+                       "footnoteplace");
         std::map<std::string, WordPlace> places = wordPlaces(folder);
         ASSERT_EQ(places.count("Notetext"), 1u);
         ASSERT_EQ(places.count("Second"), 1u);
