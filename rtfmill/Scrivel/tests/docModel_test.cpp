@@ -263,6 +263,93 @@ TEST(DocModelReader, EmbeddedObjectsKeepTheirDataWithTheResultPicture)
     EXPECT_TRUE(para->biParaObjects[1].ioObjectData.empty());
 }
 
+// The test picture as the hexadecimal text of a \\pict group.
+std::string pngHex()
+{
+    std::string hex;
+    char x[3];
+    for (unsigned char c : readFile(testData("golden/pic.png")))
+    {
+        snprintf(x, sizeof x, "%02x", c);
+        hex += x;
+    }
+    return hex;
+}
+
+// What an object's words say of it, whether or not it carries a result
+// picture; an object without one still stands in the text.
+TEST(DocModelReader, EmbeddedObjectWordsAreKept)
+{
+    std::string hex = pngHex();
+    Doc bd = read("a{\\object\\objlink\\rsltpict\\objscalex50\\objcropt10\\objcropb20"
+                  "\\objcropl30\\objcropr40{\\*\\objname Chart 1}{\\*\\objclass Excel}"
+                  "{\\result{\\pict\\pngblip\\picscalex80\\picscaley70 " + hex + "}}}"
+                  "b{\\object\\objocx\\objw720\\objh360{\\*\\objclass Control}"
+                  "{\\*\\objdata 0a0b}}c\\par");
+    ASSERT_TRUE(bd);
+    const DocTreeItem* para = firstPara(bd.get());
+    ASSERT_EQ(para->biParaObjects.size(), 2u);
+    const InsertedObject* shown = &para->biParaObjects[0];
+    EXPECT_EQ(shown->ioKind, DOCokPNG);
+    EXPECT_EQ(shown->ioObjectName, "Chart 1");
+    EXPECT_EQ(shown->ioObjectType, 1);
+    EXPECT_EQ(shown->ioResultType, 3);
+    EXPECT_EQ(shown->ioScaleX, 50); // the object's own scale
+    EXPECT_EQ(shown->ioScaleY, 70); // the picture's where the object gives none
+    EXPECT_EQ((std::vector<int>{shown->ioObjectCropTop, shown->ioObjectCropBottom,
+                                shown->ioObjectCropLeft, shown->ioObjectCropRight}),
+              (std::vector<int>{10, 20, 30, 40}));
+    const InsertedObject* bare = &para->biParaObjects[1];
+    EXPECT_EQ(bare->ioKind, DOCokOLE);
+    EXPECT_EQ(bare->ioResultKind, DOCokUNKNOWN);
+    EXPECT_EQ(bare->ioObjectType, 7);
+    EXPECT_EQ(bare->ioObjectClass, "Control");
+    EXPECT_EQ(bare->ioObjectData, (std::vector<unsigned char>{0x0a, 0x0b}));
+    EXPECT_EQ(bare->ioTwipsWide, 720);
+    EXPECT_EQ(bare->ioTwipsHigh, 360);
+    // The object holds one character of the text, as a picture does.
+    EXPECT_EQ(para->biParaString.size(), 5u);
+    std::string page =
+        rtfToHtml("{\\rtf1 A{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 01}}B\\par}");
+    EXPECT_NE(pageText(page, "CP1252").find("A B"), std::string::npos) << page;
+}
+
+// The picture for readers without shape pictures is the result of an object
+// that has no other; elsewhere it adds nothing.
+TEST(DocModelReader, NonShapePictureStandsInForAnObjectsMissingResult)
+{
+    std::string hex = pngHex();
+    const struct
+    {
+        const char* name;
+        std::string body;
+        size_t objects;
+        int kind;
+    } cases[] = {
+        {"onlyAlternative",
+         "{\\object\\objemb{\\*\\objclass X}{\\result{\\nonshppict{\\pict\\pngblip " + hex +
+             "}}}}",
+         1, DOCokPNG},
+        {"shapePictureFirst",
+         "{\\object\\objemb{\\*\\objclass X}{\\result{\\*\\shppict{\\pict\\pngblip " + hex +
+             "}}{\\nonshppict{\\pict\\jpegblip ffd8}}}}",
+         1, DOCokPNG},
+        {"inTheBody",
+         "{\\*\\shppict{\\pict\\pngblip " + hex + "}}{\\nonshppict{\\pict\\jpegblip ffd8}}", 1,
+         DOCokPNG},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Doc bd = read(c.body + "\\par");
+        ASSERT_TRUE(bd);
+        const DocTreeItem* para = firstPara(bd.get());
+        ASSERT_EQ(para->biParaObjects.size(), c.objects);
+        EXPECT_EQ(para->biParaObjects[0].ioKind, c.kind);
+        EXPECT_EQ(para->biParaObjects[0].ioObjectClass, c.name[0] == 'i' ? "" : "X");
+    }
+}
+
 TEST(DocModelReader, FontNamesAreKeptInUtf8)
 {
     // The name the 宋体 check of the PostScript fonts compares with.
@@ -447,9 +534,11 @@ TEST_F(TreeFixture, ParticulesRedivideAndFind)
     EXPECT_EQ(part, 0);
     EXPECT_EQ(docFindParticuleOfPosition(&part, para, 4, 1), 0);
     EXPECT_EQ(part, 1);
+    // A failed search shows the paragraph it searched.
     testing::internal::CaptureStderr();
     EXPECT_EQ(docFindParticuleOfPosition(&part, para, 9, 0), -1);
-    testing::internal::GetCapturedStderr();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("txt \"cd \""), std::string::npos) << log;
     TextLine* tl = docParaInsertLine(para, -1);
     ASSERT_TRUE(tl);
     EXPECT_EQ(tl->tlStrlen, 0);
