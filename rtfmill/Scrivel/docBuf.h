@@ -579,6 +579,11 @@ struct DocumentProperties
     int dpAnsiCodepage; // the code page of the page's bytes
     int dpDefaultFont;
     int dpDefaultFontDbch; // the default font of East Asian text; -1
+    // The style sheet's default fonts of low and high ANSI and of
+    // right-to-left text (\stshfloch, \stshfhich, \stshfbi); -1.
+    int dpDefaultFontLoch, dpDefaultFontHich, dpDefaultFontBi;
+    int dpIsTemplate; // \doctemp
+    int dpNotesType; // \fet: 0 footnotes only, 1 endnotes only, 2 both
     // The document's page; sections start from it.
     PageGeometry dpGeometry;
     int dpStartPageNumber;

@@ -40,7 +40,7 @@ enum RtfWordId
     // Border details
     W_BRDRS, W_BRDRSTYLE, W_BRDRNONE, W_BRDRNIL, W_BRDRTBL, W_BRDRW, W_BRDRCF, W_BRDRART,
     // Rows and cells
-    W_TROWD, W_TRGAPH, W_TRLEFT, W_CELLX, W_CLMGF, W_CLMRG, W_CLVMGF, W_CLVMRG, W_CLBRDRT,
+    W_TROWD, W_TRGAPH, W_TRLEFT, W_CELLX, W_CELLD, W_CLMGF, W_CLMRG, W_CLVMGF, W_CLVMRG, W_CLBRDRT,
     W_CLBRDRL, W_CLBRDRR, W_CLBRDRB, W_CLCBPAT, W_CELL, W_ROW, W_NESTCELL, W_NESTROW,
     W_CLCFPAT, W_CLSHDNG, W_CLBGPAT, W_CLSHDRAWNIL, W_TRBRDR, W_TRCFPAT, W_TRCBPAT, W_TRSHDNG,
     W_TRBGPAT, W_TRSPD, W_TRSPDF, W_TRWWIDTHBA, W_TRFTSWWIDTHBA,
@@ -71,7 +71,7 @@ enum RtfWordId
     W_PNHANG, W_PNULNONE, W_PNTEXTWORD, W_PNIGNORED,
     // Paragraph layout
     W_RI, W_SL, W_SLMULT, W_KEEP, W_KEEPN, W_WIDCTLPAR, W_NOWIDCTLPAR, W_PAGEBB, W_HYPHPAR,
-    W_OUTLINELEVEL, W_TX, W_TB, W_TQ, W_TL, W_BRSP, W_BRDRBTW, W_BRDRBAR,
+    W_OUTLINELEVEL, W_TX, W_TB, W_TQ, W_TL, W_JCLISTTAB, W_BRSP, W_BRDRBTW, W_BRDRBAR,
     // Row and cell layout
     W_TRRH, W_TRHDR, W_TRKEEP, W_TRKEEPFOLLOW, W_TRQ, W_TRAUTOFIT, W_TRPADD, W_TRPADDF, W_TRWWIDTH,
     W_TRFTSWWIDTH, W_CLPAD, W_CLPADF, W_CLVERTAL, W_CLWWIDTH, W_CLFTSWWIDTH, W_CLNOWRAP,
@@ -82,7 +82,7 @@ enum RtfWordId
     // Document layout and notes
     W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_MARGMIRROR, W_GUTTERPRL, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
     W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
-    W_FTNALT, W_PGBRDR, W_DEFFDBCH,
+    W_FTNALT, W_PGBRDR, W_DEFFDBCH, W_STSHF, W_DOCTEMP, W_FET,
     // Information dates and texts
     W_INFODATE, W_DATEPART, W_INFOTEXT2,
     // Fields made by a word, index and contents entries
@@ -136,7 +136,8 @@ constexpr RtfWord rtfWords[] = {
     {"ansi", W_CHARSET, 1252}, {"mac", W_CHARSET, 10000}, {"pc", W_CHARSET, 437},
     {"pca", W_CHARSET, 850},
 
-    {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fprq", W_FPRQ, 0}, {"fnil", W_FNIL, 0}, {"froman", W_FROMAN, 1},
+    {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fprq", W_FPRQ, 0}, {"fnil", W_FNIL, 0},
+    {"froman", W_FROMAN, 1},
     {"fswiss", W_FSWISS, 2}, {"fmodern", W_FMODERN, 3}, {"fscript", W_FSCRIPT, 4},
     {"fdecor", W_FDECOR, 5}, {"ftech", W_FTECH, 6}, {"fbidi", W_FNIL, -1},
     {"red", W_RED, 0}, {"green", W_GREEN, 0}, {"blue", W_BLUE, 0},
@@ -184,7 +185,7 @@ constexpr RtfWord rtfWords[] = {
     {"brdrw", W_BRDRW, 0}, {"brdrcf", W_BRDRCF, 0}, {"brdrart", W_BRDRART, 0},
 
     {"trowd", W_TROWD, 0}, {"trgaph", W_TRGAPH, 0}, {"trleft", W_TRLEFT, 0},
-    {"cellx", W_CELLX, 0}, {"clmgf", W_CLMGF, 0}, {"clmrg", W_CLMRG, 0},
+    {"cellx", W_CELLX, 0}, {"celld", W_CELLD, 0}, {"clmgf", W_CLMGF, 0}, {"clmrg", W_CLMRG, 0},
     {"clvmgf", W_CLVMGF, 0}, {"clvmrg", W_CLVMRG, 0}, {"clbrdrt", W_CLBRDRT, 0},
     {"clbrdrl", W_CLBRDRL, 0}, {"clbrdrr", W_CLBRDRR, 0}, {"clbrdrb", W_CLBRDRB, 0},
     {"clcbpat", W_CLCBPAT, 0}, {"cell", W_CELL, 0}, {"row", W_ROW, 0},
@@ -312,9 +313,11 @@ constexpr RtfWord rtfWords[] = {
     {"keep", W_KEEP, 0}, {"keepn", W_KEEPN, 0}, {"widctlpar", W_WIDCTLPAR, 0},
     {"nowidctlpar", W_NOWIDCTLPAR, 0}, {"pagebb", W_PAGEBB, 0}, {"hyphpar", W_HYPHPAR, 0},
     {"outlinelevel", W_OUTLINELEVEL, 0}, {"tx", W_TX, 0}, {"tb", W_TB, 0},
-    {"tqr", W_TQ, DOCtaRIGHT}, {"tqc", W_TQ, DOCtaCENTER}, {"tqdec", W_TQ, DOCtaDECIMAL},
+    {"tql", W_TQ, DOCtaLEFT}, {"tqr", W_TQ, DOCtaRIGHT}, {"tqc", W_TQ, DOCtaCENTER},
+    {"tqdec", W_TQ, DOCtaDECIMAL},
     {"tldot", W_TL, DOCtlDOTS}, {"tlmdot", W_TL, DOCtlDOTS}, {"tlul", W_TL, DOCtlUNDERLINE},
     {"tlhyph", W_TL, DOCtlHYPH}, {"tlth", W_TL, DOCtlTHICK}, {"tleq", W_TL, DOCtlEQUAL},
+    {"jclisttab", W_JCLISTTAB, 0},
     {"brsp", W_BRSP, 0}, {"brdrbtw", W_BRDRBTW, 0}, {"brdrbar", W_BRDRBAR, 0},
 
     {"trrh", W_TRRH, 0}, {"trhdr", W_TRHDR, 0}, {"trkeep", W_TRKEEP, 0},
@@ -380,6 +383,8 @@ constexpr RtfWord rtfWords[] = {
     {"aftnnauc", W_AFTNFORMAT, DOCnsUCLTR}, {"aftnnrlc", W_AFTNFORMAT, DOCnsLCRM},
     {"aftnnruc", W_AFTNFORMAT, DOCnsUCRM}, {"aftnnchi", W_AFTNFORMAT, DOCnsCHICAGO},
     {"ftnalt", W_FTNALT, 0}, {"deflangfe", W_PNIGNORED, 0}, {"stshfdbch", W_DEFFDBCH, 0},
+    {"stshfloch", W_STSHF, 0}, {"stshfhich", W_STSHF, 1}, {"stshfbi", W_STSHF, 2},
+    {"doctemp", W_DOCTEMP, 0}, {"fet", W_FET, 0},
     {"pgbrdrt", W_PGBRDR, RTFbtPAGE_TOP}, {"pgbrdrb", W_PGBRDR, RTFbtPAGE_BOTTOM},
     {"pgbrdrl", W_PGBRDR, RTFbtPAGE_LEFT}, {"pgbrdrr", W_PGBRDR, RTFbtPAGE_RIGHT},
     {"pgbrdrhead", W_PGBRDR, RTFbtPAGE_HEAD}, {"pgbrdrfoot", W_PGBRDR, RTFbtPAGE_FOOT},
@@ -842,9 +847,12 @@ int applyFontTableWord(RtfReader* rr, const RtfWord* w)
         return 0;
     // A component is its parameter's low byte; a word ends the run of
     // separators before it.
-    case W_RED: rr->rrColor.r = static_cast<unsigned char>(p); rr->rrColorSet = 1; rr->rrColorInRun = 0; return 0;
-    case W_GREEN: rr->rrColor.g = static_cast<unsigned char>(p); rr->rrColorSet = 1; rr->rrColorInRun = 0; return 0;
-    case W_BLUE: rr->rrColor.b = static_cast<unsigned char>(p); rr->rrColorSet = 1; rr->rrColorInRun = 0; return 0;
+    case W_RED: case W_GREEN: case W_BLUE:
+        (w->id == W_RED ? rr->rrColor.r : w->id == W_GREEN ? rr->rrColor.g : rr->rrColor.b) =
+            static_cast<unsigned char>(p);
+        rr->rrColorSet = 1;
+        rr->rrColorInRun = 0;
+        return 0;
     case W_SEMICOLON:
         if (docRtfFlushText(rr))
             return -1;
@@ -934,9 +942,15 @@ int applyParagraphWord(RtfReader* rr, const RtfWord* w)
     {
 
     case W_PARD:
+    {
+        // A paragraph style being read keeps its number.
+        int style = pp->ppStyle;
         docParaPropertiesInit(pp);
+        if (st->rgsDestination == RTFdestSTYLE && rr->rrStyle.dsLevel == DOClevPARA)
+            pp->ppStyle = style;
         st->rgsBorderTarget = RTFbtNONE;
         return 0;
+    }
     case W_QL: pp->ppAlignment = DOCiaLEFT; return 0;
     case W_QR: pp->ppAlignment = DOCiaRIGHT; return 0;
     case W_QC: pp->ppAlignment = DOCiaCENTERED; return 0;
@@ -991,6 +1005,7 @@ int applyParagraphWord(RtfReader* rr, const RtfWord* w)
     case W_OUTLINELEVEL: pp->ppOutlineLevel = clampInt(p, 0, 9); return 0;
     case W_TQ: rr->rrTabStop.tsAlignment = w->value; return 0;
     case W_TL: rr->rrTabStop.tsLeader = w->value; return 0;
+    case W_JCLISTTAB: rr->rrTabStop.tsFromList = 1; return 0;
     case W_TX: case W_TB:
     {
         // A bar tab (\tb) draws nothing here: it is kept as a left stop.
@@ -1067,6 +1082,11 @@ int applyTableWord(RtfReader* rr, const RtfWord* w)
         }
         cellp->cpRightBoundaryTwips = clampInt(p, -100000, 1000000);
         rowp->rpCells.push_back(*cellp);
+        docCellPropertiesInit(cellp);
+        st->rgsBorderTarget = RTFbtNONE;
+        return 0;
+    case W_CELLD:
+        // The cell being described starts again from the defaults.
         docCellPropertiesInit(cellp);
         st->rgsBorderTarget = RTFbtNONE;
         return 0;
@@ -1213,7 +1233,9 @@ int applySectionWord(RtfReader* rr, const RtfWord* w)
             int* v[] = {&dg->dgPageWideTwips, &dg->dgPageHighTwips, &dg->dgLeftMarginTwips,
                         &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
                         &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
-            *v[w->value] = clampInt(p, 0, 1000000);
+            // A header or footer distance of 0 leaves the one the section has.
+            if (p != 0 || (w->value != 6 && w->value != 7))
+                *v[w->value] = clampInt(p, 0, 1000000);
             break;
         }
         case W_TITLEPG: sp->spHasTitlePage = on; break;
@@ -1774,6 +1796,18 @@ int applyDocumentWord(RtfReader* rr, const RtfWord* w)
     case W_AFTNFORMAT: dp->dpEndnoteNumberStyle = w->value; return 0;
     case W_PGBRDR: startBorder(rr, w->value); return 0;
     case W_DEFFDBCH: dp->dpDefaultFontDbch = clampInt(p, -1, FONT_MAX_NUMBER); return 0;
+    case W_STSHF:
+        *(w->value == 0   ? &dp->dpDefaultFontLoch
+          : w->value == 1 ? &dp->dpDefaultFontHich
+                          : &dp->dpDefaultFontBi) = clampInt(p, -1, FONT_MAX_NUMBER);
+        return 0;
+    case W_DOCTEMP: dp->dpIsTemplate = on; return 0;
+    case W_FET:
+        if (p < 0 || p > 2)
+            APP_LOG(p);
+        else
+            dp->dpNotesType = p;
+        return 0;
     case W_FTNALT:
     {
         // In a note: the note is an endnote. Elsewhere: notes are endnotes.
@@ -1903,7 +1937,7 @@ constexpr std::array<WordHandler, W_COUNT> wordHandlers = [] {
     set(W_LISTTABLE, W_LEVELWORD, applyListWord);
     set(W_SHP, W_SHPWORD, applyShapeWord);
     set(W_PN, W_PNIGNORED, applyNumberingWord);
-    set(W_DOCGEOMETRY, W_DEFFDBCH, applyDocumentWord);
+    set(W_DOCGEOMETRY, W_FET, applyDocumentWord);
     set(W_INFODATE, W_INFOTEXT2, applyDocumentWord);
     set(W_CHPGN, W_TC, applyFieldWord);
     return h;

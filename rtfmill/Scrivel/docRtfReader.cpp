@@ -371,7 +371,8 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         return 0;
     case RTFdestLISTNAME:
     {
-        std::string& name = rr->rrListStyleName ? rr->rrList.dlListStyleName : rr->rrList.dlListName;
+        std::string& name =
+            rr->rrListStyleName ? rr->rrList.dlListStyleName : rr->rrList.dlListName;
         if (name.size() < 1000)
             name.append(utf8, count);
         return 0;

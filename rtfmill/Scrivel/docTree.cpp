@@ -154,6 +154,9 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     dp->dpAnsiCodepage = 1252;
     dp->dpDefaultFont = -1;
     dp->dpDefaultFontDbch = -1;
+    dp->dpDefaultFontLoch = dp->dpDefaultFontHich = dp->dpDefaultFontBi = -1;
+    dp->dpIsTemplate = 0;
+    dp->dpNotesType = 0;
     pageGeometryInit(&dp->dpGeometry);
     dp->dpStartPageNumber = 1;
     dp->dpHasFacingPages = 0;

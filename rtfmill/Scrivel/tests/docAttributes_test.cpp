@@ -129,7 +129,7 @@ TEST(StyleSheet, StylesKeepTheirPropertiesAsTheUpdateGivesThem)
         "{\\s1\\brdrb\\brdrnone\\brdrcf2\\brdrt\\brdrs\\brdrcf1 Lines;}"
         "{\\s2\\shading10000\\cbpat2\\cfpat1 Solid;}{\\s3\\cbpat2\\cfpat1 Clear;}"
         "{\\s4\\additive\\sautoupd\\shidden\\slocked\\ssemihidden\\spersonal\\slink5 Flags;}"
-        "{\\s5\\shidden0 Plain;}}x\\par}");
+        "{\\s5\\shidden0\\pard\\qc Plain;}}x\\par}");
     ASSERT_TRUE(bd);
     ASSERT_GE(bd->bdStyles.size(), 6u);
     const ParaProperties* lines = &bd->bdStyles[1].dsParaProperties;
@@ -149,6 +149,9 @@ TEST(StyleSheet, StylesKeepTheirPropertiesAsTheUpdateGivesThem)
               (std::vector<int>{1, 1, 1, 1, 1, 1, 5}));
     EXPECT_EQ(bd->bdStyles[5].dsHidden, 0);
     EXPECT_EQ(bd->bdStyles[5].dsLink, -1);
+    // \pard inside a paragraph style keeps the style's number.
+    EXPECT_EQ(bd->bdStyles[5].dsParaProperties.ppStyle, 5);
+    EXPECT_EQ(bd->bdStyles[5].dsParaProperties.ppAlignment, DOCiaCENTERED);
     docDocumentFree(bd);
 }
 

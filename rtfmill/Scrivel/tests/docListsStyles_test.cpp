@@ -205,11 +205,13 @@ TEST(ListTable, KeepsEveryWordOfListsLevelsAndOverrides)
 TEST(ListLabels, NoRestartAndLegalLevelsNumberAsTheOfficeSuiteDoes)
 {
     const std::string lists =
-        "{\\*\\listtable{\\list{\\listlevel\\levelnfc1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\*\\listtable{\\list"
+        "{\\listlevel\\levelnfc1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
         "{\\listlevel\\levelnfc0\\levelnorestart1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}}"
         "\\listid1}"
         "{\\list{\\listlevel\\levelnfc1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
-        "{\\listlevel\\levelnfc4\\levellegal{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}}"
+        "{\\listlevel\\levelnfc4\\levellegal"
+        "{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}}"
         "\\listid2}}"
         "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}";
     auto item = [](const char* ls, const char* text)

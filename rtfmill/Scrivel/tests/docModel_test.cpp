@@ -96,6 +96,18 @@ TEST(DocModelReader, TabStopsKeepAlignmentAndLeaderInOrder)
     EXPECT_EQ(v[2].tsLeader, DOCtlDOTS);
 }
 
+// A list's tab stop is marked so; \tql names the left alignment.
+TEST(DocModelReader, TabStopsKeepTheirListMark)
+{
+    Doc bd = read("\\jclisttab\\tx500\\tqr\\tql\\tx900 a\\par");
+    ASSERT_TRUE(bd);
+    const std::vector<TabStop>& v = firstPara(bd.get())->biParaProperties.ppTabStopList.tslTabStops;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].tsFromList, 1);
+    EXPECT_EQ(v[1].tsFromList, 0);
+    EXPECT_EQ(v[1].tsAlignment, DOCtaLEFT);
+}
+
 TEST(DocModelReader, TabStopsPerParagraphAreBounded)
 {
     std::string rtf;
@@ -110,7 +122,8 @@ TEST(DocModelReader, TabStopsPerParagraphAreBounded)
 TEST(DocModelReader, RowAndCellWordsAreKept)
 {
     Doc bd = read("\\trowd\\trhdr\\trkeep\\trrh-454\\trqc\\trpaddl20\\trpaddfl3\\clpadl57\\clpadfl3"
-                  "\\clvertalb\\cellx2000\\clvertalc\\cellx4000\\pard\\intbl a\\cell b\\cell\\row");
+                  "\\clvertalb\\cellx2000\\clvertalt\\clpadl99\\celld\\clvertalc\\cellx4000"
+                  "\\pard\\intbl a\\cell b\\cell\\row");
     ASSERT_TRUE(bd);
     const DocTreeItem* row = bd->bdItem.biChildren[0]->biChildren[0];
     const RowProperties* rp = row->biRowProperties.get();
@@ -125,6 +138,7 @@ TEST(DocModelReader, RowAndCellWordsAreKept)
     EXPECT_EQ(rp->rpCells[0].cpLeftPaddingUnit, TRautoTWIPS);
     EXPECT_EQ(rp->rpCells[0].cpValign, DOCvaBOTTOM);
     EXPECT_EQ(rp->rpCells[1].cpValign, DOCvaCENTERED);
+    EXPECT_EQ(rp->rpCells[1].cpLeftPadding, 0); // \celld dropped what came before it
     EXPECT_EQ(row->biRowTableFirst, 0);
     EXPECT_EQ(row->biRowTablePast, 1);
     EXPECT_EQ(row->biRowTableHeaderRow, 0);
@@ -133,7 +147,8 @@ TEST(DocModelReader, RowAndCellWordsAreKept)
 TEST(DocModelReader, SectionsTakeTheDocumentPageAndTheirOwnWords)
 {
     Doc bd = read("\\paperw11906\\paperh16838\\margl1417\\margr1134\\deftab709\\facingp"
-                  "\\sectd\\titlepg\\pgnlcrm\\pgnrestart\\pgnstarts3\\cols2\\colsx400\\headery700 a\\par"
+                  "\\sectd\\titlepg\\pgnlcrm\\pgnrestart\\pgnstarts3\\cols2\\colsx400\\headery700\\headery0"
+                  "\\footery0 a\\par"
                   "\\sect\\sectd\\sbknone\\pgwsxn16838\\pghsxn11906\\marglsxn1000 b\\par");
     ASSERT_TRUE(bd);
     ASSERT_EQ(bd->bdItem.biChildren.size(), 2u);
@@ -142,7 +157,8 @@ TEST(DocModelReader, SectionsTakeTheDocumentPageAndTheirOwnWords)
     const SectProperties* s0 = bd->bdItem.biChildren[0]->biSectProperties.get();
     EXPECT_EQ(s0->spGeometry.dgPageWideTwips, 11906);
     EXPECT_EQ(s0->spGeometry.dgLeftMarginTwips, 1417);
-    EXPECT_EQ(s0->spGeometry.dgHeaderPositionTwips, 700);
+    EXPECT_EQ(s0->spGeometry.dgHeaderPositionTwips, 700); // \headery0 keeps it
+    EXPECT_EQ(s0->spGeometry.dgFooterPositionTwips, 720);
     EXPECT_EQ(s0->spHasTitlePage, 1);
     EXPECT_EQ(s0->spPageNumberStyle, DOCpgnLCRM);
     EXPECT_EQ(s0->spRestartPageNumbers, 1);

@@ -120,7 +120,8 @@ TEST(RtfColorTable, EntriesAreTheRunsOfSeparators)
         {"{\\colortbl;\\red255\\green0\\blue0;}", {{255, 255, 255}, {255, 0, 0}}},
         {"{\\colortbl\\red1\\green2\\blue3;;}", {{1, 2, 3}}},
         {"{\\colortbl\\red1\\green2\\blue3;;\\red255\\green0\\blue0;}", {{1, 2, 3}, {255, 0, 0}}},
-        {"{\\colortbl;\\red0\\green0\\blue255;\\red255;}", {{255, 255, 255}, {0, 0, 255}, {255, 0, 255}}},
+        {"{\\colortbl;\\red0\\green0\\blue255;\\red255;}",
+         {{255, 255, 255}, {0, 0, 255}, {255, 0, 255}}},
         {"{\\colortbl; ;\\red9;}", {{255, 255, 255}, {9, 255, 255}}},
     };
     for (const auto& c : cases)
@@ -216,6 +217,32 @@ TEST(RtfDocumentWords, InformationAuthorsAndPageBorders)
     EXPECT_FALSE(docBorderIsVisible(&bi->biParaProperties.ppTopBorder));
     EXPECT_EQ(firstParagraph(bd).text, "x");
     docDocumentFree(bd);
+}
+
+// The template flag, the note type and the style sheet's default fonts; a
+// note type the format does not have is left out.
+TEST(RtfDocumentWords, TemplateNoteTypeAndStyleSheetFonts)
+{
+    const struct
+    {
+        const char* words;
+        std::vector<int> values; // template, note type, loch, hich, bi
+    } cases[] = {
+        {"\\doctemp\\fet1\\stshfloch2\\stshfhich3\\stshfbi4", {1, 1, 2, 3, 4}},
+        {"\\fet2\\fet5", {0, 2, -1, -1, -1}},
+        {"", {0, 0, -1, -1, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        DocBuffer* bd = quietlyRead(std::string("{\\rtf1") + c.words + " x\\par}");
+        ASSERT_TRUE(bd);
+        const DocumentProperties* dp = &bd->bdProperties;
+        EXPECT_EQ((std::vector<int>{dp->dpIsTemplate, dp->dpNotesType, dp->dpDefaultFontLoch,
+                                    dp->dpDefaultFontHich, dp->dpDefaultFontBi}),
+                  c.values);
+        docDocumentFree(bd);
+    }
 }
 
 // The Unicode half of an \upr pair replaces its other half.
