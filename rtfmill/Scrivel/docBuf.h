@@ -418,6 +418,13 @@ struct InsertedObject
     // its size in twips and its data as stored; empty for plain pictures.
     std::string ioObjectClass;
     int ioObjectWideTwips, ioObjectHighTwips;
+    // \objemb 0, \objlink 1, \objautlink 2, \objsub 3, \objpub 4,
+    // \objicemb 5, \objhtml 6, \objocx 7
+    int ioObjectType;
+    // \rsltrtf 1, \rslttxt 2, \rsltpict 3, \rsltbmp 4, \rslthtml 5; 0 none given
+    int ioResultType;
+    // \objcropt, \objcropb, \objcropl, \objcropr: twips
+    int ioObjectCropTop, ioObjectCropBottom, ioObjectCropLeft, ioObjectCropRight;
     std::vector<unsigned char> ioObjectData;
     BitmapLayout ioBitmap; // metafiles: the picture drawn, made on demand
     unsigned char* ioBitmapBuffer; // malloc'ed pixels, or NULL
@@ -572,6 +579,11 @@ struct DocumentProperties
     int dpAnsiCodepage; // the code page of the page's bytes
     int dpDefaultFont;
     int dpDefaultFontDbch; // the default font of East Asian text; -1
+    // The style sheet's default fonts of low and high ANSI and of
+    // right-to-left text (\stshfloch, \stshfhich, \stshfbi); -1.
+    int dpDefaultFontLoch, dpDefaultFontHich, dpDefaultFontBi;
+    int dpIsTemplate; // \doctemp
+    int dpNotesType; // \fet: 0 footnotes only, 1 endnotes only, 2 both
     // The document's page; sections start from it.
     PageGeometry dpGeometry;
     int dpStartPageNumber;
@@ -603,6 +615,9 @@ struct DocumentStyle
     int dsBasedOn;
     int dsNext;
     std::string dsName; // UTF-8
+    int dsLink; // \slink: the linked style; -1 none
+    // Flags: \additive, \sautoupd, \shidden, \slocked, \ssemihidden, \spersonal.
+    int dsAdditive, dsAutoUpdate, dsHidden, dsLocked, dsSemiHidden, dsPersonal;
     ParaProperties dsParaProperties;
     TextAttribute dsTextAttribute;
     PropertyMask dsTextMask;
@@ -646,9 +661,13 @@ enum ParaProperty
 };
 
 // Copies the properties the update mask selects; *pChanged (when given)
-// gets those that differed. 0 or -1.
+// gets those that differed. A colour map and a list override map (NULL:
+// none) renumber the source's colours and list overrides. A border that
+// draws nothing gets no colour; the shading takes its level and pattern
+// before the colours they leave in sight. 0 or -1.
 int docUpdParaProperties(PropertyMask* pChanged, ParaProperties* to, const ParaProperties* from,
-                         const PropertyMask* update);
+                         const PropertyMask* update, const int* colorMap,
+                         const int* listOverrideMap);
 // The properties in which two paragraphs' properties differ.
 void docParaPropertyDifference(PropertyMask* pDiff, const ParaProperties* a,
                                const ParaProperties* b);
@@ -669,6 +688,16 @@ struct ListLevel
     int dllNumberStyle; // \levelnfc
     int dllJustification;
     int dllFollow; // 0 a tab, 1 a blank, 2 nothing
+    // \levellegal: the numbers of the levels above show in Arabic figures.
+    int dllIsLegal;
+    // \levelnorestart: the level counts on under each new paragraph of a
+    // level above it instead of starting again.
+    int dllNoRestart;
+    int dllPictureNumber; // \levelpicture; 255 none
+    int dllFBias; // \fbias
+    int dllTemplateID; // \leveltemplateid; -1 none
+    int dllOld, dllPrev, dllPrevSpace; // \levelold, \levelprev, \levelprevspace
+    int dllIndent, dllSpace; // \levelindent, \levelspace
     // The level text: a length, then characters (code points) and
     // placeholders (level indexes 0 to 8) for the numbers of the levels.
     std::vector<uint32_t> dllText;
@@ -685,7 +714,10 @@ struct DocumentList
     int dlListID;
     int dlListTemplateID;
     int dlListHybrid;
+    int dlRestartPerSection; // \listrestarthdn
     std::string dlListName;
+    int dlListStyleID; // \liststyleid; -1 none
+    std::string dlListStyleName; // \liststylename
     std::vector<ListLevel> dlLevels;
 };
 
@@ -700,6 +732,7 @@ struct ListOverride
 {
     int loListID; // -1: the slot holds no override
     int loListIndex; // the list in the list table, -1 until resolved
+    int loOverrideCount; // \listoverridecount
     std::vector<ListOverrideLevel> loLevels;
     // The position of the last paragraph numbered at each level among its
     // siblings; -1 when the level has none under the current parent.
@@ -787,10 +820,15 @@ int docListLevelFormatNumber(std::string& out, int value, int style);
 // given, from the level's text; 0 or -1.
 int docListLevelFormatText(std::string& out, int ilvl, const int numbers[DLmaxLEVELS],
                            const int style[DLmaxLEVELS], const ListLevel* level);
+// Which levels of a list, as an override makes it, count on under each new
+// paragraph of a level above them (\levelnorestart): 1 for those.
+void docListNoRestartLevels(int noRestart[DLmaxLEVELS], const DocumentList* dl,
+                            const ListOverride* lo);
 // Counts a paragraph of an override at a level (paragraphs come in document
-// order) and gives the numbers of its levels; 0 or -1.
+// order) and gives the numbers of its levels; the levels noRestart (NULL:
+// none) names count on where the others start again. 0 or -1.
 int docListNumberParagraph(int numbers[DLmaxLEVELS], ListOverride* lo, const int startAt[DLmaxLEVELS],
-                           int ilvl);
+                           int ilvl, const int noRestart[DLmaxLEVELS]);
 // Every list the overrides do not name gets an override of its own.
 int docCompleteListOverrides(DocBuffer* bd);
 // The override, its number tree and its list; 0 or -1.

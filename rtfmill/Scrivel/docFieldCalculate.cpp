@@ -300,8 +300,11 @@ static int docListtextResult(std::string& out, int* pFollow, const ListLevel** p
             return 0;
         tree = &(*trees)[pp->ppListOverride];
     }
+    int noRestart[DLmaxLEVELS];
+    docListNoRestartLevels(noRestart, dl, lo);
     if (docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo) ||
-        docListNumberTreeGetNumbers(numbers, tree, ilvl, paraNr))
+        docListNumberTreeGetNumbers(numbers, tree, ilvl, paraNr) ||
+        docListNumberTreeRunningNumbers(numbers, tree, ilvl, paraNr, noRestart))
     {
         APP_LOG(pp->ppListOverride, ilvl);
         return 0;

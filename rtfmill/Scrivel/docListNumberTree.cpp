@@ -286,6 +286,53 @@ int docListNumberTreeGetNumbers(int numbers[9], const ListNumberTreeNode* root, 
     return 0;
 }
 
+// Counts the nodes at a depth below node that come before target in tree
+// order; 1 once the target is met.
+static int lntCountBefore(int* count, const ListNumberTreeNode* node, int depth,
+                          const ListNumberTreeNode* target)
+{
+    for (const ListNumberTreeNode& child : node->lntnChildren)
+    {
+        if (depth == 1)
+        {
+            if (&child == target)
+                return 1;
+            if (child.lntnIsParagraph || *count == 0)
+                ++*count;
+        }
+        else if (lntCountBefore(count, &child, depth - 1, target))
+            return 1;
+    }
+    return 0;
+}
+
+int docListNumberTreeRunningNumbers(int numbers[9], const ListNumberTreeNode* root, int ilvl,
+                                    int paraNr, const int noRestart[9])
+{
+    if (ilvl < 0 || ilvl >= LNT_MAX_LEVELS)
+    {
+        APP_LOG(ilvl, LNT_MAX_LEVELS);
+        return -1;
+    }
+    ListNumberTreeNode* path[LNT_MAX_LEVELS + 1];
+    int positions[LNT_MAX_LEVELS];
+    int depth = lntFindPath(path, positions, const_cast<ListNumberTreeNode*>(root), paraNr);
+    if (depth < 0)
+    {
+        APP_LOG(paraNr);
+        return -1;
+    }
+    for (int i = 0; i <= ilvl && i < depth; i++)
+    {
+        if (!noRestart[i])
+            continue;
+        int count = 0;
+        lntCountBefore(&count, root, i + 1, path[i + 1]);
+        numbers[i] = count;
+    }
+    return 0;
+}
+
 void docListNumberTreeLog(int depth, const ListNumberTreeNode* node, int prevParaNr, int nextParaNr)
 {
     appLog("%*sLEAVES= %d PARA= %d%s%s%s\n", 4 * depth, "", node->lntnLeafCount,

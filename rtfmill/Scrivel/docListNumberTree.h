@@ -29,6 +29,13 @@ int docListNumberTreeRemoveParagraph(ListNumberTreeNode* root, int paraNr);
 // counted from 0; deeper levels get 0. -1 when it is not in the tree.
 int docListNumberTreeGetNumbers(int numbers[9], const ListNumberTreeNode* root, int ilvl,
                                 int paraNr);
+// For the levels down to ilvl that noRestart names (they count on under each
+// new paragraph of a level above): the place of the paragraph's node at that
+// level among all nodes of its depth in tree order, where a placeholder only
+// counts when it stands first. The other numbers stay. 0, or -1 when the
+// paragraph is not in the tree.
+int docListNumberTreeRunningNumbers(int numbers[9], const ListNumberTreeNode* root, int ilvl,
+                                    int paraNr, const int noRestart[9]);
 // One log line per node, depth first.
 void docListNumberTreeLog(int depth, const ListNumberTreeNode* node, int prevParaNr,
                           int nextParaNr);

@@ -17,6 +17,9 @@ void docStyleInit(DocumentStyle* ds)
     ds->dsBasedOn = -1;
     ds->dsNext = -1;
     ds->dsName.clear();
+    ds->dsLink = -1;
+    ds->dsAdditive = ds->dsAutoUpdate = ds->dsHidden = 0;
+    ds->dsLocked = ds->dsSemiHidden = ds->dsPersonal = 0;
     docParaPropertiesInit(&ds->dsParaProperties);
     textAttributeInit(&ds->dsTextAttribute);
     propMaskClear(&ds->dsTextMask);
@@ -29,6 +32,13 @@ void docListLevelInit(ListLevel* dll)
     dll->dllNumberStyle = 0;
     dll->dllJustification = 0;
     dll->dllFollow = 0;
+    dll->dllIsLegal = 0;
+    dll->dllNoRestart = 0;
+    dll->dllPictureNumber = 255;
+    dll->dllFBias = 0;
+    dll->dllTemplateID = -1;
+    dll->dllOld = dll->dllPrev = dll->dllPrevSpace = 0;
+    dll->dllIndent = dll->dllSpace = 0;
     dll->dllText.clear();
     dll->dllNumbers.clear();
     dll->dllLeftIndent = 0;
@@ -43,7 +53,10 @@ void docListInit(DocumentList* dl)
     dl->dlListID = -1;
     dl->dlListTemplateID = -1;
     dl->dlListHybrid = 1;
+    dl->dlRestartPerSection = 0;
     dl->dlListName.clear();
+    dl->dlListStyleID = -1;
+    dl->dlListStyleName.clear();
     dl->dlLevels.clear();
 }
 
@@ -51,6 +64,7 @@ void docListOverrideInit(ListOverride* lo)
 {
     lo->loListID = -1;
     lo->loListIndex = -1;
+    lo->loOverrideCount = 0;
     lo->loLevels.clear();
     for (int& p : lo->loPositions)
         p = -1;
@@ -88,6 +102,41 @@ int docListOverrideLookup(ListOverride** plo, DocumentList** pdl, DocBuffer* bd,
     return 0;
 }
 
+// Level i of a list as the override makes it, and its start number; NULL
+// past the list's levels.
+static const ListLevel* docListOverriddenLevel(int* pStart, int i, const DocumentList* dl,
+                                               const ListOverride* lo)
+{
+    if (i >= static_cast<int>(dl->dlLevels.size()))
+        return nullptr;
+    const ListLevel* dll = &dl->dlLevels[i];
+    int start = dll->dllStartAt;
+    if (i < static_cast<int>(lo->loLevels.size()))
+    {
+        const ListOverrideLevel* lol = &lo->loLevels[i];
+        if (lol->lolOverrideStartAt)
+            start = lol->lolLevel.dllStartAt;
+        if (lol->lolOverrideFormat)
+        {
+            dll = &lol->lolLevel;
+            start = dll->dllStartAt;
+        }
+    }
+    *pStart = start;
+    return dll;
+}
+
+void docListNoRestartLevels(int noRestart[DLmaxLEVELS], const DocumentList* dl,
+                            const ListOverride* lo)
+{
+    for (int i = 0; i < DLmaxLEVELS; i++)
+    {
+        int start;
+        const ListLevel* dll = docListOverriddenLevel(&start, i, dl, lo);
+        noRestart[i] = dll && dll->dllNoRestart;
+    }
+}
+
 int docListEffectiveLevel(int startAt[DLmaxLEVELS], int style[DLmaxLEVELS], const ListLevel** level,
                           int ilvl, const DocumentList* dl, const ListOverride* lo)
 {
@@ -102,21 +151,10 @@ int docListEffectiveLevel(int startAt[DLmaxLEVELS], int style[DLmaxLEVELS], cons
     {
         startAt[i] = 1;
         style[i] = 0;
-        if (i >= count)
+        int start = 1;
+        const ListLevel* dll = docListOverriddenLevel(&start, i, dl, lo);
+        if (!dll)
             continue;
-        const ListLevel* dll = &dl->dlLevels[i];
-        int start = dll->dllStartAt;
-        if (i < static_cast<int>(lo->loLevels.size()))
-        {
-            const ListOverrideLevel* lol = &lo->loLevels[i];
-            if (lol->lolOverrideStartAt)
-                start = lol->lolLevel.dllStartAt;
-            if (lol->lolOverrideFormat)
-            {
-                dll = &lol->lolLevel;
-                start = dll->dllStartAt;
-            }
-        }
         startAt[i] = start;
         style[i] = dll->dllNumberStyle;
         if (i == ilvl)
@@ -194,7 +232,9 @@ int docListLevelFormatText(std::string& out, int ilvl, const int numbers[DLmaxLE
             APP_LOG(k, ilvl);
             return -1;
         }
-        if (docListLevelFormatNumber(out, numbers[k], style[k]))
+        // Legal numbering shows the levels above in Arabic figures.
+        int kStyle = level->dllIsLegal && k < static_cast<uint32_t>(ilvl) ? 0 : style[k];
+        if (docListLevelFormatNumber(out, numbers[k], kStyle))
         {
             APP_LOG(k);
             return -1;
@@ -207,7 +247,7 @@ int docListLevelFormatText(std::string& out, int ilvl, const int numbers[DLmaxLE
 }
 
 int docListNumberParagraph(int numbers[DLmaxLEVELS], ListOverride* lo, const int startAt[DLmaxLEVELS],
-                           int ilvl)
+                           int ilvl, const int noRestart[DLmaxLEVELS])
 {
     if (ilvl < 0 || ilvl >= DLmaxLEVELS)
     {
@@ -216,14 +256,14 @@ int docListNumberParagraph(int numbers[DLmaxLEVELS], ListOverride* lo, const int
     }
     // A paragraph follows its siblings at its level; the levels above it
     // that have no paragraph yet stand at their first number, and the
-    // levels below it start again.
+    // levels below it start again, unless they count on.
     for (int k = 0; k < DLmaxLEVELS; k++)
     {
         if (k < ilvl && lo->loPositions[k] < 0)
             lo->loPositions[k] = 0;
         else if (k == ilvl)
             lo->loPositions[k]++;
-        else if (k > ilvl)
+        else if (k > ilvl && !(noRestart && noRestart[k]))
             lo->loPositions[k] = -1;
         numbers[k] = k <= ilvl ? lo->loPositions[k] + startAt[k] : startAt[k];
     }

@@ -173,6 +173,7 @@ int docFindParticuleOfPosition(int* pPart, const DocTreeItem* paraBi, int stroff
     if (part >= n)
     {
         APP_LOG(stroff, paraBi->biParaString.size(), part, n);
+        docDebugDumpItem(0, paraBi);
         return -1;
     }
     if (preferNext)

@@ -24,11 +24,12 @@ enum RtfWordId
     W_FONTTBL, W_COLORTBL, W_INFO, W_TITLE, W_SUBJECT, W_KEYWORDS, W_COMMENT, W_DOCCOMM,
     W_AUTHOR, W_HLINKBASE, W_FIELD, W_FLDINST, W_FLDRSLT, W_PICT, W_SHPPICT, W_NONSHPPICT,
     W_FOOTNOTE, W_LISTTEXT, W_PNTEXT, W_BKMKSTART, W_BKMKEND, W_SHPRSLT, W_RESULT, W_OBJECT,
-    W_SKIPDEST, W_STAR, W_OBJCLASS, W_OBJDATA, W_OBJSIZE, W_FALT, W_PANOSE, W_REVTBL,
+    W_SKIPDEST, W_STAR, W_OBJCLASS, W_OBJDATA, W_OBJSIZE, W_OBJNAME, W_OBJTYPE, W_RESULTTYPE,
+    W_OBJSCALE, W_OBJCROP, W_FALT, W_PANOSE, W_REVTBL,
     // Document
     W_ANSICPG, W_DEFF, W_CPG, W_CHARSET,
     // Font table and colours
-    W_F, W_FCHARSET, W_FNIL, W_FROMAN, W_FSWISS, W_FMODERN, W_FSCRIPT, W_FDECOR, W_FTECH,
+    W_F, W_FCHARSET, W_FPRQ, W_FNIL, W_FROMAN, W_FSWISS, W_FMODERN, W_FSCRIPT, W_FDECOR, W_FTECH,
     W_RED, W_GREEN, W_BLUE, W_SEMICOLON,
     // Text attributes
     W_PLAIN, W_FS, W_B, W_I, W_UL, W_ULNONE, W_STRIKE, W_SCAPS, W_CAPS, W_SUPER, W_SUB,
@@ -39,7 +40,7 @@ enum RtfWordId
     // Border details
     W_BRDRS, W_BRDRSTYLE, W_BRDRNONE, W_BRDRNIL, W_BRDRTBL, W_BRDRW, W_BRDRCF, W_BRDRART,
     // Rows and cells
-    W_TROWD, W_TRGAPH, W_TRLEFT, W_CELLX, W_CLMGF, W_CLMRG, W_CLVMGF, W_CLVMRG, W_CLBRDRT,
+    W_TROWD, W_TRGAPH, W_TRLEFT, W_CELLX, W_CELLD, W_CLMGF, W_CLMRG, W_CLVMGF, W_CLVMRG, W_CLBRDRT,
     W_CLBRDRL, W_CLBRDRR, W_CLBRDRB, W_CLCBPAT, W_CELL, W_ROW, W_NESTCELL, W_NESTROW,
     W_CLCFPAT, W_CLSHDNG, W_CLBGPAT, W_CLSHDRAWNIL, W_TRBRDR, W_TRCFPAT, W_TRCBPAT, W_TRSHDNG,
     W_TRBGPAT, W_TRSPD, W_TRSPDF, W_TRWWIDTHBA, W_TRFTSWWIDTHBA,
@@ -53,11 +54,12 @@ enum RtfWordId
     W_PNGBLIP, W_JPEGBLIP, W_WMETAFILE, W_EMFBLIP, W_MACPICT, W_PICW, W_PICH, W_PICWGOAL,
     W_PICHGOAL, W_PICSCALEX, W_PICSCALEY, W_PICKIND, W_PICWORD,
     // Styles
-    W_STYLESHEET, W_CS, W_DS, W_SBASEDON, W_SNEXT,
+    W_STYLESHEET, W_CS, W_DS, W_SBASEDON, W_SNEXT, W_SLINK, W_STYLEFLAG,
     // Lists
     W_LISTTABLE, W_LIST, W_LISTLEVEL, W_LEVELTEXT, W_LEVELNUMBERS, W_LISTNAME, W_LISTID,
     W_LISTTEMPLATEID, W_LISTSIMPLE, W_LEVELSTARTAT, W_LEVELNFC, W_LEVELJC, W_LEVELFOLLOW,
     W_LISTOVERRIDETABLE, W_LISTOVERRIDE, W_LFOLEVEL, W_LISTOVERRIDESTARTAT, W_LISTOVERRIDEFORMAT,
+    W_LISTRESTARTHDN, W_LISTSTYLEID, W_LISTOVERRIDECOUNT, W_LEVELWORD,
     // Headers, footers and note separators
     W_EXTERNAL,
     // Tables in cells
@@ -69,7 +71,7 @@ enum RtfWordId
     W_PNHANG, W_PNULNONE, W_PNTEXTWORD, W_PNIGNORED,
     // Paragraph layout
     W_RI, W_SL, W_SLMULT, W_KEEP, W_KEEPN, W_WIDCTLPAR, W_NOWIDCTLPAR, W_PAGEBB, W_HYPHPAR,
-    W_OUTLINELEVEL, W_TX, W_TB, W_TQ, W_TL, W_BRSP, W_BRDRBTW, W_BRDRBAR,
+    W_OUTLINELEVEL, W_TX, W_TB, W_TQ, W_TL, W_JCLISTTAB, W_BRSP, W_BRDRBTW, W_BRDRBAR,
     // Row and cell layout
     W_TRRH, W_TRHDR, W_TRKEEP, W_TRKEEPFOLLOW, W_TRQ, W_TRAUTOFIT, W_TRPADD, W_TRPADDF, W_TRWWIDTH,
     W_TRFTSWWIDTH, W_CLPAD, W_CLPADF, W_CLVERTAL, W_CLWWIDTH, W_CLFTSWWIDTH, W_CLNOWRAP,
@@ -80,7 +82,7 @@ enum RtfWordId
     // Document layout and notes
     W_DOCGEOMETRY, W_DEFTAB, W_FACINGP, W_MARGMIRROR, W_GUTTERPRL, W_WIDOWCTRL, W_TWOONONE, W_PGNSTART, W_FTNSTART,
     W_AFTNSTART, W_FTNPOS, W_AFTNPOS, W_FTNRESTART, W_AFTNRESTART, W_FTNFORMAT, W_AFTNFORMAT,
-    W_FTNALT, W_PGBRDR, W_DEFFDBCH,
+    W_FTNALT, W_PGBRDR, W_DEFFDBCH, W_STSHF, W_DOCTEMP, W_FET,
     // Information dates and texts
     W_INFODATE, W_DATEPART, W_INFOTEXT2,
     // Fields made by a word, index and contents entries
@@ -108,14 +110,17 @@ constexpr RtfWord rtfWords[] = {
     {"nonshppict", W_NONSHPPICT, 0}, {"footnote", W_FOOTNOTE, 0}, {"listtext", W_LISTTEXT, 0},
     {"pntext", W_PNTEXT, 0}, {"bkmkstart", W_BKMKSTART, 0}, {"bkmkend", W_BKMKEND, 0},
     {"shprslt", W_SHPRSLT, 0}, {"result", W_RESULT, 0}, {"object", W_OBJECT, 0},
-    
-    
-    
-    
-    
-    
-    {"objdata", W_OBJDATA, 0}, {"objclass", W_OBJCLASS, 0}, {"objname", W_SKIPDEST, 0},
+    {"objdata", W_OBJDATA, 0}, {"objclass", W_OBJCLASS, 0}, {"objname", W_OBJNAME, 0},
     {"objw", W_OBJSIZE, 0}, {"objh", W_OBJSIZE, 1},
+    // What kind of object, and what kind of result it carries.
+    {"objemb", W_OBJTYPE, 0}, {"objlink", W_OBJTYPE, 1}, {"objautlink", W_OBJTYPE, 2},
+    {"objsub", W_OBJTYPE, 3}, {"objpub", W_OBJTYPE, 4}, {"objicemb", W_OBJTYPE, 5},
+    {"objhtml", W_OBJTYPE, 6}, {"objocx", W_OBJTYPE, 7},
+    {"rsltrtf", W_RESULTTYPE, 1}, {"rslttxt", W_RESULTTYPE, 2}, {"rsltpict", W_RESULTTYPE, 3},
+    {"rsltbmp", W_RESULTTYPE, 4}, {"rslthtml", W_RESULTTYPE, 5},
+    {"objscalex", W_OBJSCALE, 0}, {"objscaley", W_OBJSCALE, 1},
+    {"objcropt", W_OBJCROP, 0}, {"objcropb", W_OBJCROP, 1}, {"objcropl", W_OBJCROP, 2},
+    {"objcropr", W_OBJCROP, 3},
     {"picprop", W_SKIPDEST, 0}, {"falt", W_FALT, 0},
     {"panose", W_PANOSE, 0}, {"revtbl", W_REVTBL, 0}, {"rsidtbl", W_SKIPDEST, 0},
     {"xmlnstbl", W_SKIPDEST, 0}, {"themedata", W_SKIPDEST, 0},
@@ -131,9 +136,10 @@ constexpr RtfWord rtfWords[] = {
     {"ansi", W_CHARSET, 1252}, {"mac", W_CHARSET, 10000}, {"pc", W_CHARSET, 437},
     {"pca", W_CHARSET, 850},
 
-    {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fnil", W_FNIL, 0}, {"froman", W_FROMAN, 1},
+    {"f", W_F, 0}, {"fcharset", W_FCHARSET, 0}, {"fprq", W_FPRQ, 0}, {"fnil", W_FNIL, 0},
+    {"froman", W_FROMAN, 1},
     {"fswiss", W_FSWISS, 2}, {"fmodern", W_FMODERN, 3}, {"fscript", W_FSCRIPT, 4},
-    {"fdecor", W_FDECOR, 5}, {"ftech", W_FTECH, 6}, {"fbidi", W_FNIL, 0},
+    {"fdecor", W_FDECOR, 5}, {"ftech", W_FTECH, 6}, {"fbidi", W_FNIL, -1},
     {"red", W_RED, 0}, {"green", W_GREEN, 0}, {"blue", W_BLUE, 0},
 
     {"plain", W_PLAIN, 0}, {"fs", W_FS, 0}, {"b", W_B, 0}, {"i", W_I, 0}, {"ul", W_UL, 0},
@@ -179,7 +185,7 @@ constexpr RtfWord rtfWords[] = {
     {"brdrw", W_BRDRW, 0}, {"brdrcf", W_BRDRCF, 0}, {"brdrart", W_BRDRART, 0},
 
     {"trowd", W_TROWD, 0}, {"trgaph", W_TRGAPH, 0}, {"trleft", W_TRLEFT, 0},
-    {"cellx", W_CELLX, 0}, {"clmgf", W_CLMGF, 0}, {"clmrg", W_CLMRG, 0},
+    {"cellx", W_CELLX, 0}, {"celld", W_CELLD, 0}, {"clmgf", W_CLMGF, 0}, {"clmrg", W_CLMRG, 0},
     {"clvmgf", W_CLVMGF, 0}, {"clvmrg", W_CLVMRG, 0}, {"clbrdrt", W_CLBRDRT, 0},
     {"clbrdrl", W_CLBRDRL, 0}, {"clbrdrr", W_CLBRDRR, 0}, {"clbrdrb", W_CLBRDRB, 0},
     {"clcbpat", W_CLCBPAT, 0}, {"cell", W_CELL, 0}, {"row", W_ROW, 0},
@@ -231,11 +237,15 @@ constexpr RtfWord rtfWords[] = {
     {"picscaled", W_PICWORD, 19},
 
     {"stylesheet", W_STYLESHEET, 0}, {"cs", W_CS, 0}, {"ds", W_DS, 0},
-    {"sbasedon", W_SBASEDON, 0}, {"snext", W_SNEXT, 0},
+    {"sbasedon", W_SBASEDON, 0}, {"snext", W_SNEXT, 0}, {"slink", W_SLINK, 0},
+    // The flags of a style, by what they set.
+    {"additive", W_STYLEFLAG, 0}, {"sautoupd", W_STYLEFLAG, 1}, {"shidden", W_STYLEFLAG, 2},
+    {"slocked", W_STYLEFLAG, 3}, {"ssemihidden", W_STYLEFLAG, 4},
+    {"spersonal", W_STYLEFLAG, 5},
 
     {"listtable", W_LISTTABLE, 0}, {"list", W_LIST, 0}, {"listlevel", W_LISTLEVEL, 0},
     {"leveltext", W_LEVELTEXT, 0}, {"levelnumbers", W_LEVELNUMBERS, 0},
-    {"listname", W_LISTNAME, 0}, {"liststylename", W_SKIPDEST, 0}, {"listid", W_LISTID, 0},
+    {"listname", W_LISTNAME, 0}, {"liststylename", W_LISTNAME, 1}, {"listid", W_LISTID, 0},
     {"listtemplateid", W_LISTTEMPLATEID, 0}, {"listsimple", W_LISTSIMPLE, 0},
     {"listhybrid", W_LISTSIMPLE, 1}, {"levelstartat", W_LEVELSTARTAT, 0},
     {"levelnfc", W_LEVELNFC, 0}, {"levelnfcn", W_LEVELNFC, 0}, {"leveljc", W_LEVELJC, 0},
@@ -243,6 +253,14 @@ constexpr RtfWord rtfWords[] = {
     {"listoverridetable", W_LISTOVERRIDETABLE, 0}, {"listoverride", W_LISTOVERRIDE, 0},
     {"lfolevel", W_LFOLEVEL, 0}, {"listoverridestartat", W_LISTOVERRIDESTARTAT, 0},
     {"listoverrideformat", W_LISTOVERRIDEFORMAT, 0},
+    {"listrestarthdn", W_LISTRESTARTHDN, 0}, {"liststyleid", W_LISTSTYLEID, 0},
+    {"listoverridecount", W_LISTOVERRIDECOUNT, 0},
+    // The other level words, by what they set.
+    {"levellegal", W_LEVELWORD, 0}, {"levelnorestart", W_LEVELWORD, 1},
+    {"levelpicture", W_LEVELWORD, 2}, {"fbias", W_LEVELWORD, 3},
+    {"leveltemplateid", W_LEVELWORD, 4}, {"levelold", W_LEVELWORD, 5},
+    {"levelprev", W_LEVELWORD, 6}, {"levelprevspace", W_LEVELWORD, 7},
+    {"levelindent", W_LEVELWORD, 8}, {"levelspace", W_LEVELWORD, 9},
 
     {"header", W_EXTERNAL, 2}, {"headerf", W_EXTERNAL, 3}, {"headerl", W_EXTERNAL, 4},
     {"headerr", W_EXTERNAL, 5}, {"footer", W_EXTERNAL, 6}, {"footerf", W_EXTERNAL, 7},
@@ -295,9 +313,11 @@ constexpr RtfWord rtfWords[] = {
     {"keep", W_KEEP, 0}, {"keepn", W_KEEPN, 0}, {"widctlpar", W_WIDCTLPAR, 0},
     {"nowidctlpar", W_NOWIDCTLPAR, 0}, {"pagebb", W_PAGEBB, 0}, {"hyphpar", W_HYPHPAR, 0},
     {"outlinelevel", W_OUTLINELEVEL, 0}, {"tx", W_TX, 0}, {"tb", W_TB, 0},
-    {"tqr", W_TQ, DOCtaRIGHT}, {"tqc", W_TQ, DOCtaCENTER}, {"tqdec", W_TQ, DOCtaDECIMAL},
+    {"tql", W_TQ, DOCtaLEFT}, {"tqr", W_TQ, DOCtaRIGHT}, {"tqc", W_TQ, DOCtaCENTER},
+    {"tqdec", W_TQ, DOCtaDECIMAL},
     {"tldot", W_TL, DOCtlDOTS}, {"tlmdot", W_TL, DOCtlDOTS}, {"tlul", W_TL, DOCtlUNDERLINE},
     {"tlhyph", W_TL, DOCtlHYPH}, {"tlth", W_TL, DOCtlTHICK}, {"tleq", W_TL, DOCtlEQUAL},
+    {"jclisttab", W_JCLISTTAB, 0},
     {"brsp", W_BRSP, 0}, {"brdrbtw", W_BRDRBTW, 0}, {"brdrbar", W_BRDRBAR, 0},
 
     {"trrh", W_TRRH, 0}, {"trhdr", W_TRHDR, 0}, {"trkeep", W_TRKEEP, 0},
@@ -363,6 +383,8 @@ constexpr RtfWord rtfWords[] = {
     {"aftnnauc", W_AFTNFORMAT, DOCnsUCLTR}, {"aftnnrlc", W_AFTNFORMAT, DOCnsLCRM},
     {"aftnnruc", W_AFTNFORMAT, DOCnsUCRM}, {"aftnnchi", W_AFTNFORMAT, DOCnsCHICAGO},
     {"ftnalt", W_FTNALT, 0}, {"deflangfe", W_PNIGNORED, 0}, {"stshfdbch", W_DEFFDBCH, 0},
+    {"stshfloch", W_STSHF, 0}, {"stshfhich", W_STSHF, 1}, {"stshfbi", W_STSHF, 2},
+    {"doctemp", W_DOCTEMP, 0}, {"fet", W_FET, 0},
     {"pgbrdrt", W_PGBRDR, RTFbtPAGE_TOP}, {"pgbrdrb", W_PGBRDR, RTFbtPAGE_BOTTOM},
     {"pgbrdrl", W_PGBRDR, RTFbtPAGE_LEFT}, {"pgbrdrr", W_PGBRDR, RTFbtPAGE_RIGHT},
     {"pgbrdrhead", W_PGBRDR, RTFbtPAGE_HEAD}, {"pgbrdrfoot", W_PGBRDR, RTFbtPAGE_FOOT},
@@ -511,6 +533,67 @@ int readingBody(const RtfReader* rr)
     return rr->rrState.rgsDestination == RTFdestBODY;
 }
 
+} // namespace
+
+int docRtfPlaceObject(RtfReader* rr, InsertedObject* io)
+{
+    DocTreeItem* para = docRtfCurrentParagraph(rr);
+    if (!para || docRtfFlushText(rr))
+        return -1;
+    if (para->biParaObjects.size() >= DOC_MAX_OBJECTS)
+    {
+        APP_LOG(para->biParaObjects.size());
+        return -1;
+    }
+    para->biParaObjects.push_back(*io);
+    return docRtfAddSpecial(rr, DOCkindOBJECT, static_cast<int>(para->biParaObjects.size()) - 1);
+}
+
+int docRtfObjectTakesPicture(RtfReader* rr, InsertedObject* io)
+{
+    io->ioObjectClass.swap(rr->rrObjectClass);
+    io->ioObjectName.swap(rr->rrObjectName);
+    io->ioObjectData.swap(rr->rrObjectData);
+    io->ioObjectWideTwips = rr->rrObjectWide;
+    io->ioObjectHighTwips = rr->rrObjectHigh;
+    io->ioObjectType = rr->rrObjectType;
+    io->ioResultType = rr->rrObjectResultType;
+    // The object's own scale wins over its picture's.
+    if (rr->rrObjectScaleX != 100)
+        io->ioScaleX = io->ioScaleXUsed = rr->rrObjectScaleX;
+    if (rr->rrObjectScaleY != 100)
+        io->ioScaleY = io->ioScaleYUsed = rr->rrObjectScaleY;
+    io->ioObjectCropTop = rr->rrObjectCrop[0];
+    io->ioObjectCropBottom = rr->rrObjectCrop[1];
+    io->ioObjectCropLeft = rr->rrObjectCrop[2];
+    io->ioObjectCropRight = rr->rrObjectCrop[3];
+    rr->rrObjectOpen = 0;
+    return 0;
+}
+
+int docRtfFinishObject(RtfReader* rr)
+{
+    // An object nested in another's result stands where it is read.
+    if (rr->rrState.rgsDestination != RTFdestBODY)
+    {
+        rr->rrObjectOpen = 0;
+        return 0;
+    }
+    InsertedObject io;
+    docObjectInit(&io);
+    io.ioKind = DOCokOLE;
+    if (docRtfObjectTakesPicture(rr, &io))
+        return -1;
+    io.ioTwipsWide = io.ioObjectWideTwips;
+    io.ioTwipsHigh = io.ioObjectHighTwips;
+    int res = docRtfPlaceObject(rr, &io);
+    docObjectClean(&io);
+    return res;
+}
+
+namespace
+{
+
 // Words that open a destination: the font and colour tables, the information, fields, pictures,
 // objects, notes, list texts, bookmarks, headers and footers.
 int applyDestinationWord(RtfReader* rr, const RtfWord* w)
@@ -529,7 +612,8 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
         return newDestination(rr, RTFdestFONTTBL);
     case W_COLORTBL:
         rr->rrColorSet = 0;
-        rr->rrColor = {0, 0, 0};
+        rr->rrColorInRun = 0;
+        rr->rrColor = {255, 255, 255};
         return newDestination(rr, RTFdestCOLORTBL);
     case W_INFO:
         return newDestination(rr, RTFdestINFO);
@@ -603,13 +687,27 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
             return newDestination(rr, RTFdestSKIP);
         return 0;
     case W_OBJECT:
-        rr->rrObjectOpen = readingBody(rr);
+        rr->rrObjectOpen = readingBody(rr) && !docRtfTextNotShown(st);
+        st->rgsObject = 1;
         rr->rrObjectClass.clear();
+        rr->rrObjectName.clear();
         rr->rrObjectData.clear();
         rr->rrObjectWide = rr->rrObjectHigh = 0;
+        rr->rrObjectType = rr->rrObjectResultType = 0;
+        rr->rrObjectScaleX = rr->rrObjectScaleY = 100;
+        for (int& c : rr->rrObjectCrop)
+            c = 0;
         return 0;
     case W_OBJCLASS:
         return newDestination(rr, rr->rrObjectOpen ? RTFdestOBJCLASS : RTFdestSKIP);
+    case W_OBJNAME:
+        return newDestination(rr, rr->rrObjectOpen ? RTFdestOBJNAME : RTFdestSKIP);
+    case W_OBJTYPE: rr->rrObjectType = w->value; return 0;
+    case W_RESULTTYPE: rr->rrObjectResultType = w->value; return 0;
+    case W_OBJSCALE:
+        (w->value == 0 ? rr->rrObjectScaleX : rr->rrObjectScaleY) = clampInt(p, 1, 1000);
+        return 0;
+    case W_OBJCROP: rr->rrObjectCrop[w->value] = clampInt(p, -1000000, 1000000); return 0;
     case W_OBJDATA:
         rr->rrHexHalf = -1;
         return newDestination(rr, rr->rrObjectOpen ? RTFdestOBJDATA : RTFdestSKIP);
@@ -619,7 +717,10 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
         else
             rr->rrObjectHigh = clampInt(p, 0, 1000000);
         return 0;
-    case W_SHPPICT: case W_RESULT:
+    case W_SHPPICT:
+        return 0;
+    case W_RESULT:
+        st->rgsInResult = 1;
         return 0;
     // A font's alternative name and its PANOSE description, inside its
     // group of the font table.
@@ -634,6 +735,10 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
         rr->rrCollect.clear();
         return newDestination(rr, readingBody(rr) ? RTFdestREVTBL : RTFdestSKIP);
     case W_NONSHPPICT:
+        // The picture for readers without shape pictures stands in only for
+        // an object's result that has no picture yet.
+        if (st->rgsInResult && rr->rrObjectOpen)
+            return 0;
         return newDestination(rr, RTFdestSKIP);
     case W_FOOTNOTE:
         if (!readingBody(rr) || rr->rrSavedTrees.size() > 0)
@@ -730,22 +835,35 @@ int applyFontTableWord(RtfReader* rr, const RtfWord* w)
         if (st->rgsDestination == RTFdestFONTTBL)
             rr->rrFont.dfCharset = static_cast<short>(clampInt(p, 0, 255));
         return 0;
+    case W_FPRQ:
+        if (st->rgsDestination == RTFdestFONTTBL)
+            rr->rrFont.dfPitch = static_cast<unsigned char>(p);
+        return 0;
     case W_FNIL: case W_FROMAN: case W_FSWISS: case W_FMODERN: case W_FSCRIPT: case W_FDECOR:
     case W_FTECH:
-        if (st->rgsDestination == RTFdestFONTTBL)
+        // \fbidi names no family of the table's (value -1).
+        if (st->rgsDestination == RTFdestFONTTBL && w->value >= 0)
             rr->rrFontFamily = w->value;
         return 0;
-    case W_RED: rr->rrColor.r = static_cast<unsigned char>(clampInt(p, 0, 255)); rr->rrColorSet = 1; return 0;
-    case W_GREEN: rr->rrColor.g = static_cast<unsigned char>(clampInt(p, 0, 255)); rr->rrColorSet = 1; return 0;
-    case W_BLUE: rr->rrColor.b = static_cast<unsigned char>(clampInt(p, 0, 255)); rr->rrColorSet = 1; return 0;
+    // A component is its parameter's low byte; a word ends the run of
+    // separators before it.
+    case W_RED: case W_GREEN: case W_BLUE:
+        (w->id == W_RED ? rr->rrColor.r : w->id == W_GREEN ? rr->rrColor.g : rr->rrColor.b) =
+            static_cast<unsigned char>(p);
+        rr->rrColorSet = 1;
+        rr->rrColorInRun = 0;
+        return 0;
     case W_SEMICOLON:
         if (docRtfFlushText(rr))
             return -1;
         if (st->rgsDestination == RTFdestFONTTBL)
             return docRtfFinishFont(rr);
-        if (st->rgsDestination == RTFdestCOLORTBL && dp->dpColors.size() < DOC_MAX_COLORS)
+        // One run of text makes one entry however many separators it holds;
+        // the components carry on into the next entry.
+        if (st->rgsDestination == RTFdestCOLORTBL && !rr->rrColorInRun &&
+            dp->dpColors.size() < DOC_MAX_COLORS)
             dp->dpColors.push_back(rr->rrColor);
-        rr->rrColor = {0, 0, 0};
+        rr->rrColorInRun = 1;
         rr->rrColorSet = 0;
         return 0;
     default:
@@ -824,9 +942,15 @@ int applyParagraphWord(RtfReader* rr, const RtfWord* w)
     {
 
     case W_PARD:
+    {
+        // A paragraph style being read keeps its number.
+        int style = pp->ppStyle;
         docParaPropertiesInit(pp);
+        if (st->rgsDestination == RTFdestSTYLE && rr->rrStyle.dsLevel == DOClevPARA)
+            pp->ppStyle = style;
         st->rgsBorderTarget = RTFbtNONE;
         return 0;
+    }
     case W_QL: pp->ppAlignment = DOCiaLEFT; return 0;
     case W_QR: pp->ppAlignment = DOCiaRIGHT; return 0;
     case W_QC: pp->ppAlignment = DOCiaCENTERED; return 0;
@@ -881,6 +1005,7 @@ int applyParagraphWord(RtfReader* rr, const RtfWord* w)
     case W_OUTLINELEVEL: pp->ppOutlineLevel = clampInt(p, 0, 9); return 0;
     case W_TQ: rr->rrTabStop.tsAlignment = w->value; return 0;
     case W_TL: rr->rrTabStop.tsLeader = w->value; return 0;
+    case W_JCLISTTAB: rr->rrTabStop.tsFromList = 1; return 0;
     case W_TX: case W_TB:
     {
         // A bar tab (\tb) draws nothing here: it is kept as a left stop.
@@ -957,6 +1082,11 @@ int applyTableWord(RtfReader* rr, const RtfWord* w)
         }
         cellp->cpRightBoundaryTwips = clampInt(p, -100000, 1000000);
         rowp->rpCells.push_back(*cellp);
+        docCellPropertiesInit(cellp);
+        st->rgsBorderTarget = RTFbtNONE;
+        return 0;
+    case W_CELLD:
+        // The cell being described starts again from the defaults.
         docCellPropertiesInit(cellp);
         st->rgsBorderTarget = RTFbtNONE;
         return 0;
@@ -1103,7 +1233,9 @@ int applySectionWord(RtfReader* rr, const RtfWord* w)
             int* v[] = {&dg->dgPageWideTwips, &dg->dgPageHighTwips, &dg->dgLeftMarginTwips,
                         &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
                         &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
-            *v[w->value] = clampInt(p, 0, 1000000);
+            // A header or footer distance of 0 leaves the one the section has.
+            if (p != 0 || (w->value != 6 && w->value != 7))
+                *v[w->value] = clampInt(p, 0, 1000000);
             break;
         }
         case W_TITLEPG: sp->spHasTitlePage = on; break;
@@ -1362,6 +1494,15 @@ int applyStyleWord(RtfReader* rr, const RtfWord* w)
         return 0;
     case W_SBASEDON: rr->rrStyle.dsBasedOn = clampInt(p, -1, DOC_MAX_STYLES - 1); return 0;
     case W_SNEXT: rr->rrStyle.dsNext = clampInt(p, -1, DOC_MAX_STYLES - 1); return 0;
+    case W_SLINK: rr->rrStyle.dsLink = clampInt(p, -1, DOC_MAX_STYLES - 1); return 0;
+    case W_STYLEFLAG:
+    {
+        int* flags[] = {&rr->rrStyle.dsAdditive, &rr->rrStyle.dsAutoUpdate,
+                        &rr->rrStyle.dsHidden,   &rr->rrStyle.dsLocked,
+                        &rr->rrStyle.dsSemiHidden, &rr->rrStyle.dsPersonal};
+        *flags[w->value] = !rr->rrHasParameter || p != 0;
+        return 0;
+    }
     default:
         break;
     }
@@ -1402,7 +1543,8 @@ int applyListWord(RtfReader* rr, const RtfWord* w)
     case W_LISTNAME:
         if (st->rgsDestination != RTFdestLIST)
             return newDestination(rr, RTFdestSKIP);
-        rr->rrList.dlListName.clear();
+        rr->rrListStyleName = w->value;
+        (w->value ? rr->rrList.dlListStyleName : rr->rrList.dlListName).clear();
         return newDestination(rr, RTFdestLISTNAME);
     case W_LISTID:
         if (st->rgsDestination == RTFdestLIST)
@@ -1444,6 +1586,38 @@ int applyListWord(RtfReader* rr, const RtfWord* w)
         return newDestination(rr, RTFdestLFOLEVEL);
     case W_LISTOVERRIDESTARTAT: rr->rrLfoLevel.lolOverrideStartAt = on; return 0;
     case W_LISTOVERRIDEFORMAT: rr->rrLfoLevel.lolOverrideFormat = on; return 0;
+    case W_LISTRESTARTHDN:
+        if (st->rgsDestination == RTFdestLIST)
+            rr->rrList.dlRestartPerSection = on;
+        return 0;
+    case W_LISTSTYLEID:
+        if (st->rgsDestination == RTFdestLIST)
+            rr->rrList.dlListStyleID = p;
+        return 0;
+    case W_LISTOVERRIDECOUNT:
+        if (st->rgsDestination == RTFdestOVERRIDE)
+            rr->rrOverride.loOverrideCount = p & 0xff;
+        return 0;
+    case W_LEVELWORD:
+    {
+        if (st->rgsDestination != RTFdestLISTLEVEL)
+            return 0;
+        ListLevel* dll = &rr->rrLevel;
+        switch (w->value)
+        {
+        case 0: dll->dllIsLegal = on; break;
+        case 1: dll->dllNoRestart = on; break;
+        case 2: dll->dllPictureNumber = p & 0xff; break;
+        case 3: dll->dllFBias = on; break;
+        case 4: dll->dllTemplateID = p; break;
+        case 5: dll->dllOld = on; break;
+        case 6: dll->dllPrev = on; break;
+        case 7: dll->dllPrevSpace = on; break;
+        case 8: dll->dllIndent = p; break;
+        default: dll->dllSpace = p; break;
+        }
+        return 0;
+    }
     default:
         break;
     }
@@ -1622,6 +1796,18 @@ int applyDocumentWord(RtfReader* rr, const RtfWord* w)
     case W_AFTNFORMAT: dp->dpEndnoteNumberStyle = w->value; return 0;
     case W_PGBRDR: startBorder(rr, w->value); return 0;
     case W_DEFFDBCH: dp->dpDefaultFontDbch = clampInt(p, -1, FONT_MAX_NUMBER); return 0;
+    case W_STSHF:
+        *(w->value == 0   ? &dp->dpDefaultFontLoch
+          : w->value == 1 ? &dp->dpDefaultFontHich
+                          : &dp->dpDefaultFontBi) = clampInt(p, -1, FONT_MAX_NUMBER);
+        return 0;
+    case W_DOCTEMP: dp->dpIsTemplate = on; return 0;
+    case W_FET:
+        if (p < 0 || p > 2)
+            APP_LOG(p);
+        else
+            dp->dpNotesType = p;
+        return 0;
     case W_FTNALT:
     {
         // In a note: the note is an endnote. Elsewhere: notes are endnotes.
@@ -1747,11 +1933,11 @@ constexpr std::array<WordHandler, W_COUNT> wordHandlers = [] {
     set(W_PAR, W_LITERAL, applyTextWord);
     set(W_UD, W_UD, applyTextWord);
     set(W_PNGBLIP, W_PICWORD, applyPictureWord);
-    set(W_STYLESHEET, W_SNEXT, applyStyleWord);
-    set(W_LISTTABLE, W_LISTOVERRIDEFORMAT, applyListWord);
+    set(W_STYLESHEET, W_STYLEFLAG, applyStyleWord);
+    set(W_LISTTABLE, W_LEVELWORD, applyListWord);
     set(W_SHP, W_SHPWORD, applyShapeWord);
     set(W_PN, W_PNIGNORED, applyNumberingWord);
-    set(W_DOCGEOMETRY, W_DEFFDBCH, applyDocumentWord);
+    set(W_DOCGEOMETRY, W_FET, applyDocumentWord);
     set(W_INFODATE, W_INFOTEXT2, applyDocumentWord);
     set(W_CHPGN, W_TC, applyFieldWord);
     return h;
@@ -1810,7 +1996,7 @@ int docRtfFinishFont(RtfReader* rr)
         else if (docFontSetName(&rr->rrFont, name.c_str()) ||
                  (!rr->rrFontAltName.empty() &&
                   docFontSetAltName(&rr->rrFont, rr->rrFontAltName.c_str())) ||
-                 (rr->rrFontFamily && docFontSetFamilyWord(&rr->rrFont, rr->rrFontFamily)))
+                 (rr->rrFontFamily >= 0 && docFontSetFamilyWord(&rr->rrFont, rr->rrFontFamily)))
             res = -1;
         rr->rrFont.dfDocFontNumber = static_cast<short>(rr->rrFontNumber);
         if (!res && !name.empty() &&
@@ -1821,7 +2007,7 @@ int docRtfFinishFont(RtfReader* rr)
     docFontClean(&rr->rrFont);
     docFontInit(&rr->rrFont);
     rr->rrFontNumber = -1;
-    rr->rrFontFamily = 0;
+    rr->rrFontFamily = -1;
     rr->rrFontName.clear();
     rr->rrFontAltName.clear();
     rr->rrFontPanose.clear();

@@ -43,6 +43,8 @@ void docRtfGroupStateInit(RtfGroupState* rgs)
     rgs->rgsFieldStarted = 0;
     rgs->rgsListText = -1;
     rgs->rgsPicture = 0;
+    rgs->rgsObject = 0;
+    rgs->rgsInResult = 0;
     rgs->rgsNote = 0;
     rgs->rgsFontGroup = 0;
     rgs->rgsOpened = -1;
@@ -368,9 +370,13 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
             rr->rrStyle.dsName.append(utf8, count);
         return 0;
     case RTFdestLISTNAME:
-        if (rr->rrList.dlListName.size() < 1000)
-            rr->rrList.dlListName.append(utf8, count);
+    {
+        std::string& name =
+            rr->rrListStyleName ? rr->rrList.dlListStyleName : rr->rrList.dlListName;
+        if (name.size() < 1000)
+            name.append(utf8, count);
         return 0;
+    }
     case RTFdestLEVELTEXT:
     case RTFdestLEVELNUMBERS:
         docRtfAppendCodePoints(rr->rrLevelText, utf8, count);
@@ -408,9 +414,14 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         rr->rrShapeValue.append(utf8, count);
         return 0;
     case RTFdestOBJCLASS:
-        if (rr->rrObjectClass.size() < 256)
-            rr->rrObjectClass.append(utf8, std::min<int>(count, 256));
+    case RTFdestOBJNAME:
+    {
+        std::string& t = rr->rrState.rgsDestination == RTFdestOBJNAME ? rr->rrObjectName
+                                                                       : rr->rrObjectClass;
+        if (t.size() < 256)
+            t.append(utf8, std::min<int>(count, 256));
         return 0;
+    }
     case RTFdestFLDINST:
     case RTFdestINDEXENTRY:
     case RTFdestBOOKMARKSTART:
@@ -759,11 +770,13 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
     if (docListOverrideLookup(&lo, &dl, rr->rrDocument, pp->ppListOverride) ||
         docListEffectiveLevel(startAt, style, &level, ilvl, dl, lo))
         return 0;
+    int noRestart[DLmaxLEVELS];
+    docListNoRestartLevels(noRestart, dl, lo);
     // Paragraphs come in document order, so counting them gives the numbers
     // their number tree gives once the body is complete.
     if (para->biInExternalItem == DOCinBODY)
     {
-        if (docListNumberParagraph(numbers, lo, startAt, ilvl))
+        if (docListNumberParagraph(numbers, lo, startAt, ilvl, noRestart))
             return 0;
     }
     else
@@ -773,7 +786,7 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
         docListOverrideInit(&counter);
         if (found != rr->rrTreeListPositions.end())
             std::copy(found->second.begin(), found->second.end(), counter.loPositions);
-        if (docListNumberParagraph(numbers, &counter, startAt, ilvl))
+        if (docListNumberParagraph(numbers, &counter, startAt, ilvl, noRestart))
             return 0;
         std::array<int, DLmaxLEVELS>& kept = rr->rrTreeListPositions[pp->ppListOverride];
         std::copy(counter.loPositions, counter.loPositions + DLmaxLEVELS, kept.begin());
@@ -1138,12 +1151,16 @@ static int docRtfCloseDestination(RtfReader* rr)
             docParaPropertyDifference(&ds->dsParaMask, &defaults, &ds->dsParaProperties);
         }
         DocumentStyle* slot = styleSheetInsert(&bd->bdStyles, n);
-        if (!slot)
+        // The style keeps only the paragraph properties it sets.
+        if (!slot || documentStyleCopy(slot, ds))
             return -1;
-        *slot = *ds;
         docStyleInit(ds);
         return 0;
     }
+    case RTFdestLISTNAME:
+        docRtfDropSemicolon(rr->rrListStyleName ? rr->rrList.dlListStyleName
+                                                : rr->rrList.dlListName);
+        return 0;
     case RTFdestLEVELTEXT:
     case RTFdestLEVELNUMBERS:
     {
@@ -1239,6 +1256,8 @@ static int docRtfPopGroup(RtfReader* rr)
         return -1;
     if (docRtfFlushRaw(rr))
         return -1;
+    if (st->rgsObject && rr->rrObjectOpen && docRtfFinishObject(rr))
+        return -1;
     if (st->rgsPicture && st->rgsDestination == RTFdestPICT)
     {
         RtfGroupState saved = *st;
@@ -1247,26 +1266,9 @@ static int docRtfPopGroup(RtfReader* rr)
         int dest = rr->rrStack.empty() ? RTFdestBODY : rr->rrStack.back().rgsDestination;
         if (dest == RTFdestBODY && rr->rrObject.ioKind != DOCokUNKNOWN && !docRtfTextNotShown(&saved))
         {
-            DocTreeItem* para = docRtfCurrentParagraph(rr);
-            if (!para || docRtfFlushText(rr))
-                return -1;
-            if (para->biParaObjects.size() >= DOC_MAX_OBJECTS)
-            {
-                APP_LOG(para->biParaObjects.size());
-                return -1;
-            }
             // The result picture of an embedded object carries the object.
-            if (rr->rrObjectOpen)
-            {
-                rr->rrObject.ioObjectClass.swap(rr->rrObjectClass);
-                rr->rrObject.ioObjectData.swap(rr->rrObjectData);
-                rr->rrObject.ioObjectWideTwips = rr->rrObjectWide;
-                rr->rrObject.ioObjectHighTwips = rr->rrObjectHigh;
-                rr->rrObjectOpen = 0;
-            }
-            para->biParaObjects.push_back(rr->rrObject);
-            if (docRtfAddSpecial(rr, DOCkindOBJECT,
-                                 static_cast<int>(para->biParaObjects.size()) - 1))
+            if ((rr->rrObjectOpen && docRtfObjectTakesPicture(rr, &rr->rrObject)) ||
+                docRtfPlaceObject(rr, &rr->rrObject))
                 return -1;
         }
         else if (dest == RTFdestSHAPEVALUE && docRtfShapePicture(rr))
@@ -1407,6 +1409,7 @@ static int docRtfPushGroup(RtfReader* rr)
     st->rgsListText = -1;
     st->rgsIndexEntry = -1;
     st->rgsPicture = 0;
+    st->rgsObject = 0;
     st->rgsNote = 0;
     st->rgsFontGroup = 0;
     st->rgsShapeOpened = 0;

@@ -45,6 +45,7 @@ enum RtfDestination
     RTFdestPNTEXTBEFORE,
     RTFdestINDEXENTRY, // the text of an index or contents entry
     RTFdestOBJCLASS, // the class name of an embedded object
+    RTFdestOBJNAME, // the name of an embedded object
     RTFdestOBJDATA, // the hexadecimal data of an embedded object
     RTFdestDATE, // an information date: \yr \mo \dy \hr \min \sec
     RTFdestFALT, // a font's alternative name
@@ -103,6 +104,8 @@ struct RtfGroupState
     int rgsListText; // a \listtext group: its field; -1
     int rgsIndexEntry; // an \xe or \tc group: its field; -1
     int rgsPicture; // a \pict group: 1
+    int rgsObject; // an \object group: 1
+    int rgsInResult; // inside the \result of an embedded object: 1
     int rgsNote; // a \footnote group: 1
     int rgsFontGroup; // a font entry group in the font table
     int rgsOpened; // the destination this group opened, -1 none
@@ -178,7 +181,7 @@ struct RtfReader
     // Font table entry being read.
     DocFont rrFont = docRtfMade<DocFont, docFontInit>();
     int rrFontNumber = -1;
-    int rrFontFamily = 0;
+    int rrFontFamily = -1; // the family word's number; -1 none
     std::string rrFontName;
     std::string rrFontAltName; // its \falt
     std::string rrFontPanose;  // its \panose
@@ -186,6 +189,7 @@ struct RtfReader
     // Colour being read.
     RGBColor rrColor = {0, 0, 0};
     int rrColorSet = 0;
+    int rrColorInRun = 0; // the colour table's current run of text made its entry
     // The tab stop being described, and the section properties the words
     // since the last \sectd gave (rrSectSet 0: none; sections take the
     // document's page).
@@ -196,7 +200,11 @@ struct RtfReader
     // result picture that follows.
     int rrObjectOpen = 0;
     std::string rrObjectClass;
+    std::string rrObjectName;
     int rrObjectWide = 0, rrObjectHigh = 0;
+    int rrObjectType = 0, rrObjectResultType = 0; // \objemb ..., \rsltrtf ...
+    int rrObjectScaleX = 100, rrObjectScaleY = 100; // \objscalex, \objscaley
+    int rrObjectCrop[4] = {0, 0, 0, 0}; // \objcropt, \objcropb, \objcropl, \objcropr
     std::vector<unsigned char> rrObjectData;
     // The body paragraph and offset each note of bdNotes is referred from
     // (NULL for notes outside the body).
@@ -218,6 +226,7 @@ struct RtfReader
     DocumentStyle rrStyle = docRtfMade<DocumentStyle, docStyleInit>();
     // List, level, override and override level being read; level text.
     DocumentList rrList = docRtfMade<DocumentList, docListInit>();
+    int rrListStyleName = 0; // the list's name group is \liststylename
     ListLevel rrLevel = docRtfMade<ListLevel, docListLevelInit>();
     ListOverride rrOverride = docRtfMade<ListOverride, docListOverrideInit>();
     int rrOverrideNumber = 0;
@@ -278,6 +287,14 @@ int docRtfShapeWord(RtfReader* rr, int which, int value);
 int docRtfFinishShapeProperty(RtfReader* rr);
 int docRtfFinishShape(RtfReader* rr);
 int docRtfShapePicture(RtfReader* rr);
+// Embedded objects (docRtfControlWords.cpp). The object being read goes
+// into the picture of its result; 0 or -1.
+int docRtfObjectTakesPicture(RtfReader* rr, InsertedObject* io);
+// An object whose group ends without a result picture stands in the text
+// as an object of its own; 0 or -1.
+int docRtfFinishObject(RtfReader* rr);
+// An object in the current paragraph, where the text has come to; 0 or -1.
+int docRtfPlaceObject(RtfReader* rr, InsertedObject* io);
 // Text attribute and paragraph properties that a style, a list level or a
 // header start from.
 void docRtfResetTextAttribute(RtfReader* rr, TextAttribute* ta);

@@ -6,19 +6,6 @@
 
 #include <new>
 
-static int sameBorder(const BorderProperties* a, const BorderProperties* b)
-{
-    return a->bpStyle == b->bpStyle && a->bpPenWideTwips == b->bpPenWideTwips &&
-           a->bpColor == b->bpColor && a->bpSpacingTwips == b->bpSpacingTwips &&
-           a->bpArt == b->bpArt;
-}
-
-static int sameShading(const ShadingProperties* a, const ShadingProperties* b)
-{
-    return a->spPattern == b->spPattern && a->spBackColor == b->spBackColor &&
-           a->spForeColor == b->spForeColor && a->spLevel == b->spLevel;
-}
-
 static int sameTabStops(const TabStopList* a, const TabStopList* b)
 {
     if (a->tslTabStops.size() != b->tslTabStops.size())
@@ -105,17 +92,35 @@ static BorderProperties* paraBorder(ParaProperties* pp, int prop)
     }
 }
 
-static int sameProperty(const ParaProperties* a, const ParaProperties* b, int prop)
+static int mappedListOverride(int ls, const int* listOverrideMap)
 {
-    ParaProperties* wa = const_cast<ParaProperties*>(a);
-    ParaProperties* wb = const_cast<ParaProperties*>(b);
-    if (int* x = paraIntField(wa, prop))
-        return *x == *paraIntField(wb, prop);
-    if (BorderProperties* x = paraBorder(wa, prop))
-        return sameBorder(x, paraBorder(wb, prop));
+    return ls > 0 && listOverrideMap ? listOverrideMap[ls] : ls;
+}
+
+// Whether the target's property holds what the source's gives it.
+static int sameProperty(const ParaProperties* to, const ParaProperties* from, int prop,
+                        const int* colorMap, const int* listOverrideMap)
+{
+    ParaProperties* wt = const_cast<ParaProperties*>(to);
+    ParaProperties* wf = const_cast<ParaProperties*>(from);
+    if (prop == PPprop_LIST_OVERRIDE)
+        return to->ppListOverride == mappedListOverride(from->ppListOverride, listOverrideMap);
+    if (int* x = paraIntField(wt, prop))
+        return *x == *paraIntField(wf, prop);
+    if (BorderProperties* x = paraBorder(wt, prop))
+        return !docBorderPropertiesDiffer(x, paraBorder(wf, prop), colorMap);
     if (prop == PPprop_SHADING)
-        return sameShading(&a->ppShading, &b->ppShading);
-    return sameTabStops(&a->ppTabStopList, &b->ppTabStopList);
+    {
+        ShadingProperties sp = to->ppShading;
+        PropertyMask all, changed;
+        propMaskClear(&all);
+        propMaskClear(&changed);
+        for (int i = SPprop_BACK_COLOR; i <= SPprop_PATTERN; i++)
+            propMaskAdd(&all, i);
+        docShadingUpdate(&changed, &sp, &all, &from->ppShading, colorMap);
+        return propMaskIsEmpty(&changed);
+    }
+    return sameTabStops(&to->ppTabStopList, &from->ppTabStopList);
 }
 
 void docParaPropertyDifference(PropertyMask* pDiff, const ParaProperties* a,
@@ -123,25 +128,36 @@ void docParaPropertyDifference(PropertyMask* pDiff, const ParaProperties* a,
 {
     propMaskClear(pDiff);
     for (int prop = 0; prop < PPprop_COUNT; prop++)
-        if (!sameProperty(a, b, prop))
+        if (!sameProperty(a, b, prop, nullptr, nullptr))
             propMaskAdd(pDiff, prop);
 }
 
 int docUpdParaProperties(PropertyMask* pChanged, ParaProperties* to, const ParaProperties* from,
-                         const PropertyMask* update)
+                         const PropertyMask* update, const int* colorMap,
+                         const int* listOverrideMap)
 {
     PropertyMask changed;
     propMaskClear(&changed);
     for (int prop = 0; prop < PPprop_COUNT; prop++)
     {
-        if (!propMaskIsSet(update, prop) || sameProperty(to, from, prop))
+        if (!propMaskIsSet(update, prop) || sameProperty(to, from, prop, colorMap, listOverrideMap))
             continue;
-        if (int* x = paraIntField(to, prop))
+        if (prop == PPprop_LIST_OVERRIDE)
+            to->ppListOverride = mappedListOverride(from->ppListOverride, listOverrideMap);
+        else if (int* x = paraIntField(to, prop))
             *x = *paraIntField(const_cast<ParaProperties*>(from), prop);
         else if (BorderProperties* x = paraBorder(to, prop))
-            *x = *paraBorder(const_cast<ParaProperties*>(from), prop);
+            docBorderPropertiesCopy(x, paraBorder(const_cast<ParaProperties*>(from), prop),
+                                    colorMap);
         else if (prop == PPprop_SHADING)
-            to->ppShading = from->ppShading;
+        {
+            // Level and pattern first: they decide which colours count.
+            PropertyMask all;
+            propMaskClear(&all);
+            for (int i = SPprop_BACK_COLOR; i <= SPprop_PATTERN; i++)
+                propMaskAdd(&all, i);
+            docShadingUpdate(nullptr, &to->ppShading, &all, &from->ppShading, colorMap);
+        }
         else
         {
             int differs = 0;
@@ -168,11 +184,18 @@ int documentStyleCopy(DocumentStyle* to, const DocumentStyle* from)
         ds.dsLevel = from->dsLevel;
         ds.dsBasedOn = from->dsBasedOn;
         ds.dsNext = from->dsNext;
+        ds.dsLink = from->dsLink;
+        ds.dsAdditive = from->dsAdditive;
+        ds.dsAutoUpdate = from->dsAutoUpdate;
+        ds.dsHidden = from->dsHidden;
+        ds.dsLocked = from->dsLocked;
+        ds.dsSemiHidden = from->dsSemiHidden;
+        ds.dsPersonal = from->dsPersonal;
         ds.dsTextAttribute = from->dsTextAttribute;
         ds.dsTextMask = from->dsTextMask;
         ds.dsParaMask = from->dsParaMask;
         if (docUpdParaProperties(nullptr, &ds.dsParaProperties, &from->dsParaProperties,
-                                 &from->dsParaMask))
+                                 &from->dsParaMask, nullptr, nullptr))
             return -1;
         ds.dsName = from->dsName;
         *to = std::move(ds);

@@ -63,6 +63,9 @@ void docObjectInit(InsertedObject* io)
     io->ioPageShowsBitmap = 0;
     io->ioObjectClass.clear();
     io->ioObjectWideTwips = io->ioObjectHighTwips = 0;
+    io->ioObjectType = io->ioResultType = 0;
+    io->ioObjectCropTop = io->ioObjectCropBottom = 0;
+    io->ioObjectCropLeft = io->ioObjectCropRight = 0;
     io->ioObjectData.clear();
     bmLayoutInit(&io->ioBitmap);
     io->ioBitmapBuffer = nullptr;
@@ -151,6 +154,9 @@ void docDocumentPropertiesInit(DocumentProperties* dp)
     dp->dpAnsiCodepage = 1252;
     dp->dpDefaultFont = -1;
     dp->dpDefaultFontDbch = -1;
+    dp->dpDefaultFontLoch = dp->dpDefaultFontHich = dp->dpDefaultFontBi = -1;
+    dp->dpIsTemplate = 0;
+    dp->dpNotesType = 0;
     pageGeometryInit(&dp->dpGeometry);
     dp->dpStartPageNumber = 1;
     dp->dpHasFacingPages = 0;
@@ -384,8 +390,19 @@ DocTreeItem* docItemInsertChild(DocTreeItem* parent, int index, int level)
         delete bi;
         return nullptr;
     }
+    // The new item starts where the item before it ends.
+    bi->biTopPosition = index > 0 ? parent->biChildren[index - 1]->biBelowPosition
+                                  : parent->biTopPosition;
     for (int i = index + 1; i <= count; i++)
-        parent->biChildren[i]->biNumberInParent = i;
+    {
+        DocTreeItem* moved = parent->biChildren[i];
+        moved->biNumberInParent = i;
+        // A section's headers and footers name it by its number.
+        if (SectExternalItems* eis = moved->biSectExternalItems.held())
+            for (ExternalItem& ei : *eis)
+                if (ei.eiItem)
+                    ei.eiItem->biSectTreeScope.ssSectNr = i;
+    }
     docItemCountPlaced(bi);
     if (level == DOClevPARA)
     {

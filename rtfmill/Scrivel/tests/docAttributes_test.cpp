@@ -109,13 +109,75 @@ TEST(StyleCopy, CarriesOnlyTheParagraphPropertiesTheStyleSets)
     PropertyMask changed;
     ParaProperties pp;
     docParaPropertiesInit(&pp);
-    ASSERT_EQ(docUpdParaProperties(&changed, &pp, &from.dsParaProperties, &from.dsParaMask), 0);
+    ASSERT_EQ(docUpdParaProperties(&changed, &pp, &from.dsParaProperties, &from.dsParaMask,
+                                   nullptr, nullptr), 0);
     EXPECT_TRUE(propMaskIsSet(&changed, PPprop_LEFT_INDENT));
-    ASSERT_EQ(docUpdParaProperties(&changed, &pp, &from.dsParaProperties, &from.dsParaMask), 0);
+    ASSERT_EQ(docUpdParaProperties(&changed, &pp, &from.dsParaProperties, &from.dsParaMask,
+                                   nullptr, nullptr), 0);
     EXPECT_TRUE(propMaskIsEmpty(&changed));
     docDocumentFree(bd);
 }
 } // namespace
+
+// A style keeps what its words set as the masked update gives it: a border
+// that draws nothing has no colour, a shading keeps only the colours its
+// level and pattern leave in sight; and the style's flags.
+TEST(StyleSheet, StylesKeepTheirPropertiesAsTheUpdateGivesThem)
+{
+    DocBuffer* bd = readRtf(
+        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}{\\stylesheet"
+        "{\\s1\\brdrb\\brdrnone\\brdrcf2\\brdrt\\brdrs\\brdrcf1 Lines;}"
+        "{\\s2\\shading10000\\cbpat2\\cfpat1 Solid;}{\\s3\\cbpat2\\cfpat1 Clear;}"
+        "{\\s4\\additive\\sautoupd\\shidden\\slocked\\ssemihidden\\spersonal\\slink5 Flags;}"
+        "{\\s5\\shidden0\\pard\\qc Plain;}}x\\par}");
+    ASSERT_TRUE(bd);
+    ASSERT_GE(bd->bdStyles.size(), 6u);
+    const ParaProperties* lines = &bd->bdStyles[1].dsParaProperties;
+    EXPECT_EQ(lines->ppBottomBorder.bpStyle, 0);
+    EXPECT_EQ(lines->ppBottomBorder.bpColor, 0);
+    EXPECT_EQ(lines->ppTopBorder.bpColor, 1);
+    const ShadingProperties* solid = &bd->bdStyles[2].dsParaProperties.ppShading;
+    EXPECT_EQ((std::vector<int>{solid->spLevel, solid->spBackColor, solid->spForeColor}),
+              (std::vector<int>{10000, 0, 1}));
+    const ShadingProperties* clear = &bd->bdStyles[3].dsParaProperties.ppShading;
+    EXPECT_EQ((std::vector<int>{clear->spLevel, clear->spBackColor, clear->spForeColor}),
+              (std::vector<int>{0, 2, 0}));
+    const DocumentStyle* flags = &bd->bdStyles[4];
+    EXPECT_EQ((std::vector<int>{flags->dsAdditive, flags->dsAutoUpdate, flags->dsHidden,
+                                flags->dsLocked, flags->dsSemiHidden, flags->dsPersonal,
+                                flags->dsLink}),
+              (std::vector<int>{1, 1, 1, 1, 1, 1, 5}));
+    EXPECT_EQ(bd->bdStyles[5].dsHidden, 0);
+    EXPECT_EQ(bd->bdStyles[5].dsLink, -1);
+    // \pard inside a paragraph style keeps the style's number.
+    EXPECT_EQ(bd->bdStyles[5].dsParaProperties.ppStyle, 5);
+    EXPECT_EQ(bd->bdStyles[5].dsParaProperties.ppAlignment, DOCiaCENTERED);
+    docDocumentFree(bd);
+}
+
+// Copies from another document renumber colours and list overrides.
+TEST(StyleCopy, MapsColoursAndListOverrides)
+{
+    ParaProperties from, to;
+    docParaPropertiesInit(&from);
+    docParaPropertiesInit(&to);
+    from.ppListOverride = 2;
+    from.ppTopBorder.bpStyle = DOCbsSINGLE;
+    from.ppTopBorder.bpColor = 1;
+    from.ppShading.spBackColor = 2;
+    PropertyMask mask, changed;
+    propMaskClear(&mask);
+    for (int prop : {PPprop_LIST_OVERRIDE, PPprop_TOP_BORDER, PPprop_SHADING})
+        propMaskAdd(&mask, prop);
+    const int colorMap[] = {0, 7, 8};
+    const int listMap[] = {0, 4, 6};
+    ASSERT_EQ(docUpdParaProperties(&changed, &to, &from, &mask, colorMap, listMap), 0);
+    EXPECT_EQ(to.ppListOverride, 6);
+    EXPECT_EQ(to.ppTopBorder.bpColor, 7);
+    EXPECT_EQ(to.ppShading.spBackColor, 8);
+    ASSERT_EQ(docUpdParaProperties(&changed, &to, &from, &mask, colorMap, listMap), 0);
+    EXPECT_TRUE(propMaskIsEmpty(&changed));
+}
 
 TEST(StyleSheet, InsertGrowsWithEmptySlotsAndRenewsATakenSlot)
 {

@@ -67,16 +67,16 @@ TEST(ListNumbers, LevelsRestartUnderEachParentAndPlaceholdersStandFirst)
     int start[DLmaxLEVELS] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     int n[DLmaxLEVELS];
     // A first paragraph at level 2 stands under first numbers of levels 0 and 1.
-    ASSERT_EQ(docListNumberParagraph(n, &lo, start, 2), 0);
+    ASSERT_EQ(docListNumberParagraph(n, &lo, start, 2, nullptr), 0);
     EXPECT_EQ((std::vector<int>{n[0], n[1], n[2]}), (std::vector<int>{1, 1, 1}));
-    docListNumberParagraph(n, &lo, start, 0);
-    docListNumberParagraph(n, &lo, start, 1);
-    docListNumberParagraph(n, &lo, start, 1);
+    docListNumberParagraph(n, &lo, start, 0, nullptr);
+    docListNumberParagraph(n, &lo, start, 1, nullptr);
+    docListNumberParagraph(n, &lo, start, 1, nullptr);
     EXPECT_EQ((std::vector<int>{n[0], n[1]}), (std::vector<int>{2, 2}));
-    docListNumberParagraph(n, &lo, start, 0);
-    docListNumberParagraph(n, &lo, start, 1);
+    docListNumberParagraph(n, &lo, start, 0, nullptr);
+    docListNumberParagraph(n, &lo, start, 1, nullptr);
     EXPECT_EQ((std::vector<int>{n[0], n[1]}), (std::vector<int>{3, 1}));
-    EXPECT_EQ(docListNumberParagraph(n, &lo, start, 9), -1);
+    EXPECT_EQ(docListNumberParagraph(n, &lo, start, 9, nullptr), -1);
 }
 
 const char* listTables =
@@ -164,6 +164,87 @@ TEST(ListLabels, HeadersFootersAndNotesAreNumberedInTreesOfTheirOwn)
     ASSERT_EQ(docRecalculateDocumentFields(&changed, bd, FIELDdoLISTTEXT), 0);
     EXPECT_EQ(changed, 0);
     docDocumentFree(bd);
+}
+
+// Every word of a list, its levels and its overrides is kept.
+TEST(ListTable, KeepsEveryWordOfListsLevelsAndOverrides)
+{
+    DocBuffer* bd = readRtf(
+        "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1\\listrestarthdn\\liststyleid7"
+        "{\\listlevel\\levelnfc0\\levellegal\\levelnorestart1\\levelpicture3\\fbias1"
+        "\\leveltemplateid99\\levelold\\levelprev\\levelprevspace\\levelindent20\\levelspace30"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnorestart0{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}}"
+        "{\\listname Outline;}{\\*\\liststylename Numbered;}\\listid5}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid5\\listoverridecount2\\ls1}}x\\par}");
+    ASSERT_TRUE(bd);
+    ASSERT_EQ(bd->bdLists.size(), 1u);
+    const DocumentList* dl = &bd->bdLists[0];
+    EXPECT_EQ(dl->dlListName, "Outline");
+    EXPECT_EQ(dl->dlListStyleName, "Numbered");
+    EXPECT_EQ(dl->dlListStyleID, 7);
+    EXPECT_EQ(dl->dlRestartPerSection, 1);
+    ASSERT_EQ(dl->dlLevels.size(), 2u);
+    const ListLevel* set = &dl->dlLevels[0];
+    EXPECT_EQ((std::vector<int>{set->dllIsLegal, set->dllNoRestart, set->dllPictureNumber,
+                                set->dllFBias, set->dllTemplateID, set->dllOld, set->dllPrev,
+                                set->dllPrevSpace, set->dllIndent, set->dllSpace}),
+              (std::vector<int>{1, 1, 3, 1, 99, 1, 1, 1, 20, 30}));
+    const ListLevel* plain = &dl->dlLevels[1];
+    EXPECT_EQ((std::vector<int>{plain->dllIsLegal, plain->dllNoRestart, plain->dllPictureNumber,
+                                plain->dllTemplateID}),
+              (std::vector<int>{0, 0, 255, -1}));
+    ASSERT_GE(bd->bdListOverrides.size(), 2u);
+    EXPECT_EQ(bd->bdListOverrides[1].loOverrideCount, 2);
+    docDocumentFree(bd);
+}
+
+// A level that does not start again counts on under each new item above it;
+// legal numbering shows the levels above in Arabic figures. The labels the
+// reader makes and those a recalculation makes agree.
+TEST(ListLabels, NoRestartAndLegalLevelsNumberAsTheOfficeSuiteDoes)
+{
+    const std::string lists =
+        "{\\*\\listtable{\\list"
+        "{\\listlevel\\levelnfc1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc0\\levelnorestart1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}}"
+        "\\listid1}"
+        "{\\list{\\listlevel\\levelnfc1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc4\\levellegal"
+        "{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}}"
+        "\\listid2}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}";
+    auto item = [](const char* ls, const char* text)
+    { return std::string("\\pard\\ls") + ls + " " + text + "\\par"; };
+    const struct
+    {
+        const char* name;
+        std::string body;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"noRestart",
+         item("1", "A1") + item("1\\ilvl1", "B1") + item("1\\ilvl1", "B2") + item("1", "A2") +
+             item("1\\ilvl1", "NoRestB1"),
+         {"I.\tA1", "1.\tB1", "2.\tB2", "II.\tA2", "3.\tNoRestB1"}},
+        {"legal",
+         item("2", "A1") + item("2", "A2") + item("2\\ilvl1", "B1") + item("2\\ilvl1", "B2"),
+         {"I.\tA1", "II.\tA2", "2.a)\tB1", "2.b)\tB2"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string rtf = "{\\rtf1" + lists + c.body + "}";
+        EXPECT_EQ(paragraphs(rtf), c.labels);
+        DocBuffer* bd = readRtf(rtf);
+        ASSERT_TRUE(bd);
+        // Labels the document would carry, made again from the number trees.
+        int changed = 0;
+        ASSERT_EQ(docRecalculateDocumentFields(&changed, bd, FIELDdoLISTTEXT), 0);
+        std::vector<std::string> again;
+        collect(&bd->bdItem, &again);
+        EXPECT_EQ(again, c.labels);
+        docDocumentFree(bd);
+    }
 }
 
 TEST(ListLabels, ALabelOfTheFirstNumberStartsTheListAgain)

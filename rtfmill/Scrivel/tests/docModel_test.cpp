@@ -96,6 +96,18 @@ TEST(DocModelReader, TabStopsKeepAlignmentAndLeaderInOrder)
     EXPECT_EQ(v[2].tsLeader, DOCtlDOTS);
 }
 
+// A list's tab stop is marked so; \tql names the left alignment.
+TEST(DocModelReader, TabStopsKeepTheirListMark)
+{
+    Doc bd = read("\\jclisttab\\tx500\\tqr\\tql\\tx900 a\\par");
+    ASSERT_TRUE(bd);
+    const std::vector<TabStop>& v = firstPara(bd.get())->biParaProperties.ppTabStopList.tslTabStops;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].tsFromList, 1);
+    EXPECT_EQ(v[1].tsFromList, 0);
+    EXPECT_EQ(v[1].tsAlignment, DOCtaLEFT);
+}
+
 TEST(DocModelReader, TabStopsPerParagraphAreBounded)
 {
     std::string rtf;
@@ -110,7 +122,8 @@ TEST(DocModelReader, TabStopsPerParagraphAreBounded)
 TEST(DocModelReader, RowAndCellWordsAreKept)
 {
     Doc bd = read("\\trowd\\trhdr\\trkeep\\trrh-454\\trqc\\trpaddl20\\trpaddfl3\\clpadl57\\clpadfl3"
-                  "\\clvertalb\\cellx2000\\clvertalc\\cellx4000\\pard\\intbl a\\cell b\\cell\\row");
+                  "\\clvertalb\\cellx2000\\clvertalt\\clpadl99\\celld\\clvertalc\\cellx4000"
+                  "\\pard\\intbl a\\cell b\\cell\\row");
     ASSERT_TRUE(bd);
     const DocTreeItem* row = bd->bdItem.biChildren[0]->biChildren[0];
     const RowProperties* rp = row->biRowProperties.get();
@@ -125,6 +138,7 @@ TEST(DocModelReader, RowAndCellWordsAreKept)
     EXPECT_EQ(rp->rpCells[0].cpLeftPaddingUnit, TRautoTWIPS);
     EXPECT_EQ(rp->rpCells[0].cpValign, DOCvaBOTTOM);
     EXPECT_EQ(rp->rpCells[1].cpValign, DOCvaCENTERED);
+    EXPECT_EQ(rp->rpCells[1].cpLeftPadding, 0); // \celld dropped what came before it
     EXPECT_EQ(row->biRowTableFirst, 0);
     EXPECT_EQ(row->biRowTablePast, 1);
     EXPECT_EQ(row->biRowTableHeaderRow, 0);
@@ -133,7 +147,8 @@ TEST(DocModelReader, RowAndCellWordsAreKept)
 TEST(DocModelReader, SectionsTakeTheDocumentPageAndTheirOwnWords)
 {
     Doc bd = read("\\paperw11906\\paperh16838\\margl1417\\margr1134\\deftab709\\facingp"
-                  "\\sectd\\titlepg\\pgnlcrm\\pgnrestart\\pgnstarts3\\cols2\\colsx400\\headery700 a\\par"
+                  "\\sectd\\titlepg\\pgnlcrm\\pgnrestart\\pgnstarts3\\cols2\\colsx400\\headery700\\headery0"
+                  "\\footery0 a\\par"
                   "\\sect\\sectd\\sbknone\\pgwsxn16838\\pghsxn11906\\marglsxn1000 b\\par");
     ASSERT_TRUE(bd);
     ASSERT_EQ(bd->bdItem.biChildren.size(), 2u);
@@ -142,7 +157,8 @@ TEST(DocModelReader, SectionsTakeTheDocumentPageAndTheirOwnWords)
     const SectProperties* s0 = bd->bdItem.biChildren[0]->biSectProperties.get();
     EXPECT_EQ(s0->spGeometry.dgPageWideTwips, 11906);
     EXPECT_EQ(s0->spGeometry.dgLeftMarginTwips, 1417);
-    EXPECT_EQ(s0->spGeometry.dgHeaderPositionTwips, 700);
+    EXPECT_EQ(s0->spGeometry.dgHeaderPositionTwips, 700); // \headery0 keeps it
+    EXPECT_EQ(s0->spGeometry.dgFooterPositionTwips, 720);
     EXPECT_EQ(s0->spHasTitlePage, 1);
     EXPECT_EQ(s0->spPageNumberStyle, DOCpgnLCRM);
     EXPECT_EQ(s0->spRestartPageNumbers, 1);
@@ -261,6 +277,93 @@ TEST(DocModelReader, EmbeddedObjectsKeepTheirDataWithTheResultPicture)
     // A plain picture carries no object.
     EXPECT_TRUE(para->biParaObjects[1].ioObjectClass.empty());
     EXPECT_TRUE(para->biParaObjects[1].ioObjectData.empty());
+}
+
+// The test picture as the hexadecimal text of a \\pict group.
+std::string pngHex()
+{
+    std::string hex;
+    char x[3];
+    for (unsigned char c : readFile(testData("golden/pic.png")))
+    {
+        snprintf(x, sizeof x, "%02x", c);
+        hex += x;
+    }
+    return hex;
+}
+
+// What an object's words say of it, whether or not it carries a result
+// picture; an object without one still stands in the text.
+TEST(DocModelReader, EmbeddedObjectWordsAreKept)
+{
+    std::string hex = pngHex();
+    Doc bd = read("a{\\object\\objlink\\rsltpict\\objscalex50\\objcropt10\\objcropb20"
+                  "\\objcropl30\\objcropr40{\\*\\objname Chart 1}{\\*\\objclass Excel}"
+                  "{\\result{\\pict\\pngblip\\picscalex80\\picscaley70 " + hex + "}}}"
+                  "b{\\object\\objocx\\objw720\\objh360{\\*\\objclass Control}"
+                  "{\\*\\objdata 0a0b}}c\\par");
+    ASSERT_TRUE(bd);
+    const DocTreeItem* para = firstPara(bd.get());
+    ASSERT_EQ(para->biParaObjects.size(), 2u);
+    const InsertedObject* shown = &para->biParaObjects[0];
+    EXPECT_EQ(shown->ioKind, DOCokPNG);
+    EXPECT_EQ(shown->ioObjectName, "Chart 1");
+    EXPECT_EQ(shown->ioObjectType, 1);
+    EXPECT_EQ(shown->ioResultType, 3);
+    EXPECT_EQ(shown->ioScaleX, 50); // the object's own scale
+    EXPECT_EQ(shown->ioScaleY, 70); // the picture's where the object gives none
+    EXPECT_EQ((std::vector<int>{shown->ioObjectCropTop, shown->ioObjectCropBottom,
+                                shown->ioObjectCropLeft, shown->ioObjectCropRight}),
+              (std::vector<int>{10, 20, 30, 40}));
+    const InsertedObject* bare = &para->biParaObjects[1];
+    EXPECT_EQ(bare->ioKind, DOCokOLE);
+    EXPECT_EQ(bare->ioResultKind, DOCokUNKNOWN);
+    EXPECT_EQ(bare->ioObjectType, 7);
+    EXPECT_EQ(bare->ioObjectClass, "Control");
+    EXPECT_EQ(bare->ioObjectData, (std::vector<unsigned char>{0x0a, 0x0b}));
+    EXPECT_EQ(bare->ioTwipsWide, 720);
+    EXPECT_EQ(bare->ioTwipsHigh, 360);
+    // The object holds one character of the text, as a picture does.
+    EXPECT_EQ(para->biParaString.size(), 5u);
+    std::string page =
+        rtfToHtml("{\\rtf1 A{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 01}}B\\par}");
+    EXPECT_NE(pageText(page, "CP1252").find("A B"), std::string::npos) << page;
+}
+
+// The picture for readers without shape pictures is the result of an object
+// that has no other; elsewhere it adds nothing.
+TEST(DocModelReader, NonShapePictureStandsInForAnObjectsMissingResult)
+{
+    std::string hex = pngHex();
+    const struct
+    {
+        const char* name;
+        std::string body;
+        size_t objects;
+        int kind;
+    } cases[] = {
+        {"onlyAlternative",
+         "{\\object\\objemb{\\*\\objclass X}{\\result{\\nonshppict{\\pict\\pngblip " + hex +
+             "}}}}",
+         1, DOCokPNG},
+        {"shapePictureFirst",
+         "{\\object\\objemb{\\*\\objclass X}{\\result{\\*\\shppict{\\pict\\pngblip " + hex +
+             "}}{\\nonshppict{\\pict\\jpegblip ffd8}}}}",
+         1, DOCokPNG},
+        {"inTheBody",
+         "{\\*\\shppict{\\pict\\pngblip " + hex + "}}{\\nonshppict{\\pict\\jpegblip ffd8}}", 1,
+         DOCokPNG},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Doc bd = read(c.body + "\\par");
+        ASSERT_TRUE(bd);
+        const DocTreeItem* para = firstPara(bd.get());
+        ASSERT_EQ(para->biParaObjects.size(), c.objects);
+        EXPECT_EQ(para->biParaObjects[0].ioKind, c.kind);
+        EXPECT_EQ(para->biParaObjects[0].ioObjectClass, c.name[0] == 'i' ? "" : "X");
+    }
 }
 
 TEST(DocModelReader, FontNamesAreKeptInUtf8)
@@ -447,9 +550,11 @@ TEST_F(TreeFixture, ParticulesRedivideAndFind)
     EXPECT_EQ(part, 0);
     EXPECT_EQ(docFindParticuleOfPosition(&part, para, 4, 1), 0);
     EXPECT_EQ(part, 1);
+    // A failed search shows the paragraph it searched.
     testing::internal::CaptureStderr();
     EXPECT_EQ(docFindParticuleOfPosition(&part, para, 9, 0), -1);
-    testing::internal::GetCapturedStderr();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("txt \"cd \""), std::string::npos) << log;
     TextLine* tl = docParaInsertLine(para, -1);
     ASSERT_TRUE(tl);
     EXPECT_EQ(tl->tlStrlen, 0);

@@ -91,6 +91,56 @@ TEST(RtfFontTable, KeepsTheEntriesDetails)
     docDocumentFree(bd);
 }
 
+// \fnil is a family like the others; \fprq gives the pitch.
+TEST(RtfFontTable, KeepsTheUnknownFamilyAndThePitch)
+{
+    DocBuffer* bd = quietlyRead("{\\rtf1{\\fonttbl{\\f0\\fnil\\fprq2 SimSun;}"
+                                "{\\f1\\fmodern\\fprq1 Courier;}{\\f2 Plain;}}x\\par}");
+    ASSERT_TRUE(bd);
+    const DocFontList* dfl = &bd->bdProperties.dpFontList;
+    ASSERT_EQ(dfl->dflFontCount, 3);
+    EXPECT_STREQ(dfl->dflFonts[0].dfFamilyStyle, "fnil");
+    EXPECT_EQ(dfl->dflFonts[0].dfPitch, 2);
+    EXPECT_STREQ(dfl->dflFonts[1].dfFamilyStyle, "fmodern");
+    EXPECT_EQ(dfl->dflFonts[1].dfPitch, 1);
+    EXPECT_EQ(dfl->dflFonts[2].dfFamilyStyle, nullptr);
+    EXPECT_EQ(dfl->dflFonts[2].dfPitch, 0);
+    docDocumentFree(bd);
+}
+
+// One run of separators makes one entry, and the components carry on
+// from entry to entry.
+TEST(RtfColorTable, EntriesAreTheRunsOfSeparators)
+{
+    const struct
+    {
+        const char* table;
+        std::vector<std::vector<int>> colors;
+    } cases[] = {
+        {"{\\colortbl;\\red255\\green0\\blue0;}", {{255, 255, 255}, {255, 0, 0}}},
+        {"{\\colortbl\\red1\\green2\\blue3;;}", {{1, 2, 3}}},
+        {"{\\colortbl\\red1\\green2\\blue3;;\\red255\\green0\\blue0;}", {{1, 2, 3}, {255, 0, 0}}},
+        {"{\\colortbl;\\red0\\green0\\blue255;\\red255;}",
+         {{255, 255, 255}, {0, 0, 255}, {255, 0, 255}}},
+        {"{\\colortbl; ;\\red9;}", {{255, 255, 255}, {9, 255, 255}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        DocBuffer* bd = quietlyRead(std::string("{\\rtf1") + c.table + "x\\par}");
+        ASSERT_TRUE(bd);
+        std::vector<std::vector<int>> got;
+        for (const RGBColor& rgb : bd->bdProperties.dpColors)
+            got.push_back({rgb.r, rgb.g, rgb.b});
+        EXPECT_EQ(got, c.colors);
+        docDocumentFree(bd);
+    }
+    // The colour a run names is the entry the table gives it.
+    std::string page = rtfToHtml(
+        "{\\rtf1{\\colortbl\\red1\\green2\\blue3;;\\red255\\green0\\blue0;}\\cf1 x\\par}");
+    EXPECT_NE(page.find("color: #ff0000"), std::string::npos) << page;
+}
+
 // Text that names no font, or one the table does not define, is in the
 // document's default font; font 0 when the document names none.
 TEST(RtfFontTable, TextOutsideTheTableTakesTheDefaultFont)
@@ -167,6 +217,32 @@ TEST(RtfDocumentWords, InformationAuthorsAndPageBorders)
     EXPECT_FALSE(docBorderIsVisible(&bi->biParaProperties.ppTopBorder));
     EXPECT_EQ(firstParagraph(bd).text, "x");
     docDocumentFree(bd);
+}
+
+// The template flag, the note type and the style sheet's default fonts; a
+// note type the format does not have is left out.
+TEST(RtfDocumentWords, TemplateNoteTypeAndStyleSheetFonts)
+{
+    const struct
+    {
+        const char* words;
+        std::vector<int> values; // template, note type, loch, hich, bi
+    } cases[] = {
+        {"\\doctemp\\fet1\\stshfloch2\\stshfhich3\\stshfbi4", {1, 1, 2, 3, 4}},
+        {"\\fet2\\fet5", {0, 2, -1, -1, -1}},
+        {"", {0, 0, -1, -1, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        DocBuffer* bd = quietlyRead(std::string("{\\rtf1") + c.words + " x\\par}");
+        ASSERT_TRUE(bd);
+        const DocumentProperties* dp = &bd->bdProperties;
+        EXPECT_EQ((std::vector<int>{dp->dpIsTemplate, dp->dpNotesType, dp->dpDefaultFontLoch,
+                                    dp->dpDefaultFontHich, dp->dpDefaultFontBi}),
+                  c.values);
+        docDocumentFree(bd);
+    }
 }
 
 // The Unicode half of an \upr pair replaces its other half.

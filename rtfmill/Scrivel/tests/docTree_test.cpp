@@ -83,6 +83,36 @@ TEST_F(TreeFixture, InsertingAtTheFrontRenumbersEveryLaterParagraph)
     EXPECT_FALSE(docItemInsertChild(sect, -1, DOClevPARA)); // a level must follow its parent's
 }
 
+// A section moved on by an insertion takes its headers and footers with it,
+// and a new item starts where the item before it ends.
+TEST_F(TreeFixture, InsertingASectionMovesTheLaterSectionsWithTheirHeaders)
+{
+    DocTreeItem* para = docAppendParagraph(sect, 0);
+    ASSERT_TRUE(para);
+    ExternalItem* header = docSectExternalItem(sect, DOCinSECT_HEADER);
+    ExternalItem* footer = docSectExternalItem(sect, DOCinLEFT_FOOTER);
+    ASSERT_TRUE(header && footer);
+    ASSERT_TRUE(docExternalItemMakeParagraph(bd, header, para, 0, -1, DOCinSECT_HEADER));
+    ASSERT_TRUE(docExternalItemMakeParagraph(bd, footer, para, 0, -1, DOCinLEFT_FOOTER));
+    EXPECT_EQ(header->eiItem->biSectTreeScope.ssSectNr, 0);
+    ASSERT_TRUE(docItemInsertChild(&bd->bdItem, 0, DOClevSECT));
+    EXPECT_EQ(sect->biNumberInParent, 1);
+    EXPECT_EQ(header->eiItem->biSectTreeScope.ssSectNr, 1);
+    EXPECT_EQ(footer->eiItem->biSectTreeScope.ssSectNr, 1);
+
+    sect->biBelowPosition.lpPage = 3;
+    sect->biBelowPosition.lpColumn = 1;
+    bd->bdItem.biTopPosition.lpPage = 0;
+    DocTreeItem* after = docItemInsertChild(&bd->bdItem, -1, DOClevSECT);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->biTopPosition.lpPage, 3);
+    EXPECT_EQ(after->biTopPosition.lpColumn, 1);
+    bd->bdItem.biTopPosition.lpPage = 2;
+    DocTreeItem* front = docItemInsertChild(&bd->bdItem, 0, DOClevSECT);
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->biTopPosition.lpPage, 2);
+}
+
 TEST_F(TreeFixture, ManyParagraphsAndLongTextsKeepTheirNumbersAndBytes)
 {
     DocTreeItem* last = nullptr;
