@@ -439,10 +439,10 @@ TEST_F(BookTest, AWordBookCarriesItsPictures)
     EXPECT_EQ(doc.find("pic.png"), std::string::npos) << "no link to the picture file";
 }
 
-// Every chapter's picture, linked by the pages as Folivo keeps them (a name
-// in the picture folder beside them), goes into the Word book itself, the
-// first chapter's as well: the book shows them all with the picture folder
-// gone.
+// Every chapter's picture, linked by the pages as Folivo keeps web chapters
+// (by its path in the picture folder, with the name or id the site gave it,
+// the same on every page of the site), goes into the Word book itself: the
+// book shows them all with the picture folder gone.
 TEST_F(BookTest, AWordBookOfFiveChaptersHoldsEveryPicture)
 {
     fs::remove(s_home / "temp.doc");
@@ -454,9 +454,9 @@ TEST_F(BookTest, AWordBookOfFiveChaptersHoldsEveryPicture)
         const std::string name = std::to_string(1797587800 + chapter) + ".png";
         WriteFile(data / "images" / name, GreyPng(20 + chapter, static_cast<unsigned char>(40 * chapter)));
         const fs::path page = data / (std::to_string(chapter) + ".htm");
-        WritePage(page, L"<html><head><meta charset=\"utf-16\"></head><body><p>第" +
-                            std::to_wstring(chapter) + L"章的图：</p><p><img src=\"images/" +
-                            plat::Utf8ToWide(name) + L"\" width=\"40\" height=\"40\"></p></body></html>");
+        WritePage(page, L"<html><head><meta charset=\"utf-16\"></head><body><img name=\"pic\" id=\"pic\" src=\"" +
+                            (data / "images" / name).wstring() + L"\"><p>第" +
+                            std::to_wstring(chapter) + L"章的图。</p></body></html>");
         lines += L"\n第" + std::to_wstring(chapter) + L"章|" + page.wstring() + L"|1.";
     }
     WriteFile(s_home / "wordic.txt", Base64(plat::WideToMultiByte(lines, 936)));
