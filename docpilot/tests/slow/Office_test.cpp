@@ -486,6 +486,25 @@ TEST_F(BookTest, AWordBookOfFiveChaptersHoldsEveryPicture)
     EXPECT_EQ(pictures, 5u);
 }
 
+// A combining mark prints with the font of the character before it: after
+// a hanzi, whose fonts lack the combining low line, the PDF leaves it out
+// (as Folivo tells before the make), while the acute accent, which they
+// have, prints; after a Latin letter the low line prints.
+TEST_F(BookTest, ACombiningMarkPrintsOnlyWithAFontThatHasItsCharacter)
+{
+    const fs::path page = s_home / "marks.htm";
+    WritePage(page, L"<html><body><p>H[字\u0332与汉\u0332]</p><p>A[字\u0301]</p>"
+                    L"<p>L[a\u0332b\u0332]</p></body></html>");
+    WriteFile(s_home / "wordic.txt",
+              Base64(plat::WideToMultiByte(L"0 1\n书\n第一章|" + page.wstring() + L"|1.", 936)));
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    const std::wstring text = plat::Utf8ToWide(PdfText(s_home / "print_temp/ps.ps"));
+    EXPECT_NE(text.find(L"H[字与汉]"), std::wstring::npos) << plat::WideToUtf8(text);
+    EXPECT_NE(text.find(L"A[字\u0301]"), std::wstring::npos) << plat::WideToUtf8(text);
+    EXPECT_NE(text.find(L"L[a\u0332b\u0332]"), std::wstring::npos) << plat::WideToUtf8(text);
+}
+
 TEST_F(BookTest, APdfBookLeavesAPrintFileWithAnOutline)
 {
     WriteBook(1);
