@@ -169,6 +169,10 @@ TEST_F(ChapterSplitterTest, TitlesKeepTheLineParseable)
     SplitResult r = Split("<h1>A-|B  \n C</h1><p>x</p><h1>&#x1F600;表</h1><p>y</p>");
     EXPECT_EQ(r.lines, Line(1, 1, L"A-\xFF5C" L"B C") + Line(2, 1, L"\x1F600表"));
     EXPECT_EQ(ToGbkWithReferences(L"a\x1F600表"), "a&#128512;" + plat::WideToMultiByte(L"表", 936));
+    // The tag characters of a flag, which the converter to GBK drops without
+    // an error, are references too.
+    EXPECT_EQ(ToGbkWithReferences(L"\U000E0067\U000E007F表"),
+              "&#917607;&#917631;" + plat::WideToMultiByte(L"表", 936));
 }
 
 TEST_F(ChapterSplitterTest, AnUnwritableFolderIsReportedAndStops)

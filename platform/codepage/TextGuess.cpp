@@ -279,11 +279,11 @@ NarrowGuess ChooseReading(std::string_view bytes, size_t high, size_t gbLost)
             best.closeRival = gbTaken ? traditional.codePage : gb.codePage;
         return best;
     }
-    std::vector<NarrowGuess> readings;
     // Nothing reads the text well: counted whole, the fewest bytes lost.
-    readings = {{kCodePageGb18030, gbLost},
-                TraditionalReading(bytes, static_cast<size_t>(-1)),
-                {kCodePageUtf8, UndecodableBytes(bytes, kCodePageUtf8)}};
+    const std::vector<NarrowGuess> readings = {
+        {kCodePageGb18030, gbLost},
+        TraditionalReading(bytes, static_cast<size_t>(-1)),
+        {kCodePageUtf8, UndecodableBytes(bytes, kCodePageUtf8)}};
     return *std::min_element(readings.begin(), readings.end(),
                              [](const NarrowGuess& a, const NarrowGuess& b)
                              { return a.undecodable < b.undecodable; });

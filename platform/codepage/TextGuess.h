@@ -6,10 +6,9 @@
 // bytes, the one whose text is most plausible Chinese, measured by the share
 // of its characters that are common hanzi and punctuation, or letters of
 // other scripts (kana, Cyrillic, Greek, pinyin) standing in words of their
-// script; one that loses nothing before one
-// that loses bytes when both are about as plausible. When none reads so
-// well, the one that loses the fewest bytes is kept; the caller is told how
-// many bytes it could not decode.
+// script; one that loses nothing before one that loses bytes when both are
+// about as plausible. When none reads so well, the one that loses the fewest
+// bytes is kept; the caller is told how many bytes it could not decode.
 //
 // Thread rules: pure functions; any thread.
 #pragma once

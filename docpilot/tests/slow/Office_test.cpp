@@ -131,7 +131,16 @@ int ProcessesMentioning(const std::string& needle)
         std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::string cmdline = ReadFile(entry.path() / "cmdline");
+        // A process that ends while it is read has no command line left.
+        std::string cmdline;
+        try
+        {
+            cmdline = ReadFile(entry.path() / "cmdline");
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
         if (cmdline.find(needle) != std::string::npos)
             ++count;
     }

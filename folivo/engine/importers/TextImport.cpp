@@ -5,8 +5,9 @@
 // can be, and a line longer than a page at every page's length) or of at most
 // 100,000 bytes (UTF-8 and UTF-16 files, cut on whole characters so that no
 // character is split between two pages). UTF-16 without a mark is known in
-// either byte order, also Chinese alone, by its byte pattern. A file without a mark is decoded as what its bytes turn
-// out to be, checked on all of them: UTF-8 when valid throughout, else
+// either byte order, also Chinese alone, by its byte pattern. A file without
+// a mark is decoded as what its bytes turn out to be, checked on all of
+// them: UTF-8 when valid throughout, else
 // GB18030, Big5 or Big5-HKSCS, whichever reads as plausible Chinese; one that
 // still does not decode cleanly is said with the encoding taken, or refused
 // when most of it is lost. A NUL past the
