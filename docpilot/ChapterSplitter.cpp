@@ -56,6 +56,12 @@ bool HasHeadingInside(const xmlNode* node)
     return false;
 }
 
+// A division of the page that only groups what it holds.
+bool IsDivision(const xmlNode* node)
+{
+    return IsName(node, "div") || IsName(node, "section") || IsName(node, "article");
+}
+
 bool IsWhitespace(const xmlChar* text)
 {
     for (; text && *text; ++text)
@@ -267,11 +273,22 @@ private:
             Add(node);
     }
 
-    // Puts a node of the chapter into its pieces: pieces of exactly
-    // pieceChars characters; every turn of the loop puts the node in or
-    // fills a piece, so it ends.
+    // Puts a node of the chapter into its pieces of at most pieceChars
+    // characters: a node that does not fit the piece being filled starts
+    // the next one, so that a paragraph stays whole in one piece; only a
+    // node longer than a whole piece is cut, filling pieces to the brim.
+    // Every turn of the loop puts the node in or ends a piece, so it ends.
     void Add(xmlNode* node)
     {
+        // A division (a section of the document) longer than a piece goes
+        // in a child at a time, as one that holds headings does, so that
+        // its paragraphs stay whole too.
+        if (IsDivision(node) && CountChars(node) > m_options.pieceChars)
+        {
+            for (xmlNode* child = node->children; child; child = child->next)
+                Take(child);
+            return;
+        }
         xmlNode* rest = nullptr; // the copy still to place, when the node was cut
         xmlNode* current = node;
         while (m_result.error.empty())
@@ -281,9 +298,10 @@ private:
             {
                 Append(current);
                 m_room -= count;
+                m_pieceChars += count;
                 break;
             }
-            if (m_room > 0)
+            if (m_pieceChars == 0 && m_room > 0)
             {
                 xmlNode* head = xmlCopyNode(current, 1);
                 xmlNode* tail = xmlCopyNode(current, 1);
@@ -292,6 +310,7 @@ private:
                 seen = 0;
                 CutText(tail, seen, m_room, false);
                 Append(head);
+                m_pieceChars += m_room;
                 xmlFreeNode(head);
                 if (rest)
                     xmlFreeNode(rest);
@@ -330,6 +349,7 @@ private:
         xmlBufferEmpty(m_page);
         m_text.clear();
         m_pieceNodes = 0;
+        m_pieceChars = 0;
         m_room = m_options.pieceChars;
         // The first chapter's title is its first heading, which may come
         // after pages of its preface.
@@ -474,6 +494,7 @@ private:
     xmlBuffer* m_page = nullptr;
     std::wstring m_text;
     size_t m_pieceNodes = 0;
+    size_t m_pieceChars = 0; // the characters of the nodes in it
     size_t m_room;
     int m_pieceNumber = 0; // pieces written so far
     std::vector<HeldPage> m_held;

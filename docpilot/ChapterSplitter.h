@@ -7,8 +7,11 @@
 //   document without headings is one chapter of level 1.
 // - Headings inside wrapping blocks (sections, divisions) count as well.
 // - A chapter of more than `pieceChars` characters (the characters of its
-//   text) is cut into pieces of exactly that many, the last one shorter; a cut
-//   may fall inside a paragraph, whose markup both pieces then keep.
+//   text) is cut into pieces of at most that many, each ending where a
+//   paragraph (a block of the body or of a division) ends: a piece ends
+//   before the paragraph that would not fit it. Only a paragraph longer than
+//   a whole piece is cut inside, into pieces of exactly that many characters
+//   (the last one shorter), whose markup each piece keeps.
 // - Files are `<outDir>/<n>.htm`, numbered on from `firstNumber`. In HTML mode
 //   they are HTML pages in GBK (characters GBK lacks as &#N;), keeping the
 //   document's style sheet; in text mode GB18030 text with CR LF line ends.

@@ -644,14 +644,18 @@ private:
             Reference<text::XTextGraphicObjectsSupplier> supplier(m_component, UNO_QUERY);
             if (!supplier.is())
                 return;
-            Reference<container::XNameAccess> pictures = supplier->getGraphicObjects();
+            // By position, not by name: pictures of pages from one site often
+            // share a name (their <img name> or id), and a name reaches only
+            // one of them.
+            Reference<container::XIndexAccess> pictures(supplier->getGraphicObjects(),
+                                                        UNO_QUERY_THROW);
             Reference<graphic::XGraphicProvider> provider =
                 graphic::GraphicProvider::create(m_suite.context);
-            for (const OUString& name : pictures->getElementNames())
+            for (sal_Int32 i = 0; i < pictures->getCount(); ++i)
             {
                 try
                 {
-                    Reference<beans::XPropertySet> frame(pictures->getByName(name), UNO_QUERY);
+                    Reference<beans::XPropertySet> frame(pictures->getByIndex(i), UNO_QUERY);
                     if (!frame.is())
                         continue;
                     Reference<graphic::XGraphic> picture;

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace docpilot
 {
@@ -80,23 +81,52 @@ TEST_F(ChapterSplitterTest, AFirstParagraphHeadingStillSplits)
     EXPECT_EQ(r.lines, Line(1, 1, L"一") + Line(2, 1, L"二"));
 }
 
-TEST_F(ChapterSplitterTest, LongChaptersAreCutIntoExactPieces)
+// A long chapter's pieces end where a paragraph ends: the paragraph that
+// would not fit a piece starts the next one whole, also inside a division.
+// Only a paragraph longer than a whole piece is cut, into full pieces that
+// keep its markup.
+TEST_F(ChapterSplitterTest, LongChaptersAreCutWhereAParagraphEnds)
 {
-    for (size_t extra : {0u, 1u})
+    const std::string said = "<p>他说：「你好，」她说：「早上好。」</p>"; // 17 characters
+    const std::wstring saidText = plat::Utf8ToWide(said);
+    struct Case
     {
-        SCOPED_TRACE(extra);
+        const char* name;
+        std::string body;
+        size_t piece;
+        std::vector<std::wstring> pieces; // what each file holds, in order
+        std::vector<std::wstring> absent; // what no file may hold
+    } cases[] = {
+        {"exactly a piece", "<p>bbb</p><p><b>aaaaaaa</b></p>", 10, {L"<p>bbb</p>\n<p><b>aaaaaaa</b></p>"}, {}},
+        {"a paragraph over the rest of a piece", "<p>前文。</p>" + said + said, 19,
+         {L"<p>前文。</p>", saidText, saidText}, {L"「你好，</p>", L"<p>」她说"}},
+        {"in a division", "<div><p>前文。</p>" + said + "</div>", 19, {L"<p>前文。</p>", saidText},
+         {L"「你好，</p>", L"<p>」她说"}},
+        {"a paragraph longer than a piece", "<p>x</p><p><b>aaaaaaaaaabbbbbbbbbbcc</b></p>", 20,
+         {L"<p>x</p>", L"<b>aaaaaaaaaabbbbbbbbbb</b>", L"<b>cc</b>"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         fs::remove_all(m_dir);
-        // 10 + extra characters of text in two paragraphs, pieces of 10.
-        std::string text(7 + extra, 'a');
-        SplitResult r = Split("<h1>T</h1><p>bbb</p><p><b>" + text + "</b></p>", 1, true, 10);
-        if (extra == 0)
+        SplitResult r = Split("<h1>T</h1>" + c.body, 1, true, c.piece);
+        ASSERT_EQ(r.files, static_cast<int>(c.pieces.size()));
+        if (c.pieces.size() == 1)
         {
             EXPECT_EQ(r.lines, Line(1, 1, L"T"));
-            continue;
         }
-        EXPECT_EQ(r.lines, Line(1, 1, L"T 1") + Line(2, 1, L"T 2"));
-        EXPECT_NE(File(1).find(L"<b>aaaaaaa</b>"), std::wstring::npos) << "the cut keeps the markup";
-        EXPECT_NE(File(2).find(L"<b>a</b>"), std::wstring::npos);
+        for (size_t i = 0; i < c.pieces.size(); ++i)
+        {
+            const std::wstring file = File(static_cast<int>(i) + 1);
+            EXPECT_NE(file.find(c.pieces[i]), std::wstring::npos) << plat::WideToUtf8(file);
+            if (c.pieces.size() > 1)
+            {
+                EXPECT_NE(r.lines.find(Line(static_cast<int>(i) + 1, 1, L"T " + std::to_wstring(i + 1))),
+                          std::wstring::npos);
+            }
+            for (const std::wstring& absent : c.absent)
+                EXPECT_EQ(file.find(absent), std::wstring::npos) << plat::WideToUtf8(file);
+        }
     }
 }
 
@@ -104,8 +134,10 @@ TEST_F(ChapterSplitterTest, APrefaceLongerThanAPieceTakesTheFirstHeadingsTitle)
 {
     SplitResult r = Split("<p>aaaa</p><p>bbbb</p><h1>T</h1><p>c</p><h1>U</h1><p>d</p>", 1, true, 5);
     EXPECT_EQ(r.lines, Line(1, 1, L"T 1") + Line(2, 1, L"T 2") + Line(3, 1, L"U"));
-    EXPECT_NE(File(1).find(L"<p>aaaa</p>\n<p>b</p>"), std::wstring::npos);
-    EXPECT_NE(File(2).find(L"<p>bbb</p><p>c</p>"), std::wstring::npos);
+    EXPECT_NE(File(1).find(L"<p>aaaa</p>"), std::wstring::npos);
+    EXPECT_EQ(File(1).find(L"bbbb"), std::wstring::npos);
+    EXPECT_NE(File(2).find(L"<p>bbbb</p>"), std::wstring::npos);
+    EXPECT_NE(File(2).find(L"<p>c</p>"), std::wstring::npos);
 }
 
 TEST_F(ChapterSplitterTest, EveryBlockIsWrittenAsInTheWholePage)
@@ -119,10 +151,10 @@ TEST_F(ChapterSplitterTest, EveryBlockIsWrittenAsInTheWholePage)
 TEST_F(ChapterSplitterTest, BytesThatAreNotUtf8CountAndCutAsCharacters)
 {
     // A broken sequence stays in the text as two bytes of their own: with the
-    // letters after them, five characters in each paragraph.
-    SplitResult r = Split("<h1>T</h1><p>\xe4\xb8" "abc</p><p>defgh</p>", 1, true, 6);
+    // letters after them, ten characters in a paragraph longer than a piece.
+    SplitResult r = Split("<h1>T</h1><p>\xe4\xb8" "abcdefgh</p>", 1, true, 6);
     EXPECT_EQ(r.lines, Line(1, 1, L"T 1") + Line(2, 1, L"T 2"));
-    EXPECT_NE(File(1).find(L"<p>d</p>"), std::wstring::npos);
+    EXPECT_NE(File(1).find(L"abcd</p>"), std::wstring::npos);
     EXPECT_NE(File(2).find(L"<p>efgh</p>"), std::wstring::npos);
 }
 
@@ -137,6 +169,10 @@ TEST_F(ChapterSplitterTest, TitlesKeepTheLineParseable)
     SplitResult r = Split("<h1>A-|B  \n C</h1><p>x</p><h1>&#x1F600;表</h1><p>y</p>");
     EXPECT_EQ(r.lines, Line(1, 1, L"A-\xFF5C" L"B C") + Line(2, 1, L"\x1F600表"));
     EXPECT_EQ(ToGbkWithReferences(L"a\x1F600表"), "a&#128512;" + plat::WideToMultiByte(L"表", 936));
+    // The tag characters of a flag, which the converter to GBK drops without
+    // an error, are references too.
+    EXPECT_EQ(ToGbkWithReferences(L"\U000E0067\U000E007F表"),
+              "&#917607;&#917631;" + plat::WideToMultiByte(L"表", 936));
 }
 
 TEST_F(ChapterSplitterTest, AnUnwritableFolderIsReportedAndStops)

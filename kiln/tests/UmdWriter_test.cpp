@@ -601,6 +601,22 @@ TEST_F(UmdWriter, LongTextsAreCutToTheirLengthBytes)
     EXPECT_EQ(titles[0], 254);   // 127 characters
     EXPECT_EQ(titles[255], 252); // 63 pairs
     EXPECT_EQ(titles.size(), 255u + 253u);
+    // The user hears what was cut, each by its start.
+    ASSERT_EQ(m_notices.size(), 1u);
+    EXPECT_EQ(m_notices[0].text,
+              L"UMD书的书名和作者最多 125 个字符，章节标题最多 127 个字符，以下文字已截短：\n书名：“" +
+                  std::wstring(20, L'书') + L"…”\n作者：“" + std::wstring(20, L'\U0001F600') +
+                  L"…”\n第1章的标题：“" + std::wstring(20, L'章') + L"…”\n第2章的标题：“" +
+                  std::wstring(20, L'\U0001F600') + L"…”");
+    EXPECT_EQ(m_notices[0].caption, L"Folivo提示");
+
+    // Titles that fit are not told of.
+    m_notices.clear();
+    CUMDFileManager fits;
+    fits.setInfo(std::wstring(125, L'书'), L"a", L"");
+    fits.AddCharpter(std::wstring(127, L'章'), L"x");
+    MakeBook(fits);
+    EXPECT_TRUE(m_notices.empty());
 }
 
 TEST_F(UmdWriter, ReferenceNumbersDifferFromFileToFile)

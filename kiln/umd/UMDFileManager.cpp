@@ -144,7 +144,44 @@ bool CUMDFileManager::Initialize()
     }
     // The chapter texts stay as they are: CUmdBookText gives them the
     // paragraph ends the file stores as it reads them.
-    return !m_chapters.IsEmpty();
+    if (m_chapters.IsEmpty())
+        return false;
+    TellCutTitles();
+    return true;
+}
+
+void CUMDFileManager::TellCutTitles() const
+{
+    // The format's length bytes hold no longer texts: the writer keeps their
+    // start, and the user hears which were cut.
+    constexpr int kNamedChapters = 5;
+    constexpr size_t kShownStart = 20;
+    std::wstring cut;
+    auto name = [&cut](const std::wstring& what, const std::wstring& text, size_t maxUnits)
+    {
+        const std::wstring kept = CutToUtf16Units(text, maxUnits);
+        if (kept.size() == text.size())
+            return false;
+        cut += L"\n" + what + L"：“" + text.substr(0, kShownStart) + L"…”";
+        return true;
+    };
+    name(L"书名", m_title, kMaxSectionTextUnits);
+    name(L"作者", m_author, kMaxSectionTextUnits);
+    int chapters = 0;
+    for (int i = 0; i < m_chapters.Size(); i++)
+        if (CutToUtf16Units(m_chapters[i].m_title, kMaxTitleUnits).size() <
+                m_chapters[i].m_title.size() &&
+            ++chapters <= kNamedChapters)
+            name(L"第" + std::to_wstring(i + 1) + L"章的标题", m_chapters[i].m_title, kMaxTitleUnits);
+    if (chapters > kNamedChapters)
+        cut += L"\n……共 " + std::to_wstring(chapters) + L" 个章节标题";
+    if (cut.empty())
+        return;
+    kiln::Notify(kiln::kNotifyInfo,
+                 L"UMD书的书名和作者最多 " + std::to_wstring(kMaxSectionTextUnits) +
+                     L" 个字符，章节标题最多 " + std::to_wstring(kMaxTitleUnits) +
+                     L" 个字符，以下文字已截短：" + cut,
+                 L"Folivo提示");
 }
 
 bool CUMDFileManager::Prepare()

@@ -165,6 +165,9 @@ public:
 protected:
     // Writer steps.
     bool Initialize();
+    // Tells the user of the title, author and chapter titles the file cannot
+    // hold whole.
+    void TellCutTitles() const;
     bool Prepare();
     void WriteSection(int16_t id, uint8_t flag, uint8_t payloadLength, CMByteOutputStream& out);
     void WriteAdditional(int16_t sectionId, uint32_t reference, uint32_t payloadLength,

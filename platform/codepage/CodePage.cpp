@@ -393,6 +393,52 @@ size_t UndecodableBytes(std::string_view bytes, unsigned codePage, size_t stopAb
     return decoder.Undecodable();
 }
 
+namespace
+{
+
+// `text` through the iconv converter `cd` appended to `out`, each character
+// iconv refuses as '?'; true when one was refused.
+bool IconvEncode(iconv_t cd, std::wstring_view text, std::string& out)
+{
+    bool refused = false;
+    const size_t at = out.size();
+    out.resize(at + text.size() * 2 + 8);
+    char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(text.data()));
+    size_t inLeft = text.size() * sizeof(wchar_t);
+    char* dst = out.data() + at;
+    size_t dstLeft = out.size() - at;
+    auto grow = [&] {
+        size_t used = out.size() - dstLeft;
+        out.resize(out.size() * 2);
+        dst = out.data() + used;
+        dstLeft = out.size() - used;
+    };
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0)
+    {
+        size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        if (r != size_t(-1))
+            break;
+        if (errno == E2BIG)
+        {
+            grow();
+            continue;
+        }
+        if (dstLeft < 1)
+            grow();
+        *dst++ = '?';
+        --dstLeft;
+        in += sizeof(wchar_t);
+        inLeft -= sizeof(wchar_t);
+        refused = true;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(out.size() - dstLeft);
+    return refused;
+}
+
+} // namespace
+
 std::string WideToMultiByte(std::wstring_view text, unsigned codePage, bool* usedDefault)
 {
     if (usedDefault)
@@ -419,38 +465,42 @@ std::string WideToMultiByte(std::wstring_view text, unsigned codePage, bool* use
         return out;
     }
 
-    out.resize(text.size() * 2 + 8);
-    char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(text.data()));
-    size_t inLeft = text.size() * sizeof(wchar_t);
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    auto grow = [&] {
-        size_t used = out.size() - dstLeft;
-        out.resize(out.size() * 2);
-        dst = out.data() + used;
-        dstLeft = out.size() - used;
-    };
-    while (inLeft > 0)
+    // iconv leaves out some characters a code page lacks and reports success
+    // (glibc's CP936 drops the tag characters U+E0000..U+E007F of flags): a
+    // character is taken as converted only when it comes back from its
+    // bytes. The text goes in blocks, since the code pages here are
+    // stateless: a block that comes back whole is kept as it is, and only
+    // one that does not is converted a character at a time.
+    constexpr size_t kBlock = 256;
+    out.reserve(text.size() * 2 + 8);
+    bool lost = false;
+    std::string bytes;
+    for (size_t at = 0; at < text.size(); at += kBlock)
     {
-        size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        if (r != size_t(-1))
-            break;
-        if (errno == E2BIG)
+        const std::wstring_view block = text.substr(at, kBlock);
+        bytes.clear();
+        const bool refused = IconvEncode(cd, block, bytes);
+        if (!refused && MultiByteToWide(bytes, codePage) == block)
         {
-            grow();
+            out += bytes;
             continue;
         }
-        if (dstLeft < 1)
-            grow();
-        *dst++ = '?';
-        --dstLeft;
-        in += sizeof(wchar_t);
-        inLeft -= sizeof(wchar_t);
-        if (usedDefault)
-            *usedDefault = true;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        for (size_t i = 0; i < block.size(); ++i)
+        {
+            const std::wstring_view one = block.substr(i, 1);
+            bytes.clear();
+            if (!IconvEncode(cd, one, bytes) && !bytes.empty() &&
+                MultiByteToWide(bytes, codePage) == one)
+                out += bytes;
+            else
+            {
+                out += '?';
+                lost = true;
+            }
+        }
     }
-    out.resize(out.size() - dstLeft);
+    if (usedDefault)
+        *usedDefault = lost;
     return out;
 }
 

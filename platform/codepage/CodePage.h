@@ -77,7 +77,9 @@ size_t UndecodableBytes(std::string_view bytes, unsigned codePage,
                         size_t stopAbove = static_cast<size_t>(-1));
 
 // Wide text to bytes in `codePage`; `usedDefault` (optional) tells whether a
-// character had to be substituted.
+// character had to be substituted. A character counts as held by the code
+// page only when its bytes read back as that character: one the converter
+// drops without a word, or turns into another, is substituted too.
 std::string WideToMultiByte(std::wstring_view text, unsigned codePage,
                             bool* usedDefault = nullptr);
 

@@ -76,6 +76,33 @@ std::string TinyPng()
                        75);
 }
 
+// A PNG picture of `width` by 2 pixels of one grey: pictures of their own
+// bytes, which a book cannot take for one another.
+std::string GreyPng(unsigned width, unsigned char grey)
+{
+    auto be32 = [](uLong v)
+    {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data)
+    {
+        const std::string body = type + data;
+        return be32(data.size()) + body +
+               be32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
+    };
+    std::string rows;
+    for (int row = 0; row < 2; ++row)
+        rows += '\0' + std::string(width, char(grey));
+    std::string packed(compressBound(rows.size()), '\0');
+    uLongf size = packed.size();
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+             reinterpret_cast<const Bytef*>(rows.data()), rows.size());
+    packed.resize(size);
+    return std::string("\x89PNG\r\n\x1A\n", 8) +
+           chunk("IHDR", be32(width) + be32(2) + std::string("\x08\x00\x00\x00\x00", 5)) +
+           chunk("IDAT", packed) + chunk("IEND", "");
+}
+
 // Processes whose command line mentions `needle`.
 // The hanging office's command line as /proc shows it (arguments end in NULs).
 const std::string kHangingOffice("sleep\0" "86399.25", 14);
@@ -104,7 +131,16 @@ int ProcessesMentioning(const std::string& needle)
         std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::string cmdline = ReadFile(entry.path() / "cmdline");
+        // A process that ends while it is read has no command line left.
+        std::string cmdline;
+        try
+        {
+            cmdline = ReadFile(entry.path() / "cmdline");
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
         if (cmdline.find(needle) != std::string::npos)
             ++count;
     }
@@ -410,6 +446,72 @@ TEST_F(BookTest, AWordBookCarriesItsPictures)
     const std::string doc = ReadFile(s_home / "temp.doc");
     EXPECT_NE(doc.find("IHDR"), std::string::npos) << "the picture's own data is in the book";
     EXPECT_EQ(doc.find("pic.png"), std::string::npos) << "no link to the picture file";
+}
+
+// Every chapter's picture, linked by the pages as Folivo keeps web chapters
+// (by its path in the picture folder, with the name or id the site gave it,
+// the same on every page of the site), goes into the Word book itself: the
+// book shows them all with the picture folder gone.
+TEST_F(BookTest, AWordBookOfFiveChaptersHoldsEveryPicture)
+{
+    fs::remove(s_home / "temp.doc");
+    const fs::path data = s_home / "current_data";
+    fs::create_directories(data / "images");
+    std::wstring lines = L"0 2\n五章";
+    for (int chapter = 1; chapter <= 5; ++chapter)
+    {
+        const std::string name = std::to_string(1797587800 + chapter) + ".png";
+        WriteFile(data / "images" / name, GreyPng(20 + chapter, static_cast<unsigned char>(40 * chapter)));
+        const fs::path page = data / (std::to_string(chapter) + ".htm");
+        WritePage(page, L"<html><head><meta charset=\"utf-16\"></head><body><img name=\"pic\" id=\"pic\" src=\"" +
+                            (data / "images" / name).wstring() + L"\"><p>第" +
+                            std::to_wstring(chapter) + L"章的图。</p></body></html>");
+        lines += L"\n第" + std::to_wstring(chapter) + L"章|" + page.wstring() + L"|1.";
+    }
+    WriteFile(s_home / "wordic.txt", Base64(plat::WideToMultiByte(lines, 936)));
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    const std::string doc = ReadFile(s_home / "temp.doc");
+    EXPECT_EQ(doc.find("INCLUDEPICTURE"), std::string::npos) << "a picture is linked";
+    EXPECT_EQ(doc.find("images/"), std::string::npos) << "a picture is linked";
+
+    // Opened with the pictures gone, as .docx: every picture embedded.
+    fs::rename(data / "images", s_home / "images_moved");
+    {
+        office::LibreOfficeSuite suite(OfficeOptions());
+        auto book = suite.Open(s_home / "temp.doc");
+        book->SaveAs(s_home / "book.html", office::SaveFormat::Html);
+        book->Close();
+    }
+    fs::rename(s_home / "images_moved", data / "images");
+    const std::string html = ReadFile(s_home / "book.html");
+    size_t pictures = 0;
+    const std::regex picture("<img [^>]*src=\"([^\"]+)\"");
+    for (std::sregex_iterator it(html.begin(), html.end(), picture), end; it != end; ++it)
+    {
+        ++pictures;
+        EXPECT_EQ((*it)[1].str().find("current_data"), std::string::npos) << (*it)[1];
+    }
+    EXPECT_EQ(pictures, 5u);
+}
+
+// A combining mark prints with the font of the character before it: after
+// a hanzi, whose fonts lack the combining low line, the PDF leaves it out
+// (as Folivo tells before the make), while the acute accent, which they
+// have, prints; after a Latin letter the low line prints.
+TEST_F(BookTest, ACombiningMarkPrintsOnlyWithAFontThatHasItsCharacter)
+{
+    const fs::path page = s_home / "marks.htm";
+    WritePage(page, L"<html><body><p>H[字\u0332与汉\u0332]</p><p>A[字\u0301]</p>"
+                    L"<p>L[a\u0332b\u0332]</p></body></html>");
+    WriteFile(s_home / "wordic.txt",
+              Base64(plat::WideToMultiByte(L"0 1\n书\n第一章|" + page.wstring() + L"|1.", 936)));
+    Result r = RunDocpilot({});
+    ASSERT_EQ(r.code, 0) << m_err;
+    const std::wstring text = plat::Utf8ToWide(PdfText(s_home / "print_temp/ps.ps"));
+    EXPECT_NE(text.find(L"H[字与汉]"), std::wstring::npos) << plat::WideToUtf8(text);
+    EXPECT_NE(text.find(L"A[字\u0301]"), std::wstring::npos) << plat::WideToUtf8(text);
+    EXPECT_NE(text.find(L"L[a\u0332b\u0332]"), std::wstring::npos) << plat::WideToUtf8(text);
 }
 
 TEST_F(BookTest, APdfBookLeavesAPrintFileWithAnOutline)

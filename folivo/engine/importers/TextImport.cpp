@@ -5,8 +5,9 @@
 // can be, and a line longer than a page at every page's length) or of at most
 // 100,000 bytes (UTF-8 and UTF-16 files, cut on whole characters so that no
 // character is split between two pages). UTF-16 without a mark is known in
-// either byte order. A file without a mark is decoded as what its bytes turn
-// out to be, checked on all of them: UTF-8 when valid throughout, else
+// either byte order, also Chinese alone, by its byte pattern. A file without
+// a mark is decoded as what its bytes turn out to be, checked on all of
+// them: UTF-8 when valid throughout, else
 // GB18030, Big5 or Big5-HKSCS, whichever reads as plausible Chinese; one that
 // still does not decode cleanly is said with the encoding taken, or refused
 // when most of it is lost. A NUL past the
@@ -117,8 +118,25 @@ int SniffEncoding(std::string_view head)
     std::string swapped(sniffed);
     for (size_t i = 0; i + 1 < swapped.size(); i += 2)
         std::swap(swapped[i], swapped[i + 1]);
-    return detector.GetFileEncode(swapped.data(), length) == kEncodingUtf16Le ? kEncodingUtf16Be
-                                                                               : encoding;
+    if (detector.GetFileEncode(swapped.data(), length) == kEncodingUtf16Le)
+        return kEncodingUtf16Be;
+    // Chinese alone in UTF-16 holds no zero byte for the sniff to go by; its
+    // byte pattern still tells it from narrow text, once the head is no UTF-8
+    // (a character cut at the head's end aside).
+    bool utf8 = false;
+    for (size_t cut = 0; cut < 4 && cut <= head.size() && !utf8; ++cut)
+        utf8 = plat::IsValidUtf8(head.substr(0, head.size() - cut));
+    if (!utf8)
+        switch (plat::PlainUtf16CodePage(head))
+        {
+        case plat::kCodePageUtf16Le:
+            return kEncodingUtf16Le;
+        case plat::kCodePageUtf16Be:
+            return kEncodingUtf16Be;
+        default:
+            break;
+        }
+    return encoding;
 }
 
 // The text without its NUL characters (bytes in a narrow text, whole 16-bit
@@ -148,14 +166,22 @@ size_t DropNuls(std::string_view bytes, int encoding, std::string* out)
     return dropped;
 }
 
-void ShowWeakGuess(IUserMessages& messages, const std::wstring& path,
-                   const plat::NarrowGuess& guess)
+// A guess that may be wrong is said, naming the encoding taken: a text too
+// short to tell, or one that two encodings read about as well.
+void ShowDoubtfulGuess(IUserMessages& messages, const std::wstring& path,
+                       const plat::NarrowGuess& guess)
 {
-    messages.ShowMessage(L"“" + path +
-                         L"”的文字太短，无法确定是简体（GB18030）还是繁体（Big5）"
-                         L"编码，已按 " +
-                         plat::CodePageName(guess.codePage) +
-                         L" 导入。如果导入的文字不对，请把文件另存为 UTF-8 后再导入。");
+    const std::wstring advice = L" 导入。如果导入的文字不对，请把文件另存为 UTF-8 后再导入。";
+    if (guess.weak)
+        messages.ShowMessage(L"“" + path +
+                             L"”的文字太短，无法确定是简体（GB18030）还是繁体（Big5）"
+                             L"编码，已按 " +
+                             plat::CodePageName(guess.codePage) + advice);
+    else if (guess.closeRival != 0)
+        messages.ShowMessage(L"“" + path + L"”的文字按 " + plat::CodePageName(guess.codePage) +
+                             L" 和 " + plat::CodePageName(guess.closeRival) +
+                             L" 编码读来都像中文，已按 " + plat::CodePageName(guess.codePage) +
+                             advice);
 }
 
 } // namespace
@@ -304,8 +330,7 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
             const BesideGuess besideGuess = beside.get();
             if (whole && !besideGuess.utf8 && besideGuess.clean.codePage == plat::kCodePageGb18030)
             {
-                if (besideGuess.clean.weak)
-                    ShowWeakGuess(m_messages, path, besideGuess.clean);
+                ShowDoubtfulGuess(m_messages, path, besideGuess.clean);
                 return told();
             }
             std::error_code ec;
@@ -335,8 +360,8 @@ bool CTxtImport::Import(std::vector<std::wstring>& titles, const std::wstring& p
                                    plat::CodePageName(guess->codePage) +
                                    L" 解码，已用“\uFFFD”代替，其余文字照常导入。");
         }
-        else if (guess->weak)
-            ShowWeakGuess(m_messages, path, *guess);
+        else
+            ShowDoubtfulGuess(m_messages, path, *guess);
         decodeIntoPages(guess->codePage, false);
         return told();
     }

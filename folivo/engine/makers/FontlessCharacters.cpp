@@ -8,8 +8,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cwctype>
-#include <mutex>
 #include <set>
+#include <vector>
 
 namespace makers
 {
@@ -17,31 +17,63 @@ namespace makers
 namespace
 {
 
-// The union of every installed font's characters, made once.
-const FcCharSet* InstalledCharacters()
+// The characters of every installed font, read once.
+class InstalledFonts
 {
-    static FcCharSet* all = nullptr;
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       all = FcCharSetCreate();
-                       FcPattern* any = FcPatternCreate();
-                       FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
-                       FcFontSet* fonts = FcFontList(nullptr, any, objects);
-                       for (int i = 0; fonts && i < fonts->nfont; ++i)
-                       {
-                           FcCharSet* characters = nullptr;
-                           if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) ==
-                               FcResultMatch)
-                               FcCharSetMerge(all, characters, nullptr);
-                       }
-                       if (fonts)
-                           FcFontSetDestroy(fonts);
-                       FcObjectSetDestroy(objects);
-                       FcPatternDestroy(any);
-                   });
-    return all;
+public:
+    InstalledFonts() : m_all(FcCharSetCreate())
+    {
+        FcPattern* any = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        FcFontSet* fonts = FcFontList(nullptr, any, objects);
+        for (int i = 0; fonts && i < fonts->nfont; ++i)
+        {
+            FcCharSet* characters = nullptr;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+            {
+                FcCharSetMerge(m_all, characters, nullptr);
+                m_fonts.push_back(FcCharSetCopy(characters));
+            }
+        }
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(any);
+    }
+
+    // Whether some font has `c`.
+    bool Has(wchar_t c) const { return FcCharSetHasChar(m_all, static_cast<FcChar32>(c)); }
+
+    // Whether some font has both `base` and `mark`.
+    bool HasBoth(wchar_t base, wchar_t mark) const
+    {
+        for (const FcCharSet* font : m_fonts)
+            if (FcCharSetHasChar(font, static_cast<FcChar32>(base)) &&
+                FcCharSetHasChar(font, static_cast<FcChar32>(mark)))
+                return true;
+        return false;
+    }
+
+private:
+    FcCharSet* m_all;
+    std::vector<FcCharSet*> m_fonts;
+};
+
+const InstalledFonts& Installed()
+{
+    static const InstalledFonts installed;
+    return installed;
+}
+
+// The combining marks that go with any script (accents, underlines and
+// overlines, enclosing marks) and those of half marks; a script's own marks
+// come with the fonts of that script.
+bool IsCombiningMark(wchar_t c)
+{
+    const auto u = static_cast<char32_t>(c);
+    return (u >= 0x0300 && u <= 0x036F) || (u >= 0x1AB0 && u <= 0x1AFF) ||
+           (u >= 0x1DC0 && u <= 0x1DFF) || (u >= 0x20D0 && u <= 0x20FF) ||
+           (u >= 0xFE20 && u <= 0xFE2F);
 }
 
 // A digit of `base` (10 or 16), or -1.
@@ -92,19 +124,35 @@ std::wstring PageCharacters(const std::string& bytes)
 
 } // namespace
 
-std::wstring FontlessCharacters(const std::list<std::wstring>& pageLines)
+FontlessText FontlessCharacters(const std::list<std::wstring>& pageLines)
 {
-    const FcCharSet* installed = InstalledCharacters();
+    const InstalledFonts& installed = Installed();
     std::set<wchar_t> seen;
-    std::wstring fontless;
+    std::set<std::wstring> seenMarks;
+    FontlessText out;
     auto check = [&](const std::wstring& text)
     {
+        wchar_t base = 0;
         for (wchar_t c : text)
         {
+            if (IsCombiningMark(c))
+            {
+                // Drawn with its base's font: lost where no font has both.
+                if (base != 0 && installed.Has(base) && !installed.HasBoth(base, c))
+                {
+                    const std::wstring pair{base, c};
+                    if (seenMarks.insert(pair).second)
+                        out.marks.push_back(pair);
+                }
+                else if (base == 0 && !installed.Has(c) && seen.insert(c).second)
+                    out.characters += c;
+                continue;
+            }
+            base = c < 0x20 || std::iswspace(c) ? 0 : c;
             if (c < 0xA0 || std::iswspace(c) || (c >= 0xD800 && c <= 0xDFFF) || !seen.insert(c).second)
                 continue;
-            if (!installed || !FcCharSetHasChar(installed, static_cast<FcChar32>(c)))
-                fontless += c;
+            if (!installed.Has(c))
+                out.characters += c;
         }
     };
     for (const std::wstring& line : pageLines)
@@ -119,7 +167,7 @@ std::wstring FontlessCharacters(const std::list<std::wstring>& pageLines)
                                   bytes))
             check(PageCharacters(bytes));
     }
-    return fontless;
+    return out;
 }
 
 } // namespace makers

@@ -79,6 +79,32 @@ std::wstring OneLine(const std::wstring& text)
     return out;
 }
 
+// What the user hears of what a PDF book will lack: at most 60 of each.
+std::wstring FontlessMessage(const makers::FontlessText& fontless)
+{
+    constexpr size_t kShown = 60;
+    std::wstring message;
+    if (!fontless.characters.empty())
+    {
+        const size_t shown = std::min(fontless.characters.size(), kShown);
+        message = L"本机没有字体能显示以下" + std::to_wstring(fontless.characters.size()) +
+                  L"个字符，PDF书中它们将印成空框：" + fontless.characters.substr(0, shown) +
+                  (shown < fontless.characters.size() ? L"……" : L"");
+    }
+    if (!fontless.marks.empty())
+    {
+        if (!message.empty())
+            message += L"\n";
+        message += L"本机没有字体能把以下" + std::to_wstring(fontless.marks.size()) +
+                   L"处附加符号（如下划线、声调）显示在它所附的字上，PDF书中它们将缺失：";
+        for (size_t i = 0; i < fontless.marks.size() && i < kShown; ++i)
+            message += (i > 0 ? L"、" : L"") + fontless.marks[i];
+        if (fontless.marks.size() > kShown)
+            message += L"……";
+    }
+    return message;
+}
+
 } // namespace
 
 namespace makers
@@ -95,15 +121,12 @@ bool CWordBookJob::Run(std::list<std::wstring>& pages, const std::wstring& bookN
     {
         if (mode != 2)
         {
-            // The PDF prints a character no installed font has as an empty box.
-            std::wstring fontless = FontlessCharacters(pages);
+            // The PDF prints a character no installed font has as an empty
+            // box, and leaves out a combining mark no font has along with
+            // the character it goes with.
+            const FontlessText fontless = FontlessCharacters(pages);
             if (!fontless.empty())
-            {
-                const size_t shown = std::min<size_t>(fontless.size(), 60);
-                m_shell.ShowMessage(L"本机没有字体能显示以下" + std::to_wstring(fontless.size()) +
-                                    L"个字符，PDF书中它们将印成空框：" + fontless.substr(0, shown) +
-                                    (shown < fontless.size() ? L"……" : L""));
-            }
+                m_shell.ShowMessage(FontlessMessage(fontless));
         }
         std::wstring text = L"0 " + std::to_wstring(mode) + L"\n" + OneLine(bookName);
         while (!pages.empty())

@@ -49,6 +49,22 @@ TEST(CodePage, GbkRoundTripAndSubstitution)
     EXPECT_TRUE(substituted);
     plat::WideToMultiByte(L"纯中文", plat::kCodePageGbk, &substituted);
     EXPECT_FALSE(substituted);
+    // Characters the converter drops without an error (the tag characters of
+    // a flag, a plane's first code points) are substituted as well, wherever
+    // they stand in a long text; the text around them comes back.
+    for (const wchar_t lost : {L'\U000E0067', L'\U000E007F', L'\U00010005', L'\U0003001F'})
+        for (const size_t at : {size_t(0), size_t(255), size_t(256), size_t(999)})
+        {
+            SCOPED_TRACE(testing::Message() << std::hex << unsigned(lost) << " at " << std::dec << at);
+            std::wstring text(1000, L'中');
+            text[at] = lost;
+            std::wstring expected = text;
+            expected[at] = L'?';
+            substituted = false;
+            const std::string bytes = plat::WideToMultiByte(text, plat::kCodePageGbk, &substituted);
+            EXPECT_TRUE(substituted);
+            EXPECT_TRUE(plat::MultiByteToWide(bytes, plat::kCodePageGbk) == expected);
+        }
 
     // A lead byte at the end and an invalid pair each become one U+FFFD.
     EXPECT_EQ(plat::MultiByteToWide("x\xD6", plat::kCodePageAnsi), L"x\uFFFD");

@@ -239,3 +239,36 @@ TEST(TextGuess, TheMostPlausibleReadingIsTaken)
     }
     EXPECT_EQ(plat::CodePageName(plat::kCodePageBig5Hkscs), L"Big5-HKSCS");
 }
+
+#include "platform/codepage/tests/TextKinds.h"
+
+// Each kind of text (hanzi of either form, and kana, Cyrillic, Greek, pinyin
+// and accented Latin beside hanzi) in each narrow code page that holds it
+// reads back whole, as a clear guess: GBK's letters are no Big5 hanzi, and
+// Big5's hanzi no GBK letters.
+TEST(TextGuess, EachKindOfTextReadsBackFromEachCodePage)
+{
+    size_t cells = 0;
+    for (const corpus::TextKind& kind : corpus::TextKinds())
+        for (const corpus::NarrowCodePage& page : corpus::NarrowCodePages())
+        {
+            SCOPED_TRACE(testing::Message() << kind.name << " in " << page.name);
+            bool lost = false;
+            const std::string bytes = plat::WideToMultiByte(kind.text, page.codePage, &lost);
+            if (lost)
+                continue; // a code page that cannot hold the kind
+            ++cells;
+            const plat::NarrowText got = plat::DecodeNarrowText(bytes);
+            const size_t at = corpus::FirstDifference(kind.text, got.text);
+            EXPECT_EQ(at, std::wstring::npos)
+                << "read as " << plat::WideToUtf8(plat::CodePageName(got.codePage)) << ": "
+                << plat::WideToUtf8(got.text.substr(0, 30));
+            EXPECT_EQ(got.undecodable, 0u);
+            const plat::NarrowGuess guess = plat::GuessNarrowText(bytes);
+            EXPECT_FALSE(guess.weak);
+            EXPECT_EQ(guess.closeRival, 0u);
+        }
+    // GBK and UTF-8 hold every kind; Big5 traditional hanzi and Greek;
+    // Big5-HKSCS all but simplified hanzi.
+    EXPECT_EQ(cells, 7u + 7u + 2u + 5u);
+}

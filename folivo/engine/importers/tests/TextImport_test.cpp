@@ -9,6 +9,7 @@
 
 #include "folivo/engine/importers/tests/ImportFixture.h"
 #include "platform/codepage/tests/HeldOutCorpus.h"
+#include "platform/codepage/tests/TextKinds.h"
 
 using namespace importtest;
 
@@ -798,4 +799,93 @@ TEST(TxtImport, AGuessThatALaterPageProvesWrongTakesItsPagesBack)
             EXPECT_TRUE(ReadBytes(f.Page(p)) == ReadBytes(want.Page(p))) << "page " << p;
         ExpectOnlyMessage(f, c.message);
     }
+}
+
+// Each kind of text (hanzi of either form, and kana, Cyrillic, Greek, pinyin
+// and accented Latin beside hanzi) in each encoding a text file without a
+// byte-order mark comes in that holds it comes back whole and unsaid: the
+// reading of one kind is never bought with another's. So does Chinese alone
+// in UTF-16, as Notepad saves it in "Unicode": no ASCII, no zero byte.
+TEST(TxtImport, EachKindOfTextComesBackFromEachEncoding)
+{
+    struct Encoding
+    {
+        const char* name;
+        std::function<std::string(const std::wstring&, bool*)> encode;
+    };
+    std::vector<Encoding> encodings;
+    for (const corpus::NarrowCodePage& page : corpus::NarrowCodePages())
+        encodings.push_back({page.name, [codePage = page.codePage](const std::wstring& t, bool* lost)
+                             { return plat::WideToMultiByte(t, codePage, lost); }});
+    const std::vector<Encoding> utf16 = {
+        {"UTF-16LE", [](const std::wstring& t, bool*) { return plat::WideToUtf16Bytes(t, false); }},
+        {"UTF-16BE", [](const std::wstring& t, bool*) { return plat::WideToUtf16Bytes(t, true); }}};
+    encodings.insert(encodings.end(), utf16.begin(), utf16.end());
+    const std::wstring chineseAlone = L"春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。";
+    struct Cell
+    {
+        const corpus::TextKind kind;
+        const Encoding& encoding;
+    };
+    std::vector<Cell> cells;
+    for (const corpus::TextKind& kind : corpus::TextKinds())
+        for (const Encoding& encoding : encodings)
+            cells.push_back({kind, encoding});
+    for (const Encoding& encoding : utf16)
+    {
+        cells.push_back({{"Chinese alone", chineseAlone}, encoding});
+        cells.push_back({{"Chinese alone, long", corpus::Times(chineseAlone, 40)}, encoding});
+    }
+    for (const Cell& cell : cells)
+    {
+        SCOPED_TRACE(testing::Message() << cell.kind.name << " in " << cell.encoding.name);
+        bool lost = false;
+        const std::string bytes = cell.encoding.encode(cell.kind.text, &lost);
+        if (lost)
+            continue; // an encoding that cannot hold the kind
+        ImportFixture f;
+        const std::wstring back = ImportedText(f, bytes);
+        const std::wstring want = OneLineEnds(cell.kind.text);
+        const size_t at = corpus::FirstDifference(want, back);
+        EXPECT_EQ(at, std::wstring::npos)
+            << "at " << at << ": " << plat::WideToUtf8(back.substr(std::min(at, back.size()), 20));
+        ExpectOnlyMessage(f, nullptr);
+    }
+}
+
+// What is no text stays refused: binary data, and random bytes in which the
+// units of UTF-16 fall anywhere.
+TEST(TxtImport, BinaryDataAndRandomBytesAreNoText)
+{
+    std::string random;
+    unsigned state = 12345;
+    for (int i = 0; i < 3000; ++i)
+    {
+        state = state * 1103515245 + 12345;
+        random += static_cast<char>(state >> 16);
+    }
+    const std::string png = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\rIHDR", 8) + random;
+    for (const auto& [name, bytes] : {std::pair{"random bytes", random}, {"a picture", png}})
+    {
+        SCOPED_TRACE(name);
+        ImportFixture f;
+        EXPECT_EQ(ImportedText(f, bytes), L"");
+        EXPECT_EQ(f.PageCount(), 0);
+        ExpectOnlyMessage(f, L"不是文本文件");
+    }
+}
+
+// A file whose readings as GB18030 and as Big5 are about as plausible (a
+// Big5 paragraph among GBK lines of pinyin) is imported in the more
+// plausible one, and the user hears which was taken.
+TEST(TxtImport, ReadingsAboutAsPlausibleAreSaid)
+{
+    const std::wstring traditional = corpus::Times(corpus::Traditional(), 2);
+    const std::wstring pinyin = corpus::TextKinds()[5].text;
+    const std::string bytes = plat::WideToMultiByte(traditional, plat::kCodePageBig5) +
+                              plat::WideToMultiByte(corpus::Times(pinyin, 4), plat::kCodePageGbk);
+    ImportFixture f;
+    const std::wstring back = ImportedText(f, bytes);
+    EXPECT_EQ(back.find(traditional), 0u) << plat::WideToUtf8(back.substr(0, 80));
+    ExpectOnlyMessage(f, L"的文字按 Big5 和 GB18030 编码读来都像中文，已按 Big5 导入");
 }

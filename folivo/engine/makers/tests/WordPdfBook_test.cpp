@@ -100,6 +100,25 @@ TEST(WordBook, APdfBookTellsWhichCharactersNoFontShows)
     }
 }
 
+// A combining mark is drawn with the font of the character it goes with:
+// after a hanzi, whose fonts lack the combining low line, the PDF leaves it
+// out, and the user hears of each such pair before the make; the acute
+// accent, which they have, and a low line after a Latin letter print.
+TEST(WordBook, APdfBookTellsWhichMarksNoFontShowsWithTheirCharacter)
+{
+    MakersFixture f;
+    const std::filesystem::path page = f.dir / "current_data" / "1.htm";
+    f.WritePage(page, L"<html><body><p>字\u0332与汉\u0332，a\u0332b\u0332，字&#x332;，字\u0301</p>"
+                      L"<p>\U0005001F</p></body></html>");
+    std::list<std::wstring> pages = {L"第一章|" + Wide(page) + L"|1."};
+    ASSERT_TRUE(makers::CWordBookJob(f.engine.GetAppDir(), f.shell).Run(pages, L"书", 1));
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_EQ(f.shell.messages[0],
+              L"本机没有字体能显示以下1个字符，PDF书中它们将印成空框：\U0005001F\n"
+              L"本机没有字体能把以下2处附加符号（如下划线、声调）显示在它所附的字上，"
+              L"PDF书中它们将缺失：字\u0332、汉\u0332");
+}
+
 TEST(WordBook, TitlesOutsideGbkReachTheExchangeFileWhole)
 {
     MakersFixture f;

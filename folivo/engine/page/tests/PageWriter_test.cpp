@@ -65,6 +65,10 @@ TEST_F(PageWriterTest, HelpBookPageMakesReferencesOfWhatAnsiCannotHold)
     } cases[] = {
         // Characters outside GBK, one reference per code point.
         {L"中ő\U00020000", L"中&#x0151;&#x20000;"},
+        // The flag of Scotland: its tag characters, which the converter to
+        // GBK leaves out without an error, and a plane's first code points.
+        {L"旗\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F\U00030001",
+         L"旗&#x1F3F4;&#xE0067;&#xE0062;&#xE0073;&#xE0063;&#xE0074;&#xE007F;&#x30001;"},
         // With one of these letters every character from U+007F on is a reference.
         {L"中\u00E6a", L"&#x4E2D;&#x00E6;a"},
     };
