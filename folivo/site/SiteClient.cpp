@@ -119,6 +119,10 @@ bool CSiteClient::Send(CTransferRecord& record, bool openSession)
         socket.OnClose();
         if (socket.GetHttpStatus_Binary() == "200")
         {
+            // Each request's reply is judged on its own: a record parsed
+            // before (an earlier reply, a transfer list) would otherwise take
+            // a refused report for an accepted one.
+            record.parsed = 0;
             result = ParseReplyXml(record);
             // The session cookie of a login: its first piece, "NAME=value".
             if (openSession && login && !socket.HeaderText().empty())

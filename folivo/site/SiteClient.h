@@ -70,10 +70,12 @@ public:
     // The request XML from the record, with the session's home id and the
     // open book's type (see SiteRequestXml.h).
     bool BuildRequestXml(CTransferRecord& record);
-    // Builds, posts to record.url and parses. Opens the process-wide HTTP
-    // session when none is open; for a login record keeps the first piece of
-    // the reply's Set-Cookie value in record.session_cookie. true when the
-    // post worked, the status was 200 and the parse was true.
+    // Builds, posts to record.url and parses the new reply, whether or not
+    // the record was parsed before. Opens the process-wide HTTP session when
+    // none is open; for a login record keeps the first piece of the reply's
+    // Set-Cookie value in record.session_cookie. true when the post worked,
+    // the status was 200 and the parse was true; a refusal's texts (its reason
+    // in record.message) are in the record either way.
     bool SendRequest(CTransferRecord& record);
     // The same in the session that is open (false when none is), without the
     // cookie. The transfer thread announces uploads with it.
