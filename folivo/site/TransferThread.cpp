@@ -7,11 +7,10 @@
 #include "folivo/engine/ShellServices.h"
 #include "folivo/site/ConsoleTransfer.h"
 #include "folivo/site/ShareDownload.h"
+#include "folivo/site/SiteClient.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PathGuard.h"
-#include "platform/text/Printable.h"
-#include "platform/text/TextParts.h"
 
 namespace fs = std::filesystem;
 
@@ -38,14 +37,6 @@ long long FileLength(const std::wstring& path)
     std::error_code ec;
     const auto size = fs::file_size(plat::ToFsPath(path), ec);
     return ec ? 0 : static_cast<long long>(size);
-}
-
-// The site's reason for refusing a request (the reply's text in the
-// record's message), to follow the words that tell the user of the failure.
-std::wstring SiteReason(const std::wstring& message)
-{
-    const std::wstring reason = plat::Trim(message);
-    return reason.empty() ? std::wstring() : L"（网站答复：" + plat::PrintableText(reason) + L"）";
 }
 
 void DeleteFile(const std::wstring& path)
@@ -481,7 +472,7 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
             m_downloadReports = 0;
             m_work.percent = 100;
             m_work.error = Format(L"《%s》已下载，但网站没有收到下载完毕的报告", m_work.file_name) +
-                           SiteReason(m_work.message);
+                           SiteReasonText(m_work.message);
             SendRecord<DownloadDoneMsg>(m_work);
             Pause(m_timing.afterDownload);
             PopFront(m_shared.downloads);
@@ -810,7 +801,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
             {
                 PopFront(m_shared.uploads);
                 Popup(m_work, Format(L"《%s》已上传，但网站没有收到上传完毕的报告", m_work.file_name) +
-                                  SiteReason(m_work.message));
+                                  SiteReasonText(m_work.message));
                 EndUploadStep();
                 return;
             }
@@ -829,7 +820,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
     if (m_work.retries > 3)
     {
         Popup(m_work, L"上传文件失败，原因：连接服务器错误.请重试或与本站联系.error code: " +
-                          std::to_wstring(code) + SiteReason(m_uploadRefusal));
+                          std::to_wstring(code) + SiteReasonText(m_uploadRefusal));
         Pause(m_timing.reportRetry);
         PopFront(m_shared.uploads);
         // The staged copy goes; a package made for the upload stays for a

@@ -466,6 +466,20 @@ TEST_F(SiteClientTest, StartupTaskWithFailedLogin)
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+// A login the site refuses with a reason: the notice says why.
+TEST_F(SiteClientTest, StartupTaskTellsWhyTheSiteRefusedTheLogin)
+{
+    server.Script(Ok("<version>2.1.7</version>"));
+    server.Script(Ok("<success>0</success><adtextstr> 密码错误\x1b </adtextstr>"));
+    PostingShell shell;
+    Settings settings;
+    Client().OnlineStartup(shell, settings, L"2.1.7", L"/program");
+    ASSERT_EQ(shell.posted.size(), 3u);
+    EXPECT_EQ(shell.posted[2],
+              "sent " + std::to_string(WM_SHOW_STATUS_POPUP) + " 登录失败！（网站答复：密码错误\\x1B）");
+    EXPECT_EQ(session.session_id, L"");
+}
+
 TEST_F(SiteClientTest, StartupTaskWhenLoggedInOrNotAutomatic)
 {
     for (bool loggedIn : {true, false})
