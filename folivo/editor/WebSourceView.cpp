@@ -15,6 +15,8 @@
 namespace
 {
 
+const wchar_t kLocalRefusal[] = L"这个网址指向这台电脑或它所在的局域网，为安全起见不予打开：";
+
 bool IsWebAddress(const std::wstring& url)
 {
     const std::wstring start = plat::LowerAscii(url.substr(0, 8));
@@ -71,9 +73,7 @@ void CWebSourceView::OnError(wxWebViewEvent& event)
     CallAfter(
         [this, url]
         {
-            m_web->SetPage(
-                wxString(NotShownPage(url, L"这个网址指向这台电脑或它所在的局域网，为安全起见不予打开：")),
-                "");
+            m_web->SetPage(wxString(NotShownPage(url, kLocalRefusal)), "");
         });
 }
 
@@ -86,6 +86,10 @@ void CWebSourceView::Navigate(const std::wstring& url)
         m_web->SetPage(wxString(NotShownPage(url, L"来源不是网址，这里只显示 http 或 https 网页：")), "");
     else if (!m_guarded)
         m_web->SetPage(wxString(NotShownPage(url, L"无法安全地显示网页：")), "");
+    // An address of this machine or its network is refused here, in our
+    // words: one with a zone ("%25eth0") WebKit would not even load.
+    else if (plat::html::LocalGuardProxy::Shared().RefusesAddressOf(plat::WideToUtf8(url)))
+        m_web->SetPage(wxString(NotShownPage(url, kLocalRefusal)), "");
     else
         m_web->LoadURL(wxString(url));
 }

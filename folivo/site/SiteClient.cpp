@@ -8,6 +8,7 @@
 #include "folivo/engine/CommandIds.h"
 #include "folivo/engine/MainMessages.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/text/Printable.h"
 #include "platform/text/TextParts.h"
 
 #include <curl/curl.h>
@@ -119,6 +120,10 @@ bool CSiteClient::Send(CTransferRecord& record, bool openSession)
         socket.OnClose();
         if (socket.GetHttpStatus_Binary() == "200")
         {
+            // Each request's reply is judged on its own: a record parsed
+            // before (an earlier reply, a transfer list) would otherwise take
+            // a refused report for an accepted one.
+            record.parsed = 0;
             result = ParseReplyXml(record);
             // The session cookie of a login: its first piece, "NAME=value".
             if (openSession && login && !socket.HeaderText().empty())
@@ -155,7 +160,8 @@ bool CSiteClient::ParseReplyXml(CTransferRecord& record)
                            [this](const std::wstring& url) { return IsOnSite(url); });
 }
 
-std::wstring CSiteClient::RequestLogin(const std::wstring& email, const std::wstring& password)
+std::wstring CSiteClient::RequestLogin(const std::wstring& email, const std::wstring& password,
+                                       std::wstring* refusal)
 {
     CTransferRecord record;
     record.type = REQ_LOGIN;
@@ -163,7 +169,11 @@ std::wstring CSiteClient::RequestLogin(const std::wstring& email, const std::wst
     record.password = password;
     record.url = SessionValue(&folivo::SiteSession::request_url);
     if (!SendRequest(record))
+    {
+        if (refusal)
+            *refusal = record.message;
         return L"";
+    }
     const std::wstring& cookie = record.session_cookie;
     size_t equals = cookie.find(L'=');
     std::wstring id = equals == std::wstring::npos ? cookie : cookie.substr(equals + 1);
@@ -250,7 +260,8 @@ void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
     if (!settings.AutoLogin() || !SessionValue(&folivo::SiteSession::session_id).empty())
         return;
     const std::wstring email = plat::Trim(settings.LoginEmail());
-    const std::wstring result = RequestLogin(email, plat::Trim(settings.LoginPassword()));
+    std::wstring refusal;
+    const std::wstring result = RequestLogin(email, plat::Trim(settings.LoginPassword()), &refusal);
     if (IsLoginSuccess(result))
     {
         StoreLogin(result, email);
@@ -261,9 +272,15 @@ void CSiteClient::OnlineStartup(IShellServices& shell, ISiteSettings& settings,
     // The notice's text travels with the message: the current record is the
     // UI thread's, and the main frame fills it there.
     StatusPopupMsg notice;
-    notice.record.message = failed.empty() ? L"登录失败！" : failed;
+    notice.record.message = (failed.empty() ? L"登录失败！" : failed) + SiteReasonText(refusal);
     shell.SendMainMessage(notice);
     CloseSession();
+}
+
+std::wstring SiteReasonText(const std::wstring& message)
+{
+    const std::wstring reason = plat::Trim(message);
+    return reason.empty() ? std::wstring() : L"（网站答复：" + plat::PrintableText(reason) + L"）";
 }
 
 std::wstring SiteTimeNow()

@@ -70,10 +70,12 @@ public:
     // The request XML from the record, with the session's home id and the
     // open book's type (see SiteRequestXml.h).
     bool BuildRequestXml(CTransferRecord& record);
-    // Builds, posts to record.url and parses. Opens the process-wide HTTP
-    // session when none is open; for a login record keeps the first piece of
-    // the reply's Set-Cookie value in record.session_cookie. true when the
-    // post worked, the status was 200 and the parse was true.
+    // Builds, posts to record.url and parses the new reply, whether or not
+    // the record was parsed before. Opens the process-wide HTTP session when
+    // none is open; for a login record keeps the first piece of the reply's
+    // Set-Cookie value in record.session_cookie. true when the post worked,
+    // the status was 200 and the parse was true; a refusal's texts (its reason
+    // in record.message) are in the record either way.
     bool SendRequest(CTransferRecord& record);
     // The same in the session that is open (false when none is), without the
     // cookie. The transfer thread announces uploads with it.
@@ -86,7 +88,9 @@ public:
     // first "="), "ok" when the reply had no cookie, or empty when the request
     // failed. Stores nothing: a caller that counts the login (IsLoginSuccess)
     // stores it with StoreLogin.
-    std::wstring RequestLogin(const std::wstring& email, const std::wstring& password);
+    // `refusal`, when given, receives the site's reason when it refused.
+    std::wstring RequestLogin(const std::wstring& email, const std::wstring& password,
+                              std::wstring* refusal = nullptr);
     // Upload finished: to upload_url. The record keeps a body it already has.
     bool RequestUploadDone(CTransferRecord& record);
     // Download finished or given up: to download_url; an empty end_time
@@ -129,6 +133,12 @@ private:
 // receive wait the requests always had, now also a bound for a site that
 // dribbles its reply.
 constexpr int kSiteRequestTimeoutMs = 30000;
+
+// The site's reason for a refusal (the reply's adtextstr, in a record's
+// message) as it follows the words that tell the user of a failure:
+// "（网站答复：" reason "）", control characters escaped; empty when the site
+// gave none.
+std::wstring SiteReasonText(const std::wstring& message);
 
 // The local time "%Y-%m-%d %H:%M:%S" of requests and records.
 std::wstring SiteTimeNow();

@@ -6,8 +6,8 @@
 //   seq_id            ANSI    record.seq_id
 //   order_id          ANSI    record.order_id
 //   success           text    the result: true exactly for "1"; a result
-//                             that fails stores nothing, a failed reply
-//                             stores nothing at all
+//                             that fails, and every result of a failed
+//                             reply, stores no upload target and no address
 //   user_id           ANSI    session.user_id
 //   vu_seq_id         ANSI    session.vu_seq_id
 //   vu_name           UTF-8   session.vu_name
@@ -46,6 +46,15 @@ namespace
 {
 
 constexpr size_t kMaxUtf8Chars = 9999;
+
+// What a session value is: a text, an upload target (checked where a
+// transfer is started), or an address of later requests (on the site only).
+enum class Value
+{
+    Text,
+    Target,
+    Address,
+};
 
 enum class Decode
 {
@@ -146,9 +155,10 @@ bool ParseReplyXml(CTransferRecord& record, folivo::SiteSession& session, std::m
     if (doc.Error())
         return false;
 
-    // The last result that says `success` decides. A failed reply stores
-    // nothing, and neither does a result that itself says it failed: a site
-    // that refuses a request gives no names or addresses with it.
+    // The last result that says `success` decides. A refusal still brings
+    // its texts (the site's reason among them, in `adtextstr`); only the
+    // addresses and upload targets of later requests are taken from replies
+    // that succeed, and from no result that itself says it failed.
     bool result = true;
     const TiXmlElement* root = doc.FirstChildElement("folivo_root");
     auto results = [root] { return root ? root->FirstChildElement("folivo_result") : nullptr; };
@@ -158,20 +168,20 @@ bool ParseReplyXml(CTransferRecord& record, folivo::SiteSession& session, std::m
         if (CResultReader(*each).Raw("success", success))
             result = success == "1";
     }
-    for (const TiXmlElement* each = result ? results() : nullptr; each;
-         each = each->NextSiblingElement("folivo_result"))
+    for (const TiXmlElement* each = results(); each; each = each->NextSiblingElement("folivo_result"))
     {
         CResultReader reply(*each);
         std::string success;
-        if (reply.Raw("success", success) && success != "1")
-            continue;
+        const bool refused = !result || (reply.Raw("success", success) && success != "1");
         std::wstring value;
         auto toSession = [&](const char* name, Decode decode, std::wstring folivo::SiteSession::*member,
-                             bool address)
+                             Value kind)
         {
+            if (kind != Value::Text && refused)
+                return;
             if (!reply.Text(name, decode, value))
                 return;
-            if (address && !onSite(value))
+            if (kind == Value::Address && !onSite(value))
                 return;
             std::lock_guard guard(lock);
             session.*member = value;
@@ -180,16 +190,16 @@ bool ParseReplyXml(CTransferRecord& record, folivo::SiteSession& session, std::m
         reply.Number("type", record.type);
         reply.Text("seq_id", Decode::Ansi, record.seq_id);
         reply.Text("order_id", Decode::Ansi, record.order_id);
-        toSession("user_id", Decode::Ansi, &folivo::SiteSession::user_id, false);
-        toSession("vu_seq_id", Decode::Ansi, &folivo::SiteSession::vu_seq_id, false);
-        toSession("vu_name", Decode::Utf8, &folivo::SiteSession::vu_name, false);
-        toSession("ftpstr", Decode::Ansi, &folivo::SiteSession::ftpstr, false);
-        toSession("online_ftpstr", Decode::Ansi, &folivo::SiteSession::online_ftpstr, false);
-        toSession("blog_ftpstr", Decode::Ansi, &folivo::SiteSession::blog_ftpstr, false);
-        toSession("upload_url", Decode::Ansi, &folivo::SiteSession::upload_url, true);
-        toSession("selfriends_url", Decode::Ansi, &folivo::SiteSession::selfriends_url, true);
-        toSession("download_url", Decode::Ansi, &folivo::SiteSession::download_url, true);
-        toSession("cover_url", Decode::Ansi, &folivo::SiteSession::cover_url, true);
+        toSession("user_id", Decode::Ansi, &folivo::SiteSession::user_id, Value::Text);
+        toSession("vu_seq_id", Decode::Ansi, &folivo::SiteSession::vu_seq_id, Value::Text);
+        toSession("vu_name", Decode::Utf8, &folivo::SiteSession::vu_name, Value::Text);
+        toSession("ftpstr", Decode::Ansi, &folivo::SiteSession::ftpstr, Value::Target);
+        toSession("online_ftpstr", Decode::Ansi, &folivo::SiteSession::online_ftpstr, Value::Target);
+        toSession("blog_ftpstr", Decode::Ansi, &folivo::SiteSession::blog_ftpstr, Value::Target);
+        toSession("upload_url", Decode::Ansi, &folivo::SiteSession::upload_url, Value::Address);
+        toSession("selfriends_url", Decode::Ansi, &folivo::SiteSession::selfriends_url, Value::Address);
+        toSession("download_url", Decode::Ansi, &folivo::SiteSession::download_url, Value::Address);
+        toSession("cover_url", Decode::Ansi, &folivo::SiteSession::cover_url, Value::Address);
         reply.Text("server_file_name", Decode::Ansi, record.server_filename);
         reply.Text("file_name", Decode::Utf8, record.file_name);
         reply.Text("file_size", Decode::Ansi, record.file_size);
@@ -207,7 +217,7 @@ bool ParseReplyXml(CTransferRecord& record, folivo::SiteSession& session, std::m
         reply.Text("setup_string", Decode::Utf8, record.setup_string);
         reply.Text("appud_version", Decode::Utf8, record.appud_version);
         reply.Text("adtextstr", Decode::Utf8, record.message);
-        toSession("blog_name", Decode::Ansi, &folivo::SiteSession::blog_name, false);
+        toSession("blog_name", Decode::Ansi, &folivo::SiteSession::blog_name, Value::Text);
     }
     record.parsed = 1;
     return result;

@@ -7,6 +7,7 @@
 #include "folivo/engine/ShellServices.h"
 #include "folivo/site/ConsoleTransfer.h"
 #include "folivo/site/ShareDownload.h"
+#include "folivo/site/SiteClient.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/PathGuard.h"
@@ -243,6 +244,7 @@ void CTransferThread::OnDownloadNext()
 {
     if (m_downloadRunning || !CopyFront(m_shared.downloads, &m_work))
         return;
+    m_downloadReports = 0;
     const unsigned step = ++m_downloadStep;
     const bool blog = m_work.book_format == BOOK_BLOG;
     bool started = true;
@@ -452,9 +454,25 @@ void CTransferThread::OnDownloadResult(unsigned step, int code)
     const unsigned next = ++m_downloadStep;
     if (code == 0)
     {
+        m_work.message.clear(); // a refusal's reason lands here
         if (m_site.RequestDownloadDone(&m_work))
         {
+            m_downloadReports = 0;
             m_work.percent = 100;
+            SendRecord<DownloadDoneMsg>(m_work);
+            Pause(m_timing.afterDownload);
+            PopFront(m_shared.downloads);
+            m_downloadRunning = false;
+            Post(TM_DOWNLOAD_NEXT);
+        }
+        else if (++m_downloadReports > kMaxUploadReports)
+        {
+            // A site that keeps refusing the report holds up no other book:
+            // this one is there, and the user reads why the site said no.
+            m_downloadReports = 0;
+            m_work.percent = 100;
+            m_work.error = Format(L"《%s》已下载，但网站没有收到下载完毕的报告", m_work.file_name) +
+                           SiteReasonText(m_work.message);
             SendRecord<DownloadDoneMsg>(m_work);
             Pause(m_timing.afterDownload);
             PopFront(m_shared.downloads);
@@ -678,7 +696,12 @@ void CTransferThread::OnUploadNext()
     m_work.request_body.clear();
     m_work.parsed = 0;
     m_work.seq_id.clear();
-    if (!m_site.RequestUpload(&m_work) || !xfer::IsPlainName(m_work.seq_id))
+    m_work.message.clear();
+    const bool announced = m_site.RequestUpload(&m_work);
+    // What the site said when it refused is told if the upload fails.
+    m_uploadRefusal = announced ? std::wstring() : m_work.message;
+    m_work.message.clear();
+    if (!announced || !xfer::IsPlainName(m_work.seq_id))
     {
         PushFront(m_shared.uploads, m_work);
         if (++m_requestTries < m_timing.requestTries)
@@ -757,6 +780,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
         m_work.end_time = TransferTimeText();
         if (m_work.book_format != BOOK_BLOG && !UploadOnlineRead(m_work, code))
             return;
+        m_work.message.clear(); // a refusal's reason lands here
         if (m_site.RequestUploadDone(&m_work))
         {
             if (!m_site.UploadCoverPicture(m_work))
@@ -776,7 +800,8 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
             if (m_work.retries > kMaxUploadReports)
             {
                 PopFront(m_shared.uploads);
-                Popup(m_work, Format(L"《%s》已上传，但网站没有收到上传完毕的报告", m_work.file_name));
+                Popup(m_work, Format(L"《%s》已上传，但网站没有收到上传完毕的报告", m_work.file_name) +
+                                  SiteReasonText(m_work.message));
                 EndUploadStep();
                 return;
             }
@@ -795,7 +820,7 @@ void CTransferThread::OnUploadResult(unsigned step, int code)
     if (m_work.retries > 3)
     {
         Popup(m_work, L"上传文件失败，原因：连接服务器错误.请重试或与本站联系.error code: " +
-                          std::to_wstring(code));
+                          std::to_wstring(code) + SiteReasonText(m_uploadRefusal));
         Pause(m_timing.reportRetry);
         PopFront(m_shared.uploads);
         // The staged copy goes; a package made for the upload stays for a

@@ -145,7 +145,8 @@ public:
     // The download timer's id: below the share downloads' range, apart from
     // the engine's own timers.
     static constexpr unsigned kDownloadTimerId = 0xFFF0;
-    // Reports the site refused: an upload is dropped after this many.
+    // Reports the site refused: an upload is dropped after this many, a
+    // download counts as done with the refusal in its error.
     static constexpr int kMaxUploadReports = 10;
 
     // `appDir` is the program folder (file_temp, upload_temp, online_temp).
@@ -251,6 +252,11 @@ private:
     // Upload steps: the current step's number and the lines' owner, under the lock.
     unsigned m_uploadStep = 1;
     int m_requestTries = 0;
+    // The site's reason when it last refused to take an upload (empty when
+    // it took it, or gave none): the running upload's, told if it fails.
+    std::wstring m_uploadRefusal;
+    // Refused reports of the running download.
+    int m_downloadReports = 0;
 
     // The running download: this thread's flag, and what the timer found.
     bool m_downloadRunning = false;

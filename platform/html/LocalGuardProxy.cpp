@@ -351,6 +351,34 @@ int LocalGuardProxy::Refused() const
     return m_core->refused;
 }
 
+bool LocalGuardProxy::RefusesAddressOf(const std::string& url) const
+{
+    std::string host;
+    std::string zone;
+    long port = 0;
+    if (!UrlHostAndPort(url, &host, &port, &zone))
+        return false;
+    if (!zone.empty())
+        return true;
+    sockaddr_storage address{};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1)
+    {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<uint16_t>(port));
+    }
+    else if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1)
+    {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<uint16_t>(port));
+    }
+    else
+        return false;
+    std::lock_guard lock(m_core->lock);
+    return !m_core->guard.Admits(reinterpret_cast<const sockaddr*>(&address));
+}
+
 bool LocalGuardProxy::RefusedHostOf(const std::string& url) const
 {
     const std::string host = UrlHost(url);

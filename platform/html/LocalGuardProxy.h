@@ -58,6 +58,12 @@ public:
     // Whether a connection to the host of `url` was refused because the host
     // is local: what a view's failed load was, so that it can say why.
     bool RefusedHostOf(const std::string& url) const;
+    // Whether the host of `url` is an address (not a name) that the proxy
+    // would refuse, or an IPv6 address with a zone (an interface of this
+    // machine, which no page of the web names): a view can refuse it in its
+    // own words before its engine sees it. Names are the proxy's to decide
+    // when they are looked up.
+    bool RefusesAddressOf(const std::string& url) const;
 
     struct Core;
 

@@ -207,12 +207,7 @@ curl_socket_t OpenGuardedSocket(void* user, curlsocktype, curl_sockaddr* address
 
 } // namespace
 
-namespace
-{
-
-// The host (IPv6 literals without their brackets) and port (the scheme's when
-// it names none) of `url`; false when it has no host.
-bool HostAndPort(const std::string& url, std::string* host, long* port)
+bool UrlHostAndPort(const std::string& url, std::string* host, long* port, std::string* zone)
 {
     CURLU* parts = curl_url();
     char* h = nullptr;
@@ -226,6 +221,12 @@ bool HostAndPort(const std::string& url, std::string* host, long* port)
         *port = std::strtol(p, nullptr, 10);
         if (host->size() > 2 && host->front() == '[' && host->back() == ']')
             *host = host->substr(1, host->size() - 2);
+        if (zone)
+        {
+            char* z = nullptr;
+            *zone = curl_url_get(parts, CURLUPART_ZONEID, &z, 0) == CURLUE_OK && z ? z : "";
+            curl_free(z);
+        }
     }
     curl_free(h);
     curl_free(p);
@@ -233,13 +234,11 @@ bool HostAndPort(const std::string& url, std::string* host, long* port)
     return found;
 }
 
-} // namespace
-
 std::string UrlHost(const std::string& url)
 {
     std::string host;
     long port = 0;
-    HostAndPort(url, &host, &port);
+    UrlHostAndPort(url, &host, &port);
     return host;
 }
 
@@ -247,11 +246,19 @@ LocalAddressGuard LocalAddressGuard::ForUrl(const std::string& url)
 {
     std::string host;
     long port = 0;
-    HostAndPort(url, &host, &port);
+    UrlHostAndPort(url, &host, &port);
     return LocalAddressGuard(host, port);
 }
 
 bool LocalAddressGuard::Admit(const sockaddr* address)
+{
+    const bool allowed = Admits(address);
+    if (!allowed)
+        m_refused = true;
+    return allowed;
+}
+
+bool LocalAddressGuard::Admits(const sockaddr* address) const
 {
     if (!IsLocalAddress(address))
         return true;
@@ -264,8 +271,6 @@ bool LocalAddressGuard::Admit(const sockaddr* address)
                 : ntohs(reinterpret_cast<const sockaddr_in6*>(address)->sin6_port);
         allowed = static_cast<long>(port) == m_port;
     }
-    if (!allowed)
-        m_refused = true;
     return allowed;
 }
 

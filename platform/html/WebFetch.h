@@ -39,6 +39,11 @@ std::string AddressKey(const sockaddr* address);
 std::set<std::string> OwnAddresses(const std::string& host);
 // The host of `url` (an IPv6 literal without its brackets); "" when it has none.
 std::string UrlHost(const std::string& url);
+// The same with the port (the scheme's when it names none) and, when `zone`
+// is given, an IPv6 address's zone ("eth0" of "[fe80::1%25eth0]", else "");
+// false when `url` has no host.
+bool UrlHostAndPort(const std::string& url, std::string* host, long* port,
+                    std::string* zone = nullptr);
 
 // Keeps a transfer, redirects included, off local addresses: a connection to
 // one is refused unless it goes to an address of `host` itself (on `port`
@@ -57,6 +62,8 @@ public:
     // Whether a connection to `address` may be made (it is not local, or it
     // is the host's own); a refusal is remembered.
     bool Admit(const sockaddr* address);
+    // The same question, remembering nothing.
+    bool Admits(const sockaddr* address) const;
 
 private:
 

@@ -2,6 +2,7 @@
 #include "platform/fs/PathGuard.h"
 
 #include "platform/process/ConsoleRunner.h"
+#include "platform/text/Printable.h"
 
 #include <set>
 
@@ -159,7 +160,16 @@ unsigned long long SizeValue(std::string_view text)
 
 std::wstring Quoted(const std::string& path)
 {
-    return L"“" + plat::ConsoleTextToWide(path) + L"”";
+    return L"“" + plat::PrintableText(plat::ConsoleTextToWide(path)) + L"”";
+}
+
+// C0 or DEL: names of files never hold one, and a terminal acts on them.
+bool HasControlByte(std::string_view path)
+{
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -230,8 +240,17 @@ bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries)
     return true;
 }
 
+bool IsFolderEntry(const ListedEntry& entry)
+{
+    return KindOf(entry).folder;
+}
+
 std::optional<std::wstring> EntryRefusal(const ListedEntry& entry)
 {
+    if (entry.lineFeedInName)
+        return L"条目" + Quoted(entry.path) + L"的名称含有换行符（7-Zip 显示为“_”）";
+    if (HasControlByte(entry.path))
+        return L"条目" + Quoted(entry.path) + L"的名称含有控制字符";
     if (!plat::IsSafeRelativePath(std::string_view(entry.path)))
         return L"条目" + Quoted(entry.path) + L"的路径是绝对路径或含有“..”";
     const EntryKind kind = KindOf(entry);

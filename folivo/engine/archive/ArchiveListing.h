@@ -38,6 +38,9 @@ struct ListedEntry
     // "Size": the unpacked bytes; a value that is not a plain decimal number
     // (or is too large for this type) reads as the largest value.
     unsigned long long size = 0;
+    // 7-Zip shows a line feed of a name as "_" in every listing: set when the
+    // entry is not found again under the name it was listed by (ListArchive).
+    bool lineFeedInName = false;
 };
 
 // The total of the entries' sizes, saturating instead of wrapping.
@@ -47,8 +50,12 @@ unsigned long long TotalUnpackedSize(const std::vector<ListedEntry>& entries);
 // the listing has no such line or is malformed (see above).
 bool ParseListing(std::string_view text, std::vector<ListedEntry>* entries);
 
+// Whether the entry is a folder, by its folder flag, mode or attributes.
+bool IsFolderEntry(const ListedEntry& entry);
+
 // Why an entry may not be unpacked, in words for the user (Chinese), or nothing
-// when it may.
+// when it may. The entry's name is shown with its control characters escaped
+// ("\x1B"), and a name that holds one is refused for that.
 std::optional<std::wstring> EntryRefusal(const ListedEntry& entry);
 
 // The forms under which an unpacked entry may appear below the target folder:

@@ -3,11 +3,13 @@
 #include "folivo/engine/archive/ArchiverProgram.h"
 
 #include "platform/codepage/CodePage.h"
+#include "platform/text/Printable.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -82,6 +84,67 @@ bool UnpackedFolderAsListed(int dirFd, const std::string& prefix,
     return ok;
 }
 
+// 7-Zip shows a line feed in an entry's name as "_", in its listing and its
+// messages alike, yet unpacks the name as it is. An entry listed with "_" is
+// looked up again under that very name (no wildcards, a few hundred names a
+// run); one that 7-Zip does not find there holds a line feed. (A folder's
+// line feed shows in its files' names; an empty one is caught after the
+// unpack.) False when a lookup cannot run.
+bool MarkLineFeedNames(const std::string& program, const fs::path& archive, const fs::path& workDir,
+                       std::vector<ListedEntry>* entries)
+{
+    constexpr size_t kNamesPerRun = 200;
+    std::map<std::string, size_t> listed; // path -> how often the listing shows it
+    // Files only: a folder looked up brings its contents along, among them
+    // the very names in question.
+    for (const ListedEntry& entry : *entries)
+        if (!IsFolderEntry(entry) && entry.path.find('_') != std::string::npos)
+            listed[entry.path]++;
+    std::map<std::string, size_t> found;
+    for (auto it = listed.begin(); it != listed.end();)
+    {
+        plat::ProcessSpec lookup;
+        lookup.program = program;
+        lookup.env = ArchiverEnvironment();
+        lookup.args = {"l", "-slt", "-sccUTF-8", "-spd", "--", archive.native()};
+        for (size_t n = 0; n < kNamesPerRun && it != listed.end(); ++n, ++it)
+            lookup.args.push_back(it->first);
+        lookup.workDir = workDir;
+        const plat::ConsoleResult run = plat::RunAndCollect(lookup);
+        std::vector<ListedEntry> some;
+        if (!run.status.Succeeded() || !ParseListing(run.Text(), &some))
+            return false;
+        for (const ListedEntry& entry : some)
+            found[entry.path]++;
+    }
+    for (ListedEntry& entry : *entries)
+    {
+        auto seen = listed.find(entry.path);
+        if (seen == listed.end())
+            continue;
+        auto again = found.find(entry.path);
+        // Each listed entry of the name must come back once; those that do
+        // not are the line-feed ones, which the listing cannot tell apart.
+        if (again == found.end() || again->second < seen->second)
+            entry.lineFeedInName = true;
+    }
+    return true;
+}
+
+// What a failed unpack left in `target`, which was missing or empty before
+// it: nothing of it stays (links are removed, never followed).
+void EmptyFolder(const fs::path& target)
+{
+    std::error_code ec;
+    if (fs::is_symlink(target, ec))
+        return;
+    for (fs::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code gone;
+        fs::remove_all(it->path(), gone);
+    }
+}
+
 } // namespace
 
 bool ListArchive(const std::string& program, const fs::path& archive, const fs::path& workDir,
@@ -93,7 +156,8 @@ bool ListArchive(const std::string& program, const fs::path& archive, const fs::
     list.args = {"l", "-slt", "-sccUTF-8", "--", archive.native()};
     list.workDir = workDir;
     plat::ConsoleResult listed = plat::RunAndCollect(list);
-    const bool ok = listed.status.Succeeded() && ParseListing(listed.Text(), entries);
+    const bool ok = listed.status.Succeeded() && ParseListing(listed.Text(), entries) &&
+                    MarkLineFeedNames(program, archive, workDir, entries);
     if (run)
         *run = std::move(listed);
     return ok;
@@ -162,7 +226,10 @@ UnpackFault UnpackListed(const std::string& program, const fs::path& archive,
     if (run)
         *run = std::move(done);
     if (!ran)
+    {
+        EmptyFolder(target);
         return UnpackFault::RunFailed;
+    }
     // An archive without entries may leave no folder behind; one with entries
     // that left nothing was not unpacked, whatever 7-Zip says.
     std::error_code ec;
@@ -170,14 +237,21 @@ UnpackFault UnpackListed(const std::string& program, const fs::path& archive,
         return UnpackFault::NothingUnpacked;
     fs::create_directories(target, ec);
     if (ec)
+    {
+        EmptyFolder(target);
         return UnpackFault::NotAsListed;
+    }
     const int top = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (top < 0)
+    {
+        EmptyFolder(target);
         return UnpackFault::NotAsListed;
+    }
     unsigned long long room = TotalUnpackedSize(entries);
-    return UnpackedFolderAsListed(top, "", ExpectedUnpackedPaths(entries), &room)
-               ? UnpackFault::None
-               : UnpackFault::NotAsListed;
+    if (UnpackedFolderAsListed(top, "", ExpectedUnpackedPaths(entries), &room))
+        return UnpackFault::None;
+    EmptyFolder(target);
+    return UnpackFault::NotAsListed;
 }
 
 std::wstring ArchiverFailure(const plat::ConsoleResult& run)
@@ -217,7 +291,7 @@ std::wstring ArchiverFailure(const plat::ConsoleResult& run)
                 break;
             }
         }
-        text += L"：" + plat::ConsoleTextToWide(reason);
+        text += L"：" + plat::ShownConsoleLine(plat::ConsoleTextToWide(reason));
         break;
     }
     return text;

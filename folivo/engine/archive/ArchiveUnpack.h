@@ -68,14 +68,16 @@ enum class UnpackFault
 // missing or empty; then checks that `target` holds only plain files and
 // folders the listing named, no more bytes than it gave. `handlers` see 7-Zip's
 // output as it comes (add "-bsp1" to `extraArgs` for its percentages); its
-// lines are in `run` if given, for ArchiverFailure.
+// lines are in `run` if given, for ArchiverFailure. A fault leaves `target`
+// empty: nothing of a refused or broken unpack stays behind.
 UnpackFault UnpackListed(const std::string& program, const std::filesystem::path& archive,
                          const std::filesystem::path& target, const std::filesystem::path& workDir,
                          const std::vector<ListedEntry>& entries,
                          const std::vector<std::string>& extraArgs = {},
                          plat::ConsoleHandlers handlers = {}, plat::ConsoleResult* run = nullptr);
 
-// Why a run of 7-Zip failed, in words for the user.
+// Why a run of 7-Zip failed, in words for the user; 7-Zip's own line is shown
+// as its terminal showed it (its percentages, redrawn with backspaces, gone).
 std::wstring ArchiverFailure(const plat::ConsoleResult& run);
 
 // Bytes as the user reads them: whole megabytes, rounded up ("3 MB").

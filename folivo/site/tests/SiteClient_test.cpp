@@ -245,6 +245,41 @@ TEST_F(SiteClientTest, PendingDownloadAndItsReport)
     EXPECT_EQ(timed.end_time, L"2020-01-01 00:00:00");
 }
 
+// Each report is judged by its own reply, also on a record that was parsed
+// before (a download's record after the site offered it, a row loaded from a
+// transfer list): a refusal fails the report and brings the site's reason.
+TEST_F(SiteClientTest, ReportsAreJudgedByTheirOwnReply)
+{
+    const struct
+    {
+        const char* what;
+        bool (CSiteClient::*report)(CTransferRecord&);
+        const char* path;
+    } cases[] = {
+        {"upload done", &CSiteClient::RequestUploadDone, "POST /ebook/upload.jsp"},
+        {"download done", &CSiteClient::RequestDownloadDone, "POST /ebook/download.jsp"},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSiteClient site = Client();
+        CTransferRecord record;
+        record.parsed = 1;
+        record.file_name = L"书";
+        server.Script(Ok("<success>0</success><adtextstr>书已下架</adtextstr>"
+                         "<download_url>" + plat::WideToUtf8(Site()) + "/elsewhere.jsp</download_url>"));
+        EXPECT_FALSE((site.*c.report)(record));
+        EXPECT_EQ(Path(sent++), c.path);
+        EXPECT_EQ(record.message, L"书已下架");
+        EXPECT_EQ(session.download_url, Site() + L"/ebook/download.jsp") << "no address from a refusal";
+        // Tried again, the same record hears the new answer.
+        server.Script(Ok("<success>1</success>"));
+        EXPECT_TRUE((site.*c.report)(record));
+        EXPECT_EQ(Path(sent++), c.path);
+    }
+}
+
 TEST_F(SiteClientTest, FriendsUploadDoneAndAdvert)
 {
     server.Script(Ok("<friend_vu_name>甲</friend_vu_name><friend_email>a@x</friend_email>"));
@@ -429,6 +464,20 @@ TEST_F(SiteClientTest, StartupTaskWithFailedLogin)
     plain.url = session.upload_url;
     EXPECT_FALSE(Client().SendRequestPlain(plain));
     EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// A login the site refuses with a reason: the notice says why.
+TEST_F(SiteClientTest, StartupTaskTellsWhyTheSiteRefusedTheLogin)
+{
+    server.Script(Ok("<version>2.1.7</version>"));
+    server.Script(Ok("<success>0</success><adtextstr> 密码错误\x1b </adtextstr>"));
+    PostingShell shell;
+    Settings settings;
+    Client().OnlineStartup(shell, settings, L"2.1.7", L"/program");
+    ASSERT_EQ(shell.posted.size(), 3u);
+    EXPECT_EQ(shell.posted[2],
+              "sent " + std::to_string(WM_SHOW_STATUS_POPUP) + " 登录失败！（网站答复：密码错误\\x1B）");
+    EXPECT_EQ(session.session_id, L"");
 }
 
 TEST_F(SiteClientTest, StartupTaskWhenLoggedInOrNotAutomatic)

@@ -111,20 +111,26 @@ TEST_F(SiteReplyXml, ElementsLandInTheRecordAndTheSession)
     EXPECT_EQ(session.download_url, L"https://www.folivo.cn/old"); // not in the reply
 }
 
-// A result that fails stores nothing, and a failed reply nothing at all.
-TEST_F(SiteReplyXml, FailedResultsStoreNothing)
+// A refusal keeps its texts, the site's reason among them; addresses and
+// upload targets come only from a reply that succeeds, and never from a
+// result that itself says it failed.
+TEST_F(SiteReplyXml, RefusalsKeepTheirTextsButGiveNoAddresses)
 {
     const std::string values = "<vu_name>mallory</vu_name><seq_id>s9</seq_id>"
-                                "<upload_url>https://www.folivo.cn/evil.jsp</upload_url>";
+                               "<adtextstr>书已下架</adtextstr>"
+                               "<upload_url>https://www.folivo.cn/evil.jsp</upload_url>"
+                               "<ftpstr>ftp://evil/</ftpstr>";
     const struct
     {
         std::vector<std::string> results;
         bool expected;
+        bool addresses; // taken from the reply
     } cases[] = {
-        {{"<success>0</success>" + values}, false},
-        {{values + "<success>0</success>"}, false},
-        {{values, "<success>0</success>"}, false},
-        {{values + "<success>2</success>", "<success>1</success>"}, true},
+        {{"<success>0</success>" + values}, false, false},
+        {{values + "<success>0</success>"}, false, false},
+        {{values, "<success>0</success>"}, false, false},
+        {{values + "<success>2</success>", "<success>1</success>"}, true, false},
+        {{values + "<success>1</success>"}, true, true},
     };
     for (const auto& c : cases)
     {
@@ -133,11 +139,15 @@ TEST_F(SiteReplyXml, FailedResultsStoreNothing)
         session = folivo::SiteSession();
         session.vu_name = L"kept";
         session.upload_url = L"https://www.folivo.cn/up.jsp";
+        session.ftpstr = L"ftp://up/";
         EXPECT_EQ(Parse(Results(c.results)), c.expected);
         EXPECT_EQ(record.parsed, 1);
-        EXPECT_EQ(session.vu_name, L"kept");
-        EXPECT_EQ(session.upload_url, L"https://www.folivo.cn/up.jsp");
-        EXPECT_EQ(record.seq_id, L"");
+        EXPECT_EQ(record.message, L"书已下架");
+        EXPECT_EQ(record.seq_id, L"s9");
+        EXPECT_EQ(session.vu_name, L"mallory");
+        EXPECT_EQ(session.upload_url,
+                  c.addresses ? L"https://www.folivo.cn/evil.jsp" : L"https://www.folivo.cn/up.jsp");
+        EXPECT_EQ(session.ftpstr, c.addresses ? L"ftp://evil/" : L"ftp://up/");
     }
 }
 

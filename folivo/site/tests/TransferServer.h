@@ -8,6 +8,7 @@
 #include "testsupport/LoopbackServer.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ public:
                            }
                            return Answer(route, request);
                        });
+    }
+    // POST answers (status 200) chosen by the request's body: the site
+    // answers each kind of request XML in its own way.
+    void Answer(const std::string& path, std::function<std::string(const std::string& body)> reply)
+    {
+        m_server.Route(path, [reply](const Request& request)
+                       { return loopback::CAnswer{loopback::Reply("200 OK", reply(request.body))}; });
     }
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_server.Port()); }
     std::vector<Request> Requests() { return m_server.Requests(); }

@@ -768,6 +768,115 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
     fs::remove_all(dir);
 }
 
+// A report the site refuses is no report, even on a record that heard from
+// the site before: the thread tries it again, and when the site keeps saying
+// no, the user reads the site's reason where the failure is told. So does the
+// reason for an upload the site would not take.
+TEST(TransferThreadSite, RefusalsAreHeardAndTheirReasonsTold)
+{
+    const auto results = [](const std::string& inner)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>" + inner +
+               "</folivo_result></folivo_root>";
+    };
+    const auto is = [](const std::string& body, int type)
+    { return body.find("<type>" + std::to_string(type) + "</type>") != std::string::npos; };
+    xfertest::TransferServer server;
+    server.Answer("/down.jsp",
+                  [&](const std::string& body)
+                  {
+                      if (is(body, 1))
+                          return results("<success>1</success><server_file_name>9.txt</server_file_name>"
+                                         "<file_name>书</file_name><order_id>o1</order_id>");
+                      return results("<success>0</success><adtextstr>订单已取消</adtextstr>");
+                  });
+    server.Answer("/up.jsp",
+                  [&](const std::string& body)
+                  {
+                      if (is(body, 3) && body.find("<file_name>拒</file_name>") != std::string::npos)
+                          return results("<success>0</success><adtextstr>不接受此类文件</adtextstr>");
+                      if (is(body, 3))
+                          return results("<success>1</success><seq_id>55</seq_id>");
+                      return results("<success>0</success><adtextstr>空间已满</adtextstr>");
+                  });
+    server.Set("/files/9.txt", {200, "downloaded"});
+    server.Set("/files/55.txt", {200, ""});
+
+    const fs::path dir = testfolder::FreshTestDir();
+    WriteAll(dir / "app" / "file_temp" / ".keep", "");
+    WriteAll(dir / "mine.txt", "my own book");
+    const std::wstring base = plat::Utf8ToWide(server.Base());
+    CAppState app;
+    folivo::SiteSession session;
+    session.session_id = L"SID";
+    session.download_url = base + L"/down.jsp";
+    session.upload_url = base + L"/up.jsp";
+    session.ftpstr = base + L"/files/";
+    std::mutex lock;
+    CSiteTransferSite site(app, session, lock, base, plat::FromFsPath(dir / "books"), {});
+    XferShell shell;
+    std::deque<CTransferRecord> uploads, downloads;
+    std::list<std::wstring> uploadOutput, onlineOutput, downloadOutput;
+    bool uploadIdle = true;
+    CTransferThread::Timing timing;
+    timing.afterDownload = timing.reportRetry = timing.afterUpload = timing.onlinePause = 10ms;
+    timing.requestRetry = 5ms;
+    timing.requestTries = 2;
+    CTransferThread thread(shell, site,
+                           CTransferThread::Shared{lock, uploads, downloads, uploadOutput, onlineOutput,
+                                                   downloadOutput, uploadIdle},
+                           plat::FromFsPath(dir / "app"), timing);
+    thread.Start();
+    const auto waitFor = [](auto done)
+    {
+        for (int i = 0; i < 3000 && !done(); i++)
+            std::this_thread::sleep_for(10ms);
+        return done();
+    };
+    const auto posts = [&](const std::string& path, int type)
+    {
+        int n = 0;
+        for (const auto& r : server.Requests("POST"))
+            n += r.Target() == path && is(r.body, type);
+        return n;
+    };
+
+    thread.Post(TM_CHECK_DOWNLOADS);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return shell.SentOf(WM_DOWNLOAD_DONE).size() == 1 && downloads.empty();
+    }));
+    const CTransferRecord fetched = shell.SentOf(WM_DOWNLOAD_DONE)[0].record;
+    EXPECT_EQ(fetched.error, L"《书》已下载，但网站没有收到下载完毕的报告（网站答复：订单已取消）");
+    EXPECT_EQ(ReadAll(plat::ToFsPath(fetched.file_path)), "downloaded") << "the book stays";
+    EXPECT_EQ(posts("/down.jsp", 4), CTransferThread::kMaxUploadReports + 1);
+
+    CTransferRecord mine;
+    mine.file_name = L"我的";
+    mine.file_path = plat::FromFsPath(dir / "mine.txt");
+    CTransferRecord refused = mine;
+    refused.file_name = L"拒";
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        uploads.push_back(mine);
+        uploads.push_back(refused);
+    }
+    thread.Post(TM_UPLOAD_NEXT);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return shell.Popups().size() == 2 && uploads.empty() && uploadIdle;
+    }));
+    thread.Stop();
+    shell.Quit();
+    EXPECT_TRUE(shell.SentOf(WM_UPLOAD_ROW_DONE).empty());
+    const auto popups = shell.Popups();
+    EXPECT_EQ(popups[0], L"《我的》已上传，但网站没有收到上传完毕的报告（网站答复：空间已满）");
+    EXPECT_EQ(popups[1], L"上传文件失败，原因：连接服务器错误.请重试或与本站联系.error code: 3"
+                         L"（网站答复：不接受此类文件）");
+    EXPECT_EQ(posts("/up.jsp", 2), CTransferThread::kMaxUploadReports + 1);
+    fs::remove_all(dir);
+}
+
 // wget's own output as the update reader reads it: progress on the way, 100 %
 // at the end, and "nothing to do" for a file that is all there.
 TEST(ConsoleTools, WgetProgressAsTheReaderSeesIt)

@@ -204,4 +204,41 @@ TEST(LocalGuardProxy, TheSiteAdmittedLaterIsReachedAndNothingElse)
     EXPECT_NE(ConnectThrough(proxy, {1, "127.0.0.1"}, site.Port() == 1 ? 2 : 1), 0);
 }
 
+// A view asks before its engine sees an address: addresses of this machine
+// and its networks, and any address with a zone, are refused by their text;
+// names wait for the lookup; the admitted site stays reachable.
+TEST(LocalGuardProxy, AddressesAreJudgedBeforeAnyConnection)
+{
+    LocalGuardProxy proxy;
+    proxy.AdmitSiteOf("http://127.0.0.1:8081/ebook/");
+    const std::string own = testsupport::NetworkAddress();
+    ASSERT_FALSE(own.empty()) << "this test needs a network interface besides loopback";
+    const struct
+    {
+        std::string url;
+        bool refused;
+    } cases[] = {
+        {"http://[fe80::1%25eth0]/source.htm", true},
+        {"http://[fe80::1%25eth0]:8080/", true},
+        {"http://[2001:db8::1%25eth0]/", true},
+        {"http://[fe80::1]/", true},
+        {"http://[::1]:8081/", true},
+        {"http://127.0.0.1/", true},
+        {"http://0x7f.1/", true},
+        {"http://" + own + "/", true},
+        {"http://[::ffff:" + own + "]/", true},
+        {"http://127.0.0.1:8081/ebook/a.htm", false},
+        {"http://93.184.216.34/", false},
+        {"https://[2606:2800:220:1:248:1893:25c8:1946]/", false},
+        {"http://localhost/", false},
+        {"http://example.com/", false},
+        {"not a url", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(proxy.RefusesAddressOf(c.url), c.refused);
+    }
+}
+
 } // namespace

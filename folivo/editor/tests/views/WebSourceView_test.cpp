@@ -1,6 +1,7 @@
 // The web tab (来源) of someone else's project: a source address that is this
-// machine's own network address, in its IPv4 and IPv4-mapped IPv6 forms,
-// loads nothing from there, and the tab says why in the program's language.
+// machine's own network address, in its IPv4 and IPv4-mapped IPv6 forms, or
+// a link-local address with a zone, loads nothing from there, and the tab says
+// why in the program's language.
 #include "folivo/editor/WebSourceView.h"
 
 #include "platform/codepage/CodePage.h"
@@ -40,8 +41,11 @@ TEST(WebSourceView, ThisMachinesNetworkAddressIsRefusedWithAPageThatSaysSo)
         return text.ToStdWstring();
     };
     const std::wstring refusal = L"为安全起见不予打开";
+    // A link-local address with its zone, which WebKit itself cannot load,
+    // is refused in the same words.
     for (const std::string& url : {"http://" + own + ":" + port + "/source.htm",
-                                   "http://[::ffff:" + own + "]:" + port + "/source.htm"})
+                                   "http://[::ffff:" + own + "]:" + port + "/source.htm",
+                                   "http://[fe80::1%25eth0]:" + port + "/source.htm"})
     {
         SCOPED_TRACE(url);
         view->Navigate(L"");

@@ -114,14 +114,83 @@ TEST(ArchiveUnpack, ALinkThatTheListingDoesNotShowIsRefusedOnceUnpacked)
     EXPECT_FALSE(UnpackRefusal(entries, fs::file_size(archive), dir, limits)) << "the listing shows no link";
     const fs::path target = dir / "out";
     EXPECT_EQ(UnpackListed("7za", archive, target, dir, entries), UnpackFault::NotAsListed);
-    EXPECT_TRUE(fs::is_symlink(target / "page.htm")) << "7-Zip made a link: the case checked";
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(fs::is_empty(target)) << "nothing of a refused unpack stays";
+    plat::ProcessSpec raw;
+    raw.program = "7za";
+    raw.args = {"x", "-y", "-o" + (dir / "raw").native(), "--", archive.native()};
+    raw.workDir = dir;
+    plat::RunAndCollect(raw);
+    EXPECT_TRUE(fs::is_symlink(dir / "raw" / "page.htm")) << "7-Zip makes a link: the case checked";
     fs::remove_all(dir);
+}
+
+// Names that hold control characters, in archives 7-Zip made of such files:
+// refused from the listing, before anything is unpacked, for what they hold,
+// and shown with the characters escaped. 7-Zip lists a line feed as "_", so a
+// name that shows one is looked up again under it; a real "_" passes.
+TEST(ArchiveUnpack, NamesWithControlCharactersAreRefusedFromTheListing)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> files;
+        const wchar_t* refusal; // null when accepted
+    };
+    const Case cases[] = {
+        {"a line feed", {"ok.htm", "a\nb.htm"}, L"条目“a_b.htm”的名称含有换行符"},
+        {"a line feed in a folder's name", {"x\ny/p.htm"}, L"条目“x_y/p.htm”的名称含有换行符"},
+        {"a line feed in a folder with an underscore", {"d_1/a\nb.htm"},
+         L"条目“d_1/a_b.htm”的名称含有换行符"},
+        {"a line feed beside its look-alike", {"a_b.htm", "a\nb.htm"}, L"的名称含有换行符"},
+        {"an escape", {"e\x1b[31m.htm"}, L"条目“e\\x1B[31m.htm”的名称含有控制字符"},
+        {"real underscores", {"a_b.htm", "d_1/p_q.htm", "d_2/"}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = testfolder::FreshTestDir();
+        for (const std::string& name : c.files)
+        {
+            const fs::path path = dir / "in" / name;
+            if (name.back() == '/')
+                fs::create_directories(path);
+            else
+            {
+                fs::create_directories(path.parent_path());
+                std::ofstream(path) << "page";
+            }
+        }
+        plat::ProcessSpec make;
+        make.program = "7za";
+        make.args = {"a", "-y", "--", (dir / "a.7z").native(), "."};
+        make.workDir = dir / "in";
+        ASSERT_TRUE(plat::RunAndCollect(make).status.Succeeded());
+        std::vector<ListedEntry> entries;
+        ASSERT_TRUE(ListArchive("7za", dir / "a.7z", dir, &entries));
+        UnpackLimits limits;
+        limits.spaceMargin = 0;
+        const std::optional<std::wstring> refusal =
+            UnpackRefusal(entries, fs::file_size(dir / "a.7z"), dir, limits);
+        if (!c.refusal)
+            EXPECT_FALSE(refusal) << plat::WideToUtf8(*refusal);
+        else
+        {
+            ASSERT_TRUE(refusal);
+            EXPECT_NE(refusal->find(c.refusal), std::wstring::npos) << plat::WideToUtf8(*refusal);
+            for (wchar_t ch : *refusal)
+                EXPECT_GE(ch, L' ') << "a control character shown as it is";
+        }
+        fs::remove_all(dir);
+    }
 }
 
 // The reason 7-Zip gives reaches the user, on the error line or, for a write
 // that failed (7-Zip's own words below), on the line after it.
 TEST(ArchiveUnpack, FailureTellsSevenZipsReason)
 {
+    const std::string progress = " 42% - nothing.htm";
+    const std::string back(progress.size(), '\b');
     struct Case
     {
         const char* what;
@@ -144,6 +213,12 @@ TEST(ArchiveUnpack, FailureTellsSevenZipsReason)
          {"System ERROR:\n", "errno=27 : File too large\n"},
          {L"File too large"}},
         {"a signal", plat::ExitStatus::Signalled, {}, {L"信号 2"}},
+        // Its percentages, redrawn with backspaces, share the line of the error.
+        {"an error after progress",
+         plat::ExitStatus::Exited,
+         {"  0%\b\b\b\b    \b\b\b\b" + progress + back + std::string(progress.size(), ' ') + back +
+          "ERROR: Data Error : nothing.htm\n"},
+         {L"：ERROR: Data Error : nothing.htm"}},
     };
     for (const Case& c : cases)
     {
@@ -155,6 +230,8 @@ TEST(ArchiveUnpack, FailureTellsSevenZipsReason)
         const std::wstring text = ArchiverFailure(run);
         for (const std::wstring& part : c.told)
             EXPECT_NE(text.find(part), std::wstring::npos) << plat::WideToUtf8(text);
+        for (wchar_t ch : text)
+            EXPECT_GE(ch, L' ') << plat::WideToUtf8(text);
     }
 }
 

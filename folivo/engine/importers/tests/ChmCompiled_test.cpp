@@ -253,3 +253,21 @@ TEST(ChmCompiled, AHelpFileBombIsNotUnpacked)
         EXPECT_EQ(f.shell.messages[0], head + f.Path(c.name) + L"”" + c.message);
     }
 }
+
+// A help file whose entry name holds a line feed (7-Zip lists it as "_") is
+// refused from the listing, for that, and nothing of it reaches the work folder.
+TEST(ChmCompiled, ANameWithALineFeedIsRefusedBeforeUnpacking)
+{
+    ImportFixture f;
+    testserver::RunTool({"sh", "-c",
+                         "cd '" + f.dir.string() +
+                             "' && mkdir in && printf page > \"in/a$(printf '\\nb').htm\" && cd in && "
+                             "7za a -t7z ../lf.7z . >/dev/null"});
+    ASSERT_TRUE(fs::is_regular_file(f.dir / "lf.7z"));
+    int next = 1;
+    EXPECT_FALSE(f.Chm().Import(f.Path("lf.7z"), next));
+    ASSERT_EQ(f.shell.messages.size(), 1u);
+    EXPECT_EQ(f.shell.messages[0], L"帮助文件“" + f.Path("lf.7z") +
+                                       L"”不安全：条目“a_b.htm”的名称含有换行符（7-Zip 显示为“_”），没有导入。");
+    EXPECT_TRUE(fs::is_empty(f.dir / "chm_temp"));
+}
