@@ -5,6 +5,7 @@
 #include "folivo/shell/LangTexts.h"
 #include "folivo/shell/Localize.h"
 #include "folivo/shell/commands/SiteClientHost.h"
+#include "folivo/site/SiteClient.h"
 #include "platform/ui/Prompt.h"
 #include "platform/text/TextParts.h"
 
@@ -158,13 +159,13 @@ void CLoginDlg::OnLogin(wxCommandEvent&)
     }
     // The site may be slow or never answer: the request runs behind the wait
     // window, whose 取消 stops it and leaves the dialog as it was.
-    std::wstring result;
+    std::wstring result, refusal;
     const bool finished = RunBehindWaitWindow(
         this,
         [&](const std::atomic<bool>& cancel)
         {
             if (m_site.requestLogin)
-                result = m_site.requestLogin(email, password, cancel);
+                result = m_site.requestLogin(email, password, cancel, refusal);
         });
     // The keyboard comes back to this dialog, whatever the desktop made of
     // the wait window going away.
@@ -180,7 +181,8 @@ void CLoginDlg::OnLogin(wxCommandEvent&)
     {
         if (m_site.closeSession)
             m_site.closeSession();
-        plat::ui::MessageBox(this, TextOr(kLangLoginFailed, L"登录失败！"), L"Folivo");
+        plat::ui::MessageBox(this, TextOr(kLangLoginFailed, L"登录失败！") + SiteReasonText(refusal),
+                             L"Folivo");
         return;
     }
     StoreLogin(m_app, result, email, password, m_autoLogin->GetValue(), m_remember->GetValue());
@@ -202,11 +204,11 @@ int RunLoginDialog(wxWindow* parent, CFolivoAppState& app)
 {
     LoginSite site;
     site.requestLogin = [&app](const std::wstring& email, const std::wstring& password,
-                               const std::atomic<bool>& cancel)
+                               const std::atomic<bool>& cancel, std::wstring& refusal)
     {
         CSiteClient client = SiteClientFor(app);
         client.SetCancelFlag(&cancel);
-        return client.RequestLogin(email, password);
+        return client.RequestLogin(email, password, &refusal);
     };
     site.closeSession = [] { CSiteClient::CloseSession(); };
     return RunLoginDialog(parent, app, site);

@@ -2,7 +2,7 @@
 // OK (or Enter) trims both, refuses empty ones, sends the login request and,
 // once the site answered with a session id, fills the site session and
 // stores the login settings; a failed login closes the site's HTTP session,
-// says so and keeps the dialog open with the input as typed. Cancel changes
+// says so (with the site's reason when it gave one) and keeps the dialog open with the input as typed. Cancel changes
 // nothing.
 //
 // Whoever opens the dialog and goes on after OK runs the main window's
@@ -32,8 +32,9 @@ struct LoginSite
     // The login request: the session id, or "" or "ok" when the login failed.
     // It runs off the UI thread, behind the wait window; `cancel` is set when
     // the user presses the wait window's 取消, and the request then stops.
+    // `refusal` receives the site's reason when the site refused the login.
     std::function<std::wstring(const std::wstring& email, const std::wstring& password,
-                               const std::atomic<bool>& cancel)>
+                               const std::atomic<bool>& cancel, std::wstring& refusal)>
         requestLogin;
     // Closes the process-wide HTTP session.
     std::function<void()> closeSession;

@@ -117,11 +117,12 @@ struct LoginDialogWindow : mainframe::MainFrameTest
         CSiteClient client(app, parts.shared.m_session, parts.lock, Site());
         LoginSite site;
         site.requestLogin =
-            [&client](const std::wstring& e, const std::wstring& p, const std::atomic<bool>& cancel)
+            [&client](const std::wstring& e, const std::wstring& p, const std::atomic<bool>& cancel,
+                      std::wstring& refusal)
         {
             CSiteClient own = client;
             own.SetCancelFlag(&cancel);
-            return own.RequestLogin(e, p);
+            return own.RequestLogin(e, p, &refusal);
         };
         site.closeSession = [this]
         {
@@ -283,6 +284,29 @@ TEST_F(LoginDialogWindow, CancelAfterAFailedTryWritesNothing)
                   }),
               wxID_CANCEL);
     EXPECT_EQ(prompts, std::vector<std::wstring>{L"登录失败！"});
+    EXPECT_EQ(ReadBytes(app.m_infoIni), before);
+    EXPECT_TRUE(app.Session().session_id.empty());
+}
+
+// A login the site refuses with a reason: the notice tells it after the
+// failure, control characters escaped; the dialog stays and stores nothing.
+TEST_F(LoginDialogWindow, ALoginTheSiteRefusesTellsTheSitesReason)
+{
+    server.Script(Reply("200 OK",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>"
+                        "<success>0</success><adtextstr> 密码错误\x1b </adtextstr></folivo_result>"
+                        "</folivo_root>",
+                        ""));
+    const std::string before = ReadBytes(app.m_infoIni);
+    EXPECT_EQ(Run([this](CLoginDlg&)
+                  {
+                      return Steps{X({"type", "--delay", "40", "a@b"}), X({"key", "Tab"}),
+                                   X({"type", "--delay", "40", "pw"}), X({"key", "Return"}),
+                                   X({"key", "Escape"}, AfterPrompt(1))};
+                  }),
+              wxID_CANCEL);
+    EXPECT_EQ(prompts, std::vector<std::wstring>{L"登录失败！（网站答复：密码错误\\x1B）"});
+    EXPECT_EQ(closedSessions, 1);
     EXPECT_EQ(ReadBytes(app.m_infoIni), before);
     EXPECT_TRUE(app.Session().session_id.empty());
 }
