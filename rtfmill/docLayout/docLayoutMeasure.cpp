@@ -4,6 +4,7 @@
 
 #include "appUtil/appLog.h"
 #include "appUtil/psFontCatalog.h"
+#include "appUtil/psSymbolFonts.h"
 #include "appUtil/psTtf.h"
 #include "appUtil/sioFileio.h"
 #include "appUtil/utilCharTable.h"
@@ -173,6 +174,8 @@ int lookUpGlyph(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
         auto n = fg.byName.find(psGlyphNameOfUnicode(static_cast<int>(c)));
         if (n != fg.byName.end())
             g = n->second;
+        else
+            g = psSymbolFaceGlyph(afi, c); // a dingbat's glyph has a name of its own
     }
     fg.byChar.emplace(c, g);
     return g;

@@ -11,6 +11,7 @@
 #include "Scrivel/docTreeDump.h"
 #include "appFrame/appWinMetaPs.h"
 #include "appUtil/appLog.h"
+#include "appUtil/psSymbolFonts.h"
 #include "appUtil/sioMemory.h"
 #include "appUtil/utilCharTable.h"
 #include "appUtil/utilMatchFont.h"
@@ -54,6 +55,8 @@ int codeInEncoding(int encoding, unsigned c)
     auto n = ec.byName.find(psGlyphNameOfUnicode(static_cast<int>(c)));
     if (n != ec.byName.end())
         code = n->second;
+    else
+        code = psSymbolEncodingCode(encoding, c); // the dingbats' glyphs have names of their own
     ec.byChar.emplace(c, code);
     return code;
 }
@@ -121,6 +124,8 @@ int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c)
     }
     // The font's own encoding: the code its glyph of that name has.
     int g = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
+    if (g < 0)
+        g = psSymbolFaceGlyph(afi, c);
     if (g < 0 || afi->afiMetrics[g].acmC < 0 || afi->afiMetrics[g].acmC > 255)
         return -1;
     return afi->afiMetrics[g].acmC;
