@@ -229,6 +229,47 @@ TEST(Bmp, TwentyFourBitRoundTrip)
     EXPECT_EQ(0, memcmp(t.buffer, back.buffer, t.bd.bdBufferLength));
 }
 
+// A palette picture with a transparent colour (as a GIF reads: an index and
+// an alpha byte a pixel) has no transparency in a device-independent bitmap:
+// it is written with 8 bits a pixel, the transparent pixels white, the full
+// palette of 256 colours keeping the lightest one for them.
+TEST(Bmp, TransparentPalettePixelsAreWrittenWhite)
+{
+    for (int colors : {3, 256})
+    {
+        SCOPED_TRACE(colors);
+        TestBitmap t;
+        t.make(4, 2, BMcoRGB8PALETTE, 16, colors);
+        t.bd.bdHasAlpha = 1;
+        for (int i = 0; i < colors; i++)
+            t.bd.bdRGB8Palette[i] = {static_cast<unsigned char>(i % 200), 0, 0, 255};
+        t.bd.bdRGB8Palette[colors - 1] = {250, 250, 250, 255};
+        for (uint32_t y = 0; y < 2; y++)
+            for (uint32_t x = 0; x < 4; x++)
+            {
+                t.row(y)[2 * x] = static_cast<unsigned char>(x == 1 ? 0 : 1);
+                t.row(y)[2 * x + 1] = x == 3 ? 0 : 255; // the last column transparent
+            }
+        std::string file = tempPath("transparent.bmp");
+        ASSERT_EQ(0, bmWriteBmpFile(file.c_str(), t.buffer, &t.bd, 40));
+        TestBitmap back;
+        int type = 0;
+        ASSERT_EQ(0, bmReadBmpFile(file.c_str(), &back.buffer, &back.bd, &type));
+        ASSERT_EQ(BMcoRGB8PALETTE, back.bd.bdColorEncoding);
+        EXPECT_EQ(8, back.bd.bdBitsPerPixel);
+        EXPECT_EQ(0, back.bd.bdHasAlpha);
+        for (uint32_t y = 0; y < 2; y++)
+        {
+            const RGB8Color* p = back.bd.bdRGB8Palette;
+            EXPECT_EQ(1, p[back.row(y)[0]].rgb8Red);
+            EXPECT_EQ(0, p[back.row(y)[1]].rgb8Red);
+            const RGB8Color& white = p[back.row(y)[3]];
+            EXPECT_EQ(colors < 256 ? 255 : 250, white.rgb8Red);
+            EXPECT_EQ(white.rgb8Red, white.rgb8Blue);
+        }
+    }
+}
+
 TEST(Bmp, PaletteAndSqueeze)
 {
     TestBitmap t;
