@@ -488,10 +488,14 @@ int makeDibOnWhite(std::vector<unsigned char>& out, const BitmapLayout* bd,
     }
     std::vector<RGB8Color> palette(bd->bdRGB8Palette, bd->bdRGB8Palette + bd->bdColorCount);
     RGB8Color white{255, 255, 255, 255};
-    int whiteIndex = static_cast<int>(palette.size());
-    if (whiteIndex < 256)
+    auto isWhite = [](const RGB8Color& c)
+    { return c.rgb8Red == 255 && c.rgb8Green == 255 && c.rgb8Blue == 255; };
+    // The palette's first white entry, else one added to it.
+    int whiteIndex = static_cast<int>(std::find_if(palette.begin(), palette.end(), isWhite) -
+                                      palette.begin());
+    if (whiteIndex == static_cast<int>(palette.size()) && whiteIndex < 256)
         palette.push_back(white);
-    else
+    else if (whiteIndex == static_cast<int>(palette.size()))
     {
         // No room for it: the lightest colour stands in.
         auto light = [](const RGB8Color& c) { return c.rgb8Red + c.rgb8Green + c.rgb8Blue; };

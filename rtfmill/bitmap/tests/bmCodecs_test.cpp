@@ -231,19 +231,29 @@ TEST(Bmp, TwentyFourBitRoundTrip)
 
 // A palette picture with a transparent colour (as a GIF reads: an index and
 // an alpha byte a pixel) has no transparency in a device-independent bitmap:
-// it is written with 8 bits a pixel, the transparent pixels white, the full
-// palette of 256 colours keeping the lightest one for them.
+// it is written with 8 bits a pixel, the transparent pixels white: the
+// palette's own white, else one added to it, else (a full palette of 256
+// colours) the lightest one.
 TEST(Bmp, TransparentPalettePixelsAreWrittenWhite)
 {
-    for (int colors : {3, 256})
+    struct Case
     {
-        SCOPED_TRACE(colors);
+        int colors;
+        bool ownWhite; // entry 2 white
+        int written;   // colours in the written palette
+        int shown;     // the red of the transparent pixels
+    } cases[] = {{3, false, 4, 255}, {3, true, 3, 255}, {256, false, 256, 250}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.colors) + (c.ownWhite ? " with white" : ""));
         TestBitmap t;
-        t.make(4, 2, BMcoRGB8PALETTE, 16, colors);
+        t.make(4, 2, BMcoRGB8PALETTE, 16, c.colors);
         t.bd.bdHasAlpha = 1;
-        for (int i = 0; i < colors; i++)
+        for (int i = 0; i < c.colors; i++)
             t.bd.bdRGB8Palette[i] = {static_cast<unsigned char>(i % 200), 0, 0, 255};
-        t.bd.bdRGB8Palette[colors - 1] = {250, 250, 250, 255};
+        t.bd.bdRGB8Palette[c.colors - 1] = {250, 250, 250, 255};
+        if (c.ownWhite)
+            t.bd.bdRGB8Palette[2] = {255, 255, 255, 255};
         for (uint32_t y = 0; y < 2; y++)
             for (uint32_t x = 0; x < 4; x++)
             {
@@ -258,14 +268,15 @@ TEST(Bmp, TransparentPalettePixelsAreWrittenWhite)
         ASSERT_EQ(BMcoRGB8PALETTE, back.bd.bdColorEncoding);
         EXPECT_EQ(8, back.bd.bdBitsPerPixel);
         EXPECT_EQ(0, back.bd.bdHasAlpha);
+        EXPECT_EQ(c.written, back.bd.bdColorCount);
         for (uint32_t y = 0; y < 2; y++)
         {
             const RGB8Color* p = back.bd.bdRGB8Palette;
             EXPECT_EQ(1, p[back.row(y)[0]].rgb8Red);
             EXPECT_EQ(0, p[back.row(y)[1]].rgb8Red);
-            const RGB8Color& white = p[back.row(y)[3]];
-            EXPECT_EQ(colors < 256 ? 255 : 250, white.rgb8Red);
-            EXPECT_EQ(white.rgb8Red, white.rgb8Blue);
+            const RGB8Color& shown = p[back.row(y)[3]];
+            EXPECT_EQ(c.shown, shown.rgb8Red);
+            EXPECT_EQ(shown.rgb8Red, shown.rgb8Blue);
         }
     }
 }
