@@ -4,6 +4,7 @@
 
 #include "Scrivel/docCodepage.h"
 #include "appUtil/appLog.h"
+#include "appUtil/psSymbolFonts.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -132,8 +133,16 @@ int docSymbolFieldString(std::string& out, const DocBuffer* bd, const DocField* 
         APP_LOG(sfp.sfpCharacter.c_str());
         return 0;
     }
-    // A byte of a named (symbol) font keeps its value, as the reader keeps
-    // the text of symbol fonts; otherwise it is a character of the document.
+    // A code of the Symbol font or the dingbats is the sign it stands for, as
+    // the reader keeps their text; a byte of another named (symbol) font
+    // keeps its value; otherwise it is a character of the document.
+    int symbolEncoding = psSymbolFontEncoding(sfp.sfpFontName.c_str());
+    if (symbolEncoding >= 0)
+    {
+        out.clear();
+        docAppendUtf8(out, psSymbolFontCharacter(symbolEncoding, static_cast<unsigned>(symb)));
+        return 1;
+    }
     char byte = static_cast<char>(symb);
     int codepage = sfp.sfpFontName.empty() ? bd->bdProperties.dpAnsiCodepage : 1252;
     out.clear();

@@ -48,6 +48,33 @@ static int docHtmlWritesPixels(const InsertedObject* io)
            io->ioPageShowsBitmap;
 }
 
+// A picture shown as stored is shown at the size the document gives it,
+// once its own size in pixels is known: its wanted size and scale, or its
+// own pixels scaled when it has only a scale.
+static void docHtmlTakeGoalSize(InsertedObject* io)
+{
+    if (io->ioTwipsWide > 0 && io->ioTwipsHigh > 0)
+    {
+        int gw, gh;
+        docObjectGoalPixels(&gw, &gh, io);
+        if (gw > 0 && gh > 0)
+        {
+            io->ioPixelsWide = gw;
+            io->ioPixelsHigh = gh;
+        }
+        return;
+    }
+    auto scaled = [](int pixels, int scale)
+    {
+        if (scale <= 0 || scale == 100)
+            return pixels;
+        long p = (static_cast<long>(pixels) * scale + 50) / 100;
+        return static_cast<int>(std::clamp(p, 1L, static_cast<long>(DOC_MAX_PICTURE_PIXELS)));
+    };
+    io->ioPixelsWide = scaled(io->ioPixelsWide, io->ioScaleX);
+    io->ioPixelsHigh = scaled(io->ioPixelsHigh, io->ioScaleY);
+}
+
 // Finds the picture's size in the page and, for a metafile, draws it. 0 with
 // a picture to show, 1 when there is none.
 static int docHtmlPreparePicture(InsertedObject* io)
@@ -87,7 +114,10 @@ static int docHtmlPreparePicture(InsertedObject* io)
         if (res && !bmOwnPixelSize(&io->ioPixelsWide, &io->ioPixelsHigh, &xPerInch, &yPerInch,
                                    io->ioData.data(), static_cast<long>(io->ioData.size())))
             res = 0;
-        return res ? 1 : 0;
+        if (res)
+            return 1;
+        docHtmlTakeGoalSize(io);
+        return 0;
     }
     case DOCokPNG:
     {
@@ -95,14 +125,7 @@ static int docHtmlPreparePicture(InsertedObject* io)
         if (bmOwnPixelSize(&io->ioPixelsWide, &io->ioPixelsHigh, &xPerInch, &yPerInch,
                            io->ioData.data(), static_cast<long>(io->ioData.size())))
             return 1;
-        // The page shows it at the size the document gives it.
-        int gw, gh;
-        docObjectGoalPixels(&gw, &gh, io);
-        if (io->ioTwipsWide > 0 && io->ioTwipsHigh > 0 && gw > 0 && gh > 0)
-        {
-            io->ioPixelsWide = gw;
-            io->ioPixelsHigh = gh;
-        }
+        docHtmlTakeGoalSize(io);
         return 0;
     }
     case DOCokWMF:

@@ -12,12 +12,14 @@
 #include "bitmap/bmformats.h"
 #include "bitmap/bmio.h"
 #include "bitmap/bmjpeg.h"
+#include "bitmap/bmownsize.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <strings.h>
 #include <sys/stat.h>
 
 // The class and name of an object are as long as the reader keeps them.
@@ -580,6 +582,25 @@ int docReadBitmapFile(InsertedObject* io, const char* fileName)
     {
         APP_LOG(fileName);
         return -1;
+    }
+    // A PNG file is shown as stored, as a PNG picture of the document is,
+    // at the size its pixels and resolution give it.
+    const char* dot = strrchr(fileName, '.');
+    if (dot && !strcasecmp(dot, ".png"))
+    {
+        std::vector<unsigned char> bytes;
+        int w, h;
+        double xPerInch, yPerInch;
+        if (docReadPictureFileBytes(&bytes, fileName) ||
+            bmOwnPixelSize(&w, &h, &xPerInch, &yPerInch, bytes.data(), static_cast<long>(bytes.size())))
+        {
+            APP_LOG(fileName);
+            return -1;
+        }
+        io->ioData.swap(bytes);
+        io->ioKind = DOCokPNG;
+        io->ioScaleToFit = 1;
+        return 0;
     }
     BitmapLayout bd;
     bmLayoutInit(&bd);

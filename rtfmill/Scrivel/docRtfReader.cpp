@@ -8,6 +8,7 @@
 #include "Scrivel/docRtfReaderImpl.h"
 #include "Scrivel/docTreeDump.h"
 #include "appUtil/appLog.h"
+#include "appUtil/psSymbolFonts.h"
 
 #include <algorithm>
 #include <array>
@@ -303,6 +304,27 @@ static void docRtfWideAttribute(TextAttribute* ta, const RtfGroupState* st)
         ta->taFontNumber = static_cast<short>(st->rgsWideFont);
 }
 
+// The built-in encoding of the symbol font the text is in, -1 when it is
+// in no such font (psSymbolFontEncoding).
+static int docRtfSymbolEncoding(const RtfReader* rr)
+{
+    const DocFontList* dfl = &rr->rrDocument->bdProperties.dpFontList;
+    int n = rr->rrState.rgsTextAttribute.taFontNumber;
+    return docFontListHasFont(dfl, n) ? psSymbolFontEncoding(dfl->dflFonts[n].dfName) : -1;
+}
+
+// Text in a symbol font holds the codes of its signs: the document keeps the
+// characters they stand for, which every font can show and every reader of
+// the page can read.
+static std::string docRtfSymbolText(const char* utf8, int count, int encoding)
+{
+    std::string in(utf8, count), out;
+    size_t pos = 0;
+    while (pos < in.size())
+        docAppendUtf8(out, psSymbolFontCharacter(encoding, docNextCodePoint(in, &pos)));
+    return out;
+}
+
 // Text of the body: the East Asian characters in the properties a \dbch
 // run gave them, the others in the text's.
 static int docRtfAddBodyText(RtfReader* rr, const char* utf8, int count)
@@ -310,6 +332,14 @@ static int docRtfAddBodyText(RtfReader* rr, const char* utf8, int count)
     const RtfGroupState* st = &rr->rrState;
     if (docRtfTextNotShown(st))
         return 0;
+    std::string symbols;
+    int symbolEncoding = docRtfSymbolEncoding(rr);
+    if (symbolEncoding >= 0)
+    {
+        symbols = docRtfSymbolText(utf8, count, symbolEncoding);
+        utf8 = symbols.data();
+        count = static_cast<int>(symbols.size());
+    }
     if (!docRtfHasWideAttribute(st))
     {
         std::string* text = docRtfBodyText(rr, &st->rgsTextAttribute);
@@ -438,6 +468,12 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int c)
 {
     if (docRtfFlushRaw(rr))
         return -1;
+    if (rr->rrState.rgsDestination == RTFdestBODY && (c < 0x100 || (c >= 0xF000 && c <= 0xF0FF)))
+    {
+        int symbolEncoding = docRtfSymbolEncoding(rr);
+        if (symbolEncoding >= 0)
+            c = psSymbolFontCharacter(symbolEncoding, c);
+    }
     if (c >= 0xF000 && c <= 0xF0FF && docSymbolCharacter(c))
         c = docSymbolCharacter(c);
     // Nearly every character of Chinese text comes this way: into the body's

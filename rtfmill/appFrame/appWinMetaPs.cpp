@@ -300,10 +300,10 @@ void drawText(MetafileDeviceContext* dc, int x, int y, const char* bytes, int co
     switch (dc->dcTextAlignment & 0x18)
     {
     case 0:
-        y += (afi->afiAscender * size + 500) / 1000;
+        y += (psFaceAscender(afi) * size + 500) / 1000;
         break;
     case 8:
-        y += (afi->afiDescender * size + 500) / 1000;
+        y += (psFaceDescender(afi) * size + 500) / 1000;
         break;
     default:
         break;

@@ -69,6 +69,18 @@ struct AfmFontInfo
     int64_t afiKeptGlyphsSize;
 };
 
+// The ascent and descent of a face in thousandths of its size: its AFM's
+// Ascender and Descender, or, where the file gives them as 0 (Debian's URW
+// files do), the top and bottom of its font box.
+inline int psFaceAscender(const AfmFontInfo* afi)
+{
+    return afi->afiAscender != 0 ? afi->afiAscender : afi->afiFontBBox[3];
+}
+inline int psFaceDescender(const AfmFontInfo* afi)
+{
+    return afi->afiDescender != 0 ? afi->afiDescender : afi->afiFontBBox[1];
+}
+
 void afmFontInfoInit(AfmFontInfo* afi);
 void afmFontInfoClean(AfmFontInfo* afi);
 // Frees the glyph metrics (and their kerning pairs); the font keeps none.

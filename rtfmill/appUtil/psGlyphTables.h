@@ -34,3 +34,7 @@ extern const int psGlyphSynonymCount;
 #define PS_ENCODING_NAME_SIZE 20
 extern const char psSymbolEncodingNames[256][PS_ENCODING_NAME_SIZE];
 extern const char psDingbatEncodingNames[256][PS_ENCODING_NAME_SIZE];
+// The character each code of the two encodings stands for, 0 where a code
+// has none.
+extern const unsigned short psSymbolEncodingUnicode[256];
+extern const unsigned short psDingbatEncodingUnicode[256];

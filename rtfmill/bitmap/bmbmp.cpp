@@ -473,6 +473,54 @@ void encodeRleRow(std::vector<unsigned char>& out, const unsigned char* u, long 
     out.push_back(0);
 }
 
+int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsigned char* buffer);
+
+// A palette picture with transparent pixels (a GIF's transparent colour)
+// as an 8-bit one that shows them white, on the white of the page: a
+// device-independent bitmap has no transparency.
+int makeDibOnWhite(std::vector<unsigned char>& out, const BitmapLayout* bd,
+                   const unsigned char* buffer)
+{
+    if (bd->bdColorCount < 0 || bd->bdColorCount > 256 || !bd->bdRGB8Palette)
+    {
+        APP_LOG(bd->bdColorCount);
+        return -1;
+    }
+    std::vector<RGB8Color> palette(bd->bdRGB8Palette, bd->bdRGB8Palette + bd->bdColorCount);
+    RGB8Color white{255, 255, 255, 255};
+    auto isWhite = [](const RGB8Color& c)
+    { return c.rgb8Red == 255 && c.rgb8Green == 255 && c.rgb8Blue == 255; };
+    // The palette's first white entry, else one added to it.
+    int whiteIndex = static_cast<int>(std::find_if(palette.begin(), palette.end(), isWhite) -
+                                      palette.begin());
+    if (whiteIndex == static_cast<int>(palette.size()) && whiteIndex < 256)
+        palette.push_back(white);
+    else if (whiteIndex == static_cast<int>(palette.size()))
+    {
+        // No room for it: the lightest colour stands in.
+        auto light = [](const RGB8Color& c) { return c.rgb8Red + c.rgb8Green + c.rgb8Blue; };
+        whiteIndex = static_cast<int>(
+            std::max_element(palette.begin(), palette.end(),
+                             [&](const RGB8Color& a, const RGB8Color& b) { return light(a) < light(b); }) -
+            palette.begin());
+    }
+    BitmapLayout flat = *bd;
+    flat.bdHasAlpha = 0;
+    flat.bdBitsPerPixel = 8;
+    flat.bdSamplesPerPixel = 1;
+    flat.bdBitsPerSample = 8;
+    flat.bdBytesPerRow = bd->bdPixelsWide;
+    flat.bdBufferLength = bd->bdPixelsWide * bd->bdPixelsHigh;
+    flat.bdColorCount = static_cast<int>(palette.size());
+    flat.bdRGB8Palette = palette.data();
+    std::vector<unsigned char> pixels(flat.bdBufferLength);
+    for (uint32_t r = 0; r < bd->bdPixelsHigh; r++)
+        if (bmUnpackRowToIndexes(pixels.data() + r * flat.bdBytesPerRow,
+                                 buffer + r * bd->bdBytesPerRow, bd, whiteIndex, 1))
+            return -1;
+    return makeDib(out, &flat, pixels.data());
+}
+
 // The whole device-independent bitmap (information header, palette, rows) in memory.
 int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsigned char* buffer)
 {
@@ -494,8 +542,9 @@ int makeDib(std::vector<unsigned char>& out, const BitmapLayout* bd, const unsig
         bits = 24;
         break;
     case BMcoRGB8PALETTE:
-        if (bd->bdHasAlpha || (bd->bdBitsPerPixel != 1 && bd->bdBitsPerPixel != 4 &&
-                               bd->bdBitsPerPixel != 8))
+        if (bd->bdHasAlpha)
+            return makeDibOnWhite(out, bd, buffer);
+        if (bd->bdBitsPerPixel != 1 && bd->bdBitsPerPixel != 4 && bd->bdBitsPerPixel != 8)
         {
             APP_LOG(bd->bdColorEncoding, bd->bdBitsPerPixel);
             return -1;

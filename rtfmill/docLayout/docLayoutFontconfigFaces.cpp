@@ -159,15 +159,17 @@ void askInstalledFaces(DocFontAnswer* answer, const char* name)
     }
 }
 
-// The regular face of the CJK family of that name (not one fontconfig puts
-// in its place), when it has TrueType or CFF outlines.
-void askCjkFace(DocFontAnswer* answer, const char* name)
+// The regular (or the bold) face of the CJK family of that name (not one
+// fontconfig puts in its place), when it has TrueType or CFF outlines.
+void askCjkFaceOfWeight(DocFontAnswer* answer, const char* name, bool bold)
 {
     const DocFontconfig* fc = docFontconfig();
     FcPattern* pat = fc ? fc->FcPatternCreate() : nullptr;
     if (!pat)
         return;
     fc->FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+    if (bold)
+        fc->FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_BOLD);
     fc->FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     fc->FcDefaultSubstitute(pat);
     FcResult result;
@@ -182,6 +184,12 @@ void askCjkFace(DocFontAnswer* answer, const char* name)
     for (int i = 0; fc->FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; i++)
         named = named || sameName(reinterpret_cast<const char*>(family), name);
     int index = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    if (fc->FcPatternGetInteger(font, FC_WEIGHT, 0, &weight) != FcResultMatch)
+        weight = FC_WEIGHT_REGULAR;
+    // A family without a bold face has none to give: its bold is emboldened.
+    if (bold && weight < FC_WEIGHT_BOLD)
+        named = false;
     if (named && isCjkFont(fc, font) &&
         fc->FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch &&
         fc->FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
@@ -193,6 +201,16 @@ void askCjkFace(DocFontAnswer* answer, const char* name)
         answer->push_back({reinterpret_cast<const char*>(file), index, 0});
     }
     fc->FcPatternDestroy(font);
+}
+
+void askCjkFace(DocFontAnswer* answer, const char* name)
+{
+    askCjkFaceOfWeight(answer, name, false);
+}
+
+void askCjkBoldFace(DocFontAnswer* answer, const char* name)
+{
+    askCjkFaceOfWeight(answer, name, true);
 }
 
 // The answer about a font name: fontconfig is asked while the run's
@@ -224,15 +242,19 @@ DocFontAnswer docLayoutInstalledFaces(const char* name)
     return answerAboutName("faces " + std::string(name), name, askInstalledFaces);
 }
 
-const DocFontChoice* docLayoutInstalledCjkFace(const char* name)
+const DocFontChoice* docLayoutInstalledCjkFace(const char* name, bool bold)
 {
     // Kept by name for the run: the printer holds on to the file's name.
-    static std::map<std::string, DocFontAnswer> found;
+    static std::map<std::string, DocFontAnswer> found[2];
     if (!name || !*name)
         return nullptr;
-    auto at = found.find(name);
-    if (at == found.end())
-        at = found.emplace(name, answerAboutName("cjkface " + std::string(name), name, askCjkFace))
+    auto& kept = found[bold ? 1 : 0];
+    auto at = kept.find(name);
+    if (at == kept.end())
+        at = kept.emplace(name, bold ? answerAboutName("cjkboldface " + std::string(name), name,
+                                                       askCjkBoldFace)
+                                     : answerAboutName("cjkface " + std::string(name), name,
+                                                       askCjkFace))
                  .first;
     return at->second.empty() ? nullptr : &at->second.front();
 }

@@ -21,8 +21,9 @@
 constexpr int DOC_FONTCONFIG_MOST_NAMES_ASKED = 128;
 DocFontAnswer docLayoutInstalledFaces(const char* name);
 // The installed face (TrueType or CFF outlines) of the CJK font of that name
-// (the family itself, not one fontconfig puts in its place), or NULL.
-const DocFontChoice* docLayoutInstalledCjkFace(const char* name);
+// (the family itself, not one fontconfig puts in its place), or NULL; with
+// bold, its bold face, NULL when the family has none.
+const DocFontChoice* docLayoutInstalledCjkFace(const char* name, bool bold = false);
 
 // Binds each font of the list that is not bound yet and has installed faces
 // (by its name, else by its alternative name) to a family of the catalog made

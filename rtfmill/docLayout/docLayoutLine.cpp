@@ -323,7 +323,11 @@ struct LineState
     int attributeNumber;
     TextAttribute attribute;
     const AfmFontInfo* face;
-    bool cjkPunctuation; // docLayoutCjkPunctuation of the attribute
+    int cjkPunctuation; // docLayoutCjkPunctuation of the attribute
+    // docLayoutCjkFaceLineMetrics of the attribute, asked for once its text
+    // holds Chinese.
+    const DocLineMetrics* cjkLine;
+    bool cjkLineKnown;
 };
 
 // The three bytes before end spell the UTF-8 character.
@@ -462,6 +466,8 @@ int layoutWord(LineState* ls, int p, int* advanceRight, int* slantAfter)
             docGetTextAttribute(&ls->attribute, ls->bd, tp.tpTextAttrNr);
             ls->face = docLayoutFaceOfAttribute(ls->bd, ls->psfl, &ls->attribute);
             ls->cjkPunctuation = docLayoutCjkPunctuation(ls->bd, &ls->attribute);
+            ls->cjkLine = nullptr;
+            ls->cjkLineKnown = false;
             ls->attributeNumber = tp.tpTextAttrNr;
         }
         const TextAttribute& ta = ls->attribute;
@@ -488,10 +494,26 @@ int layoutWord(LineState* ls, int p, int* advanceRight, int* slantAfter)
         const bool plain = !ta.taCapitals && !ta.taSmallCaps;
         int advance = 0;
         unsigned scripts = 0;
+        const int punctuation =
+            docLayoutPunctuationAt(ls->cjkPunctuation, s, tp.tpStroff, tp.tpStrlen);
         int width = plain ? docLayoutMeasureTextKept(&ink, &advance, static_cast<int>(kept),
                                                      text.data(), static_cast<int>(text.size()),
-                                                     size, afi, &scripts, ls->cjkPunctuation)
+                                                     size, afi, &scripts, punctuation)
                           : measureRun(&ink, text, static_cast<int>(text.size()), size, afi, &ta);
+        // Chinese in a CJK face the document names is as tall as that face
+        // makes it, not as the office suite's own Chinese font.
+        if (plain && (scripts & DOC_SCRIPT_CJK))
+        {
+            if (!ls->cjkLineKnown)
+            {
+                ls->cjkLine = docLayoutCjkFaceLineMetrics(ls->bd, &ta);
+                ls->cjkLineKnown = true;
+            }
+            if (ls->cjkLine)
+                docLayoutMeasureTextKept(&ink, nullptr, static_cast<int>(text.size()), text.data(),
+                                         static_cast<int>(text.size()), size, afi, nullptr,
+                                         punctuation, ls->cjkLine);
+        }
         if (width < 0)
         {
             APP_LOG(ta.taFontNumber, width);

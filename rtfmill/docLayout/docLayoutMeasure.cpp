@@ -1,9 +1,11 @@
 #include "docLayout/docLayoutMeasure.h"
 #include "docLayout/docLayoutFontAnswers.h"
 #include "docLayout/docLayoutFontconfig.h"
+#include "docLayout/docLayoutFontconfigFaces.h"
 
 #include "appUtil/appLog.h"
 #include "appUtil/psFontCatalog.h"
+#include "appUtil/psSymbolFonts.h"
 #include "appUtil/psTtf.h"
 #include "appUtil/sioFileio.h"
 #include "appUtil/utilCharTable.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -173,6 +176,8 @@ int lookUpGlyph(FaceGlyphs& fg, const AfmFontInfo* afi, unsigned c)
         auto n = fg.byName.find(psGlyphNameOfUnicode(static_cast<int>(c)));
         if (n != fg.byName.end())
             g = n->second;
+        else
+            g = psSymbolFaceGlyph(afi, c); // a dingbat's glyph has a name of its own
     }
     fg.byChar.emplace(c, g);
     return g;
@@ -766,12 +771,25 @@ const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScrip
 
 namespace
 {
-TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text, int length,
-                       int kept, bool cjkPunctuation)
+// Whether UTF-8 text may hold punctuation that Chinese text shares with
+// Latin text: all of it is U+2014 to U+2026, E2 80 xx.
+bool holdsSharedPunctuation(const char* text, int length)
 {
+    for (int i = 0; i + 1 < length; i++)
+        if (static_cast<unsigned char>(text[i]) == 0xE2 && static_cast<unsigned char>(text[i + 1]) == 0x80)
+            return true;
+    return false;
+}
+
+TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text, int length,
+                       int kept, int punctuation, const DocLineMetrics* cjkLine = nullptr)
+{
+    const int cjkAscent = cjkLine ? cjkLine->ascent : cjk.ascent;
+    const int cjkDescent = cjkLine ? cjkLine->descent : cjk.descent;
     TextUnits u;
     int previousGlyph = -1;
     int pos = 0;
+    bool afterCjk = (punctuation & DOC_PUNCT_FOLLOWS_CJK) != 0;
     while (pos < length)
     {
         int start = pos;
@@ -784,7 +802,8 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
         }
         unsigned c = docUtf8Next(text, length, &pos);
         u.scripts |= docLayoutScriptOf(c);
-        int g = fg && !(cjkPunctuation && docIsCjkPunctuation(c)) ? glyphOfChar(*fg, afi, c) : -1;
+        bool cjkPunctuation = docPunctuationIsCjk(punctuation, c, &afterCjk);
+        int g = fg && !cjkPunctuation ? glyphOfChar(*fg, afi, c) : -1;
         int ligatureBytes = 0;
         int ligature = g >= 0 ? ligatureAt(*fg, text, length, start, &ligatureBytes) : -1;
         if (ligature >= 0)
@@ -811,8 +830,8 @@ TextUnits measureUnits(FaceGlyphs* fg, const AfmFontInfo* afi, const char* text,
         int w = cjkWidth(c);
         if (c != ' ' && c != 0x3000)
             u.right = u.advance + w;
-        u.top = std::max<long long>(u.top, cjk.ascent);
-        u.bottom = std::min<long long>(u.bottom, cjk.descent);
+        u.top = std::max<long long>(u.top, cjkAscent);
+        u.bottom = std::min<long long>(u.bottom, cjkDescent);
         u.advance += w;
     }
     if (kept == length)
@@ -856,12 +875,14 @@ int twipsOf(long long units, int sizeTwips)
 
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
                              int sizeTwips, const AfmFontInfo* afi, unsigned* scripts,
-                             bool cjkPunctuation)
+                             int punctuation, const DocLineMetrics* cjkLine)
 {
     FaceGlyphs* fg = afi ? &glyphsOfFace(afi) : nullptr;
     TextUnits u;
+    if ((punctuation & 3) == DOC_PUNCT_AFTER_CJK && !holdsSharedPunctuation(text, length))
+        punctuation = DOC_PUNCT_LATIN;
     // The words kept are measured in the face alone.
-    if (fg && length > 0 && length <= wordMostBytes && !cjkPunctuation)
+    if (fg && length > 0 && length <= wordMostBytes && punctuation == DOC_PUNCT_LATIN && !cjkLine)
     {
         std::string_view word(text, length);
         auto found = fg->words.find(word);
@@ -869,7 +890,7 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
             u = found->second;
         else
         {
-            u = measureUnits(fg, afi, text, length, kept, cjkPunctuation);
+            u = measureUnits(fg, afi, text, length, kept, punctuation);
             if (found != fg->words.end())
                 found->second = u;
             else
@@ -881,7 +902,7 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
         }
     }
     else
-        u = measureUnits(fg, afi, text, length, kept, cjkPunctuation);
+        u = measureUnits(fg, afi, text, length, kept, punctuation, cjkLine);
     if (ink)
     {
         ink->rectX0 = 0;
@@ -899,26 +920,76 @@ int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* 
         // A character that took bytes on both sides of the end (none that
         // ends a line does): the kept bytes measured alone.
         if (u.keptBytes != kept)
-            u.keptAdvance = measureUnits(fg, afi, text, kept, kept, cjkPunctuation).advance;
+            u.keptAdvance = measureUnits(fg, afi, text, kept, kept, punctuation).advance;
         *keptAdvance = twipsOf(u.keptAdvance, sizeTwips);
     }
     return twipsOf(u.advance, sizeTwips);
 }
 
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
-                         const AfmFontInfo* afi, bool cjkPunctuation)
+                         const AfmFontInfo* afi, int punctuation)
 {
     return docLayoutMeasureTextKept(ink, nullptr, length, text, length, sizeTwips, afi, nullptr,
-                                    cjkPunctuation);
+                                    punctuation);
 }
 
-bool docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta)
+int docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta)
 {
     const DocFontList* dfl = &bd->bdProperties.dpFontList;
     if (!docFontListHasFont(dfl, ta->taFontNumber))
-        return false;
+        return DOC_PUNCT_AFTER_CJK;
     const DocFont* df = &dfl->dflFonts[ta->taFontNumber];
-    return psCidFontIsEastAsian(df->dfName, df->dfCharset) != 0;
+    return psCidFontIsEastAsian(df->dfName, df->dfCharset) ? DOC_PUNCT_CJK : DOC_PUNCT_AFTER_CJK;
+}
+
+const DocLineMetrics* docLayoutCjkFaceLineMetrics(const DocBuffer* bd, const TextAttribute* ta)
+{
+    const DocFontList* dfl = &bd->bdProperties.dpFontList;
+    if (!docFontListHasFont(dfl, ta->taFontNumber))
+        return nullptr;
+    const DocFont* df = &dfl->dflFonts[ta->taFontNumber];
+    if (!psCidFontIsEastAsian(df->dfName, df->dfCharset))
+        return nullptr;
+    const DocFontChoice* face = nullptr;
+    if (ta->taFontIsBold)
+        face = docLayoutInstalledCjkFace(df->dfName, true);
+    if (!face)
+        face = docLayoutInstalledCjkFace(df->dfName, false);
+    if (!face)
+        return nullptr;
+    // Read once a run for each face file.
+    static std::map<std::pair<std::string, int>, std::pair<bool, DocLineMetrics>> known;
+    auto at = known.find({face->file, face->index});
+    if (at == known.end())
+    {
+        FaceLineMetrics flm;
+        bool found = !sfntLineMetrics(&flm, face->file, face->index);
+        at = known.emplace(std::make_pair(face->file, face->index),
+                           std::make_pair(found, DocLineMetrics{flm.ascent, flm.descent, flm.gap}))
+                 .first;
+    }
+    return at->second.first ? &at->second.second : nullptr;
+}
+
+int docLayoutPunctuationAt(int punctuation, const std::string& paragraph, int offset, int length)
+{
+    if ((punctuation & 3) != DOC_PUNCT_AFTER_CJK)
+        return punctuation;
+    if (offset < 0 || length <= 0 || offset + length > static_cast<int>(paragraph.size()) ||
+        !holdsSharedPunctuation(paragraph.data() + offset, length))
+        return DOC_PUNCT_LATIN;
+    // The character before: back over its continuation bytes.
+    int start = offset;
+    while (start > 0 && (static_cast<unsigned char>(paragraph[start - 1]) & 0xC0) == 0x80)
+        start--;
+    if (start > 0)
+        start--;
+    if (start == offset)
+        return DOC_PUNCT_AFTER_CJK;
+    int pos = start;
+    unsigned before = docUtf8Next(paragraph.data(), offset, &pos);
+    bool follows = docIsCjkCharacter(before) || docIsCjkPunctuation(before);
+    return DOC_PUNCT_AFTER_CJK | (follows ? DOC_PUNCT_FOLLOWS_CJK : 0);
 }
 
 unsigned docLayoutUpperCase(unsigned c)

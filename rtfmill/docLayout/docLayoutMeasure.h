@@ -20,31 +20,71 @@
 constexpr int DOC_NOTE_RULE_TWIPS = 10;
 constexpr int DOC_NOTE_RULE_ROOM_TWIPS = 57 + DOC_NOTE_RULE_TWIPS + 57;
 
+// Line metrics in thousandths of a size: ascent, descent (<= 0), line gap.
+struct DocLineMetrics
+{
+    int ascent, descent, gap;
+};
+
 // The face a text attribute is drawn with: the face bound to its document
 // font, else the face of the catalog's serif family that has the attribute's
 // weight and slant. NULL when the catalog is empty.
 const AfmFontInfo* docLayoutFaceOfAttribute(const DocBuffer* bd, const PostScriptFontList* psfl,
                                             const TextAttribute* ta);
 
+// How text sets the punctuation Chinese text shares with Latin text
+// (docIsCjkPunctuation): as Latin text does, in the CJK font (text of an East
+// Asian font), or in the CJK font where it follows a Chinese character, as
+// the office suite sets it in text of any other font (and as the reader
+// gives it the font of a double-byte run). With DOC_PUNCT_AFTER_CJK,
+// DOC_PUNCT_FOLLOWS_CJK says that the text itself follows one.
+constexpr int DOC_PUNCT_LATIN = 0;
+constexpr int DOC_PUNCT_CJK = 1;
+constexpr int DOC_PUNCT_AFTER_CJK = 2;
+constexpr int DOC_PUNCT_FOLLOWS_CJK = 4;
+
+// Whether the character is set as Chinese punctuation in text of that way;
+// *afterCjk, which starts as whether the text follows a Chinese character,
+// goes along with the text.
+inline bool docPunctuationIsCjk(int punctuation, unsigned c, bool* afterCjk)
+{
+    bool cjk = docIsCjkPunctuation(c) &&
+               ((punctuation & 3) == DOC_PUNCT_CJK ||
+                ((punctuation & 3) == DOC_PUNCT_AFTER_CJK && *afterCjk));
+    *afterCjk = cjk || docIsCjkCharacter(c);
+    return cjk;
+}
+
 // The advance width in twips of UTF-8 text at a size in twips; the ink
 // rectangle (x relative to the start, y up from the baseline) goes to *ink
 // when it is not NULL. -1 for text that is not UTF-8.
-// With cjkPunctuation, the punctuation Chinese text shares with Latin text
-// (docIsCjkPunctuation) is measured in the CJK font, as the office suite sets
-// it in text of an East Asian font (docLayoutCjkPunctuation).
+// The punctuation Chinese text shares with Latin text is measured in the
+// CJK font where `punctuation` sets it so (DOC_PUNCT_...).
 int docLayoutMeasureText(Rect* ink, const char* text, int length, int sizeTwips,
-                         const AfmFontInfo* afi, bool cjkPunctuation = false);
+                         const AfmFontInfo* afi, int punctuation = DOC_PUNCT_LATIN);
 // The same, and in *keptAdvance the advance of the first `kept` bytes alone
 // (a word without the spaces it may leave in the margin), in one pass; in
 // *scripts, when it is not NULL, what the characters bring into a line
 // (docLayoutScriptOf).
+// The Chinese characters are as tall as cjkLine gives, when it is not NULL.
 int docLayoutMeasureTextKept(Rect* ink, int* keptAdvance, int kept, const char* text, int length,
                              int sizeTwips, const AfmFontInfo* afi, unsigned* scripts = nullptr,
-                             bool cjkPunctuation = false);
-// Whether text of the attribute is in an East Asian font
-// (psCidFontIsEastAsian): its quotes, ellipses and dashes are set full width
-// in the CJK font.
-bool docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta);
+                             int punctuation = DOC_PUNCT_LATIN,
+                             const DocLineMetrics* cjkLine = nullptr);
+// The line metrics of the installed CJK face that prints the Chinese of text
+// of the attribute, when its document font (an East Asian one) names such a
+// face (its bold face for bold text when it has one): a line is as tall as
+// the faces on it make it. NULL for other text, whose Chinese is as tall as
+// the office suite's Chinese font (docLayoutCjkLineMetrics).
+const DocLineMetrics* docLayoutCjkFaceLineMetrics(const DocBuffer* bd, const TextAttribute* ta);
+
+// How text of the attribute sets that punctuation: DOC_PUNCT_CJK in an East
+// Asian font (psCidFontIsEastAsian), else DOC_PUNCT_AFTER_CJK.
+int docLayoutCjkPunctuation(const DocBuffer* bd, const TextAttribute* ta);
+// The way of the `length` bytes of a paragraph's text at `offset` in text of
+// that attribute's way: whether they follow a Chinese character, and
+// DOC_PUNCT_LATIN for text without that punctuation.
+int docLayoutPunctuationAt(int punctuation, const std::string& paragraph, int offset, int length);
 
 // The f-ligature of the face that text starting at pos is set with (the
 // longest of ffi, ffl, ff, fi, fl the face has a glyph for): the glyph's

@@ -11,6 +11,7 @@
 #include "Scrivel/docTreeDump.h"
 #include "appFrame/appWinMetaPs.h"
 #include "appUtil/appLog.h"
+#include "appUtil/psSymbolFonts.h"
 #include "appUtil/sioMemory.h"
 #include "appUtil/utilCharTable.h"
 #include "appUtil/utilMatchFont.h"
@@ -54,6 +55,8 @@ int codeInEncoding(int encoding, unsigned c)
     auto n = ec.byName.find(psGlyphNameOfUnicode(static_cast<int>(c)));
     if (n != ec.byName.end())
         code = n->second;
+    else
+        code = psSymbolEncodingCode(encoding, c); // the dingbats' glyphs have names of their own
     ec.byChar.emplace(c, code);
     return code;
 }
@@ -82,21 +85,23 @@ int listTree(DocPsPrinter* dpp, DocTreeItem* bi)
 // Appends the characters of a text that the face cannot show, as UTF-8; the
 // glyphs it shows by name are noted for the face's embedded subset.
 void appendUnshown(std::string* out, PostScriptTypefaceList* pstl, const DocPsFace* face,
-                   const char* text, int length, bool cjkPunctuation)
+                   const char* text, int length, int punctuation)
 {
     if (face->dpfShowsAscii &&
         std::all_of(text, text + length,
                     [](char b) { return static_cast<unsigned char>(b) < 0x7F; }))
         return;
     int pos = 0;
+    bool afterCjk = (punctuation & DOC_PUNCT_FOLLOWS_CJK) != 0;
     while (pos < length)
     {
         int start = pos;
         unsigned c = docUtf8Next(text, length, &pos);
+        bool cjkPunctuation = docPunctuationIsCjk(punctuation, c, &afterCjk);
         if (c < 32 || c == ' ')
             continue;
         int g;
-        int code = cjkPunctuation && docIsCjkPunctuation(c)
+        int code = cjkPunctuation
                        ? -1
                        : docPsCharacterShown(face->dpfFontInfo, face->dpfEncoding, c, &g);
         if (code == DOCpsBY_NAME)
@@ -121,6 +126,8 @@ int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c)
     }
     // The font's own encoding: the code its glyph of that name has.
     int g = psFontFindGlyph(afi, psGlyphNameOfUnicode(static_cast<int>(c)));
+    if (g < 0)
+        g = psSymbolFaceGlyph(afi, c);
     if (g < 0 || afi->afiMetrics[g].acmC < 0 || afi->afiMetrics[g].acmC > 255)
         return -1;
     return afi->afiMetrics[g].acmC;
@@ -297,10 +304,13 @@ const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta
     return dpp->dppLastFace;
 }
 
-const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index)
+const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index,
+                             bool* boldFace)
 {
     // The font is looked for the first time a document asks for it.
     *index = 0;
+    if (boldFace)
+        *boldFace = false;
     const char* file = dpp->dppUsesCjkFont ? docLayoutCjkFontFile() : nullptr;
     if (!file)
         return nullptr;
@@ -308,14 +318,18 @@ const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, i
     const DocFontList* dfl = &dpp->dppDocument->bdProperties.dpFontList;
     // A CJK font the document names and the machine has prints in its face,
     // when that face can be embedded.
+    // Bold text takes the family's bold face when it has one.
     if (docFontListHasFont(dfl, ta->taFontNumber))
-        if (const DocFontChoice* own =
-                docLayoutInstalledCjkFace(dfl->dflFonts[ta->taFontNumber].dfName);
-            own && psCidNoteText(dpp->dppCidFonts, own->file.c_str(), own->index, "", 0) >= 0)
-        {
-            *index = own->index;
-            return own->file.c_str();
-        }
+        for (bool bold : {static_cast<bool>(ta->taFontIsBold), false})
+            if (const DocFontChoice* own =
+                    docLayoutInstalledCjkFace(dfl->dflFonts[ta->taFontNumber].dfName, bold);
+                own && psCidNoteText(dpp->dppCidFonts, own->file.c_str(), own->index, "", 0) >= 0)
+            {
+                *index = own->index;
+                if (boldFace)
+                    *boldFace = bold;
+                return own->file.c_str();
+            }
     if (ta->taFontNumber >= 0 && ta->taFontNumber < dfl->dflFontCount &&
         docLayoutCjkNameIsSans(dfl->dflFonts[ta->taFontNumber].dfName))
     {
@@ -338,7 +352,7 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
     int lastAttribute = -1;
     TextAttribute ta;
     const DocPsFace* face = nullptr;
-    bool cjkPunctuation = false;
+    int cjkPunctuation = DOC_PUNCT_LATIN;
     const char* file = nullptr;
     int index = 0;
     // The characters no face shows, noted for the CID font of the runs they
@@ -388,7 +402,9 @@ int docPsListParagraphFonts(DocPsPrinter* dpp, DocTreeItem* para)
                 break;
             const size_t had = unshown.size();
             appendUnshown(&unshown, &dpp->dppFaces, face, para->biParaString.data() + tp->tpStroff,
-                          tp->tpStrlen, cjkPunctuation);
+                          tp->tpStrlen,
+                          docLayoutPunctuationAt(cjkPunctuation, para->biParaString, tp->tpStroff,
+                                                 tp->tpStrlen));
             if (unshown.size() == had)
                 break;
             if (!file)

@@ -63,9 +63,12 @@ int docPsEmitDocument(SioOutputStream* sos, const char* title, const char* appli
 // with the encoding of the document font's character set; cached per font.
 const DocPsFace* docPsFaceOfAttribute(DocPsPrinter* dpp, const TextAttribute* ta);
 // The TrueType file (and *index in it) that text of an attribute no face
-// shows prints in: a Hei font for a Hei document font when one is installed,
-// else the Song one. NULL when no CJK font is installed.
-const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index);
+// shows prints in: the installed CJK face the document font names (its bold
+// face for bold text when it has one: then *boldFace is set), a Hei font for
+// a Hei document font when one is installed, else the Song one. NULL when no
+// CJK font is installed.
+const char* docPsCjkFontFile(const DocPsPrinter* dpp, const TextAttribute* ta, int* index,
+                             bool* boldFace = nullptr);
 // The byte that shows a character in the face's encoding, or -1.
 int docPsCharacterCode(const AfmFontInfo* afi, int encoding, unsigned c);
 // How the face shows a character: its byte in the encoding (0 to 255),
@@ -92,9 +95,12 @@ int docPsFinishPage(void* through, DrawingContext* dc, DocTreeItem* sect, int pa
 int docPsDrawTextLine(DocTreeItem* para, int line, const ParaGeometry* pg, void* through,
                       DrawingContext* dc, int pageShift, int yShift);
 // Shows UTF-8 text of an attribute from x on the baseline y: the pieces the
-// face shows in its encoding, the others through the CID font. 0 or -1.
+// face shows in its encoding, the others through the CID font; the
+// punctuation Chinese text shares with Latin text as `punctuation` sets it
+// (docLayoutPunctuationAt; -1: as text of the attribute that follows no
+// Chinese). 0 or -1.
 int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta,
-                  const char* utf8, int length, int x, int y);
+                  const char* utf8, int length, int x, int y, int punctuation = -1);
 
 int docPsParaTopBorder(const BorderProperties* bp, const BorderProperties* left,
                        const BorderProperties* right, const ParaGeometry* pg,

@@ -192,7 +192,10 @@ int showRun(LineContext* lc, int part, int* drawn, bool* decorated)
         for (char& c : text)
             if (isLower(c))
                 c = static_cast<char>(c - 'a' + 'A');
-    return docPsShowText(dpp, lc->dc, &ta, text.data(), static_cast<int>(text.size()), x, y);
+    return docPsShowText(dpp, lc->dc, &ta, text.data(), static_cast<int>(text.size()), x, y,
+                         docLayoutPunctuationAt(docLayoutCjkPunctuation(dpp->dppDocument, &ta),
+                                                lc->para->biParaString,
+                                                lc->para->biParaParticules[part].tpStroff, length));
 }
 
 // The note index that a note reference field refers to, or -1.
@@ -350,14 +353,19 @@ int drawParticule(LineContext* lc, int part)
 } // namespace
 
 int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta, const char* utf8,
-                  int length, int x, int y)
+                  int length, int x, int y, int punctuation)
 {
     PrintingState* ps = &dpp->dppState;
     SioOutputStream* sos = ps->psOutput;
     const DocPsFace* face = docPsFaceOfAttribute(dpp, ta);
     const AfmFontInfo* afi = face->dpfFontInfo;
     int size = textSizeTwips(ta);
-    const bool cjkPunctuation = docLayoutCjkPunctuation(dpp->dppDocument, ta);
+    if (punctuation < 0)
+        punctuation = docLayoutCjkPunctuation(dpp->dppDocument, ta);
+    // Whether the character before the one read follows Chinese text: each
+    // piece is measured as the text it continues.
+    bool afterCjk = (punctuation & DOC_PUNCT_FOLLOWS_CJK) != 0;
+    int cjkPunctuation = punctuation;
     std::string bytes;
     // The glyph of a byte of the face's encoding.
     const short* codeToGlyph = !afi ? nullptr
@@ -380,6 +388,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
     {
         // The longest piece that the face shows, or that it does not show.
         int start = pos;
+        cjkPunctuation = (punctuation & 3) | (afterCjk ? DOC_PUNCT_FOLLOWS_CJK : 0);
         int glyph = -1;
         bool shown = true, positioned = false;
         bytes.clear();
@@ -444,6 +453,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             if (shown && face->dpfAsciiAsIs)
             {
                 int end = pos;
+                const int asciiFrom = pos;
                 while (end < length && utf8[end] >= ' ' && utf8[end] < 0x7F && utf8[end] != 'f')
                 {
                     int g = codeToGlyph[static_cast<unsigned char>(utf8[end])];
@@ -458,13 +468,16 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                 }
                 bytes.append(utf8 + pos, static_cast<size_t>(end - pos));
                 pos = end;
+                if (end > asciiFrom)
+                    afterCjk = false;
                 if (pos >= length)
                     break;
             }
             int at = pos;
+            const bool afterCjkBefore = afterCjk;
             unsigned c = docUtf8Next(utf8, length, &pos);
             int g = -1;
-            int code = cjkPunctuation && docIsCjkPunctuation(c)
+            int code = docPunctuationIsCjk(punctuation, c, &afterCjk)
                            ? -1
                            : docPsCharacterShown(afi, face->dpfEncoding, c, &g);
             // The layout measured the face's f-ligatures: they are shown, by
@@ -476,6 +489,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                 code = DOCpsBY_NAME;
                 g = ligature;
                 pos = at + ligatureBytes;
+                afterCjk = false;
             }
             bool isShown = code != -1;
             if (at == start)
@@ -483,6 +497,7 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
             else if (isShown != shown)
             {
                 pos = at;
+                afterCjk = afterCjkBefore;
                 break;
             }
             if (code >= 0)
@@ -506,7 +521,8 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
         {
             docDrawSetColorNumber(dc, dpp, ta->taTextColorNumber);
             int index = 0;
-            const char* file = docPsCjkFontFile(dpp, ta, &index);
+            bool boldFace = false;
+            const char* file = docPsCjkFontFile(dpp, ta, &index, &boldFace);
             int font = file ? psCidNoteText(dpp->dppCidFonts, file, index, utf8, 0) : -1;
             if (font < 0)
                 font = dpp->dppCidFont;
@@ -520,9 +536,9 @@ int docPsShowText(DocPsPrinter* dpp, DrawingContext* dc, const TextAttribute* ta
                 dc->dcCurrentFontValid = 0;
             }
             psCidShowAt(ps, dpp->dppCidFonts, font, utf8 + start, pos - start, x, y);
-            // The CJK fonts have no bold face: bold strokes the outlines of
+            // A CJK font without a bold face: bold strokes the outlines of
             // the shown glyphs, as office programs embolden.
-            if (ta->taFontIsBold)
+            if (ta->taFontIsBold && !boldFace)
                 psCidStrokeAt(ps, dpp->dppCidFonts, font, utf8 + start, pos - start, x, y,
                               std::max(1, size / 30));
         }

@@ -88,7 +88,9 @@ TEST(SymbolField, ShowsTheCharacterInItsFontAndSize)
         const char* font; // NULL: the font stays
         int halfPoints;
     } cases[] = {
-        {"SYMBOL 65 \\\\f \"Symbol\" \\\\s 12", "A", "Symbol", 24},
+        {"SYMBOL 65 \\\\f \"Symbol\" \\\\s 12", "\u0391", "Symbol", 24}, // Symbol's A is Alpha
+        {"SYMBOL 97 \\\\f \"Symbol\"", "\u03b1", "Symbol", 20},
+        {"SYMBOL 108 \\\\f \"ZapfDingbats\"", "\u25cf", "ZapfDingbats", 20},
         {"SYMBOL 0x41 \\\\f \"Wingdings\"", "A", "Wingdings", 20},
         {"SYMBOL 0101 \\\\h", "A", nullptr, 20},
         {"SYMBOL 300 \\\\f \"Symbol\"", "x", nullptr, 20},

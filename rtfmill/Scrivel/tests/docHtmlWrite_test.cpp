@@ -269,6 +269,46 @@ TEST(HtmlPictures, PngAndJpegAsStoredUnderNamesOfTheirOwn)
     EXPECT_EQ(readFile(folder / m[1].str()), png);
 }
 
+// A picture shown as stored (PNG 48 x 32, JPEG 72 x 48 pixels) is shown at
+// the size the document gives it: its wanted size (15 twips a pixel), its
+// scale, or both.
+TEST(HtmlPictures, StoredPicturesShowAtTheDocumentsSize)
+{
+    std::string png = hex(readFile(testData("golden/pic.png")));
+    std::string jpg = hex(readFile(testData("golden/pic.jpg")));
+    struct Case
+    {
+        const char* what;
+        std::string pict;
+        const char* extension;
+        int wide, high;
+    } cases[] = {
+        {"PNG, own size", "\\pngblip " + png, "png", 48, 32},
+        {"PNG, wanted size", "\\pngblip\\picwgoal1920\\pichgoal1440 " + png, "png", 128, 96},
+        {"PNG, scaled", "\\pngblip\\picscalex200\\picscaley50 " + png, "png", 96, 16},
+        {"JPEG, own size", "\\jpegblip " + jpg, "jpg", 72, 48},
+        {"JPEG, wanted size", "\\jpegblip\\picwgoal1920\\pichgoal1440 " + jpg, "jpg", 128, 96},
+        {"JPEG, scaled", "\\jpegblip\\picscalex200\\picscaley50 " + jpg, "jpg", 144, 24},
+        {"JPEG, wanted size and scale",
+         "\\jpegblip\\picwgoal1920\\pichgoal1440\\picscalex50\\picscaley50 " + jpg, "jpg", 64, 48},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path folder = testfolder::FreshTestDir("storedsize");
+        DocBuffer* bd = readRtf("{\\rtf1 {\\pict" + c.pict + "}}");
+        ASSERT_TRUE(bd);
+        int res = -1;
+        std::string page = writeHtml(bd, folder, &res);
+        docDocumentFree(bd);
+        EXPECT_EQ(res, 0);
+        std::regex img(std::string("SRC=\"imgs/[0-9a-f]{8}\\.") + c.extension +
+                       "\"\\s+WIDTH=" + std::to_string(c.wide) +
+                       "\\s+HEIGHT=" + std::to_string(c.high) + "\\s");
+        EXPECT_TRUE(std::regex_search(page, img)) << page;
+    }
+}
+
 // The page shows a JPEG as stored, so one the decoder refuses (CMYK, or
 // larger than it decodes) is kept at the size its frame header gives.
 TEST(HtmlPictures, JpegsTheDecoderRefusesAreKept)

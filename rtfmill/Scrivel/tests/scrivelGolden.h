@@ -52,10 +52,12 @@ inline void checkGoldenPage(const std::filesystem::path& folder, const std::stri
     EXPECT_TRUE(std::regex_search(page, std::regex("<A\\s+HREF=\"https://example.org/page\\?a=1&amp;b=2\">")));
     EXPECT_NE(page.find("HREF=\"#_NDEF_1\" NAME=\"_NREF_1\""), std::string::npos);
 
-    // The pictures: PNG and JPEG as stored, the metafile as a JPEG of its size.
+    // The pictures: PNG and JPEG as stored, the metafile as a JPEG of its size,
+    // each at the size the document gives it (the JPEG's 72 x 48 pixels
+    // at 960 x 640 twips).
     std::smatch m;
     std::regex pictures("PNG: </SPAN><IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.png)\"\\s+WIDTH=48\\s+HEIGHT=32[^]*"
-                        "JPEG: </SPAN><IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=72\\s+HEIGHT=48[^]*"
+                        "JPEG: </SPAN><IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=64\\s+HEIGHT=43[^]*"
                         "WMF: </SPAN><IMG\\s+SRC=\"(imgs/[0-9a-f]{8}\\.jpg)\"\\s+WIDTH=128\\s+HEIGHT=96");
     ASSERT_TRUE(std::regex_search(page, m, pictures)) << page;
     EXPECT_EQ(readFile(folder / m[1].str()), readFile(testData("golden/pic.png")));

@@ -155,6 +155,33 @@ TEST(WmfToPs, PensBrushesAndRecords)
     }
 }
 
+// Text set from its top stands one ascent lower than text set on its
+// baseline. Debian's URW metrics give Ascender 0: the ascent is then the top
+// of the font box (NimbusSans-Bold, Arial's stand-in: 1070 per 1000).
+TEST(WmfToPs, TextFromItsTopStandsAnAscentLower)
+{
+    const int CREATEFONT = 0x02FB, TEXTALIGN = 0x012E, TEXTOUT = 0x0521;
+    // Arial bold, 20 units (200 twips) high.
+    std::vector<int> font = {CREATEFONT, -20, 0, 0, 0, 700, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C};
+    auto baselineOf = [&](int alignment) -> int
+    {
+        std::vector<std::vector<int>> records = {{0x020C, 100, 100}, font, {SELECT, 0},
+                                                 {TEXTALIGN, alignment},
+                                                 {TEXTOUT, 4, 0x6554, 0x7478, 50, 10}};
+        Played p = play(metafile(records), 1000, 1000, 0, 0);
+        EXPECT_EQ(p.result, 0);
+        int x = -1, y = -1;
+        size_t at = p.ps.find("(Text) ");
+        if (at == std::string::npos || sscanf(p.ps.c_str() + at, "(Text) %d %d", &x, &y) != 2)
+            ADD_FAILURE() << p.ps;
+        return y;
+    };
+    const int top = 0, bottom = 8, baseline = 24;
+    int onBaseline = baselineOf(baseline);
+    EXPECT_EQ(baselineOf(top) - onBaseline, 214);
+    EXPECT_EQ(baselineOf(bottom) - onBaseline, -60); // the box's bottom, -307
+}
+
 TEST(WmfToPs, PathWriters)
 {
     MemoryBuffer mb;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes psGlyphTables.cpp: the glyph names of Unicode values, the synonyms
-of glyph names, and the built-in encodings of the symbol and dingbat fonts.
+of glyph names, and the built-in encodings of the symbol and dingbat fonts
+with the character each of their codes stands for.
 
 Sources (Debian packages aglfn and fonts-urw-base35):
   psGlyphTables.py /usr/share/aglfn /usr/share/fonts/type1/urw-base35 > psGlyphTables.cpp
@@ -145,3 +146,23 @@ print()
 print(names_array("psSymbolEncodingNames", symbol))
 print()
 print(names_array("psDingbatEncodingNames", dingbats))
+
+# The character of each code of the two encodings: the Symbol font's glyph
+# names are names of the glyph list (a private-use value where the list
+# knows only that), the dingbats' of the list of the dingbat font.
+agl_values = {}
+for n, v in agl:
+    agl_values.setdefault(n, v)
+dingbat_values = dict(read_list(agl_dir + "/zapfdingbats.txt", 0, 1))
+def unicode_array(name, enc, values):
+    row = [values.get(n, 0) if n and n != "space" else (0x20 if n == "space" else 0) for n in enc]
+    out = ["const unsigned short %s[256] = {" % name]
+    for i in range(0, 256, 8):
+        out.append("    " + ", ".join("0x%04x" % v for v in row[i:i + 8]) + ",")
+    out.append("};")
+    return "\n".join(out)
+
+print()
+print(unicode_array("psSymbolEncodingUnicode", symbol, agl_values))
+print()
+print(unicode_array("psDingbatEncodingUnicode", dingbats, dingbat_values))

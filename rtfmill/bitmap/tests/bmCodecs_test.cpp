@@ -229,6 +229,58 @@ TEST(Bmp, TwentyFourBitRoundTrip)
     EXPECT_EQ(0, memcmp(t.buffer, back.buffer, t.bd.bdBufferLength));
 }
 
+// A palette picture with a transparent colour (as a GIF reads: an index and
+// an alpha byte a pixel) has no transparency in a device-independent bitmap:
+// it is written with 8 bits a pixel, the transparent pixels white: the
+// palette's own white, else one added to it, else (a full palette of 256
+// colours) the lightest one.
+TEST(Bmp, TransparentPalettePixelsAreWrittenWhite)
+{
+    struct Case
+    {
+        int colors;
+        bool ownWhite; // entry 2 white
+        int written;   // colours in the written palette
+        int shown;     // the red of the transparent pixels
+    } cases[] = {{3, false, 4, 255}, {3, true, 3, 255}, {256, false, 256, 250}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.colors) + (c.ownWhite ? " with white" : ""));
+        TestBitmap t;
+        t.make(4, 2, BMcoRGB8PALETTE, 16, c.colors);
+        t.bd.bdHasAlpha = 1;
+        for (int i = 0; i < c.colors; i++)
+            t.bd.bdRGB8Palette[i] = {static_cast<unsigned char>(i % 200), 0, 0, 255};
+        t.bd.bdRGB8Palette[c.colors - 1] = {250, 250, 250, 255};
+        if (c.ownWhite)
+            t.bd.bdRGB8Palette[2] = {255, 255, 255, 255};
+        for (uint32_t y = 0; y < 2; y++)
+            for (uint32_t x = 0; x < 4; x++)
+            {
+                t.row(y)[2 * x] = static_cast<unsigned char>(x == 1 ? 0 : 1);
+                t.row(y)[2 * x + 1] = x == 3 ? 0 : 255; // the last column transparent
+            }
+        std::string file = tempPath("transparent.bmp");
+        ASSERT_EQ(0, bmWriteBmpFile(file.c_str(), t.buffer, &t.bd, 40));
+        TestBitmap back;
+        int type = 0;
+        ASSERT_EQ(0, bmReadBmpFile(file.c_str(), &back.buffer, &back.bd, &type));
+        ASSERT_EQ(BMcoRGB8PALETTE, back.bd.bdColorEncoding);
+        EXPECT_EQ(8, back.bd.bdBitsPerPixel);
+        EXPECT_EQ(0, back.bd.bdHasAlpha);
+        EXPECT_EQ(c.written, back.bd.bdColorCount);
+        for (uint32_t y = 0; y < 2; y++)
+        {
+            const RGB8Color* p = back.bd.bdRGB8Palette;
+            EXPECT_EQ(1, p[back.row(y)[0]].rgb8Red);
+            EXPECT_EQ(0, p[back.row(y)[1]].rgb8Red);
+            const RGB8Color& shown = p[back.row(y)[3]];
+            EXPECT_EQ(c.shown, shown.rgb8Red);
+            EXPECT_EQ(shown.rgb8Red, shown.rgb8Blue);
+        }
+    }
+}
+
 TEST(Bmp, PaletteAndSqueeze)
 {
     TestBitmap t;
