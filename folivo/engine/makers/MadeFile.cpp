@@ -26,7 +26,7 @@ bool ReplaceTarget(const fs::path& source, const fs::path& target, std::wstring*
     // folder never sees a half-written book, nor does a crash leave one.
     if (!plat::ReplaceFileWithCopy(source, target, &ec))
     {
-        *error = L"制作失败，请检查目标保存路径是否正确：" + plat::Utf8ToWide(target.string()) +
+        *error = L"制作失败，请检查目标保持路径是否正确：" + plat::Utf8ToWide(target.string()) +
                  L"\r\n" + plat::Utf8ToWide(ec.message());
         return false;
     }

@@ -299,7 +299,7 @@ TEST(ChmBook, AnUnwritableTargetFolderKeepsNothingHalfMade)
     f.app.m_book.m_strSavePath = Wide(f.dir / "plainfile" / "sub");
     EXPECT_FALSE(f.engine.MakeBook());
     ASSERT_EQ(f.shell.messages.size(), 1u);
-    EXPECT_NE(f.Messages().find("请检查目标保存路径是否正确"), std::string::npos);
+    EXPECT_EQ(f.Messages().rfind("制作失败，请检查目标保持路径是否正确", 0), 0u) << f.Messages();
     EXPECT_FALSE(fs::exists(f.dir / "chm/temp_filename.chm"));
     EXPECT_TRUE(f.Listing(f.out).empty());
     EXPECT_TRUE(f.site.log.empty());

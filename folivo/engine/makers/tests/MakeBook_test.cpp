@@ -167,6 +167,28 @@ TEST(MakeBook, WordPromptTable)
     }
 }
 
+// The office prompt only tells what is going to happen: switched off with
+// either answer, it no longer stands between the user and a PDF or Word book.
+TEST(MakeBook, AnOfficePromptSwitchedOffWithNoLetsLaterBooksBeMade)
+{
+    MakersFixture f;
+    f.MakeBook3();
+    f.app.m_book.m_nBookKind = 7;
+    f.app.m_book.m_strFileName = L"book.out";
+    f.app.m_nTipMask = 1 << 9;
+    f.shell.answers.push_back(PromptAnswer{2, true});
+    f.engine.KindMakers().writeWordCatalogue = [&](std::list<std::wstring>&, int)
+    {
+        WriteBytes(f.dir / "temp.doc", "doc");
+        return true;
+    };
+    EXPECT_FALSE(f.engine.MakeBook());
+    EXPECT_FALSE(fs::exists(f.out / "book.out"));
+    EXPECT_TRUE(f.engine.MakeBook());
+    EXPECT_EQ(f.shell.prompts.size(), 1u);
+    EXPECT_TRUE(fs::exists(f.out / "book.out"));
+}
+
 TEST(MakeBook, UmdCoverTable)
 {
     // Covers named from the fixture's folder are written there with these
