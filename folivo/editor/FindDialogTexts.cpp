@@ -29,6 +29,7 @@ constexpr TextPair kTexts[] = {
     {L"Up", "向上"},
     {L"Down", "向下"},
     {L"Find", "查找下一个"},
+    {L"Find...", "查找下一个"},
     {L"Replace", "替换"},
     {L"Replace all", "全部替换"},
     {L"Cancel", "取消"},

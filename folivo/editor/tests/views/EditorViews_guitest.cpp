@@ -927,7 +927,7 @@ TEST(EditorViews, TheFindDialogAndTheResultsMenuAreInChinese)
     for (const std::wstring& text : texts)
         all += plat::WideToUtf8(text) + " | ";
     for (const char* english : {"Search for:", "Replace with:", "Whole word", "Match case", "Search direction", "Up",
-                                "Down", "Find", "Replace", "Replace all", "Cancel"})
+                                "Down", "Find", "Find...", "Replace", "Replace all", "Cancel"})
         EXPECT_EQ(std::find(texts.begin(), texts.end(), plat::Utf8ToWide(english)), texts.end())
             << english << " in " << all;
     for (const char* chinese : {"查找内容:", "替换为:", "全字匹配", "区分大小写", "方向", "向上", "向下", "查找下一个", "替换",
@@ -936,7 +936,9 @@ TEST(EditorViews, TheFindDialogAndTheResultsMenuAreInChinese)
             << chinese << " not in " << all;
     Settle();
     testshot::Shot(dialog, "editor", "find_dialog");
-    // Its buttons still work: 查找下一个 finds the text to find.
+    // Its buttons still work: 查找下一个 finds the text to find, from the
+    // start of the page.
+    b.tabs->Source()->SetInsertionPoint(0);
     wxWindow* findButton = dialog->FindWindow(wxID_FIND);
     ASSERT_NE(findButton, nullptr);
     ASSERT_TRUE(xinput::Click(xinput::Centre(findButton)));
@@ -970,7 +972,7 @@ TEST(EditorViews, TheFindDialogAndTheResultsMenuAreInChinese)
         }
         return copied.ToStdWstring().find(L"second hit") != std::wstring::npos;
     })) << copied;
-    EXPECT_EQ(b.results->Text().find(L"第一页 hit"), 0u) << "the pane's text stays";
+    EXPECT_EQ(b.results->Text().find(L"1.htm 第一页 hit"), 0u) << "the pane's text stays";
 }
 
 namespace
@@ -1034,6 +1036,8 @@ TEST(EditorViews, ARichPasteKeepsItsLook)
     EXPECT_EQ(italic[1], L"italic");
     EXPECT_EQ(red[2], L"rgb(255, 0, 0)");
     EXPECT_NE(plain[2], L"rgb(255, 0, 0)");
+    // WebKit paints the pasted text in its own time: the picture only.
+    wxMilliSleep(500);
     Shot(b.frame, "rich_paste");
 
     // The page file carries the look itself, no class of a style sheet.
