@@ -123,6 +123,10 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
                            wxWebViewBackendDefault);
     DisablePageScripts(m_web);
+    // A wheel turn scrolls the page at once: the ruler follows the page's
+    // position, which then stands still as soon as it is reported.
+    if (auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend()))
+        webkit_settings_set_enable_smooth_scrolling(webkit_web_view_get_settings(native), FALSE);
     // A page from elsewhere shows its web pictures, never this machine's
     // services or files; the program's own folders hold the project's
     // pictures and the editor's style sheet.
@@ -240,6 +244,27 @@ std::wstring CHtmlEditor::Run(const std::string& script)
             g_usleep(500);
     }
     return call->done && call->ok ? plat::Utf8ToWide(call->text) : std::wstring();
+}
+
+void CHtmlEditor::FocusPage()
+{
+    // The web view's own window is a scrolled frame around WebKit's widget:
+    // the keys go to the widget that shows the page.
+    const auto focus = [this]
+    {
+        m_web->SetFocus();
+        if (auto* native = static_cast<GtkWidget*>(m_web->GetNativeBackend()))
+            gtk_widget_grab_focus(native);
+    };
+    focus();
+    // Not into a dialog that the command opened meanwhile: its own loop
+    // runs the call then, and the dialog keeps the keyboard.
+    const std::shared_ptr<const bool> alive = m_alive;
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    CallAfter([alive, focus, loop] {
+        if (*alive && wxEventLoopBase::GetActive() == loop)
+            focus();
+    });
 }
 
 void CHtmlEditor::SetPageHtml(const std::wstring& pagePath, const std::wstring& html)

@@ -86,6 +86,9 @@ public:
     std::wstring GetCommandValueText(int id);
     int QueryCommandStatus(int id);
 
+    // True while the page shown is a page file's text that the user has not
+    // changed.
+    bool ShowsFileTextUntouched() const { return m_fileTextUntouched; }
     // True once the last load has settled (cleaned and reported).
     bool Settled() const { return m_settled; }
     // The number of the newest load the editor started (every page text and
@@ -101,6 +104,10 @@ public:
     // reported it (0 for a page just loaded).
     int ScrollX() const { return m_scrollX; }
     wxWebView* WebView() const { return m_web; }
+    // Gives the page the keyboard, as after a format-bar button or a choice
+    // in one of the bar's boxes: now, and again once the control that was
+    // clicked or typed into has finished with its event.
+    void FocusPage();
 
     // IEditCommands
     void SelectAll() override;

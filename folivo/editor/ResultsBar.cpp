@@ -2,6 +2,7 @@
 #include "folivo/editor/ResultsBar.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -33,6 +34,19 @@ CResultsBar::CResultsBar(wxWindow* parent, wxAuiManager* aui) : wxPanel(parent),
             if (m_onGotoHit)
                 m_onGotoHit(CaretLine());
         });
+    });
+    // The pane's own menu, in Chinese as the program's others: it selects
+    // and copies, the two things a read-only text does (the toolkit's menu
+    // would offer its English editing items).
+    m_text->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        wxMenu menu;
+        menu.Append(wxID_SELECTALL, wxString::FromUTF8("全选"));
+        menu.Append(wxID_COPY, wxString::FromUTF8("复制"));
+        menu.Enable(wxID_COPY, m_text->CanCopy());
+        menu.Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_text->SelectAll(); }, wxID_SELECTALL);
+        menu.Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_text->Copy(); }, wxID_COPY);
+        const wxPoint at = event.GetPosition();
+        m_text->PopupMenu(&menu, at == wxDefaultPosition ? wxDefaultPosition : m_text->ScreenToClient(at));
     });
     if (m_aui)
     {

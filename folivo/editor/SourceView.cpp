@@ -6,6 +6,7 @@
 
 #include "folivo/editor/ContextMenu.h"
 #include "folivo/editor/EditCommands.h"
+#include "folivo/editor/FindDialogTexts.h"
 #include "folivo/editor/SourceFind.h"
 
 
@@ -117,6 +118,7 @@ void CSourceView::OnEditFindReplace()
         return;
     m_findDialog = new wxFindReplaceDialog(this, &m_findData, wxString::FromUTF8("查找及替换"),
                                            wxFR_REPLACEDIALOG);
+    editor::PutFindDialogIntoChinese(m_findDialog);
     m_findDialog->Bind(wxEVT_FIND, &CSourceView::OnFind, this);
     m_findDialog->Bind(wxEVT_FIND_NEXT, &CSourceView::OnFind, this);
     m_findDialog->Bind(wxEVT_FIND_REPLACE, &CSourceView::OnFind, this);

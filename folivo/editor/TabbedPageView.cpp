@@ -76,35 +76,67 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
     const int previous = m_mode ? *m_mode : m_previousMode;
     const int next = event.GetSelection();
     m_previousMode = previous;
+    const editor::TabChange change = editor::DecideTabChange(previous, next, m_editor != nullptr);
+    if (change.action == editor::TabAction::ShowSelectedSource && m_editor &&
+        (previous == editor::kModeWysiwyg || previous == editor::kModeSource))
+    {
+        // The tab left holds the page's latest text: it goes into the page
+        // file before the web tab shows (a make or a save there reads the
+        // file), through the switch of the tab still in force.
+        m_pageHolder = previous;
+        if (m_switchToSelected && HoldsEdit(previous))
+            m_switchToSelected();
+    }
     if (m_mode)
         *m_mode = next;
-    const editor::TabChange change = editor::DecideTabChange(previous, next, m_editor != nullptr);
     switch (change.action)
     {
     case editor::TabAction::None:
         break;
     case editor::TabAction::ShowSelectedSource:
+        if (m_switchToSelected)
+            m_switchToSelected();
+        break;
     case editor::TabAction::LoadSelectedPage:
+        // The page comes from the tab that held it last, which may be the
+        // other one; the switch then saves it and shows the selected entry.
+        if (m_pageHolder == editor::kModeWysiwyg && next == editor::kModeSource)
+            MoveEditorPageToSource();
+        else if (m_pageHolder == editor::kModeSource && next == editor::kModeWysiwyg)
+            MoveSourcePageToEditor();
+        m_pageHolder = next;
         if (m_switchToSelected)
             m_switchToSelected();
         break;
     case editor::TabAction::EditorToSource:
         MoveEditorPageToSource();
+        m_pageHolder = next;
         break;
     case editor::TabAction::SourceToEditor:
-    {
-        // The source's text goes back as the text of the page file it
-        // belongs to.
-        const PageText page = m_source->GetShownPage();
-        if (page.pagePath != m_editor->LastPagePath())
-            m_editor->SetPageHtml(page.pagePath, editor::RemoveBlankLines(page.html));
-        else
-            m_editor->SetHtml(editor::RemoveBlankLines(page.html));
+        MoveSourcePageToEditor();
+        m_pageHolder = next;
         break;
-    }
     }
     if (change.setBars && m_setBars)
         m_setBars(change.showFormatBars, change.showAddressBar);
+}
+
+bool CTabbedViewView::HoldsEdit(int mode) const
+{
+    // The source's text is never a page file's own (it came through the
+    // editor, or the user types in it); the editor knows.
+    return mode == editor::kModeSource || !m_editor->ShowsFileTextUntouched();
+}
+
+void CTabbedViewView::MoveSourcePageToEditor()
+{
+    // The source's text goes back as the text of the page file it belongs
+    // to.
+    const PageText page = m_source->GetShownPage();
+    if (page.pagePath != m_editor->LastPagePath())
+        m_editor->SetPageHtml(page.pagePath, editor::RemoveBlankLines(page.html));
+    else
+        m_editor->SetHtml(editor::RemoveBlankLines(page.html));
 }
 
 void CTabbedViewView::MoveEditorPageToSource()

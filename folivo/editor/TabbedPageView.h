@@ -66,6 +66,9 @@ private:
     void OnPageChanged(wxBookCtrlEvent& event);
 
     void MoveEditorPageToSource();
+    void MoveSourcePageToEditor();
+    // Whether the view of editable tab `mode` holds text its page file lacks.
+    bool HoldsEdit(int mode) const;
 
     int m_tabViewId = 0;
     CHtmlEditor* m_editor = nullptr;
@@ -75,6 +78,9 @@ private:
     CResultsBar* m_results = nullptr;
     int* m_mode;
     int m_previousMode = 0;
+    // The editable tab (editor or source) whose view holds the page's latest
+    // text; while the web tab shows, the one to come back to.
+    int m_pageHolder = 0;
     std::function<int()> m_switchToSelected;
     std::function<void(bool, bool)> m_setBars;
 };

@@ -7,6 +7,7 @@
 #include "folivo/engine/CatalogueXml.h"
 #include "folivo/engine/EnginePaths.h"
 #include "folivo/engine/TextFiles.h"
+#include "folivo/engine/page/PageFileText.h"
 #include "folivo/engine/page/PageCleanup.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fs/AtomicFile.h"
@@ -110,11 +111,14 @@ bool CBookEngine::DeleteSelectedBranch()
 }
 
 // Writes the page (UTF-16LE with its mark) in place of the old one: a full
-// disk, a crash or a power cut leaves the old page whole.
+// disk, a crash or a power cut leaves the old page whole. The text says so,
+// and holds no address of this machine's program folder.
 bool CBookEngine::WritePageFile(const std::wstring& html, const std::wstring& path)
 {
-    return plat::ReplaceFileContent(Resolve(path),
-                                    std::string("\xFF\xFE", 2) + plat::WideToUtf16Bytes(html, false));
+    const std::wstring text = editor::PageTextForFile(html, m_programDir);
+    if (text.find(L"\"styles/style.css\"") != std::wstring::npos)
+        editor::ProvideProjectStyleSheet(m_programDir);
+    return plat::ReplaceFileContent(Resolve(path), std::string("\xFF\xFE", 2) + plat::WideToUtf16Bytes(text, false));
 }
 
 // The page shown in the active editor goes back into the current entry's page

@@ -244,7 +244,7 @@ void CSplitFrame::OnScriptResult(wxWebViewEvent& event)
         if (const auto span = FindNthOccurrence(flat, m_pendingHit.text, m_pendingHit.n))
         {
             m_hitStep = HitStep::WaitSelect;
-            editor->WebView()->SetFocus();
+            editor->FocusPage();
             editor->WebView()->RunScriptAsync(wxString::FromUTF8(SelectSpanScript(flat, span->start, span->end)),
                                               &m_hitStep);
             return;
@@ -289,10 +289,10 @@ void CSplitFrame::RunCommand(int id)
     CHtmlEditor* editor = Editor();
     if (!editor)
         return;
-    wxWebView* web = editor->WebView();
     if (id >= kTableCommandFirst && id <= kTableCommandLast)
     {
         RunTableCommand(id);
+        editor->FocusPage();
         return;
     }
     if (id >= kBlockFormatFirst && id <= kBlockFormatLast)
@@ -301,7 +301,7 @@ void CSplitFrame::RunCommand(int id)
         const size_t index = static_cast<size_t>(id - kBlockFormatFirst);
         if (index < items.size() && index < BlockFormats().size())
         {
-            web->SetFocus();
+            editor->FocusPage();
             ExecPageCommand(*editor, "formatBlock", BlockFormats()[index].tag);
         }
         return;
@@ -325,7 +325,7 @@ void CSplitFrame::RunCommand(int id)
         const wxColour c = m_formatBar->ButtonColour(id);
         value = ColourHex(c.Red(), c.Green(), c.Blue());
     }
-    web->SetFocus();
+    editor->FocusPage();
     ExecPageCommand(*editor, command->pageName, value);
 }
 
@@ -347,7 +347,7 @@ void CSplitFrame::OnFontName()
     if (!editor)
         return;
     const std::wstring name = m_formatBar->FontNameCombo()->GetValue().ToStdWstring();
-    editor->WebView()->SetFocus();
+    editor->FocusPage();
     if (name.empty() || !ExecPageCommand(*editor, "fontName", name))
         ShowInvalid();
 }
@@ -358,7 +358,7 @@ void CSplitFrame::OnFontSize()
     CHtmlEditor* editor = Editor();
     if (!FontSizeApplies(size) || !editor)
         return;
-    editor->WebView()->SetFocus();
+    editor->FocusPage();
     // Once: a second run would only repeat a failure's message.
     if (!table_wiring::ApplyFontSizePx(*editor, size))
         ShowInvalid();
@@ -420,7 +420,7 @@ void CSplitFrame::InsertPictureFromDialog()
             return;
         }
     }
-    editor->WebView()->SetFocus();
+    editor->FocusPage();
     if (!InsertPicture(*editor, address))
         ShowInvalid();
 }
@@ -431,7 +431,7 @@ void CSplitFrame::InsertLinkFromDialog()
     CLinkDialog dlg(this);
     if (plat::ui::ShowModal(dlg) != wxID_OK || !editor)
         return;
-    editor->WebView()->SetFocus();
+    editor->FocusPage();
     if (!InsertLink(*editor, dlg.Address()))
         ShowInvalid();
 }

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <memory>
 
+#include "folivo/engine/page/ClassStyles.h"
 #include "folivo/engine/page/PageCleanup.h"
 #include "platform/fs/Path.h"
 #include "platform/text/TextParts.h"
@@ -32,6 +33,9 @@ std::wstring PastedRtfFragment(const std::wstring& page, const std::wstring& pro
     std::unique_ptr<plat::html::Document> doc = ParsePageText(page, L"about:blank");
     if (!doc)
         return {};
+    // The converter styles its runs through class rules: the fragment's
+    // elements carry their look themselves, in the page and in every book.
+    InlineClassStyles(*doc);
     CleanDocument(*doc);
     std::wstring folder = programDir;
     while (!folder.empty() && (folder.back() == L'/' || folder.back() == L'\\'))

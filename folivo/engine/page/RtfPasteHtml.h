@@ -18,7 +18,8 @@ unsigned RtfAnsiCodePage(std::string_view rtf);
 
 // The fragment to insert at the caret for the converter's page `page`: the
 // STYLE elements of its head, then its body's content, cleaned (no scripts,
-// no event handlers). Picture sources relative to the page ("imgs/1.png")
+// no event handlers), its elements given the declarations of their style
+// classes in their style attributes. Picture sources relative to the page ("imgs/1.png")
 // become file:// addresses under `programDir`, or, when `takeIntoBook` is
 // given, the address it returns for the picture's file (empty: it could not
 // take it, and the program folder's address stays).

@@ -356,6 +356,20 @@ TEST(CurrentEntry, SwitchShowsABigPageWholeAndSavesItWhole)
     }
 }
 
+namespace
+{
+
+// `page`, which starts with the head `declaringHead`, as a page file holds
+// it: the declaration names the file's UTF-16.
+std::wstring SavedWithUtf16Meta(std::wstring page, const std::wstring& declaringHead)
+{
+    return page.replace(0, declaringHead.size(),
+                        L"<html><head>\r\n<META http-equiv=\"Content-Type\" "
+                        L"content=\"text/html; charset=utf-16\"></head><body>");
+}
+
+} // namespace
+
 // Pages written elsewhere (another program's project, an outside editor)
 // are shown in the encoding they declare, in either editor, after a switch
 // as at the first showing; an edit saves the characters the page holds.
@@ -402,17 +416,22 @@ TEST(CurrentEntry, APageIsShownAndSavedInTheEncodingItDeclares)
             SCOPED_TRACE(pages[id - 1].name);
             e.cat().SelectEntryItem(id);
             ASSERT_EQ(e.engine.SwitchToSelectedEntry(0), id);
-            EXPECT_EQ(shown(), pages[id - 1].html);
+            // Page 1 comes back as it was saved, naming the file's charset.
+            EXPECT_EQ(shown(), id == 1 ? SavedWithUtf16Meta(pages[0].html, utf8Meta) : pages[id - 1].html);
             // One letter typed: the page is saved at the next switch.
             shown() += L"a";
         }
-        // Every page was edited once, and saved whole with its characters.
+        // Every page was edited once, and saved whole with its characters;
+        // a page that declared its charset now declares the file's.
         for (int id = 1; id <= 5; ++id)
         {
             SCOPED_TRACE(pages[id - 1].name);
             std::wstring back;
             ASSERT_TRUE(engine::ReadPageFile(e.Data(std::to_string(id) + ".htm"), &back));
-            EXPECT_EQ(back, pages[id - 1].html + (id == 1 ? L"" : L"a"));
+            const std::wstring edited = pages[id - 1].html + (id == 1 ? L"" : L"a");
+            EXPECT_EQ(back, id <= 2 ? SavedWithUtf16Meta(edited, utf8Meta)
+                            : id == 3 ? SavedWithUtf16Meta(edited, gbkMeta)
+                                      : edited);
         }
     }
 }
@@ -577,4 +596,34 @@ TEST(CurrentEntry, APageIsWrittenOnlyIntoTheFileItWasLoadedFrom)
     e.editor.source.text = L"<p>page 1 in the source</p>";
     e.engine.SwitchToSelectedEntry(0);
     EXPECT_EQ(e.ReadPage(e.Page(2)), L"<p>page 2</p>");
+}
+
+// A page the editor gives back names the charset of the page file's bytes
+// (UTF-16LE with its mark), and the style sheet it showed by this machine's
+// address is the project's relative link again, so the project and its
+// books carry no address of this machine.
+TEST(CurrentEntry, ASavedPageNamesItsCharsetAndNoAddressOfThisMachine)
+{
+    Engine e;
+    cattest::Build(e.cat(), "1,2");
+    std::filesystem::create_directories(e.dir / "html");
+    WriteBytes(e.dir / "html" / "style.css", "body { color: #222; }");
+    e.engine.m_nCurrentEntryId = 1;
+    e.editor.html.shownPath = e.Page(1);
+    const std::wstring sheet = plat::PathToFileUrl(Wide(e.dir / "html" / "style.css"));
+    e.editor.html.html = L"<html><head><meta charset=\"utf-8\">\n<link href=\"" + sheet +
+                         L"\" type=\"text/css\" rel=\"stylesheet\"></head><body><div>改过 edited</div></body></html>";
+    e.cat().SelectEntryItem(2);
+    EXPECT_EQ(e.engine.SwitchToSelectedEntry(0), 2);
+    const std::string bytes = ReadBytes(e.Data("1.htm"));
+    ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    const std::wstring page = e.ReadPage(e.Data("1.htm"));
+    EXPECT_NE(page.find(L"charset=utf-16\""), std::wstring::npos) << plat::WideToUtf8(page);
+    EXPECT_EQ(page.find(L"utf-8"), std::wstring::npos) << plat::WideToUtf8(page);
+    EXPECT_NE(page.find(L"<link href=\"styles/style.css\""), std::wstring::npos) << plat::WideToUtf8(page);
+    EXPECT_EQ(page.find(Wide(e.dir)), std::wstring::npos) << plat::WideToUtf8(page);
+    EXPECT_EQ(page.find(L"file:"), std::wstring::npos) << plat::WideToUtf8(page);
+    EXPECT_NE(page.find(L"改过 edited"), std::wstring::npos);
+    // The project's copy of the sheet stands beside the pages, as the link says.
+    EXPECT_EQ(ReadBytes(e.dir / "current_data" / "styles" / "style.css"), "body { color: #222; }");
 }

@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
+#include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -882,4 +883,169 @@ TEST(EditorViews, TheWebTabShowsNoFileAndNothingOfThisMachine)
     for (const auto& request : canary.Requests())
         ADD_FAILURE() << "fetched from this machine: " << request.Target();
     EXPECT_EQ(canary.Connections(), 0);
+}
+
+namespace
+{
+
+// Every text a dialog's controls show: labels, and a radio box's items.
+std::vector<std::wstring> ShownTexts(wxWindow* window)
+{
+    std::vector<std::wstring> texts;
+    for (wxWindow* child : window->GetChildren())
+    {
+        const wxString label = wxStripMenuCodes(child->GetLabel());
+        if (!label.empty())
+            texts.push_back(label.ToStdWstring());
+        if (auto* radio = dynamic_cast<wxRadioBox*>(child))
+            for (unsigned i = 0; i < radio->GetCount(); ++i)
+                texts.push_back(radio->GetString(i).ToStdWstring());
+        for (const std::wstring& text : ShownTexts(child))
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+// The source tab's find and replace dialog and the results pane's menu
+// speak Chinese, as every other text of the program.
+TEST(EditorViews, TheFindDialogAndTheResultsMenuAreInChinese)
+{
+    ASSERT_DISPLAY();
+    EditorBook b;
+    b.Select(1);
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    ASSERT_TRUE(xinput::ClickTab(b.tabs, 1));
+    ASSERT_TRUE(xinput::Click(xinput::Centre(b.tabs->Source())));
+    Xdo("key ctrl+f");
+    ASSERT_TRUE(WaitFor([&] { return b.tabs->Source()->FindReplaceDialog() != nullptr; }));
+    wxFindReplaceDialog* dialog = b.tabs->Source()->FindReplaceDialog();
+    ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    const std::vector<std::wstring> texts = ShownTexts(dialog);
+    std::string all;
+    for (const std::wstring& text : texts)
+        all += plat::WideToUtf8(text) + " | ";
+    for (const char* english : {"Search for:", "Replace with:", "Whole word", "Match case", "Search direction", "Up",
+                                "Down", "Find", "Find...", "Replace", "Replace all", "Cancel"})
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), plat::Utf8ToWide(english)), texts.end())
+            << english << " in " << all;
+    for (const char* chinese : {"查找内容:", "替换为:", "全字匹配", "区分大小写", "方向", "向上", "向下", "查找下一个", "替换",
+                                "全部替换", "取消"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), plat::Utf8ToWide(chinese)), texts.end())
+            << chinese << " not in " << all;
+    Settle();
+    testshot::Shot(dialog, "editor", "find_dialog");
+    // Its buttons still work: 查找下一个 finds the text to find, from the
+    // start of the page.
+    b.tabs->Source()->SetInsertionPoint(0);
+    wxWindow* findButton = dialog->FindWindow(wxID_FIND);
+    ASSERT_NE(findButton, nullptr);
+    ASSERT_TRUE(xinput::Click(xinput::Centre(findButton)));
+    EXPECT_TRUE(WaitFor([&] { return b.tabs->Source()->GetStringSelection().Upper() == "HTML"; }))
+        << b.tabs->Source()->GetStringSelection();
+    dialog->Close();
+    Pump();
+
+    // The results pane: its own menu, 全选 and 复制.
+    b.results->AppendLine(L"1.htm 第一页 hit\r\n");
+    b.results->AppendLine(L"2.htm second hit\r\n");
+    wxTextCtrl* pane = b.results->Edit();
+    const wxPoint at = xinput::Centre(pane);
+    const auto menuThen = [&](const std::string& keys) {
+        return xinput::RunModalSteps({xinput::Now("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)),
+                                      xinput::Now("click 3"), xinput::WhenMenuOpen(keys)});
+    };
+    ASSERT_TRUE(menuThen("key --delay 80 Down Return"));
+    long from = 0, to = 0;
+    EXPECT_TRUE(WaitFor([&] { pane->GetSelection(&from, &to); return from == 0 && to == pane->GetLastPosition(); }))
+        << from << "-" << to;
+    ASSERT_TRUE(menuThen("key --delay 80 Down Down Return"));
+    wxString copied;
+    EXPECT_TRUE(WaitFor([&] {
+        if (wxTheClipboard->Open())
+        {
+            wxTextDataObject text;
+            if (wxTheClipboard->GetData(text))
+                copied = text.GetText();
+            wxTheClipboard->Close();
+        }
+        return copied.ToStdWstring().find(L"second hit") != std::wstring::npos;
+    })) << copied;
+    EXPECT_EQ(b.results->Text().find(L"1.htm 第一页 hit"), 0u) << "the pane's text stays";
+}
+
+namespace
+{
+
+// The computed look of the page's text that holds `text`:
+// "weight|style|colour|size".
+std::wstring LookOf(CHtmlEditor& editor, const std::string& text)
+{
+    return RunInPage(editor, "(function(t){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+                             "var n;while((n=w.nextNode())){if(n.data.indexOf(t)>=0){var s=getComputedStyle(n.parentNode);"
+                             "return s.fontWeight+'|'+s.fontStyle+'|'+s.color+'|'+parseFloat(s.fontSize);}}return '';})('" +
+                                 text + "')");
+}
+
+std::vector<std::wstring> Fields(const std::wstring& look)
+{
+    std::vector<std::wstring> fields(1);
+    for (wchar_t c : look)
+        if (c == L'|')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    return fields;
+}
+
+} // namespace
+
+// Rich text as an office suite puts it on the clipboard: a bold heading
+// in 20 pt, italic and red words. The editor shows the look, and the page
+// file keeps it for every book made from it.
+TEST(EditorViews, ARichPasteKeepsItsLook)
+{
+    ASSERT_DISPLAY();
+    PasteBook b;
+    ASSERT_TRUE(b.Shows(L"第一页"));
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif;}}"
+        "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+        "\\pard\\plain\\f0\\fs40\\b Heading Words\\b0\\fs24\\par"
+        "\\pard\\plain\\f0\\fs24 plain words, {\\i italic words} and {\\cf2 red words}\\par}";
+    auto* data = new wxCustomDataObject(wxDataFormat("text/rtf"));
+    data->SetData(rtf.size(), rtf.data());
+    b.PutOnClipboard(data);
+    ClickIntoPage(b);
+    Xdo("key ctrl+v");
+    ASSERT_TRUE(b.Shows(L"red words")) << plat::WideToUtf8(b.editor().GetBodyText());
+    Settle();
+    const std::vector<std::wstring> heading = Fields(LookOf(b.editor(), "Heading Words"));
+    const std::vector<std::wstring> plain = Fields(LookOf(b.editor(), "plain words"));
+    const std::vector<std::wstring> italic = Fields(LookOf(b.editor(), "italic words"));
+    const std::vector<std::wstring> red = Fields(LookOf(b.editor(), "red words"));
+    ASSERT_EQ(heading.size(), 4u);
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_EQ(italic.size(), 4u);
+    ASSERT_EQ(red.size(), 4u);
+    EXPECT_GE(std::stoi(heading[0]), 700) << "bold heading";
+    EXPECT_GT(std::stod(heading[3]), std::stod(plain[3]) + 5) << "the heading is larger";
+    EXPECT_LT(std::stoi(plain[0]), 700);
+    EXPECT_EQ(plain[1], L"normal");
+    EXPECT_EQ(italic[1], L"italic");
+    EXPECT_EQ(red[2], L"rgb(255, 0, 0)");
+    EXPECT_NE(plain[2], L"rgb(255, 0, 0)");
+    // WebKit paints the pasted text in its own time: the picture only.
+    wxMilliSleep(500);
+    Shot(b.frame, "rich_paste");
+
+    // The page file carries the look itself, no class of a style sheet.
+    b.Select(2);
+    ASSERT_TRUE(b.Shows(L"第二页"));
+    const std::wstring saved = b.ReadPage(1);
+    EXPECT_NE(saved.find(L"font-weight: bold"), std::wstring::npos) << plat::WideToUtf8(saved);
+    EXPECT_NE(saved.find(L"font-style: italic"), std::wstring::npos) << plat::WideToUtf8(saved);
+    EXPECT_NE(saved.find(L"color: #ff0000"), std::wstring::npos) << plat::WideToUtf8(saved);
+    EXPECT_EQ(saved.find(L"class=\"t"), std::wstring::npos) << plat::WideToUtf8(saved);
 }

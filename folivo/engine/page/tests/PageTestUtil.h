@@ -61,9 +61,18 @@ inline std::wstring ReadPage(const fs::path& file)
     return plat::Utf8ToWide(bytes);
 }
 
+// A file of the tests' testdata folder, which ctest names in FOLIVO_TESTDATA.
+// Run by hand without it, the test fails and says what to set.
 inline fs::path Fixture(const char* name)
 {
-    return fs::path(std::getenv("FOLIVO_TESTDATA")) / name;
+    const char* dir = std::getenv("FOLIVO_TESTDATA");
+    if (!dir || !*dir)
+    {
+        ADD_FAILURE() << "FOLIVO_TESTDATA is not set: run the test through ctest, or set it to "
+                         "the folder folivo/engine/page/tests/testdata";
+        return fs::path("FOLIVO_TESTDATA-not-set") / name;
+    }
+    return fs::path(dir) / name;
 }
 
 class PageTest : public ::testing::Test

@@ -26,6 +26,7 @@
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/engine/page/PageCleanup.h"
 #include "folivo/editor/ResultsBar.h"
+#include "folivo/editor/SourceView.h"
 #include "folivo/editor/TabbedPageView.h"
 #include "folivo/editor/WebSourceView.h"
 #include "folivo/editor/frame/ColourPopup.h"
@@ -633,30 +634,32 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
             if (!xinput::MoveTo({page.x + page.width / 2, page.y + page.height / 2}) ||
                 !xinput::Run({"click", "--repeat", clicks, "--delay", "80", button}))
                 return false;
-            if (xinput::WaitUntil(moved, 3000))
+            if (xinput::WaitUntil(moved, 10000))
                 return true;
         }
         return false;
     };
-    ASSERT_TRUE(wheelUntil("7", "3", [&] { return b.editor().ScrollX() > 0; }))
+    // One step at a time: the scroll that is reported is the whole of it.
+    ASSERT_TRUE(wheelUntil("7", "1", [&] { return b.editor().ScrollX() > 0; }))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
-    // The page scrolls smoothly: wait until it has come to rest (no change
-    // for a while) with the ruler on the same position.
-    int scrolled = 0;
-    auto changed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(xinput::WaitUntil(
-        [&] {
-            const int now = b.editor().ScrollX();
-            if (now != scrolled)
-            {
-                scrolled = now;
-                changed = std::chrono::steady_clock::now();
-            }
-            return scrolled > 0 && ruler->ViewScroll() == scrolled &&
-                   std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(500);
-        },
-        60000))
+    // The page does not scroll smoothly: the position reported is where it
+    // stays, and the ruler follows it; no wheel turn is still under way
+    // once the turns have been handled.
+    xinput::Deliver();
+    const auto scrolledTo = [&] {
+        wxString x;
+        return b.web()->RunScript("String(Math.round(window.scrollX))", &x) ? wxAtoi(x) : -1;
+    };
+    ASSERT_TRUE(xinput::WaitUntil([&] { return b.editor().ScrollX() == scrolledTo(); }))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
+    const int scrolled = b.editor().ScrollX();
+    ASSERT_TRUE(xinput::WaitUntil([&] { return ruler->ViewScroll() == scrolled; }))
+        << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
+    // A smooth scroll would still be moving the page now.
+    wxMilliSleep(300);
+    xinput::Deliver();
+    ASSERT_EQ(scrolledTo(), scrolled) << "the page went on scrolling";
+    ASSERT_EQ(b.editor().ScrollX(), scrolled);
     wxString pageScroll;
     ASSERT_TRUE(b.web()->RunScript("String(Math.round(window.scrollX))", &pageScroll));
     EXPECT_EQ(pageScroll, wxString::Format("%d", scrolled)) << "the ruler has the page's own position";
@@ -865,4 +868,176 @@ TEST(EditorFrame, ThemeIconsAndTornOffColourAndTableBars)
     ASSERT_TRUE(xinput::Click(xinput::Centre(insert)));
     EXPECT_TRUE(b.HtmlHas("bordercolor=\"#0033ff\"")) << b.Html();
     EXPECT_TRUE(tables->IsShown());
+}
+
+namespace
+{
+
+// The page file of entry `id` as text.
+std::wstring ReadPageFile(FrameBook& b, int id)
+{
+    const std::string bytes = ReadBytes(b.dir / "current_data" / (std::to_string(id) + ".htm"));
+    return bytes.size() < 2 ? std::wstring() : plat::Utf16BytesToWide(bytes.substr(2), false);
+}
+
+size_t Occurrences(const std::wstring& text, const std::wstring& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// An edit in either editable tab, then every sequence of three tab changes
+// by mouse: the edit is in the view that ends up showing the page, and in
+// the page file once the page is saved (a change of entry saves it).
+TEST(EditorFrame, EveryThreeTabChangesAfterAnEditKeepIt)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    CTabbedViewView* tabs = b.split->Tabs();
+    const char* names[] = {"editor", "source", "web"};
+    int run = 0;
+    for (int start : {0, 1})
+        for (int choice = 0; choice < 8; ++choice)
+        {
+            // Each step goes to one of the two other tabs.
+            std::vector<int> steps;
+            std::string trace = names[start];
+            for (int step = 0, at = start; step < 3; ++step)
+            {
+                const int first = at == 0 ? 1 : 0;
+                const int second = at == 2 ? 1 : 2;
+                at = (choice >> step) & 1 ? second : first;
+                steps.push_back(at);
+                trace += std::string(" > ") + names[at];
+            }
+            SCOPED_TRACE(trace);
+            // A fresh page 1 in the editor, from the editor tab.
+            if (tabs->GetSelection() != 0)
+            {
+                ASSERT_TRUE(xinput::ClickTab(tabs, 0));
+            }
+            b.Select(2);
+            ASSERT_TRUE(b.HtmlHas("no hit"));
+            b.WritePage(1, L"<html><body><div>start line</div></body></html>");
+            b.Select(1);
+            ASSERT_TRUE(b.Settled());
+            ASSERT_TRUE(b.HtmlHas("start line")) << b.Html();
+            const std::string word = "typed" + std::to_string(++run);
+            const std::wstring wide = plat::Utf8ToWide(word);
+
+            if (start == 0)
+            {
+                // At the end of the page's line, typed as a user types.
+                const wxRect page = b.web()->GetScreenRect();
+                ASSERT_TRUE(xinput::Click(wxPoint(page.x + 300, page.y + 14)));
+                ASSERT_TRUE(xinput::Key("End"));
+                ASSERT_TRUE(xinput::Type(" " + word));
+                ASSERT_TRUE(b.HtmlHas(word)) << b.Html();
+            }
+            else
+            {
+                ASSERT_TRUE(xinput::ClickTab(tabs, 1));
+                CSourceView* source = tabs->Source();
+                const long at = source->GetValue().Find("start line");
+                ASSERT_NE(at, wxNOT_FOUND) << source->GetValue();
+                ASSERT_TRUE(xinput::Click(xinput::Centre(source)));
+                source->SetInsertionPoint(at + 10);
+                xinput::Deliver();
+                ASSERT_TRUE(xinput::Type(" " + word));
+                ASSERT_TRUE(xinput::WaitUntil([&] { return source->GetValue().Find(word) != wxNOT_FOUND; }))
+                    << source->GetValue();
+            }
+            for (int tab : steps)
+            {
+                ASSERT_TRUE(xinput::ClickTab(tabs, tab));
+                if (tab == 0)
+                {
+                    ASSERT_TRUE(b.Settled());
+                }
+            }
+            // The view that shows the page holds the edit.
+            if (steps.back() == 0)
+            {
+                EXPECT_TRUE(b.HtmlHas(word)) << b.Html();
+            }
+            else if (steps.back() == 1)
+            {
+                EXPECT_EQ(Occurrences(tabs->Source()->GetText(), wide), 1u)
+                    << plat::WideToUtf8(tabs->Source()->GetText());
+            }
+            else
+            {
+                // The web tab shows: a make or a save now reads the page file.
+                const std::wstring file = ReadPageFile(b, 1);
+                EXPECT_EQ(Occurrences(file, wide), 1u) << plat::WideToUtf8(file);
+            }
+            // Saved with the page: back in the editor, another entry.
+            if (tabs->GetSelection() != 0)
+            {
+                ASSERT_TRUE(xinput::ClickTab(tabs, 0));
+            }
+            ASSERT_TRUE(b.Settled());
+            EXPECT_TRUE(b.HtmlHas(word)) << b.Html();
+            b.Select(2);
+            ASSERT_TRUE(b.HtmlHas("no hit"));
+            const std::wstring file = ReadPageFile(b, 1);
+            EXPECT_EQ(Occurrences(file, wide), 1u) << plat::WideToUtf8(file);
+            EXPECT_EQ(Occurrences(file, L"start line"), 1u) << plat::WideToUtf8(file);
+        }
+    testshot::Shot(b.frame, "editorframe", "tab_sequences");
+}
+
+// As in an office suite: after a click on a format-bar button, or a choice
+// in its font and size boxes, the keys go on into the page.
+TEST(EditorFrame, KeysGoToThePageAfterAFormatBarButtonOrABoxChoice)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    b.Select(2);
+    ASSERT_TRUE(b.Settled());
+    ASSERT_TRUE(b.HtmlHas("no hit")) << b.Html();
+    const wxRect page = b.web()->GetScreenRect();
+    ASSERT_TRUE(xinput::Click(wxPoint(page.x + 300, page.y + 14)));
+    ASSERT_TRUE(xinput::Key("End"));
+    ASSERT_TRUE(xinput::Key("Return"));
+    ASSERT_TRUE(xinput::Type("first"));
+    ASSERT_TRUE(b.HtmlHas("first")) << b.Html();
+
+    // A button: bold over the line typed, then End and more text.
+    ASSERT_TRUE(xinput::Key("shift+Home"));
+    ASSERT_TRUE(b.ClickTool(ID_BOLD));
+    ASSERT_TRUE(b.HtmlHas("<b>first</b>")) << b.Html();
+    ASSERT_TRUE(xinput::Key("End"));
+    ASSERT_TRUE(xinput::Type("second"));
+    EXPECT_TRUE(b.HtmlHas("second")) << b.Html();
+    // Nothing is left selected for a paste to replace.
+    EXPECT_TRUE(b.HtmlHas("first")) << b.Html();
+    testshot::Shot(b.frame, "editorframe", "keys_after_bold");
+
+    // A size chosen from the size box's list, then text typed.
+    wxComboBox* size = b.split->FormatBar()->FontSizeCombo();
+    ASSERT_TRUE(xinput::Key("shift+Home"));
+    const wxRect box = size->GetScreenRect();
+    ASSERT_TRUE(b.ClickThen(wxPoint(box.GetRight() - 6, box.y + box.height / 2),
+                            {xinput::WhenMenuOpen("key --delay 80 Down Down Return")}));
+    ASSERT_TRUE(xinput::WaitUntil([&] { return b.Html().find("font-size") != std::string::npos; })) << b.Html();
+    ASSERT_TRUE(xinput::Key("End"));
+    ASSERT_TRUE(xinput::Type("third"));
+    EXPECT_TRUE(b.HtmlHas("third")) << b.Html();
+
+    // A font name typed into the name box and taken with Return.
+    wxComboBox* name = b.split->FormatBar()->FontNameCombo();
+    ASSERT_TRUE(xinput::Key("shift+Home"));
+    ASSERT_TRUE(xinput::Click(xinput::Centre(name)));
+    ASSERT_TRUE(RunSteps("xdotool key ctrl+a; xdotool type --delay 40 Serif; xdotool key Return"));
+    ASSERT_TRUE(b.HtmlHas("face=\"serif\"")) << b.Html();
+    ASSERT_TRUE(xinput::Key("End"));
+    ASSERT_TRUE(xinput::Type("fourth"));
+    EXPECT_TRUE(b.HtmlHas("fourth")) << b.Html();
+    EXPECT_EQ(name->GetValue().Find("fourth"), wxNOT_FOUND);
+    testshot::Shot(b.frame, "editorframe", "keys_after_boxes");
 }
