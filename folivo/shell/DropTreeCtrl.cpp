@@ -264,6 +264,15 @@ void CDropTreeCtrl::Initialise(wxWindow* pane)
                                     return FALSE;
                                 }),
                      nullptr);
+    // Once GTK has given the rows their place (wx's size comes before it).
+    g_signal_connect_after(view, "size-allocate",
+                           G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer self)
+                                      {
+                                          auto* tree = static_cast<CDropTreeCtrl*>(self);
+                                          if (tree->m_revealCaret)
+                                              tree->m_tree->CallAfter([tree] { tree->RevealCaret(); });
+                                      }),
+                           this);
     // Whatever the catalogue already holds.
     m_model->Cleared();
     PushSelectionToView();
@@ -415,8 +424,35 @@ void CDropTreeCtrl::PushSelectionToView()
     m_tree->SetSelections(items);
     if (const int caret = m_catalogue.Caret())
         if (IdOf(m_tree->GetCurrentItem()) != caret)
+        {
             m_tree->SetCurrentItem(ItemOf(caret));
+            // GTK keeps the scroll to a cursor set out of sight for later and
+            // makes it before the tree has its new height, as in a view of no
+            // rows: the caret's row then ends up above the top, the first
+            // entry hidden. Once rows show, it is brought into sight.
+            if (!RowsInSight())
+                m_revealCaret = true;
+        }
     m_tree->Refresh();
+    --m_syncing;
+}
+
+bool CDropTreeCtrl::RowsInSight() const
+{
+    // The column headers and at least one row.
+    return m_tree && m_tree->IsShownOnScreen() && m_tree->GetClientSize().y >= 3 * m_tree->GetCharHeight();
+}
+
+void CDropTreeCtrl::RevealCaret()
+{
+    if (!m_revealCaret || !RowsInSight())
+        return;
+    m_revealCaret = false;
+    const int caret = m_catalogue.Caret();
+    if (!m_catalogue.Exists(caret))
+        return;
+    ++m_syncing;
+    m_tree->EnsureVisible(ItemOf(caret));
     --m_syncing;
 }
 

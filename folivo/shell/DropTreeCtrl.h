@@ -102,6 +102,8 @@ public:
 
 private:
     void PushSelectionToView();
+    bool RowsInSight() const;
+    void RevealCaret();
     void OnViewSelectionChanged(wxDataViewEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnBeginDrag(wxDataViewEvent& event);
@@ -119,6 +121,9 @@ private:
     int m_pendingKey = 0; // the navigation or character key that moves the caret
     bool m_dragging = false;
     bool m_collapsing = false; // the tree hides rows; their selection is kept
+    // The caret was set while the tree showed no rows; it is brought into
+    // sight once the tree shows some.
+    bool m_revealCaret = false;
 };
 
 } // namespace folivo

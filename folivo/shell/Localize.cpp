@@ -1,6 +1,7 @@
 #include "folivo/shell/Localize.h"
 
 #include "folivo/shell/LangTexts.h"
+#include "platform/text/TextParts.h"
 #include "platform/ui/CommandIds.h"
 
 #include <wx/listctrl.h>
@@ -73,6 +74,11 @@ std::wstring WizardPageTitle(int uiId, const std::wstring& builtIn)
         return builtIn;
     const std::wstring text = GetLangText(LangIdTable[index].langId);
     return text.empty() ? builtIn : text;
+}
+
+std::vector<std::wstring> LangTextItems(uint32_t uiId)
+{
+    return plat::SplitNonEmpty(UiText(uiId), L";");
 }
 
 void LocalizeListColumns(wxListCtrl* list, int count, int enable)

@@ -39,6 +39,11 @@ bool LocalizeDialog(wxWindow* window, int id);
 // page's built-in title.
 std::wstring WizardPageTitle(int uiId, const std::wstring& builtIn);
 
+// The ";"-separated items of the language text of `uiId` (its built-in text
+// when the language file has none), in order, empty pieces left out: what a
+// list of choices shows.
+std::vector<std::wstring> LangTextItems(uint32_t uiId);
+
 // With `enable` 1, titles the first `count` columns of the list from the
 // texts 0x0C000056 + i.
 void LocalizeListColumns(wxListCtrl* list, int count, int enable);

@@ -283,3 +283,64 @@ TEST(Startup, ASecondInstanceWhoseHandOverIsNotAnsweredSaysSo)
     else
         unsetenv("XDG_RUNTIME_DIR");
 }
+
+// A book of many chapters, opened from its project file, comes back at the
+// next start with its first entry selected and in sight: the catalogue is
+// not scrolled, neither after the opening nor after the restart.
+TEST(Startup, AfterARestartTheFirstEntryIsSelectedAndInSight)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no display: run this test under xvfb-run";
+    const auto root = FreshTestDir("restart");
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const auto content = root / "content";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<dic_root>\n"
+                      "    <book_info book_name=\"书\" version=\"1\" book_format=\"8\" />\n";
+    for (int i = 1; i <= 60; ++i)
+    {
+        xml += "    <dic_data seq_id=\"" + std::to_string(i) + "\" dic_name=\"第" + std::to_string(i) +
+               "章\" url=\"\" />\n";
+        WriteFile(content / (std::to_string(i) + ".htm"), "<html><body><p>" + std::to_string(i) + "</p></body></html>");
+    }
+    WriteFile(content / "dic_info.xml", xml + "</dic_root>\n");
+    const auto project = root / "book.fvb";
+    const std::string pack = "cd '" + content.string() + "' && 7za a -t7z -bd -bso0 '" + project.string() + "' .";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+    const char* outputEnv = std::getenv("FOLIVO_TEST_OUTPUT");
+    const std::filesystem::path output = outputEnv ? std::filesystem::path(outputEnv) : root;
+    std::filesystem::create_directories(output);
+
+    struct Run
+    {
+        const char* name;
+        bool withProject;
+        std::string shown; // the trace line once the book is on the screen
+    };
+    for (const Run& run : {Run{"open", true, "handover 1 " + project.string()}, Run{"restart", false, "ready"}})
+    {
+        SCOPED_TRACE(run.name);
+        const auto trace = root / (std::string(run.name) + ".trace");
+        std::vector<std::string> args = {std::string(FOLIVO_TEST_PROGRAM)};
+        if (run.withProject)
+            args.push_back(project.string());
+        const pid_t pid = Spawn(args, {"FOLIVO_HOME=" + (root / "home").string(),
+                                       "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                       "XDG_RUNTIME_DIR=" + runtime.string(), "FOLIVO_TEST_TRACE=" + trace.string(),
+                                       "FOLIVO_TEST_ANSWER=cancel",
+                                       "FOLIVO_TEST_SCREENSHOT=" +
+                                           (output / ("catalogue-" + std::string(run.name) + ".png")).string()});
+        ASSERT_GT(pid, 0);
+        const bool shown = WaitForLine(trace, "ready") && WaitForLine(trace, run.shown);
+        EXPECT_TRUE(shown) << ReadAll(trace);
+        // What the pane showed when the book came up, the last report of it.
+        const std::string seen = ReadAll(trace);
+        const size_t at = seen.rfind("\ncatalogue-view ");
+        ASSERT_NE(at, std::string::npos) << seen;
+        EXPECT_EQ(seen.substr(at + 1, seen.find('\n', at + 1) - at - 1), "catalogue-view scroll=0 selected=1")
+            << seen;
+        EXPECT_TRUE(shown && MenuItemByKeys(pid, trace, "alt+f", "x")) << ReadAll(trace);
+        EXPECT_EQ(WaitFor(pid), 0);
+    }
+}

@@ -198,7 +198,7 @@ CDetailsPage::CDetailsPage(CMakeWizard& wizard, wxWindow* parent)
     m_uploadIntro = new wxRadioButton(this, 1135, W(L"制作在线介绍后上传"));
     radios->Add(m_uploadNow, 0, wxRIGHT, 8);
     radios->Add(m_uploadIntro, 0, wxRIGHT, 8);
-    m_uploadHelp = MakeUploadHelpLink(this, app.m_strAppDir, L"Help");
+    m_uploadHelp = MakeUploadHelpLink(this, L"Help");
     radios->Add(m_uploadHelp);
     grid->Add(radios);
     m_noteLabel = new wxStaticText(this, 1072, W(L"格式说明"));
@@ -441,7 +441,7 @@ CMakePage::CMakePage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wizard
     radios->Add(m_uploadGroup, 0, wxRIGHT, 8);
     radios->Add(m_uploadOnly, 0, wxRIGHT, 8);
     radios->Add(m_uploadIntro, 0, wxRIGHT, 8);
-    m_uploadHelp = MakeUploadHelpLink(this, m_wizard.Context().app.m_strAppDir, L"帮助");
+    m_uploadHelp = MakeUploadHelpLink(this, L"帮助");
     radios->Add(m_uploadHelp);
     sizer->Add(radios, 0, wxALL, 4);
     SetSizer(sizer);

@@ -196,19 +196,8 @@ void CSourcePageBase::BuildList(wxSizer* sizer)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, 1099, W(L"自动目录名")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     m_pattern = new wxComboBox(this, 1085, wxEmptyString, wxDefaultPosition, wxSize(140, -1));
-    std::wstring patterns = UiText(0x0C000064);
-    if (patterns.empty())
-        patterns = L"第*章;第*回;";
-    size_t start = 0;
-    while (start < patterns.size())
-    {
-        size_t end = patterns.find(L';', start);
-        if (end == std::wstring::npos)
-            end = patterns.size();
-        if (end > start)
-            m_pattern->Append(W(patterns.substr(start, end - start)));
-        start = end + 1;
-    }
+    for (const std::wstring& pattern : LangTextItems(0x0C000064))
+        m_pattern->Append(W(pattern));
     m_pattern->SetSelection(0);
     row->Add(m_pattern, 0, wxRIGHT, 12);
     auto* collect = new wxButton(this, 1052, W(L"获取书目"));

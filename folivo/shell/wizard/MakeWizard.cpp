@@ -107,11 +107,21 @@ void CMakeWizard::SetButtons(int flags)
 {
     const bool back = flags == WIZB_BACK_NEXT || flags == WIZB_BACK_FINISH;
     const bool finish = flags == WIZB_FINISH || flags == WIZB_BACK_FINISH;
+    // A button that goes out of reach while it has the focus (下一步 giving
+    // way to 完成 after a click on it) would take the focus with it, and the
+    // wizard's keys (F1, Escape) would reach nothing: the focus moves to the
+    // button shown in its place.
+    wxWindow* focus = wxWindow::FindFocus();
+    const bool focusLeaves = (focus == m_next && finish) || (focus == m_finish && !finish) ||
+                             (focus == m_back && !(back && m_active > 0));
     m_back->Enable(back && m_active > 0);
     m_next->Show(!finish);
     m_finish->Show(finish);
-    (finish ? m_finish : m_next)->SetDefault();
+    wxButton* forward = finish ? m_finish : m_next;
+    forward->SetDefault();
     Layout();
+    if (focusLeaves)
+        forward->SetFocus();
 }
 
 void CMakeWizard::SetActivePage(int index)

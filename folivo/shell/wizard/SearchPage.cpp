@@ -2,6 +2,7 @@
 #include "folivo/shell/wizard/SearchPage.h"
 
 #include "folivo/shell/FolivoAppState.h"
+#include "folivo/shell/Localize.h"
 #include "folivo/shell/MainFrm.h"
 #include "folivo/shell/Resource.h"
 #include "folivo/shell/wizard/PagesCommon.h"
@@ -43,11 +44,14 @@ CSearchPage::CSearchPage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wi
     sizer->Add(ops, 0, wxALL, 8);
     m_commonLabel = new wxStaticText(this, 1382, W(L"您的替换动作是否属于以下常用操作"));
     sizer->Add(m_commonLabel, 0, wxLEFT | wxRIGHT, 8);
+    // The common operations in the language file's words; their order is
+    // the page processor's job kinds.
     wxArrayString items;
-    for (const wchar_t* item : {L"去内容前广告", L"去内容后广告", L"普通替换", L"段落前空两格", L"去除空行"})
+    for (const std::wstring& item : LangTextItems(0x0C0000BA))
         items.Add(W(item));
     m_common = new wxChoice(this, 1030, wxDefaultPosition, wxDefaultSize, items);
-    m_common->SetSelection(kPlainReplace);
+    if (m_common->GetCount() > kPlainReplace)
+        m_common->SetSelection(kPlainReplace);
     sizer->Add(m_common, 0, wxALL, 8);
     m_textLabel = new wxStaticText(this, 1107, W(L"被替换/搜索的文字(old)"));
     sizer->Add(m_textLabel, 0, wxLEFT | wxRIGHT, 8);
@@ -65,6 +69,7 @@ CSearchPage::CSearchPage(CMakeWizard& wizard, wxWindow* parent) : CWizardPage(wi
     scope->Add(m_current);
     sizer->Add(scope, 0, wxALL, 8);
     SetSizer(sizer);
+    LocalizeDialog(this, 1313);
 
     // Listing the hits over every page, as the page starts.
     m_search->SetValue(true);

@@ -1,7 +1,6 @@
 // The help link beside the direct-upload options of the book details page
-// and the make page: our own page html/how_uploadfile.htm in the program
-// folder, which says what uploading the catalogue as an online introduction
-// with the file means.
+// and the make page: the site's page how_uploadfile.htm, which says what
+// uploading the catalogue as an online introduction with the file means.
 //
 // Thread rules: UI thread only.
 #pragma once
@@ -14,8 +13,11 @@ class wxWindow;
 namespace folivo
 {
 
-// The link (control 10000) on `page`, for the program folder `appDir`. A
-// click opens the page in the desktop's browser, or says where it is.
-wxHyperlinkCtrl* MakeUploadHelpLink(wxWindow* page, const std::wstring& appDir, const std::wstring& label);
+// The address of the site's upload help page (under the site address setting).
+std::wstring UploadHelpAddress();
+
+// The link (control 10000) on `page`. A click opens the site's page in the
+// desktop's browser, or says its address.
+wxHyperlinkCtrl* MakeUploadHelpLink(wxWindow* page, const std::wstring& label);
 
 } // namespace folivo

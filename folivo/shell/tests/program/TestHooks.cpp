@@ -36,6 +36,8 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -332,6 +334,7 @@ void CTestHooks::OnReady()
     Trace(std::wstring(L"editorframe ") +
           (m_frame->EditorFrame()->IsShownOnScreen() ? L"shown" : L"hidden"));
     Trace(L"catalogue " + std::to_wstring(m_frame->EngineHost().Engine().GetEntryCount()));
+    TraceCatalogueView();
     Trace(L"language " + LoadedLanguageName() + L" " + std::to_wstring(TheLang().m_pairs.Size()));
     TraceRecent();
     Trace(L"ready");
@@ -370,7 +373,26 @@ void CTestHooks::TraceProject()
             walk(wxDataViewItem());
     }
     Trace(L"entries " + titles);
+    TraceCatalogueView();
     TraceRecent();
+}
+
+// What the catalogue pane shows: how far its rows are scrolled (pixels; 0:
+// the first row at the top, in sight) and which rows the tree selects.
+void CTestHooks::TraceCatalogueView()
+{
+    CDicDetailsFormView* pane = m_frame->CataloguePane();
+    wxDataViewCtrl* tree = pane ? pane->Tree().Tree() : nullptr;
+    if (!tree)
+        return;
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(tree->GtkGetTreeView()));
+    wxDataViewItemArray selected;
+    tree->GetSelections(selected);
+    std::wstring ids;
+    for (const wxDataViewItem& item : selected)
+        ids += (ids.empty() ? L"" : L",") + std::to_wstring(CDropTreeCtrl::IdOf(item));
+    Trace(L"catalogue-view scroll=" + std::to_wstring(v ? static_cast<int>(gtk_adjustment_get_value(v)) : -1) +
+          L" selected=" + ids);
 }
 
 void CTestHooks::TraceRecent()

@@ -62,6 +62,7 @@ private:
     void TakeScreenshot();
     void TraceProject();
     void TraceRecent();
+    void TraceCatalogueView();
     void TraceControls(wxDialog& dialog, std::wstring& seen, std::wstring& traced);
 
     class PointerTrace : public wxEventFilter

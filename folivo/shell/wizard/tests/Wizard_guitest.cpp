@@ -7,6 +7,7 @@
 #include "folivo/shell/tests/MainWindowClicks.h"
 #include "folivo/shell/ShellMessages.h"
 #include "folivo/shell/wizard/SearchPage.h"
+#include <wx/hyperlink.h>
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/TabbedPageView.h"
@@ -257,11 +258,15 @@ TEST_F(WizardGui, MakePageHelpLinkOnlyForUploadAndOneClickOnFinish)
     });
     EXPECT_TRUE(fs::exists(made / "qianziwen.txt")) << "the first click on 完成 made nothing";
 
+    // The help is the site's page, under the site address setting.
+    app.SetInfoIniValue(SettingKeys::site_address, L"http://127.0.0.1:8123/");
+    app.LoadSettings(app.m_strAppDir);
     auto noBrowser = std::make_unique<NoBrowserOnPath>(dir);
     app.m_book.m_nBookKind = BOOK_DIRECT_UPLOAD;
     prompts.clear();
     auto toldWhere = [&] {
-        return !prompts.empty() && prompts.back().find(L"html/how_uploadfile.htm") != std::wstring::npos;
+        return !prompts.empty() &&
+               prompts.back().find(L"\nhttp://127.0.0.1:8123/how_uploadfile.htm") != std::wstring::npos;
     };
     RunWithScript(ID_MAKE, {
         Until([] { return ActivePage<CMakePage>() && Wizard()->FinishButton()->IsShownOnScreen(); }),
@@ -276,8 +281,9 @@ TEST_F(WizardGui, MakePageHelpLinkOnlyForUploadAndOneClickOnFinish)
         [&] { Click(Wizard()->CancelButton()); },
     });
     noBrowser.reset();
+    app.SetInfoIniValue(SettingKeys::site_address, L"");
+    app.LoadSettings(app.m_strAppDir);
     ASSERT_TRUE(toldWhere()) << (prompts.empty() ? "nothing said" : plat::WideToUtf8(prompts.back()));
-    EXPECT_NE(prompts.back().find(plat::FromFsPath(dir)), std::wstring::npos) << "the help file's folder";
 }
 
 // The details page's help link (what the two upload choices mean) shows
@@ -302,6 +308,7 @@ TEST_F(WizardGui, DetailsPageHelpLinkOnlyWithTheUploadChoices)
         Until(details),
         [&] {
             EXPECT_TRUE(link()->IsShownOnScreen()) << "no upload help for a direct upload";
+            EXPECT_EQ(dynamic_cast<wxHyperlinkCtrl*>(link())->GetURL(), SiteAddress() + L"/how_uploadfile.htm");
             Shot(Wizard(), "details_upload");
             Click(Wizard()->CancelButton());
         },
@@ -352,6 +359,37 @@ TEST_F(WizardGui, F1AsksForHelp)
         [] { Click(Wizard()->CancelButton()); },
     });
     EXPECT_TRUE(told(L"url help")()) << "F1 on the web source page showed no help";
+}
+
+// A click on 下一步 that brings up a page with 完成 in its place leaves the
+// keys working: F1 asks for help and Escape closes the wizard, with no
+// control clicked first.
+TEST_F(WizardGui, KeysWorkAfterNextGivesWayToFinish)
+{
+    auto told = [this] {
+        return std::any_of(prompts.begin(), prompts.end(),
+                           [](const std::wstring& p) { return p.find(L"url help") != std::wstring::npos; });
+    };
+    RunWithScript(ID_WIZARD, {
+        Until([] { return ActivePage<CTypePage>() && Wizard()->IsShownOnScreen(); }),
+        [] { Click(ActivePage<CTypePage>()->FindWindow(1024)); }, // TXT
+        [] { Click(Wizard()->NextButton()); },
+        Until([] { return ActivePage<CDetailsPage>() != nullptr; }),
+        [] { TypeInto(ActivePage<CDetailsPage>()->m_name, L"book"); },
+        [] { Click(Wizard()->NextButton()); },
+        Until([] { return ActivePage<CAddEntryPage>() != nullptr; }),
+        [] { Click(Wizard()->NextButton()); }, // 互联网, as the page starts
+        Until([] { return ActivePage<CWebSourcePage>() && Wizard()->FinishButton()->IsShownOnScreen(); }),
+        [] {
+            EXPECT_FALSE(Wizard()->NextButton()->IsShown());
+            Shot(Wizard(), "finish_after_next");
+            Xdo("key F1");
+        },
+        Until(told),
+        // The wizard closes on it: a wizard left open fails the script.
+        [] { Xdo("key Escape"); },
+    });
+    EXPECT_TRUE(told()) << "F1 showed no help once 完成 took 下一步's place";
 }
 
 // Book settings: a new name reaches the book, and the chosen global font (or
@@ -636,6 +674,38 @@ TEST_F(WizardGui, SearchPageListsTheHitsAndTheSecondHitIsSelectedInTheEditor)
     EXPECT_EQ(engine.m_nCurrentEntryId, 2);
     EXPECT_EQ(split->Tabs()->Editor()->GetSelectedText(), L"WORD");
     Shot(frame, "search_hit");
+}
+
+// The search page's common operations are the language file's: with another
+// file loaded, the user picks among its words, and the pick is the operation
+// at its place.
+TEST_F(WizardGui, SearchPageOperationsComeFromTheLanguageFile)
+{
+    fs::create_directories(dir / "Lang");
+    WriteFile(dir / "Lang" / "ops.txt",
+              ";!@Lang@!UTF-8! T\nC0000BA=\"Ad before;Ad after;Plain;Indent;No empty lines;\"\n");
+    LoadLanguage(L"ops", dir);
+    wxArrayString shown;
+    RunWithScript(ID_FIND_REPLACE, {
+        Until([] { return ActivePage<CSearchPage>() && Wizard()->IsShownOnScreen(); }),
+        [] { Click(ActivePage<CSearchPage>()->m_replace); },
+        [&] {
+            shown = ActivePage<CSearchPage>()->m_common->GetStrings();
+            EXPECT_EQ(ActivePage<CSearchPage>()->m_common->GetStringSelection(), "Plain");
+            Click(ActivePage<CSearchPage>()->m_common);
+        },
+        [] { Xdo("key Down Down Return"); },
+        [] {
+            Shot(Wizard(), "search_page_language");
+            EXPECT_EQ(ActivePage<CSearchPage>()->m_common->GetStringSelection(), "No empty lines");
+            Click(Wizard()->FinishButton());
+        },
+    });
+    LoadLanguage(L"-", dir);
+    EXPECT_EQ(shown, wxArrayString(5, std::array<wxString, 5>{"Ad before", "Ad after", "Plain", "Indent",
+                                                              "No empty lines"}.data()));
+    EXPECT_EQ(app.m_searchRequest.option1, kSearchReplace);
+    EXPECT_EQ(app.m_searchRequest.option2, kRemoveEmptyLines);
 }
 
 // 获取本地内容: a folder of pages saved as .html and Word documents saved as
