@@ -1,7 +1,9 @@
 // Rtfmill's peak memory on a large paste of pictures: a document the office
-// suite wrote with a 4-megapixel photo many times over, through the HTML road
-// (Folivo's paste) and through getps. The peak of each is held to four times
-// the document's size.
+// suite wrote with a 4-megapixel photo twice, through the HTML road (Folivo's
+// paste) and through getps. The office suite writes each photo as its JPEG
+// and again as a metafile of the whole bitmap for readers without JPEG: about
+// 50 MB of RTF a photo. The peak of each road is held to four times the
+// document's size.
 #include "bench/DriverReport.h"
 #include "bench/OfficeInputs.h"
 #include "bench/Rows.h"
@@ -18,8 +20,8 @@ void AddRtfmillPasteRows(const BenchPaths& paths, std::vector<Row>& rows)
     const fs::path jpegDir = paths.work / "jpeg";
     const fs::path dir = paths.work / "paste-pictures";
     const fs::path document = dir / "html_doc.rtf";
-    // About 100 MB of RTF: each picture is its JPEG twice over in hexadecimal.
-    const int pictures = 40;
+    // About 100 MB of RTF.
+    const int pictures = 2;
     auto prepare = [=]
     {
         std::string failure = PrepareOnce(jpegDir / "made",
