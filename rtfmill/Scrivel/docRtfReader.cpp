@@ -680,6 +680,11 @@ static void docRtfDropParagraph(RtfReader* rr, DocTreeItem* para)
 
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
+    // The paragraph is complete: the room its text and particules grew
+    // into is given back (a quarter of them on average, for every paragraph
+    // of a long document).
+    para->biParaParticules.shrink_to_fit();
+    para->biParaString.shrink_to_fit();
     RtfTreeContext* tc = &rr->rrTree;
     if (tc->rtcSection->biInExternalItem == DOCinBODY)
         docRtfSectProperties(tc->rtcSection->biSectProperties.get(), rr);
