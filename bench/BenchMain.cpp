@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     bench::AddRtfmillRows(paths, office, all);
     bench::AddRtfmillGrowthRows(paths, all);
     bench::AddRtfmillFontRows(paths, all);
+    bench::AddRtfmillPasteRows(paths, all);
     bench::AddOfficeRows(paths, all);
 
     const std::regex chosen(filter.empty() ? ".*" : filter, std::regex::icase);

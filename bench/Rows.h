@@ -44,6 +44,7 @@ class RunningOffice;
 void AddRtfmillRows(const BenchPaths& paths, RunningOffice& office, std::vector<Row>& rows);
 void AddRtfmillGrowthRows(const BenchPaths& paths, std::vector<Row>& rows);
 void AddRtfmillFontRows(const BenchPaths& paths, std::vector<Row>& rows);
+void AddRtfmillPasteRows(const BenchPaths& paths, std::vector<Row>& rows);
 void AddOfficeRows(const BenchPaths& paths, std::vector<Row>& rows);
 
 } // namespace bench

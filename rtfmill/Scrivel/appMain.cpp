@@ -8,7 +8,6 @@
 #include "Scrivel/docRtfReader.h"
 #include "appUtil/appLog.h"
 #include "appUtil/sioFileio.h"
-#include "appUtil/sioMemory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,25 +41,12 @@ int convertToHtml(const char* argument, SioOutputStream* out)
     int format = -1;
     if (appDocumentReadFile(&appDescriptor, &format, &bd, "html_doc.rtf", nullptr))
         return -1;
-    MemoryBuffer mb;
-    memoryBufferInit(&mb);
-    SioOutputStream* sos = sioMemoryOutputCreate(&mb);
-    int res = -1;
-    if (sos)
-    {
-        res = docHtmlWriteDocument(sos, bd, "test.html");
-        if (sioOutputClose(sos))
-            res = -1;
-    }
-    // What was written is printed even when the page is not complete.
-    if (mb.mbSize > 0)
-    {
-        sioOutputWriteBytes(out, mb.mbBytes, mb.mbSize);
-        sioOutputPutCharacter('\n', out);
-        if (sioOutputFlush(out))
-            res = -1;
-    }
-    memoryBufferClean(&mb);
+    // The page goes out as it is written, not held whole beside the
+    // document: what was written is printed even when the page is not complete.
+    int res = docHtmlWriteDocument(out, bd, "test.html");
+    sioOutputPutCharacter('\n', out);
+    if (sioOutputFlush(out))
+        res = -1;
     docDocumentFree(bd);
     return res;
 }

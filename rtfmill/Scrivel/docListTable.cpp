@@ -282,8 +282,9 @@ int docCompleteListOverrides(DocBuffer* bd)
             continue;
         if (bd->bdListOverrides.size() >= DOC_MAX_LISTS)
         {
-            APP_LOG(bd->bdListOverrides.size());
-            return -1;
+            // No paragraph can name an override past the table's end anyway.
+            APP_LOG(bd->bdListOverrides.size(), DOC_MAX_LISTS);
+            return 0;
         }
         ListOverride lo;
         docListOverrideInit(&lo);

@@ -542,8 +542,10 @@ int docRtfPlaceObject(RtfReader* rr, InsertedObject* io)
         return -1;
     if (para->biParaObjects.size() >= DOC_MAX_OBJECTS)
     {
-        APP_LOG(para->biParaObjects.size());
-        return -1;
+        // Pictures past what a paragraph may hold are left out.
+        if (rr->rrObjectsRefused++ == 0)
+            APP_LOG(para->biParaObjects.size(), DOC_MAX_OBJECTS, rr->rrCurrentLine);
+        return 0;
     }
     para->biParaObjects.push_back(*io);
     return docRtfAddSpecial(rr, DOCkindOBJECT, static_cast<int>(para->biParaObjects.size()) - 1);
@@ -641,10 +643,8 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
             return newDestination(rr, RTFdestSKIP);
         if (docRtfFlushText(rr))
             return -1;
-        int f = docRtfStartField(rr, DOCfkUNKNOWN, std::string());
-        if (f < 0)
-            return -1;
-        st->rgsFieldIndex = f;
+        // Past the fields a document may hold, the result is plain text.
+        st->rgsFieldIndex = docRtfStartField(rr, DOCfkUNKNOWN, std::string());
         return 0;
     }
     case W_FLDINST:
@@ -741,15 +741,18 @@ int applyDestinationWord(RtfReader* rr, const RtfWord* w)
             return 0;
         return newDestination(rr, RTFdestSKIP);
     case W_FOOTNOTE:
+    {
         if (!readingBody(rr) || rr->rrSavedTrees.size() > 0)
             return newDestination(rr, RTFdestSKIP);
-        return docRtfStartNote(rr, 0);
+        int res = docRtfStartNote(rr, 0);
+        return res > 0 ? newDestination(rr, RTFdestSKIP) : res;
+    }
     case W_LISTTEXT: case W_PNTEXT:
     {
         if (!readingBody(rr))
             return newDestination(rr, RTFdestSKIP);
         int f = docRtfStartField(rr, DOCfkLISTTEXT, std::string());
-        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f))
+        if (f >= 0 && docRtfAddSpecial(rr, DOCkindFIELDSTART, f))
             return -1;
         st->rgsListText = f;
         return 0;
@@ -1077,8 +1080,10 @@ int applyTableWord(RtfReader* rr, const RtfWord* w)
     case W_CELLX:
         if (rowp->rpCells.size() >= DOC_MAX_CELLS)
         {
-            APP_LOG(rowp->rpCells.size());
-            return -1;
+            // The cells past what a row may hold share its last one.
+            if (rr->rrCellsRefused++ == 0)
+                APP_LOG(rowp->rpCells.size(), DOC_MAX_CELLS, rr->rrCurrentLine);
+            return 0;
         }
         cellp->cpRightBoundaryTwips = clampInt(p, -100000, 1000000);
         rowp->rpCells.push_back(*cellp);
@@ -1323,8 +1328,8 @@ int applyTextWord(RtfReader* rr, const RtfWord* w)
         if (!readingBody(rr))
             return 0;
         int f = docRtfStartField(rr, DOCfkCHFTN, std::string());
-        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f) ||
-            docRtfAddSpecial(rr, DOCkindFIELDEND, f))
+        if (f >= 0 && (docRtfAddSpecial(rr, DOCkindFIELDSTART, f) ||
+                       docRtfAddSpecial(rr, DOCkindFIELDEND, f)))
             return -1;
         return 0;
     }
@@ -1358,20 +1363,32 @@ int applyTextWord(RtfReader* rr, const RtfWord* w)
     }
     case W_BIN:
     {
-        // Binary picture data of the given length.
+        // Binary picture data of the given length; a length that cannot be
+        // is ignored, and the data ends with the input.
         if (p < 0)
-            return -1;
+        {
+            APP_LOG(p, rr->rrCurrentLine);
+            return 0;
+        }
+        bool keep = st->rgsDestination == RTFdestPICT;
         for (int i = 0; i < p; i++)
         {
             int c = sioInputGetCharacter(rr->rrSis);
             if (c == EOF)
-                return -1;
-            if (st->rgsDestination == RTFdestPICT)
             {
-                if (rr->rrObject.ioData.size() >= DOC_MAX_OBJECT_BYTES)
-                    return -1;
-                rr->rrObject.ioData.push_back(static_cast<unsigned char>(c));
+                APP_LOG(p, i, rr->rrCurrentLine);
+                return 0;
             }
+            if (keep && rr->rrObject.ioData.size() >= DOC_MAX_OBJECT_BYTES)
+            {
+                // A picture larger than pictures may be is left out.
+                APP_LOG(p, DOC_MAX_OBJECT_BYTES, rr->rrCurrentLine);
+                docObjectClean(&rr->rrObject);
+                docObjectInit(&rr->rrObject);
+                keep = false;
+            }
+            if (keep)
+                rr->rrObject.ioData.push_back(static_cast<unsigned char>(c));
         }
         return 0;
     }
@@ -1885,7 +1902,9 @@ int applyFieldWord(RtfReader* rr, const RtfWord* w)
                                   : w->id == W_CHDATE  ? " DATE \\* MERGEFORMAT "
                                                        : " TIME \\* MERGEFORMAT ";
         int f = docRtfStartField(rr, kind, instruction);
-        if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f) || docRtfAddText(rr, "?", 1) ||
+        if (f < 0)
+            return 0;
+        if (docRtfAddSpecial(rr, DOCkindFIELDSTART, f) || docRtfAddText(rr, "?", 1) ||
             docRtfFlushText(rr) || docRtfAddSpecial(rr, DOCkindFIELDEND, f))
             return -1;
         return 0;
@@ -1896,7 +1915,9 @@ int applyFieldWord(RtfReader* rr, const RtfWord* w)
             return newDestination(rr, RTFdestSKIP);
         int kind = w->id == W_XE ? DOCfkXE : DOCfkTC;
         int f = docRtfStartField(rr, kind, std::string());
-        if (f < 0 || docRtfAddSpecial(rr, w->id == W_XE ? DOCkindXE : DOCkindTC, f))
+        if (f < 0)
+            return newDestination(rr, RTFdestSKIP);
+        if (docRtfAddSpecial(rr, w->id == W_XE ? DOCkindXE : DOCkindTC, f))
             return -1;
         rr->rrCollect.clear();
         if (newDestination(rr, RTFdestINDEXENTRY))
@@ -2014,12 +2035,39 @@ int docRtfFinishFont(RtfReader* rr)
     return res;
 }
 
+// Whether a word opens a destination or a record of its own: in a group past
+// the nesting bound, which has no state of its own to hold it, such a word
+// skips its group. A field and its result keep their text there, unmarked.
+static bool opensDestination(int id)
+{
+    if (id >= W_FONTTBL && id <= W_REVTBL)
+        return id != W_FIELD && id != W_FLDRSLT && id != W_STAR && id != W_OBJSIZE;
+    switch (id)
+    {
+    case W_EXTERNAL: case W_STYLESHEET: case W_LISTTABLE: case W_LIST: case W_LISTLEVEL:
+    case W_LEVELTEXT: case W_LEVELNUMBERS: case W_LISTNAME: case W_LISTOVERRIDETABLE:
+    case W_LISTOVERRIDE: case W_LFOLEVEL: case W_NESTTABLEPROPS: case W_NONESTTABLES: case W_SHP:
+    case W_SHPINST: case W_SHPTXT: case W_SP: case W_SN: case W_SV: case W_PN: case W_PNSECLVL:
+    case W_PNTXT: case W_XE: case W_TC: case W_INFODATE: case W_INFOTEXT2: case W_UD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int docRtfApplyControlWord(RtfReader* rr)
 {
     const RtfWord* w = docRtfLookupWord(rr->rrWord);
     int starred = rr->rrStarredDestination;
     rr->rrStarredDestination = 0;
     RtfGroupState* st = &rr->rrState;
+    if (rr->rrFlatDepth > 0 && st->rgsDestination != RTFdestSKIP &&
+        (w ? opensDestination(w->id) || (w->id == W_FIELD || w->id == W_FLDRSLT) : starred))
+    {
+        if (!w || opensDestination(w->id))
+            rr->rrFlatSkip = rr->rrFlatDepth;
+        return 0;
+    }
     if (!w)
     {
         // An unknown destination marked ignorable goes with its group.
@@ -2033,7 +2081,8 @@ int docRtfApplyControlWord(RtfReader* rr)
             APP_LOG(rr->rrCurrentLine, rr->rrWord);
         return 0;
     }
-    if (st->rgsDestination == RTFdestSKIP)
+    // The bytes of binary data are skipped with the group they are in.
+    if (st->rgsDestination == RTFdestSKIP && w->id != W_BIN)
         return 0;
 
     // Text attributes change what the next text is written with.

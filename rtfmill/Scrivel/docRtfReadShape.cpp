@@ -335,16 +335,12 @@ int docRtfFinishShapeProperty(RtfReader* rr)
     DocShape* ds = rr->rrState.rgsShape;
     const std::string& name = rr->rrShapeName;
     int res = 0;
+    // A property without its name or value, or with a name no property
+    // has, is left out.
     if (!rr->rrShapeNameSet || !rr->rrShapeValueSet)
-    {
         APP_LOG(rr->rrShapeNameSet, rr->rrShapeValueSet, rr->rrCurrentLine);
-        res = -1;
-    }
     else if (name.size() > RTF_MAX_WORD)
-    {
         APP_LOG(name.size(), RTF_MAX_WORD, rr->rrCurrentLine);
-        res = -1;
-    }
     else
     {
         int n = docRtfLookupShapeProperty(name.c_str());

@@ -413,21 +413,25 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
         return 0;
     case RTFdestPN:
     case RTFdestPNSECLVL:
-        // Numbering holds words and texts of its own, never text.
-        APP_LOG(rr->rrState.rgsDestination, rr->rrCurrentLine);
-        return -1;
+        // Numbering holds words and texts of its own: stray text is dropped.
+        APP_LOG(rr->rrState.rgsDestination, rr->rrCurrentLine, count);
+        return 0;
     case RTFdestPNTEXTAFTER:
     case RTFdestPNTEXTBEFORE:
     {
         std::string& t = rr->rrState.rgsDestination == RTFdestPNTEXTAFTER
                              ? rr->rrParagraphNumber.pnTextAfter
                              : rr->rrParagraphNumber.pnTextBefore;
+        // A longer text keeps the whole characters that fit.
+        int fits = count;
         if (t.size() + count > PN_MAX_TEXT)
         {
-            APP_LOG(t.size() + count, PN_MAX_TEXT);
-            return -1;
+            APP_LOG(t.size() + count, PN_MAX_TEXT, rr->rrCurrentLine);
+            fits = static_cast<int>(PN_MAX_TEXT - std::min<size_t>(t.size(), PN_MAX_TEXT));
+            while (fits > 0 && (static_cast<unsigned char>(utf8[fits]) & 0xC0) == 0x80)
+                fits--;
         }
-        t.append(utf8, count);
+        t.append(utf8, fits);
         return 0;
     }
     case RTFdestSHAPENAME:
@@ -436,13 +440,16 @@ int docRtfAddText(RtfReader* rr, const char* utf8, int count)
             rr->rrShapeName.append(utf8, std::min<size_t>(count, RTF_MAX_WORD + 1 - rr->rrShapeName.size()));
         return 0;
     case RTFdestSHAPEVALUE:
-        if (rr->rrShapeValue.size() + count > 8u * 1024 * 1024)
-        {
-            APP_LOG(rr->rrShapeValue.size());
-            return -1;
-        }
-        rr->rrShapeValue.append(utf8, count);
+    {
+        // A value longer than any property takes is cut (and then read as
+        // malformed, which leaves the property as it was).
+        const size_t most = 8u * 1024 * 1024;
+        if (rr->rrShapeValue.size() + count > most && rr->rrShapeValue.size() < most)
+            APP_LOG(rr->rrShapeValue.size() + count, most, rr->rrCurrentLine);
+        rr->rrShapeValue.append(utf8, std::min(static_cast<size_t>(count),
+                                               most - std::min(most, rr->rrShapeValue.size())));
         return 0;
+    }
     case RTFdestOBJCLASS:
     case RTFdestOBJNAME:
     {
@@ -641,6 +648,17 @@ static int docRtfParagraphDepth(const ParaProperties* pp)
     return std::min(std::max(pp->ppTableDepth, 1), DOC_MAX_TABLE_DEPTH);
 }
 
+// A row's next cell; past the cells a row may hold, the text goes on in
+// its last one.
+static DocTreeItem* docRtfNextCell(RtfReader* rr, DocTreeItem* row)
+{
+    if (row->biChildren.size() < DOC_MAX_CELLS)
+        return docItemInsertChild(row, -1, DOClevCELL);
+    if (rr->rrCellsRefused++ == 0)
+        APP_LOG(row->biChildren.size(), DOC_MAX_CELLS, rr->rrCurrentLine);
+    return row->biChildren.back();
+}
+
 // The cell that takes the table paragraphs of a depth, made when missing.
 static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
 {
@@ -655,14 +673,7 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
             tc->rtcRow->biRowProperties->rpIsTableRow = 1;
         }
         if (!tc->rtcCell)
-        {
-            if (tc->rtcRow->biChildren.size() >= DOC_MAX_CELLS)
-            {
-                APP_LOG(tc->rtcRow->biChildren.size());
-                return nullptr;
-            }
-            tc->rtcCell = docItemInsertChild(tc->rtcRow, -1, DOClevCELL);
-        }
+            tc->rtcCell = docRtfNextCell(rr, tc->rtcRow);
         return tc->rtcCell;
     }
     DocTreeItem* outer = docRtfCellAtDepth(rr, depth - 1);
@@ -690,14 +701,7 @@ static DocTreeItem* docRtfCellAtDepth(RtfReader* rr, int depth)
         nt->rntRow = row;
     }
     if (!nt->rntCell)
-    {
-        if (nt->rntRow->biChildren.size() >= DOC_MAX_CELLS)
-        {
-            APP_LOG(nt->rntRow->biChildren.size());
-            return nullptr;
-        }
-        nt->rntCell = docItemInsertChild(nt->rntRow, -1, DOClevCELL);
-    }
+        nt->rntCell = docRtfNextCell(rr, nt->rntRow);
     return nt->rntCell;
 }
 
@@ -723,6 +727,11 @@ static void docRtfDropParagraph(RtfReader* rr, DocTreeItem* para)
 
 static int docRtfPlaceParagraph(RtfReader* rr, DocTreeItem* para)
 {
+    // The paragraph is complete: the room its text and particules grew
+    // into is given back (a quarter of them on average, for every paragraph
+    // of a long document).
+    para->biParaParticules.shrink_to_fit();
+    para->biParaString.shrink_to_fit();
     RtfTreeContext* tc = &rr->rrTree;
     if (tc->rtcSection->biInExternalItem == DOCinBODY)
         docRtfSectProperties(tc->rtcSection->biSectProperties.get(), rr);
@@ -843,7 +852,7 @@ static int docRtfNumberListParagraph(RtfReader* rr, DocTreeItem* para)
         return 0;
     int f = docRtfStartField(rr, DOCfkLISTTEXT, std::string());
     if (f < 0)
-        return -1;
+        return 0;
     int attr = para->biParaParticules.empty() ? rr->rrTextAttrNr : para->biParaParticules[0].tpTextAttrNr;
     DocTreeItem head;
     docItemInit(&head, nullptr, 0, DOClevPARA, para->biInExternalItem);
@@ -985,8 +994,9 @@ int docRtfStartNote(RtfReader* rr, int isEndnote)
         return -1;
     if (rr->rrDocument->bdNotes.size() >= DOC_MAX_OBJECTS)
     {
-        APP_LOG(rr->rrDocument->bdNotes.size());
-        return -1;
+        if (rr->rrNotesRefused++ == 0)
+            APP_LOG(rr->rrDocument->bdNotes.size(), DOC_MAX_OBJECTS, rr->rrCurrentLine);
+        return 1;
     }
     DocTreeItem* root = new (std::nothrow) DocTreeItem;
     if (!root)
@@ -1118,7 +1128,8 @@ int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction)
 {
     if (rr->rrDocument->bdFields.size() >= DOC_MAX_FIELDS)
     {
-        APP_LOG(rr->rrDocument->bdFields.size());
+        if (rr->rrFieldsRefused++ == 0)
+            APP_LOG(rr->rrDocument->bdFields.size(), DOC_MAX_FIELDS, rr->rrCurrentLine);
         return -1;
     }
     DocField df;
@@ -1325,9 +1336,10 @@ static int docRtfPopGroup(RtfReader* rr)
         {
             st->rgsDestination = RTFdestBODY;
             int f = docRtfStartField(rr, DOCfkBOOKMARK, name);
-            if (f < 0 || docRtfAddSpecial(rr, DOCkindFIELDSTART, f))
+            if (f >= 0 && docRtfAddSpecial(rr, DOCkindFIELDSTART, f))
                 return -1;
-            rr->rrOpenBookmarks.push_back(f);
+            if (f >= 0)
+                rr->rrOpenBookmarks.push_back(f);
         }
         else
         {
@@ -1420,11 +1432,6 @@ static int docRtfPopGroup(RtfReader* rr)
 
 static int docRtfPushGroup(RtfReader* rr)
 {
-    if (static_cast<int>(rr->rrStack.size()) >= RTF_MAX_NESTING)
-    {
-        APP_LOG(rr->rrStack.size());
-        return -1;
-    }
     if (docRtfFlushRaw(rr))
         return -1;
     rr->rrStack.push_back(rr->rrState);
@@ -1468,8 +1475,9 @@ static int docRtfReadControl(RtfReader* rr)
 {
     SioInputStream* sis = rr->rrSis;
     int c = sioInputGetCharacter(sis);
+    // A backslash at the end of the input ends it.
     if (c == EOF)
-        return -1;
+        return 0;
     if (c == '\'')
     {
         int h1 = hexValue(sioInputGetCharacter(sis));
@@ -1498,18 +1506,17 @@ static int docRtfReadControl(RtfReader* rr)
         }
         return docRtfApplyControlWord(rr);
     }
+    // A word longer than any word is read to its end and then ignored.
     int n = 0;
     while ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
     {
-        if (n >= RTF_MAX_WORD)
-        {
-            APP_LOG(n);
-            return -1;
-        }
-        rr->rrWord[n++] = static_cast<char>(c);
+        if (n < RTF_MAX_WORD)
+            rr->rrWord[n] = static_cast<char>(c);
+        n++;
         c = sioInputGetCharacter(sis);
     }
-    rr->rrWord[n] = 0;
+    bool tooLong = n > RTF_MAX_WORD;
+    rr->rrWord[std::min(n, RTF_MAX_WORD)] = 0;
     rr->rrHasParameter = 0;
     rr->rrParameter = 0;
     int negative = 0;
@@ -1537,6 +1544,11 @@ static int docRtfReadControl(RtfReader* rr)
         sioInputUnget(sis);
     if (c != ' ' && c != EOF)
         sioInputUnget(sis);
+    if (tooLong)
+    {
+        APP_LOG(rr->rrWord, n, RTF_MAX_WORD, rr->rrCurrentLine);
+        return 0;
+    }
     if (rr->rrSkipCount > 0 && strcmp(rr->rrWord, "bin") != 0)
     {
         rr->rrSkipCount--;
@@ -1684,6 +1696,16 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
     while (!done)
     {
         c = sioInputGetCharacter(sis);
+        if (rr->rrFlatSkip > 0 && c != EOF && c != '{' && c != '}')
+        {
+            // A destination in a group past the nesting bound: its
+            // content goes, escaped braces and all.
+            if (c == '\\')
+                c = sioInputGetCharacter(sis);
+            if (c == '\n')
+                rr->rrCurrentLine++;
+            continue;
+        }
         switch (c)
         {
         case EOF:
@@ -1692,12 +1714,27 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
             break;
         case '{':
             rr->rrSkipCount = 0;
+            if (rr->rrFlatDepth > 0 || static_cast<int>(rr->rrStack.size()) >= RTF_MAX_NESTING)
+            {
+                // Groups past the bound are read as part of the group
+                // around them: their text stays, their state is that group's.
+                if (rr->rrFlatDepth++ == 0)
+                    APP_LOG(rr->rrStack.size(), rr->rrCurrentLine);
+                break;
+            }
             if (docRtfPushGroup(rr))
                 return docRtfFail(rr);
             break;
         case '}':
         {
             rr->rrSkipCount = 0;
+            if (rr->rrFlatDepth > 0)
+            {
+                if (rr->rrFlatSkip == rr->rrFlatDepth)
+                    rr->rrFlatSkip = 0;
+                rr->rrFlatDepth--;
+                break;
+            }
             int res = docRtfPopGroup(rr);
             if (res < 0)
                 return docRtfFail(rr);
@@ -1728,10 +1765,19 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
                     rr->rrHexHalf = h;
                 else
                 {
-                    if (data.size() >= 256u * 1024 * 1024)
+                    if (data.size() >= DOC_MAX_OBJECT_BYTES)
                     {
-                        APP_LOG(data.size());
-                        return docRtfFail(rr);
+                        // A picture or object larger than they may be is
+                        // left out with the rest of its group.
+                        APP_LOG(data.size(), DOC_MAX_OBJECT_BYTES, rr->rrCurrentLine);
+                        std::vector<unsigned char>().swap(data);
+                        if (rr->rrState.rgsDestination == RTFdestPICT)
+                        {
+                            docObjectClean(&rr->rrObject);
+                            docObjectInit(&rr->rrObject);
+                        }
+                        rr->rrState.rgsDestination = RTFdestSKIP;
+                        break;
                     }
                     data.push_back(static_cast<unsigned char>(rr->rrHexHalf * 16 + h));
                     rr->rrHexHalf = -1;

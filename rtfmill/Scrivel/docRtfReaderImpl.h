@@ -251,6 +251,14 @@ struct RtfReader
     std::set<std::string> rrStrangeShapeNames;
     // Control words found in no table, logged once each.
     std::set<std::string> rrStrangeWords;
+    // Groups deeper than RTF_MAX_NESTING: their braces are read as part of
+    // the group around them (rrFlatDepth of them open); a destination that
+    // opens in one skips it (rrFlatSkip: its depth, 0 none).
+    int rrFlatDepth = 0;
+    int rrFlatSkip = 0;
+    // What the document holds past the bounds of the model is left out; each
+    // bound is logged once.
+    int rrFieldsRefused = 0, rrNotesRefused = 0, rrCellsRefused = 0, rrObjectsRefused = 0;
 };
 
 // Control words.
@@ -265,7 +273,10 @@ int docRtfAddCodePoint(RtfReader* rr, unsigned int codePoint);
 int docRtfAddSpecial(RtfReader* rr, int kind, int object);
 int docRtfParagraphEnd(RtfReader* rr, int kind);
 DocTreeItem* docRtfCurrentParagraph(RtfReader* rr);
+// 1 when the document holds as many notes as it may: the note is left out.
 int docRtfStartNote(RtfReader* rr, int isEndnote);
+// The new field's number; -1 when the document holds as many fields as it
+// may: what would be the field is read as plain text.
 int docRtfStartField(RtfReader* rr, int kind, const std::string& instruction);
 int docRtfFontCodepage(const RtfReader* rr, int fontNumber);
 int docRtfFinishFont(RtfReader* rr);

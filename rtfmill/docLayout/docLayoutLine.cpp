@@ -7,6 +7,7 @@
 #include "Scrivel/docTreeDump.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/utilClampTwips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,7 +412,8 @@ void docLayoutScaleObject(InsertedObject* io, const ParaGeometry* pg)
     int frameHigh = pg->pgFrameHeightTwips;
     int shownWide, shownHigh; // what cropping leaves of the picture
     docObjectCroppedTwips(&shownWide, &shownHigh, io);
-    int wide = ownX * shownWide / 100, high = ownY * shownHigh / 100;
+    int wide = utilClampTwips(static_cast<double>(ownX) * shownWide / 100);
+    int high = utilClampTwips(static_cast<double>(ownY) * shownHigh / 100);
     if (io->ioScaleXUsed == ownX && io->ioScaleYUsed == ownY && wide <= room && high <= frameHigh)
         return;
     io->ioScaleXUsed = ownX;
@@ -672,8 +674,8 @@ int layoutParticules(LineState* ls, int p, int upto, int* done)
                 docLayoutScaleObject(io, ls->pg);
                 int shownWide, shownHigh;
                 docObjectCroppedTwips(&shownWide, &shownHigh, io);
-                width = std::max(io->ioScaleXUsed * shownWide / 100, 0);
-                height = std::max(io->ioScaleYUsed * shownHigh / 100, 0);
+                width = std::max(utilClampTwips(static_cast<double>(io->ioScaleXUsed) * shownWide / 100), 0);
+                height = std::max(utilClampTwips(static_cast<double>(io->ioScaleYUsed) * shownHigh / 100), 0);
             }
             if (!placeBox(ls, p, width, height, rightLimit))
             {
@@ -1097,7 +1099,7 @@ int docLayoutTextLine(DocBuffer* bd, TextLine* tl, DocTreeItem* para, int part,
     if (pp->ppLineSpacingTwips != 0 && pp->ppLineSpacingIsMultiple)
     {
         // A multiple of single spacing, in 240ths: 276 is 1.15.
-        stride = stride * std::abs(pp->ppLineSpacingTwips) / 240;
+        stride = utilClampTwips(static_cast<double>(stride) * std::abs(pp->ppLineSpacingTwips) / 240);
     }
     else if (pp->ppLineSpacingTwips != 0)
     {

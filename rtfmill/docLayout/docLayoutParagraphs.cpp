@@ -4,6 +4,7 @@
 #include "docLayout/docLayoutShapes.h"
 
 #include "appUtil/appLog.h"
+#include "appUtil/utilClampTwips.h"
 #include "Scrivel/docTreeDump.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ int lineBottom(const TextLine* tl, DocTreeItem* para, const ParaGeometry* pg)
     const ParaProperties* pp = &para->biParaProperties;
     if (pp->ppLineSpacingIsMultiple && pp->ppLineSpacingTwips != 0 &&
         !headingLeadsIntoColumns(tl, para))
-        room = room * 240 / std::abs(pp->ppLineSpacingTwips);
+        room = utilClampTwips(static_cast<double>(room) * 240 / std::abs(pp->ppLineSpacingTwips));
     int bottom = tl->tlTopPosition.lpPageYTwips + std::max<int>(tl->tlLineHeightTwips, room);
     return std::max(bottom, docLayoutLineShapesBottom(tl, para, pg));
 }

@@ -4,6 +4,7 @@
 
 #include "Scrivel/docShape.h"
 #include "appUtil/appLog.h"
+#include "appUtil/utilClampTwips.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,8 +37,7 @@ static int paragraphTopIn(const DocTreeItem* para, const PagePosition* linePosit
 
 int docShapeFarOut(double twips)
 {
-    const double far = INT_MAX / 4;
-    return static_cast<int>(std::clamp(twips, -far, far));
+    return utilClampTwips(twips);
 }
 
 // The distance between two edges.

@@ -390,8 +390,8 @@ TEST(OldNumbering, ReadsTheRecordsAndKeepsTheSectionLevels)
         bool reads;
     } cases[] = {
         {"textOf31", "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb " + thirty + "b}} x\\par}", true},
-        {"textOf32", "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb " + thirty + "b}{\\pntxtb c}} x\\par}", false},
-        {"textInTheRecord", "{\\rtf1{\\*\\pn\\pndec stray} x\\par}", false},
+        {"textOf32", "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb " + thirty + "b}{\\pntxtb c}} x\\par}", true},
+        {"textInTheRecord", "{\\rtf1{\\*\\pn\\pndec stray} x\\par}", true},
         {"levelZero", "{\\rtf1{\\*\\pnseclvl0\\pndec} x\\par}", true},
         {"levelTooDeep", "{\\rtf1{\\*\\pnseclvl2000000000\\pndec} x\\par}", true},
     };

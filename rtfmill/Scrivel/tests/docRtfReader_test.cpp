@@ -459,6 +459,105 @@ TEST(RtfWordTable, FindsEveryRowAndNothingElse)
         EXPECT_EQ(docRtfLookupPropertyWord(w), nullptr) << w;
 }
 
+// What the model cannot hold, or the reader cannot use, is left out with a
+// line in the log; the text around it stays.
+TEST(RtfRead, KeepsTheTextPastWhatItCannotUse)
+{
+    const auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; i++)
+            out += s;
+        return out;
+    };
+    const struct
+    {
+        const char* name;
+        std::string rtf;
+        std::vector<std::string> paragraphs;
+    } cases[] = {
+        {"textInANumberingRecord", "{\\rtf1{\\*\\pn\\pnlvlbody\\pndec stray words}x\\par}", {"x"}},
+        {"numberingTextOf32", "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb " + std::string(32, 'a') + "}}x\\par}",
+         {"x"}},
+        {"negativeBinaryLength", "{\\rtf1 a{\\pict\\jpegblip\\bin-5 ffd8}b\\par}", {"ab"}},
+        {"binaryLengthPastTheEnd", "{\\rtf1 a\\par{\\pict\\jpegblip\\bin999999999 abc}}", {"a", ""}},
+        {"binaryInASkippedGroup", "{\\rtf1 a{\\*\\nosuchword\\bin2 }{}b\\par}", {"ab"}},
+        {"groupsPastTheBound",
+         "{\\rtf1 a" + std::string(1500, '{') + "x" + std::string(1500, '}') + "b\\par}", {"axb"}},
+        {"destinationsPastTheBound",
+         "{\\rtf1 a" + std::string(1500, '{') + "{\\*\\nosuchword junk}{\\fonttbl{\\f0 F\\}ont;}}x" +
+             "{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt y}}" + std::string(1500, '}') + "b\\par}",
+         {"axyb"}},
+        {"backslashAtTheEnd", "{\\rtf1 x\\", {"x"}},
+        {"wordOf33Letters", "{\\rtf1 a\\" + std::string(33, 'a') + "1 b\\par}", {"ab"}},
+        {"cellsPastARowsBound",
+         "{\\rtf1\\trowd" + repeat("\\intbl a\\cell", 1001) + "\\row}",
+         std::vector<std::string>(1001, "a")},
+        {"shapePropertyWithoutName", "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sv 1}}}}b\\par}", {"ab"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paragraphsOf(c.rtf).texts, c.paragraphs);
+    }
+}
+
+// A numbering text keeps the whole characters of its first 31 bytes.
+TEST(RtfRead, ALongNumberingTextIsCut)
+{
+    std::string wide;
+    for (int i = 0; i < 15; i++)
+        wide += "\\u20320?";
+    DocBuffer* bd = readRtf("{\\rtf1{\\*\\pnseclvl1\\pndec{\\pntxtb " + wide + "}{\\pntxta " +
+                            std::string(40, 'z') + "}} x\\par}");
+    ASSERT_TRUE(bd);
+    const std::vector<ParagraphNumber>& levels = bd->bdItem.biChildren[0]->biSectParagraphNumbers;
+    ASSERT_EQ(levels.size(), 1u);
+    std::string ten;
+    for (int i = 0; i < 10; i++)
+        ten += "\xE4\xBD\xA0";
+    EXPECT_EQ(levels[0].pnTextBefore, ten);
+    EXPECT_EQ(levels[0].pnTextAfter, std::string(31, 'z'));
+    docDocumentFree(bd);
+}
+
+// Notes, fields and pictures past what a document may hold are left out; the
+// text is kept.
+TEST(RtfRead, NotesFieldsAndPicturesPastTheModelsBounds)
+{
+    std::string notes = "{\\rtf1 a";
+    for (int i = 0; i <= DOC_MAX_OBJECTS; i++)
+        notes += "{\\footnote n}";
+    DocBuffer* bd = readRtf(notes + "b\\par}");
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->bdNotes.size(), static_cast<size_t>(DOC_MAX_OBJECTS));
+    ParaText pt;
+    collect(&bd->bdItem, &pt);
+    EXPECT_EQ(pt.texts, std::vector<std::string>{"ab"});
+    docDocumentFree(bd);
+
+    std::string pictures = "{\\rtf1 a";
+    for (int i = 0; i <= DOC_MAX_OBJECTS; i++)
+        pictures += "{\\pict\\pngblip 00}";
+    bd = readRtf(pictures + "b\\par}");
+    ASSERT_TRUE(bd);
+    const DocTreeItem* para = bd->bdItem.biChildren[0]->biChildren[0]->biChildren[0]->biChildren[0];
+    EXPECT_EQ(para->biParaObjects.size(), static_cast<size_t>(DOC_MAX_OBJECTS));
+    docDocumentFree(bd);
+
+    std::string fields = "{\\rtf1 a";
+    for (int i = 0; i < DOC_MAX_FIELDS; i++)
+        fields += "\\chpgn ";
+    bd = readRtf(fields + "{\\field{\\*\\fldinst PAGE}{\\fldrslt r}}b\\par}");
+    ASSERT_TRUE(bd);
+    EXPECT_EQ(bd->bdFields.size(), static_cast<size_t>(DOC_MAX_FIELDS));
+    pt = ParaText();
+    collect(&bd->bdItem, &pt);
+    ASSERT_EQ(pt.texts.size(), 1u);
+    EXPECT_EQ(pt.texts[0].substr(0, 1), "a");
+    EXPECT_EQ(pt.texts[0].substr(pt.texts[0].size() - 2), "rb");
+    docDocumentFree(bd);
+}
+
 struct BadCase
 {
     const char* name;
@@ -487,7 +586,7 @@ TEST_P(RtfPathologicalTest, FailsOrDegradesCleanly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RtfPathologicalTest,
     ::testing::Values(
-        BadCase{"openBraces", "{\\rtf1 " + std::string(100000, '{') + "x", false},
+        BadCase{"openBraces", "{\\rtf1 " + std::string(100000, '{') + "x", true},
         BadCase{"deepButAllowed", "{\\rtf1 " + std::string(900, '{') + "x" + std::string(900, '}') + "}", true},
         BadCase{"longParameter", "{\\rtf1 \\fs123456789012345678901234567890 x\\li-99999999999999999999 y}", true},
         BadCase{"hugeFontNumber", "{\\rtf1{\\fonttbl{\\f2000000000 Big;}}\\f2000000000 x}", true},
@@ -500,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "010009000003}}", true},
         BadCase{"zeroUnitsPerInch", "{\\rtf1 {\\pict\\wmetafile8\\picwgoal1440\\pichgoal1440 "
                                     "d7cdc69a000000000000800780070000000000000000}}", true},
-        BadCase{"longWord", "{\\rtf1 \\" + std::string(33, 'a') + " x}", false},
+        BadCase{"longWord", "{\\rtf1 \\" + std::string(33, 'a') + " x}", true},
         BadCase{"notRtf", "hello", false},
         BadCase{"hugeStyleAndList", "{\\rtf1 \\s2000000000\\ls2000000000\\ilvl99 x\\par}", true},
         BadCase{"manyCellDefinitions", "{\\rtf1\\trowd" + [] {
@@ -508,7 +607,7 @@ INSTANTIATE_TEST_SUITE_P(
             for (int i = 0; i < 2000; i++)
                 s += "\\cellx" + std::to_string(i * 10 + 10);
             return s;
-        }() + "\\intbl a\\cell\\row}", false},
+        }() + "\\intbl a\\cell\\row}", true},
         BadCase{"binaryData", "{\\rtf1 {\\pict\\jpegblip\\bin3 abc}x}", true},
         BadCase{"deepTablesInCells", "{\\rtf1\\intbl\\itap2000000000 x\\nestcell"
                                      "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}", true},
@@ -522,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\\levelstartat-2000000000{\\leveltext\\'ff\\'09;}{\\levelnumbers\\'01\\'ff;}}"
                                    "\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls2000000000}"
                                    "{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl8 x\\par\\ls32767 y\\par}", true},
-        BadCase{"binaryPastEnd", "{\\rtf1 {\\pict\\jpegblip\\bin300 abc}x}", false},
+        BadCase{"binaryPastEnd", "{\\rtf1 {\\pict\\jpegblip\\bin300 abc}x}", true},
         BadCase{"manyShapes", "{\\rtf1 " + [] {
             std::string s;
             for (int i = 0; i < 10100; i++)
@@ -536,9 +635,9 @@ INSTANTIATE_TEST_SUITE_P(
             return s;
         }() + "y}", true},
         BadCase{"hugeShapeValue", "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn pSegmentInfo}{\\sv 2;100000;" +
-                                      std::string(9 * 1024 * 1024, '1') + "}}}}}", false},
+                                      std::string(9 * 1024 * 1024, '1') + "}}}}}", true},
         BadCase{"failureInsideAGroupShape", "{\\rtf1 a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst{\\sp{\\sn " +
-                                                std::string(40, 'a') + "}{\\sv 1}}}}}}}", false},
+                                                std::string(40, 'a') + "}{\\sv 1}}}}}}}", true},
         BadCase{"shapeInTheOutermostGroup", "{\\rtf1 a\\shp\\shpinst\\shpleft1 b", true},
         BadCase{"shapeLeftOpen", "{\\rtf1 a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst{\\shptxt b", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -199,8 +199,8 @@ TEST(Shapes, GroupsHoldTheirShapes)
     docDocumentFree(bd);
 }
 
-// Property groups that break the form refuse the document; a property with no
-// shape to set, or a name found nowhere, only changes nothing.
+// A property group that breaks the form, a property with no shape to set, or
+// a name found nowhere only changes nothing: the document is read.
 TEST(Shapes, MalformedPropertyGroups)
 {
     struct Case
@@ -213,10 +213,10 @@ TEST(Shapes, MalformedPropertyGroups)
         {"noShape", "{\\rtf1 a{\\sp{\\sn fFlipH}{\\sv 1}}b\\par}", true},
         {"unknownName", shapeRtf("{\\sp{\\sn nosuchname}{\\sv (}}"), true},
         {"emptyArray", shapeRtf("{\\sp{\\sn pVerticies}{\\sv 8;0}}"), true},
-        {"longName", shapeRtf("{\\sp{\\sn " + std::string(33, 'a') + "}{\\sv 1}}"), false},
+        {"longName", shapeRtf("{\\sp{\\sn " + std::string(33, 'a') + "}{\\sv 1}}"), true},
         {"nameOf32", shapeRtf("{\\sp{\\sn " + std::string(32, 'a') + "}{\\sv 1}}"), true},
-        {"noValue", shapeRtf("{\\sp{\\sn fFlipH}}"), false},
-        {"noName", shapeRtf("{\\sp{\\sv 1}}"), false},
+        {"noValue", shapeRtf("{\\sp{\\sn fFlipH}}"), true},
+        {"noName", shapeRtf("{\\sp{\\sv 1}}"), true},
     };
     for (const Case& c : cases)
     {
