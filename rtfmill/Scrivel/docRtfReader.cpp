@@ -836,6 +836,29 @@ static int endSection(RtfReader* rr)
     return 0;
 }
 
+// A bookmark still open when the paragraph it starts in ends ends there,
+// the latest first, so that it never reaches into another paragraph. The
+// bookmarks of a paragraph that holds a note stay open while the note's
+// paragraphs end.
+static int docRtfEndParagraphBookmarks(RtfReader* rr, DocTreeItem* para)
+{
+    for (size_t i = rr->rrOpenBookmarks.size(); i > 0; i--)
+    {
+        int f = rr->rrOpenBookmarks[i - 1];
+        bool startsHere = false;
+        for (const ParaParticule& tp : para->biParaParticules)
+            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber == f)
+                startsHere = true;
+        if (!startsHere)
+            continue;
+        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+        if (attr < 0 || docParaAppendSpecial(para, DOCkindFIELDEND, attr, f))
+            return -1;
+        rr->rrOpenBookmarks.erase(rr->rrOpenBookmarks.begin() + (i - 1));
+    }
+    return 0;
+}
+
 int docRtfParagraphEnd(RtfReader* rr, int kind)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
@@ -912,7 +935,8 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
                             .tpLayoutData = 0};
         para->biParaParticules.push_back(tp);
     }
-    if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
+    if (docRtfEndParagraphBookmarks(rr, para) || docRtfNumberListParagraph(rr, para) ||
+        docRtfPlaceParagraph(rr, para))
     {
         docItemFree(para);
         return -1;
@@ -1760,6 +1784,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
         docItemFree(root->biChildren.back());
         root->biChildren.pop_back();
     }
+    if (!rr->rrDocGeometrySet)
+        rr->rrDocument->bdProperties.dpGeometry = root->biChildren[0]->biSectProperties->spGeometry;
     if (docRtfFinishDocument(rr))
         return docRtfFail(rr);
     return rr->rrDocument;

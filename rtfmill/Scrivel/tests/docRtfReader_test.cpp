@@ -402,6 +402,54 @@ TEST(RtfRead, MergedCellsAndRowProperties)
     docDocumentFree(bd);
 }
 
+// The field marks of each paragraph of a tree, "S<field>" and "E<field>",
+// one string per paragraph.
+static void fieldMarks(const DocTreeItem* bi, std::vector<std::string>* out)
+{
+    if (bi->biLevel == DOClevPARA)
+    {
+        std::string marks;
+        for (const ParaParticule& tp : bi->biParaParticules)
+            if (tp.tpKind == DOCkindFIELDSTART || tp.tpKind == DOCkindFIELDEND)
+                marks += (tp.tpKind == DOCkindFIELDSTART ? "S" : "E") + std::to_string(tp.tpObjectNumber);
+        out->push_back(marks);
+        return;
+    }
+    for (const DocTreeItem* c : bi->biChildren)
+        fieldMarks(c, out);
+}
+
+TEST(RtfRead, ABookmarkEndsWithTheParagraphItStartsIn)
+{
+    struct Case
+    {
+        const char* rtf;
+        std::vector<std::string> body, note;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 {\\*\\bkmkstart a}x\\par y{\\*\\bkmkend a}\\par}", {"S0E0", ""}, {}},
+        {"{\\rtf1 {\\*\\bkmkstart a}x{\\*\\bkmkend a}\\par y\\par}", {"S0E0", ""}, {}},
+        {"{\\rtf1 {\\*\\bkmkstart a}{\\*\\bkmkstart b}x\\par}", {"S0S1E1E0"}, {}},
+        {"{\\rtf1 a{\\*\\bkmkstart r}{\\chftn}{\\footnote\\pard{\\chftn} n\\par m\\par}"
+         "{\\*\\bkmkend r} b\\par}",
+         {"S0S1E1E0"},
+         {"S2E2", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        DocBuffer* bd = readRtf(c.rtf);
+        ASSERT_TRUE(bd) << c.rtf;
+        std::vector<std::string> body, note;
+        fieldMarks(&bd->bdItem, &body);
+        for (const DocNote& dn : bd->bdNotes)
+            if (dn.dnExternalItem.eiItem)
+                fieldMarks(dn.dnExternalItem.eiItem, &note);
+        EXPECT_EQ(body, c.body) << c.rtf;
+        EXPECT_EQ(note, c.note) << c.rtf;
+        docDocumentFree(bd);
+    }
+}
+
 TEST(RtfRead, FieldsNotesAndPictures)
 {
     DocBuffer* bd = readRtf(
