@@ -10,6 +10,7 @@
 #include "platform/fs/PathGuard.h"
 
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 // Names longer than this are not looked for.
@@ -42,7 +43,11 @@ static int docIncludePictureFullName(std::string* fullName, std::string* folder,
 static bool docIncludePictureAllowed(unsigned long long* size, const DocBuffer* bd,
                                      const std::string& fullName, const std::string& folder)
 {
-    if (!plat::IsInsideResolved(fullName, folder))
+    // A name relative to the working folder is compared as its absolute
+    // form: a missing file's path cannot be resolved as it stands.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(fullName, ec);
+    if (ec || !plat::IsInsideResolved(absolute, folder))
     {
         APP_LOG(fullName.c_str(), folder.c_str());
         return false;

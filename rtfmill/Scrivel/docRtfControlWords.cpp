@@ -1790,6 +1790,8 @@ int applyDocumentWord(RtfReader* rr, const RtfWord* w)
                     &dg->dgRightMarginTwips, &dg->dgTopMarginTwips, &dg->dgBottomMarginTwips,
                     &dg->dgHeaderPositionTwips, &dg->dgFooterPositionTwips, &dg->dgGutterTwips};
         *v[w->value] = clampInt(p, 0, 1000000);
+        if (w->value != 6 && w->value != 7)
+            rr->rrDocGeometrySet = 1;
         // The gutter given among a section's words is that section's (the
         // office suite writes it there).
         if (w->value == 8 && rr->rrSectSet)

@@ -529,6 +529,30 @@ static bool docRtfOnlyListText(const RtfReader* rr, const DocTreeItem* para)
            rr->rrDocument->bdFields[f].dfKind == DOCfkLISTTEXT;
 }
 
+// The bookmarks still open that start in the paragraph end there, the latest
+// first: as the paragraph ends, so that no bookmark reaches into another
+// paragraph, and as a field or an index entry starts, so that fields and
+// bookmarks nest. The bookmarks of a paragraph that holds a note stay open
+// while the note's paragraphs and fields come.
+static int docRtfEndParagraphBookmarks(RtfReader* rr, DocTreeItem* para)
+{
+    for (size_t i = rr->rrOpenBookmarks.size(); i > 0; i--)
+    {
+        int f = rr->rrOpenBookmarks[i - 1];
+        bool startsHere = false;
+        for (const ParaParticule& tp : para->biParaParticules)
+            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber == f)
+                startsHere = true;
+        if (!startsHere)
+            continue;
+        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+        if (attr < 0 || docParaAppendSpecial(para, DOCkindFIELDEND, attr, f))
+            return -1;
+        rr->rrOpenBookmarks.erase(rr->rrOpenBookmarks.begin() + (i - 1));
+    }
+    return 0;
+}
+
 int docRtfAddSpecial(RtfReader* rr, int kind, int object)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
@@ -542,6 +566,11 @@ int docRtfAddSpecial(RtfReader* rr, int kind, int object)
         return -1;
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
+        return -1;
+    bool startsField = kind == DOCkindXE || kind == DOCkindTC ||
+                       (kind == DOCkindFIELDSTART && object >= 0 &&
+                        rr->rrDocument->bdFields[object].dfKind != DOCfkBOOKMARK);
+    if (startsField && docRtfEndParagraphBookmarks(rr, para))
         return -1;
     if ((kind == DOCkindPAGEBREAK || kind == DOCkindCOLUMNBREAK) && docRtfOnlyListText(rr, para))
     {
@@ -970,7 +999,8 @@ int docRtfParagraphEnd(RtfReader* rr, int kind)
                             .tpLayoutData = 0};
         para->biParaParticules.push_back(tp);
     }
-    if (docRtfNumberListParagraph(rr, para) || docRtfPlaceParagraph(rr, para))
+    if (docRtfEndParagraphBookmarks(rr, para) || docRtfNumberListParagraph(rr, para) ||
+        docRtfPlaceParagraph(rr, para))
     {
         docItemFree(para);
         return -1;
@@ -1845,6 +1875,8 @@ DocBuffer* docRtfReadFile(SioInputStream* sis, int defaultCodepage,
         docItemFree(root->biChildren.back());
         root->biChildren.pop_back();
     }
+    if (!rr->rrDocGeometrySet)
+        rr->rrDocument->bdProperties.dpGeometry = root->biChildren[0]->biSectProperties->spGeometry;
     if (docRtfFinishDocument(rr))
         return docRtfFail(rr);
     return rr->rrDocument;

@@ -196,6 +196,9 @@ struct RtfReader
     TabStop rrTabStop = docRtfMade<TabStop, tabStopInit>();
     SectProperties rrSectProperties = docRtfMade<SectProperties, sectPropertiesInit>();
     int rrSectSet = 0;
+    // Whether a page size, margin or gutter word of the document was read;
+    // without one the document takes the first section's page.
+    int rrDocGeometrySet = 0;
     // The embedded object being read: its class, size and data go with the
     // result picture that follows.
     int rrObjectOpen = 0;

@@ -102,7 +102,7 @@ TEST(FindInDocument, AnErrorOfTheFindFunctionEndsTheSearch)
 TEST(FindBookmark, FindsMarksWhoseEndsShareAParagraph)
 {
     DocBuffer* bd = readRtf("{\\rtf1 one {\\*\\bkmkstart here}mark{\\*\\bkmkend here} two\\par"
-                            "{\\*\\bkmkstart split}a\\par b{\\*\\bkmkend split}\\par"
+                            "{\\*\\bkmkstart split}a{\\footnote b{\\*\\bkmkend split}\\par}\\par"
                             "{\\header {\\*\\bkmkstart top}H{\\*\\bkmkend top}\\par}"
                             "x{\\footnote {\\*\\bkmkstart low}N{\\*\\bkmkend low}\\par}\\par}");
     ASSERT_TRUE(bd);

@@ -402,6 +402,66 @@ TEST(RtfRead, MergedCellsAndRowProperties)
     docDocumentFree(bd);
 }
 
+// The field marks of each paragraph of a tree, "S<field>" and "E<field>",
+// "X" for an index or contents entry, one string per paragraph.
+static void fieldMarks(const DocTreeItem* bi, std::vector<std::string>* out)
+{
+    if (bi->biLevel == DOClevPARA)
+    {
+        std::string marks;
+        for (const ParaParticule& tp : bi->biParaParticules)
+            if (tp.tpKind == DOCkindFIELDSTART || tp.tpKind == DOCkindFIELDEND)
+                marks += (tp.tpKind == DOCkindFIELDSTART ? "S" : "E") + std::to_string(tp.tpObjectNumber);
+            else if (tp.tpKind == DOCkindXE || tp.tpKind == DOCkindTC)
+                marks += "X";
+        out->push_back(marks);
+        return;
+    }
+    for (const DocTreeItem* c : bi->biChildren)
+        fieldMarks(c, out);
+}
+
+TEST(RtfRead, ABookmarkEndsWithTheParagraphItStartsIn)
+{
+    struct Case
+    {
+        const char* rtf;
+        std::vector<std::string> body, note;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 {\\*\\bkmkstart a}x\\par y{\\*\\bkmkend a}\\par}", {"S0E0", ""}, {}},
+        {"{\\rtf1 {\\*\\bkmkstart a}x{\\*\\bkmkend a}\\par y\\par}", {"S0E0", ""}, {}},
+        {"{\\rtf1 {\\*\\bkmkstart a}{\\*\\bkmkstart b}x\\par}", {"S0S1E1E0"}, {}},
+        // A field or an index entry that starts ends the bookmarks of its
+        // paragraph; a later end finds none open.
+        {"{\\rtf1 {\\*\\bkmkstart a}x{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt y{\\*\\bkmkend a}z}}\\par}",
+         {"S0E0S1E1"}, {}},
+        {"{\\rtf1 {\\*\\bkmkstart a}x{\\xe idx}y{\\*\\bkmkend a}\\par}", {"S0E0X"}, {}},
+        {"{\\rtf1 a{\\*\\bkmkstart r}{\\chftn}{\\footnote\\pard{\\chftn} n\\par m\\par}"
+         "{\\*\\bkmkend r} b\\par}",
+         {"S0E0S1E1"},
+         {"S2E2", ""}},
+        // The paragraphs and fields of a note leave the bookmarks of the
+        // paragraph that holds it open.
+        {"{\\rtf1 a{\\*\\bkmkstart r}x{\\footnote\\pard{\\chftn} n\\par m\\par}y{\\*\\bkmkend r} b\\par}",
+         {"S0E0"},
+         {"S1E1", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        DocBuffer* bd = readRtf(c.rtf);
+        ASSERT_TRUE(bd) << c.rtf;
+        std::vector<std::string> body, note;
+        fieldMarks(&bd->bdItem, &body);
+        for (const DocNote& dn : bd->bdNotes)
+            if (dn.dnExternalItem.eiItem)
+                fieldMarks(dn.dnExternalItem.eiItem, &note);
+        EXPECT_EQ(body, c.body) << c.rtf;
+        EXPECT_EQ(note, c.note) << c.rtf;
+        docDocumentFree(bd);
+    }
+}
+
 TEST(RtfRead, FieldsNotesAndPictures)
 {
     DocBuffer* bd = readRtf(

@@ -146,6 +146,30 @@ TEST(RtfWords, SectionNoteWordsSetTheSection)
     EXPECT_EQ(next->spFootnoteNumberStyle, DOCnsARABIC);
 }
 
+// A document that gives its page only in its sections' words takes the
+// first section's page; one document word keeps the document's own.
+TEST(RtfWords, TheDocumentTakesTheFirstSectionsPageUnlessItGivesItsOwn)
+{
+    struct Case
+    {
+        const char* body;
+        int left, wide;
+    };
+    const Case cases[] = {
+        {"\\sectd\\marglsxn4000\\pgwsxn15000 a\\par", 4000, 15000},
+        {"\\margl2000\\sectd\\marglsxn4000\\pgwsxn15000 a\\par", 2000, 12240},
+        {"\\gutter100\\sectd\\marglsxn4000 a\\par", 1800, 12240},
+        {"\\headery500\\sectd\\marglsxn4000 a\\par", 4000, 12240},
+    };
+    for (const Case& c : cases)
+    {
+        Doc bd = read(c.body);
+        ASSERT_TRUE(bd) << c.body;
+        EXPECT_EQ(bd->bdProperties.dpGeometry.dgLeftMarginTwips, c.left) << c.body;
+        EXPECT_EQ(bd->bdProperties.dpGeometry.dgPageWideTwips, c.wide) << c.body;
+    }
+}
+
 TEST(RtfWords, PictureWordsFillThePictureProperties)
 {
     Doc bd = read("\\pard{\\pict\\dibitmap0\\picw4\\pich2\\picwgoal2880\\pichgoal1440"

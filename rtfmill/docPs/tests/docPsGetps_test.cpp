@@ -137,6 +137,25 @@ TEST(DocPsGetps, NoteNumbersArePrintedInTheTextAndAtTheNote)
     std::filesystem::remove_all(folder);
 }
 
+// A picture file the document names but its folder lacks prints as its
+// name, beside the document or in a folder below it.
+TEST(DocPsGetps, AMissingIncludedPicturePrintsItsName)
+{
+    std::filesystem::path folder = testfolder::FreshTestDir("getpsmissingpicture");
+    std::ofstream(folder / "html_doc.rtf")
+        << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard A "
+           "{\\field{\\*\\fldinst INCLUDEPICTURE \"gone.jpg\"}{\\fldrslt OldOne}} B "
+           "{\\field{\\*\\fldinst INCLUDEPICTURE sub/gone.eps}{\\fldrslt OldTwo}}\\par}";
+    ShellRun r = shell(std::string("'") + RTFMILL_PROGRAM + "' getps 2>/dev/null", folder);
+    ASSERT_EQ(r.status, 0);
+    ShellRun text = renderWithGhostscript(folder / "ps.ps", "txtwrite", "-", 72);
+    ASSERT_EQ(text.status, 0) << text.out;
+    EXPECT_NE(text.out.find("gone.jpg"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("sub/gone.eps"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Old"), std::string::npos) << text.out;
+    std::filesystem::remove_all(folder);
+}
+
 TEST(DocPsGetps, EachPageOfEachSectionCarriesItsNotesAndFooter)
 {
     // Two sections of one page each, with their own footers and notes; an
