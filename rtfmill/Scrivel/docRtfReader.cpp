@@ -529,30 +529,6 @@ static bool docRtfOnlyListText(const RtfReader* rr, const DocTreeItem* para)
            rr->rrDocument->bdFields[f].dfKind == DOCfkLISTTEXT;
 }
 
-// The bookmarks still open that start in the paragraph end there, the latest
-// first: as the paragraph ends, so that no bookmark reaches into another
-// paragraph, and as a field or an index entry starts, so that fields and
-// bookmarks nest. The bookmarks of a paragraph that holds a note stay open
-// while the note's paragraphs and fields come.
-static int docRtfEndParagraphBookmarks(RtfReader* rr, DocTreeItem* para)
-{
-    for (size_t i = rr->rrOpenBookmarks.size(); i > 0; i--)
-    {
-        int f = rr->rrOpenBookmarks[i - 1];
-        bool startsHere = false;
-        for (const ParaParticule& tp : para->biParaParticules)
-            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber == f)
-                startsHere = true;
-        if (!startsHere)
-            continue;
-        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
-        if (attr < 0 || docParaAppendSpecial(para, DOCkindFIELDEND, attr, f))
-            return -1;
-        rr->rrOpenBookmarks.erase(rr->rrOpenBookmarks.begin() + (i - 1));
-    }
-    return 0;
-}
-
 int docRtfAddSpecial(RtfReader* rr, int kind, int object)
 {
     if (rr->rrState.rgsDestination != RTFdestBODY)
@@ -566,11 +542,6 @@ int docRtfAddSpecial(RtfReader* rr, int kind, int object)
         return -1;
     DocTreeItem* para = docRtfCurrentParagraph(rr);
     if (!para)
-        return -1;
-    bool startsField = kind == DOCkindXE || kind == DOCkindTC ||
-                       (kind == DOCkindFIELDSTART && object >= 0 &&
-                        rr->rrDocument->bdFields[object].dfKind != DOCfkBOOKMARK);
-    if (startsField && docRtfEndParagraphBookmarks(rr, para))
         return -1;
     if ((kind == DOCkindPAGEBREAK || kind == DOCkindCOLUMNBREAK) && docRtfOnlyListText(rr, para))
     {
@@ -919,6 +890,29 @@ static int endSection(RtfReader* rr)
         if (!sect)
             return -1;
         tc->rtcSection = sect;
+    }
+    return 0;
+}
+
+// A bookmark still open when the paragraph it starts in ends ends there,
+// the latest first, so that it never reaches into another paragraph. The
+// bookmarks of a paragraph that holds a note stay open while the note's
+// paragraphs end.
+static int docRtfEndParagraphBookmarks(RtfReader* rr, DocTreeItem* para)
+{
+    for (size_t i = rr->rrOpenBookmarks.size(); i > 0; i--)
+    {
+        int f = rr->rrOpenBookmarks[i - 1];
+        bool startsHere = false;
+        for (const ParaParticule& tp : para->biParaParticules)
+            if (tp.tpKind == DOCkindFIELDSTART && tp.tpObjectNumber == f)
+                startsHere = true;
+        if (!startsHere)
+            continue;
+        int attr = docTextAttributeNumber(rr->rrDocument, &rr->rrState.rgsTextAttribute);
+        if (attr < 0 || docParaAppendSpecial(para, DOCkindFIELDEND, attr, f))
+            return -1;
+        rr->rrOpenBookmarks.erase(rr->rrOpenBookmarks.begin() + (i - 1));
     }
     return 0;
 }

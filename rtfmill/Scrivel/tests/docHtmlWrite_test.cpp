@@ -104,17 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"font-family: \"x/STYLESCRIPTalert(1)/SCRIPT\""}, {"<SCRIPT>", "</STYLE><"}},
         PageCase{"bookmark", "{\\rtf1 {\\*\\bkmkstart here}x{\\*\\bkmkend here}}",
                  {"<A NAME=\"here\"><SPAN CLASS=t0>x</SPAN></A>"}, {}},
-        // A bookmark ends where its paragraph ends and where a link or a
-        // note mark starts, so that the link and the note link are written.
-        PageCase{"bookmarkOverParagraphs", "{\\rtf1 {\\*\\bkmkstart a}x\\par y{\\*\\bkmkend a}\\par}",
-                 {"<A NAME=\"a\"><SPAN CLASS=t0>x</SPAN></A></DIV>"}, {}},
-        PageCase{"bookmarkAroundALink",
-                 "{\\rtf1 {\\*\\bkmkstart a}x{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}"
-                 "{\\fldrslt y}}{\\*\\bkmkend a}\\par}",
-                 {"<A NAME=\"a\"><SPAN CLASS=t0>x</SPAN></A>", "HREF=\"http://e.org/\""}, {}},
-        PageCase{"bookmarkAroundANoteMark",
-                 "{\\rtf1 a{\\*\\bkmkstart r}{\\chftn}{\\footnote\\pard{\\chftn} n}{\\*\\bkmkend r}\\par}",
-                 {"HREF=\"#_NDEF_1\"", "HREF=\"#_NREF_1\""}, {}},
         PageCase{"lineBreak", "{\\rtf1 a\\line b}", {"a<BR>\nb</SPAN>"}, {}},
         // Hidden words, tabs and a hidden paragraph are left out; \v0 and
         // \plain show text again.

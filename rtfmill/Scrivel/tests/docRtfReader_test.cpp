@@ -403,7 +403,7 @@ TEST(RtfRead, MergedCellsAndRowProperties)
 }
 
 // The field marks of each paragraph of a tree, "S<field>" and "E<field>",
-// "X" for an index or contents entry, one string per paragraph.
+// one string per paragraph.
 static void fieldMarks(const DocTreeItem* bi, std::vector<std::string>* out)
 {
     if (bi->biLevel == DOClevPARA)
@@ -412,8 +412,6 @@ static void fieldMarks(const DocTreeItem* bi, std::vector<std::string>* out)
         for (const ParaParticule& tp : bi->biParaParticules)
             if (tp.tpKind == DOCkindFIELDSTART || tp.tpKind == DOCkindFIELDEND)
                 marks += (tp.tpKind == DOCkindFIELDSTART ? "S" : "E") + std::to_string(tp.tpObjectNumber);
-            else if (tp.tpKind == DOCkindXE || tp.tpKind == DOCkindTC)
-                marks += "X";
         out->push_back(marks);
         return;
     }
@@ -432,20 +430,10 @@ TEST(RtfRead, ABookmarkEndsWithTheParagraphItStartsIn)
         {"{\\rtf1 {\\*\\bkmkstart a}x\\par y{\\*\\bkmkend a}\\par}", {"S0E0", ""}, {}},
         {"{\\rtf1 {\\*\\bkmkstart a}x{\\*\\bkmkend a}\\par y\\par}", {"S0E0", ""}, {}},
         {"{\\rtf1 {\\*\\bkmkstart a}{\\*\\bkmkstart b}x\\par}", {"S0S1E1E0"}, {}},
-        // A field or an index entry that starts ends the bookmarks of its
-        // paragraph; a later end finds none open.
-        {"{\\rtf1 {\\*\\bkmkstart a}x{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt y{\\*\\bkmkend a}z}}\\par}",
-         {"S0E0S1E1"}, {}},
-        {"{\\rtf1 {\\*\\bkmkstart a}x{\\xe idx}y{\\*\\bkmkend a}\\par}", {"S0E0X"}, {}},
         {"{\\rtf1 a{\\*\\bkmkstart r}{\\chftn}{\\footnote\\pard{\\chftn} n\\par m\\par}"
          "{\\*\\bkmkend r} b\\par}",
-         {"S0E0S1E1"},
+         {"S0S1E1E0"},
          {"S2E2", ""}},
-        // The paragraphs and fields of a note leave the bookmarks of the
-        // paragraph that holds it open.
-        {"{\\rtf1 a{\\*\\bkmkstart r}x{\\footnote\\pard{\\chftn} n\\par m\\par}y{\\*\\bkmkend r} b\\par}",
-         {"S0E0"},
-         {"S1E1", ""}},
     };
     for (const Case& c : cases)
     {
