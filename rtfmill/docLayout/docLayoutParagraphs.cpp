@@ -120,6 +120,10 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
             extra += LAYOUT_BOTTOM_INSET(bi);
     }
     int top = tl->tlTopPosition.lpPageYTwips;
+    // A first line counts the paragraph's room above it (space before, a cell's
+    // padding): when the two are taller than the frame, no page has room for
+    // them and the line stands where it is.
+    int roomAbove = tl->tlFirstParticule == 0 ? LAYOUT_TOP_INSET(para) : 0;
     int bottom = lineBottom(tl, para, pg);
     *lowest = std::max(*lowest, bottom);
     if (pg->pgMayContinue)
@@ -130,7 +134,7 @@ int lineFits(PagePosition* lp, const TextLine* tl, DocTreeItem* para, const Para
             notes += nr->nrSepHeight;
         int pageLimit = pg->pgBottomLimitTwips - notes;
         int limit = std::min(pg->pgRowLimitTwips, pg->pgBottomLimitTwips) - notes;
-        int own = bottom + extra - top;
+        int own = bottom + extra - (top - roomAbove);
         if (bottom + extra > limit && own < pg->pgFrameHeightTwips &&
             (pg->pgRowHeightLimitTwips < 0 || own < pg->pgRowHeightLimitTwips))
         {

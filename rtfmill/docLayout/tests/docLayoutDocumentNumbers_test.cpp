@@ -1,6 +1,7 @@
 // Numbers a document gives, at the edge of what the reader takes: products
 // of two of them are computed wide, so the layout keeps their sense (a line
-// many times its height is tall, not negative).
+// many times its height is tall, not negative), and room taller than a page
+// is laid out rather than looked for on the next page.
 #include "docLayoutRecorder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ TEST(DocumentNumbers, ProductsOfTheDocumentsNumbersKeepTheirSense)
         {"pictureScaledAndCropped", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\pict\\pngblip\\picwgoal1000000"
                                     "\\pichgoal1000000\\piccropl-1000000\\piccropr-1000000\\picscalex1000"
                                     "\\picscaley1000 00}\\par}"},
+        // A cell's top padding, under a top border, taller than the page.
+        {"cellPaddingPastThePage", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\trowd\\trpaddt100000\\trpaddft3"
+                                   "\\clbrdrt\\brdrs\\cellx3000\\pard\\intbl a\\cell\\row\\pard b\\par}"},
     };
     for (const auto& c : cases)
     {
