@@ -4,16 +4,19 @@
 
 #include <wx/artprov.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/tglbtn.h>
 
 #include "folivo/editor/frame/ColourPopup.h"
 #include "folivo/editor/frame/FrameCommands.h"
@@ -97,6 +100,18 @@ const ToolTip kToolTips[] = {
     {ID_TABLE_INSERT, L"插入表格"},
     {ID_INSERT_RULE, L"插入分隔线"},
 };
+
+// A floating bar opens below its button, moved in from the screen's edges as
+// far as it needs to be seen whole.
+void PlaceOnScreen(wxWindow* bar, wxPoint at)
+{
+    const int display = wxDisplay::GetFromPoint(at);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxSize size = bar->GetSize();
+    at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - size.x));
+    at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - size.y));
+    bar->Move(at);
+}
 
 } // namespace
 
@@ -254,7 +269,7 @@ CFloatingBar* CFormatBar::TearOffColours(int command)
             {});
         panel->SetDocumentColours(PageColours());
         bar->SetContent(panel);
-        bar->Move(ClientToScreen(GetToolRect(WxCommandId(command)).GetBottomLeft()));
+        PlaceOnScreen(bar, ClientToScreen(GetToolRect(WxCommandId(command)).GetBottomLeft()));
     }
     bar->Show();
     bar->Raise();
@@ -267,26 +282,30 @@ CFloatingBar* CFormatBar::TearOffTables()
     {
         m_tableBar = new CFloatingBar(this, kTableBarId, BuiltinToolTip(ID_TABLE_INSERT));
         auto* panel = new wxPanel(m_tableBar);
-        // The table commands in two rows, as the menu's palette.
+        // The table commands in two rows, as the menu's palette; the last
+        // table command shows pressed, as its item is checked in the menu.
         const int columns = (static_cast<int>(std::size(kTableMenu)) + 1) / 2;
         auto* grid = new wxGridSizer(2, columns, 2, 2);
         for (const TableMenuItem& item : kTableMenu)
         {
-            auto* button = new wxButton(panel, WxCommandId(item.id), item.label, wxDefaultPosition,
-                                        wxDefaultSize, wxBU_EXACTFIT);
-            button->Bind(wxEVT_BUTTON, [this, id = item.id](wxCommandEvent&) {
+            auto* button = new wxToggleButton(panel, WxCommandId(item.id), item.label, wxDefaultPosition,
+                                              wxDefaultSize, wxBU_EXACTFIT);
+            button->Bind(wxEVT_TOGGLEBUTTON, [this, id = item.id](wxCommandEvent&) {
                 // As the menu's item: the command goes through the bar to its frame.
                 wxCommandEvent command(wxEVT_MENU, WxCommandId(id));
                 command.SetEventObject(this);
                 ProcessWindowEvent(command);
                 KeepAbove(m_tableBar);
             });
+            button->Bind(wxEVT_UPDATE_UI, [this, id = item.id](wxUpdateUIEvent& event) {
+                event.Check(id == m_nLastTableCommand);
+            });
             grid->Add(button, 0, wxEXPAND);
         }
         panel->SetSizer(grid);
         grid->Fit(panel);
         m_tableBar->SetContent(panel);
-        m_tableBar->Move(ClientToScreen(GetToolRect(WxCommandId(ID_TABLE_INSERT)).GetBottomLeft()));
+        PlaceOnScreen(m_tableBar, ClientToScreen(GetToolRect(WxCommandId(ID_TABLE_INSERT)).GetBottomLeft()));
     }
     m_tableBar->Show();
     m_tableBar->Raise();

@@ -16,10 +16,12 @@
 
 #include <wx/artprov.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
 
@@ -862,12 +864,43 @@ TEST(EditorFrame, ThemeIconsAndTornOffColourAndTableBars)
     ASSERT_TRUE(xinput::WaitShown(tables));
     wxWindow* insert = tables->FindWindow(plat::ui::WxCommandId(ID_TABLE_INSERT));
     ASSERT_NE(insert, nullptr);
+    // Below its button, but whole on the screen: the bar is wider than the
+    // room right of the button.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_TRUE(screen.Contains(tables->GetScreenRect()))
+        << tables->GetScreenRect().x << "," << tables->GetScreenRect().y << " "
+        << tables->GetScreenRect().width << "x" << tables->GetScreenRect().height;
+    EXPECT_TRUE(screen.Contains(colours->GetScreenRect()));
     testshot::Shot(tables, "editorframe", "table_bar_1293");
     b.SelectText(L"third");
     bringUp(tables);
     ASSERT_TRUE(xinput::Click(xinput::Centre(insert)));
     EXPECT_TRUE(b.HtmlHas("bordercolor=\"#0033ff\"")) << b.Html();
     EXPECT_TRUE(tables->IsShown());
+
+    // The bar's buttons show the last table command pressed, and only that
+    // one, as the menu checks its item.
+    auto pressed = [&](int id) {
+        auto* button = dynamic_cast<wxToggleButton*>(tables->FindWindow(plat::ui::WxCommandId(id)));
+        return button && button->GetValue();
+    };
+    auto onlyPressed = [&](int id) {
+        for (const TableMenuItem& item : kTableMenu)
+            if (pressed(item.id) != (item.id == id))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(xinput::WaitUntil([&] { return onlyPressed(ID_TABLE_INSERT); }));
+    ASSERT_TRUE(b.Settled());
+    const int cells = b.Count("<td");
+    wxWindow* rowBelow = tables->FindWindow(plat::ui::WxCommandId(ID_TABLE_ROW_BELOW));
+    ASSERT_NE(rowBelow, nullptr);
+    bringUp(tables);
+    ASSERT_TRUE(xinput::Click(xinput::Centre(rowBelow))); // the caret is in the new table's first cell
+    ASSERT_TRUE(b.Settled());
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.Count("<td") == cells + 3; })) << b.Html();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return onlyPressed(ID_TABLE_ROW_BELOW); }));
+    testshot::Shot(tables, "editorframe", "table_bar_1293_row_below_pressed");
 }
 
 namespace
