@@ -439,7 +439,19 @@ CLocalSourcePage::CLocalSourcePage(CMakeWizard& wizard, wxWindow* parent)
             Scan();
         m_lastFolder = m_folder->Value();
     };
+    // A double click on a row shows its file in the file manager.
+    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { ShowSelectedFile(); });
     RowsChanged();
+}
+
+void CLocalSourcePage::ShowSelectedFile()
+{
+    const long at = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (at < 0 || at >= static_cast<long>(m_rows.size()))
+        return;
+    const std::wstring path = TrimBlanks(m_rows[at].source);
+    if (!path.empty())
+        m_wizard.Context().engine.ShowInExplorer(path);
 }
 
 void CLocalSourcePage::Scan()

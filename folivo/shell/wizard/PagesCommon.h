@@ -244,6 +244,7 @@ public:
     wxString Title() const override;
     int TitleId() const override { return 1317; }
     void Scan();
+    void ShowSelectedFile();
 
     CBrowseEdit* m_folder = nullptr;
     wxRadioButton* m_wordFormatted = nullptr;
