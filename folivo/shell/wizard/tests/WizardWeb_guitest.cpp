@@ -8,6 +8,7 @@
 #include "folivo/shell/tests/BrowserStandIn.h"
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 
+#include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/textdlg.h>
 
@@ -217,4 +218,41 @@ TEST_F(WizardGui, ADoubleClickOnALocalRowShowsItsFile)
         },
     });
     EXPECT_EQ(Engine().GetEntryCount(), 0);
+}
+
+// Enter anywhere on a content source page fetches rows there (the local page
+// scans its folder, the web page collects or says what is missing) and leaves
+// the wizard open; here it is pressed in the chapter-name pattern.
+TEST_F(WizardGui, EnterOnAContentPageFetchesRowsAndKeepsTheWizardOpen)
+{
+    fs::create_directories(dir / "chapters");
+    std::ofstream(dir / "chapters" / "a.txt") << "x";
+    const std::wstring folder = plat::FromFsPath(dir / "chapters");
+    const struct
+    {
+        int command;
+        int bookKind;
+        std::function<void()> fill;
+        std::function<bool()> fetched;
+    } cases[] = {
+        {ID_GET_LOCAL_CONTENT, BOOK_HTML,
+         [&] { TypeInto(ActivePage<CLocalSourcePage>()->m_folder->Edit(), folder); },
+         [] { return ActivePage<CLocalSourcePage>()->Rows().size() == 1; }},
+        {ID_GET_WEB_BOOK, BOOK_TXT, [] {},
+         [this] { return !prompts.empty() && prompts.back().find(L"不能为空") != std::wstring::npos; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        prompts.clear();
+        app.m_book.m_nBookKind = c.bookKind; // a book under way: the wizard opens on the source page
+        RunWithScript(c.command, {
+            [&] { c.fill(); },
+            [] { Click(ActivePage<CSourcePageBase>()->m_pattern); },
+            [] { Xdo("key Return"); },
+            Until([&] { return ModalDialog() == Wizard() && c.fetched(); }),
+            [] { Click(Wizard()->CancelButton()); },
+        });
+        EXPECT_EQ(Engine().GetEntryCount(), 0);
+    }
 }
