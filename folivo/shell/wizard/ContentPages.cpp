@@ -250,6 +250,15 @@ void CSourcePageBase::BuildList(wxSizer* sizer)
         else
             e.Skip();
     });
+    // Enter in any control of the page fetches rows rather than finishing
+    // the wizard; the open cell edit keeps its own Enter.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        const int key = e.GetKeyCode();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !e.HasAnyModifiers() && !m_cellEdit)
+            FetchRows();
+        else
+            e.Skip();
+    });
 }
 
 int CSourcePageBase::ColumnAt(const wxPoint& screen) const
@@ -420,15 +429,25 @@ CLocalSourcePage::CLocalSourcePage(CMakeWizard& wizard, wxWindow* parent)
     LocalizeDialog(this, 1317);
     (wizard.Context().app.m_nWordImportMode == 0 ? m_wordFormatted : m_wordText)->SetValue(true);
     FindWindow(1052)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Scan(); });
-    m_folder->Edit()->SetWindowStyleFlag(m_folder->Edit()->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
-    m_folder->Edit()->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Scan(); });
     // A folder chosen with the browse button is scanned once.
     m_folder->m_onBrowsed = [this] {
         if (TrimBlanks(m_folder->Value()) != TrimBlanks(m_lastFolder))
             Scan();
         m_lastFolder = m_folder->Value();
     };
+    // A double click on a row shows its file in the file manager.
+    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { ShowSelectedFile(); });
     RowsChanged();
+}
+
+void CLocalSourcePage::ShowSelectedFile()
+{
+    const long at = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (at < 0 || at >= static_cast<long>(m_rows.size()))
+        return;
+    const std::wstring path = TrimBlanks(m_rows[at].source);
+    if (!path.empty())
+        m_wizard.Context().engine.ShowInExplorer(path);
 }
 
 void CLocalSourcePage::Scan()
@@ -499,7 +518,7 @@ CWebSourcePage::CWebSourcePage(CMakeWizard& wizard, wxWindow* parent)
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, 1091, W(L"入口URL*")), 0, wxALIGN_CENTER_VERTICAL);
-    m_entryUrl = new wxTextCtrl(this, 1014, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    m_entryUrl = new wxTextCtrl(this, 1014, wxEmptyString);
     grid->Add(m_entryUrl, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, 1092, W(L"URL过滤器")), 0, wxALIGN_CENTER_VERTICAL);
     m_filter = new CBrowseEdit(this, 1015, L"", BrowseMode::Notify);
@@ -509,9 +528,6 @@ CWebSourcePage::CWebSourcePage(CMakeWizard& wizard, wxWindow* parent)
     SetSizer(sizer);
     LocalizeDialog(this, 1318);
     FindWindow(1052)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Collect(); });
-    m_entryUrl->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Collect(); });
-    m_filter->Edit()->SetWindowStyleFlag(m_filter->Edit()->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
-    m_filter->Edit()->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Collect(); });
     // The filter's button makes a filter from one chapter's address.
     m_filter->m_onBrowsed = [this] {
         const std::wstring entry = TrimBlanks(S(m_entryUrl->GetValue()));

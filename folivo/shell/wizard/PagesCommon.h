@@ -228,6 +228,8 @@ protected:
     // does; `local` chooses the local form of the items.
     bool FinishRows(bool local);
     virtual void RowsChanged() {}
+    // What Enter does anywhere on the page: fetch rows into the list.
+    virtual void FetchRows() = 0;
 
     std::vector<SourceRow> m_rows;
     int m_clickedColumn = -1;
@@ -244,6 +246,7 @@ public:
     wxString Title() const override;
     int TitleId() const override { return 1317; }
     void Scan();
+    void ShowSelectedFile();
 
     CBrowseEdit* m_folder = nullptr;
     wxRadioButton* m_wordFormatted = nullptr;
@@ -251,6 +254,7 @@ public:
 
 private:
     void RowsChanged() override;
+    void FetchRows() override { Scan(); }
     std::wstring m_lastFolder;
     bool m_wordListed = false;
 };
@@ -267,6 +271,9 @@ public:
 
     wxTextCtrl* m_entryUrl = nullptr;
     CBrowseEdit* m_filter = nullptr;
+
+private:
+    void FetchRows() override { Collect(); }
 };
 
 class CTidyPage : public CWizardPage

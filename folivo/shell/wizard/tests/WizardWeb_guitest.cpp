@@ -5,8 +5,10 @@
 // the walk with the rows found so far. The rows become entries with pages
 // through the command thread and Duvrant. Slow: it waits out the silent page.
 #include "folivo/engine/page/tests/TestServer.h"
+#include "folivo/shell/tests/BrowserStandIn.h"
 #include "folivo/shell/wizard/tests/WizardGuiFixture.h"
 
+#include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/textdlg.h>
 
@@ -14,6 +16,9 @@ using namespace wizardtest;
 
 namespace
 {
+
+// The desktop's opener records what it is given.
+const folivo_test::BrowserStandIn g_desktop;
 
 testserver::Answer Page(const std::string& body)
 {
@@ -179,4 +184,75 @@ TEST_F(WizardGui, CancelEndsACollectionAtOnceAndDeadEndsAreSaid)
         },
     });
     EXPECT_EQ(Engine().GetEntryCount(), 0);
+}
+
+// A double click on a row of the local content page shows where its file
+// lies, in the file manager.
+TEST_F(WizardGui, ADoubleClickOnALocalRowShowsItsFile)
+{
+    fs::create_directories(dir / "chapters");
+    std::ofstream(dir / "chapters" / "a.txt") << "x";
+    const std::wstring folder = plat::FromFsPath(dir / "chapters");
+    g_desktop.Clear();
+    app.m_book.m_nBookKind = BOOK_HTML; // a book under way: the wizard opens on the folder page
+    RunWithScript(ID_GET_LOCAL_CONTENT, {
+        [&] {
+            auto* page = ActivePage<CLocalSourcePage>();
+            ASSERT_NE(page, nullptr);
+            TypeInto(page->m_folder->Edit(), folder);
+            Xdo("key Return");
+        },
+        Until([] { return ActivePage<CLocalSourcePage>()->Rows().size() == 1; }),
+        [] {
+            wxListCtrl* list = ActivePage<CLocalSourcePage>()->m_list;
+            wxRect r;
+            ASSERT_TRUE(list->GetItemRect(0, r));
+            const wxPoint at = list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2));
+            Xdo(xinput::PointerTo({at.x, at.y}) + " click --repeat 2 --delay 80 1");
+        },
+        Until([] { return !g_desktop.Opened().empty(); }),
+        [&] {
+            Shot(Wizard(), "local_row_opened");
+            EXPECT_EQ(g_desktop.Opened().back(), (dir / "chapters").string());
+            Click(Wizard()->CancelButton());
+        },
+    });
+    EXPECT_EQ(Engine().GetEntryCount(), 0);
+}
+
+// Enter anywhere on a content source page fetches rows there (the local page
+// scans its folder, the web page collects or says what is missing) and leaves
+// the wizard open; here it is pressed in the chapter-name pattern.
+TEST_F(WizardGui, EnterOnAContentPageFetchesRowsAndKeepsTheWizardOpen)
+{
+    fs::create_directories(dir / "chapters");
+    std::ofstream(dir / "chapters" / "a.txt") << "x";
+    const std::wstring folder = plat::FromFsPath(dir / "chapters");
+    const struct
+    {
+        int command;
+        int bookKind;
+        std::function<void()> fill;
+        std::function<bool()> fetched;
+    } cases[] = {
+        {ID_GET_LOCAL_CONTENT, BOOK_HTML,
+         [&] { TypeInto(ActivePage<CLocalSourcePage>()->m_folder->Edit(), folder); },
+         [] { return ActivePage<CLocalSourcePage>()->Rows().size() == 1; }},
+        {ID_GET_WEB_BOOK, BOOK_TXT, [] {},
+         [this] { return !prompts.empty() && prompts.back().find(L"不能为空") != std::wstring::npos; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        prompts.clear();
+        app.m_book.m_nBookKind = c.bookKind; // a book under way: the wizard opens on the source page
+        RunWithScript(c.command, {
+            [&] { c.fill(); },
+            [] { Click(ActivePage<CSourcePageBase>()->m_pattern); },
+            [] { Xdo("key Return"); },
+            Until([&] { return ModalDialog() == Wizard() && c.fetched(); }),
+            [] { Click(Wizard()->CancelButton()); },
+        });
+        EXPECT_EQ(Engine().GetEntryCount(), 0);
+    }
 }
