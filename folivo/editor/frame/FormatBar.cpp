@@ -341,9 +341,12 @@ void CFormatBar::ShowCaretFont(const std::wstring& fontName, const std::wstring&
 void CFormatBar::UpdateBlockFormats(bool editorPresent, const std::wstring* currentTag)
 {
     if (auto items = m_blockMenu.TryBuild(editorPresent, currentTag))
-    {
         m_blockItems = std::move(*items);
-        EnableTool(WxCommandId(ID_BLOCK_FORMAT), true);
+    // Offered only while the page can take a block format at its caret.
+    const bool enable = HasBlockFormats() && editorPresent && currentTag;
+    if (GetToolEnabled(WxCommandId(ID_BLOCK_FORMAT)) != enable)
+    {
+        EnableTool(WxCommandId(ID_BLOCK_FORMAT), enable);
         Refresh();
     }
 }

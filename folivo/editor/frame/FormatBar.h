@@ -56,7 +56,8 @@ public:
     // leaving a combo the user is typing into alone; an empty name empties it.
     void ShowCaretFont(const std::wstring& fontName, const std::wstring& sizePx);
 
-    // The block-format menu: tried on every update until it could be built.
+    // The block-format menu: tried on every update until it could be built;
+    // its button is enabled only while the caret can take a block format.
     void UpdateBlockFormats(bool editorPresent, const std::wstring* currentTag);
     bool HasBlockFormats() const { return !m_blockItems.empty(); }
     const std::vector<editor::BlockFormatItem>& BlockFormatItems() const { return m_blockItems; }

@@ -214,8 +214,7 @@ void CSplitFrame::UpdateBars()
         if ((px.empty() || px == L"0") && m_defaultPx > 0)
             px = std::to_wstring(m_defaultPx);
         m_formatBar->ShowCaretFont(editor->CaretFontName(), px == L"0" ? std::wstring() : px);
-        if (!m_formatBar->HasBlockFormats())
-            m_formatBar->UpdateBlockFormats(true, m_caret.known && m_caret.blockOk ? &m_caret.block : nullptr);
+        m_formatBar->UpdateBlockFormats(true, m_caret.known && m_caret.blockOk ? &m_caret.block : nullptr);
     }
     if (m_pendingHit.n > 0 && m_hitStep == HitStep::WaitPage)
     {

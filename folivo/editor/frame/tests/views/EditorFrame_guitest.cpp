@@ -1073,4 +1073,31 @@ TEST(EditorFrame, KeysGoToThePageAfterAFormatBarButtonOrABoxChoice)
     EXPECT_TRUE(b.HtmlHas("fourth")) << b.Html();
     EXPECT_EQ(name->GetValue().Find("fourth"), wxNOT_FOUND);
     testshot::Shot(b.frame, "editorframe", "keys_after_boxes");
+
+// The block-format button is offered only while the page can take a block
+// format at its caret: a page just switched to has no caret in it, and a
+// click into its text gives it one.
+TEST(EditorFrame, BlockFormatButtonFollowsWhetherThePageTakesABlockFormat)
+{
+    ASSERT_DISPLAY();
+    FrameBook b;
+    const int button = plat::ui::WxCommandId(ID_BLOCK_FORMAT);
+    b.Select(1);
+    ASSERT_TRUE(b.Settled());
+    ASSERT_TRUE(b.HtmlHas("alpha beta")) << b.Html();
+    EXPECT_FALSE(b.split->FormatBar()->GetToolEnabled(button));
+    b.SelectText(L"alpha");
+    ASSERT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->HasBlockFormats(); }));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->GetToolEnabled(button); }));
+
+    // Another page: nothing of it is selected yet.
+    b.Select(2);
+    ASSERT_TRUE(b.Settled());
+    ASSERT_TRUE(b.HtmlHas("no hit on this page")) << b.Html();
+    EXPECT_TRUE(xinput::WaitUntil([&] { return !b.split->FormatBar()->GetToolEnabled(button); }));
+
+    // A click into its text puts the caret there.
+    const wxRect page = b.web()->GetScreenRect();
+    ASSERT_TRUE(xinput::Click(wxPoint(page.x + 30, page.y + 12)));
+    EXPECT_TRUE(xinput::WaitUntil([&] { return b.split->FormatBar()->GetToolEnabled(button); }));
 }
