@@ -96,6 +96,7 @@ struct EditorBook
         tabs->SetResultsBar(results);
         engine = std::make_unique<CBookEngine>(app, shell, *tabs, Wide(dir));
         tabs->SetSwitchToSelected([this] { return engine->SwitchToSelectedEntry(0); });
+        tabs->SetSaveShownPage([this] { return engine->SaveShownPage(); });
         cattest::Build(engine->Catalogue(), "1,2,3");
         WritePage(1, L"<html><body><div>第一页 first</div></body></html>");
         WritePage(2, L"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"

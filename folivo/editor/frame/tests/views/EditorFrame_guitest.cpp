@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include <unistd.h>
 
@@ -639,26 +640,32 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
         }
         return false;
     };
-    // One step at a time: the scroll that is reported is the whole of it.
+    // Every position the page reports while it scrolls.
+    auto positions = std::make_shared<std::vector<int>>();
+    std::vector<int>& reported = *positions;
+    b.web()->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [positions](wxWebViewEvent& e) {
+        e.Skip();
+        const std::string json = e.GetString().ToStdString();
+        const size_t at = json.find("\"x\":\"");
+        if (json.find("\"kind\":\"scroll\"") != std::string::npos && at != std::string::npos)
+            positions->push_back(std::atoi(json.c_str() + at + 5));
+    });
+    // One step of the wheel: the page does not scroll smoothly, so the one
+    // position it reports is where it stays, and the ruler follows it.
     ASSERT_TRUE(wheelUntil("7", "1", [&] { return b.editor().ScrollX() > 0; }))
-        << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
-    // The page does not scroll smoothly: the position reported is where it
-    // stays, and the ruler follows it; no wheel turn is still under way
-    // once the turns have been handled.
-    xinput::Deliver();
-    const auto scrolledTo = [&] {
-        wxString x;
-        return b.web()->RunScript("String(Math.round(window.scrollX))", &x) ? wxAtoi(x) : -1;
-    };
-    ASSERT_TRUE(xinput::WaitUntil([&] { return b.editor().ScrollX() == scrolledTo(); }))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
     const int scrolled = b.editor().ScrollX();
     ASSERT_TRUE(xinput::WaitUntil([&] { return ruler->ViewScroll() == scrolled; }))
         << "page " << b.editor().ScrollX() << " ruler " << ruler->ViewScroll();
-    // A smooth scroll would still be moving the page now.
-    wxMilliSleep(300);
+    // A smooth scroll would still be moving the page, frame by frame.
+    wxMilliSleep(500);
     xinput::Deliver();
-    ASSERT_EQ(scrolledTo(), scrolled) << "the page went on scrolling";
+    std::string all;
+    for (int x : reported)
+        all += std::to_string(x) + " ";
+    reported.erase(std::remove(reported.begin(), reported.end(), 0), reported.end());
+    reported.erase(std::unique(reported.begin(), reported.end()), reported.end());
+    EXPECT_EQ(reported, std::vector<int>{scrolled}) << "reported: " << all;
     ASSERT_EQ(b.editor().ScrollX(), scrolled);
     wxString pageScroll;
     ASSERT_TRUE(b.web()->RunScript("String(Math.round(window.scrollX))", &pageScroll));
