@@ -38,6 +38,7 @@
 #include "folivo/editor/frame/SplitFrame.h"
 #include "folivo/editor/tables/TableProperties.h"
 #include "folivo/editor/tables/TablePropertiesDlg.h"
+#include "folivo/editor/tests/views/EditorPageInput.h"
 #include "folivo/engine/BookEngine.h"
 #include "folivo/engine/tests/CatalogueTestUtil.h"
 #include "folivo/engine/tests/EngineTestUtil.h"
@@ -152,6 +153,14 @@ struct FrameBook
         return xinput::WaitUntil([&] { return editor().Settled(); });
     }
     std::string Html() { return Lower(editor().GetPageHtml()); }
+    // A click on the page's first line, then the wait until the page takes
+    // keys there ("" when it does, else what was missing).
+    std::string ClickFirstLine()
+    {
+        const wxRect page = web()->GetScreenRect();
+        return editortest::ClickReadyForKeys(editor(), wxPoint(page.x + 300, page.y + 14),
+                                             "(getSelection().rangeCount ? '1' : '0')");
+    }
     // Waits until the page's HTML holds `part` (lower case).
     bool HtmlHas(const std::string& part)
     {
@@ -675,9 +684,19 @@ TEST(EditorFrame, RulerMovesWithTheWidePageScrolledSideways)
 
     // A click on the ruler sets the tab stop under the mouse in page terms:
     // the scrolled-away part counts.
+    // (Taken where the press landed: on a busy machine the window's place on
+    // the screen may be known a few pixels late.)
     const int at = 120;
+    auto press = std::make_shared<int>(-1);
+    const int& pressedAt = *press;
+    ruler->Bind(wxEVT_LEFT_DOWN, [press](wxMouseEvent& e) {
+        *press = e.GetX();
+        e.Skip();
+    });
     ASSERT_TRUE(xinput::Click(ruler->ClientToScreen(wxPoint(unscrolled + at, CEditorRuler::kTopBorder + 3))));
-    EXPECT_EQ(model.TabStops(), std::vector<int>{model.Snap(model.PixelsToTwips(at + scrolled))});
+    ASSERT_TRUE(xinput::WaitUntil([&] { return pressedAt >= 0 && !model.TabStops().empty(); }));
+    EXPECT_EQ(model.TabStops(), std::vector<int>{model.Snap(model.PixelsToTwips(pressedAt - unscrolled + scrolled))})
+        << "pressed at " << pressedAt << " for " << unscrolled + at;
 
     // Back to the left edge: the ruler with it.
     EXPECT_TRUE(wheelUntil("6", "12", [&] { return b.editor().ScrollX() == 0 && ruler->ViewScroll() == 0; }))
@@ -939,8 +958,7 @@ TEST(EditorFrame, EveryThreeTabChangesAfterAnEditKeepIt)
             if (start == 0)
             {
                 // At the end of the page's line, typed as a user types.
-                const wxRect page = b.web()->GetScreenRect();
-                ASSERT_TRUE(xinput::Click(wxPoint(page.x + 300, page.y + 14)));
+                ASSERT_EQ(b.ClickFirstLine(), "");
                 ASSERT_TRUE(xinput::Key("End"));
                 ASSERT_TRUE(xinput::Type(" " + word));
                 ASSERT_TRUE(b.HtmlHas(word)) << b.Html();
@@ -1007,8 +1025,7 @@ TEST(EditorFrame, KeysGoToThePageAfterAFormatBarButtonOrABoxChoice)
     b.Select(2);
     ASSERT_TRUE(b.Settled());
     ASSERT_TRUE(b.HtmlHas("no hit")) << b.Html();
-    const wxRect page = b.web()->GetScreenRect();
-    ASSERT_TRUE(xinput::Click(wxPoint(page.x + 300, page.y + 14)));
+    ASSERT_EQ(b.ClickFirstLine(), "");
     ASSERT_TRUE(xinput::Key("End"));
     ASSERT_TRUE(xinput::Key("Return"));
     ASSERT_TRUE(xinput::Type("first"));
