@@ -123,10 +123,6 @@ CHtmlEditor::CHtmlEditor(wxWindow* parent)
     m_web = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
                            wxWebViewBackendDefault);
     DisablePageScripts(m_web);
-    // A wheel turn scrolls the page at once: the ruler follows the page's
-    // position, which then stands still as soon as it is reported.
-    if (auto* native = static_cast<WebKitWebView*>(m_web->GetNativeBackend()))
-        webkit_settings_set_enable_smooth_scrolling(webkit_web_view_get_settings(native), FALSE);
     // A page from elsewhere shows its web pictures, never this machine's
     // services or files; the program's own folders hold the project's
     // pictures and the editor's style sheet.

@@ -82,10 +82,10 @@ void CTabbedViewView::OnPageChanged(wxBookCtrlEvent& event)
     {
         // The tab left holds the page's latest text: it goes into the page
         // file before the web tab shows (a make or a save there reads the
-        // file), through the switch of the tab still in force.
+        // file), saved from the tab still in force.
         m_pageHolder = previous;
-        if (m_switchToSelected && HoldsEdit(previous))
-            m_switchToSelected();
+        if (m_saveShownPage && HoldsEdit(previous))
+            m_saveShownPage();
     }
     if (m_mode)
         *m_mode = next;

@@ -40,6 +40,9 @@ public:
     CWebSourceView* Web() const { return m_web; }
     void SetResultsBar(CResultsBar* bar) { m_results = bar; }
     void SetSwitchToSelected(std::function<int()> f) { m_switchToSelected = std::move(f); }
+    // The engine's save of the page shown in the active editor into the
+    // current entry's page file (SaveShownPage).
+    void SetSaveShownPage(std::function<bool()> f) { m_saveShownPage = std::move(f); }
     // The editor frame's bars that follow the tab: called on a change of tab
     // with whether the ruler and the format bar show, and the address bar.
     void SetBarsHandler(std::function<void(bool formatBars, bool addressBar)> f) { m_setBars = std::move(f); }
@@ -82,5 +85,6 @@ private:
     // text; while the web tab shows, the one to come back to.
     int m_pageHolder = 0;
     std::function<int()> m_switchToSelected;
+    std::function<bool()> m_saveShownPage;
     std::function<void(bool, bool)> m_setBars;
 };

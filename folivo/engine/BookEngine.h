@@ -185,6 +185,10 @@ public:
     // Writes `page` into entry `entryId`'s page file, only when the text was
     // loaded from that very file (false otherwise, or when the write failed).
     bool WriteEntryPage(int entryId, const PageText& page);
+    // Saves the page shown in the active editor into the current entry's page
+    // file, the current entry staying; false when the shown page is the
+    // current entry's and could not be written.
+    bool SaveShownPage();
 
     // ---- Catalogue XML ----
     // Writes fvb/dic_info.xml (empty mode) or blog/dic_info.xml ("online_read").
@@ -399,8 +403,6 @@ private:
     bool TipIsOff(int tip) const;
     // Tip `tip` is not shown again; it stands for the answer given.
     void SwitchTipOff(int tip, bool answeredYes);
-    // False when the shown page is the current entry's and could not be written.
-    bool SaveShownPage();
     // After a failed write: the current entry is selected again; its number.
     int KeepUnsavedPage(int selected);
     // Whether `page` was loaded from entry `entryId`'s own page file.

@@ -42,6 +42,7 @@ CSplitFrame::CSplitFrame(wxWindow* parent, int* editorMode, std::function<int()>
 {
     m_aui.SetManagedWindow(this);
     m_tabs = new CTabbedViewView(this, editorMode, std::move(switchToSelected));
+    SetEngine(engine);
     BuildBars();
     m_results = new CResultsBar(this, &m_aui);
     m_results->m_onGotoHit = [this](const std::wstring& line) { GotoHit(line); };
@@ -89,6 +90,12 @@ CSplitFrame::~CSplitFrame()
         editor->SetTableKeyHandler({});
     }
     m_aui.UnInit();
+}
+
+void CSplitFrame::SetEngine(CBookEngine* engine)
+{
+    m_engine = engine;
+    m_tabs->SetSaveShownPage([this] { return m_engine && m_engine->SaveShownPage(); });
 }
 
 CHtmlEditor* CSplitFrame::Editor() const

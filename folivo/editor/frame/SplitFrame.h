@@ -45,7 +45,7 @@ public:
     CEditorRuler* Ruler() const { return m_ruler; }
     CResultsBar* ResultsBar() const { return m_results; }
     wxAuiManager& Aui() { return m_aui; }
-    void SetEngine(CBookEngine* engine) { m_engine = engine; }
+    void SetEngine(CBookEngine* engine);
 
     // Runs a command of the format bar, the table menu or the block-format
     // menu on the editor (nothing without one).

@@ -81,6 +81,13 @@ void RemoveScriptAttributes(Element& e)
 Element GetBody(plat::html::Document& doc)
 {
     Element body = doc.Body();
+    // A page without one (a frameset's, say) gets a body under its HTML
+    // element, so that there is somewhere to type.
+    if (Element root = doc.DocumentElement(); !body && root && root.Node())
+    {
+        xmlNewChild(root.Node(), nullptr, reinterpret_cast<const xmlChar*>("body"), nullptr);
+        body = doc.Body();
+    }
     if (body && IsBlank(body))
         body.SetInnerHtml(L"<DIV></DIV>");
     return body;

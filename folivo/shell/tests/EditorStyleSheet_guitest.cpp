@@ -120,6 +120,17 @@ struct EditorStyleSheet : ::testing::Test
         return plat::Utf8ToWide(bytes);
     }
     std::wstring SheetUrl(const wchar_t* tail) { return plat::PathToFileUrl(plat::FromFsPath(dir) + tail); }
+    // The address the shown page's link must have: the program's sheet
+    // until the page has been saved, then the project's copy of it that the
+    // saved page links relatively.
+    bool LinksItsSheet(int id)
+    {
+        const std::wstring links = Shown("links");
+        if (links == SheetUrl(kPages[id - 1].link))
+            return true;
+        return std::wstring(kPages[id - 1].link) == L"/html/style.css" &&
+               links == SheetUrl(L"/current_data/styles/style.css");
+    }
 
     CHtmlEditor& Editor() { return *frame->FindViewOf<CHtmlEditor>(); }
     CCatalogue& Cat() { return frame->EngineHost().Engine().Catalogue(); }
@@ -158,7 +169,7 @@ struct EditorStyleSheet : ::testing::Test
             {
                 return Editor().Settled() &&
                        Shown("text").find(L"page " + std::to_wstring(id) + L" text") != std::wstring::npos &&
-                       Shown("links").find(SheetUrl(kPages[id - 1].link)) != std::wstring::npos &&
+                       LinksItsSheet(id) &&
                        Shown("colour") == kPages[id - 1].colour;
             },
             ms);
@@ -170,7 +181,7 @@ struct EditorStyleSheet : ::testing::Test
                                      << "\ncolour: " << Shown("colour");
         // One link: the apply adds none to a page that has one, and adds its
         // own only once.
-        EXPECT_EQ(Shown("links"), SheetUrl(kPages[id - 1].link));
+        EXPECT_TRUE(LinksItsSheet(id)) << Shown("links");
         EXPECT_EQ(Shown("margins"), L"2 3 2px 3px");
     }
 
@@ -292,10 +303,11 @@ TEST_F(EditorStyleSheet, QuickSwitchingLosesNoLoadAndNoPage)
     ASSERT_TRUE(xinput::Click(RowPoint(4)));
     ExpectStyled(4);
     ExpectPagesIntact(L"edited", 3);
-    // What the save wrote is the page as shown: the link the editor gave it
-    // and the margins.
+    // What the save wrote is the page as shown, with the margins; its link
+    // is relative again, no address of this machine.
     const std::wstring saved = ReadPage(3);
-    EXPECT_NE(saved.find(SheetUrl(L"/current_data/styles/s3.css")), std::wstring::npos) << saved;
+    EXPECT_NE(saved.find(L"href=\"styles/s3.css\""), std::wstring::npos) << saved;
+    EXPECT_EQ(saved.find(L"file:"), std::wstring::npos) << saved;
     EXPECT_NE(saved.find(L"topmargin=\"2\""), std::wstring::npos) << saved;
 
     // Again, from the edited page: nothing of it is lost either.

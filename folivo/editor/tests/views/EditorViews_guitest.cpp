@@ -96,6 +96,7 @@ struct EditorBook
         tabs->SetResultsBar(results);
         engine = std::make_unique<CBookEngine>(app, shell, *tabs, Wide(dir));
         tabs->SetSwitchToSelected([this] { return engine->SwitchToSelectedEntry(0); });
+        tabs->SetSaveShownPage([this] { return engine->SaveShownPage(); });
         cattest::Build(engine->Catalogue(), "1,2,3");
         WritePage(1, L"<html><body><div>第一页 first</div></body></html>");
         WritePage(2, L"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
@@ -1020,15 +1021,18 @@ TEST(EditorViews, ARichPasteKeepsItsLook)
     ClickIntoPage(b);
     Xdo("key ctrl+v");
     ASSERT_TRUE(b.Shows(L"red words")) << plat::WideToUtf8(b.editor().GetBodyText());
-    Settle();
-    const std::vector<std::wstring> heading = Fields(LookOf(b.editor(), "Heading Words"));
-    const std::vector<std::wstring> plain = Fields(LookOf(b.editor(), "plain words"));
-    const std::vector<std::wstring> italic = Fields(LookOf(b.editor(), "italic words"));
-    const std::vector<std::wstring> red = Fields(LookOf(b.editor(), "red words"));
-    ASSERT_EQ(heading.size(), 4u);
-    ASSERT_EQ(plain.size(), 4u);
-    ASSERT_EQ(italic.size(), 4u);
-    ASSERT_EQ(red.size(), 4u);
+    // Read once the page has settled (it is cleaned again after a paste)
+    // and holds every piece.
+    std::vector<std::wstring> heading, plain, italic, red;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!b.editor().Settled())
+            return false;
+        heading = Fields(LookOf(b.editor(), "Heading Words"));
+        plain = Fields(LookOf(b.editor(), "plain words"));
+        italic = Fields(LookOf(b.editor(), "italic words"));
+        red = Fields(LookOf(b.editor(), "red words"));
+        return heading.size() == 4 && plain.size() == 4 && italic.size() == 4 && red.size() == 4;
+    })) << plat::WideToUtf8(b.editor().GetPageHtml());
     EXPECT_GE(std::stoi(heading[0]), 700) << "bold heading";
     EXPECT_GT(std::stod(heading[3]), std::stod(plain[3]) + 5) << "the heading is larger";
     EXPECT_LT(std::stoi(plain[0]), 700);

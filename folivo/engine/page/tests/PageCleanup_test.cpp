@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "folivo/engine/page/PageCleanup.h"
 
 using namespace editor;
@@ -116,4 +118,21 @@ TEST(PageCleanup, PointImagesAtAndBlankLines)
               L"<img src=\"/p/current_data/images/a.jpg\"><img src=\"/p/current_data/images/b.png\">"
               L"<img src=\"x/images/c\">");
     EXPECT_EQ(RemoveBlankLines(L"a\r\n\r\n\r\nb\r\n\r\nc"), L"ab\r\n\r\nc");
+}
+
+// A page without a body (a head alone, or a frameset whose frames go) gets
+// one with an empty line to type into, under its HTML element.
+TEST(PageCleanup, APageWithoutABodyGetsOne)
+{
+    for (const wchar_t* page : {L"<html><head><title>t</title></head></html>",
+                                L"<html><head></head><frameset><frame src=\"a.htm\"></frameset></html>"})
+    {
+        SCOPED_TRACE(std::string(page, page + wcslen(page)));
+        auto doc = ParsePageText(page, L"about:blank");
+        ASSERT_TRUE(doc);
+        CleanDocument(*doc);
+        ASSERT_TRUE(doc->Body());
+        EXPECT_EQ(doc->Body().Parent(), doc->DocumentElement());
+        EXPECT_EQ(Squeeze(doc->Body().InnerHtml()), L"<DIV></DIV>") << Squeeze(DocumentHtml(*doc));
+    }
 }

@@ -3,9 +3,11 @@
 #include "TestServer.h"
 
 #include "folivo/engine/page/Download.h"
+#include "folivo/engine/page/RtfPasteHtml.h"
 
 #include <cwchar>
 #include <regex>
+#include <tuple>
 
 #include "platform/text/TextParts.h"
 
@@ -220,8 +222,12 @@ TEST_F(PageWriterTest, ArchiveAndHelpBookPagesNameTheirCharset)
     const std::wstring declared =
         L"<html><head><meta http-equiv=\"Content-Type\" "
         L"content=\"text/html; charset=big5\"></head><body>网页 中文</body></html>";
+    // As the editor saves a page file: UTF-16, and saying so.
+    const std::wstring saved =
+        L"<html><head>\r\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">"
+        L"</head><body>编辑过 中文</body></html>";
     for (const Case& c : cases)
-        for (const std::wstring& source : {imported, declared})
+        for (const std::wstring& source : {imported, declared, saved})
         {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(plat::WideToUtf8(source.substr(0, 12)));
@@ -484,3 +490,25 @@ TEST_F(PageWriterTest, PicturesResolveUnderANonAsciiProgramFolder)
 }
 
 } // namespace
+
+// A page holding pasted office content: its look stands in the elements
+// themselves, and the HTML archive's and the help book's pages carry it.
+TEST_F(PageWriterTest, APastedPagesLookReachesTheBooks)
+{
+    const std::wstring converted =
+        L"<HTML><HEAD><STYLE type=\"text/css\">\nSPAN.t5\n  {\n  font-weight: bold;\n  font-size: 20pt;\n  }\n"
+        L"SPAN.t6\n  {\n  color: #ff0000;\n  }\n</STYLE></HEAD><BODY><DIV><SPAN CLASS=t5>Heading</SPAN></DIV>"
+        L"<DIV><SPAN CLASS=t6>red</SPAN></DIV></BODY></HTML>";
+    WritePage(Data("5.htm"), L"<html><head></head><body>" + editor::PastedRtfFragment(converted, AppDir()) +
+                                 L"</body></html>");
+    for (const auto& [mode, pageFile, codePage] :
+         {std::tuple{6, "html_zip/doc/5.htm", plat::kCodePageUtf8}, std::tuple{7, "chm/5.htm", plat::kCodePageGbk}})
+    {
+        SCOPED_TRACE(pageFile);
+        Run(mode, L"./current_data/5.htm", L"", L"章", 5);
+        const std::wstring page = plat::MultiByteToWide(ReadBytes(m_appDir / pageFile), codePage);
+        EXPECT_NE(page.find(L"style=\"font-weight: bold; font-size: 20pt;\">Heading"), std::wstring::npos)
+            << plat::WideToUtf8(page);
+        EXPECT_NE(page.find(L"style=\"color: #ff0000;\">red"), std::wstring::npos) << plat::WideToUtf8(page);
+    }
+}
