@@ -1086,6 +1086,7 @@ TEST(EditorFrame, KeysGoToThePageAfterAFormatBarButtonOrABoxChoice)
     EXPECT_TRUE(b.HtmlHas("fourth")) << b.Html();
     EXPECT_EQ(name->GetValue().Find("fourth"), wxNOT_FOUND);
     testshot::Shot(b.frame, "editorframe", "keys_after_boxes");
+}
 
 // The block-format button is offered only while the page can take a block
 // format at its caret: a page just switched to has no caret in it, and a
