@@ -58,7 +58,7 @@ CBrowseEdit::CBrowseEdit(wxWindow* parent, int id, const std::wstring& text, Bro
             chosen = wxDirSelector(wxString::FromUTF8("选择文件夹"), m_edit->GetValue(), 0, wxDefaultPosition, this);
         else
             chosen = wxFileSelector(wxString::FromUTF8("选择文件"), wxEmptyString, wxEmptyString, wxEmptyString,
-                                    "all format (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
+                                    W(m_filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
         if (!chosen.empty())
         {
             m_edit->SetValue(chosen);
@@ -94,6 +94,8 @@ bool AskOneEntry(wxWindow* parent, std::wstring& name, std::wstring& source)
     grid->Add(nameEdit, 1, wxEXPAND);
     grid->Add(new wxStaticText(&dlg, 1091, W(L"来源(URL/File)")), 0, wxALIGN_CENTER_VERTICAL);
     auto* sourceEdit = new CBrowseEdit(&dlg, 1089, L"", BrowseMode::File);
+    // The kinds of file an entry is imported from.
+    sourceEdit->SetFilter(L"all format (html,umd,txt,jar,chm,doc)|*.html;*.umd;*.txt;*.htm;*.jar;*.chm;*.doc");
     grid->Add(sourceEdit, 1, wxEXPAND);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 1, wxEXPAND | wxALL, 8);

@@ -58,6 +58,8 @@ public:
     std::wstring Value() const;
     void SetValue(const std::wstring& text);
     void SetMode(BrowseMode mode) { m_mode = mode; }
+    // The file dialog's choice of types (wx's wildcard form).
+    void SetFilter(const std::wstring& filter) { m_filter = filter; }
     wxTextCtrl* Edit() { return m_edit; }
     wxButton* Button() { return m_button; }
     std::function<void()> m_onBrowsed;
@@ -66,6 +68,7 @@ private:
     wxTextCtrl* m_edit = nullptr;
     wxButton* m_button = nullptr;
     BrowseMode m_mode;
+    std::wstring m_filter = L"all format (*.*)|*.*";
 };
 
 class CTypePage : public CWizardPage

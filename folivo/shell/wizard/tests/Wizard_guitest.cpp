@@ -8,6 +8,8 @@
 #include "folivo/shell/ShellMessages.h"
 #include "folivo/shell/wizard/SearchPage.h"
 #include <wx/hyperlink.h>
+
+#include <gtk/gtk.h>
 #include "folivo/editor/HtmlEditorView.h"
 #include "folivo/editor/ResultsBar.h"
 #include "folivo/editor/TabbedPageView.h"
@@ -27,6 +29,19 @@ std::string Grab(const wxRect& r)
                             std::to_string(r.y) + " '" + png.string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return ReadBytes(png);
+}
+
+// The file type chosen in the file chooser on the screen ("" while none shows).
+std::string ChooserFilterName()
+{
+    std::string name;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_FILE_CHOOSER(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            if (GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(w->data)))
+                name = gtk_file_filter_get_name(filter);
+    g_list_free(windows);
+    return name;
 }
 
 // A desktop without a browser while it lives: the opener fails as xdg-open
@@ -706,6 +721,43 @@ TEST_F(WizardGui, SearchPageOperationsComeFromTheLanguageFile)
                                                               "No empty lines"}.data()));
     EXPECT_EQ(app.m_searchRequest.option1, kSearchReplace);
     EXPECT_EQ(app.m_searchRequest.option2, kRemoveEmptyLines);
+}
+
+// The single-entry dialog's file browser offers the kinds of file an entry is
+// imported from.
+TEST_F(WizardGui, TheSingleEntryFileBrowserOffersTheImportedKinds)
+{
+    app.m_book.m_nBookKind = BOOK_TXT;
+    auto childOf = [](wxWindow* parent, auto match) -> wxWindow* {
+        for (wxWindow* child : parent->GetChildren())
+            if (match(child))
+                return child;
+        return nullptr;
+    };
+    std::string wildcard;
+    RunWithScript(ID_GET_WEB_BOOK, {
+        Until([] { return ActivePage<CWebSourcePage>() && Wizard()->IsShownOnScreen(); }),
+        [&] {
+            Click(childOf(ActivePage<CWebSourcePage>(), [](wxWindow* w) {
+                return dynamic_cast<wxButton*>(w) && w->GetLabel() == wxString(L"添加单条书目");
+            }));
+        },
+        Until([] { return ModalDialog() && ModalDialog() != Wizard() && ModalDialog()->IsShownOnScreen(); }),
+        [&] {
+            auto* edit = dynamic_cast<CBrowseEdit*>(
+                childOf(ModalDialog(), [](wxWindow* w) { return dynamic_cast<CBrowseEdit*>(w) != nullptr; }));
+            ASSERT_NE(edit, nullptr);
+            Shot(ModalDialog(), "single_entry");
+            Click(edit->Button());
+        },
+        Until([&] { return !(wildcard = ChooserFilterName()).empty(); }),
+        [] { Xdo("key Escape"); },
+        Until([&] { return ChooserFilterName().empty(); }),
+        [] { Click(ModalDialog()->FindWindow(wxID_CANCEL)); },
+        Until([] { return ModalDialog() == Wizard(); }),
+        [] { Click(Wizard()->CancelButton()); },
+    });
+    EXPECT_EQ(wildcard, "all format (html,umd,txt,jar,chm,doc)");
 }
 
 // 获取本地内容: a folder of pages saved as .html and Word documents saved as
