@@ -76,7 +76,7 @@ void AddGetpsBySizeRows(const BenchPaths& paths, RunningOffice& office, std::vec
         {
             const fs::path psDir = paths.work / "ps" / size.name;
             if (!HaveProgram("soffice"))
-                return std::string("soffice is not installed (apt-get install libreoffice-writer-nogui)");
+                return std::string("soffice is not installed (apt-get install libreoffice-writer)");
             std::string failure = LibreOfficeWritten(paths, paths.work / "ps", size.name, "rtf",
                                                      [=] { return MixedDocument(size.sections); });
             std::error_code ec;
@@ -264,7 +264,7 @@ void AddRtfmillRows(const BenchPaths& paths, RunningOffice& office, std::vector<
             {
                 if (!HaveProgram(program))
                     return program + " is not installed (apt-get install " +
-                           (program == "soffice" ? std::string("libreoffice-writer-nogui") : program) + ")";
+                           (program == "soffice" ? std::string("libreoffice-writer") : program) + ")";
                 std::string failure = prepare();
                 if (failure.empty())
                     failure = running ? office.Ensure()
@@ -301,7 +301,7 @@ void AddRtfmillRows(const BenchPaths& paths, RunningOffice& office, std::vector<
         auto prepare = [=]
         {
             if (!HaveProgram("soffice"))
-                return std::string("soffice is not installed (apt-get install libreoffice-writer-nogui)");
+                return std::string("soffice is not installed (apt-get install libreoffice-writer)");
             std::string failure =
                 LibreOfficeWritten(paths, paths.work / "ps", input.name, "rtf", input.document);
             std::error_code ec;

@@ -62,7 +62,7 @@ std::string RunningOffice::Ensure()
     if (m_pid > 0)
         return "";
     if (!HaveProgram("soffice"))
-        return "soffice is not installed (apt-get install libreoffice-writer-nogui)";
+        return "soffice is not installed (apt-get install libreoffice-writer)";
     if (!Start())
         return "LibreOffice did not start";
     const Command ping = Driver(m_paths, "RunningOffice_driver", {"ping", PipeName()});

@@ -200,7 +200,7 @@ void SofficeProcess::Start()
 {
     if (m_program.empty() || plat::FindProgram(m_program.string()).empty())
         throw OfficeError("找不到LibreOffice（" + m_program.string() +
-                          "），请安装 libreoffice-writer-nogui");
+                          "），请安装 libreoffice-writer");
     if (!m_started)
     {
         std::error_code ec;
