@@ -154,6 +154,11 @@ bool CBookEngine::ShowTip(int tip, const std::wstring& text, int mode, unsigned 
     return answer.button == 1;
 }
 
+bool CBookEngine::ShowNotice(int tip, const std::wstring& text, int mode, unsigned uiId)
+{
+    return TipIsOff(tip) || ShowTip(tip, text, mode, uiId);
+}
+
 bool CBookEngine::AskSaveProject(int tip)
 {
     if (tip < 0)

@@ -101,6 +101,9 @@ public:
 
     // ---- Prompts and the wait window ----
     bool ShowTip(int tip, const std::wstring& text, int mode, unsigned uiId);
+    // A tip that only tells what is about to happen: switched off, it no
+    // longer stands in the way, whichever answer switched it off.
+    bool ShowNotice(int tip, const std::wstring& text, int mode, unsigned uiId);
     bool AskSaveProject(int tip);
     bool ShowWaitWindow(ShellWindow owner);
     bool HideWaitWindow(ShellWindow owner);

@@ -63,9 +63,9 @@ void InstallImportMessages(plat::ui::CMsgTarget& messages, CBookEngine& engine,
     messages.On<AskCloseWordMsg>(
         [&engine](AskCloseWordMsg& msg)
         {
-            msg.go = engine.ShowTip(13,
-                                    L"导入Word文档\r\n您正导入Word文档，Folivo会在后台调用LibreOffice"
-                                    L"读取它，文档较大时需要一些时间，请耐心等待。",
-                                    1, kNoLanguageId);
+            msg.go = engine.ShowNotice(13,
+                                       L"导入Word文档\r\n您正导入Word文档，Folivo会在后台调用LibreOffice"
+                                       L"读取它，文档较大时需要一些时间，请耐心等待。",
+                                       1, kNoLanguageId);
         });
 }

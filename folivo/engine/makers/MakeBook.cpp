@@ -59,10 +59,9 @@ bool CBookEngine::MakeBook()
         m_shell.ShowMessage(kUnknownKindText);
         return false;
     }
-    // Switched off, the prompt is simply not shown, whichever answer switched
-    // it off: a kept No would refuse every later PDF and Word book unasked.
-    if ((kind == BOOK_PDF || kind == BOOK_WORD) && !TipIsOff(kTipCloseWord) &&
-        !ShowTip(kTipCloseWord, kCloseWordText, 4, kNoLanguageId))
+    // A kept No would refuse every later PDF and Word book unasked.
+    if ((kind == BOOK_PDF || kind == BOOK_WORD) &&
+        !ShowNotice(kTipCloseWord, kCloseWordText, 4, kNoLanguageId))
         return false;
     if (book.m_strSavePath.empty())
         book.m_strSavePath = m_programDir;

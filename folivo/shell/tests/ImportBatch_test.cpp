@@ -274,12 +274,13 @@ TEST(ImportBatch, HelpBookWordAndQuestionMessages)
     WriteFile(dir / "word_temp" / "9.htm", "<html><body>word nine</body></html>");
     LoadLanguage(L"-", dir);
     int answer = plat::ui::IDCANCEL;
+    int remind = 0;
     std::vector<std::wstring> asked;
     SetTipPrompter(
         [&](wxWindow*, const std::wstring& text, int, int& noRemind)
         {
             asked.push_back(text);
-            noRemind = 0;
+            noRemind = remind;
             return answer;
         });
 
@@ -320,6 +321,14 @@ TEST(ImportBatch, HelpBookWordAndQuestionMessages)
     EXPECT_TRUE(ask.go);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].find(L"LibreOffice"), std::wstring::npos) << "the tip says what runs here";
+    // Switched off with 取消, the notice no longer stops later Word imports.
+    answer = plat::ui::IDCANCEL;
+    remind = 1;
+    frame->Messages().Dispatch(ask);
+    EXPECT_FALSE(ask.go);
+    frame->Messages().Dispatch(ask);
+    EXPECT_TRUE(ask.go);
+    EXPECT_EQ(asked.size(), 3u) << "a switched-off notice is not shown";
 
     frame->Close(true);
     wxtest::Pump();
