@@ -262,21 +262,33 @@ int docListNumberTreeRemoveParagraph(ListNumberTreeNode* root, int paraNr)
     return 0;
 }
 
-int docListNumberTreeGetNumbers(int numbers[9], const ListNumberTreeNode* root, int ilvl,
-                                int paraNr)
+// The path from the root to paragraph paraNr of a list at level ilvl; its
+// depth, or -1 (logged) for a level out of range or a paragraph not there.
+static int lntPathOfParagraph(ListNumberTreeNode* path[LNT_MAX_LEVELS + 1],
+                              int positions[LNT_MAX_LEVELS], const ListNumberTreeNode* root,
+                              int ilvl, int paraNr)
 {
     if (ilvl < 0 || ilvl >= LNT_MAX_LEVELS)
     {
         APP_LOG(ilvl, LNT_MAX_LEVELS);
         return -1;
     }
-    ListNumberTreeNode* path[LNT_MAX_LEVELS + 1];
-    int positions[LNT_MAX_LEVELS];
     int depth = lntFindPath(path, positions, const_cast<ListNumberTreeNode*>(root), paraNr);
     if (depth < 0)
-    {
         APP_LOG(paraNr);
-        docListNumberTreeLog(0, root, -1, INT_MAX);
+    return depth;
+}
+
+int docListNumberTreeGetNumbers(int numbers[9], const ListNumberTreeNode* root, int ilvl,
+                                int paraNr)
+{
+    ListNumberTreeNode* path[LNT_MAX_LEVELS + 1];
+    int positions[LNT_MAX_LEVELS];
+    int depth = lntPathOfParagraph(path, positions, root, ilvl, paraNr);
+    if (depth < 0)
+    {
+        if (ilvl >= 0 && ilvl < LNT_MAX_LEVELS)
+            docListNumberTreeLog(0, root, -1, INT_MAX);
         return -1;
     }
     if (depth - 1 != ilvl)
@@ -309,19 +321,11 @@ static int lntCountBefore(int* count, const ListNumberTreeNode* node, int depth,
 int docListNumberTreeRunningNumbers(int numbers[9], const ListNumberTreeNode* root, int ilvl,
                                     int paraNr, const int noRestart[9])
 {
-    if (ilvl < 0 || ilvl >= LNT_MAX_LEVELS)
-    {
-        APP_LOG(ilvl, LNT_MAX_LEVELS);
-        return -1;
-    }
     ListNumberTreeNode* path[LNT_MAX_LEVELS + 1];
     int positions[LNT_MAX_LEVELS];
-    int depth = lntFindPath(path, positions, const_cast<ListNumberTreeNode*>(root), paraNr);
+    int depth = lntPathOfParagraph(path, positions, root, ilvl, paraNr);
     if (depth < 0)
-    {
-        APP_LOG(paraNr);
         return -1;
-    }
     for (int i = 0; i <= ilvl && i < depth; i++)
     {
         if (!noRestart[i])

@@ -328,6 +328,21 @@ struct TransferFixture : testing::Test
     }
 };
 
+// The site's reply around the elements of its result.
+std::string SiteResults(const std::string& inner)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>" + inner +
+           "</folivo_result></folivo_root>";
+}
+
+// Polls `done` for up to 30 s; its last answer.
+template <typename Done> bool WaitUntil(Done done)
+{
+    for (int i = 0; i < 3000 && !done(); i++)
+        std::this_thread::sleep_for(10ms);
+    return done();
+}
+
 CTransferRecord Offer(const std::wstring& server, const std::wstring& name, const std::wstring& order)
 {
     CTransferRecord r;
@@ -677,15 +692,10 @@ TEST_F(TransferFixture, TargetOffTheSiteHostIsNeverContacted)
 // cover follows with the session's cookie.
 TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
 {
-    const auto results = [](const std::string& inner)
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>" + inner +
-               "</folivo_result></folivo_root>";
-    };
     xfertest::TransferServer server;
-    server.Set("/down.jsp", {200, results("<success>1</success><server_file_name>9.txt</server_file_name>"
+    server.Set("/down.jsp", {200, SiteResults("<success>1</success><server_file_name>9.txt</server_file_name>"
                                           "<file_name>书</file_name><order_id>o1</order_id>")});
-    server.Set("/up.jsp", {200, results("<success>1</success><seq_id>55</seq_id>")});
+    server.Set("/up.jsp", {200, SiteResults("<success>1</success><seq_id>55</seq_id>")});
     server.Set("/files/9.txt", {200, "downloaded"});
     server.Set("/files/55.txt", {200, ""});
     server.Set("/cover", {200, ""});
@@ -718,17 +728,11 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
                                                    downloadOutput, uploadIdle},
                            plat::FromFsPath(dir / "app"), timing);
     thread.Start();
-    const auto waitFor = [](auto done)
-    {
-        for (int i = 0; i < 3000 && !done(); i++)
-            std::this_thread::sleep_for(10ms);
-        return done();
-    };
 
     // The user chose another save folder since the thread started.
     site.SetDownloadFolder(plat::FromFsPath(dir / "新书"));
     thread.Post(TM_CHECK_DOWNLOADS);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
         return shell.SentOf(WM_DOWNLOAD_DONE).size() == 1 && downloads.empty();
     }));
@@ -746,7 +750,7 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
         uploads.push_back(mine);
     }
     thread.Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
         return shell.SentOf(WM_UPLOAD_ROW_DONE).size() == 1 && uploads.empty() && uploadIdle;
     }));
@@ -774,11 +778,6 @@ TEST(TransferThreadSite, UploadAndDownloadThroughTheSiteRequests)
 // reason for an upload the site would not take.
 TEST(TransferThreadSite, RefusalsAreHeardAndTheirReasonsTold)
 {
-    const auto results = [](const std::string& inner)
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><folivo_root><folivo_result>" + inner +
-               "</folivo_result></folivo_root>";
-    };
     const auto is = [](const std::string& body, int type)
     { return body.find("<type>" + std::to_string(type) + "</type>") != std::string::npos; };
     xfertest::TransferServer server;
@@ -786,18 +785,18 @@ TEST(TransferThreadSite, RefusalsAreHeardAndTheirReasonsTold)
                   [&](const std::string& body)
                   {
                       if (is(body, 1))
-                          return results("<success>1</success><server_file_name>9.txt</server_file_name>"
+                          return SiteResults("<success>1</success><server_file_name>9.txt</server_file_name>"
                                          "<file_name>书</file_name><order_id>o1</order_id>");
-                      return results("<success>0</success><adtextstr>订单已取消</adtextstr>");
+                      return SiteResults("<success>0</success><adtextstr>订单已取消</adtextstr>");
                   });
     server.Answer("/up.jsp",
                   [&](const std::string& body)
                   {
                       if (is(body, 3) && body.find("<file_name>拒</file_name>") != std::string::npos)
-                          return results("<success>0</success><adtextstr>不接受此类文件</adtextstr>");
+                          return SiteResults("<success>0</success><adtextstr>不接受此类文件</adtextstr>");
                       if (is(body, 3))
-                          return results("<success>1</success><seq_id>55</seq_id>");
-                      return results("<success>0</success><adtextstr>空间已满</adtextstr>");
+                          return SiteResults("<success>1</success><seq_id>55</seq_id>");
+                      return SiteResults("<success>0</success><adtextstr>空间已满</adtextstr>");
                   });
     server.Set("/files/9.txt", {200, "downloaded"});
     server.Set("/files/55.txt", {200, ""});
@@ -827,12 +826,6 @@ TEST(TransferThreadSite, RefusalsAreHeardAndTheirReasonsTold)
                                                    downloadOutput, uploadIdle},
                            plat::FromFsPath(dir / "app"), timing);
     thread.Start();
-    const auto waitFor = [](auto done)
-    {
-        for (int i = 0; i < 3000 && !done(); i++)
-            std::this_thread::sleep_for(10ms);
-        return done();
-    };
     const auto posts = [&](const std::string& path, int type)
     {
         int n = 0;
@@ -842,7 +835,7 @@ TEST(TransferThreadSite, RefusalsAreHeardAndTheirReasonsTold)
     };
 
     thread.Post(TM_CHECK_DOWNLOADS);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
         return shell.SentOf(WM_DOWNLOAD_DONE).size() == 1 && downloads.empty();
     }));
@@ -862,7 +855,7 @@ TEST(TransferThreadSite, RefusalsAreHeardAndTheirReasonsTold)
         uploads.push_back(refused);
     }
     thread.Post(TM_UPLOAD_NEXT);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(lock);
         return shell.Popups().size() == 2 && uploads.empty() && uploadIdle;
     }));
